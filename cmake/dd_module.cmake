@@ -1,0 +1,83 @@
+# Helpers that declare this codebase's deliverables, their tests and benchmarks.
+#
+#   dd_add_library(NAME atom_netlist
+#                  SOURCES a.cpp b.cpp
+#                  LINKS <deliverables it calls>          # the Layout's row, nothing else
+#                  [PLATFORM platform_core ...]           # stand-ins it uses (default platform_core)
+#                  [MODULE_TAG "CDB_ATOM"]                # its own copy of msg_vdebug_impl
+#                  [FORMATTING]                           # its own copy of ZOLTRA::fmt_sprintf's helpers
+#                  [ALLOW_UNDEFINED "why"])               # only for call-backs bound from the process
+#
+#   dd_add_test(NAME atom_netlist_test SOURCES ... LINKS ...)
+#   dd_add_benchmark(NAME bench_ksym SOURCES ... LINKS ...)
+#
+# The per-library units (debug printer, formatting helpers, MSG_BASE::fill_args) are
+# compiled into each library with hidden visibility, so no library's copy
+# interposes another's.
+
+set(DD_PER_LIBRARY_DIR "${CMAKE_SOURCE_DIR}/db/cdb_atom")
+
+function(dd_add_per_library_units target)
+  cmake_parse_arguments(P "FORMATTING;FILL_ARGS" "MODULE_TAG" "" ${ARGN})
+  if(P_MODULE_TAG)
+    # The tag is visible to every unit of the library (debug lines, internal-error reports).
+    target_compile_definitions(${target} PRIVATE "DD_MODULE_TAG=\"${P_MODULE_TAG}\"")
+    target_sources(${target} PRIVATE "${DD_PER_LIBRARY_DIR}/msg_vdebug_impl.cpp")
+  endif()
+  if(P_FORMATTING)
+    target_sources(${target} PRIVATE "${DD_PER_LIBRARY_DIR}/zoltra_fmt.cpp")
+    target_link_libraries(${target} PRIVATE fmt::fmt)
+  endif()
+  if(P_FILL_ARGS)
+    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/msg/msg_base_fill_args.cpp")
+  endif()
+endfunction()
+
+function(dd_add_library)
+  cmake_parse_arguments(L "FORMATTING;FILL_ARGS" "NAME;MODULE_TAG;ALLOW_UNDEFINED" "SOURCES;LINKS;PLATFORM;DEPS" ${ARGN})
+  add_library(${L_NAME} SHARED ${L_SOURCES})
+  target_include_directories(${L_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
+  if(NOT L_PLATFORM)
+    set(L_PLATFORM platform_core)
+  endif()
+  target_link_libraries(${L_NAME} PUBLIC ${L_LINKS} ${L_PLATFORM} PRIVATE ${L_DEPS} Threads::Threads)
+  set(per_lib_args)
+  if(L_MODULE_TAG)
+    list(APPEND per_lib_args MODULE_TAG "${L_MODULE_TAG}")
+  endif()
+  if(L_FORMATTING)
+    list(APPEND per_lib_args FORMATTING)
+  endif()
+  if(L_FILL_ARGS)
+    list(APPEND per_lib_args FILL_ARGS)
+  endif()
+  dd_add_per_library_units(${L_NAME} ${per_lib_args})
+  if(NOT L_ALLOW_UNDEFINED)
+    target_link_options(${L_NAME} PRIVATE ${DD_NO_UNDEFINED_FLAG})
+  endif()
+endfunction()
+
+function(dd_add_test)
+  cmake_parse_arguments(T "" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;PROPERTIES" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT T_WORKING_DIRECTORY)
+    set(T_WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  # Test names carry their executable's name ("ktl_test.KtlTinyVector.CopyAndMove"),
+  # so `ctest -R ktl_test` selects one module's tests.
+  gtest_discover_tests(${T_NAME} WORKING_DIRECTORY "${T_WORKING_DIRECTORY}" DISCOVERY_TIMEOUT 60
+                       TEST_PREFIX "${T_NAME}." PROPERTIES ${T_PROPERTIES})
+endfunction()
+
+# Benchmarks build in every preset; CI runs each once on a tiny size.
+# Each benchmark program takes "--size=N" (see bench/dd_bench.h).
+set_property(GLOBAL PROPERTY DD_BENCHMARKS "")
+function(dd_add_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LINKS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_include_directories(${B_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${B_NAME} PRIVATE ${B_LINKS} benchmark::benchmark Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY DD_BENCHMARKS ${B_NAME})
+endfunction()

@@ -1,0 +1,442 @@
+// KTL_HASH_LITE<K, V, OPS>: a chained hash map with pooled nodes and prime
+// bucket counts, for the many small maps of a netlist (atom clones, edge ids,
+// name-id caches).
+//
+// Model
+// -----
+// The table is an array of bucket heads; each bucket is a singly linked chain
+// of nodes {key, value, next}. A key's bucket is OPS::hash(key) modulo the
+// bucket count, which is a prime from the platform's sizing functions
+// (platform/gen/ktl_sizing.h). Nodes come from the table's own KTL_MEM_POOL
+// (512-byte chunks, doubling after every 4 chunks up to 4096 bytes) and are
+// never freed one by one: an erased node waits on the free-node list and is
+// reused by the next insertion; everything is released with the table.
+//
+// Invariants
+// - The bucket array and the pool exist from the first insertion on; before
+//   that the table holds only its sizes (cheap to construct by the million).
+// - size() <= grow_limit() = bucket_count() * 4 / 5 after every insertion:
+//   the insertion that passes the limit grows the table to
+//   ktl_hash_lite_50_percent_increase_size(bucket_count()) buckets. Growing
+//   relinks the nodes into the new buckets; nodes never move, so pointers to
+//   keys and values stay valid until the entry is erased.
+// - An iterator records the bucket count at its creation and may only be
+//   walked while the table still has that bucket count (an insertion that
+//   grows the table invalidates every iterator); walking an invalidated
+//   iterator is an internal error.
+// - Iteration order is bucket by bucket, each chain from its head (the most
+//   recently linked node first).
+//
+// Layout (fixed, 40 bytes): element count (u32), bucket count (u32), grow
+// limit (u32), bucket array, free-node list, node pool.
+//
+// Usage
+// -----
+//     KTL_HASH_LITE<unsigned, unsigned> src_map;             // 61 buckets, nothing allocated
+//     src_map.insert_impl(7u, 3u);                            // {iterator, true}
+//     if (auto it = src_map.find(7u); it != src_map.end()) use(it->second);
+//     for (auto& [key, value] : src_map) ...;
+//     src_map.erase(7u);                                      // node goes to the free-node list
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "ktl/ktl_fwd.h"
+#include "ktl/ktl_mem_pool.h"
+#include "ktl/ktl_ops.h"
+#include "platform/gen/ktl_sizing.h"
+#include "platform/msg/msg_internal_error.h"
+
+template <typename K, typename V, typename OPS>
+class KTL_HASH_LITE {
+public:
+    using key_type = K;
+    using mapped_type = V;
+    using value_type = std::pair<const K, V>;
+    using size_type = std::uint32_t;
+
+    // The parameters of every table's node pool.
+    static constexpr std::uint8_t POOL_COUNTDOWN = 4;
+    static constexpr std::uint8_t POOL_COUNTDOWN_RELOAD = 4;
+    static constexpr std::uint32_t POOL_FIRST_CHUNK_SIZE = 512;
+    static constexpr std::uint32_t POOL_LARGEST_CHUNK_SIZE = 4096;
+    static constexpr std::uint32_t POOL_PARAMETER = 4;
+    static constexpr std::uint32_t POOL_KEEP_AT_HEAD_THRESHOLD = 7;
+
+    // A node: key, then value, then the chain link. The entry is constructed
+    // and destroyed in place; the node's storage lives until the pool goes.
+    struct NODE {
+        union {
+            value_type m_entry;
+        };
+        NODE* m_next;
+
+        NODE() noexcept : m_next(nullptr) {}
+        ~NODE() {}
+    };
+    static_assert(alignof(NODE) <= 8, "pool blocks are 8-byte aligned");
+
+private:
+    template <bool IS_CONST>
+    class ITERATOR_T {
+        using TABLE = std::conditional_t<IS_CONST, const KTL_HASH_LITE, KTL_HASH_LITE>;
+
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = KTL_HASH_LITE::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = std::conditional_t<IS_CONST, const value_type&, value_type&>;
+        using pointer = std::conditional_t<IS_CONST, const value_type*, value_type*>;
+
+        ITERATOR_T() noexcept = default;
+        ITERATOR_T(TABLE* hash, NODE* node, std::uint32_t bucket, std::uint32_t bucket_cnt) noexcept
+            : m_hash(hash), m_node(node), m_bucket(bucket), m_bucket_cnt(bucket_cnt) {}
+        // A mutable iterator converts to a const one.
+        template <bool OTHER_CONST, typename = std::enable_if_t<IS_CONST && !OTHER_CONST>>
+        ITERATOR_T(const ITERATOR_T<OTHER_CONST>& other) noexcept  // NOLINT(google-explicit-constructor)
+            : m_hash(other.m_hash), m_node(other.m_node), m_bucket(other.m_bucket), m_bucket_cnt(other.m_bucket_cnt) {}
+
+        reference operator*() const noexcept { return m_node->m_entry; }
+        pointer operator->() const noexcept { return &m_node->m_entry; }
+
+        // Next node of the chain, else the head of the next non-empty bucket.
+        // An end iterator stays at the end.
+        ITERATOR_T& operator++() {
+            if (!((m_hash != 0) && (m_bucket_cnt == m_hash->bucket_count()))) [[unlikely]] {
+                MSG_INTERNAL_ERROR::report("(m_hash != 0) && (m_bucket_cnt == m_hash->bucket_count())", "CDB_ATOM",
+                                           "h/ktl_hash_lite_sys", __LINE__);
+            }
+            if (m_node == nullptr) return *this;
+            m_node = m_node->m_next;
+            while (m_node == nullptr && ++m_bucket < m_bucket_cnt) m_node = m_hash->m_buckets[m_bucket];
+            return *this;
+        }
+        ITERATOR_T operator++(int) {
+            ITERATOR_T old = *this;
+            ++*this;
+            return old;
+        }
+
+        // Iterators are equal when they stand at the same node (all end iterators are equal).
+        template <bool OTHER_CONST>
+        bool operator==(const ITERATOR_T<OTHER_CONST>& other) const noexcept {
+            return m_node == other.m_node;
+        }
+
+        NODE* node() const noexcept { return m_node; }
+        std::uint32_t bucket() const noexcept { return m_bucket; }
+        std::uint32_t recorded_bucket_count() const noexcept { return m_bucket_cnt; }
+
+    private:
+        friend class KTL_HASH_LITE;
+        template <bool>
+        friend class ITERATOR_T;
+
+        TABLE* m_hash = nullptr;
+        NODE* m_node = nullptr;
+        std::uint32_t m_bucket = 0;
+        std::uint32_t m_bucket_cnt = 0;
+    };
+
+public:
+    using iterator = ITERATOR_T<false>;
+    using const_iterator = ITERATOR_T<true>;
+
+    // An empty table of ktl_hash_lite_get_next_prime(60) buckets; nothing is allocated.
+    KTL_HASH_LITE() : KTL_HASH_LITE(SIZES_TAG{}, ktl_hash_lite_get_next_prime(60)) {}
+
+    // An empty table sized for `num_entries` entries: the prime not below
+    // (5 * num_entries + 3) / 4 buckets.
+    explicit KTL_HASH_LITE(std::uint32_t num_entries)
+        : KTL_HASH_LITE(SIZES_TAG{}, ktl_hash_lite_get_next_prime(buckets_for_entries(num_entries))) {}
+
+    KTL_HASH_LITE(const KTL_HASH_LITE& other) : KTL_HASH_LITE(SIZES_TAG{}, other.m_bucket_count) {
+        for (const value_type& entry : other) insert_impl(entry.first, entry.second);
+    }
+
+    // The moved-from table keeps its bucket count and is empty, with nothing allocated.
+    KTL_HASH_LITE(KTL_HASH_LITE&& other) noexcept
+        : m_num_elements(std::exchange(other.m_num_elements, 0)),
+          m_bucket_count(other.m_bucket_count),
+          m_grow_limit(other.m_grow_limit),
+          m_buckets(std::exchange(other.m_buckets, nullptr)),
+          m_free_nodes(std::exchange(other.m_free_nodes, nullptr)),
+          m_pool(std::exchange(other.m_pool, nullptr)) {}
+
+    KTL_HASH_LITE& operator=(const KTL_HASH_LITE& other) {
+        if (this != &other) {
+            KTL_HASH_LITE copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    KTL_HASH_LITE& operator=(KTL_HASH_LITE&& other) noexcept {
+        if (this != &other) {
+            KTL_HASH_LITE moved(std::move(other));
+            swap(moved);
+        }
+        return *this;
+    }
+
+    ~KTL_HASH_LITE() {
+        if (m_pool != nullptr) {
+            m_free_nodes = nullptr;
+            if (m_num_elements != 0) {
+                m_num_elements = 0;
+                destroy_entries();
+            }
+            delete m_pool;
+            m_pool = nullptr;
+        }
+        delete[] m_buckets;
+    }
+
+    void swap(KTL_HASH_LITE& other) noexcept {
+        std::swap(m_num_elements, other.m_num_elements);
+        std::swap(m_bucket_count, other.m_bucket_count);
+        std::swap(m_grow_limit, other.m_grow_limit);
+        std::swap(m_buckets, other.m_buckets);
+        std::swap(m_free_nodes, other.m_free_nodes);
+        std::swap(m_pool, other.m_pool);
+    }
+
+    std::uint32_t size() const noexcept { return m_num_elements; }
+    bool empty() const noexcept { return m_num_elements == 0; }
+    std::uint32_t bucket_count() const noexcept { return m_bucket_count; }
+    std::uint32_t grow_limit() const noexcept { return m_grow_limit; }
+    // The node pool (null until the first insertion); exposed for inspection.
+    const KTL_MEM_POOL* node_pool() const noexcept { return m_pool; }
+
+    iterator begin() noexcept { return first_iterator<iterator>(this); }
+    const_iterator begin() const noexcept { return first_iterator<const_iterator>(this); }
+    const_iterator cbegin() const noexcept { return begin(); }
+    iterator end() noexcept { return iterator(this, nullptr, m_bucket_count, m_bucket_count); }
+    const_iterator end() const noexcept { return const_iterator(this, nullptr, m_bucket_count, m_bucket_count); }
+    const_iterator cend() const noexcept { return end(); }
+
+    // The iterator at the key's node, or the end iterator (null node) of the key's bucket.
+    const_iterator find_impl(const K& key) const {
+        const std::uint32_t b = bucket_of(key);
+        return const_iterator(this, find_in_bucket(b, key), b, m_bucket_count);
+    }
+    iterator find(const K& key) {
+        const std::uint32_t b = bucket_of(key);
+        return iterator(this, find_in_bucket(b, key), b, m_bucket_count);
+    }
+    const_iterator find(const K& key) const { return find_impl(key); }
+    bool contains(const K& key) const { return find_in_bucket(bucket_of(key), key) != nullptr; }
+    std::uint32_t count(const K& key) const { return contains(key) ? 1u : 0u; }
+
+    // Inserts (key, value) unless the key is present. Returns the key's iterator
+    // and whether it was inserted; an existing entry is left unchanged.
+    std::pair<iterator, bool> insert_impl(K key, V value) {
+        if (m_buckets == nullptr) allocate_table();
+        std::uint32_t b = bucket_of(key);
+        if (NODE* found = find_in_bucket(b, key)) return {iterator(this, found, b, m_bucket_count), false};
+
+        NODE* node = take_node();
+        try {
+            std::construct_at(&node->m_entry, std::move(key), std::move(value));
+        } catch (...) {
+            node->m_next = m_free_nodes;
+            m_free_nodes = node;
+            throw;
+        }
+        node->m_next = m_buckets[b];
+        m_buckets[b] = node;
+        ++m_num_elements;
+        if (m_num_elements > m_grow_limit) {
+            resize_hash(0);
+            b = bucket_of(node->m_entry.first);
+        }
+        return {iterator(this, node, b, m_bucket_count), true};
+    }
+    std::pair<iterator, bool> insert(const value_type& entry) { return insert_impl(entry.first, entry.second); }
+    std::pair<iterator, bool> insert(value_type&& entry) {
+        return insert_impl(entry.first, std::move(entry.second));
+    }
+
+    // The value of `key`, inserting a value-initialised one when absent.
+    V& operator[](const K& key) {
+        if (m_buckets != nullptr) {
+            if (NODE* found = find_in_bucket(bucket_of(key), key)) return found->m_entry.second;
+        }
+        return insert_impl(key, V()).first->second;
+    }
+
+    // Erases the key's entry; its node goes to the free-node list. Returns 1 when erased.
+    std::uint32_t erase(const K& key) {
+        if (m_buckets == nullptr) return 0;
+        const std::uint32_t b = bucket_of(key);
+        NODE** link = &m_buckets[b];
+        while (*link != nullptr && !OPS::equal((*link)->m_entry.first, key)) link = &(*link)->m_next;
+        if (*link == nullptr) return 0;
+        unlink_and_free(link);
+        return 1;
+    }
+
+    // Erases the entry at `pos` (which must be a valid iterator of this table)
+    // and returns the iterator that follows it. The end iterator erases nothing.
+    iterator erase(const_iterator pos) {
+        if (!((pos.m_hash == this) && (pos.m_bucket_cnt == m_bucket_count))) [[unlikely]] {
+            MSG_INTERNAL_ERROR::report("(pos.m_hash == this) && (pos.m_bucket_cnt == bucket_count())", "CDB_ATOM",
+                                       "h/ktl_hash_lite_sys", __LINE__);
+        }
+        if (pos.m_node == nullptr) return end();
+        iterator next(this, pos.m_node, pos.m_bucket, pos.m_bucket_cnt);
+        ++next;
+        const std::uint32_t b = bucket_of(pos.m_node->m_entry.first);
+        NODE** link = &m_buckets[b];
+        while (*link != nullptr && *link != pos.m_node) link = &(*link)->m_next;
+        if (*link != nullptr) unlink_and_free(link);
+        return next;
+    }
+
+    // Erases every entry; the nodes go to the free-node list, the buckets stay.
+    void clear() noexcept {
+        if (m_buckets == nullptr) return;
+        for (std::uint32_t b = 0; b < m_bucket_count; ++b) {
+            NODE* node = m_buckets[b];
+            while (node != nullptr) {
+                NODE* next = node->m_next;
+                std::destroy_at(&node->m_entry);
+                node->m_next = m_free_nodes;
+                m_free_nodes = node;
+                node = next;
+            }
+            m_buckets[b] = nullptr;
+        }
+        m_num_elements = 0;
+    }
+
+    // Re-buckets the table into `count` buckets, or into
+    // ktl_hash_lite_50_percent_increase_size(bucket_count()) when `count` is 0.
+    // Nodes are relinked, not copied: every node of an old chain is pushed at
+    // the head of its new bucket, old buckets taken in index order.
+    void resize_hash(std::uint32_t count) {
+        std::uint32_t new_count = count != 0 ? count : ktl_hash_lite_50_percent_increase_size(m_bucket_count);
+        if (new_count == 0) new_count = 1;  // a bucket count of 0 would divide by zero
+        if (m_buckets == nullptr) {
+            set_bucket_count(new_count);
+            return;
+        }
+        NODE** fresh = new NODE*[new_count]();
+        NODE** old = m_buckets;
+        const std::uint32_t old_count = m_bucket_count;
+        set_bucket_count(new_count);
+        for (std::uint32_t i = 0; i < old_count; ++i) {
+            NODE* node = old[i];
+            while (node != nullptr) {
+                NODE* next = node->m_next;
+                const std::uint32_t b = bucket_of(node->m_entry.first);
+                node->m_next = fresh[b];
+                fresh[b] = node;
+                node = next;
+            }
+        }
+        m_buckets = fresh;
+        delete[] old;
+    }
+
+    // Creates the table's node pool (done by the first insertion).
+    void create_node_pool() {
+        if (m_pool == nullptr) {
+            m_pool = new KTL_MEM_POOL(POOL_COUNTDOWN, POOL_COUNTDOWN_RELOAD, POOL_FIRST_CHUNK_SIZE,
+                                      POOL_LARGEST_CHUNK_SIZE, POOL_PARAMETER, POOL_KEEP_AT_HEAD_THRESHOLD);
+        }
+    }
+
+    // (bucket count * 4) / 5.
+    static std::uint32_t grow_limit_for(std::uint32_t bucket_count) noexcept {
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bucket_count) * 4u) / 5u);
+    }
+
+private:
+    struct SIZES_TAG {};
+    KTL_HASH_LITE(SIZES_TAG, std::uint32_t bucket_count) noexcept { set_bucket_count(bucket_count == 0 ? 1 : bucket_count); }
+
+    static std::uint32_t buckets_for_entries(std::uint32_t n) noexcept {
+        const std::uint64_t b = (static_cast<std::uint64_t>(n) * 5u + 3u) / 4u;
+        return b > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(b);
+    }
+
+    void set_bucket_count(std::uint32_t count) noexcept {
+        m_bucket_count = count;
+        m_grow_limit = grow_limit_for(count);
+    }
+
+    std::uint32_t bucket_of(const K& key) const noexcept(noexcept(OPS::hash(key))) {
+        return static_cast<std::uint32_t>(OPS::hash(key) % m_bucket_count);
+    }
+
+    NODE* find_in_bucket(std::uint32_t b, const K& key) const {
+        if (m_buckets == nullptr) return nullptr;
+        for (NODE* node = m_buckets[b]; node != nullptr; node = node->m_next) {
+            if (OPS::equal(node->m_entry.first, key)) return node;
+        }
+        return nullptr;
+    }
+
+    template <typename IT, typename TABLE>
+    static IT first_iterator(TABLE* table) noexcept {
+        if (table->m_buckets != nullptr && table->m_num_elements != 0) {
+            for (std::uint32_t b = 0; b < table->m_bucket_count; ++b) {
+                if (table->m_buckets[b] != nullptr) return IT(table, table->m_buckets[b], b, table->m_bucket_count);
+            }
+        }
+        return IT(table, nullptr, table->m_bucket_count, table->m_bucket_count);
+    }
+
+    void allocate_table() {
+        NODE** buckets = new NODE*[m_bucket_count]();
+        try {
+            create_node_pool();
+        } catch (...) {
+            delete[] buckets;
+            throw;
+        }
+        m_buckets = buckets;
+    }
+
+    NODE* take_node() {
+        if (NODE* node = m_free_nodes) {
+            m_free_nodes = node->m_next;
+            return node;
+        }
+        return ::new (m_pool->allocate(static_cast<std::uint32_t>(sizeof(NODE)))) NODE();
+    }
+
+    void unlink_and_free(NODE** link) noexcept {
+        NODE* node = *link;
+        *link = node->m_next;
+        std::destroy_at(&node->m_entry);
+        node->m_next = m_free_nodes;
+        m_free_nodes = node;
+        --m_num_elements;
+    }
+
+    // Runs the key and value destructors of every node, bucket by bucket.
+    void destroy_entries() noexcept {
+        if constexpr (!std::is_trivially_destructible_v<value_type>) {
+            for (std::uint32_t b = 0; b < m_bucket_count; ++b) {
+                for (NODE* node = m_buckets[b]; node != nullptr; node = node->m_next) std::destroy_at(&node->m_entry);
+            }
+        }
+    }
+
+    std::uint32_t m_num_elements = 0;
+    std::uint32_t m_bucket_count = 0;
+    std::uint32_t m_grow_limit = 0;
+    NODE** m_buckets = nullptr;
+    NODE* m_free_nodes = nullptr;
+    KTL_MEM_POOL* m_pool = nullptr;
+};
+
+static_assert(sizeof(KTL_HASH_LITE<unsigned, unsigned>) == 40, "KTL_HASH_LITE layout is fixed");
+static_assert(sizeof(KTL_HASH_LITE<unsigned, unsigned>::const_iterator) == 24, "iterator: table, node, bucket, count");

@@ -1,0 +1,301 @@
+// The settings store: a never-destroyed singleton filled from DD_SETTINGS_FILE.
+#include "platform/cfg/cfg.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+struct CFG_STRING_HASH {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using CFG_MAP = std::unordered_map<std::string, std::string, CFG_STRING_HASH, std::equal_to<>>;
+
+struct CFG_STORE {
+  std::shared_mutex mutex;
+  CFG_MAP values;
+  std::atomic<uint64_t> generation{1};
+
+  std::mutex report_mutex;  // guards the two members below
+  std::unordered_set<std::string> warned_keys;
+  std::vector<std::string> problems;
+};
+
+void cfg_report_problem(CFG_STORE& store, std::string const& text) {
+  std::fprintf(stderr, "Settings: %s\n", text.c_str());
+  std::lock_guard<std::mutex> lock(store.report_mutex);
+  store.problems.push_back(text);
+}
+
+bool cfg_load_into(CFG_STORE& store, const char* path, std::string* error);
+
+CFG_STORE& cfg_store() {
+  // Leaked on purpose: readable from static destructors in any order.
+  static CFG_STORE* const s_store = [] {
+    auto* store = new CFG_STORE;
+    const char* path = std::getenv("DD_SETTINGS_FILE");
+    if (path != nullptr && *path != '\0') cfg_load_into(*store, path, nullptr);
+    return store;
+  }();
+  return *s_store;
+}
+
+bool cfg_is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view cfg_trim(std::string_view s) {
+  while (!s.empty() && cfg_is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && cfg_is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool cfg_iequals(std::string_view a, const char* b) {
+  size_t const n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+bool cfg_read_file(const char* path, std::string* contents, std::string* why) {
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) contents->append(buffer, n);
+  bool const failed = std::ferror(f) != 0;
+  int const saved = errno;
+  std::fclose(f);
+  if (failed) *why = std::strerror(saved);
+  return !failed;
+}
+
+bool cfg_load_into(CFG_STORE& store, const char* path, std::string* error) {
+  std::string contents, why;
+  if (path == nullptr || !cfg_read_file(path, &contents, &why)) {
+    std::string const text = std::string("cannot read settings file '") + (path ? path : "(null)") + "': " +
+                             (path ? why : std::string("no path"));
+    cfg_report_problem(store, text);
+    if (error != nullptr) *error = text;
+    return false;
+  }
+  std::string_view rest(contents);
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::string problems;
+  for (int line_number = 1;; ++line_number) {
+    size_t const end = rest.find('\n');
+    std::string_view const line = rest.substr(0, end);
+    CFG_LINE parsed = cfg_parse_line(line);
+    if (parsed.kind == CFG_LINE_KIND::SETTING) {
+      settings.emplace_back(std::move(parsed.name), std::move(parsed.value));
+    } else if (parsed.kind == CFG_LINE_KIND::MALFORMED) {
+      std::string const text = std::string(path) + ":" + std::to_string(line_number) + ": " + parsed.problem +
+                               "; line skipped: " + std::string(cfg_trim(line));
+      cfg_report_problem(store, text);
+      if (!problems.empty()) problems += '\n';
+      problems += text;
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  {
+    std::unique_lock<std::shared_mutex> lock(store.mutex);
+    for (auto& [name, value] : settings) store.values[std::move(name)] = std::move(value);
+    store.generation.fetch_add(1, std::memory_order_acq_rel);
+  }
+  if (error != nullptr) *error = problems;
+  return true;
+}
+
+// Reads `name` under the shared lock and parses it with `parse`; the default
+// when absent, empty or unparsable (with the one-time warning).
+template <class T, class PARSE>
+T cfg_read_typed(const char* name, T default_value, PARSE parse, const char* type_name) {
+  if (name == nullptr) return default_value;
+  CFG_STORE& store = cfg_store();
+  std::string bad_value;
+  {
+    std::shared_lock<std::shared_mutex> lock(store.mutex);
+    auto const it = store.values.find(std::string_view(name));
+    if (it == store.values.end() || cfg_trim(it->second).empty()) return default_value;
+    T value{};
+    if (parse(cfg_trim(it->second), &value)) return value;
+    bad_value = it->second;
+  }
+  std::lock_guard<std::mutex> lock(store.report_mutex);
+  if (store.warned_keys.insert(name).second)
+    std::fprintf(stderr, "Settings: value \"%s\" of setting '%s' is not a valid %s; the default is used\n",
+                 bad_value.c_str(), name, type_name);
+  return default_value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parsing
+
+CFG_LINE cfg_parse_line(std::string_view line) {
+  CFG_LINE result;
+  std::string_view const text = cfg_trim(line);
+  if (text.empty()) return result;
+  if (text.front() == '#') {
+    result.kind = CFG_LINE_KIND::COMMENT;
+    return result;
+  }
+  result.kind = CFG_LINE_KIND::MALFORMED;
+  size_t const eq = text.find('=');
+  if (eq == std::string_view::npos) {
+    result.problem = "no '=' in setting line";
+    return result;
+  }
+  std::string_view const name = cfg_trim(text.substr(0, eq));
+  std::string_view value = cfg_trim(text.substr(eq + 1));
+  if (name.empty()) {
+    result.problem = "empty setting name";
+    return result;
+  }
+  if (std::any_of(name.begin(), name.end(), cfg_is_space)) {
+    result.problem = "setting name contains white space";
+    return result;
+  }
+  if (!value.empty() && value.front() == '"') {
+    if (value.size() < 2 || value.back() != '"') {
+      result.problem = "unterminated quoted value";
+      return result;
+    }
+    value = value.substr(1, value.size() - 2);
+  }
+  result.kind = CFG_LINE_KIND::SETTING;
+  result.name = std::string(name);
+  result.value = std::string(value);
+  return result;
+}
+
+bool cfg_parse_bool(std::string_view text, bool* out) {
+  text = cfg_trim(text);
+  for (const char* on : {"on", "true", "yes", "1"})
+    if (cfg_iequals(text, on)) return *out = true, true;
+  for (const char* off : {"off", "false", "no", "0"})
+    if (cfg_iequals(text, off)) return *out = false, true;
+  return false;
+}
+
+bool cfg_parse_int(std::string_view text, int* out) {
+  text = cfg_trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  int value = 0;
+  auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  *out = value;
+  return true;
+}
+
+bool cfg_parse_double(std::string_view text, double* out) {
+  text = cfg_trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  double value = 0;
+  auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+  *out = value;
+  return true;
+}
+
+// ---------------------------------------------------------------- reads
+
+bool cfg_is_on(const char* name, bool default_value) {
+  return cfg_read_typed(name, default_value, cfg_parse_bool, "boolean (on/off, true/false, yes/no, 1/0)");
+}
+
+int cfg_get_int_value(const char* name, int default_value) {
+  return cfg_read_typed(name, default_value, cfg_parse_int, "integer");
+}
+
+double cfg_get_double_value(const char* name, double default_value) {
+  return cfg_read_typed(name, default_value, cfg_parse_double, "number");
+}
+
+std::string cfg_get_string_value(const char* name, const char* default_value) {
+  if (name != nullptr) {
+    CFG_STORE& store = cfg_store();
+    std::shared_lock<std::shared_mutex> lock(store.mutex);
+    auto const it = store.values.find(std::string_view(name));
+    if (it != store.values.end()) return it->second;
+  }
+  return default_value != nullptr ? default_value : "";
+}
+
+std::string cfg_get_value(const char* name) { return cfg_get_string_value(name, ""); }
+
+bool cfg_has_value(const char* name) {
+  if (name == nullptr) return false;
+  CFG_STORE& store = cfg_store();
+  std::shared_lock<std::shared_mutex> lock(store.mutex);
+  return store.values.find(std::string_view(name)) != store.values.end();
+}
+
+std::vector<std::string> cfg_names_with_prefix(std::string_view prefix) {
+  std::vector<std::string> names;
+  CFG_STORE& store = cfg_store();
+  {
+    std::shared_lock<std::shared_mutex> lock(store.mutex);
+    for (auto const& entry : store.values)
+      if (std::string_view(entry.first).substr(0, prefix.size()) == prefix) names.push_back(entry.first);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+uint64_t cfg_generation() { return cfg_store().generation.load(std::memory_order_acquire); }
+
+// ---------------------------------------------------------------- writes
+
+void cfg_set_value(const char* name, std::string const& value) {
+  if (name == nullptr || *name == '\0') return;
+  CFG_STORE& store = cfg_store();
+  std::unique_lock<std::shared_mutex> lock(store.mutex);
+  store.values[name] = value;
+  store.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void cfg_clear_value(const char* name) {
+  if (name == nullptr) return;
+  CFG_STORE& store = cfg_store();
+  std::unique_lock<std::shared_mutex> lock(store.mutex);
+  auto const it = store.values.find(std::string_view(name));
+  if (it != store.values.end()) store.values.erase(it);
+  store.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void cfg_clear_all() {
+  CFG_STORE& store = cfg_store();
+  std::unique_lock<std::shared_mutex> lock(store.mutex);
+  store.values.clear();
+  store.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool cfg_load_file(const char* path, std::string* error) { return cfg_load_into(cfg_store(), path, error); }
+
+std::vector<std::string> cfg_reported_problems() {
+  CFG_STORE& store = cfg_store();
+  std::lock_guard<std::mutex> lock(store.report_mutex);
+  return store.problems;
+}

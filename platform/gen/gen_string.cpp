@@ -1,0 +1,57 @@
+// String helpers: ASCII case and strcmp-like comparisons.
+#include "platform/gen/gen_string.h"
+
+namespace {
+
+constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Null handling shared by both comparisons: null == null, null < anything else.
+// Returns true when the answer is settled and stored in `result`.
+bool compare_nulls(const char* a, const char* b, int& result) {
+  if (a != nullptr && b != nullptr) return false;
+  result = (a == b) ? 0 : (a == nullptr ? -1 : 1);
+  return true;
+}
+
+}  // namespace
+
+char gen_tolower(char c) noexcept { return ascii_lower(c); }
+char gen_toupper(char c) noexcept { return ascii_upper(c); }
+char gen_ascii_tolower(char c) noexcept { return ascii_lower(c); }
+
+std::string& gen_tolower(std::string& text) noexcept {
+  for (char& c : text) c = ascii_lower(c);
+  return text;
+}
+
+std::string& gen_toupper(std::string& text) noexcept {
+  for (char& c : text) c = ascii_upper(c);
+  return text;
+}
+
+std::string& gen_ascii_tolower(std::string& text) noexcept { return gen_tolower(text); }
+
+int gen_strcmp(const char* a, const char* b) noexcept {
+  int result = 0;
+  if (compare_nulls(a, b, result)) return result;
+  const auto* ua = reinterpret_cast<const unsigned char*>(a);
+  const auto* ub = reinterpret_cast<const unsigned char*>(b);
+  while (*ua != 0 && *ua == *ub) {
+    ++ua;
+    ++ub;
+  }
+  return static_cast<int>(*ua) - static_cast<int>(*ub);
+}
+
+int gen_stricmp(const char* a, const char* b) noexcept {
+  int result = 0;
+  if (compare_nulls(a, b, result)) return result;
+  for (;; ++a, ++b) {
+    const auto ca = static_cast<unsigned char>(ascii_lower(*a));
+    const auto cb = static_cast<unsigned char>(ascii_lower(*b));
+    if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
+  }
+}
+
+bool gen_is_empty_string(const char* text) noexcept { return text == nullptr || *text == '\0'; }

@@ -1,0 +1,33 @@
+// String helpers of the general utilities (stand-in for the suite's).
+//
+// All case handling is ASCII: only 'A'-'Z' and 'a'-'z' change or fold, every
+// other byte (UTF-8 included) is left as it is, whatever the locale.
+//
+//     std::string kind = name;
+//     gen_toupper(kind);                          // in place
+//     if (gen_stricmp(key, "Speed") == 0) ...     // case-insensitive, strcmp-like
+//
+// The comparisons compare bytes as unsigned char, like strcmp, and return a
+// negative number, zero or a positive number. A null text is allowed: it equals
+// another null and sorts before every non-null text (the empty text included).
+#pragma once
+
+#include <string>
+
+// ASCII case of one character.
+char gen_tolower(char c) noexcept;
+char gen_toupper(char c) noexcept;
+char gen_ascii_tolower(char c) noexcept;
+
+// ASCII case of a whole string, in place; returns the string.
+std::string& gen_tolower(std::string& text) noexcept;
+std::string& gen_toupper(std::string& text) noexcept;
+std::string& gen_ascii_tolower(std::string& text) noexcept;
+
+// Byte-wise comparison (exact and case-sensitive).
+int gen_strcmp(const char* a, const char* b) noexcept;
+// Comparison with the ASCII letters folded to lower case.
+int gen_stricmp(const char* a, const char* b) noexcept;
+
+// True for a null or "" text.
+bool gen_is_empty_string(const char* text) noexcept;
