@@ -1,0 +1,102 @@
+// The atom-definition catalogue: the definitions of the pure dynamic atom types.
+//
+// A pure dynamic atom type has no atom class of its own: the generic dynamic
+// atom takes its ports, its virtual marks and its basic type from the type's
+// definition. A definition (CDB_ATOM_DEFINITION) names its atom type, says
+// whether atoms of the type are virtual, and lists its input and output port
+// definitions (CDB_ATOM_DEFINITION_PORTS); each port definition
+// (CDB_ATOM_PORT_DEFINITION) has the port's symbol, its WYSIWYG name and a
+// virtual mark, which makes the terminals of that port virtual.
+//
+//     const CDB_ATOM_DEFINITIONS& defs = CDB_ATOM_DEFINITIONS::get_instance();
+//     auto type_sym = dsym_enum_to_symbol(CDB_ATOM_GENERIC_DYNAMIC_MACRO_ENUM);
+//     if (defs.is_pure_dynamic(type_sym)) {
+//         const CDB_ATOM_DEFINITION* def = defs.get_definition(type_sym);
+//         const CDB_ATOM_PORT_DEFINITION* port =
+//             def->get_port_definitions()->find_input_port(dsym_enum_to_symbol(DB_IPORT_ENA));
+//         bool is_virtual = port != nullptr && port->get_is_virtual();      // true
+//         const char* wys = port->get_wys_name().cname();                  // "ena"
+//     }
+//
+// The catalogue is built once from the device tables and never changes; the
+// objects it hands out live until the process ends. Atom types that are not
+// pure dynamic have no definition (get_definition answers null).
+#pragma once
+
+#include <vector>
+
+#include "platform/dev/dev_fwd.h"
+#include "platform/ksym/ksym.h"
+
+class CDB_ATOM_PORT_DEFINITION {
+public:
+    CDB_ATOM_PORT_DEFINITION(KSYM name, KSYM wys_name, bool is_virtual)
+        : m_name(name), m_wys_name(wys_name), m_is_virtual(is_virtual) {}
+
+    // The port's symbol (of the input or output port-type namespace).
+    KSYM get_name() const { return m_name; }
+    // The port's WYSIWYG name; its text is the name a netlist writes.
+    KSYM get_wys_name() const { return m_wys_name; }
+    // The virtual mark: terminals of this port are virtual.
+    bool get_is_virtual() const { return m_is_virtual; }
+
+private:
+    KSYM m_name;
+    KSYM m_wys_name;
+    bool m_is_virtual;
+};
+
+class CDB_ATOM_DEFINITION_PORTS {
+public:
+    const std::vector<CDB_ATOM_PORT_DEFINITION>& get_input_ports() const { return m_input_ports; }
+    const std::vector<CDB_ATOM_PORT_DEFINITION>& get_output_ports() const { return m_output_ports; }
+
+    // The definition of the port with that symbol; null when the type has none.
+    const CDB_ATOM_PORT_DEFINITION* find_input_port(KSYM port) const;
+    const CDB_ATOM_PORT_DEFINITION* find_output_port(KSYM port) const;
+
+private:
+    friend class CDB_ATOM_DEFINITIONS;
+    std::vector<CDB_ATOM_PORT_DEFINITION> m_input_ports;
+    std::vector<CDB_ATOM_PORT_DEFINITION> m_output_ports;
+};
+
+class CDB_ATOM_DEFINITION {
+public:
+    // The atom type's symbol.
+    KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> get_name() const { return m_name; }
+    // The symbol of the type's basic type.
+    KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> get_basic_type() const { return m_basic_type; }
+    // Whether atoms of the type are virtual.
+    bool get_is_virtual() const { return m_is_virtual; }
+    // The port definitions; never null for a definition of the catalogue.
+    const CDB_ATOM_DEFINITION_PORTS* get_port_definitions() const { return &m_ports; }
+
+private:
+    friend class CDB_ATOM_DEFINITIONS;
+    KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> m_name;
+    KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> m_basic_type;
+    bool m_is_virtual = false;
+    CDB_ATOM_DEFINITION_PORTS m_ports;
+};
+
+class CDB_ATOM_DEFINITIONS {
+public:
+    // The process-wide catalogue.
+    static const CDB_ATOM_DEFINITIONS& get_instance();
+
+    // Whether the atom type (by its symbol) is pure dynamic.
+    bool is_pure_dynamic(KSYM atom_type) const;
+    // The definition of a pure dynamic type; null for any other symbol.
+    const CDB_ATOM_DEFINITION* get_definition(KSYM atom_type) const;
+    // The basic type of an atom type, as its symbol; null for a symbol that
+    // names no atom type.
+    KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> get_basic_type_for_atom_type(KSYM atom_type) const;
+
+    CDB_ATOM_DEFINITIONS(const CDB_ATOM_DEFINITIONS&) = delete;
+    CDB_ATOM_DEFINITIONS& operator=(const CDB_ATOM_DEFINITIONS&) = delete;
+
+private:
+    CDB_ATOM_DEFINITIONS();
+    std::vector<CDB_ATOM_DEFINITION> m_definitions;
+};

@@ -1,0 +1,73 @@
+// Family and device names from the device tables.
+#include "platform/dev/dstr.h"
+
+namespace {
+
+struct DSTR_FAMILY_ROW {
+    DEV_FAMILY_ENUM value;
+    const char* name;
+};
+constexpr DSTR_FAMILY_ROW s_family_rows[] = {
+#define DEV_FAMILY(name, value, text) {name, text},
+#include "platform/dev/dev_families.def"
+#undef DEV_FAMILY
+};
+
+struct DSTR_DEVICE_ROW {
+    DEV_DEVICE_ENUM value;
+    const char* name;
+};
+constexpr DSTR_DEVICE_ROW s_device_rows[] = {
+#define DEV_DEVICE(name, value, text, family) {name, text},
+#include "platform/dev/dev_devices.def"
+#undef DEV_DEVICE
+};
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+bool is_real_family(DEV_FAMILY_ENUM family) {
+    return family != DEV_FAMILY_INVALID && family != DEV_FAMILY_GENERIC && family != DEV_FAMILY_MAX;
+}
+
+}  // namespace
+
+DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(std::string_view name) {
+    for (const DSTR_FAMILY_ROW& row : s_family_rows) {
+        if (is_real_family(row.value) && same_ignoring_case(name, row.name)) return row.value;
+    }
+    return DEV_FAMILY_INVALID;
+}
+
+DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(const char* name) {
+    return name != nullptr ? dstr_get_dev_family_enum_by_string(std::string_view(name)) : DEV_FAMILY_INVALID;
+}
+
+bool dstr_exists_dev_family_enum_by_string(std::string_view name) {
+    return dstr_get_dev_family_enum_by_string(name) != DEV_FAMILY_INVALID;
+}
+
+bool dstr_exists_dev_family_enum_by_string(const char* name) {
+    return dstr_get_dev_family_enum_by_string(name) != DEV_FAMILY_INVALID;
+}
+
+const char* dstr_get_debug_string(DEV_FAMILY_ENUM family) {
+    for (const DSTR_FAMILY_ROW& row : s_family_rows) {
+        if (row.value == family) return row.name;
+    }
+    return "<unknown>";
+}
+
+const char* dstr_get_debug_string(DEV_DEVICE_ENUM device) {
+    for (const DSTR_DEVICE_ROW& row : s_device_rows) {
+        if (row.value == device) return row.name;
+    }
+    return "<unknown>";
+}

@@ -1,0 +1,24 @@
+// Names of device families and devices.
+//
+//     if (dstr_exists_dev_family_enum_by_string(name))
+//         family = dstr_get_dev_family_enum_by_string(name);    // "jadeon" -> DEV_FAMILY_JADEON
+//     std::printf("%s\n", dstr_get_debug_string(DEV_FAMILY_JADEON));   // "Jadeon"
+//
+// Lookups by name ignore ASCII case; a null or unknown name is no family
+// (DEV_FAMILY_INVALID). Only real families are found by name: "Invalid",
+// "Generic" and "Max" are not family names. Debug strings are static; a value
+// that is no enumerator answers "<unknown>".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dev/dev_fwd.h"
+
+bool dstr_exists_dev_family_enum_by_string(std::string_view name);
+bool dstr_exists_dev_family_enum_by_string(const char* name);
+DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(std::string_view name);
+DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(const char* name);
+
+const char* dstr_get_debug_string(DEV_FAMILY_ENUM family);
+const char* dstr_get_debug_string(DEV_DEVICE_ENUM device);
