@@ -79,5 +79,7 @@ function(dd_add_benchmark)
   add_executable(${B_NAME} ${B_SOURCES})
   target_include_directories(${B_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${B_NAME} PRIVATE ${B_LINKS} benchmark::benchmark Threads::Threads)
+  # Inline code of the libraries' headers calls the per-library helpers.
+  dd_add_per_library_units(${B_NAME} MODULE_TAG "BENCH" FORMATTING FILL_ARGS)
   set_property(GLOBAL APPEND PROPERTY DD_BENCHMARKS ${B_NAME})
 endfunction()

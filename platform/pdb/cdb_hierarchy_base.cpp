@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_thunk.h"
 
 namespace {
 
@@ -32,7 +33,24 @@ void check_objptr_vec_key(int key, int line) {
 
 }  // namespace
 
+const PDB_ABSTRACT_CLASS_THUNK<CDB_HIERARCHY_BASE> CDB_HIERARCHY_BASE::s_thunk(
+    &CGA_OBJECT::s_thunk, 0x43484942u, false, true, typeid(CDB_HIERARCHY_BASE), sizeof(CDB_HIERARCHY_BASE), "PDB",
+    "pdb/cdb_hierarchy_base", __LINE__);
+
 CDB_HIERARCHY_BASE::~CDB_HIERARCHY_BASE() = default;
+
+void CDB_HIERARCHY_BASE::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("CGA_OBJECT", __LINE__);
+    CGA_OBJECT::operator<<(segment);
+    segment.set_member("m_name_id", __LINE__);
+    segment.xfr_int32(&m_name_id);
+    segment.set_member("m_parent", __LINE__);
+    segment.xfr_ptr(m_parent, s_thunk);
+    segment.set_member("m_children", __LINE__);
+    m_children << segment;
+    segment.end_object();
+}
 
 void CDB_HIERARCHY_BASE::reset_to_default() {
     m_name_id = 0;

@@ -17,9 +17,11 @@
 //     top.init_objptr_vec(static_cast<CGA_OBJECT_OBJPTR_VEC_DATA_ENUM>(0), 1);
 //     top.set_objptr_vec_data(static_cast<CGA_OBJECT_OBJPTR_VEC_DATA_ENUM>(0), 0, &child);
 //
-// The class is abstract: a concrete hierarchy record supplies the
-// persistence operations (its stored form begins with this base's part,
-// which the archive service adds).
+// The class is abstract: a concrete hierarchy record supplies the three
+// persistence operations, and its serialiser stores this base's part first
+// (CDB_HIERARCHY_BASE::operator<<): a nested object of the base's entry
+// holding the CGA_OBJECT part, "m_name_id" (32-bit), "m_parent" (a
+// reference) and "m_children" (a collection of references).
 #pragma once
 
 #include <vector>
@@ -32,6 +34,9 @@ public:
     ~CDB_HIERARCHY_BASE() override;
 
     CGA_OBJTYPE_ENUM cga_object_type() const override { return CGA_OBJTYPE_CDB_HIERARCHY_BASE; }
+    // The persisted base part of a hierarchy record.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_ABSTRACT_CLASS_THUNK<CDB_HIERARCHY_BASE> s_thunk;
     // No name, no parent, no children.
     void reset_to_default() override;
 

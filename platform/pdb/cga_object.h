@@ -38,8 +38,19 @@
 //   uint        unsigned*           29
 //
 // The object is persisted (serialize, pdb_thunk_info, pdb_this_ptr, which every
-// concrete class supplies); the persisted base part and the class's
-// persistence entry come with the archive service.
+// concrete class supplies). Its persistence entry CGA_OBJECT::s_thunk (an
+// abstract entry, class id 0x3C71AAA7 like every member-less polymorphic
+// root) is the parent entry of the records' entries, and its base part,
+// CGA_OBJECT::operator<<, is stored first by every record's serialiser; it
+// stores nothing, as the interface has no data:
+//
+//     void RECORD::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
+//         segment.begin_object(s_thunk, this);
+//         segment.set_member("CGA_OBJECT", __LINE__);
+//         CGA_OBJECT::operator<<(segment);
+//         ... the record's members ...
+//         segment.end_object();
+//     }
 #pragma once
 
 #include <string>
@@ -93,6 +104,9 @@ public:
     virtual void serialize(PDB_SEGMENT& segment) = 0;
     virtual const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const = 0;
     virtual const void* pdb_this_ptr() const = 0;
+    // The persisted base part: nothing.
+    void operator<<(PDB_BASE_SEGMENT& segment) {}
+    static const PDB_ABSTRACT_CLASS_THUNK<CGA_OBJECT> s_thunk;
 
     virtual CGA_OBJTYPE_ENUM cga_object_type() const = 0;
     // Restores the members that have a declared default.

@@ -1,7 +1,22 @@
 // Project-database models: paths and the model base.
 #include "platform/pdb/kdb_model.h"
 
-#include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_thunk.h"
+
+namespace {
+
+constexpr const char* KDB_UNIT = "pdb/kdb_model";
+
+}  // namespace
+
+const PDB_CLASS_THUNK<KDB_PATH> KDB_PATH::s_thunk(&KDB_PATH::s_thunk, 0x4B444250u, false, false, typeid(KDB_PATH),
+                                                  sizeof(KDB_PATH), "PDB", KDB_UNIT, __LINE__);
+const PDB_CLASS_THUNK<KDB_MODEL_HEADER> KDB_MODEL_HEADER::s_thunk(&KDB_MODEL_HEADER::s_thunk, 0x4B444248u, false,
+                                                                  false, typeid(KDB_MODEL_HEADER),
+                                                                  sizeof(KDB_MODEL_HEADER), "PDB", KDB_UNIT,
+                                                                  __LINE__);
+const PDB_CLASS_THUNK<KDB_MODEL> KDB_MODEL::s_thunk(&KDB_MODEL::s_thunk, 0x4B44424Du, false, true, typeid(KDB_MODEL),
+                                                    sizeof(KDB_MODEL), "PDB", KDB_UNIT, __LINE__);
 
 const std::string& KDB_PATH::get_element(unsigned index) const {
     static const std::string s_empty;
@@ -15,12 +30,33 @@ void KDB_PATH::set_element(unsigned index, std::string value) {
 
 KDB_MODEL::~KDB_MODEL() = default;
 
-void KDB_MODEL::serialize(PDB_SEGMENT&) {
-    MSG_INTERNAL_ERROR::report("Project-database models cannot be stored or loaded: no archive service", "PDB",
-                               "pdb/kdb_model", __LINE__);
+void KDB_PATH::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_elements", __LINE__);
+    m_elements << segment;
+    segment.end_object();
 }
 
-const PDB_VIRTUAL_THUNK_INFO* KDB_MODEL::pdb_thunk_info() const {
-    MSG_INTERNAL_ERROR::report("KDB_MODEL has no persistence entry: no archive service", "PDB", "pdb/kdb_model",
-                               __LINE__);
+void KDB_MODEL_HEADER::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_path", __LINE__);
+    m_path << segment;
+    segment.set_member("m_type", __LINE__);
+    m_type << segment;
+    segment.set_member("m_signature", __LINE__);
+    m_signature << segment;
+    segment.set_member("m_read_only", __LINE__);
+    segment.xfr_bool(&m_read_only);
+    segment.end_object();
+}
+
+void KDB_MODEL::serialize(PDB_SEGMENT& segment) { *this << segment; }
+
+const PDB_VIRTUAL_THUNK_INFO* KDB_MODEL::pdb_thunk_info() const { return &s_thunk; }
+
+void KDB_MODEL::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_header", __LINE__);
+    m_header << segment;
+    segment.end_object();
 }

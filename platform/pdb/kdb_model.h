@@ -17,9 +17,11 @@
 // and element 6 the model's name (get_name).
 //
 // Derived model classes carry their object and forward the operations below
-// to this base. Storing and loading a model (serialize, the persistence
-// entry) comes with the archive service: until then both report an internal
-// error (module "PDB") instead of pretending to work.
+// to this base. A model is persisted through its entry KDB_MODEL::s_thunk;
+// its stored form is its header (a nested object of KDB_MODEL_HEADER's entry:
+// "m_path" (a nested KDB_PATH holding "m_elements", a collection of texts),
+// "m_type", "m_signature" (texts) and "m_read_only" (bool)). Derived models
+// forward serialize to the base's form, so they are stored as a KDB_MODEL.
 #pragma once
 
 #include <string>
@@ -47,6 +49,9 @@ public:
 
     bool operator==(const KDB_PATH&) const = default;
 
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<KDB_PATH> s_thunk;
+
 private:
     std::vector<std::string> m_elements;
 };
@@ -64,6 +69,9 @@ public:
     bool is_read_only() const { return m_read_only; }
     void set_read_only(bool read_only) { m_read_only = read_only; }
 
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<KDB_MODEL_HEADER> s_thunk;
+
 private:
     KDB_PATH m_path;
     std::string m_type;
@@ -78,10 +86,12 @@ public:
         : m_header(std::move(path), std::move(type), std::move(signature)) {}
     virtual ~KDB_MODEL();
 
-    // Persistence: not available yet (internal error).
+    // Persistence: the model's stored form (its header) and entry.
     virtual void serialize(PDB_SEGMENT& segment);
     virtual const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const;
     virtual const void* pdb_this_ptr() const { return this; }
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<KDB_MODEL> s_thunk;
 
     virtual const KDB_PATH& get_path() const { return m_header.get_path(); }
     // The name element of the path.

@@ -1,10 +1,12 @@
 // Tests of the persistence bases: the configurable-object defaults, the keyed
-// members of the hierarchy record base, and project-database models.
+// members of the hierarchy record base, and project-database models (their
+// stored forms are tested with the archives).
 #include <gtest/gtest.h>
 
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/cdb_hierarchy_base.h"
 #include "platform/pdb/kdb_model.h"
+#include "platform/pdb/pdb_thunk.h"
 
 namespace {
 
@@ -143,8 +145,7 @@ TEST(KDB_MODEL_test, header_values_and_read_only_mark) {
     model.set_path(other);
     EXPECT_EQ(model.get_name(), "routing");
     EXPECT_EQ(model.pdb_this_ptr(), &model);
-    // Storing a model needs the archive service: it refuses rather than pretends.
-    EXPECT_THROW(model.pdb_thunk_info(), MSG_INTERNAL_ERROR_EXCEPTION);
+    EXPECT_EQ(model.pdb_thunk_info(), static_cast<const PDB_VIRTUAL_THUNK_INFO*>(&KDB_MODEL::s_thunk));
 }
 
 }  // namespace

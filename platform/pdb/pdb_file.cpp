@@ -1,0 +1,338 @@
+// The archive file: header, checks and LZMA storage.
+#include "platform/pdb/pdb_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "platform/pdb/pdb_errc.h"
+
+namespace {
+
+constexpr std::uint8_t MAGIC[8] = {0x89, 'P', 'D', 'B', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t FLAG_TRANSFER_KINDS = 1;
+
+template <class T>
+void put_le(std::uint8_t* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+template <class T>
+T get_le(const std::uint8_t* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+[[noreturn]] void corrupt(const std::string& name, const std::string& what) {
+    pdb_throw(pdb_corrupt_archive_errc(), name, what);
+}
+
+[[noreturn]] void cannot_compress(lzma_ret code) {
+    pdb_internal_error("liblzma cannot compress the stream (code %d)", static_cast<int>(code));
+}
+
+// Fills the header in front of `stored_size` stored bytes.
+void write_header(std::uint8_t* header, PDB_FILE_STORAGE storage, bool transfer_kinds, std::uint64_t stream_size,
+                  const std::uint8_t* stored, std::uint64_t stored_size) {
+    std::memcpy(header, MAGIC, sizeof MAGIC);
+    put_le<std::uint16_t>(header + 8, PDB_FILE_VERSION);
+    header[10] = storage;
+    header[11] = transfer_kinds ? FLAG_TRANSFER_KINDS : 0;
+    put_le<std::uint64_t>(header + 12, stream_size);
+    put_le<std::uint64_t>(header + 20, stored_size);
+    put_le<std::uint32_t>(header + 28, lzma_crc32(stored, static_cast<std::size_t>(stored_size), 0));
+    put_le<std::uint32_t>(header + 32, lzma_crc32(header, 32, 0));
+}
+
+// Runs an encoder set up on `strm` over the stream into `file` after the header.
+std::vector<std::uint8_t> encode(lzma_stream& strm, const std::vector<std::uint8_t>& stream, bool transfer_kinds) {
+    std::vector<std::uint8_t> file(PDB_FILE_HEADER_SIZE + lzma_stream_buffer_bound(stream.size()));
+    strm.next_in = stream.data();
+    strm.avail_in = stream.size();
+    strm.next_out = file.data() + PDB_FILE_HEADER_SIZE;
+    strm.avail_out = file.size() - PDB_FILE_HEADER_SIZE;
+    lzma_ret ret;
+    for (;;) {
+        ret = lzma_code(&strm, LZMA_FINISH);
+        if (ret == LZMA_STREAM_END) break;
+        if (ret != LZMA_OK) {
+            lzma_end(&strm);
+            cannot_compress(ret);
+        }
+        if (strm.avail_out == 0) {
+            // Past the bound (the multithreaded encoder may add block headers): grow.
+            const std::size_t used = file.size();
+            file.resize(used * 2);
+            strm.next_out = file.data() + used;
+            strm.avail_out = file.size() - used;
+        }
+    }
+    const std::size_t stored = static_cast<std::size_t>(strm.total_out);
+    lzma_end(&strm);
+    file.resize(PDB_FILE_HEADER_SIZE + stored);
+    write_header(file.data(), PDB_FILE_XZ, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE,
+                 stored);
+    return file;
+}
+
+const char* decode_failure(lzma_ret code) {
+    switch (code) {
+        case LZMA_FORMAT_ERROR: return "its compressed data is not in the xz format";
+        case LZMA_OPTIONS_ERROR: return "its compressed data uses unsupported options";
+        case LZMA_DATA_ERROR: return "its compressed data is damaged";
+        case LZMA_BUF_ERROR: return "its compressed data is truncated";
+        case LZMA_MEMLIMIT_ERROR: return "its compressed data needs more decoder memory than allowed";
+        case LZMA_MEM_ERROR: return "there is not enough memory to decompress it";
+        case LZMA_UNSUPPORTED_CHECK: return "its compressed data uses an unsupported integrity check";
+        default: return "its compressed data cannot be decompressed";
+    }
+}
+
+// A plain stream: every byte is there.
+class PLAIN_STREAM final : public PDB_FILE_STREAM {
+public:
+    PLAIN_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds)
+        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_PLAIN, file.size() - PDB_FILE_HEADER_SIZE),
+          m_file(std::move(file)) {}
+    const std::uint8_t* data() const override { return m_file.data() + PDB_FILE_HEADER_SIZE; }
+    const std::uint8_t* wait(const std::uint8_t*, std::size_t) override { return data() + size(); }
+    const std::uint8_t* finish() override { return data() + size(); }
+
+private:
+    std::vector<std::uint8_t> m_file;
+};
+
+// An xz stream, decompressed on a thread of its own into one block of the
+// declared size; the bytes below m_available are final.
+class XZ_STREAM final : public PDB_FILE_STREAM {
+public:
+    XZ_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds, std::size_t size, std::string name)
+        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size), m_file(std::move(file)), m_name(std::move(name)) {
+        m_out.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+        if (!m_out) corrupt(m_name, "there is not enough memory for its " + std::to_string(size) + " bytes");
+        try {
+            m_thread = std::thread(&XZ_STREAM::produce, this);
+        } catch (const std::system_error&) {
+            produce();  // no thread to be had: decompress here, first
+        }
+    }
+    ~XZ_STREAM() override {
+        m_abort.store(true, std::memory_order_relaxed);
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    const std::uint8_t* data() const override { return m_out.get(); }
+
+    const std::uint8_t* wait(const std::uint8_t* from, std::size_t size) override {
+        const std::size_t needed = static_cast<std::size_t>(from - data()) + size;
+        std::size_t available = m_available.load(std::memory_order_acquire);
+        if (available >= needed) return data() + available;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (needed <= this->size()) {
+            m_cv.wait(lock, [&] {
+                available = m_available.load(std::memory_order_acquire);
+                return available >= needed || m_done;
+            });
+        }
+        if (m_done && !m_error.empty()) corrupt(m_name, m_error);
+        return data() + m_available.load(std::memory_order_acquire);
+    }
+
+    const std::uint8_t* finish() override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_done; });
+        if (!m_error.empty()) corrupt(m_name, m_error);
+        return data() + size();
+    }
+
+private:
+    static constexpr std::size_t CHUNK = std::size_t(128) << 10;
+
+    void publish(std::size_t produced) {
+        m_available.store(produced, std::memory_order_release);
+        { std::lock_guard<std::mutex> lock(m_mutex); }
+        m_cv.notify_all();
+    }
+    void done(std::string error) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_error = std::move(error);
+            m_done = true;
+        }
+        m_cv.notify_all();
+    }
+
+    // The thread's work; it reports a failure in m_error and never throws.
+    void produce() {
+        const std::size_t declared = size();
+        lzma_stream strm = LZMA_STREAM_INIT;
+        lzma_ret ret = lzma_stream_decoder(&strm, PDB_FILE_DECODER_MEMORY_LIMIT, 0);
+        if (ret != LZMA_OK) return done(decode_failure(ret));
+        strm.next_in = m_file.data() + PDB_FILE_HEADER_SIZE;
+        strm.avail_in = m_file.size() - PDB_FILE_HEADER_SIZE;
+        std::string error;
+        for (;;) {
+            if (m_abort.load(std::memory_order_relaxed)) {
+                error = "its reading was abandoned";
+                break;
+            }
+            const auto produced = static_cast<std::size_t>(strm.total_out);
+            if (produced == declared) {
+                // The declared size is reached: the stream must end here.
+                for (;;) {
+                    std::uint8_t extra = 0;
+                    strm.next_out = &extra;
+                    strm.avail_out = 1;
+                    ret = lzma_code(&strm, LZMA_FINISH);
+                    if (strm.avail_out == 0) {
+                        error = "it decompresses to more than the " + std::to_string(declared) + " bytes it declares";
+                        break;
+                    }
+                    if (ret == LZMA_STREAM_END) break;
+                    // LZMA_OK without output: the decoder reads the stream's
+                    // index and footer; it answers LZMA_BUF_ERROR when stuck.
+                    if (ret != LZMA_OK) {
+                        error = decode_failure(ret);
+                        break;
+                    }
+                }
+                break;
+            }
+            strm.next_out = m_out.get() + produced;
+            strm.avail_out = std::min(CHUNK, declared - produced);
+            ret = lzma_code(&strm, LZMA_FINISH);
+            publish(static_cast<std::size_t>(strm.total_out));
+            if (ret == LZMA_STREAM_END) {
+                if (strm.total_out != declared) {
+                    error = "it decompresses to " + std::to_string(strm.total_out) + " bytes instead of the " +
+                            std::to_string(declared) + " it declares";
+                }
+                break;
+            }
+            if (ret != LZMA_OK) {
+                error = decode_failure(ret);
+                break;
+            }
+        }
+        if (error.empty() && strm.avail_in != 0) {
+            error = std::to_string(strm.avail_in) + " bytes follow its compressed data";
+        }
+        lzma_end(&strm);
+        done(std::move(error));
+    }
+
+    std::vector<std::uint8_t> m_file;
+    std::string m_name;
+    std::unique_ptr<std::uint8_t[]> m_out;
+    std::atomic<std::size_t> m_available{0};
+    std::atomic<bool> m_abort{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::string m_error;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds) {
+    std::vector<std::uint8_t> file(PDB_FILE_HEADER_SIZE + stream.size());
+    if (!stream.empty()) std::memcpy(file.data() + PDB_FILE_HEADER_SIZE, stream.data(), stream.size());
+    write_header(file.data(), PDB_FILE_PLAIN, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE,
+                 stream.size());
+    return file;
+}
+
+std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
+                                           std::uint32_t preset) {
+    lzma_stream strm = LZMA_STREAM_INIT;
+    const lzma_ret ret = lzma_easy_encoder(&strm, preset, LZMA_CHECK_CRC32);
+    if (ret != LZMA_OK) cannot_compress(ret);
+    return encode(strm, stream, transfer_kinds);
+}
+
+std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
+                                              const lzma_mt& options) {
+    lzma_stream strm = LZMA_STREAM_INIT;
+    const lzma_ret ret = lzma_stream_encoder_mt(&strm, &options);
+    if (ret != LZMA_OK) cannot_compress(ret);
+    return encode(strm, stream, transfer_kinds);
+}
+
+std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name) {
+    if (file.size() < PDB_FILE_HEADER_SIZE) {
+        corrupt(name, "it is shorter (" + std::to_string(file.size()) + " bytes) than an archive header");
+    }
+    const std::uint8_t* header = file.data();
+    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) corrupt(name, "it is no persistence archive");
+    if (get_le<std::uint32_t>(header + 32) != lzma_crc32(header, 32, 0)) corrupt(name, "its header is damaged");
+    const auto version = get_le<std::uint16_t>(header + 8);
+    if (version != PDB_FILE_VERSION) {
+        corrupt(name, "its format version " + std::to_string(version) + " is not the version " +
+                          std::to_string(PDB_FILE_VERSION) + " this build reads");
+    }
+    const std::uint8_t storage = header[10];
+    const std::uint8_t flags = header[11];
+    if (storage != PDB_FILE_PLAIN && storage != PDB_FILE_XZ) {
+        corrupt(name, "its storage kind " + std::to_string(storage) + " is unknown");
+    }
+    if ((flags & ~FLAG_TRANSFER_KINDS) != 0) corrupt(name, "its flags " + std::to_string(flags) + " are unknown");
+    const auto stream_size = get_le<std::uint64_t>(header + 12);
+    const auto stored_size = get_le<std::uint64_t>(header + 20);
+    const std::uint64_t present = file.size() - PDB_FILE_HEADER_SIZE;
+    if (stored_size != present) {
+        corrupt(name, present < stored_size ? "it is truncated (" + std::to_string(present) + " of " +
+                                                  std::to_string(stored_size) + " stored bytes)"
+                                            : std::to_string(present - stored_size) +
+                                                  " bytes follow its stored data");
+    }
+    const std::uint8_t* stored = header + PDB_FILE_HEADER_SIZE;
+    if (get_le<std::uint32_t>(header + 28) != lzma_crc32(stored, static_cast<std::size_t>(stored_size), 0)) {
+        corrupt(name, "its stored data is damaged");
+    }
+    const bool transfer_kinds = (flags & FLAG_TRANSFER_KINDS) != 0;
+    if (storage == PDB_FILE_PLAIN) {
+        if (stream_size != stored_size) corrupt(name, "its plain stream size differs from its stored size");
+        return std::make_unique<PLAIN_STREAM>(std::move(file), transfer_kinds);
+    }
+    if (stream_size > stored_size * PDB_FILE_MAX_EXPANSION + (std::uint64_t(1) << 20)) {
+        corrupt(name, "it declares " + std::to_string(stream_size) + " bytes, more than its " +
+                          std::to_string(stored_size) + " stored bytes can hold");
+    }
+    return std::make_unique<XZ_STREAM>(std::move(file), transfer_kinds, static_cast<std::size_t>(stream_size), name);
+}
+
+std::unique_ptr<PDB_FILE_STREAM> pdb_file_unpack(std::vector<std::uint8_t>&& file, const std::string& name) {
+    std::unique_ptr<PDB_FILE_STREAM> stream = pdb_file_open(std::move(file), name);
+    stream->finish();
+    return stream;
+}
+
+std::vector<std::uint8_t> pdb_lzma_compress(const std::uint8_t* data, std::size_t size, std::uint32_t preset) {
+    std::vector<std::uint8_t> out(lzma_stream_buffer_bound(size));
+    std::size_t used = 0;
+    const lzma_ret ret =
+        lzma_easy_buffer_encode(preset, LZMA_CHECK_CRC32, nullptr, data, size, out.data(), &used, out.size());
+    if (ret != LZMA_OK) cannot_compress(ret);
+    out.resize(used);
+    return out;
+}
+
+std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size,
+                                              std::size_t expected_size) {
+    std::vector<std::uint8_t> out(expected_size);
+    std::uint64_t memlimit = PDB_FILE_DECODER_MEMORY_LIMIT;
+    std::size_t in_pos = 0;
+    std::size_t out_pos = 0;
+    const lzma_ret ret =
+        lzma_stream_buffer_decode(&memlimit, 0, nullptr, data, &in_pos, size, out.data(), &out_pos, out.size());
+    if (ret != LZMA_OK) pdb_throw(pdb_corrupt_archive_errc(), "(buffer)", decode_failure(ret));
+    out.resize(out_pos);
+    return out;
+}

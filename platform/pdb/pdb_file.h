@@ -1,0 +1,94 @@
+// The archive file: a checked header, then a segment's stream, stored plain
+// or compressed with LZMA (the xz format of liblzma).
+//
+// Layout (little-endian):
+//
+//   offset  size  field
+//        0     8  magic "\x89PDB\r\n\x1a\n"
+//        8     2  format version (1)
+//       10     1  storage: 0 plain, 1 xz
+//       11     1  flags: bit 0 = the stream records transfer kinds
+//       12     8  stream size (the stream's bytes before compression)
+//       20     8  stored size (the bytes after the header)
+//       28     4  CRC-32 of the stored bytes
+//       32     4  CRC-32 of bytes 0 to 31
+//       36        the stored bytes
+//
+// Opening a file checks it before a single object is made: the header's own
+// CRC, its fields, that exactly the stored size follows and the stored bytes'
+// CRC, so truncation and flipped bits are refused up front. An xz stream is
+// then decompressed on a thread of its own while the segment reads what has
+// arrived (the decompression's own integrity check, a memory limit for the
+// decoder, an output of exactly the declared size, of at most
+// PDB_FILE_MAX_EXPANSION times the stored size); a segment waits for the
+// bytes it needs, and any fault is a PDB_ERRC error "Persistence archive
+// "<name>" is corrupt: <what>".
+//
+//     std::unique_ptr<PDB_FILE_STREAM> stream = pdb_file_open(std::move(file_bytes), "model.cdb");
+//     PDB_SEGMENT reader(*stream, stream->transfer_kinds(), nullptr, "model.cdb");
+//
+// pdb_lzma_compress / pdb_lzma_decompress are liblzma alone, called as the
+// archives call it (the benchmarks measure the archives against them).
+#pragma once
+
+#include <lzma.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pdb/pdb_segment.h"
+
+constexpr std::size_t PDB_FILE_HEADER_SIZE = 36;
+constexpr std::uint16_t PDB_FILE_VERSION = 1;
+// The most memory the xz decoder may take (an archive asking more is refused).
+constexpr std::uint64_t PDB_FILE_DECODER_MEMORY_LIMIT = std::uint64_t(512) << 20;
+// An xz stream declaring more than this many times its stored size (plus
+// 1 MiB) is refused: liblzma does not compress that far.
+constexpr std::uint64_t PDB_FILE_MAX_EXPANSION = 16384;
+
+enum PDB_FILE_STORAGE : std::uint8_t {
+    PDB_FILE_PLAIN = 0,
+    PDB_FILE_XZ = 1,
+};
+
+// The stream of an archive file: checked, and arriving while it is read.
+class PDB_FILE_STREAM : public PDB_STREAM_SOURCE {
+public:
+    bool transfer_kinds() const { return m_transfer_kinds; }
+    PDB_FILE_STORAGE storage() const { return m_storage; }
+    // The stream's size, as declared (and checked by finish).
+    std::size_t size() const { return m_size; }
+
+protected:
+    PDB_FILE_STREAM(bool transfer_kinds, PDB_FILE_STORAGE storage, std::size_t size)
+        : m_transfer_kinds(transfer_kinds), m_storage(storage), m_size(size) {}
+
+private:
+    bool m_transfer_kinds;
+    PDB_FILE_STORAGE m_storage;
+    std::size_t m_size;
+};
+
+// The file of a stream, stored plain.
+std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds);
+// The file of a stream compressed with the LZMA preset (0 to 9, with
+// LZMA_PRESET_EXTREME allowed) and a CRC-32 check.
+std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
+                                           std::uint32_t preset);
+// The file of a stream compressed by liblzma's multithreaded encoder with
+// `options` (filters, threads, block size, check).
+std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
+                                              const lzma_mt& options);
+// Checks a file's bytes and starts its stream; `name` names the archive in messages.
+std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name);
+// The same, with the whole stream arrived and checked.
+std::unique_ptr<PDB_FILE_STREAM> pdb_file_unpack(std::vector<std::uint8_t>&& file, const std::string& name);
+
+// liblzma alone: `size` bytes compressed with the preset and a CRC-32 check
+// (one lzma_easy_buffer_encode), and decompressed back to `expected_size`.
+std::vector<std::uint8_t> pdb_lzma_compress(const std::uint8_t* data, std::size_t size, std::uint32_t preset);
+std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size,
+                                              std::size_t expected_size);

@@ -1,0 +1,402 @@
+// Tests of archive files: round trips plain and compressed, the settings
+// that choose the storage, path errors, and damaged files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cfg/cfg.h"
+#include "platform/gen/gen_constexpr_crc.h"
+#include "platform/pdb/cdb_hierarchy_base.h"
+#include "platform/pdb/pdb_file.h"
+#include "platform/pdb/test/pdb_test_samples.h"
+
+using namespace PDB_SAMPLES;
+
+namespace PDB_ARCHIVE_TEST {
+
+namespace fs = std::filesystem;
+
+constexpr PDB_XFR_PTR_FUNC SCENE_XFR = &pdb_xfr_ptr_func<SEGMENT, SCENE>;
+
+class PdbArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("pdb_archive_test_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        cfg_set_value("pdb_record_transfer_kinds", "on");
+    }
+    void TearDown() override {
+        cfg_clear_value("pdb_record_transfer_kinds");
+        cfg_clear_value("disable_lzma_compression");
+        fs::remove_all(m_dir);
+    }
+    std::string base(const char* name = "scene") const { return (m_dir / name).string(); }
+
+    static std::vector<std::uint8_t> file_bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static void set_file_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Reads the scene at base(); fails the test on an error.
+    std::unique_ptr<SCENE> read_scene() {
+        PDB_ARCHIVE archive;
+        archive.open(base().c_str());
+        SCENE* scene = nullptr;
+        pdb_read_ptr(archive, "", ".ddb", SCENE_XFR, scene, nullptr, __FILE__, __LINE__, "PDB_TEST");
+        archive.close();
+        return std::unique_ptr<SCENE>(scene);
+    }
+
+    fs::path m_dir;
+};
+
+// Each storage: its type and level, the setting disable_lzma_compression,
+// and how the file holds the stream.
+struct STORAGE {
+    const char* name;
+    CLW_COMPRESSION_TYPE type;
+    int level;
+    bool disable_lzma;
+    PDB_FILE_STORAGE stored_as;
+};
+
+TEST_F(PdbArchive, a_scene_comes_back_from_every_storage) {
+    const STORAGE storages[] = {
+        {"plain", CLW_COMPRESSION_NONE, 9, false, PDB_FILE_PLAIN},
+        {"lzma", CLW_COMPRESSION_LZMA, 7, true, PDB_FILE_XZ},  // LZMA whatever the setting
+        {"lzma default preset", CLW_COMPRESSION_LZMA, -1, false, PDB_FILE_XZ},
+        {"project default", CLW_COMPRESSION_DEFAULT, 3, false, PDB_FILE_XZ},
+        {"project default, LZMA disabled", CLW_COMPRESSION_DEFAULT, 3, true, PDB_FILE_PLAIN},
+    };
+    std::unique_ptr<SCENE> scene(make_scene());
+    for (const STORAGE& storage : storages) {
+        SCOPED_TRACE(storage.name);
+        cfg_set_value("disable_lzma_compression", storage.disable_lzma ? "on" : "off");
+        PDB_ARCHIVE archive;
+        archive.open(base().c_str());
+        pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, scene.get(), 32768, storage.level, storage.type);
+        archive.close();
+        const std::vector<std::uint8_t> file = file_bytes(base() + ".ddb");
+        ASSERT_GE(file.size(), PDB_FILE_HEADER_SIZE);
+        EXPECT_EQ(file[10], storage.stored_as);
+        EXPECT_EQ(file[11], 1);  // transfer kinds recorded
+        std::unique_ptr<SCENE> copy = read_scene();
+        ASSERT_NE(copy, nullptr);
+        expect_same_scene(*scene, *copy);
+    }
+    // No temporary file is left beside the archive.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(PdbArchive, the_multithreaded_encoder_of_the_caller) {
+    // Preset 4's LZMA2 options with a 256 KiB dictionary, set by hand.
+    lzma_options_lzma lzma2{};
+    lzma2.dict_size = 262144;
+    lzma2.lc = LZMA_LC_DEFAULT;
+    lzma2.lp = LZMA_LP_DEFAULT;
+    lzma2.pb = LZMA_PB_DEFAULT;
+    lzma2.mode = LZMA_MODE_NORMAL;
+    lzma2.nice_len = 16;
+    lzma2.mf = LZMA_MF_BT4;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_mt options{};
+    options.threads = 2;
+    options.check = LZMA_CHECK_CRC32;
+    options.filters = filters;
+    std::unique_ptr<SCENE> scene(make_scene());
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr_liblzma(archive, "", ".ddb", SCENE_XFR, scene.get(), options);
+    EXPECT_EQ(file_bytes(base() + ".ddb")[10], PDB_FILE_XZ);
+    std::unique_ptr<SCENE> copy = read_scene();
+    expect_same_scene(*scene, *copy);
+}
+
+TEST_F(PdbArchive, segments_are_named_files_and_roots_are_named) {
+    CHAIN chain;
+    PDB_ARCHIVE archive;
+    archive.open(base("model").c_str());
+    pdb_write_ptr(archive, "_corner", ".tdb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, &chain, 0, 9, CLW_COMPRESSION_NONE);
+    EXPECT_TRUE(fs::exists(base("model") + "_corner.tdb"));
+    EXPECT_EQ(PDB_BASE_SEGMENT::filename(archive, "_corner", ".tdb"), base("model") + "_corner.tdb");
+    // The address-of-the-root form of both calls.
+    CHAIN* root = &chain;
+    pdb_write_ptr(archive, "", ".tdb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, &root, 0, 9, CLW_COMPRESSION_NONE);
+    CHAIN* copy = nullptr;
+    pdb_read_ptr(archive, "", ".tdb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, &copy);
+    std::unique_ptr<CHAIN> holder(copy);
+    ASSERT_NE(copy, nullptr);
+
+    PDB_SEGMENT writer(false, "roots");
+    void* p = &chain;
+    writer.run(&pdb_xfr_ptr_func<SEGMENT, CHAIN>, p);
+    EXPECT_EQ(writer.m_root_type_name, "PDB_SAMPLES::CHAIN");
+}
+
+TEST_F(PdbArchive, a_project_model_and_a_hierarchy_record_come_back) {
+    // A concrete hierarchy record over the base part.
+    struct LEVEL final : CDB_HIERARCHY_BASE {
+        void serialize(PDB_SEGMENT& segment) override { CDB_HIERARCHY_BASE::operator<<(segment); }
+        const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return &level_thunk(); }
+        const void* pdb_this_ptr() const override { return this; }
+        ~LEVEL() override {
+            for (CDB_HIERARCHY_BASE* child : get_children()) delete child;
+        }
+        static const PDB_CLASS_THUNK<LEVEL>& level_thunk() {
+            static const PDB_CLASS_THUNK<LEVEL> s_level(&CDB_HIERARCHY_BASE::s_thunk, 0x1E4E1001u, false, true,
+                                                        typeid(LEVEL), sizeof(LEVEL), "PDB_TEST",
+                                                        "pdb/test/pdb_archive_test", __LINE__);
+            return s_level;
+        }
+    };
+    struct HOLDER : PDB_OBJECT {
+        KDB_MODEL* m_model = nullptr;
+        CDB_HIERARCHY_BASE* m_top = nullptr;
+        ~HOLDER() {
+            delete m_model;
+            delete m_top;
+        }
+        void operator<<(SEGMENT& segment) {
+            segment.begin_object(thunk(), this);
+            segment.set_member("m_model", __LINE__);
+            segment.xfr_owned_ptr(m_model, KDB_MODEL::s_thunk);
+            segment.set_member("m_top", __LINE__);
+            segment.xfr_owned_ptr(m_top, CDB_HIERARCHY_BASE::s_thunk);
+            segment.end_object();
+        }
+        static const PDB_CLASS_THUNK<HOLDER>& thunk() {
+            static const PDB_CLASS_THUNK<HOLDER> s_holder(nullptr, 0x401DE001u, false, false, typeid(HOLDER),
+                                                          sizeof(HOLDER), "PDB_TEST", "pdb/test/pdb_archive_test",
+                                                          __LINE__);
+            return s_holder;
+        }
+    };
+    LEVEL::level_thunk();
+    HOLDER holder;
+    KDB_PATH path;
+    path.set_name("atom_netlist");
+    holder.m_model = new KDB_MODEL(path, "cdb", "sig");
+    holder.m_model->set_read_only(true);
+    auto* top = new LEVEL;
+    auto* child = new LEVEL;
+    top->set_name_id(5);
+    child->set_name_id(6);
+    child->set_parent(top);
+    top->add_child(child);
+    top->add_child(nullptr);
+    holder.m_top = top;
+
+    PDB_SEGMENT writer(true, "holder");
+    void* p = &holder;
+    writer.run([](PDB_BASE_SEGMENT& s, void*& r) { s.xfr_ptr(r, HOLDER::thunk()); }, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "holder");
+    void* q = nullptr;
+    reader.run([](PDB_BASE_SEGMENT& s, void*& r) { s.xfr_ptr(r, HOLDER::thunk()); }, q);
+    std::unique_ptr<HOLDER> copy(static_cast<HOLDER*>(q));
+    ASSERT_NE(copy->m_model, nullptr);
+    EXPECT_EQ(copy->m_model->get_name(), "atom_netlist");
+    EXPECT_EQ(copy->m_model->get_type(), "cdb");
+    EXPECT_EQ(copy->m_model->get_signature(), "sig");
+    EXPECT_TRUE(copy->m_model->is_read_only());
+    ASSERT_NE(dynamic_cast<LEVEL*>(copy->m_top), nullptr);
+    EXPECT_EQ(copy->m_top->get_name_id(), 5u);
+    ASSERT_EQ(copy->m_top->get_children().size(), 2u);
+    EXPECT_EQ(copy->m_top->get_children()[1], nullptr);
+    EXPECT_EQ(copy->m_top->get_children()[0]->get_parent(), copy->m_top);
+    EXPECT_EQ(copy->m_top->get_children()[0]->get_name_id(), 6u);
+}
+
+TEST_F(PdbArchive, paths_that_name_no_archive) {
+    bool invalid = false;
+    PDB_ARCHIVE archive;
+    // A directory that does not exist: refused when opening.
+    std::string text = pdb_error_of([&] { archive.open((m_dir / "none" / "x").string().c_str()); }, &invalid);
+    EXPECT_TRUE(invalid) << text;
+    EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+    // A missing file: an invalid path from the read itself ("nothing stored").
+    archive.open(base("missing").c_str());
+    SCENE* scene = reinterpret_cast<SCENE*>(&archive);  // any non-null value: a failed read nulls it
+    text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", SCENE_XFR, scene); }, &invalid);
+    EXPECT_TRUE(invalid) << text;
+    EXPECT_EQ(scene, nullptr);
+    // A directory in the file's place.
+    fs::create_directories(base("dir") + ".ddb");
+    archive.open(base("dir").c_str());
+    text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", SCENE_XFR, scene); }, &invalid);
+    EXPECT_TRUE(invalid) << text;
+    // An archive opened without a path, or closed, stores nothing.
+    SCENE empty;
+    archive.open("");
+    text = pdb_error_of([&] { pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, &empty, 0, 9, CLW_COMPRESSION_NONE); },
+                        &invalid);
+    EXPECT_TRUE(invalid) << text;
+    archive.open(base().c_str());
+    archive.close();
+    archive.close();
+    text = pdb_error_of([&] { pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, &empty, 0, 9, CLW_COMPRESSION_NONE); },
+                        &invalid);
+    EXPECT_FALSE(invalid);
+    EXPECT_NE(text.find("the archive is not open"), std::string::npos) << text;
+    archive.open(base().c_str());
+    text = pdb_error_of([&] { pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, &empty, 0, 9, CLW_COMPRESSION_TYPE(3)); });
+    EXPECT_NE(text.find("compression type 3 is not supported"), std::string::npos) << text;
+}
+
+// A root whose serialiser fails when told to.
+struct FAILING : PDB_OBJECT {
+    static inline bool s_fail = false;
+    std::int32_t m_value = 1;
+    void operator<<(SEGMENT& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_value", __LINE__);
+        segment.xfr(m_value);
+        if (s_fail) pdb_internal_error("refused on purpose");
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<FAILING> s_thunk;
+};
+const PDB_CLASS_THUNK<FAILING> FAILING::s_thunk(&FAILING::s_thunk, 0xFA11ED01u, false, false, typeid(FAILING),
+                                                sizeof(FAILING), "PDB_TEST", "pdb/test/pdb_archive_test", __LINE__);
+
+// A write that fails leaves the archive that was there.
+TEST_F(PdbArchive, a_failed_write_keeps_the_earlier_archive) {
+    FAILING record;
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_LZMA);
+    const std::vector<std::uint8_t> before = file_bytes(base() + ".ddb");
+    record.m_value = 2;
+    FAILING::s_fail = true;
+    const std::string text = pdb_error_of([&] {
+        pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_LZMA);
+    });
+    FAILING::s_fail = false;
+    EXPECT_NE(text.find("refused on purpose (member \"m_value\""), std::string::npos) << text;
+    EXPECT_EQ(file_bytes(base() + ".ddb"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+// Cutting a file anywhere, or flipping any bit of it, is refused with a
+// message before anything is read (and nothing leaks).
+TEST_F(PdbArchive, truncated_and_flipped_files_are_refused) {
+    std::unique_ptr<SCENE> scene(make_scene());
+    for (const CLW_COMPRESSION_TYPE type : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+        SCOPED_TRACE(type == CLW_COMPRESSION_NONE ? "plain" : "lzma");
+        PDB_ARCHIVE archive;
+        archive.open(base().c_str());
+        pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, scene.get(), 0, 3, type);
+        const std::vector<std::uint8_t> good = file_bytes(base() + ".ddb");
+        const std::size_t n = good.size();
+        std::vector<std::vector<std::uint8_t>> damaged;
+        for (const std::size_t keep : {std::size_t(0), std::size_t(1), std::size_t(35), std::size_t(36),
+                                       std::size_t(37), n / 2, n - 2, n - 1}) {
+            damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
+        }
+        damaged.push_back(good);
+        damaged.back().push_back(0);  // one byte too many
+        for (const std::size_t at : {std::size_t(0), std::size_t(9), std::size_t(10), std::size_t(11),
+                                     std::size_t(15), std::size_t(29), std::size_t(33), std::size_t(36),
+                                     std::size_t(40), n / 3, n / 2, n - 5, n - 1}) {
+            for (const int bit : {0, 7}) {
+                damaged.push_back(good);
+                damaged.back()[at] ^= static_cast<std::uint8_t>(1u << bit);
+            }
+        }
+        for (std::size_t i = 0; i < damaged.size(); ++i) {
+            set_file_bytes(base() + ".ddb", damaged[i]);
+            SCENE* copy = reinterpret_cast<SCENE*>(&archive);  // a failed read nulls it
+            bool invalid = true;
+            const std::string text =
+                pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", SCENE_XFR, copy); }, &invalid);
+            EXPECT_FALSE(invalid) << "case " << i << ": " << text;
+            EXPECT_NE(text.find("is corrupt"), std::string::npos) << "case " << i << ": " << text;
+            EXPECT_EQ(copy, nullptr) << "case " << i;
+        }
+        set_file_bytes(base() + ".ddb", good);
+        EXPECT_NE(read_scene(), nullptr);
+    }
+}
+
+// Recomputes the header's checksums after a change, as a crafted file would.
+void reseal(std::vector<std::uint8_t>& file) {
+    const auto crc = [](const std::uint8_t* p, std::size_t n) {
+        return GEN::CONSTEXPR::crc32(reinterpret_cast<const char*>(p), n);
+    };
+    const std::uint64_t stored_size = file.size() - PDB_FILE_HEADER_SIZE;
+    const std::uint32_t stored = crc(file.data() + PDB_FILE_HEADER_SIZE, stored_size);
+    std::memcpy(file.data() + 20, &stored_size, 8);
+    std::memcpy(file.data() + 28, &stored, 4);
+    const std::uint32_t header = crc(file.data(), 32);
+    std::memcpy(file.data() + 32, &header, 4);
+}
+
+// Compressed files whose own checks pass but whose content is damaged fail
+// while being read, with the reader's objects released.
+TEST_F(PdbArchive, resealed_compressed_files_fail_while_read) {
+    std::unique_ptr<CHAIN> chain(CHAIN::make(20000));
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, chain.get(), 0, 0, CLW_COMPRESSION_LZMA);
+    const std::vector<std::uint8_t> good = file_bytes(base() + ".ddb");
+    std::uint64_t declared = 0;
+    std::memcpy(&declared, good.data() + 12, 8);
+    struct CASE {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        const char* message;  // null: whichever check meets the damage first
+    };
+    const auto declare = [](std::vector<std::uint8_t>& f, std::uint64_t size) { std::memcpy(f.data() + 12, &size, 8); };
+    const CASE cases[] = {
+        {"compressed data damaged early", [](auto& f) { f[PDB_FILE_HEADER_SIZE + 100] ^= 0x10; }, nullptr},
+        {"compressed data damaged late", [](auto& f) { f[f.size() - 40] ^= 0x01; }, nullptr},
+        {"compressed data cut", [](auto& f) { f.resize(f.size() - 30); }, "its compressed data is truncated"},
+        {"a stream size too large", [&](auto& f) { declare(f, declared + 1); }, "bytes instead of the"},
+        {"a stream size too small", [&](auto& f) { declare(f, declared - 1); }, "decompresses to more than the"},
+        {"an impossible stream size", [&](auto& f) { declare(f, std::uint64_t(1) << 50); }, "stored bytes can hold"},
+        {"bytes after the compressed data", [](auto& f) { f.push_back(0); }, "1 bytes follow its compressed data"},
+    };
+    for (const CASE& c : cases) {
+        std::vector<std::uint8_t> file = good;
+        c.change(file);
+        reseal(file);
+        set_file_bytes(base() + ".ddb", file);
+        CHAIN* copy = chain.get();
+        const std::string text =
+            pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy); });
+        const char* expected = c.message != nullptr ? c.message : "is corrupt";
+        EXPECT_NE(text.find(expected), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(copy, nullptr) << c.what;
+    }
+}
+
+// Damage that keeps every check of the file (a valid checksum over changed
+// content) is still refused by the reader, never half read.
+TEST_F(PdbArchive, consistent_files_with_inconsistent_content_are_refused) {
+    std::unique_ptr<CHAIN> chain(CHAIN::make(3));
+    PDB_SEGMENT writer(true, "chain");
+    void* p = chain.get();
+    writer.run(&pdb_xfr_ptr_func<SEGMENT, CHAIN>, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    for (std::size_t keep = 0; keep < stream.size(); ++keep) {
+        const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep));
+        const std::unique_ptr<PDB_FILE_STREAM> content = pdb_file_unpack(pdb_file_pack_plain(cut, true), "chain");
+        const std::vector<std::uint8_t> read(content->data(), content->data() + content->size());
+        const std::string text = pdb_error_of([&] { delete read_stream<CHAIN>(read, true); });
+        EXPECT_NE(text.find("is corrupt"), std::string::npos) << keep << ": " << text;
+    }
+}
+
+}  // namespace PDB_ARCHIVE_TEST
