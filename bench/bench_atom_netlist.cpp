@@ -1,0 +1,337 @@
+// The atom netlist at scale: building a netlist of N atoms (three quarters
+// 4-input LUTs, one quarter registers with clock, data, enable and clear; 4
+// connections per atom), walking every fanout, and destroying it. Each phase
+// runs on the real netlist and, in the same program, on a hand-written lower
+// bound: the same records (atoms with their terminal-pointer arrays, input
+// terminals with source and neighbour links, outputs heading intrusive
+// fanout lists) without notifiers, id map, atom list, guards or traits. The
+// ratio of the two rows is the cost of the netlist's bookkeeping.
+//
+// Counters: bytes_per_atom and bytes_per_terminal are the heap in use after
+// building, divided by the atoms and by the terminals (5 per atom).
+//
+// The last pair shows the slot-count skip of the notifiers: emitting an
+// event nobody listens to, with the skip and with the facility's call.
+#include <malloc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bench/dd_bench.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_visitor.h"
+#include "ktl/ktl_small_vector.h"
+#include "platform/dev/cdb_atom_db_view.h"
+
+namespace {
+
+constexpr std::size_t DEFAULT_ATOMS = 1000000;
+constexpr unsigned INPUTS_PER_ATOM = 4;
+
+// ---------------------------------------------------------------- the netlist's atoms
+class BENCH_ATOM : public CDB_ATOM_NODE {
+  public:
+    explicit BENCH_ATOM(CDB_ATOM_TYPE type) : CDB_ATOM_NODE(INPUTS_PER_ATOM, 1), m_type(type) {}
+    void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
+        *result = new BENCH_ATOM(m_type);
+    }
+    bool is_active_high(DB_INPUT_PORT_TYPE) const override { return true; }
+    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE) const override { return true; }
+    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE) const override { return true; }
+    bool has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
+    bool floats_high(DB_INPUT_PORT_TYPE) const override { return false; }
+    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
+    bool is_observable(DB_OUTPUT_PORT_TYPE) const override { return false; }
+    CDB_ATOM_TYPE get_atom_type() const override { return m_type; }
+    CDB_ATOM_BASIC_TYPE get_basic_type() const override { return CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(m_type); }
+    CDB_ATOM_OTERM* get_preferred_oterm() override { return get_output_term(0); }
+    void accept_visitor(CDB_ATOM_VISITOR* visitor) override { visitor->default_visit(this); }
+    const ATOM_BITS& get_legal_bits() const override {
+        static const ATOM_BITS bits;
+        return bits;
+    }
+
+  private:
+    CDB_ATOM_TYPE m_type;
+};
+
+constexpr DB_INPUT_PORT_TYPE LUT_INPUTS[INPUTS_PER_ATOM] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D};
+constexpr DB_INPUT_PORT_TYPE FF_INPUTS[INPUTS_PER_ATOM] = {DB_IPORT_CLK, DB_IPORT_DATAIN, DB_IPORT_ENA,
+                                                           DB_IPORT_ACLR};
+
+bool is_register(std::size_t i) { return i % 4 == 3; }
+
+// The source of input `k` of atom `i`: a register's clock is atom 0 (one
+// high-fanout net), every other input a pseudo-random earlier atom.
+std::size_t source_of(std::size_t i, unsigned k, std::uint64_t& rng) {
+    if (is_register(i) && k == 0) return 0;
+    rng = rng * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((rng >> 33) % i);
+}
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+std::unique_ptr<CDB_ATOM_NETLIST> build_netlist(std::size_t n) {
+    auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
+    std::vector<CDB_ATOM_OTERM*> outputs(n);
+    std::uint64_t rng = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool reg = is_register(i);
+        auto* atom = new BENCH_ATOM(reg ? CDB_ATOM_WYVERNEL_FF_ENUM : CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM);
+        netlist->add_node(atom);
+        CDB_ATOM_OTERM* oterm = atom->create_output_term(reg ? DB_OPORT_REGOUT : DB_OPORT_COMBOUT);
+        atom->set_unordered_output_term(oterm, 0);
+        outputs[i] = oterm;
+        const DB_INPUT_PORT_TYPE* types = reg ? FF_INPUTS : LUT_INPUTS;
+        for (unsigned k = 0; k < INPUTS_PER_ATOM; ++k) {
+            CDB_ATOM_ITERM* iterm = atom->create_input_term(types[k]);
+            iterm->set_usage_as(types[k]);
+            atom->set_ordered_input_term(iterm, k);
+            if (i == 0) {
+                iterm->set_vcc();
+            } else {
+                outputs[source_of(i, k, rng)]->insert_fanout(iterm);
+            }
+        }
+    }
+    return netlist;
+}
+
+std::size_t walk_netlist(const CDB_ATOM_NETLIST& netlist) {
+    std::size_t fanouts = 0;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL)) {
+        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+            for (const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::LOCAL)) {
+                benchmark::DoNotOptimize(sink);
+                ++fanouts;
+            }
+        }
+    }
+    return fanouts;
+}
+
+// ---------------------------------------------------------------- the lower bound
+struct LB_ATOM;
+struct LB_OTERM;
+struct LB_ITERM {
+    LB_ATOM* m_node;
+    LB_OTERM* m_source = nullptr;
+    LB_ITERM* m_prev = nullptr;
+    LB_ITERM* m_next = nullptr;
+    std::uint32_t m_flags = 0;
+    std::uint32_t m_port;
+    bool m_connected = false;
+};
+struct LB_OTERM {
+    LB_ATOM* m_node;
+    LB_ITERM* m_first = nullptr;
+    LB_ITERM* m_last = nullptr;
+    std::uint32_t m_flags = 0;
+    std::uint32_t m_port;
+    std::int32_t m_count = 0;
+    void insert(LB_ITERM* iterm) {
+        if (m_first == nullptr) {
+            m_first = iterm;
+        } else {
+            iterm->m_prev = m_last;
+            m_last->m_next = iterm;
+        }
+        m_last = iterm;
+        iterm->m_source = this;
+        iterm->m_connected = true;
+        ++m_count;
+    }
+    ~LB_OTERM() {
+        for (LB_ITERM* i = m_first; i != nullptr;) {
+            LB_ITERM* next = i->m_next;
+            i->m_source = nullptr;
+            i->m_prev = nullptr;
+            i->m_next = nullptr;
+            i->m_connected = false;
+            i = next;
+        }
+    }
+};
+struct LB_ATOM {
+    explicit LB_ATOM(std::uint32_t id) : m_id(id) {}
+    LB_ATOM(const LB_ATOM&) = delete;
+    LB_ATOM& operator=(const LB_ATOM&) = delete;
+    std::uint32_t m_id;
+    std::uint32_t m_flags = 0;
+    KTL_SMALL_VECTOR<LB_ITERM*> m_fanin;
+    KTL_SMALL_VECTOR<LB_OTERM*> m_fanout;
+    ~LB_ATOM() {
+        for (LB_ITERM* i : m_fanin) {
+            if (i->m_source != nullptr) {
+                LB_OTERM* s = i->m_source;
+                if (i->m_prev != nullptr) i->m_prev->m_next = i->m_next;
+                if (i->m_next != nullptr) i->m_next->m_prev = i->m_prev;
+                if (s->m_first == i) s->m_first = i->m_next;
+                if (s->m_last == i) s->m_last = i->m_prev;
+                --s->m_count;
+            }
+            delete i;
+        }
+        for (LB_OTERM* o : m_fanout) delete o;
+    }
+};
+using LB_NETLIST = std::vector<LB_ATOM*>;
+
+LB_NETLIST build_lower_bound(std::size_t n) {
+    LB_NETLIST atoms(n);
+    std::uint64_t rng = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto* atom = new LB_ATOM(static_cast<std::uint32_t>(i));
+        atoms[i] = atom;
+        atom->m_fanin.resize(INPUTS_PER_ATOM, nullptr);
+        atom->m_fanout.push_back(new LB_OTERM{atom, nullptr, nullptr, 0, is_register(i) ? 10u : 9u});
+        const DB_INPUT_PORT_TYPE* types = is_register(i) ? FF_INPUTS : LUT_INPUTS;
+        for (unsigned k = 0; k < INPUTS_PER_ATOM; ++k) {
+            auto* iterm = new LB_ITERM{atom, nullptr, nullptr, nullptr, 0, static_cast<std::uint32_t>(types[k])};
+            atom->m_fanin[k] = iterm;
+            if (i == 0) {
+                iterm->m_connected = true;
+            } else {
+                atoms[source_of(i, k, rng)]->m_fanout[0]->insert(iterm);
+            }
+        }
+    }
+    return atoms;
+}
+
+std::size_t walk_lower_bound(const LB_NETLIST& atoms) {
+    std::size_t fanouts = 0;
+    for (const LB_ATOM* atom : atoms) {
+        for (const LB_OTERM* oterm : atom->m_fanout) {
+            for (const LB_ITERM* sink = oterm->m_first; sink != nullptr; sink = sink->m_next) {
+                benchmark::DoNotOptimize(sink);
+                ++fanouts;
+            }
+        }
+    }
+    return fanouts;
+}
+
+void destroy_lower_bound(LB_NETLIST& atoms) {
+    for (LB_ATOM* atom : atoms) delete atom;
+    atoms.clear();
+}
+
+template <typename ATOM, typename ITERM, typename OTERM>
+void set_memory_counters(benchmark::State& state, std::size_t n, std::size_t bytes) {
+    state.counters["sizeof_atom"] = sizeof(ATOM);
+    state.counters["sizeof_iterm"] = sizeof(ITERM);
+    state.counters["sizeof_oterm"] = sizeof(OTERM);
+    state.counters["bytes_per_atom"] = static_cast<double>(bytes) / static_cast<double>(n);
+    state.counters["bytes_per_terminal"] = static_cast<double>(bytes) / static_cast<double>(n * (INPUTS_PER_ATOM + 1));
+}
+
+// ---------------------------------------------------------------- benchmarks
+void BM_build_netlist(benchmark::State& state) {
+    const std::size_t n = dd_bench_size(DEFAULT_ATOMS);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        std::unique_ptr<CDB_ATOM_NETLIST> netlist = build_netlist(n);
+        state.PauseTiming();
+        bytes = heap_in_use() - before;
+        netlist.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    set_memory_counters<BENCH_ATOM, CDB_ATOM_ITERM, CDB_ATOM_OTERM>(state, n, bytes);
+}
+
+void BM_build_lower_bound(benchmark::State& state) {
+    const std::size_t n = dd_bench_size(DEFAULT_ATOMS);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        LB_NETLIST atoms = build_lower_bound(n);
+        state.PauseTiming();
+        bytes = heap_in_use() - before;
+        destroy_lower_bound(atoms);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    set_memory_counters<LB_ATOM, LB_ITERM, LB_OTERM>(state, n, bytes);
+}
+
+void BM_walk_netlist(benchmark::State& state) {
+    const std::size_t n = dd_bench_size(DEFAULT_ATOMS);
+    const std::unique_ptr<CDB_ATOM_NETLIST> netlist = build_netlist(n);
+    std::size_t fanouts = 0;
+    for (auto _ : state) fanouts = walk_netlist(*netlist);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fanouts));
+    state.counters["fanouts"] = static_cast<double>(fanouts);
+}
+
+void BM_walk_lower_bound(benchmark::State& state) {
+    const std::size_t n = dd_bench_size(DEFAULT_ATOMS);
+    LB_NETLIST atoms = build_lower_bound(n);
+    std::size_t fanouts = 0;
+    for (auto _ : state) fanouts = walk_lower_bound(atoms);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fanouts));
+    state.counters["fanouts"] = static_cast<double>(fanouts);
+    destroy_lower_bound(atoms);
+}
+
+void BM_destroy_netlist(benchmark::State& state) {
+    const std::size_t n = dd_bench_size(DEFAULT_ATOMS);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CDB_ATOM_NETLIST> netlist = build_netlist(n);
+        state.ResumeTiming();
+        netlist.reset();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+void BM_destroy_lower_bound(benchmark::State& state) {
+    const std::size_t n = dd_bench_size(DEFAULT_ATOMS);
+    for (auto _ : state) {
+        state.PauseTiming();
+        LB_NETLIST atoms = build_lower_bound(n);
+        state.ResumeTiming();
+        destroy_lower_bound(atoms);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+// Emission of an event nobody listens to.
+void BM_emit_without_slots_skipped(benchmark::State& state) {
+    DCL_SIGNAL<void(const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&)> signal;
+    BENCH_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
+    std::unique_ptr<CDB_ATOM_ITERM> iterm(atom.create_input_term(DB_IPORT_DATAIN));
+    for (auto _ : state) {
+        signal(atom, *iterm);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_emit_without_slots_facility(benchmark::State& state) {
+    DCL_SIGNAL<void(const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&)> signal;
+    BENCH_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
+    std::unique_ptr<CDB_ATOM_ITERM> iterm(atom.create_input_term(DB_IPORT_DATAIN));
+    for (auto _ : state) {
+        signal.emit_unconditionally(atom, *iterm);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_build_netlist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_build_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_walk_netlist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_walk_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_destroy_netlist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_destroy_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_emit_without_slots_skipped);
+BENCHMARK(BM_emit_without_slots_facility);
+
+}  // namespace
+
+DD_BENCH_MAIN();

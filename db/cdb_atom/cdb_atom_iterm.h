@@ -1,0 +1,169 @@
+// CDB_ATOM_ITERM: an input terminal of an atom.
+//
+// See db/cdb_atom/cdb_atom_netlist.h for the model. An input terminal is
+// driven by one output terminal (it is then a member of that output's fanout
+// list), tied to VCC or ground, or unconnected:
+//
+//   state           m_source_oterm   m_connected   m_invert
+//   driven          the source       true          inversion of the value
+//   tied to VCC     null             true          false
+//   tied to ground  null             true          true
+//   unconnected     null             false         kept
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_fwd.h"
+#include "db/cdb_atom/cdb_atom_platform.h"
+#include "dni/dtrait/dtrait_enable.h"
+#include "ktl/ktl_tiny_vector_sys.h"
+
+class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
+  public:
+    using PORT_SYMBOL = KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE>;
+
+    // A terminal of `atom` on port `type`, used as `type`. Not placed in a slot.
+    CDB_ATOM_ITERM(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type);
+    // A terminal of `atom` on port `port`, used as the port's type; a symbol
+    // that names no port type is an internal error.
+    CDB_ATOM_ITERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port);
+    CDB_ATOM_ITERM(const CDB_ATOM_ITERM&) = delete;
+    CDB_ATOM_ITERM& operator=(const CDB_ATOM_ITERM&) = delete;
+    // Disconnects from the source (leaving the terminal unconnected).
+    ~CDB_ATOM_ITERM();
+
+    CDB_ATOM_NODE* get_my_node() const { return m_node; }
+    bool is_virtual() const { return m_is_virtual; }
+    void set_is_virtual(bool value) { m_is_virtual = value; }
+
+    // ---- port and usage
+    PORT_SYMBOL get_port_symbol() const { return m_port_symbol; }
+    DB_INPUT_PORT_TYPE get_port_type() const;
+    void set_port_type(DB_INPUT_PORT_TYPE type);
+    void set_port_type(PORT_SYMBOL port);
+    bool is_used_as(DB_INPUT_PORT_TYPE type) const { return m_port_usage_set == type; }
+    bool is_used_as(PORT_SYMBOL port) const;
+    void set_usage_as(DB_INPUT_PORT_TYPE type);
+    void set_usage_as(PORT_SYMBOL port);
+    void clear_usage_as(DB_INPUT_PORT_TYPE type);
+    void clear_usage_as(PORT_SYMBOL port);
+    // The usage (the largest enumerator when there is none).
+    DB_INPUT_PORT_TYPE get_any_usage_as() const { return m_port_usage_set; }
+    // The usage's symbol on a flip-flop, else the port symbol.
+    PORT_SYMBOL get_any_usage_as_symbol() const;
+    unsigned short get_literal_index() const { return m_literal_index; }
+    // The slot position in the atom's input array; "Dangling ITERM" when the
+    // terminal is in no slot.
+    unsigned get_port_index() const;
+
+    // ---- flags
+    std::uint32_t get_flags() const { return m_flags; }
+    void set_flags(std::uint32_t mask);
+    void clear_flags(std::uint32_t mask);
+    bool is_special_asm_iterm() const { return m_special_asm_iterm; }
+    void set_special_asm_iterm(bool value);
+    unsigned get_global_type() const { return m_global_type; }
+
+    // ---- inversion (each change fires INVERSION_CHANGED)
+    bool is_inverted() const { return m_invert; }
+    void set_invert();
+    void clear_invert();
+    // Toggles; returns the new state.
+    bool invert();
+
+    // ---- delay chains (only the delay-chain type 8 is held)
+    bool is_connected_to_delay_chain() const { return m_connected_to_delay_chain; }
+    bool has_user_delay_chain() const { return m_has_user_delay_chain; }
+    bool use_delay_chain() const { return m_use_delay_chain; }
+    unsigned get_delay_chain_index() const { return m_use_delay_chain_index; }
+    void set_connected_to_delay_chain(DB_DELAY_CHAIN_TYPE type, bool value);
+    void set_delay_chain_index(DB_DELAY_CHAIN_TYPE type, int index);
+    void set_user_delay_chain(DB_DELAY_CHAIN_TYPE type, bool value);
+    void reset_delay_chain(DB_DELAY_CHAIN_TYPE type);
+    DB_DELAY_VALUE_TYPE get_delay_chain(DB_DELAY_CHAIN_TYPE type, bool through_virtual) const;
+
+    // ---- connection
+    // The raw setter of the source and of the connected flag; no list change.
+    void set_source(CDB_ATOM_OTERM* source);
+    // Connects to `source` (appended to its fanout list); false for null.
+    bool insert_fanin(CDB_ATOM_OTERM* source);
+    // Leaves the source's list in `state`; nothing without a source.
+    void disconnect(CDB_NET_ITERM::CONNECT_STATE state);
+    // As disconnect, but without a source `state` is applied directly.
+    void disconnect_from_source(CDB_NET_ITERM::CONNECT_STATE state);
+    void remove_fanin() { disconnect_from_source(CDB_NET_ITERM::CONNECT_STATE_UNCONNECTED); }
+    // Puts the one-input, one-output atom of `new_iterm`/`new_oterm` in front
+    // of this input.
+    bool insert_before(CDB_ATOM_ITERM* new_iterm, CDB_ATOM_OTERM* new_oterm);
+    bool insert_before(CDB_ATOM_NODE* atom);
+    void set_vcc();
+    void set_gnd();
+    void set_logical_vcc();
+    void set_logical_gnd();
+    // Removes this terminal from its atom and destroys it.
+    void delete_me();
+
+    // ---- queries
+    CDB_ATOM_OTERM* get_source(CDB_TRAVERSE style) const;
+    CDB_ATOM_OTERM* get_source_flatten_w_virtual() const;
+    // The source atom and the source's slot position (a source must exist).
+    std::pair<CDB_ATOM_NODE*, unsigned> get_source_and_port(CDB_TRAVERSE style) const;
+    // raw: the connected flag; else, when driven, whether neither end is virtual.
+    bool is_connected(bool raw) const;
+    CDB_ATOM_ITERM* get_next_fanout(CDB_TRAVERSE style) const;
+    CDB_ATOM_ITERM* get_prev_fanout_raw() const { return m_prev_fanout; }
+    CDB_ATOM_ITERM* get_next_fanout_raw() const { return m_next_fanout; }
+    CDB_ATOM_OTERM* get_source_raw() const { return m_source_oterm; }
+    bool is_active() const;
+    bool is_logical_vcc() const;
+    bool is_logical_gnd() const;
+    bool invert_for_eqn(bool flag) const;
+
+    // ---- names
+    HDB_INSTANCE_NAME* get_instance_name() const;
+
+    // ---- guards
+    void check_is_modifiable_or_die() const;
+    void check_is_modifiable_or_die_header() const;
+    void check_is_non_hier_or_die() const;
+
+    // ---- traits
+    using DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM>::reset_trait_values;
+    using DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM>::bulk_reset_trait_values;
+    using DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM>::has_trait_flag;
+
+  private:
+    friend class CDB_ATOM_NODE;
+    friend class CDB_ATOM_OTERM;
+    friend class CDB_ATOM_NETLIST;
+
+    // Applies a connection state to a terminal without source.
+    void apply_connect_state(CDB_NET_ITERM::CONNECT_STATE state);
+    // Refuses a connection between a virtual and a non-virtual terminal
+    // when the non-virtual side is a hierarchy atom.
+    void check_virtual_connection(const CDB_ATOM_OTERM* source) const;
+    void init_virtual_flag();
+
+    bool m_is_virtual = false;
+    CDB_ATOM_NODE* m_node;
+    CDB_ATOM_OTERM* m_source_oterm = nullptr;
+    CDB_ATOM_ITERM* m_prev_fanout = nullptr;
+    CDB_ATOM_ITERM* m_next_fanout = nullptr;
+    KTL_TINY_VECTOR<KSYM> m_a2c_mapping;
+    std::uint32_t m_flags = 0;
+    PORT_SYMBOL m_port_symbol;
+    DB_INPUT_PORT_TYPE m_port_usage_set;
+    unsigned m_global_type : 5;
+    unsigned m_invert : 1;
+    unsigned m_connected : 1;
+    unsigned m_special_asm_iterm : 1;
+    unsigned m_connected_to_delay_chain : 1;
+    unsigned m_has_user_delay_chain : 1;
+    unsigned m_use_delay_chain : 1;
+    unsigned m_use_delay_chain_index : 1;
+    unsigned m_currently_unused_space : 4;
+    unsigned m_literal_index : 16;
+};

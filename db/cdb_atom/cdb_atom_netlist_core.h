@@ -1,0 +1,231 @@
+// CDB_ATOM_NETLIST: one level of an atom netlist.
+//
+// See db/cdb_atom/cdb_atom_netlist.h for the model and a usage example; this
+// header declares the container.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_fwd.h"
+#include "db/cdb_atom/cdb_atom_platform.h"
+#include "ktl/ktl_hash_lite_sys.h"
+#include "platform/pdb/cga_object.h"
+
+// One compiler-placed region of a netlist.
+struct CDB_ATOM_REGION {
+    std::uint32_t name_id = 0;
+    std::uint32_t bbox[4] = {0, 0, 0, 0};
+    CDB_ATOM_REGION_TYPE type{};
+};
+
+// The string hash of the name maps and of the created-from map.
+struct STL_CASE_SENSITIVE_HASH_COMPARE {
+    std::size_t operator()(const std::string& text) const noexcept { return std::hash<std::string>()(text); }
+};
+
+template <typename ITER>
+class CDB_ATOM_RANGE;
+
+class CDB_ATOM_NETLIST : public CGA_OBJECT {
+  public:
+    using NODE_LIST = std::list<CDB_ATOM_NODE*>;
+    using NODE_LIST_ITERATOR = NODE_LIST::iterator;
+    using NODE_LIST_CONST_ITERATOR = NODE_LIST::const_iterator;
+    // Atom id -> position in the list of the netlist that holds the atom.
+    using ID_ATOM_MAP = KTL_HASH_LITE<CDB_ATOM_ID, NODE_LIST_ITERATOR>;
+    using CREATED_FROM_MAP = std::unordered_map<std::string, std::string, STL_CASE_SENSITIVE_HASH_COMPARE>;
+    using ATOM_RANGE = CDB_ATOM_RANGE<CDB_ATOM_ITERATOR<false>>;
+    using CONST_ATOM_RANGE = CDB_ATOM_RANGE<CDB_ATOM_ITERATOR<true>>;
+
+    // An empty owning netlist without model (modifiable) or namespace; fires
+    // NETLIST_CREATED last.
+    CDB_ATOM_NETLIST();
+    CDB_ATOM_NETLIST(const CDB_ATOM_NETLIST&) = delete;
+    CDB_ATOM_NETLIST& operator=(const CDB_ATOM_NETLIST&) = delete;
+    // Fires NETLIST_DELETED first; an owning netlist deletes its atoms.
+    ~CDB_ATOM_NETLIST() override;
+
+    // ---- configurable object (the accessors are generated per member, see
+    //      cdb_atom_netlist_members_auto.h)
+    void serialize(PDB_SEGMENT& segment) override;
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    const void* pdb_this_ptr() const override { return this; }
+    CGA_OBJTYPE_ENUM cga_object_type() const override { return CGA_OBJTYPE_CDB_ATOM_NETLIST; }
+    void reset_to_default() override;
+    bool get_bool_data(CGA_OBJECT_BOOL_DATA_ENUM key, bool* value) const override;
+    bool set_bool_data(CGA_OBJECT_BOOL_DATA_ENUM key, bool value) override;
+    bool get_hdbid_data(CGA_OBJECT_HDBID_DATA_ENUM key, unsigned* value) const override;
+    bool set_hdbid_data(CGA_OBJECT_HDBID_DATA_ENUM key, unsigned value) override;
+    bool get_int_data(CGA_OBJECT_INT_DATA_ENUM key, int* value) const override;
+    bool set_int_data(CGA_OBJECT_INT_DATA_ENUM key, int value) override;
+    bool get_uint_data(CGA_OBJECT_UINT_DATA_ENUM key, unsigned* value) const override;
+    bool set_uint_data(CGA_OBJECT_UINT_DATA_ENUM key, unsigned value) override;
+    // The netlist's persistence entry (registered by the netlist persistence).
+    static const PDB_VIRTUAL_THUNK_INFO* s_thunk;
+
+    // Key-indexed accessor tables of the configurable-object interface (an
+    // empty entry is a key the netlist does not serve).
+    using GET_BOOL_FUNC = bool (CDB_ATOM_NETLIST::*)(bool*) const;
+    using SET_BOOL_FUNC = void (CDB_ATOM_NETLIST::*)(bool);
+    using GET_HDBID_FUNC = unsigned (CDB_ATOM_NETLIST::*)(unsigned*) const;
+    using SET_HDBID_FUNC = void (CDB_ATOM_NETLIST::*)(unsigned);
+    using GET_INT_FUNC = int (CDB_ATOM_NETLIST::*)(int*) const;
+    using SET_INT_FUNC = void (CDB_ATOM_NETLIST::*)(int);
+    using GET_UINT_FUNC = unsigned (CDB_ATOM_NETLIST::*)(unsigned*) const;
+    using SET_UINT_FUNC = void (CDB_ATOM_NETLIST::*)(unsigned);
+    static const std::array<GET_BOOL_FUNC, CGA_OBJECT_BOOL_DATA_MAX> m_get_bool_funcs;
+    static const std::array<SET_BOOL_FUNC, CGA_OBJECT_BOOL_DATA_MAX> m_set_bool_funcs;
+    static const std::array<GET_HDBID_FUNC, CGA_OBJECT_HDBID_DATA_MAX> m_get_hdbid_funcs;
+    static const std::array<SET_HDBID_FUNC, CGA_OBJECT_HDBID_DATA_MAX> m_set_hdbid_funcs;
+    static const std::array<GET_INT_FUNC, CGA_OBJECT_INT_DATA_MAX> m_get_int_funcs;
+    static const std::array<SET_INT_FUNC, CGA_OBJECT_INT_DATA_MAX> m_set_int_funcs;
+    static const std::array<GET_UINT_FUNC, CGA_OBJECT_UINT_DATA_MAX> m_get_uint_funcs;
+    static const std::array<SET_UINT_FUNC, CGA_OBJECT_UINT_DATA_MAX> m_set_uint_funcs;
+
+    bool get_cga_object_bool_eco_skip_vpr(bool* value) const;
+    void set_cga_object_bool_eco_skip_vpr(bool value);
+    bool get_cga_object_bool_in_verification_mode(bool* value) const;
+    void set_cga_object_bool_in_verification_mode(bool value);
+    bool get_cga_object_bool_modified_by_ace(bool* value) const;
+    void set_cga_object_bool_modified_by_ace(bool value);
+    bool get_cga_object_bool_own_all_nodes(bool* value) const;
+    void set_cga_object_bool_own_all_nodes(bool value);
+    bool get_cga_object_bool_uses_latch_info(bool* value) const;
+    void set_cga_object_bool_uses_latch_info(bool value);
+    unsigned get_cga_object_hdbid_name_id(unsigned* value) const;
+    void set_cga_object_hdbid_name_id(unsigned value);
+    int get_cga_object_int_estimate_hle_comb_count(int* value) const;
+    void set_cga_object_int_estimate_hle_comb_count(int value);
+    unsigned get_cga_object_uint_last_saved_ace_position(unsigned* value) const;
+    void set_cga_object_uint_last_saved_ace_position(unsigned value);
+
+    // ---- atom set (each change requires is_modifiable())
+    void add_node(CDB_ATOM_NODE* node, bool skip_name_check = false);
+    bool remove_node_by_iterator(NODE_LIST_ITERATOR pos);
+    bool remove_node_by_iterator(const CDB_ATOM_ITERATOR<false>& pos);
+    bool remove_node(CDB_ATOM_NODE& node);
+    bool move_node(CDB_ATOM_NODE& node, CDB_ATOM_NETLIST& other, bool check_ownership);
+    bool destroy_node(CDB_ATOM_NODE*& node);
+    void destroy_node(const CDB_ATOM_ITERATOR<false>& pos);
+    void remove_flagged_nodes();
+    void assimilate(CDB_ATOM_NETLIST* other);
+    void set_own_all_nodes(bool own);
+    bool owns_all_nodes() const { return m_own_all_nodes; }
+
+    // ---- ids
+    void insert_into_id_atom_map(NODE_LIST_ITERATOR pos);
+    void erase_from_id_atom_map(NODE_LIST_ITERATOR pos);
+    void notify_atom_id_changed(CDB_ATOM_ID old_id, CDB_ATOM_NODE* node);
+    CDB_ATOM_NODE* get_atom_by_id(CDB_ATOM_ID id) const;
+    NODE_LIST_ITERATOR get_node_iter_by_id(CDB_ATOM_ID id);
+    NODE_LIST_ITERATOR get_node_iter(CDB_ATOM_NODE* node);
+    bool is_node_iter_end(NODE_LIST_CONST_ITERATOR pos) const { return pos == m_node_list.end(); }
+    // Whether this netlist and `other` share one id map.
+    bool shares_id_atom_map_with(const CDB_ATOM_NETLIST& other) const {
+        return m_id_atom_map != nullptr && m_id_atom_map == other.m_id_atom_map;
+    }
+
+    // ---- queries
+    bool is_modifiable() const;
+    std::uint64_t size(CDB_TRAVERSE style) const;
+    const NODE_LIST& get_node_list() const { return m_node_list; }
+    const NODE_LIST& get_blackboxes() const { return m_blackboxes; }
+    NODE_LIST_ITERATOR begin_raw() { return m_node_list.begin(); }
+    NODE_LIST_ITERATOR end_raw() { return m_node_list.end(); }
+    ATOM_RANGE nodes(CDB_TRAVERSE style);
+    CONST_ATOM_RANGE nodes(CDB_TRAVERSE style) const;
+    static CDB_ATOM_NETLIST_NOTIFIER& get_notifier();
+
+    // ---- flags over all atoms
+    void set_all_flags(std::uint32_t mask);
+    void clear_all_flags(std::uint32_t mask);
+    void clear_all_flags();
+
+    // ---- model, regions, ground terminal
+    void set_kdb_model(KDB_MODEL* model);
+    KDB_MODEL* get_kdb_model() const { return m_kdb_model; }
+    std::vector<CDB_ATOM_REGION> get_compiler_placed_regions(CDB_ATOM_REGION_TYPE type) const;
+    void clear_compiler_placed_regions(CDB_ATOM_REGION_TYPE type);
+    void add_compiler_placed_region(const CDB_ATOM_REGION& region) { m_compiler_placed_regions.push_back(region); }
+    CDB_ATOM_OTERM* get_gnd_oterm() const { return m_gnd_oterm; }
+    void set_gnd_oterm(CDB_ATOM_OTERM* oterm) { m_gnd_oterm = oterm; }
+
+    // ---- names
+    HDB_NAMESPACE* get_namespace() const;
+    bool uses_namespace() const { return m_namespace != nullptr; }
+    // Whether the netlist had a namespace before.
+    bool set_namespace(HDB_NAMESPACE* name_space);
+    std::uint32_t get_instance_name_id() const { return m_instance_name_id; }
+    bool names_are_cached() const { return m_names_cached; }
+    void invalidate_name_caches() { m_names_cached = false; }
+    CDB_ATOM_BLACKBOX* get_parent_blackbox() const { return m_parent_blackbox; }
+
+    // ---- synthesis information
+    CDB_ATOM_NETLIST_SYNTH_INFO* get_synthesis_info() const { return m_synth_info; }
+    void set_synthesis_info(CDB_ATOM_NETLIST_SYNTH_INFO* info);
+
+    // ---- checks
+    bool sanity_check(unsigned level) const;
+
+    // ---- after reading from storage
+    void init_transient_members_after_deserialization();
+    void init_virtual_after_deserialization();
+
+  private:
+    friend class CDB_ATOM_NODE;
+    template <bool IS_CONST>
+    friend class CDB_ATOM_ITERATOR;
+
+    void check_modifiable_or_die() const;
+    // The checks of add_node; `leaving` is the netlist the atom is being
+    // moved out of (its parent link and, in one hierarchy, its id entry go
+    // with it), or null.
+    void check_add_preconditions(const CDB_ATOM_NODE* node, bool skip_name_check,
+                                 const CDB_ATOM_NETLIST* leaving) const;
+    void check_gnd_delete(const CDB_ATOM_NODE* node) const;
+    // Takes a removed atom out of the netlist's ownership: id entry, parent
+    // link, a blackbox's child netlist.
+    void release_owned_atom(NODE_LIST_ITERATOR pos);
+    void note_atom_set_changed();
+    void sync_id_atom_map_with_ownership();
+
+    HDB_NAMESPACE* m_namespace = nullptr;
+    KDB_MODEL* m_kdb_model = nullptr;
+    CDB_ATOM_BLACKBOX* m_parent_blackbox = nullptr;
+    NODE_LIST m_node_list;
+    CREATED_FROM_MAP m_created_from_map;
+    std::map<std::string, CDB_ATOM_NETLIST*> m_namespace_to_netlist;
+    std::vector<std::uint32_t>* m_inverted_register_vec = nullptr;
+    std::vector<std::pair<std::uint32_t, std::string>>* m_stuck_at_register_vec = nullptr;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>* m_merged_register_vec = nullptr;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>* m_duplicated_register_vec = nullptr;
+    CDB_ATOM_NETLIST_SYNTH_INFO* m_synth_info = nullptr;
+    std::unordered_map<std::string, CDB_ATOM_NODE*> m_boundary_port_names;
+    std::map<const HDB_INSTANCE_NAME*, CDB_ATOM_NODE*> m_name_to_atom;
+    bool m_names_cached = false;
+    THR_MUTEX* m_cache_mutex;
+    NODE_LIST m_blackboxes;
+    CDB_ATOM_OTERM* m_gnd_oterm = nullptr;
+    std::vector<CDB_ATOM_REGION> m_compiler_placed_regions;
+    KPT::TRANSFORMATION_MANAGER* m_transformation_manager = nullptr;
+    std::shared_ptr<ID_ATOM_MAP> m_id_atom_map;
+    std::uint64_t m_num_atoms = 0;
+    std::uint64_t m_num_non_virtual_atoms = 0;
+    std::uint32_t m_instance_name_id = 0;
+    std::uint8_t m_own_all_nodes : 1;
+    std::uint8_t m_modified_by_ace : 1;
+    std::uint8_t m_uses_latch_info : 1;
+    std::uint8_t m_in_verification_mode : 1;
+    std::uint8_t m_eco_skip_vpr : 1;
+    std::int32_t m_estimate_hle_comb_count = -1;
+    std::uint32_t m_last_saved_ace_position = 0;
+};

@@ -1,0 +1,342 @@
+// Output terminals: construction, port, inversion, the fanout list and its
+// operations, synthesis data and delay chains.
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_check.h"
+#include "db/cdb_atom/cdb_atom_constraints.h"
+#include "db/cdb_atom/cdb_atom_hier.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_synth_data.h"
+#include "platform/dev/cdb_atom_definitions.h"
+#include "platform/dev/dsym.h"
+#include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_namespace.h"
+
+#define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_sys"
+
+namespace {
+
+DB_OUTPUT_PORT_TYPE output_type_of(KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE> port) {
+    const boost::optional<DB_OUTPUT_PORT_TYPE> type = dsym_symbol_to_enum(port);
+    CDB_ATOM_CHECK(type.is_initialized(), "this->is_initialized()");
+    return *type;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type)
+    : CDB_ATOM_OTERM(atom, dsym_enum_to_symbol(type)) {}
+
+CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port)
+    : m_literal_index(0),
+      m_invert(false),
+      m_is_global(false),
+      m_is_auto_global(false),
+      m_row_global(false),
+      m_invert_observable(false),
+      m_pin_to_core_delay(0),
+      m_tmp_name(false),
+      m_is_obs_for_packed_reg(false),
+      m_node(atom),
+      m_port_symbol(port) {
+    check_is_modifiable_or_die_header();
+    init_virtual_flag();
+}
+
+void CDB_ATOM_OTERM::init_virtual_flag() {
+    m_is_virtual = false;
+    const CDB_ATOM_DEFINITION* const definition = m_node != nullptr ? m_node->get_atom_definition() : nullptr;
+    if (definition == nullptr) return;
+    const CDB_ATOM_DEFINITION_PORTS* const ports = definition->get_port_definitions();
+    CDB_ATOM_CHECK(ports != nullptr, "port_defs != nullptr");
+    const CDB_ATOM_PORT_DEFINITION* const port = ports->find_output_port(m_port_symbol);
+    m_is_virtual = port != nullptr && port->get_is_virtual();
+}
+
+CDB_ATOM_OTERM::~CDB_ATOM_OTERM() {
+    if (CDB_CONSTRAINTS_MGR::get()->has_pairs(CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_OTERM*>(this)))) {
+        {
+            std::ofstream out("_cdb_constraints.failure", std::ios::out | std::ios::trunc);
+            CDB_CONSTRAINTS_MGR::get()->dump(out);
+        }
+        CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom oterm [id:%d port:%s] deleted with unhandled constraints.",
+                                          m_node != nullptr ? m_node->get_id() : CDB_ATOM_INVALID_ID,
+                                          m_port_symbol.cname()));
+    }
+    m_synth_data.reset();
+    CDB_ATOM_CHECK(m_num_non_virtual_fanouts >= 0, "m_num_non_virtual_fanouts >= 0");
+    CDB_ATOM_ITERM* iterm = m_first_iterm;
+    while (iterm != nullptr) {
+        CDB_ATOM_ITERM* const next = iterm->m_next_fanout;
+        iterm->disconnect(CDB_NET_ITERM::CONNECT_STATE_UNCONNECTED);
+        iterm = next;
+    }
+    m_invert = false;
+    m_first_iterm = nullptr;
+    m_last_iterm = nullptr;
+    m_node = nullptr;
+    m_flags = 0;
+    m_a2c_mapping.clear();
+    m_a2c_mapping.shrink_to_fit();
+    reset_trait_values();
+}
+
+// ---------------------------------------------------------------- port
+DB_OUTPUT_PORT_TYPE CDB_ATOM_OTERM::get_port_type() const { return output_type_of(m_port_symbol); }
+
+void CDB_ATOM_OTERM::set_port_type(DB_OUTPUT_PORT_TYPE type) {
+    check_is_modifiable_or_die();
+    m_port_symbol = dsym_enum_to_symbol(type);
+}
+
+void CDB_ATOM_OTERM::set_port_type(PORT_SYMBOL port) {
+    check_is_modifiable_or_die();
+    m_port_symbol = port;
+}
+
+bool CDB_ATOM_OTERM::is_used_as(DB_OUTPUT_PORT_TYPE type) const { return get_port_type() == type; }
+
+unsigned CDB_ATOM_OTERM::get_port_index() const {
+    if (m_node != nullptr) {
+        for (unsigned i = 0; i < m_node->get_output_count(); ++i) {
+            if (m_node->m_fanout[i] == this) return i;
+        }
+    }
+    CDB_ATOM_FAIL("Dangling OTERM");
+}
+
+// ---------------------------------------------------------------- flags and inversion
+void CDB_ATOM_OTERM::set_flags(std::uint32_t mask) {
+    check_is_modifiable_or_die_header();
+    m_flags |= mask;
+}
+
+void CDB_ATOM_OTERM::clear_flags(std::uint32_t mask) {
+    check_is_modifiable_or_die_header();
+    m_flags &= ~mask;
+}
+
+void CDB_ATOM_OTERM::set_invert() {
+    check_is_modifiable_or_die_header();
+    if (m_invert) return;
+    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
+    m_invert = true;
+}
+
+void CDB_ATOM_OTERM::clear_invert() {
+    check_is_modifiable_or_die_header();
+    if (!m_invert) return;
+    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
+    m_invert = false;
+}
+
+bool CDB_ATOM_OTERM::invert() {
+    check_is_modifiable_or_die_header();
+    m_invert = !m_invert;
+    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
+    return m_invert;
+}
+
+// ---------------------------------------------------------------- fanout list
+bool CDB_ATOM_OTERM::insert_fanout(CDB_ATOM_ITERM* iterm) {
+    CDB_ATOM_CHECK(iterm != nullptr, "iterm != 0");
+    if (m_node != nullptr) m_node->check_is_in_same_netlist_or_die(iterm->m_node);
+    check_is_modifiable_or_die();
+    CDB_ATOM_CHECK(iterm->m_source_oterm == nullptr, "iterm->m_source_oterm == 0");
+    CDB_ATOM_CHECK(iterm->m_prev_fanout == nullptr, "iterm->m_prev_fanout == 0");
+    CDB_ATOM_CHECK(iterm->m_next_fanout == nullptr, "iterm->m_next_fanout == 0");
+    // Refused connections are refused before the list changes.
+    iterm->check_virtual_connection(this);
+    cdb_atom_emit<CDB_ATOM_OBS::PRE_FANOUT_ADDED>(*this, *iterm);
+    if (m_first_iterm == nullptr) {
+        m_first_iterm = iterm;
+    } else {
+        iterm->m_prev_fanout = m_last_iterm;
+        m_last_iterm->m_next_fanout = iterm;
+    }
+    m_last_iterm = iterm;
+    iterm->set_source(this);
+    if (!iterm->m_is_virtual) ++m_num_non_virtual_fanouts;
+    cdb_atom_emit<CDB_ATOM_OBS::POST_FANOUT_ADDED>(*this, *iterm);
+    return true;
+}
+
+bool CDB_ATOM_OTERM::delete_fanout(CDB_ATOM_ITERM* iterm, CDB_NET_ITERM::CONNECT_STATE state) {
+    check_is_modifiable_or_die();
+    CDB_ATOM_CHECK(iterm != nullptr && this == iterm->m_source_oterm, "this == iterm->m_source_oterm");
+    // Refuse an unknown state before anything changes.
+    CDB_ATOM_CHECK(state == CDB_NET_ITERM::CONNECT_STATE_GND || state == CDB_NET_ITERM::CONNECT_STATE_VCC ||
+                       state == CDB_NET_ITERM::CONNECT_STATE_UNCONNECTED,
+                   "Invalid connection state");
+    CDB_ATOM_CHECK(iterm->m_is_virtual || m_num_non_virtual_fanouts > 0, "m_num_non_virtual_fanouts >= 0");
+    cdb_atom_emit<CDB_ATOM_OBS::PRE_FANOUT_REMOVED>(*this, *iterm);
+    if (!iterm->m_is_virtual) --m_num_non_virtual_fanouts;
+    if (iterm->m_prev_fanout != nullptr) iterm->m_prev_fanout->m_next_fanout = iterm->m_next_fanout;
+    if (iterm->m_next_fanout != nullptr) iterm->m_next_fanout->m_prev_fanout = iterm->m_prev_fanout;
+    if (m_first_iterm == iterm) m_first_iterm = iterm->m_next_fanout;
+    if (m_last_iterm == iterm) m_last_iterm = iterm->m_prev_fanout;
+    iterm->set_source(nullptr);
+    iterm->m_prev_fanout = nullptr;
+    iterm->m_next_fanout = nullptr;
+    iterm->apply_connect_state(state);
+    cdb_atom_emit<CDB_ATOM_OBS::POST_FANOUT_REMOVED>(*this, *iterm);
+    return true;
+}
+
+void CDB_ATOM_OTERM::adopt_fanouts(CDB_ATOM_OTERM* other, bool invert) {
+    check_is_modifiable_or_die();
+    CDB_ATOM_CHECK(other != nullptr, "other != 0");
+    if (other == this) return;
+    for (CDB_ATOM_ITERM* i = other->m_first_iterm; i != nullptr; i = i->m_next_fanout) {
+        cdb_atom_emit<CDB_ATOM_OBS::PRE_FANOUT_ADDED>(*this, *i);
+        cdb_atom_emit<CDB_ATOM_OBS::PRE_FANOUT_REMOVED>(*other, *i);
+    }
+    for (CDB_ATOM_ITERM* i = other->m_first_iterm; i != nullptr; i = i->m_next_fanout) {
+        if (m_is_virtual) {
+            CDB_ATOM_CHECK(!cdb_is_hierarchical(i->get_my_node()), "!is_hierarchical(i->get_my_node())");
+        } else if (cdb_is_hierarchical(m_node)) {
+            CDB_ATOM_CHECK(!i->is_virtual(), "!i->is_virtual()");
+        }
+    }
+    for (CDB_ATOM_ITERM* i = other->m_first_iterm; i != nullptr; i = i->m_next_fanout) {
+        if (invert) i->invert();
+        i->m_source_oterm = this;
+    }
+    CDB_ATOM_ITERM* const moved_first = other->m_first_iterm;
+    if (m_first_iterm == nullptr) {
+        CDB_ATOM_CHECK(m_last_iterm == nullptr, "m_last_iterm == 0");
+        m_first_iterm = other->m_first_iterm;
+        m_last_iterm = other->m_last_iterm;
+    } else {
+        CDB_ATOM_CHECK(m_last_iterm != nullptr, "m_last_iterm != 0");
+        if (other->m_first_iterm != nullptr) {
+            CDB_ATOM_CHECK(other->m_last_iterm != nullptr, "other->m_last_iterm != 0");
+            m_last_iterm->m_next_fanout = other->m_first_iterm;
+            other->m_first_iterm->m_prev_fanout = m_last_iterm;
+            m_last_iterm = other->m_last_iterm;
+        }
+    }
+    m_num_non_virtual_fanouts += other->m_num_non_virtual_fanouts;
+    other->m_first_iterm = nullptr;
+    other->m_last_iterm = nullptr;
+    other->m_num_non_virtual_fanouts = 0;
+    for (CDB_ATOM_ITERM* i = moved_first; i != nullptr; i = i->m_next_fanout) {
+        cdb_atom_emit<CDB_ATOM_OBS::POST_FANOUT_REMOVED>(*other, *i);
+        cdb_atom_emit<CDB_ATOM_OBS::POST_FANOUT_ADDED>(*this, *i);
+    }
+}
+
+bool CDB_ATOM_OTERM::insert_after(CDB_ATOM_ITERM* new_iterm, CDB_ATOM_OTERM* new_oterm) {
+    CDB_ATOM_CHECK(new_iterm != nullptr && new_oterm != nullptr &&
+                       new_iterm->get_my_node() == new_oterm->get_my_node(),
+                   "new_iterm->get_my_node() == new_oterm->get_my_node()");
+    if (m_node != nullptr) m_node->check_is_in_same_netlist_or_die(new_iterm->get_my_node());
+    new_oterm->adopt_fanouts(this, false);
+    return insert_fanout(new_iterm);
+}
+
+bool CDB_ATOM_OTERM::insert_after(CDB_ATOM_NODE* atom) {
+    CDB_ATOM_CHECK(atom != nullptr, "atom != 0");
+    CDB_ATOM_ITERM* const new_iterm = atom->get_single_iterm(true);
+    CDB_ATOM_CHECK(new_iterm != nullptr, "new_iterm");
+    CDB_ATOM_OTERM* const new_oterm = atom->get_single_oterm(false);
+    CDB_ATOM_CHECK(new_oterm != nullptr, "new_oterm");
+    return insert_after(new_iterm, new_oterm);
+}
+
+bool CDB_ATOM_OTERM::set_all_fanouts_constant(bool vcc) {
+    std::vector<CDB_ATOM_ITERM*> members;
+    for (CDB_ATOM_ITERM* const iterm : fanout(CDB_TRAVERSE::RAW)) members.push_back(iterm);
+    for (CDB_ATOM_ITERM* const iterm : members) {
+        const bool was_inverted = iterm->is_inverted();
+        if (vcc) {
+            iterm->set_vcc();
+        } else {
+            iterm->set_gnd();
+        }
+        if (was_inverted) iterm->invert();
+    }
+    return true;
+}
+
+CDB_ATOM_ITERM* CDB_ATOM_OTERM::get_first_fanout(CDB_TRAVERSE style) const {
+    if (style == CDB_TRAVERSE::RAW) return m_first_iterm;
+    if (style != CDB_TRAVERSE::LOCAL && style != CDB_TRAVERSE::FLATTEN) {
+        CDB_ATOM_FAIL("traversal_style == CDB_TRAVERSE::FLATTEN");
+    }
+    if (m_is_virtual) return nullptr;
+    if (style == CDB_TRAVERSE::LOCAL) {
+        CDB_ATOM_ITERM* first = m_first_iterm;
+        while (first != nullptr && first->m_is_virtual) first = first->m_next_fanout;
+        return first;
+    }
+    CDB_ATOM_ITERM* const answer = cdb_hier_flatten_next_member(m_first_iterm, this);
+    if (answer == nullptr) return nullptr;
+    // The answer must lie below this output: climbing from its source
+    // through the boundary crossings has to reach this terminal.
+    const CDB_ATOM_OTERM* source = answer->m_source_oterm;
+    while (source != nullptr && source != this) {
+        const CDB_ATOM_ITERM* const crossing = cdb_hier_get_equivalent_iterm(source);
+        source = crossing != nullptr ? crossing->m_source_oterm : nullptr;
+    }
+    return source == this ? answer : nullptr;
+}
+
+// ---------------------------------------------------------------- synthesis data
+CDB_ATOM_SYNTH_DATA* CDB_ATOM_OTERM::create_synth_data() {
+    if (m_synth_data == nullptr) m_synth_data = std::make_unique<CDB_ATOM_SYNTH_DATA>();
+    return m_synth_data.get();
+}
+
+void CDB_ATOM_OTERM::set_child_output(CDB_SGATE_OTERM* child) { create_synth_data()->m_child_output = child; }
+
+void CDB_ATOM_OTERM::destroy_synth_data() { m_synth_data.reset(); }
+
+// ---------------------------------------------------------------- delay chains
+DB_DELAY_VALUE_TYPE CDB_ATOM_OTERM::get_delay_chain(DB_DELAY_CHAIN_TYPE type, int index) const {
+    CDB_ATOM_CHECK(type == DB_DELAY_CHAIN_INPUT, "Invalid delay chain type");
+    CDB_ATOM_CHECK(m_node != nullptr, "atom_node != 0");
+    const DB_DELAY_VALUE_TYPE value = m_node->get_delay_chain(type, this, index);
+    CDB_ATOM_CHECK(value != DB_MAX_DELAY_VALUE_TYPE, "delay_value != ::DB_MAX_DELAY_VALUE_TYPE");
+    return value;
+}
+
+void CDB_ATOM_OTERM::set_delay_chain(DB_DELAY_CHAIN_TYPE type, DB_DELAY_VALUE_TYPE value, int index) {
+    CDB_ATOM_CHECK(type == DB_DELAY_CHAIN_INPUT, "Invalid delay chain type");
+    check_is_modifiable_or_die();
+    CDB_ATOM_CHECK(m_node != nullptr, "atom_node != 0");
+    m_node->set_delay_chain(type, value, this, index);
+}
+
+// ---------------------------------------------------------------- names
+HDB_INSTANCE_NAME* CDB_ATOM_OTERM::get_instance_name() const {
+    if (m_node != nullptr && m_node->is_atom_info()) {
+        const CDB_ATOM_NETLIST* const netlist = m_node->get_parent_netlist();
+        const HDB_NAMESPACE* const name_space = netlist != nullptr ? netlist->get_namespace() : hdb_get_global_namespace();
+        return name_space != nullptr ? name_space->get_instance_name(m_name_id) : nullptr;
+    }
+    // Gate-backed: the name of the child output, which the gates of this
+    // library do not carry yet.
+    return nullptr;
+}
+
+std::string& CDB_ATOM_OTERM::get_string_hpath(std::string* hpath) const {
+    CDB_ATOM_CHECK(hpath != nullptr, "hpath != NULL");
+    const HDB_INSTANCE_NAME* const name = get_instance_name();
+    if (name == nullptr) return *hpath;
+    const bool temporary = m_tmp_name || (m_node != nullptr && m_node->has_temporary_name());
+    if (!temporary) return name->get_short_hpath(*hpath, HDB_HPATH_FORMAT_SHORT);
+    name->get_original_iname()->get_short_hpath(*hpath, HDB_HPATH_FORMAT_SHORT);
+    hpath->append("~synth");
+    return *hpath;
+}
+
+std::string CDB_ATOM_OTERM::get_string_hpath() const {
+    std::string hpath;
+    get_string_hpath(&hpath);
+    return hpath;
+}

@@ -1,0 +1,151 @@
+// CDB_ATOM_OTERM: an output terminal of an atom, head of its fanout list.
+//
+// See db/cdb_atom/cdb_atom_netlist.h for the model. The fanout list is the
+// doubly linked list of the input terminals this output drives, in insertion
+// order: m_first_iterm and m_last_iterm are its ends, each member links its
+// neighbours. m_num_non_virtual_fanouts counts the members that are not
+// virtual; it never becomes negative.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db/cdb_atom/cdb_atom_fwd.h"
+#include "db/cdb_atom/cdb_atom_platform.h"
+#include "dni/dtrait/dtrait_enable.h"
+#include "ktl/ktl_tiny_vector_sys.h"
+
+template <typename ITER>
+class CDB_ATOM_RANGE;
+
+class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
+  public:
+    using PORT_SYMBOL = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>;
+    using FANOUT_RANGE = CDB_ATOM_RANGE<CDB_ATOM_FANOUT_ITERATOR<false>>;
+    using CONST_FANOUT_RANGE = CDB_ATOM_RANGE<CDB_ATOM_FANOUT_ITERATOR<true>>;
+
+    CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type);
+    CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port);
+    CDB_ATOM_OTERM(const CDB_ATOM_OTERM&) = delete;
+    CDB_ATOM_OTERM& operator=(const CDB_ATOM_OTERM&) = delete;
+    // Leaves every member of the fanout list unconnected.
+    ~CDB_ATOM_OTERM();
+
+    CDB_ATOM_NODE* get_my_node() const { return m_node; }
+    bool is_virtual() const { return m_is_virtual; }
+    void set_is_virtual(bool value) { m_is_virtual = value; }
+
+    // ---- port and usage (an output is used as its port type)
+    PORT_SYMBOL get_port_symbol() const { return m_port_symbol; }
+    DB_OUTPUT_PORT_TYPE get_port_type() const;
+    void set_port_type(DB_OUTPUT_PORT_TYPE type);
+    void set_port_type(PORT_SYMBOL port);
+    bool is_used_as(DB_OUTPUT_PORT_TYPE type) const;
+    bool is_used_as(PORT_SYMBOL port) const { return m_port_symbol == port; }
+    DB_OUTPUT_PORT_TYPE get_any_usage_as() const { return get_port_type(); }
+    PORT_SYMBOL get_any_usage_as_symbol() const { return m_port_symbol; }
+    void set_usage_as(DB_OUTPUT_PORT_TYPE) {}
+    void set_usage_as(PORT_SYMBOL) {}
+    void clear_usage_as(DB_OUTPUT_PORT_TYPE) {}
+    void clear_usage_as(PORT_SYMBOL) {}
+    unsigned short get_literal_index() const { return m_literal_index; }
+    // The slot position in the atom's output array; "Dangling OTERM" when the
+    // terminal is in no slot.
+    unsigned get_port_index() const;
+
+    // ---- flags
+    std::uint32_t get_flags() const { return m_flags; }
+    void set_flags(std::uint32_t mask);
+    void clear_flags(std::uint32_t mask);
+    bool has_tmp_name() const { return m_tmp_name; }
+    bool is_global() const { return m_is_global || m_is_auto_global; }
+    bool is_auto_global() const { return m_is_auto_global; }
+
+    // ---- inversion (each change fires INVERSION_CHANGED)
+    bool is_inverted() const { return m_invert; }
+    void set_invert();
+    void clear_invert();
+    bool invert();
+
+    // ---- fanout list
+    // Appends `iterm` (which must be free) to the list.
+    bool insert_fanout(CDB_ATOM_ITERM* iterm);
+    // Unlinks `iterm` (whose source this must be) and leaves it in `state`.
+    bool delete_fanout(CDB_ATOM_ITERM* iterm, CDB_NET_ITERM::CONNECT_STATE state);
+    // Moves every member of `other`'s list to the tail of this one.
+    void adopt_fanouts(CDB_ATOM_OTERM* other, bool invert);
+    // Puts the one-input, one-output atom of `new_iterm`/`new_oterm` behind
+    // this output.
+    bool insert_after(CDB_ATOM_ITERM* new_iterm, CDB_ATOM_OTERM* new_oterm);
+    bool insert_after(CDB_ATOM_NODE* atom);
+    // Ties every member to VCC (true) or ground, keeping what each member
+    // sees through its inversion.
+    bool set_all_fanouts_constant(bool vcc);
+
+    CDB_ATOM_ITERM* get_first_fanout(CDB_TRAVERSE style) const;
+    CDB_ATOM_ITERM* get_first_fanout_raw() const { return m_first_iterm; }
+    CDB_ATOM_ITERM* get_last_fanout_raw() const { return m_last_iterm; }
+    int get_num_non_virtual_fanouts() const { return m_num_non_virtual_fanouts; }
+    // The members in the given style.
+    FANOUT_RANGE fanout(CDB_TRAVERSE style);
+    CONST_FANOUT_RANGE fanout(CDB_TRAVERSE style) const;
+    // FLATTEN walk that keeps virtual members.
+    FANOUT_RANGE fanout_flatten_w_virtual();
+    CONST_FANOUT_RANGE fanout_flatten_w_virtual() const;
+    // The end of a raw walk (a null terminal).
+    CDB_ATOM_ITERM* end_raw_iterm_fanout() const { return nullptr; }
+
+    // ---- synthesis data
+    CDB_ATOM_SYNTH_DATA* get_synth_data() const { return m_synth_data.get(); }
+    CDB_ATOM_SYNTH_DATA* create_synth_data();
+    void set_child_output(CDB_SGATE_OTERM* child);
+    void destroy_synth_data();
+
+    // ---- delay chains
+    DB_DELAY_VALUE_TYPE get_delay_chain(DB_DELAY_CHAIN_TYPE type, int index) const;
+    void set_delay_chain(DB_DELAY_CHAIN_TYPE type, DB_DELAY_VALUE_TYPE value, int index);
+
+    // ---- names
+    std::uint32_t get_instance_name_id() const { return m_name_id; }
+    void set_instance_name_id(std::uint32_t name_id) { m_name_id = name_id; }
+    HDB_INSTANCE_NAME* get_instance_name() const;
+    std::string& get_string_hpath(std::string* hpath) const;
+    std::string get_string_hpath() const;
+
+    // ---- guards
+    void check_is_modifiable_or_die() const;
+    void check_is_modifiable_or_die_header() const;
+
+    // ---- traits
+    using DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM>::reset_trait_values;
+    using DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM>::bulk_reset_trait_values;
+    using DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM>::has_trait_flag;
+
+  private:
+    friend class CDB_ATOM_NODE;
+    friend class CDB_ATOM_ITERM;
+    friend class CDB_ATOM_NETLIST;
+
+    void init_virtual_flag();
+
+    bool m_is_virtual = false;
+    unsigned m_literal_index : 16;
+    unsigned m_invert : 1;
+    unsigned m_is_global : 1;
+    unsigned m_is_auto_global : 1;
+    unsigned m_row_global : 1;
+    unsigned m_invert_observable : 1;
+    unsigned m_pin_to_core_delay : 2;
+    unsigned m_tmp_name : 1;
+    unsigned m_is_obs_for_packed_reg : 1;
+    CDB_ATOM_NODE* m_node;
+    CDB_ATOM_ITERM* m_first_iterm = nullptr;
+    CDB_ATOM_ITERM* m_last_iterm = nullptr;
+    KTL_TINY_VECTOR<KSYM> m_a2c_mapping;
+    std::uint32_t m_flags = 0;
+    PORT_SYMBOL m_port_symbol;
+    std::unique_ptr<CDB_ATOM_SYNTH_DATA> m_synth_data;
+    std::uint32_t m_name_id = 0;
+    std::int32_t m_num_non_virtual_fanouts = 0;
+};
