@@ -1,6 +1,7 @@
 // Hierarchy predicate and boundary equivalences.
 #include "db/cdb_atom/cdb_atom_hier.h"
 
+#include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/cfg/cfg.h"
@@ -33,7 +34,11 @@ CDB_ATOM_ITERM* cdb_hier_get_equivalent_iterm(const CDB_ATOM_OTERM* oterm) {
     return nullptr;
 }
 
-CDB_ATOM_NETLIST* cdb_hier_get_child_netlist(const CDB_ATOM_NODE*) { return nullptr; }
+CDB_ATOM_NETLIST* cdb_hier_get_child_netlist(const CDB_ATOM_NODE* atom) {
+    if (atom == nullptr || !atom->is_box()) return nullptr;
+    const CDB_ATOM_BLACKBOX* const bb = atom->cast_to_blackbox();
+    return bb != nullptr ? const_cast<CDB_ATOM_BLACKBOX*>(bb)->get_child_netlist() : nullptr;
+}
 
 CDB_ATOM_ITERM* cdb_hier_flatten_next_member(CDB_ATOM_ITERM* candidate, const CDB_ATOM_OTERM* list_source) {
     for (;;) {

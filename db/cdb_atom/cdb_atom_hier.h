@@ -4,9 +4,9 @@
 // side, on which every FLATTEN walk is built.
 //
 // A blackbox atom links a child netlist; inside it each blackbox port is a
-// boundary-port atom. Until blackboxes link child netlists no terminal has an
-// equivalent across a boundary, so the equivalence queries answer null and
-// the FLATTEN walks see only local connections.
+// boundary-port atom. Until the equivalence across a boundary is built no
+// terminal has one, so the equivalence queries answer null and the FLATTEN
+// walks see only local connections.
 #pragma once
 
 #include "db/cdb_atom/cdb_atom_fwd.h"

@@ -124,6 +124,11 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
 
     // ---- names
     HDB_INSTANCE_NAME* get_instance_name() const;
+    // The WYSIWYG name of the terminal's port on its atom, assigned to *name.
+    std::string& get_wysiwyg_port_name(std::string* name) const;
+    // The equivalent routing-element terminal, through the routing-element
+    // hook (cdb_atom_re_interface.h), which must be installed.
+    const CDB_RE_OBJECT* get_equivalent_re_iterm() const;
 
     // ---- guards
     void check_is_modifiable_or_die() const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_constraints.h"
 #include "db/cdb_atom/cdb_atom_hier.h"
@@ -87,8 +88,8 @@ CDB_ATOM_NETLIST::CDB_ATOM_NETLIST()
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
     emit<CDB_ATOM_NETLIST_OBS::NETLIST_DELETED>(*this);
     sanity_check(0);
-    // A netlist under a blackbox is detached first; blackboxes that link
-    // child netlists come with the hierarchy, so this netlist has no parent.
+    // A netlist under a blackbox is detached first.
+    if (m_parent_blackbox != nullptr) m_parent_blackbox->set_child_netlist(nullptr);
     CDB_ATOM_CHECK(!m_parent_blackbox, "!m_parent_blackbox");
     CDB_ATOM_CHECK(m_own_all_nodes == (m_id_atom_map.get() != nullptr),
                    "m_own_all_nodes == (m_id_atom_map.get() != nullptr)");
@@ -104,7 +105,10 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
         for (CDB_ATOM_NODE* const node : m_node_list) {
             CDB_ATOM_CHECK(node->get_parent_netlist() == this, "node->get_parent_netlist() == this");
             if (node->is_box()) {
-                CDB_ATOM_CHECK(node->cast_to_blackbox() != nullptr, "bb");
+                CDB_ATOM_BLACKBOX* const bb = node->cast_to_blackbox();
+                CDB_ATOM_CHECK(bb != nullptr, "bb");
+                // The child netlist survives; it is only unlinked.
+                if (bb->get_child_netlist() != nullptr) bb->set_child_netlist(nullptr);
             }
             for (CDB_ATOM_ITERM* const iterm : node->iterms()) {
                 ++num_iterms;
@@ -251,12 +255,49 @@ void CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* node, bool skip_name_check) {
 void CDB_ATOM_NETLIST::release_owned_atom(NODE_LIST_ITERATOR pos) {
     CDB_ATOM_NODE* const node = *pos;
     CDB_ATOM_CHECK(m_own_all_nodes, "m_own_all_nodes");
+    // The child netlist is unlinked while the blackbox is still in this
+    // netlist: unlinking takes the child's ids back out of this netlist's
+    // hierarchy, which needs the blackbox's parent netlist.
+    if (node->is_box()) {
+        CDB_ATOM_BLACKBOX* const bb = node->cast_to_blackbox();
+        CDB_ATOM_CHECK(bb != nullptr, "bb");
+        if (bb->get_child_netlist() != nullptr) bb->set_child_netlist(nullptr);
+    }
     erase_from_id_atom_map(pos);
     node->set_parent_netlist(nullptr);
-    if (node->is_box()) {
-        CDB_ATOM_CHECK(node->cast_to_blackbox() != nullptr, "bb");
-        // Detaching a blackbox's child netlist comes with the blackbox.
+}
+
+void CDB_ATOM_NETLIST::set_parent_blackbox(CDB_ATOM_BLACKBOX* parent) {
+    sanity_check(0);
+    if (parent != nullptr) {
+        CDB_ATOM_CHECK(parent->get_child_netlist() == this, "parent->get_child_netlist() == this");
     }
+    if (parent == m_parent_blackbox) return;
+    if (m_parent_blackbox != nullptr) {
+        CDB_ATOM_CHECK(!parent, "!parent");
+        CDB_ATOM_CHECK(m_own_all_nodes, "m_own_all_nodes");
+        const CDB_ATOM_NETLIST* const parent_netlist = m_parent_blackbox->get_parent_netlist();
+        CDB_ATOM_CHECK(parent_netlist, "parent_netlist");
+        CDB_ATOM_CHECK(parent_netlist->m_own_all_nodes, "parent_netlist->m_own_all_nodes");
+        // Hook: splitting this subtree's ids out of the hierarchy's shared id
+        // map goes here (the hierarchy traversal). Until the map is shared
+        // each netlist keeps its own.
+        m_parent_blackbox = nullptr;
+    } else {
+        CDB_ATOM_CHECK(m_own_all_nodes, "m_own_all_nodes");
+        CDB_ATOM_CHECK(m_id_atom_map, "m_id_atom_map");
+        const CDB_ATOM_NETLIST* const parent_netlist = parent->get_parent_netlist();
+        CDB_ATOM_CHECK(parent_netlist, "parent_netlist");
+        CDB_ATOM_CHECK(parent_netlist->m_own_all_nodes, "parent_netlist->m_own_all_nodes");
+        CDB_ATOM_CHECK(parent_netlist->m_id_atom_map, "parent_map");
+        CDB_ATOM_CHECK(parent_netlist->m_id_atom_map.get() != m_id_atom_map.get(),
+                       "parent_map.get() != m_id_atom_map.get()");
+        // Hook: joining this subtree's ids into the parent netlist's id map,
+        // so the hierarchy shares one map, goes here (the hierarchy
+        // traversal).
+        m_parent_blackbox = parent;
+    }
+    sanity_check(0);
 }
 
 bool CDB_ATOM_NETLIST::remove_node_by_iterator(NODE_LIST_ITERATOR pos) {

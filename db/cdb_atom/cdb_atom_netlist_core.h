@@ -168,6 +168,10 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     bool names_are_cached() const { return m_names_cached; }
     void invalidate_name_caches() { m_names_cached = false; }
     CDB_ATOM_BLACKBOX* get_parent_blackbox() const { return m_parent_blackbox; }
+    // Links this netlist under `parent` (which must already name it as its
+    // child), or unlinks it with null; called by
+    // CDB_ATOM_BLACKBOX::set_child_netlist only.
+    void set_parent_blackbox(CDB_ATOM_BLACKBOX* parent);
 
     // ---- synthesis information
     CDB_ATOM_NETLIST_SYNTH_INFO* get_synthesis_info() const { return m_synth_info; }

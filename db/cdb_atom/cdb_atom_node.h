@@ -301,6 +301,16 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     virtual unsigned short get_output_port_number(DB_OUTPUT_PORT_TYPE type) const;
     virtual std::string get_input_port_string(DB_INPUT_PORT_TYPE type) const;
     virtual std::string get_output_port_string(DB_OUTPUT_PORT_TYPE type) const;
+    // The WYSIWYG name of a port of `atom_type`: from the type's definition
+    // for a pure dynamic type, else from the type's port table. The text is
+    // owned by the service that answers it.
+    static const char* static_get_input_port_string(CDB_ATOM_TYPE atom_type, DB_INPUT_PORT_TYPE type);
+    static const char* static_get_output_port_string(CDB_ATOM_TYPE atom_type, DB_OUTPUT_PORT_TYPE type);
+    // Symbol forms; a symbol that names no port type is an internal error.
+    static const char* static_get_input_port_string(CDB_ATOM_TYPE atom_type,
+                                                    KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> port);
+    static const char* static_get_output_port_string(CDB_ATOM_TYPE atom_type,
+                                                     KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE> port);
     virtual bool oterm_depends_on_iterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm);
     virtual bool oterm_depends_on_iterm(const CDB_ATOM_OTERM* oterm, DB_INPUT_PORT_TYPE type,
                                         unsigned short literal_index) const;

@@ -175,12 +175,6 @@ void CDB_ATOM_NODE::set_col(int) { CDB_ATOM_FAIL("set_col() not supported for th
 void CDB_ATOM_NODE::set_index(int) { CDB_ATOM_FAIL("set_index() not supported for the chosen device family"); }
 void CDB_ATOM_NODE::set_powers_up(bool value) { m_powers_up = value; }
 void CDB_ATOM_NODE::set_slow_slew_rate(bool value) { m_slow_slew_rate = value; }
-std::string CDB_ATOM_NODE::get_input_port_string(DB_INPUT_PORT_TYPE) const {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::get_input_port_string needs the port strings");
-}
-std::string CDB_ATOM_NODE::get_output_port_string(DB_OUTPUT_PORT_TYPE) const {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::get_output_port_string needs the port strings");
-}
 bool CDB_ATOM_NODE::is_simple_register(bool*, DB_INPUT_PORT_TYPE*) { CDB_ATOM_FAIL("deprecated"); }
 void CDB_ATOM_NODE::fix_tied_off_atom_bits(DB_INPUT_PORT_TYPE) {}
 bool CDB_ATOM_NODE::on_reconfig(CDB_RECONFIG_INFO* info) {

@@ -110,6 +110,8 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     std::uint32_t get_instance_name_id() const { return m_name_id; }
     void set_instance_name_id(std::uint32_t name_id) { m_name_id = name_id; }
     HDB_INSTANCE_NAME* get_instance_name() const;
+    // The WYSIWYG name of the terminal's port on its atom, assigned to *name.
+    std::string& get_wysiwyg_port_name(std::string* name) const;
     std::string& get_string_hpath(std::string* hpath) const;
     std::string get_string_hpath() const;
 

@@ -258,30 +258,47 @@ void CDB_ATOM_NODE::grow_output_array(unsigned size) {
 void CDB_ATOM_NODE::erase_input_slot(unsigned position) { m_fanin.erase(m_fanin.begin() + position); }
 void CDB_ATOM_NODE::erase_output_slot(unsigned position) { m_fanout.erase(m_fanout.begin() + position); }
 
+namespace {
+
+// Replacing the content of a terminal slot tells observers, in this order:
+// PRE_REMOVED(old), PRE_ADDED(new), the change, POST_REMOVED(old), POST_ADDED(new).
+template <typename PRE_REMOVED, typename PRE_ADDED, typename POST_REMOVED, typename POST_ADDED,
+          typename TERM>
+void cdb_atom_replace_slot(CDB_ATOM_NODE& atom, TERM*& slot, TERM* term) {
+    TERM* const old = slot;
+    if (old != nullptr) cdb_atom_emit<PRE_REMOVED>(atom, *old);
+    if (term != nullptr) cdb_atom_emit<PRE_ADDED>(atom, *term);
+    slot = term;
+    if (old != nullptr) cdb_atom_emit<POST_REMOVED>(atom, *old);
+    if (term != nullptr) cdb_atom_emit<POST_ADDED>(atom, *term);
+}
+
+void cdb_atom_replace_input_slot(CDB_ATOM_NODE& atom, CDB_ATOM_ITERM*& slot, CDB_ATOM_ITERM* iterm) {
+    cdb_atom_replace_slot<CDB_ATOM_OBS::PRE_ITERM_REMOVED, CDB_ATOM_OBS::PRE_ITERM_ADDED,
+                          CDB_ATOM_OBS::POST_ITERM_REMOVED, CDB_ATOM_OBS::POST_ITERM_ADDED>(atom, slot, iterm);
+}
+
+void cdb_atom_replace_output_slot(CDB_ATOM_NODE& atom, CDB_ATOM_OTERM*& slot, CDB_ATOM_OTERM* oterm) {
+    cdb_atom_replace_slot<CDB_ATOM_OBS::PRE_OTERM_REMOVED, CDB_ATOM_OBS::PRE_OTERM_ADDED,
+                          CDB_ATOM_OBS::POST_OTERM_REMOVED, CDB_ATOM_OBS::POST_OTERM_ADDED>(atom, slot, oterm);
+}
+
+}  // namespace
+
 void CDB_ATOM_NODE::set_ordered_input_term(CDB_ATOM_ITERM* iterm, unsigned position) {
     check_is_modifiable_or_die();
     CDB_ATOM_CHECK(iterm == nullptr || iterm->m_node == this, "new_input_term->m_node == this");
     CDB_ATOM_CHECK(position < m_fixed_input_count, "Adding a fixed input term to a node at an illegal position");
     // Removals may have shortened the array below its ordered slots.
     grow_input_array(position + 1);
-    CDB_ATOM_ITERM* const old = m_fanin[position];
-    if (old != nullptr) cdb_atom_emit<CDB_ATOM_OBS::PRE_ITERM_REMOVED>(*this, *old);
-    if (iterm != nullptr) cdb_atom_emit<CDB_ATOM_OBS::PRE_ITERM_ADDED>(*this, *iterm);
-    m_fanin[position] = iterm;
-    if (old != nullptr) cdb_atom_emit<CDB_ATOM_OBS::POST_ITERM_REMOVED>(*this, *old);
-    if (iterm != nullptr) cdb_atom_emit<CDB_ATOM_OBS::POST_ITERM_ADDED>(*this, *iterm);
+    cdb_atom_replace_input_slot(*this, m_fanin[position], iterm);
 }
 
 void CDB_ATOM_NODE::set_unordered_input_term(CDB_ATOM_ITERM* iterm, unsigned position) {
     check_is_modifiable_or_die();
     CDB_ATOM_CHECK(iterm == nullptr || iterm->m_node == this, "new_input_term->m_node == this");
     grow_input_array(position + 1);
-    CDB_ATOM_ITERM* const old = m_fanin[position];
-    if (old != nullptr) cdb_atom_emit<CDB_ATOM_OBS::PRE_ITERM_REMOVED>(*this, *old);
-    if (iterm != nullptr) cdb_atom_emit<CDB_ATOM_OBS::PRE_ITERM_ADDED>(*this, *iterm);
-    m_fanin[position] = iterm;
-    if (old != nullptr) cdb_atom_emit<CDB_ATOM_OBS::POST_ITERM_REMOVED>(*this, *old);
-    if (iterm != nullptr) cdb_atom_emit<CDB_ATOM_OBS::POST_ITERM_ADDED>(*this, *iterm);
+    cdb_atom_replace_input_slot(*this, m_fanin[position], iterm);
 }
 
 void CDB_ATOM_NODE::set_unordered_output_term(CDB_ATOM_OTERM* oterm, unsigned position) {
@@ -289,12 +306,7 @@ void CDB_ATOM_NODE::set_unordered_output_term(CDB_ATOM_OTERM* oterm, unsigned po
     check_is_modifiable_or_die();
     CDB_ATOM_CHECK(oterm == nullptr || oterm->m_node == this, "new_output_term->m_node == this");
     grow_output_array(position + 1);
-    CDB_ATOM_OTERM* const old = m_fanout[position];
-    if (old != nullptr) cdb_atom_emit<CDB_ATOM_OBS::PRE_OTERM_REMOVED>(*this, *old);
-    if (oterm != nullptr) cdb_atom_emit<CDB_ATOM_OBS::PRE_OTERM_ADDED>(*this, *oterm);
-    m_fanout[position] = oterm;
-    if (old != nullptr) cdb_atom_emit<CDB_ATOM_OBS::POST_OTERM_REMOVED>(*this, *old);
-    if (oterm != nullptr) cdb_atom_emit<CDB_ATOM_OBS::POST_OTERM_ADDED>(*this, *oterm);
+    cdb_atom_replace_output_slot(*this, m_fanout[position], oterm);
 }
 
 unsigned CDB_ATOM_NODE::resize_unordered_input_array() {
