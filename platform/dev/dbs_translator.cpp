@@ -2,41 +2,16 @@
 #include "platform/dev/dbs_translator.h"
 
 #include "platform/dev/dev_atom_tables.h"
+#include "platform/dev/dev_name_rows.h"
 
 namespace {
 
 constexpr const char* UNKNOWN = "<unknown>";
 
-struct DBS_NAME_ROW {
-    int value;
-    const char* text;
-};
-
-constexpr DBS_NAME_ROW s_input_rows[] = {
-#define DEV_INPUT_PORT_TYPE(name, value, text) {value, text},
-#include "platform/dev/dev_input_port_types.def"
-#undef DEV_INPUT_PORT_TYPE
-};
-constexpr DBS_NAME_ROW s_output_rows[] = {
-#define DEV_OUTPUT_PORT_TYPE(name, value, text) {value, text},
-#include "platform/dev/dev_output_port_types.def"
-#undef DEV_OUTPUT_PORT_TYPE
-};
-constexpr DBS_NAME_ROW s_basic_rows[] = {
-#define DEV_ATOM_BASIC_TYPE(name, value, text) {value, text},
-#include "platform/dev/dev_atom_basic_types.def"
-#undef DEV_ATOM_BASIC_TYPE
-};
-constexpr DBS_NAME_ROW s_wysiwyg_rows[] = {
-#define DEV_WYSIWYG_TYPE(name, value, text) {value, text},
-#include "platform/dev/dev_wysiwyg_types.def"
-#undef DEV_WYSIWYG_TYPE
-};
-
 // The tables are short; a scan is as fast as an index here.
 template <std::size_t N>
-const char* find_name(const DBS_NAME_ROW (&rows)[N], int value) {
-    for (const DBS_NAME_ROW& row : rows) {
+const char* find_name(const DEV_NAME_ROW (&rows)[N], int value) {
+    for (const DEV_NAME_ROW& row : rows) {
         if (row.value == value) return row.text;
     }
     return UNKNOWN;
@@ -45,11 +20,11 @@ const char* find_name(const DBS_NAME_ROW (&rows)[N], int value) {
 }  // namespace
 
 const char* DBS_TRANSLATOR::get_debug_string_name(DB_INPUT_PORT_TYPE port_type) const {
-    return find_name(s_input_rows, port_type);
+    return find_name(dev_input_port_type_rows, port_type);
 }
 
 const char* DBS_TRANSLATOR::get_debug_string_name(DB_OUTPUT_PORT_TYPE port_type) const {
-    return find_name(s_output_rows, port_type);
+    return find_name(dev_output_port_type_rows, port_type);
 }
 
 const char* DBS_TRANSLATOR::get_debug_string_name(CDB_ATOM_TYPE atom_type) const {
@@ -58,11 +33,11 @@ const char* DBS_TRANSLATOR::get_debug_string_name(CDB_ATOM_TYPE atom_type) const
 }
 
 const char* DBS_TRANSLATOR::get_debug_string_name(CDB_ATOM_BASIC_TYPE basic_type) const {
-    return find_name(s_basic_rows, basic_type);
+    return find_name(dev_atom_basic_type_rows, basic_type);
 }
 
 const char* DBS_TRANSLATOR::get_debug_string_name(CDB_WYSIWYG_TYPE wysiwyg_type) const {
-    return find_name(s_wysiwyg_rows, wysiwyg_type);
+    return find_name(dev_wysiwyg_type_rows, wysiwyg_type);
 }
 
 CDB_ATOM_TYPE DBS_TRANSLATOR::get_atom_type_by_wysiwyg_type(CDB_WYSIWYG_TYPE wysiwyg_type) const {

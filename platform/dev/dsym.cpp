@@ -2,54 +2,26 @@
 // tables and interned when the library is loaded.
 #include "platform/dev/dsym.h"
 
+#include "platform/dev/dev_name_rows.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-struct DSYM_ROW {
-    int value;
-    const char* text;
-};
-
-constexpr DSYM_ROW s_input_rows[] = {
-#define DEV_INPUT_PORT_TYPE(name, value, text) {value, text},
-#include "platform/dev/dev_input_port_types.def"
-#undef DEV_INPUT_PORT_TYPE
-};
-constexpr DSYM_ROW s_output_rows[] = {
-#define DEV_OUTPUT_PORT_TYPE(name, value, text) {value, text},
-#include "platform/dev/dev_output_port_types.def"
-#undef DEV_OUTPUT_PORT_TYPE
-};
-constexpr DSYM_ROW s_atom_type_rows[] = {
-#define DEV_ATOM_TYPE(name, value, text, basic, wysiwyg, peripheral, pure_dynamic) {value, text},
-#include "platform/dev/dev_atom_types.def"
-#undef DEV_ATOM_TYPE
-};
-constexpr DSYM_ROW s_basic_type_rows[] = {
-#define DEV_ATOM_BASIC_TYPE(name, value, text) {value, text},
-#include "platform/dev/dev_atom_basic_types.def"
-#undef DEV_ATOM_BASIC_TYPE
-};
-constexpr DSYM_ROW s_element_rows[] = {
-#define DEV_ELEMENT(name, value, text) {value, text},
-#include "platform/dev/dev_elements.def"
-#undef DEV_ELEMENT
-};
 
 // One enumeration: symbols by value (dense, null where a value is no
 // enumerator) and values by symbol id.
 class DSYM_TABLE {
 public:
     template <std::size_t N>
-    DSYM_TABLE(KSYM_NAMESPACE_ENUM ns, const DSYM_ROW (&rows)[N]) {
+    DSYM_TABLE(KSYM_NAMESPACE_ENUM ns, const DEV_NAME_ROW (&rows)[N]) {
         const KSYM ns_sym = KSYM::from_id(static_cast<std::uint32_t>(ns));
         int max_value = -1;
-        for (const DSYM_ROW& row : rows) max_value = row.value > max_value ? row.value : max_value;
+        for (const DEV_NAME_ROW& row : rows) max_value = row.value > max_value ? row.value : max_value;
         m_by_value.resize(static_cast<std::size_t>(max_value + 1));
-        for (const DSYM_ROW& row : rows) {
+        for (const DEV_NAME_ROW& row : rows) {
             const KSYM sym = KSYM::use(ns_sym, row.text);
             m_by_value[static_cast<std::size_t>(row.value)] = sym;
             m_by_symbol.emplace(sym.get_id(), row.value);
@@ -75,11 +47,11 @@ private:
 };
 
 struct DSYM_TABLES {
-    DSYM_TABLE input{KSYM_NAMESPACE_DB_INPUT_PORT_TYPE, s_input_rows};
-    DSYM_TABLE output{KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE, s_output_rows};
-    DSYM_TABLE atom_type{KSYM_NAMESPACE_CDB_ATOM_TYPE, s_atom_type_rows};
-    DSYM_TABLE basic_type{KSYM_NAMESPACE_CDB_ATOM_BASIC_TYPE, s_basic_type_rows};
-    DSYM_TABLE element{KSYM_NAMESPACE_DEV_LOCATION_ELEMENT, s_element_rows};
+    DSYM_TABLE input{KSYM_NAMESPACE_DB_INPUT_PORT_TYPE, dev_input_port_type_rows};
+    DSYM_TABLE output{KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE, dev_output_port_type_rows};
+    DSYM_TABLE atom_type{KSYM_NAMESPACE_CDB_ATOM_TYPE, dev_atom_type_rows};
+    DSYM_TABLE basic_type{KSYM_NAMESPACE_CDB_ATOM_BASIC_TYPE, dev_atom_basic_type_rows};
+    DSYM_TABLE element{KSYM_NAMESPACE_DEV_LOCATION_ELEMENT, dev_element_rows};
 };
 
 // Built on first use (from a static initialiser at the latest) and never
