@@ -224,8 +224,15 @@ void CDB_ATOM_BLACKBOX::set_child_netlist(CDB_ATOM_NETLIST* netlist) {
         bb_parent->set_child_netlist(nullptr);
     }
     m_child_netlist = netlist;
-    CDB_ATOM_CHECK(!netlist->get_parent_blackbox(), "!netlist->get_parent_blackbox()");
-    netlist->set_parent_blackbox(this);
+    try {
+        CDB_ATOM_CHECK(!netlist->get_parent_blackbox(), "!netlist->get_parent_blackbox()");
+        netlist->set_parent_blackbox(this);
+    } catch (...) {
+        // A refused link leaves this blackbox without a child rather than
+        // naming a netlist that does not name it back.
+        m_child_netlist = nullptr;
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- port properties

@@ -1,7 +1,7 @@
-// Constraint stores: target lookups and the checks before atoms leave.
+// Constraint stores: the checks before atoms and terminals leave or die.
 #include "db/cdb_atom/cdb_atom_constraints.h"
 
-#include <ostream>
+#include <fstream>
 #include <string>
 
 #include "db/cdb_atom/cdb_atom_check.h"
@@ -9,50 +9,70 @@
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_constraints"
 
-const CDB_ATOM_CONSTRAINTS::PAIR_SET& CDB_ATOM_CONSTRAINTS::constraints_with_target(
-    const CDB_CONSTRAINT_TARGET& target) const {
-    const auto it = m_target_to_constraints.find(target);
-    return it == m_target_to_constraints.end() ? m_empty : it->second;
+namespace {
+
+// The atom's path for a message; an atom without a name has the empty path
+// (its report must still say which atom is constrained).
+std::string path_of(const CDB_ATOM_NODE* node) {
+    return node->get_instance_name() != nullptr ? node->get_hpath() : std::string();
 }
 
-bool CDB_ATOM_CONSTRAINTS::delete_target_from_all_constraints(const CDB_CONSTRAINT_TARGET& target) {
-    if (m_target_to_constraints.empty()) return false;
-    const auto it = m_target_to_constraints.find(target);
-    if (it == m_target_to_constraints.end()) return false;
-    const bool had_pairs = !it->second.empty();
-    m_target_to_constraints.erase(it);
-    return had_pairs;
+// Writes the current store to the failure file, then reports `text`.
+[[noreturn]] void report_destroyed_with_constraints(const std::string& text, int line) {
+    {
+        std::ofstream out("_cdb_constraints.failure", std::ios::out | std::ios::trunc);
+        CDB_CONSTRAINTS_MGR::get()->dump(out, CDB_CONSTRAINTS_DETAIL::SIMPLE_TARGET_PRINTER(),
+                                         CDB_CONSTRAINTS_DETAIL::SIMPLE_VALUE_PRINTER());
+    }
+    MSG_INTERNAL_ERROR::report(text, CDB_ATOM_MODULE_TAG, CDB_ATOM_SOURCE_UNIT, line);
 }
 
-void CDB_ATOM_CONSTRAINTS::assert_node_and_ports_not_in_any_constraint(const CDB_ATOM_NODE* node) const {
+}  // namespace
+
+void cdb_atom_assert_node_and_ports_not_in_any_constraint(const CDB_CONSTRAINTS_DEPOT_TYPE& depot,
+                                                          const CDB_ATOM_NODE* node) {
     CDB_ATOM_CHECK(node != nullptr, "node");
-    if (has_pairs(CDB_CONSTRAINT_TARGET(node))) {
+    if (depot.get_target_count() == 0) return;
+    if (depot.has_target(CDB_CONSTRAINT_TARGET(node))) {
         CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom [id:%d path:%s] deleted with unhandled constraints.", node->get_id(),
-                                          node->get_string_hpath().c_str()));
+                                          path_of(node).c_str()));
     }
     for (const CDB_ATOM_ITERM* iterm : node->citerms()) {
-        if (has_pairs(CDB_CONSTRAINT_TARGET(iterm))) {
+        if (depot.has_target(CDB_CONSTRAINT_TARGET(iterm))) {
             CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom iterm [id:%d path:%s port:%s] deleted with unhandled constraints.",
-                                              node->get_id(), node->get_string_hpath().c_str(),
+                                              node->get_id(), path_of(node).c_str(),
                                               iterm->get_port_symbol().cname()));
         }
     }
     for (const CDB_ATOM_OTERM* oterm : node->coterms()) {
-        if (has_pairs(CDB_CONSTRAINT_TARGET(oterm))) {
+        if (depot.has_target(CDB_CONSTRAINT_TARGET(oterm))) {
             CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom oterm [id:%d path:%s port:%s] deleted with unhandled constraints.",
-                                              node->get_id(), node->get_string_hpath().c_str(),
+                                              node->get_id(), path_of(node).c_str(),
                                               oterm->get_port_symbol().cname()));
         }
     }
 }
 
-void CDB_ATOM_CONSTRAINTS::dump(std::ostream&) const {
-    // The store holds no constraint records, so there is nothing to write.
+void cdb_atom_check_unconstrained_at_destruction(const CDB_ATOM_NODE* atom) {
+    if (!CDB_CONSTRAINTS_MGR::get()->get_depot().has_target(CDB_CONSTRAINT_TARGET(atom))) return;
+    report_destroyed_with_constraints(
+        ZOLTRA::fmt_sprintf("Atom [id:%d] deleted with unhandled constraints.", atom->get_id()), __LINE__);
 }
 
-CDB_ATOM_CONSTRAINTS* CDB_CONSTRAINTS_MGR::get() {
-    static CDB_ATOM_CONSTRAINTS* const s_current = new CDB_ATOM_CONSTRAINTS();
-    return s_current;
+void cdb_atom_check_unconstrained_at_destruction(const CDB_ATOM_ITERM* iterm) {
+    if (!CDB_CONSTRAINTS_MGR::get()->get_depot().has_target(CDB_CONSTRAINT_TARGET(iterm))) return;
+    const CDB_ATOM_NODE* const node = iterm->get_my_node();
+    report_destroyed_with_constraints(
+        ZOLTRA::fmt_sprintf("Atom iterm [id:%d port:%s] deleted with unhandled constraints.",
+                            node != nullptr ? node->get_id() : CDB_ATOM_INVALID_ID, iterm->get_port_symbol().cname()),
+        __LINE__);
 }
 
-CDB_ATOM_CONSTRAINTS* CDB_CONSTRAINTS_MGR::get(const CDB_ATOM_NETLIST*) { return get(); }
+void cdb_atom_check_unconstrained_at_destruction(const CDB_ATOM_OTERM* oterm) {
+    if (!CDB_CONSTRAINTS_MGR::get()->get_depot().has_target(CDB_CONSTRAINT_TARGET(oterm))) return;
+    const CDB_ATOM_NODE* const node = oterm->get_my_node();
+    report_destroyed_with_constraints(
+        ZOLTRA::fmt_sprintf("Atom oterm [id:%d port:%s] deleted with unhandled constraints.",
+                            node != nullptr ? node->get_id() : CDB_ATOM_INVALID_ID, oterm->get_port_symbol().cname()),
+        __LINE__);
+}

@@ -3,67 +3,84 @@
 // A constraint relates netlist objects (atoms, terminals, synthesis gates and
 // their terminals, clocks) under a type and named values; constraints are
 // created and interpreted outside this library, in stores handed out by the
-// constraints manager. The netlist only makes sure that no atom or terminal
-// dies while a store still names it, and that a netlist being destroyed
-// takes its objects out of its own store.
+// constraints manager (platform/cdb_constraints/cdb_constraints_mgr.h). The
+// netlist only keeps the stores consistent with its own objects:
+//   - a clone of an atom or terminal joins every constraint slot of the
+//     object it was cloned from (duplicate_target_for_all_constraints);
+//   - a netlist being destroyed takes its atoms and terminals out of its own
+//     store (delete_target_from_all_constraints);
+//   - removing an atom that is still constrained is a fatal internal error
+//     (assert_node_and_ports_not_in_any_constraint), and so is destroying an
+//     atom or terminal that is, after the whole current store was written to
+//     the file "_cdb_constraints.failure" (cdb_atom_check_unconstrained_at_destruction).
 //
-// This is the part of a store those checks use: each target's set of
-// (constraint id, slot index) pairs. The records of the constraints
-// themselves (types, values, slots) come with the components that create
-// them; until then every store the manager hands out is empty.
+//     CDB_ATOM_CONSTRAINT_TOOLS tools(*CDB_CONSTRAINTS_MGR::get());
+//     tools.duplicate_target_for_all_constraints(CDB_CONSTRAINT_TARGET(master_oterm), clone_oterm);
+//     tools.assert_node_and_ports_not_in_any_constraint(atom);   // returns only when unconstrained
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <iosfwd>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
-
-#include <boost/functional/hash.hpp>
-#include <boost/variant.hpp>
+#include <vector>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
+#include "platform/cdb_constraints/cdb_constraints_mgr.h"
 
-// A constrained object; the kind index is its position in this list.
-using CDB_CONSTRAINT_TARGET =
-    boost::variant<const CDB_SGATE_NODE*, const CDB_SGATE_ITERM*, const CDB_SGATE_OTERM*, const CDB_ATOM_NODE*,
-                   const CDB_ATOM_ITERM*, const CDB_ATOM_OTERM*, const CDB_CONSTRAINTS_CLK*>;
+// Dies with the first constraint found on `node` or one of its terminals:
+// "Atom [id:%d path:%s] deleted with unhandled constraints." and the iterm and
+// oterm forms with the port. A null atom is the internal error "node".
+void cdb_atom_assert_node_and_ports_not_in_any_constraint(const CDB_CONSTRAINTS_DEPOT_TYPE& depot,
+                                                          const CDB_ATOM_NODE* node);
 
-class CDB_ATOM_CONSTRAINTS {
+// Operations of the netlist on one store.
+template <typename STORE>
+class CDB_CONSTRAINTS_TOOLS_T {
   public:
-    using PAIR = std::pair<std::int32_t, std::int32_t>;  // constraint id, slot index
-    struct PAIR_HASH {
-        std::size_t operator()(const PAIR& pair) const noexcept {
-            return static_cast<std::size_t>(7 * static_cast<std::int64_t>(pair.first) + pair.second);
-        }
-    };
-    using PAIR_SET = std::unordered_set<PAIR, PAIR_HASH>;
+    using TARGET = typename STORE::TARGET_TYPE;
 
-    // The pairs of `target`; the always-empty set when it is in no constraint.
-    const PAIR_SET& constraints_with_target(const CDB_CONSTRAINT_TARGET& target) const;
-    bool has_pairs(const CDB_CONSTRAINT_TARGET& target) const {
-        return !m_target_to_constraints.empty() && !constraints_with_target(target).empty();
+    explicit CDB_CONSTRAINTS_TOOLS_T(STORE& store) : m_store(store) {}
+
+    // Takes `target` out of every slot that holds it; true when it was in one.
+    bool delete_target_from_all_constraints(const TARGET& target) {
+        auto& depot = m_store.get_depot();
+        // The pair set shrinks while the pairs are removed: copy it first.
+        std::vector<typename STORE::DEPOT::PAIR> pairs;
+        for (const auto& pair : depot.constraints_with_target(target)) pairs.push_back(pair);
+        for (const auto& [id, slot] : pairs) depot.remove_target(id, slot, target);
+        return !pairs.empty();
     }
 
-    // Takes `target` out of every constraint; true when it was in one.
-    bool delete_target_from_all_constraints(const CDB_CONSTRAINT_TARGET& target);
+    // Adds `clone` to every slot that holds `source`, which keeps its own
+    // memberships; true when `source` was in one.
+    template <typename CLONE>
+    bool duplicate_target_for_all_constraints(const TARGET& source, const CLONE* clone) {
+        const bool had_pairs = m_store.get_depot().has_target(source);
+        std::vector<typename STORE::HANDLE_AND_SLOT> slots;
+        for (const auto& handle_and_slot : m_store.constraints_with_target(source)) slots.push_back(handle_and_slot);
+        for (const auto& [handle, slot] : slots) {
+            m_store.get_depot().add_target(handle.get_id(), slot, TARGET(clone));
+        }
+        return had_pairs;
+    }
 
-    // Returns only when neither the atom nor any of its terminals is
-    // constrained; the first finding is an internal error naming it.
-    void assert_node_and_ports_not_in_any_constraint(const CDB_ATOM_NODE* node) const;
-
-    // Writes the store as text (nothing for a store without constraints).
-    void dump(std::ostream& os) const;
+    // Returns only when neither `node` nor any of its terminals is in a
+    // constraint of the store.
+    void assert_node_and_ports_not_in_any_constraint(const CDB_ATOM_NODE* node) const {
+        cdb_atom_assert_node_and_ports_not_in_any_constraint(m_store.get_depot(), node);
+    }
 
   private:
-    PAIR_SET m_empty;
-    std::unordered_map<CDB_CONSTRAINT_TARGET, PAIR_SET, boost::hash<CDB_CONSTRAINT_TARGET>> m_target_to_constraints;
+    STORE& m_store;
 };
 
-// Hands out the constraint stores: the current one, and the one of a netlist.
-class CDB_CONSTRAINTS_MGR {
-  public:
-    static CDB_ATOM_CONSTRAINTS* get();
-    static CDB_ATOM_CONSTRAINTS* get(const CDB_ATOM_NETLIST* netlist);
-};
+using CDB_ATOM_CONSTRAINT_TOOLS = CDB_CONSTRAINTS_TOOLS_T<CDB_CONSTRAINTS>;
+
+// The destructors' check: returns when the object is in no constraint of the
+// current store. Otherwise writes the whole current store to
+// "_cdb_constraints.failure" in the working directory (replacing the file)
+// and reports "Atom [id:%d] deleted with unhandled constraints." (or the
+// iterm/oterm form with the port); called from a destructor, that ends the
+// program.
+void cdb_atom_check_unconstrained_at_destruction(const CDB_ATOM_NODE* atom);
+void cdb_atom_check_unconstrained_at_destruction(const CDB_ATOM_ITERM* iterm);
+void cdb_atom_check_unconstrained_at_destruction(const CDB_ATOM_OTERM* oterm);

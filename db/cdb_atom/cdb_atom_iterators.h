@@ -43,10 +43,12 @@ class CDB_ATOM_FANOUT_ITERATOR {
 
     // The end iterator.
     CDB_ATOM_FANOUT_ITERATOR() = default;
+    // A virtual output terminal has no fanout but in the raw style, or when
+    // virtual terminals are kept (`include_virtual`).
     CDB_ATOM_FANOUT_ITERATOR(OTERM* oterm, CDB_TRAVERSE style, bool include_virtual = false)
         : m_style(style), m_include_virtual(include_virtual) {
         if (oterm == nullptr) return;
-        if (style != CDB_TRAVERSE::RAW && oterm->is_virtual()) return;
+        if (style != CDB_TRAVERSE::RAW && !include_virtual && oterm->is_virtual()) return;
         m_current = {oterm->get_first_fanout_raw(), oterm};
         validate();
     }

@@ -9,6 +9,7 @@
 #include "db/cdb_atom/cdb_atom_constraints.h"
 #include "db/cdb_atom/cdb_atom_hier.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/msg_vdebug_impl.h"
 #include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dsym.h"
 
@@ -74,15 +75,7 @@ void CDB_ATOM_ITERM::init_virtual_flag() {
 }
 
 CDB_ATOM_ITERM::~CDB_ATOM_ITERM() {
-    if (CDB_CONSTRAINTS_MGR::get()->has_pairs(CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_ITERM*>(this)))) {
-        {
-            std::ofstream out("_cdb_constraints.failure", std::ios::out | std::ios::trunc);
-            CDB_CONSTRAINTS_MGR::get()->dump(out);
-        }
-        CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom iterm [id:%d port:%s] deleted with unhandled constraints.",
-                                          m_node != nullptr ? m_node->get_id() : CDB_ATOM_INVALID_ID,
-                                          m_port_symbol.cname()));
-    }
+    cdb_atom_check_unconstrained_at_destruction(this);
     if (m_source_oterm != nullptr) disconnect_from_source(CDB_NET_ITERM::CONNECT_STATE_UNCONNECTED);
     m_invert = false;
     m_connected = false;
@@ -174,6 +167,207 @@ bool CDB_ATOM_ITERM::invert() {
     m_invert = !m_invert;
     if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
     return m_invert;
+}
+
+// ---------------------------------------------------------------- LUT-mask absorption of input inversions
+namespace {
+
+// Output port types of a combinational cell: the combinational output and
+// the two arithmetic outputs.
+constexpr DB_OUTPUT_PORT_TYPE LCELL_COMB_OUT = static_cast<DB_OUTPUT_PORT_TYPE>(9);
+constexpr DB_OUTPUT_PORT_TYPE LCELL_ARITH_OUT_A = static_cast<DB_OUTPUT_PORT_TYPE>(8);
+constexpr DB_OUTPUT_PORT_TYPE LCELL_ARITH_OUT_B = static_cast<DB_OUTPUT_PORT_TYPE>(0);
+
+// Halves of a six-input mask: the low and high 32 bits, and the interleaved
+// 16-bit quarters that input C or input G of an extended cell selects.
+constexpr std::uint64_t LOW_32 = 0x00000000FFFFFFFFull;
+constexpr std::uint64_t HIGH_32 = 0xFFFFFFFF00000000ull;
+constexpr std::uint64_t EXTENDED_C_BITS = 0x0000FFFF0000FFFFull;
+constexpr std::uint64_t EXTENDED_G_BITS = 0xFFFF0000FFFF0000ull;
+
+// Which outputs of `atom` have a fanout in the local style.
+struct LCELL_OUTPUT_USE {
+    bool comb = false;
+    bool arith = false;
+};
+
+LCELL_OUTPUT_USE lcell_output_use(const CDB_ATOM_NODE& atom) {
+    LCELL_OUTPUT_USE use;
+    for (const CDB_ATOM_OTERM* const oterm : atom.coterms()) {
+        if (oterm->get_first_fanout(CDB_TRAVERSE::LOCAL) == nullptr) continue;
+        if (oterm->is_used_as(LCELL_COMB_OUT)) use.comb = true;
+        if (oterm->is_used_as(LCELL_ARITH_OUT_A) || oterm->is_used_as(LCELL_ARITH_OUT_B)) use.arith = true;
+    }
+    return use;
+}
+
+// `mask` as an n-input mask with input `input` inverted.
+std::uint64_t invert_in_mask(unsigned num_inputs, std::uint64_t mask, unsigned input) {
+    CDB_LUTMASK lut_mask(num_inputs);
+    lut_mask.set_value(mask);
+    lut_mask.invert_input(input);
+    return lut_mask.get_value();
+}
+
+// `mask` with the bits selected by `bits` taken from `replacement`.
+std::uint64_t merge_bits(std::uint64_t mask, std::uint64_t replacement, std::uint64_t bits) {
+    return (mask & ~bits) | (replacement & bits);
+}
+
+// A shared-arithmetic or arithmetic cell computes a five-input function
+// from bits 0-15 and 32-47 of the mask: invert `input` in it and spread the
+// result back into those bits (all other bits 0).
+std::uint64_t invert_in_split_five_input_mask(std::uint64_t mask, unsigned input) {
+    const std::uint64_t five = (mask & 0xFFFFull) | (((mask >> 32) & 0xFFFFull) << 16);
+    const std::uint64_t inverted = invert_in_mask(5, five, input);
+    return (inverted & 0xFFFFull) | (((inverted >> 16) & 0xFFFFull) << 32);
+}
+
+}  // namespace
+
+bool cdb_atom_absorb_iterm_inv(CDB_ATOM_ITERM* aiterm, bool* swap_c_and_g, std::uint64_t* lut_mask_value) {
+    CDB_ATOM_CHECK(aiterm != nullptr, "aiterm");
+    CDB_ATOM_CHECK(swap_c_and_g != nullptr, "swap_c_and_g");
+    CDB_ATOM_CHECK(lut_mask_value != nullptr, "lut_mask_value");
+    const CDB_ATOM_NODE* const atom = aiterm->get_my_node();
+    CDB_ATOM_CHECK(atom != nullptr && atom->is_lcell_comb() && atom->get_atom_type() != CDB_ATOM_JADEON_LCELL_COMB_ENUM,
+                   "atom->is_lcell_comb() && atom->get_atom_type() != CDB_ATOM_JADEON_LCELL_COMB_ENUM");
+    *swap_c_and_g = false;
+    const int in_index = static_cast<int>(aiterm->get_any_usage_as()) - static_cast<int>(DB_DATA_A);
+    CDB_ATOM_CHECK(in_index >= 0 && in_index < 7, "in_index >= 0 && in_index < 7");
+    const unsigned index = static_cast<unsigned>(in_index);
+    const LCELL_OUTPUT_USE use = lcell_output_use(*atom);
+    const bool shared_arith = atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH);
+    const bool extended = atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT_MODE);
+    std::uint64_t& mask = *lut_mask_value;
+
+    if (shared_arith) {
+        if (use.comb) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "UHOH: Shared arith cell is also using comb out?");
+            return false;
+        }
+        if (extended) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "UHOH: Shared arith cell is also using extended mode?");
+            return false;
+        }
+        if (index > 3) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "UHOH: Non ABCD data on shared arith cell?");
+            return false;
+        }
+        mask = invert_in_split_five_input_mask(mask, index);
+        return true;
+    }
+
+    if (extended) {
+        if (use.arith) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "UHOH: Extended cell is also using arithmetic");
+            return false;
+        }
+        switch (aiterm->get_any_usage_as()) {
+            case DB_DATA_A:
+            case DB_DATA_B:
+            case DB_DATA_D:
+            case DB_DATA_F:
+                mask = invert_in_mask(6, mask, index);
+                return true;
+            case DB_DATA_E:
+                mask = invert_in_mask(6, mask, 4);
+                *swap_c_and_g = true;
+                return true;
+            case DB_DATA_C:
+                mask = merge_bits(mask, invert_in_mask(6, mask, 2), EXTENDED_C_BITS);
+                return true;
+            case DB_DATA_G:
+                mask = merge_bits(mask, invert_in_mask(6, mask, 2), EXTENDED_G_BITS);
+                return true;
+            default:
+                msg_vdebug_impl(MSG_D_LEVEL_2, "UHOH: Unrecognized input port on 7in cell");
+                return false;
+        }
+    }
+
+    if (use.arith) {
+        if (use.comb) {
+            if (index > 2) return false;
+            mask = invert_in_mask(6, mask, index);
+            return true;
+        }
+        switch (aiterm->get_any_usage_as()) {
+            case DB_DATA_A:
+            case DB_DATA_B:
+            case DB_DATA_C:
+                mask = invert_in_split_five_input_mask(mask, index);
+                return true;
+            case DB_DATA_D:
+                mask = merge_bits(mask, invert_in_mask(4, mask & 0xFFFFull, 3), 0xFFFFull);
+                return true;
+            case DB_DATA_F:
+                mask = merge_bits(mask, invert_in_mask(4, (mask >> 32) & 0xFFFFull, 3) << 32, 0xFFFFull << 32);
+                return true;
+            default:
+                msg_vdebug_impl(MSG_D_LEVEL_2, "UHOH: Vanilla arith port is not ABCD-F ?");
+                return false;
+        }
+    }
+
+    if (use.comb) {
+        mask = invert_in_mask(6, mask, index);
+        return true;
+    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING !!!  Atom appears to be fo free?");
+    return false;
+}
+
+bool cdb_atom_absorb_iterm_inv_jd(CDB_ATOM_ITERM* iterm, bool* swap_cd_with_fg, std::uint64_t* lut_mask_value) {
+    CDB_ATOM_CHECK(iterm != nullptr, "iterm");
+    CDB_ATOM_CHECK(swap_cd_with_fg != nullptr, "swap_cd_with_fg");
+    CDB_ATOM_CHECK(lut_mask_value != nullptr, "lut_mask_value");
+    const CDB_ATOM_NODE* const atom = iterm->get_my_node();
+    CDB_ATOM_CHECK(atom != nullptr && atom->is_lcell_comb() && atom->get_atom_type() == CDB_ATOM_JADEON_LCELL_COMB_ENUM,
+                   "atom->is_lcell_comb() && atom->get_atom_type() == CDB_ATOM_JADEON_LCELL_COMB_ENUM");
+    *swap_cd_with_fg = false;
+    CDB_ATOM_CHECK(!atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH), "!atom->test_bit(CDB_ATOM_BITS_SHARED_ARITH)");
+    const DB_INPUT_PORT_TYPE iterm_type = iterm->get_any_usage_as();
+    CDB_ATOM_CHECK(iterm_type >= DB_DATA_A && iterm_type <= DB_DATA_H,
+                   "iterm_type >= DB_DATA_A && iterm_type <= DB_DATA_H");
+    const unsigned index = static_cast<unsigned>(iterm_type - DB_DATA_A);
+    const LCELL_OUTPUT_USE use = lcell_output_use(*atom);
+    const bool real_comb_out = use.comb;
+    const bool is_extended_mode = atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT_MODE);
+    std::uint64_t& mask = *lut_mask_value;
+
+    if (use.arith) {
+        CDB_ATOM_CHECK(!real_comb_out && !is_extended_mode && iterm_type <= DB_DATA_D,
+                       "!real_comb_out && !is_extended_mode && iterm_type <= DB_DATA_D");
+        mask = merge_bits(mask, invert_in_mask(6, mask, index), LOW_32);
+        return true;
+    }
+    CDB_ATOM_CHECK(real_comb_out && (is_extended_mode || iterm_type <= DB_DATA_F),
+                   "real_comb_out && (is_extended_mode || iterm_type <= DB_DATA_F)");
+    if (!is_extended_mode) {
+        mask = invert_in_mask(6, mask, index);
+        return true;
+    }
+    switch (iterm_type) {
+        case DB_DATA_C:
+        case DB_DATA_D:
+            mask = merge_bits(mask, invert_in_mask(6, mask, index), LOW_32);
+            break;
+        case DB_DATA_F:
+            mask = merge_bits(mask, invert_in_mask(6, mask, 2), HIGH_32);
+            break;
+        case DB_DATA_G:
+            mask = merge_bits(mask, invert_in_mask(6, mask, 3), HIGH_32);
+            break;
+        case DB_DATA_H:
+            mask = invert_in_mask(6, mask, 5);
+            *swap_cd_with_fg = true;
+            break;
+        default:  // A, B and E
+            mask = invert_in_mask(6, mask, index);
+            break;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- delay chains
@@ -354,16 +548,18 @@ CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE style) const {
             return m_source_oterm;
         case CDB_TRAVERSE::FLATTEN: {
             if (m_source_oterm == nullptr) return nullptr;
-            const CDB_ATOM_ITERM* crossing = cdb_hier_get_equivalent_iterm(m_source_oterm);
+            // Up the chain of boundary crossings to the first source that is
+            // none; an undriven crossing ends the walk at the last source
+            // reached. Past the first crossing no virtual test is made.
+            CDB_ATOM_OTERM* source = m_source_oterm;
+            const CDB_ATOM_ITERM* crossing = cdb_hier_get_equivalent_iterm(source);
             if (crossing == nullptr) {
-                if (m_is_virtual || m_source_oterm->is_virtual()) return nullptr;
-                return m_source_oterm;
+                if (m_is_virtual || source->is_virtual()) return nullptr;
+                return source;
             }
-            CDB_ATOM_OTERM* source = crossing->m_source_oterm;
-            while (source != nullptr) {
-                crossing = cdb_hier_get_equivalent_iterm(source);
-                if (crossing == nullptr || crossing->m_source_oterm == nullptr) break;
+            while (crossing != nullptr && crossing->m_source_oterm != nullptr) {
                 source = crossing->m_source_oterm;
+                crossing = cdb_hier_get_equivalent_iterm(source);
             }
             return source;
         }
@@ -372,11 +568,13 @@ CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source(CDB_TRAVERSE style) const {
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_ITERM::get_source_flatten_w_virtual() const {
+    // The FLATTEN source walk without the virtual test.
     CDB_ATOM_OTERM* source = m_source_oterm;
-    while (source != nullptr) {
-        const CDB_ATOM_ITERM* const crossing = cdb_hier_get_equivalent_iterm(source);
-        if (crossing == nullptr || crossing->m_source_oterm == nullptr) break;
+    if (source == nullptr) return nullptr;
+    const CDB_ATOM_ITERM* crossing = cdb_hier_get_equivalent_iterm(source);
+    while (crossing != nullptr && crossing->m_source_oterm != nullptr) {
         source = crossing->m_source_oterm;
+        crossing = cdb_hier_get_equivalent_iterm(source);
     }
     return source;
 }
@@ -431,8 +629,4 @@ bool CDB_ATOM_ITERM::invert_for_eqn(bool flag) const {
     return (static_cast<bool>(m_invert) != m_node->is_active_high(m_port_usage_set)) != flag;
 }
 
-HDB_INSTANCE_NAME* CDB_ATOM_ITERM::get_instance_name() const {
-    CDB_ATOM_CHECK(m_node == nullptr || !m_node->is_atom_info(), "No longer use CDB_ATOM_ITERM::get_instance_name()");
-    // Gate-backed names come from the gates inside the atom, which carry none yet.
-    return nullptr;
-}
+// get_instance_name and get_string_hpath: cdb_atom_instance_names.cpp.

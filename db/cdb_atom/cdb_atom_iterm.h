@@ -74,6 +74,11 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     // Toggles; returns the new state.
     bool invert();
 
+    // ---- synthesis gates
+    // Appends to the empty `sgate_iterm_vec` every gate input of the atom's
+    // gates, in order, whose parent input is this terminal.
+    void get_child_input_vec(std::vector<CDB_SGATE_ITERM*>& sgate_iterm_vec) const;
+
     // ---- delay chains (only the delay-chain type 8 is held)
     bool is_connected_to_delay_chain() const { return m_connected_to_delay_chain; }
     bool has_user_delay_chain() const { return m_has_user_delay_chain; }
@@ -126,9 +131,21 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     HDB_INSTANCE_NAME* get_instance_name() const;
     // The WYSIWYG name of the terminal's port on its atom, assigned to *name.
     std::string& get_wysiwyg_port_name(std::string* name) const;
+    // Gate-backed atoms only: the path of the terminal's name followed
+    // directly by its WYSIWYG port name; no name leaves the string unchanged.
+    std::string& get_string_hpath(std::string* hpath) const;
+    std::string get_string_hpath() const;
     // The equivalent routing-element terminal, through the routing-element
     // hook (cdb_atom_re_interface.h), which must be installed.
     const CDB_RE_OBJECT* get_equivalent_re_iterm() const;
+
+    // ---- cloning (cdb_atom_clone.h)
+    // Copies this terminal's settings into `clone` and adds the clone to
+    // every constraint slot of the current store that holds this terminal.
+    void initialize_clone(CDB_ATOM_ITERM* clone) const;
+    // The plain copy of the usage, global type, special mark, delay-chain
+    // bits and literal index.
+    void copy_memberwise_atom_iterm_data(CDB_ATOM_ITERM* clone) const;
 
     // ---- guards
     void check_is_modifiable_or_die() const;
@@ -172,3 +189,16 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     unsigned m_currently_unused_space : 4;
     unsigned m_literal_index : 16;
 };
+
+// LUT-mask absorption of an input inversion. For an input `iterm` (used as
+// one of the data inputs) of a combinational logic cell, computes into
+// *lut_mask_value the LUT mask that makes the input's inversion unnecessary;
+// the netlist is not changed. Returns false (the mask unchanged; most such
+// refusals write a debug line) for a configuration the cell cannot absorb,
+// and stops with an internal error for misuse. *swap is set
+// when the caller must also exchange two inputs of the cell (C and G, or C
+// and D with F and G), else cleared.
+// cdb_atom_absorb_iterm_inv: any combinational cell but the jadeon one;
+// cdb_atom_absorb_iterm_inv_jd: the jadeon combinational cell.
+bool cdb_atom_absorb_iterm_inv(CDB_ATOM_ITERM* iterm, bool* swap_c_and_g, std::uint64_t* lut_mask_value);
+bool cdb_atom_absorb_iterm_inv_jd(CDB_ATOM_ITERM* iterm, bool* swap_cd_with_fg, std::uint64_t* lut_mask_value);

@@ -12,16 +12,19 @@
 #include "db/cdb_atom/cdb_atom_hier.h"
 #include "db/cdb_atom/cdb_atom_netlist_synth_info.h"
 #include "db/cdb_atom/cdb_atom_settings.h"
+#include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_atom/msg_vdebug_impl.h"
 #include "dni/dtrait/dtrait_enable.h"
 #include "ktl/ktl_dense_hash_set.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/cdb_atom_definitions.h"
+#include "platform/gen/gen_dyn_flag.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/gen/ktl_sizing.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
+#include "platform/kpt/kpt_transformation_manager.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/pdb/kdb_model.h"
 #include "platform/thr/thr.h"
@@ -95,7 +98,7 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
                    "m_own_all_nodes == (m_id_atom_map.get() != nullptr)");
 
     if (m_own_all_nodes) {
-        CDB_ATOM_CONSTRAINTS* const store = CDB_CONSTRAINTS_MGR::get(this);
+        CDB_ATOM_CONSTRAINT_TOOLS store(*CDB_CONSTRAINTS_MGR::get(this));
         // Objects whose trait flag is clear hold no trait values, so only
         // the flagged ones go to the bulk removal; the counts are of all.
         std::vector<CDB_ATOM_ITERM*> iterms;
@@ -119,12 +122,12 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
                 if (oterm->has_trait_flag()) oterms.push_back(oterm);
             }
             node->set_parent_netlist(nullptr);
-            store->delete_target_from_all_constraints(CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_NODE*>(node)));
+            store.delete_target_from_all_constraints(CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_NODE*>(node)));
             for (const CDB_ATOM_ITERM* const iterm : node->citerms()) {
-                store->delete_target_from_all_constraints(CDB_CONSTRAINT_TARGET(iterm));
+                store.delete_target_from_all_constraints(CDB_CONSTRAINT_TARGET(iterm));
             }
             for (const CDB_ATOM_OTERM* const oterm : node->coterms()) {
-                store->delete_target_from_all_constraints(CDB_CONSTRAINT_TARGET(oterm));
+                store.delete_target_from_all_constraints(CDB_CONSTRAINT_TARGET(oterm));
             }
         }
 
@@ -161,6 +164,9 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
     m_num_non_virtual_atoms = 0;
     delete m_synth_info;
     m_synth_info = nullptr;
+    // The transformation manager lives as long as the netlist.
+    delete m_transformation_manager;
+    m_transformation_manager = nullptr;
 
     if (m_in_verification_mode) {
         delete m_inverted_register_vec;
@@ -273,28 +279,104 @@ void CDB_ATOM_NETLIST::set_parent_blackbox(CDB_ATOM_BLACKBOX* parent) {
         CDB_ATOM_CHECK(parent->get_child_netlist() == this, "parent->get_child_netlist() == this");
     }
     if (parent == m_parent_blackbox) return;
+
+    // The netlists below this one, depth first in list order (a child where
+    // its blackbox is met), with the number of non-null atoms of this
+    // netlist and of them. `check_child` checks each child netlist met.
+    const auto collect_subtree = [](CDB_ATOM_NETLIST* root, std::vector<CDB_ATOM_NETLIST*>* below,
+                                    const auto& check_child) {
+        std::size_t non_null_atoms = 0;
+        const auto walk = [&](const auto& self, CDB_ATOM_NETLIST* netlist) -> void {
+            for (CDB_ATOM_NODE* const node : netlist->m_node_list) {
+                if (node == nullptr) continue;
+                ++non_null_atoms;
+                if (!node->is_box()) continue;
+                CDB_ATOM_BLACKBOX* const bbox = node->cast_to_blackbox();
+                CDB_ATOM_CHECK(bbox, "bbox");
+                CDB_ATOM_NETLIST* const child_netlist = bbox->get_child_netlist();
+                if (child_netlist == nullptr) continue;
+                below->push_back(child_netlist);
+                self(self, child_netlist);
+                check_child(child_netlist);
+            }
+        };
+        walk(walk, root);
+        return non_null_atoms;
+    };
+
     if (m_parent_blackbox != nullptr) {
+        // Unlinking: the subtree takes its atoms' entries out of the
+        // hierarchy's shared map into a map of its own.
         CDB_ATOM_CHECK(!parent, "!parent");
         CDB_ATOM_CHECK(m_own_all_nodes, "m_own_all_nodes");
-        const CDB_ATOM_NETLIST* const parent_netlist = m_parent_blackbox->get_parent_netlist();
+        CDB_ATOM_NETLIST* const parent_netlist = m_parent_blackbox->get_parent_netlist();
         CDB_ATOM_CHECK(parent_netlist, "parent_netlist");
         CDB_ATOM_CHECK(parent_netlist->m_own_all_nodes, "parent_netlist->m_own_all_nodes");
-        // Hook: splitting this subtree's ids out of the hierarchy's shared id
-        // map goes here (the hierarchy traversal). Until the map is shared
-        // each netlist keeps its own.
+        CDB_ATOM_CHECK(parent_netlist->m_id_atom_map == m_id_atom_map, "parent_netlist->m_id_atom_map == m_id_atom_map");
+
+        // Every check runs before an entry moves, so a refused split leaves
+        // the hierarchy as it was.
+        std::vector<CDB_ATOM_NETLIST*> below;
+        collect_subtree(this, &below, [parent_netlist](const CDB_ATOM_NETLIST* child_netlist) {
+            CDB_ATOM_CHECK(child_netlist->m_id_atom_map, "child_netlist->m_id_atom_map");
+            CDB_ATOM_CHECK(child_netlist->m_id_atom_map == parent_netlist->m_id_atom_map,
+                           "child_netlist->m_id_atom_map == parent_netlist->m_id_atom_map");
+        });
+        std::vector<CDB_ATOM_NETLIST*> subtree{this};
+        subtree.insert(subtree.end(), below.begin(), below.end());
+        for (const CDB_ATOM_NETLIST* const netlist : subtree) {
+            for (const CDB_ATOM_NODE* const node : netlist->m_node_list) {
+                if (node != nullptr) CDB_ATOM_CHECK(!node->has_invalid_id(), "!node->has_invalid_id()");
+            }
+        }
+
+        const std::shared_ptr<ID_ATOM_MAP> own_map = std::make_shared<ID_ATOM_MAP>();
+        for (CDB_ATOM_NETLIST* const netlist : subtree) {
+            for (NODE_LIST_ITERATOR pos = netlist->m_node_list.begin(); pos != netlist->m_node_list.end(); ++pos) {
+                if (*pos == nullptr) continue;
+                parent_netlist->erase_from_id_atom_map(pos);
+                const bool atom_id_is_already_in_map = !own_map->insert_impl((*pos)->get_id(), pos).second;
+                CDB_ATOM_CHECK(!atom_id_is_already_in_map, "!atom_id_is_already_in_map");
+            }
+        }
+        for (CDB_ATOM_NETLIST* const netlist : subtree) netlist->m_id_atom_map = own_map;
         m_parent_blackbox = nullptr;
     } else {
+        // Linking: the subtree's entries join the parent netlist's map, which
+        // the whole subtree then shares.
         CDB_ATOM_CHECK(m_own_all_nodes, "m_own_all_nodes");
         CDB_ATOM_CHECK(m_id_atom_map, "m_id_atom_map");
-        const CDB_ATOM_NETLIST* const parent_netlist = parent->get_parent_netlist();
+        CDB_ATOM_NETLIST* const parent_netlist = parent->get_parent_netlist();
         CDB_ATOM_CHECK(parent_netlist, "parent_netlist");
         CDB_ATOM_CHECK(parent_netlist->m_own_all_nodes, "parent_netlist->m_own_all_nodes");
-        CDB_ATOM_CHECK(parent_netlist->m_id_atom_map, "parent_map");
-        CDB_ATOM_CHECK(parent_netlist->m_id_atom_map.get() != m_id_atom_map.get(),
-                       "parent_map.get() != m_id_atom_map.get()");
-        // Hook: joining this subtree's ids into the parent netlist's id map,
-        // so the hierarchy shares one map, goes here (the hierarchy
-        // traversal).
+        const std::shared_ptr<ID_ATOM_MAP> parent_map = parent_netlist->m_id_atom_map;
+        CDB_ATOM_CHECK(parent_map, "parent_map");
+        CDB_ATOM_CHECK(parent_map.get() != m_id_atom_map.get(), "parent_map.get() != m_id_atom_map.get()");
+
+        // Every check runs before the parent's map changes, so a refused
+        // join leaves both maps as they were.
+        std::vector<CDB_ATOM_NETLIST*> below;
+        const std::size_t non_null_atoms_in_netlist_subtree =
+            collect_subtree(this, &below, [this](const CDB_ATOM_NETLIST* child_netlist) {
+                CDB_ATOM_CHECK(child_netlist->m_id_atom_map.get() == m_id_atom_map.get(),
+                               "child_netlist->m_id_atom_map.get() == m_id_atom_map.get()");
+            });
+        // Only this netlist and the netlists below it may hold the map.
+        const bool m_id_atom_map_is_unique =
+            static_cast<std::size_t>(m_id_atom_map.use_count()) == 1 + below.size();
+        CDB_ATOM_CHECK(m_id_atom_map_is_unique, "m_id_atom_map_is_unique");
+        const std::size_t atoms_in_map = m_id_atom_map->size();
+        CDB_ATOM_CHECK(atoms_in_map == non_null_atoms_in_netlist_subtree,
+                       "atoms_in_map == non_null_atoms_in_netlist_subtree");
+        for (const auto& entry : *m_id_atom_map) {
+            const bool atom_id_is_already_in_map = parent_map->contains(entry.first);
+            CDB_ATOM_CHECK(!atom_id_is_already_in_map, "!atom_id_is_already_in_map");
+        }
+
+        for (const auto& entry : *m_id_atom_map) parent_netlist->insert_into_id_atom_map(entry.second);
+        for (CDB_ATOM_NETLIST* const netlist : below) netlist->m_id_atom_map = parent_map;
+        m_id_atom_map = parent_map;
+        CDB_ATOM_CHECK(parent_map.get() == m_id_atom_map.get(), "parent_map.get() == m_id_atom_map.get()");
         m_parent_blackbox = parent;
     }
     sanity_check(0);
@@ -358,7 +440,7 @@ bool CDB_ATOM_NETLIST::destroy_node(CDB_ATOM_NODE*& node) {
     CDB_ATOM_CHECK(node != nullptr, "atom != nullptr");
     const CDB_ATOM_NETLIST* const parent_netlist = node->get_parent_netlist();
     CDB_ATOM_CHECK(parent_netlist == nullptr || this == parent_netlist, "this == parent_netlist");
-    CDB_CONSTRAINTS_MGR::get()->assert_node_and_ports_not_in_any_constraint(node);
+    CDB_ATOM_CONSTRAINT_TOOLS(*CDB_CONSTRAINTS_MGR::get()).assert_node_and_ports_not_in_any_constraint(node);
     const bool remove_result = remove_node(*node);
     CDB_ATOM_CHECK(remove_result, "remove_result");
     delete node;
@@ -370,7 +452,7 @@ void CDB_ATOM_NETLIST::destroy_node(const CDB_ATOM_ITERATOR<false>& pos) {
     CDB_ATOM_CHECK(pos.get_current().netlist == this, "pos.m_current.netlist == this");
     CDB_ATOM_CHECK(pos.get_current().it != m_node_list.end(), "pos.m_current.it != m_node_list.end()");
     CDB_ATOM_NODE* const node = *pos.get_current().it;
-    CDB_CONSTRAINTS_MGR::get()->assert_node_and_ports_not_in_any_constraint(node);
+    CDB_ATOM_CONSTRAINT_TOOLS(*CDB_CONSTRAINTS_MGR::get()).assert_node_and_ports_not_in_any_constraint(node);
     remove_node_by_iterator(pos);
     if (node != nullptr) {
         CDB_ATOM_CHECK(node->get_parent_netlist() == nullptr, "node->get_parent_netlist() == nullptr");
@@ -389,7 +471,7 @@ void CDB_ATOM_NETLIST::remove_flagged_nodes() {
         }
         check_gnd_delete(node);
         emit<CDB_ATOM_NETLIST_OBS::PRE_NODE_REMOVED>(*this, *node);
-        CDB_CONSTRAINTS_MGR::get()->assert_node_and_ports_not_in_any_constraint(node);
+        CDB_ATOM_CONSTRAINT_TOOLS(*CDB_CONSTRAINTS_MGR::get()).assert_node_and_ports_not_in_any_constraint(node);
         if (m_own_all_nodes && node->get_parent_netlist() == this) release_owned_atom(pos);
         node->clear_flags(CDB_ATOM_NODE::REMOVAL_MARK);
         --m_num_atoms;
@@ -559,7 +641,23 @@ void CDB_ATOM_NETLIST::clear_all_flags() {
     for (CDB_ATOM_NODE* const node : m_node_list) node->m_flags = 0;
 }
 
+void CDB_ATOM_NETLIST::set_all_node_flags(const GEN_DYN_FLAG& flag) {
+    for (CDB_ATOM_NODE* const node : m_node_list) {
+        for (CDB_ATOM_OTERM* const oterm : node->oterms()) oterm->create_synth_data()->m_dyn_flags |= flag.get_mask();
+    }
+}
+
+void CDB_ATOM_NETLIST::clear_all_node_flags(const GEN_DYN_FLAG& flag) {
+    for (CDB_ATOM_NODE* const node : m_node_list) {
+        for (CDB_ATOM_OTERM* const oterm : node->oterms()) oterm->create_synth_data()->m_dyn_flags &= ~flag.get_mask();
+    }
+}
+
 // ---------------------------------------------------------------- model and regions
+void CDB_ATOM_NETLIST::init_transformation_manager() {
+    if (m_transformation_manager == nullptr) m_transformation_manager = new KPT::TRANSFORMATION_MANAGER();
+}
+
 void CDB_ATOM_NETLIST::set_kdb_model(KDB_MODEL* model) {
     CDB_ATOM_CHECK(model != nullptr, "kdb_model != NULL");
     CDB_ATOM_CHECK(m_kdb_model == nullptr || m_kdb_model == model, "m_kdb_model == NULL || m_kdb_model == kdb_model");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -27,9 +28,19 @@ struct CDB_ATOM_REGION {
     CDB_ATOM_REGION_TYPE type{};
 };
 
-// The string hash of the name maps and of the created-from map.
+// The string hash of the name maps and of the created-from map: over the
+// characters up to the first NUL, each taken as a signed byte,
+// h = 17 * h + c from 0, in 64-bit unsigned arithmetic. The value is part of
+// the interface (map iteration orders follow it), so it must not change.
 struct STL_CASE_SENSITIVE_HASH_COMPARE {
-    std::size_t operator()(const std::string& text) const noexcept { return std::hash<std::string>()(text); }
+    std::size_t operator()(const std::string& text) const noexcept { return hash(text.c_str()); }
+    static std::uint64_t hash(const char* text) noexcept {
+        std::uint64_t h = 0;
+        for (const char* c = text; *c != '\0'; ++c) {
+            h = 17 * h + static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<signed char>(*c)));
+        }
+        return h;
+    }
 };
 
 template <typename ITER>
@@ -133,6 +144,15 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     bool shares_id_atom_map_with(const CDB_ATOM_NETLIST& other) const {
         return m_id_atom_map != nullptr && m_id_atom_map == other.m_id_atom_map;
     }
+    // Renumbers the atoms from `new_start_id` upwards in list order, calling
+    // callback(old id, new id) for each before anything changes, rebuilds the
+    // id map, maps the complement-id parameter of dynamic atoms to the new
+    // ids and leaves the next-id counter above every id in use
+    // (cdb_atom_synth_seed.cpp).
+    void reindex_ids(unsigned int new_start_id, const std::function<void(unsigned int, unsigned int)>& callback);
+    // The number of entries of the id map (shared by a whole hierarchy); 0
+    // for a non-owning netlist.
+    std::size_t id_atom_map_size() const { return m_id_atom_map != nullptr ? m_id_atom_map->size() : 0; }
 
     // ---- queries
     bool is_modifiable() const;
@@ -149,9 +169,17 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     void set_all_flags(std::uint32_t mask);
     void clear_all_flags(std::uint32_t mask);
     void clear_all_flags();
+    // ORs in (clears) the flag's mask in the dynamic-flag word of every
+    // output terminal's synthesis data, creating the data where missing.
+    void set_all_node_flags(const GEN_DYN_FLAG& flag);
+    void clear_all_node_flags(const GEN_DYN_FLAG& flag);
 
     // ---- model, regions, ground terminal
     void set_kdb_model(KDB_MODEL* model);
+    // Creates the transformation manager on the first call; kept for the
+    // netlist's lifetime.
+    void init_transformation_manager();
+    KPT::TRANSFORMATION_MANAGER* get_transformation_manager() const { return m_transformation_manager; }
     KDB_MODEL* get_kdb_model() const { return m_kdb_model; }
     std::vector<CDB_ATOM_REGION> get_compiler_placed_regions(CDB_ATOM_REGION_TYPE type) const;
     void clear_compiler_placed_regions(CDB_ATOM_REGION_TYPE type);
@@ -165,8 +193,35 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     // Whether the netlist had a namespace before.
     bool set_namespace(HDB_NAMESPACE* name_space);
     std::uint32_t get_instance_name_id() const { return m_instance_name_id; }
+    // The netlist's own name: set once (the same name again is accepted),
+    // cleared with null / 0; it must come from the netlist's namespace.
+    void set_instance_name(HDB_INSTANCE_NAME* name);
+    void set_instance_name_id(std::uint32_t name_id);
+    // Without a namespace the global name of the id; under a blackbox the
+    // blackbox atom's name; else the id resolved in the namespace.
+    HDB_INSTANCE_NAME* get_instance_name() const;
     bool names_are_cached() const { return m_names_cached; }
     void invalidate_name_caches() { m_names_cached = false; }
+    // Name lookups (cdb_atom_netlist_names.cpp). The caches are built on
+    // demand and dropped by every change of the atom set or of an atom name.
+    using ATOM_NAME_MAP = std::unordered_map<std::string, CDB_ATOM_NODE*, STL_CASE_SENSITIVE_HASH_COMPARE>;
+    // Makes the name-to-atom and boundary-port caches current.
+    void cache_names() const;
+    // The atom named `name`, or null. LOCAL and RAW look in this netlist
+    // (LOCAL hides virtual atoms); FLATTEN descends through the blackboxes
+    // on the name's path into their child netlists.
+    CDB_ATOM_NODE* get_atom(const HDB_INSTANCE_NAME* name, CDB_TRAVERSE style) const;
+    // The boundary port whose instance unit name is `port_name`, or null.
+    CDB_ATOM_NODE* get_boundary_port(const std::string& port_name) const;
+    // Builds, once, the map from the root path of each namespace of this
+    // netlist and of every netlist below it to that netlist.
+    void cache_namespace_to_atom_netlist_map();
+    const std::map<std::string, CDB_ATOM_NETLIST*>& get_namespace_to_atom_netlist_map() const {
+        return m_namespace_to_netlist;
+    }
+    // Fills `names` (cleared first) with every atom of the list under the
+    // unit name of its instance name; the first atom of a name wins.
+    void build_atom_name_map(ATOM_NAME_MAP* names) const;
     CDB_ATOM_BLACKBOX* get_parent_blackbox() const { return m_parent_blackbox; }
     // Links this netlist under `parent` (which must already name it as its
     // child), or unlinks it with null; called by
@@ -176,9 +231,16 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     // ---- synthesis information
     CDB_ATOM_NETLIST_SYNTH_INFO* get_synthesis_info() const { return m_synth_info; }
     void set_synthesis_info(CDB_ATOM_NETLIST_SYNTH_INFO* info);
+    // Creates the synthesis information for this netlist with the three
+    // arguments unless it has one (cdb_atom_synth_seed.cpp).
+    void prepare_synthesis_info(bool is_partition, int partition_id, int debug_counter_start_at);
 
     // ---- checks
     bool sanity_check(unsigned level) const;
+    // Walks from every input and output atom through all connections, checks
+    // each atom reached, and reports atoms nothing reaches; one line on `os`
+    // per finding. True when nothing was found.
+    bool check_netlist(std::ostream& os);
 
     // ---- after reading from storage
     void init_transient_members_after_deserialization();
@@ -213,9 +275,9 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     std::vector<std::pair<std::uint32_t, std::uint32_t>>* m_merged_register_vec = nullptr;
     std::vector<std::pair<std::uint32_t, std::uint32_t>>* m_duplicated_register_vec = nullptr;
     CDB_ATOM_NETLIST_SYNTH_INFO* m_synth_info = nullptr;
-    std::unordered_map<std::string, CDB_ATOM_NODE*> m_boundary_port_names;
-    std::map<const HDB_INSTANCE_NAME*, CDB_ATOM_NODE*> m_name_to_atom;
-    bool m_names_cached = false;
+    mutable std::unordered_map<std::string, CDB_ATOM_NODE*, STL_CASE_SENSITIVE_HASH_COMPARE> m_boundary_port_names;
+    mutable std::map<const HDB_INSTANCE_NAME*, CDB_ATOM_NODE*> m_name_to_atom;
+    mutable bool m_names_cached = false;
     THR_MUTEX* m_cache_mutex;
     NODE_LIST m_blackboxes;
     CDB_ATOM_OTERM* m_gnd_oterm = nullptr;

@@ -167,6 +167,11 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     // Scratch mark of m_flags: the atom is to be removed by
     // CDB_ATOM_NETLIST::remove_flagged_nodes.
     static constexpr std::uint32_t REMOVAL_MARK = 0x400;
+    // Scratch mark of m_flags: visited by the connectivity check (and the
+    // dumps); of an input terminal's flags: the terminal has a child.
+    static constexpr std::uint32_t CHECK_MARK = 0x10;
+    // Scratch mark of m_flags: already counted by a distinct-atom count.
+    static constexpr std::uint32_t COUNT_MARK = 0x1;
 
     // An atom with `input_count` ordered input slots and `output_count`
     // ordered output slots, all null; takes the next id.
@@ -437,6 +442,28 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     // slot `other_position`; each slot keeps its port type.
     void swap_oterm(unsigned position, CDB_ATOM_NODE* other, unsigned other_position);
 
+    // ============================================================ cloning (cdb_atom_clone.h)
+    // (initialize_clone and create_atom_info are in the virtual interface.)
+    // Copies the flags, the fixed counts and the virtual flag, gives the
+    // clone's terminal arrays the master's capacity, then rebuilds its inputs
+    // (clone types 1 and 2) and its outputs. Nothing for a clone that is this atom.
+    void initialize_old_base_clone(CDB_ATOM_NODE* clone, CDB_NET_NODE::CLONE_TYPE clone_type);
+    // Replaces the clone's input (output) terminals by copies of this atom's,
+    // slot by slot; type 1 connects each copy to the master input's raw source.
+    void clone_input_list(CDB_ATOM_NODE* clone, CDB_NET_NODE::CLONE_TYPE clone_type);
+    void clone_output_list(CDB_ATOM_NODE* clone);
+    // The plain copy of the atom's own members (no check, no event).
+    void copy_memberwise_atom_data(CDB_ATOM_NODE* clone);
+    // Switches `clone` (of the same atom type) to atom-info mode when this atom is in it.
+    void clone_atom_info(CDB_ATOM_NODE* clone);
+    // A copy of this atom-info atom in its netlist, inputs connected to the
+    // same sources, named "<name>~copy"; the segment goes to clone_node.
+    CDB_ATOM_NODE* copy_node(MEM_SEGMENT* segment);
+    // Deletes `atom` (non-null, modifiable) with its virtual destructor.
+    static void delete_node(const CDB_ATOM_NODE* atom);
+    // The clone of `atom` in the current clone map, or null.
+    static CDB_ATOM_NODE* get_current_clone(CDB_ATOM_NODE* atom);
+
     // ============================================================ netlist and guards
     CDB_ATOM_NETLIST* get_parent_netlist() const { return m_netlist; }
     // True without a parent netlist, else the parent's answer.
@@ -448,6 +475,34 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     void check_is_in_same_netlist_or_die(const CDB_ATOM_NODE* other) const;
     // Refuses tie-offs on hierarchy atoms while the fitter runs.
     void check_is_non_hier_or_die() const;
+
+    // ============================================================ connectivity check
+    // (check_node_and_recurse and check_node are in the virtual interface.)
+    // The findings every atom gets: missing fanin or fanout, and links that
+    // the other end does not confirm; each finding is a line on `os`.
+    bool check_base_node(std::ostream& os);
+    // Whether `iterm` of this atom is driven by `source_oterm` of `source`.
+    bool verify_fanin(const CDB_ATOM_NODE* source, CDB_ATOM_OTERM* source_oterm, CDB_ATOM_ITERM* iterm) const;
+    // Whether `oterm` of this atom drives `iterm` of `fanout`.
+    bool verify_fanout(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm, const CDB_ATOM_NODE* fanout) const;
+
+    // ============================================================ fanout and fanin counting
+    // Sum over the outputs: LOCAL the non-virtual counters, RAW the list
+    // lengths, FLATTEN the members of FLATTEN walks.
+    int get_number_of_fanout(CDB_TRAVERSE style) const;
+    bool has_fanout(CDB_TRAVERSE style) const;
+    // Distinct atoms driven by any output in `style` (COUNT_MARK as for the
+    // terminal form).
+    int get_number_of_fanout_nodes(CDB_TRAVERSE style) const;
+    // Distinct atoms driving the connected, non-constant inputs; with_virtual
+    // chooses the source walk and is passed to CDB_ATOM_ITERM::is_connected.
+    int get_number_of_fanin_nodes(bool with_virtual) const;
+    bool has_fanin(bool with_virtual) const;
+    // Whether an input is tied to VCC or ground.
+    bool has_constant_fanin() const;
+    bool has_non_constant_fanin(bool with_virtual) const;
+    int get_number_of_fanin(bool with_virtual) const;
+    int get_number_of_non_constant_fanin(bool with_virtual) const;
 
     // ============================================================ ids
     CDB_ATOM_ID get_id() const { return m_id; }
@@ -491,6 +546,42 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     void insert_gate(CDB_SGATE_NODE* gate);
     void remove_gate(CDB_SGATE_NODE* gate);
     GATE_LIST get_gate_list() const { return m_gate_list; }
+    // Clears the child output of every output (creating its synthesis data
+    // where there was none), deletes every gate and empties the list.
+    void delete_and_remove_all_sgates();
+    // Copying the gates into a clone atom, in this order: copy the gates
+    // (each records its copy as its clone and moves it into `clone`), copy
+    // their inner connections and the parent inputs, then the child outputs
+    // of the clone's outputs. Each needs the clone links of the step before.
+    void copy_sgates_inside_atom(CDB_ATOM_NODE* clone);
+    void connect_sgates_inside_atom(CDB_ATOM_NODE* clone);
+    void connect_oterms_to_inside_sgates(CDB_ATOM_NODE* clone);
+    // Whether `oterm` (an output of this atom with a child output) is fed by
+    // a register, read from the gates behind its child output.
+    bool old_sgate_style_is_oterm_registered(const CDB_ATOM_OTERM* oterm) const;
+    // The output of this atom whose child output is `sgate_oterm` (a gate
+    // output of this atom's gates), or null.
+    CDB_ATOM_OTERM* get_parent_oterm(const CDB_SGATE_OTERM* sgate_oterm) const;
+    // The first gate input, over the gates in list order, whose parent input
+    // is `atom_iterm` (an input of this atom), or null.
+    CDB_SGATE_ITERM* get_child_iterm(const CDB_ATOM_ITERM* atom_iterm) const;
+    // Gate-level connections crossing a port of this atom become atom-level
+    // connections: the gate input `sgate_iterm` of a gate inside stands for
+    // the input terminal of port `type` (literal `literal_index`, created
+    // when missing) and its outside connection moves to that terminal; the
+    // gate output `sgate_oterm` becomes the child output of the output
+    // terminal of `type` and its fanouts outside join that terminal's
+    // fanout. The segment is not used.
+    void connect_to_sgate_through_iport(MEM_SEGMENT* segment, DB_INPUT_PORT_TYPE type, CDB_SGATE_ITERM* sgate_iterm,
+                                        unsigned short literal_index);
+    void connect_to_sgate_through_oport(MEM_SEGMENT* segment, DB_OUTPUT_PORT_TYPE type,
+                                        CDB_SGATE_OTERM* sgate_oterm, unsigned short literal_index);
+    // The second steps of the two: `new_iterm` tells that the parent input
+    // was just created.
+    void connect_iterm_via_sgate(CDB_SGATE_ITERM* sgate_iterm, bool new_iterm);
+    void connect_oterm_via_sgate(CDB_ATOM_OTERM* atom_oterm);
+    // Whether any output of the atom is registered (is_oterm_registered).
+    bool has_registered_oterm() const;
 
     // ============================================================ names
     std::uint32_t get_instance_name_id() const { return m_name_id; }
@@ -504,6 +595,24 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     bool has_temporary_name() const;
     const char* get_atom_type_debug_string() const;
     const char* get_atom_basic_type_debug_string() const;
+    // Marks the name temporary (or not); a change passes the modifiability guard.
+    void set_tmp_name(bool value);
+    // Whether the atom's name differs from the name of its preferred output
+    // (true for an atom without outputs).
+    bool is_instance_name_unique();
+    // Gate-backed atoms: turns the names of the gates inside into name ids of
+    // the atom and of its outputs (the caller then switches to atom info).
+    void copy_inames_from_sgates();
+
+    // ============================================================ location
+    // The placement: an element kind (0 = none) and an index among the
+    // device's locations of that kind. set_location (virtual, above) changes it.
+    DEV_ELEMENT_ENUM get_location_element() const { return static_cast<DEV_ELEMENT_ENUM>(m_location_element); }
+    unsigned get_location_index() const { return m_location_index; }
+    // Empties *res, then appends the location assignments of the outputs'
+    // names (slot order) and, when the atom's name is unique, of its own
+    // name; returns the count.
+    unsigned get_all_location_opt(std::vector<const HDB_LOCATION_OPTION*>* res);
 
     // ============================================================ configurable-object set-up
     // Stores the two fixed counts and grows the arrays to them (0 leaves an

@@ -36,9 +36,7 @@ const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NODE::s_thunk = nullptr;
 void CDB_ATOM_NODE::serialize(PDB_SEGMENT&) { CDB_ATOM_FAIL("CDB_ATOM_NODE::serialize needs the atom persistence"); }
 const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NODE::pdb_thunk_info() const { return s_thunk; }
 const void* CDB_ATOM_NODE::pdb_this_ptr() const { return this; }
-bool CDB_ATOM_NODE::check_node_and_recurse(std::ostream&) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::check_node_and_recurse needs the connectivity check");
-}
+// check_node_and_recurse: cdb_atom_netlist_check.cpp.
 bool CDB_ATOM_NODE::is_generic() const { return false; }
 bool CDB_ATOM_NODE::is_dynamic() const { return false; }
 bool CDB_ATOM_NODE::is_pure_dynamic() const { return false; }
@@ -143,7 +141,11 @@ void CDB_ATOM_NODE::dump_graphviz_fanin(std::ostream&, unsigned long) {
 void CDB_ATOM_NODE::dump_graphviz_fanout(std::ostream&, unsigned long) {
     CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_graphviz_fanout needs the debug dumps");
 }
-void CDB_ATOM_NODE::create_atom_info() { CDB_ATOM_FAIL("CDB_ATOM_NODE::create_atom_info needs atom cloning"); }
+void CDB_ATOM_NODE::create_atom_info() {
+    if (m_atom_info) return;
+    check_is_modifiable_or_die();
+    m_atom_info = true;
+}
 CDB_LUTMASK CDB_ATOM_NODE::get_lutmask() const { CDB_ATOM_FAIL("Attempt to get a lutmask on a non-LCELL Atom."); }
 CDB_LUTMASK CDB_ATOM_NODE::get_lutmask(CDB_LUTMASK) const { CDB_ATOM_FAIL("Not implemented"); }
 CDB_LUTMASK CDB_ATOM_NODE::get_adder_lutmask(bool) const {
@@ -165,10 +167,8 @@ void CDB_ATOM_NODE::set_registered_at_oterm(CDB_ATOM_OTERM*) { CDB_ATOM_FAIL("se
 void CDB_ATOM_NODE::unset_registered_at_oterm(CDB_ATOM_OTERM*) {
     CDB_ATOM_FAIL("unset_register is illegal on this atom.");
 }
-bool CDB_ATOM_NODE::check_node(std::ostream&) { CDB_ATOM_FAIL("CDB_ATOM_NODE::check_node needs the connectivity check"); }
-void CDB_ATOM_NODE::set_location(DEV_ELEMENT_ENUM, unsigned) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::set_location needs the atom locations");
-}
+// check_node: cdb_atom_netlist_check.cpp.
+// set_location: cdb_atom_location.cpp.
 void CDB_ATOM_NODE::set_lab(int) { CDB_ATOM_FAIL("set_lab() not supported for the chosen device family"); }
 void CDB_ATOM_NODE::set_row(int) { CDB_ATOM_FAIL("set_row() not supported for the chosen device family"); }
 void CDB_ATOM_NODE::set_col(int) { CDB_ATOM_FAIL("set_col() not supported for the chosen device family"); }
@@ -219,13 +219,14 @@ bool CDB_ATOM_NODE::float_has_programmable_invert(INPUT_PORT_SYMBOL port) const 
 }
 bool CDB_ATOM_NODE::is_observable(OUTPUT_PORT_SYMBOL port) const { return is_observable(output_type_of(port)); }
 bool CDB_ATOM_NODE::need_to_route(OUTPUT_PORT_SYMBOL port) const { return need_to_route(output_type_of(port)); }
-void CDB_ATOM_NODE::connect_to_sgate_through_iport(MEM_SEGMENT*, INPUT_PORT_SYMBOL, CDB_SGATE_ITERM*,
-                                                   unsigned short) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::connect_to_sgate_through_iport needs the synthesis gates");
+// The enumeration forms are in cdb_atom_sgate_callback.cpp.
+void CDB_ATOM_NODE::connect_to_sgate_through_iport(MEM_SEGMENT* segment, INPUT_PORT_SYMBOL port,
+                                                   CDB_SGATE_ITERM* sgate_iterm, unsigned short literal_index) {
+    connect_to_sgate_through_iport(segment, input_type_of(port), sgate_iterm, literal_index);
 }
-void CDB_ATOM_NODE::connect_to_sgate_through_oport(MEM_SEGMENT*, OUTPUT_PORT_SYMBOL, CDB_SGATE_OTERM*,
-                                                   unsigned short) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::connect_to_sgate_through_oport needs the synthesis gates");
+void CDB_ATOM_NODE::connect_to_sgate_through_oport(MEM_SEGMENT* segment, OUTPUT_PORT_SYMBOL port,
+                                                   CDB_SGATE_OTERM* sgate_oterm, unsigned short literal_index) {
+    connect_to_sgate_through_oport(segment, output_type_of(port), sgate_oterm, literal_index);
 }
 std::string CDB_ATOM_NODE::get_input_port_string(INPUT_PORT_SYMBOL port) const {
     return get_input_port_string(input_type_of(port));
@@ -244,9 +245,7 @@ void CDB_ATOM_NODE::ddump(std::ostream&, unsigned long, unsigned long) const {
 }
 const CDB_ATOM_DEFINITION* CDB_ATOM_NODE::get_atom_definition() const { return nullptr; }
 void CDB_ATOM_NODE::auto_set_user_parameters(CDB_SGATE_WYSIWYG_GENERIC*) { CDB_ATOM_FAIL("Shouldn't call this function."); }
-void CDB_ATOM_NODE::initialize_clone(MEM_SEGMENT*, CDB_ATOM_NODE*, CDB_NET_NODE::CLONE_TYPE) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::initialize_clone needs atom cloning");
-}
+// initialize_clone: cdb_atom_clone.cpp.
 void CDB_ATOM_NODE::set_io_type(CDB_IO_TYPE) { CDB_ATOM_FAIL("Shouldn't call this function."); }
 bool CDB_ATOM_NODE::is_pin() const { return false; }
 void CDB_ATOM_NODE::set_int_parameter_value(CGA_PARAM_SYMBOL, int) {

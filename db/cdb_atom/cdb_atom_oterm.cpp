@@ -10,10 +10,12 @@
 #include "db/cdb_atom/cdb_atom_hier.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
+#include "db/cdb_atom/cdb_sgate_node.h"
 #include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dsym.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
+#include "platform/hdb/hut_util.h"
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_sys"
 
@@ -58,15 +60,7 @@ void CDB_ATOM_OTERM::init_virtual_flag() {
 }
 
 CDB_ATOM_OTERM::~CDB_ATOM_OTERM() {
-    if (CDB_CONSTRAINTS_MGR::get()->has_pairs(CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_OTERM*>(this)))) {
-        {
-            std::ofstream out("_cdb_constraints.failure", std::ios::out | std::ios::trunc);
-            CDB_CONSTRAINTS_MGR::get()->dump(out);
-        }
-        CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom oterm [id:%d port:%s] deleted with unhandled constraints.",
-                                          m_node != nullptr ? m_node->get_id() : CDB_ATOM_INVALID_ID,
-                                          m_port_symbol.cname()));
-    }
+    cdb_atom_check_unconstrained_at_destruction(this);
     m_synth_data.reset();
     CDB_ATOM_CHECK(m_num_non_virtual_fanouts >= 0, "m_num_non_virtual_fanouts >= 0");
     CDB_ATOM_ITERM* iterm = m_first_iterm;
@@ -139,6 +133,117 @@ bool CDB_ATOM_OTERM::invert() {
     m_invert = !m_invert;
     if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
     return m_invert;
+}
+
+bool CDB_ATOM_OTERM::move_invert_to_fanouts() {
+    check_is_modifiable_or_die();
+    if (!m_invert) return false;
+    for (CDB_ATOM_ITERM* const iterm : fanout_flatten_w_virtual()) iterm->invert();
+    invert();
+    return true;
+}
+
+// ---------------------------------------------------------------- global signals
+namespace {
+
+// The sink global types 0 (none), 1, 3 and 4 do not make a sink global.
+bool global_type_counts_as_global(unsigned global_type) {
+    return global_type != 0 && global_type != 1 && global_type != 3 && global_type != 4;
+}
+
+constexpr unsigned CDB_ATOM_AUTO_GLOBAL_TYPE = 2;
+
+DB_INPUT_PORT_TYPE usage_of(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> port) {
+    const boost::optional<DB_INPUT_PORT_TYPE> type = dsym_symbol_to_enum(port);
+    CDB_ATOM_CHECK(type.is_initialized(), "this->is_initialized()");
+    return *type;
+}
+
+}  // namespace
+
+bool CDB_ATOM_OTERM::is_global(DB_INPUT_PORT_TYPE usage, bool through_virtual) const {
+    if (!m_is_global && !m_is_auto_global) return false;
+    const CONST_FANOUT_RANGE sinks = through_virtual ? fanout_flatten_w_virtual() : fanout(CDB_TRAVERSE::FLATTEN);
+    for (const CDB_ATOM_ITERM* const dst_iterm : sinks) {
+        CDB_ATOM_CHECK(dst_iterm != nullptr, "dst_iterm != 0");
+        if (dst_iterm->is_used_as(usage) && global_type_counts_as_global(dst_iterm->m_global_type)) return true;
+    }
+    return false;
+}
+
+void CDB_ATOM_OTERM::set_global() {
+    check_is_modifiable_or_die();
+    m_is_global = true;
+}
+
+void CDB_ATOM_OTERM::clear_global(bool also_clear_sinks) {
+    check_is_modifiable_or_die();
+    CDB_ATOM_CHECK(m_is_global, "m_is_global");
+    CDB_ATOM_CHECK(!m_is_auto_global, "!m_is_auto_global");
+    if (also_clear_sinks) {
+        for (CDB_ATOM_ITERM* const dst_iterm : fanout_flatten_w_virtual()) {
+            CDB_ATOM_CHECK(dst_iterm != nullptr, "dst_iterm != 0");
+            dst_iterm->check_is_modifiable_or_die_header();
+            dst_iterm->m_global_type = 0;
+        }
+    }
+    m_is_global = false;
+}
+
+void CDB_ATOM_OTERM::set_auto_global(DB_INPUT_PORT_TYPE usage) {
+    check_is_modifiable_or_die();
+    bool found_fanout = false;
+    for (CDB_ATOM_ITERM* const dst_iterm : fanout_flatten_w_virtual()) {
+        CDB_ATOM_CHECK(dst_iterm != nullptr, "dst_iterm != 0");
+        if (!dst_iterm->is_used_as(usage)) continue;
+        dst_iterm->check_is_modifiable_or_die_header();
+        dst_iterm->m_global_type = CDB_ATOM_AUTO_GLOBAL_TYPE;
+        found_fanout = true;
+    }
+    CDB_ATOM_CHECK(found_fanout, "found_fanout");
+    m_is_auto_global = true;
+}
+
+void CDB_ATOM_OTERM::set_auto_global(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> usage) {
+    set_auto_global(usage_of(usage));
+}
+
+void CDB_ATOM_OTERM::clear_auto_global(DB_INPUT_PORT_TYPE usage) {
+    check_is_modifiable_or_die();
+    CDB_ATOM_CHECK(m_is_auto_global, "m_is_auto_global");
+    bool other_sink_is_global = false;
+    for (CDB_ATOM_ITERM* const dst_iterm : fanout_flatten_w_virtual()) {
+        CDB_ATOM_CHECK(dst_iterm != nullptr, "dst_iterm != 0");
+        if (dst_iterm->is_used_as(usage)) {
+            dst_iterm->check_is_modifiable_or_die_header();
+            dst_iterm->m_global_type = 0;
+        } else if (global_type_counts_as_global(dst_iterm->m_global_type)) {
+            other_sink_is_global = true;
+        }
+    }
+    if (!other_sink_is_global) m_is_auto_global = false;
+}
+
+void CDB_ATOM_OTERM::clear_auto_global(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> usage) {
+    clear_auto_global(usage_of(usage));
+}
+
+// ---------------------------------------------------------------- registered outputs
+bool CDB_ATOM_OTERM::is_registered() const {
+    CDB_ATOM_CHECK(m_node != nullptr, "atom_node != 0");
+    return m_node->is_oterm_registered(this);
+}
+
+bool CDB_ATOM_NODE::has_registered_oterm() const {
+    for (const CDB_ATOM_OTERM* const oterm : coterms()) {
+        if (oterm->is_registered()) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- message locations
+void cdb_add_msg_location(MSG_POST* msg, const CDB_ATOM_OTERM* oterm) {
+    HUT_UTIL::add_iname_and_ancestors_location_to_msg(msg, oterm != nullptr ? oterm->get_instance_name() : nullptr);
 }
 
 // ---------------------------------------------------------------- fanout list
@@ -294,6 +399,10 @@ CDB_ATOM_SYNTH_DATA* CDB_ATOM_OTERM::create_synth_data() {
 
 void CDB_ATOM_OTERM::set_child_output(CDB_SGATE_OTERM* child) { create_synth_data()->m_child_output = child; }
 
+CDB_SGATE_OTERM* CDB_ATOM_OTERM::get_child_output() const {
+    return m_synth_data != nullptr ? m_synth_data->m_child_output : nullptr;
+}
+
 void CDB_ATOM_OTERM::destroy_synth_data() { m_synth_data.reset(); }
 
 // ---------------------------------------------------------------- delay chains
@@ -315,13 +424,12 @@ void CDB_ATOM_OTERM::set_delay_chain(DB_DELAY_CHAIN_TYPE type, DB_DELAY_VALUE_TY
 // ---------------------------------------------------------------- names
 HDB_INSTANCE_NAME* CDB_ATOM_OTERM::get_instance_name() const {
     if (m_node != nullptr && m_node->is_atom_info()) {
-        const CDB_ATOM_NETLIST* const netlist = m_node->get_parent_netlist();
-        const HDB_NAMESPACE* const name_space = netlist != nullptr ? netlist->get_namespace() : hdb_get_global_namespace();
+        const HDB_NAMESPACE* const name_space = ::cdb_atom_get_namespace_for_oterm(this);
         return name_space != nullptr ? name_space->get_instance_name(m_name_id) : nullptr;
     }
-    // Gate-backed: the name of the child output, which the gates of this
-    // library do not carry yet.
-    return nullptr;
+    // Gate-backed: the name of the child output.
+    const CDB_SGATE_OTERM* const child = m_synth_data != nullptr ? m_synth_data->m_child_output : nullptr;
+    return child != nullptr ? child->get_instance_name() : nullptr;
 }
 
 std::string& CDB_ATOM_OTERM::get_string_hpath(std::string* hpath) const {

@@ -61,12 +61,36 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     bool has_tmp_name() const { return m_tmp_name; }
     bool is_global() const { return m_is_global || m_is_auto_global; }
     bool is_auto_global() const { return m_is_auto_global; }
+    // Whether the output is global for its sinks used as `usage`: it is
+    // global or automatic global and one sink of its FLATTEN fanout (with
+    // virtual members when `through_virtual`) used as `usage` has a global
+    // type other than 0, 1, 3 and 4.
+    bool is_global(DB_INPUT_PORT_TYPE usage, bool through_virtual) const;
+    // Marks the output global; the sinks are not touched.
+    void set_global();
+    // Clears the global mark (which must be set, the automatic one clear);
+    // with `also_clear_sinks` every sink's global type becomes 0.
+    void clear_global(bool also_clear_sinks);
+    // Gives every sink used as `usage` global type 2 (at least one must be)
+    // and marks the output automatic global.
+    void set_auto_global(DB_INPUT_PORT_TYPE usage);
+    void set_auto_global(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> usage);
+    // Gives every sink used as `usage` global type 0; the automatic mark
+    // (which must be set) is cleared when no other sink stays global.
+    void clear_auto_global(DB_INPUT_PORT_TYPE usage);
+    void clear_auto_global(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> usage);
+    // The atom's is_oterm_registered of this output.
+    bool is_registered() const;
 
     // ---- inversion (each change fires INVERSION_CHANGED)
     bool is_inverted() const { return m_invert; }
     void set_invert();
     void clear_invert();
     bool invert();
+    // An inverted output hands its inversion to its sinks: each member of
+    // fanout_flatten_w_virtual() is inverted, then the output; false (and
+    // nothing changed) when the output is not inverted.
+    bool move_invert_to_fanouts();
 
     // ---- fanout list
     // Appends `iterm` (which must be free) to the list.
@@ -96,10 +120,39 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     // The end of a raw walk (a null terminal).
     CDB_ATOM_ITERM* end_raw_iterm_fanout() const { return nullptr; }
 
+    // ---- counting (the style decides which members count, as for fanout())
+    CONST_FANOUT_RANGE cfanout(CDB_TRAVERSE style) const;
+    // with_virtual: the list length; else 0 for a virtual terminal, otherwise
+    // the non-virtual count (no walk).
+    int get_number_of_local_fanouts(bool with_virtual) const;
+    // The number of members in `style` compared with `limit`; LOCAL answers
+    // from the counter, the other styles walk only as far as needed.
+    bool has_fanout_greater_than(int limit, CDB_TRAVERSE style) const;
+    bool has_fanout_exactly(int limit, CDB_TRAVERSE style) const;
+    bool has_fanout_less_than(int limit, CDB_TRAVERSE style) const;
+    bool has_fanout(CDB_TRAVERSE style) const { return has_fanout_greater_than(0, style); }
+    // The members of a FLATTEN walk (0 for a virtual terminal).
+    int count_flatten_fanouts() const;
+    // The distinct atoms of the members in `style`. Uses bit 0 of the atoms'
+    // flags (COUNT_MARK), which must be clear and is left clear.
+    int get_number_of_fanout_nodes(CDB_TRAVERSE style) const;
+    // The members whose atom is not a signal-probe sink, over
+    // fanout_flatten_w_virtual() (with_virtual) or fanout(FLATTEN).
+    int get_number_of_none_signalprobe_fanout(bool with_virtual) const;
+
+    // ---- checks
+    // "m_num_non_virtual_fanouts == num_non_virtual" unless the counter
+    // matches the list.
+    void consistency_check() const;
+    // The one member in `style`; none or more than one is an internal error.
+    CDB_ATOM_ITERM* get_only_fanout_or_die(CDB_TRAVERSE style) const;
+
     // ---- synthesis data
     CDB_ATOM_SYNTH_DATA* get_synth_data() const { return m_synth_data.get(); }
     CDB_ATOM_SYNTH_DATA* create_synth_data();
     void set_child_output(CDB_SGATE_OTERM* child);
+    // The child output; null without synthesis data.
+    CDB_SGATE_OTERM* get_child_output() const;
     void destroy_synth_data();
 
     // ---- delay chains
@@ -114,6 +167,25 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     std::string& get_wysiwyg_port_name(std::string* name) const;
     std::string& get_string_hpath(std::string* hpath) const;
     std::string get_string_hpath() const;
+    // Stores the id of `name` (0 for null); the name must come from the
+    // namespace of the terminal's atom (cdb_atom_get_namespace_for_oterm).
+    void set_instance_name(HDB_INSTANCE_NAME* name);
+    // The short name of the terminal's name from its chip's short-name
+    // database; no name leaves the string unchanged.
+    std::string& get_very_short_string_name(std::string* name) const;
+    std::string get_very_short_string_name() const;
+    // Marks the name temporary (or not), after the header guard.
+    void set_tmp_name(bool value);
+    // Takes the name id (and a temporary mark) of the child output.
+    void copy_iname_from_child_output();
+
+    // ---- cloning (cdb_atom_clone.h)
+    // Copies this terminal's settings into `clone` and adds the clone to
+    // every constraint slot of the current store that holds this terminal.
+    void initialize_clone(CDB_ATOM_OTERM* clone) const;
+    // The plain copy of the settings again, and of the synthesis-data record
+    // (a zeroed record when this terminal has none).
+    void copy_memberwise_atom_oterm_data(CDB_ATOM_OTERM* clone) const;
 
     // ---- guards
     void check_is_modifiable_or_die() const;
@@ -151,3 +223,15 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     std::uint32_t m_name_id = 0;
     std::int32_t m_num_non_virtual_fanouts = 0;
 };
+
+// False for null, else oterm->has_fanout(style).
+bool cdb_is_connected(const CDB_ATOM_OTERM* oterm, CDB_TRAVERSE style);
+
+// The namespace the names of `oterm` resolve in: its atom's netlist's, or the
+// global namespace for an atom in no netlist.
+HDB_NAMESPACE* cdb_atom_get_namespace_for_oterm(const CDB_ATOM_OTERM* oterm);
+
+// Adds to `msg` the source locations of the instance name of `oterm` and of
+// its ancestors (nothing for a null terminal or a terminal without name).
+class MSG_POST;
+void cdb_add_msg_location(MSG_POST* msg, const CDB_ATOM_OTERM* oterm);

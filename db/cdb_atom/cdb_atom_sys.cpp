@@ -21,6 +21,7 @@
 #include "platform/dev/dbs_translator.h"
 #include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
+#include "platform/fstr/fstr.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
@@ -107,15 +108,6 @@ DB_OUTPUT_PORT_TYPE output_type_of(KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESP
     return *type;
 }
 
-// Writes the current constraint store to the failure file and reports `text`.
-[[noreturn]] void report_unhandled_constraints(const std::string& text, int line) {
-    {
-        std::ofstream out("_cdb_constraints.failure", std::ios::out | std::ios::trunc);
-        CDB_CONSTRAINTS_MGR::get()->dump(out);
-    }
-    MSG_INTERNAL_ERROR::report(text, CDB_ATOM_MODULE_TAG, CDB_ATOM_SOURCE_UNIT, line);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -176,11 +168,7 @@ CDB_ATOM_NODE::CDB_ATOM_NODE()
       m_is_virtual(false) {}
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE() {
-    CDB_ATOM_CONSTRAINTS* const store = CDB_CONSTRAINTS_MGR::get();
-    if (store->has_pairs(CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_NODE*>(this)))) {
-        report_unhandled_constraints(
-            ZOLTRA::fmt_sprintf("Atom [id:%d] deleted with unhandled constraints.", m_id), __LINE__);
-    }
+    cdb_atom_check_unconstrained_at_destruction(this);
     CDB_ATOM_CHECK(!get_parent_netlist(), "!get_parent_netlist()");
     for (CDB_SGATE_NODE* gate : m_gate_list) {
         CDB_ATOM_CHECK(gate != nullptr, "*sgate_iter != 0");
@@ -670,17 +658,15 @@ void CDB_ATOM_NODE::check_is_in_same_netlist_or_die(const CDB_ATOM_NODE* other) 
 
 namespace {
 
-// The tool module the compiler framework reports as running; the fitter is 39.
-// Processes of this system run no compiler flow, so no module is running.
-constexpr int CDB_ATOM_FITTER_MODULE = 39;
-int running_tool_module() { return 0; }
-
+// Set-up of VCC or ground on a hierarchy atom is refused only while the
+// fitter runs (virtual atoms have no internal VCC or ground there); both
+// answers are taken on the first call and kept for the process.
 bool cdb_check_for_vcc_gnd_on_virtual_nodes_in_fitter() {
     static bool initialized = false;
     static bool should_check = false;
     if (!initialized) {
         should_check = !cfg_is_on("cdb_allow_set_vcc_on_virtual_nodes", false) &&
-                       running_tool_module() == CDB_ATOM_FITTER_MODULE;
+                       fstr_get_module_enum() == FSTR_MODULE_FITTER;
         initialized = true;
     }
     return should_check;
@@ -824,9 +810,16 @@ HDB_INSTANCE_NAME* CDB_ATOM_NODE::get_instance_name() const {
             m_netlist != nullptr ? m_netlist->get_namespace() : hdb_get_global_namespace();
         return name_space != nullptr ? name_space->get_instance_name(m_name_id) : nullptr;
     }
-    // Gate-backed atoms take their names from their gates; the gates of this
-    // library carry none yet.
-    return nullptr;
+    // Gate-backed: the gate behind the preferred output, or the atom's only gate.
+    CDB_ATOM_OTERM* const preferred = const_cast<CDB_ATOM_NODE*>(this)->get_preferred_oterm();
+    const CDB_ATOM_SYNTH_DATA* const synth_data = preferred != nullptr ? preferred->get_synth_data() : nullptr;
+    const CDB_SGATE_OTERM* const sgate_oterm = synth_data != nullptr ? synth_data->m_child_output : nullptr;
+    const CDB_SGATE_NODE* const only_gate =
+        m_gate_list.size() == 1 && m_gate_list.front() != nullptr ? m_gate_list.front() : nullptr;
+    if (sgate_oterm == nullptr) return only_gate != nullptr ? only_gate->get_instance_name() : nullptr;
+    const CDB_SGATE_NODE* const gate = sgate_oterm->get_node() != nullptr ? sgate_oterm->get_node() : only_gate;
+    HDB_INSTANCE_NAME* const gate_name = gate != nullptr ? gate->get_instance_name() : nullptr;
+    return gate_name != nullptr ? gate_name : sgate_oterm->get_instance_name();
 }
 
 void CDB_ATOM_NODE::set_instance_name(HDB_INSTANCE_NAME* name) {

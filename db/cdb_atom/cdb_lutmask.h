@@ -1,6 +1,10 @@
 // CDB_LUTMASK: the truth table of a look-up table with up to six inputs, as
 // the atom interface passes it by value (bit i is the output for the input
-// combination i).
+// combination i, input k being bit k of i).
+//
+//     CDB_LUTMASK mask(2, 0x8);     // a two-input AND: only combination 3 is 1
+//     mask.invert_input(0);         // AND of !a and b: 0x4
+//     mask.get_value();             // 0x4
 #pragma once
 
 #include <cstdint>
@@ -15,9 +19,29 @@ class CDB_LUTMASK {
     constexpr std::uint64_t get_value() const { return m_value; }
     constexpr void set_value(std::uint64_t value) { m_value = value; }
 
+    // The mask of the same function with input `input` inverted: the two
+    // halves selected by that input are exchanged (the mask is mirrored in
+    // it). The function does not depend on an input at or beyond the input
+    // count, so inverting one of those leaves the mask unchanged. Bits above
+    // the 2^n bits of an n-input mask are cleared.
+    constexpr void invert_input(unsigned input) {
+        if (input < m_num_inputs && input < 6) {
+            const unsigned shift = 1u << input;
+            const std::uint64_t low = s_input_clear[input];
+            m_value = ((m_value & low) << shift) | ((m_value >> shift) & low);
+        }
+        if (m_num_inputs < 6) m_value &= (std::uint64_t{1} << (1u << m_num_inputs)) - 1;
+    }
+
     constexpr bool operator==(const CDB_LUTMASK&) const = default;
 
   private:
+    // Per input: the bits of the combinations in which that input is 0.
+    static constexpr std::uint64_t s_input_clear[6] = {
+        0x5555555555555555ull, 0x3333333333333333ull, 0x0F0F0F0F0F0F0F0Full,
+        0x00FF00FF00FF00FFull, 0x0000FFFF0000FFFFull, 0x00000000FFFFFFFFull,
+    };
+
     std::uint64_t m_value = 0;
     unsigned m_num_inputs = 0;
 };

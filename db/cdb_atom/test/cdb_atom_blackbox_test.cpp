@@ -317,6 +317,7 @@ TEST_F(CdbAtomBlackboxHierarchy, LinkingNeedsTheBlackboxInANetlist) {
     CDB_ATOM_BLACKBOX loose;
     CDB_ATOM_EXPECT_INTERNAL_ERROR(loose.set_child_netlist(&child), "parent_netlist");
     EXPECT_EQ(child.get_parent_blackbox(), nullptr);
+    EXPECT_EQ(loose.get_child_netlist(), nullptr);  // the refused link is not half kept
 }
 
 TEST_F(CdbAtomBlackboxHierarchy, RemovingTheBlackboxOnlyUnlinksTheChild) {

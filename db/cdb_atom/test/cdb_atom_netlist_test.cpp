@@ -11,9 +11,11 @@
 #include "db/cdb_atom/cdb_atom_netlist_synth_info.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "platform/cfg/cfg.h"
+#include "platform/gen/gen_dyn_flag.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
+#include "platform/kpt/kpt_transformation_manager.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/pdb/kdb_model.h"
 
@@ -308,6 +310,36 @@ TEST(CdbAtomNetlist, FlagsOverAllAtoms) {
     EXPECT_EQ(b->get_flags(), 0x4u);
     netlist.clear_all_flags();
     EXPECT_EQ(b->get_flags(), 0u);
+}
+
+// Dynamic flags live in the outputs' synthesis data, created on the way.
+TEST(CdbAtomNetlist, DynamicFlagsOverAllOutputs) {
+    CDB_ATOM_NETLIST netlist;
+    TEST_ATOM* const a = make_ff();
+    TEST_ATOM* const b = make_ff();
+    netlist.add_node(a);
+    netlist.add_node(b);
+    ASSERT_EQ(out(a)->get_synth_data(), nullptr);
+    GEN_DYN_FLAG_MANAGER manager(nullptr);
+    const GEN_DYN_FLAG visited = manager.get_flag("dfs_visited");
+    const GEN_DYN_FLAG sink = manager.get_flag("dfs_sink");
+    netlist.set_all_node_flags(visited);
+    netlist.set_all_node_flags(sink);
+    netlist.clear_all_node_flags(visited);
+    for (TEST_ATOM* const atom : {a, b}) {
+        ASSERT_NE(out(atom)->get_synth_data(), nullptr);
+        EXPECT_EQ(out(atom)->get_synth_data()->m_dyn_flags, sink.get_mask());
+    }
+}
+
+TEST(CdbAtomNetlist, TransformationManagerIsCreatedOnce) {
+    CDB_ATOM_NETLIST netlist;
+    EXPECT_EQ(netlist.get_transformation_manager(), nullptr);
+    netlist.init_transformation_manager();
+    KPT::TRANSFORMATION_MANAGER* const manager = netlist.get_transformation_manager();
+    EXPECT_NE(manager, nullptr);
+    netlist.init_transformation_manager();
+    EXPECT_EQ(netlist.get_transformation_manager(), manager);
 }
 
 TEST(CdbAtomNetlist, RegionsByType) {

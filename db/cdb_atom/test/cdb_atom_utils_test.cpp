@@ -1,4 +1,5 @@
-// RAM bit positions across word widths and the common legal bits.
+// RAM bit positions across word widths, the common legal bits, and the LUT
+// mask of an atom at an output port.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,4 +62,35 @@ TEST(CdbAtomUtils, CommonLegalBitsAreAddedToTheSet) {
     EXPECT_EQ(some.get_word(1), 0x484400u | (1u << 23));
 
     CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_set_common_legal_bits(nullptr), "legal_bits");
+}
+
+namespace {
+
+// A combinational cell whose LUT mask at an output is that output's slot
+// position, so the test sees which terminal was asked.
+class MASKED_LUT : public cdb_atom_test::TEST_ATOM {
+  public:
+    MASKED_LUT(unsigned outputs) : TEST_ATOM(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, 0, outputs) {}
+    CDB_LUTMASK get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm) override {
+        return CDB_LUTMASK(4, oterm->get_port_index());
+    }
+};
+
+}  // namespace
+
+TEST(CdbAtomUtils, LutmaskAtPortAsksTheOutputOfThatPort) {
+    // The port table orders combout 0, sumout 1, cout 2, shareout 3.
+    MASKED_LUT lut(4);
+    for (const DB_OUTPUT_PORT_TYPE port : {DB_OPORT_COMBOUT, DB_OPORT_COUT}) {
+        CDB_ATOM_OTERM* oterm = lut.create_output_term(port);
+        lut.set_output_term_by_type(oterm, port, 0);
+    }
+    EXPECT_EQ(lut.get_lutmask_at_port(DB_OPORT_COMBOUT), CDB_LUTMASK(4, 0));
+    EXPECT_EQ(lut.get_lutmask_at_port(DB_OPORT_COUT), CDB_LUTMASK(4, 2));
+    // An empty slot, a port the atom does not implement (number 0xFFFF), and
+    // a port numbered beyond a short output array all find no terminal.
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.get_lutmask_at_port(DB_OPORT_SUMOUT), "atom_oterm != 0");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.get_lutmask_at_port(DB_OPORT_REGOUT), "atom_oterm != 0");
+    MASKED_LUT short_lut(1);
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(short_lut.get_lutmask_at_port(DB_OPORT_SHAREOUT), "atom_oterm != 0");
 }

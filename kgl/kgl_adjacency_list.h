@@ -1,0 +1,397 @@
+// KGL::ADJACENCY_LIST: the system's directed graph container.
+//
+// Model
+// =====
+// Nodes and edges carry payloads of the instantiating code's choice (N and
+// E) and are named by dense integer ids (I, signed; -1 is "no node" and "no
+// edge"). Each node heads two doubly linked lists threaded through the
+// edges: its outgoing edges and its incoming edges, each in insertion order.
+// The links live in four per-id maps (KGL::ID_MAP, a vector indexed by id),
+// each entry a (m_fanout, m_fanin) pair (KGL::ID_FANOUT_FANIN_PAIR): the
+// m_fanout half serves the outgoing lists, the m_fanin half the incoming ones.
+//
+//     m_first_fanout[node]  first outgoing / first incoming edge of the node
+//     m_last_fanout[node]   last outgoing  / last incoming edge of the node
+//     m_next_fanout[edge]   next edge of the same source / of the same target
+//     m_prev_fanout[edge]   previous edge of the same source / of the same target
+//
+//     node 0 --e1--> node 1          m_first_fanout[0].m_fanout = e1
+//        \---e2--> node 2            m_next_fanout[e1].m_fanout = e2
+//                                    m_last_fanout[0].m_fanout = e2
+//
+// Free slots
+//   Removing an edge keeps its id: the slot goes to the head of the edge free
+//   list and the next added edge reuses it. A live edge slot has m_fanout >= -1
+//   in its m_next_fanout entry; a freed slot holds -3 minus the number of slots
+//   already free when it was freed (-3, -4, ... from the bottom of the list) in
+//   both halves of that entry, and the next free slot in both halves of its
+//   m_prev_fanout entry. Node slots have a free list of their own (the next
+//   free node in the m_fanout half of m_last_fanout); only stored graphs bring
+//   free node slots, nothing here removes nodes.
+//
+// Finalised graphs
+//   A graph that has nodes but an empty m_last_fanout map is finalised (the
+//   code that walks a graph may drop the maps it no longer needs); it takes no
+//   new node or edge and removes no edge.
+//
+// Usage
+// =====
+//     KGL::ADJACENCY_LIST<int, NODE_INFO, EDGE_INFO> graph(3, NODE_INFO{});   // nodes 0, 1, 2
+//     const int e = graph.add_edge(0, 1, EDGE_INFO{});
+//     for (int out = graph.get_first_fanout()[0].m_fanout; out != -1;
+//          out = graph.get_next_fanout()[out].m_fanout) visit(graph.get_edges()[out]);
+//     graph.remove_edge(0, 1, e);                                            // slot e is free again
+//     segment.set_member("m_graph", __LINE__);
+//     graph << segment;                                                     // persistence, both directions
+//
+// Persistence
+//   operator<<(segment) transfers, in this order and under these names:
+//   m_nodes, m_edges (each stored edge as m_source, m_target, m_data),
+//   m_first_fanout, m_next_fanout, m_last_fanout, m_prev_fanout (each map as
+//   its m_container, each entry as m_fanout, m_fanin), then
+//   m_first_node_id_on_free_list and m_first_edge_id_on_free_list. Payloads
+//   that are numbers or enumerations use their own transfer; other payloads
+//   their member operator<<(segment).
+//
+// Errors
+//   Internal errors (MSG_INTERNAL_ERROR::report under the module tag of the
+//   library that instantiates the template): a negative node count, an
+//   addition to or removal from a finalised graph, an id out of range, and the
+//   removal of an edge slot that is not live or does not join the given
+//   source and target (a second removal of one edge would otherwise corrupt
+//   the free list).
+//
+// Threads
+//   None of its own: one graph is changed by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_stl.h"
+
+#ifdef DD_MODULE_TAG
+#define KGL_MODULE_TAG DD_MODULE_TAG
+#else
+#define KGL_MODULE_TAG "KGL"
+#endif
+
+// The template's code is compiled into each library that uses it and reports
+// under that library's tag, so the functions that report (and the transfers)
+// are hidden: each library keeps its own copy. The types keep their
+// visibility, so graphs pass between libraries.
+#define KGL_LOCAL __attribute__((visibility("hidden")))
+
+#define KGL_CHECK(condition, text)                                                               \
+    do {                                                                                         \
+        if (!(condition)) [[unlikely]] {                                                         \
+            ::MSG_INTERNAL_ERROR::report((text), KGL_MODULE_TAG, "h/kgl_adjacency_list", __LINE__); \
+        }                                                                                        \
+    } while (false)
+
+namespace KGL {
+
+// Edge kind: directed edges (an edge leaves its source and enters its target).
+struct DIRECTED_EDGE_T {};
+// Map kind: every per-node and per-edge map is a vector indexed by id.
+struct DENSE_MAP_T {};
+
+// Transfers one payload: numbers and enumerations by their own transfer,
+// other classes by their member operator<<(segment).
+template <PDB_SEGMENT_VIEW SEG, typename T>
+KGL_LOCAL void xfr_payload(SEG& segment, T& value) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        segment.xfr(value);
+    } else {
+        value << segment;
+    }
+}
+
+// The two list links of one node or edge: m_fanout for the outgoing list,
+// m_fanin for the incoming list; -1 is no edge.
+template <typename I, typename EDGE_KIND>
+struct ID_FANOUT_FANIN_PAIR {
+    I m_fanout = -1;
+    I m_fanin = -1;
+
+    bool operator==(const ID_FANOUT_FANIN_PAIR&) const = default;
+
+    template <PDB_SEGMENT_VIEW SEG>
+    KGL_LOCAL void operator<<(SEG& segment) {
+        segment.set_member("m_fanout", __LINE__);
+        segment.xfr(m_fanout);
+        segment.set_member("m_fanin", __LINE__);
+        segment.xfr(m_fanin);
+    }
+};
+
+// A map from id to value; the dense kind is a vector indexed by id, whose new
+// entries are value-initialised (for link pairs: (-1, -1)).
+template <typename I, typename V, typename MAP_KIND>
+class ID_MAP {
+    static_assert(std::is_same_v<MAP_KIND, DENSE_MAP_T>, "only dense maps are provided");
+
+  public:
+    std::size_t size() const { return m_container.size(); }
+    bool empty() const { return m_container.empty(); }
+    void clear() { m_container.clear(); }
+    void resize(std::size_t size) { m_container.resize(size); }
+    void push_back(const V& value) { m_container.push_back(value); }
+
+    // Unchecked access.
+    V& operator[](I id) { return m_container[static_cast<std::size_t>(id)]; }
+    const V& operator[](I id) const { return m_container[static_cast<std::size_t>(id)]; }
+    // Checked access: an id outside the map is an internal error.
+    KGL_LOCAL V& at(I id) {
+        KGL_CHECK(id >= 0 && static_cast<std::size_t>(id) < m_container.size(), "id >= 0 && id < map.size()");
+        return m_container[static_cast<std::size_t>(id)];
+    }
+
+    const std::vector<V>& get_container() const { return m_container; }
+
+    template <PDB_SEGMENT_VIEW SEG>
+    KGL_LOCAL void operator<<(SEG& segment) {
+        segment.set_member("m_container", __LINE__);
+        m_container << segment;
+    }
+
+  private:
+    std::vector<V> m_container;
+};
+
+// An edge as the graph stores it: source node, target node, payload.
+template <typename I, typename E, typename EDGE_KIND>
+struct STORED_EDGE {
+    I m_source = -1;
+    I m_target = -1;
+    E m_data{};
+
+    template <PDB_SEGMENT_VIEW SEG>
+    KGL_LOCAL void operator<<(SEG& segment) {
+        segment.set_member("m_source", __LINE__);
+        segment.xfr(m_source);
+        segment.set_member("m_target", __LINE__);
+        segment.xfr(m_target);
+        segment.set_member("m_data", __LINE__);
+        xfr_payload(segment, m_data);
+    }
+};
+
+// An edge by value, without its id: the key under which code that matches
+// edges between two graphs finds them. Equal when source, target and payload
+// are equal.
+template <typename I, typename E>
+struct VALUE_BASED_EDGE {
+    I m_source = -1;
+    I m_target = -1;
+    E m_data{};
+
+    bool operator==(const VALUE_BASED_EDGE& other) const {
+        return m_source == other.m_source && m_target == other.m_target && m_data == other.m_data;
+    }
+};
+
+template <typename I, typename N, typename E, typename EDGE_KIND = DIRECTED_EDGE_T, typename MAP_KIND = DENSE_MAP_T>
+class ADJACENCY_LIST {
+    static_assert(std::is_integral_v<I> && std::is_signed_v<I>, "ids are signed integers (-1 is no id)");
+    static_assert(std::is_same_v<EDGE_KIND, DIRECTED_EDGE_T>, "only directed edges are provided");
+
+  public:
+    using ID = I;
+    using NODE_DATA = N;
+    using EDGE_DATA = E;
+    using EDGE = STORED_EDGE<I, E, EDGE_KIND>;
+    using LINKS = ID_FANOUT_FANIN_PAIR<I, EDGE_KIND>;
+    using LINK_MAP = ID_MAP<I, LINKS, MAP_KIND>;
+
+    static constexpr I NO_ID = -1;
+
+    // An empty graph.
+    ADJACENCY_LIST() = default;
+    // A graph of `num_nodes` nodes, each holding a copy of `payload`, and no
+    // edge; a negative count is an internal error.
+    KGL_LOCAL ADJACENCY_LIST(I num_nodes, const N& payload) {
+        KGL_CHECK(num_nodes >= 0, "num_nodes >= 0");
+        if (num_nodes == 0) return;
+        const auto count = static_cast<std::size_t>(num_nodes);
+        m_nodes.assign(count, payload);
+        m_first_fanout.resize(count);
+        m_last_fanout.resize(count);
+    }
+
+    // ---- changes
+    // Adds a node holding `payload`, in a free node slot when there is one;
+    // returns its id.
+    KGL_LOCAL I add_node(const N& payload) {
+        KGL_CHECK(!is_finalized(), "!is_finalized()");
+        check_shape();
+        if (m_first_node_id_on_free_list != NO_ID) {
+            const I id = m_first_node_id_on_free_list;
+            m_first_node_id_on_free_list = m_last_fanout.at(id).m_fanout;
+            m_nodes[static_cast<std::size_t>(id)] = payload;
+            m_first_fanout[id] = LINKS{};
+            m_last_fanout[id] = LINKS{};
+            return id;
+        }
+        const I id = static_cast<I>(m_nodes.size());
+        m_nodes.push_back(payload);
+        m_first_fanout.push_back(LINKS{});
+        m_last_fanout.push_back(LINKS{});
+        return id;
+    }
+
+    // Adds an edge from `source` to `target` holding `payload`, in the free
+    // edge slot at the head of the free list when there is one, and appends it
+    // to the source's outgoing and the target's incoming list; returns its id.
+    KGL_LOCAL I add_edge(I source, I target, const E& payload) {
+        KGL_CHECK(!is_finalized(), "!is_finalized()");
+        check_shape();
+        check_node_id(source);
+        check_node_id(target);
+        I id;
+        if (m_first_edge_id_on_free_list != NO_ID) {
+            id = m_first_edge_id_on_free_list;
+            KGL_CHECK(id >= 0 && static_cast<std::size_t>(id) < m_edges.size() && !is_edge_live(id),
+                      "m_first_edge_id_on_free_list names a free edge slot");
+            m_edges[static_cast<std::size_t>(id)] = EDGE{source, target, payload};
+            m_first_edge_id_on_free_list = m_prev_fanout[id].m_fanout;
+            m_prev_fanout[id] = LINKS{};
+            m_next_fanout[id] = LINKS{};
+        } else {
+            id = static_cast<I>(m_edges.size());
+            m_edges.push_back(EDGE{source, target, payload});
+            m_prev_fanout.push_back(LINKS{});
+            m_next_fanout.push_back(LINKS{});
+        }
+        link_at_end(id, source, &LINKS::m_fanout);
+        link_at_end(id, target, &LINKS::m_fanin);
+        return id;
+    }
+
+    // Unlinks edge `edge_id`, which must be live and join `source` to
+    // `target`, and puts its slot at the head of the edge free list.
+    KGL_LOCAL void remove_edge(I source, I target, I edge_id) {
+        KGL_CHECK(!is_finalized(), "!is_finalized()");
+        check_shape();
+        KGL_CHECK(edge_id >= 0 && static_cast<std::size_t>(edge_id) < m_edges.size(),
+                  "edge_id >= 0 && edge_id < num_edges");
+        KGL_CHECK(is_edge_live(edge_id), "is_edge_live(edge_id)");
+        const EDGE& edge = m_edges[static_cast<std::size_t>(edge_id)];
+        KGL_CHECK(edge.m_source == source && edge.m_target == target,
+                  "m_edges[edge_id].m_source == source && m_edges[edge_id].m_target == target");
+        unlink(edge_id, source, &LINKS::m_fanout);
+        unlink(edge_id, target, &LINKS::m_fanin);
+        m_edges[static_cast<std::size_t>(edge_id)] = EDGE{NO_ID, NO_ID, E()};
+
+        // -3 minus the slots already free; the head of the list has the most.
+        const I head = m_first_edge_id_on_free_list;
+        const I already_free = head == NO_ID ? I(0) : static_cast<I>(-m_next_fanout.at(head).m_fanout - 2);
+        const I code = static_cast<I>(-3 - already_free);
+        m_next_fanout[edge_id] = LINKS{code, code};
+        m_prev_fanout[edge_id] = LINKS{head, head};
+        m_first_edge_id_on_free_list = edge_id;
+    }
+
+    // ---- queries
+    bool is_finalized() const { return !m_nodes.empty() && m_last_fanout.empty(); }
+    // Node and edge slots, live or free.
+    I get_num_node_slots() const { return static_cast<I>(m_nodes.size()); }
+    I get_num_edge_slots() const { return static_cast<I>(m_edges.size()); }
+    // Whether edge slot `edge_id` holds an edge (false outside the slots).
+    bool is_edge_live(I edge_id) const {
+        return edge_id >= 0 && static_cast<std::size_t>(edge_id) < m_next_fanout.size() &&
+               m_next_fanout[edge_id].m_fanout >= NO_ID;
+    }
+
+    const std::vector<N>& get_nodes() const { return m_nodes; }
+    const std::vector<EDGE>& get_edges() const { return m_edges; }
+    const LINK_MAP& get_first_fanout() const { return m_first_fanout; }
+    const LINK_MAP& get_next_fanout() const { return m_next_fanout; }
+    const LINK_MAP& get_last_fanout() const { return m_last_fanout; }
+    const LINK_MAP& get_prev_fanout() const { return m_prev_fanout; }
+    I get_first_node_id_on_free_list() const { return m_first_node_id_on_free_list; }
+    I get_first_edge_id_on_free_list() const { return m_first_edge_id_on_free_list; }
+
+    // ---- persistence (both directions)
+    template <PDB_SEGMENT_VIEW SEG>
+    KGL_LOCAL void operator<<(SEG& segment) {
+        segment.set_member("m_nodes", __LINE__);
+        m_nodes << segment;
+        segment.set_member("m_edges", __LINE__);
+        m_edges << segment;
+        segment.set_member("m_first_fanout", __LINE__);
+        m_first_fanout << segment;
+        segment.set_member("m_next_fanout", __LINE__);
+        m_next_fanout << segment;
+        segment.set_member("m_last_fanout", __LINE__);
+        m_last_fanout << segment;
+        segment.set_member("m_prev_fanout", __LINE__);
+        m_prev_fanout << segment;
+        segment.set_member("m_first_node_id_on_free_list", __LINE__);
+        segment.xfr(m_first_node_id_on_free_list);
+        segment.set_member("m_first_edge_id_on_free_list", __LINE__);
+        segment.xfr(m_first_edge_id_on_free_list);
+    }
+
+  private:
+    using HALF = I LINKS::*;
+
+    // The maps of a graph that takes changes match their vectors in length
+    // (a stored graph that does not is refused before anything is indexed).
+    KGL_LOCAL void check_shape() const {
+        KGL_CHECK(m_first_fanout.size() == m_nodes.size() && m_last_fanout.size() == m_nodes.size() &&
+                      m_next_fanout.size() == m_edges.size() && m_prev_fanout.size() == m_edges.size(),
+                  "map sizes match the node and edge counts");
+    }
+    KGL_LOCAL void check_node_id(I node) const {
+        KGL_CHECK(node >= 0 && static_cast<std::size_t>(node) < m_nodes.size(), "node_id >= 0 && node_id < num_nodes");
+    }
+
+    // Appends edge `edge` to the list of `node` that the `half` links form.
+    KGL_LOCAL void link_at_end(I edge, I node, HALF half) {
+        LINKS& first = m_first_fanout.at(node);
+        LINKS& last = m_last_fanout.at(node);
+        if (first.*half == NO_ID) {
+            first.*half = edge;
+            last.*half = edge;
+            m_prev_fanout[edge].*half = NO_ID;
+            m_next_fanout[edge].*half = NO_ID;
+            return;
+        }
+        const I old_last = last.*half;
+        m_next_fanout.at(old_last).*half = edge;
+        last.*half = edge;
+        m_prev_fanout[edge].*half = old_last;
+        m_next_fanout[edge].*half = NO_ID;
+    }
+
+    // Takes edge `edge` out of the list of `node` that the `half` links form.
+    KGL_LOCAL void unlink(I edge, I node, HALF half) {
+        const I prev = m_prev_fanout[edge].*half;
+        const I next = m_next_fanout[edge].*half;
+        if (prev == NO_ID) {
+            m_first_fanout.at(node).*half = next;
+        } else {
+            m_next_fanout.at(prev).*half = next;
+        }
+        if (next == NO_ID) {
+            m_last_fanout.at(node).*half = prev;
+        } else {
+            m_prev_fanout.at(next).*half = prev;
+        }
+    }
+
+    std::vector<N> m_nodes;
+    std::vector<EDGE> m_edges;
+    LINK_MAP m_first_fanout;
+    LINK_MAP m_next_fanout;
+    LINK_MAP m_last_fanout;
+    LINK_MAP m_prev_fanout;
+    I m_first_node_id_on_free_list = NO_ID;
+    I m_first_edge_id_on_free_list = NO_ID;
+};
+
+}  // namespace KGL
