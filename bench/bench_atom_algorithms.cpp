@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_atom_design.h"
 #include "bench/dd_bench.h"
 #include "db/cdb_atom/cdb_atom_connection_graph.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
@@ -23,106 +24,10 @@
 
 namespace {
 
-constexpr std::size_t DEFAULT_ATOMS = 1000000;
-constexpr unsigned INPUTS_PER_ATOM = 4;
-
-// ---------------------------------------------------------------- the netlist
-class BENCH_ATOM : public CDB_ATOM_NODE {
-  public:
-    explicit BENCH_ATOM(CDB_ATOM_TYPE type) : CDB_ATOM_NODE(INPUTS_PER_ATOM, 1), m_type(type) {}
-    void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
-        *result = new BENCH_ATOM(m_type);
-    }
-    bool is_active_high(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool floats_high(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool is_observable(DB_OUTPUT_PORT_TYPE) const override { return false; }
-    CDB_ATOM_TYPE get_atom_type() const override { return m_type; }
-    CDB_ATOM_BASIC_TYPE get_basic_type() const override { return CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(m_type); }
-    CDB_ATOM_OTERM* get_preferred_oterm() override { return get_output_term(0); }
-    void accept_visitor(CDB_ATOM_VISITOR* visitor) override { visitor->default_visit(this); }
-    const ATOM_BITS& get_legal_bits() const override {
-        static const ATOM_BITS bits;
-        return bits;
-    }
-
-  private:
-    CDB_ATOM_TYPE m_type;
-};
-
-constexpr DB_INPUT_PORT_TYPE LUT_INPUTS[INPUTS_PER_ATOM] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D};
-constexpr DB_INPUT_PORT_TYPE FF_INPUTS[INPUTS_PER_ATOM] = {DB_IPORT_CLK, DB_IPORT_DATAIN, DB_IPORT_ENA,
-                                                           DB_IPORT_ACLR};
-
-bool is_register(std::size_t i) { return i % 4 == 3; }
-
-// The source of input `k` of atom `i`: a register's clock is atom 0 (one
-// high-fanout net), every other input a pseudo-random earlier atom.
-std::size_t source_of(std::size_t i, unsigned k, std::uint64_t& rng) {
-    if (is_register(i) && k == 0) return 0;
-    rng = rng * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::size_t>((rng >> 33) % i);
-}
-
-std::unique_ptr<CDB_ATOM_NETLIST> build_netlist(std::size_t n) {
-    auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
-    std::vector<CDB_ATOM_OTERM*> outputs(n);
-    std::uint64_t rng = 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool reg = is_register(i);
-        auto* atom = new BENCH_ATOM(reg ? CDB_ATOM_WYVERNEL_FF_ENUM : CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM);
-        netlist->add_node(atom);
-        CDB_ATOM_OTERM* oterm = atom->create_output_term(reg ? DB_OPORT_REGOUT : DB_OPORT_COMBOUT);
-        atom->set_unordered_output_term(oterm, 0);
-        outputs[i] = oterm;
-        const DB_INPUT_PORT_TYPE* types = reg ? FF_INPUTS : LUT_INPUTS;
-        for (unsigned k = 0; k < INPUTS_PER_ATOM; ++k) {
-            CDB_ATOM_ITERM* iterm = atom->create_input_term(types[k]);
-            iterm->set_usage_as(types[k]);
-            atom->set_ordered_input_term(iterm, k);
-            if (i == 0) {
-                iterm->set_vcc();
-            } else {
-                outputs[source_of(i, k, rng)]->insert_fanout(iterm);
-            }
-        }
-    }
-    return netlist;
-}
-
-std::size_t walk_netlist(const CDB_ATOM_NETLIST& netlist) {
-    std::size_t fanouts = 0;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::LOCAL)) {
-        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
-            for (const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::LOCAL)) {
-                benchmark::DoNotOptimize(sink);
-                ++fanouts;
-            }
-        }
-    }
-    return fanouts;
-}
-
-// ---------------------------------------------------------------- the yardstick
-using CLOCK = std::chrono::steady_clock;
-
-double seconds_since(CLOCK::time_point start) {
-    return std::chrono::duration<double>(CLOCK::now() - start).count();
-}
+using namespace bench_atom;
 
 // One plain LOCAL fanout walk of `netlist`: the best of a few runs.
-double plain_walk_seconds(const CDB_ATOM_NETLIST& netlist) {
-    double best = 1e30;
-    for (int run = 0; run < 5; ++run) {
-        const CLOCK::time_point start = CLOCK::now();
-        benchmark::DoNotOptimize(walk_netlist(netlist));
-        best = std::min(best, seconds_since(start));
-    }
-    return std::max(best, 1e-9);
-}
+double plain_walk_seconds(const CDB_ATOM_NETLIST& netlist) { return best_walk_seconds(netlist); }
 
 // Times `step` on a netlist of the benchmark size and reports
 // ratio_to_plain_walk.

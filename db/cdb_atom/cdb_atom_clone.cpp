@@ -31,6 +31,22 @@ HDB_INSTANCE_NAME* copy_name_of(HDB_INSTANCE_NAME* name) {
     return HDB_INSTANCE_NAME::create_synthesized_name(name, COPY_SUFFIX, true, true);
 }
 
+// Destroys the terminals a clone was built with, each between its removal
+// events, and leaves the clone `size` empty slots.
+template <typename PRE_REMOVED, typename POST_REMOVED, typename SLOTS>
+void discard_clone_terminals(CDB_ATOM_NODE& clone, SLOTS& slots, std::size_t size) {
+    for (auto*& slot : slots) {
+        auto* const old = slot;
+        if (old == nullptr) continue;
+        cdb_atom_emit<PRE_REMOVED>(clone, *old);
+        slot = nullptr;
+        cdb_atom_emit<POST_REMOVED>(clone, *old);
+        delete old;
+    }
+    slots.clear();
+    slots.resize(size, nullptr);
+}
+
 }  // namespace
 
 void cdb_atom_set_current_clone_map(const CDB_ATOM_CLONE_MAP* map) { s_current_clone_map = map; }
@@ -80,16 +96,8 @@ void CDB_ATOM_NODE::clone_input_list(CDB_ATOM_NODE* clone, CDB_NET_NODE::CLONE_T
     if (!clones_inputs(clone_type)) return;
     CDB_ATOM_CHECK(clone != nullptr, "clone != 0");
     CDB_ATOM_CHECK(clone != this, "clone != this");
-    for (CDB_ATOM_ITERM*& slot : clone->m_fanin) {
-        CDB_ATOM_ITERM* const old = slot;
-        if (old == nullptr) continue;
-        cdb_atom_emit<CDB_ATOM_OBS::PRE_ITERM_REMOVED>(*clone, *old);
-        slot = nullptr;
-        cdb_atom_emit<CDB_ATOM_OBS::POST_ITERM_REMOVED>(*clone, *old);
-        delete old;
-    }
-    clone->m_fanin.clear();
-    clone->m_fanin.resize(m_fanin.size(), nullptr);
+    discard_clone_terminals<CDB_ATOM_OBS::PRE_ITERM_REMOVED, CDB_ATOM_OBS::POST_ITERM_REMOVED>(*clone, clone->m_fanin,
+                                                                                              m_fanin.size());
     for (unsigned i = 0; i < m_fanin.size(); ++i) {
         const CDB_ATOM_ITERM* const master = m_fanin[i];
         if (master == nullptr) continue;
@@ -109,16 +117,8 @@ void CDB_ATOM_NODE::clone_input_list(CDB_ATOM_NODE* clone, CDB_NET_NODE::CLONE_T
 void CDB_ATOM_NODE::clone_output_list(CDB_ATOM_NODE* clone) {
     CDB_ATOM_CHECK(clone != nullptr, "clone != 0");
     CDB_ATOM_CHECK(clone != this, "clone != this");
-    for (CDB_ATOM_OTERM*& slot : clone->m_fanout) {
-        CDB_ATOM_OTERM* const old = slot;
-        if (old == nullptr) continue;
-        cdb_atom_emit<CDB_ATOM_OBS::PRE_OTERM_REMOVED>(*clone, *old);
-        slot = nullptr;
-        cdb_atom_emit<CDB_ATOM_OBS::POST_OTERM_REMOVED>(*clone, *old);
-        delete old;
-    }
-    clone->m_fanout.clear();
-    clone->m_fanout.resize(m_fanout.size(), nullptr);
+    discard_clone_terminals<CDB_ATOM_OBS::PRE_OTERM_REMOVED, CDB_ATOM_OBS::POST_OTERM_REMOVED>(
+        *clone, clone->m_fanout, m_fanout.size());
     for (unsigned i = 0; i < m_fanout.size(); ++i) {
         const CDB_ATOM_OTERM* const master = m_fanout[i];
         if (master == nullptr) continue;
@@ -241,9 +241,7 @@ void CDB_ATOM_ITERM::copy_memberwise_atom_iterm_data(CDB_ATOM_ITERM* clone) cons
     clone->m_literal_index = m_literal_index;
 }
 
-void CDB_ATOM_OTERM::initialize_clone(CDB_ATOM_OTERM* clone) const {
-    CDB_ATOM_CHECK(clone != nullptr, "clone != 0");
-    if (clone == this) return;
+void CDB_ATOM_OTERM::copy_fields_to(CDB_ATOM_OTERM* clone) const {
     clone->m_port_symbol = m_port_symbol;
     clone->m_flags = m_flags;
     clone->m_invert = m_invert;
@@ -257,6 +255,12 @@ void CDB_ATOM_OTERM::initialize_clone(CDB_ATOM_OTERM* clone) const {
     clone->m_tmp_name = m_tmp_name;
     clone->m_is_obs_for_packed_reg = m_is_obs_for_packed_reg;
     clone->m_literal_index = m_literal_index;
+}
+
+void CDB_ATOM_OTERM::initialize_clone(CDB_ATOM_OTERM* clone) const {
+    CDB_ATOM_CHECK(clone != nullptr, "clone != 0");
+    if (clone == this) return;
+    copy_fields_to(clone);
     CDB_ATOM_CONSTRAINT_TOOLS(*CDB_CONSTRAINTS_MGR::get())
         .duplicate_target_for_all_constraints(CDB_CONSTRAINT_TARGET(this), static_cast<const CDB_ATOM_OTERM*>(clone));
 }
@@ -264,19 +268,7 @@ void CDB_ATOM_OTERM::initialize_clone(CDB_ATOM_OTERM* clone) const {
 void CDB_ATOM_OTERM::copy_memberwise_atom_oterm_data(CDB_ATOM_OTERM* clone) const {
     CDB_ATOM_CHECK(clone != nullptr, "clone != 0");
     if (clone == this) return;
-    clone->m_port_symbol = m_port_symbol;
-    clone->m_flags = m_flags;
-    clone->m_invert = m_invert;
-    clone->m_is_virtual = m_is_virtual;
-    clone->m_name_id = m_name_id;
-    clone->m_is_global = m_is_global;
-    clone->m_is_auto_global = m_is_auto_global;
-    clone->m_row_global = m_row_global;
-    clone->m_invert_observable = m_invert_observable;
-    clone->m_pin_to_core_delay = m_pin_to_core_delay;
-    clone->m_tmp_name = m_tmp_name;
-    clone->m_is_obs_for_packed_reg = m_is_obs_for_packed_reg;
-    clone->m_literal_index = m_literal_index;
+    copy_fields_to(clone);
     CDB_ATOM_SYNTH_DATA* const data = clone->create_synth_data();
     *data = m_synth_data != nullptr ? *m_synth_data : CDB_ATOM_SYNTH_DATA{};
 }

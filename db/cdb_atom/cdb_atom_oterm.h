@@ -202,6 +202,8 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     friend class CDB_ATOM_NETLIST;
 
     void init_virtual_flag();
+    // Copies the terminal's own fields (not its fanouts or synthesis data).
+    void copy_fields_to(CDB_ATOM_OTERM* clone) const;
 
     bool m_is_virtual = false;
     unsigned m_literal_index : 16;
