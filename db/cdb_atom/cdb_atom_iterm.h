@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,12 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     // The usage's symbol on a flip-flop, else the port symbol.
     PORT_SYMBOL get_any_usage_as_symbol() const;
     unsigned short get_literal_index() const { return m_literal_index; }
+    // Sets the literal index after the header modifiability check (that check
+    // is defined in cdb_atom_netlist_sys.h, which callers include).
+    void set_literal_index(unsigned short index) {
+        check_is_modifiable_or_die_header();
+        m_literal_index = index;
+    }
     // The slot position in the atom's input array; "Dangling ITERM" when the
     // terminal is in no slot.
     unsigned get_port_index() const;
@@ -147,6 +154,12 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     // bits and literal index.
     void copy_memberwise_atom_iterm_data(CDB_ATOM_ITERM* clone) const;
 
+    // ---- debug dumps (cdb_atom_dump.cpp)
+    std::ostream& dump_iterm(std::ostream& os) const;
+    // The graph end point: the atom's quoted address, ":in" with ports drawn.
+    void dump_graphviz(std::ostream& os, unsigned long options) const;
+    bool graphviz_show_port() const { return true; }
+
     // ---- guards
     void check_is_modifiable_or_die() const;
     void check_is_modifiable_or_die_header() const;
@@ -156,6 +169,20 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM>::reset_trait_values;
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM>::bulk_reset_trait_values;
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM>::has_trait_flag;
+
+    // ---- A2C annotations (cdb_atom_a2c.h)
+    // Metadata: a value per supported BCM command key; a null value removes.
+    // Never changes the owning atom's counters.
+    void set_a2c_metadata(KSYM key, KSYM value);
+    void delete_a2c_metadata(KSYM key);
+    void delete_a2c_metadata();
+    KSYM get_a2c_metadata(KSYM key) const;
+    std::vector<std::pair<KSYM, KSYM>> get_a2c_metadata() const;
+    // Mapping: an ordered list of port symbols; the owning atom counts the
+    // terminals whose list is not empty.
+    void set_a2c_mapping(KSYM port, bool replace);
+    void delete_a2c_mapping();
+    const KTL_TINY_VECTOR<KSYM>& get_a2c_mapping() const { return m_a2c_mapping; }
 
   private:
     friend class CDB_ATOM_NODE;

@@ -43,6 +43,8 @@ struct STL_CASE_SENSITIVE_HASH_COMPARE {
     }
 };
 
+struct CDB_DUMP_STRUCT;
+
 template <typename ITER>
 class CDB_ATOM_RANGE;
 
@@ -242,12 +244,72 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     // per finding. True when nothing was found.
     bool check_netlist(std::ostream& os);
 
+    // ---- duplicate output terminals (cdb_atom_duplicates.cpp)
+    // Fills *dups with (duplicate output terminal, output terminal it was
+    // made from) for every terminal the created-from records name as a
+    // duplicate; the source is null when no terminal carries its name. With
+    // `follow_chains` a duplicate pairs with the first source of its record
+    // chain, else with its record's own source.
+    void build_list_of_duplicate_oterms(std::vector<std::pair<CDB_ATOM_OTERM*, CDB_ATOM_OTERM*>>* dups,
+                                        bool follow_chains);
+
+    // ---- register verification records (cdb_atom_verification.cpp); ids
+    //      are instance-name ids. Recording needs verification mode.
+    void initialize_verification_info();
+    bool in_verification_mode() const { return m_in_verification_mode; }
+    void record_register_inversion(unsigned int id);
+    void record_stuck_at_register(unsigned int id, std::string value);
+    void record_register_merge(unsigned int merged, unsigned int survivor);
+    void record_register_duplication(unsigned int duplicated, unsigned int copy);
+    // Appends every record of `other` (left unchanged) to this netlist's.
+    void adopt_verification_info(CDB_ATOM_NETLIST* other);
+    // Prints the records at debug level 2.
+    void dump_verification_info();
+
+    // ---- debug dumps (cdb_atom_dump.cpp)
+    // "((CDB_ATOM_NETLIST*)<address>)" and the parent blackbox or " <root>".
+    std::string ddump_short() const;
+    // The netlist at `level` (0 short form, 1 one line, 2 and more the atoms
+    // too), every line after `indent` blanks.
+    virtual void ddump(std::ostream& os, unsigned long level, unsigned long indent) const;
+    void ddump(unsigned long level) const;
+    void ddump() const;
+    // "Netlist is:" and every atom's dump_node.
+    std::ostream& dump_netlist(std::ostream& os) const;
+    // Every atom's dump_node into the request's text file.
+    void dump_netlist(CDB_DUMP_STRUCT* request);
+    void new_dump_netlist(CDB_DUMP_STRUCT* request);
+
     // ---- after reading from storage
     void init_transient_members_after_deserialization();
     void init_virtual_after_deserialization();
 
+    // ---- A2C definitions (cdb_atom_a2c.cpp)
+    // Refills the process-wide lutmask definition cache from the trait table;
+    // called after a netlist has been read from storage.
+    static void sync_a2c_definitions_from_dtrait();
+
+    // ---- created-from map (cdb_atom_created_from.cpp)
+    // Records that `new_atom` (an atom or output terminal name) was created
+    // from `src_atom`; a record that would close a chain into a loop is
+    // dropped, a record for a name already recorded replaces it.
+    void add_new_atom_to_created_from_map(const HDB_INSTANCE_NAME* new_atom, const HDB_INSTANCE_NAME* src_atom);
+    // Adds the records described by the atoms' created-from assignments;
+    // existing records stay.
+    void build_created_from_map_from_hdb_assignments();
+    // Whether `new_atom_name` has a record; on true `orig_atom_name` holds
+    // the end of its chain.
+    bool get_created_from_name(const std::string* new_atom_name, std::string* orig_atom_name);
+    // The created-from summary of an atom's outputs and of the atom itself
+    // ("q(src), atom_src"); whether it is non-empty.
+    bool get_created_from_atom_name(CDB_ATOM_NODE* atom, std::string* src_atom_name);
+    const CREATED_FROM_MAP& get_created_from_map() const { return m_created_from_map; }
+
   private:
     friend class CDB_ATOM_NODE;
+    // Lets tests set up states the public operations refuse to make (such
+    // as created-from records that run in a circle, as read from storage).
+    friend struct CDB_ATOM_NETLIST_TEST_ACCESS;
     template <bool IS_CONST>
     friend class CDB_ATOM_ITERATOR;
 

@@ -155,6 +155,8 @@ class CDB_ATOM_ALLOW_ID_MANIPULATION {
     bool m_saved;
 };
 
+struct CDB_DUMP_STRUCT;
+
 // ---------------------------------------------------------------- the atom
 class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
   public:
@@ -172,6 +174,8 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     static constexpr std::uint32_t CHECK_MARK = 0x10;
     // Scratch mark of m_flags: already counted by a distinct-atom count.
     static constexpr std::uint32_t COUNT_MARK = 0x1;
+    // Scratch mark of m_flags: the atom's graph statements are being written.
+    static constexpr std::uint32_t GRAPH_MARK = 0x80;
 
     // An atom with `input_count` ordered input slots and `output_count`
     // ordered output slots, all null; takes the next id.
@@ -464,6 +468,20 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     // The clone of `atom` in the current clone map, or null.
     static CDB_ATOM_NODE* get_current_clone(CDB_ATOM_NODE* atom);
 
+    // ============================================================ debug dumps (cdb_atom_dump.cpp)
+    // (dump_node, dump_expr, the graph statements and the stream form of
+    // ddump are in the virtual interface.)
+    // "((CDB_ATOM_NODE*)<address>) ID: <id> <name>".
+    std::string ddump_short() const;
+    // ddump to standard output with indent 0 (level 1 by default).
+    void ddump(unsigned long level) const;
+    void ddump() const;
+    // The request-driven walk: text and graph output for the neighbourhood
+    // of this atom chosen by `request`; sets CHECK_MARK on every atom reached.
+    void dump_node_and_recurse(CDB_DUMP_STRUCT* request, std::ostream& text, std::ostream& graph);
+    void dump_fanin(CDB_DUMP_STRUCT* request, std::ostream& text, std::ostream& graph);
+    void dump_fanout(CDB_DUMP_STRUCT* request, std::ostream& text, std::ostream& graph);
+
     // ============================================================ netlist and guards
     CDB_ATOM_NETLIST* get_parent_netlist() const { return m_netlist; }
     // True without a parent netlist, else the parent's answer.
@@ -635,6 +653,24 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE>::bulk_reset_trait_values;
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE>::has_trait_flag;
 
+    // ============================================================ A2C annotations (cdb_atom_a2c.h)
+    // Metadata: a value per supported BCM command key; a null value removes.
+    void set_a2c_metadata(KSYM key, KSYM value);
+    void delete_a2c_metadata(KSYM key);
+    void delete_a2c_metadata();
+    KSYM get_a2c_metadata(KSYM key) const;
+    std::vector<std::pair<KSYM, KSYM>> get_a2c_metadata() const;
+    // Lutmasks: a 64-bit mask per non-null key symbol.
+    void set_a2c_lutmask(KSYM key, unsigned long long mask);
+    bool get_a2c_lutmask(KSYM key, unsigned long long& mask) const;
+    void delete_a2c_lutmask(KSYM key);
+    void delete_a2c_lutmask();
+    std::vector<std::pair<KSYM, unsigned long long>> get_a2c_lutmask() const;
+    // The number of metadata and lutmask values the atom holds, and the
+    // number of its terminals with a non-empty A2C mapping.
+    std::uint32_t get_num_a2c_constraints() const;
+    std::uint32_t get_num_a2c_port_constraints() const;
+
   private:
     friend class CDB_ATOM_NETLIST;
     friend class CDB_ATOM_ITERM;
@@ -642,6 +678,7 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     friend class CDB_ATOM_VALID_ITERM_ITER;
     friend class CDB_ATOM_VALID_OTERM_ITER;
     friend class CDB_ATOM_ALLOW_ID_MANIPULATION;
+    friend class CDB_ATOM_DUMP_WALK;
 
     // Grows the input (output) array to `size` null-filled slots, reserving
     // exactly that capacity.

@@ -120,27 +120,8 @@ const CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() const {
     CDB_ATOM_FAIL("Bad cast to BOUNDARY_PORT");
 }
 KSYM CDB_ATOM_NODE::get_basic_type_sym() const { return dsym_enum_to_symbol(get_basic_type()); }
-void CDB_ATOM_NODE::dump_node(std::ostream&) const { CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_node needs the debug dumps"); }
-void CDB_ATOM_NODE::dump_expr(std::ostream&, int) const {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_expr needs the debug dumps");
-}
+// dump_node, dump_expr and the graph statements: cdb_atom_dump.cpp.
 bool CDB_ATOM_NODE::graphviz_has_ports() const { return true; }
-void CDB_ATOM_NODE::dump_graphviz_define_node_attributes(std::ostream&, unsigned long) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_graphviz_define_node_attributes needs the debug dumps");
-}
-void CDB_ATOM_NODE::dump_graphviz_label(std::ostream&, unsigned long) const {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_graphviz_label needs the debug dumps");
-}
-void CDB_ATOM_NODE::dump_graphviz_name(std::ostream&) const {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_graphviz_name needs the debug dumps");
-}
-void CDB_ATOM_NODE::dump_graphviz(std::ostream&) { CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_graphviz needs the debug dumps"); }
-void CDB_ATOM_NODE::dump_graphviz_fanin(std::ostream&, unsigned long) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_graphviz_fanin needs the debug dumps");
-}
-void CDB_ATOM_NODE::dump_graphviz_fanout(std::ostream&, unsigned long) {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::dump_graphviz_fanout needs the debug dumps");
-}
 void CDB_ATOM_NODE::create_atom_info() {
     if (m_atom_info) return;
     check_is_modifiable_or_die();
@@ -240,9 +221,7 @@ void CDB_ATOM_NODE::fix_tied_off_atom_bits(INPUT_PORT_SYMBOL port) {
     fix_tied_off_atom_bits(type);
 }
 KSYM CDB_ATOM_NODE::get_type() const { return dsym_enum_to_symbol(get_atom_type()); }
-void CDB_ATOM_NODE::ddump(std::ostream&, unsigned long, unsigned long) const {
-    CDB_ATOM_FAIL("CDB_ATOM_NODE::ddump needs the debug dumps");
-}
+// ddump: cdb_atom_dump.cpp.
 const CDB_ATOM_DEFINITION* CDB_ATOM_NODE::get_atom_definition() const { return nullptr; }
 void CDB_ATOM_NODE::auto_set_user_parameters(CDB_SGATE_WYSIWYG_GENERIC*) { CDB_ATOM_FAIL("Shouldn't call this function."); }
 // initialize_clone: cdb_atom_clone.cpp.

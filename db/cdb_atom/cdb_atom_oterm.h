@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
 #include "db/cdb_atom/cdb_atom_platform.h"
@@ -50,6 +53,12 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     void clear_usage_as(DB_OUTPUT_PORT_TYPE) {}
     void clear_usage_as(PORT_SYMBOL) {}
     unsigned short get_literal_index() const { return m_literal_index; }
+    // Sets the literal index after the header modifiability check (that check
+    // is defined in cdb_atom_netlist_sys.h, which callers include).
+    void set_literal_index(unsigned short index) {
+        check_is_modifiable_or_die_header();
+        m_literal_index = index;
+    }
     // The slot position in the atom's output array; "Dangling OTERM" when the
     // terminal is in no slot.
     unsigned get_port_index() const;
@@ -187,6 +196,12 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     // (a zeroed record when this terminal has none).
     void copy_memberwise_atom_oterm_data(CDB_ATOM_OTERM* clone) const;
 
+    // ---- debug dumps (cdb_atom_dump.cpp)
+    std::ostream& dump_oterm(std::ostream& os) const;
+    // The graph end point: the atom's quoted address, ":out" with ports drawn.
+    void dump_graphviz(std::ostream& os, unsigned long options) const;
+    bool graphviz_show_port() const { return true; }
+
     // ---- guards
     void check_is_modifiable_or_die() const;
     void check_is_modifiable_or_die_header() const;
@@ -195,6 +210,20 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM>::reset_trait_values;
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM>::bulk_reset_trait_values;
     using DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM>::has_trait_flag;
+
+    // ---- A2C annotations (cdb_atom_a2c.h)
+    // Metadata: a value per supported BCM command key; a null value removes.
+    // Never changes the owning atom's counters.
+    void set_a2c_metadata(KSYM key, KSYM value);
+    void delete_a2c_metadata(KSYM key);
+    void delete_a2c_metadata();
+    KSYM get_a2c_metadata(KSYM key) const;
+    std::vector<std::pair<KSYM, KSYM>> get_a2c_metadata() const;
+    // Mapping: an ordered list of port symbols; the owning atom counts the
+    // terminals whose list is not empty.
+    void set_a2c_mapping(KSYM port, bool replace);
+    void delete_a2c_mapping();
+    const KTL_TINY_VECTOR<KSYM>& get_a2c_mapping() const { return m_a2c_mapping; }
 
   private:
     friend class CDB_ATOM_NODE;
