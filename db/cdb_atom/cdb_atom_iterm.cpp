@@ -502,25 +502,21 @@ void CDB_ATOM_ITERM::set_gnd() {
     invert();
 }
 
-void CDB_ATOM_ITERM::set_logical_vcc() {
+// Ties the input to the constant that reads as `vcc` on its port: the
+// other rail for an active-low port.
+void CDB_ATOM_ITERM::set_logical_constant(bool vcc) {
     CDB_ATOM_CHECK(m_node != nullptr, "atom != 0");
     m_node->check_is_modifiable_or_die();
-    if (m_node->is_active_high(m_port_usage_set)) {
+    if (m_node->is_active_high(m_port_usage_set) == vcc) {
         set_vcc();
     } else {
         set_gnd();
     }
 }
 
-void CDB_ATOM_ITERM::set_logical_gnd() {
-    CDB_ATOM_CHECK(m_node != nullptr, "atom != 0");
-    m_node->check_is_modifiable_or_die();
-    if (m_node->is_active_high(m_port_usage_set)) {
-        set_gnd();
-    } else {
-        set_vcc();
-    }
-}
+void CDB_ATOM_ITERM::set_logical_vcc() { set_logical_constant(true); }
+
+void CDB_ATOM_ITERM::set_logical_gnd() { set_logical_constant(false); }
 
 void CDB_ATOM_ITERM::delete_me() {
     CDB_ATOM_NODE* const atom = m_node;

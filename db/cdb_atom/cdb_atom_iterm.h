@@ -185,6 +185,7 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     const KTL_TINY_VECTOR<KSYM>& get_a2c_mapping() const { return m_a2c_mapping; }
 
   private:
+    void set_logical_constant(bool vcc);
     friend class CDB_ATOM_NODE;
     friend class CDB_ATOM_OTERM;
     friend class CDB_ATOM_NETLIST;
