@@ -8,8 +8,14 @@
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_visitor.h"
 #include "platform/dev/dsym.h"
+#include "platform/mem/mem_initializer.h"
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_boundary_port"
+
+namespace {
+// This unit's memory-accounting scope, opened when the library is loaded.
+MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
+}  // namespace
 
 namespace {
 

@@ -3,8 +3,14 @@
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/dev/dsym.h"
+#include "platform/mem/mem_initializer.h"
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_logical_port"
+
+namespace {
+// This unit's memory-accounting scope, opened when the library is loaded.
+MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
+}  // namespace
 
 CDB_ATOM_LOGICAL_PORT::CDB_ATOM_LOGICAL_PORT(const CDB_ATOM_ITERM* iterm) {
     if (iterm == nullptr) return;

@@ -11,8 +11,14 @@
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/mem/mem_initializer.h"
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_test_factory"
+
+namespace {
+// This unit's memory-accounting scope, opened when the library is loaded.
+MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
+}  // namespace
 
 // ---------------------------------------------------------------- construction and teardown
 CDB_ATOM_TEST_FACTORY::CDB_ATOM_TEST_FACTORY(CDB_ATOM_NETLIST* netlist, HDB_NAMESPACE* name_space) {

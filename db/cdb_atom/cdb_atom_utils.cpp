@@ -5,8 +5,14 @@
 #include <cstdint>
 
 #include "db/cdb_atom/cdb_atom_check.h"
+#include "platform/mem/mem_initializer.h"
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_utils"
+
+namespace {
+// This unit's memory-accounting scope, opened when the library is loaded.
+MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
+}  // namespace
 
 namespace {
 

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "db/cdb_atom/cdb_atom_settings.h"
+#include "db/cdb_atom/cdb_atom_sgate_callback.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "platform/cfg/cfg.h"
+#include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/sgate/cdb_sgate_atom_interface.h"
 
 namespace {
 
@@ -45,6 +48,16 @@ TEST(CdbAtomDefaultSettings, DefaultsHoldAndLaterChangesHaveNoEffect) {
     EXPECT_FALSE(cdb_atom_verbose());
     cfg_clear_value("cdb_verbose");
     cfg_clear_value("msg_debug_level_CDB_ATOM");
+}
+
+// Loading the library opens the memory-accounting scopes of its units and
+// hands the atom callback to the gate-level service before any call is made.
+TEST(CdbAtomLoadRegistration, ScopesOpenAndGateCallbackInstalled) {
+    // hier, hierarchy, netlist, sys, blackbox, boundary and logical port,
+    // utils, routing-element hook, gate callback, model, netlist utilities,
+    // factory and connection graph at least.
+    EXPECT_GE(mem_initializer_count("CDB_ATOM"), 14u);
+    EXPECT_EQ(cdb_sgate_get_atom_interface(), &CDB_ATOM_SGATE_CALLBACK_INSTANCE);
 }
 
 TEST(CdbAtomLoadSettings, SettingsFileValuesAreReadAtLoad) {
