@@ -157,21 +157,34 @@ inline std::size_t entry_size(std::size_t length) {
 }
 
 // Arena of name entries, one per thread: blocks that are never moved or
-// freed (a thread's last block is abandoned, part used, when it exits).
+// freed while they hold an entry (a thread's last block stays, part used,
+// when the thread exits; a block or long-name allocation left holding no
+// entry is freed, so a writer that lost its last race leaks nothing).
 class NAME_ARENA {
 public:
+    NAME_ARENA() = default;
+    NAME_ARENA(const NAME_ARENA&) = delete;
+    NAME_ARENA& operator=(const NAME_ARENA&) = delete;
+    ~NAME_ARENA() {
+        if (m_block != nullptr && m_cursor == m_block) ::operator delete(m_block);
+    }
+
     NAME_ENTRY* make(std::uint32_t id, std::uint32_t ns_id, std::string_view name, std::uint64_t hash) {
         std::size_t need = entry_size(name.size());
         char* mem;
+        m_last_separate = nullptr;
         if (need > m_left) {
             std::size_t block = m_next_block;
             if (m_next_block < (std::size_t{1} << 20)) m_next_block *= 2;
             if (need > block / 4) {
                 // A long name gets a block of its own; the current block stays in use.
                 mem = static_cast<char*>(::operator new(need));
+                m_last_separate = mem;
                 return fill(mem, id, ns_id, name, hash);
             }
-            m_cursor = static_cast<char*>(::operator new(block));
+            // The current block holds entries (an empty one would have room), so it stays.
+            m_block = static_cast<char*>(::operator new(block));
+            m_cursor = m_block;
             m_left = block;
         }
         mem = m_cursor;
@@ -183,6 +196,11 @@ public:
     // Takes back `e` when it is the last entry made (the common case of a
     // writer that lost a race or met a finalized namespace).
     void undo(NAME_ENTRY* e) {
+        if (reinterpret_cast<char*>(e) == m_last_separate) {
+            ::operator delete(m_last_separate);
+            m_last_separate = nullptr;
+            return;
+        }
         std::size_t need = entry_size(e->m_length);
         if (reinterpret_cast<char*>(e) + need == m_cursor) {
             m_cursor -= need;
@@ -203,9 +221,11 @@ private:
         return e;
     }
 
+    char* m_block = nullptr;          // start of the current block
     char* m_cursor = nullptr;
     std::size_t m_left = 0;
     std::size_t m_next_block = 4096;
+    char* m_last_separate = nullptr;  // the last entry made, when it has an allocation of its own
 };
 
 // The writers' lock of a shard. Critical sections are a few hundred
