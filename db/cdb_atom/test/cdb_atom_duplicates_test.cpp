@@ -10,6 +10,7 @@
 
 #include "db/cdb_atom/cdb_atom_duplicates.h"
 #include "db/cdb_atom/cdb_atom_utils.h"
+#include "db/cdb_atom/test/cdb_atom_debug_capture.h"
 #include "db/cdb_atom/test/cdb_atom_hier_fixture.h"
 #include "platform/cfg/cfg.h"
 #include "platform/hdb/hdb_name_mgr.h"
@@ -27,14 +28,6 @@ namespace {
 
 using namespace cdb_atom_test;
 using PAIRS = CDB_ATOM_DUPLICATE_OTERM_PAIRS;
-
-std::vector<std::string> debug_lines() {
-    std::vector<std::string> texts;
-    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
-        if (line.module_tag == "CDB_ATOM") texts.push_back(line.text);
-    }
-    return texts;
-}
 
 bool contains(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_atom/test/cdb_atom_debug_capture.h"
 #include "db/cdb_atom/test/cdb_atom_hier_fixture.h"
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg_debug.h"
@@ -15,14 +16,6 @@
 namespace {
 
 using namespace cdb_atom_test;
-
-std::vector<std::string> debug_lines() {
-    std::vector<std::string> texts;
-    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
-        if (line.module_tag == "CDB_ATOM") texts.push_back(line.text);
-    }
-    return texts;
-}
 
 std::string address_of(const void* p) {
     char text[64];
