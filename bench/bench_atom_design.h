@@ -26,6 +26,7 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_visitor.h"
 #include "platform/dev/cdb_atom_db_view.h"
+#include "platform/pdb/pdb_thunk.h"
 
 namespace bench_atom {
 
@@ -35,6 +36,21 @@ constexpr unsigned INPUTS_PER_ATOM = 4;
 class BENCH_ATOM : public CDB_ATOM_NODE {
   public:
     explicit BENCH_ATOM(CDB_ATOM_TYPE type) : CDB_ATOM_NODE(INPUTS_PER_ATOM, 1), m_type(type) {}
+    // As read back from an archive: the atom part and the type come next.
+    BENCH_ATOM() : m_type(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM) {}
+    // Persistence: the atom part, then the atom type.
+    void serialize(PDB_SEGMENT& segment) override { *this << segment; }
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return &s_thunk; }
+    const void* pdb_this_ptr() const override { return this; }
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("CDB_ATOM_NODE", __LINE__);
+        CDB_ATOM_NODE::operator<<(segment);
+        segment.set_member("m_type", __LINE__);
+        segment.xfr_enum16(&m_type);
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<BENCH_ATOM> s_thunk;
     void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
         *result = new BENCH_ATOM(m_type);
     }
@@ -57,6 +73,9 @@ class BENCH_ATOM : public CDB_ATOM_NODE {
   private:
     CDB_ATOM_TYPE m_type;
 };
+inline const PDB_CLASS_THUNK<BENCH_ATOM> BENCH_ATOM::s_thunk(&CDB_ATOM_NODE::s_thunk, 0xBE4C0A01u, false, true,
+                                                             typeid(BENCH_ATOM), sizeof(BENCH_ATOM), "BENCH",
+                                                             "bench/bench_atom_design", __LINE__);
 
 inline constexpr DB_INPUT_PORT_TYPE LUT_INPUTS[INPUTS_PER_ATOM] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D};
 inline constexpr DB_INPUT_PORT_TYPE FF_INPUTS[INPUTS_PER_ATOM] = {DB_IPORT_CLK, DB_IPORT_DATAIN, DB_IPORT_ENA,

@@ -157,6 +157,21 @@ public:
         block_data(b)[b->m_size++] = copy;
     }
 
+    // Shrinking drops the elements past `n`; growing appends default
+    // elements, first moving to a block of capacity exactly `n` when the
+    // current capacity is smaller (grow's own check applies).
+    void resize(std::size_t n) {
+        const std::size_t old_size = size();
+        if (n <= old_size) {
+            set_size(n);
+            return;
+        }
+        if (n > capacity()) grow(n);
+        T* const elements = data();
+        for (std::size_t i = old_size; i < n; ++i) elements[i] = T();
+        set_size(n);
+    }
+
     // Size 0; the capacity (and a heap block) is kept.
     void clear() noexcept {
         if (is_inline()) {
@@ -254,6 +269,14 @@ private:
     T* inline_data() noexcept { return std::launder(reinterpret_cast<T*>(m_raw + 4)); }
     const T* inline_data() const noexcept { return std::launder(reinterpret_cast<const T*>(m_raw + 4)); }
     void set_inline_size(std::size_t n) noexcept { m_raw[0] = static_cast<unsigned char>((n << 1) | 1u); }
+    // The size within the current capacity (resize's use).
+    void set_size(std::size_t n) noexcept {
+        if (is_inline()) {
+            set_inline_size(n);
+        } else if (BLOCK* b = block()) {
+            b->m_size = n;
+        }
+    }
 
     alignas(8) unsigned char m_raw[8] = {};
 };

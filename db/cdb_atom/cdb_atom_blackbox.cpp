@@ -33,7 +33,6 @@ void* allocate_zeroed_blackbox() {
 
 }  // namespace
 
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_BLACKBOX::s_thunk = nullptr;
 
 const CDB_ATOM_NODE::ATOM_BITS CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX_LEGAL_BITS = [] {
     ATOM_BITS bits;
@@ -52,14 +51,26 @@ CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX(HDB_INSTANCE_NAME* name) : CDB_ATOM_NODE(0,
     m_oterm_to_index.max_load_factor(1.0f);
     m_term_index_mutex = thr_mutex_create();
     set_instance_name(name);
-    cdb_atom_emit<CDB_ATOM_OBS::NODE_CREATED>(*this);
+    announce_creation();
 }
 
 CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX() : CDB_ATOM_NODE(0, 0) {
     m_iterm_to_index.max_load_factor(1.0f);
     m_oterm_to_index.max_load_factor(1.0f);
     m_term_index_mutex = thr_mutex_create();
-    cdb_atom_emit<CDB_ATOM_OBS::NODE_CREATED>(*this);
+    announce_creation();
+}
+
+// An observer that throws ends the construction: the destructor will not run,
+// so the mutex goes here.
+void CDB_ATOM_BLACKBOX::announce_creation() {
+    try {
+        cdb_atom_emit<CDB_ATOM_OBS::NODE_CREATED>(*this);
+    } catch (...) {
+        thr_mutex_destroy(m_term_index_mutex);
+        m_term_index_mutex = nullptr;
+        throw;
+    }
 }
 
 CDB_ATOM_BLACKBOX::~CDB_ATOM_BLACKBOX() {
@@ -75,7 +86,17 @@ CDB_ATOM_BLACKBOX::~CDB_ATOM_BLACKBOX() {
     m_output_port_vec.clear();
 }
 
-CDB_ATOM_BLACKBOX* CDB_ATOM_BLACKBOX::create_node() { return new (allocate_zeroed_blackbox()) CDB_ATOM_BLACKBOX(); }
+// A constructor that throws leaves the storage to us: placement new does not
+// release it.
+CDB_ATOM_BLACKBOX* CDB_ATOM_BLACKBOX::create_node() {
+    void* const storage = allocate_zeroed_blackbox();
+    try {
+        return new (storage) CDB_ATOM_BLACKBOX();
+    } catch (...) {
+        ::operator delete(storage);
+        throw;
+    }
+}
 
 // ---------------------------------------------------------------- ports
 std::uint32_t CDB_ATOM_BLACKBOX::num_ports() const { return boost::numeric_cast<std::uint32_t>(m_port_name_vec.size()); }
@@ -251,11 +272,7 @@ bool CDB_ATOM_BLACKBOX::port_float_has_programmable_invert(DB_INPUT_PORT_TYPE ty
 bool CDB_ATOM_BLACKBOX::port_is_observable(DB_OUTPUT_PORT_TYPE) { return false; }
 
 // ---------------------------------------------------------------- the atom interface
-void CDB_ATOM_BLACKBOX::serialize(PDB_SEGMENT&) {
-    CDB_ATOM_FAIL("CDB_ATOM_BLACKBOX::serialize needs the atom persistence");
-}
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_BLACKBOX::pdb_thunk_info() const { return s_thunk; }
-const void* CDB_ATOM_BLACKBOX::pdb_this_ptr() const { return this; }
+// serialize, pdb_thunk_info, pdb_this_ptr: cdb_atom_pdb.cpp.
 
 void CDB_ATOM_BLACKBOX::clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result,
                                    CDB_NET_NODE::CLONE_TYPE clone_type) {

@@ -150,7 +150,10 @@ class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
     using CDB_ATOM_NODE::initialize_clone;
 
     // The class's persistence entry (registered by the atom persistence).
-    static const PDB_VIRTUAL_THUNK_INFO* s_thunk;
+    static const PDB_CLASS_THUNK<CDB_ATOM_BLACKBOX> s_thunk;
+    // The stored form: the atom part, then the ports, block name and
+    // parameters (cdb_atom_pdb.cpp). The child netlist is not stored.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
 
     static const std::vector<DB_INPUT_PORT_TYPE> s_shareable_input_ports;
     static const std::vector<DB_OUTPUT_PORT_TYPE> s_shareable_output_ports;
@@ -160,6 +163,9 @@ class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
     static const int s_num_shareable_output_ports = 0;
 
   private:
+    // The persistence's read guard checks and releases the port tables.
+    friend class CDB_ATOM_PDB_READ_GUARD;
+
     struct TERM_HASH {
         std::size_t operator()(const void* term) const { return reinterpret_cast<std::uintptr_t>(term); }
     };
@@ -167,6 +173,8 @@ class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
     using OTERM_INDEX_MAP = std::unordered_map<const CDB_ATOM_OTERM*, unsigned, TERM_HASH>;
 
     void clear_term_indices();
+    // Fires NODE_CREATED; releases the constructor's mutex when an observer throws.
+    void announce_creation();
 
     std::vector<CDB_ATOM_ITERM*> m_input_port_vec;
     std::vector<CDB_ATOM_OTERM*> m_output_port_vec;

@@ -29,7 +29,6 @@ void* allocate_zeroed_boundary_port() {
 
 }  // namespace
 
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_BOUNDARY_PORT::s_thunk = nullptr;
 
 const CDB_ATOM_NODE::ATOM_BITS CDB_ATOM_BOUNDARY_PORT::CDB_ATOM_BOUNDARY_PORT_LEGAL_BITS = [] {
     ATOM_BITS bits;
@@ -56,8 +55,16 @@ CDB_ATOM_BOUNDARY_PORT::CDB_ATOM_BOUNDARY_PORT() : CDB_ATOM_NODE(1, 1) {
 
 CDB_ATOM_BOUNDARY_PORT::~CDB_ATOM_BOUNDARY_PORT() { cdb_atom_emit<CDB_ATOM_OBS::NODE_DELETED>(*this); }
 
+// A constructor that throws leaves the storage to us: placement new does not
+// release it.
 CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BOUNDARY_PORT::create_node() {
-    return new (allocate_zeroed_boundary_port()) CDB_ATOM_BOUNDARY_PORT();
+    void* const storage = allocate_zeroed_boundary_port();
+    try {
+        return new (storage) CDB_ATOM_BOUNDARY_PORT();
+    } catch (...) {
+        ::operator delete(storage);
+        throw;
+    }
 }
 
 void CDB_ATOM_BOUNDARY_PORT::clear_port_members() {
@@ -83,11 +90,7 @@ bool CDB_ATOM_BOUNDARY_PORT::port_float_has_programmable_invert(DB_INPUT_PORT_TY
 bool CDB_ATOM_BOUNDARY_PORT::port_is_observable(DB_OUTPUT_PORT_TYPE) { return false; }
 
 // ---------------------------------------------------------------- the atom interface
-void CDB_ATOM_BOUNDARY_PORT::serialize(PDB_SEGMENT&) {
-    CDB_ATOM_FAIL("CDB_ATOM_BOUNDARY_PORT::serialize needs the atom persistence");
-}
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_BOUNDARY_PORT::pdb_thunk_info() const { return s_thunk; }
-const void* CDB_ATOM_BOUNDARY_PORT::pdb_this_ptr() const { return this; }
+// serialize, pdb_thunk_info, pdb_this_ptr: cdb_atom_pdb.cpp.
 
 void CDB_ATOM_BOUNDARY_PORT::clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result,
                                         CDB_NET_NODE::CLONE_TYPE clone_type) {

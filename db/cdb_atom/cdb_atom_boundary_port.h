@@ -142,7 +142,9 @@ class CDB_ATOM_BOUNDARY_PORT : public CDB_ATOM_NODE {
     using CDB_ATOM_NODE::initialize_clone;
 
     // The class's persistence entry (registered by the atom persistence).
-    static const PDB_VIRTUAL_THUNK_INFO* s_thunk;
+    static const PDB_CLASS_THUNK<CDB_ATOM_BOUNDARY_PORT> s_thunk;
+    // The stored form: the atom part, then the port flags (cdb_atom_pdb.cpp).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
 
     static const std::vector<DB_INPUT_PORT_TYPE> s_shareable_input_ports;
     static const std::vector<DB_OUTPUT_PORT_TYPE> s_shareable_output_ports;

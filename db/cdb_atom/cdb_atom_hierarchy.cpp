@@ -10,19 +10,13 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
 }  // namespace
 
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_HIERARCHY::s_thunk = nullptr;
-
 #define CDB_ATOM_CHECK_KEY(KIND)                                                                     \
     CDB_ATOM_CHECK(cga_key_in_range(key, CGA_OBJECT_##KIND##_DATA_MAX),                              \
                    "key >= CGA_OBJECT_" #KIND "_DATA_BEGIN && key < CGA_OBJECT_" #KIND "_DATA_MAX")
 
 CDB_ATOM_HIERARCHY::~CDB_ATOM_HIERARCHY() { m_reserved = nullptr; }
 
-void CDB_ATOM_HIERARCHY::serialize(PDB_SEGMENT&) {
-    CDB_ATOM_FAIL("CDB_ATOM_HIERARCHY::serialize needs the atom persistence");
-}
-
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_HIERARCHY::pdb_thunk_info() const { return s_thunk; }
+// serialize, pdb_thunk_info: cdb_atom_netlist_pdb.cpp.
 
 bool CDB_ATOM_HIERARCHY::get_bool_data(CGA_OBJECT_BOOL_DATA_ENUM, bool*) const { return false; }
 bool CDB_ATOM_HIERARCHY::set_bool_data(CGA_OBJECT_BOOL_DATA_ENUM, bool) { return false; }

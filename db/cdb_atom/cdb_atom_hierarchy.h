@@ -39,7 +39,9 @@ class CDB_ATOM_HIERARCHY : public CDB_HIERARCHY_BASE {
     bool init_objptr_vec(CGA_OBJECT_OBJPTR_VEC_DATA_ENUM key, int size) override;
 
     // The record's persistence entry (registered by the atom persistence).
-    static const PDB_VIRTUAL_THUNK_INFO* s_thunk;
+    static const PDB_CLASS_THUNK<CDB_ATOM_HIERARCHY> s_thunk;
+    // The stored form: the hierarchy base part (cdb_atom_netlist_pdb.cpp).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
 
   private:
     void* m_reserved = nullptr;

@@ -31,6 +31,13 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     // A terminal of `atom` on port `port`, used as the port's type; a symbol
     // that names no port type is an internal error.
     CDB_ATOM_ITERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port);
+    // The terminal as read back from storage, before its members are read: no
+    // atom, the null port symbol, no mapping, every flag clear
+    // (cdb_atom_pdb.cpp).
+    CDB_ATOM_ITERM();
+    // The stored form, both directions (cdb_atom_pdb.cpp), and the entry.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_ATOM_ITERM> s_thunk;
     CDB_ATOM_ITERM(const CDB_ATOM_ITERM&) = delete;
     CDB_ATOM_ITERM& operator=(const CDB_ATOM_ITERM&) = delete;
     // Disconnects from the source (leaving the terminal unconnected).
@@ -189,6 +196,7 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     friend class CDB_ATOM_NODE;
     friend class CDB_ATOM_OTERM;
     friend class CDB_ATOM_NETLIST;
+    friend class CDB_ATOM_PDB_READ_GUARD;
 
     // Applies a connection state to a terminal without source.
     void apply_connect_state(CDB_NET_ITERM::CONNECT_STATE state);

@@ -33,6 +33,10 @@ class CDB_ATOM_LOGICAL_PORT : public PDB_OBJECT {
     KSYM get_port() const { return m_port; }
     std::uint16_t get_literal_index() const { return m_literal_index; }
 
+    // The stored form: atom id, port symbol, literal index (cdb_atom_pdb.cpp).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_ATOM_LOGICAL_PORT> s_thunk;
+
   private:
     CDB_ATOM_ID m_atom_id = CDB_ATOM_INVALID_ID;
     KSYM m_port = KSYM::NULL_VALUE;

@@ -69,8 +69,6 @@ void emit(ARGS&&... args) {
 
 bool cdb_atom_multi_netlist_duplicate_nodes_enabled() { return l_cdb_enable_multi_netlist_duplicate_nodes; }
 
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NETLIST::s_thunk = nullptr;
-
 CDB_ATOM_NETLIST_NOTIFIER& CDB_ATOM_NETLIST::get_notifier() {
     if (s_notifier == nullptr) s_notifier = new CDB_ATOM_NETLIST_NOTIFIER();
     return *s_notifier;
@@ -186,11 +184,7 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
 }
 
 // ---------------------------------------------------------------- configurable object
-void CDB_ATOM_NETLIST::serialize(PDB_SEGMENT&) {
-    CDB_ATOM_FAIL("CDB_ATOM_NETLIST::serialize needs the netlist persistence");
-}
-
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NETLIST::pdb_thunk_info() const { return s_thunk; }
+// serialize, pdb_thunk_info: cdb_atom_netlist_pdb.cpp.
 
 // ---------------------------------------------------------------- guards
 void CDB_ATOM_NETLIST::check_modifiable_or_die() const {

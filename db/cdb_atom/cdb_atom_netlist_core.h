@@ -21,11 +21,18 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/pdb/cga_object.h"
 
-// One compiler-placed region of a netlist.
+// One compiler-placed region of a netlist. A new region has the box
+// (1, 1, 0, 0) and type 2, as a region read back starts before its members
+// are read.
 struct CDB_ATOM_REGION {
     std::uint32_t name_id = 0;
-    std::uint32_t bbox[4] = {0, 0, 0, 0};
-    CDB_ATOM_REGION_TYPE type{};
+    std::uint32_t bbox[4] = {1, 1, 0, 0};
+    CDB_ATOM_REGION_TYPE type = static_cast<CDB_ATOM_REGION_TYPE>(2);
+
+    // The stored form: name_id, the four box values, type
+    // (cdb_atom_netlist_pdb.cpp).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_ATOM_REGION> s_thunk;
 };
 
 // The string hash of the name maps and of the created-from map: over the
@@ -83,7 +90,10 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     bool get_uint_data(CGA_OBJECT_UINT_DATA_ENUM key, unsigned* value) const override;
     bool set_uint_data(CGA_OBJECT_UINT_DATA_ENUM key, unsigned value) override;
     // The netlist's persistence entry (registered by the netlist persistence).
-    static const PDB_VIRTUAL_THUNK_INFO* s_thunk;
+    static const PDB_CLASS_THUNK<CDB_ATOM_NETLIST> s_thunk;
+    // The stored form of the netlist's own members, both directions
+    // (cdb_atom_netlist_pdb.cpp).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
 
     // Key-indexed accessor tables of the configurable-object interface (an
     // empty entry is a key the netlist does not serve).
@@ -310,6 +320,9 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     // Lets tests set up states the public operations refuse to make (such
     // as created-from records that run in a circle, as read from storage).
     friend struct CDB_ATOM_NETLIST_TEST_ACCESS;
+    // Persistence (cdb_atom_netlist_pdb.cpp): the read guard checks the
+    // structure a read made and releases what a failed read made.
+    friend class CDB_ATOM_PDB_READ_GUARD;
     template <bool IS_CONST>
     friend class CDB_ATOM_ITERATOR;
 

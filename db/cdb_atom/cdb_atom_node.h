@@ -679,6 +679,7 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     friend class CDB_ATOM_VALID_OTERM_ITER;
     friend class CDB_ATOM_ALLOW_ID_MANIPULATION;
     friend class CDB_ATOM_DUMP_WALK;
+    friend class CDB_ATOM_PDB_READ_GUARD;
 
     // Grows the input (output) array to `size` null-filled slots, reserving
     // exactly that capacity.
@@ -692,7 +693,10 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
 
   public:
     // The atom class's persistence entry (registered by the atom persistence).
-    static const PDB_VIRTUAL_THUNK_INFO* s_thunk;
+    static const PDB_ABSTRACT_CLASS_THUNK<CDB_ATOM_NODE> s_thunk;
+    // The stored form of the atom part, both directions (cdb_atom_pdb.cpp);
+    // atom classes store it first, as their base part.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
 
   private:
     static CDB_ATOM_ID s_next_id;

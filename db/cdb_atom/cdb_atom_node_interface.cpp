@@ -30,12 +30,8 @@ DB_OUTPUT_PORT_TYPE output_type_of(KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESP
 
 }  // namespace
 
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NODE::s_thunk = nullptr;
-
 // ---------------------------------------------------------------- 1. head
-void CDB_ATOM_NODE::serialize(PDB_SEGMENT&) { CDB_ATOM_FAIL("CDB_ATOM_NODE::serialize needs the atom persistence"); }
-const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NODE::pdb_thunk_info() const { return s_thunk; }
-const void* CDB_ATOM_NODE::pdb_this_ptr() const { return this; }
+// serialize, pdb_thunk_info, pdb_this_ptr: cdb_atom_pdb.cpp.
 // check_node_and_recurse: cdb_atom_netlist_check.cpp.
 bool CDB_ATOM_NODE::is_generic() const { return false; }
 bool CDB_ATOM_NODE::is_dynamic() const { return false; }
@@ -113,12 +109,16 @@ void CDB_ATOM_NODE::set_io_standard(DEV_IO_STANDARD_ENUM) {}
 void CDB_ATOM_NODE::set_lvds_pos(bool) {}
 void CDB_ATOM_NODE::set_lvds_neg(bool) {}
 bool CDB_ATOM_NODE::set_current_strength_type(DEV_CURRENT_STRENGTH_ENUM) { return false; }
-CDB_ATOM_BLACKBOX* CDB_ATOM_NODE::cast_to_blackbox() { CDB_ATOM_FAIL("Bad cast to BLACKBOX"); }
-const CDB_ATOM_BLACKBOX* CDB_ATOM_NODE::cast_to_blackbox() const { CDB_ATOM_FAIL("Bad cast to BLACKBOX"); }
-CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() { CDB_ATOM_FAIL("Bad cast to BOUNDARY_PORT"); }
+// The strict downcasts report under the unit of the generated atom classes.
+#define CDB_ATOM_FAIL_BAD_CAST(text) \
+    ::MSG_INTERNAL_ERROR::report((text), CDB_ATOM_MODULE_TAG, "h/cdb_atom_auto", __LINE__)
+CDB_ATOM_BLACKBOX* CDB_ATOM_NODE::cast_to_blackbox() { CDB_ATOM_FAIL_BAD_CAST("Bad cast to BLACKBOX"); }
+const CDB_ATOM_BLACKBOX* CDB_ATOM_NODE::cast_to_blackbox() const { CDB_ATOM_FAIL_BAD_CAST("Bad cast to BLACKBOX"); }
+CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() { CDB_ATOM_FAIL_BAD_CAST("Bad cast to BOUNDARY_PORT"); }
 const CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() const {
-    CDB_ATOM_FAIL("Bad cast to BOUNDARY_PORT");
+    CDB_ATOM_FAIL_BAD_CAST("Bad cast to BOUNDARY_PORT");
 }
+#undef CDB_ATOM_FAIL_BAD_CAST
 KSYM CDB_ATOM_NODE::get_basic_type_sym() const { return dsym_enum_to_symbol(get_basic_type()); }
 // dump_node, dump_expr and the graph statements: cdb_atom_dump.cpp.
 bool CDB_ATOM_NODE::graphviz_has_ports() const { return true; }

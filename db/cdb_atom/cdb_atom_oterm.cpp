@@ -234,6 +234,11 @@ bool CDB_ATOM_OTERM::is_registered() const {
     return m_node->is_oterm_registered(this);
 }
 
+std::uint64_t CDB_ATOM_OTERM::get_lutmask() const {
+    CDB_ATOM_CHECK(m_node != nullptr, "atom_node != 0");
+    return m_node->get_lutmask_at_port(get_any_usage_as()).get_value();
+}
+
 bool CDB_ATOM_NODE::has_registered_oterm() const {
     for (const CDB_ATOM_OTERM* const oterm : coterms()) {
         if (oterm->is_registered()) return true;

@@ -30,6 +30,13 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
 
     CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type);
     CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port);
+    // The terminal as read back from storage, before its members are read: no
+    // atom, the null port symbol, no mapping, every flag clear
+    // (cdb_atom_pdb.cpp).
+    CDB_ATOM_OTERM();
+    // The stored form, both directions (cdb_atom_pdb.cpp), and the entry.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_ATOM_OTERM> s_thunk;
     CDB_ATOM_OTERM(const CDB_ATOM_OTERM&) = delete;
     CDB_ATOM_OTERM& operator=(const CDB_ATOM_OTERM&) = delete;
     // Leaves every member of the fanout list unconnected.
@@ -70,6 +77,7 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     bool has_tmp_name() const { return m_tmp_name; }
     bool is_global() const { return m_is_global || m_is_auto_global; }
     bool is_auto_global() const { return m_is_auto_global; }
+    bool is_row_global() const { return m_row_global; }
     // Whether the output is global for its sinks used as `usage`: it is
     // global or automatic global and one sink of its FLATTEN fanout (with
     // virtual members when `through_virtual`) used as `usage` has a global
@@ -90,6 +98,8 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     void clear_auto_global(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> usage);
     // The atom's is_oterm_registered of this output.
     bool is_registered() const;
+    // The LUT mask of this output: the atom's get_lutmask_at_port of its port type.
+    std::uint64_t get_lutmask() const;
 
     // ---- inversion (each change fires INVERSION_CHANGED)
     bool is_inverted() const { return m_invert; }
@@ -229,6 +239,7 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     friend class CDB_ATOM_NODE;
     friend class CDB_ATOM_ITERM;
     friend class CDB_ATOM_NETLIST;
+    friend class CDB_ATOM_PDB_READ_GUARD;
 
     void init_virtual_flag();
     // Copies the terminal's own fields (not its fanouts or synthesis data).

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
+#include "platform/pdb/pdb_fwd.h"
 
 struct CDB_ATOM_SYNTH_DATA {
     CDB_SGATE_OTERM* m_child_output = nullptr;  // not owned
@@ -20,4 +21,9 @@ struct CDB_ATOM_SYNTH_DATA {
 
     // Copies every field of `other`.
     void copy_from(const CDB_ATOM_SYNTH_DATA* other) { *this = *other; }
+
+    // The stored form: the two delays only; a record read back keeps its
+    // constructed values for the rest (cdb_atom_pdb.cpp).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_ATOM_SYNTH_DATA> s_thunk;
 };

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pdb/pdb_fwd.h"
+
 template <typename E, unsigned N>
 class CDB_GEN_BIG_ENUM_FLAG {
   public:
@@ -51,6 +53,11 @@ class CDB_GEN_BIG_ENUM_FLAG {
     constexpr void set_word(unsigned index, std::uint32_t value) { m_words[index] = value; }
 
     constexpr bool operator==(const CDB_GEN_BIG_ENUM_FLAG&) const = default;
+
+    // The stored form, for the instances that are persisted (the atom bits,
+    // cdb_atom_pdb.cpp): "m_flags", the words' bytes as they lie in memory.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_GEN_BIG_ENUM_FLAG> s_thunk;
 
   private:
     std::uint32_t m_words[WORD_COUNT] = {};

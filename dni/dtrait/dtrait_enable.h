@@ -71,6 +71,8 @@ inline constexpr std::uint32_t UNCHECKED_CATEGORY = 7;
 
 namespace DETAIL {
 
+class PDB_INPUT_ARCHIVE;
+
 // The trait flag of one object.
 template <typename T>
 class ENABLE_BASE {
@@ -94,6 +96,10 @@ protected:
     }
 
 private:
+    // The trait archive reader sets the flag of every object it has read,
+    // once it has handed the stored values to the table.
+    friend class PDB_INPUT_ARCHIVE;
+
     std::atomic<std::uint8_t> m_trait_flag{0};
 };
 

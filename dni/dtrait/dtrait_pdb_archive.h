@@ -15,6 +15,9 @@
 #pragma once
 
 #include "dni/dtrait/dtrait_enable.h"
+#include "dni/dtrait/dtrait_pdb_input_archive.h"
+#include "dni/dtrait/dtrait_pdb_output_archive.h"
+#include "ktl/ktl_ctti.h"
 #include "platform/pdb/pdb_segment.h"
 
 namespace DTRAIT::DETAIL {
@@ -25,9 +28,23 @@ namespace DTRAIT::DETAIL {
 // values when the segment has been read.
 template <typename T>
 void pdb_trait_step(PDB_BASE_SEGMENT& segment, BASIC_ENABLE<T>& object) {
-    // Placeholder until the trait archive lands: no trait values are stored.
-    (void)segment;
-    (void)object;
+    const void* const key = &PDB_SERIALISATION_THUNK::s_thunk;
+    PDB_USER_CLASS_INFO_BASE* attached = segment.find_user_class_info(key);
+    if (segment.is_writing()) {
+        auto* archive = static_cast<PDB_OUTPUT_ARCHIVE*>(attached);
+        if (archive == nullptr) {
+            archive = new PDB_OUTPUT_ARCHIVE(nullptr, segment.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>());
+            segment.attach_user_class_info(key, archive);
+        }
+        archive->tracker().mark_for_bulk_serialisation(KTL::CTTI::type_id<T>(), object.trait_key());
+    } else {
+        auto* archive = static_cast<PDB_INPUT_ARCHIVE*>(attached);
+        if (archive == nullptr) {
+            archive = new PDB_INPUT_ARCHIVE(nullptr, segment.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>());
+            segment.attach_user_class_info(key, archive);
+        }
+        archive->collect(object);
+    }
 }
 
 }  // namespace DTRAIT::DETAIL

@@ -4,12 +4,28 @@
 #include "platform/dev/dev_atom_tables.h"
 #include "platform/dev/dsym.h"
 
+#include <algorithm>
+#include <mutex>
+#include <tuple>
+
 namespace {
 
 // The namespace of WYSIWYG port names.
 KSYM wys_name_namespace() {
     static const KSYM s_namespace = KSYM::use_namespace("CDB_ATOM_WYS_PORT_NAME");
     return s_namespace;
+}
+
+// The family registrations: (atom type symbol id, family, part).
+struct FAMILY_SUPPORT {
+    std::mutex m_mutex;
+    std::vector<std::tuple<std::uint32_t, DEV_FAMILY_ENUM, DEV_PART_ENUM>> m_rows;
+};
+
+FAMILY_SUPPORT& family_support() {
+    // Never destroyed, like the catalogue.
+    static FAMILY_SUPPORT* s_support = new FAMILY_SUPPORT();
+    return *s_support;
 }
 
 const CDB_ATOM_PORT_DEFINITION* find_port(const std::vector<CDB_ATOM_PORT_DEFINITION>& ports, KSYM port) {
@@ -79,4 +95,40 @@ KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> CDB_ATOM_DEFINITIONS::get_basi
     const boost::optional<CDB_ATOM_TYPE> type = dsym_symbol_to_enum<CDB_ATOM_TYPE>(atom_type);
     if (!type || !dev_get_atom_type_info(*type).m_known) return {};
     return dsym_enum_to_symbol(dev_get_atom_type_info(*type).m_basic_type);
+}
+
+void CDB_ATOM_DEFINITIONS::add_family_support(KSYM atom_type, DEV_FAMILY_ENUM family, DEV_PART_ENUM part) {
+    FAMILY_SUPPORT& support = family_support();
+    const std::lock_guard<std::mutex> lock(support.m_mutex);
+    support.m_rows.emplace_back(atom_type.get_id(), family, part);
+}
+
+void CDB_ATOM_DEFINITIONS::remove_family_support(KSYM atom_type, DEV_FAMILY_ENUM family, DEV_PART_ENUM part) {
+    FAMILY_SUPPORT& support = family_support();
+    const std::lock_guard<std::mutex> lock(support.m_mutex);
+    const auto it = std::find(support.m_rows.begin(), support.m_rows.end(),
+                              std::make_tuple(atom_type.get_id(), family, part));
+    if (it != support.m_rows.end()) support.m_rows.erase(it);
+}
+
+bool CDB_ATOM_DEFINITIONS::is_supported_atom_type_for_family(KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> atom_type,
+                                                             DEV_FAMILY_ENUM family, DEV_PART_ENUM part) const {
+    if (!is_pure_dynamic(atom_type)) return false;
+    FAMILY_SUPPORT& support = family_support();
+    const std::lock_guard<std::mutex> lock(support.m_mutex);
+    for (const auto& [type_id, f, p] : support.m_rows) {
+        if (type_id == atom_type.get_id() && f == family && (p == DEV_PART_INVALID || p == part)) return true;
+    }
+    return false;
+}
+
+KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> CDB_ATOM_DEFINITIONS::get_atom_type_for_basic_type_and_family(
+    KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> basic_type, DEV_FAMILY_ENUM family, DEV_PART_ENUM part) const {
+    if (basic_type.is_null()) return {};
+    for (const CDB_ATOM_DEFINITION& def : m_definitions) {
+        if (def.get_basic_type() == basic_type && is_supported_atom_type_for_family(def.get_name(), family, part)) {
+            return def.get_name();
+        }
+    }
+    return {};
 }

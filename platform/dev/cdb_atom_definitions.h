@@ -93,6 +93,21 @@ public:
     // names no atom type.
     KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> get_basic_type_for_atom_type(KSYM atom_type) const;
 
+    // Families that support a pure dynamic type. The device tables give a
+    // type no family; a program that loads a family's atom definitions
+    // registers the family (for one part, or for every part with
+    // DEV_PART_INVALID). Removing undoes one registration.
+    static void add_family_support(KSYM atom_type, DEV_FAMILY_ENUM family, DEV_PART_ENUM part);
+    static void remove_family_support(KSYM atom_type, DEV_FAMILY_ENUM family, DEV_PART_ENUM part);
+    // Whether a registration covers the pure dynamic type in the family and part.
+    bool is_supported_atom_type_for_family(KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> atom_type,
+                                           DEV_FAMILY_ENUM family, DEV_PART_ENUM part) const;
+    // The first pure dynamic type (in table order) of the basic type that the
+    // family and part support; the null symbol when there is none.
+    KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> get_atom_type_for_basic_type_and_family(
+        KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> basic_type, DEV_FAMILY_ENUM family,
+        DEV_PART_ENUM part) const;
+
     CDB_ATOM_DEFINITIONS(const CDB_ATOM_DEFINITIONS&) = delete;
     CDB_ATOM_DEFINITIONS& operator=(const CDB_ATOM_DEFINITIONS&) = delete;
 

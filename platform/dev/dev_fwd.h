@@ -79,8 +79,15 @@ enum DEV_DEVICE_ENUM : std::int32_t {
 #undef DEV_DEVICE
 };
 
-// Parts (a device in a package and speed grade). Only "no part" is known yet.
-enum DEV_PART_ENUM : std::int32_t { DEV_PART_INVALID = 0 };
+// Parts (a device in a package and speed grade): dev_parts.def. 0 is no
+// part; DEV_PART_GENERIC stands for any part of a family.
+enum DEV_PART_ENUM : std::int32_t {
+    DEV_PART_INVALID = 0,
+#define DEV_PART(name, value, text, device, installed, traits) name = value,
+#include "platform/dev/dev_parts.def"
+#undef DEV_PART
+    DEV_PART_GENERIC = 1000,
+};
 
 // ---------------------------------------------------------------- placement elements
 // Element kinds (16-bit): 0 is none, 1 .. DEV_ELEMENT_GENERIC-1 are the real kinds.
@@ -127,3 +134,5 @@ class CDB_ATOM_DEFINITION_PORTS;
 class CDB_ATOM_PORT_DEFINITION;
 class CDB_ATOM_DEFINITIONS;
 class DBS_TRANSLATOR;
+class DEV_FAMILY_MANAGER;
+class DEV_DIE_INFO;

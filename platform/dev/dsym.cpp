@@ -2,6 +2,7 @@
 // tables and interned when the library is loaded.
 #include "platform/dev/dsym.h"
 
+#include "platform/dev/dev_atom_tables.h"
 #include "platform/dev/dev_name_rows.h"
 
 #include <cstdint>
@@ -86,4 +87,9 @@ KSYM dsym_value_to_symbol(KSYM_NAMESPACE_ENUM ns, int value) {
 bool dsym_symbol_to_value(KSYM_NAMESPACE_ENUM ns, KSYM sym, int* value) {
     const DSYM_TABLE* table = table_of(ns);
     return table != nullptr && value != nullptr && table->to_value(sym, value);
+}
+
+template <>
+const std::vector<CDB_ATOM_TYPE>& dsym_get_enums<CDB_ATOM_TYPE>() {
+    return dev_get_atom_types();
 }

@@ -26,6 +26,8 @@
 // All functions are thread-safe; the tables are built once, before first use.
 #pragma once
 
+#include <vector>
+
 #include <boost/optional.hpp>
 
 #include "platform/dev/dev_fwd.h"
@@ -107,6 +109,13 @@ constexpr DB_OUTPUT_PORT_TYPE dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() {
 constexpr CDB_ATOM_TYPE dsym_get_max_cdb_atom_type() { return CDB_ATOM_MAX_ENUM; }
 constexpr CDB_ATOM_BASIC_TYPE dsym_get_max_cdb_atom_basic_type() { return CDB_ATOM_BASIC_MAX_ENUM; }
 constexpr CDB_WYSIWYG_TYPE dsym_get_max_cdb_wysiwyg_type() { return CDB_WYSIWYG_MAX_ENUM; }
+
+// Every enumerator of an enumeration, in the order of its table (the "none"
+// enumerator included). Only atom types have the range.
+template <typename E>
+const std::vector<E>& dsym_get_enums();
+template <>
+const std::vector<CDB_ATOM_TYPE>& dsym_get_enums<CDB_ATOM_TYPE>();
 
 // The generic placement element kind, one past the last real kind: the
 // default element of atoms without a device-specific placement (blackboxes,

@@ -67,6 +67,9 @@ public:
     // The definition's trait name, kept by the table (stable for the
     // process). A definition the table does not know is an internal error.
     const DCL_TRAIT_NAME& name() const;
+    // The definition's attributes and value kind, likewise from the table.
+    const DEFINITION_ATTRIBUTES& attributes() const;
+    TYPE_ENUM type() const;
 
     // The table id of the process-wide trait table.
     static constexpr std::uint64_t global_table_id() { return 1; }

@@ -70,6 +70,13 @@ public:
     }
     const OBJECT_ENTRY* find(const OBJECT_KEY& key) const { return const_cast<OBJECT_MAP*>(this)->find(key); }
 
+    template <typename F>
+    void for_each(F&& fn) const {
+        for (const OBJECT_ENTRY& entry : m_slots) {
+            if (entry.used) fn(entry);
+        }
+    }
+
     OBJECT_ENTRY& find_or_insert(const OBJECT_KEY& key) {
         if (2 * (m_count + 1) > m_slots.size()) grow();
         const std::size_t mask = m_slots.size() - 1;
@@ -137,6 +144,9 @@ struct TRAIT_TABLE::DEFINITION_RECORD {
     TYPE_ENUM type;
     DCL_TRAIT_NAME name;
     DEFINITION_ATTRIBUTES attributes;
+    std::optional<VALUE> default_value;
+    // How many objects hold a value of the definition.
+    mutable std::atomic<std::uint64_t> value_count{0};
 };
 
 struct TRAIT_TABLE::CLASS_RECORD {
@@ -227,13 +237,20 @@ void check_permissions_for_enabling_dtrait(const KTL::CTTI::TYPE_INFO& type) {
 
 const DCL_TRAIT_NAME& DEFINITION::name() const { return GLOBAL_TRAIT_TABLE_ACCESSOR::get().definition_name(*this); }
 
+const DEFINITION_ATTRIBUTES& DEFINITION::attributes() const {
+    return GLOBAL_TRAIT_TABLE_ACCESSOR::get().definition_attributes(*this);
+}
+
+TYPE_ENUM DEFINITION::type() const { return GLOBAL_TRAIT_TABLE_ACCESSOR::get().definition_type(*this); }
+
 }  // namespace DETAIL
 
 // ---------------------------------------------------------------- definitions
 
 std::pair<TRAIT_TABLE::DEFINITION, bool> TRAIT_TABLE::find_or_create_definition(const TYPE_INFO& type, TYPE_ENUM kind,
                                                                                 DCL_TRAIT_NAME&& name,
-                                                                                const DEFINITION_ATTRIBUTES& attributes) {
+                                                                                const DEFINITION_ATTRIBUTES& attributes,
+                                                                                const VALUE* default_value) {
     if (static_cast<std::uint32_t>(kind) >= TYPE_ENUM_COUNT) fail("Unknown trait value type " + kind_name(kind), __LINE__);
     if (type.name == nullptr || type.length == 0) fail("Trait definitions need a named class", __LINE__);
 
@@ -261,7 +278,12 @@ std::pair<TRAIT_TABLE::DEFINITION, bool> TRAIT_TABLE::find_or_create_definition(
         records = new DEFINITION_RECORD[s_chunk_size];
         m_chunks[chunk].store(records, std::memory_order_release);
     }
-    records[index & (s_chunk_size - 1)] = DEFINITION_RECORD{class_id, kind, key.name, attributes};
+    DEFINITION_RECORD& created = records[index & (s_chunk_size - 1)];
+    created.class_id = class_id;
+    created.type = kind;
+    created.name = key.name;
+    created.attributes = attributes;
+    if (default_value != nullptr) created.default_value = *default_value;
     const std::uint64_t id = index + 1;
     m_definitions_by_name->emplace(std::move(key), id);
     m_classes[class_id]->definitions.push_back(id);
@@ -299,6 +321,20 @@ const DCL_TRAIT_NAME& TRAIT_TABLE::definition_name(const DEFINITION& definition)
 
 TYPE_ENUM TRAIT_TABLE::definition_type(const DEFINITION& definition) const { return record(definition, __LINE__).type; }
 
+const DEFINITION_ATTRIBUTES& TRAIT_TABLE::definition_attributes(const DEFINITION& definition) const {
+    return record(definition, __LINE__).attributes;
+}
+
+std::optional<TRAIT_TABLE::DEFINITION> TRAIT_TABLE::find_definition_impl(const TYPE_INFO& type,
+                                                                         const DCL_TRAIT_NAME& name) const {
+    std::shared_lock<std::shared_mutex> lock(m_meta_mutex);
+    auto class_it = m_class_ids.find(type.view());
+    if (class_it == m_class_ids.end()) return std::nullopt;
+    auto it = m_definitions_by_name->find(NAME_KEY{class_it->second, name});
+    if (it == m_definitions_by_name->end()) return std::nullopt;
+    return DEFINITION(it->second, DEFINITION::global_table_id());
+}
+
 std::vector<TRAIT_TABLE::DEFINITION> TRAIT_TABLE::all_definitions_impl(const TYPE_INFO& type) const {
     std::vector<DEFINITION> result;
     std::shared_lock<std::shared_mutex> lock(m_meta_mutex);
@@ -311,11 +347,50 @@ std::vector<TRAIT_TABLE::DEFINITION> TRAIT_TABLE::all_definitions_impl(const TYP
 }
 
 bool TRAIT_TABLE::default_value(const DEFINITION& definition, TYPE_ENUM kind, VALUE& out) const {
-    typed_record(definition, kind, __LINE__);
-    return false;
+    const DEFINITION_RECORD& rec = typed_record(definition, kind, __LINE__);
+    if (!rec.default_value) return false;
+    out = *rec.default_value;
+    return true;
 }
 
 // ---------------------------------------------------------------- values
+
+void TRAIT_TABLE::count_value(std::uint64_t definition_id, int step) const {
+    const DEFINITION_RECORD& rec = record(DEFINITION(definition_id, DEFINITION::global_table_id()), __LINE__);
+    if (step > 0) {
+        rec.value_count.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        rec.value_count.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+std::size_t TRAIT_TABLE::definition_size(const DEFINITION& definition, TYPE_ENUM kind) const {
+    return typed_record(definition, kind, __LINE__).value_count.load(std::memory_order_relaxed);
+}
+
+void TRAIT_TABLE::for_each_value(const DEFINITION& definition, TYPE_ENUM kind,
+                                 const std::function<void(std::uint64_t, const VALUE&)>& fn) const {
+    const DEFINITION_RECORD& rec = typed_record(definition, kind, __LINE__);
+    if (rec.value_count.load(std::memory_order_relaxed) == 0) return;
+    std::vector<std::pair<std::uint64_t, VALUE>> found;
+    for (std::size_t s = 0; s < s_shard_count; ++s) {
+        found.clear();
+        {
+            const SHARD& shard = m_shards[s];
+            std::shared_lock<std::shared_mutex> lock(shard.mutex);
+            shard.objects.for_each([&](const OBJECT_ENTRY& entry) {
+                if (entry.key.class_id != rec.class_id) return;
+                for (const STORED_VALUE& stored : entry.values) {
+                    if (stored.definition_id == definition.id()) {
+                        found.emplace_back(entry.key.object, stored.value);
+                        break;
+                    }
+                }
+            });
+        }
+        for (const auto& [key, value] : found) fn(key, value);
+    }
+}
 
 TRAIT_TABLE::SHARD& TRAIT_TABLE::shard_of(std::uint32_t class_id, std::uint64_t key) const {
     static_assert((s_shard_count & (s_shard_count - 1)) == 0, "a power of two");
@@ -335,6 +410,7 @@ void TRAIT_TABLE::set_value(const DEFINITION& definition, TYPE_ENUM kind, std::u
         }
     }
     values.push_back(STORED_VALUE{definition.id(), std::move(value)});
+    count_value(definition.id(), +1);
 }
 
 bool TRAIT_TABLE::get_value(const DEFINITION& definition, TYPE_ENUM kind, std::uint64_t key, VALUE& out) const {
@@ -363,6 +439,7 @@ bool TRAIT_TABLE::reset_value(const DEFINITION& definition, TYPE_ENUM kind, std:
                             [&](const STORED_VALUE& stored) { return stored.definition_id == definition.id(); });
     if (pos == values.end()) return false;
     values.erase(pos);
+    count_value(definition.id(), -1);
     if (values.empty()) shard.objects.erase(entry);
     return true;
 }
@@ -375,6 +452,7 @@ std::size_t TRAIT_TABLE::reset_values_impl(const TYPE_INFO& type, std::uint64_t 
     OBJECT_ENTRY* entry = shard.objects.find(OBJECT_KEY{key, *class_id});
     if (entry == nullptr) return 0;
     const std::size_t removed = entry->values.size();
+    for (const STORED_VALUE& stored : entry->values) count_value(stored.definition_id, -1);
     shard.objects.erase(entry);
     return removed;
 }
@@ -409,6 +487,7 @@ std::size_t TRAIT_TABLE::bulk_reset_values(const TYPE_INFO& type, std::span<cons
             OBJECT_ENTRY* entry = shard.objects.find(OBJECT_KEY{grouped[i], *class_id});
             if (entry == nullptr) continue;
             removed += entry->values.size();
+            for (const STORED_VALUE& stored : entry->values) count_value(stored.definition_id, -1);
             shard.objects.erase(entry);
         }
     }
@@ -441,6 +520,7 @@ std::size_t TRAIT_TABLE::copy_values_impl(const TYPE_INFO& type, std::uint64_t s
         if (pos != values.end()) {
             pos->value = std::move(incoming.value);
         } else {
+            count_value(incoming.definition_id, +1);
             values.push_back(std::move(incoming));
         }
     }

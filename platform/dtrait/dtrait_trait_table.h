@@ -10,8 +10,9 @@
 //   a value kind (TYPE_ENUM), attributes and an optional default value.
 //   find_or_create_definition_impl gives the same definition for the same
 //   class and name on every call; asking for it with another kind is an
-//   internal error. Definitions are never removed. Definitions made here
-//   carry no default value.
+//   internal error. Definitions are never removed. A definition may carry a
+//   default value, given when it is created (the form with a default); a
+//   later call never changes it.
 // - A value is filed under (definition, object key); the definition's class
 //   completes the object's identity, so equal keys of two classes never mix.
 //   Each object holds at most one value per definition; setting replaces.
@@ -123,8 +124,20 @@ public:
     template <TYPE_ENUM E>
     std::pair<DEFINITION, bool> find_or_create_definition_impl(const TYPE_INFO& type, DCL_TRAIT_NAME&& name,
                                                                const DEFINITION_ATTRIBUTES& attributes) {
-        return find_or_create_definition(type, E, std::move(name), attributes);
+        return find_or_create_definition(type, E, std::move(name), attributes, nullptr);
     }
+    // The same, with the default value a new definition is made with (an
+    // existing definition keeps what it has).
+    template <TYPE_ENUM E>
+    std::pair<DEFINITION, bool> find_or_create_definition_impl(const TYPE_INFO& type, DCL_TRAIT_NAME&& name,
+                                                               const DEFINITION_ATTRIBUTES& attributes,
+                                                               typename TYPE_ENUM_TRAITS<E>::argument_type default_value) {
+        const VALUE value = make_value<E>(default_value);
+        return find_or_create_definition(type, E, std::move(name), attributes, &value);
+    }
+
+    // The definition of class `type` named `name`, if there is one (nothing is created).
+    std::optional<DEFINITION> find_definition_impl(const TYPE_INFO& type, const DCL_TRAIT_NAME& name) const;
 
     // Stores the object's value of the definition, replacing an earlier one.
     template <TYPE_ENUM E>
@@ -156,6 +169,22 @@ public:
         return reset_value(definition, E, key);
     }
 
+    // How many objects hold a value of the definition.
+    template <TYPE_ENUM E>
+    std::size_t definition_size_impl(const DEFINITION& definition) const {
+        return definition_size(definition, E);
+    }
+
+    // Calls fn(object key, value) for every value of the definition, in no
+    // particular order. The values of one shard are copied before the calls,
+    // so fn runs without a lock of the table held.
+    template <TYPE_ENUM E, typename F>
+    void value_range_impl(const DEFINITION& definition, F&& fn) const {
+        for_each_value(definition, E, [&fn](std::uint64_t key, const VALUE& value) {
+            fn(key, std::get<static_cast<std::size_t>(E)>(value));
+        });
+    }
+
     // Removes every value of one object of class `type`; the number removed.
     std::size_t reset_values_impl(const TYPE_INFO& type, std::uint64_t key);
 
@@ -184,6 +213,7 @@ public:
     // a definition this table does not know.
     const DCL_TRAIT_NAME& definition_name(const DEFINITION& definition) const;
     TYPE_ENUM definition_type(const DEFINITION& definition) const;
+    const DEFINITION_ATTRIBUTES& definition_attributes(const DEFINITION& definition) const;
 
     // The permission check for enabling traits on a class (see
     // DETAIL::check_permissions_for_enabling_dtrait), and how often it ran.
@@ -214,7 +244,13 @@ private:
     }
 
     std::pair<DEFINITION, bool> find_or_create_definition(const TYPE_INFO& type, TYPE_ENUM kind, DCL_TRAIT_NAME&& name,
-                                                          const DEFINITION_ATTRIBUTES& attributes);
+                                                          const DEFINITION_ATTRIBUTES& attributes,
+                                                          const VALUE* default_value);
+    std::size_t definition_size(const DEFINITION& definition, TYPE_ENUM kind) const;
+    void for_each_value(const DEFINITION& definition, TYPE_ENUM kind,
+                        const std::function<void(std::uint64_t, const VALUE&)>& fn) const;
+    // Counts a value added to or removed from the definition with this id.
+    void count_value(std::uint64_t definition_id, int step) const;
     void set_value(const DEFINITION& definition, TYPE_ENUM kind, std::uint64_t key, VALUE&& value);
     bool get_value(const DEFINITION& definition, TYPE_ENUM kind, std::uint64_t key, VALUE& out) const;
     bool default_value(const DEFINITION& definition, TYPE_ENUM kind, VALUE& out) const;

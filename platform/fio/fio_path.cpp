@@ -119,3 +119,22 @@ std::strong_ordering operator<=>(const FIO_PATH& a, const FIO_PATH& b) {
   const int c = fold(a.m_text).compare(fold(b.m_text));
   return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
 }
+
+FIO_PATH& FIO_PATH::change_directory(const std::string& directory) {
+  const std::string name = filename();
+  if (directory.empty()) {
+    m_text = name;
+  } else {
+    m_text = directory.back() == '/' ? directory + name : directory + "/" + name;
+  }
+  return *this;
+}
+
+FIO_PATH& FIO_PATH::extension(FIO_EXTENSION_TYPE type) { return extension(fio_get_extension(type), ""); }
+
+const char* fio_get_extension(FIO_EXTENSION_TYPE type) {
+  switch (type) {
+    case FIO_EXTENSION_TYPE_TCL: return "tcl";
+  }
+  return "";
+}

@@ -60,6 +60,13 @@
 
 #include "platform/fio/fio_fwd.h"
 
+// File types with a fixed extension (the suite's numbers).
+enum FIO_EXTENSION_TYPE : int {
+  FIO_EXTENSION_TYPE_TCL = 55,  // "tcl": a Tcl script
+};
+// The extension of a file type, without its dot ("tcl"); "" for an unknown type.
+const char* fio_get_extension(FIO_EXTENSION_TYPE type);
+
 class FIO_PATH {
  public:
   // The empty path.
@@ -99,6 +106,11 @@ class FIO_PATH {
   FIO_PATH& extension(const char* new_extension, const char* base_suffix = "");
   // A copy without the last extension.
   FIO_PATH no_extension() const;
+  // Replaces the directory part, keeping the file name: "a/top.v" changed
+  // into "/lib/tcl" is "/lib/tcl/top.v" (one "/" between them).
+  FIO_PATH& change_directory(const std::string& directory);
+  // Replaces the extension with the one of a file type (fio_get_extension).
+  FIO_PATH& extension(FIO_EXTENSION_TYPE type);
 
   friend bool operator==(const FIO_PATH& a, const FIO_PATH& b);
   friend std::strong_ordering operator<=>(const FIO_PATH& a, const FIO_PATH& b);

@@ -69,6 +69,7 @@
 #include <type_traits>
 
 #include "platform/ksym/ksym_fwd.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class KSYM {
 public:
@@ -104,6 +105,12 @@ public:
     // Finalize (true) or reopen (false) a namespace; `ns` must be a namespace symbol.
     static void finalize_namespace(KSYM ns, bool finalize);
     static bool namespace_is_finalized(KSYM ns);
+
+    // The stored form of a symbol (ksym_pdb.cpp): ids are not stable across
+    // processes, so a segment stores each symbol's namespace and name once,
+    // at its first transfer, and a number for it afterwards; reading gives
+    // back the symbol of that namespace and name in this process.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
 
     constexpr bool operator==(const KSYM&) const noexcept = default;
     // Orders by id: a fixed order, the creation order within one thread; not by text.

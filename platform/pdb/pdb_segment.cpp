@@ -172,6 +172,7 @@ struct PDB_BASE_SEGMENT::STATE {
     // Extensions in attach order, owned; how many have been finalised.
     std::vector<std::pair<const void*, PDB_USER_CLASS_INFO_BASE*>> extensions;
     std::size_t finalised = 0;
+    bool discarding = false;
     bool ran = false;
     bool completed = false;
     const PDB_BASE_SEGMENT* previous_active = nullptr;
@@ -690,6 +691,8 @@ void PDB_BASE_SEGMENT::attach_user_class_info(const void* key, PDB_USER_CLASS_IN
     m_state->extensions.emplace_back(key, info);
 }
 
+bool PDB_BASE_SEGMENT::is_discarding_extensions() const { return m_state->discarding; }
+
 // ---------------------------------------------------------------- the segment
 
 PDB_SEGMENT::PDB_SEGMENT(bool record_transfer_kinds, std::string archive_name) {
@@ -726,6 +729,7 @@ PDB_SEGMENT::~PDB_SEGMENT() {
     STATE& s = *m_state;
     // Extensions go first (they may refer to objects), unfinalised when the
     // run failed; a destructor that throws must not end the process here.
+    s.discarding = true;
     for (auto& extension : s.extensions) {
         try {
             delete extension.second;

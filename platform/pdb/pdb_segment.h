@@ -241,6 +241,10 @@ public:
     PDB_USER_CLASS_INFO_BASE* find_user_class_info(const void* key) const;
     // The segment takes ownership; a key attached twice is an internal error.
     void attach_user_class_info(const void* key, PDB_USER_CLASS_INFO_BASE* info);
+    // True while the segment releases extensions that were never finalised
+    // (its run failed or never ran): their destructors then release what
+    // they hold without complaint.
+    bool is_discarding_extensions() const;
 
     // ---------------------------------------------------------------- context
     const std::string& get_archive_name() const { return m_archive_name; }

@@ -20,6 +20,7 @@
 //   std::map                        count; group of the entries in key order, each key then value
 //   std::unordered_map              count; group of the entries in iteration order
 //   vector of vectors               count; group of the elements, each an inner vector
+//   std::tuple (as an element)      a group of its members, no count
 //
 // Elements: integers, enumerations, floats and bools by their own transfer;
 // pointers as object references with the entry T::s_thunk of the pointed-to
@@ -27,7 +28,8 @@
 // its member `operator<<(segment)` (a nested object that begins with
 // begin_object). Member names: "Val" at the start of a sequence, "val" per
 // element ("*itr" per element of a list), "obj_ref.first" / "obj_ref.second"
-// in a pair, "const_cast<Key&>((*itr).first)" / "pair1.first" for a map key
+// in a pair, "std::get<0>(obj_ref)" for a tuple's first member and
+// "std::get<N-1>(obj_ref)" for the others, "const_cast<Key&>((*itr).first)" / "pair1.first" for a map key
 // written / read and "(*itr).second" for its value.
 //
 // Checks: a container of more than UINT_MAX elements cannot be written
@@ -51,6 +53,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -88,6 +91,10 @@ template <class T>
 struct IS_PAIR : std::false_type {};
 template <class A, class B>
 struct IS_PAIR<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct IS_TUPLE : std::false_type {};
+template <class... E>
+struct IS_TUPLE<std::tuple<E...>> : std::true_type {};
 
 // Plain integers are stored as one raw block.
 template <class T>
@@ -106,6 +113,18 @@ PDB_STL_LOCAL void xfr_element(SEG& segment, T& value) {
         xfr_element(segment, value.first);
         segment.set_member("obj_ref.second", __LINE__);
         xfr_element(segment, value.second);
+        segment.end_group();
+    } else if constexpr (IS_TUPLE<T>::value) {
+        // A group without a count: the first member, then the others.
+        segment.begin_group();
+        std::apply(
+            [&segment](auto&... members) {
+                bool first = true;
+                ((segment.set_member(first ? "std::get<0>(obj_ref)" : "std::get<N-1>(obj_ref)", __LINE__),
+                  first = false, xfr_element(segment, members)),
+                 ...);
+            },
+            value);
         segment.end_group();
     } else {
         value << segment;

@@ -240,3 +240,16 @@ TEST(FioPath, AssignsFromText) {
 }
 
 }  // namespace
+
+TEST(FioPathChangeDirectory, KeepsTheFileNameAndTakesTheTypedExtension) {
+  FIO_PATH a("a/top.v");
+  EXPECT_EQ(a.change_directory("/lib/tcl").text(), "/lib/tcl/top.v");
+  EXPECT_EQ(a.change_directory("/lib/x/").text(), "/lib/x/top.v");
+  EXPECT_EQ(a.change_directory("").text(), "top.v");
+  FIO_PATH script;
+  script.change_directory("/inst/tcl/internal/").base("katm_export_block");
+  EXPECT_EQ(script.extension(FIO_EXTENSION_TYPE_TCL).text(), "/inst/tcl/internal/katm_export_block.tcl");
+  EXPECT_STREQ(fio_get_extension(FIO_EXTENSION_TYPE(0)), "");
+  // A directory path's full directory names the directory with its separator.
+  EXPECT_EQ(FIO_PATH("/work/proj/").full_directory() + "x.rcf", "/work/proj/x.rcf");
+}

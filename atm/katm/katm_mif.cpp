@@ -1,0 +1,137 @@
+// The memory-initialisation update (see katm_mif.h).
+#include "atm/katm/katm_mif.h"
+
+#define KATM_SOURCE_UNIT "atm/katm/katm_mif"
+
+#include <ctime>
+#include <memory>
+
+#include "atm/katm/katm_flow_file_util.h"
+#include "atm/katm/katm_check.h"
+#include "atm/katm/katm_framework.h"
+#include "atm/katm/katm_msgs.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/fam/cdb_reconfig_info.h"
+#include "platform/fio/fio_path.h"
+#include "platform/gen/gen_string.h"
+#include "platform/genv/gen_env.h"
+#include "platform/kexe/kexe.h"
+#include "platform/khd/khd.h"
+#include "platform/u2b2/u2b2_director.h"
+
+namespace {
+
+bool katm_is_mif_type(int type) { return type == HDB_SOURCE_FILE_TYPE_MIF || type == HDB_SOURCE_FILE_TYPE_HEX; }
+
+void katm_post(MSG_POST* msg) {
+    msg->post();
+    delete msg;
+}
+
+}  // namespace
+
+KATM_MIF_FILE_LIST& katm_get_processed_mif_files() { return KATM_FRAMEWORK::instance()->m_processed_mif_files; }
+
+bool katm_mif_file_sort_fn(KATM_MIF_FILE const& a, KATM_MIF_FILE const& b) {
+    return gen_strcmp(a.first.c_str(), b.first.c_str()) < 0;
+}
+
+bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_MIF_FILE_LIST const& mif_files,
+                                                KATM_MIF_FILE_LIST& processed, CDB_CHIP_DB_ENTRY& chip) {
+    KATM_CHECK(netlist != nullptr, "netlist != 0");
+    FIO_PATH const project_dir(gen_get_project_dir_path());
+    bool changed = false;
+    for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+        if (!atom->is_ram() && !atom->is_lutram()) continue;
+        for (KATM_MIF_FILE const& mif : mif_files) {
+            CDB_ATOM_NETLIST* const parent_netlist = atom->get_parent_netlist();
+            KATM_CHECK(parent_netlist != nullptr, "parent_netlist");
+            // get_namespace() itself reports a netlist without name space ("m_namespace != nullptr").
+            CDB_RECONFIG_INFO change_info(mif.first, project_dir, parent_netlist->get_namespace());
+            bool const took = atom->on_reconfig(&change_info);
+            KATM_CHECK(change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE,
+                           "change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE");
+            if (change_info.get_mif_file_usage() == CDB_RECONFIG_INFO::MIF_USED && took) {
+                processed.push_back(mif);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        std::unique_ptr<U2B2_DIRECTOR_ARGS> const args(U2B2_DIRECTOR_ARGS::get_post_fit_args());
+        U2B2_DIRECTOR director;
+        director.work(chip, args.get());
+    }
+    return changed;
+}
+
+bool katm_update_mif_files_khd() {
+    // A second update in the same process reports only its own files.
+    KATM_MIF_FILE_LIST& processed = katm_get_processed_mif_files();
+    processed.clear();
+
+    const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
+    KATM_CHECK(device != nullptr, "device != NULL");
+    for (int part : {4, 2, 1}) {
+        bool const loaded = device->get_die_info()->load(part, "");
+        KATM_CHECK(loaded, "loaded");
+    }
+
+    KHD_ROOT& root = KHD_ROOT::get();
+    KATM_CHECK(root.has_design(""), "root.has_design()");
+    KHD_DESIGN* const design = root.get_design("");
+
+    KHD_PARTITION_STATE* top_partition_state = design->get_partition("|")->get_state(KHD_PARTITION::s_unspecified);
+    if (!khd_reread_instance_asgns_from_ksf("design_db_tool", 12, top_partition_state->get_name_space())) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Failed to reread");
+        return false;
+    }
+
+    KHD_DATABASE* const database = design->get_database();
+    top_partition_state = design->get_partition("|")->get_state(KHD_PARTITION::s_unspecified);
+    KATM_CHECK(top_partition_state->has_hdb(), "top_partition_state.has_hdb()");
+
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Collecting MIF/HEX files");
+    std::string const project_dir = gen_get_project_dir_path();
+    KATM_MIF_FILE_LIST mif_files;
+    for (std::unique_ptr<KHD_SOURCE_FILE> const& source_file : database->get_source_files()) {
+        if (!katm_is_mif_type(source_file->get_type())) continue;
+        bool found = false;
+        std::string const path = source_file->get_fullpath(project_dir, found);
+        msg_vdebug_impl(MSG_D_LEVEL_2, "    found: %s", path.c_str());
+        if (found) {
+            mif_files.emplace_back(FIO_PATH(path).fullpath(), source_file.get());
+        } else {
+            katm_post(MSG_KATM::W::MIF_NOT_FOUND(path));
+        }
+    }
+
+    if (!mif_files.empty()) {
+        CDB_CHIP_DB_ENTRY* const chip = database->get_chip_entry();
+        KATM_CHECK(chip != nullptr, "chip != 0");
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Processing updates");
+        katm_update_mif_files_for_atom_netlist_khd(top_partition_state->get_atom_netlist(), mif_files, processed,
+                                                   *chip);
+    }
+
+    if (processed.empty()) {
+        katm_post(MSG_KATM::E::NO_MIFS_PROCESSED());
+    } else {
+        MSG_I* const report = MSG_KATM::I::MIFS_PROCESSED();
+        processed.sort(katm_mif_file_sort_fn);  // std::list::sort is stable
+        processed.unique();                     // equal path and source file as the predecessor
+        std::time_t const now = std::time(nullptr);
+        for (KATM_MIF_FILE const& mif : processed) {
+            KHD_SOURCE_FILE* const sf = mif.second;
+            KATM_CHECK(sf != nullptr, "sf != 0");
+            sf->set_time_stamp(now);
+            sf->set_md5_digest(FLOW_FILE_UTIL::get_instance().get_md5_digest_on_disk(sf, true));
+            bool found = false;
+            report->add_sub_msg(MSG_KATM::I::PROCESSED_MIF_CONTENT(sf->get_fullpath(project_dir, found)));
+        }
+        katm_post(report);
+    }
+    return !kexe_found_errors();
+}

@@ -1,0 +1,61 @@
+// The memory-initialisation update of design_db_tool: carries edited
+// memory-initialisation files (MIF or HEX files) into the compiled design
+// without compiling again.
+//
+// Model
+// -----
+// - A memory-initialisation pair is (full path, source file): one file of
+//   the design name space whose source-file type is a memory-initialisation
+//   type (12 or 13), with its full path normalised by FIO_PATH::fullpath().
+// - The update collects the pairs of the files it can find (warning about
+//   each it cannot), offers every file to every RAM and LUT RAM atom of the
+//   top partition's netlist (through blackboxes into child netlists), and
+//   appends each pair that an atom took to the processed list: once per atom,
+//   so a file shared by two memories is listed twice until the report step
+//   sorts the list by path (stably) and folds equal neighbours together.
+//   When any atom took a file the configuration-translation driver runs over
+//   the chip once. Each processed file then gets its digest and the one time
+//   stamp of the update, and the processed or none-processed messages are
+//   posted.
+// - The processed list is the framework object's (KATM_FRAMEWORK); each
+//   update empties it first and it keeps its pairs afterwards.
+//
+//     if (katm_update_mif_files_khd()) commit();        // false: an error was posted
+//
+// The per-netlist step stands alone, for a netlist and a list of files that
+// the caller brings:
+//
+//     KATM_MIF_FILE_LIST files{{FIO_PATH(dir, "rom.mif").fullpath(), source_file}};
+//     KATM_MIF_FILE_LIST processed;
+//     bool changed = katm_update_mif_files_for_atom_netlist_khd(netlist, files, processed, chip);
+//
+// Threads: the update runs on the program's thread.
+#pragma once
+
+#include <list>
+#include <string>
+#include <utility>
+
+class CDB_ATOM_NETLIST;
+class CDB_CHIP_DB_ENTRY;
+class KHD_SOURCE_FILE;
+
+using KATM_MIF_FILE = std::pair<std::string, KHD_SOURCE_FILE*>;
+using KATM_MIF_FILE_LIST = std::list<KATM_MIF_FILE>;
+
+// The whole update; true when no error was posted during the run
+// (kexe_found_errors() false at its end).
+bool katm_update_mif_files_khd();
+
+// Offers every pair of `mif_files` to every RAM and LUT RAM atom of `netlist`
+// (flattened through blackboxes), appends each pair an atom took to
+// `processed`, and runs the configuration-translation driver over `chip` once
+// when any atom took a file. True when an atom took a file.
+bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_MIF_FILE_LIST const& mif_files,
+                                                KATM_MIF_FILE_LIST& processed, CDB_CHIP_DB_ENTRY& chip);
+
+// Ascending byte order of the paths.
+bool katm_mif_file_sort_fn(KATM_MIF_FILE const& a, KATM_MIF_FILE const& b);
+
+// The processed list of the update: KATM_FRAMEWORK::instance()->m_processed_mif_files.
+KATM_MIF_FILE_LIST& katm_get_processed_mif_files();

@@ -1,0 +1,509 @@
+// The stored forms of the netlist, the hierarchy record and the placement
+// region, and the read guard of netlists.
+//
+// The netlist stores its own members only; the atoms it lists are stored by
+// their own serialisers where the service reaches them. Nothing is rebuilt
+// after reading: lists, counters and links are what was stored.
+//
+// Read guard. A netlist read from an archive is a graph of links that its
+// destructor trusts (every listed atom names the netlist, every terminal
+// sits in one slot of its atom, every fanout list is consistent). A damaged
+// archive can hold links that break that trust, and a read that fails half
+// way leaves atoms and terminals constructed but not read, and objects that
+// only links reach. So the netlist serialiser attaches a guard to a reading
+// segment. After the last record, before the trait values are handed out,
+// the guard checks the structure of every netlist read; a netlist that fails
+// the check, and every netlist of a read that failed, is taken apart before
+// anyone destroys it: every link is cut and every atom, terminal and further
+// netlist the read made is destroyed, leaving the first netlist read (the
+// root, which the service releases) empty.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_blackbox.h"
+#include "db/cdb_atom/cdb_atom_check.h"
+#include "db/cdb_atom/cdb_atom_hierarchy.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_pdb.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/pdb_thunk.h"
+
+#define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_netlist_pdb"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
+
+using CDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
+using ANY_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
+
+using REGISTER_IDS = std::vector<std::uint32_t>;
+using REGISTER_VALUES = std::vector<std::pair<std::uint32_t, std::string>>;
+using REGISTER_PAIRS = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+#define CDB_ATOM_PDB_BITFIELD(segment, member, width) \
+    (segment).set_member(#member, __LINE__);          \
+    (member) = (segment).xfr_bitfield((member), (width))
+
+// A set of addresses (or ids): open addressing, linear probing, at most half full.
+class CDB_ATOM_PDB_KEY_SET {
+  public:
+    explicit CDB_ATOM_PDB_KEY_SET(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected + 2) capacity *= 2;
+        rehash(capacity);
+    }
+    // Whether `key` (not 0) was new.
+    bool insert(std::uint64_t key) {
+        std::size_t i = slot(key);
+        while (m_slots[i] != 0) {
+            if (m_slots[i] == key) return false;
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = key;
+        if (++m_size * 2 > m_slots.size()) rehash(m_slots.size() * 2);
+        return true;
+    }
+    bool contains(std::uint64_t key) const {
+        std::size_t i = slot(key);
+        while (m_slots[i] != 0) {
+            if (m_slots[i] == key) return true;
+            i = (i + 1) & m_mask;
+        }
+        return false;
+    }
+    bool insert(const void* p) { return insert(reinterpret_cast<std::uintptr_t>(p)); }
+    bool contains(const void* p) const { return contains(reinterpret_cast<std::uintptr_t>(p)); }
+
+  private:
+    std::size_t slot(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    void rehash(std::size_t capacity) {
+        std::vector<std::uint64_t> old = std::move(m_slots);
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        m_shift = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+        for (const std::uint64_t key : old) {
+            if (key == 0) continue;
+            std::size_t i = slot(key);
+            while (m_slots[i] != 0) i = (i + 1) & m_mask;
+            m_slots[i] = key;
+        }
+    }
+
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_mask = 0;
+    unsigned m_shift = 64;
+    std::size_t m_size = 0;
+};
+
+// The key of the guard among a segment's extensions.
+const char s_read_guard_key = 0;
+
+}  // namespace
+
+class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
+  public:
+    // The guard of a reading segment, attached on its first netlist.
+    static void watch(PDB_BASE_SEGMENT& segment, CDB_ATOM_NETLIST* netlist) {
+        PDB_USER_CLASS_INFO_BASE* info = segment.find_user_class_info(&s_read_guard_key);
+        if (info == nullptr) {
+            info = new CDB_ATOM_PDB_READ_GUARD(segment.get_chunk_alloc() == nullptr);
+            segment.attach_user_class_info(&s_read_guard_key, info);
+        }
+        static_cast<CDB_ATOM_PDB_READ_GUARD*>(info)->m_netlists.push_back(netlist);
+    }
+
+    // The whole stream is read: every netlist must hold together.
+    void finalise() override {
+        for (CDB_ATOM_NETLIST* const netlist : m_netlists) {
+            std::string why;
+            if (!check(*netlist, &why)) {
+                release();
+                pdb_internal_error("the atom netlist read does not hold together: %s", why.c_str());
+            }
+        }
+        m_checked = true;
+    }
+
+    // A read that did not complete: take apart what it made.
+    ~CDB_ATOM_PDB_READ_GUARD() override {
+        if (!m_checked) release();
+    }
+
+  private:
+    explicit CDB_ATOM_PDB_READ_GUARD(bool heap) : m_heap(heap) {}
+
+    static bool holds(const KTL_SMALL_VECTOR<CDB_ATOM_ITERM*>& slots, const CDB_ATOM_ITERM* term) {
+        return std::find(slots.begin(), slots.end(), term) != slots.end();
+    }
+    static bool holds(const KTL_SMALL_VECTOR<CDB_ATOM_OTERM*>& slots, const CDB_ATOM_OTERM* term) {
+        return std::find(slots.begin(), slots.end(), term) != slots.end();
+    }
+    template <class T>
+    static bool has_duplicates(const KTL_SMALL_VECTOR<T*>& slots) {
+        const std::size_t n = slots.size();
+        if (n <= 16) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (slots[i] == nullptr) continue;
+                for (std::size_t j = i + 1; j < n; ++j) {
+                    if (slots[i] == slots[j]) return true;
+                }
+            }
+            return false;
+        }
+        std::vector<T*> sorted(slots.begin(), slots.end());
+        std::erase(sorted, nullptr);
+        std::sort(sorted.begin(), sorted.end());
+        return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    }
+    // The terminal `t` is in a slot of an atom of the netlist (`atoms`).
+    static bool owned(const CDB_ATOM_PDB_KEY_SET& atoms, const CDB_ATOM_ITERM* t) {
+        return t->m_node != nullptr && atoms.contains(t->m_node) && holds(t->m_node->m_fanin, t);
+    }
+    static bool owned(const CDB_ATOM_PDB_KEY_SET& atoms, const CDB_ATOM_OTERM* t) {
+        return t->m_node != nullptr && atoms.contains(t->m_node) && holds(t->m_node->m_fanout, t);
+    }
+
+    // Whether the netlist read holds together; else the first fault in *why.
+    static bool check(CDB_ATOM_NETLIST& netlist, std::string* why) {
+        const auto fail = [why](std::string text) {
+            *why = std::move(text);
+            return false;
+        };
+        if (!netlist.m_own_all_nodes) {
+            // A plain list of atoms that live elsewhere: none may name it as
+            // its parent, as nothing would own that atom.
+            for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
+                if (atom == nullptr) return fail("its atom list holds a null atom");
+                if (atom->m_netlist == &netlist) return fail("it does not own its atoms, which name it as their parent");
+            }
+            return true;
+        }
+        const std::size_t count = netlist.m_node_list.size();
+        if (netlist.m_num_atoms != count) {
+            return fail("it counts " + std::to_string(netlist.m_num_atoms) + " atoms and lists " +
+                        std::to_string(count));
+        }
+        const bool has_vectors = netlist.m_inverted_register_vec != nullptr || netlist.m_stuck_at_register_vec != nullptr ||
+                                 netlist.m_merged_register_vec != nullptr || netlist.m_duplicated_register_vec != nullptr;
+        if (has_vectors && !netlist.m_in_verification_mode) return fail("it holds register records outside verification mode");
+        for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
+            if (atom == nullptr) return fail("its atom list holds a null atom");
+        }
+        // The virtual flags are not stored: they follow from the atom
+        // definitions, and the stored non-virtual counters must agree with
+        // them, as every later removal of a fanout or an atom counts down.
+        // (Every slot holds a terminal the read made, so this is safe here.)
+        try {
+            netlist.init_virtual_after_deserialization();
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            return fail("its atoms' definitions cannot be applied (" + e.get_condition_text() + ")");
+        }
+        CDB_ATOM_PDB_KEY_SET atoms(count);
+        std::uint64_t non_virtual_atoms = 0;
+        std::size_t boxes = 0;
+        std::size_t iterms = 0;
+        for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
+            if (!atoms.insert(atom)) return fail("its atom list holds atom " + std::to_string(atom->m_id) + " twice");
+            if (atom->m_netlist != &netlist) return fail("atom " + std::to_string(atom->m_id) + " names another netlist");
+            if (atom->has_invalid_id()) return fail("an atom has no valid id");
+            if (atom->is_box()) ++boxes;
+            if (!atom->m_is_virtual) ++non_virtual_atoms;
+            iterms += atom->m_fanin.size();
+        }
+        if (netlist.m_blackboxes.size() != boxes) return fail("its blackbox list does not match its atoms");
+        CDB_ATOM_PDB_KEY_SET box_set(boxes);
+        for (const CDB_ATOM_NODE* const box : netlist.m_blackboxes) {
+            if (box == nullptr || !atoms.contains(box) || !box->is_box() || !box_set.insert(box)) {
+                return fail("its blackbox list does not match its atoms");
+            }
+        }
+        // The driven inputs of the atoms and the members of the fanout
+        // lists, compared as sets at the end (sorted: walking the lists is
+        // the one pass at random over the terminals).
+        std::vector<const CDB_ATOM_ITERM*> driven;
+        std::vector<const CDB_ATOM_ITERM*> listed;
+        driven.reserve(iterms);
+        listed.reserve(iterms);
+        for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
+            const auto name = [atom] { return "atom " + std::to_string(atom->m_id); };
+            if (has_duplicates(atom->m_fanin) || has_duplicates(atom->m_fanout)) {
+                return fail(name() + " holds a terminal in two slots");
+            }
+            if (atom->m_fixed_input_count > atom->m_fanin.size() || atom->m_fixed_output_count > atom->m_fanout.size()) {
+                return fail(name() + " has fewer slots than ordered ports");
+            }
+            for (const CDB_ATOM_ITERM* const iterm : atom->m_fanin) {
+                if (iterm == nullptr) continue;
+                if (iterm->m_node != atom) return fail(name() + " holds an input terminal of another atom");
+                if (iterm->m_source_oterm != nullptr) {
+                    driven.push_back(iterm);
+                } else if (iterm->m_prev_fanout != nullptr || iterm->m_next_fanout != nullptr) {
+                    return fail(name() + " has an undriven input in a fanout list");
+                }
+            }
+            for (const CDB_ATOM_OTERM* const oterm : atom->m_fanout) {
+                if (oterm == nullptr) continue;
+                if (oterm->m_node != atom) return fail(name() + " holds an output terminal of another atom");
+                const CDB_ATOM_ITERM* prev = nullptr;
+                std::size_t length = 0;
+                std::int64_t non_virtual = 0;
+                for (const CDB_ATOM_ITERM* member = oterm->m_first_iterm; member != nullptr;
+                     member = member->m_next_fanout) {
+                    if (++length > iterms || member->m_source_oterm != oterm || member->m_prev_fanout != prev) {
+                        return fail("the fanout list of an output of " + name() + " is broken");
+                    }
+                    if (!member->m_is_virtual) ++non_virtual;
+                    listed.push_back(member);
+                    prev = member;
+                }
+                if (oterm->m_last_iterm != prev) return fail("the fanout list of an output of " + name() + " is broken");
+                if (oterm->m_num_non_virtual_fanouts != non_virtual) {
+                    return fail("an output of " + name() + " counts " + std::to_string(oterm->m_num_non_virtual_fanouts) +
+                                " non-virtual fanouts and has " + std::to_string(non_virtual));
+                }
+            }
+            if (atom->is_box()) {
+                const auto* const box = static_cast<const CDB_ATOM_BLACKBOX*>(atom->cast_to_blackbox());
+                if (box->m_input_port_vec.size() != box->m_port_name_vec.size() ||
+                    box->m_output_port_vec.size() != box->m_port_name_vec.size()) {
+                    return fail(name() + " has port tables of different lengths");
+                }
+                for (const CDB_ATOM_ITERM* const t : box->m_input_port_vec) {
+                    if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanin, t))) {
+                        return fail(name() + " has a port terminal it does not hold");
+                    }
+                }
+                for (const CDB_ATOM_OTERM* const t : box->m_output_port_vec) {
+                    if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanout, t))) {
+                        return fail(name() + " has a port terminal it does not hold");
+                    }
+                }
+            }
+        }
+        // Every member of a list names that list's output as its source, so
+        // equal sets mean each driven input is in its source's list and no
+        // list holds a terminal that no atom of the netlist holds.
+        std::sort(driven.begin(), driven.end());
+        std::sort(listed.begin(), listed.end());
+        if (driven != listed) return fail("its fanout lists do not hold exactly the driven inputs");
+        if (netlist.m_gnd_oterm != nullptr && !owned(atoms, netlist.m_gnd_oterm)) {
+            return fail("its ground terminal is not a terminal of its atoms");
+        }
+        if (netlist.m_num_non_virtual_atoms != non_virtual_atoms) {
+            return fail("it counts " + std::to_string(netlist.m_num_non_virtual_atoms) + " non-virtual atoms and has " +
+                        std::to_string(non_virtual_atoms));
+        }
+        return true;
+    }
+
+    // Cuts every link of every object the read made (as far as links reach
+    // from the netlists read) and destroys them all but the first netlist,
+    // which is left empty for its owner.
+    void release() {
+        if (m_released) return;
+        m_released = true;
+        std::vector<CDB_ATOM_NETLIST*> netlists;
+        std::vector<CDB_ATOM_NODE*> atoms;
+        std::vector<CDB_ATOM_ITERM*> iterms;
+        std::vector<CDB_ATOM_OTERM*> oterms;
+        CDB_ATOM_PDB_KEY_SET seen(1024);
+        const auto add_netlist = [&](CDB_ATOM_NETLIST* n) {
+            if (n != nullptr && seen.insert(n)) netlists.push_back(n);
+        };
+        const auto add_atom = [&](CDB_ATOM_NODE* a) {
+            if (a != nullptr && seen.insert(a)) atoms.push_back(a);
+        };
+        const auto add_iterm = [&](CDB_ATOM_ITERM* t) {
+            if (t != nullptr && seen.insert(t)) iterms.push_back(t);
+        };
+        const auto add_oterm = [&](CDB_ATOM_OTERM* t) {
+            if (t != nullptr && seen.insert(t)) oterms.push_back(t);
+        };
+        for (CDB_ATOM_NETLIST* const n : m_netlists) add_netlist(n);
+        // Everything the links reach, until nothing new turns up.
+        std::size_t done_netlists = 0, done_atoms = 0, done_iterms = 0, done_oterms = 0;
+        while (done_netlists < netlists.size() || done_atoms < atoms.size() || done_iterms < iterms.size() ||
+               done_oterms < oterms.size()) {
+            for (; done_netlists < netlists.size(); ++done_netlists) {
+                CDB_ATOM_NETLIST* const n = netlists[done_netlists];
+                for (CDB_ATOM_NODE* const a : n->m_node_list) add_atom(a);
+                for (CDB_ATOM_NODE* const a : n->m_blackboxes) add_atom(a);
+                add_oterm(n->m_gnd_oterm);
+            }
+            for (; done_atoms < atoms.size(); ++done_atoms) {
+                CDB_ATOM_NODE* const a = atoms[done_atoms];
+                add_netlist(a->m_netlist);
+                for (CDB_ATOM_ITERM* const t : a->m_fanin) add_iterm(t);
+                for (CDB_ATOM_OTERM* const t : a->m_fanout) add_oterm(t);
+                if (a->is_box()) {
+                    auto* const box = static_cast<CDB_ATOM_BLACKBOX*>(a->cast_to_blackbox());
+                    for (CDB_ATOM_ITERM* const t : box->m_input_port_vec) add_iterm(t);
+                    for (CDB_ATOM_OTERM* const t : box->m_output_port_vec) add_oterm(t);
+                }
+            }
+            for (; done_iterms < iterms.size(); ++done_iterms) {
+                CDB_ATOM_ITERM* const t = iterms[done_iterms];
+                add_atom(t->m_node);
+                add_oterm(t->m_source_oterm);
+                add_iterm(t->m_prev_fanout);
+                add_iterm(t->m_next_fanout);
+            }
+            for (; done_oterms < oterms.size(); ++done_oterms) {
+                CDB_ATOM_OTERM* const t = oterms[done_oterms];
+                add_atom(t->m_node);
+                add_iterm(t->m_first_iterm);
+                add_iterm(t->m_last_iterm);
+            }
+        }
+        // Cut every link, so that each object can go on its own.
+        for (CDB_ATOM_ITERM* const t : iterms) {
+            t->m_node = nullptr;
+            t->m_source_oterm = nullptr;
+            t->m_prev_fanout = nullptr;
+            t->m_next_fanout = nullptr;
+        }
+        for (CDB_ATOM_OTERM* const t : oterms) {
+            t->m_node = nullptr;
+            t->m_first_iterm = nullptr;
+            t->m_last_iterm = nullptr;
+        }
+        for (CDB_ATOM_NODE* const a : atoms) {
+            a->m_netlist = nullptr;
+            a->m_gate_list.clear();
+            a->m_fanin.clear();
+            a->m_fanout.clear();
+            if (a->is_box()) {
+                auto* const box = static_cast<CDB_ATOM_BLACKBOX*>(a->cast_to_blackbox());
+                box->m_input_port_vec.clear();
+                box->m_output_port_vec.clear();
+                box->m_child_netlist = nullptr;
+            }
+        }
+        for (CDB_ATOM_NETLIST* const n : netlists) {
+            n->m_node_list.clear();
+            n->m_blackboxes.clear();
+            n->m_gnd_oterm = nullptr;
+            n->m_num_atoms = 0;
+            n->m_num_non_virtual_atoms = 0;
+            n->m_parent_blackbox = nullptr;
+            delete n->m_inverted_register_vec;
+            delete n->m_stuck_at_register_vec;
+            delete n->m_merged_register_vec;
+            delete n->m_duplicated_register_vec;
+            n->m_inverted_register_vec = nullptr;
+            n->m_stuck_at_register_vec = nullptr;
+            n->m_merged_register_vec = nullptr;
+            n->m_duplicated_register_vec = nullptr;
+            n->m_own_all_nodes = true;
+            n->m_id_atom_map = std::make_shared<CDB_ATOM_NETLIST::ID_ATOM_MAP>();
+        }
+        // Objects in chunk storage belong to the allocator: destroyed, not freed.
+        for (CDB_ATOM_ITERM* const t : iterms) {
+            if (m_heap) delete t;
+            else t->~CDB_ATOM_ITERM();
+        }
+        for (CDB_ATOM_OTERM* const t : oterms) {
+            if (m_heap) delete t;
+            else t->~CDB_ATOM_OTERM();
+        }
+        for (CDB_ATOM_NODE* const a : atoms) {
+            if (m_heap) delete a;
+            else a->~CDB_ATOM_NODE();
+        }
+        for (std::size_t i = 1; i < netlists.size(); ++i) {
+            if (netlists[i] == m_netlists.front()) continue;
+            if (m_heap) delete netlists[i];
+            else netlists[i]->~CDB_ATOM_NETLIST();
+        }
+    }
+
+    // The netlists whose records were read, the first the read's root.
+    std::vector<CDB_ATOM_NETLIST*> m_netlists;
+    bool m_heap;
+    bool m_checked = false;
+    bool m_released = false;
+};
+
+// ---------------------------------------------------------------- netlist
+void CDB_ATOM_NETLIST::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    if (segment.is_reading()) CDB_ATOM_PDB_READ_GUARD::watch(segment, this);
+    segment.set_member("CGA_OBJECT", __LINE__);
+    CGA_OBJECT::operator<<(segment);
+    segment.set_member("m_node_list", __LINE__);
+    m_node_list << segment;
+    segment.set_member("m_created_from_map", __LINE__);
+    m_created_from_map << segment;
+    segment.set_member("m_inverted_register_vec", __LINE__);
+    segment.xfr_owned_ptr(m_inverted_register_vec, PDB_STL_CLASS_THUNK<REGISTER_IDS, CDB_SEGMENT>::s_thunk);
+    segment.set_member("m_stuck_at_register_vec", __LINE__);
+    segment.xfr_owned_ptr(m_stuck_at_register_vec, PDB_STL_CLASS_THUNK<REGISTER_VALUES, CDB_SEGMENT>::s_thunk);
+    segment.set_member("m_merged_register_vec", __LINE__);
+    segment.xfr_owned_ptr(m_merged_register_vec, PDB_STL_CLASS_THUNK<REGISTER_PAIRS, CDB_SEGMENT>::s_thunk);
+    segment.set_member("m_duplicated_register_vec", __LINE__);
+    segment.xfr_owned_ptr(m_duplicated_register_vec, PDB_STL_CLASS_THUNK<REGISTER_PAIRS, CDB_SEGMENT>::s_thunk);
+    segment.set_member("m_blackboxes", __LINE__);
+    m_blackboxes << segment;
+    segment.set_member("m_gnd_oterm", __LINE__);
+    segment.xfr_ptr(m_gnd_oterm, CDB_ATOM_OTERM::s_thunk);
+    // The regions are nested records, each a region of any database.
+    segment.set_member("m_compiler_placed_regions", __LINE__);
+    cdb_atom_pdb_detail::xfr_sequence(
+        segment, m_compiler_placed_regions, [this](std::uint32_t size) { m_compiler_placed_regions.resize(size); },
+        [&segment](CDB_ATOM_REGION& region) { region << segment.as<ANY_SEGMENT>(); });
+    segment.set_member("m_num_atoms", __LINE__);
+    segment.xfr_int64(&m_num_atoms);
+    segment.set_member("m_num_non_virtual_atoms", __LINE__);
+    segment.xfr_int64(&m_num_non_virtual_atoms);
+    segment.set_member("m_instance_name_id", __LINE__);
+    segment.xfr_int32(&m_instance_name_id);
+    CDB_ATOM_PDB_BITFIELD(segment, m_own_all_nodes, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_modified_by_ace, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_uses_latch_info, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_in_verification_mode, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_eco_skip_vpr, 1);
+    segment.set_member("m_estimate_hle_comb_count", __LINE__);
+    segment.xfr_int32(&m_estimate_hle_comb_count);
+    segment.set_member("m_last_saved_ace_position", __LINE__);
+    segment.xfr_int32(&m_last_saved_ace_position);
+    segment.end_object();
+    if (segment.is_reading()) {
+        // An owning netlist has an id map (filled after reading), a
+        // non-owning one none.
+        if (m_own_all_nodes && m_id_atom_map == nullptr) m_id_atom_map = std::make_shared<ID_ATOM_MAP>();
+        if (!m_own_all_nodes && m_id_atom_map != nullptr && m_id_atom_map.use_count() == 1) m_id_atom_map.reset();
+    }
+}
+
+void CDB_ATOM_NETLIST::serialize(PDB_SEGMENT& segment) { *this << segment; }
+const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NETLIST::pdb_thunk_info() const { return &s_thunk; }
+
+// ---------------------------------------------------------------- hierarchy record, region
+void CDB_ATOM_HIERARCHY::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("CDB_HIERARCHY_BASE", __LINE__);
+    CDB_HIERARCHY_BASE::operator<<(segment);
+    segment.end_object();
+}
+
+void CDB_ATOM_HIERARCHY::serialize(PDB_SEGMENT& segment) { *this << segment; }
+const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_HIERARCHY::pdb_thunk_info() const { return &s_thunk; }
+
+void CDB_ATOM_REGION::operator<<(ANY_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("name_id", __LINE__);
+    segment.xfr_int32(&name_id);
+    segment.set_member("bbox", __LINE__);
+    for (std::uint32_t& value : bbox) segment.xfr_int32(&value);
+    segment.set_member("type", __LINE__);
+    segment.xfr_enum32(&type);
+    segment.end_object();
+}

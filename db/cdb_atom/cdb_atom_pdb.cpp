@@ -1,0 +1,329 @@
+// The stored forms of atoms, terminals and the small records that belong to
+// atoms, one serialiser per class for both directions (the order of the
+// transfers is the stored format), and the persistence operations of the
+// atom classes' virtual interface.
+//
+// Links are stored as object references and come back as the objects the
+// reader made for them, so fanout lists, slot arrays and counters are stored
+// as they are and never rebuilt. What the reader takes from the stream is
+// checked where a bad value could not be held safely: counts go through the
+// collection checks, a port symbol must be of its port namespace and a usage
+// a port type.
+#include <atomic>
+#include <cstdint>
+
+#include "db/cdb_atom/cdb_atom_blackbox.h"
+#include "db/cdb_atom/cdb_atom_boundary_port.h"
+#include "db/cdb_atom/cdb_atom_check.h"
+#include "db/cdb_atom/cdb_atom_logical_port.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_pdb.h"
+#include "db/cdb_atom/cdb_atom_pterm_literal_usage.h"
+#include "db/cdb_atom/cdb_atom_synth_data.h"
+#include "dni/dtrait/dtrait_pdb_archive.h"
+#include "platform/dev/dsym.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/pdb_thunk.h"
+
+#define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_pdb"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
+
+using CDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
+using ANY_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
+
+// A bit-field member: its value goes out, the answer comes back into it.
+#define CDB_ATOM_PDB_BITFIELD(segment, member, width) \
+    (segment).set_member(#member, __LINE__);          \
+    (member) = (segment).xfr_bitfield((member), (width))
+
+// A port symbol, checked to be of its port namespace when read.
+template <class NS>
+void xfr_port_symbol(CDB_SEGMENT& segment, KSYM_SCOPED_SYMBOL<NS>& port) {
+    KSYM sym = port;
+    sym << segment.as<ANY_SEGMENT>();
+    if (segment.is_reading()) {
+        if (!sym.is_null() && sym.get_namespace() != KSYM_SCOPED_SYMBOL<NS>::get_namespace_symbol()) {
+            pdb_internal_error("port symbol \"%s\" is not of the port namespace %s", sym.get_full_name().c_str(),
+                               KSYM_SCOPED_SYMBOL<NS>::get_namespace_symbol().cname());
+        }
+        port = KSYM_SCOPED_SYMBOL<NS>(sym);
+    }
+}
+
+// A constraint counter of an atom: one atomic load when writing, one atomic
+// store of the value read when reading.
+void xfr_counter(CDB_SEGMENT& segment, std::uint32_t& counter) {
+    std::atomic_ref<std::uint32_t> ref(counter);
+    std::uint32_t t = segment.is_reading() ? 0 : ref.load();
+    segment.set_member("t", __LINE__);
+    segment.xfr_int32(&t);
+    if (segment.is_reading()) ref.store(t);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- atoms
+void CDB_ATOM_NODE::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("DTRAIT_ENABLE<CDB_ATOM_NODE>", __LINE__);
+    DTRAIT::DETAIL::pdb_trait_step<CDB_ATOM_NODE>(segment, static_cast<DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE>&>(*this));
+    CDB_ATOM_PDB_BITFIELD(segment, m_wysiwyg, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_user_lcell, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_signal_probe_sink, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_user_inserted, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_powers_up, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_pci_io, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_slow_slew_rate, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_turbo, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_tmp_name, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_atom_info, 1);
+    segment.set_member("m_id", __LINE__);
+    segment.xfr_int32(&m_id);
+    segment.set_member("m_name_id", __LINE__);
+    segment.xfr_int32(&m_name_id);
+    segment.set_member("m_location_index", __LINE__);
+    segment.xfr_int32(&m_location_index);
+    segment.set_member("m_location_x", __LINE__);
+    segment.xfr_float(&m_location_x);
+    segment.set_member("m_location_y", __LINE__);
+    segment.xfr_float(&m_location_y);
+    segment.set_member("m_location_element", __LINE__);
+    segment.xfr_enum16(&m_location_element);
+    segment.set_member("m_netlist", __LINE__);
+    segment.xfr_ptr(m_netlist, CDB_ATOM_NETLIST::s_thunk);
+    segment.set_member("m_fixed_input_count", __LINE__);
+    segment.xfr_int16(&m_fixed_input_count);
+    segment.set_member("m_fixed_output_count", __LINE__);
+    segment.xfr_int16(&m_fixed_output_count);
+    segment.set_member("m_flags", __LINE__);
+    segment.xfr_int32(&m_flags);
+    // The gates inside an atom belong to the gate-level netlist, which has
+    // no stored form: only an atom without gates can be stored, and a stored
+    // list holds none.
+    segment.set_member("m_gate_list", __LINE__);
+    {
+        if (segment.is_writing() && !m_gate_list.empty()) {
+            pdb_internal_error("an atom with %zu synthesis gates cannot be stored (the gate-level netlist is not "
+                               "persisted)",
+                               m_gate_list.size());
+        }
+        std::uint32_t size = 0;
+        segment.xfr_enum32(&size);
+        segment.check_collection_size(size, 1);
+        if (size != 0) pdb_internal_error("a stored atom lists %u synthesis gates, which cannot be read", size);
+        segment.begin_group();
+        segment.m_element_index = 0;
+        segment.set_member("Val", __LINE__);
+        segment.m_element_index = -1;
+        segment.end_group();
+    }
+    segment.set_member("m_atom_bits", __LINE__);
+    m_atom_bits << segment;
+    xfr_counter(segment, m_num_a2c_constraints);
+    xfr_counter(segment, m_num_a2c_port_constraints);
+    segment.set_member("m_fanin", __LINE__);
+    m_fanin << segment;
+    segment.set_member("m_fanout", __LINE__);
+    m_fanout << segment;
+    segment.end_object();
+}
+
+void CDB_ATOM_NODE::serialize(PDB_SEGMENT& segment) { *this << segment; }
+const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_NODE::pdb_thunk_info() const { return &s_thunk; }
+const void* CDB_ATOM_NODE::pdb_this_ptr() const { return this; }
+
+template <>
+void CDB_GEN_BIG_ENUM_FLAG<CDB_ATOM_BITS_ENUM, 56>::operator<<(CDB_SEGMENT& segment) {
+    static_assert(sizeof(m_words) == 8, "the 56 atom bits lie in one 64-bit word");
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_flags", __LINE__);
+    segment.xfr_bytes(m_words, sizeof(m_words));
+    segment.end_object();
+}
+
+void CDB_ATOM_BLACKBOX::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("CDB_ATOM_NODE", __LINE__);
+    CDB_ATOM_NODE::operator<<(segment);
+    segment.set_member("m_input_port_vec", __LINE__);
+    m_input_port_vec << segment;
+    segment.set_member("m_output_port_vec", __LINE__);
+    m_output_port_vec << segment;
+    segment.set_member("m_port_name_vec", __LINE__);
+    m_port_name_vec << segment;
+    segment.set_member("m_block_name", __LINE__);
+    segment.xfr_cstring(m_block_name);
+    segment.set_member("m_parameter_vector", __LINE__);
+    m_parameter_vector << segment;
+    segment.end_object();
+    // The terminal-to-port maps are built again on the next query.
+    if (segment.is_reading()) clear_term_indices();
+}
+
+void CDB_ATOM_BLACKBOX::serialize(PDB_SEGMENT& segment) { *this << segment; }
+const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_BLACKBOX::pdb_thunk_info() const { return &s_thunk; }
+const void* CDB_ATOM_BLACKBOX::pdb_this_ptr() const { return this; }
+
+void CDB_ATOM_BOUNDARY_PORT::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("CDB_ATOM_NODE", __LINE__);
+    CDB_ATOM_NODE::operator<<(segment);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_internal_port, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_top_level_io, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_gnd_port, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_sld_port, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_ocp_port, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_global_port, 1);
+    segment.set_member("m_dup_name_id", __LINE__);
+    segment.xfr_int32(&m_dup_name_id);
+    segment.set_member("m_default_pin_value", __LINE__);
+    segment.xfr_enum32(&m_default_pin_value);
+    segment.end_object();
+}
+
+void CDB_ATOM_BOUNDARY_PORT::serialize(PDB_SEGMENT& segment) { *this << segment; }
+const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_BOUNDARY_PORT::pdb_thunk_info() const { return &s_thunk; }
+const void* CDB_ATOM_BOUNDARY_PORT::pdb_this_ptr() const { return this; }
+
+// ---------------------------------------------------------------- terminals
+CDB_ATOM_ITERM::CDB_ATOM_ITERM()
+    : m_node(nullptr),
+      m_port_usage_set(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()),
+      m_global_type(0),
+      m_invert(false),
+      m_connected(false),
+      m_special_asm_iterm(false),
+      m_connected_to_delay_chain(false),
+      m_has_user_delay_chain(false),
+      m_use_delay_chain(false),
+      m_use_delay_chain_index(0),
+      m_currently_unused_space(0),
+      m_literal_index(0) {}
+
+void CDB_ATOM_ITERM::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("DTRAIT_ENABLE<CDB_ATOM_ITERM>", __LINE__);
+    DTRAIT::DETAIL::pdb_trait_step<CDB_ATOM_ITERM>(segment, *this);
+    segment.set_member("m_node", __LINE__);
+    segment.xfr_ptr(m_node, CDB_ATOM_NODE::s_thunk);
+    segment.set_member("m_source_oterm", __LINE__);
+    segment.xfr_ptr(m_source_oterm, CDB_ATOM_OTERM::s_thunk);
+    segment.set_member("m_prev_fanout", __LINE__);
+    segment.xfr_ptr(m_prev_fanout, s_thunk);
+    segment.set_member("m_next_fanout", __LINE__);
+    segment.xfr_ptr(m_next_fanout, s_thunk);
+    segment.set_member("m_a2c_mapping", __LINE__);
+    m_a2c_mapping << segment;
+    segment.set_member("m_flags", __LINE__);
+    segment.xfr_int32(&m_flags);
+    segment.set_member("KSYM", __LINE__);
+    xfr_port_symbol(segment, m_port_symbol);
+    // The usage: a collection of one element, without a count.
+    segment.set_member("m_port_usage_set", __LINE__);
+    segment.begin_group();
+    segment.m_element_index = 0;
+    segment.set_member("val", __LINE__);
+    segment.xfr_enum32(&m_port_usage_set);
+    segment.m_element_index = -1;
+    segment.end_group();
+    if (segment.is_reading()) {
+        const auto usage = static_cast<std::int64_t>(m_port_usage_set);
+        if (usage < 0 || usage > static_cast<std::int64_t>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>())) {
+            pdb_internal_error("input port usage %lld is not an input port type", static_cast<long long>(usage));
+        }
+    }
+    // The signed 5-bit global type goes out sign-extended; its five bits come back.
+    segment.set_member("m_global_type", __LINE__);
+    {
+        const int global_type = (m_global_type & 0x10u) != 0 ? static_cast<int>(m_global_type) - 32
+                                                             : static_cast<int>(m_global_type);
+        m_global_type = segment.xfr_bitfield(static_cast<unsigned>(global_type), 5) & 0x1Fu;
+    }
+    CDB_ATOM_PDB_BITFIELD(segment, m_invert, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_connected, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_special_asm_iterm, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_connected_to_delay_chain, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_has_user_delay_chain, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_use_delay_chain, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_use_delay_chain_index, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_currently_unused_space, 4);
+    CDB_ATOM_PDB_BITFIELD(segment, m_literal_index, 16);
+    segment.end_object();
+}
+
+CDB_ATOM_OTERM::CDB_ATOM_OTERM()
+    : m_literal_index(0),
+      m_invert(false),
+      m_is_global(false),
+      m_is_auto_global(false),
+      m_row_global(false),
+      m_invert_observable(false),
+      m_pin_to_core_delay(0),
+      m_tmp_name(false),
+      m_is_obs_for_packed_reg(false),
+      m_node(nullptr) {}
+
+void CDB_ATOM_OTERM::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("DTRAIT_ENABLE<CDB_ATOM_OTERM>", __LINE__);
+    DTRAIT::DETAIL::pdb_trait_step<CDB_ATOM_OTERM>(segment, *this);
+    CDB_ATOM_PDB_BITFIELD(segment, m_literal_index, 16);
+    CDB_ATOM_PDB_BITFIELD(segment, m_invert, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_global, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_auto_global, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_row_global, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_invert_observable, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_pin_to_core_delay, 2);
+    CDB_ATOM_PDB_BITFIELD(segment, m_tmp_name, 1);
+    CDB_ATOM_PDB_BITFIELD(segment, m_is_obs_for_packed_reg, 1);
+    segment.set_member("m_node", __LINE__);
+    segment.xfr_ptr(m_node, CDB_ATOM_NODE::s_thunk);
+    segment.set_member("m_first_iterm", __LINE__);
+    segment.xfr_ptr(m_first_iterm, CDB_ATOM_ITERM::s_thunk);
+    segment.set_member("m_last_iterm", __LINE__);
+    segment.xfr_ptr(m_last_iterm, CDB_ATOM_ITERM::s_thunk);
+    segment.set_member("m_a2c_mapping", __LINE__);
+    m_a2c_mapping << segment;
+    segment.set_member("m_flags", __LINE__);
+    segment.xfr_int32(&m_flags);
+    segment.set_member("KSYM", __LINE__);
+    xfr_port_symbol(segment, m_port_symbol);
+    segment.set_member("m_name_id", __LINE__);
+    segment.xfr_int32(&m_name_id);
+    segment.set_member("m_num_non_virtual_fanouts", __LINE__);
+    segment.xfr_int32(&m_num_non_virtual_fanouts);
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- small records
+void CDB_PTERM_LITERAL_USAGE::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_literal_iterm", __LINE__);
+    segment.xfr_ptr(m_literal_iterm, CDB_ATOM_ITERM::s_thunk);
+    CDB_ATOM_PDB_BITFIELD(segment, m_inverted, 1);
+    segment.end_object();
+}
+
+void CDB_ATOM_SYNTH_DATA::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_fanin_delay", __LINE__);
+    segment.xfr_int32(&m_fanin_delay);
+    segment.set_member("m_fanout_delay", __LINE__);
+    segment.xfr_int32(&m_fanout_delay);
+    segment.end_object();
+}
+
+void CDB_ATOM_LOGICAL_PORT::operator<<(CDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_atom_id", __LINE__);
+    segment.xfr_int32(&m_atom_id);
+    segment.set_member("m_port", __LINE__);
+    m_port << segment.as<ANY_SEGMENT>();
+    segment.set_member("m_literal_index", __LINE__);
+    segment.xfr_int16(&m_literal_index);
+    segment.end_object();
+}

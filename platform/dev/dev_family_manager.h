@@ -1,0 +1,47 @@
+// Families and parts of the synthetic device database: names, the family of a
+// part, installation, and the traits of families and parts.
+//
+//     DEV_FAMILY_ENUM f = DEV_FAMILY_MANAGER::get_family_enum_by_string("jadeon");   // DEV_FAMILY_JADEON
+//     DEV_FAMILY_MANAGER::test_trait_of(f, DEV_FAMILY_TRAIT_RCF_SUPPORT);           // true
+//     DEV_PART_MANAGER parts;                                                       // dmgr_utility.h
+//     if (parts.exists_part_enum_by_string("syn_j300_c1")) {
+//         DEV_PART_ENUM p = parts.get_part_enum_by_string("SYN_J300_C1");
+//         parts.get_family_of(p);                                                   // DEV_FAMILY_JADEON
+//     }
+//
+// The tables are fixed: dev_families.def, dev_devices.def and dev_parts.def,
+// and the family traits below. Everything here is a pure lookup and
+// thread-safe.
+#pragma once
+
+#include "platform/dev/dev_fwd.h"
+
+#include <string>
+
+// Traits of families (the suite's numbers).
+enum DEV_FAMILY_TRAIT_ENUM : int {
+    DEV_FAMILY_TRAIT_RCF_SUPPORT = 38,        // routing-constraints files can be written
+    DEV_FAMILY_TRAIT_A2C_BACK_ANNOTATION = 194,  // back-annotation of a fitted design goes through the A2C interface
+};
+
+// Traits of parts (the suite's numbers).
+enum DEV_PART_TRAIT_ENUM : int {
+    DEV_PART_TRAIT_NOT_FOR_COMPILATION = 16,  // the part may not be targeted by a compilation
+};
+
+class DEV_FAMILY_MANAGER {
+public:
+    // The family of that name (ASCII case ignored); DEV_FAMILY_INVALID when none.
+    static DEV_FAMILY_ENUM get_family_enum_by_string(const std::string& name);
+    // The base family of a family: the family a derived family belongs to
+    // (Wyvernel II belongs to Wyvernel); a family of its own answers itself.
+    static DEV_FAMILY_ENUM get_base_family_enum(DEV_FAMILY_ENUM family);
+    static bool test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait);
+};
+
+// The name a user reads for a family ("Jadeon"); "" for a value that is no real family.
+std::string dstr_get_user_string(DEV_FAMILY_ENUM family);
+// The name of a part ("SYN_J300_C1"); "" for a value that is no part.
+std::string dstr_get_part_string(DEV_PART_ENUM part);
+// The family of a device; DEV_FAMILY_INVALID for a value that is no device.
+DEV_FAMILY_ENUM dev_get_family_of_device(DEV_DEVICE_ENUM device);

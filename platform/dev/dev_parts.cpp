@@ -1,0 +1,164 @@
+// The part and family tables of the synthetic device, the die information and
+// the devices the device manager creates.
+#include "platform/dev/dev_family_manager.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dstr.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <strings.h>
+
+namespace {
+
+struct DEV_PART_ROW {
+    DEV_PART_ENUM part;
+    const char* name;
+    DEV_DEVICE_ENUM device;
+    bool installed;
+    unsigned traits;
+};
+constexpr DEV_PART_ROW s_parts[] = {
+#define DEV_PART(name, value, text, device, installed, traits) {name, text, device, installed, traits},
+#include "platform/dev/dev_parts.def"
+#undef DEV_PART
+};
+
+struct DEV_DEVICE_ROW {
+    DEV_DEVICE_ENUM device;
+    DEV_FAMILY_ENUM family;
+};
+constexpr DEV_DEVICE_ROW s_devices[] = {
+#define DEV_DEVICE(name, value, text, family) {name, family},
+#include "platform/dev/dev_devices.def"
+#undef DEV_DEVICE
+};
+
+// Family traits: the families that write routing constraints, and those that
+// back-annotate through the A2C interface.
+bool dev_family_has_trait(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
+    switch (trait) {
+        case DEV_FAMILY_TRAIT_RCF_SUPPORT:
+            return family == DEV_FAMILY_JADEON || family == DEV_FAMILY_BRAMBLERIDGE;
+        case DEV_FAMILY_TRAIT_A2C_BACK_ANNOTATION:
+            return family == DEV_FAMILY_JADEON;
+    }
+    return false;
+}
+
+const DEV_PART_ROW* dev_find_part(DEV_PART_ENUM part) {
+    for (const auto& row : s_parts)
+        if (row.part == part) return &row;
+    return nullptr;
+}
+
+const DEV_PART_ROW* dev_find_part(const std::string& name) {
+    for (const auto& row : s_parts)
+        if (strcasecmp(row.name, name.c_str()) == 0) return &row;
+    return nullptr;
+}
+
+// The devices created by the device manager; they live until the process ends.
+struct DEV_CREATED {
+    std::unique_ptr<DEV_BASIC_INFO> info;
+    std::unique_ptr<DEV_DEVICE> device;
+};
+std::mutex& created_mutex() {
+    static std::mutex* s_mutex = new std::mutex;
+    return *s_mutex;
+}
+std::deque<DEV_CREATED>& created_devices() {
+    static auto* s_devices = new std::deque<DEV_CREATED>;
+    return *s_devices;
+}
+
+}  // namespace
+
+DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_family_enum_by_string(const std::string& name) {
+    return dstr_get_dev_family_enum_by_string(std::string_view(name));
+}
+
+DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_base_family_enum(DEV_FAMILY_ENUM family) {
+    return family == DEV_FAMILY_WYVERNEL_II ? DEV_FAMILY_WYVERNEL : family;
+}
+
+bool DEV_FAMILY_MANAGER::test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
+    return dev_family_has_trait(family, trait);
+}
+
+std::string dstr_get_user_string(DEV_FAMILY_ENUM family) {
+    if (family == DEV_FAMILY_INVALID || family == DEV_FAMILY_GENERIC || family == DEV_FAMILY_MAX) return std::string();
+    const char* name = dstr_get_debug_string(family);
+    return std::string(name) == "<unknown>" ? std::string() : std::string(name);
+}
+
+std::string dstr_get_part_string(DEV_PART_ENUM part) {
+    const DEV_PART_ROW* row = dev_find_part(part);
+    return row != nullptr ? row->name : "";
+}
+
+DEV_FAMILY_ENUM dev_get_family_of_device(DEV_DEVICE_ENUM device) {
+    for (const auto& row : s_devices)
+        if (row.device == device) return row.family;
+    return DEV_FAMILY_INVALID;
+}
+
+bool DEV_PART_MANAGER::exists_part_enum_by_string(const std::string& name) const {
+    return dev_find_part(name) != nullptr;
+}
+
+DEV_PART_ENUM DEV_PART_MANAGER::get_part_enum_by_string(const std::string& name) const {
+    const DEV_PART_ROW* row = dev_find_part(name);
+    return row != nullptr ? row->part : DEV_PART_INVALID;
+}
+
+DEV_FAMILY_ENUM DEV_PART_MANAGER::get_family_of(DEV_PART_ENUM part) const {
+    const DEV_PART_ROW* row = dev_find_part(part);
+    return row != nullptr ? dev_get_family_of_device(row->device) : DEV_FAMILY_INVALID;
+}
+
+DEV_DEVICE_ENUM DEV_PART_MANAGER::get_device_of(DEV_PART_ENUM part) const {
+    const DEV_PART_ROW* row = dev_find_part(part);
+    return row != nullptr ? row->device : DEV_DEVICE_INVALID;
+}
+
+bool DEV_PART_MANAGER::device_is_installed(DEV_DEVICE_ENUM device, DEV_PART_ENUM part, const std::string&) const {
+    const DEV_PART_ROW* row = dev_find_part(part);
+    return row != nullptr && row->device == device && row->installed;
+}
+
+bool DEV_PART_MANAGER::test_part_trait_of(DEV_PART_ENUM part, int trait) const {
+    const DEV_PART_ROW* row = dev_find_part(part);
+    return row != nullptr && trait >= 0 && trait < 32 && (row->traits & (1u << trait)) != 0;
+}
+
+bool DEV_DIE_INFO::load(int part_number, const char*) {
+    if (part_number < 1 || part_number > 8) return false;
+    if (!is_loaded(part_number)) m_loaded.push_back(part_number);
+    return true;
+}
+
+bool DEV_DIE_INFO::is_loaded(int part_number) const {
+    return std::find(m_loaded.begin(), m_loaded.end(), part_number) != m_loaded.end();
+}
+
+const DEV_DEVICE* DMGR_UTILITY::create_device(DEV_PART_ENUM part) {
+    const DEV_PART_ROW* row = dev_find_part(part);
+    if (row == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(created_mutex());
+    DEV_CREATED created;
+    created.info = std::make_unique<DEV_BASIC_INFO>(row->device, row->part);
+    created.device = std::make_unique<DEV_DEVICE>(created.info.get());
+    const DEV_DEVICE* device = created.device.get();
+    created_devices().push_back(std::move(created));
+    set_current_device(device);
+    return device;
+}
+
+const DEV_DEVICE* DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family) {
+    for (const auto& row : s_parts)
+        if (dev_get_family_of_device(row.device) == DEV_FAMILY_MANAGER::get_base_family_enum(family) && row.installed)
+            return create_device(row.part);
+    return nullptr;
+}

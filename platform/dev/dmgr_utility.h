@@ -1,0 +1,96 @@
+// The device manager: which device the running program works on.
+//
+// A program that has opened a project makes its device current; code that
+// depends on the device (the part of a location, the atom types a part
+// supports) asks for it. There is at most one current device per process,
+// and none at start.
+//
+//     DEV_BASIC_INFO info(DEV_DEVICE_SYN_J300, part);
+//     DEV_DEVICE device(&info);
+//     DMGR_UTILITY::set_current_device(&device);
+//     const DEV_DEVICE* d = DMGR_UTILITY::get_current_device();
+//     DEV_PART_ENUM p = d->get_basic_info()->get_part_enum();
+//     DMGR_UTILITY::set_current_device(nullptr);
+//
+// The manager does not own the device: the code that makes a device current
+// clears it again before the device goes away. DEV_PART_MANAGER is the
+// device database's part catalogue; it holds nothing of its own here and is
+// made where a caller needs the parts open for a while.
+#pragma once
+
+#include "platform/dev/dev_fwd.h"
+
+#include <string>
+#include <vector>
+
+// The basic facts of a device: its device and its part.
+class DEV_BASIC_INFO {
+public:
+    DEV_BASIC_INFO(DEV_DEVICE_ENUM device, DEV_PART_ENUM part) : m_device(device), m_part(part) {}
+    // DEV_DEVICE_INVALID (0) means no device.
+    DEV_DEVICE_ENUM get_device_enum() const { return m_device; }
+    DEV_PART_ENUM get_part_enum() const { return m_part; }
+
+private:
+    DEV_DEVICE_ENUM m_device;
+    DEV_PART_ENUM m_part;
+};
+
+// An opened device; its basic information may be missing.
+// The die information of a device: parts of the die's data (numbered by the
+// suite) are loaded on demand. Loading records the part; the synthetic device
+// has data for the parts 1 to 8, others fail to load.
+class DEV_DIE_INFO {
+public:
+    // Loads part `part_number` of the die data (`name`: a named subset, "" for all).
+    bool load(int part_number, const char* name);
+    bool is_loaded(int part_number) const;
+    // The part numbers in the order they were first loaded.
+    const std::vector<int>& get_load_order() const { return m_loaded; }
+
+private:
+    std::vector<int> m_loaded;
+};
+
+class DEV_DEVICE {
+public:
+    explicit DEV_DEVICE(const DEV_BASIC_INFO* info) : m_info(info) {}
+    const DEV_BASIC_INFO* get_basic_info() const { return m_info; }
+    // The die information; never null.
+    DEV_DIE_INFO* get_die_info() const { return &m_die_info; }
+
+private:
+    const DEV_BASIC_INFO* m_info;
+    mutable DEV_DIE_INFO m_die_info;
+};
+
+class DMGR_UTILITY {
+public:
+    // The current device; null when none is current.
+    static const DEV_DEVICE* get_current_device();
+    // Makes `device` current (null: none). Not owned.
+    static void set_current_device(const DEV_DEVICE* device);
+    // Create a device, make it current and keep it until the process ends:
+    // the device of `part`, or the typical (first) part of `family`. Null when
+    // the part or family has no device.
+    static const DEV_DEVICE* create_device(DEV_PART_ENUM part);
+    static const DEV_DEVICE* create_typical_device(DEV_FAMILY_ENUM family);
+};
+
+class DEV_PART_MANAGER {
+public:
+    DEV_PART_MANAGER() = default;
+    DEV_PART_MANAGER(const DEV_PART_MANAGER&) = delete;
+    DEV_PART_MANAGER& operator=(const DEV_PART_MANAGER&) = delete;
+
+    // Part names (dev_parts.def; ASCII case ignored). An unknown name is DEV_PART_INVALID.
+    bool exists_part_enum_by_string(const std::string& name) const;
+    DEV_PART_ENUM get_part_enum_by_string(const std::string& name) const;
+    // The family and device of a part; invalid for a value that is no part.
+    DEV_FAMILY_ENUM get_family_of(DEV_PART_ENUM part) const;
+    DEV_DEVICE_ENUM get_device_of(DEV_PART_ENUM part) const;
+    // Whether the data of `part` of `device` (`name`: a package subset, "" for any) is installed.
+    bool device_is_installed(DEV_DEVICE_ENUM device, DEV_PART_ENUM part, const std::string& name) const;
+    // Whether the part carries part trait `trait` (DEV_PART_TRAIT_ENUM values).
+    bool test_part_trait_of(DEV_PART_ENUM part, int trait) const;
+};

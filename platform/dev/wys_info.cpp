@@ -1,0 +1,31 @@
+// WYSIWYG type names, lowered once from the WYSIWYG table.
+#include "platform/dev/wys_info.h"
+
+#include <cctype>
+#include <string>
+#include <unordered_map>
+
+#include "platform/dev/dev_name_rows.h"
+
+namespace {
+
+const std::unordered_map<int, std::string>& names() {
+    // Never destroyed: static destructors of other libraries may still ask.
+    static const auto* s_names = [] {
+        auto* map = new std::unordered_map<int, std::string>();
+        for (const DEV_NAME_ROW& row : dev_wysiwyg_type_rows) {
+            std::string name = row.text;
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            map->emplace(row.value, std::move(name));
+        }
+        return map;
+    }();
+    return *s_names;
+}
+
+}  // namespace
+
+const char* WYS_INFO::get_string_name(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM) {
+    const auto it = names().find(static_cast<int>(type));
+    return it != names().end() ? it->second.c_str() : "";
+}

@@ -1,0 +1,92 @@
+// The memory atom of the synthetic device family (see fam_ram_atom.h).
+#include "platform/fam/fam_ram_atom.h"
+
+#include <cstdio>
+#include <memory>
+#include <typeinfo>
+
+#include "db/cdb_atom/cdb_atom_visitor.h"
+#include "platform/dev/cdb_atom_db_view.h"
+#include "platform/fio/fio_file_system.h"
+#include "platform/pdb/pdb_stl.h"
+
+namespace {
+
+// The file's bytes; false when it cannot be read.
+bool fam_read_file(std::string const& path, std::string& bytes) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FIO_FILE_SYSTEM::fopen(path, "rb"), &std::fclose);
+    if (!file) return false;
+    std::string read;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) read.append(buffer, n);
+    if (std::ferror(file.get()) != 0) return false;
+    bytes = std::move(read);
+    return true;
+}
+
+}  // namespace
+
+const PDB_CLASS_THUNK<FAM_RAM_ATOM> FAM_RAM_ATOM::s_thunk(&CDB_ATOM_NODE::s_thunk, 0xFA3A0001u, false, true,
+                                                          typeid(FAM_RAM_ATOM), sizeof(FAM_RAM_ATOM), "FAM",
+                                                          "platform/fam/fam_ram_atom", __LINE__);
+
+FAM_RAM_ATOM::FAM_RAM_ATOM() = default;
+
+FAM_RAM_ATOM::FAM_RAM_ATOM(bool is_lutram, std::string mif_file)
+    : CDB_ATOM_NODE(0, 0), m_is_lutram(is_lutram), m_mif_file(std::move(mif_file)) {}
+
+void FAM_RAM_ATOM::serialize(PDB_SEGMENT& segment) { *this << segment.as<PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>>(); }
+const PDB_VIRTUAL_THUNK_INFO* FAM_RAM_ATOM::pdb_thunk_info() const { return &s_thunk; }
+const void* FAM_RAM_ATOM::pdb_this_ptr() const { return this; }
+
+void FAM_RAM_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("CDB_ATOM_NODE", __LINE__);
+    CDB_ATOM_NODE::operator<<(segment);
+    segment.set_member("m_is_lutram", __LINE__);
+    segment.xfr_bool(&m_is_lutram);
+    segment.set_member("m_mif_file", __LINE__);
+    m_mif_file << segment;
+    segment.set_member("m_init_contents", __LINE__);
+    m_init_contents << segment;
+    segment.end_object();
+}
+
+void FAM_RAM_ATOM::clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) {
+    auto* clone = new FAM_RAM_ATOM(m_is_lutram, m_mif_file);
+    clone->m_init_contents = m_init_contents;
+    *result = clone;
+}
+
+bool FAM_RAM_ATOM::is_active_high(DB_INPUT_PORT_TYPE) const { return true; }
+bool FAM_RAM_ATOM::has_tie_off_vcc(DB_INPUT_PORT_TYPE) const { return true; }
+bool FAM_RAM_ATOM::has_tie_off_gnd(DB_INPUT_PORT_TYPE) const { return true; }
+bool FAM_RAM_ATOM::has_programmable_invert(DB_INPUT_PORT_TYPE) const { return false; }
+bool FAM_RAM_ATOM::floats_high(DB_INPUT_PORT_TYPE) const { return false; }
+bool FAM_RAM_ATOM::float_has_programmable_invert(DB_INPUT_PORT_TYPE) const { return false; }
+bool FAM_RAM_ATOM::is_observable(DB_OUTPUT_PORT_TYPE) const { return false; }
+CDB_ATOM_TYPE FAM_RAM_ATOM::get_atom_type() const { return CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM; }
+CDB_ATOM_BASIC_TYPE FAM_RAM_ATOM::get_basic_type() const { return CDB_ATOM_BASIC_RAM_ENUM; }
+CDB_ATOM_OTERM* FAM_RAM_ATOM::get_preferred_oterm() { return get_single_oterm(true); }
+void FAM_RAM_ATOM::accept_visitor(CDB_ATOM_VISITOR* visitor) { visitor->default_visit(this); }
+
+const CDB_ATOM_NODE::ATOM_BITS& FAM_RAM_ATOM::get_legal_bits() const {
+    static const ATOM_BITS s_bits;  // a RAM carries no atom bits
+    return s_bits;
+}
+
+bool FAM_RAM_ATOM::on_reconfig(CDB_RECONFIG_INFO* info) {
+    if (info == nullptr || info->get_kind() != CDB_RECONFIG_INFO::MIF_UPDATE) return false;
+    if (m_mif_file.empty()) {
+        info->set_mif_file_usage(CDB_RECONFIG_INFO::MIF_NOT_USED);
+        return false;
+    }
+    std::string const own = FIO_PATH(info->get_project_dir().text(), m_mif_file).fullpath();
+    if (own != FIO_PATH(info->get_mif_file_path()).fullpath()) {
+        info->set_mif_file_usage(CDB_RECONFIG_INFO::MIF_NOT_USED);
+        return false;
+    }
+    info->set_mif_file_usage(CDB_RECONFIG_INFO::MIF_USED);
+    return fam_read_file(info->get_mif_file_path(), m_init_contents);
+}

@@ -1,0 +1,83 @@
+// FAM_RAM_ATOM: the memory atom of the synthetic device family, a RAM block
+// (or a RAM built from logic cells, a "LUT RAM") whose contents come from a
+// memory-initialisation file.
+//
+// Model
+// -----
+// A RAM atom knows the memory-initialisation file it was compiled with, as
+// the design named it (a name relative to the project directory, or an
+// absolute path), and the contents it holds (the file's bytes as last taken).
+// When it is offered a file (on_reconfig with a CDB_RECONFIG_INFO of kind 0)
+// it resolves its own file name against the request's project directory;
+// when that is the offered file's full path it reads the file, keeps its
+// bytes, records MIF_USED and answers true; a file it does not use is
+// MIF_NOT_USED and false; a file it uses but cannot read is MIF_USED and
+// false (the old contents stay).
+//
+//     auto* ram = new FAM_RAM_ATOM(false, "rom.mif");   // a RAM block
+//     netlist.add_node(ram);
+//     CDB_RECONFIG_INFO info(FIO_PATH(dir, "rom.mif").fullpath(), FIO_PATH(dir), netlist.get_namespace());
+//     if (ram->on_reconfig(&info)) use(ram->get_init_contents());
+//
+// The atom is persisted with the atom netlist (its own persistence entry,
+// registered when this library loads), so that a stored netlist holding RAM
+// atoms reads back in any program that links this library.
+#pragma once
+
+#include <string>
+
+#include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_pdb.h"
+#include "platform/fam/cdb_reconfig_info.h"
+#include "platform/pdb/pdb_thunk.h"
+
+class FAM_RAM_ATOM : public CDB_ATOM_NODE {
+public:
+    // The atom as read back from storage.
+    FAM_RAM_ATOM();
+    // A RAM block (`is_lutram` false) or a LUT RAM with its file name.
+    FAM_RAM_ATOM(bool is_lutram, std::string mif_file);
+
+    using CDB_ATOM_NODE::float_has_programmable_invert;
+    using CDB_ATOM_NODE::floats_high;
+    using CDB_ATOM_NODE::has_programmable_invert;
+    using CDB_ATOM_NODE::has_tie_off_gnd;
+    using CDB_ATOM_NODE::has_tie_off_vcc;
+    using CDB_ATOM_NODE::is_active_high;
+    using CDB_ATOM_NODE::is_observable;
+
+    std::string const& get_mif_file() const { return m_mif_file; }
+    void set_mif_file(std::string mif_file) { m_mif_file = std::move(mif_file); }
+    // The bytes of the file as last taken; empty before.
+    std::string const& get_init_contents() const { return m_init_contents; }
+
+    // ---- the atom's virtual operations
+    void serialize(PDB_SEGMENT& segment) override;
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    const void* pdb_this_ptr() const override;
+    void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) override;
+    bool is_active_high(DB_INPUT_PORT_TYPE type) const override;
+    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE type) const override;
+    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE type) const override;
+    bool has_programmable_invert(DB_INPUT_PORT_TYPE type) const override;
+    bool floats_high(DB_INPUT_PORT_TYPE type) const override;
+    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE type) const override;
+    bool is_observable(DB_OUTPUT_PORT_TYPE type) const override;
+    CDB_ATOM_TYPE get_atom_type() const override;
+    CDB_ATOM_BASIC_TYPE get_basic_type() const override;
+    CDB_ATOM_OTERM* get_preferred_oterm() override;
+    void accept_visitor(CDB_ATOM_VISITOR* visitor) override;
+    const ATOM_BITS& get_legal_bits() const override;
+    bool is_ram() const override { return !m_is_lutram; }
+    bool is_lutram() const override { return m_is_lutram; }
+    bool on_reconfig(CDB_RECONFIG_INFO* info) override;
+
+    // The stored form: the atom part, then the file name, the contents and the kind.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FAM_RAM_ATOM> s_thunk;
+
+private:
+    bool m_is_lutram = false;
+    std::string m_mif_file;
+    std::string m_init_contents;
+};

@@ -1,0 +1,24 @@
+// The suite's process environment as the system's programs ask for it:
+// whether the process runs inside the suite's graphical host, and the
+// directory of the project the process works on.
+//
+//     FIO_PATH dir(gen_get_project_dir_path());   // the open project's directory
+//     if (gen_get_is_qt()) ...                     // false in a command-line program
+//
+// The project directory is that of the project open in the project manager
+// (ACF_MANAGER, platform/acf); "" when none is open, which names the current
+// directory to callers that resolve relative paths against it.
+//
+// Thread-safe.
+#pragma once
+
+#include <string>
+
+// Whether the process runs inside the graphical host (false until set).
+bool gen_get_is_qt();
+// Sets the answer of gen_get_is_qt (the graphical host does, at start);
+// returns the previous one.
+bool gen_set_is_qt(bool is_qt);
+
+// The directory of the open project; "" when no project is open.
+std::string gen_get_project_dir_path();

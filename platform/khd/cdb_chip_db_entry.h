@@ -1,0 +1,52 @@
+// The chip entry of a compiled design: the target chip (name and device), the
+// device name, families and part the design was compiled for, and the
+// design's top-level atom netlist.
+//
+//     CDB_CHIP_DB_ENTRY entry("top", "SYN_J300_C1");     // chip "top", device of part SYN_J300_C1
+//     entry.get_chip()->get_device();                   // DEV_DEVICE_SYN_J300
+//     entry.set_user_family_enum(DEV_FAMILY_JADEON);
+//     entry.get_atom_netlist();                         // the top partition's netlist, or null
+//
+// The entry owns its chip; it does not own the netlist (the design database's
+// top partition does). One thread uses an entry.
+#pragma once
+
+#include "platform/dev/dev_fwd.h"
+#include "platform/hdb/hdb_namespace.h"
+
+#include <memory>
+#include <string>
+
+class CDB_ATOM_NETLIST;
+
+class CDB_CHIP_DB_ENTRY {
+ public:
+  // The chip's device is the device of the part named `device_name`
+  // (DEV_DEVICE_INVALID when the name is no known part).
+  CDB_CHIP_DB_ENTRY(std::string chip_name, std::string device_name);
+  ~CDB_CHIP_DB_ENTRY();
+  CDB_CHIP_DB_ENTRY(CDB_CHIP_DB_ENTRY const&) = delete;
+  CDB_CHIP_DB_ENTRY& operator=(CDB_CHIP_DB_ENTRY const&) = delete;
+
+  HDB_CHIP* get_chip() const { return m_chip.get(); }
+  // The device (part) name the design was compiled for.
+  const std::string& get_device_name() const { return m_device_name; }
+
+  DEV_FAMILY_ENUM get_user_family_enum() const { return m_user_family; }
+  void set_user_family_enum(DEV_FAMILY_ENUM family) { m_user_family = family; }
+  DEV_FAMILY_ENUM get_base_family_enum() const { return m_base_family; }
+  void set_base_family_enum(DEV_FAMILY_ENUM family) { m_base_family = family; }
+  DEV_PART_ENUM get_part_enum() const { return m_part; }
+  void set_part_enum(DEV_PART_ENUM part) { m_part = part; }
+
+  CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist; }
+  void set_atom_netlist(CDB_ATOM_NETLIST* netlist) { m_netlist = netlist; }
+
+ private:
+  std::unique_ptr<HDB_CHIP> m_chip;
+  std::string m_device_name;
+  DEV_FAMILY_ENUM m_user_family = DEV_FAMILY_INVALID;
+  DEV_FAMILY_ENUM m_base_family = DEV_FAMILY_INVALID;
+  DEV_PART_ENUM m_part = DEV_PART_INVALID;
+  CDB_ATOM_NETLIST* m_netlist = nullptr;
+};

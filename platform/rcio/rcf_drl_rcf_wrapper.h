@@ -1,0 +1,60 @@
+// The routing-constraints library (routing_constraints_io): reads and writes
+// routing-constraints files (".rcf") of a compiled design. Programs find it by
+// name at run time (thr_drl_load("routing_constraints_io")) and make its one
+// object through the two C entry points below:
+//
+//     THR_DRL_LIBRARY* lib = thr_drl_load("routing_constraints_io");
+//     auto factory = reinterpret_cast<RCF_DRL_RCF_WRAPPER_FACTORY_FN>(
+//         thr_drl_find_function(lib, "rcf_drl_rcf_wrapper_factory"));
+//     auto destroy = reinterpret_cast<RCF_DRL_RCF_WRAPPER_DELETE_FN>(
+//         thr_drl_find_function(lib, "rcf_drl_rcf_wrapper_delete"));
+//     RCF_DRL_RCF_WRAPPER* rcf = factory();
+//     rcf->setup(chip_entry, 0);
+//     if (rcf->prepare_routing_constraints(netlist, 0, 2) &&
+//         rcf->write_all_routing_constraints_to_file(path, false, 0, netlist, 0))
+//         rcf->record_file(1, path);
+//     destroy(rcf);
+//
+// File format (text, one "key=value" per line, '#' lines are comments):
+//
+//     # routing constraints
+//     chip=top                 the chip entry's chip name
+//     device=SYN_J300_C1       the device the design was compiled for
+//     atoms=42                 atoms of the top-level netlist
+//     vkm=0                    1 when written for a VKM netlist
+//
+// Readers skip keys they do not know, so later sections (the routing of each
+// net) can be added without breaking them. Writing replaces the file only once
+// it is written whole; a path that cannot be written answers false.
+//
+// One wrapper belongs to one thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CDB_CHIP_DB_ENTRY;
+class CDB_ATOM_NETLIST;
+
+class RCF_DRL_RCF_WRAPPER {
+ public:
+  virtual ~RCF_DRL_RCF_WRAPPER() = default;
+  // Sets the wrapper up for a chip entry (`mode` 0: write).
+  virtual void setup(const CDB_CHIP_DB_ENTRY* chip_entry, int mode) = 0;
+  // The file written when the caller names none: "<chip>.rcf" in the current directory.
+  virtual std::string get_default_file_name() const = 0;
+  // Collects the constraints of `netlist`; false for a null netlist or before setup.
+  virtual bool prepare_routing_constraints(const CDB_ATOM_NETLIST* netlist, int vkm, int level) = 0;
+  // Writes what was prepared to `path`; false when nothing was prepared or it cannot be written.
+  virtual bool write_all_routing_constraints_to_file(const std::string& path, bool vkm, int flags,
+                                                     const CDB_ATOM_NETLIST* netlist, int options) = 0;
+  // Records a file the caller wrote through the wrapper (`kind` 1: routing constraints).
+  virtual void record_file(int kind, const std::string& path) = 0;
+  virtual std::vector<std::string> get_recorded_files() const = 0;
+};
+
+using RCF_DRL_RCF_WRAPPER_FACTORY_FN = RCF_DRL_RCF_WRAPPER* (*)();
+using RCF_DRL_RCF_WRAPPER_DELETE_FN = void (*)(RCF_DRL_RCF_WRAPPER*);
+
+extern "C" RCF_DRL_RCF_WRAPPER* rcf_drl_rcf_wrapper_factory();
+extern "C" void rcf_drl_rcf_wrapper_delete(RCF_DRL_RCF_WRAPPER* wrapper);
