@@ -31,19 +31,7 @@ void check_delay_chain_type(DB_DELAY_CHAIN_TYPE type) {
 
 // ---------------------------------------------------------------- construction
 CDB_ATOM_ITERM::CDB_ATOM_ITERM(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type)
-    : m_node(atom),
-      m_port_symbol(dsym_enum_to_symbol(type)),
-      m_port_usage_set(type),
-      m_global_type(0),
-      m_invert(false),
-      m_connected(false),
-      m_special_asm_iterm(false),
-      m_connected_to_delay_chain(false),
-      m_has_user_delay_chain(false),
-      m_use_delay_chain(false),
-      m_use_delay_chain_index(0),
-      m_currently_unused_space(0),
-      m_literal_index(0) {
+    : m_node(atom), m_port_symbol(dsym_enum_to_symbol(type)), m_port_usage_set(type) {
     init_virtual_flag();
 }
 

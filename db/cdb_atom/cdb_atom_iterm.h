@@ -206,7 +206,7 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     void init_virtual_flag();
 
     bool m_is_virtual = false;
-    CDB_ATOM_NODE* m_node;
+    CDB_ATOM_NODE* m_node = nullptr;
     CDB_ATOM_OTERM* m_source_oterm = nullptr;
     CDB_ATOM_ITERM* m_prev_fanout = nullptr;
     CDB_ATOM_ITERM* m_next_fanout = nullptr;
@@ -214,16 +214,16 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     std::uint32_t m_flags = 0;
     PORT_SYMBOL m_port_symbol;
     DB_INPUT_PORT_TYPE m_port_usage_set;
-    unsigned m_global_type : 5;
-    unsigned m_invert : 1;
-    unsigned m_connected : 1;
-    unsigned m_special_asm_iterm : 1;
-    unsigned m_connected_to_delay_chain : 1;
-    unsigned m_has_user_delay_chain : 1;
-    unsigned m_use_delay_chain : 1;
-    unsigned m_use_delay_chain_index : 1;
-    unsigned m_currently_unused_space : 4;
-    unsigned m_literal_index : 16;
+    unsigned m_global_type : 5 = 0;
+    unsigned m_invert : 1 = 0;
+    unsigned m_connected : 1 = 0;
+    unsigned m_special_asm_iterm : 1 = 0;
+    unsigned m_connected_to_delay_chain : 1 = 0;
+    unsigned m_has_user_delay_chain : 1 = 0;
+    unsigned m_use_delay_chain : 1 = 0;
+    unsigned m_use_delay_chain_index : 1 = 0;
+    unsigned m_currently_unused_space : 4 = 0;
+    unsigned m_literal_index : 16 = 0;
 };
 
 // LUT-mask absorption of an input inversion. For an input `iterm` (used as

@@ -34,17 +34,7 @@ CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type)
     : CDB_ATOM_OTERM(atom, dsym_enum_to_symbol(type)) {}
 
 CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port)
-    : m_literal_index(0),
-      m_invert(false),
-      m_is_global(false),
-      m_is_auto_global(false),
-      m_row_global(false),
-      m_invert_observable(false),
-      m_pin_to_core_delay(0),
-      m_tmp_name(false),
-      m_is_obs_for_packed_reg(false),
-      m_node(atom),
-      m_port_symbol(port) {
+    : m_node(atom), m_port_symbol(port) {
     check_is_modifiable_or_die_header();
     init_virtual_flag();
 }

@@ -246,16 +246,16 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     void copy_fields_to(CDB_ATOM_OTERM* clone) const;
 
     bool m_is_virtual = false;
-    unsigned m_literal_index : 16;
-    unsigned m_invert : 1;
-    unsigned m_is_global : 1;
-    unsigned m_is_auto_global : 1;
-    unsigned m_row_global : 1;
-    unsigned m_invert_observable : 1;
-    unsigned m_pin_to_core_delay : 2;
-    unsigned m_tmp_name : 1;
-    unsigned m_is_obs_for_packed_reg : 1;
-    CDB_ATOM_NODE* m_node;
+    unsigned m_literal_index : 16 = 0;
+    unsigned m_invert : 1 = 0;
+    unsigned m_is_global : 1 = 0;
+    unsigned m_is_auto_global : 1 = 0;
+    unsigned m_row_global : 1 = 0;
+    unsigned m_invert_observable : 1 = 0;
+    unsigned m_pin_to_core_delay : 2 = 0;
+    unsigned m_tmp_name : 1 = 0;
+    unsigned m_is_obs_for_packed_reg : 1 = 0;
+    CDB_ATOM_NODE* m_node = nullptr;
     CDB_ATOM_ITERM* m_first_iterm = nullptr;
     CDB_ATOM_ITERM* m_last_iterm = nullptr;
     KTL_TINY_VECTOR<KSYM> m_a2c_mapping;

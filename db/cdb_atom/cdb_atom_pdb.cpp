@@ -190,19 +190,7 @@ const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_BOUNDARY_PORT::pdb_thunk_info() const { r
 const void* CDB_ATOM_BOUNDARY_PORT::pdb_this_ptr() const { return this; }
 
 // ---------------------------------------------------------------- terminals
-CDB_ATOM_ITERM::CDB_ATOM_ITERM()
-    : m_node(nullptr),
-      m_port_usage_set(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()),
-      m_global_type(0),
-      m_invert(false),
-      m_connected(false),
-      m_special_asm_iterm(false),
-      m_connected_to_delay_chain(false),
-      m_has_user_delay_chain(false),
-      m_use_delay_chain(false),
-      m_use_delay_chain_index(0),
-      m_currently_unused_space(0),
-      m_literal_index(0) {}
+CDB_ATOM_ITERM::CDB_ATOM_ITERM() : m_port_usage_set(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()) {}
 
 void CDB_ATOM_ITERM::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
@@ -255,17 +243,7 @@ void CDB_ATOM_ITERM::operator<<(CDB_SEGMENT& segment) {
     segment.end_object();
 }
 
-CDB_ATOM_OTERM::CDB_ATOM_OTERM()
-    : m_literal_index(0),
-      m_invert(false),
-      m_is_global(false),
-      m_is_auto_global(false),
-      m_row_global(false),
-      m_invert_observable(false),
-      m_pin_to_core_delay(0),
-      m_tmp_name(false),
-      m_is_obs_for_packed_reg(false),
-      m_node(nullptr) {}
+CDB_ATOM_OTERM::CDB_ATOM_OTERM() = default;
 
 void CDB_ATOM_OTERM::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);

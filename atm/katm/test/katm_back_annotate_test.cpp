@@ -76,10 +76,11 @@ TEST_F(KatmBackAnnotate, AssignmentLibraryAnswersGiveTheirMessages) {
     msg_capture_clear();
     EXPECT_EQ(katm_back_annotate(fw->get_facade(), "pin_device", c.rcf, false), c.result) << c.id;
     EXPECT_EQ(posted_ids(), std::vector<unsigned>{c.id});
-    if (c.id == 39016)
+    if (c.id == 39016) {
       EXPECT_EQ(posted_text(39016),
                 "Run Fitter (velmora_fit) before running Compiler Database Interface (design_db_tool) with "
                 "--back_annotate option");
+    }
   }
   // The project is named to the library by its directory, revision, name and program.
   const auto calls = asl_stand_in_calls();

@@ -257,7 +257,7 @@ TEST(CdbAtomCheckNetlist, WalkVisitsSourcesBeforeFanoutsDepthFirst) {
 
 // A chain pin -> n atoms -> po, checked on a thread with a small stack.
 struct DEEP_CHAIN_RUN {
-    CDB_ATOM_NETLIST* netlist;
+    CDB_ATOM_NETLIST* netlist = nullptr;
     bool ok = false;
     bool died = false;
     std::string text;
@@ -291,7 +291,8 @@ TEST(CdbAtomCheckNetlist, DeepChainIsCheckedOnASmallStack) {
     netlist.add_node(po);
     po->add_in(source);
 
-    DEEP_CHAIN_RUN run{&netlist};
+    DEEP_CHAIN_RUN run;
+    run.netlist = &netlist;
     THR_THREAD* thread = thr_thread_create(&run_check_netlist, &run, 256 * 1024);
     thr_thread_join(thread);
     EXPECT_FALSE(run.died);

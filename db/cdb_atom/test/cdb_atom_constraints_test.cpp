@@ -125,7 +125,7 @@ TEST_F(CdbAtomConstraints, DumpWritesEachConstraintAsTwoLines) {
     TEST_ATOM* ff = make_ff();
     const CDB_ATOM_NODE* atom = ff;
     const CDB_ATOM_ITERM* d = in(ff, DB_IPORT_DATAIN);
-    CDB_CONSTRAINT plain = store.create_constraint(constraint_type("plain"), {});
+    store.create_constraint(constraint_type("plain"), {});
     CDB_CONSTRAINT full = store.create_constraint(constraint_type("full"), {"to", "from"});
     full.set_text("why");
     full.set_number(-7);

@@ -176,8 +176,12 @@ TEST(CdbAtomFactory, BoundaryPortsByDirection) {
         EXPECT_EQ(port->get_hpath(), "top|" + name);
         EXPECT_EQ(port->get_input_count() > 0 && port->get_input_term(0) != nullptr, k.has_iterm);
         EXPECT_EQ(port->get_output_count() > 0 && port->get_output_term(0) != nullptr, k.has_oterm);
-        if (k.has_iterm) EXPECT_EQ(port_in(port), port->get_input_term(0));
-        if (k.has_oterm) EXPECT_EQ(port_out(port), port->get_output_term(0));
+        if (k.has_iterm) {
+            EXPECT_EQ(port_in(port), port->get_input_term(0));
+        }
+        if (k.has_oterm) {
+            EXPECT_EQ(port_out(port), port->get_output_term(0));
+        }
         EXPECT_EQ(factory.get_netlist()->get_boundary_port(name), port);
     }
 }
