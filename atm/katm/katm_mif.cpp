@@ -129,7 +129,12 @@ bool katm_update_mif_files_khd() {
             sf->set_time_stamp(now);
             sf->set_md5_digest(FLOW_FILE_UTIL::get_instance().get_md5_digest_on_disk(sf, true));
             bool found = false;
-            report->add_sub_msg(MSG_KATM::I::PROCESSED_MIF_CONTENT(sf->get_fullpath(project_dir, found)));
+            MSG_I* const content = MSG_KATM::I::PROCESSED_MIF_CONTENT(sf->get_fullpath(project_dir, found));
+            if (content != nullptr) {
+                const std::string& name = sf->get_unmodified_filename();
+                content->set_text_location(MSG_TEXT_LOCATION_SCHEMA(name, 0, 0), name, "", "");
+            }
+            report->add_sub_msg(content);
         }
         katm_post(report);
     }

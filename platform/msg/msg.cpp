@@ -51,6 +51,12 @@ void MSG_BASE::add_sub_msg(MSG_BASE* sub) {
   if (sub != nullptr) m_sub_msgs.emplace_back(sub);
 }
 
+void MSG_BASE::set_text_location(MSG_TEXT_LOCATION_SCHEMA schema, std::string name, std::string entity,
+                                 std::string instance) {
+  m_location = std::make_unique<MSG_TEXT_LOCATION>(
+      MSG_TEXT_LOCATION{std::move(schema), std::move(name), std::move(entity), std::move(instance)});
+}
+
 std::string MSG_BASE::get_trailer() const {
   return m_trailer_size == 0 ? std::string() : m_text.substr(m_text.size() - m_trailer_size + 1);
 }
@@ -70,6 +76,7 @@ MSG_CAPTURED_MESSAGE msg_make_record(MSG_BASE const& msg, std::string* lines, in
   record.user_text = msg.get_user_text();
   record.report = msg.get_report() != nullptr ? msg.get_report()->get_name() : std::string();
   record.flag = msg.get_flag();
+  if (MSG_TEXT_LOCATION const* location = msg.get_text_location()) record.location = *location;
   lines->append(size_t(depth) * 4, ' ');
   lines->append(msg_kind_name(record.kind));
   if (record.id != 0) lines->append(" (" + std::to_string(record.id) + ")");

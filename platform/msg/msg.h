@@ -52,6 +52,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,27 @@ class MSG_REPORT {
 };
 
 // ---------------------------------------------------------------- message objects
+// Where in a text file a message points: the file's name, a line and a
+// column (0 when the message names the whole file).
+struct MSG_TEXT_LOCATION_SCHEMA {
+  MSG_TEXT_LOCATION_SCHEMA() = default;
+  MSG_TEXT_LOCATION_SCHEMA(std::string file, int line, int column)
+      : m_file(std::move(file)), m_line(line), m_column(column) {}
+  std::string m_file;
+  int m_line = 0;
+  int m_column = 0;
+};
+
+// A message's text location: the place, the name it is shown under and two
+// further texts (the source's design entity and its instance; empty when the
+// place is a file as a whole).
+struct MSG_TEXT_LOCATION {
+  MSG_TEXT_LOCATION_SCHEMA m_schema;
+  std::string m_name;
+  std::string m_entity;
+  std::string m_instance;
+};
+
 class MSG_BASE {
  public:
   explicit MSG_BASE(MSG_KIND kind, MSG_REPORT* report = nullptr);
@@ -96,6 +118,12 @@ class MSG_BASE {
 
   // Takes ownership of `sub` (null is ignored).
   void add_sub_msg(MSG_BASE* sub);
+
+  // The text location shown with the message (replaces one set before).
+  void set_text_location(MSG_TEXT_LOCATION_SCHEMA schema, std::string name, std::string entity,
+                         std::string instance);
+  // The text location; null when none was set.
+  MSG_TEXT_LOCATION const* get_text_location() const { return m_location.get(); }
   std::vector<std::unique_ptr<MSG_BASE>> const& get_sub_msgs() const { return m_sub_msgs; }
 
   unsigned get_id() const { return m_id; }
@@ -130,6 +158,7 @@ class MSG_BASE {
   std::string m_text;
   size_t m_trailer_size = 0;  // "/..." at the end of m_text, 0 when none
   std::vector<std::unique_ptr<MSG_BASE>> m_sub_msgs;
+  std::unique_ptr<MSG_TEXT_LOCATION> m_location;
 };
 
 // The base of postable messages.
@@ -284,6 +313,7 @@ struct MSG_CAPTURED_MESSAGE {
   std::string report;     // the report's name; empty without report
   bool flag = true;
   std::vector<MSG_CAPTURED_MESSAGE> sub_messages;
+  std::optional<MSG_TEXT_LOCATION> location;  // the text location, when one was set
 };
 std::vector<MSG_CAPTURED_MESSAGE> msg_capture_messages();
 void msg_capture_clear();

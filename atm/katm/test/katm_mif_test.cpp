@@ -237,6 +237,19 @@ TEST_F(KatmMifDesign, UpdateReportsSortedUniqueFilesWithDigestsAndOneTimeStamp) 
                       "Processed the following Memory Initialization File(s)",
                       "  Processed Memory Initialization File " + a,
                       "  Processed Memory Initialization File " + z}));
+        // Each processed file points at the file as the design names it.
+        auto const messages = msg_capture_messages();
+        ASSERT_EQ(messages.back().sub_messages.size(), 2u);
+        std::vector<std::string> located;
+        for (MSG_CAPTURED_MESSAGE const& sub : messages.back().sub_messages) {
+            ASSERT_TRUE(sub.location.has_value());
+            EXPECT_EQ(sub.location->m_name, sub.location->m_schema.m_file);
+            EXPECT_EQ(sub.location->m_schema.m_line, 0);
+            EXPECT_EQ(sub.location->m_schema.m_column, 0);
+            EXPECT_TRUE(sub.location->m_entity.empty() && sub.location->m_instance.empty());
+            located.push_back(sub.location->m_schema.m_file);
+        }
+        EXPECT_EQ(located, (std::vector<std::string>{a, "z.mif"}));
         KATM_MIF_FILE_LIST const expected{{a, sf_a}, {z, sf_z}};
         EXPECT_EQ(KATM_FRAMEWORK::instance()->m_processed_mif_files, expected);
         EXPECT_EQ(U2B2_DIRECTOR::get_runs().size(), 1u);
