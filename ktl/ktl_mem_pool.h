@@ -164,12 +164,34 @@ public:
         append(chunk);
     }
 
-    // The chunk size of a standard chunk made from the current chunk size: the
-    // size rounded up to the allocator's 16-byte granule (powers of two from 512
-    // on are their own size class).
+    // The real size of a standard chunk made from the current chunk size B:
+    // B rounded up by the allocator's size classes (a multiple of 16 up to
+    // 256, of 32 up to 512, of 64 up to 768, of 128 up to 1536, of 256 up to
+    // 3328, then 4096; above that the larger classes), so that a chunk fills
+    // the allocator's piece exactly.
     static std::uint32_t size_class(std::uint32_t n) noexcept {
-        const std::uint64_t r = (static_cast<std::uint64_t>(n) + 15u) & ~std::uint64_t{15};
-        return r > UINT32_MAX ? (UINT32_MAX & ~std::uint32_t{15}) : static_cast<std::uint32_t>(r);
+        auto up = [](std::uint64_t b, std::uint64_t k) { return (b + k - 1) / k * k; };
+        const std::uint64_t b = n;
+        std::uint64_t r;
+        if (b <= 8) r = 8;
+        else if (b <= 256) r = up(b, 16);
+        else if (b <= 512) r = up(b, 32);
+        else if (b <= 768) r = up(b, 64);
+        else if (b <= 1536) r = up(b, 128);
+        else if (b <= 3328) r = up(b, 256);
+        else if (b <= 4096) r = 4096;
+        else if (b <= 5120) r = up(b, 512);
+        else if (b <= 6144) r = 6144;
+        else if (b <= 6656) r = 6656;
+        else if (b <= 8192) r = 8192;
+        else if (b <= 10240) r = up(b, 1024);
+        else if (b <= 12288) r = 12288;
+        else if (b <= 13312) r = 13312;
+        else if (b <= 16384) r = 16384;
+        else if (b <= 24576) r = up(b, 4096);
+        else if (b <= 26624) r = 26624;
+        else r = up(b, 8192);
+        return r > UINT32_MAX ? (UINT32_MAX & ~std::uint32_t{8191}) : static_cast<std::uint32_t>(r);
     }
 
     const CHUNK* head() const noexcept { return m_head; }

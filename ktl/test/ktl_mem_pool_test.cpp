@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +56,30 @@ TEST(KtlMemPool, StandardChunksDoubleEveryFourUpToTheLargest) {
     ASSERT_GE(created.size(), expected.size());
     EXPECT_EQ(std::vector<std::uint32_t>(created.begin(), created.begin() + expected.size()), expected);
     EXPECT_EQ(pool.current_chunk_size(), 4096u);
+}
+
+// Standard chunks take the allocator's size classes, whatever the pool's
+// starting size (the containers start at 256 to 3760 bytes).
+TEST(KtlMemPool, StandardChunksTakeTheSizeClasses) {
+    const std::pair<std::uint32_t, std::uint32_t> table[] = {
+        {1, 8},         {8, 8},         {9, 16},        {256, 256},     {257, 288},     {400, 416},
+        {480, 480},     {512, 512},     {560, 576},     {720, 768},     {800, 896},     {960, 1024},
+        {1120, 1152},   {1536, 1536},   {1600, 1792},   {2160, 2304},   {3328, 3328},   {3329, 4096},
+        {3760, 4096},   {4097, 4608},   {5121, 6144},   {6145, 6656},   {6657, 8192},   {8193, 9216},
+        {10241, 12288}, {12289, 13312}, {13313, 16384}, {16385, 20480}, {24577, 26624}, {26625, 32768},
+    };
+    for (const auto& [block, real] : table) EXPECT_EQ(KTL_MEM_POOL::size_class(block), real) << block;
+    // A pool starting at 400 bytes: 416-byte chunks, then 800 doubled to 896.
+    KTL_MEM_POOL pool(4, 4, 400, 4096, 4, 7);
+    std::vector<std::uint32_t> created;
+    std::set<const KTL_MEM_POOL::CHUNK*> seen;
+    for (int i = 0; i < 200; ++i) {
+        pool.allocate(24);
+        if (seen.insert(pool.head()).second) created.push_back(pool.head()->size());
+    }
+    ASSERT_GE(created.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint32_t>(created.begin(), created.begin() + 5),
+              (std::vector<std::uint32_t>{416, 416, 416, 416, 896}));
 }
 
 TEST(KtlMemPool, SizesRoundUpToEightBytes) {
