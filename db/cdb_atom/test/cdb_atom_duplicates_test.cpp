@@ -49,7 +49,7 @@ class CdbAtomDuplicates : public ::testing::Test {
     void TearDown() override {
         HDB_NAME_MGR::set_current(nullptr);
         hdb_set_simple_name_mode(false);
-        cfg_set_value("msg_debug_level_CDB_ATOM", "0");
+        cfg_clear_value("msg_debug_level_CDB_ATOM");
     }
 
     static TEST_ATOM* reg(CDB_ATOM_NETLIST* netlist, const char* unit) {

@@ -31,7 +31,7 @@ class CdbAtomVerification : public ::testing::Test {
         cfg_set_value("msg_debug_level_CDB_ATOM", "2");
         msg_debug_capture_clear();
     }
-    void TearDown() override { cfg_set_value("msg_debug_level_CDB_ATOM", "0"); }
+    void TearDown() override { cfg_clear_value("msg_debug_level_CDB_ATOM"); }
 
     // The lines of a dump of `netlist`.
     static std::vector<std::string> dump(CDB_ATOM_NETLIST& netlist) {
