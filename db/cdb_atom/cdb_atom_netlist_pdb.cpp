@@ -46,10 +46,6 @@ using REGISTER_IDS = std::vector<std::uint32_t>;
 using REGISTER_VALUES = std::vector<std::pair<std::uint32_t, std::string>>;
 using REGISTER_PAIRS = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
-#define CDB_ATOM_PDB_BITFIELD(segment, member, width) \
-    (segment).set_member(#member, __LINE__);          \
-    (member) = (segment).xfr_bitfield((member), (width))
-
 // A set of addresses (or ids): open addressing, linear probing, at most half full.
 class CDB_ATOM_PDB_KEY_SET {
   public:
@@ -459,21 +455,16 @@ void CDB_ATOM_NETLIST::operator<<(CDB_SEGMENT& segment) {
     cdb_atom_pdb_detail::xfr_sequence(
         segment, m_compiler_placed_regions, [this](std::uint32_t size) { m_compiler_placed_regions.resize(size); },
         [&segment](CDB_ATOM_REGION& region) { region << segment.as<ANY_SEGMENT>(); });
-    segment.set_member("m_num_atoms", __LINE__);
-    segment.xfr_int64(&m_num_atoms);
-    segment.set_member("m_num_non_virtual_atoms", __LINE__);
-    segment.xfr_int64(&m_num_non_virtual_atoms);
-    segment.set_member("m_instance_name_id", __LINE__);
-    segment.xfr_int32(&m_instance_name_id);
+    CDB_ATOM_PDB_XFR(segment, int64, m_num_atoms);
+    CDB_ATOM_PDB_XFR(segment, int64, m_num_non_virtual_atoms);
+    CDB_ATOM_PDB_XFR(segment, int32, m_instance_name_id);
     CDB_ATOM_PDB_BITFIELD(segment, m_own_all_nodes, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_modified_by_ace, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_uses_latch_info, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_in_verification_mode, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_eco_skip_vpr, 1);
-    segment.set_member("m_estimate_hle_comb_count", __LINE__);
-    segment.xfr_int32(&m_estimate_hle_comb_count);
-    segment.set_member("m_last_saved_ace_position", __LINE__);
-    segment.xfr_int32(&m_last_saved_ace_position);
+    CDB_ATOM_PDB_XFR(segment, int32, m_estimate_hle_comb_count);
+    CDB_ATOM_PDB_XFR(segment, int32, m_last_saved_ace_position);
     segment.end_object();
     if (segment.is_reading()) {
         // An owning netlist has an id map (filled after reading), a
@@ -499,11 +490,9 @@ const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_HIERARCHY::pdb_thunk_info() const { retur
 
 void CDB_ATOM_REGION::operator<<(ANY_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("name_id", __LINE__);
-    segment.xfr_int32(&name_id);
+    CDB_ATOM_PDB_XFR(segment, int32, name_id);
     segment.set_member("bbox", __LINE__);
     for (std::uint32_t& value : bbox) segment.xfr_int32(&value);
-    segment.set_member("type", __LINE__);
-    segment.xfr_enum32(&type);
+    CDB_ATOM_PDB_XFR(segment, enum32, type);
     segment.end_object();
 }

@@ -35,11 +35,6 @@ MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
 using CDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 using ANY_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
 
-// A bit-field member: its value goes out, the answer comes back into it.
-#define CDB_ATOM_PDB_BITFIELD(segment, member, width) \
-    (segment).set_member(#member, __LINE__);          \
-    (member) = (segment).xfr_bitfield((member), (width))
-
 // A port symbol, checked to be of its port namespace when read.
 template <class NS>
 void xfr_port_symbol(CDB_SEGMENT& segment, KSYM_SCOPED_SYMBOL<NS>& port) {
@@ -59,8 +54,7 @@ void xfr_port_symbol(CDB_SEGMENT& segment, KSYM_SCOPED_SYMBOL<NS>& port) {
 void xfr_counter(CDB_SEGMENT& segment, std::uint32_t& counter) {
     std::atomic_ref<std::uint32_t> ref(counter);
     std::uint32_t t = segment.is_reading() ? 0 : ref.load();
-    segment.set_member("t", __LINE__);
-    segment.xfr_int32(&t);
+    CDB_ATOM_PDB_XFR(segment, int32, t);
     if (segment.is_reading()) ref.store(t);
 }
 
@@ -81,26 +75,17 @@ void CDB_ATOM_NODE::operator<<(CDB_SEGMENT& segment) {
     CDB_ATOM_PDB_BITFIELD(segment, m_turbo, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_tmp_name, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_atom_info, 1);
-    segment.set_member("m_id", __LINE__);
-    segment.xfr_int32(&m_id);
-    segment.set_member("m_name_id", __LINE__);
-    segment.xfr_int32(&m_name_id);
-    segment.set_member("m_location_index", __LINE__);
-    segment.xfr_int32(&m_location_index);
-    segment.set_member("m_location_x", __LINE__);
-    segment.xfr_float(&m_location_x);
-    segment.set_member("m_location_y", __LINE__);
-    segment.xfr_float(&m_location_y);
-    segment.set_member("m_location_element", __LINE__);
-    segment.xfr_enum16(&m_location_element);
+    CDB_ATOM_PDB_XFR(segment, int32, m_id);
+    CDB_ATOM_PDB_XFR(segment, int32, m_name_id);
+    CDB_ATOM_PDB_XFR(segment, int32, m_location_index);
+    CDB_ATOM_PDB_XFR(segment, float, m_location_x);
+    CDB_ATOM_PDB_XFR(segment, float, m_location_y);
+    CDB_ATOM_PDB_XFR(segment, enum16, m_location_element);
     segment.set_member("m_netlist", __LINE__);
     segment.xfr_ptr(m_netlist, CDB_ATOM_NETLIST::s_thunk);
-    segment.set_member("m_fixed_input_count", __LINE__);
-    segment.xfr_int16(&m_fixed_input_count);
-    segment.set_member("m_fixed_output_count", __LINE__);
-    segment.xfr_int16(&m_fixed_output_count);
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int32(&m_flags);
+    CDB_ATOM_PDB_XFR(segment, int16, m_fixed_input_count);
+    CDB_ATOM_PDB_XFR(segment, int16, m_fixed_output_count);
+    CDB_ATOM_PDB_XFR(segment, int32, m_flags);
     // The gates inside an atom belong to the gate-level netlist, which has
     // no stored form: only an atom without gates can be stored, and a stored
     // list holds none.
@@ -178,10 +163,8 @@ void CDB_ATOM_BOUNDARY_PORT::operator<<(CDB_SEGMENT& segment) {
     CDB_ATOM_PDB_BITFIELD(segment, m_is_sld_port, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_is_ocp_port, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_is_global_port, 1);
-    segment.set_member("m_dup_name_id", __LINE__);
-    segment.xfr_int32(&m_dup_name_id);
-    segment.set_member("m_default_pin_value", __LINE__);
-    segment.xfr_enum32(&m_default_pin_value);
+    CDB_ATOM_PDB_XFR(segment, int32, m_dup_name_id);
+    CDB_ATOM_PDB_XFR(segment, enum32, m_default_pin_value);
     segment.end_object();
 }
 
@@ -206,8 +189,7 @@ void CDB_ATOM_ITERM::operator<<(CDB_SEGMENT& segment) {
     segment.xfr_ptr(m_next_fanout, s_thunk);
     segment.set_member("m_a2c_mapping", __LINE__);
     m_a2c_mapping << segment;
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int32(&m_flags);
+    CDB_ATOM_PDB_XFR(segment, int32, m_flags);
     segment.set_member("KSYM", __LINE__);
     xfr_port_symbol(segment, m_port_symbol);
     // The usage: a collection of one element, without a count.
@@ -266,14 +248,11 @@ void CDB_ATOM_OTERM::operator<<(CDB_SEGMENT& segment) {
     segment.xfr_ptr(m_last_iterm, CDB_ATOM_ITERM::s_thunk);
     segment.set_member("m_a2c_mapping", __LINE__);
     m_a2c_mapping << segment;
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int32(&m_flags);
+    CDB_ATOM_PDB_XFR(segment, int32, m_flags);
     segment.set_member("KSYM", __LINE__);
     xfr_port_symbol(segment, m_port_symbol);
-    segment.set_member("m_name_id", __LINE__);
-    segment.xfr_int32(&m_name_id);
-    segment.set_member("m_num_non_virtual_fanouts", __LINE__);
-    segment.xfr_int32(&m_num_non_virtual_fanouts);
+    CDB_ATOM_PDB_XFR(segment, int32, m_name_id);
+    CDB_ATOM_PDB_XFR(segment, int32, m_num_non_virtual_fanouts);
     segment.end_object();
 }
 
@@ -288,20 +267,16 @@ void CDB_PTERM_LITERAL_USAGE::operator<<(CDB_SEGMENT& segment) {
 
 void CDB_ATOM_SYNTH_DATA::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_fanin_delay", __LINE__);
-    segment.xfr_int32(&m_fanin_delay);
-    segment.set_member("m_fanout_delay", __LINE__);
-    segment.xfr_int32(&m_fanout_delay);
+    CDB_ATOM_PDB_XFR(segment, int32, m_fanin_delay);
+    CDB_ATOM_PDB_XFR(segment, int32, m_fanout_delay);
     segment.end_object();
 }
 
 void CDB_ATOM_LOGICAL_PORT::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_atom_id", __LINE__);
-    segment.xfr_int32(&m_atom_id);
+    CDB_ATOM_PDB_XFR(segment, int32, m_atom_id);
     segment.set_member("m_port", __LINE__);
     m_port << segment.as<ANY_SEGMENT>();
-    segment.set_member("m_literal_index", __LINE__);
-    segment.xfr_int16(&m_literal_index);
+    CDB_ATOM_PDB_XFR(segment, int16, m_literal_index);
     segment.end_object();
 }

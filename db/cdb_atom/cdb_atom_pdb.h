@@ -32,6 +32,17 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
 
+// A member transferred by one of the segment's scalar transfers (`kind` is
+// int32, int64, enum32, ...), named after the member for the diagnostics.
+#define CDB_ATOM_PDB_XFR(segment, kind, member)  \
+    (segment).set_member(#member, __LINE__);     \
+    (segment).xfr_##kind(&(member))
+
+// A bit-field member: its value goes out, the answer comes back into it.
+#define CDB_ATOM_PDB_BITFIELD(segment, member, width) \
+    (segment).set_member(#member, __LINE__);          \
+    (member) = (segment).xfr_bitfield((member), (width))
+
 template <>
 const PDB_CLASS_THUNK<CDB_GEN_BIG_ENUM_FLAG<CDB_ATOM_BITS_ENUM, 56>>
     CDB_GEN_BIG_ENUM_FLAG<CDB_ATOM_BITS_ENUM, 56>::s_thunk;
