@@ -33,13 +33,7 @@ class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
     using PARAMETER_VECTOR = std::vector<PARAMETER>;
 
     // The port-property queries by symbol stay visible beside the overrides.
-    using CDB_ATOM_NODE::float_has_programmable_invert;
-    using CDB_ATOM_NODE::floats_high;
-    using CDB_ATOM_NODE::has_programmable_invert;
-    using CDB_ATOM_NODE::has_tie_off_gnd;
-    using CDB_ATOM_NODE::has_tie_off_vcc;
-    using CDB_ATOM_NODE::is_active_high;
-    using CDB_ATOM_NODE::is_observable;
+    CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL
     using CDB_ATOM_NODE::need_to_route;
     using CDB_ATOM_NODE::oterm_depends_on_iterm;
 

@@ -158,6 +158,18 @@ class CDB_ATOM_ALLOW_ID_MANIPULATION {
 struct CDB_DUMP_STRUCT;
 
 // ---------------------------------------------------------------- the atom
+// An atom class that overrides the port-property queries by port type names
+// this in its public part, so that the queries by port symbol stay visible
+// beside the overrides.
+#define CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL   \
+    using CDB_ATOM_NODE::float_has_programmable_invert; \
+    using CDB_ATOM_NODE::floats_high;                   \
+    using CDB_ATOM_NODE::has_programmable_invert;       \
+    using CDB_ATOM_NODE::has_tie_off_gnd;               \
+    using CDB_ATOM_NODE::has_tie_off_vcc;               \
+    using CDB_ATOM_NODE::is_active_high;                \
+    using CDB_ATOM_NODE::is_observable;
+
 class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
   public:
     using INPUT_PORT_SYMBOL = KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE>;

@@ -38,13 +38,7 @@ public:
     // A RAM block (`is_lutram` false) or a LUT RAM with its file name.
     FAM_RAM_ATOM(bool is_lutram, std::string mif_file);
 
-    using CDB_ATOM_NODE::float_has_programmable_invert;
-    using CDB_ATOM_NODE::floats_high;
-    using CDB_ATOM_NODE::has_programmable_invert;
-    using CDB_ATOM_NODE::has_tie_off_gnd;
-    using CDB_ATOM_NODE::has_tie_off_vcc;
-    using CDB_ATOM_NODE::is_active_high;
-    using CDB_ATOM_NODE::is_observable;
+    CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL
 
     std::string const& get_mif_file() const { return m_mif_file; }
     void set_mif_file(std::string mif_file) { m_mif_file = std::move(mif_file); }

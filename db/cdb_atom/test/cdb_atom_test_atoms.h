@@ -41,13 +41,7 @@ class TEST_ATOM : public CDB_ATOM_NODE {
         : CDB_ATOM_NODE(inputs, outputs), m_type(type) {}
 
     // The symbol forms stay visible beside the overrides.
-    using CDB_ATOM_NODE::float_has_programmable_invert;
-    using CDB_ATOM_NODE::floats_high;
-    using CDB_ATOM_NODE::has_programmable_invert;
-    using CDB_ATOM_NODE::has_tie_off_gnd;
-    using CDB_ATOM_NODE::has_tie_off_vcc;
-    using CDB_ATOM_NODE::is_active_high;
-    using CDB_ATOM_NODE::is_observable;
+    CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL
 
     void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
         *result = new TEST_ATOM(m_type);
