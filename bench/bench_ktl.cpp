@@ -2,7 +2,9 @@
 // ratios are read from one run:
 //   - KTL_HASH_LITE<unsigned, unsigned> vs std::unordered_map: insert N keys
 //     into a fresh table, find N present keys;
-//   - KTL::DENSE_HASH_SET<KSYM> vs std::unordered_set<KSYM>: the same;
+//   - KTL::DENSE_HASH<unsigned, unsigned> against the same peer;
+//   - KTL::DENSE_HASH_SET<KSYM> and KTL_HASH_SET_LITE<KSYM> vs
+//     std::unordered_set<KSYM>: the same;
 //   - KTL_TINY_VECTOR<KSYM> and KTL_SMALL_VECTOR<void*> vs std::vector:
 //     N vectors, each filled with `range(0)` push_backs (the per-terminal and
 //     per-atom pattern: most lists hold one or two elements).
@@ -13,8 +15,10 @@
 #include <vector>
 
 #include "bench/dd_bench.h"
+#include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_dense_hash_set.h"
 #include "ktl/ktl_hash_lite_sys.h"
+#include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_small_vector.h"
 #include "ktl/ktl_tiny_vector_sys.h"
 #include "platform/ksym/ksym.h"
@@ -108,6 +112,10 @@ void BM_hash_lite_insert(benchmark::State& s) { insert_map<KTL_HASH_LITE<std::ui
 void BM_unordered_map_insert(benchmark::State& s) { insert_map<std::unordered_map<std::uint32_t, std::uint32_t>>(s); }
 void BM_hash_lite_find(benchmark::State& s) { find_map<KTL_HASH_LITE<std::uint32_t, std::uint32_t>>(s); }
 void BM_unordered_map_find(benchmark::State& s) { find_map<std::unordered_map<std::uint32_t, std::uint32_t>>(s); }
+void BM_dense_hash_insert(benchmark::State& s) { insert_map<KTL::DENSE_HASH<std::uint32_t, std::uint32_t>>(s); }
+void BM_dense_hash_find(benchmark::State& s) { find_map<KTL::DENSE_HASH<std::uint32_t, std::uint32_t>>(s); }
+void BM_hash_set_lite_insert(benchmark::State& s) { insert_set<KTL_HASH_SET_LITE<KSYM>>(s); }
+void BM_hash_set_lite_find(benchmark::State& s) { find_set<KTL_HASH_SET_LITE<KSYM>>(s); }
 void BM_dense_hash_set_insert(benchmark::State& s) { insert_set<KTL::DENSE_HASH_SET<KSYM>>(s); }
 void BM_unordered_set_insert(benchmark::State& s) { insert_set<std::unordered_set<KSYM>>(s); }
 void BM_dense_hash_set_find(benchmark::State& s) { find_set<KTL::DENSE_HASH_SET<KSYM>>(s); }
@@ -123,6 +131,10 @@ BENCHMARK(BM_hash_lite_insert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unordered_map_insert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hash_lite_find)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unordered_map_find)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dense_hash_insert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dense_hash_find)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hash_set_lite_insert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hash_set_lite_find)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dense_hash_set_insert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unordered_set_insert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dense_hash_set_find)->Unit(benchmark::kMillisecond);

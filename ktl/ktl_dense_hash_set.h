@@ -20,6 +20,8 @@
 //   a set full of tombstones. Insertion never reuses a tombstone.
 // - Slots that hold no key are uninitialised memory.
 // - Rebuilds invalidate iterators; an iterator is (slot index, set).
+// The status bits, probe and growth rule are shared with the map form
+// KTL::DENSE_HASH (ktl/ktl_dense_hash_detail.h).
 //
 // Layout (fixed, 32 bytes): slot array, element count (u32), capacity (u32),
 // state array, deleted count (u32).
@@ -42,6 +44,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ktl/ktl_dense_hash_detail.h"
 #include "ktl/ktl_fwd.h"
 #include "ktl/ktl_ops.h"
 
@@ -54,7 +57,7 @@ public:
     using value_type = K;
     using size_type = std::uint32_t;
 
-    static constexpr std::uint32_t HASH_MULTIPLIER = 37;
+    static constexpr std::uint32_t HASH_MULTIPLIER = DETAIL::DENSE_HASH_MULTIPLIER;
 
     // A position in the slot array; the end iterator stands at the capacity.
     class iterator {
@@ -177,8 +180,7 @@ public:
         if (it == end()) return 0;
         const std::uint32_t slot = it.slot();
         std::destroy_at(m_slots + slot);
-        m_states[slot >> 2] = static_cast<std::uint8_t>((m_states[slot >> 2] & ~(OCCUPIED << shift(slot))) |
-                                                        (DELETED << shift(slot)));
+        STATUS::mark_deleted(m_states, slot);
         --m_num_elements;
         ++m_num_deleted;
         return 1;
@@ -197,65 +199,35 @@ public:
     bool is_deleted(std::uint32_t slot) const noexcept { return (state(slot) & DELETED) != 0; }
 
 private:
-    static constexpr std::uint8_t OCCUPIED = 1;
-    static constexpr std::uint8_t DELETED = 2;
-    static constexpr std::uint64_t MAX_CAPACITY = std::uint64_t{1} << 31;
+    using STATUS = DETAIL::DENSE_HASH_STATUS;
+    static constexpr std::uint8_t OCCUPIED = STATUS::OCCUPIED;
+    static constexpr std::uint8_t DELETED = STATUS::DELETED;
 
-    static unsigned shift(std::uint32_t slot) noexcept { return 2u * (slot & 3u); }
-    static std::size_t state_bytes(std::uint32_t capacity) noexcept {
-        return (2u * static_cast<std::size_t>(capacity) + 7u) / 8u;
-    }
-    std::uint8_t state(std::uint32_t slot) const noexcept {
-        return static_cast<std::uint8_t>((m_states[slot >> 2] >> shift(slot)) & 3u);
-    }
-    static std::uint32_t home_slot(const K& key, std::uint32_t mask) noexcept {
-        return (static_cast<std::uint32_t>(OPS::hash(key)) * HASH_MULTIPLIER) & mask;
-    }
+    static std::size_t state_bytes(std::uint32_t capacity) noexcept { return STATUS::bytes(capacity); }
+    std::uint8_t state(std::uint32_t slot) const noexcept { return STATUS::get(m_states, slot); }
 
     std::uint32_t next_occupied(std::uint32_t slot) const noexcept {
-        while (slot < m_capacity && !is_occupied(slot)) ++slot;
-        return slot;
+        return DETAIL::dense_hash_next_occupied(m_states, slot, m_capacity);
     }
 
     // The slot of an equal key (found = true), else the empty slot that ends
     // the probe. Occupied slots of other keys and tombstones are passed over.
     std::uint32_t probe(const K& key, bool& found) const {
-        const std::uint32_t mask = m_capacity - 1;
-        std::uint32_t slot = home_slot(key, mask);
-        std::uint32_t step = 1;
-        for (std::uint32_t tries = 0; tries < m_capacity; ++tries) {
-            const std::uint8_t s = state(slot);
-            if (s & OCCUPIED) {
-                if (OPS::equal(m_slots[slot], key)) {
-                    found = true;
-                    return slot;
-                }
-            } else if ((s & DELETED) == 0) {
-                found = false;
-                return slot;
-            }
-            slot = (slot + step) & mask;
-            ++step;
-        }
-        // Unreachable while the load invariants hold: a probe of capacity steps
-        // visits every slot and there is always an empty one.
-        found = false;
-        return m_capacity;
+        return DETAIL::dense_hash_probe<OPS>(
+            m_states, m_capacity, key, [this](std::uint32_t slot) -> const K& { return m_slots[slot]; }, found);
     }
 
     std::pair<iterator, bool> insert_impl(K&& key) {
-        const std::uint64_t needed = (static_cast<std::uint64_t>(m_num_elements) * 4u + 6u) / 3u;
-        if (needed > m_capacity || m_capacity <= 8ull * m_num_deleted) {
-            const std::uint64_t new_capacity = std::bit_ceil(needed);
-            if (new_capacity > MAX_CAPACITY) throw std::bad_alloc();
-            rebuild(static_cast<std::uint32_t>(new_capacity));
+        const std::uint64_t needed = DETAIL::dense_hash_needed(static_cast<std::uint64_t>(m_num_elements) + 1u);
+        if (DETAIL::dense_hash_must_rebuild(m_capacity, m_num_deleted, needed)) {
+            rebuild(DETAIL::dense_hash_capacity_for(needed));
         }
         bool found = false;
         const std::uint32_t slot = probe(key, found);
         if (found) return {iterator(slot, this), false};
         if (slot >= m_capacity) [[unlikely]] throw std::bad_alloc();
         std::construct_at(m_slots + slot, std::move(key));
-        m_states[slot >> 2] = static_cast<std::uint8_t>(m_states[slot >> 2] | (OCCUPIED << shift(slot)));
+        STATUS::mark_occupied(m_states, slot);
         ++m_num_elements;
         return {iterator(slot, this), true};
     }
@@ -269,18 +241,12 @@ private:
         allocate_arrays(new_capacity);
         m_capacity = new_capacity;
         m_num_deleted = 0;
-        const std::uint32_t mask = new_capacity - 1;
         for (std::uint32_t i = 0; i < old_capacity; ++i) {
-            if (((old_states[i >> 2] >> shift(i)) & OCCUPIED) == 0) continue;
-            std::uint32_t slot = home_slot(old_slots[i], mask);
-            std::uint32_t step = 1;
-            while (state(slot) != 0) {
-                slot = (slot + step) & mask;
-                ++step;
-            }
+            if ((STATUS::get(old_states, i) & OCCUPIED) == 0) continue;
+            const std::uint32_t slot = DETAIL::dense_hash_first_empty<OPS>(m_states, new_capacity, old_slots[i]);
             std::construct_at(m_slots + slot, std::move(old_slots[i]));
             std::destroy_at(old_slots + i);
-            m_states[slot >> 2] = static_cast<std::uint8_t>(m_states[slot >> 2] | (OCCUPIED << shift(slot)));
+            STATUS::mark_occupied(m_states, slot);
         }
         if (old_capacity != 0) free_arrays(old_slots, old_states, old_capacity);
     }

@@ -53,6 +53,40 @@
 #include "platform/gen/ktl_sizing.h"
 #include "platform/msg/msg_internal_error.h"
 
+// What the chained map and its set form KTL_HASH_SET_LITE
+// (ktl/ktl_hash_set_lite_sys.h) share: the node-pool settings, the growth
+// limit and the relinking of nodes into a new bucket array.
+namespace KTL::DETAIL {
+
+inline constexpr std::uint8_t HASH_LITE_POOL_COUNTDOWN = 4;
+inline constexpr std::uint8_t HASH_LITE_POOL_COUNTDOWN_RELOAD = 4;
+inline constexpr std::uint32_t HASH_LITE_POOL_LARGEST_CHUNK_SIZE = 4096;
+inline constexpr std::uint32_t HASH_LITE_POOL_PARAMETER = 4;
+inline constexpr std::uint32_t HASH_LITE_POOL_KEEP_AT_HEAD_THRESHOLD = 7;
+
+// (bucket count * 4) / 5.
+inline std::uint32_t hash_lite_grow_limit(std::uint32_t bucket_count) noexcept {
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bucket_count) * 4u) / 5u);
+}
+
+// Moves every node of the old chains (in increasing bucket order, each from
+// its head) to the head of its chain in `fresh`; bucket_of(node) names it.
+template <typename NODE, typename BUCKET_OF>
+void hash_lite_relink(NODE** old, std::uint32_t old_count, NODE** fresh, BUCKET_OF&& bucket_of) {
+    for (std::uint32_t i = 0; i < old_count; ++i) {
+        NODE* node = old[i];
+        while (node != nullptr) {
+            NODE* next = node->m_next;
+            const std::uint32_t b = bucket_of(node);
+            node->m_next = fresh[b];
+            fresh[b] = node;
+            node = next;
+        }
+    }
+}
+
+}  // namespace KTL::DETAIL
+
 template <typename K, typename V, typename OPS>
 class KTL_HASH_LITE {
 public:
@@ -62,12 +96,12 @@ public:
     using size_type = std::uint32_t;
 
     // The parameters of every table's node pool.
-    static constexpr std::uint8_t POOL_COUNTDOWN = 4;
-    static constexpr std::uint8_t POOL_COUNTDOWN_RELOAD = 4;
+    static constexpr std::uint8_t POOL_COUNTDOWN = KTL::DETAIL::HASH_LITE_POOL_COUNTDOWN;
+    static constexpr std::uint8_t POOL_COUNTDOWN_RELOAD = KTL::DETAIL::HASH_LITE_POOL_COUNTDOWN_RELOAD;
     static constexpr std::uint32_t POOL_FIRST_CHUNK_SIZE = 512;
-    static constexpr std::uint32_t POOL_LARGEST_CHUNK_SIZE = 4096;
-    static constexpr std::uint32_t POOL_PARAMETER = 4;
-    static constexpr std::uint32_t POOL_KEEP_AT_HEAD_THRESHOLD = 7;
+    static constexpr std::uint32_t POOL_LARGEST_CHUNK_SIZE = KTL::DETAIL::HASH_LITE_POOL_LARGEST_CHUNK_SIZE;
+    static constexpr std::uint32_t POOL_PARAMETER = KTL::DETAIL::HASH_LITE_POOL_PARAMETER;
+    static constexpr std::uint32_t POOL_KEEP_AT_HEAD_THRESHOLD = KTL::DETAIL::HASH_LITE_POOL_KEEP_AT_HEAD_THRESHOLD;
 
     // A node: key, then value, then the chain link. The entry is constructed
     // and destroyed in place; the node's storage lives until the pool goes.
@@ -330,16 +364,8 @@ public:
         NODE** old = m_buckets;
         const std::uint32_t old_count = m_bucket_count;
         set_bucket_count(new_count);
-        for (std::uint32_t i = 0; i < old_count; ++i) {
-            NODE* node = old[i];
-            while (node != nullptr) {
-                NODE* next = node->m_next;
-                const std::uint32_t b = bucket_of(node->m_entry.first);
-                node->m_next = fresh[b];
-                fresh[b] = node;
-                node = next;
-            }
-        }
+        KTL::DETAIL::hash_lite_relink(old, old_count, fresh,
+                                      [this](const NODE* node) { return bucket_of(node->m_entry.first); });
         m_buckets = fresh;
         delete[] old;
     }
@@ -354,7 +380,7 @@ public:
 
     // (bucket count * 4) / 5.
     static std::uint32_t grow_limit_for(std::uint32_t bucket_count) noexcept {
-        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bucket_count) * 4u) / 5u);
+        return KTL::DETAIL::hash_lite_grow_limit(bucket_count);
     }
 
 private:
