@@ -97,6 +97,26 @@ enum DEV_ELEMENT_ENUM : std::uint16_t {
 #undef DEV_ELEMENT
 };
 
+// Global ids of the die: a 32-bit id names a placement block (top bit clear)
+// or a routing element (top bit set, platform/dygr/dygr_route_info.h); the
+// all-ones id names nothing.
+using DEV_GLOBAL_ID = std::uint32_t;
+inline constexpr DEV_GLOBAL_ID DEV_ILLEGAL_GLOBAL_ID = 0xFFFFFFFFu;
+
+// The data of an element kind's description (DEV_ELEMENT_DESC,
+// dev_element_desc.h): integer datum 20 is the kind's category, string
+// datum 5 its name.
+enum DEV_ELEMENT_DESC_INT_DATA_ENUM : std::int32_t { DEV_ELEMENT_DESC_INT_CATEGORY = 20 };
+enum DEV_ELEMENT_DESC_STRING_DATA_ENUM : std::int32_t { DEV_ELEMENT_DESC_STRING_NAME = 5 };
+// Categories of element kinds, as routing code tests them by number: logic
+// pins, wires that run along x (4) or along y (5), global routing (8).
+enum DEV_ELEMENT_CATEGORY_ENUM : std::int32_t {
+    DEV_ELEMENT_CATEGORY_LOGIC = 1,
+    DEV_ELEMENT_CATEGORY_H_WIRE = 4,
+    DEV_ELEMENT_CATEGORY_V_WIRE = 5,
+    DEV_ELEMENT_CATEGORY_GLOBAL = 8,
+};
+
 // ---------------------------------------------------------------- atom settings
 // Delay chains of I/O atoms: only the input delay chain (8) is kept by atoms.
 enum DB_DELAY_CHAIN_TYPE : std::int32_t {
@@ -136,3 +156,5 @@ class CDB_ATOM_DEFINITIONS;
 class DBS_TRANSLATOR;
 class DEV_FAMILY_MANAGER;
 class DEV_DIE_INFO;
+class DEV_ELEMENT_DESC;
+class DYGR_DIE_INFO;

@@ -30,6 +30,10 @@ public:
     // DEV_DEVICE_INVALID (0) means no device.
     DEV_DEVICE_ENUM get_device_enum() const { return m_device; }
     DEV_PART_ENUM get_part_enum() const { return m_part; }
+    // The description of element kind `kind` (dev_element_desc.h); null for
+    // a value that is no real kind. By name: the kind's symbol text ("H_WIRE").
+    const DEV_ELEMENT_DESC* get_element_by_enum(DEV_ELEMENT_ENUM kind) const;
+    const DEV_ELEMENT_DESC* get_element_by_string(const std::string& name) const;
 
 private:
     DEV_DEVICE_ENUM m_device;
@@ -47,9 +51,16 @@ public:
     bool is_loaded(int part_number) const;
     // The part numbers in the order they were first loaded.
     const std::vector<int>& get_load_order() const { return m_loaded; }
+    // The die's routing-graph information (platform/dygr/dygr_route_info.h);
+    // null when the device has no routing graph. Not owned: whoever installs
+    // a die clears it again before the die goes away.
+    virtual const DYGR_DIE_INFO* get_dygr_die_info() const { return m_dygr_die_info; }
+    void set_dygr_die_info(const DYGR_DIE_INFO* die) { m_dygr_die_info = die; }
+    virtual ~DEV_DIE_INFO() = default;
 
 private:
     std::vector<int> m_loaded;
+    const DYGR_DIE_INFO* m_dygr_die_info = nullptr;
 };
 
 class DEV_DEVICE {

@@ -121,3 +121,5 @@ const std::vector<CDB_ATOM_TYPE>& dsym_get_enums<CDB_ATOM_TYPE>();
 // default element of atoms without a device-specific placement (blackboxes,
 // boundary ports), and the bound of the valid kinds.
 constexpr DEV_ELEMENT_ENUM dsym_get_generic_dev_element_enum() { return DEV_ELEMENT_GENERIC; }
+// Every real element kind (1 .. DEV_ELEMENT_GENERIC - 1), in value order.
+const std::vector<DEV_ELEMENT_ENUM>& dsym_get_dev_element_enums();

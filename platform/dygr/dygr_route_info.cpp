@@ -1,0 +1,524 @@
+// The synthetic die's routing graph, placement information and the
+// process-wide active-graph manager.
+#include "platform/dygr/dygr_route_info.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dsym.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+constexpr const char* DYGR_MODULE = "DYGR";
+constexpr const char* DYGR_UNIT = "dygr/dygr_route_info";
+
+#define DYGR_CHECK(cond, text)                                                  \
+    do {                                                                        \
+        if (!(cond)) MSG_INTERNAL_ERROR::report((text), DYGR_MODULE, DYGR_UNIT, __LINE__); \
+    } while (false)
+
+bool is_wire_kind(DEV_ELEMENT_ENUM kind) { return kind == DEV_ELEMENT_H_WIRE || kind == DEV_ELEMENT_V_WIRE; }
+
+void check_params(const DYGR_DIE_PARAMS& p) {
+    DYGR_CHECK(p.m_x_extent >= 1 && p.m_x_extent <= 32767, "m_x_extent >= 1 && m_x_extent <= 32767");
+    DYGR_CHECK(p.m_y_extent >= 1 && p.m_y_extent <= 32767, "m_y_extent >= 1 && m_y_extent <= 32767");
+    DYGR_CHECK(p.m_lcells_per_tile >= 0, "m_lcells_per_tile >= 0");
+    DYGR_CHECK(p.m_clock_muxes_per_tile >= 0, "m_clock_muxes_per_tile >= 0");
+    for (const DYGR_WIRE_TYPE& w : p.m_wire_types) {
+        DYGR_CHECK(is_wire_kind(w.m_kind), "wire kind is H_WIRE or V_WIRE");
+        DYGR_CHECK(w.m_length >= 0 && w.m_length <= 255, "m_length >= 0 && m_length <= 255");
+        DYGR_CHECK(w.m_direction == 1 || w.m_direction == -1, "m_direction == 1 || m_direction == -1");
+        DYGR_CHECK(w.m_tracks >= 0, "m_tracks >= 0");
+    }
+}
+
+const char* kind_text(DEV_ELEMENT_ENUM kind) {
+    const char* text = dsym_enum_to_symbol(kind).cname();
+    return text != nullptr ? text : "<unknown>";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parameters
+
+std::vector<DYGR_WIRE_TYPE> DYGR_DIE_PARAMS::default_wire_types() {
+    return {
+        {DEV_ELEMENT_H_WIRE, 1, +1, 2}, {DEV_ELEMENT_H_WIRE, 1, -1, 2}, {DEV_ELEMENT_H_WIRE, 4, +1, 2},
+        {DEV_ELEMENT_H_WIRE, 4, -1, 2}, {DEV_ELEMENT_V_WIRE, 1, +1, 2}, {DEV_ELEMENT_V_WIRE, 1, -1, 2},
+        {DEV_ELEMENT_V_WIRE, 4, +1, 2}, {DEV_ELEMENT_V_WIRE, 4, -1, 2},
+    };
+}
+
+DYGR_DIE_PARAMS DYGR_DIE_PARAMS::for_element_count(std::size_t count) {
+    DYGR_DIE_PARAMS p;
+    std::size_t per_tile = static_cast<std::size_t>(p.m_lcells_per_tile) *
+                               (DYGR_LCELL_INPUT_PINS + DYGR_LCELL_OUTPUT_PINS) +
+                           static_cast<std::size_t>(p.m_clock_muxes_per_tile);
+    for (const DYGR_WIRE_TYPE& w : p.m_wire_types) per_tile += static_cast<std::size_t>(w.m_tracks);
+    const double tiles = static_cast<double>(count) / static_cast<double>(per_tile);
+    int side = static_cast<int>(std::ceil(std::sqrt(tiles > 1.0 ? tiles : 1.0)));
+    if (side > 32767) side = 32767;
+    p.m_x_extent = side;
+    p.m_y_extent = side;
+    return p;
+}
+
+// ---------------------------------------------------------------- active graph
+
+DYGR_ROUTE_INFO_SINGLETON_MANAGER& DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance() {
+    static DYGR_ROUTE_INFO_SINGLETON_MANAGER s_manager;
+    return s_manager;
+}
+
+const DYGR_ROUTE_INFO* DYGR_ROUTE_INFO_SINGLETON_MANAGER::activate(const DYGR_ROUTE_INFO* info) {
+    return m_active.m_info.exchange(info, std::memory_order_acq_rel);
+}
+
+void DYGR_ROUTE_INFO_SINGLETON_MANAGER::check_active() const {
+    DYGR_CHECK(m_active.is_valid(), "m_active.is_valid()");
+}
+
+int DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_active_kind() const {
+    check_active();
+    return m_active.get_kind();
+}
+
+// ---------------------------------------------------------------- elements
+
+namespace {
+void check_active_graph() { DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active(); }
+}  // namespace
+
+DEV_ELEMENT_ENUM DYGR_ROUTE_ELEMENT::get_element_enum() const {
+    check_active_graph();
+    return static_cast<DEV_ELEMENT_ENUM>(m_kind);
+}
+int DYGR_ROUTE_ELEMENT::get_index() const {
+    check_active_graph();
+    return m_index;
+}
+int DYGR_ROUTE_ELEMENT::get_x() const {
+    check_active_graph();
+    return m_x;
+}
+int DYGR_ROUTE_ELEMENT::get_y() const {
+    check_active_graph();
+    return m_y;
+}
+int DYGR_ROUTE_ELEMENT::get_z() const {
+    check_active_graph();
+    return m_z;
+}
+DYGR_ROUTE_NODE DYGR_ROUTE_ELEMENT::get_route_node() const {
+    check_active_graph();
+    return {static_cast<DEV_ELEMENT_ENUM>(m_kind), m_node_x, m_node_y, m_node_length};
+}
+
+// ---------------------------------------------------------------- iterator
+
+DYGR_GID_ITERATOR::DYGR_GID_ITERATOR(const DYGR_ROUTE_INFO* info, std::uint32_t id, std::uint32_t pos,
+                                     std::uint32_t end, bool fanin)
+    : m_info(info), m_id(id), m_pos(pos), m_end(end), m_fanin(fanin) {
+    settle();
+}
+
+// Moves to the first candidate at or after m_pos that is an edge.
+void DYGR_GID_ITERATOR::settle() {
+    while (m_pos < m_end) {
+        m_gid = m_info->candidate(m_id, m_pos, m_fanin);
+        if (m_gid != DEV_ILLEGAL_GLOBAL_ID) return;
+        ++m_pos;
+    }
+    m_gid = DEV_ILLEGAL_GLOBAL_ID;
+}
+
+DYGR_GID_ITERATOR& DYGR_GID_ITERATOR::operator++() {
+    ++m_pos;
+    settle();
+    return *this;
+}
+
+// ---------------------------------------------------------------- routing graph
+
+DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(params) {
+    check_params(m_params);
+    const std::uint32_t cells = static_cast<std::uint32_t>(m_params.m_lcells_per_tile);
+    m_inputs = cells * DYGR_LCELL_INPUT_PINS;
+    m_outputs = cells * DYGR_LCELL_OUTPUT_PINS;
+    m_kind_slots.resize(DEV_ELEMENT_GENERIC);
+    m_second_names.resize(DEV_ELEMENT_GENERIC);
+
+    auto add = [&](DEV_ELEMENT_ENUM kind, int wire_type, int track, DYGR_ELEMENT_ROLE role) {
+        std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];
+        DYGR_CHECK(m_slots.size() < 65535 && of_kind.size() < 65535, "slots per tile < 65535");
+        m_slots.push_back({static_cast<std::uint16_t>(kind), static_cast<std::uint16_t>(of_kind.size()),
+                           static_cast<std::int16_t>(wire_type), static_cast<std::uint16_t>(track), role});
+        of_kind.push_back(static_cast<std::uint16_t>(m_slots.size() - 1));
+    };
+    for (std::uint32_t i = 0; i < m_inputs; ++i) add(DEV_ELEMENT_LCELL, -1, 0, DYGR_ROLE_LCELL_INPUT);
+    for (std::uint32_t i = 0; i < m_outputs; ++i) add(DEV_ELEMENT_LCELL, -1, 0, DYGR_ROLE_LCELL_OUTPUT);
+    for (std::size_t t = 0; t < m_params.m_wire_types.size(); ++t) {
+        const DYGR_WIRE_TYPE& w = m_params.m_wire_types[t];
+        DYGR_CHECK(t < 32767, "wire types < 32767");
+        m_wire_base.push_back(static_cast<std::uint32_t>(m_slots.size()));
+        for (int k = 0; k < w.m_tracks; ++k) {
+            const char dir = w.m_kind == DEV_ELEMENT_H_WIRE ? (w.m_direction > 0 ? 'E' : 'W')
+                                                            : (w.m_direction > 0 ? 'N' : 'S');
+            m_second_names[w.m_kind].push_back(std::string(1, dir) + std::to_string(w.m_length) + "_T" +
+                                               std::to_string(k));
+            add(w.m_kind, static_cast<int>(t), k, DYGR_ROLE_WIRE);
+        }
+    }
+    m_wire_slots = static_cast<std::uint32_t>(m_slots.size()) - m_inputs - m_outputs;
+    for (int c = 0; c < m_params.m_clock_muxes_per_tile; ++c) add(DEV_ELEMENT_FF, -1, 0, DYGR_ROLE_CLOCK_MUX);
+    m_slots_per_tile = static_cast<std::uint32_t>(m_slots.size());
+
+    const std::uint64_t total = static_cast<std::uint64_t>(m_params.m_x_extent) *
+                                static_cast<std::uint64_t>(m_params.m_y_extent) * m_slots_per_tile;
+    // The route-graph id 0x7fffffff would make the illegal gid.
+    DYGR_CHECK(total < 0x7fffffffu, "number of routing elements < 0x7fffffff");
+    m_num_elements = static_cast<std::size_t>(total);
+}
+
+DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() = default;
+
+bool DYGR_ROUTE_INFO::decode(DEV_GLOBAL_ID gid, std::uint32_t& id) const {
+    if (!dygr_is_router_id(gid) || gid == DEV_ILLEGAL_GLOBAL_ID) return false;
+    id = gid & 0x7fffffffu;
+    return id < m_num_elements;
+}
+
+int DYGR_ROUTE_INFO::get_num_elements_of_kind(DEV_ELEMENT_ENUM kind) const {
+    if (kind >= m_kind_slots.size()) return 0;
+    return static_cast<int>(m_kind_slots[kind].size()) * m_params.m_x_extent * m_params.m_y_extent;
+}
+
+void DYGR_ROUTE_INFO::build_elements() const {
+    std::call_once(m_elements_once, [this] {
+        std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
+        const long xs = m_params.m_x_extent;
+        const long ys = m_params.m_y_extent;
+        std::size_t id = 0;
+        for (long y = 0; y < ys; ++y) {
+            for (long x = 0; x < xs; ++x) {
+                for (const SLOT& slot : m_slots) {
+                    DYGR_ROUTE_ELEMENT& e = records[id++];
+                    e.m_kind = slot.m_kind;
+                    e.m_index = slot.m_index;
+                    e.m_x = static_cast<std::uint16_t>(x);
+                    e.m_y = static_cast<std::uint16_t>(y);
+                    e.m_node_x = e.m_x;
+                    e.m_node_y = e.m_y;
+                    e.m_node_length = 1;
+                    if (slot.m_wire_type < 0) continue;
+                    // A wire covers `length` tiles from where it starts, in its
+                    // direction; the route node names the lowest one.
+                    const DYGR_WIRE_TYPE& w = m_params.m_wire_types[slot.m_wire_type];
+                    const bool along_x = w.m_kind == DEV_ELEMENT_H_WIRE;
+                    long low = along_x ? x : y;
+                    long length = w.m_length;
+                    if (w.m_direction < 0 && length > 0) {
+                        low = low - length + 1;
+                        if (low < 0) {
+                            length += low;
+                            low = 0;
+                        }
+                    }
+                    (along_x ? e.m_node_x : e.m_node_y) = static_cast<std::uint16_t>(low);
+                    e.m_node_length = static_cast<std::uint16_t>(length);
+                }
+            }
+        }
+        m_elements = std::move(records);
+    });
+}
+
+const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_element_by_id(DYGR_ROUTE_GRAPH_ID id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= m_num_elements) return nullptr;
+    build_elements();
+    return &m_elements[static_cast<std::size_t>(id)];
+}
+
+const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return nullptr;
+    return get_element_by_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+}
+
+DYGR_ELEMENT_ROLE DYGR_ROUTE_INFO::get_role(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return DYGR_ROLE_NONE;
+    return m_slots[id % m_slots_per_tile].m_role;
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, std::uint32_t y, std::uint32_t z,
+                                       std::uint32_t index) const {
+    if (kind >= m_kind_slots.size() || z != 0) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];
+    if (index >= of_kind.size()) return DEV_ILLEGAL_GLOBAL_ID;
+    return gid_at(static_cast<long>(x), static_cast<long>(y), of_kind[index]);
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::gid_at(long x, long y, std::uint32_t slot) const {
+    if (x < 0 || y < 0 || x >= m_params.m_x_extent || y >= m_params.m_y_extent || slot >= m_slots_per_tile) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    const std::uint64_t tile = static_cast<std::uint64_t>(y) * m_params.m_x_extent + static_cast<std::uint64_t>(x);
+    return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(tile * m_slots_per_tile + slot));
+}
+
+std::string DYGR_ROUTE_INFO::get_element_name(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return std::string();
+    const SLOT& slot = m_slots[id % m_slots_per_tile];
+    const std::uint32_t tile = id / m_slots_per_tile;
+    const std::uint32_t x = tile % static_cast<std::uint32_t>(m_params.m_x_extent);
+    const std::uint32_t y = tile / static_cast<std::uint32_t>(m_params.m_x_extent);
+    return std::string(kind_text(static_cast<DEV_ELEMENT_ENUM>(slot.m_kind))) + ":X" + std::to_string(x) + "Y" +
+           std::to_string(y) + "Z0I" + std::to_string(slot.m_index);
+}
+
+const char* DYGR_ROUTE_INFO::get_element_second_name(DEV_ELEMENT_ENUM kind, int index, int, int) const {
+    if (kind >= m_second_names.size() || index < 0) return nullptr;
+    const std::vector<std::string>& names = m_second_names[kind];
+    return static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)].c_str()
+                                                          : nullptr;
+}
+
+// Where a wire of type `wire_type` that starts in `tile` ends (may lie outside the die).
+void DYGR_ROUTE_INFO::end_tile(std::uint32_t tile, int wire_type, long& x, long& y) const {
+    const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(wire_type)];
+    x = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
+    y = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
+    (w.m_kind == DEV_ELEMENT_H_WIRE ? x : y) += static_cast<long>(w.m_direction) * w.m_length;
+}
+
+// Where a wire of type `wire_type` that ends in `tile` starts (may lie outside the die).
+void DYGR_ROUTE_INFO::start_tile(std::uint32_t tile, int wire_type, long& x, long& y) const {
+    const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(wire_type)];
+    x = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
+    y = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
+    (w.m_kind == DEV_ELEMENT_H_WIRE ? x : y) -= static_cast<long>(w.m_direction) * w.m_length;
+}
+
+// Fanout candidates of an element: an output pin has one per wire type; a
+// wire one per wire type, two input pins and one clock mux. Fanin candidates:
+// a wire has the tile's output pins and every wire slot; an input pin or a
+// clock mux has every wire slot. A candidate that is no edge answers
+// DEV_ILLEGAL_GLOBAL_ID, so that the two directions mirror each other by
+// construction of the same rules.
+std::uint32_t DYGR_ROUTE_INFO::candidate_count(std::uint32_t id, bool fanin) const {
+    const SLOT& slot = m_slots[id % m_slots_per_tile];
+    const std::uint32_t types = static_cast<std::uint32_t>(m_params.m_wire_types.size());
+    switch (slot.m_role) {
+        case DYGR_ROLE_LCELL_INPUT:
+        case DYGR_ROLE_CLOCK_MUX: return fanin ? m_wire_slots : 0;
+        case DYGR_ROLE_LCELL_OUTPUT: return fanin ? 0 : types;
+        case DYGR_ROLE_WIRE: return fanin ? m_outputs + m_wire_slots : types + 3;
+        default: return 0;
+    }
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const {
+    const std::uint32_t tile = id / m_slots_per_tile;
+    const SLOT& slot = m_slots[id % m_slots_per_tile];
+    const std::uint32_t types = static_cast<std::uint32_t>(m_params.m_wire_types.size());
+    const std::uint32_t muxes = static_cast<std::uint32_t>(m_params.m_clock_muxes_per_tile);
+    const long tx = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
+    const long ty = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
+
+    if (!fanin) {
+        if (slot.m_role == DYGR_ROLE_LCELL_OUTPUT) {
+            const std::uint32_t o = (id % m_slots_per_tile) - m_inputs;
+            const int tracks = m_params.m_wire_types[pos].m_tracks;
+            if (tracks == 0) return DEV_ILLEGAL_GLOBAL_ID;
+            return gid_at(tx, ty, m_wire_base[pos] + o % static_cast<std::uint32_t>(tracks));
+        }
+        // A wire.
+        const std::uint32_t k = slot.m_track;
+        long ex = 0, ey = 0;
+        end_tile(tile, slot.m_wire_type, ex, ey);
+        if (pos < types) {
+            const int tracks = m_params.m_wire_types[pos].m_tracks;
+            if (m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)].m_length == 0 || tracks == 0) {
+                return DEV_ILLEGAL_GLOBAL_ID;
+            }
+            return gid_at(ex, ey, m_wire_base[pos] + k % static_cast<std::uint32_t>(tracks));
+        }
+        if (pos == types) return m_inputs > 0 ? gid_at(ex, ey, k % m_inputs) : DEV_ILLEGAL_GLOBAL_ID;
+        if (pos == types + 1) return m_inputs > 1 ? gid_at(ex, ey, (k + 1) % m_inputs) : DEV_ILLEGAL_GLOBAL_ID;
+        return muxes > 0 ? gid_at(ex, ey, m_inputs + m_outputs + m_wire_slots + k % muxes) : DEV_ILLEGAL_GLOBAL_ID;
+    }
+
+    // Fanin.
+    if (slot.m_role == DYGR_ROLE_WIRE && pos < m_outputs) {
+        const std::uint32_t tracks = static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
+        return pos % tracks == slot.m_track ? gid_at(tx, ty, m_inputs + pos) : DEV_ILLEGAL_GLOBAL_ID;
+    }
+    const std::uint32_t source_slot = m_inputs + m_outputs + (slot.m_role == DYGR_ROLE_WIRE ? pos - m_outputs : pos);
+    const SLOT& source = m_slots[source_slot];
+    const std::uint32_t k2 = source.m_track;
+    long sx = 0, sy = 0;
+    start_tile(tile, source.m_wire_type, sx, sy);
+    const DEV_GLOBAL_ID source_gid = gid_at(sx, sy, source_slot);
+    if (source_gid == DEV_ILLEGAL_GLOBAL_ID) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::uint32_t own = id % m_slots_per_tile;
+    switch (slot.m_role) {
+        case DYGR_ROLE_LCELL_INPUT: {
+            const bool hit = k2 % m_inputs == own || (m_inputs > 1 && (k2 + 1) % m_inputs == own);
+            return hit ? source_gid : DEV_ILLEGAL_GLOBAL_ID;
+        }
+        case DYGR_ROLE_CLOCK_MUX: {
+            const std::uint32_t c = own - (m_inputs + m_outputs + m_wire_slots);
+            return k2 % muxes == c ? source_gid : DEV_ILLEGAL_GLOBAL_ID;
+        }
+        case DYGR_ROLE_WIRE: {
+            if (m_params.m_wire_types[static_cast<std::size_t>(source.m_wire_type)].m_length == 0) {
+                return DEV_ILLEGAL_GLOBAL_ID;
+            }
+            const std::uint32_t tracks =
+                static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
+            return k2 % tracks == slot.m_track ? source_gid : DEV_ILLEGAL_GLOBAL_ID;
+        }
+        default: return DEV_ILLEGAL_GLOBAL_ID;
+    }
+}
+
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanin_gids(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return DYGR_GID_ITERATOR();
+    return DYGR_GID_ITERATOR(this, id, 0, candidate_count(id, true), true);
+}
+
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanin_gids(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return DYGR_GID_ITERATOR();
+    const std::uint32_t n = candidate_count(id, true);
+    return DYGR_GID_ITERATOR(this, id, n, n, true);
+}
+
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return DYGR_GID_ITERATOR();
+    return DYGR_GID_ITERATOR(this, id, 0, candidate_count(id, false), false);
+}
+
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanout_gids(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return DYGR_GID_ITERATOR();
+    const std::uint32_t n = candidate_count(id, false);
+    return DYGR_GID_ITERATOR(this, id, n, n, false);
+}
+
+DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, int) const {
+    bool edge = false;
+    for (auto it = begin_fanout_gids(from), end = end_fanout_gids(from); it != end && !edge; ++it) edge = *it == to;
+    if (!edge) return DYGR_GRAPH_TYPE_NONE;
+    switch (get_role(to)) {
+        case DYGR_ROLE_CLOCK_MUX: return DYGR_GRAPH_TYPE_BLC;
+        case DYGR_ROLE_LCELL_INPUT: return DYGR_GRAPH_TYPE_FCD;
+        default: return DYGR_GRAPH_TYPE_CRF;
+    }
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_iport_gid(std::int32_t location_index, DB_INPUT_PORT_TYPE type,
+                                             std::uint16_t literal_index) const {
+    const std::int64_t cells = m_params.m_lcells_per_tile;
+    if (location_index < 0 || literal_index != 0 || cells == 0) return DEV_ILLEGAL_GLOBAL_ID;
+    if (location_index >= static_cast<std::int64_t>(m_params.m_x_extent) * m_params.m_y_extent * cells) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    int pin = -1;
+    if (type >= DB_DATA_A && type <= DB_DATA_H) pin = type - DB_DATA_A;
+    if (type == DB_IPORT_CLK) pin = 8;
+    if (type == DB_IPORT_DATAIN) pin = 9;
+    if (pin < 0) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::int64_t tile = location_index / cells;
+    const std::int64_t z = location_index % cells;
+    return gid_at(static_cast<long>(tile % m_params.m_x_extent), static_cast<long>(tile / m_params.m_x_extent),
+                  static_cast<std::uint32_t>(z * DYGR_LCELL_INPUT_PINS + pin));
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_oport_gid(std::int32_t location_index, DB_OUTPUT_PORT_TYPE type,
+                                             std::uint16_t literal_index) const {
+    const std::int64_t cells = m_params.m_lcells_per_tile;
+    if (location_index < 0 || literal_index != 0 || cells == 0) return DEV_ILLEGAL_GLOBAL_ID;
+    if (location_index >= static_cast<std::int64_t>(m_params.m_x_extent) * m_params.m_y_extent * cells) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    int pin = -1;
+    if (type == DB_OPORT_COMBOUT) pin = 0;
+    if (type == DB_OPORT_REGOUT) pin = 1;
+    if (pin < 0) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::int64_t tile = location_index / cells;
+    const std::int64_t z = location_index % cells;
+    return gid_at(static_cast<long>(tile % m_params.m_x_extent), static_cast<long>(tile / m_params.m_x_extent),
+                  m_inputs + static_cast<std::uint32_t>(z * DYGR_LCELL_OUTPUT_PINS + pin));
+}
+
+std::vector<DEV_GLOBAL_ID> DYGR_ROUTE_INFO::get_tile_clock_mux_gids(DEV_GLOBAL_ID gid) const {
+    std::vector<DEV_GLOBAL_ID> out;
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return out;
+    const std::uint32_t first = id - id % m_slots_per_tile + m_inputs + m_outputs + m_wire_slots;
+    for (int c = 0; c < m_params.m_clock_muxes_per_tile; ++c) {
+        out.push_back(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(first + c)));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- placement
+
+DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
+    : m_x_extent(params.m_x_extent), m_y_extent(params.m_y_extent), m_per_tile(params.m_lcells_per_tile) {
+    check_params(params);
+    const std::uint64_t n = static_cast<std::uint64_t>(m_x_extent) * m_y_extent * m_per_tile;
+    DYGR_CHECK(n < 0x80000000u, "number of blocks < 0x80000000");
+    m_num_blocks = static_cast<std::uint32_t>(n);
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_INFO::get_block_id(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
+    if (x >= static_cast<std::uint32_t>(m_x_extent) || y >= static_cast<std::uint32_t>(m_y_extent) ||
+        z >= static_cast<std::uint32_t>(m_per_tile)) {
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
+    return (y * static_cast<std::uint32_t>(m_x_extent) + x) * static_cast<std::uint32_t>(m_per_tile) + z;
+}
+
+bool DYGR_PLACE_INFO::get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* z) const {
+    if (id >= m_num_blocks) return false;
+    const std::uint32_t tile = id / static_cast<std::uint32_t>(m_per_tile);
+    *x = static_cast<int>(tile % static_cast<std::uint32_t>(m_x_extent));
+    *y = static_cast<int>(tile / static_cast<std::uint32_t>(m_x_extent));
+    *z = static_cast<int>(id % static_cast<std::uint32_t>(m_per_tile));
+    return true;
+}
+
+// ---------------------------------------------------------------- die and device
+
+DYGR_DIE_INFO::DYGR_DIE_INFO(const DYGR_DIE_PARAMS& params)
+    : m_route_info(new DYGR_ROUTE_INFO(params)),
+      m_place_info(params.m_has_place_info ? new DYGR_PLACE_INFO(params) : nullptr),
+      m_previous_active(DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().activate(m_route_info.get())) {}
+
+DYGR_DIE_INFO::~DYGR_DIE_INFO() {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER& manager = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance();
+    // Only give the graph back when this die's graph is still the active one.
+    if (manager.get_active().get() == m_route_info.get()) manager.activate(m_previous_active);
+}
+
+DYGR_SCOPED_DEVICE::DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params)
+    : m_info(new DEV_BASIC_INFO(DEV_DEVICE_SYN_W100, DEV_PART_SYN_W100_C1)),
+      m_device(new DEV_DEVICE(m_info.get())),
+      m_die(new DYGR_DIE_INFO(params)),
+      m_previous(DMGR_UTILITY::get_current_device()) {
+    m_device->get_die_info()->set_dygr_die_info(m_die.get());
+    DMGR_UTILITY::set_current_device(m_device.get());
+}
+
+DYGR_SCOPED_DEVICE::~DYGR_SCOPED_DEVICE() {
+    if (DMGR_UTILITY::get_current_device() == m_device.get()) DMGR_UTILITY::set_current_device(m_previous);
+    m_device->get_die_info()->set_dygr_die_info(nullptr);
+}

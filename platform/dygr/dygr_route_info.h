@@ -1,0 +1,368 @@
+// The die's routing graph: a synthetic die generated from a few parameters.
+//
+// Model
+// -----
+// The die is a grid of x_extent by y_extent tiles, all alike. Every tile
+// holds the same routing elements, in the same order (its "slots"):
+//   - logic-cell input pins (kind LCELL, indices 0 .. inputs-1): ten per
+//     logic cell (data A..H, clock, data in), sinks of the routing;
+//   - logic-cell output pins (kind LCELL, the next indices): two per logic
+//     cell (combinational and register output), sources of the routing;
+//   - wires (kind H_WIRE along x, V_WIRE along y), per wire type (length,
+//     direction, number of tracks), indexed among the wires of their kind;
+//   - clock muxes (kind FF), which feed the clocks of registers.
+// A routing element's route-graph id is tile * slots + slot, tile = y *
+// x_extent + x; its global id (gid) is the route-graph id with bit 31 set
+// (dygr_make_gid_from_router_id). Ids are dense: every id below
+// get_num_elements() names an element. Coordinates are the element's tile,
+// z is 0.
+//
+// Connectivity (every fanout edge a->b is also listed as fanin of b):
+//   - an output pin o drives track o % tracks of every wire type in its tile;
+//   - a wire of track k starting at tile s with length L and direction d
+//     ends at tile e = s + d*L; when e lies outside the die the wire drives
+//     nothing. Otherwise it drives track k % tracks of every wire type at e
+//     (when L > 0), the input pins k % inputs and (k + 1) % inputs at e, and
+//     the clock mux k % muxes at e;
+//   - input pins and clock muxes drive nothing.
+// Each edge belongs to one component network (get_top_level_graph_from_edge):
+// edges into clock muxes to blc, edges into input pins to fcd, the others
+// (into wires) to crf.
+//
+// Usage
+// -----
+//     DYGR_SCOPED_DEVICE device;                       // 4 x 4 tiles, current device
+//     const DYGR_ROUTE_INFO* ri = DMGR_UTILITY::get_current_device()
+//         ->get_die_info()->get_dygr_die_info()->get_route_info();
+//     DEV_GLOBAL_ID out = ri->get_oport_gid(0, DB_OPORT_COMBOUT, 0);   // cell 0 of tile (0,0)
+//     for (auto it = ri->begin_fanout_gids(out); it != ri->end_fanout_gids(out); ++it) ...
+//     std::string name = ri->get_element_name(out);   // "LCELL:X0Y0Z0I20"
+//
+// Element records (DYGR_ROUTE_ELEMENT) are made in one compact array on the
+// first element query; fanin and fanout are computed from the rules above,
+// so a die of millions of elements costs 16 bytes per element at most.
+// Element queries need an active routing graph
+// (DYGR_ROUTE_INFO_SINGLETON_MANAGER); a DYGR_DIE_INFO makes its graph
+// active for its lifetime. All queries are const and thread-safe.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dev/dev_fwd.h"
+
+class DEV_BASIC_INFO;
+class DEV_DEVICE;
+class DYGR_ROUTE_INFO;
+
+// A route-graph id: the element's number in the routing graph (31 bits).
+using DYGR_ROUTE_GRAPH_ID = std::int32_t;
+
+// The component networks under which routing is filed.
+enum DYGR_GRAPH_TYPE : std::int32_t {
+    DYGR_GRAPH_TYPE_NONE = 0,  // not an edge of the graph
+    DYGR_GRAPH_TYPE_BLC = 1,
+    DYGR_GRAPH_TYPE_CRF = 2,
+    DYGR_GRAPH_TYPE_FCD = 3,
+};
+
+inline constexpr DEV_GLOBAL_ID dygr_make_gid_from_router_id(DYGR_ROUTE_GRAPH_ID id) {
+    return static_cast<DEV_GLOBAL_ID>(id) | 0x80000000u;
+}
+inline constexpr bool dygr_is_router_id(DEV_GLOBAL_ID id) { return (id & 0x80000000u) != 0; }
+inline constexpr DYGR_ROUTE_GRAPH_ID dygr_get_router_id_from_gid(DEV_GLOBAL_ID gid) {
+    return static_cast<DYGR_ROUTE_GRAPH_ID>(gid & 0x7fffffffu);
+}
+
+// Pins of one logic cell: input pins by port (data A..H, clock, data in),
+// output pins (combinational, register).
+inline constexpr int DYGR_LCELL_INPUT_PINS = 10;
+inline constexpr int DYGR_LCELL_OUTPUT_PINS = 2;
+
+// One wire type of the die: kind H_WIRE (runs along x) or V_WIRE (along y),
+// length in tiles (0 .. 255), direction +1 or -1, tracks per tile.
+struct DYGR_WIRE_TYPE {
+    DEV_ELEMENT_ENUM m_kind;
+    int m_length;
+    int m_direction;
+    int m_tracks;
+};
+
+// The parameters of a synthetic die.
+struct DYGR_DIE_PARAMS {
+    int m_x_extent = 4;  // 1 .. 32767
+    int m_y_extent = 4;  // 1 .. 32767
+    int m_lcells_per_tile = 2;
+    int m_clock_muxes_per_tile = 2;
+    std::vector<DYGR_WIRE_TYPE> m_wire_types = default_wire_types();
+    bool m_has_place_info = true;  // false: the die answers no placement information
+
+    // Length-1 and length-4 wires in both directions along x and y, two
+    // tracks each.
+    static std::vector<DYGR_WIRE_TYPE> default_wire_types();
+    // A square die of the default tile with about `count` routing elements.
+    static DYGR_DIE_PARAMS for_element_count(std::size_t count);
+};
+
+// The route node of an element: its kind, the lowest tile it covers and the
+// number of tiles it covers from there (along x for H_WIRE, along y for
+// V_WIRE; 1 for pins and muxes, which may be 0 for wires of length 0).
+struct DYGR_ROUTE_NODE {
+    DEV_ELEMENT_ENUM m_kind;
+    int m_x;
+    int m_y;
+    int m_length;
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_kind; }
+    int get_x() const { return m_x; }
+    int get_y() const { return m_y; }
+    int get_length() const { return m_length; }
+};
+
+// One routing element (a compact record of the graph). Each query checks
+// that a routing graph is active ("m_active.is_valid()").
+class DYGR_ROUTE_ELEMENT {
+public:
+    DEV_ELEMENT_ENUM get_element_enum() const;
+    int get_index() const;
+    int get_x() const;
+    int get_y() const;
+    int get_z() const;
+    DYGR_ROUTE_NODE get_route_node() const;
+
+private:
+    friend class DYGR_ROUTE_INFO;
+    std::uint16_t m_kind = 0;
+    std::uint16_t m_index = 0;
+    std::uint16_t m_x = 0;
+    std::uint16_t m_y = 0;
+    std::uint16_t m_node_x = 0;
+    std::uint16_t m_node_y = 0;
+    std::uint16_t m_node_length = 0;
+    std::uint16_t m_z = 0;
+};
+static_assert(sizeof(DYGR_ROUTE_ELEMENT) == 16, "routing element records stay compact");
+
+// What an element is in its tile.
+enum DYGR_ELEMENT_ROLE : std::int32_t {
+    DYGR_ROLE_NONE = 0,  // no element
+    DYGR_ROLE_LCELL_INPUT,
+    DYGR_ROLE_LCELL_OUTPUT,
+    DYGR_ROLE_WIRE,
+    DYGR_ROLE_CLOCK_MUX,
+};
+
+// Walks the fanin or fanout gids of one element (computed, not stored).
+class DYGR_GID_ITERATOR {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = DEV_GLOBAL_ID;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const DEV_GLOBAL_ID*;
+    using reference = DEV_GLOBAL_ID;
+
+    DYGR_GID_ITERATOR() = default;
+    DEV_GLOBAL_ID operator*() const { return m_gid; }
+    DYGR_GID_ITERATOR& operator++();
+    DYGR_GID_ITERATOR operator++(int) {
+        DYGR_GID_ITERATOR old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const DYGR_GID_ITERATOR& o) const { return m_id == o.m_id && m_pos == o.m_pos; }
+
+private:
+    friend class DYGR_ROUTE_INFO;
+    DYGR_GID_ITERATOR(const DYGR_ROUTE_INFO* info, std::uint32_t id, std::uint32_t pos, std::uint32_t end,
+                      bool fanin);
+    void settle();
+    const DYGR_ROUTE_INFO* m_info = nullptr;
+    std::uint32_t m_id = 0;
+    std::uint32_t m_pos = 0;
+    std::uint32_t m_end = 0;
+    bool m_fanin = false;
+    DEV_GLOBAL_ID m_gid = DEV_ILLEGAL_GLOBAL_ID;
+};
+
+// The routing graph of a die (its route information).
+class DYGR_ROUTE_INFO {
+public:
+    // Bad parameters are an internal error (module "DYGR").
+    explicit DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params);
+    virtual ~DYGR_ROUTE_INFO();
+    DYGR_ROUTE_INFO(const DYGR_ROUTE_INFO&) = delete;
+    DYGR_ROUTE_INFO& operator=(const DYGR_ROUTE_INFO&) = delete;
+
+    const DYGR_DIE_PARAMS& get_params() const { return m_params; }
+
+    // Readiness: whether the graph's names and elements may be asked. A new
+    // graph is ready; tests can make it answer no.
+    virtual bool is_ready() const { return m_ready.load(std::memory_order_relaxed); }
+    void set_ready(bool ready) { m_ready.store(ready, std::memory_order_relaxed); }
+
+    // The routing grid and its elements.
+    int get_x_extent() const { return m_params.m_x_extent; }
+    int get_y_extent() const { return m_params.m_y_extent; }
+    std::size_t get_num_elements() const { return m_num_elements; }
+    // The number of routing elements of kind `kind` on the die (0 for a kind the die does not route on).
+    int get_num_elements_of_kind(DEV_ELEMENT_ENUM kind) const;
+
+    // The element of a gid, or of a route-graph id; null when there is none.
+    virtual const DYGR_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const;
+    const DYGR_ROUTE_ELEMENT* get_element_by_id(DYGR_ROUTE_GRAPH_ID id) const;
+    // What the element of `gid` is; DYGR_ROLE_NONE for no element.
+    DYGR_ELEMENT_ROLE get_role(DEV_GLOBAL_ID gid) const;
+
+    // The gid of the element of kind `kind` at (x, y, z) with index `index`,
+    // or DEV_ILLEGAL_GLOBAL_ID.
+    virtual DEV_GLOBAL_ID get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, std::uint32_t y, std::uint32_t z,
+                                  std::uint32_t index) const;
+    // "<kind>:X<x>Y<y>Z<z>I<index>"; "" for a gid that names no element.
+    virtual std::string get_element_name(DEV_GLOBAL_ID gid) const;
+    // The second name of an element kind and index: wires have one
+    // ("E4_T1": direction, length, track); null for others.
+    virtual const char* get_element_second_name(DEV_ELEMENT_ENUM kind, int index, int flags, int options) const;
+
+    // Fanin and fanout gids (bit 31 set); an empty range for no element.
+    DYGR_GID_ITERATOR begin_fanin_gids(DEV_GLOBAL_ID gid) const;
+    DYGR_GID_ITERATOR end_fanin_gids(DEV_GLOBAL_ID gid) const;
+    DYGR_GID_ITERATOR begin_fanout_gids(DEV_GLOBAL_ID gid) const;
+    DYGR_GID_ITERATOR end_fanout_gids(DEV_GLOBAL_ID gid) const;
+    // The component network of the edge from -> to; DYGR_GRAPH_TYPE_NONE when
+    // it is no edge. `kind` is 0 (all kinds).
+    DYGR_GRAPH_TYPE get_top_level_graph_from_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, int kind = 0) const;
+
+    // The gid of the pin that an atom's port reaches, from the atom's
+    // location index (a placement block id of DYGR_PLACE_INFO), the port type
+    // and the literal index; DEV_ILLEGAL_GLOBAL_ID when there is none.
+    virtual DEV_GLOBAL_ID get_iport_gid(std::int32_t location_index, DB_INPUT_PORT_TYPE type,
+                                        std::uint16_t literal_index) const;
+    virtual DEV_GLOBAL_ID get_oport_gid(std::int32_t location_index, DB_OUTPUT_PORT_TYPE type,
+                                        std::uint16_t literal_index) const;
+
+    // The clock muxes of the tile of element `gid`, in index order; empty for no element.
+    std::vector<DEV_GLOBAL_ID> get_tile_clock_mux_gids(DEV_GLOBAL_ID gid) const;
+
+private:
+    friend class DYGR_GID_ITERATOR;
+    struct SLOT {
+        std::uint16_t m_kind;
+        std::uint16_t m_index;
+        std::int16_t m_wire_type;  // -1: no wire
+        std::uint16_t m_track;
+        DYGR_ELEMENT_ROLE m_role;
+    };
+    bool decode(DEV_GLOBAL_ID gid, std::uint32_t& id) const;
+    std::uint32_t candidate_count(std::uint32_t id, bool fanin) const;
+    DEV_GLOBAL_ID candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const;
+    DEV_GLOBAL_ID gid_at(long x, long y, std::uint32_t slot) const;
+    void end_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
+    void start_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
+    void build_elements() const;
+
+    DYGR_DIE_PARAMS m_params;
+    std::atomic<bool> m_ready{true};
+    std::uint32_t m_inputs = 0;   // input pins per tile
+    std::uint32_t m_outputs = 0;  // output pins per tile
+    std::uint32_t m_wire_slots = 0;
+    std::uint32_t m_slots_per_tile = 0;
+    std::size_t m_num_elements = 0;
+    std::vector<SLOT> m_slots;
+    std::vector<std::uint32_t> m_wire_base;                 // first slot of each wire type
+    std::vector<std::vector<std::uint16_t>> m_kind_slots;   // kind -> index -> slot
+    std::vector<std::vector<std::string>> m_second_names;   // kind -> index -> name
+    mutable std::once_flag m_elements_once;
+    mutable std::unique_ptr<DYGR_ROUTE_ELEMENT[]> m_elements;
+};
+
+// The placement information of a die: logic-cell blocks, lcells_per_tile per
+// tile; block id = tile * lcells_per_tile + z (top bit clear).
+class DYGR_PLACE_INFO {
+public:
+    explicit DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params);
+    std::uint32_t get_num_blocks() const { return m_num_blocks; }
+    // The block id at (x, y, z), or DEV_ILLEGAL_GLOBAL_ID.
+    DEV_GLOBAL_ID get_block_id(std::uint32_t x, std::uint32_t y, std::uint32_t z) const;
+    // The place of block `id`; false (outputs unchanged) for no block.
+    bool get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* z) const;
+
+private:
+    int m_x_extent;
+    int m_y_extent;
+    int m_per_tile;
+    std::uint32_t m_num_blocks;
+};
+
+// Which representation of the routing elements is active, process-wide.
+// Kind 1 and 2 are the unified device models of larger tools; the synthetic
+// die's own element records are kind 0, the only one here.
+class DYGR_ACTIVE_ROUTE_INFO {
+public:
+    bool is_valid() const { return m_info.load(std::memory_order_acquire) != nullptr; }
+    const DYGR_ROUTE_INFO* get() const { return m_info.load(std::memory_order_acquire); }
+    int get_kind() const { return 0; }
+
+private:
+    friend class DYGR_ROUTE_INFO_SINGLETON_MANAGER;
+    std::atomic<const DYGR_ROUTE_INFO*> m_info{nullptr};
+};
+
+class DYGR_ROUTE_INFO_SINGLETON_MANAGER {
+public:
+    static DYGR_ROUTE_INFO_SINGLETON_MANAGER& get_instance();
+    // Makes `info` the active graph (null: none); answers the one active before.
+    const DYGR_ROUTE_INFO* activate(const DYGR_ROUTE_INFO* info);
+    const DYGR_ACTIVE_ROUTE_INFO& get_active() const { return m_active; }
+    // The active kind; no active graph is the internal error "m_active.is_valid()".
+    int get_active_kind() const;
+    void check_active() const;
+
+private:
+    DYGR_ACTIVE_ROUTE_INFO m_active;
+};
+
+// A die's routing-graph information: owns its routing graph and placement
+// information and makes the graph active while it lives (restoring the one
+// active before when it goes).
+class DYGR_DIE_INFO {
+public:
+    explicit DYGR_DIE_INFO(const DYGR_DIE_PARAMS& params = DYGR_DIE_PARAMS());
+    ~DYGR_DIE_INFO();
+    DYGR_DIE_INFO(const DYGR_DIE_INFO&) = delete;
+    DYGR_DIE_INFO& operator=(const DYGR_DIE_INFO&) = delete;
+
+    const DYGR_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
+    DYGR_ROUTE_INFO* get_route_info() { return m_route_info.get(); }
+    // Null when the parameters say the die has none.
+    const DYGR_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
+
+private:
+    std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;
+    std::unique_ptr<DYGR_PLACE_INFO> m_place_info;
+    const DYGR_ROUTE_INFO* m_previous_active;
+};
+
+// For tests and benchmarks: a device with a synthetic die, made the current
+// device for the object's lifetime (the device current before comes back).
+class DYGR_SCOPED_DEVICE {
+public:
+    explicit DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params = DYGR_DIE_PARAMS());
+    ~DYGR_SCOPED_DEVICE();
+    DYGR_SCOPED_DEVICE(const DYGR_SCOPED_DEVICE&) = delete;
+    DYGR_SCOPED_DEVICE& operator=(const DYGR_SCOPED_DEVICE&) = delete;
+
+    const DEV_DEVICE* get_device() const { return m_device.get(); }
+    DYGR_DIE_INFO& get_die() { return *m_die; }
+    const DYGR_DIE_INFO& get_die() const { return *m_die; }
+
+private:
+    std::unique_ptr<DEV_BASIC_INFO> m_info;
+    std::unique_ptr<DEV_DEVICE> m_device;
+    std::unique_ptr<DYGR_DIE_INFO> m_die;
+    const DEV_DEVICE* m_previous;
+};

@@ -1,0 +1,404 @@
+// The synthetic die: connectivity, element records and names, port and
+// configuration-port gids, the active-graph manager, HiPI locations and the
+// element descriptions the routing code reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/cut/cut_dev_dygr_dbcm_util.h"
+#include "platform/dev/dev_element_desc.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dsym.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/hipi/hipi_util.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+#define DYGR_EXPECT_INTERNAL_ERROR(statement, text)                     \
+    do {                                                                \
+        try {                                                           \
+            statement;                                                  \
+            ADD_FAILURE() << "no internal error, expected: " << (text); \
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {               \
+            EXPECT_EQ(e.get_condition_text(), std::string(text));       \
+            EXPECT_EQ(e.get_module_tag(), "DYGR");                      \
+        }                                                               \
+    } while (false)
+
+std::vector<DEV_GLOBAL_ID> fanout(const DYGR_ROUTE_INFO& ri, DEV_GLOBAL_ID gid) {
+    return {ri.begin_fanout_gids(gid), ri.end_fanout_gids(gid)};
+}
+std::vector<DEV_GLOBAL_ID> fanin(const DYGR_ROUTE_INFO& ri, DEV_GLOBAL_ID gid) {
+    return {ri.begin_fanin_gids(gid), ri.end_fanin_gids(gid)};
+}
+DEV_GLOBAL_ID gid_of(std::size_t id) { return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id)); }
+
+DYGR_DIE_PARAMS odd_die() {
+    DYGR_DIE_PARAMS p;
+    p.m_x_extent = 5;
+    p.m_y_extent = 3;
+    p.m_lcells_per_tile = 1;
+    p.m_clock_muxes_per_tile = 3;
+    p.m_wire_types = {{DEV_ELEMENT_H_WIRE, 2, +1, 3}, {DEV_ELEMENT_H_WIRE, 0, -1, 1}, {DEV_ELEMENT_V_WIRE, 3, -1, 4},
+                      {DEV_ELEMENT_V_WIRE, 1, +1, 0}};
+    return p;
+}
+
+TEST(DYGR_ROUTE_INFO_test, gid_conversions) {
+    EXPECT_EQ(dygr_make_gid_from_router_id(0), 0x80000000u);
+    EXPECT_EQ(dygr_make_gid_from_router_id(12345), 12345u + 2147483648u);
+    EXPECT_TRUE(dygr_is_router_id(0x80000000u));
+    EXPECT_FALSE(dygr_is_router_id(0x7fffffffu));
+    EXPECT_EQ(dygr_get_router_id_from_gid(0x80000007u), 7);
+}
+
+// Every fanout edge a->b is listed once in b's fanin and the other way round,
+// on dies with odd shapes (zero tracks, a length-0 wire, one lcell, no muxes).
+TEST(DYGR_ROUTE_INFO_test, fanin_and_fanout_mirror_each_other) {
+    DYGR_DIE_PARAMS no_muxes;
+    no_muxes.m_clock_muxes_per_tile = 0;
+    DYGR_DIE_PARAMS one_tile;
+    one_tile.m_x_extent = 1;
+    one_tile.m_y_extent = 1;
+    DYGR_DIE_PARAMS no_cells = odd_die();
+    no_cells.m_lcells_per_tile = 0;
+    for (const DYGR_DIE_PARAMS& params : {DYGR_DIE_PARAMS(), odd_die(), no_muxes, one_tile, no_cells}) {
+        DYGR_ROUTE_INFO ri(params);
+        std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, int> out_edges, in_edges;
+        for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+            const DEV_GLOBAL_ID a = gid_of(id);
+            for (DEV_GLOBAL_ID b : fanout(ri, a)) {
+                ASSERT_NE(ri.get_route_element(b), nullptr) << ri.get_element_name(a);
+                ASSERT_NE(a, b) << "self loop at " << ri.get_element_name(a);
+                ++out_edges[{a, b}];
+            }
+            for (DEV_GLOBAL_ID b : fanin(ri, a)) {
+                ASSERT_NE(ri.get_route_element(b), nullptr) << ri.get_element_name(a);
+                ++in_edges[{b, a}];
+            }
+        }
+        EXPECT_FALSE(out_edges.empty() && params.m_lcells_per_tile > 0);
+        for (const auto& [edge, count] : out_edges) EXPECT_EQ(count, 1) << ri.get_element_name(edge.first);
+        EXPECT_EQ(out_edges, in_edges) << params.m_x_extent << "x" << params.m_y_extent;
+    }
+}
+
+TEST(DYGR_ROUTE_INFO_test, connectivity_rules_and_component_networks) {
+    DYGR_ROUTE_INFO ri{DYGR_DIE_PARAMS()};  // 4 x 4, 2 lcells: 20 input pins, 4 output pins
+    const DEV_GLOBAL_ID out = ri.get_oport_gid(0, DB_OPORT_COMBOUT, 0);
+    EXPECT_EQ(ri.get_element_name(out), "LCELL:X0Y0Z0I20");
+    // Output pin 0 drives track 0 of each of the eight wire types in its tile.
+    std::vector<std::string> names;
+    for (DEV_GLOBAL_ID g : fanout(ri, out)) names.push_back(ri.get_element_name(g));
+    EXPECT_EQ(names, (std::vector<std::string>{"H_WIRE:X0Y0Z0I0", "H_WIRE:X0Y0Z0I2", "H_WIRE:X0Y0Z0I4",
+                                               "H_WIRE:X0Y0Z0I6", "V_WIRE:X0Y0Z0I0", "V_WIRE:X0Y0Z0I2",
+                                               "V_WIRE:X0Y0Z0I4", "V_WIRE:X0Y0Z0I6"}));
+    EXPECT_TRUE(fanin(ri, out).empty());
+
+    // An east length-1 wire, track 1, from (0,0) ends in (1,0).
+    const DEV_GLOBAL_ID east = ri.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 1);
+    names.clear();
+    for (DEV_GLOBAL_ID g : fanout(ri, east)) names.push_back(ri.get_element_name(g));
+    EXPECT_EQ(names, (std::vector<std::string>{"H_WIRE:X1Y0Z0I1", "H_WIRE:X1Y0Z0I3", "H_WIRE:X1Y0Z0I5",
+                                               "H_WIRE:X1Y0Z0I7", "V_WIRE:X1Y0Z0I1", "V_WIRE:X1Y0Z0I3",
+                                               "V_WIRE:X1Y0Z0I5", "V_WIRE:X1Y0Z0I7", "LCELL:X1Y0Z0I1",
+                                               "LCELL:X1Y0Z0I2", "FF:X1Y0Z0I1"}));
+    // A west wire from column 0 would end outside the die: it drives nothing.
+    EXPECT_TRUE(fanout(ri, ri.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 2)).empty());
+
+    const DEV_GLOBAL_ID next_wire = ri.get_gid(DEV_ELEMENT_H_WIRE, 1, 0, 0, 1);
+    const DEV_GLOBAL_ID pin = ri.get_gid(DEV_ELEMENT_LCELL, 1, 0, 0, 1);
+    const DEV_GLOBAL_ID mux = ri.get_gid(DEV_ELEMENT_FF, 1, 0, 0, 1);
+    EXPECT_EQ(ri.get_top_level_graph_from_edge(out, ri.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 0)), DYGR_GRAPH_TYPE_CRF);
+    EXPECT_EQ(ri.get_top_level_graph_from_edge(east, next_wire), DYGR_GRAPH_TYPE_CRF);
+    EXPECT_EQ(ri.get_top_level_graph_from_edge(east, pin), DYGR_GRAPH_TYPE_FCD);
+    EXPECT_EQ(ri.get_top_level_graph_from_edge(east, mux), DYGR_GRAPH_TYPE_BLC);
+    EXPECT_EQ(ri.get_top_level_graph_from_edge(pin, east), DYGR_GRAPH_TYPE_NONE);  // the reverse is no edge
+    EXPECT_EQ(ri.get_top_level_graph_from_edge(DEV_ILLEGAL_GLOBAL_ID, pin), DYGR_GRAPH_TYPE_NONE);
+
+    // Gids that name no element have no neighbours.
+    for (DEV_GLOBAL_ID bad : {DEV_ILLEGAL_GLOBAL_ID, 5u, gid_of(ri.get_num_elements())}) {
+        EXPECT_TRUE(fanout(ri, bad).empty());
+        EXPECT_TRUE(fanin(ri, bad).empty());
+        EXPECT_EQ(ri.get_route_element(bad), nullptr);
+        EXPECT_EQ(ri.get_element_name(bad), "");
+        EXPECT_EQ(ri.get_role(bad), DYGR_ROLE_NONE);
+    }
+}
+
+TEST(DYGR_ROUTE_INFO_test, elements_names_and_places_round_trip) {
+    DYGR_DIE_INFO die(odd_die());
+    const DYGR_ROUTE_INFO& ri = *die.get_route_info();
+    std::map<DEV_ELEMENT_ENUM, int> counts;
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const DEV_GLOBAL_ID g = gid_of(id);
+        const DYGR_ROUTE_ELEMENT* e = ri.get_route_element(g);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e, ri.get_element_by_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id)));
+        ++counts[e->get_element_enum()];
+        EXPECT_EQ(ri.get_gid(e->get_element_enum(), e->get_x(), e->get_y(), e->get_z(), e->get_index()), g);
+        const std::string name = std::string(dsym_enum_to_symbol(e->get_element_enum()).cname()) + ":X" +
+                                 std::to_string(e->get_x()) + "Y" + std::to_string(e->get_y()) + "Z0I" +
+                                 std::to_string(e->get_index());
+        EXPECT_EQ(ri.get_element_name(g), name);
+    }
+    for (DEV_ELEMENT_ENUM kind : dsym_get_dev_element_enums()) {
+        EXPECT_EQ(ri.get_num_elements_of_kind(kind), counts[kind]) << kind;
+    }
+    EXPECT_EQ(counts[DEV_ELEMENT_LCELL], 15 * 12);
+    EXPECT_EQ(counts[DEV_ELEMENT_H_WIRE], 15 * 4);
+    EXPECT_EQ(ri.get_num_elements_of_kind(DEV_ELEMENT_RAM_BLOCK), 0);
+    EXPECT_EQ(ri.get_x_extent(), 5);
+    EXPECT_EQ(ri.get_y_extent(), 3);
+
+    // Places that hold nothing.
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_LCELL, 5, 0, 0, 0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_LCELL, 0, 0, 1, 0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_LCELL, 0, 0, 0, 12), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_RAM_BLOCK, 0, 0, 0, 0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(ri.get_gid(static_cast<DEV_ELEMENT_ENUM>(999), 0, 0, 0, 0), DEV_ILLEGAL_GLOBAL_ID);
+
+    // Second names: wires only.
+    EXPECT_STREQ(ri.get_element_second_name(DEV_ELEMENT_H_WIRE, 2, 0, 0), "E2_T2");
+    EXPECT_STREQ(ri.get_element_second_name(DEV_ELEMENT_H_WIRE, 3, 0, 0), "W0_T0");
+    EXPECT_STREQ(ri.get_element_second_name(DEV_ELEMENT_V_WIRE, 3, 0, 0), "S3_T3");
+    EXPECT_EQ(ri.get_element_second_name(DEV_ELEMENT_H_WIRE, 4, 0, 0), nullptr);
+    EXPECT_EQ(ri.get_element_second_name(DEV_ELEMENT_LCELL, 0, 0, 0), nullptr);
+    EXPECT_EQ(ri.get_element_second_name(static_cast<DEV_ELEMENT_ENUM>(999), 0, 0, 0), nullptr);
+}
+
+// Route nodes: the lowest tile a wire covers and how many tiles from there;
+// wires that leave the die keep their nominal length when they run up, and
+// are cut at the die's edge when they run down.
+TEST(DYGR_ROUTE_INFO_test, route_nodes_of_wires) {
+    DYGR_DIE_INFO die(odd_die());  // 5 x 3
+    const DYGR_ROUTE_INFO& ri = *die.get_route_info();
+    struct CASE {
+        DEV_ELEMENT_ENUM kind;
+        unsigned x, y, index;
+        int node_x, node_y, length;
+    };
+    const std::vector<CASE> cases = {
+        {DEV_ELEMENT_H_WIRE, 3, 1, 0, 3, 1, 2},  // east, length 2, ends at the edge
+        {DEV_ELEMENT_H_WIRE, 4, 1, 2, 4, 1, 2},  // east from the last column: nominal length
+        {DEV_ELEMENT_H_WIRE, 2, 0, 3, 2, 0, 0},  // length 0 covers nothing
+        {DEV_ELEMENT_V_WIRE, 0, 2, 0, 0, 0, 3},  // south, length 3, from the top row
+        {DEV_ELEMENT_V_WIRE, 1, 1, 1, 1, 0, 2},  // south, cut at row 0
+        {DEV_ELEMENT_LCELL, 2, 2, 5, 2, 2, 1},
+        {DEV_ELEMENT_FF, 1, 0, 2, 1, 0, 1},
+    };
+    for (const CASE& c : cases) {
+        const DYGR_ROUTE_ELEMENT* e = ri.get_route_element(ri.get_gid(c.kind, c.x, c.y, 0, c.index));
+        ASSERT_NE(e, nullptr);
+        const DYGR_ROUTE_NODE node = e->get_route_node();
+        EXPECT_EQ(node.get_element_enum(), c.kind);
+        EXPECT_EQ(node.get_x(), c.node_x) << ri.get_element_name(ri.get_gid(c.kind, c.x, c.y, 0, c.index));
+        EXPECT_EQ(node.get_y(), c.node_y);
+        EXPECT_EQ(node.get_length(), c.length);
+        EXPECT_EQ(e->get_x(), static_cast<int>(c.x));
+    }
+}
+
+TEST(DYGR_ROUTE_INFO_test, atom_port_gids) {
+    DYGR_ROUTE_INFO ri{DYGR_DIE_PARAMS()};  // 4 x 4, 2 lcells per tile: location = tile * 2 + z
+    struct CASE {
+        std::int32_t location;
+        int port;  // input port type, or 100 + output port type
+        std::uint16_t literal;
+        const char* name;  // null: no element
+    };
+    const std::vector<CASE> cases = {
+        {0, DB_DATA_A, 0, "LCELL:X0Y0Z0I0"},       {0, DB_DATA_H, 0, "LCELL:X0Y0Z0I7"},
+        {0, DB_IPORT_CLK, 0, "LCELL:X0Y0Z0I8"},    {1, DB_IPORT_DATAIN, 0, "LCELL:X0Y0Z0I19"},
+        {11, DB_DATA_B, 0, "LCELL:X1Y1Z0I11"},     {31, 100 + DB_OPORT_REGOUT, 0, "LCELL:X3Y3Z0I23"},
+        {2, 100 + DB_OPORT_COMBOUT, 0, "LCELL:X1Y0Z0I20"},
+        {0, DB_DATA_A, 1, nullptr},                {-1, DB_DATA_A, 0, nullptr},
+        {32, DB_DATA_A, 0, nullptr},               {0, DB_IPORT_ACLR, 0, nullptr},
+        {0, 100 + DB_OPORT_COUT, 0, nullptr},      {-2, 100 + DB_OPORT_COMBOUT, 0, nullptr},
+        {static_cast<std::int32_t>(0x80000001u), DB_DATA_A, 0, nullptr},
+    };
+    for (const CASE& c : cases) {
+        const DEV_GLOBAL_ID g =
+            c.port >= 100 ? ri.get_oport_gid(c.location, static_cast<DB_OUTPUT_PORT_TYPE>(c.port - 100), c.literal)
+                          : ri.get_iport_gid(c.location, static_cast<DB_INPUT_PORT_TYPE>(c.port), c.literal);
+        if (c.name == nullptr) {
+            EXPECT_EQ(g, DEV_ILLEGAL_GLOBAL_ID) << c.location << " " << c.port;
+        } else {
+            EXPECT_EQ(ri.get_element_name(g), c.name) << c.location << " " << c.port;
+        }
+    }
+}
+
+TEST(DYGR_ROUTE_INFO_test, element_queries_need_an_active_graph) {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER& manager = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance();
+    const DYGR_ROUTE_INFO* before = manager.get_active().get();
+    {
+        DYGR_DIE_INFO outer;
+        EXPECT_EQ(manager.get_active().get(), outer.get_route_info());
+        {
+            DYGR_DIE_INFO inner;
+            EXPECT_EQ(manager.get_active().get(), inner.get_route_info());
+        }
+        EXPECT_EQ(manager.get_active().get(), outer.get_route_info());
+        EXPECT_EQ(manager.get_active_kind(), 0);
+
+        const DYGR_ROUTE_ELEMENT* e = outer.get_route_info()->get_element_by_id(0);
+        ASSERT_NE(e, nullptr);
+        const DYGR_ROUTE_INFO* previous = manager.activate(nullptr);
+        EXPECT_FALSE(manager.get_active().is_valid());
+        DYGR_EXPECT_INTERNAL_ERROR(e->get_element_enum(), "m_active.is_valid()");
+        DYGR_EXPECT_INTERNAL_ERROR(e->get_route_node(), "m_active.is_valid()");
+        DYGR_EXPECT_INTERNAL_ERROR(manager.get_active_kind(), "m_active.is_valid()");
+        manager.activate(previous);
+        EXPECT_EQ(e->get_element_enum(), DEV_ELEMENT_LCELL);
+    }
+    EXPECT_EQ(manager.get_active().get(), before);
+}
+
+TEST(DYGR_ROUTE_INFO_test, bad_parameters_are_internal_errors) {
+    DYGR_DIE_PARAMS zero_x;
+    zero_x.m_x_extent = 0;
+    DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{zero_x}, "m_x_extent >= 1 && m_x_extent <= 32767");
+    DYGR_DIE_PARAMS bad_kind;
+    bad_kind.m_wire_types = {{DEV_ELEMENT_LCELL, 1, 1, 1}};
+    DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{bad_kind}, "wire kind is H_WIRE or V_WIRE");
+    DYGR_DIE_PARAMS bad_direction;
+    bad_direction.m_wire_types = {{DEV_ELEMENT_H_WIRE, 1, 0, 1}};
+    DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{bad_direction}, "m_direction == 1 || m_direction == -1");
+    DYGR_DIE_PARAMS huge;
+    huge.m_x_extent = 32767;
+    huge.m_y_extent = 32767;
+    DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{huge}, "number of routing elements < 0x7fffffff");
+}
+
+TEST(DYGR_ROUTE_INFO_test, sized_dies_scale_with_the_element_count) {
+    const DYGR_DIE_PARAMS p = DYGR_DIE_PARAMS::for_element_count(1000000);
+    DYGR_ROUTE_INFO ri(p);
+    EXPECT_GE(ri.get_num_elements(), 1000000u);
+    EXPECT_LT(ri.get_num_elements(), 1100000u);
+    EXPECT_EQ(DYGR_ROUTE_INFO(DYGR_DIE_PARAMS::for_element_count(1)).get_num_elements(), 42u);  // one tile
+}
+
+TEST(DYGR_SCOPED_DEVICE_test, installs_the_die_as_the_current_devices) {
+    const DEV_DEVICE* before = DMGR_UTILITY::get_current_device();
+    {
+        DYGR_DIE_PARAMS p;
+        p.m_has_place_info = false;
+        DYGR_SCOPED_DEVICE scoped(p);
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        ASSERT_EQ(device, scoped.get_device());
+        const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
+        ASSERT_EQ(die, &scoped.get_die());
+        EXPECT_NE(die->get_route_info(), nullptr);
+        EXPECT_EQ(die->get_place_info(), nullptr);
+        EXPECT_TRUE(die->get_route_info()->is_ready());
+        scoped.get_die().get_route_info()->set_ready(false);
+        EXPECT_FALSE(die->get_route_info()->is_ready());
+    }
+    EXPECT_EQ(DMGR_UTILITY::get_current_device(), before);
+    DEV_BASIC_INFO info(DEV_DEVICE_SYN_W100, DEV_PART_SYN_W100_C1);
+    DEV_DEVICE plain(&info);
+    EXPECT_EQ(plain.get_die_info()->get_dygr_die_info(), nullptr);
+}
+
+TEST(DYGR_PLACE_INFO_test, blocks_by_place) {
+    DYGR_PLACE_INFO place(odd_die());  // 5 x 3, one lcell per tile
+    EXPECT_EQ(place.get_num_blocks(), 15u);
+    EXPECT_EQ(place.get_block_id(2, 1, 0), 7u);
+    EXPECT_EQ(place.get_block_id(5, 0, 0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(place.get_block_id(0, 0, 1), DEV_ILLEGAL_GLOBAL_ID);
+    int x = -1, y = -1, z = -1;
+    ASSERT_TRUE(place.get_block_location(7, &x, &y, &z));
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(z, 0);
+    EXPECT_FALSE(place.get_block_location(15, &x, &y, &z));
+    EXPECT_FALSE(place.get_block_location(DEV_ILLEGAL_GLOBAL_ID, &x, &y, &z));
+}
+
+TEST(HIPI_UTIL_test, hyper_register_locations_and_their_clock_muxes) {
+    DYGR_SCOPED_DEVICE scoped;
+    const DYGR_DIE_INFO& die = scoped.get_die();
+    const DYGR_ROUTE_INFO* ri = die.get_route_info();
+    std::shared_ptr<HIPI::UTIL> hipi = HIPI::UTIL::obtain(scoped.get_device());
+    ASSERT_NE(hipi, nullptr);
+
+    const DEV_GLOBAL_ID wire = ri->get_gid(DEV_ELEMENT_V_WIRE, 2, 3, 0, 5);
+    const DEV_GLOBAL_ID pin = ri->get_gid(DEV_ELEMENT_LCELL, 2, 3, 0, 4);
+    const DEV_GLOBAL_ID out = ri->get_gid(DEV_ELEMENT_LCELL, 2, 3, 0, 20);
+    const DEV_GLOBAL_ID mux = ri->get_gid(DEV_ELEMENT_FF, 2, 3, 0, 0);
+    EXPECT_TRUE(hipi->is_hipi(wire, ri, die.get_place_info()));
+    EXPECT_TRUE(hipi->is_hipi(pin, nullptr, die.get_place_info()));
+    EXPECT_FALSE(hipi->is_lab_hipi(wire, die.get_place_info()));
+    EXPECT_TRUE(hipi->is_lab_hipi(pin, die.get_place_info()));
+    const std::vector<DEV_GLOBAL_ID> muxes{mux, ri->get_gid(DEV_ELEMENT_FF, 2, 3, 0, 1)};
+    EXPECT_EQ(hipi->get_hipi_clk_muxes(wire), muxes);
+    EXPECT_EQ(hipi->get_hipi_clk_muxes(pin), muxes);
+    for (DEV_GLOBAL_ID not_hipi : {out, mux, 3u, DEV_ILLEGAL_GLOBAL_ID}) {
+        EXPECT_FALSE(hipi->is_hipi(not_hipi, ri, die.get_place_info()));
+        EXPECT_FALSE(hipi->is_lab_hipi(not_hipi, die.get_place_info()));
+        EXPECT_TRUE(hipi->get_hipi_clk_muxes(not_hipi).empty());
+    }
+
+    DYGR_DIE_PARAMS no_muxes;
+    no_muxes.m_clock_muxes_per_tile = 0;
+    DYGR_SCOPED_DEVICE bare(no_muxes);
+    std::shared_ptr<HIPI::UTIL> bare_hipi = HIPI::UTIL::obtain(bare.get_device());
+    EXPECT_TRUE(bare_hipi->get_hipi_clk_muxes(bare.get_die().get_route_info()->get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 0))
+                    .empty());
+
+    DEV_BASIC_INFO info(DEV_DEVICE_SYN_W100, DEV_PART_SYN_W100_C1);
+    DEV_DEVICE plain(&info);
+    EXPECT_EQ(HIPI::UTIL::obtain(&plain), nullptr);
+    EXPECT_EQ(HIPI::UTIL::obtain(nullptr), nullptr);
+}
+
+TEST(CUT_DEV_DYGR_DBCM_UTIL_test, configuration_ports_count_the_elements_from_one) {
+    DYGR_DIE_INFO die(odd_die());
+    const std::size_t n = die.get_route_info()->get_num_elements();
+    std::shared_ptr<CUT_DEV_DYGR_DBCM_UTIL> util = cut_dev_obtain_dygr_dbcm_util(&die, nullptr);
+    ASSERT_NE(util, nullptr);
+    EXPECT_EQ(util->get_top_level_dygr_port_gid(1), 0x80000000u);
+    EXPECT_EQ(util->get_top_level_dygr_port_gid(n), gid_of(n - 1));
+    EXPECT_EQ(util->get_top_level_dygr_port_gid(0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(util->get_top_level_dygr_port_gid(n + 1), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(util->get_top_level_dygr_port_gid(0xffffffffffffffffull), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(cut_dev_obtain_dygr_dbcm_util(nullptr, nullptr)->get_top_level_dygr_port_gid(1), DEV_ILLEGAL_GLOBAL_ID);
+}
+
+TEST(DEV_ELEMENT_DESC_test, categories_and_names_of_element_kinds) {
+    DEV_BASIC_INFO info(DEV_DEVICE_SYN_W100, DEV_PART_SYN_W100_C1);
+    struct CASE {
+        DEV_ELEMENT_ENUM kind;
+        const char* name;
+        int category;  // -1: none
+    };
+    const std::vector<CASE> cases = {
+        {DEV_ELEMENT_LCELL, "LCELL", DEV_ELEMENT_CATEGORY_LOGIC}, {DEV_ELEMENT_H_WIRE, "H_WIRE", 4},
+        {DEV_ELEMENT_V_WIRE, "V_WIRE", 5},                       {DEV_ELEMENT_FF, "FF", 8},
+        {DEV_ELEMENT_RAM_BLOCK, "RAM_BLOCK", -1},
+    };
+    for (const CASE& c : cases) {
+        const DEV_ELEMENT_DESC* d = info.get_element_by_enum(c.kind);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->get_element_enum(), c.kind);
+        EXPECT_EQ(d->get_string_data(DEV_ELEMENT_DESC_STRING_NAME), c.name);
+        EXPECT_EQ(d->has_int_data(DEV_ELEMENT_DESC_INT_CATEGORY), c.category >= 0);
+        EXPECT_EQ(d->get_int_data(DEV_ELEMENT_DESC_INT_CATEGORY), c.category >= 0 ? c.category : 0);
+        EXPECT_EQ(info.get_element_by_string(c.name), d);
+    }
+    EXPECT_EQ(info.get_element_by_enum(DEV_ELEMENT_INVALID), nullptr);
+    EXPECT_EQ(info.get_element_by_enum(DEV_ELEMENT_GENERIC), nullptr);
+    EXPECT_EQ(info.get_element_by_enum(static_cast<DEV_ELEMENT_ENUM>(60000)), nullptr);
+    EXPECT_EQ(info.get_element_by_string("h_wire"), nullptr);
+    const std::vector<DEV_ELEMENT_ENUM>& kinds = dsym_get_dev_element_enums();
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(DEV_ELEMENT_GENERIC - 1));
+    EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));
+    EXPECT_EQ(kinds.front(), DEV_ELEMENT_LCELL);
+}
+
+}  // namespace
