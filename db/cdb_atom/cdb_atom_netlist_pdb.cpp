@@ -167,6 +167,95 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         return t->m_node != nullptr && atoms.contains(t->m_node) && holds(t->m_node->m_fanout, t);
     }
 
+    // What the check of the atoms found: the first fault, else the counts of
+    // driven inputs and of list members, and those of them that atoms of
+    // many inputs hold (see check).
+    struct LIST_TALLY {
+        std::string fault;
+        std::size_t driven_count = 0;
+        std::size_t listed_count = 0;
+        bool listed_not_driven = false;
+        std::vector<const CDB_ATOM_ITERM*> driven;
+        std::vector<const CDB_ATOM_ITERM*> listed;
+
+        bool fail(std::string text) {
+            fault = std::move(text);
+            return false;
+        }
+    };
+    static constexpr std::size_t SEARCHED_SLOTS = 32;
+
+    // The slots, terminals and fanout lists of one atom of the netlist
+    // (`atoms`, holding `iterms` input slots in all).
+    static bool check_atom(const CDB_ATOM_NODE* const atom, const CDB_ATOM_PDB_KEY_SET& atoms, const std::size_t iterms,
+                           LIST_TALLY& tally) {
+        const auto name = [atom] { return "atom " + std::to_string(atom->m_id); };
+        if (has_duplicates(atom->m_fanin) || has_duplicates(atom->m_fanout)) {
+            return tally.fail(name() + " holds a terminal in two slots");
+        }
+        if (atom->m_fixed_input_count > atom->m_fanin.size() || atom->m_fixed_output_count > atom->m_fanout.size()) {
+            return tally.fail(name() + " has fewer slots than ordered ports");
+        }
+        for (const CDB_ATOM_ITERM* const iterm : atom->m_fanin) {
+            if (iterm == nullptr) continue;
+            if (iterm->m_node != atom) return tally.fail(name() + " holds an input terminal of another atom");
+            if (iterm->m_source_oterm != nullptr) {
+                ++tally.driven_count;
+                if (atom->m_fanin.size() > SEARCHED_SLOTS) tally.driven.push_back(iterm);
+            } else if (iterm->m_prev_fanout != nullptr || iterm->m_next_fanout != nullptr) {
+                return tally.fail(name() + " has an undriven input in a fanout list");
+            }
+        }
+        for (const CDB_ATOM_OTERM* const oterm : atom->m_fanout) {
+            if (oterm == nullptr) continue;
+            if (oterm->m_node != atom) return tally.fail(name() + " holds an output terminal of another atom");
+            const CDB_ATOM_ITERM* prev = nullptr;
+            std::size_t length = 0;
+            std::int64_t non_virtual = 0;
+            for (const CDB_ATOM_ITERM* member = oterm->m_first_iterm; member != nullptr;
+                 member = member->m_next_fanout) {
+                if (++length > iterms || member->m_source_oterm != oterm || member->m_prev_fanout != prev) {
+                    return tally.fail("the fanout list of an output of " + name() + " is broken");
+                }
+                if (!member->m_is_virtual) ++non_virtual;
+                ++tally.listed_count;
+                const CDB_ATOM_NODE* const holder = member->m_node;
+                if (holder == nullptr || !atoms.contains(holder)) {
+                    tally.listed_not_driven = true;
+                } else if (holder->m_fanin.size() > SEARCHED_SLOTS) {
+                    tally.listed.push_back(member);
+                } else if (!holds(holder->m_fanin, member)) {
+                    tally.listed_not_driven = true;
+                }
+                prev = member;
+            }
+            if (oterm->m_last_iterm != prev) return tally.fail("the fanout list of an output of " + name() + " is broken");
+            if (oterm->m_num_non_virtual_fanouts != non_virtual) {
+                return tally.fail("an output of " + name() + " counts " +
+                                  std::to_string(oterm->m_num_non_virtual_fanouts) + " non-virtual fanouts and has " +
+                                  std::to_string(non_virtual));
+            }
+        }
+        if (atom->is_box()) {
+            const auto* const box = static_cast<const CDB_ATOM_BLACKBOX*>(atom->cast_to_blackbox());
+            if (box->m_input_port_vec.size() != box->m_port_name_vec.size() ||
+                box->m_output_port_vec.size() != box->m_port_name_vec.size()) {
+                return tally.fail(name() + " has port tables of different lengths");
+            }
+            for (const CDB_ATOM_ITERM* const t : box->m_input_port_vec) {
+                if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanin, t))) {
+                    return tally.fail(name() + " has a port terminal it does not hold");
+                }
+            }
+            for (const CDB_ATOM_OTERM* const t : box->m_output_port_vec) {
+                if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanout, t))) {
+                    return tally.fail(name() + " has a port terminal it does not hold");
+                }
+            }
+        }
+        return true;
+    }
+
     // Whether the netlist read holds together; else the first fault in *why.
     static bool check(CDB_ATOM_NETLIST& netlist, std::string* why) {
         const auto fail = [why](std::string text) {
@@ -222,74 +311,26 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
             }
         }
         // The driven inputs of the atoms and the members of the fanout
-        // lists, compared as sets at the end (sorted: walking the lists is
-        // the one pass at random over the terminals).
-        std::vector<const CDB_ATOM_ITERM*> driven;
-        std::vector<const CDB_ATOM_ITERM*> listed;
-        driven.reserve(iterms);
-        listed.reserve(iterms);
+        // lists must be the same set. Both hold each terminal once (an atom
+        // holds a terminal in one slot and names itself as its atom; a list
+        // member names the list's output and its predecessor), so the sets
+        // are equal when they are as large and every list member is a driven
+        // input: a member held by an atom of the netlist. That is looked up
+        // in the member's atom's slots; the members of atoms of many inputs
+        // are compared as sorted sets instead, so that no atom is searched
+        // more than a few slots per member.
+        LIST_TALLY tally;
         for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
-            const auto name = [atom] { return "atom " + std::to_string(atom->m_id); };
-            if (has_duplicates(atom->m_fanin) || has_duplicates(atom->m_fanout)) {
-                return fail(name() + " holds a terminal in two slots");
-            }
-            if (atom->m_fixed_input_count > atom->m_fanin.size() || atom->m_fixed_output_count > atom->m_fanout.size()) {
-                return fail(name() + " has fewer slots than ordered ports");
-            }
-            for (const CDB_ATOM_ITERM* const iterm : atom->m_fanin) {
-                if (iterm == nullptr) continue;
-                if (iterm->m_node != atom) return fail(name() + " holds an input terminal of another atom");
-                if (iterm->m_source_oterm != nullptr) {
-                    driven.push_back(iterm);
-                } else if (iterm->m_prev_fanout != nullptr || iterm->m_next_fanout != nullptr) {
-                    return fail(name() + " has an undriven input in a fanout list");
-                }
-            }
-            for (const CDB_ATOM_OTERM* const oterm : atom->m_fanout) {
-                if (oterm == nullptr) continue;
-                if (oterm->m_node != atom) return fail(name() + " holds an output terminal of another atom");
-                const CDB_ATOM_ITERM* prev = nullptr;
-                std::size_t length = 0;
-                std::int64_t non_virtual = 0;
-                for (const CDB_ATOM_ITERM* member = oterm->m_first_iterm; member != nullptr;
-                     member = member->m_next_fanout) {
-                    if (++length > iterms || member->m_source_oterm != oterm || member->m_prev_fanout != prev) {
-                        return fail("the fanout list of an output of " + name() + " is broken");
-                    }
-                    if (!member->m_is_virtual) ++non_virtual;
-                    listed.push_back(member);
-                    prev = member;
-                }
-                if (oterm->m_last_iterm != prev) return fail("the fanout list of an output of " + name() + " is broken");
-                if (oterm->m_num_non_virtual_fanouts != non_virtual) {
-                    return fail("an output of " + name() + " counts " + std::to_string(oterm->m_num_non_virtual_fanouts) +
-                                " non-virtual fanouts and has " + std::to_string(non_virtual));
-                }
-            }
-            if (atom->is_box()) {
-                const auto* const box = static_cast<const CDB_ATOM_BLACKBOX*>(atom->cast_to_blackbox());
-                if (box->m_input_port_vec.size() != box->m_port_name_vec.size() ||
-                    box->m_output_port_vec.size() != box->m_port_name_vec.size()) {
-                    return fail(name() + " has port tables of different lengths");
-                }
-                for (const CDB_ATOM_ITERM* const t : box->m_input_port_vec) {
-                    if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanin, t))) {
-                        return fail(name() + " has a port terminal it does not hold");
-                    }
-                }
-                for (const CDB_ATOM_OTERM* const t : box->m_output_port_vec) {
-                    if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanout, t))) {
-                        return fail(name() + " has a port terminal it does not hold");
-                    }
-                }
-            }
+            if (!check_atom(atom, atoms, iterms, tally)) return fail(std::move(tally.fault));
         }
         // Every member of a list names that list's output as its source, so
         // equal sets mean each driven input is in its source's list and no
         // list holds a terminal that no atom of the netlist holds.
-        std::sort(driven.begin(), driven.end());
-        std::sort(listed.begin(), listed.end());
-        if (driven != listed) return fail("its fanout lists do not hold exactly the driven inputs");
+        std::sort(tally.driven.begin(), tally.driven.end());
+        std::sort(tally.listed.begin(), tally.listed.end());
+        if (tally.listed_not_driven || tally.driven_count != tally.listed_count || tally.driven != tally.listed) {
+            return fail("its fanout lists do not hold exactly the driven inputs");
+        }
         if (netlist.m_gnd_oterm != nullptr && !owned(atoms, netlist.m_gnd_oterm)) {
             return fail("its ground terminal is not a terminal of its atoms");
         }

@@ -135,10 +135,16 @@ public:
         if (available >= needed) return data() + available;
         std::unique_lock<std::mutex> lock(m_mutex);
         if (needed <= this->size()) {
+            // The reader has caught up: it sleeps until a good run of bytes
+            // is there, not just the next few, so that it wakes (and the
+            // producer wakes it) once per run rather than once per chunk.
+            const std::size_t wanted = std::min(this->size(), std::max(needed, available + RUN_AHEAD));
+            m_wanted.store(wanted, std::memory_order_relaxed);
             m_cv.wait(lock, [&] {
                 available = m_available.load(std::memory_order_acquire);
-                return available >= needed || m_done;
+                return available >= wanted || m_done;
             });
+            m_wanted.store(0, std::memory_order_relaxed);
         }
         if (m_done && !m_error.empty()) corrupt(m_name, m_error);
         return data() + m_available.load(std::memory_order_acquire);
@@ -153,11 +159,17 @@ public:
 
 private:
     static constexpr std::size_t CHUNK = std::size_t(128) << 10;
+    static constexpr std::size_t RUN_AHEAD = std::size_t(1) << 20;
 
     void publish(std::size_t produced) {
         m_available.store(produced, std::memory_order_release);
-        { std::lock_guard<std::mutex> lock(m_mutex); }
-        m_cv.notify_all();
+        // Only a reader that waits for what has now arrived is woken. The
+        // reader sets m_wanted under the mutex before it checks and sleeps,
+        // and the check here is made under the mutex as well, so that no
+        // wake-up is lost.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::size_t wanted = m_wanted.load(std::memory_order_relaxed);
+        if (wanted != 0 && produced >= wanted) m_cv.notify_all();
     }
     void done(std::string error) {
         {
@@ -231,6 +243,8 @@ private:
     std::string m_name;
     std::unique_ptr<std::uint8_t[]> m_out;
     std::atomic<std::size_t> m_available{0};
+    // The end the waiting reader waits for (0: none waits).
+    std::atomic<std::size_t> m_wanted{0};
     std::atomic<bool> m_abort{false};
     std::mutex m_mutex;
     std::condition_variable m_cv;

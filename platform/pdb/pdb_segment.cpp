@@ -151,10 +151,14 @@ struct PDB_BASE_SEGMENT::STATE {
 
     // Every object stored or read, by number - 1: the address of the complete
     // object, its class's number and whether an owned reference reached it.
-    // Kept in separate arrays, small, since references look them up at random.
-    std::vector<void*> addresses;
-    std::vector<std::uint32_t> class_of;
-    std::vector<bool> owned;
+    // One record of 16 bytes per object, since references look them up at
+    // random: a lookup touches one cache line.
+    struct OBJECT {
+        void* address;
+        std::uint32_t class_number;
+        bool owned;
+    };
+    std::vector<OBJECT> objects;
     // The archive's classes by class number.
     std::vector<const PDB_THUNK_INFO*> classes;
     // The next object whose record is to be transferred.
@@ -177,12 +181,10 @@ struct PDB_BASE_SEGMENT::STATE {
     bool completed = false;
     const PDB_BASE_SEGMENT* previous_active = nullptr;
 
-    std::size_t object_count() const { return addresses.size(); }
-    const PDB_THUNK_INFO& class_of_object(std::size_t index) const { return *classes[class_of[index]]; }
+    std::size_t object_count() const { return objects.size(); }
+    const PDB_THUNK_INFO& class_of_object(std::size_t index) const { return *classes[objects[index].class_number]; }
     void add_object(void* address, std::uint32_t class_number, bool owned_now) {
-        addresses.push_back(address);
-        class_of.push_back(class_number);
-        owned.push_back(owned_now);
+        objects.push_back(OBJECT{address, class_number, owned_now});
     }
 
     // Whether the `to` part of complete objects of `from`'s class is at
@@ -344,8 +346,18 @@ unsigned PDB_BASE_SEGMENT::xfr_bitfield(unsigned value, unsigned width) {
             }
         }
         ensure(size);
-        std::uint32_t stored = 0;
-        std::memcpy(&stored, m_read_pos, size);
+        // One load of the stored width (a copy of a variable length would
+        // assemble the value byte by byte and stall on reading it back).
+        std::uint32_t stored;
+        if (size == 1) {
+            stored = *m_read_pos;
+        } else if (size == 2) {
+            std::uint16_t half;
+            std::memcpy(&half, m_read_pos, 2);
+            stored = half;
+        } else {
+            std::memcpy(&stored, m_read_pos, 4);
+        }
         m_read_pos += size;
         if ((stored & ~mask) != 0) {
             corrupt("it holds " + std::to_string(stored) + " in a bit-field of " + std::to_string(width) + " bits");
@@ -530,11 +542,11 @@ void PDB_BASE_SEGMENT::write_reference(void* pointer, const PDB_THUNK_INFO& thun
     } else {
         index = number - 1;
         if (owned) {
-            if (s.owned[index]) {
+            if (s.objects[index].owned) {
                 pdb_internal_error("an object of class %s has two owners",
                                    class_name(s.class_of_object(index).get_type_name()).c_str());
             }
-            s.owned[index] = true;
+            s.objects[index].owned = true;
         }
     }
     // The object is stored as its own class: the referenced class must be a
@@ -552,7 +564,7 @@ void PDB_BASE_SEGMENT::write_reference(void* pointer, const PDB_THUNK_INFO& thun
         return;
     }
     write_u32(next);
-    write_u32(s.class_of[index]);
+    write_u32(s.objects[index].class_number);
     if (new_class) {
         const char* name = own_class->get_type_name();
         const auto length = static_cast<std::uint32_t>(std::strlen(name));
@@ -575,11 +587,12 @@ void PDB_BASE_SEGMENT::read_reference(void*& pointer, const PDB_THUNK_INFO& thun
         if (index == s.object_count()) {
             read_new_object(thunk, owned);
         } else if (owned) {
-            if (s.owned[index]) corrupt("it gives object " + std::to_string(number) + " two owners");
-            s.owned[index] = true;
+            if (s.objects[index].owned) corrupt("it gives object " + std::to_string(number) + " two owners");
+            s.objects[index].owned = true;
         }
-        void* const complete = s.addresses[index];
-        const PDB_THUNK_INFO& stored_class = s.class_of_object(index);
+        const STATE::OBJECT& object = s.objects[index];
+        void* const complete = object.address;
+        const PDB_THUNK_INFO& stored_class = *s.classes[object.class_number];
         std::ptrdiff_t offset = 0;
         if (!s.upcast_offset(stored_class, thunk, complete, &offset)) {
             corrupt("it refers to an object of class " + class_name(stored_class.get_type_name()) + " where a " +
@@ -741,8 +754,8 @@ PDB_SEGMENT::~PDB_SEGMENT() {
         // The first object made is the root: release it with what it owns.
         const PDB_THUNK_INFO& root_class = s.class_of_object(0);
         try {
-            if (m_chunk_alloc != nullptr) root_class.destroy(s.addresses[0]);
-            else root_class.release(s.addresses[0]);
+            if (m_chunk_alloc != nullptr) root_class.destroy(s.objects[0].address);
+            else root_class.release(s.objects[0].address);
         } catch (...) {
         }
     }
@@ -763,7 +776,7 @@ void PDB_SEGMENT::run(PDB_XFR_PTR_FUNC xfr, void*& root) {
             m_line = 0;
             m_element_index = -1;
             m_element_index2 = -1;
-            s.class_of_object(index).serialize(*this, s.addresses[index]);
+            s.class_of_object(index).serialize(*this, s.objects[index].address);
             if (m_object_depth != 0 || m_group_depth != 0) {
                 pdb_internal_error("the record ends with %d objects and %d groups open", m_object_depth,
                                    m_group_depth);

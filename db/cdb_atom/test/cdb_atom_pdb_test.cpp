@@ -465,6 +465,37 @@ TEST_F(CdbAtomPdb, a_netlist_and_its_child_come_back_whole_from_a_compressed_arc
     bb->set_child_netlist(nullptr);
 }
 
+// The reader's check of the fanout lists looks a list member up in its
+// atom's slots, or, for an atom of many inputs, in a sorted set: a wide atom
+// whose inputs share fanout lists with a narrow atom's comes back whole.
+TEST_F(CdbAtomPdb, an_atom_of_many_inputs_in_shared_fanout_lists_comes_back) {
+    CDB_ATOM_NETLIST n;
+    auto* source = new STORED_LUT(true);
+    n.add_node(source);
+    CDB_ATOM_OTERM* const outs[2] = {source->create_output_term(DB_OPORT_COMBOUT),
+                                     source->create_output_term(DB_OPORT_SUMOUT)};
+    source->set_output_term_by_type(outs[0], DB_OPORT_COMBOUT, 0);
+    source->set_output_term_by_type(outs[1], DB_OPORT_SUMOUT, 0);
+    auto* narrow = new STORED_FF(true);
+    auto* wide = new STORED_LUT();  // no ordered slots: every input unordered
+    n.add_node(narrow);
+    n.add_node(wide);
+    outs[0]->insert_fanout(add_input(narrow, DB_IPORT_DATAIN));
+    for (unsigned i = 0; i < 40; ++i) {
+        CDB_ATOM_ITERM* const in = wide->insert_unordered_fanin_term(wide->create_input_term(DB_DATA_A));
+        outs[i % 2]->insert_fanout(in);
+    }
+    outs[1]->insert_fanout(add_input(narrow, DB_IPORT_ENA));
+    wide->insert_unordered_fanin_term(wide->create_input_term(DB_DATA_B));  // undriven
+    ASSERT_EQ(wide->get_input_count(), 41u);
+    for (const bool kinds : {true, false}) {
+        const std::vector<std::uint8_t> stream = write_stream(&n, kinds);
+        std::unique_ptr<CDB_ATOM_NETLIST> copy(read_stream<CDB_ATOM_NETLIST>(stream, kinds));
+        ASSERT_NE(copy, nullptr);
+        expect_same_structure(n, *copy);
+    }
+}
+
 TEST_F(CdbAtomPdb, trait_values_of_atoms_and_terminals_come_back) {
     DESIGN design;
     CDB_ATOM_NODE* lut = *std::next(design.top->get_node_list().begin());

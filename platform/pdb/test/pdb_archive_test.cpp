@@ -382,6 +382,44 @@ TEST_F(PdbArchive, resealed_compressed_files_fail_while_read) {
     }
 }
 
+// A stream of several megabytes is read while it is decompressed: the reader
+// catches up with the decompression and waits for runs of bytes, and reads
+// everything; damage near the end wakes the waiting reader with the error.
+TEST_F(PdbArchive, a_long_compressed_stream_is_read_while_it_arrives) {
+    constexpr std::size_t LENGTH = 600000;
+    std::unique_ptr<CHAIN> chain(CHAIN::make(LENGTH));
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, chain.get(), 0, 0, CLW_COMPRESSION_LZMA);
+    std::vector<std::uint8_t> file = file_bytes(base() + ".ddb");
+    std::uint64_t declared = 0;
+    std::memcpy(&declared, file.data() + 12, 8);
+    ASSERT_GT(declared, std::uint64_t(4) << 20);
+
+    CHAIN* copy = nullptr;
+    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy);
+    ASSERT_NE(copy, nullptr);
+    std::unique_ptr<CHAIN> holder(copy);
+    EXPECT_EQ(copy->m_length, LENGTH);
+    std::size_t count = 0;
+    bool in_order = true;
+    for (const NODE* node = copy->m_head; node != nullptr; node = node->m_next) {
+        in_order = in_order && node->m_value == static_cast<std::int32_t>(count);
+        ++count;
+    }
+    EXPECT_EQ(count, LENGTH);
+    EXPECT_TRUE(in_order);
+
+    file[file.size() - 200] ^= 0x01;
+    reseal(file);
+    set_file_bytes(base() + ".ddb", file);
+    CHAIN* damaged = chain.get();
+    const std::string text =
+        pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, damaged); });
+    EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
+    EXPECT_EQ(damaged, nullptr);
+}
+
 // Damage that keeps every check of the file (a valid checksum over changed
 // content) is still refused by the reader, never half read.
 TEST_F(PdbArchive, consistent_files_with_inconsistent_content_are_refused) {
