@@ -20,6 +20,7 @@
 #include "db/cdb_atom/cdb_atom_pdb.h"
 #include "db/cdb_atom/cdb_atom_pterm_literal_usage.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
+#include "db/cdb_atom/cdb_sgate_node.h"
 #include "dni/dtrait/dtrait_pdb_archive.h"
 #include "platform/dev/dsym.h"
 #include "platform/mem/mem_initializer.h"
@@ -86,26 +87,10 @@ void CDB_ATOM_NODE::operator<<(CDB_SEGMENT& segment) {
     CDB_ATOM_PDB_XFR(segment, int16, m_fixed_input_count);
     CDB_ATOM_PDB_XFR(segment, int16, m_fixed_output_count);
     CDB_ATOM_PDB_XFR(segment, int32, m_flags);
-    // The gates inside an atom belong to the gate-level netlist, which has
-    // no stored form: only an atom without gates can be stored, and a stored
-    // list holds none.
+    // The gates inside the atom, as references to the gate-level netlist's
+    // own stored objects (platform/sgate/cdb_sgate_pdb.h).
     segment.set_member("m_gate_list", __LINE__);
-    {
-        if (segment.is_writing() && !m_gate_list.empty()) {
-            pdb_internal_error("an atom with %zu synthesis gates cannot be stored (the gate-level netlist is not "
-                               "persisted)",
-                               m_gate_list.size());
-        }
-        std::uint32_t size = 0;
-        segment.xfr_enum32(&size);
-        segment.check_collection_size(size, 1);
-        if (size != 0) pdb_internal_error("a stored atom lists %u synthesis gates, which cannot be read", size);
-        segment.begin_group();
-        segment.m_element_index = 0;
-        segment.set_member("Val", __LINE__);
-        segment.m_element_index = -1;
-        segment.end_group();
-    }
+    m_gate_list << segment;
     segment.set_member("m_atom_bits", __LINE__);
     m_atom_bits << segment;
     xfr_counter(segment, m_num_a2c_constraints);

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "platform/hdb/hdb_fwd.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class MEM_SEGMENT;
 class CDB_ATOM_NODE;
@@ -129,6 +130,10 @@ public:
     void set_flags(std::uint32_t mask) { m_flags |= mask; }
     void clear_flags(std::uint32_t mask) { m_flags &= ~mask; }
 
+    // ---- persistence (cdb_sgate_pdb.h)
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_SGATE_ITERM> s_thunk;
+
 private:
     friend class CDB_SGATE_OTERM;
 
@@ -180,6 +185,10 @@ public:
     void set_flags(std::uint32_t mask) { m_flags |= mask; }
     void clear_flags(std::uint32_t mask) { m_flags &= ~mask; }
 
+    // ---- persistence (cdb_sgate_pdb.h)
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_SGATE_OTERM> s_thunk;
+
 private:
     friend class CDB_SGATE_ITERM;
 
@@ -213,6 +222,13 @@ public:
     // Deletes its terminals (their connections are undone); the containing
     // atom is not told.
     virtual ~CDB_SGATE_NODE();
+    // ---- persistence (cdb_sgate_pdb.h): a gate is stored as its own class
+    virtual void serialize(PDB_SEGMENT& segment);
+    virtual const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const;
+    virtual const void* pdb_this_ptr() const;
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_SGATE_NODE> s_thunk;
+
     CDB_SGATE_NODE(const CDB_SGATE_NODE&) = delete;
     CDB_SGATE_NODE& operator=(const CDB_SGATE_NODE&) = delete;
 
