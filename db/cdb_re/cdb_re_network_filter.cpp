@@ -9,6 +9,8 @@
 #include <functional>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "db/cdb_atom/msg_vdebug_impl.h"
 #include "db/cdb_atom/zoltra_fmt.h"
 #include "db/cdb_re/cdb_re_check.h"
@@ -16,7 +18,6 @@
 #include "kgl/kgl_forest.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
-#include "platform/gen/gen_constexpr_crc.h"
 #include "platform/mem/mem_initializer.h"
 
 #define CDB_RE_SOURCE_UNIT "db/cdb_re/cdb_re_network_util"
@@ -36,31 +37,6 @@ const CDB_RE_STITCHED_NETWORK_NODE& root_of(const CDB_RE_LEAF_TO_ROOT_MAPPING& m
     return *root;
 }
 
-void put_le32(std::string& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
-}
-
-// `text` as a gzip member of stored (uncompressed) deflate blocks: any gzip
-// reader takes it, and it needs no compression library.
-std::string gzip_stored(const std::string& text) {
-    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
-    std::size_t pos = 0;
-    do {
-        const std::size_t len = std::min<std::size_t>(text.size() - pos, 0xffff);
-        const bool last = pos + len == text.size();
-        out.push_back(last ? '\x01' : '\x00');
-        out.push_back(static_cast<char>(len & 0xff));
-        out.push_back(static_cast<char>(len >> 8));
-        out.push_back(static_cast<char>(~len & 0xff));
-        out.push_back(static_cast<char>((~len >> 8) & 0xff));
-        out.append(text, pos, len);
-        pos += len;
-    } while (pos < text.size());
-    put_le32(out, GEN::CONSTEXPR::crc32(text.data(), text.size()));
-    put_le32(out, static_cast<std::uint32_t>(text.size()));
-    return out;
-}
-
 // One debug dump of a stitched network; a file that cannot be written is
 // not reported.
 void dump_stage(const CDB_RE_STITCHED_NETWORK& network, const CDB_ATOM_NETLIST* netlist, const std::string& log_base,
@@ -73,10 +49,16 @@ void dump_stage(const CDB_RE_STITCHED_NETWORK& network, const CDB_ATOM_NETLIST* 
     std::ostringstream text;
     cdb_re_dump_stitched_network(network, text, netlist);
     file_name += ".gz";
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file.is_open()) return;
-    const std::string packed = gzip_stored(text.str());
-    file.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+    gzFile file = gzopen(file_name.c_str(), "wb");
+    if (file == nullptr) return;
+    const std::string packed = text.str();
+    for (std::size_t pos = 0; pos < packed.size();) {
+        // gzwrite takes an unsigned count: write in bounded pieces.
+        const unsigned len = static_cast<unsigned>(std::min<std::size_t>(packed.size() - pos, 1u << 30));
+        if (gzwrite(file, packed.data() + pos, len) != static_cast<int>(len)) break;
+        pos += len;
+    }
+    gzclose(file);
 }
 
 std::string element_name(const DYGR_ROUTE_INFO* route_info, std::uint32_t gid) {
