@@ -135,30 +135,10 @@ CDB_ATOM_PLL_INTERNAL_PARAMETERS::CDB_ATOM_PLL_INTERNAL_PARAMETERS() { init(); }
 CDB_ATOM_PLL_INTERNAL_PARAMETERS::~CDB_ATOM_PLL_INTERNAL_PARAMETERS() = default;
 
 void CDB_ATOM_PLL_INTERNAL_PARAMETERS::init() {
-    m_m = 0;
-    m_m_initial = 0;
-    m_n = 0;
-    m_m2 = 0;
-    m_n2 = 0;
-    m_ss = 0;
-    m_charge_pump_current = 0;
-    m_loop_filter_r = 0;
-    m_loop_filter_c = 0;
+    // The declared defaults, except the post-scale divider, which a new
+    // record starts at 1; then the enumerations and the counter tables.
+    CDB_ATOM_PLL_INTERNAL_PARAMETERS::reset_to_default();
     m_vco_post_scale = 1;
-    m_dpa_divider = 0;
-    m_lock_high = 0;
-    m_lock_low = 0;
-    m_lock_window_ui = 0;
-    m_lock_c = 0;
-    m_loop_filter_c_bits = 9999;
-    m_loop_filter_r_bits = 9999;
-    m_charge_pump_current_bits = 9999;
-    m_pd_loop_filter_r_bits = 9999;
-    m_pd_charge_pump_current_bits = 9999;
-    m_charge_pump_mode_bits = 9999;
-    m_volt_reg_output_bits = 9999;
-    m_volt_reg_control_bits = 9999;
-    m_vco_tuning_bits = 99999999;
     m_enable0_counter = CDB_PLL_COUNTER_TYPE_INVALID;
     m_enable1_counter = CDB_PLL_COUNTER_TYPE_INVALID;
     m_counter_high.assign(COUNTERS, 0);
