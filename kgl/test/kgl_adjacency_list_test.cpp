@@ -8,6 +8,7 @@
 
 #include "kgl/kgl_adjacency_list.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/pdb_segment.h"
 
 namespace {
@@ -15,16 +16,7 @@ namespace {
 using GRAPH = KGL::ADJACENCY_LIST<int, int, int, KGL::DIRECTED_EDGE_T, KGL::DENSE_MAP_T>;
 using LINKS = GRAPH::LINKS;
 
-#define KGL_EXPECT_INTERNAL_ERROR(statement, text)                          \
-    do {                                                                    \
-        try {                                                               \
-            statement;                                                      \
-            ADD_FAILURE() << "no internal error, expected: " << (text);     \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {                   \
-            EXPECT_EQ(e.get_condition_text(), std::string(text));           \
-            EXPECT_EQ(e.get_module_tag(), DD_MODULE_TAG);                   \
-        }                                                                   \
-    } while (false)
+#define KGL_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, DD_MODULE_TAG, text)
 
 // The edges met walking a node's outgoing (or incoming) list forwards from
 // its first entry, and backwards from its last entry.

@@ -13,6 +13,7 @@
 #include "db/cdb_atom/cdb_atom_hierarchy.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
 
@@ -102,14 +103,7 @@ namespace {
 // The internal error of `call`, with its text, module and unit checked.
 void expect_internal_error(const std::function<void()>& call, const std::string& text,
                            const std::string& unit = "h/cga_fake_record_members_auto") {
-    try {
-        call();
-        ADD_FAILURE() << "no internal error, expected: " << text;
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.get_condition_text(), text);
-        EXPECT_EQ(e.get_module_tag(), "CDB_ATOM");
-        EXPECT_EQ(e.get_source_unit(), unit);
-    }
+    MSG_EXPECT_INTERNAL_ERROR_IN(call(), "CDB_ATOM", text, unit.c_str());
 }
 
 std::string range_text(const std::string& kind) {

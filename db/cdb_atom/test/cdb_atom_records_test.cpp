@@ -24,6 +24,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ constexpr DB_OUTPUT_PORT_TYPE NO_OUTPUT = dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>
 
 // The internal error of `call`, with its text, module and unit checked.
 void expect_internal_error(const std::function<void()>& call, const std::string& text, const std::string& unit) {
-    try {
-        call();
-        ADD_FAILURE() << "no internal error, expected: " << text;
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.get_condition_text(), text);
-        EXPECT_EQ(e.get_module_tag(), "CDB_ATOM");
-        EXPECT_EQ(e.get_source_unit(), unit);
-    }
+    MSG_EXPECT_INTERNAL_ERROR_IN(call(), "CDB_ATOM", text, unit.c_str());
 }
 
 // The graph a root reaches, written to a stream and read back.

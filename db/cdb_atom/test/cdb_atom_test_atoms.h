@@ -27,6 +27,7 @@
 #include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dsym.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace cdb_atom_test {
 
@@ -135,16 +136,7 @@ inline void expect_fanout_list_intact(const CDB_ATOM_OTERM* oterm) {
 }
 
 // The condition text of the internal error `statement` raises.
-#define CDB_ATOM_EXPECT_INTERNAL_ERROR(statement, text)                                 \
-    do {                                                                                \
-        try {                                                                           \
-            statement;                                                                  \
-            ADD_FAILURE() << "no internal error, expected: " << (text);                 \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {                               \
-            EXPECT_EQ(e.get_condition_text(), std::string(text));                       \
-            EXPECT_EQ(e.get_module_tag(), "CDB_ATOM");                                  \
-        }                                                                               \
-    } while (false)
+#define CDB_ATOM_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, "CDB_ATOM", text)
 
 // Records every event of both notifiers as text.
 class EVENT_LOG {

@@ -21,17 +21,9 @@
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
-#define CDB_RE_OPS_EXPECT_INTERNAL_ERROR(statement, text)                  \
-    do {                                                                   \
-        try {                                                              \
-            statement;                                                     \
-            ADD_FAILURE() << "no internal error, expected: " << (text);    \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {                  \
-            EXPECT_EQ(e.get_condition_text(), std::string(text));          \
-            EXPECT_EQ(e.get_module_tag(), "CDB_RE");                       \
-        }                                                                  \
-    } while (false)
+#define CDB_RE_OPS_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, "CDB_RE", text)
 
 class CDB_RE_OPS_DEBUG_CAPTURE {
 public:

@@ -16,19 +16,11 @@
 #include "kgl/kgl_forest.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
 
-#define CDB_RE_EXPECT_INTERNAL_ERROR(statement, module, text)           \
-    do {                                                                \
-        try {                                                           \
-            statement;                                                  \
-            ADD_FAILURE() << "no internal error, expected: " << (text); \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {               \
-            EXPECT_EQ(e.get_condition_text(), std::string(text));       \
-            EXPECT_EQ(e.get_module_tag(), (module));                    \
-        }                                                               \
-    } while (false)
+#define CDB_RE_EXPECT_INTERNAL_ERROR(statement, module, text) MSG_EXPECT_INTERNAL_ERROR(statement, module, text)
 
 using NETWORK = std::unique_ptr<CDB_RE_NETWORK>;
 

@@ -16,18 +16,9 @@
 #include "db/cdb_re/test/cdb_re_network_ops_test_util.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
-#define CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(statement, text, unit)                 \
-    do {                                                                           \
-        try {                                                                      \
-            statement;                                                             \
-            ADD_FAILURE() << "no internal error, expected: " << (text);            \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {                          \
-            EXPECT_EQ(e.get_condition_text(), std::string(text));                  \
-            EXPECT_EQ(e.get_module_tag(), "CDB_RE");                               \
-            EXPECT_EQ(e.get_source_unit(), std::string(unit));                     \
-        }                                                                          \
-    } while (false)
+#define CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(statement, text, unit) MSG_EXPECT_INTERNAL_ERROR_IN(statement, "CDB_RE", text, unit)
 
 namespace cdb_re_stitch_test {
 

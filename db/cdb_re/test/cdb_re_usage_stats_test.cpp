@@ -11,18 +11,11 @@
 #include "kgl/kgl_forest.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
 
-#define STATS_EXPECT_INTERNAL_ERROR(statement, text)                    \
-    do {                                                                \
-        try {                                                           \
-            statement;                                                  \
-            ADD_FAILURE() << "no internal error, expected: " << (text); \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {               \
-            EXPECT_EQ(e.get_condition_text(), std::string(text));       \
-        }                                                               \
-    } while (false)
+#define STATS_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, static_cast<const char*>(nullptr), text)
 
 using ENTRY = CDB_RE_USAGE_STATS::ENTRY;
 

@@ -15,19 +15,11 @@
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/hipi/hipi_util.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
 
-#define DYGR_EXPECT_INTERNAL_ERROR(statement, text)                     \
-    do {                                                                \
-        try {                                                           \
-            statement;                                                  \
-            ADD_FAILURE() << "no internal error, expected: " << (text); \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {               \
-            EXPECT_EQ(e.get_condition_text(), std::string(text));       \
-            EXPECT_EQ(e.get_module_tag(), "DYGR");                      \
-        }                                                               \
-    } while (false)
+#define DYGR_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, "DYGR", text)
 
 std::vector<DEV_GLOBAL_ID> fanout(const DYGR_ROUTE_INFO& ri, DEV_GLOBAL_ID gid) {
     return {ri.begin_fanout_gids(gid), ri.end_fanout_gids(gid)};
