@@ -300,30 +300,19 @@ CDB_ATOM_ATTRIBUTES* CDB_ATOM_NETLIST_SYNTH_INFO::get_or_create_attributes(const
     return &m_attributes_hash.insert_impl(name_id, CDB_ATOM_ATTRIBUTES()).first->second;
 }
 
-bool CDB_ATOM_NETLIST_SYNTH_INFO::has_power_up_setting(const CDB_ATOM_NODE* atom) const {
-    const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);
-    return attr != nullptr && attr->m_has_power_up_setting;
-}
-bool CDB_ATOM_NETLIST_SYNTH_INFO::converted_wysiwyg(const CDB_ATOM_NODE* atom) const {
-    const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);
-    return attr != nullptr && attr->m_converted_wysiwyg;
-}
-bool CDB_ATOM_NETLIST_SYNTH_INFO::compatibility_checked(const CDB_ATOM_NODE* atom) const {
-    const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);
-    return attr != nullptr && attr->m_compatibility_checked;
-}
-bool CDB_ATOM_NETLIST_SYNTH_INFO::sweep_level_checked(const CDB_ATOM_NODE* atom) const {
-    const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);
-    return attr != nullptr && attr->m_sweep_level_checked;
-}
-bool CDB_ATOM_NETLIST_SYNTH_INFO::from_user(const CDB_ATOM_NODE* atom) const {
-    const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);
-    return attr != nullptr && attr->m_from_user;
-}
-bool CDB_ATOM_NETLIST_SYNTH_INFO::dont_touch(const CDB_ATOM_NODE* atom) const {
-    const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);
-    return attr != nullptr && attr->m_dont_touch;
-}
+// The attribute flags of an atom; an atom without attributes has none set.
+#define CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(name)                                   \
+    bool CDB_ATOM_NETLIST_SYNTH_INFO::name(const CDB_ATOM_NODE* atom) const {     \
+        const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);              \
+        return attr != nullptr && attr->m_##name;                                  \
+    }
+CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(has_power_up_setting)
+CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(converted_wysiwyg)
+CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(compatibility_checked)
+CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(sweep_level_checked)
+CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(from_user)
+CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(dont_touch)
+#undef CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG
 
 unsigned CDB_ATOM_NETLIST_SYNTH_INFO::get_sweep_level(const CDB_ATOM_NODE* atom) const {
     const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);
