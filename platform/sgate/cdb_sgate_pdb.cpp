@@ -40,6 +40,9 @@ const PDB_CLASS_THUNK<CDB_SGATE_COMPATIBLE_REGISTERS_INFO> CDB_SGATE_COMPATIBLE_
 const PDB_CLASS_THUNK<CDB_SGATE_HIGH_SPEED_REGISTER> CDB_SGATE_HIGH_SPEED_REGISTER::s_thunk(
     &CDB_SGATE_HIGH_SPEED_REGISTER::s_thunk, 0x7D60AFC8u, false, false, typeid(CDB_SGATE_HIGH_SPEED_REGISTER),
     sizeof(CDB_SGATE_HIGH_SPEED_REGISTER), "SGATE", SGATE_PDB_UNIT, __LINE__);
+const PDB_CLASS_THUNK<CDB_SGATE_MAST_REPORT> CDB_SGATE_MAST_REPORT::s_thunk(
+    &CDB_SGATE_MAST_REPORT::s_thunk, 0xA36558A0u, false, false, typeid(CDB_SGATE_MAST_REPORT),
+    sizeof(CDB_SGATE_MAST_REPORT), "SGATE", SGATE_PDB_UNIT, __LINE__);
 const PDB_CLASS_THUNK<CDB_SGATE_COMPATIBLE_REGISTERS> CDB_SGATE_COMPATIBLE_REGISTERS::s_thunk(
     &CDB_SGATE_COMPATIBLE_REGISTERS::s_thunk, 0x4C0F2E93u, false, false, typeid(CDB_SGATE_COMPATIBLE_REGISTERS),
     sizeof(CDB_SGATE_COMPATIBLE_REGISTERS), "SGATE", SGATE_PDB_UNIT, __LINE__);
@@ -261,6 +264,15 @@ void CDB_SGATE_COMPATIBLE_REGISTERS_INFO::operator<<(SGATE_SEGMENT& segment) {
     segment.xfr_int32(&set_id);
     segment.set_member("chain_id", __LINE__);
     segment.xfr_int32(&chain_id);
+    segment.end_object();
+}
+
+void CDB_SGATE_MAST_REPORT::operator<<(SGATE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_name", __LINE__);
+    m_name << segment;
+    segment.set_member("m_rows", __LINE__);
+    m_rows << segment;
     segment.end_object();
 }
 

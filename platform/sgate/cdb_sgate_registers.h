@@ -8,17 +8,21 @@
 //   compatible registers: its set and its chain in that set.
 // - CDB_SGATE_COMPATIBLE_REGISTERS: the compatible-register record of a
 //   netlist, the information of each register by its name id.
+// - CDB_SGATE_MAST_REPORT: a report table of the gate library, a name and
+//   rows of text cells (the same form as the atom library's report table).
 //
 //     CDB_SGATE_COMPATIBLE_REGISTERS* compat = new CDB_SGATE_COMPATIBLE_REGISTERS;
 //     compat->set_info(reg_name_id, 3, 1);                 // set 3, chain 1
 //     if (const CDB_SGATE_COMPATIBLE_REGISTERS_INFO* info = compat->find_info(reg_name_id)) ...
 //
-// All three are persisted through their own entries (class ids below); the
+// All four are persisted through their own entries (class ids below); the
 // two value records are stored as nested objects of their holders.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
@@ -60,4 +64,15 @@ class CDB_SGATE_COMPATIBLE_REGISTERS : public PDB_OBJECT {
 
   private:
     INFO_MAP m_infos;
+};
+
+class CDB_SGATE_MAST_REPORT : public PDB_OBJECT {
+  public:
+    std::string m_name;
+    std::vector<std::vector<std::string>> m_rows;
+
+    // Stored: the name (a text string), then the rows (a collection of rows,
+    // each a collection of text strings).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<CDB_SGATE_MAST_REPORT> s_thunk;  // class id 0xA36558A0
 };

@@ -108,6 +108,14 @@ TEST(CdbSgatePdb, RegisterRecordsComeBack) {
         EXPECT_EQ(back->m_is_high_speed_destination, bits & 1u);
         EXPECT_EQ(back->m_is_high_speed_source, bits >> 1);
     }
+    CDB_SGATE_MAST_REPORT report;
+    report.m_name = "Registers Removed";
+    report.m_rows = {{"reg_a", "stuck at GND"}, {}, {"reg_b"}};
+    std::unique_ptr<CDB_SGATE_MAST_REPORT> table(read_stream<CDB_SGATE_MAST_REPORT>(write_stream(&report, true), true));
+    EXPECT_EQ(table->m_name, report.m_name);
+    EXPECT_EQ(table->m_rows, report.m_rows);
+
+    EXPECT_EQ(CDB_SGATE_MAST_REPORT::s_thunk.get_class_id(), 0xA36558A0u);
     EXPECT_EQ(CDB_SGATE_HIGH_SPEED_REGISTER::s_thunk.get_class_id(), 0x7D60AFC8u);
     EXPECT_EQ(CDB_SGATE_COMPATIBLE_REGISTERS_INFO::s_thunk.get_class_id(), 0xE8771F8Fu);
     EXPECT_TRUE(CDB_SGATE_NODE::s_thunk.is_polymorphic());
