@@ -206,6 +206,10 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     void init_virtual_flag();
 
     bool m_is_virtual = false;
+    // Transient, never stored: set by the read guard while it checks a
+    // netlist read from storage (a driven input held by an atom of the
+    // netlist) and cleared again when its fanout-list walk meets the input.
+    bool m_read_guard_mark = false;
     CDB_ATOM_NODE* m_node = nullptr;
     CDB_ATOM_OTERM* m_source_oterm = nullptr;
     CDB_ATOM_ITERM* m_prev_fanout = nullptr;

@@ -768,34 +768,46 @@ void CDB_ATOM_NETLIST::init_transient_members_after_deserialization() {
     }
 }
 
-void CDB_ATOM_NETLIST::init_virtual_after_deserialization() {
+struct CDB_ATOM_NETLIST::VIRTUAL_FLAG_SETTER::CACHE {
     using PORT_SET = KTL::DENSE_HASH_SET<KSYM>;
-    KTL_HASH_LITE<const CDB_ATOM_DEFINITION*, PORT_SET> cache(ktl_hash_lite_get_next_prime(60));
+    CACHE() : ports(ktl_hash_lite_get_next_prime(60)) {}
+    KTL_HASH_LITE<const CDB_ATOM_DEFINITION*, PORT_SET> ports;
+};
+
+CDB_ATOM_NETLIST::VIRTUAL_FLAG_SETTER::VIRTUAL_FLAG_SETTER() : m_cache(std::make_unique<CACHE>()) {}
+CDB_ATOM_NETLIST::VIRTUAL_FLAG_SETTER::~VIRTUAL_FLAG_SETTER() = default;
+
+void CDB_ATOM_NETLIST::VIRTUAL_FLAG_SETTER::apply(CDB_ATOM_NODE* const node) {
+    using PORT_SET = CACHE::PORT_SET;
+    const CDB_ATOM_DEFINITION* const definition = node->get_atom_definition();
+    if (definition == nullptr) return;
+    node->set_is_virtual(definition->get_is_virtual());
+    auto found = m_cache->ports.find(definition);
+    if (found == m_cache->ports.end()) {
+        PORT_SET virtual_ports;
+        const CDB_ATOM_DEFINITION_PORTS* const ports = definition->get_port_definitions();
+        CDB_ATOM_CHECK(ports != nullptr, "port_defs != nullptr");
+        for (const CDB_ATOM_PORT_DEFINITION& port : ports->get_input_ports()) {
+            if (port.get_is_virtual()) virtual_ports.insert(port.get_name());
+        }
+        for (const CDB_ATOM_PORT_DEFINITION& port : ports->get_output_ports()) {
+            if (port.get_is_virtual()) virtual_ports.insert(port.get_name());
+        }
+        found = m_cache->ports.insert_impl(definition, std::move(virtual_ports)).first;
+    }
+    const PORT_SET& virtual_ports = found->second;
+    if (virtual_ports.empty()) return;
+    for (CDB_ATOM_OTERM* const oterm : node->oterms()) {
+        if (virtual_ports.contains(oterm->get_port_symbol())) oterm->set_is_virtual(true);
+    }
+    for (CDB_ATOM_ITERM* const iterm : node->iterms()) {
+        if (virtual_ports.contains(iterm->get_port_symbol())) iterm->set_is_virtual(true);
+    }
+}
+
+void CDB_ATOM_NETLIST::init_virtual_after_deserialization() {
+    VIRTUAL_FLAG_SETTER setter;
     for (CDB_ATOM_NODE* const node : m_node_list) {
-        if (node == nullptr) continue;
-        const CDB_ATOM_DEFINITION* const definition = node->get_atom_definition();
-        if (definition == nullptr) continue;
-        node->set_is_virtual(definition->get_is_virtual());
-        auto found = cache.find(definition);
-        if (found == cache.end()) {
-            PORT_SET virtual_ports;
-            const CDB_ATOM_DEFINITION_PORTS* const ports = definition->get_port_definitions();
-            CDB_ATOM_CHECK(ports != nullptr, "port_defs != nullptr");
-            for (const CDB_ATOM_PORT_DEFINITION& port : ports->get_input_ports()) {
-                if (port.get_is_virtual()) virtual_ports.insert(port.get_name());
-            }
-            for (const CDB_ATOM_PORT_DEFINITION& port : ports->get_output_ports()) {
-                if (port.get_is_virtual()) virtual_ports.insert(port.get_name());
-            }
-            found = cache.insert_impl(definition, std::move(virtual_ports)).first;
-        }
-        const PORT_SET& virtual_ports = found->second;
-        if (virtual_ports.empty()) continue;
-        for (CDB_ATOM_OTERM* const oterm : node->oterms()) {
-            if (virtual_ports.contains(oterm->get_port_symbol())) oterm->set_is_virtual(true);
-        }
-        for (CDB_ATOM_ITERM* const iterm : node->iterms()) {
-            if (virtual_ports.contains(iterm->get_port_symbol())) iterm->set_is_virtual(true);
-        }
+        if (node != nullptr) setter.apply(node);
     }
 }

@@ -293,6 +293,21 @@ class CDB_ATOM_NETLIST : public CGA_OBJECT {
     // ---- after reading from storage
     void init_transient_members_after_deserialization();
     void init_virtual_after_deserialization();
+    // The same flags for one atom at a time, so that a walk over the atoms
+    // read can set them on its way; the virtual ports of each definition are
+    // looked up once per setter.
+    class VIRTUAL_FLAG_SETTER {
+      public:
+        VIRTUAL_FLAG_SETTER();
+        ~VIRTUAL_FLAG_SETTER();
+        VIRTUAL_FLAG_SETTER(const VIRTUAL_FLAG_SETTER&) = delete;
+        VIRTUAL_FLAG_SETTER& operator=(const VIRTUAL_FLAG_SETTER&) = delete;
+        void apply(CDB_ATOM_NODE* node);
+
+      private:
+        struct CACHE;
+        std::unique_ptr<CACHE> m_cache;
+    };
 
     // ---- A2C definitions (cdb_atom_a2c.cpp)
     // Refills the process-wide lutmask definition cache from the trait table;

@@ -73,6 +73,8 @@ class CDB_ATOM_PDB_KEY_SET {
         }
         return false;
     }
+    // A hint that `key` is looked up or inserted soon.
+    void prefetch(const void* p) const { __builtin_prefetch(&m_slots[slot(reinterpret_cast<std::uintptr_t>(p))]); }
     bool insert(const void* p) { return insert(reinterpret_cast<std::uintptr_t>(p)); }
     bool contains(const void* p) const { return contains(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -168,70 +170,71 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
     }
 
     // What the check of the atoms found: the first fault, else the counts of
-    // driven inputs and of list members, and those of them that atoms of
-    // many inputs hold (see check).
+    // driven inputs and of list members (see check).
     struct LIST_TALLY {
         std::string fault;
         std::size_t driven_count = 0;
         std::size_t listed_count = 0;
         bool listed_not_driven = false;
-        std::vector<const CDB_ATOM_ITERM*> driven;
-        std::vector<const CDB_ATOM_ITERM*> listed;
 
         bool fail(std::string text) {
             fault = std::move(text);
             return false;
         }
     };
-    static constexpr std::size_t SEARCHED_SLOTS = 32;
+    static std::string atom_name(const CDB_ATOM_NODE* const atom) { return "atom " + std::to_string(atom->m_id); }
 
-    // The slots, terminals and fanout lists of one atom of the netlist
-    // (`atoms`, holding `iterms` input slots in all).
-    static bool check_atom(const CDB_ATOM_NODE* const atom, const CDB_ATOM_PDB_KEY_SET& atoms, const std::size_t iterms,
-                           LIST_TALLY& tally) {
-        const auto name = [atom] { return "atom " + std::to_string(atom->m_id); };
+    // The slots and input terminals of one atom of the netlist. Each driven
+    // input is marked, for the walk of the fanout lists to find.
+    static bool check_inputs(const CDB_ATOM_NODE* const atom, LIST_TALLY& tally) {
         if (has_duplicates(atom->m_fanin) || has_duplicates(atom->m_fanout)) {
-            return tally.fail(name() + " holds a terminal in two slots");
+            return tally.fail(atom_name(atom) + " holds a terminal in two slots");
         }
         if (atom->m_fixed_input_count > atom->m_fanin.size() || atom->m_fixed_output_count > atom->m_fanout.size()) {
-            return tally.fail(name() + " has fewer slots than ordered ports");
+            return tally.fail(atom_name(atom) + " has fewer slots than ordered ports");
         }
-        for (const CDB_ATOM_ITERM* const iterm : atom->m_fanin) {
+        for (CDB_ATOM_ITERM* const iterm : atom->m_fanin) {
             if (iterm == nullptr) continue;
-            if (iterm->m_node != atom) return tally.fail(name() + " holds an input terminal of another atom");
+            if (iterm->m_node != atom) return tally.fail(atom_name(atom) + " holds an input terminal of another atom");
             if (iterm->m_source_oterm != nullptr) {
                 ++tally.driven_count;
-                if (atom->m_fanin.size() > SEARCHED_SLOTS) tally.driven.push_back(iterm);
+                iterm->m_read_guard_mark = true;
             } else if (iterm->m_prev_fanout != nullptr || iterm->m_next_fanout != nullptr) {
-                return tally.fail(name() + " has an undriven input in a fanout list");
+                return tally.fail(atom_name(atom) + " has an undriven input in a fanout list");
             }
         }
+        return true;
+    }
+
+    // The output terminals, fanout lists and port tables of one atom of the
+    // netlist (holding `iterms` input slots in all), after check_inputs has
+    // passed for every atom. A list member is a driven input of the netlist
+    // when it carries the mark, which the walk takes off.
+    static bool check_outputs(const CDB_ATOM_NODE* const atom, const std::size_t iterms, LIST_TALLY& tally) {
         for (const CDB_ATOM_OTERM* const oterm : atom->m_fanout) {
             if (oterm == nullptr) continue;
-            if (oterm->m_node != atom) return tally.fail(name() + " holds an output terminal of another atom");
+            if (oterm->m_node != atom) return tally.fail(atom_name(atom) + " holds an output terminal of another atom");
             const CDB_ATOM_ITERM* prev = nullptr;
             std::size_t length = 0;
             std::int64_t non_virtual = 0;
-            for (const CDB_ATOM_ITERM* member = oterm->m_first_iterm; member != nullptr;
-                 member = member->m_next_fanout) {
+            for (CDB_ATOM_ITERM* member = oterm->m_first_iterm; member != nullptr; member = member->m_next_fanout) {
                 if (++length > iterms || member->m_source_oterm != oterm || member->m_prev_fanout != prev) {
-                    return tally.fail("the fanout list of an output of " + name() + " is broken");
+                    return tally.fail("the fanout list of an output of " + atom_name(atom) + " is broken");
                 }
                 if (!member->m_is_virtual) ++non_virtual;
                 ++tally.listed_count;
-                const CDB_ATOM_NODE* const holder = member->m_node;
-                if (holder == nullptr || !atoms.contains(holder)) {
-                    tally.listed_not_driven = true;
-                } else if (holder->m_fanin.size() > SEARCHED_SLOTS) {
-                    tally.listed.push_back(member);
-                } else if (!holds(holder->m_fanin, member)) {
+                if (member->m_read_guard_mark) {
+                    member->m_read_guard_mark = false;
+                } else {
                     tally.listed_not_driven = true;
                 }
                 prev = member;
             }
-            if (oterm->m_last_iterm != prev) return tally.fail("the fanout list of an output of " + name() + " is broken");
+            if (oterm->m_last_iterm != prev) {
+                return tally.fail("the fanout list of an output of " + atom_name(atom) + " is broken");
+            }
             if (oterm->m_num_non_virtual_fanouts != non_virtual) {
-                return tally.fail("an output of " + name() + " counts " +
+                return tally.fail("an output of " + atom_name(atom) + " counts " +
                                   std::to_string(oterm->m_num_non_virtual_fanouts) + " non-virtual fanouts and has " +
                                   std::to_string(non_virtual));
             }
@@ -240,16 +243,16 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
             const auto* const box = static_cast<const CDB_ATOM_BLACKBOX*>(atom->cast_to_blackbox());
             if (box->m_input_port_vec.size() != box->m_port_name_vec.size() ||
                 box->m_output_port_vec.size() != box->m_port_name_vec.size()) {
-                return tally.fail(name() + " has port tables of different lengths");
+                return tally.fail(atom_name(atom) + " has port tables of different lengths");
             }
             for (const CDB_ATOM_ITERM* const t : box->m_input_port_vec) {
                 if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanin, t))) {
-                    return tally.fail(name() + " has a port terminal it does not hold");
+                    return tally.fail(atom_name(atom) + " has a port terminal it does not hold");
                 }
             }
             for (const CDB_ATOM_OTERM* const t : box->m_output_port_vec) {
                 if (t != nullptr && (t->m_node != atom || !holds(atom->m_fanout, t))) {
-                    return tally.fail(name() + " has a port terminal it does not hold");
+                    return tally.fail(atom_name(atom) + " has a port terminal it does not hold");
                 }
             }
         }
@@ -257,6 +260,15 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
     }
 
     // Whether the netlist read holds together; else the first fault in *why.
+    //
+    // The checks come in a fixed order of precedence: a null atom in the
+    // list; the atoms' definitions (which set the virtual flags); each atom
+    // once, of this netlist, with a valid id; the blackbox list; then atom
+    // by atom its slots and inputs before its outputs and lists; then the
+    // totals. The atoms are walked twice, not once per check: the first walk
+    // does everything that needs no other atom (keeping the first fault of
+    // each kind), the second the fanout lists, which need the totals and the
+    // marks of the first; the faults found are reported by that precedence.
     static bool check(CDB_ATOM_NETLIST& netlist, std::string* why) {
         const auto fail = [why](std::string text) {
             *why = std::move(text);
@@ -279,30 +291,66 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         const bool has_vectors = netlist.m_inverted_register_vec != nullptr || netlist.m_stuck_at_register_vec != nullptr ||
                                  netlist.m_merged_register_vec != nullptr || netlist.m_duplicated_register_vec != nullptr;
         if (has_vectors && !netlist.m_in_verification_mode) return fail("it holds register records outside verification mode");
-        for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
-            if (atom == nullptr) return fail("its atom list holds a null atom");
-        }
-        // The virtual flags are not stored: they follow from the atom
-        // definitions, and the stored non-virtual counters must agree with
-        // them, as every later removal of a fanout or an atom counts down.
-        // (Every slot holds a terminal the read made, so this is safe here.)
-        try {
-            netlist.init_virtual_after_deserialization();
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-            return fail("its atoms' definitions cannot be applied (" + e.get_condition_text() + ")");
-        }
+
+        // The first walk. The virtual flags are not stored: they follow from
+        // the atom definitions, and the stored non-virtual counters must
+        // agree with them, as every later removal of a fanout or an atom
+        // counts down. (Every slot holds a terminal the read made, so setting
+        // them is safe before the other checks.)
+        std::vector<const CDB_ATOM_NODE*> atoms_in_order;
+        atoms_in_order.reserve(count);
         CDB_ATOM_PDB_KEY_SET atoms(count);
+        CDB_ATOM_NETLIST::VIRTUAL_FLAG_SETTER virtual_flags;
+        std::string definition_fault;
+        std::string list_fault;
         std::uint64_t non_virtual_atoms = 0;
         std::size_t boxes = 0;
         std::size_t iterms = 0;
-        for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
-            if (!atoms.insert(atom)) return fail("its atom list holds atom " + std::to_string(atom->m_id) + " twice");
-            if (atom->m_netlist != &netlist) return fail("atom " + std::to_string(atom->m_id) + " names another netlist");
-            if (atom->has_invalid_id()) return fail("an atom has no valid id");
+        LIST_TALLY tally;
+        std::size_t inputs_fault_at = count;  // the first atom whose inputs fail, or count
+        // The walk is bound by memory latency: the atoms and their slots in
+        // the set are fetched a few atoms ahead.
+        constexpr std::size_t AHEAD = 8;
+        auto ahead = netlist.m_node_list.cbegin();
+        for (std::size_t i = 0; i < 2 * AHEAD && ahead != netlist.m_node_list.cend(); ++i) ++ahead;
+        auto slot_ahead = netlist.m_node_list.cbegin();
+        for (std::size_t i = 0; i < AHEAD && slot_ahead != netlist.m_node_list.cend(); ++i) ++slot_ahead;
+        for (CDB_ATOM_NODE* const atom : netlist.m_node_list) {
+            if (ahead != netlist.m_node_list.cend()) {
+                __builtin_prefetch(*ahead);
+                ++ahead;
+            }
+            if (slot_ahead != netlist.m_node_list.cend()) {
+                atoms.prefetch(*slot_ahead);
+                ++slot_ahead;
+            }
+            if (atom == nullptr) return fail("its atom list holds a null atom");
+            if (!definition_fault.empty()) continue;
+            try {
+                virtual_flags.apply(atom);
+            } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+                definition_fault = "its atoms' definitions cannot be applied (" + e.get_condition_text() + ")";
+                continue;
+            }
+            if (!list_fault.empty()) continue;
+            if (!atoms.insert(atom)) {
+                list_fault = "its atom list holds atom " + std::to_string(atom->m_id) + " twice";
+            } else if (atom->m_netlist != &netlist) {
+                list_fault = "atom " + std::to_string(atom->m_id) + " names another netlist";
+            } else if (atom->has_invalid_id()) {
+                list_fault = "an atom has no valid id";
+            }
+            if (!list_fault.empty()) continue;
             if (atom->is_box()) ++boxes;
             if (!atom->m_is_virtual) ++non_virtual_atoms;
             iterms += atom->m_fanin.size();
+            if (inputs_fault_at == count) {
+                if (!check_inputs(atom, tally)) inputs_fault_at = atoms_in_order.size();
+            }
+            atoms_in_order.push_back(atom);
         }
+        if (!definition_fault.empty()) return fail(std::move(definition_fault));
+        if (!list_fault.empty()) return fail(std::move(list_fault));
         if (netlist.m_blackboxes.size() != boxes) return fail("its blackbox list does not match its atoms");
         CDB_ATOM_PDB_KEY_SET box_set(boxes);
         for (const CDB_ATOM_NODE* const box : netlist.m_blackboxes) {
@@ -310,25 +358,30 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 return fail("its blackbox list does not match its atoms");
             }
         }
+        // The second walk, up to the first atom whose inputs failed: that
+        // fault stands unless an earlier atom's outputs fail.
+        //
         // The driven inputs of the atoms and the members of the fanout
         // lists must be the same set. Both hold each terminal once (an atom
         // holds a terminal in one slot and names itself as its atom; a list
         // member names the list's output and its predecessor), so the sets
         // are equal when they are as large and every list member is a driven
-        // input: a member held by an atom of the netlist. That is looked up
-        // in the member's atom's slots; the members of atoms of many inputs
-        // are compared as sorted sets instead, so that no atom is searched
-        // more than a few slots per member.
-        LIST_TALLY tally;
-        for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
-            if (!check_atom(atom, atoms, iterms, tally)) return fail(std::move(tally.fault));
+        // input: a member that the first walk marked.
+        std::string inputs_fault = std::move(tally.fault);
+        for (std::size_t i = 0; i < inputs_fault_at; ++i) {
+            // Fetched ahead in stages: an atom, then its outputs.
+            if (i + 2 * AHEAD < inputs_fault_at) __builtin_prefetch(atoms_in_order[i + 2 * AHEAD]);
+            if (i + AHEAD < inputs_fault_at) {
+                for (const CDB_ATOM_OTERM* const oterm : atoms_in_order[i + AHEAD]->m_fanout) __builtin_prefetch(oterm);
+            }
+            if (!check_outputs(atoms_in_order[i], iterms, tally)) return fail(std::move(tally.fault));
         }
+        if (inputs_fault_at != count) return fail(std::move(inputs_fault));
         // Every member of a list names that list's output as its source, so
         // equal sets mean each driven input is in its source's list and no
-        // list holds a terminal that no atom of the netlist holds.
-        std::sort(tally.driven.begin(), tally.driven.end());
-        std::sort(tally.listed.begin(), tally.listed.end());
-        if (tally.listed_not_driven || tally.driven_count != tally.listed_count || tally.driven != tally.listed) {
+        // list holds a terminal that no atom of the netlist holds. (Then
+        // every mark was also taken off again.)
+        if (tally.listed_not_driven || tally.driven_count != tally.listed_count) {
             return fail("its fanout lists do not hold exactly the driven inputs");
         }
         if (netlist.m_gnd_oterm != nullptr && !owned(atoms, netlist.m_gnd_oterm)) {

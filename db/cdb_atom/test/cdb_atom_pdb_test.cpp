@@ -465,9 +465,9 @@ TEST_F(CdbAtomPdb, a_netlist_and_its_child_come_back_whole_from_a_compressed_arc
     bb->set_child_netlist(nullptr);
 }
 
-// The reader's check of the fanout lists looks a list member up in its
-// atom's slots, or, for an atom of many inputs, in a sorted set: a wide atom
-// whose inputs share fanout lists with a narrow atom's comes back whole.
+// The reader's check matches the fanout-list members against the driven
+// inputs held in the atoms' slots: a wide atom whose inputs share fanout
+// lists with a narrow atom's comes back whole.
 TEST_F(CdbAtomPdb, an_atom_of_many_inputs_in_shared_fanout_lists_comes_back) {
     CDB_ATOM_NETLIST n;
     auto* source = new STORED_LUT(true);
