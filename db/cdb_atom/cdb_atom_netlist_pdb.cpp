@@ -528,10 +528,8 @@ void CDB_ATOM_NETLIST::operator<<(CDB_SEGMENT& segment) {
     if (segment.is_reading()) CDB_ATOM_PDB_READ_GUARD::watch(segment, this);
     segment.set_member("CGA_OBJECT", __LINE__);
     CGA_OBJECT::operator<<(segment);
-    segment.set_member("m_node_list", __LINE__);
-    m_node_list << segment;
-    segment.set_member("m_created_from_map", __LINE__);
-    m_created_from_map << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_node_list);
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_created_from_map);
     segment.set_member("m_inverted_register_vec", __LINE__);
     segment.xfr_owned_ptr(m_inverted_register_vec, PDB_STL_CLASS_THUNK<REGISTER_IDS, CDB_SEGMENT>::s_thunk);
     segment.set_member("m_stuck_at_register_vec", __LINE__);
@@ -540,8 +538,7 @@ void CDB_ATOM_NETLIST::operator<<(CDB_SEGMENT& segment) {
     segment.xfr_owned_ptr(m_merged_register_vec, PDB_STL_CLASS_THUNK<REGISTER_PAIRS, CDB_SEGMENT>::s_thunk);
     segment.set_member("m_duplicated_register_vec", __LINE__);
     segment.xfr_owned_ptr(m_duplicated_register_vec, PDB_STL_CLASS_THUNK<REGISTER_PAIRS, CDB_SEGMENT>::s_thunk);
-    segment.set_member("m_blackboxes", __LINE__);
-    m_blackboxes << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_blackboxes);
     segment.set_member("m_gnd_oterm", __LINE__);
     segment.xfr_ptr(m_gnd_oterm, CDB_ATOM_OTERM::s_thunk);
     // The regions are nested records, each a region of any database.

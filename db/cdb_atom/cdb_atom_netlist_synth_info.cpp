@@ -436,10 +436,8 @@ void CDB_ATOM_ATTRIBUTES::operator<<(CDB_SEGMENT& segment) {
 
 void CDB_ATOM_MAST_REPORT::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_name", __LINE__);
-    m_name << segment;
-    segment.set_member("m_rows", __LINE__);
-    m_rows << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_name);
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_rows);
     segment.end_object();
 }
 
@@ -489,8 +487,7 @@ void CDB_ATOM_NETLIST_SYNTH_INFO::xfr_attributes_hash(CDB_SEGMENT& segment) {
 
 void CDB_ATOM_NETLIST_SYNTH_INFO::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_max_fanout_map", __LINE__);
-    m_max_fanout_map << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_max_fanout_map);
     segment.set_member("m_attributes_hash", __LINE__);
     xfr_attributes_hash(segment);
     segment.set_member("m_compatible_registers", __LINE__);

@@ -89,16 +89,12 @@ void CDB_ATOM_NODE::operator<<(CDB_SEGMENT& segment) {
     CDB_ATOM_PDB_XFR(segment, int32, m_flags);
     // The gates inside the atom, as references to the gate-level netlist's
     // own stored objects (platform/sgate/cdb_sgate_pdb.h).
-    segment.set_member("m_gate_list", __LINE__);
-    m_gate_list << segment;
-    segment.set_member("m_atom_bits", __LINE__);
-    m_atom_bits << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_gate_list);
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_atom_bits);
     xfr_counter(segment, m_num_a2c_constraints);
     xfr_counter(segment, m_num_a2c_port_constraints);
-    segment.set_member("m_fanin", __LINE__);
-    m_fanin << segment;
-    segment.set_member("m_fanout", __LINE__);
-    m_fanout << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_fanin);
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_fanout);
     segment.end_object();
 }
 
@@ -119,16 +115,12 @@ void CDB_ATOM_BLACKBOX::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_ATOM_NODE", __LINE__);
     CDB_ATOM_NODE::operator<<(segment);
-    segment.set_member("m_input_port_vec", __LINE__);
-    m_input_port_vec << segment;
-    segment.set_member("m_output_port_vec", __LINE__);
-    m_output_port_vec << segment;
-    segment.set_member("m_port_name_vec", __LINE__);
-    m_port_name_vec << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_input_port_vec);
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_output_port_vec);
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_port_name_vec);
     segment.set_member("m_block_name", __LINE__);
     segment.xfr_cstring(m_block_name);
-    segment.set_member("m_parameter_vector", __LINE__);
-    m_parameter_vector << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_parameter_vector);
     segment.end_object();
     // The terminal-to-port maps are built again on the next query.
     if (segment.is_reading()) clear_term_indices();
@@ -172,8 +164,7 @@ void CDB_ATOM_ITERM::operator<<(CDB_SEGMENT& segment) {
     segment.xfr_ptr(m_prev_fanout, s_thunk);
     segment.set_member("m_next_fanout", __LINE__);
     segment.xfr_ptr(m_next_fanout, s_thunk);
-    segment.set_member("m_a2c_mapping", __LINE__);
-    m_a2c_mapping << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_a2c_mapping);
     CDB_ATOM_PDB_XFR(segment, int32, m_flags);
     segment.set_member("KSYM", __LINE__);
     xfr_port_symbol(segment, m_port_symbol);
@@ -231,8 +222,7 @@ void CDB_ATOM_OTERM::operator<<(CDB_SEGMENT& segment) {
     segment.xfr_ptr(m_first_iterm, CDB_ATOM_ITERM::s_thunk);
     segment.set_member("m_last_iterm", __LINE__);
     segment.xfr_ptr(m_last_iterm, CDB_ATOM_ITERM::s_thunk);
-    segment.set_member("m_a2c_mapping", __LINE__);
-    m_a2c_mapping << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_a2c_mapping);
     CDB_ATOM_PDB_XFR(segment, int32, m_flags);
     segment.set_member("KSYM", __LINE__);
     xfr_port_symbol(segment, m_port_symbol);

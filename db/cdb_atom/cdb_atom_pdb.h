@@ -38,6 +38,12 @@
     (segment).set_member(#member, __LINE__);     \
     (segment).xfr_##kind(&(member))
 
+// A member with a serialiser of its own (`member << segment`): containers,
+// strings, nested records.
+#define CDB_ATOM_PDB_XFR_OBJECT(segment, member) \
+    (segment).set_member(#member, __LINE__);     \
+    (member) << (segment)
+
 // A bit-field member: its value goes out, the answer comes back into it.
 #define CDB_ATOM_PDB_BITFIELD(segment, member, width) \
     (segment).set_member(#member, __LINE__);          \

@@ -102,8 +102,7 @@ void CDB_RAM_SLICE_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segm
     CDB_ATOM_PDB_XFR(segment, int32, m_last_address);
     CDB_ATOM_PDB_XFR(segment, int32, m_logical_name_id);
     CDB_ATOM_PDB_XFR(segment, enum32, m_mif_view);
-    segment.set_member("m_mif_filename", __LINE__);
-    m_mif_filename << segment;
+    CDB_ATOM_PDB_XFR_OBJECT(segment, m_mif_filename);
     segment.set_member("m_hierarchy", __LINE__);
     segment.xfr_ptr(m_hierarchy, CDB_HIERARCHY_BASE::s_thunk);
     segment.set_member("m_atom_netlist", __LINE__);
