@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_network_builder.h"
 #include "kgl/kgl_forest.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/mem/mem_initializer.h"
@@ -18,30 +19,6 @@ namespace {
 // This unit's memory-accounting scope, opened when the library is loaded,
 // before the graph-type table below.
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
-
-// Shared by both builders: MAP is the table of the current net's values.
-template <typename MAP>
-CDB_RE_NETWORK* build_network(const std::vector<std::int32_t>& array) {
-    auto* network = new CDB_RE_NETWORK();
-    MAP nodes_of_net;
-    int cursor = CDB_RE_NETWORK::invalid_id;
-    for (const std::int32_t value : array) {
-        if (value == -1) {
-            nodes_of_net.clear();
-            cursor = CDB_RE_NETWORK::invalid_id;
-            continue;
-        }
-        const auto found = nodes_of_net.find(value);
-        if (found != nodes_of_net.end()) {
-            cursor = found->second;
-            continue;
-        }
-        cursor = cursor == CDB_RE_NETWORK::invalid_id ? network->insert_root(value)
-                                                      : network->append_child(cursor, value);
-        nodes_of_net.emplace(value, cursor);
-    }
-    return network;
-}
 
 // The routing graph of the current device, or null when any link is missing.
 const DYGR_ROUTE_INFO* current_route_info() {
@@ -92,11 +69,12 @@ const std::map<DYGR_GRAPH_TYPE, std::string>& cdb_re_get_graph_file_type_map() {
 }
 
 CDB_RE_NETWORK* cdb_re_create_network_from_array(const std::vector<std::int32_t>& array) {
-    return build_network<std::map<std::int32_t, int>>(array);
+    return create_network_from_array<CDB_RE_NETWORK>(array, [](std::int32_t value) { return value; });
 }
 
 CDB_RE_NETWORK* cdb_re_create_test_re_network(const std::vector<std::int32_t>& array) {
-    return build_network<std::unordered_map<std::int32_t, int>>(array);
+    return create_network_from_array<CDB_RE_NETWORK, std::unordered_map<std::int32_t, int>>(
+        array, [](std::int32_t value) { return value; });
 }
 
 void cdb_re_validate_network(const CDB_RE_NETWORK& network) {

@@ -1,11 +1,10 @@
 // The terminal constructors of the stitched-network node and the builder of
 // stitched networks from the array encoding of routing networks.
-#include <map>
-
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_network_builder.h"
 #include "db/cdb_re/cdb_re_network_sys.h"
 #include "kgl/kgl_forest.h"
 
@@ -31,36 +30,11 @@ CDB_RE_STITCHED_NETWORK_NODE::CDB_RE_STITCHED_NETWORK_NODE(const CDB_ATOM_OTERM*
     m_literal_index = oterm->get_literal_index();
 }
 
-namespace {
-
-// The array encoding: -1 ends a net; within a net a new value becomes a node
-// under the cursor (a root at the net's start) and a value already seen
-// moves the cursor back to its node. The table holds the current net only.
-CDB_RE_STITCHED_NETWORK* build_stitched_network_from_array(const std::vector<int>& array) {
-    auto* network = new CDB_RE_STITCHED_NETWORK();
-    std::map<int, int> net_nodes;
-    int cursor = KGL::INVALID_ID;
-    for (const int value : array) {
-        if (value == -1) {
-            net_nodes.clear();
-            cursor = KGL::INVALID_ID;
-            continue;
-        }
-        if (auto it = net_nodes.find(value); it != net_nodes.end()) {
-            cursor = it->second;
-            continue;
-        }
-        const CDB_RE_STITCHED_NETWORK_NODE node(static_cast<std::uint32_t>(value),
-                                                CDB_RE_STITCHED_NETWORK_NODE::NO_PORT,
-                                                CDB_RE_STITCHED_NETWORK_NODE::NO_LITERAL_INDEX);
-        cursor = cursor == KGL::INVALID_ID ? network->insert_root(node) : network->append_child(cursor, node);
-        net_nodes.emplace(value, cursor);
-    }
-    return network;
-}
-
-}  // namespace
-
 CDB_RE_STITCHED_NETWORK* cdb_re_create_stitched_network_from_array(const std::vector<int>& array) {
-    return build_stitched_network_from_array(array);
+    // The value is stored as it stands: no top bit, no check against the
+    // illegal global id (the global-id constructor would refuse all ones).
+    return create_network_from_array<CDB_RE_STITCHED_NETWORK>(array, [](std::int32_t value) {
+        return CDB_RE_STITCHED_NETWORK_NODE(static_cast<std::uint32_t>(value), CDB_RE_STITCHED_NETWORK_NODE::NO_PORT,
+                                            CDB_RE_STITCHED_NETWORK_NODE::NO_LITERAL_INDEX);
+    });
 }
