@@ -20,16 +20,6 @@ namespace {
 // before the graph-type table below.
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
-// The routing graph of the current device, or null when any link is missing.
-const DYGR_ROUTE_INFO* current_route_info() {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (device == nullptr) return nullptr;
-    const DEV_DIE_INFO* die_info = device->get_die_info();
-    if (die_info == nullptr) return nullptr;
-    const DYGR_DIE_INFO* dygr = die_info->get_dygr_die_info();
-    return dygr == nullptr ? nullptr : dygr->get_route_info();
-}
-
 // The pattern with its first "%s" replaced by `name` and "%%" by "%"; the
 // pattern is data, so no other conversion is interpreted.
 std::string format_dump_name(const std::string& pattern, const char* name) {
@@ -107,7 +97,7 @@ void CDB_RE_EXPORT_RE_NETWORK_NODE_FN::operator()(std::ostream& os, const CDB_RE
 }
 
 void cdb_re_dump_network(std::ostream& os, const CDB_RE_NETWORK& network) {
-    KGL::export_forest(os, network, CDB_RE_EXPORT_RE_NETWORK_NODE_FN{current_route_info()});
+    KGL::export_forest(os, network, CDB_RE_EXPORT_RE_NETWORK_NODE_FN{dygr_get_route_info(DMGR_UTILITY::get_current_device())});
 }
 
 void cdb_re_dump_network(const std::string& file_name, const CDB_RE_NETWORK& network) {

@@ -85,7 +85,7 @@ PORT_CONTEXT obtain_port_context() {
     const DBCM_BUNDLE* bundle = DBCM_BUNDLE_SINGLETON::get_bundle();
     const DBCM_DEVICE* dbcm_device = bundle != nullptr ? bundle->get_device() : nullptr;
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const DYGR_DIE_INFO* die = device != nullptr ? device->get_die_info()->get_dygr_die_info() : nullptr;
+    const DYGR_DIE_INFO* die = dygr_get_die_info(device);
     PORT_CONTEXT context;
     context.m_route_info = die != nullptr ? die->get_route_info() : nullptr;
     context.m_dbcm_util = cut_dev_obtain_dygr_dbcm_util(die, dbcm_device);
@@ -181,7 +181,7 @@ CDB_RE_STITCHED_NETWORK* cdb_re_create_stitched_network_with_hipi(const NETWORKS
     }
 
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const DYGR_DIE_INFO* die_info = device != nullptr ? device->get_die_info()->get_dygr_die_info() : nullptr;
+    const DYGR_DIE_INFO* die_info = dygr_get_die_info(device);
     CDB_RE_CHECK(die_info != nullptr, "die_info");
     const DYGR_PLACE_INFO* place_info = die_info->get_place_info();
     CDB_RE_CHECK(place_info != nullptr, "place_info");

@@ -35,7 +35,7 @@ std::string cdb_re_atom_short_path(const CDB_ATOM_NODE* atom) {
 EXPORT_STITCHED_NETWORK_NODE_FN::EXPORT_STITCHED_NETWORK_NODE_FN(const CDB_ATOM_NETLIST* netlist,
                                                                  const DEV_DEVICE* device) {
     CDB_RE_CHECK(device != nullptr, "device != nullptr");
-    if (const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info()) m_route_info = die->get_route_info();
+    m_route_info = dygr_get_route_info(device);
     if (netlist == nullptr) return;
     for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
         m_max_atom_id = std::max(m_max_atom_id, static_cast<int>(atom->get_id()));

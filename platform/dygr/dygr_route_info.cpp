@@ -522,3 +522,12 @@ DYGR_SCOPED_DEVICE::~DYGR_SCOPED_DEVICE() {
     if (DMGR_UTILITY::get_current_device() == m_device.get()) DMGR_UTILITY::set_current_device(m_previous);
     m_device->get_die_info()->set_dygr_die_info(nullptr);
 }
+
+const DYGR_DIE_INFO* dygr_get_die_info(const DEV_DEVICE* device) {
+    return device != nullptr ? device->get_die_info()->get_dygr_die_info() : nullptr;
+}
+
+const DYGR_ROUTE_INFO* dygr_get_route_info(const DEV_DEVICE* device) {
+    const DYGR_DIE_INFO* die = dygr_get_die_info(device);
+    return die != nullptr ? die->get_route_info() : nullptr;
+}

@@ -347,6 +347,11 @@ private:
     const DYGR_ROUTE_INFO* m_previous_active;
 };
 
+// The routing-graph die of a device, and its routing graph: null when the
+// device is null or has no routing graph.
+const DYGR_DIE_INFO* dygr_get_die_info(const DEV_DEVICE* device);
+const DYGR_ROUTE_INFO* dygr_get_route_info(const DEV_DEVICE* device);
+
 // For tests and benchmarks: a device with a synthetic die, made the current
 // device for the object's lifetime (the device current before comes back).
 class DYGR_SCOPED_DEVICE {

@@ -7,10 +7,9 @@
 namespace HIPI {
 
 std::shared_ptr<UTIL> UTIL::obtain(const DEV_DEVICE* device) {
-    if (device == nullptr) return nullptr;
-    const DYGR_DIE_INFO* die = device->get_die_info()->get_dygr_die_info();
-    if (die == nullptr || die->get_route_info() == nullptr) return nullptr;
-    return std::make_shared<UTIL>(die->get_route_info());
+    const DYGR_ROUTE_INFO* route_info = dygr_get_route_info(device);
+    if (route_info == nullptr) return nullptr;
+    return std::make_shared<UTIL>(route_info);
 }
 
 bool UTIL::is_hipi(DEV_GLOBAL_ID location, const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_INFO*) const {
