@@ -33,6 +33,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
 
 using namespace cdb_atom_test;
 
@@ -319,29 +320,11 @@ void expect_same_structure(const CDB_ATOM_NETLIST& a, const CDB_ATOM_NETLIST& b)
     EXPECT_EQ(regions(a), regions(b));
 }
 
-class CdbAtomPdb : public testing::Test {
+class CdbAtomPdb : public PDB_ARCHIVE_TEST_FIXTURE {
   protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("cdb_atom_pdb_test_" + std::to_string(::getpid()) + "_" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        cfg_set_value("pdb_record_transfer_kinds", "on");
-    }
-    void TearDown() override {
-        cfg_clear_value("pdb_record_transfer_kinds");
-        fs::remove_all(m_dir);
-    }
+    CdbAtomPdb() : PDB_ARCHIVE_TEST_FIXTURE("cdb_atom_pdb_test") {}
     std::string base() const { return (m_dir / "design").string(); }
-    static std::vector<std::uint8_t> file_bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    static void set_file_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
 
-    fs::path m_dir;
 };
 
 // ---------------------------------------------------------------- entries

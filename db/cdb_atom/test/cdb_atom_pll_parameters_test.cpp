@@ -25,6 +25,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
 
 namespace {
 
@@ -584,18 +585,9 @@ TEST(CdbAtomPllParameters, legacy_records_reset_their_declared_defaults_only) {
 }
 
 // ---------------------------------------------------------------- persistence
-class CdbAtomPllParametersPdb : public testing::Test {
+class CdbAtomPllParametersPdb : public PDB_ARCHIVE_TEST_FIXTURE {
   protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("cdb_atom_pll_parameters_test_" + std::to_string(::getpid()) + "_" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        cfg_set_value("pdb_record_transfer_kinds", "on");
-    }
-    void TearDown() override {
-        cfg_clear_value("pdb_record_transfer_kinds");
-        fs::remove_all(m_dir);
-    }
+    CdbAtomPllParametersPdb() : PDB_ARCHIVE_TEST_FIXTURE("cdb_atom_pll_parameters_test") {}
 
     // The stream of a record, with transfer kinds.
     template <class T>
@@ -620,7 +612,6 @@ class CdbAtomPllParametersPdb : public testing::Test {
         return std::unique_ptr<T>(copy);
     }
 
-    fs::path m_dir;
 };
 
 TEST_F(CdbAtomPllParametersPdb, each_record_is_registered_under_cga_object_with_its_class_id) {

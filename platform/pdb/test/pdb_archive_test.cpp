@@ -17,6 +17,7 @@
 #include "platform/pdb/cdb_hierarchy_base.h"
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/test/pdb_test_samples.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
 
 using namespace PDB_SAMPLES;
 
@@ -26,29 +27,11 @@ namespace fs = std::filesystem;
 
 constexpr PDB_XFR_PTR_FUNC SCENE_XFR = &pdb_xfr_ptr_func<SEGMENT, SCENE>;
 
-class PdbArchive : public ::testing::Test {
+class PdbArchive : public PDB_ARCHIVE_TEST_FIXTURE {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("pdb_archive_test_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        cfg_set_value("pdb_record_transfer_kinds", "on");
-    }
-    void TearDown() override {
-        cfg_clear_value("pdb_record_transfer_kinds");
-        cfg_clear_value("disable_lzma_compression");
-        fs::remove_all(m_dir);
-    }
+    PdbArchive() : PDB_ARCHIVE_TEST_FIXTURE("pdb_archive_test") {}
     std::string base(const char* name = "scene") const { return (m_dir / name).string(); }
 
-    static std::vector<std::uint8_t> file_bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    static void set_file_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     // Reads the scene at base(); fails the test on an error.
     std::unique_ptr<SCENE> read_scene() {
         PDB_ARCHIVE archive;
@@ -58,8 +41,6 @@ protected:
         archive.close();
         return std::unique_ptr<SCENE>(scene);
     }
-
-    fs::path m_dir;
 };
 
 // Each storage: its type and level, the setting disable_lzma_compression,
