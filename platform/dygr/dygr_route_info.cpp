@@ -386,31 +386,17 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::candidate(std::uint32_t id, std::uint32_t pos, bo
     }
 }
 
-DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanin_gids(DEV_GLOBAL_ID gid) const {
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::gid_iterator(DEV_GLOBAL_ID gid, bool fanin, bool at_end) const {
     std::uint32_t id = 0;
     if (!decode(gid, id)) return DYGR_GID_ITERATOR();
-    return DYGR_GID_ITERATOR(this, id, 0, candidate_count(id, true), true);
+    const std::uint32_t n = candidate_count(id, fanin);
+    return DYGR_GID_ITERATOR(this, id, at_end ? n : 0, n, fanin);
 }
 
-DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanin_gids(DEV_GLOBAL_ID gid) const {
-    std::uint32_t id = 0;
-    if (!decode(gid, id)) return DYGR_GID_ITERATOR();
-    const std::uint32_t n = candidate_count(id, true);
-    return DYGR_GID_ITERATOR(this, id, n, n, true);
-}
-
-DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const {
-    std::uint32_t id = 0;
-    if (!decode(gid, id)) return DYGR_GID_ITERATOR();
-    return DYGR_GID_ITERATOR(this, id, 0, candidate_count(id, false), false);
-}
-
-DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanout_gids(DEV_GLOBAL_ID gid) const {
-    std::uint32_t id = 0;
-    if (!decode(gid, id)) return DYGR_GID_ITERATOR();
-    const std::uint32_t n = candidate_count(id, false);
-    return DYGR_GID_ITERATOR(this, id, n, n, false);
-}
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanin_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, true, false); }
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanin_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, true, true); }
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, false, false); }
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanout_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, false, true); }
 
 DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, int) const {
     bool edge = false;

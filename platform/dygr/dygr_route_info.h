@@ -259,6 +259,9 @@ private:
     };
     bool decode(DEV_GLOBAL_ID gid, std::uint32_t& id) const;
     std::uint32_t candidate_count(std::uint32_t id, bool fanin) const;
+    // The start or the end of the fan-in or fan-out of a gid; empty for a gid
+    // that names no element.
+    DYGR_GID_ITERATOR gid_iterator(DEV_GLOBAL_ID gid, bool fanin, bool at_end) const;
     DEV_GLOBAL_ID candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const;
     DEV_GLOBAL_ID gid_at(long x, long y, std::uint32_t slot) const;
     void end_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
