@@ -19,77 +19,28 @@
 //
 // The rows (kind, name, id, argument count, text) are one data table,
 // atm/katm/katm_msgs.def; the module's ids are registered with the message
-// service at load (katm_msgs.cpp). Another library's message module follows
-// the same pattern: a <module>_msgs.def table, this header's expansion and the
-// registrar of the .cpp.
+// service at load (katm_msgs.cpp). Both expansions come from
+// platform/msg/msg_table.h, which other libraries' message tables share.
 //
 // MSG_KATM::DEBUG_MSG builds a debug message (printf-style format) of the
 // module "KATM", at the given level or at level 2.
 #pragma once
 
-#include "platform/msg/msg.h"
-
-#include <cstddef>
-#include <string>
+#include "platform/msg/msg_table.h"
 
 namespace MSG_KATM {
 
-// The argument lists of the message functions by placeholder count.
-#define KATM_MSG_PARAMS_0
-#define KATM_MSG_PARAMS_1 std::string const& arg1
-#define KATM_MSG_PARAMS_2 std::string const& arg1, std::string const& arg2
-
-namespace E {
-#define KATM_MSG(kind, name, id, args, text) KATM_MSG_DECLARE_##kind(name, args)
-#define KATM_MSG_DECLARE_E(name, args) MSG_E* name(KATM_MSG_PARAMS_##args);
-#define KATM_MSG_DECLARE_I(name, args)
-#define KATM_MSG_DECLARE_W(name, args)
+// MSG_KATM::E::<name>, MSG_KATM::I::<name>, MSG_KATM::W::<name>.
+#define KATM_MSG MSG_TABLE_DECLARE
 #include "atm/katm/katm_msgs.def"
-#undef KATM_MSG_DECLARE_E
-#undef KATM_MSG_DECLARE_I
-#undef KATM_MSG_DECLARE_W
 #undef KATM_MSG
-}  // namespace E
-
-namespace I {
-#define KATM_MSG(kind, name, id, args, text) KATM_MSG_DECLARE_##kind(name, args)
-#define KATM_MSG_DECLARE_E(name, args)
-#define KATM_MSG_DECLARE_I(name, args) MSG_I* name(KATM_MSG_PARAMS_##args);
-#define KATM_MSG_DECLARE_W(name, args)
-#include "atm/katm/katm_msgs.def"
-#undef KATM_MSG_DECLARE_E
-#undef KATM_MSG_DECLARE_I
-#undef KATM_MSG_DECLARE_W
-#undef KATM_MSG
-}  // namespace I
-
-namespace W {
-#define KATM_MSG(kind, name, id, args, text) KATM_MSG_DECLARE_##kind(name, args)
-#define KATM_MSG_DECLARE_E(name, args)
-#define KATM_MSG_DECLARE_I(name, args)
-#define KATM_MSG_DECLARE_W(name, args) MSG_W* name(KATM_MSG_PARAMS_##args);
-#include "atm/katm/katm_msgs.def"
-#undef KATM_MSG_DECLARE_E
-#undef KATM_MSG_DECLARE_I
-#undef KATM_MSG_DECLARE_W
-#undef KATM_MSG
-}  // namespace W
-
-#undef KATM_MSG_PARAMS_0
-#undef KATM_MSG_PARAMS_1
-#undef KATM_MSG_PARAMS_2
 
 // A debug message of module "KATM": at `level`, or at level 2.
-__attribute__((format(printf, 2, 3))) MSG_D* DEBUG_MSG(MSG_D_LEVEL level, const char* format, ...);
-__attribute__((format(printf, 1, 2))) MSG_D* DEBUG_MSG(const char* format, ...);
+MSG_TABLE_DECLARE_DEBUG_MSG
 
 // The module's registration table (ascending ids, kind codes 0 error,
 // 1 information, 2 warning), as registered at load.
-struct REGISTRATION {
-  const unsigned* ids;
-  const unsigned* kinds;
-  size_t count;
-};
+using REGISTRATION = MSG_TABLE_REGISTRATION;
 REGISTRATION get_registration();
 
 }  // namespace MSG_KATM
