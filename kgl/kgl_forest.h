@@ -67,6 +67,9 @@
 // then every record in id order, free ones included, each as node,
 // first_child, last_child, prev_sibling, next_sibling, parent), then
 // "m_first_root", "m_last_root", "m_free_list_head", "m_free_list_size".
+// The entries s_thunk of an instance and of its node record (plain classes,
+// class ids 0xf23f75ad and 0x0d288191) are defined by the library that stores
+// the instance, as template statics registered once per process.
 //
 // Threads: none of its own; a forest is used by one thread at a time.
 #pragma once
@@ -83,6 +86,7 @@
 
 #include "kgl/kgl_fwd.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_stl.h"
 
 #ifdef DD_MODULE_TAG
@@ -126,6 +130,8 @@ struct FOREST_NODE_DATA {
 
     template <PDB_SEGMENT_VIEW SEG>
     KGL_FOREST_LOCAL void operator<<(SEG& segment);
+    // The persistence entry of an instance, defined by the library that stores it.
+    static const PDB_CLASS_THUNK<FOREST_NODE_DATA> s_thunk;
 };
 
 namespace DETAIL {
@@ -529,6 +535,8 @@ public:
     // Stored form, both directions (see the header comment).
     template <PDB_SEGMENT_VIEW SEG>
     KGL_FOREST_LOCAL void operator<<(SEG& segment);
+    // The persistence entry of an instance, defined by the library that stores it.
+    static const PDB_CLASS_THUNK<FOREST> s_thunk;
 
 private:
     const node_data_type& rec(ID id) const noexcept { return m_data[static_cast<std::size_t>(id)]; }

@@ -23,6 +23,8 @@
 // pure dynamic have no definition (get_definition answers null).
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dev/dev_fwd.h"
@@ -61,6 +63,39 @@ private:
     std::vector<CDB_ATOM_PORT_DEFINITION> m_output_ports;
 };
 
+// A parameter of an atom definition: the name the definition lists it under
+// (its WYSIWYG name), its data kind and its data record, whose symbol is the
+// parameter's name in the generic parameter accessor's namespace (CGA_PARAM).
+//
+//   kind 0 bit vector, 1 enum, 2 bool, 3 unsigned, 4 integer, 5 string, 6 time
+class CDB_ATOM_DEFINITION_PARAM_DATA {
+public:
+    CDB_ATOM_DEFINITION_PARAM_DATA() = default;
+    explicit CDB_ATOM_DEFINITION_PARAM_DATA(KSYM symbol) : m_symbol(symbol) {}
+    KSYM get_symbol() const { return m_symbol; }
+
+private:
+    KSYM m_symbol;
+};
+
+class CDB_ATOM_DEFINITION_PARAM {
+public:
+    enum DATA_KIND : int { BITVEC = 0, ENUM = 1, BOOL = 2, UINT = 3, INT = 4, STRING = 5, TIME = 6 };
+
+    CDB_ATOM_DEFINITION_PARAM(std::string name, int data_kind, CDB_ATOM_DEFINITION_PARAM_DATA data)
+        : m_name(std::move(name)), m_data_kind(data_kind), m_data(data) {}
+
+    const std::string& get_name() const { return m_name; }
+    // The data kind; a loaded definition may carry a kind outside 0 .. 6.
+    int get_data_kind() const { return m_data_kind; }
+    const CDB_ATOM_DEFINITION_PARAM_DATA& get_data() const { return m_data; }
+
+private:
+    std::string m_name;
+    int m_data_kind;
+    CDB_ATOM_DEFINITION_PARAM_DATA m_data;
+};
+
 class CDB_ATOM_DEFINITION {
 public:
     // The atom type's symbol.
@@ -71,6 +106,10 @@ public:
     bool get_is_virtual() const { return m_is_virtual; }
     // The port definitions; never null for a definition of the catalogue.
     const CDB_ATOM_DEFINITION_PORTS* get_port_definitions() const { return &m_ports; }
+    // The parameters in definition order (none for the device tables' definitions).
+    const std::vector<CDB_ATOM_DEFINITION_PARAM>& get_param_definitions() const { return m_params; }
+    // Appends a parameter (a program that loads a family's definitions, tests).
+    void add_param_definition(CDB_ATOM_DEFINITION_PARAM param) { m_params.push_back(std::move(param)); }
 
 private:
     friend class CDB_ATOM_DEFINITIONS;
@@ -78,6 +117,7 @@ private:
     KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> m_basic_type;
     bool m_is_virtual = false;
     CDB_ATOM_DEFINITION_PORTS m_ports;
+    std::vector<CDB_ATOM_DEFINITION_PARAM> m_params;
 };
 
 class CDB_ATOM_DEFINITIONS {

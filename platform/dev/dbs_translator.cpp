@@ -32,6 +32,10 @@ const char* DBS_TRANSLATOR::get_debug_string_name(CDB_ATOM_TYPE atom_type) const
     return info.m_known ? info.m_text : UNKNOWN;
 }
 
+const char* DBS_TRANSLATOR::get_user_string_name(CDB_ATOM_TYPE atom_type) const {
+    return get_debug_string_name(atom_type);
+}
+
 const char* DBS_TRANSLATOR::get_debug_string_name(CDB_ATOM_BASIC_TYPE basic_type) const {
     return find_name(dev_atom_basic_type_rows, basic_type);
 }

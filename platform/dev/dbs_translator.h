@@ -20,8 +20,13 @@ public:
     const char* get_debug_string_name(DB_INPUT_PORT_TYPE port_type) const;
     const char* get_debug_string_name(DB_OUTPUT_PORT_TYPE port_type) const;
     const char* get_debug_string_name(CDB_ATOM_TYPE atom_type) const;
+    // The name a user reads for an atom type; the synthetic tables give it the
+    // type's symbol text ("PM_RX"), "<unknown>" for a value that is no atom type.
+    const char* get_user_string_name(CDB_ATOM_TYPE atom_type) const;
     const char* get_debug_string_name(CDB_ATOM_BASIC_TYPE basic_type) const;
     const char* get_debug_string_name(CDB_WYSIWYG_TYPE wysiwyg_type) const;
+    // Routing-element types (dev_cdb_re_types.cpp); the illegal type has a name too.
+    const char* get_debug_string_name(CDB_RE_TYPE re_type) const;
 
     // The atom type of a WYSIWYG type; dsym_get_max_cdb_atom_type() when none.
     CDB_ATOM_TYPE get_atom_type_by_wysiwyg_type(CDB_WYSIWYG_TYPE wysiwyg_type) const;

@@ -27,6 +27,7 @@ enum DEV_FAMILY_TRAIT_ENUM : int {
 // Traits of parts (the suite's numbers).
 enum DEV_PART_TRAIT_ENUM : int {
     DEV_PART_TRAIT_NOT_FOR_COMPILATION = 16,  // the part may not be targeted by a compilation
+    DEV_PART_TRAIT_35 = 35,                   // parts of the W93 family that take no transceiver fixes on import
 };
 
 class DEV_FAMILY_MANAGER {

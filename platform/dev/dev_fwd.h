@@ -97,6 +97,17 @@ enum DEV_ELEMENT_ENUM : std::uint16_t {
 #undef DEV_ELEMENT
 };
 
+// ---------------------------------------------------------------- routing-element types
+// The kind of routing resource an element is (dev_cdb_re_types.def), stored
+// as a 32-bit enumeration. The illegal type is the largest enumerator; the
+// real types lie below it.
+enum CDB_RE_TYPE : std::int32_t {
+#define DEV_CDB_RE_TYPE(name, value, text) name = value,
+#include "platform/dev/dev_cdb_re_types.def"
+#undef DEV_CDB_RE_TYPE
+};
+inline constexpr CDB_RE_TYPE dev_get_illegal_cdb_re_type() { return CDB_RE_TYPE_ILLEGAL; }
+
 // Global ids of the die: a 32-bit id names a placement block (top bit clear)
 // or a routing element (top bit set, platform/dygr/dygr_route_info.h); the
 // all-ones id names nothing.

@@ -5,6 +5,7 @@
 #include "platform/dev/dstr.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,7 @@ struct DEV_PART_ROW {
     const char* name;
     DEV_DEVICE_ENUM device;
     bool installed;
-    unsigned traits;
+    std::uint64_t traits;  // bit n: part trait n
 };
 constexpr DEV_PART_ROW s_parts[] = {
 #define DEV_PART(name, value, text, device, installed, traits) {name, text, device, installed, traits},
@@ -123,6 +124,10 @@ DEV_DEVICE_ENUM DEV_PART_MANAGER::get_device_of(DEV_PART_ENUM part) const {
     return row != nullptr ? row->device : DEV_DEVICE_INVALID;
 }
 
+DEV_DEVICE_ENUM DEV_PART_MANAGER::get_base_device_of(DEV_DEVICE_ENUM device) const {
+    return dstr_is_valid_dev_device_enum(device) ? device : DEV_DEVICE_INVALID;
+}
+
 bool DEV_PART_MANAGER::device_is_installed(DEV_DEVICE_ENUM device, DEV_PART_ENUM part, const std::string&) const {
     const DEV_PART_ROW* row = dev_find_part(part);
     return row != nullptr && row->device == device && row->installed;
@@ -130,7 +135,7 @@ bool DEV_PART_MANAGER::device_is_installed(DEV_DEVICE_ENUM device, DEV_PART_ENUM
 
 bool DEV_PART_MANAGER::test_part_trait_of(DEV_PART_ENUM part, int trait) const {
     const DEV_PART_ROW* row = dev_find_part(part);
-    return row != nullptr && trait >= 0 && trait < 32 && (row->traits & (1u << trait)) != 0;
+    return row != nullptr && trait >= 0 && trait < 64 && (row->traits & (std::uint64_t{1} << trait)) != 0;
 }
 
 bool DEV_DIE_INFO::load(int part_number, const char*) {

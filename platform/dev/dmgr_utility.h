@@ -23,6 +23,12 @@
 #include <string>
 #include <vector>
 
+// Boolean data of a device's basic information, by number (get_bool_data).
+// 151: the device's family keeps no implicit LEIM map of routing entries.
+enum DEV_BASIC_INFO_BOOL_DATA_ENUM : std::int32_t {
+    DEV_BASIC_INFO_BOOL_NO_IMPLICIT_LEIM_MAP = 151,
+};
+
 // The basic facts of a device: its device and its part.
 class DEV_BASIC_INFO {
 public:
@@ -34,6 +40,11 @@ public:
     // a value that is no real kind. By name: the kind's symbol text ("H_WIRE").
     const DEV_ELEMENT_DESC* get_element_by_enum(DEV_ELEMENT_ENUM kind) const;
     const DEV_ELEMENT_DESC* get_element_by_string(const std::string& name) const;
+    // Boolean datum `key`: true, with *value set, when the device's family
+    // defines it; false, *value untouched, otherwise (no device, an unknown
+    // datum). The synthetic families define datum 151 only: true for the
+    // Jadeon family, false for the others.
+    bool get_bool_data(DEV_BASIC_INFO_BOOL_DATA_ENUM key, bool* value) const;
 
 private:
     DEV_DEVICE_ENUM m_device;
@@ -100,6 +111,10 @@ public:
     // The family and device of a part; invalid for a value that is no part.
     DEV_FAMILY_ENUM get_family_of(DEV_PART_ENUM part) const;
     DEV_DEVICE_ENUM get_device_of(DEV_PART_ENUM part) const;
+    // The base device of a device: the device whose die it shares. Every
+    // device of the synthetic catalogue is its own base; invalid for a value
+    // that is no device.
+    DEV_DEVICE_ENUM get_base_device_of(DEV_DEVICE_ENUM device) const;
     // Whether the data of `part` of `device` (`name`: a package subset, "" for any) is installed.
     bool device_is_installed(DEV_DEVICE_ENUM device, DEV_PART_ENUM part, const std::string& name) const;
     // Whether the part carries part trait `trait` (DEV_PART_TRAIT_ENUM values).

@@ -1,6 +1,8 @@
 // Family and device names from the device tables.
 #include "platform/dev/dstr.h"
 
+#include "platform/dev/dmgr_utility.h"
+
 namespace {
 
 struct DSTR_FAMILY_ROW {
@@ -70,4 +72,16 @@ const char* dstr_get_debug_string(DEV_DEVICE_ENUM device) {
         if (row.value == device) return row.name;
     }
     return "<unknown>";
+}
+
+bool dstr_is_valid_dev_device_enum(DEV_DEVICE_ENUM device) {
+    if (device == DEV_DEVICE_INVALID) return false;
+    for (const DSTR_DEVICE_ROW& row : s_device_rows) {
+        if (row.value == device) return true;
+    }
+    return false;
+}
+
+DEV_PART_ENUM dstr_get_dev_part_enum_by_string(const std::string& name) {
+    return DEV_PART_MANAGER().get_part_enum_by_string(name);
 }

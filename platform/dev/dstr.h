@@ -22,3 +22,10 @@ DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(const char* name);
 
 const char* dstr_get_debug_string(DEV_FAMILY_ENUM family);
 const char* dstr_get_debug_string(DEV_DEVICE_ENUM device);
+
+// Whether `device` is a real device of the catalogue (not DEV_DEVICE_INVALID,
+// not a value without a row).
+bool dstr_is_valid_dev_device_enum(DEV_DEVICE_ENUM device);
+// The part of a part name (ASCII case ignored); DEV_PART_INVALID for a null
+// or unknown name.
+DEV_PART_ENUM dstr_get_dev_part_enum_by_string(const std::string& name);

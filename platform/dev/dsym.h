@@ -121,5 +121,8 @@ const std::vector<CDB_ATOM_TYPE>& dsym_get_enums<CDB_ATOM_TYPE>();
 // default element of atoms without a device-specific placement (blackboxes,
 // boundary ports), and the bound of the valid kinds.
 constexpr DEV_ELEMENT_ENUM dsym_get_generic_dev_element_enum() { return DEV_ELEMENT_GENERIC; }
+// The largest value an element kind can hold (all ones); no kind has it, and
+// code that reads kinds from outside data treats it as "no kind".
+constexpr DEV_ELEMENT_ENUM dsym_get_max_dev_element_enum() { return static_cast<DEV_ELEMENT_ENUM>(0xFFFFu); }
 // Every real element kind (1 .. DEV_ELEMENT_GENERIC - 1), in value order.
 const std::vector<DEV_ELEMENT_ENUM>& dsym_get_dev_element_enums();

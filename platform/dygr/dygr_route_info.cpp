@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_thunk_info.h"
 
 namespace {
 
@@ -183,6 +186,15 @@ DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(param
 }
 
 DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() = default;
+
+void DYGR_ROUTE_INFO::serialize(PDB_SEGMENT&) {}
+
+// Looked up by type so that this library does not depend on the one that
+// registers the entry.
+const PDB_VIRTUAL_THUNK_INFO* DYGR_ROUTE_INFO::pdb_thunk_info() const {
+    const std::vector<const PDB_THUNK_INFO*> entries = pdb_find_thunks(typeid(*this).name());
+    return entries.empty() ? nullptr : entries.front();
+}
 
 bool DYGR_ROUTE_INFO::decode(DEV_GLOBAL_ID gid, std::uint32_t& id) const {
     if (!dygr_is_router_id(gid) || gid == DEV_ILLEGAL_GLOBAL_ID) return false;

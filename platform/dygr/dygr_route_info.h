@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "platform/dev/dev_fwd.h"
+#include "platform/pdb/pdb_object.h"
 
 class DEV_BASIC_INFO;
 class DEV_DEVICE;
@@ -190,13 +191,25 @@ private:
 };
 
 // The routing graph of a die (its route information).
-class DYGR_ROUTE_INFO {
+//
+// Persistence: objects that refer to the routing graph store the reference
+// through the entry DYGR_ROUTE_INFO::s_thunk, an abstract-class entry that the
+// storing library registers. The graph itself is device data, rebuilt from its
+// parameters, so its stored form holds nothing.
+class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
 public:
     // Bad parameters are an internal error (module "DYGR").
     explicit DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params);
     virtual ~DYGR_ROUTE_INFO();
     DYGR_ROUTE_INFO(const DYGR_ROUTE_INFO&) = delete;
     DYGR_ROUTE_INFO& operator=(const DYGR_ROUTE_INFO&) = delete;
+
+    // Stores nothing.
+    void serialize(PDB_SEGMENT& segment) override;
+    // The first registered entry of the object's class; null when none is registered.
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    const void* pdb_this_ptr() const override { return this; }
+    static const PDB_ABSTRACT_CLASS_THUNK<DYGR_ROUTE_INFO> s_thunk;
 
     const DYGR_DIE_PARAMS& get_params() const { return m_params; }
 

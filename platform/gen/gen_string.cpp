@@ -1,6 +1,8 @@
 // String helpers: ASCII case and strcmp-like comparisons.
 #include "platform/gen/gen_string.h"
 
+#include <climits>
+
 namespace {
 
 constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -55,3 +57,20 @@ int gen_stricmp(const char* a, const char* b) noexcept {
 }
 
 bool gen_is_empty_string(const char* text) noexcept { return text == nullptr || *text == '\0'; }
+
+int gen_atoi(const char* text) noexcept {
+  if (text == nullptr) return 0;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  // Accumulate as a negative number, so INT_MIN reads without overflow.
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 - (*text - '0');
+    if (value < static_cast<long long>(INT_MIN) - 1) value = static_cast<long long>(INT_MIN) - 1;
+  }
+  if (!negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}

@@ -31,3 +31,9 @@ int gen_stricmp(const char* a, const char* b) noexcept;
 
 // True for a null or "" text.
 bool gen_is_empty_string(const char* text) noexcept;
+
+// The decimal number at the start of `text`, read as atoi reads it: leading
+// white space, an optional sign and the digits up to the first other byte; 0
+// when there are no digits (or for a null text). A number beyond the range of
+// int gives INT_MAX or INT_MIN instead of atoi's undefined result.
+int gen_atoi(const char* text) noexcept;

@@ -4,6 +4,7 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,15 @@
 
 namespace {
 
+std::atomic<int> s_live_wrappers{0};
+
 class RCIO_WRAPPER : public RCF_DRL_RCF_WRAPPER {
  public:
+  RCIO_WRAPPER() { ++s_live_wrappers; }
+  ~RCIO_WRAPPER() override { --s_live_wrappers; }
+  RCIO_WRAPPER(const RCIO_WRAPPER&) = delete;
+  RCIO_WRAPPER& operator=(const RCIO_WRAPPER&) = delete;
+
   void setup(const CDB_CHIP_DB_ENTRY* chip_entry, int) override { m_chip = chip_entry; }
 
   std::string get_default_file_name() const override {
@@ -62,3 +70,5 @@ class RCIO_WRAPPER : public RCF_DRL_RCF_WRAPPER {
 extern "C" RCF_DRL_RCF_WRAPPER* rcf_drl_rcf_wrapper_factory() { return new RCIO_WRAPPER; }
 
 extern "C" void rcf_drl_rcf_wrapper_delete(RCF_DRL_RCF_WRAPPER* wrapper) { delete wrapper; }
+
+extern "C" int rcf_drl_rcf_wrapper_live_count() { return s_live_wrappers.load(); }

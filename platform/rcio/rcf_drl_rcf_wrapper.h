@@ -27,7 +27,9 @@
 // net) can be added without breaking them. Writing replaces the file only once
 // it is written whole; a path that cannot be written answers false.
 //
-// One wrapper belongs to one thread.
+// One wrapper belongs to one thread. Whoever calls the factory deletes the
+// wrapper with rcf_drl_rcf_wrapper_delete; rcf_drl_rcf_wrapper_live_count
+// tells how many are alive, so callers can prove they free what they made.
 #pragma once
 
 #include <string>
@@ -58,3 +60,5 @@ using RCF_DRL_RCF_WRAPPER_DELETE_FN = void (*)(RCF_DRL_RCF_WRAPPER*);
 
 extern "C" RCF_DRL_RCF_WRAPPER* rcf_drl_rcf_wrapper_factory();
 extern "C" void rcf_drl_rcf_wrapper_delete(RCF_DRL_RCF_WRAPPER* wrapper);
+// How many wrappers the factory made that are not yet deleted (every thread).
+extern "C" int rcf_drl_rcf_wrapper_live_count();

@@ -83,3 +83,17 @@ TEST(GenString, EmptyString) {
 }
 
 }  // namespace
+
+TEST(GenString, AtoiReadsLeadingNumberAndSaturates) {
+  struct CASE {
+    const char* text;
+    int value;
+  };
+  const CASE cases[] = {
+      {"12", 12},          {"  -7Y3", -7},      {"+5", 5},     {"I", 0},
+      {"", 0},             {nullptr, 0},        {"0012", 12},  {"2147483647", 2147483647},
+      {"2147483648", 2147483647}, {"-2147483648", -2147483647 - 1},
+      {"-99999999999999999999", -2147483647 - 1}, {"32768", 32768},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(gen_atoi(c.text), c.value) << (c.text != nullptr ? c.text : "(null)");
+}

@@ -1,0 +1,209 @@
+// The generic atom-parameter accessor: reads and writes the parameters of
+// atoms by data kind, without knowing the atoms' classes.
+//
+// Model
+// -----
+// A parameter is a member of the enumeration of its data kind
+// (CGA_ENUM_DATA_ENUM, CGA_BITVEC_DATA_ENUM, CGA_UINT_DATA_ENUM,
+// CGA_TIME_DATA_ENUM, and CGA_BOOL/INT/STRING_DATA_ENUM, which are only
+// named here); the members are listed in platform/cga/cga_params.def. Each
+// enumeration has a translator (ktl_get_translator) that gives a member's
+// canonical name and finds the member of a name or alias.
+//
+// The process has one current accessor (cga_current_interface()). A read
+// fills the out-value and answers whether the atom has the parameter; a
+// write answers whether the value was taken. The built-in accessor is an
+// in-memory store keyed by atom and parameter (CGA_PARAMETER_STORE): an atom
+// has exactly the parameters that were written to it. A test may install an
+// accessor of its own (cga_set_current_interface) and must restore the
+// previous one.
+//
+//     CDB_ATOM_NODE* atom = ...;
+//     CGA_INTERFACE* cga = cga_current_interface();
+//     cga->set_enum_data(atom, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, KTL_ENUM_BASE(1));
+//     KTL_ENUM_BASE value;
+//     if (cga->get_enum_data(atom, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, &value)) ...;   // 1
+//     ktl_get_translator<CGA_ENUM_DATA_ENUM>().get_string(CGA_ENUM_PM_RX_ONE_STAGE_ENABLE);
+//                                                                  // "PM_RX_ONE_STAGE_ENABLE"
+//
+// Atoms are keys only: the accessor never looks into them, so an atom that
+// goes away should be erased from the store (erase_atom) before its address
+// is reused. The store is not thread-safe; it belongs to one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "ktl/ktl_bool_vector.h"
+#include "ktl/ktl_enum_base.h"
+#include "ktl/ktl_enum_translator.h"
+#include "platform/gen/big_time.h"
+
+class CDB_ATOM_NODE;
+
+// ---------------------------------------------------------------- parameter enumerations
+#define CGA_DECLARE_DATA_ENUM_BEGIN(KIND) enum CGA_##KIND##_DATA_ENUM : int {
+#define CGA_DECLARE_DATA_ENUM_END };
+
+CGA_DECLARE_DATA_ENUM_BEGIN(ENUM)
+#define CGA_ENUM_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(BITVEC)
+#define CGA_BITVEC_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(UINT)
+#define CGA_UINT_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(TIME)
+#define CGA_TIME_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(BOOL)
+#define CGA_BOOL_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(INT)
+#define CGA_INT_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(STRING)
+#define CGA_STRING_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+
+#undef CGA_DECLARE_DATA_ENUM_BEGIN
+#undef CGA_DECLARE_DATA_ENUM_END
+
+// ---------------------------------------------------------------- translators
+// Each member's first row is its canonical name; aliases follow their member.
+
+template <>
+inline const KTL_ENUM_TRANSLATOR<CGA_ENUM_DATA_ENUM>& ktl_get_translator<CGA_ENUM_DATA_ENUM>() {
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_ENUM_DATA_ENUM>::ROW rows[] = {
+#define CGA_ENUM_PARAM(name, value, text) {name, text},
+#define CGA_ENUM_ALIAS(name, text) {name, text},
+#include "platform/cga/cga_params.def"
+    };
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_ENUM_DATA_ENUM> translator(rows);
+    return translator;
+}
+template <>
+inline const KTL_ENUM_TRANSLATOR<CGA_BITVEC_DATA_ENUM>& ktl_get_translator<CGA_BITVEC_DATA_ENUM>() {
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_BITVEC_DATA_ENUM>::ROW rows[] = {
+#define CGA_BITVEC_PARAM(name, value, text) {name, text},
+#define CGA_BITVEC_ALIAS(name, text) {name, text},
+#include "platform/cga/cga_params.def"
+    };
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_BITVEC_DATA_ENUM> translator(rows);
+    return translator;
+}
+template <>
+inline const KTL_ENUM_TRANSLATOR<CGA_UINT_DATA_ENUM>& ktl_get_translator<CGA_UINT_DATA_ENUM>() {
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_UINT_DATA_ENUM>::ROW rows[] = {
+#define CGA_UINT_PARAM(name, value, text) {name, text},
+#define CGA_UINT_ALIAS(name, text) {name, text},
+#include "platform/cga/cga_params.def"
+    };
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_UINT_DATA_ENUM> translator(rows);
+    return translator;
+}
+template <>
+inline const KTL_ENUM_TRANSLATOR<CGA_TIME_DATA_ENUM>& ktl_get_translator<CGA_TIME_DATA_ENUM>() {
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_TIME_DATA_ENUM>::ROW rows[] = {
+#define CGA_TIME_PARAM(name, value, text) {name, text},
+#define CGA_TIME_ALIAS(name, text) {name, text},
+#include "platform/cga/cga_params.def"
+    };
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_TIME_DATA_ENUM> translator(rows);
+    return translator;
+}
+template <>
+inline const KTL_ENUM_TRANSLATOR<CGA_BOOL_DATA_ENUM>& ktl_get_translator<CGA_BOOL_DATA_ENUM>() {
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_BOOL_DATA_ENUM>::ROW rows[] = {
+#define CGA_BOOL_PARAM(name, value, text) {name, text},
+#define CGA_BOOL_ALIAS(name, text) {name, text},
+#include "platform/cga/cga_params.def"
+    };
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_BOOL_DATA_ENUM> translator(rows);
+    return translator;
+}
+template <>
+inline const KTL_ENUM_TRANSLATOR<CGA_INT_DATA_ENUM>& ktl_get_translator<CGA_INT_DATA_ENUM>() {
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_INT_DATA_ENUM>::ROW rows[] = {
+#define CGA_INT_PARAM(name, value, text) {name, text},
+#define CGA_INT_ALIAS(name, text) {name, text},
+#include "platform/cga/cga_params.def"
+    };
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_INT_DATA_ENUM> translator(rows);
+    return translator;
+}
+template <>
+inline const KTL_ENUM_TRANSLATOR<CGA_STRING_DATA_ENUM>& ktl_get_translator<CGA_STRING_DATA_ENUM>() {
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_STRING_DATA_ENUM>::ROW rows[] = {
+#define CGA_STRING_PARAM(name, value, text) {name, text},
+#define CGA_STRING_ALIAS(name, text) {name, text},
+#include "platform/cga/cga_params.def"
+    };
+    static constexpr KTL_ENUM_TRANSLATOR<CGA_STRING_DATA_ENUM> translator(rows);
+    return translator;
+}
+
+// ---------------------------------------------------------------- the accessor
+class CGA_INTERFACE {
+public:
+    virtual ~CGA_INTERFACE() = default;
+
+    virtual bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, KTL_ENUM_BASE* value) const = 0;
+    virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, const KTL_ENUM_BASE& value) = 0;
+    virtual bool get_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM parameter,
+                                 KTL_BOOL_VECTOR* value) const = 0;
+    virtual bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM parameter, const KTL_BOOL_VECTOR& value) = 0;
+    virtual bool get_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned* value) const = 0;
+    virtual bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned value) = 0;
+    virtual bool get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM parameter, BIG_TIME* value) const = 0;
+};
+
+// The built-in accessor: the parameters written to each atom. Reads of a
+// parameter that was never written answer false and leave the out-value alone.
+class CGA_PARAMETER_STORE : public CGA_INTERFACE {
+public:
+    bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, KTL_ENUM_BASE* value) const override;
+    bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, const KTL_ENUM_BASE& value) override;
+    bool get_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM parameter,
+                         KTL_BOOL_VECTOR* value) const override;
+    bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM parameter, const KTL_BOOL_VECTOR& value) override;
+    bool get_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned* value) const override;
+    bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned value) override;
+    bool get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM parameter, BIG_TIME* value) const override;
+
+    // Time parameters have no write through the accessor; programs that
+    // load atoms (and tests) set them here.
+    void set_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM parameter, BIG_TIME value);
+
+    // How many writes were taken since the store was made or cleared.
+    unsigned get_write_count() const { return m_write_count; }
+    // Forgets every parameter of `atom`.
+    void erase_atom(const CDB_ATOM_NODE* atom);
+    // Forgets everything and resets the write count.
+    void clear();
+
+private:
+    using KEY = std::pair<const CDB_ATOM_NODE*, int>;
+    std::map<KEY, std::int32_t> m_enums;
+    std::map<KEY, KTL_BOOL_VECTOR> m_bitvecs;
+    std::map<KEY, unsigned> m_uints;
+    std::map<KEY, BIG_TIME> m_times;
+    unsigned m_write_count = 0;
+};
+
+// The current accessor; the built-in store unless another was installed.
+CGA_INTERFACE* cga_current_interface();
+// The built-in store (also when another accessor is current).
+CGA_PARAMETER_STORE& cga_parameter_store();
+// Installs `cga` as the current accessor (null: the built-in store again);
+// answers the accessor that was current. Not owned.
+CGA_INTERFACE* cga_set_current_interface(CGA_INTERFACE* cga);
