@@ -1,0 +1,316 @@
+// The routing-element netlist container: its nodes, their connection, the
+// implicit LEIM map, the association with an atom netlist and the stored
+// forms of the netlist, its map and the map's key.
+#include "db/cdb_re/cdb_re_netlist.h"
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_iterators.h"
+#include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "db/cdb_re/cdb_re_check.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dsym.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_debug.h"
+#include "platform/pdb/pdb_stl.h"
+
+#define CDB_RE_SOURCE_UNIT "db/cdb_re/cdb_re_netlist"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("CDB_RE");
+
+constexpr std::uint32_t k_no_atom_id = 0xFFFFFFFFu;
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifetime
+
+CDB_RE_NETLIST::~CDB_RE_NETLIST() { clear_all_data(); }
+
+void CDB_RE_NETLIST::release_node_ownership() { m_re_list.clear(); }
+
+// A node may be listed more than once (add_node makes no duplicate check):
+// each is deleted once.
+void CDB_RE_NETLIST::clear_all_data() {
+    std::unordered_set<const CDB_RE_NODE*> deleted;
+    deleted.reserve(m_re_list.size());
+    for (CDB_RE_NODE* node : m_re_list) {
+        if (deleted.insert(node).second) delete node;
+    }
+    m_re_list.clear();
+    clear_implicit_leim_data();
+}
+
+// ---------------------------------------------------------------- nodes
+
+void CDB_RE_NETLIST::add_node(CDB_RE_NODE* re) {
+    CDB_RE_CHECK(this->get_associated_atom_netlist() != nullptr, "this->get_associated_atom_netlist() != 0");
+    CDB_RE_CHECK(re != nullptr, "re != 0");
+    if (re->is_an_atom()) {
+        // Atom nodes enter through recursively_add_nodes_linked_to_re.
+        MSG_HACK_WARNING(CDB_RE_MODULE_TAG, CDB_RE_SOURCE_UNIT, "cdb_re", 129909ull,
+                         "Do something about the commented assert below!");
+        CDB_RE_FAIL("! this");
+    }
+    m_re_list.push_back(re);
+}
+
+void CDB_RE_NETLIST::recursively_add_nodes_linked_to_re(CDB_RE_NODE* re_node) {
+    CDB_RE_CHECK(re_node != nullptr, "re_node != 0");
+    // Depth first, pre-order, over the fanout lists; an explicit stack keeps
+    // long interconnect chains off the call stack. Each node is checked when
+    // it is reached, so the order is that of the recursive walk.
+    std::vector<CDB_RE_NODE*> pending{re_node};
+    std::vector<CDB_RE_NODE*> children;
+    while (!pending.empty()) {
+        CDB_RE_NODE* node = pending.back();
+        pending.pop_back();
+        if (node->test_flags(CDB_RE_FLAG_VISITED)) continue;
+        m_re_list.push_back(node);
+        node->set_flags(CDB_RE_FLAG_VISITED);
+
+        children.clear();
+        const auto take_fanout = [&children](const CDB_RE_OBJECT* oterm) {
+            for (auto it = oterm->begin_iterm_fanout(); it != oterm->end_iterm_fanout(); ++it) {
+                CDB_RE_NODE* fanout_node = (*it)->get_my_node();
+                if (fanout_node->is_an_interconnect()) children.push_back(fanout_node);
+            }
+        };
+        if (node->is_an_atom()) {
+            for (auto it = node->begin_oterm(); it != node->end_oterm(); ++it) {
+                if (const CDB_RE_OBJECT* oterm = *it) take_fanout(oterm);
+            }
+        } else if (node->is_an_interconnect()) {
+            const CDB_RE_OBJECT* re_oterm = node->get_single_oterm();
+            CDB_RE_CHECK(re_oterm != nullptr, "re_oterm != 0");
+            take_fanout(re_oterm);
+        } else {
+            CDB_RE_FAIL("Unexpected CDB_RE_NODE variant.");
+        }
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+void CDB_RE_NETLIST::delete_flagged_nodes() {
+    // Every place of a flagged node goes; the node itself is deleted once.
+    std::unordered_set<const CDB_RE_NODE*> deleted;
+    std::size_t kept = 0;
+    for (CDB_RE_NODE* node : m_re_list) {
+        if (deleted.count(node) != 0) continue;
+        if (node != nullptr && node->test_flags(CDB_RE_FLAG_DELETE)) {
+            deleted.insert(node);
+            delete node;
+        } else {
+            m_re_list[kept++] = node;
+        }
+    }
+    m_re_list.resize(kept);
+}
+
+CDB_RE_ATOM* CDB_RE_NETLIST::create_atom(CDB_ATOM_NODE* atom, const CDB_RE_DEV_LOCATION* loc) {
+    CDB_RE_CHECK(loc != nullptr, "loc != 0");
+    return new CDB_RE_GID_ATOM(atom, loc);
+}
+
+CDB_RE_ATOM* CDB_RE_NETLIST::create_atom(CDB_ATOM_NODE* atom, const CDB_RE_DEV_LOCATION* loc, CDB_RE_TYPE re_type) {
+    CDB_RE_CHECK(loc != nullptr, "loc != 0");
+    return new CDB_RE_CUSTOM_TYPE_GID_ATOM(atom, loc, re_type);
+}
+
+void CDB_RE_NETLIST::connect_nodes(CDB_RE_NODE* src_node, DB_OUTPUT_PORT_TYPE oport_type, unsigned short oport_offset,
+                                   CDB_RE_NODE* dest_node, DB_INPUT_PORT_TYPE iport_type, unsigned short iport_offset) {
+    constexpr DB_OUTPUT_PORT_TYPE no_oport = dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>();
+    constexpr DB_INPUT_PORT_TYPE no_iport = dsym_get_max_enum<DB_INPUT_PORT_TYPE>();
+    CDB_RE_CHECK(src_node != nullptr && dest_node != nullptr, "src_node != 0 && dest_node != 0");
+
+    CDB_RE_OBJECT* oterm = nullptr;
+    if (src_node->is_an_atom()) {
+        CDB_RE_CHECK(oport_type != no_oport, "'oport_type' parameter is not set correctly (for an atom)");
+        oterm = src_node->get_output_term_by_type(oport_type, oport_offset);
+    } else if (src_node->is_an_interconnect()) {
+        CDB_RE_CHECK(oport_type == no_oport, "'oport_type' parameter is not set correctly (for an interconnect)");
+        CDB_RE_CHECK(oport_offset == 0, "'oport_offset' parameter is not set correctly (for an interconnect)");
+        oterm = src_node->get_single_oterm();
+    } else {
+        CDB_RE_FAIL("Unexpected RE node");
+    }
+    CDB_RE_CHECK(oterm != nullptr, "Referenced CDB_RE_OTERM does not exist");
+
+    CDB_RE_OBJECT* iterm = nullptr;
+    if (dest_node->is_an_atom()) {
+        CDB_RE_CHECK(iport_type != no_iport, "'iport_type' parameter is not set correctly (for an atom)");
+        iterm = dest_node->get_input_term_by_type(iport_type, iport_offset);
+    } else if (dest_node->is_an_interconnect()) {
+        CDB_RE_CHECK(iport_type == no_iport, "'iport_type' parameter is not set correctly (for an interconnect)");
+        CDB_RE_CHECK(iport_offset == 0, "'iport_offset' parameter is not set correctly (for an interconnect)");
+        iterm = dest_node->get_single_iterm();
+    } else {
+        CDB_RE_FAIL("Unexpected RE node");
+    }
+    CDB_RE_CHECK(iterm != nullptr, "Referenced CDB_RE_ITERM does not exist");
+
+    oterm->insert_fanout(iterm);
+}
+
+// ---------------------------------------------------------------- implicit LEIM map
+
+CDB_ATOM_ITERM_ID CDB_RE_NETLIST::make_key(const CDB_ATOM_ITERM* iterm) {
+    const CDB_ATOM_NODE* node = iterm->get_my_node();
+    CDB_RE_CHECK(node != nullptr, "node != 0");
+    return CDB_ATOM_ITERM_ID(node->get_id(), iterm->get_any_usage_as(), iterm->get_literal_index());
+}
+
+bool CDB_RE_NETLIST::has_implicit_leim_data() const {
+    return m_implicit_leim_map != nullptr && !m_implicit_leim_map->empty();
+}
+
+int CDB_RE_NETLIST::get_implicit_leim_index(CDB_ATOM_ITERM* iterm) const {
+    CDB_RE_CHECK(iterm != nullptr, "iterm != 0");
+    if (m_implicit_leim_map == nullptr) return -1;
+    const auto found = m_implicit_leim_map->find(make_key(iterm));
+    return found == m_implicit_leim_map->end() ? -1 : found->second;
+}
+
+void CDB_RE_NETLIST::set_implicit_leim_index(CDB_ATOM_ITERM* iterm, int index) {
+    CDB_RE_CHECK(iterm != nullptr, "iterm != 0");
+    if (m_implicit_leim_map == nullptr) create_implicit_leim_map();
+    const CDB_ATOM_ITERM_ID key = make_key(iterm);
+    if (index == -1) {
+        m_implicit_leim_map->erase(key);
+    } else {
+        (*m_implicit_leim_map)[key] = index;
+    }
+}
+
+void CDB_RE_NETLIST::create_implicit_leim_map() {
+    CDB_RE_CHECK(m_implicit_leim_map == nullptr, "m_implicit_leim_map == 0");
+    // Families whose device says so keep no implicit LEIM map; without a
+    // device (or without the datum) the map is made.
+    bool no_map = false;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_BASIC_INFO* info = device != nullptr ? device->get_basic_info() : nullptr;
+    if (info != nullptr && info->get_bool_data(DEV_BASIC_INFO_BOOL_NO_IMPLICIT_LEIM_MAP, &no_map) && no_map) {
+        CDB_RE_FAIL("Cannot create implicit LEIM map for this family");
+    }
+    m_implicit_leim_map = new CDB_RE_IMPLICIT_LEIM_MAP();
+}
+
+void CDB_RE_NETLIST::clear_implicit_leim_data() {
+    delete m_implicit_leim_map;
+    m_implicit_leim_map = nullptr;
+}
+
+// ---------------------------------------------------------------- association
+
+void CDB_RE_NETLIST::set_associated_atom_netlist(CDB_ATOM_NETLIST* atom_netlist) {
+    if (atom_netlist == m_atom_netlist) return;
+    if (m_atom_netlist != nullptr) {
+        CDB_RE_CHECK(!this->has_nodes(), "!this->has_nodes()");
+        CDB_RE_CHECK(m_implicit_leim_map == nullptr, "m_implicit_leim_map == 0");
+        m_atom_netlist = atom_netlist;
+        return;
+    }
+    m_atom_netlist = atom_netlist;
+    // A netlist read from storage holds nodes whose atoms are known by id only.
+    if (this->has_nodes()) cross_reference_transient_pointers();
+}
+
+void CDB_RE_NETLIST::cross_reference_transient_pointers() {
+    CDB_ATOM_NETLIST* atom_netlist = m_atom_netlist;
+    CDB_RE_CHECK(atom_netlist != nullptr, "atom_netlist != 0");
+
+    // One place per atom id the process has handed out; an atom with a
+    // larger id (one given its id by hand) widens the table.
+    const CDB_ATOM_ID next_atom_id = CDB_ATOM_NODE::get_next_id();
+    std::vector<CDB_ATOM_NODE*> atom_lookup_vec(next_atom_id, nullptr);
+    for (CDB_ATOM_NODE* atom : atom_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+        CDB_RE_CHECK(atom != nullptr, "atom != 0");
+        if (atom->get_id() >= atom_lookup_vec.size()) atom_lookup_vec.resize(std::size_t(atom->get_id()) + 1, nullptr);
+        CDB_RE_CHECK(atom_lookup_vec[atom->get_id()] == nullptr, "atom_lookup_vec[atom->get_id()] == 0");
+        atom_lookup_vec[atom->get_id()] = atom;
+    }
+
+    // Each atom stands behind one atom node at most.
+    std::vector<bool> tied(atom_lookup_vec.size(), false);
+    for (CDB_RE_NODE* re : m_re_list) {
+        CDB_RE_CHECK(re != nullptr, "re != 0");
+        if (!re->is_an_atom()) continue;
+        CDB_RE_ATOM* re_atom = re->cast_to_atom();
+        if (re_atom->get_atom_id() == k_no_atom_id) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "A CDB_RE_ATOM exists that isn't associated with a CDB_ATOM_NODE.");
+            continue;
+        }
+        CDB_RE_CHECK(re_atom->get_atom_id() < next_atom_id, "re_atom->get_atom_id() < next_atom_id");
+        CDB_ATOM_NODE* cached_atom_node = atom_lookup_vec[re_atom->get_atom_id()];
+        CDB_RE_CHECK(cached_atom_node != nullptr, "cached_atom_node != 0");
+        CDB_RE_CHECK(!tied[re_atom->get_atom_id()] &&
+                         (re_atom->get_atom() == nullptr || re_atom->get_atom() == cached_atom_node),
+                     "Atom netlist and RE netlist are not consistent!");
+        tied[re_atom->get_atom_id()] = true;
+        if (re_atom->get_atom() == nullptr) re_atom->set_atom(cached_atom_node);
+    }
+}
+
+// ---------------------------------------------------------------- stored forms
+
+void CDB_RE_NETLIST::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_re_list", __LINE__);
+    m_re_list << segment;
+    segment.set_member("m_implicit_leim_map", __LINE__);
+    segment.xfr_owned_ptr(m_implicit_leim_map, CDB_RE_IMPLICIT_LEIM_MAP_THUNK::s_thunk);
+    segment.end_object();
+}
+
+void CDB_ATOM_ITERM_ID::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_atom_id", __LINE__);
+    segment.xfr_int32(&m_atom_id);
+    segment.set_member("m_literal_position", __LINE__);
+    segment.xfr_int32(&m_literal_position);
+    segment.set_member("m_input_port_type", __LINE__);
+    segment.xfr_enum32(&m_input_port_type);
+    segment.end_object();
+}
+
+// The map's collection form, in the manner of the standard containers'
+// forms (platform/pdb/pdb_stl.h) whose unit its failures name.
+void operator<<(CDB_RE_IMPLICIT_LEIM_MAP& map, PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, map.size(), 1);
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.m_element_index = 0;
+    if (segment.is_writing()) {
+        int index = 0;
+        for (auto itr = map.begin(); itr != map.end(); ++itr) {
+            segment.m_element_index = index++;
+            segment.set_member("const_cast<Key&>((*itr).first)", __LINE__);
+            const_cast<CDB_ATOM_ITERM_ID&>((*itr).first) << segment;
+            segment.set_member("(*itr).second", __LINE__);
+            segment.xfr_int32(&(*itr).second);
+        }
+    } else {
+        map.clear();
+        for (std::uint32_t i = 0; i < size; ++i) {
+            segment.m_element_index = static_cast<int>(i);
+            CDB_ATOM_ITERM_ID key;
+            segment.set_member("pair1.first", __LINE__);
+            key << segment;
+            const auto itr = map.try_emplace(map.end(), key);
+            segment.set_member("(*itr).second", __LINE__);
+            segment.xfr_int32(&itr->second);
+        }
+        if (!(size == static_cast<std::uint32_t>(map.size()))) {
+            MSG_INTERNAL_ERROR::report("size == (UINT)_map.size()", CDB_RE_MODULE_TAG, "h/pdb_stl_sys", __LINE__);
+        }
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
