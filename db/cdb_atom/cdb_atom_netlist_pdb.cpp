@@ -161,12 +161,10 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         std::sort(sorted.begin(), sorted.end());
         return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     }
-    // The terminal `t` is in a slot of an atom of the netlist (`atoms`).
-    static bool owned(const CDB_ATOM_PDB_KEY_SET& atoms, const CDB_ATOM_ITERM* t) {
-        return t->m_node != nullptr && atoms.contains(t->m_node) && holds(t->m_node->m_fanin, t);
-    }
-    static bool owned(const CDB_ATOM_PDB_KEY_SET& atoms, const CDB_ATOM_OTERM* t) {
-        return t->m_node != nullptr && atoms.contains(t->m_node) && holds(t->m_node->m_fanout, t);
+    // The terminal `t` is in a slot of an atom of the netlist (one that the
+    // first walk of check has marked).
+    static bool owned(const CDB_ATOM_OTERM* t) {
+        return t->m_node != nullptr && t->m_node->m_read_guard_mark && holds(t->m_node->m_fanout, t);
     }
 
     // What the check of the atoms found: the first fault, else the counts of
@@ -297,9 +295,11 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         // agree with them, as every later removal of a fanout or an atom
         // counts down. (Every slot holds a terminal the read made, so setting
         // them is safe before the other checks.)
-        std::vector<const CDB_ATOM_NODE*> atoms_in_order;
+        // Each atom met is marked (the mark tells a second listing of an
+        // atom, and which atoms are the netlist's); the second walk takes
+        // the marks off again.
+        std::vector<CDB_ATOM_NODE*> atoms_in_order;
         atoms_in_order.reserve(count);
-        CDB_ATOM_PDB_KEY_SET atoms(count);
         CDB_ATOM_NETLIST::VIRTUAL_FLAG_SETTER virtual_flags;
         std::string definition_fault;
         std::string list_fault;
@@ -308,21 +308,15 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         std::size_t iterms = 0;
         LIST_TALLY tally;
         std::size_t inputs_fault_at = count;  // the first atom whose inputs fail, or count
-        // The walk is bound by memory latency: the atoms and their slots in
-        // the set are fetched a few atoms ahead.
+        // The walk is bound by memory latency: the atoms are fetched a few
+        // atoms ahead.
         constexpr std::size_t AHEAD = 8;
         auto ahead = netlist.m_node_list.cbegin();
         for (std::size_t i = 0; i < 2 * AHEAD && ahead != netlist.m_node_list.cend(); ++i) ++ahead;
-        auto slot_ahead = netlist.m_node_list.cbegin();
-        for (std::size_t i = 0; i < AHEAD && slot_ahead != netlist.m_node_list.cend(); ++i) ++slot_ahead;
         for (CDB_ATOM_NODE* const atom : netlist.m_node_list) {
             if (ahead != netlist.m_node_list.cend()) {
                 __builtin_prefetch(*ahead);
                 ++ahead;
-            }
-            if (slot_ahead != netlist.m_node_list.cend()) {
-                atoms.prefetch(*slot_ahead);
-                ++slot_ahead;
             }
             if (atom == nullptr) return fail("its atom list holds a null atom");
             if (!definition_fault.empty()) continue;
@@ -333,7 +327,7 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 continue;
             }
             if (!list_fault.empty()) continue;
-            if (!atoms.insert(atom)) {
+            if (atom->m_read_guard_mark) {
                 list_fault = "its atom list holds atom " + std::to_string(atom->m_id) + " twice";
             } else if (atom->m_netlist != &netlist) {
                 list_fault = "atom " + std::to_string(atom->m_id) + " names another netlist";
@@ -341,6 +335,7 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 list_fault = "an atom has no valid id";
             }
             if (!list_fault.empty()) continue;
+            atom->m_read_guard_mark = true;
             if (atom->is_box()) ++boxes;
             if (!atom->m_is_virtual) ++non_virtual_atoms;
             iterms += atom->m_fanin.size();
@@ -354,7 +349,7 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         if (netlist.m_blackboxes.size() != boxes) return fail("its blackbox list does not match its atoms");
         CDB_ATOM_PDB_KEY_SET box_set(boxes);
         for (const CDB_ATOM_NODE* const box : netlist.m_blackboxes) {
-            if (box == nullptr || !atoms.contains(box) || !box->is_box() || !box_set.insert(box)) {
+            if (box == nullptr || !box->m_read_guard_mark || !box->is_box() || !box_set.insert(box)) {
                 return fail("its blackbox list does not match its atoms");
             }
         }
@@ -368,6 +363,8 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         // are equal when they are as large and every list member is a driven
         // input: a member that the first walk marked.
         std::string inputs_fault = std::move(tally.fault);
+        // Asked while the atoms still carry their marks; reported in its place below.
+        const bool gnd_owned = netlist.m_gnd_oterm == nullptr || owned(netlist.m_gnd_oterm);
         for (std::size_t i = 0; i < inputs_fault_at; ++i) {
             // Fetched ahead in stages: an atom, then its outputs.
             if (i + 2 * AHEAD < inputs_fault_at) __builtin_prefetch(atoms_in_order[i + 2 * AHEAD]);
@@ -375,6 +372,7 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 for (const CDB_ATOM_OTERM* const oterm : atoms_in_order[i + AHEAD]->m_fanout) __builtin_prefetch(oterm);
             }
             if (!check_outputs(atoms_in_order[i], iterms, tally)) return fail(std::move(tally.fault));
+            atoms_in_order[i]->m_read_guard_mark = false;
         }
         if (inputs_fault_at != count) return fail(std::move(inputs_fault));
         // Every member of a list names that list's output as its source, so
@@ -384,7 +382,7 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         if (tally.listed_not_driven || tally.driven_count != tally.listed_count) {
             return fail("its fanout lists do not hold exactly the driven inputs");
         }
-        if (netlist.m_gnd_oterm != nullptr && !owned(atoms, netlist.m_gnd_oterm)) {
+        if (!gnd_owned) {
             return fail("its ground terminal is not a terminal of its atoms");
         }
         if (netlist.m_num_non_virtual_atoms != non_virtual_atoms) {

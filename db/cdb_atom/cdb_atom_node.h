@@ -743,6 +743,9 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     std::uint32_t m_num_a2c_constraints;
     std::uint32_t m_num_a2c_port_constraints;
     bool m_is_virtual;
+    // Set and cleared again by the check of a netlist read from an archive
+    // (it marks each atom met in the netlist's list); false otherwise.
+    bool m_read_guard_mark = false;
     KTL_SMALL_VECTOR<CDB_ATOM_ITERM*> m_fanin;
     KTL_SMALL_VECTOR<CDB_ATOM_OTERM*> m_fanout;
 };
