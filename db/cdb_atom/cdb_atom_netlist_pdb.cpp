@@ -18,10 +18,15 @@
 // netlist the read made is destroyed, leaving the first netlist read (the
 // root, which the service releases) empty.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
 
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_check.h"
@@ -208,6 +213,12 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
     // netlist (holding `iterms` input slots in all), after check_inputs has
     // passed for every atom. A list member is a driven input of the netlist
     // when it carries the mark, which the walk takes off.
+    //
+    // Atoms are checked in parallel. In a netlist that holds together every
+    // driven input is in exactly one list, so no two walks meet one mark; a
+    // member that two walks reach (two lists, or one list twice) fails the
+    // source or predecessor test in one of them, so a race on its mark
+    // cannot hide a fault.
     static bool check_outputs(const CDB_ATOM_NODE* const atom, const std::size_t iterms, LIST_TALLY& tally) {
         for (const CDB_ATOM_OTERM* const oterm : atom->m_fanout) {
             if (oterm == nullptr) continue;
@@ -221,8 +232,9 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 }
                 if (!member->m_is_virtual) ++non_virtual;
                 ++tally.listed_count;
-                if (member->m_read_guard_mark) {
-                    member->m_read_guard_mark = false;
+                std::atomic_ref<bool> mark(member->m_read_guard_mark);
+                if (mark.load(std::memory_order_relaxed)) {
+                    mark.store(false, std::memory_order_relaxed);
                 } else {
                     tally.listed_not_driven = true;
                 }
@@ -365,15 +377,49 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         std::string inputs_fault = std::move(tally.fault);
         // Asked while the atoms still carry their marks; reported in its place below.
         const bool gnd_owned = netlist.m_gnd_oterm == nullptr || owned(netlist.m_gnd_oterm);
-        for (std::size_t i = 0; i < inputs_fault_at; ++i) {
-            // Fetched ahead in stages: an atom, then its outputs.
-            if (i + 2 * AHEAD < inputs_fault_at) __builtin_prefetch(atoms_in_order[i + 2 * AHEAD]);
-            if (i + AHEAD < inputs_fault_at) {
-                for (const CDB_ATOM_OTERM* const oterm : atoms_in_order[i + AHEAD]->m_fanout) __builtin_prefetch(oterm);
+        // The walk is bound by memory latency (one miss per list member), so
+        // it runs over ranges of atoms in parallel; each range keeps its
+        // first fault, and the fault of the earliest atom is the one reported,
+        // as a walk in order would.
+        struct RANGE_TALLY {
+            LIST_TALLY lists;
+            std::size_t fault_at = SIZE_MAX;
+        };
+        tbb::enumerable_thread_specific<RANGE_TALLY> range_tallies;
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, inputs_fault_at, 4096),
+                          [&](const tbb::blocked_range<std::size_t>& range) {
+                              RANGE_TALLY& local = range_tallies.local();
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                  // Fetched ahead in stages: an atom, then its outputs.
+                                  if (i + 2 * AHEAD < range.end()) __builtin_prefetch(atoms_in_order[i + 2 * AHEAD]);
+                                  if (i + AHEAD < range.end()) {
+                                      for (const CDB_ATOM_OTERM* const oterm : atoms_in_order[i + AHEAD]->m_fanout) {
+                                          __builtin_prefetch(oterm);
+                                      }
+                                  }
+                                  LIST_TALLY atom_tally;
+                                  if (!check_outputs(atoms_in_order[i], iterms, atom_tally)) {
+                                      if (i < local.fault_at) {
+                                          local.fault_at = i;
+                                          local.lists.fault = std::move(atom_tally.fault);
+                                      }
+                                      return;
+                                  }
+                                  local.lists.listed_count += atom_tally.listed_count;
+                                  local.lists.listed_not_driven |= atom_tally.listed_not_driven;
+                                  atoms_in_order[i]->m_read_guard_mark = false;
+                              }
+                          });
+        std::size_t outputs_fault_at = SIZE_MAX;
+        for (RANGE_TALLY& local : range_tallies) {
+            tally.listed_count += local.lists.listed_count;
+            tally.listed_not_driven |= local.lists.listed_not_driven;
+            if (local.fault_at < outputs_fault_at) {
+                outputs_fault_at = local.fault_at;
+                tally.fault = std::move(local.lists.fault);
             }
-            if (!check_outputs(atoms_in_order[i], iterms, tally)) return fail(std::move(tally.fault));
-            atoms_in_order[i]->m_read_guard_mark = false;
         }
+        if (outputs_fault_at != SIZE_MAX) return fail(std::move(tally.fault));
         if (inputs_fault_at != count) return fail(std::move(inputs_fault));
         // Every member of a list names that list's output as its source, so
         // equal sets mean each driven input is in its source's list and no
