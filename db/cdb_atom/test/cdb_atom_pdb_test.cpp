@@ -479,6 +479,33 @@ TEST_F(CdbAtomPdb, an_atom_of_many_inputs_in_shared_fanout_lists_comes_back) {
     }
 }
 
+// The check of a netlist read walks its fanout lists over ranges of atoms
+// in parallel: lists that cross ranges (a driver far from its loads) come
+// back whole.
+TEST_F(CdbAtomPdb, a_netlist_of_many_atoms_with_far_reaching_lists_comes_back) {
+    constexpr unsigned N = 20000;
+    CDB_ATOM_NETLIST n;
+    std::vector<CDB_ATOM_OTERM*> outs;
+    std::vector<STORED_FF*> atoms;
+    for (unsigned i = 0; i < N; ++i) {
+        auto* atom = new STORED_FF(true);
+        n.add_node(atom);
+        CDB_ATOM_OTERM* const out = atom->create_output_term(DB_OPORT_REGOUT);
+        atom->set_output_term_by_type(out, DB_OPORT_REGOUT, 0);
+        outs.push_back(out);
+        atoms.push_back(atom);
+    }
+    for (unsigned i = 0; i < N; ++i) {
+        outs[(i * 7919u) % N]->insert_fanout(add_input(atoms[i], DB_IPORT_DATAIN));
+        if (i % 3 == 0) outs[N - 1 - i]->insert_fanout(add_input(atoms[i], DB_IPORT_ENA));
+    }
+    const std::vector<std::uint8_t> stream = write_stream(&n, true);
+    std::unique_ptr<CDB_ATOM_NETLIST> copy(read_stream<CDB_ATOM_NETLIST>(stream, true));
+    ASSERT_NE(copy, nullptr);
+    expect_same_structure(n, *copy);
+    EXPECT_EQ(write_stream(copy.get(), true), stream);
+}
+
 TEST_F(CdbAtomPdb, trait_values_of_atoms_and_terminals_come_back) {
     DESIGN design;
     CDB_ATOM_NODE* lut = *std::next(design.top->get_node_list().begin());
