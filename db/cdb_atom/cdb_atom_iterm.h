@@ -60,6 +60,9 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     void clear_usage_as(PORT_SYMBOL port);
     // The usage (the largest enumerator when there is none).
     DB_INPUT_PORT_TYPE get_any_usage_as() const { return m_port_usage_set; }
+    // The usage as a range of one value held by the terminal itself,
+    // [begin_usage(), begin_usage() + 1).
+    const DB_INPUT_PORT_TYPE* begin_usage() const { return &m_port_usage_set; }
     // The usage's symbol on a flip-flop, else the port symbol.
     PORT_SYMBOL get_any_usage_as_symbol() const;
     unsigned short get_literal_index() const { return m_literal_index; }

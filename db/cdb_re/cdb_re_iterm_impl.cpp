@@ -5,7 +5,6 @@
 // itself is kept by the output terminal (cdb_re_oterm_impl.cpp). Queries
 // about usage and globality are answered by the equivalent atom input
 // terminal, found through the node's wrapped atom.
-#include <array>
 #include <cstdint>
 #include <ostream>
 
@@ -23,25 +22,6 @@
 
 namespace {
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
-
-constexpr std::size_t NUM_INPUT_USAGES = static_cast<std::size_t>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()) + 1;
-
-// Every input usage value once, by value: the usage range of an input is the
-// one element of this table that equals its atom input's usage. The atom
-// terminal keeps its usage private, so the range points here, where it stays
-// valid for the life of the process.
-constexpr std::array<DB_INPUT_PORT_TYPE, NUM_INPUT_USAGES> make_usage_table() {
-    std::array<DB_INPUT_PORT_TYPE, NUM_INPUT_USAGES> table{};
-    for (std::size_t i = 0; i < NUM_INPUT_USAGES; ++i) table[i] = static_cast<DB_INPUT_PORT_TYPE>(i);
-    return table;
-}
-constexpr std::array<DB_INPUT_PORT_TYPE, NUM_INPUT_USAGES> s_usage_table = make_usage_table();
-
-const DB_INPUT_PORT_TYPE* usage_slot(DB_INPUT_PORT_TYPE usage) {
-    const auto index = static_cast<std::size_t>(usage);
-    CDB_RE_CHECK(usage >= 0 && index < NUM_INPUT_USAGES, "usage <= dsym_get_max_enum<DB_INPUT_PORT_TYPE>()");
-    return &s_usage_table[index];
-}
 
 // The global test of an atom input: its global type is none of 0, 1, 3, 4.
 bool atom_iterm_is_global(const CDB_ATOM_ITERM* atom_iterm) {
@@ -220,12 +200,13 @@ DB_INPUT_PORT_TYPE CDB_RE_ITERM_IMPL::get_any_input_usage_as() const {
     return get_equivalent_atom_iterm()->get_any_usage_as();
 }
 
+// The usage range of the equivalent atom input: one value, its usage.
 const DB_INPUT_PORT_TYPE* CDB_RE_ITERM_IMPL::begin_input_usage() const {
-    return usage_slot(get_equivalent_atom_iterm()->get_any_usage_as());
+    return get_equivalent_atom_iterm()->begin_usage();
 }
 
 const DB_INPUT_PORT_TYPE* CDB_RE_ITERM_IMPL::end_input_usage() const {
-    return usage_slot(get_equivalent_atom_iterm()->get_any_usage_as()) + 1;
+    return get_equivalent_atom_iterm()->begin_usage() + 1;
 }
 
 // ---------------------------------------------------------------- clones and dumps

@@ -706,6 +706,7 @@ TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, UsageAndGlobalQueriesComeFromTheAtomTerminal
     EXPECT_EQ(bit0->get_any_input_usage_as(), DB_IPORT_PORTADATAIN);
     ASSERT_EQ(bit0->end_input_usage() - bit0->begin_input_usage(), 1);
     EXPECT_EQ(*bit0->begin_input_usage(), DB_IPORT_PORTADATAIN);
+    EXPECT_EQ(bit0->begin_input_usage(), bit0->get_equivalent_atom_iterm()->begin_usage());
 
     // A fixed port maps by its port number; the atom terminal's usage
     // answers where the terminal's own port type does not.
