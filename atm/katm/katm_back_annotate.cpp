@@ -16,7 +16,6 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/rcio/rcf_drl_rcf_wrapper.h"
-#include "platform/thr/thr.h"
 
 #include <strings.h>
 
@@ -43,26 +42,6 @@ struct KATM_ASL_PROJECT {
 
 KATM_ASL_PROJECT katm_asl_project(CMP_FACADE* facade, CMP_REVISION_NAMESPACE* ns) {
   return {facade->get_project_full_path(), ns->get_name(), facade->get_project_name(), facade->get_exe_name()};
-}
-
-// The routing-constraints library, loaded by name once per process.
-struct KATM_RCF_LIBRARY {
-  RCF_DRL_RCF_WRAPPER_FACTORY_FN factory = nullptr;
-  RCF_DRL_RCF_WRAPPER_DELETE_FN destroy = nullptr;
-};
-
-KATM_RCF_LIBRARY const& katm_rcf_library() {
-  static KATM_RCF_LIBRARY const s_library = [] {
-    KATM_RCF_LIBRARY lib;
-    THR_DRL_LIBRARY* handle = thr_drl_load("routing_constraints_io");
-    if (handle == nullptr) return lib;
-    lib.factory = reinterpret_cast<RCF_DRL_RCF_WRAPPER_FACTORY_FN>(
-        thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_factory"));
-    lib.destroy =
-        reinterpret_cast<RCF_DRL_RCF_WRAPPER_DELETE_FN>(thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_delete"));
-    return lib;
-  }();
-  return s_library;
 }
 
 void katm_write_routing_constraints(CMP_FACADE* facade, std::string const& rcf_file, bool vkm) {
@@ -94,7 +73,7 @@ void katm_write_routing_constraints(CMP_FACADE* facade, std::string const& rcf_f
   }
   KATM_CHECK(DMGR_UTILITY::get_current_device() != nullptr, "device != 0");
 
-  KATM_RCF_LIBRARY const& lib = katm_rcf_library();
+  RCF_DRL_LIBRARY const& lib = rcf_drl_library();
   RCF_DRL_RCF_WRAPPER* rcf = lib.factory != nullptr && lib.destroy != nullptr ? lib.factory() : nullptr;
   KATM_CHECK(rcf != nullptr, "rcf");
   rcf->setup(chip_entry, 0);

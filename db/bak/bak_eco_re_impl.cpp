@@ -26,7 +26,6 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/rcio/rcf_drl_rcf_wrapper.h"
 #include "platform/rcio/rcf_interface.h"
-#include "platform/thr/thr.h"
 #include "platform/ver/ver.h"
 
 #define BAK_ECO_RE_FAIL(text) ::MSG_INTERNAL_ERROR::report((text), "BAK", "db/bak/bak_eco_re_impl", __LINE__)
@@ -102,31 +101,6 @@ bool read_file(const FIO_PATH& path, std::string& text) {
 // ---------------------------------------------------------------- element kinds
 bool is_usable_kind(DEV_ELEMENT_ENUM kind) {
     return kind != 0 && kind != dsym_get_generic_dev_element_enum() && kind != dsym_get_max_dev_element_enum();
-}
-
-// ---------------------------------------------------------------- the routing-constraints library
-// Found by name once per process; it stays loaded, as the routing store that
-// reads constraints keeps it too.
-struct BAK_RCF_LIBRARY {
-    RCF_DRL_RCF_WRAPPER_FACTORY_FN factory = nullptr;
-    RCF_DRL_RCF_WRAPPER_DELETE_FN destroy = nullptr;
-};
-
-const BAK_RCF_LIBRARY& rcf_library() {
-    static BAK_RCF_LIBRARY s_library;
-    if (s_library.factory != nullptr) return s_library;
-    THR_DRL_LIBRARY* const handle = thr_drl_load("routing_constraints_io");
-    if (handle == nullptr) BAK_ECO_RE_FAIL(std::string(thr_drl_get_error()));
-    void* const factory = thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_factory");
-    void* const destroy = factory != nullptr ? thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_delete") : nullptr;
-    if (factory == nullptr || destroy == nullptr) {
-        std::string const error = thr_drl_get_error();
-        thr_drl_unload(handle);
-        BAK_ECO_RE_FAIL(error);
-    }
-    s_library.destroy = reinterpret_cast<RCF_DRL_RCF_WRAPPER_DELETE_FN>(destroy);
-    s_library.factory = reinterpret_cast<RCF_DRL_RCF_WRAPPER_FACTORY_FN>(factory);
-    return s_library;
 }
 
 }  // namespace
@@ -352,7 +326,8 @@ void BAK_ECO_RE_IMPL::update_re_location_params(RCF_INTERFACE_ROUTE_CONSTRAINT_C
 }
 
 void BAK_ECO_RE_IMPL::apply_eco(RCF_INTERFACE_WRAPPER& rcf) {
-    const BAK_RCF_LIBRARY& library = rcf_library();
+    const RCF_DRL_LIBRARY& library = rcf_drl_library();
+    if (library.factory == nullptr) BAK_ECO_RE_FAIL(library.error);
     // The factory's wrapper is only proof that the library works; it is freed
     // on every way out, internal errors included.
     std::unique_ptr<RCF_DRL_RCF_WRAPPER, RCF_DRL_RCF_WRAPPER_DELETE_FN> const wrapper(library.factory(),

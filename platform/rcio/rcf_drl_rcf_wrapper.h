@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/thr/thr.h"
+
 class CDB_CHIP_DB_ENTRY;
 class CDB_ATOM_NETLIST;
 
@@ -62,3 +64,35 @@ extern "C" RCF_DRL_RCF_WRAPPER* rcf_drl_rcf_wrapper_factory();
 extern "C" void rcf_drl_rcf_wrapper_delete(RCF_DRL_RCF_WRAPPER* wrapper);
 // How many wrappers the factory made that are not yet deleted (every thread).
 extern "C" int rcf_drl_rcf_wrapper_live_count();
+
+// The library's two entry points, found once per process (the first call
+// loads the library; it stays loaded until exit, when the handle is given
+// back). When the library or an entry point is not found both are null and
+// `error` holds the loader's text. Header-only: the callers find the library
+// by name and cannot link it.
+struct RCF_DRL_LIBRARY {
+  RCF_DRL_RCF_WRAPPER_FACTORY_FN factory = nullptr;
+  RCF_DRL_RCF_WRAPPER_DELETE_FN destroy = nullptr;
+  std::string error;
+};
+
+inline const RCF_DRL_LIBRARY& rcf_drl_library() {
+  struct HOLDER {
+    THR_DRL_LIBRARY* handle = thr_drl_load("routing_constraints_io");
+    RCF_DRL_LIBRARY library;
+    HOLDER() {
+      if (handle != nullptr) {
+        library.factory = reinterpret_cast<RCF_DRL_RCF_WRAPPER_FACTORY_FN>(
+            thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_factory"));
+        library.destroy = reinterpret_cast<RCF_DRL_RCF_WRAPPER_DELETE_FN>(
+            thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_delete"));
+      }
+      if (library.factory == nullptr || library.destroy == nullptr) {
+        library = RCF_DRL_LIBRARY{nullptr, nullptr, thr_drl_get_error()};
+      }
+    }
+    ~HOLDER() { thr_drl_unload(handle); }
+  };
+  static const HOLDER s_holder;
+  return s_holder.library;
+}
