@@ -11,6 +11,8 @@
 // unit "h/cdb_re_gen_sys".
 #pragma once
 
+#include <climits>
+
 #include "db/cdb_re/cdb_re_sys.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -64,6 +66,16 @@ inline CDB_ATOM_ID CDB_RE_ATOM::get_atom_id() const { return m_atom_id; }
 // ---------------------------------------------------------------- atom: terminal positions
 inline unsigned CDB_RE_ATOM::get_input_count() const { return m_elements_in_iterm_list; }
 inline unsigned CDB_RE_ATOM::get_output_count() const { return m_elements_in_oterm_list; }
+
+// The position of `term` among the terminals [it, end) as the iterator counts
+// them; UINT_MAX when they do not hold it.
+inline unsigned cdb_re_position_of(CDB_RE_TERM_ITERATOR it, const CDB_RE_TERM_ITERATOR& end,
+                                   const CDB_RE_OBJECT* term) {
+    for (unsigned position = 0; !(it == end); ++it, ++position) {
+        if (*it == term) return position;
+    }
+    return UINT_MAX;
+}
 
 inline CDB_RE_TERM_ITERATOR CDB_RE_ATOM::begin_iterm() const { return CDB_RE_TERM_ITERATOR(m_iterm_list, 0); }
 inline CDB_RE_TERM_ITERATOR CDB_RE_ATOM::end_iterm() const {

@@ -156,12 +156,9 @@ CDB_RE_NODE* CDB_RE_ITERM_IMPL::swap_inputs(MEM_SEGMENT*, CDB_RE_OBJECT* new_ite
 // ---------------------------------------------------------------- position and atom terminal
 unsigned CDB_RE_ITERM_IMPL::get_port_index() const {
     CDB_RE_CHECK(m_node != nullptr, "m_node != 0");
-    unsigned position = 0;
-    const CDB_RE_TERM_ITERATOR last = m_node->end_iterm();
-    for (CDB_RE_TERM_ITERATOR it = m_node->begin_iterm(); !(it == last); ++it, ++position) {
-        if (*it == this) return position;
-    }
-    CDB_RE_FAIL("Dangling ITERM");
+    const unsigned position = cdb_re_position_of(m_node->begin_iterm(), m_node->end_iterm(), this);
+    CDB_RE_CHECK(position != UINT_MAX, "Dangling ITERM");
+    return position;
 }
 
 CDB_ATOM_ITERM* CDB_RE_ITERM_IMPL::get_equivalent_atom_iterm() const {

@@ -198,12 +198,9 @@ unsigned CDB_RE_OTERM_IMPL::get_number_of_fanout_nodes() const {
 // ---------------------------------------------------------------- position and atom terminal
 unsigned CDB_RE_OTERM_IMPL::get_port_index() const {
     CDB_RE_CHECK(m_node != nullptr, "m_node != 0");
-    unsigned position = 0;
-    const CDB_RE_TERM_ITERATOR last = m_node->end_oterm();
-    for (CDB_RE_TERM_ITERATOR it = m_node->begin_oterm(); !(it == last); ++it, ++position) {
-        if (*it == this) return position;
-    }
-    CDB_RE_FAIL("Dangling OTERM");
+    const unsigned position = cdb_re_position_of(m_node->begin_oterm(), m_node->end_oterm(), this);
+    CDB_RE_CHECK(position != UINT_MAX, "Dangling OTERM");
+    return position;
 }
 
 CDB_ATOM_OTERM* CDB_RE_OTERM_IMPL::get_equivalent_atom_oterm() const {

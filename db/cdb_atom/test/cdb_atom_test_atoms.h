@@ -111,6 +111,22 @@ inline CDB_ATOM_ITERM* add_input(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type, u
     return iterm;
 }
 
+// A new bit `literal` of the data bus of a RAM-like atom (PORTADATAIN /
+// PORTADATAOUT), in an unordered slot of its own.
+inline CDB_ATOM_ITERM* add_bus_input(CDB_ATOM_NODE* atom, unsigned short literal) {
+    CDB_ATOM_ITERM* iterm = atom->create_input_term(DB_IPORT_PORTADATAIN);
+    iterm->set_usage_as(DB_IPORT_PORTADATAIN);
+    atom->resize_unordered_input_array();
+    atom->set_input_term_by_type(iterm, DB_IPORT_PORTADATAIN, literal);
+    return iterm;
+}
+inline CDB_ATOM_OTERM* add_bus_output(CDB_ATOM_NODE* atom, unsigned short literal) {
+    CDB_ATOM_OTERM* oterm = atom->create_output_term(DB_OPORT_PORTADATAOUT);
+    atom->resize_unordered_output_array();
+    atom->set_output_term_by_type(oterm, DB_OPORT_PORTADATAOUT, literal);
+    return oterm;
+}
+
 // The members of an output's raw fanout list, following the next links.
 inline std::vector<const CDB_ATOM_ITERM*> fanout_list(const CDB_ATOM_OTERM* oterm) {
     std::vector<const CDB_ATOM_ITERM*> result;

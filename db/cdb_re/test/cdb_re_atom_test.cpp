@@ -125,11 +125,7 @@ class CDB_RE_ATOM_TEST : public testing::Test {
     }
     // A bus input of a RAM block in the next unordered position.
     static CDB_ATOM_ITERM* add_bus_input(CDB_ATOM_NODE* atom, unsigned short literal) {
-        CDB_ATOM_ITERM* iterm = atom->create_input_term(DB_IPORT_PORTADATAIN);
-        iterm->set_usage_as(DB_IPORT_PORTADATAIN);
-        atom->resize_unordered_input_array();
-        atom->set_input_term_by_type(iterm, DB_IPORT_PORTADATAIN, literal);
-        return iterm;
+        return cdb_atom_test::add_bus_input(atom, literal);
     }
     static CDB_ATOM_OTERM* add_output(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type, unsigned short literal = 0) {
         CDB_ATOM_OTERM* oterm = atom->create_output_term(type);

@@ -27,13 +27,13 @@ protected:
     void SetUp() override {
         netlist.set_namespace(ns.get());
         ram = add_atom(new cdb_atom_test::TEST_ATOM(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM), "ram");
-        out0 = add_bus_output(ram, 0);
-        out1 = add_bus_output(ram, 1);
+        out0 = cdb_atom_test::add_bus_output(ram, 0);
+        out1 = cdb_atom_test::add_bus_output(ram, 1);
         ff_a = add_atom(cdb_atom_test::make_ff(), "ff_a");
         ff_b = add_atom(cdb_atom_test::make_ff(), "ff_b");
         ram2 = add_atom(new cdb_atom_test::TEST_ATOM(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM), "ram2");
-        in0 = add_bus_input(ram2, 0);
-        in1 = add_bus_input(ram2, 1);
+        in0 = cdb_atom_test::add_bus_input(ram2, 0);
+        in1 = cdb_atom_test::add_bus_input(ram2, 1);
         out1->insert_fanout(d(ff_a));
         out1->insert_fanout(in1);
         out0->insert_fanout(d(ff_b));
@@ -65,18 +65,5 @@ private:
         atom->set_instance_name(
             HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), name, 0, 0, ns->get_source_components(), true));
         return atom;
-    }
-    static CDB_ATOM_OTERM* add_bus_output(CDB_ATOM_NODE* atom, unsigned short literal) {
-        CDB_ATOM_OTERM* oterm = atom->create_output_term(DB_OPORT_PORTADATAOUT);
-        atom->resize_unordered_output_array();
-        atom->set_output_term_by_type(oterm, DB_OPORT_PORTADATAOUT, literal);
-        return oterm;
-    }
-    static CDB_ATOM_ITERM* add_bus_input(CDB_ATOM_NODE* atom, unsigned short literal) {
-        CDB_ATOM_ITERM* iterm = atom->create_input_term(DB_IPORT_PORTADATAIN);
-        iterm->set_usage_as(DB_IPORT_PORTADATAIN);
-        atom->resize_unordered_input_array();
-        atom->set_input_term_by_type(iterm, DB_IPORT_PORTADATAIN, literal);
-        return iterm;
     }
 };
