@@ -2,6 +2,7 @@
 
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/test/msg_test_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,17 @@
 
 namespace {
 
-class KatmMsgs : public ::testing::Test {
+// Quiet captured messages, and no id suppressed before or after a test.
+class KatmMsgs : public MSG_TEST_SCOPE {
  protected:
   void SetUp() override {
-    m_echo = msg_set_stderr_echo(false);
-    msg_capture_clear();
+    MSG_TEST_SCOPE::SetUp();
     MSG_INDEX::get_default_index().clear();
   }
   void TearDown() override {
     MSG_INDEX::get_default_index().clear();
-    msg_set_stderr_echo(m_echo);
+    MSG_TEST_SCOPE::TearDown();
   }
-  bool m_echo = true;
 };
 
 // One row per message function: what the whole table must hold.

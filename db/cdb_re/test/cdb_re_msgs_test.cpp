@@ -1,6 +1,7 @@
 #include "db/cdb_re/cdb_re_msgs.h"
 
 #include "platform/msg/msg.h"
+#include "platform/msg/test/msg_test_scope.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/velmora_error.h"
 
@@ -11,18 +12,17 @@
 
 namespace {
 
-class CdbReMsgs : public ::testing::Test {
+// Quiet captured messages, and no id suppressed before or after a test.
+class CdbReMsgs : public MSG_TEST_SCOPE {
  protected:
   void SetUp() override {
-    m_echo = msg_set_stderr_echo(false);
-    msg_capture_clear();
+    MSG_TEST_SCOPE::SetUp();
     MSG_INDEX::get_default_index().clear();
   }
   void TearDown() override {
     MSG_INDEX::get_default_index().clear();
-    msg_set_stderr_echo(m_echo);
+    MSG_TEST_SCOPE::TearDown();
   }
-  bool m_echo = true;
 };
 
 TEST_F(CdbReMsgs, ErrorsCarryTheirIdTextAndAreRegisteredAsErrors) {
