@@ -393,6 +393,15 @@ public:
     }
     // Reserves room for n records in total.
     void reserve(std::size_t n) { m_data.reserve(n); }
+    // Reallocates the records to exactly their count when there is spare
+    // room; when that allocation fails the records stay as they were.
+    void shrink_to_fit() noexcept {
+        if (m_data.capacity() == m_data.size()) return;
+        try {
+            std::vector<node_data_type>(m_data.begin(), m_data.end()).swap(m_data);
+        } catch (...) {
+        }
+    }
 
     // ------------------------------------------------------------ accessors
     T& get_node(ID id) noexcept { return m_data[static_cast<std::size_t>(id)].node; }

@@ -74,6 +74,9 @@ public:
     bool empty() const noexcept { return m_num_bits == 0; }
     std::uint32_t allocated_words() const noexcept { return m_num_words; }
     const std::uint32_t* words() const noexcept { return m_words; }
+    // Word w (below allocated_words()) for whole-word transfers; the caller
+    // keeps the bits at and beyond size() cleared.
+    std::uint32_t& get_store(std::uint32_t w) noexcept { return m_words[w]; }
 
     // Bit i; i must be below size().
     bool test(std::uint32_t i) const noexcept { return ((m_words[i >> 5] >> (i & 31u)) & 1u) != 0; }

@@ -413,6 +413,11 @@ void KTL_HASH_SET_LITE<K, OPS>::operator<<(SEG& segment) {
             pdb_stl_detail::xfr_element(segment, key);
             insert_impl(key);
         }
+        // A key stored twice means the archive does not hold the set it claims.
+        if (!(size == m_num_elements)) [[unlikely]] {
+            MSG_INTERNAL_ERROR::report("size == (UINT)_hash_set.size()", KTL_HASH_SET_LITE_MODULE_TAG,
+                                       "h/ktl_hash_set_lite_sys", __LINE__);
+        }
     }
     segment.m_element_index = -1;
     segment.m_element_index2 = outer;

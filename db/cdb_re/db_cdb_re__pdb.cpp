@@ -17,9 +17,12 @@
 #include "db/cdb_re/cdb_re_loc_sys.h"
 #include "db/cdb_re/cdb_re_netlist.h"
 #include "db/cdb_re/cdb_re_object_pdb.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_sys.h"
 #include "kgl/kgl_forest.h"
 #include "kgl/kgl_null_data.h"
+#include "ktl/ktl_bool_vector.h"
+#include "ktl/ktl_hash_set_lite.h"
 #include "platform/dygr/dygr_route_info.h"
 
 #include "platform/mem/mem_initializer.h"
@@ -37,6 +40,8 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 // a comma).
 using CDB_RE_PDB_INT_FOREST = KGL::FOREST<int, int>;
 using CDB_RE_PDB_INT_FOREST_NODE_DATA = KGL::FOREST_NODE_DATA<int, int>;
+using CDB_RE_PDB_ROUTING_FOREST = KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>;
+using CDB_RE_PDB_ROUTING_FOREST_NODE_DATA = KGL::FOREST_NODE_DATA<int, CDB_RE_ROUTING_PAYLOAD>;
 
 // The class id of each template instance, set by its row before the instance's entry is built.
 template <class C>

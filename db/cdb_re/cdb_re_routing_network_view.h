@@ -1,0 +1,154 @@
+// CDB_RE_NETWORK_VIEW: a routing store seen as a network of routing elements.
+//
+// Model
+// =====
+// The view reads the store through its skip view (routing registers hidden).
+// A store node belongs to the view when it is live, no register port node, a
+// routing element accepted by the filter, and it has a routing-element parent
+// or at least one routing-element child in the skip view: a routing element
+// between two atom ports (oterm -> R -> iterm) carries no network edge and is
+// left out. A view node's parent is its skip-view parent when that belongs to
+// the view (-1 otherwise: the node is a view root); its children are its
+// skip-view children that belong to the view, in order. View roots come in
+// the order of a pre-order walk of the skip view.
+//
+//     store   O ── 5 ── 6 ── I          view   5 ── 6
+//                  └─── 7 ── I                 └─── 7
+//
+// to_forest() (also the conversion operator) makes the view a
+// KGL::FOREST<int, int> of router indices (payload & 0x7FFFFFFF) whose node
+// ids are the store's node ids: one record per store record, the ids that
+// are not in the view free (pushed in ascending order, the highest on top).
+//
+// The view holds a reference to the store and computes everything on the
+// fly; it must not outlive the store, nor be used while the store is edited.
+#pragma once
+
+#include <vector>
+
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "kgl/kgl_forest.h"
+#include "ktl/ktl_always_true_fn.h"
+
+// Walks the skip view of `routing` in pre-order from `root` through its
+// subtree, calling fn(id, skip-view parent) for every node (-1 as the
+// parent of `root`). Iterative: deep routing needs no stack.
+template <typename ROUTING, typename FN>
+void cdb_re_routing_walk_skip_subtree(const ROUTING& routing, int root, FN&& fn) {
+    const CDB_RE_ROUTING_HIPI_SKIP skip;
+    int x = root;
+    int parent = routing.get_parent(root, skip);
+    fn(x, parent);
+    for (;;) {
+        const int child = routing.get_first_child(x, skip);
+        if (child != KGL::INVALID_ID) {
+            parent = x;
+            x = child;
+            fn(x, parent);
+            continue;
+        }
+        for (;;) {
+            if (x == root) return;
+            const int sibling = routing.get_next_sibling(x, skip);
+            if (sibling != KGL::INVALID_ID) {
+                x = sibling;
+                fn(x, parent);
+                break;
+            }
+            x = parent;
+            parent = routing.get_parent(x, skip);
+        }
+    }
+}
+
+// Walks every tree of the skip view (roots that are no register port node,
+// in root order) as above.
+template <typename ROUTING, typename FN>
+void cdb_re_routing_walk_skip_view(const ROUTING& routing, FN&& fn) {
+    const auto& forest = routing.get_forest();
+    for (int root = forest.get_first_root(); root != KGL::INVALID_ID; root = forest.get_next_sibling(root)) {
+        if (routing.is_hipi_node(root)) continue;
+        cdb_re_routing_walk_skip_subtree(routing, root, fn);
+    }
+}
+
+template <typename ROUTING, typename FILTER = KTL::ALWAYS_TRUE_FN>
+class CDB_RE_NETWORK_VIEW {
+public:
+    using id_type = typename ROUTING::id_type;
+    using network_type = KGL::FOREST<int, int>;
+
+    explicit CDB_RE_NETWORK_VIEW(const ROUTING& routing, FILTER filter = FILTER())
+        : m_routing(&routing), m_filter(filter) {}
+
+    const ROUTING& get_routing() const noexcept { return *m_routing; }
+
+    // Whether store node id is a node of the view.
+    bool contains(id_type id) const {
+        if (!is_candidate(id)) return false;
+        const CDB_RE_ROUTING_HIPI_SKIP skip;
+        if (is_candidate(m_routing->get_parent(id, skip))) return true;
+        for (id_type c = m_routing->get_first_child(id, skip); c != KGL::INVALID_ID;
+             c = m_routing->get_next_sibling(c, skip)) {
+            if (is_candidate(c)) return true;
+        }
+        return false;
+    }
+    // The view parent of a view node; -1 for a view root.
+    id_type get_parent(id_type id) const {
+        const id_type p = m_routing->get_parent(id, CDB_RE_ROUTING_HIPI_SKIP());
+        return is_candidate(p) ? p : id_type(KGL::INVALID_ID);
+    }
+    // The router index of a view node.
+    int get_node(id_type id) const { return static_cast<int>(m_routing->get_payload(id).get_router_index()); }
+
+    // The view as a forest of router indices with the store's node ids.
+    network_type to_forest() const;
+    operator network_type() const { return to_forest(); }  // NOLINT(google-explicit-constructor)
+
+private:
+    // A live routing element, no register port node, accepted by the filter.
+    bool is_candidate(id_type id) const {
+        if (id == KGL::INVALID_ID) return false;
+        const auto& forest = m_routing->get_forest();
+        if (forest.is_free(id) || m_routing->is_hipi_node(id)) return false;
+        return m_routing->get_payload(id).is_routing_element() && m_filter(id);
+    }
+
+    const ROUTING* m_routing;
+    FILTER m_filter;
+};
+
+// Every store id first becomes a root of its own (ids are handed out in
+// order, so they match); the view's edges are then made in skip-view
+// pre-order, which gives every view node its children in order; the ids
+// outside the view are freed in ascending order; and the view roots are
+// chained in pre-order.
+template <typename ROUTING, typename FILTER>
+typename CDB_RE_NETWORK_VIEW<ROUTING, FILTER>::network_type CDB_RE_NETWORK_VIEW<ROUTING, FILTER>::to_forest() const {
+    const auto& forest = m_routing->get_forest();
+    const id_type count = forest.num_node_ids();
+    network_type out;
+    out.reserve(static_cast<std::size_t>(count));
+    std::vector<bool> in_view(static_cast<std::size_t>(count), false);
+    for (id_type id = 0; id < count; ++id) {
+        const bool member = contains(id);
+        in_view[static_cast<std::size_t>(id)] = member;
+        out.insert_root(member ? get_node(id) : 0);
+    }
+    std::vector<id_type> roots;
+    cdb_re_routing_walk_skip_view(*m_routing, [&](id_type id, id_type parent) {
+        if (!in_view[static_cast<std::size_t>(id)]) return;
+        if (parent != KGL::INVALID_ID && in_view[static_cast<std::size_t>(parent)]) {
+            out.move_tree_under(parent, id);
+        } else {
+            roots.push_back(id);
+        }
+    });
+    for (id_type id = 0; id < count; ++id) {
+        if (!in_view[static_cast<std::size_t>(id)]) out.erase(id);
+    }
+    for (std::size_t k = 1; k < roots.size(); ++k) out.disconnect(roots[k]);
+    for (std::size_t k = 1; k < roots.size(); ++k) out.connect_after(roots[k - 1], roots[k]);
+    return out;
+}
