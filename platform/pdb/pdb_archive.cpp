@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/cfg/cfg.h"
@@ -118,13 +119,16 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 }
 
 // The stream of the graph reached from `object`.
+// The stream of `object`, or nothing when it went to `sink` as it was written.
 std::vector<std::uint8_t> write_stream(const std::string& path, PDB_XFR_PTR_FUNC xfr, const void* object,
-                                       bool* transfer_kinds) {
+                                       bool* transfer_kinds, PDB_STREAM_SINK* sink = nullptr) {
     *transfer_kinds = cfg_is_on("pdb_record_transfer_kinds", false);
-    PDB_SEGMENT segment(*transfer_kinds, path);
+    const std::unique_ptr<PDB_SEGMENT> segment = sink != nullptr
+                                                     ? std::make_unique<PDB_SEGMENT>(*sink, *transfer_kinds, path)
+                                                     : std::make_unique<PDB_SEGMENT>(*transfer_kinds, path);
     void* root = const_cast<void*>(object);
-    segment.run(xfr, root);
-    return segment.take_payload();
+    segment->run(xfr, root);
+    return segment->take_payload();
 }
 
 }  // namespace
@@ -163,9 +167,16 @@ void pdb_write_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension
         io_failure("write", path, "LZMA preset " + std::to_string(level) + " is not supported (0 to 9)");
     }
     bool kinds = false;
-    const std::vector<std::uint8_t> stream = write_stream(path, xfr, object, &kinds);
+    if (!compress) {
+        const std::vector<std::uint8_t> stream = write_stream(path, xfr, object, &kinds);
+        write_file(path, pdb_file_pack_plain(stream, kinds));
+        return;
+    }
+    // The stream is compressed while it is written.
     const std::uint32_t preset = level < 0 ? LZMA_PRESET_DEFAULT : static_cast<std::uint32_t>(level);
-    write_file(path, compress ? pdb_file_pack_xz(stream, kinds, preset) : pdb_file_pack_plain(stream, kinds));
+    PDB_FILE_XZ_PACKER packer(preset);
+    write_stream(path, xfr, object, &kinds, &packer);
+    write_file(path, packer.finish(kinds));
 }
 
 void pdb_write_ptr_liblzma(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -254,6 +255,116 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------- compressing while writing
+struct PDB_FILE_XZ_PACKER::STATE {
+    lzma_stream strm = LZMA_STREAM_INIT;
+    lzma_ret failure = LZMA_OK;  // the first failure of the encoder
+    std::uint64_t stream_size = 0;
+    // The file: the header's room, then the compressed bytes.
+    std::vector<std::uint8_t> file = std::vector<std::uint8_t>(PDB_FILE_HEADER_SIZE);
+    std::size_t file_used = PDB_FILE_HEADER_SIZE;
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::vector<std::uint8_t>> queue;
+    bool closed = false;   // no more blocks come
+    bool abandon = false;  // the stream is dropped
+    std::thread thread;
+
+    // Runs the encoder over `data` (or, with LZMA_FINISH, to the stream's end).
+    void encode(const std::uint8_t* data, std::size_t size, lzma_action action) {
+        if (failure != LZMA_OK) return;
+        strm.next_in = data;
+        strm.avail_in = size;
+        for (;;) {
+            if (file.size() - file_used < (std::size_t(1) << 16)) file.resize(std::max<std::size_t>(file.size() * 2, 1 << 20));
+            strm.next_out = file.data() + file_used;
+            strm.avail_out = file.size() - file_used;
+            const lzma_ret ret = lzma_code(&strm, action);
+            file_used = file.size() - strm.avail_out;
+            if (ret == LZMA_STREAM_END) return;
+            if (ret != LZMA_OK) {
+                failure = ret;
+                return;
+            }
+            if (action == LZMA_RUN && strm.avail_in == 0) return;
+        }
+    }
+
+    // The thread's work: blocks in order until the stream is closed.
+    void consume() {
+        for (;;) {
+            std::vector<std::uint8_t> block;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                cv.wait(lock, [&] { return !queue.empty() || closed || abandon; });
+                if (abandon) return;
+                if (queue.empty()) break;  // closed, and everything taken
+                block = std::move(queue.front());
+                queue.pop_front();
+            }
+            encode(block.data(), block.size(), LZMA_RUN);
+        }
+        encode(nullptr, 0, LZMA_FINISH);
+    }
+};
+
+PDB_FILE_XZ_PACKER::PDB_FILE_XZ_PACKER(std::uint32_t preset) : m_state(std::make_unique<STATE>()) {
+    const lzma_ret ret = lzma_easy_encoder(&m_state->strm, preset, LZMA_CHECK_CRC32);
+    if (ret != LZMA_OK) cannot_compress(ret);
+    try {
+        m_state->thread = std::thread(&STATE::consume, m_state.get());
+    } catch (const std::system_error&) {
+        // No thread to be had: each block is compressed as it comes.
+    }
+}
+
+PDB_FILE_XZ_PACKER::~PDB_FILE_XZ_PACKER() {
+    if (m_state->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->abandon = true;
+        }
+        m_state->cv.notify_all();
+        m_state->thread.join();
+    }
+    lzma_end(&m_state->strm);
+}
+
+void PDB_FILE_XZ_PACKER::take(std::vector<std::uint8_t>&& block) {
+    STATE& s = *m_state;
+    s.stream_size += block.size();
+    if (!s.thread.joinable()) {
+        s.encode(block.data(), block.size(), LZMA_RUN);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.queue.push_back(std::move(block));
+    }
+    s.cv.notify_one();
+}
+
+std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
+    STATE& s = *m_state;
+    if (s.thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.closed = true;
+        }
+        s.cv.notify_all();
+        s.thread.join();
+    } else {
+        s.encode(nullptr, 0, LZMA_FINISH);
+    }
+    if (s.failure != LZMA_OK) cannot_compress(s.failure);
+    std::vector<std::uint8_t> file = std::move(s.file);
+    file.resize(s.file_used);
+    write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
+                 file.size() - PDB_FILE_HEADER_SIZE);
+    return file;
+}
 
 std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds) {
     std::vector<std::uint8_t> file(PDB_FILE_HEADER_SIZE + stream.size());

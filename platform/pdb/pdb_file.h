@@ -82,6 +82,33 @@ std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stre
 // `options` (filters, threads, block size, check).
 std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
                                               const lzma_mt& options);
+// Compresses a stream while a segment writes it: each block the segment
+// hands over is compressed on a thread of its own (or, when no thread can be
+// had, at once), so that writing and compressing overlap. The file is the
+// same as pdb_file_pack_xz makes of the whole stream.
+//
+//     PDB_FILE_XZ_PACKER packer(preset);
+//     PDB_SEGMENT writer(packer, kinds, path);
+//     writer.run(xfr, root);
+//     std::vector<std::uint8_t> file = packer.finish(kinds);
+class PDB_FILE_XZ_PACKER final : public PDB_STREAM_SINK {
+public:
+    explicit PDB_FILE_XZ_PACKER(std::uint32_t preset);
+    // Abandons a stream that was not finished.
+    ~PDB_FILE_XZ_PACKER() override;
+    PDB_FILE_XZ_PACKER(const PDB_FILE_XZ_PACKER&) = delete;
+    PDB_FILE_XZ_PACKER& operator=(const PDB_FILE_XZ_PACKER&) = delete;
+
+    void take(std::vector<std::uint8_t>&& block) override;
+    // After the last block: the archive file. A failure of liblzma is a
+    // persistence internal error.
+    std::vector<std::uint8_t> finish(bool transfer_kinds);
+
+private:
+    struct STATE;
+    std::unique_ptr<STATE> m_state;
+};
+
 // Checks a file's bytes and starts its stream; `name` names the archive in messages.
 std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name);
 // The same, with the whole stream arrived and checked.

@@ -28,6 +28,7 @@
 // finalise transfer, then the end marker.
 #include "platform/pdb/pdb_segment.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 
 #include <bit>
@@ -138,6 +139,7 @@ const char* pdb_xfr_kind_name(unsigned kind) {
 
 PDB_USER_CLASS_INFO_BASE::~PDB_USER_CLASS_INFO_BASE() = default;
 PDB_STREAM_SOURCE::~PDB_STREAM_SOURCE() = default;
+PDB_STREAM_SINK::~PDB_STREAM_SINK() = default;
 
 const PDB_BASE_SEGMENT* pdb_active_segment() { return t_active_segment; }
 
@@ -223,6 +225,15 @@ PDB_BASE_SEGMENT::~PDB_BASE_SEGMENT() = default;
 
 void PDB_BASE_SEGMENT::grow(std::size_t room) {
     const std::size_t used = static_cast<std::size_t>(m_write_pos - m_buffer.data());
+    if (m_sink != nullptr && used >= PDB_STREAM_SINK_BLOCK) {
+        // A full block goes to the sink; writing goes on in a fresh buffer.
+        m_buffer.resize(used);
+        m_sink->take(std::move(m_buffer));
+        m_buffer = std::vector<std::uint8_t>(std::max(2 * PDB_STREAM_SINK_BLOCK, room));
+        m_write_pos = m_buffer.data();
+        m_write_end = m_buffer.data() + m_buffer.size();
+        return;
+    }
     std::size_t capacity = m_buffer.size() < 4096 ? 4096 : m_buffer.size() * 2;
     if (capacity < used + room) capacity = used + room;
     m_buffer.resize(capacity);
@@ -717,6 +728,11 @@ PDB_SEGMENT::PDB_SEGMENT(bool record_transfer_kinds, std::string archive_name) {
     t_active_segment = this;
 }
 
+PDB_SEGMENT::PDB_SEGMENT(PDB_STREAM_SINK& sink, bool record_transfer_kinds, std::string archive_name)
+    : PDB_SEGMENT(record_transfer_kinds, std::move(archive_name)) {
+    m_sink = &sink;
+}
+
 PDB_SEGMENT::PDB_SEGMENT(const std::uint8_t* payload, std::size_t size, bool transfer_kinds_recorded,
                          MEM_UTILS_CHUNK_ALLOC* chunk_alloc, std::string archive_name) {
     m_self = this;
@@ -812,6 +828,12 @@ void PDB_SEGMENT::run(PDB_XFR_PTR_FUNC xfr, void*& root) {
     } else {
         const std::uint8_t k = PDB_XFR_END_OF_STREAM;
         put(&k, 1);
+        if (m_sink != nullptr) {
+            m_buffer.resize(static_cast<std::size_t>(m_write_pos - m_buffer.data()));
+            m_sink->take(std::move(m_buffer));
+            m_buffer.clear();
+            m_write_pos = m_write_end = nullptr;
+        }
     }
     s.completed = true;
 }

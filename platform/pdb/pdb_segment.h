@@ -117,6 +117,17 @@ enum PDB_XFR_KIND : std::uint8_t {
 // "a 32-bit integer", "an object reference", ... (for messages)
 const char* pdb_xfr_kind_name(unsigned kind);
 
+// Where a writing segment's bytes go while it writes (an archive compressed
+// beside its writer): the segment hands its bytes over in order, in blocks of
+// at least PDB_STREAM_SINK_BLOCK bytes, and the rest when its run completes.
+// A run that fails stops handing over; the sink's owner discards what came.
+class PDB_STREAM_SINK {
+public:
+    virtual ~PDB_STREAM_SINK();
+    virtual void take(std::vector<std::uint8_t>&& block) = 0;
+};
+constexpr std::size_t PDB_STREAM_SINK_BLOCK = std::size_t(1) << 20;
+
 // Where a reading segment's bytes come from when they arrive while it reads
 // (an archive decompressed beside its reader). The bytes form one block at
 // data(); the bytes before an answered end are final and do not move.
@@ -312,7 +323,8 @@ private:
     const std::uint8_t* m_read_begin = nullptr;
     const std::uint8_t* m_read_pos = nullptr;
     const std::uint8_t* m_read_end = nullptr;
-    // Writing: the buffer and the write position.
+    // Writing: the buffer and the write position, and where full buffers go.
+    PDB_STREAM_SINK* m_sink = nullptr;
     std::vector<std::uint8_t> m_buffer;
     std::uint8_t* m_write_pos = nullptr;
     std::uint8_t* m_write_end = nullptr;
@@ -357,6 +369,9 @@ class PDB_SEGMENT final : public PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>,
 public:
     // A writing segment; `record_transfer_kinds` stores each transfer's kind.
     PDB_SEGMENT(bool record_transfer_kinds, std::string archive_name);
+    // A writing segment that hands its stream to `sink` while it writes
+    // (take_payload then answers nothing).
+    PDB_SEGMENT(PDB_STREAM_SINK& sink, bool record_transfer_kinds, std::string archive_name);
     // A reading segment over `size` bytes at `payload`, which outlive it.
     // `transfer_kinds_recorded` is the archive's flag; objects are allocated
     // from `chunk_alloc` when one is given.

@@ -376,6 +376,14 @@ TEST_F(PdbArchive, a_long_compressed_stream_is_read_while_it_arrives) {
     std::uint64_t declared = 0;
     std::memcpy(&declared, file.data() + 12, 8);
     ASSERT_GT(declared, std::uint64_t(4) << 20);
+    // Compressed while it was written, block by block, the file is the one
+    // that compressing the whole stream makes.
+    {
+        PDB_SEGMENT writer(file[11] == 1, "chain");
+        void* root = chain.get();
+        writer.run(&pdb_xfr_ptr_func<SEGMENT, CHAIN>, root);
+        EXPECT_EQ(pdb_file_pack_xz(writer.take_payload(), file[11] == 1, 0), file);
+    }
 
     CHAIN* copy = nullptr;
     pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy);
