@@ -279,38 +279,10 @@ void CDB_ATOM_ITERM_ID::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segme
     segment.end_object();
 }
 
-// The map's collection form, in the manner of the standard containers'
-// forms (platform/pdb/pdb_stl.h) whose unit its failures name.
+// The map's collection form: the standard containers' form
+// (platform/pdb/pdb_stl.h), whose unit a repeated key's failure names.
 void operator<<(CDB_RE_IMPLICIT_LEIM_MAP& map, PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
-    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, map.size(), 1);
-    const int outer = segment.m_element_index2;
-    segment.m_element_index2 = segment.m_element_index;
-    segment.m_element_index = 0;
-    if (segment.is_writing()) {
-        int index = 0;
-        for (auto itr = map.begin(); itr != map.end(); ++itr) {
-            segment.m_element_index = index++;
-            segment.set_member("const_cast<Key&>((*itr).first)", __LINE__);
-            const_cast<CDB_ATOM_ITERM_ID&>((*itr).first) << segment;
-            segment.set_member("(*itr).second", __LINE__);
-            segment.xfr_int32(&(*itr).second);
-        }
-    } else {
-        map.clear();
-        for (std::uint32_t i = 0; i < size; ++i) {
-            segment.m_element_index = static_cast<int>(i);
-            CDB_ATOM_ITERM_ID key;
-            segment.set_member("pair1.first", __LINE__);
-            key << segment;
-            const auto itr = map.try_emplace(map.end(), key);
-            segment.set_member("(*itr).second", __LINE__);
-            segment.xfr_int32(&itr->second);
-        }
-        if (!(size == static_cast<std::uint32_t>(map.size()))) {
-            MSG_INTERNAL_ERROR::report("size == (UINT)_map.size()", CDB_RE_MODULE_TAG, "h/pdb_stl_sys", __LINE__);
-        }
-    }
-    segment.m_element_index = -1;
-    segment.m_element_index2 = outer;
-    segment.end_group();
+    pdb_stl_detail::xfr_map(segment, map, [] {
+        MSG_INTERNAL_ERROR::report("size == (UINT)_map.size()", CDB_RE_MODULE_TAG, "h/pdb_stl_sys", __LINE__);
+    });
 }

@@ -162,8 +162,10 @@ PDB_STL_LOCAL void xfr_sequence(SEG& segment, C& container, const char* element_
     segment.end_group();
 }
 
-template <class SEG, class M>
-PDB_STL_LOCAL void xfr_map(SEG& segment, M& map, const char* size_check_text) {
+// A map's collection form. A stored map that repeats a key reads back
+// smaller than its count: `repeated_key` reports that (it does not return).
+template <class SEG, class M, class REPORT>
+PDB_STL_LOCAL void xfr_map(SEG& segment, M& map, REPORT&& repeated_key) {
     using KEY = typename M::key_type;
     const std::uint32_t size = begin_collection(segment, map.size(), 1);
     const int outer = segment.m_element_index2;
@@ -200,7 +202,7 @@ PDB_STL_LOCAL void xfr_map(SEG& segment, M& map, const char* size_check_text) {
             segment.set_member("(*itr).second", __LINE__);
             xfr_element(segment, (*itr).second);
         }
-        if (size != map.size()) pdb_internal_error("%s", size_check_text);
+        if (size != map.size()) repeated_key();
     }
     segment.m_element_index = -1;
     segment.m_element_index2 = outer;
@@ -235,10 +237,10 @@ PDB_STL_LOCAL void operator<<(std::list<T, A>& list, SEG& segment) {
 
 template <PDB_SEGMENT_VIEW SEG, class K, class V, class C, class A>
 PDB_STL_LOCAL void operator<<(std::map<K, V, C, A>& map, SEG& segment) {
-    pdb_stl_detail::xfr_map(segment, map, "size == (UINT)_map.size()");
+    pdb_stl_detail::xfr_map(segment, map, [] { pdb_internal_error("%s", "size == (UINT)_map.size()"); });
 }
 
 template <PDB_SEGMENT_VIEW SEG, class K, class V, class H, class E, class A>
 PDB_STL_LOCAL void operator<<(std::unordered_map<K, V, H, E, A>& map, SEG& segment) {
-    pdb_stl_detail::xfr_map(segment, map, "size == (UINT)_hash_map.size()");
+    pdb_stl_detail::xfr_map(segment, map, [] { pdb_internal_error("%s", "size == (UINT)_hash_map.size()"); });
 }
