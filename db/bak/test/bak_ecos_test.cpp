@@ -85,11 +85,7 @@ class BakEco : public testing::Test {
     static CGA_PARAMETER_STORE& store() { return cga_parameter_store(); }
 
     CDB_ATOM_NODE* add_atom(CDB_ATOM_NODE* atom, const char* name, CDB_ATOM_NETLIST* into = nullptr) {
-        (into != nullptr ? into : &netlist)->add_node(atom);
-        atom->create_atom_info();
-        atom->set_instance_name(
-            HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), name, 0, 0, ns->get_source_components(), true));
-        return atom;
+        return cdb_atom_test::add_named_atom(into != nullptr ? *into : netlist, *ns, atom, name);
     }
     CDB_ATOM_NODE* add_atom(CDB_ATOM_TYPE type, const char* name) { return add_atom(new ECO_ATOM(type), name); }
 

@@ -26,6 +26,8 @@
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dsym.h"
+#include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -109,6 +111,17 @@ inline CDB_ATOM_ITERM* add_input(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type, u
     iterm->set_usage_as(type);
     atom->set_input_term_by_type(iterm, type, literal);
     return iterm;
+}
+
+// Adds `atom` to `netlist` with atom information and the instance name
+// `name` in the hierarchy of `ns` (so that it prints by name).
+inline CDB_ATOM_NODE* add_named_atom(CDB_ATOM_NETLIST& netlist, HDB_NAMESPACE& ns, CDB_ATOM_NODE* atom,
+                                     const char* name) {
+    netlist.add_node(atom);
+    atom->create_atom_info();
+    atom->set_instance_name(
+        HDB_INSTANCE_NAME::create_name(ns.get_action_pt_tree(), name, 0, 0, ns.get_source_components(), true));
+    return atom;
 }
 
 // A new bit `literal` of the data bus of a RAM-like atom (PORTADATAIN /

@@ -57,12 +57,7 @@ public:  // the edit cases below build through these members
     }
 
     CDB_ATOM_NODE* add_ff(const char* name) {
-        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
-        netlist.add_node(ff);
-        ff->create_atom_info();
-        ff->set_instance_name(
-            HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), name, 0, 0, ns->get_source_components(), true));
-        return ff;
+        return cdb_atom_test::add_named_atom(netlist, *ns, cdb_atom_test::make_ff(), name);
     }
 
     int source_node() const { return routing.get_oterm_mapping(q_of(src), CDB_ATOM_LOGICAL_PORT(q_of(src)), SKIP); }

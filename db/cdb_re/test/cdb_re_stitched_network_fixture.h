@@ -60,10 +60,6 @@ protected:
 
 private:
     CDB_ATOM_NODE* add_atom(CDB_ATOM_NODE* atom, const char* name) {
-        netlist.add_node(atom);
-        atom->create_atom_info();
-        atom->set_instance_name(
-            HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), name, 0, 0, ns->get_source_components(), true));
-        return atom;
+        return cdb_atom_test::add_named_atom(netlist, *ns, atom, name);
     }
 };
