@@ -116,3 +116,126 @@ public:
     forest_type m_forest;
     CDB_RE_ROUTING_ATOM_PORTS m_atom_ports;
 };
+
+// ---- incremental routing differences
+//
+// CDB_RE_ROUTING_INCREMENTAL_DB: what changed in a routing store across an
+// incremental step, so that only those parts are translated again.
+//
+// Before the store changes, mark the source ports whose routing may change
+// (their trees, registers hidden, are copied into the snapshot under their
+// store ids) and the routing registers that will be unplaced (their edges
+// through the register are recorded). After the change, perform_diff
+// compares the store with the snapshot:
+//
+//     CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
+//     diff.mark_oterm_with_changing_routing(oterm);
+//     ...change the routing...
+//     diff.perform_diff();
+//     for (int id : diff.get_added_subtree_roots()) ...     // ids of the store
+//     for (int id : diff.get_removed_subtree_roots()) ...   // ids of the snapshot
+//
+// Results are read between perform_diff and clear_diff/reset; reading them
+// before is the internal error "Must perform diff before accessing results".
+// clear_diff keeps the snapshot and the marks, so the same snapshot can be
+// compared again; reset empties everything. The register edges are kept
+// across both states until unmarked or reset.
+//
+// Payload values in the edge list and the kept-edge set are those of routing
+// elements (gids), read as unsigned.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "db/cdb_atom/cdb_atom_logical_port.h"
+#include "ktl/ktl_dense_hash_set.h"
+#include "ktl/ktl_hash_lite_sys.h"
+
+// Hashing of a logical port: all three fields take part and must be equal.
+struct CDB_RE_LOGICAL_PORT_OPS {
+    static std::uint32_t hash(const CDB_ATOM_LOGICAL_PORT& port) noexcept {
+        return static_cast<std::uint32_t>(port.get_atom_id()) * 31u +
+               static_cast<std::uint32_t>(port.get_port().get_id()) * 7u + port.get_literal_index();
+    }
+    static bool equal(const CDB_ATOM_LOGICAL_PORT& a, const CDB_ATOM_LOGICAL_PORT& b) noexcept {
+        return a.get_atom_id() == b.get_atom_id() && a.get_port() == b.get_port() &&
+               a.get_literal_index() == b.get_literal_index();
+    }
+};
+
+class CDB_RE_ROUTING_INCREMENTAL_DB {
+public:
+    using marked_oterm_map_type = KTL_HASH_LITE<CDB_ATOM_LOGICAL_PORT, int, CDB_RE_LOGICAL_PORT_OPS>;
+    using hipi_edge_type = std::pair<std::uint32_t, std::uint32_t>;
+
+    // For one store, which it reads and never changes; a null store makes
+    // every operation the internal error "m_routing".
+    explicit CDB_RE_ROUTING_INCREMENTAL_DB(const CDB_RE_ROUTING* routing) noexcept : m_routing(routing) {}
+
+    // Snapshots the routing of a source port (once per port) before it changes.
+    void mark_oterm_with_changing_routing(const CDB_ATOM_OTERM* oterm);
+    // Records the edges (driving element, driven element) through a routing
+    // register that is to be unplaced; returns how many were added (0 when
+    // the register sits on no routing element or has no routing).
+    std::uint64_t mark_hipi_register_to_be_unplaced(const CDB_ATOM_NODE* node);
+    // Drops the last num_hipi recorded edges (the count a mark returned).
+    void unmark_hipi_registers_to_be_unplaced(std::uint64_t num_hipi);
+
+    // Compares the store with the snapshot; once until clear_diff or reset.
+    void perform_diff();
+    // The step of perform_diff for a node with the same id in the store and
+    // in the snapshot.
+    void diff_descendants(int id);
+    // Drops the results, keeps the snapshot and the marks.
+    void clear_diff();
+    // Empties everything but the store pointer.
+    void reset();
+
+    // The snapshot in the sparse-copy dump layout; `netlist` may be null.
+    // The second form writes a new file at path (a path that cannot be opened
+    // gets nothing).
+    void debug_dump_pre_diff(std::ostream& os, const CDB_ATOM_NETLIST* netlist) const;
+    void debug_dump_pre_diff(const std::string& path, const CDB_ATOM_NETLIST* netlist) const;
+
+    // ---------------------------------------------------------- results
+    bool is_diff_performed() const noexcept { return m_diff_performed; }
+    // Roots of new or changed routing, as ids of the store.
+    const std::vector<int>& get_added_subtree_roots() const;
+    // Roots of removed or changed routing, as ids of the snapshot.
+    const std::vector<int>& get_removed_subtree_roots() const;
+    // Payloads of routing elements whose edge from their driving element
+    // lies both in a removed and in an added subtree.
+    const KTL::DENSE_HASH_SET<std::uint32_t>& get_kept_edge_sinks() const;
+    // The routing of the marked ports as it was when marked.
+    const CDB_RE_SPARSE_ROUTING& get_pre_diff_routing() const;
+    // Read in either state.
+    const std::vector<hipi_edge_type>& get_unplaced_routing_hipi_edges() const noexcept {
+        return m_unplaced_routing_hipi_edges;
+    }
+    const marked_oterm_map_type& get_marked_oterms() const noexcept { return m_marked_oterms; }
+
+private:
+    struct UNROUTED_OTERM {
+        const CDB_ATOM_OTERM* oterm;
+        CDB_ATOM_LOGICAL_PORT port;
+    };
+
+    // The source node of a snapshot root's port in the store, registers
+    // hidden, or -1: the snapshot's record stands for the port, so the
+    // terminal (which may be gone) is not read.
+    int current_source(int snapshot_root) const;
+    void collect_kept_edge_sinks();
+    void check_results() const;
+
+    const CDB_RE_ROUTING* m_routing;
+    bool m_diff_performed = false;
+    CDB_RE_SPARSE_ROUTING m_pre_diff_routing;
+    marked_oterm_map_type m_marked_oterms;
+    std::vector<UNROUTED_OTERM> m_marked_oterms_without_routing;
+    KTL::DENSE_HASH_SET<std::uint32_t> m_kept_edge_sinks;
+    std::vector<int> m_added_subtree_roots;
+    std::vector<int> m_removed_subtree_roots;
+    std::vector<hipi_edge_type> m_unplaced_routing_hipi_edges;
+};
+// ---- end incremental routing differences

@@ -17,6 +17,7 @@
 #include "db/cdb_re/cdb_re_loc_sys.h"
 #include "db/cdb_re/cdb_re_netlist.h"
 #include "db/cdb_re/cdb_re_object_pdb.h"
+#include "db/cdb_re/cdb_re_presslack.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_sys.h"
 #include "kgl/kgl_forest.h"
