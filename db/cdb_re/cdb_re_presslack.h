@@ -34,6 +34,8 @@
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
 
+class CDB_RE_ROUTING;
+
 // One preserved slack. Records order by id alone (ascending), for sorting.
 class CDB_RE_PRESSLACK : public PDB_OBJECT {
 public:
@@ -85,4 +87,12 @@ public:
     // ("written == debug_dump.length()") or a failed close
     // ("fclose( file ) == 0") is an internal error.
     static void debug_dump(const std::string& file_name, const CDB_RE_PRESSLACK_CONTAINER& slacks);
+
+    // ---------------------------------------------------------- merge across partitions (cdb_re_presslack_merge.cpp)
+    // Spreads the partitions' slacks over the merged routing: every routing
+    // element from a recorded element back to its net's source gets the
+    // smallest setup and the smallest hold slack recorded at or below it.
+    // See db/cdb_re/cdb_re_presslack_merge.h.
+    static CDB_RE_PRESSLACK_CONTAINER merge_partition_slacks(
+        std::vector<const CDB_RE_PRESSLACK_CONTAINER*> partition_slacks, const CDB_RE_ROUTING* routing);
 };

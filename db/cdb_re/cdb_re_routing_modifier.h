@@ -35,8 +35,12 @@
 #include <string>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
+#include "kgl/kgl_forest.h"
 
 class CDB_RE_ROUTING;
+class CDB_RE_ROUTING_READ_ONLY;
+struct CDB_RE_STITCHED_NETWORK_NODE;
+class U2B2_PORT_MAP_INTERFACE;
 
 class CDB_RE_ROUTING_MODIFIER {
 public:
@@ -60,6 +64,18 @@ public:
     // The store's register operations, counted.
     void split_at_routing_register(const CDB_ATOM_NODE* hipi_atom, int id);
     void merge_at_routing_register(const CDB_ATOM_ITERM* hipi_iterm, const CDB_ATOM_OTERM* hipi_oterm);
+
+    // ---- rebuilding from networks and copies: cdb_re_routing_from_network.cpp
+    // Replaces the store's routing with the stitched network's, attached to
+    // `netlist` (flatten) and split at every routing register. Counted.
+    void create_from_stitched_network(const KGL::FOREST<int, CDB_RE_STITCHED_NETWORK_NODE>& network,
+                                      const CDB_ATOM_NETLIST* netlist, const U2B2_PORT_MAP_INTERFACE* port_map);
+    // Replaces the store's routing with the copy's (same node ids), attached
+    // to the netlist the store had. The moving form takes the copy's records
+    // and id list. Counted.
+    void restore_from_read_only(CDB_RE_ROUTING_READ_ONLY&& copy);
+    void restore_from_read_only(const CDB_RE_ROUTING_READ_ONLY& copy);
+    // ---- end rebuilding from networks and copies
 
     CDB_RE_ROUTING& get_routing() const { return *m_routing; }
     const std::string& get_name() const { return m_name; }

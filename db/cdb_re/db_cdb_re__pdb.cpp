@@ -18,6 +18,7 @@
 #include "db/cdb_re/cdb_re_netlist.h"
 #include "db/cdb_re/cdb_re_object_pdb.h"
 #include "db/cdb_re/cdb_re_presslack.h"
+#include "db/cdb_re/cdb_re_routing_model.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_sys.h"
 #include "kgl/kgl_forest.h"

@@ -1,0 +1,184 @@
+#include "db/cdb_re/cdb_re_routing_model.h"
+
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using FOREST_INT = KGL::FOREST<int, int>;
+
+class CdbRoutingModel : public PDB_ARCHIVE_TEST_FIXTURE {
+  protected:
+    CdbRoutingModel() : PDB_ARCHIVE_TEST_FIXTURE("cdb_routing_model_test") {}
+    KDB_FILE file(const std::string& name) const { return KDB_FILE((m_dir / name).string()); }
+    static KDB_PATH path() {
+        KDB_PATH p;
+        p.set_name("routing");
+        return p;
+    }
+    std::unique_ptr<CDB_ROUTING_MODEL> round_trip(CDB_ROUTING_MODEL& model) {
+        EXPECT_TRUE(m_handler.write_model_to_file(&model, file("top.cdb"), false));
+        EXPECT_TRUE(std::filesystem::exists(m_dir / "top.cdb"));
+        auto* read = m_handler.read_model_from_file(path(), file("top.cdb"));
+        EXPECT_NE(read, nullptr);
+        return std::unique_ptr<CDB_ROUTING_MODEL>(dynamic_cast<CDB_ROUTING_MODEL*>(read));
+    }
+    static std::unique_ptr<CDB_ROUTING_MODEL> as_routing(KDB_MODEL* model) {
+        return std::unique_ptr<CDB_ROUTING_MODEL>(dynamic_cast<CDB_ROUTING_MODEL*>(model));
+    }
+    CDB_ROUTING_MODEL_HANDLER m_handler;
+};
+
+void expect_same_forest(const FOREST_INT& a, const FOREST_INT& b) {
+    ASSERT_EQ(a.num_node_ids(), b.num_node_ids());
+    EXPECT_EQ(a.free_list_size(), b.free_list_size());
+    for (int id = 0; id < a.num_node_ids(); ++id) {
+        EXPECT_EQ(a.get_parent(id), b.get_parent(id)) << id;
+        EXPECT_EQ(a.get_next_sibling(id), b.get_next_sibling(id)) << id;
+        EXPECT_EQ(a.get_first_child(id), b.get_first_child(id)) << id;
+        EXPECT_EQ(a.get_node(id), b.get_node(id)) << id;
+    }
+}
+
+TEST_F(CdbRoutingModel, handler_names_its_type_and_extensions) {
+    EXPECT_EQ(m_handler.name_of_handled_type(), "routing");
+    EXPECT_EQ(m_handler.get_type_extension(), "cdb");
+    EXPECT_EQ(m_handler.get_bak_suffix(), "x");
+    EXPECT_FALSE(m_handler.adopt_existing_file());
+    EXPECT_TRUE(m_handler.has_bak_support());
+}
+
+TEST_F(CdbRoutingModel, new_model_is_empty_and_reads_back_empty) {
+    auto model = as_routing(m_handler.create_new_model(path()));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->get_type(), "routing");
+    EXPECT_EQ(model->get_path(), path());
+    EXPECT_EQ(model->m_routing, nullptr);
+    ASSERT_EQ(model->m_networks.size(), 3u);
+    for (auto* n : model->m_networks) {
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->num_node_ids(), 0);
+    }
+    EXPECT_EQ(model->m_tile_settings, nullptr);
+    EXPECT_EQ(model->m_tile_usage, nullptr);
+
+    auto copy = round_trip(*model);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->get_type(), "routing");
+    EXPECT_EQ(copy->m_routing, nullptr);
+    ASSERT_EQ(copy->m_networks.size(), 3u);
+    for (auto* n : copy->m_networks) {
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->num_node_ids(), 0);
+        EXPECT_EQ(n->free_list_size(), 0);
+    }
+    EXPECT_EQ(copy->m_tile_settings, nullptr);
+    EXPECT_EQ(copy->m_tile_usage, nullptr);
+    EXPECT_TRUE(copy->m_power_supply_voltages.empty());
+    EXPECT_TRUE(copy->m_dangling_wires.empty());
+    EXPECT_TRUE(copy->m_preserved_slacks.m_data.empty());
+}
+
+TEST_F(CdbRoutingModel, filled_model_reads_back_equal) {
+    auto model = as_routing(m_handler.create_new_model(path()));
+    model->m_routing = new CDB_RE_ROUTING();
+    const int net = model->m_routing->m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
+    model->m_routing->m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
+    model->m_routing->m_count = 4;
+    // blc with a freed node among live ones; crf one root; fcd empty.
+    FOREST_INT& blc = *model->m_networks[0];
+    const int r = blc.insert_root(11);
+    const int c1 = blc.append_child(r, 12);
+    blc.append_child(r, 13);
+    blc.erase(c1);
+    model->m_networks[1]->insert_root(21);
+    model->m_tile_settings = new std::vector<CDB_PWR_TILE_SETTING_ENUM>{CDB_PWR_TILE_SETTING_ENUM(0),
+                                                                        CDB_PWR_TILE_SETTING_ENUM(1)};
+    model->m_tile_usage = new KTL_BOOL_VECTOR();
+    model->m_tile_usage->resize(37, false);
+    model->m_tile_usage->set(0, true);
+    model->m_tile_usage->set(36, true);
+    model->m_power_supply_voltages = {{{1, 2, 3}, {}}, {}, {{-4}}};
+    model->m_dangling_wires = {5, -6, 70000};
+    model->m_preserved_slacks.add(CDB_RE_PRESSLACK(3, 0.5f, -0.25f));
+    model->m_preserved_slacks.add(CDB_RE_PRESSLACK(3, 1.0f, 2.0f));
+
+    auto copy = round_trip(*model);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->m_routing, nullptr);
+    EXPECT_EQ(copy->m_routing->get_count(), 4u);
+    ASSERT_EQ(copy->m_routing->get_forest().num_node_ids(), 2);
+    EXPECT_EQ(copy->m_routing->get_payload(0).m_id, 7);
+    EXPECT_EQ(copy->m_routing->get_payload(1).m_id, 9);
+    for (int i = 0; i < 3; ++i) expect_same_forest(*model->m_networks[i], *copy->m_networks[i]);
+    ASSERT_NE(copy->m_tile_settings, nullptr);
+    EXPECT_EQ(*copy->m_tile_settings, *model->m_tile_settings);
+    ASSERT_NE(copy->m_tile_usage, nullptr);
+    ASSERT_EQ(copy->m_tile_usage->size(), 37u);
+    for (unsigned i = 0; i < 37; ++i) EXPECT_EQ(copy->m_tile_usage->test(i), model->m_tile_usage->test(i)) << i;
+    EXPECT_EQ(copy->m_power_supply_voltages, model->m_power_supply_voltages);
+    EXPECT_EQ(copy->m_dangling_wires, model->m_dangling_wires);
+    ASSERT_EQ(copy->m_preserved_slacks.m_data.size(), 2u);
+    EXPECT_EQ(copy->m_preserved_slacks.m_data[1].m_setup_slack, 1.0f);
+    EXPECT_EQ(copy->m_preserved_slacks.m_data[0].m_hold_slack, -0.25f);
+    // The written model is unchanged by the write.
+    EXPECT_EQ(model->m_preserved_slacks.m_data.size(), 2u);
+}
+
+TEST_F(CdbRoutingModel, tile_settings_without_usage_store_a_null_usage) {
+    auto model = as_routing(m_handler.create_new_model(path()));
+    model->m_tile_settings = new std::vector<CDB_PWR_TILE_SETTING_ENUM>{CDB_PWR_TILE_SETTING_ENUM(1)};
+    auto copy = round_trip(*model);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->m_tile_settings, nullptr);
+    EXPECT_EQ(copy->m_tile_settings->size(), 1u);
+    EXPECT_EQ(copy->m_tile_usage, nullptr);
+}
+
+TEST_F(CdbRoutingModel, refused_writes_and_reads) {
+    auto model = as_routing(m_handler.create_new_model(path()));
+    EXPECT_FALSE(m_handler.write_model_to_file(nullptr, file("a.cdb"), false));
+    KDB_MODEL other(path(), "netlist");
+    EXPECT_FALSE(m_handler.write_model_to_file(&other, file("a.cdb"), false));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "a.cdb"));
+    // The exchange form is not written as an archive.
+    EXPECT_FALSE(m_handler.write_model_to_file(model.get(), file("a.cdbx"), true));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "a.cdb"));
+    EXPECT_EQ(m_handler.read_model_from_file(path(), file("missing.cdb")), nullptr);
+    // A bak-extension file goes to the exchange-form reader, never the archive reader.
+    ASSERT_TRUE(m_handler.write_model_to_file(model.get(), file("b.cdb"), false));
+    std::ofstream(m_dir / "b.cdbx") << "x";
+    EXPECT_EQ(m_handler.read_model_from_file(path(), file("b.cdbx")), nullptr);
+}
+
+TEST_F(CdbRoutingModel, persistence_errors_are_posted_on_write_and_pass_on_read) {
+    auto model = as_routing(m_handler.create_new_model(path()));
+    const bool echo = msg_set_stderr_echo(false);
+    msg_capture_clear();
+    // A directory in place of the archive file: the archive cannot be written.
+    std::filesystem::create_directories(m_dir / "c.cdb");
+    EXPECT_FALSE(m_handler.write_model_to_file(model.get(), file("c.cdb"), false));
+    EXPECT_FALSE(msg_capture_messages().empty());
+    msg_capture_clear();
+    msg_set_stderr_echo(echo);
+
+    std::ofstream(m_dir / "d.cdb") << "not an archive";
+    EXPECT_THROW(m_handler.read_model_from_file(path(), file("d.cdb")), VELMORA_EXCEPTION);
+}
+
+TEST_F(CdbRoutingModel, network_list_must_hold_three) {
+    FOREST_INT a, b;
+    MSG_EXPECT_INTERNAL_ERROR(m_handler.allocate_model_from_network_and_path({&a, &b}, path()), "CDB_RE",
+                              "m_networks.size() == NUM_NETWORK_TYPES");
+}
+
+}  // namespace
