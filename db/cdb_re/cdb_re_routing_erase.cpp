@@ -186,19 +186,7 @@ void CDB_RE_ROUTING::merge_at_routing_register(const CDB_ATOM_ITERM* hipi_iterm,
     for (const int input : inputs) erase(input);
 }
 
-void CDB_RE_ROUTING::split_at_routing_register(const CDB_ATOM_NODE* hipi, id_type id) {
-    CDB_RE_CHECK(hipi->get_location_index() != UNPLACED_LOCATION, "Hyper-register must be placed");
-    const int parent = m_forest.get_parent(id);
-    CDB_RE_CHECK(parent != KGL::INVALID_ID, "parent != KGL::INVALID_ID");
-    const CDB_ATOM_ITERM* const hipi_iterm = hipi->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
-    const CDB_ATOM_OTERM* const hipi_oterm = hipi->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
-    CDB_RE_CHECK(hipi_iterm != nullptr && hipi_oterm != nullptr, "hipi_iterm && hipi_oterm");
-
-    const int output = insert_source(hipi_oterm).first;
-    if (m_forest.get_parent(id) == output) return;  // already cut in here
-    m_forest.move_tree_under(output, id);
-    const int input = insert_sink(parent, hipi_iterm);
-
+void CDB_RE_ROUTING::pair_routing_register_nodes(const id_type output, const id_type input) {
     const auto highest = static_cast<std::uint32_t>(std::max(output, input));
     if (m_is_hipi_node.size() <= highest) m_is_hipi_node.resize(highest + 1, false);
     m_is_hipi_node.set(static_cast<std::uint32_t>(output));
@@ -213,9 +201,25 @@ void CDB_RE_ROUTING::split_at_routing_register(const CDB_ATOM_NODE* hipi, id_typ
     } else {
         output_info.m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
         input_info.m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
-        m_hipi_id_map.insert_impl(output, input);
-        m_hipi_id_map.insert_impl(input, output);
+        if (m_hipi_id_map.find(output) == m_hipi_id_map.end()) m_hipi_id_map.insert_impl(output, input);
+        if (m_hipi_id_map.find(input) == m_hipi_id_map.end()) m_hipi_id_map.insert_impl(input, output);
     }
+}
+
+void CDB_RE_ROUTING::split_at_routing_register(const CDB_ATOM_NODE* hipi, id_type id) {
+    CDB_RE_CHECK(hipi->get_location_index() != UNPLACED_LOCATION, "Hyper-register must be placed");
+    const int parent = m_forest.get_parent(id);
+    CDB_RE_CHECK(parent != KGL::INVALID_ID, "parent != KGL::INVALID_ID");
+    const CDB_ATOM_ITERM* const hipi_iterm = hipi->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
+    const CDB_ATOM_OTERM* const hipi_oterm = hipi->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+    CDB_RE_CHECK(hipi_iterm != nullptr && hipi_oterm != nullptr, "hipi_iterm && hipi_oterm");
+
+    const int output = insert_source(hipi_oterm).first;
+    if (m_forest.get_parent(id) == output) return;  // already cut in here
+    m_forest.move_tree_under(output, id);
+    const int input = insert_sink(parent, hipi_iterm);
+
+    pair_routing_register_nodes(output, input);
     const int first = m_forest.get_first_child(output);
     if (first != KGL::INVALID_ID && first == m_forest.get_last_child(output)) ++m_num_hipi_registers;
     ++m_num_hipi_sinks;

@@ -148,25 +148,8 @@ void restore_register_pairs(CDB_RE_ROUTING& routing) {
         const int r = routing.get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), split);
         const KTL_TINY_VECTOR<int>& inputs = routing.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), split);
         if (r == KGL::INVALID_ID || inputs.empty()) continue;
-        const int highest = std::max(r, *std::max_element(inputs.begin(), inputs.end()));
-        if (routing.m_is_hipi_node.size() <= static_cast<std::uint32_t>(highest))
-            routing.m_is_hipi_node.resize(static_cast<std::uint32_t>(highest) + 1, false);
-        routing.m_is_hipi_node.set(static_cast<std::uint32_t>(r));
-        auto& port_info = routing.m_atom_ports.port_info;
-        CDB_RE_ROUTING_PORT_INFO& output_info = port_info[static_cast<std::size_t>(routing.get_payload(r).m_id)];
         for (const int i : inputs) {
-            routing.m_is_hipi_node.set(static_cast<std::uint32_t>(i));
-            CDB_RE_ROUTING_PORT_INFO& input_info = port_info[static_cast<std::size_t>(routing.get_payload(i).m_id)];
-            const int distance = r - i;
-            if (distance >= -32767 && distance <= 32767) {
-                output_info.m_hipi_offset = static_cast<std::int16_t>(-distance);
-                input_info.m_hipi_offset = static_cast<std::int16_t>(distance);
-            } else {
-                output_info.m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
-                input_info.m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
-                if (routing.m_hipi_id_map.find(r) == routing.m_hipi_id_map.end()) routing.m_hipi_id_map.insert_impl(r, i);
-                if (routing.m_hipi_id_map.find(i) == routing.m_hipi_id_map.end()) routing.m_hipi_id_map.insert_impl(i, r);
-            }
+            routing.pair_routing_register_nodes(r, i);
             ++routing.m_num_hipi_sinks;
         }
         ++routing.m_num_hipi_registers;

@@ -422,6 +422,10 @@ public:
     void merge_at_routing_register(const CDB_ATOM_ITERM* hipi_iterm, const CDB_ATOM_OTERM* hipi_oterm);
     // Cuts the placed register `hipi` into the routing above node id.
     void split_at_routing_register(const CDB_ATOM_NODE* hipi, id_type id);
+    // Marks `output` and `input` as the two port nodes of one routing
+    // register and links them: by their 16-bit offsets when they lie close
+    // enough, else through m_hipi_id_map (a present entry is kept).
+    void pair_routing_register_nodes(id_type output, id_type input);
     // Splits every placed register of the attached netlist that sits on a
     // routing element of the store and is not split yet.
     void split_at_all_routing_registers();
