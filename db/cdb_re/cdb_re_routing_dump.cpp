@@ -79,6 +79,28 @@ void write_iname(std::ostream& os, const CDB_ATOM_NODE* atom) {
 }
 
 void end_line(std::ostream& os) { os << std::endl; }
+
+// The common start of an atom-port node's description: "Atom Id: ", its
+// port, and " (removed from atom netlist)" when its atom is gone. Answers
+// the terminal by which the atom is named next (`input` and `output` tell
+// its port's direction), or null when nothing more is written.
+const void* write_atom_port_record(std::ostream& os, const CDB_RE_ROUTING_ATOM_PORTS& atom_ports, std::size_t k,
+                                   const CDB_ATOM_NETLIST* netlist, bool& input, bool& output) {
+    const CDB_RE_ROUTING_PORT_INFO& record = atom_ports.port_info[k];
+    os << "Atom Id: " << record.m_atom_id;
+    input = is_in_namespace(record.m_port, KSYM_NAMESPACE_DB_INPUT_PORT_TYPE);
+    output = is_in_namespace(record.m_port, KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE);
+    if (input || output) {
+        os << (input ? " - iport " : " - oport ") << record.m_port.cname() << "[" << record.m_literal_index << "]";
+    }
+    if (netlist == nullptr) return nullptr;
+    if (netlist->get_atom_by_id(record.m_atom_id) == nullptr) {
+        os << " (removed from atom netlist)";
+        return nullptr;
+    }
+    if (!netlist->uses_namespace() || k >= atom_ports.ports.size()) return nullptr;
+    return atom_ports.ports[k];
+}
 }  // namespace
 
 // ---------------------------------------------------------------- node descriptions
@@ -112,24 +134,12 @@ void CDB_RE_ROUTING::write_node_description(std::ostream& os, id_type id, const 
         os << m_bak_port_info[k];
         return;
     }
-    const CDB_RE_ROUTING_PORT_INFO& record = m_atom_ports.port_info[k];
-    os << "Atom Id: " << record.m_atom_id;
-    const bool input = is_in_namespace(record.m_port, KSYM_NAMESPACE_DB_INPUT_PORT_TYPE);
-    const bool output = is_in_namespace(record.m_port, KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE);
-    if (input || output) {
-        os << (input ? " - iport " : " - oport ") << record.m_port.cname() << "[" << record.m_literal_index << "]";
-    }
-    if (m_atom_netlist == nullptr) return;
-    if (m_atom_netlist->get_atom_by_id(record.m_atom_id) == nullptr) {
-        os << " (removed from atom netlist)";
-        return;
-    }
-    if (!m_atom_netlist->uses_namespace() || k >= m_atom_ports.ports.size() || m_atom_ports.ports[k] == nullptr) {
-        return;
-    }
-    const CDB_ATOM_NODE* const atom = input ? static_cast<const CDB_ATOM_ITERM*>(m_atom_ports.ports[k])->get_my_node()
-                                            : static_cast<const CDB_ATOM_OTERM*>(m_atom_ports.ports[k])->get_my_node();
-    write_iname(os, atom);
+    bool input = false;
+    bool output = false;
+    const void* const term = write_atom_port_record(os, m_atom_ports, k, m_atom_netlist, input, output);
+    if (term == nullptr) return;
+    write_iname(os, input ? static_cast<const CDB_ATOM_ITERM*>(term)->get_my_node()
+                          : static_cast<const CDB_ATOM_OTERM*>(term)->get_my_node());
 }
 
 // ---------------------------------------------------------------- the dumps
@@ -265,24 +275,15 @@ void write_copy_node(std::ostream& os, int payload, const CDB_RE_ROUTING_ATOM_PO
         return;
     }
     const std::size_t k = static_cast<std::size_t>(payload);
-    const CDB_RE_ROUTING_PORT_INFO& record = atom_ports.port_info[k];
-    os << "Atom Id: " << record.m_atom_id;
-    const bool input = is_in_namespace(record.m_port, KSYM_NAMESPACE_DB_INPUT_PORT_TYPE);
-    const bool output = is_in_namespace(record.m_port, KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE);
-    if (input || output) {
-        os << (input ? " - iport " : " - oport ") << record.m_port.cname() << "[" << record.m_literal_index << "]";
-    }
-    if (netlist == nullptr) return;
-    if (netlist->get_atom_by_id(record.m_atom_id) == nullptr) {
-        os << " (removed from atom netlist)";
-        return;
-    }
-    if (!netlist->uses_namespace() || k >= atom_ports.ports.size() || atom_ports.ports[k] == nullptr) return;
+    bool input = false;
+    bool output = false;
+    const void* const term = write_atom_port_record(os, atom_ports, k, netlist, input, output);
+    if (term == nullptr) return;
     if (input) {
-        write_iname(os, static_cast<const CDB_ATOM_ITERM*>(atom_ports.ports[k])->get_my_node());
+        write_iname(os, static_cast<const CDB_ATOM_ITERM*>(term)->get_my_node());
     } else if (output) {
         // An output terminal may carry an instance name of its own.
-        const auto* const oterm = static_cast<const CDB_ATOM_OTERM*>(atom_ports.ports[k]);
+        const auto* const oterm = static_cast<const CDB_ATOM_OTERM*>(term);
         if (const HDB_INSTANCE_NAME* const name = oterm->get_instance_name()) {
             os << " - iname: " << name->get_short_hpath(HDB_HPATH_FORMAT_SHORT);
         } else {
