@@ -8,6 +8,7 @@
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "db/cdb_re/test/cdb_re_pdb_test_util.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,12 @@
 #include <vector>
 
 namespace {
+
+using cdb_re_pdb_test::find_all;
+using cdb_re_pdb_test::join;
+using cdb_re_pdb_test::kind;
+using cdb_re_pdb_test::pdb_error_of;
+using cdb_re_pdb_test::value;
 
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 constexpr const char* UNIT = "db/cdb_re/cdb_re_presslack";
@@ -73,39 +80,11 @@ void read_into(CDB_RE_PRESSLACK_CONTAINER& target, const std::vector<std::uint8_
     reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.as<SEG>(); }, p);
 }
 
-// The text of the persistence error `f` throws ("" when it throws none).
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    return {};
-}
 
-std::vector<std::uint8_t> kind(PDB_XFR_KIND k) { return {static_cast<std::uint8_t>(k)}; }
-std::vector<std::uint8_t> value(PDB_XFR_KIND k, std::uint32_t v) {
-    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(k)};
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    return out;
-}
 std::uint32_t bits_of(float f) {
     std::uint32_t v;
     std::memcpy(&v, &f, 4);
     return v;
-}
-std::vector<std::uint8_t> join(std::initializer_list<std::vector<std::uint8_t>> chunks) {
-    std::vector<std::uint8_t> out;
-    for (const auto& p : chunks) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-std::vector<std::size_t> find_all(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& pattern) {
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i + pattern.size() <= bytes.size(); ++i) {
-        if (std::equal(pattern.begin(), pattern.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i))) at.push_back(i);
-    }
-    return at;
 }
 
 class CdbRePresslack : public PDB_ARCHIVE_TEST_FIXTURE {
