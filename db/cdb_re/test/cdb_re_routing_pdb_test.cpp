@@ -79,8 +79,6 @@ std::vector<std::uint8_t> write_direct(T& source, bool kinds) {
 }
 
 
-// Byte patterns of transfers in a stream that records transfer kinds.
-
 // The nodes reached from the roots in pre-order (stops after more visits
 // than records, so a circle cannot hold the test up).
 int count_reachable(const FOREST& f) {
