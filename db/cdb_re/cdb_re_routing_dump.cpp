@@ -80,6 +80,26 @@ void write_iname(std::ostream& os, const CDB_ATOM_NODE* atom) {
 
 void end_line(std::ostream& os) { os << std::endl; }
 
+// The heading of each tree of a dump: "Root #<k>" over a line of '=' that
+// grows by one at roots 10, 100, 1000, ...
+class ROOT_HEADINGS {
+public:
+    void write(std::ostream& os, std::uint64_t k) {
+        if (k == m_next_longer) {
+            m_separator += '=';
+            m_next_longer *= 10;
+        }
+        os << "Root #" << k;
+        end_line(os);
+        os << m_separator;
+        end_line(os);
+    }
+
+private:
+    std::string m_separator = "=======";
+    std::uint64_t m_next_longer = 10;
+};
+
 // The common start of an atom-port node's description: "Atom Id: ", its
 // port, and " (removed from atom netlist)" when its atom is gone. Answers
 // the terminal by which the atom is named next (`input` and `output` tell
@@ -193,18 +213,10 @@ void CDB_RE_ROUTING::write_debug_dump(std::ostream& os) const {
     end_line(os);
     end_line(os);
 
-    std::string separator = "=======";
+    ROOT_HEADINGS headings;
     std::uint64_t k = 0;
-    std::uint64_t next_longer = 10;
     for (const int root : root_ids<VIEW>()) {
-        if (k == next_longer) {
-            separator += '=';
-            next_longer *= 10;
-        }
-        os << "Root #" << k;
-        end_line(os);
-        os << separator;
-        end_line(os);
+        headings.write(os, k);
         int previous = KGL::INVALID_ID;
         const auto end = end_pre_order_ids(root, view);
         for (auto it = begin_pre_order_ids(root, view); it != end; ++it) {
@@ -305,18 +317,10 @@ void write_copy_dump(std::ostream& os, const KGL::COMPRESSED_FOREST<int, CDB_RE_
     os << "Num Roots: " << forest.num_roots();
     end_line(os);
     end_line(os);
-    std::string separator = "=======";
+    ROOT_HEADINGS headings;
     std::uint64_t k = 0;
-    std::uint64_t next_longer = 10;
     for (KGL::CFID<int> root = forest.get_first_root(); root.is_valid(); root = forest.get_next_sibling(root), ++k) {
-        if (k == next_longer) {
-            separator += '=';
-            next_longer *= 10;
-        }
-        os << "Root #" << k;
-        end_line(os);
-        os << separator;
-        end_line(os);
+        headings.write(os, k);
         KGL::CFID<int> previous = KGL::CFID<int>::invalid();
         const auto end = forest.end_pre_order(root);
         for (auto it = forest.begin_pre_order(root); it != end; ++it) {
