@@ -1,5 +1,6 @@
 // The routing store's data model: payload kinds, atom-port records, register
 // pairing, the mapping queries, equality, clearing and the module settings.
+#include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 
 #include <new>
@@ -124,7 +125,8 @@ bool CDB_RE_ROUTING_INI::debug_mode() { return settings().m_debug_mode; }
 // ---------------------------------------------------------------- the store
 
 CDB_RE_ROUTING::CDB_RE_ROUTING() = default;
-CDB_RE_ROUTING::~CDB_RE_ROUTING() = default;
+// The Tcl package must never reach a destroyed store.
+CDB_RE_ROUTING::~CDB_RE_ROUTING() { cdb_re_forget_routing_for_tcl_modifications(this); }
 
 CDB_RE_ROUTING::id_type CDB_RE_ROUTING::get_corresponding_hipi_id(id_type id) const {
     const int payload = m_forest.get_node(id).m_id;
