@@ -25,6 +25,9 @@
 // - A new node goes in front of its chain; growing takes the old chains in
 //   bucket order, each from head to end, and puts every node in front of its
 //   new chain.
+// - The collision count says how many insertions found their chain already
+//   occupied since the bucket array was last reallocated (0 for a new map;
+//   growing resets it).
 //
 // Policies (OPS) have two static functions, as for the other hash containers:
 //     static std::uint32_t hash(K const&);  static bool equal(K const&, K const&);
@@ -93,7 +96,11 @@ public:
         NODE* m_node;
     };
 
-    KTL_HASH() : m_bucket_count(INITIAL_BUCKET_COUNT), m_size(0), m_buckets(new NODE*[INITIAL_BUCKET_COUNT]()) {}
+    KTL_HASH()
+        : m_bucket_count(INITIAL_BUCKET_COUNT),
+          m_size(0),
+          m_collision_count(0),
+          m_buckets(new NODE*[INITIAL_BUCKET_COUNT]()) {}
     ~KTL_HASH() {
         free_nodes();
         delete[] m_buckets;
@@ -104,6 +111,8 @@ public:
     std::uint32_t bucket_count() const noexcept { return m_bucket_count; }
     std::uint32_t size() const noexcept { return m_size; }
     bool empty() const noexcept { return m_size == 0; }
+    // Insertions into an occupied chain since the last reallocation.
+    std::uint32_t collision_count() const noexcept { return m_collision_count; }
 
     // The value stored under `key`, inserting the key with a zero value when absent.
     V& operator[](K const& key) {
@@ -113,7 +122,10 @@ public:
             if (OPS::equal(n->m_key, key)) return n->m_value;
         }
         NODE* const node = new NODE{key, V{}, head, nullptr};
-        if (head != nullptr) head->m_prev = node;
+        if (head != nullptr) {
+            head->m_prev = node;
+            ++m_collision_count;
+        }
         m_buckets[bucket] = node;
         ++m_size;
         resize(m_size);
@@ -158,6 +170,7 @@ public:
         delete[] m_buckets;
         m_buckets = buckets;
         m_bucket_count = count;
+        m_collision_count = 0;
     }
 
     // Frees every node; the bucket count stays.
@@ -184,5 +197,6 @@ private:
 
     std::uint32_t m_bucket_count;
     std::uint32_t m_size;
+    std::uint32_t m_collision_count;
     NODE** m_buckets;
 };

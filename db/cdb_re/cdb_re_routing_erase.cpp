@@ -51,8 +51,8 @@ void remove_from_list(KTL_TINY_VECTOR<int>& list, int id) {
 // terminal, the nearest hyper-register location above it, unless that is
 // the register's own location. Empty unless the register's own location
 // (or, unplaced, no location at all) lies above at least one of them.
-static KTL_SMALL_VECTOR<int> get_other_6lut_leim_hipi_re_ids(const CDB_ATOM_NODE* atom, const CDB_RE_ROUTING& routing,
-                                                             const DYGR_DIE_INFO* die_info) {
+KTL_SMALL_VECTOR<int> get_other_6lut_leim_hipi_re_ids(const CDB_ATOM_NODE* atom, const CDB_RE_ROUTING& routing,
+                                                      const DYGR_DIE_INFO* die_info) {
     KTL_SMALL_VECTOR<int> result;
     const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
     if (oterm == nullptr) return result;

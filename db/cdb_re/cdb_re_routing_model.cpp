@@ -2,6 +2,7 @@
 #include "db/cdb_re/cdb_re_routing_model.h"
 
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "db/cdb_atom/msg_vdebug_impl.h"
@@ -198,10 +199,11 @@ bool CDB_ROUTING_MODEL_HANDLER::write_model_to_file(KDB_MODEL* kdb_model, const 
     }
 
     if (bak) {
-        // The routing-constraints writer is not part of this library's build:
-        // the exchange form cannot be written, which is a failed write.
-        msg_vdebug_impl(MSG_D_LEVEL_2, WRITE_ERROR_LINE);
-        return false;
+        // The model's own file (made by the touch above) marks the bak form:
+        // its extension sends the read to the routing-constraints reader.
+        const bool written = write_routing_to_rcf(target, model);
+        if (!written) msg_vdebug_impl(MSG_D_LEVEL_2, WRITE_ERROR_LINE);
+        return written;
     }
 
     PDB_ARCHIVE archive;
@@ -229,21 +231,18 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     const std::string target = target_path_of(file);
     msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_ROUTING_MODEL_HANDLER: reading from %s", target.c_str());
 
-    if (file.get_extension() == get_type_extension() + get_bak_suffix()) {
-        // The routing-constraints reader is not part of this library's build:
-        // an exchange-form file is a failed read.
-        return nullptr;
-    }
-
+    bool success = true;
     PACKAGE* raw = nullptr;
-    {
+    if (file.get_extension() == get_type_extension() + get_bak_suffix()) {
+        raw = read_routing_from_rcf(target, success);
+    } else {
         PDB_ARCHIVE archive;
         archive.open(target.c_str());
         pdb_read_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<SEG, PACKAGE>, raw, nullptr, __FILE__, __LINE__,
                      "CDB_RE");
         archive.close();
     }
-    if (raw == nullptr) return nullptr;
+    if (!success || raw == nullptr) return nullptr;
     std::unique_ptr<PACKAGE> package(raw);
     // The pointees are released unless they move into the model.
     std::unique_ptr<CDB_RE_ROUTING> routing(package->m_routing);
@@ -266,7 +265,13 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_ROUTING_MODEL_HANDLER read %u power supply voltage settings",
                     static_cast<unsigned>(package->m_power_supply_voltages.size()));
 
-    if (!blc || !crf || !fcd) CDB_RE_FAIL("network_ptr");
+    if (!blc || !crf || !fcd) {
+        // A package without its three networks is a damaged archive, not a
+        // fault of this program: post it and read no model (what was read
+        // is freed with the holders above, the use-FDI set included).
+        msg_post<VELMORA_ERRC>(velmora_make_error(pdb_corrupt_archive_errc(), target, "network_ptr"), false, nullptr);
+        return nullptr;
+    }
     std::unique_ptr<CDB_ROUTING_MODEL> model(
         allocate_model_from_network_and_path({blc.release(), crf.release(), fcd.release()}, path));
     model->m_tile_settings = tile_settings.release();

@@ -19,10 +19,16 @@
 //
 // Persistence-service errors while writing are posted as messages and give
 // false (true when only the closing of a complete archive failed); while
-// reading they pass on to the caller.
+// reading they pass on to the caller, except an archive whose package lacks
+// a network, which is posted as a corrupt archive and reads as no model.
+//
+// With the bak flag the model is written as routing-constraints files and a
+// dangling-wires file instead (see the bak-form section below), and a file
+// with the bak extension ("cdb" then "x") is read from them.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +42,7 @@
 #include "platform/pdb/kdb_model.h"
 #include "platform/pdb/kdb_model_handler.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/rcio/rcf_drl_rcf_wrapper.h"
 
 class CDB_ROUTING_MODEL : public KDB_MODEL {
 public:
@@ -99,6 +106,35 @@ public:
     // A model owning the given networks (exactly NUM_NETWORK_TYPES of them).
     CDB_ROUTING_MODEL* allocate_model_from_network_and_path(const std::vector<KGL::FOREST<int, int>*>& networks,
                                                             const KDB_PATH& path);
+
+    // ---- bak form: routing-constraints files: cdb_re_routing_rcf.cpp (T3)
+    // The bak form of a model at a target path (the model file's full path
+    // without its extension) is "<target>.blc", "<target>.crf", "<target>.fcd"
+    // (routing-constraints files of graph types 1, 2 and 3, read and written by
+    // the library routing_constraints_io, loaded by name) and
+    // "<target>.dangling_wires" (one wire per line: its routing multiplexer's
+    // RTL path, or a decimal router index).
+    //
+    // Component-network graph type to file extension, walked in ascending type.
+    static const std::map<int, std::string> s_graph_file_type_map;
+    // A wrapper owned by the caller: it is freed through the library's
+    // delete function. A library or factory that is missing, or a null
+    // wrapper, is an internal error.
+    using RCF_WRAPPER_PTR = std::unique_ptr<RCF_DRL_RCF_WRAPPER, RCF_DRL_RCF_WRAPPER_DELETE_FN>;
+    RCF_WRAPPER_PTR get_rcf_wrapper();
+    // Writes the three network files, then (when all were written) the
+    // dangling wires; true when every file was written. The model's netlist
+    // must be set ("netlist").
+    bool write_routing_to_rcf(const std::string& target_path, CDB_ROUTING_MODEL* model);
+    // A new package whose pointees (a bak routing store, the three networks,
+    // tile settings and usage) the caller owns; null, with `success` false,
+    // when a network file is missing or unreadable or a dangling-wires line
+    // does not parse.
+    CDB_ROUTING_MODEL_TRANSFER_PACKAGE* read_routing_from_rcf(const std::string& target_path, bool& success);
+    // Gives the package new tile settings and usage from the wrapper's loaded
+    // file; an empty list or bit vector leaves its member null.
+    void set_tile_setting_and_usage(CDB_ROUTING_MODEL_TRANSFER_PACKAGE* package, RCF_DRL_RCF_WRAPPER& wrapper);
+    // ---- end bak form
 
 private:
     std::string m_type_name;

@@ -68,6 +68,9 @@ public:
     // ---- rebuilding from networks and copies: cdb_re_routing_from_network.cpp
     // Replaces the store's routing with the stitched network's, attached to
     // `netlist` (flatten) and split at every routing register. Counted.
+    // With a port map (needs the current device), logic-cell inputs next to
+    // hyper-register elements get their mirror-pin sinks (each counted) and
+    // global register and memory inputs move under their top-level port.
     void create_from_stitched_network(const KGL::FOREST<int, CDB_RE_STITCHED_NETWORK_NODE>& network,
                                       const CDB_ATOM_NETLIST* netlist, const U2B2_PORT_MAP_INTERFACE* port_map);
     // Replaces the store's routing with the copy's (same node ids), attached
@@ -81,6 +84,14 @@ public:
     const std::string& get_name() const { return m_name; }
     bool routing_elements_changed() const { return m_routing_elements_changed; }
     bool is_modified() const { return m_modified; }
+
+    // ---- edits made on the store directly: cdb_re_routing_tcl_edit.cpp (T2)
+    // Counts one change that the caller made with the store's own operations
+    // (the Tcl edit commands insert and remove routing elements that way):
+    // sets m_routing_elements_changed when a routing element came or went,
+    // else m_modified, and adds 1 to the store's m_count.
+    void count_change_made(bool routing_elements_changed);
+    // ---- end edits made on the store directly
 
 private:
     void count_change(bool routing_elements_changed);

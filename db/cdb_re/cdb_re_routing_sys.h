@@ -57,6 +57,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,8 @@ public:
     const CDB_RE_ROUTING_PORT_INFO& get_port_info() const {
         return m_atom_ports->port_info[static_cast<std::size_t>(m_payload.m_id)];
     }
+    // The store's records and terminals this handle reads.
+    const CDB_RE_ROUTING_ATOM_PORTS* get_atom_ports() const noexcept { return m_atom_ports; }
 
 private:
     CDB_RE_ROUTING_PAYLOAD m_payload;
@@ -482,6 +485,26 @@ public:
     KGL::FOREST<int, CDB_RE_STITCHED_NETWORK_NODE>* get_legacy_stitched_network() const;
     // ---- end component networks and network views
 
+    // ---- partition merge: cdb_re_routing_partition_merge.cpp (T5)
+    // Merges the routing of one partition store (`other`, attached to this
+    // store's netlist or to one below it through blackboxes) into this store
+    // (the chip store, attached). What the chip lacks is added; a routing
+    // element present in both must have the same driver in both. Sources and
+    // sinks on boundary ports and blackboxes are followed to the terminals
+    // that really drive or load them. m_merge_partition_gid_map (gid to chip
+    // node) carries the elements from one merge to the next; merging the top
+    // partition rebuilds it from the chip's own routing. When `translate` is
+    // set, a partition element is looked up by translate(gid) instead of its
+    // gid. A merge into the top netlist's store cuts in the partition's
+    // routing registers placed on merged elements.
+    // Returns true and records this store for the routing Tcl package. A
+    // conflict posts ECDB_RE_BAD_RE_INPUT (element and both drivers, when the
+    // device can name them) or ECDB_RE_BAD_RE_INPUT_NO_LOC, clears that
+    // record and returns false; what was merged before it stays. m_count
+    // becomes the larger of the two counters.
+    bool merge_partition(const CDB_RE_ROUTING& other, std::function<unsigned int(unsigned int)> translate);
+    // ---- end partition merge
+
     // ---- text dumps: cdb_re_routing_dump.cpp (R3)
     // The store as text, in the fixed ".rt" layout: the counts, each tree in
     // pre-order, the terminal mappings (attached store, setting
@@ -515,6 +538,32 @@ public:
     // Stored form, a group of "m_forest", "m_atom_ports" (port_info) and "m_count".
     void operator<<(CDB_RE_ROUTING_SEGMENT& segment);
     // ---- end persistence
+
+    // ---- partition extraction: cdb_re_routing_partition_extract.cpp (T4)
+    // The node count of the skip view: live nodes less the split routing
+    // registers' output and input nodes.
+    std::uint32_t size() const noexcept {
+        return static_cast<std::uint32_t>(m_forest.num_nodes()) - m_num_hipi_registers - m_num_hipi_sinks;
+    }
+    // Fills the empty store `result` ("result.size() == 0") with the routing
+    // that partition `netlist` sees of this (the design's) store: the nets of
+    // its own atoms, of its boundary ports and of its child blackboxes, each
+    // starting and ending at terminals of `netlist`. `result` gets this
+    // store's m_count. The sets may be null: `owned_cross_partition_wires`
+    // holds gids (payloads) of wires on paths into child blackboxes that the
+    // partition keeps; `excluded_stub_gids` router indices of dangling ends
+    // not to copy; `forced_path_gids` router indices of inner elements whose
+    // path from the net's source is copied even without a partition sink
+    // below. Outside unit-test mode the current device must have a routing
+    // graph and placement information. Debug lines ("DX: ...") follow the
+    // setting `cdb_re_routing_debug_extract_partition`; in debug mode the
+    // result and this store are dumped to "extract_partition.<k>.child.rt"
+    // and "extract_partition.<k>.parent.rt".
+    void extract_partition(CDB_ATOM_NETLIST* netlist, CDB_RE_ROUTING& result,
+                           const KTL_HASH_SET_LITE<unsigned int>* owned_cross_partition_wires,
+                           const KTL_HASH_SET_LITE<int>* excluded_stub_gids,
+                           const KTL_HASH_SET_LITE<int>* forced_path_gids) const;
+    // ---- end partition extraction
 
     // ---------------------------------------------------------- state
     // Public for the store's own units, its compact copies and tests; other
@@ -664,3 +713,10 @@ private:
     KTL_HASH_SET_LITE<int> m_copied_leaf_ids;
 };
 // ---- end partition extraction path copying
+
+// ---- partition merge (T5): shared by the routing-register and merge units
+// The other nodes at which a routing register placed on the routing of its
+// own output is cut in (see cdb_re_routing_erase.cpp); library-internal.
+__attribute__((visibility("hidden"))) KTL_SMALL_VECTOR<int> get_other_6lut_leim_hipi_re_ids(
+    const CDB_ATOM_NODE* atom, const CDB_RE_ROUTING& routing, const DYGR_DIE_INFO* die_info);
+// ---- end partition merge

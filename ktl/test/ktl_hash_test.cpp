@@ -124,6 +124,25 @@ TEST(KtlHash, NewNodesGoInFrontAndGrowthRelinksInBucketOrder) {
     expect_consistent_chains<UINT_MAP, KTL_OPS<unsigned, void>>(grown);
 }
 
+// An insertion into an occupied chain counts a collision; finding a key does
+// not, and reallocating the buckets starts the count again.
+TEST(KtlHash, CollisionsCountUntilTheBucketsGrow) {
+    UINT_MAP map;
+    EXPECT_EQ(map.collision_count(), 0u);
+    map[0] = 1;
+    map[1] = 1;  // another bucket
+    EXPECT_EQ(map.collision_count(), 0u);
+    map[61] = 2;
+    map[122] = 3;
+    (void)map[61];
+    EXPECT_EQ(map.collision_count(), 2u);
+    map.resize(48);  // 60 <= 61 buckets: nothing moves, the count stays
+    EXPECT_EQ(map.collision_count(), 2u);
+    map.resize(52);
+    EXPECT_EQ(map.bucket_count(), 97u);
+    EXPECT_EQ(map.collision_count(), 0u);
+}
+
 TEST(KtlHash, ValueReferencesSurviveGrowth) {
     UINT_MAP map;
     unsigned& first = map[7];

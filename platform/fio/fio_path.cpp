@@ -132,9 +132,21 @@ FIO_PATH& FIO_PATH::change_directory(const std::string& directory) {
 
 FIO_PATH& FIO_PATH::extension(FIO_EXTENSION_TYPE type) { return extension(fio_get_extension(type), ""); }
 
+FIO_PATH& FIO_PATH::add_extension(const std::string& new_extension, FIO_EXTENSION_TYPE) {
+  const std::string ext = !new_extension.empty() && new_extension.front() == '.' ? new_extension.substr(1) : new_extension;
+  const std::string name = filename();
+  if (ext.empty() || name.empty() || name == "." || name == "..") return *this;
+  m_text += '.';
+  m_text += ext;
+  return *this;
+}
+
 const char* fio_get_extension(FIO_EXTENSION_TYPE type) {
   switch (type) {
     case FIO_EXTENSION_TYPE_TCL: return "tcl";
+    // The caller names the extensions of these kinds.
+    case FIO_EXTENSION_TYPE_TEXT:
+    case FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS: return "";
   }
   return "";
 }

@@ -62,7 +62,9 @@
 
 // File types with a fixed extension (the suite's numbers).
 enum FIO_EXTENSION_TYPE : int {
-  FIO_EXTENSION_TYPE_TCL = 55,  // "tcl": a Tcl script
+  FIO_EXTENSION_TYPE_TEXT = 5,                   // a text file whose extension the caller names
+  FIO_EXTENSION_TYPE_TCL = 55,                   // "tcl": a Tcl script
+  FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS = 157,  // a routing-constraints file; the caller names the extension
 };
 // The extension of a file type, without its dot ("tcl"); "" for an unknown type.
 const char* fio_get_extension(FIO_EXTENSION_TYPE type);
@@ -111,6 +113,11 @@ class FIO_PATH {
   FIO_PATH& change_directory(const std::string& directory);
   // Replaces the extension with the one of a file type (fio_get_extension).
   FIO_PATH& extension(FIO_EXTENSION_TYPE type);
+  // Appends `new_extension` (a leading dot is ignored) as a further
+  // extension of a file of kind `type`, keeping the one the name has:
+  // "/db/top.routing" with "crf" is "/db/top.routing.crf". A path without a
+  // file name, or an empty extension, is left unchanged.
+  FIO_PATH& add_extension(const std::string& new_extension, FIO_EXTENSION_TYPE type);
 
   friend bool operator==(const FIO_PATH& a, const FIO_PATH& b);
   friend std::strong_ordering operator<=>(const FIO_PATH& a, const FIO_PATH& b);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -31,11 +32,13 @@ public:
         std::error_code ec;
         return !m_full_path.empty() && std::filesystem::is_regular_file(m_full_path, ec);
     }
-    // Creates the file's directory when it is missing (never the file itself).
+    // Creates the file's directory and the file itself when they are missing;
+    // an existing file keeps its content.
     void touch() const {
         const std::filesystem::path parent = std::filesystem::path(m_full_path).parent_path();
         std::error_code ec;
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        if (!m_full_path.empty() && !exists()) std::ofstream(m_full_path, std::ios::app);
     }
 
 private:

@@ -14,6 +14,8 @@
 //   1 routing element   the route passes one of the step's choices;
 //   2 branch point      the element where a branch leaves the route (one choice);
 //   3 destination       the route's end at an atom input port; no choices.
+// Steps form the route's tree: each step but a net's first names the step it
+// continues from (get_parent_step), an earlier step of the same net.
 // A choice names one routing element of the device: its kind and its four
 // location parameters (position 0 x, 1 y, 2 z, 3 index), the numbers of the
 // element's name "H_WIRE:X1Y2Z0I7". The kind is asked by position along the
@@ -118,6 +120,20 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_STEP {
 
     RCF_INTERFACE_STEP_TYPE m_type;
     std::vector<std::unique_ptr<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>> m_choices;
+
+ public:
+    // Where a route branches: the position in its net of the step this one
+    // continues from; -1 for the net's first step, where the route starts.
+    int get_parent_step() const { return m_parent_step; }
+    void set_parent_step(int parent) { m_parent_step = parent; }
+    // The atom port a destination step names (the net's source when the
+    // step is the net's first); "" for other steps.
+    const std::string& get_port_name() const { return m_port_name; }
+    void set_port_name(std::string name) { m_port_name = std::move(name); }
+
+ private:
+    int m_parent_step = -1;
+    std::string m_port_name;
 };
 
 class RCF_INTERFACE_ROUTE_CONSTRAINT_NET {
@@ -174,4 +190,8 @@ class RCF_INTERFACE_WRAPPER {
     }
 
     std::vector<std::unique_ptr<RCF_INTERFACE_ROUTE_CONSTRAINT_NET>> m_nets;
+
+ public:
+    // Drops every net.
+    void clear_nets() { m_nets.clear(); }
 };

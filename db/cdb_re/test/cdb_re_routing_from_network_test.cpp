@@ -1,13 +1,23 @@
 // Rebuilding a routing store from a stitched network and from a read-only copy.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "db/cdb_re/cdb_re_network_sys.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_modifier.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
+#include "platform/cfg/cfg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/u2b2/u2b2_port_map.h"
 
 namespace cdb_re_routing_test {
 namespace {
@@ -157,6 +167,224 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, RestoreKeepsIdsAndRegisterPairs) {
             EXPECT_EQ(std::vector<int>(got.begin(), got.end()), std::vector<int>(want.begin(), want.end()));
         }
     }
+}
+
+// ---------------------------------------------------------------- port-map fix-ups
+
+// A port map that knows the top-level device ports of a few input terminals.
+class FAKE_PORT_MAP : public U2B2_PORT_MAP_INTERFACE {
+public:
+    void map(const CDB_ATOM_ITERM* iterm, std::uint64_t port) { m_ports[iterm].push_back(port); }
+    KTL_SMALL_VECTOR<std::uint64_t> get_port_ids(const CDB_ATOM_ITERM* iterm, bool top_level) const override {
+        KTL_SMALL_VECTOR<std::uint64_t> ports;
+        const auto it = m_ports.find(iterm);
+        if (top_level && it != m_ports.end())
+            for (std::uint64_t port : it->second) ports.push_back(port);
+        return ports;
+    }
+    KTL_SMALL_VECTOR<std::uint64_t> get_port_ids(const CDB_ATOM_OTERM*, bool) const override { return {}; }
+    U2B2_OPORT_IDENTITY get_oport_identity(const CDB_ATOM_NODE*, const CDB_ATOM_OTERM*) const override {
+        return {DB_OPORT_REGOUT, 0};
+    }
+
+private:
+    std::map<const CDB_ATOM_ITERM*, std::vector<std::uint64_t>> m_ports;
+};
+
+// A test atom that answers the kind questions the fix-ups ask.
+class KIND_ATOM : public cdb_atom_test::TEST_ATOM {
+public:
+    KIND_ATOM(CDB_ATOM_TYPE type, bool lcell_comb, bool lutram, int mode)
+        : TEST_ATOM(type), m_lcell_comb(lcell_comb), m_lutram(lutram), m_mode(static_cast<DEV_PHYS_IMPL_ENUM>(mode)) {}
+    bool is_lcell_comb() const override { return m_lcell_comb; }
+    bool is_lutram() const override { return m_lutram; }
+    bool is_modal() const override { return true; }
+    DEV_PHYS_IMPL_ENUM get_mode() const override { return m_mode; }
+
+private:
+    bool m_lcell_comb;
+    bool m_lutram;
+    DEV_PHYS_IMPL_ENUM m_mode;
+};
+
+class CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST : public CDB_RE_ROUTING_FIXTURE {
+protected:
+    void SetUp() override {
+        CDB_RE_ROUTING_FIXTURE::SetUp();
+        routing.m_atom_netlist = nullptr;
+        ri = device.get_die().get_route_info();
+    }
+    CDB_ATOM_NODE* add(CDB_ATOM_NODE* atom) {
+        netlist.add_node(atom);
+        return atom;
+    }
+    // A register of `mode` with q and d.
+    CDB_ATOM_NODE* add_mode_ff(int mode) {
+        auto* ff = new KIND_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM, false, false, mode);
+        ff->set_output_term_by_type(ff->create_output_term(DB_OPORT_REGOUT), DB_OPORT_REGOUT, 0);
+        cdb_atom_test::add_input(ff, DB_IPORT_DATAIN);
+        return add(ff);
+    }
+    DEV_GLOBAL_ID pin(int index) const { return ri->get_gid(DEV_ELEMENT_LCELL, 1, 1, 0, index); }
+    DEV_GLOBAL_ID wire(DEV_ELEMENT_ENUM kind, int index) const { return ri->get_gid(kind, 1, 1, 0, index); }
+    DEV_GLOBAL_ID mux(int index) const { return ri->get_gid(DEV_ELEMENT_FF, 1, 1, 0, index); }
+    // The skip-view parents' gids of a terminal's sink nodes.
+    std::vector<DEV_GLOBAL_ID> sink_parents(const CDB_ATOM_ITERM* iterm) const {
+        std::vector<DEV_GLOBAL_ID> parents;
+        const CDB_RE_ROUTING_HIPI_SKIP skip;
+        for (int sink : routing.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), skip))
+            parents.push_back(routing.get_payload(routing.get_parent(sink, skip)).get_gid());
+        return parents;
+    }
+
+    const DYGR_ROUTE_INFO* ri = nullptr;
+    FAKE_PORT_MAP port_map;
+};
+
+// A logic-cell input whose pin (slot 2) is a hyper-register element gets a
+// second sink at the mirror pin (slot 5) ending a single-child branch of the
+// pin's parent; when its driver is the routing register on that pin, the
+// register's clock gets a second sink at the branch's first clock mux.
+TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, LogicCellInputsGetTheMirrorPin) {
+    enum BRANCH { MIRROR_LEAF, THROUGH_OUTPUT_PIN, BRANCHING, WRONG_SLOT };
+    const struct {
+        BRANCH branch;
+        std::vector<DEV_GLOBAL_ID> data_parents;
+        std::vector<DEV_GLOBAL_ID> clock_parents;
+    } cases[] = {
+        {MIRROR_LEAF, {pin(2), pin(5)}, {mux(1), mux(0)}},
+        // An output pin has no clock muxes: the clock is left alone.
+        {THROUGH_OUTPUT_PIN, {pin(2), pin(5)}, {mux(1)}},
+        {BRANCHING, {pin(2)}, {mux(1)}},
+        {WRONG_SLOT, {pin(2)}, {mux(1)}},
+    };
+    CDB_ATOM_NODE* cell = add(new KIND_ATOM(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, true, false, 0));
+    CDB_ATOM_ITERM* data = cdb_atom_test::add_input(cell, DB_DATA_A);
+    CDB_ATOM_NODE* reg = add_ff();  // the routing register on pin 2
+    reg->set_location(reg->get_location_element(), pin(2));
+    CDB_ATOM_ITERM* clock = cdb_atom_test::add_input(reg, DB_IPORT_CLK);
+    CDB_ATOM_NODE* clock_src = add_ff();
+    q(src)->insert_fanout(d(reg));
+    q(reg)->insert_fanout(data);
+    q(clock_src)->insert_fanout(clock);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.branch));
+        // src.q -> H wire -> {pin 2 -> data, <branch>}; clock_src.q -> V wire -> {mux 1 -> clock, mux 0}.
+        NETWORK network;
+        const int fork = network.append_child(network.insert_root(NODE(q(src))), NODE(wire(DEV_ELEMENT_H_WIRE, 0)));
+        network.append_child(network.append_child(fork, NODE(pin(2))), NODE(data));
+        if (c.branch == MIRROR_LEAF) network.append_child(fork, NODE(pin(5)));
+        if (c.branch == WRONG_SLOT) network.append_child(fork, NODE(pin(4)));
+        if (c.branch == THROUGH_OUTPUT_PIN) network.append_child(network.append_child(fork, NODE(pin(20))), NODE(pin(5)));
+        if (c.branch == BRANCHING) {
+            const int w = network.append_child(fork, NODE(wire(DEV_ELEMENT_H_WIRE, 1)));
+            network.append_child(w, NODE(pin(5)));
+            network.append_child(w, NODE(pin(6)));
+        }
+        const int clock_fork =
+            network.append_child(network.insert_root(NODE(q(clock_src))), NODE(wire(DEV_ELEMENT_V_WIRE, 0)));
+        network.append_child(network.append_child(clock_fork, NODE(mux(1))), NODE(clock));
+        network.append_child(clock_fork, NODE(mux(0)));
+
+        routing.clear();
+        routing.m_count = 0;
+        bool modified = false;
+        {
+            CDB_RE_ROUTING_MODIFIER modifier(routing, "fix_up");
+            modifier.create_from_stitched_network(network, &netlist, &port_map);
+            modified = modifier.is_modified();
+        }
+        EXPECT_EQ(sink_parents(data), c.data_parents);
+        EXPECT_EQ(sink_parents(clock), c.clock_parents);
+        const unsigned added = static_cast<unsigned>(c.data_parents.size() + c.clock_parents.size() - 2);
+        EXPECT_EQ(routing.get_count(), 1u + added);
+        EXPECT_EQ(modified, added != 0);
+        EXPECT_EQ(routing.m_num_hipi_registers, 1u);  // split at the register afterwards
+    }
+}
+
+// A global input of a register of mode 392 or 401 or of a memory logic cell
+// moves under the routing element of its top-level device port.
+TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, GlobalInputsMoveUnderTheirTopLevelPort) {
+    const DEV_GLOBAL_ID port_wire = wire(DEV_ELEMENT_H_WIRE, 0);
+    const DEV_GLOBAL_ID w1 = wire(DEV_ELEMENT_H_WIRE, 1);
+    const DEV_GLOBAL_ID w2 = wire(DEV_ELEMENT_V_WIRE, 0);
+    enum KIND { FF_392, FF_401, FF_OTHER_MODE, LUTRAM, UNPLACED, NOT_GLOBAL, UNMAPPED };
+    const struct {
+        KIND kind;
+        bool moved;
+    } cases[] = {{FF_392, true},  {FF_401, true},     {FF_OTHER_MODE, false}, {LUTRAM, true},
+                 {UNPLACED, false}, {NOT_GLOBAL, false}, {UNMAPPED, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        CDB_ATOM_NODE* atom = nullptr;
+        CDB_ATOM_ITERM* input = nullptr;
+        if (c.kind == LUTRAM) {
+            atom = add(new KIND_ATOM(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM, false, true, 0));
+            input = cdb_atom_test::add_input(atom, DB_IPORT_ENA);
+        } else {
+            atom = add_mode_ff(c.kind == FF_401 ? 401 : c.kind == FF_OTHER_MODE ? 400 : 392);
+            input = d(atom);
+        }
+        if (c.kind != UNPLACED) atom->set_location(atom->get_location_element(), 5);  // a logic block
+        CDB_ATOM_NODE* driver = add_ff();
+        q(driver)->insert_fanout(input);
+        if (c.kind != NOT_GLOBAL) q(driver)->set_auto_global(input->get_any_usage_as());
+        if (c.kind != UNMAPPED) port_map.map(input, (port_wire & 0x7FFFFFFFu) + 1);
+
+        NETWORK network;
+        int n = network.insert_root(NODE(q(driver)));
+        for (DEV_GLOBAL_ID w : {port_wire, w1, w2}) n = network.append_child(n, NODE(w));
+        network.append_child(n, NODE(input));
+        routing.clear();
+        {
+            CDB_RE_ROUTING_MODIFIER modifier(routing, "fix_up");
+            modifier.create_from_stitched_network(network, &netlist, &port_map);
+        }
+        EXPECT_EQ(sink_parents(input), std::vector<DEV_GLOBAL_ID>{c.moved ? port_wire : w2});
+        // The elements that led to the input stay in the tree.
+        const CDB_RE_ROUTING_HIPI_SKIP skip;
+        const int source = routing.get_oterm_mapping(q(driver), CDB_ATOM_LOGICAL_PORT(q(driver)), skip);
+        EXPECT_EQ(routing.get_forest().num_nodes(), 5);
+        EXPECT_NE(source, KGL::INVALID_ID);
+    }
+}
+
+// The debug mode is read once per process: the numbered dumps are checked
+// in a child process of their own.
+TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, DebugModeDumpsNumberedSkipViews) {
+    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto dump_twice = [this] {
+        char dir[] = "/tmp/cdb_re_stitched_XXXXXX";
+        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
+        cfg_set_value("cdb_re_routing_debug", "on");
+        routing.m_atom_netlist = nullptr;
+        int status = 0;
+        for (const char* name : {"create_from_stitched_network.stitch.0.rt", "create_from_stitched_network.stitch.1.rt"}) {
+            NETWORK network;
+            network.append_child(network.append_child(network.insert_root(NODE(q(src))), NODE(7u)), NODE(d(a)));
+            {
+                CDB_RE_ROUTING_MODIFIER modifier(routing, "stitch");
+                modifier.create_from_stitched_network(network, &netlist, nullptr);
+            }
+            std::ostringstream expected;
+            routing.debug_dump(expected, CDB_RE_ROUTING_HIPI_SKIP());
+            std::ifstream file(name);
+            std::stringstream text;
+            text << file.rdbuf();
+            if (!file || text.str() != expected.str()) {
+                std::fprintf(stderr, "%s differs:\n%s", name, text.str().c_str());
+                status = 1;
+            }
+            std::remove(name);
+        }
+        rmdir(dir);
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(dump_twice(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, saved_style);
 }
 
 }  // namespace

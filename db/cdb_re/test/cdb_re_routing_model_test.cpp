@@ -150,8 +150,8 @@ TEST_F(CdbRoutingModel, refused_writes_and_reads) {
     KDB_MODEL other(path(), "netlist");
     EXPECT_FALSE(m_handler.write_model_to_file(&other, file("a.cdb"), false));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "a.cdb"));
-    // The exchange form is not written as an archive.
-    EXPECT_FALSE(m_handler.write_model_to_file(model.get(), file("a.cdbx"), true));
+    // The bak form needs the model's netlist, and is never written as an archive.
+    MSG_EXPECT_INTERNAL_ERROR(m_handler.write_model_to_file(model.get(), file("a.cdbx"), true), "CDB_RE", "netlist");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "a.cdb"));
     EXPECT_EQ(m_handler.read_model_from_file(path(), file("missing.cdb")), nullptr);
     // A bak-extension file goes to the exchange-form reader, never the archive reader.

@@ -1,0 +1,108 @@
+// Compressed text streams over zlib's gzip files.
+//
+// KTL_ZOFSTREAM writes a text file, gzip-compressed or plain as the caller
+// asks; KTL_ZIFSTREAM reads one back line by line and takes a plain file as
+// well as a compressed one, so a reader need not know how the file was
+// written:
+//
+//     KTL_ZOFSTREAM out;
+//     if (!out.open(path, /*compress=*/true)) ...   // cannot be opened
+//     out << "line one" << "\n";
+//     out.close();                                   // false when a write failed
+//
+//     KTL_ZIFSTREAM in;
+//     std::string line;
+//     if (in.open(path)) while (in.getline(line)) ...
+//
+// Lines end at "\n"; the "\n" is not part of the line read, and a last line
+// without one is still read. A stream belongs to one thread. Users link zlib.
+#pragma once
+
+#include <zlib.h>
+
+#include <string>
+#include <string_view>
+
+class KTL_ZOFSTREAM {
+public:
+    KTL_ZOFSTREAM() = default;
+    ~KTL_ZOFSTREAM() { close(); }
+    KTL_ZOFSTREAM(const KTL_ZOFSTREAM&) = delete;
+    KTL_ZOFSTREAM& operator=(const KTL_ZOFSTREAM&) = delete;
+
+    // Creates or truncates the file; compressed unless `compress` is false
+    // (then plain text). False when the file cannot be opened.
+    bool open(const std::string& path, bool compress) {
+        close();
+        m_failed = false;
+        m_file = gzopen(path.c_str(), compress ? "wb6" : "wbT");
+        return m_file != nullptr;
+    }
+    bool is_open() const { return m_file != nullptr; }
+
+    KTL_ZOFSTREAM& operator<<(std::string_view text) {
+        if (m_file == nullptr) {
+            m_failed = true;
+        } else if (!text.empty() &&
+                   gzwrite(m_file, text.data(), static_cast<unsigned>(text.size())) != static_cast<int>(text.size())) {
+            m_failed = true;
+        }
+        return *this;
+    }
+
+    // Flushes and closes; false when any write or the close failed.
+    bool close() {
+        if (m_file == nullptr) return !m_failed;
+        if (gzclose(m_file) != Z_OK) m_failed = true;
+        m_file = nullptr;
+        return !m_failed;
+    }
+
+private:
+    gzFile m_file = nullptr;
+    bool m_failed = false;
+};
+
+class KTL_ZIFSTREAM {
+public:
+    KTL_ZIFSTREAM() = default;
+    ~KTL_ZIFSTREAM() { close(); }
+    KTL_ZIFSTREAM(const KTL_ZIFSTREAM&) = delete;
+    KTL_ZIFSTREAM& operator=(const KTL_ZIFSTREAM&) = delete;
+
+    // Opens a compressed or plain file; false when it cannot be opened.
+    bool open(const std::string& path) {
+        close();
+        m_file = gzopen(path.c_str(), "rb");
+        return m_file != nullptr;
+    }
+    bool is_open() const { return m_file != nullptr; }
+
+    // The next line without its "\n"; false at the end of the file or on a
+    // read error (a corrupt compressed file).
+    bool getline(std::string& line) {
+        line.clear();
+        if (m_file == nullptr) return false;
+        char buffer[4096];
+        bool any = false;
+        while (gzgets(m_file, buffer, sizeof buffer) != nullptr) {
+            any = true;
+            line += buffer;
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+                return true;
+            }
+        }
+        int error = Z_OK;
+        gzerror(m_file, &error);
+        return any && error == Z_OK;
+    }
+
+    void close() {
+        if (m_file != nullptr) gzclose(m_file);
+        m_file = nullptr;
+    }
+
+private:
+    gzFile m_file = nullptr;
+};
