@@ -1,5 +1,6 @@
 // The link between the configuration model and the routing graph: the
-// routing element that a top-level configuration port is.
+// routing element that a top-level configuration port is, and the
+// configuration block that holds a location.
 //
 // Configuration port ids are 64-bit numbers of the configuration model. On
 // the synthetic die they count the routing elements from 1: port id p is the
@@ -24,6 +25,13 @@ public:
     explicit CUT_DEV_DYGR_DBCM_UTIL(const DYGR_DIE_INFO* die) : m_die(die) {}
     // The gid of top-level configuration port `port_id`; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_top_level_dygr_port_gid(std::uint64_t port_id) const;
+    // The id of the top-level configuration-block instance that holds location
+    // `gid` (a placement block or a routing element); DEV_ILLEGAL_GLOBAL_ID for
+    // none. On the synthetic die each configuration block is two columns wide
+    // and one row high: the block of tile (x, y) is y * ((columns + 1) / 2) +
+    // x / 2, where a placement block's tile is its x/y and a routing element's
+    // the tile where it starts.
+    DEV_GLOBAL_ID get_top_level_dbcm_instance_id(DEV_GLOBAL_ID gid) const;
 
 private:
     const DYGR_DIE_INFO* m_die;  // null: no port names an element

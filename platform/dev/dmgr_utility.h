@@ -29,6 +29,12 @@ enum DEV_BASIC_INFO_BOOL_DATA_ENUM : std::int32_t {
     DEV_BASIC_INFO_BOOL_NO_IMPLICIT_LEIM_MAP = 151,
 };
 
+// Integer data of a device's basic information, by number (get_int_data).
+// 32: the number of z slots of one logic element.
+enum DEV_BASIC_INFO_INT_DATA_ENUM : std::int32_t {
+    DEV_BASIC_INFO_INT_SLOTS_PER_LOGIC_ELEMENT = 32,
+};
+
 // The basic facts of a device: its device and its part.
 class DEV_BASIC_INFO {
 public:
@@ -45,10 +51,16 @@ public:
     // datum). The synthetic families define datum 151 only: true for the
     // Jadeon family, false for the others.
     bool get_bool_data(DEV_BASIC_INFO_BOOL_DATA_ENUM key, bool* value) const;
+    // Integer datum `key`, with the same rules. The synthetic families define
+    // datum 32 (slots per logic element): 2, unless a test set another value.
+    bool get_int_data(DEV_BASIC_INFO_INT_DATA_ENUM key, int* value) const;
+    // Test API: datum 32 answers `value` from now on.
+    void set_slots_per_logic_element(int value) { m_slots_per_logic_element = value; }
 
 private:
     DEV_DEVICE_ENUM m_device;
     DEV_PART_ENUM m_part;
+    int m_slots_per_logic_element = 2;
 };
 
 // An opened device; its basic information may be missing.

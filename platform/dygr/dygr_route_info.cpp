@@ -2,6 +2,7 @@
 // process-wide active-graph manager.
 #include "platform/dygr/dygr_route_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <typeinfo>
@@ -467,31 +468,152 @@ std::vector<DEV_GLOBAL_ID> DYGR_ROUTE_INFO::get_tile_clock_mux_gids(DEV_GLOBAL_I
     return out;
 }
 
+int DYGR_ROUTE_INFO::get_element_length(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return 0;
+    const SLOT& slot = m_slots[id % m_slots_per_tile];
+    return slot.m_wire_type < 0 ? 1 : m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)].m_length;
+}
+
+int DYGR_ROUTE_INFO::get_element_direction(DEV_GLOBAL_ID gid) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return DYGR_DIRECTION_NONE;
+    const SLOT& slot = m_slots[id % m_slots_per_tile];
+    if (slot.m_wire_type < 0) return DYGR_DIRECTION_NONE;
+    const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
+    if (w.m_kind == DEV_ELEMENT_H_WIRE) return w.m_direction > 0 ? DYGR_DIRECTION_EAST : DYGR_DIRECTION_WEST;
+    return w.m_direction > 0 ? DYGR_DIRECTION_NORTH : DYGR_DIRECTION_SOUTH;
+}
+
+bool DYGR_ROUTE_INFO::get_replacement_gid(DEV_GLOBAL_ID, DEV_GLOBAL_ID*) const { return false; }
+
 // ---------------------------------------------------------------- placement
 
 DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
-    : m_x_extent(params.m_x_extent), m_y_extent(params.m_y_extent), m_per_tile(params.m_lcells_per_tile) {
+    : m_x_extent(params.m_x_extent),
+      m_y_extent(params.m_y_extent),
+      m_per_tile(params.m_lcells_per_tile),
+      m_tile_blocks(params.m_place_hierarchy),
+      m_hierarchy(this) {
     check_params(params);
     const std::uint64_t n = static_cast<std::uint64_t>(m_x_extent) * m_y_extent * m_per_tile;
     DYGR_CHECK(n < 0x80000000u, "number of blocks < 0x80000000");
     m_num_blocks = static_cast<std::uint32_t>(n);
+    std::uint64_t extra = m_tile_blocks ? static_cast<std::uint64_t>(m_x_extent) * m_y_extent : 0;
+    for (const DYGR_COMPOSITE_BLOCK& c : params.m_composite_blocks) {
+        DYGR_CHECK(c.m_x >= 0 && c.m_y >= 0 && c.m_width >= 1 && c.m_height >= 1 && c.m_z >= 0 &&
+                       c.m_sub_blocks >= 0 && c.m_x + c.m_width <= m_x_extent && c.m_y + c.m_height <= m_y_extent,
+                   "composite block lies on the die");
+        extra += 1 + static_cast<std::uint64_t>(c.m_sub_blocks);
+    }
+    DYGR_CHECK(n + extra < 0x80000000u, "number of blocks < 0x80000000");
+    m_extra.reserve(static_cast<std::size_t>(extra));
+    if (m_tile_blocks) {
+        for (int y = 0; y < m_y_extent; ++y) {
+            for (int x = 0; x < m_x_extent; ++x) {
+                DYGR_PLACE_BLOCK b;
+                b.m_kind = DYGR_ELEMENT_LOGIC_GROUP;
+                b.m_x = x;
+                b.m_y = y;
+                b.m_z = m_per_tile;
+                b.m_composite = true;
+                m_extra.push_back(b);
+            }
+        }
+    }
+    for (const DYGR_COMPOSITE_BLOCK& c : params.m_composite_blocks) {
+        DYGR_PLACE_BLOCK b;
+        b.m_kind = c.m_kind;
+        b.m_x = c.m_x;
+        b.m_y = c.m_y;
+        b.m_z = c.m_z;
+        b.m_composite = true;
+        b.m_impl.m_x_extent = c.m_width;
+        b.m_impl.m_y_extent = c.m_height;
+        const DEV_GLOBAL_ID composite = m_num_blocks + static_cast<std::uint32_t>(m_extra.size());
+        m_extra.push_back(b);
+        for (int k = 0; k < c.m_sub_blocks; ++k) {
+            DYGR_PLACE_BLOCK sub;
+            sub.m_kind = c.m_kind;
+            sub.m_x = c.m_x;
+            sub.m_y = c.m_y;
+            sub.m_z = c.m_z + 1 + k;
+            sub.m_level = 1;
+            sub.m_parent = composite;
+            m_extra.push_back(sub);
+        }
+    }
+}
+
+std::string DYGR_PLACE_BLOCK::get_debug_string() const {
+    return "X" + std::to_string(m_x) + "Y" + std::to_string(m_y) + "Z" + std::to_string(m_z);
 }
 
 DEV_GLOBAL_ID DYGR_PLACE_INFO::get_block_id(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
-    if (x >= static_cast<std::uint32_t>(m_x_extent) || y >= static_cast<std::uint32_t>(m_y_extent) ||
-        z >= static_cast<std::uint32_t>(m_per_tile)) {
+    if (x >= static_cast<std::uint32_t>(m_x_extent) || y >= static_cast<std::uint32_t>(m_y_extent)) {
         return DEV_ILLEGAL_GLOBAL_ID;
     }
-    return (y * static_cast<std::uint32_t>(m_x_extent) + x) * static_cast<std::uint32_t>(m_per_tile) + z;
+    if (z < static_cast<std::uint32_t>(m_per_tile)) {
+        return (y * static_cast<std::uint32_t>(m_x_extent) + x) * static_cast<std::uint32_t>(m_per_tile) + z;
+    }
+    const std::uint32_t tile = y * static_cast<std::uint32_t>(m_x_extent) + x;
+    if (m_tile_blocks && z == static_cast<std::uint32_t>(m_per_tile)) return m_num_blocks + tile;
+    const std::size_t first = m_tile_blocks ? static_cast<std::size_t>(m_x_extent) * m_y_extent : 0;
+    for (std::size_t i = first; i < m_extra.size(); ++i) {
+        const DYGR_PLACE_BLOCK& b = m_extra[i];
+        if (static_cast<std::uint32_t>(b.m_x) == x && static_cast<std::uint32_t>(b.m_y) == y &&
+            static_cast<std::uint32_t>(b.m_z) == z) {
+            return m_num_blocks + static_cast<std::uint32_t>(i);
+        }
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
 }
 
 bool DYGR_PLACE_INFO::get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* z) const {
-    if (id >= m_num_blocks) return false;
+    if (id >= m_num_blocks) {
+        if (id >= get_num_all_blocks()) return false;
+        const DYGR_PLACE_BLOCK& b = m_extra[id - m_num_blocks];
+        *x = b.m_x;
+        *y = b.m_y;
+        *z = b.m_z;
+        return true;
+    }
     const std::uint32_t tile = id / static_cast<std::uint32_t>(m_per_tile);
     *x = static_cast<int>(tile % static_cast<std::uint32_t>(m_x_extent));
     *y = static_cast<int>(tile / static_cast<std::uint32_t>(m_x_extent));
     *z = static_cast<int>(id % static_cast<std::uint32_t>(m_per_tile));
     return true;
+}
+
+const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_block(DEV_GLOBAL_ID id) const {
+    if (id >= get_num_all_blocks()) return nullptr;
+    std::call_once(m_blocks_once, [this] {
+        std::vector<DYGR_PLACE_BLOCK> blocks(get_num_all_blocks());
+        for (std::uint32_t i = 0; i < m_num_blocks; ++i) {
+            DYGR_PLACE_BLOCK& b = blocks[i];
+            get_block_location(i, &b.m_x, &b.m_y, &b.m_z);
+            if (m_tile_blocks) {
+                b.m_level = 1;
+                b.m_parent = m_num_blocks + i / static_cast<std::uint32_t>(m_per_tile);
+            }
+        }
+        std::copy(m_extra.begin(), m_extra.end(), blocks.begin() + m_num_blocks);
+        m_blocks = std::move(blocks);
+    });
+    return &m_blocks[id];
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_HIERARCHY::get_parent_id(DEV_GLOBAL_ID id) const {
+    const DYGR_PLACE_BLOCK* b = m_place->get_block(id);
+    return b != nullptr ? b->m_parent : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_HIERARCHY::get_footprint_block_id(DEV_GLOBAL_ID id) const {
+    if (m_place->get_block(id) == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    for (DEV_GLOBAL_ID parent = get_parent_id(id); parent != DEV_ILLEGAL_GLOBAL_ID; parent = get_parent_id(id)) {
+        id = parent;
+    }
+    return id;
 }
 
 // ---------------------------------------------------------------- die and device

@@ -95,6 +95,25 @@ struct DYGR_WIRE_TYPE {
     int m_tracks;
 };
 
+// The element kind of the tile blocks of a hierarchical placement graph: the
+// group of logic cells that logic elements are counted in. It is the device
+// database's number of that kind; the synthetic kind table has no row for it.
+inline constexpr DEV_ELEMENT_ENUM DYGR_ELEMENT_LOGIC_GROUP = static_cast<DEV_ELEMENT_ENUM>(226);
+
+// A composite placement block of the die: it covers m_width x m_height tiles
+// from its origin tile (m_x, m_y), sits at z m_z there, and holds
+// m_sub_blocks simple blocks of its own kind at z m_z + 1, m_z + 2, ... of the
+// origin tile (their hierarchy parent is the composite block).
+struct DYGR_COMPOSITE_BLOCK {
+    DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_RAM_BLOCK;
+    int m_x = 0;
+    int m_y = 0;
+    int m_z = 0;
+    int m_width = 1;
+    int m_height = 1;
+    int m_sub_blocks = 0;
+};
+
 // The parameters of a synthetic die.
 struct DYGR_DIE_PARAMS {
     int m_x_extent = 4;  // 1 .. 32767
@@ -103,6 +122,13 @@ struct DYGR_DIE_PARAMS {
     int m_clock_muxes_per_tile = 2;
     std::vector<DYGR_WIRE_TYPE> m_wire_types = default_wire_types();
     bool m_has_place_info = true;  // false: the die answers no placement information
+    // Placement hierarchy: true gives every tile a tile block (kind
+    // DYGR_ELEMENT_LOGIC_GROUP, composite, 1 x 1 tile, at z m_lcells_per_tile)
+    // that is the parent of the tile's logic cells.
+    bool m_place_hierarchy = false;
+    // Composite blocks (see DYGR_COMPOSITE_BLOCK); their z must not be a
+    // logic cell's or the tile block's z.
+    std::vector<DYGR_COMPOSITE_BLOCK> m_composite_blocks;
 
     // Length-1 and length-4 wires in both directions along x and y, two
     // tracks each.
@@ -261,6 +287,16 @@ public:
     // The clock muxes of the tile of element `gid`, in index order; empty for no element.
     std::vector<DEV_GLOBAL_ID> get_tile_clock_mux_gids(DEV_GLOBAL_ID gid) const;
 
+    // The length in tiles of the element of `gid` (a wire's length, 1 for pins
+    // and muxes) and its direction code (DYGR_DIRECTION_CODE: 1 a wire along
+    // +x, 2 along -x, 3 along -y, 4 along +y, 0 for pins and muxes); 0 for no
+    // element. The element's x and y are where it starts.
+    int get_element_length(DEV_GLOBAL_ID gid) const;
+    int get_element_direction(DEV_GLOBAL_ID gid) const;
+    // Whether `gid` stands for another element, which *replacement then names.
+    // No element of the synthetic die does.
+    virtual bool get_replacement_gid(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID* replacement) const;
+
 private:
     friend class DYGR_GID_ITERATOR;
     struct SLOT {
@@ -296,22 +332,105 @@ private:
     mutable std::unique_ptr<DYGR_ROUTE_ELEMENT[]> m_elements;
 };
 
+// Direction codes of routing elements (DYGR_ROUTE_INFO::get_element_direction).
+enum DYGR_DIRECTION_CODE : std::int32_t {
+    DYGR_DIRECTION_NONE = 0,
+    DYGR_DIRECTION_EAST = 1,   // along +x
+    DYGR_DIRECTION_WEST = 2,   // along -x
+    DYGR_DIRECTION_SOUTH = 3,  // along -y
+    DYGR_DIRECTION_NORTH = 4,  // along +y
+};
+
+// The physical implementation of a placement block: the tiles it covers.
+class DYGR_PLACE_PHYSICAL_IMPL {
+public:
+    int get_x_extent() const { return m_x_extent; }
+    int get_y_extent() const { return m_y_extent; }
+
+private:
+    friend class DYGR_PLACE_INFO;
+    int m_x_extent = 1;
+    int m_y_extent = 1;
+};
+
+// One block of the placement graph.
+class DYGR_PLACE_BLOCK {
+public:
+    int get_x() const { return m_x; }
+    int get_y() const { return m_y; }
+    int get_z() const { return m_z; }
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_kind; }
+    // Whether the block is made of others (it covers a footprint of tiles).
+    bool is_composite() const { return m_composite; }
+    // Depth in the placement hierarchy: 0 for a top block.
+    int get_level() const { return m_level; }
+    // "X<x>Y<y>Z<z>".
+    std::string get_debug_string() const;
+    const DYGR_PLACE_PHYSICAL_IMPL* get_physical_implementation() const { return &m_impl; }
+
+private:
+    friend class DYGR_PLACE_INFO;
+    friend class DYGR_PLACE_HIERARCHY;
+    DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_LCELL;
+    int m_x = 0;
+    int m_y = 0;
+    int m_z = 0;
+    bool m_composite = false;
+    int m_level = 0;
+    DEV_GLOBAL_ID m_parent = DEV_ILLEGAL_GLOBAL_ID;
+    DYGR_PLACE_PHYSICAL_IMPL m_impl;
+};
+
+class DYGR_PLACE_INFO;
+
+// The hierarchy view of a placement graph.
+class DYGR_PLACE_HIERARCHY {
+public:
+    explicit DYGR_PLACE_HIERARCHY(const DYGR_PLACE_INFO* place) : m_place(place) {}
+    // The parent block of `id`; DEV_ILLEGAL_GLOBAL_ID for a top block or no block.
+    DEV_GLOBAL_ID get_parent_id(DEV_GLOBAL_ID id) const;
+    // The block whose footprint holds the configuration of block `id`: its
+    // top block; DEV_ILLEGAL_GLOBAL_ID for no block.
+    DEV_GLOBAL_ID get_footprint_block_id(DEV_GLOBAL_ID id) const;
+
+private:
+    const DYGR_PLACE_INFO* m_place;
+};
+
 // The placement information of a die: logic-cell blocks, lcells_per_tile per
-// tile; block id = tile * lcells_per_tile + z (top bit clear).
+// tile; block id = tile * lcells_per_tile + z (top bit clear). After them, when
+// the parameters ask for them: the tile blocks (tile t is block
+// get_num_blocks() + t), then each composite block followed by its sub-blocks.
 class DYGR_PLACE_INFO {
 public:
     explicit DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params);
+    DYGR_PLACE_INFO(const DYGR_PLACE_INFO&) = delete;
+    DYGR_PLACE_INFO& operator=(const DYGR_PLACE_INFO&) = delete;
+    // The number of logic-cell blocks.
     std::uint32_t get_num_blocks() const { return m_num_blocks; }
+    // The number of all blocks (logic cells, tile blocks, composite blocks and their sub-blocks).
+    std::uint32_t get_num_all_blocks() const { return m_num_blocks + static_cast<std::uint32_t>(m_extra.size()); }
+    // The number of columns of the die.
+    int get_num_columns() const { return m_x_extent; }
     // The block id at (x, y, z), or DEV_ILLEGAL_GLOBAL_ID.
     DEV_GLOBAL_ID get_block_id(std::uint32_t x, std::uint32_t y, std::uint32_t z) const;
     // The place of block `id`; false (outputs unchanged) for no block.
     bool get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* z) const;
+    // The block `id`; null for no block. The records are made on the first
+    // block query.
+    const DYGR_PLACE_BLOCK* get_block(DEV_GLOBAL_ID id) const;
+    const DYGR_PLACE_HIERARCHY* get_place_hierarchy() const { return &m_hierarchy; }
 
 private:
     int m_x_extent;
     int m_y_extent;
     int m_per_tile;
+    bool m_tile_blocks;
     std::uint32_t m_num_blocks;
+    std::vector<DYGR_PLACE_BLOCK> m_extra;  // blocks from id m_num_blocks on
+    DYGR_PLACE_HIERARCHY m_hierarchy;
+    mutable std::once_flag m_blocks_once;
+    mutable std::vector<DYGR_PLACE_BLOCK> m_blocks;  // every block, by id
 };
 
 // Which representation of the routing elements is active, process-wide.
@@ -380,6 +499,8 @@ public:
     const DEV_DEVICE* get_device() const { return m_device.get(); }
     DYGR_DIE_INFO& get_die() { return *m_die; }
     const DYGR_DIE_INFO& get_die() const { return *m_die; }
+    // The device's basic information, for tests that change its data.
+    DEV_BASIC_INFO* get_basic_info() { return m_info.get(); }
 
 private:
     std::unique_ptr<DEV_BASIC_INFO> m_info;
