@@ -71,6 +71,30 @@ function(dd_add_test)
                        TEST_PREFIX "${T_NAME}." PROPERTIES ${T_PROPERTIES})
 endfunction()
 
+# A Tcl script run by a plain tclsh8.6 that loads the tree's libraries:
+#   dd_add_tclsh_test(NAME x SCRIPT path/x.tcl ARGS $<TARGET_FILE:platform_tcl> ...)
+# Not added when tclsh8.6 is missing. Under the sanitizers the uninstrumented
+# tclsh must load the sanitizer runtime first, and the C++ runtime with it,
+# so that its interceptors find __cxa_throw.
+function(dd_add_tclsh_test)
+  cmake_parse_arguments(S "" "NAME;SCRIPT" "ARGS" ${ARGN})
+  find_program(DD_TCLSH86 NAMES tclsh8.6)
+  if(NOT DD_TCLSH86)
+    message(STATUS "tclsh8.6 not found: ${S_NAME} is not run")
+    return()
+  endif()
+  add_test(NAME ${S_NAME} COMMAND "${DD_TCLSH86}" "${S_SCRIPT}" ${S_ARGS})
+  set_tests_properties(${S_NAME} PROPERTIES TIMEOUT 60)
+  if(DD_SANITIZE)
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libasan.so
+                    OUTPUT_VARIABLE DD_LIBASAN OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libstdc++.so
+                    OUTPUT_VARIABLE DD_LIBSTDCXX OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set_tests_properties(${S_NAME} PROPERTIES
+      ENVIRONMENT "LD_PRELOAD=${DD_LIBASAN}:${DD_LIBSTDCXX};ASAN_OPTIONS=abort_on_error=1:detect_leaks=0")
+  endif()
+endfunction()
+
 # Benchmarks build in every preset; CI runs each once on a tiny size.
 # Each benchmark program takes "--size=N" (see bench/dd_bench.h).
 set_property(GLOBAL PROPERTY DD_BENCHMARKS "")

@@ -188,14 +188,18 @@ const KTL_TINY_VECTOR<int>& CDB_RE_ROUTING::get_iterm_mappings(const CDB_ATOM_IT
     return iterm_mappings(iterm, port, true);
 }
 
-const DYGR_ROUTE_INFO* CDB_RE_ROUTING::get_dygr_route_info() {
+const DYGR_DIE_INFO* CDB_RE_ROUTING::get_dygr_die_info() {
     const DEV_DEVICE* const dev_device = DMGR_UTILITY::get_current_device();
     CDB_RE_CHECK(dev_device != nullptr, "dev_device");
     const DEV_DIE_INFO* const di = dev_device->get_die_info();
     CDB_RE_CHECK(di != nullptr, "di");
     const DYGR_DIE_INFO* const dy = di->get_dygr_die_info();
     CDB_RE_CHECK(dy != nullptr, "dy");
-    const DYGR_ROUTE_INFO* const route_info = dy->get_route_info();
+    return dy;
+}
+
+const DYGR_ROUTE_INFO* CDB_RE_ROUTING::get_dygr_route_info() {
+    const DYGR_ROUTE_INFO* const route_info = get_dygr_die_info()->get_route_info();
     CDB_RE_CHECK(route_info != nullptr, "route_info");
     return route_info;
 }

@@ -88,25 +88,6 @@ struct LOGICAL_PORT_TABLES {
     }
 };
 
-// ---------------------------------------------------------------- bak names
-
-// "<atom hpath> <port name>", with "[<literal>]" for a bus port.
-std::string bak_iterm_name(CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* iterm) {
-    std::string name = atom->get_string_hpath();
-    name += ' ';
-    std::string port;
-    name += iterm->get_wysiwyg_port_name(&port);
-    const WYS_INPUT_PORT_MAP_VALUE value = WYS_INFO::get_input_port_map_value(
-        atom->get_wysiwyg_type(), atom->get_wysiwyg_input_type(iterm->get_any_usage_as()), DEV_PHYS_IMPL_DEFAULT);
-    if (value.get_width() > 1) name += "[" + std::to_string(iterm->get_literal_index()) + "]";
-    return name;
-}
-
-std::string bak_oterm_name(const CDB_ATOM_OTERM* oterm) {
-    const HDB_INSTANCE_NAME* iname = oterm->get_instance_name();
-    return iname != nullptr ? iname->get_short_hpath(HDB_HPATH_FORMAT_SHORT) : std::string();
-}
-
 // ---------------------------------------------------------------- check helpers
 
 // Closes the check's profile bin on every way out.
@@ -179,18 +160,35 @@ void CDB_RE_ROUTING::rebuild_terminal_maps() {
     }
 }
 
+std::string CDB_RE_ROUTING::get_bak_iterm_name(const CDB_ATOM_ITERM* iterm) {
+    CDB_ATOM_NODE* const atom = iterm->get_my_node();
+    std::string name = atom->get_string_hpath();
+    name += ' ';
+    std::string port;
+    name += iterm->get_wysiwyg_port_name(&port);
+    const WYS_INPUT_PORT_MAP_VALUE value = WYS_INFO::get_input_port_map_value(
+        atom->get_wysiwyg_type(), atom->get_wysiwyg_input_type(iterm->get_any_usage_as()), DEV_PHYS_IMPL_DEFAULT);
+    if (value.get_width() > 1) name += "[" + std::to_string(iterm->get_literal_index()) + "]";
+    return name;
+}
+
+std::string CDB_RE_ROUTING::get_bak_oterm_name(const CDB_ATOM_OTERM* oterm) {
+    const HDB_INSTANCE_NAME* iname = oterm->get_instance_name();
+    return iname != nullptr ? iname->get_short_hpath(HDB_HPATH_FORMAT_SHORT) : std::string();
+}
+
 void CDB_RE_ROUTING::resolve_bak_port_info(CDB_TRAVERSE style) {
     std::unordered_map<std::string, CDB_ATOM_ITERM*> iterm_names;
     std::unordered_map<std::string, CDB_ATOM_OTERM*> oterm_names;
     for (CDB_ATOM_NODE* atom : m_atom_netlist->nodes(style)) {
         if (atom->is_port() || atom->is_box()) continue;
         for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
-            std::string name = bak_iterm_name(atom, iterm);
+            std::string name = get_bak_iterm_name(iterm);
             msg_vdebug_impl(MSG_D_LEVEL_2, "Adding iterm: %s", name.c_str());
             iterm_names.try_emplace(std::move(name), iterm);
         }
         for (CDB_ATOM_OTERM* oterm : atom->oterms()) {
-            std::string name = bak_oterm_name(oterm);
+            std::string name = get_bak_oterm_name(oterm);
             msg_vdebug_impl(MSG_D_LEVEL_2, "Adding oterm: %s", name.c_str());
             oterm_names.try_emplace(std::move(name), oterm);
         }

@@ -59,14 +59,9 @@ class PORT_MAP_FIX_UPS {
 public:
     PORT_MAP_FIX_UPS(CDB_RE_ROUTING& routing, const U2B2_PORT_MAP_INTERFACE& port_map)
         : m_routing(routing), m_port_map(port_map) {
+        m_die = CDB_RE_ROUTING::get_dygr_die_info();
+        m_route_info = CDB_RE_ROUTING::get_dygr_route_info();
         const DEV_DEVICE* const dev_device = DMGR_UTILITY::get_current_device();
-        CDB_RE_CHECK(dev_device != nullptr, "dev_device");
-        const DEV_DIE_INFO* const di = dev_device->get_die_info();
-        CDB_RE_CHECK(di != nullptr, "di");
-        m_die = di->get_dygr_die_info();
-        CDB_RE_CHECK(m_die != nullptr, "dy");
-        m_route_info = m_die->get_route_info();
-        CDB_RE_CHECK(m_route_info != nullptr, "route_info");
         const DBCM_BUNDLE* bundle = DBCM_BUNDLE_SINGLETON::get_bundle();
         m_dbcm_util = cut_dev_obtain_dygr_dbcm_util(m_die, bundle != nullptr ? bundle->get_device() : nullptr);
         m_hipi = HIPI::UTIL::obtain(dev_device);

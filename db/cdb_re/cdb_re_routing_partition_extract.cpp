@@ -291,15 +291,8 @@ void CDB_RE_ROUTING::extract_partition(CDB_ATOM_NETLIST* netlist, CDB_RE_ROUTING
     const DYGR_ROUTE_INFO* route_info = nullptr;
     const DYGR_PLACE_INFO* place_info = nullptr;
     if (!l_unit_test_mode) {
-        const DEV_DEVICE* const dev_device = DMGR_UTILITY::get_current_device();
-        CDB_RE_CHECK(dev_device != nullptr, "dev_device");
-        const DEV_DIE_INFO* const di = dev_device->get_die_info();
-        CDB_RE_CHECK(di != nullptr, "di");
-        const DYGR_DIE_INFO* const dy = di->get_dygr_die_info();
-        CDB_RE_CHECK(dy != nullptr, "dy");
-        route_info = dy->get_route_info();
-        CDB_RE_CHECK(route_info != nullptr, "route_info");
-        place_info = dy->get_place_info();
+        route_info = get_dygr_route_info();
+        place_info = get_dygr_die_info()->get_place_info();
         CDB_RE_CHECK(place_info != nullptr, "place_info");
     }
 

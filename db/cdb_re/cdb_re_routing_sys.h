@@ -316,7 +316,9 @@ public:
     // The name of a bak store's atom-port node (no range test).
     const std::string& get_bak_port_info(int index) const { return m_bak_port_info[static_cast<std::size_t>(index)]; }
 
-    // The current device's routing graph ("dev_device", "di", "dy", "route_info").
+    // The current device's routing-graph die information ("dev_device",
+    // "di", "dy") and its routing graph (also "route_info").
+    static const DYGR_DIE_INFO* get_dygr_die_info();
     static const DYGR_ROUTE_INFO* get_dygr_route_info();
 
     // Equal trees in the same root order, the same atom netlist and equal records.
@@ -459,6 +461,11 @@ public:
     // "Inconsistent Routing: ..." (and "Warning: ..." for an unconnected sink).
     bool is_consistent(bool report_all) const;
     bool is_consistent(const CDB_ATOM_OTERM* source, bool report_all) const;
+    // The names under which a bak store's atom ports are bound: "<atom hpath>
+    // <port name>", with "[<literal>]" for a bus port, for an input; the
+    // short instance name for an output. Writers of the bak form use them.
+    static std::string get_bak_iterm_name(const CDB_ATOM_ITERM* iterm);
+    static std::string get_bak_oterm_name(const CDB_ATOM_OTERM* oterm);
 
 private:
     void resolve_bak_port_info(CDB_TRAVERSE style);

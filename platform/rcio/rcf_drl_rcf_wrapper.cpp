@@ -36,26 +36,6 @@ using NETWORK = KGL::FOREST<int, int>;
 // The routing graph of the current device, or null.
 const DYGR_ROUTE_INFO* current_route_info() { return dygr_get_route_info(DMGR_UTILITY::get_current_device()); }
 
-// The names under which a bak store's atom ports are bound to the netlist
-// again: "<atom hpath> <port>[<literal>]" for an input, the instance name of
-// an output.
-std::string iterm_name(const CDB_ATOM_ITERM* iterm) {
-    CDB_ATOM_NODE* const atom = iterm->get_my_node();
-    std::string name = atom->get_string_hpath();
-    name += ' ';
-    std::string port;
-    name += iterm->get_wysiwyg_port_name(&port);
-    const WYS_INPUT_PORT_MAP_VALUE value = WYS_INFO::get_input_port_map_value(
-        atom->get_wysiwyg_type(), atom->get_wysiwyg_input_type(iterm->get_any_usage_as()), DEV_PHYS_IMPL_DEFAULT);
-    if (value.get_width() > 1) name += "[" + std::to_string(iterm->get_literal_index()) + "]";
-    return name;
-}
-
-std::string oterm_name(const CDB_ATOM_OTERM* oterm) {
-    const HDB_INSTANCE_NAME* iname = oterm->get_instance_name();
-    return iname != nullptr ? iname->get_short_hpath(HDB_HPATH_FORMAT_SHORT) : std::string();
-}
-
 // The name of atom-port node payload `k`; false when the store can name it
 // neither from its bak names nor from a bound terminal.
 bool port_name(const CDB_RE_ROUTING& routing, int k, std::string& name) {
@@ -67,9 +47,9 @@ bool port_name(const CDB_RE_ROUTING& routing, int k, std::string& name) {
     const auto& ports = routing.m_atom_ports;
     if (index >= ports.port_info.size() || index >= ports.ports.size() || ports.ports[index] == nullptr) return false;
     if (ports.port_info[index].is_input_atom_port()) {
-        name = iterm_name(static_cast<const CDB_ATOM_ITERM*>(ports.ports[index]));
+        name = CDB_RE_ROUTING::get_bak_iterm_name(static_cast<const CDB_ATOM_ITERM*>(ports.ports[index]));
     } else if (ports.port_info[index].is_output_atom_port()) {
-        name = oterm_name(static_cast<const CDB_ATOM_OTERM*>(ports.ports[index]));
+        name = CDB_RE_ROUTING::get_bak_oterm_name(static_cast<const CDB_ATOM_OTERM*>(ports.ports[index]));
     } else {
         return false;
     }

@@ -16,6 +16,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_build_fixture.h"
+#include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/ksym/ksym.h"
@@ -315,12 +316,7 @@ TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsWithAMissingRuleFails) {
 // The debug mode is read once per process, so the dumps are made and read
 // back in a process of its own (the death-test child runs this test afresh).
 TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsDumpsNumberedFilesInDebugMode) {
-    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto dump_twice = [] {
-        char dir[] = "/tmp/cdb_re_remap_XXXXXX";
-        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
-        cfg_set_value("cdb_re_routing_debug", "on");
+    cdb_re_routing_test::expect_in_debug_child([] {
         CDB_RE_ROUTING r;
         r.create_from_array({11, 105, 22});
         KTL_HASH_LITE<int, int> map;
@@ -334,20 +330,10 @@ TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsDumpsNumberedFilesInDebugMode) {
         r.debug_dump(expected, CDB_RE_ROUTING_HIPI_SKIP());
         int status = 0;
         for (const char* name : {"remap_atom_ids.0.rt", "remap_atom_ids.1.rt"}) {
-            std::ifstream file(name);
-            std::stringstream text;
-            text << file.rdbuf();
             std::string want = expected.str();
             if (name[15] == '1') want.replace(want.rfind('0'), 1, "1");
-            if (text.str() != want) {
-                std::fprintf(stderr, "%s differs:\n%s", name, text.str().c_str());
-                status = 1;
-            }
-            std::remove(name);
+            if (!cdb_re_routing_test::dump_file_holds(name, want)) status = 1;
         }
-        rmdir(dir);
-        std::_Exit(status);
-    };
-    EXPECT_EXIT(dump_twice(), testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, saved_style);
+        return status;
+    });
 }

@@ -155,8 +155,9 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, RestoreKeepsIdsAndRegisterPairs) {
         EXPECT_EQ(restored.m_forest.num_node_ids(), routing.m_forest.num_node_ids());
         for (int id = 0; id < routing.m_forest.num_node_ids(); ++id) {
             EXPECT_EQ(restored.is_hipi_node(id), routing.is_hipi_node(id)) << id;
-            if (routing.is_hipi_node(id))
+            if (routing.is_hipi_node(id)) {
                 EXPECT_EQ(restored.get_corresponding_hipi_id(id), routing.get_corresponding_hipi_id(id));
+            }
         }
         EXPECT_EQ(restored.m_num_hipi_registers, routing.m_num_hipi_registers);
         EXPECT_EQ(restored.m_num_hipi_sinks, routing.m_num_hipi_sinks);
@@ -354,12 +355,7 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, GlobalInputsMoveUnderTheirTopLevelPo
 // The debug mode is read once per process: the numbered dumps are checked
 // in a child process of their own.
 TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, DebugModeDumpsNumberedSkipViews) {
-    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto dump_twice = [this] {
-        char dir[] = "/tmp/cdb_re_stitched_XXXXXX";
-        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
-        cfg_set_value("cdb_re_routing_debug", "on");
+    expect_in_debug_child([this] {
         routing.m_atom_netlist = nullptr;
         int status = 0;
         for (const char* name : {"create_from_stitched_network.stitch.0.rt", "create_from_stitched_network.stitch.1.rt"}) {
@@ -371,20 +367,10 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, DebugModeDumpsNumberedSkipViews) {
             }
             std::ostringstream expected;
             routing.debug_dump(expected, CDB_RE_ROUTING_HIPI_SKIP());
-            std::ifstream file(name);
-            std::stringstream text;
-            text << file.rdbuf();
-            if (!file || text.str() != expected.str()) {
-                std::fprintf(stderr, "%s differs:\n%s", name, text.str().c_str());
-                status = 1;
-            }
-            std::remove(name);
+            if (!dump_file_holds(name, expected.str())) status = 1;
         }
-        rmdir(dir);
-        std::_Exit(status);
-    };
-    EXPECT_EXIT(dump_twice(), testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, saved_style);
+        return status;
+    });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/cdb_re/test/cdb_re_routing_partition_fixture.h"
+#include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/msg/msg.h"
@@ -214,38 +215,20 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, CrossPartitionDebugLines) {
 // The debug mode is read once per process: the dumps are checked in a child
 // process of their own.
 TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, DebugModeDumpsChildAndParentNumbered) {
-    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto dump_twice = [this] {
-        char dir[] = "/tmp/cdb_re_extract_XXXXXX";
-        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
-        cfg_set_value("cdb_re_routing_debug", "on");
+    cdb_re_routing_test::expect_in_debug_child([this] {
         CDB_RE_ROUTING first;
         extract(p1, first);
         CDB_RE_ROUTING second;
         extract(p2, second);
-        int status = 0;
-        const auto expect_file = [&status](const std::string& name, const CDB_RE_ROUTING& routing) {
+        const auto holds = [](const std::string& name, const CDB_RE_ROUTING& routing) {
             std::ostringstream expected;
             routing.debug_dump(expected, CDB_RE_ROUTING_HIPI_SKIP());
-            std::ifstream file(name);
-            std::stringstream text;
-            text << file.rdbuf();
-            if (!file || text.str() != expected.str()) {
-                std::fprintf(stderr, "%s differs:\n%s", name.c_str(), text.str().c_str());
-                status = 1;
-            }
-            std::remove(name.c_str());
+            return cdb_re_routing_test::dump_file_holds(name, expected.str());
         };
-        expect_file("extract_partition.0.child.rt", first);
-        expect_file("extract_partition.0.parent.rt", chip);
-        expect_file("extract_partition.1.child.rt", second);
-        expect_file("extract_partition.1.parent.rt", chip);
-        rmdir(dir);
-        std::_Exit(status);
-    };
-    EXPECT_EXIT(dump_twice(), testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, saved_style);
+        const bool all = holds("extract_partition.0.child.rt", first) & holds("extract_partition.0.parent.rt", chip) &
+                         holds("extract_partition.1.child.rt", second) & holds("extract_partition.1.parent.rt", chip);
+        return all ? 0 : 1;
+    });
 }
 
 // An input port that feeds a child blackbox: connected directly without

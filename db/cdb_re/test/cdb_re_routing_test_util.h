@@ -15,18 +15,32 @@
 //     const int e1 = add_element(routing, net, 5);     // payload 5 | 0x80000000
 //     add_sink(routing, e1, d(a));                     // leaf, record 1
 //     pair_hipi_nodes(routing, out_node, in_node);     // a register split by hand
+//
+// The routing debug setting is read once per process, so tests of the
+// numbered debug dumps run in a child process of their own:
+//
+//     expect_in_debug_child([&] { ...; return dump_file_holds("x.0.rt", text) ? 0 : 1; });
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_logical_port.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
 
 namespace cdb_re_routing_test {
@@ -133,5 +147,36 @@ protected:
     CDB_ATOM_NODE* hipi = nullptr;
     CDB_RE_ROUTING routing;
 };
+
+// Runs `body` in a death-test child inside a fresh temporary working
+// directory with `cdb_re_routing_debug` on; `body` answers the child's exit
+// status, which must be 0.
+template <typename BODY>
+void expect_in_debug_child(BODY body) {
+    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = [&body] {
+        char dir[] = "/tmp/cdb_re_debug_XXXXXX";
+        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
+        cfg_set_value("cdb_re_routing_debug", "on");
+        const int status = body();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, saved_style);
+}
+
+// Whether the file `name` holds `expected`; otherwise its text goes to the
+// child's standard error.
+inline bool dump_file_holds(const std::string& name, const std::string& expected) {
+    std::ifstream file(name);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (file && text.str() == expected) return true;
+    std::fprintf(stderr, "%s differs:\n%s", name.c_str(), text.str().c_str());
+    return false;
+}
 
 }  // namespace cdb_re_routing_test
