@@ -20,7 +20,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -32,6 +31,27 @@ std::atomic<int> s_live_wrappers{0};
 std::atomic<int> s_created_wrappers{0};
 
 using NETWORK = KGL::FOREST<int, int>;
+
+// Writes `text` to `path` (gzip-compressed when `compress`) through a
+// temporary file renamed over it, so a failed write leaves no partial file.
+bool replace_file(const std::string& path, const std::string& text, bool compress) {
+  const std::string tmp = path + ".tmp";
+  std::error_code ec;
+  {
+    KTL_ZOFSTREAM out;
+    if (!out.open(tmp, compress)) return false;
+    out << text;
+    if (!out.close()) {
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(tmp, path, ec);
+  if (!ec) return true;
+  std::error_code ignored;  // the rename's failure stands, whatever the clean-up gives
+  std::filesystem::remove(tmp, ignored);
+  return false;
+}
 
 // The routing graph of the current device, or null.
 const DYGR_ROUTE_INFO* current_route_info() { return dygr_get_route_info(DMGR_UTILITY::get_current_device()); }
@@ -112,19 +132,7 @@ class RCIO_WRAPPER : public RCF_DRL_RCF_WRAPPER {
   bool write_all_routing_constraints_to_file(const std::string& path, bool, int, const CDB_ATOM_NETLIST*,
                                              int) override {
     if (m_prepared.empty() || path.empty()) return false;
-    std::string const tmp = path + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      if (!out) return false;
-      out << m_prepared;
-      if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (!ec) return true;
-    std::error_code ignored;  // the rename's failure stands, whatever the clean-up gives
-    std::filesystem::remove(tmp, ignored);
-    return false;
+    return replace_file(path, m_prepared, false);
   }
 
   void record_file(int, const std::string& path) override { m_recorded.push_back(path); }
@@ -155,23 +163,7 @@ class RCIO_WRAPPER : public RCF_DRL_RCF_WRAPPER {
     if (m_source == nullptr || path.empty() || m_source_graph_type < 1 || m_source_graph_type > 3) return false;
     std::string text;
     if (!compose(text)) return false;
-    const std::string tmp = path + ".tmp";
-    {
-      KTL_ZOFSTREAM out;
-      if (!out.open(tmp, compress)) return false;
-      out << text;
-      if (!out.close()) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        return false;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (!ec) return true;
-    std::error_code ignored;  // the rename's failure stands, whatever the clean-up gives
-    std::filesystem::remove(tmp, ignored);
-    return false;
+    return replace_file(path, text, compress);
   }
 
   NETWORK* take_network() override { return m_network.release(); }
