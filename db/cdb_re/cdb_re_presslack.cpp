@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "db/cdb_atom/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/fio/fio_file_system.h"
@@ -72,7 +73,12 @@ void CDB_RE_PRESSLACK_UTIL::debug_dump(const std::string& file_name, const CDB_R
     text << slacks;
     const std::string debug_dump = text.str();
     std::FILE* file = FIO_FILE_SYSTEM::fopen(file_name, "wt");
-    CDB_RE_CHECK(file != nullptr, "file");
+    if (file == nullptr) {
+        // A dump is a debugging aid: a file that cannot be made is no reason
+        // to end the run.
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Unable to open preserved slack dump file %s", file_name.c_str());
+        return;
+    }
     const std::size_t written = std::fwrite(debug_dump.data(), 1, debug_dump.length(), file);
     if (written != debug_dump.length()) {
         // The file is closed before the report, which does not return.

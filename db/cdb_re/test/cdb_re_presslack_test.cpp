@@ -2,6 +2,8 @@
 // stored forms (entries, stored layout, archive round trips, count limits).
 #include "db/cdb_re/cdb_re_presslack.h"
 
+#include "platform/cfg/cfg.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
@@ -152,12 +154,20 @@ TEST_F(CdbRePresslack, debug_dump_writes_the_table_into_the_file) {
     EXPECT_EQ(text, table_of(slacks));
 }
 
-// A file that cannot be opened, a write that stops short and a close that
-// fails (a full device) are internal errors.
+// A file that cannot be opened is a debug line naming it; a write that stops
+// short and a close that fails (a full device) are internal errors.
 TEST_F(CdbRePresslack, debug_dump_reports_a_failed_open_write_or_close) {
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        CDB_RE_PRESSLACK_UTIL::debug_dump((m_dir / "missing" / "slacks.rt").string(), CDB_RE_PRESSLACK_CONTAINER()),
-        "CDB_RE", "file", UNIT);
+    cfg_set_value("msg_debug_level_CDB_RE", "2");
+    msg_debug_capture_clear();
+    const std::string missing = (m_dir / "missing" / "slacks.rt").string();
+    CDB_RE_PRESSLACK_UTIL::debug_dump(missing, CDB_RE_PRESSLACK_CONTAINER());
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.module_tag == "CDB_RE") lines.push_back(line.text);
+    }
+    cfg_set_value("msg_debug_level_CDB_RE", "");
+    EXPECT_EQ(lines, std::vector<std::string>{"Unable to open preserved slack dump file " + missing});
+    EXPECT_FALSE(std::filesystem::exists(missing));
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     // A table longer than the stream buffer fails within the write; a short
     // one is buffered and fails when the close flushes it.
