@@ -15,13 +15,19 @@
 //     if (in.open(path)) while (in.getline(line)) ...
 //
 // Lines end at "\n"; the "\n" is not part of the line read, and a last line
-// without one is still read. A stream belongs to one thread. Users link zlib.
+// without one is still read. A damaged or truncated compressed file ends the
+// reading with `failed()` true, so a reader can tell it from a complete file.
+// A stream belongs to one thread. Users link zlib.
 #pragma once
 
 #include <zlib.h>
 
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 class KTL_ZOFSTREAM {
 public:
@@ -70,39 +76,66 @@ public:
     KTL_ZIFSTREAM(const KTL_ZIFSTREAM&) = delete;
     KTL_ZIFSTREAM& operator=(const KTL_ZIFSTREAM&) = delete;
 
-    // Opens a compressed or plain file; false when it cannot be opened.
+    // Opens a compressed or plain file; false when it cannot be opened (a
+    // directory cannot).
     bool open(const std::string& path) {
         close();
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) return false;
         m_file = gzopen(path.c_str(), "rb");
         return m_file != nullptr;
     }
     bool is_open() const { return m_file != nullptr; }
 
-    // The next line without its "\n"; false at the end of the file or on a
-    // read error (a corrupt compressed file).
+    // The next line without its "\n" (NUL bytes in it are kept); false at
+    // the end of the file or on a read error. A line cut off by a read error
+    // is not returned.
     bool getline(std::string& line) {
         line.clear();
-        if (m_file == nullptr) return false;
-        char buffer[4096];
+        if (m_file == nullptr || m_failed) return false;
         bool any = false;
-        while (gzgets(m_file, buffer, sizeof buffer) != nullptr) {
+        for (;;) {
+            if (m_pos == m_end) {
+                const int n = gzread(m_file, m_buffer, sizeof m_buffer);
+                if (n <= 0) {
+                    int error = Z_OK;
+                    gzerror(m_file, &error);
+                    m_failed = n < 0 || error != Z_OK;
+                    return any && !m_failed;
+                }
+                m_pos = 0;
+                m_end = static_cast<std::size_t>(n);
+            }
             any = true;
-            line += buffer;
-            if (!line.empty() && line.back() == '\n') {
-                line.pop_back();
+            const char* const begin = m_buffer + m_pos;
+            const std::size_t available = m_end - m_pos;
+            const void* const newline = std::memchr(begin, '\n', available);
+            if (newline != nullptr) {
+                const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
+                line.append(begin, length);
+                m_pos += length + 1;
                 return true;
             }
+            line.append(begin, available);
+            m_pos = m_end;
         }
-        int error = Z_OK;
-        gzerror(m_file, &error);
-        return any && error == Z_OK;
     }
+
+    // Whether reading stopped at a read error (a damaged or truncated
+    // compressed file) rather than at the end of the file.
+    bool failed() const { return m_failed; }
 
     void close() {
         if (m_file != nullptr) gzclose(m_file);
         m_file = nullptr;
+        m_failed = false;
+        m_pos = m_end = 0;
     }
 
 private:
     gzFile m_file = nullptr;
+    bool m_failed = false;
+    char m_buffer[4096];
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
 };

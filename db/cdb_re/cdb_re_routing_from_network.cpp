@@ -296,7 +296,8 @@ void CDB_RE_ROUTING_MODIFIER::create_from_stitched_network(const KGL::FOREST<int
     }
 
     routing.split_at_all_routing_registers();
-    const std::size_t bytes = 24 * routing.m_forest.num_node_ids() + 8 * routing.m_atom_ports.ports.capacity() +
+    const std::size_t bytes = 24 * routing.m_forest.get_node_data().capacity() +
+                              8 * routing.m_atom_ports.ports.capacity() +
                               12 * routing.m_atom_ports.port_info.capacity() + 40;
     msg_vdebug_impl(MSG_D_LEVEL_2, "Created CDB_RE_ROUTING from stitched_network: %u bytes",
                     static_cast<unsigned>(bytes));

@@ -178,7 +178,8 @@ CDB_ROUTING_MODEL_TRANSFER_PACKAGE* CDB_ROUTING_MODEL_HANDLER::read_routing_from
     }
 
     KTL_ZIFSTREAM in;
-    if (in.open(dangling_wires_file(target_path))) {
+    const std::string wires_path = dangling_wires_file(target_path);
+    if (in.open(wires_path)) {
         CUT_DEV_RTL_UTIL::initialize(checked_route_info());
         std::string line;
         while (in.getline(line)) {
@@ -194,6 +195,11 @@ CDB_ROUTING_MODEL_TRANSFER_PACKAGE* CDB_ROUTING_MODEL_HANDLER::read_routing_from
                 id = static_cast<std::int32_t>(gid & 0x7FFFFFFFu);
             }
             package->m_dangling_wires.push_back(id);
+        }
+        // A damaged compressed file would otherwise read as a shorter list.
+        if (success && in.failed()) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Failed to read dangling wires: %s", wires_path.c_str());
+            success = false;
         }
     }
     if (!success) return nullptr;

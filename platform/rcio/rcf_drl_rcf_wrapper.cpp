@@ -394,8 +394,9 @@ class RCIO_WRAPPER : public RCF_DRL_RCF_WRAPPER {
         return false;  // keys we do not know are skipped; other lines are not ours
       }
     }
-    // A net must be closed and the file must say its graph type.
-    if (net != nullptr || m_graph_type == 0) return false;
+    // A damaged compressed file is not a shorter one; a net must be closed
+    // and the file must say its graph type.
+    if (in.failed() || net != nullptr || m_graph_type == 0) return false;
     m_network = std::move(network);
     return true;
   }

@@ -16,6 +16,7 @@
 #include "db/cdb_re/cdb_re_routing_modifier.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "platform/cfg/cfg.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_port_map.h"
 
@@ -41,11 +42,26 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, BuildsSourcesElementsAndSinks) {
 
     routing.m_count = 5;
     routing.m_atom_netlist = nullptr;
+    cfg_set_value("msg_debug_level_CDB_RE", "2");
+    msg_debug_capture_clear();
     {
         CDB_RE_ROUTING_MODIFIER modifier(routing, "from_network");
         modifier.create_from_stitched_network(network, &netlist, nullptr);
         EXPECT_TRUE(modifier.routing_elements_changed());
     }
+    cfg_clear_value("msg_debug_level_CDB_RE");
+    // The size estimate counts the vectors' capacities.
+    const std::size_t bytes = 24 * routing.get_forest().get_node_data().capacity() +
+                              8 * routing.m_atom_ports.ports.capacity() +
+                              12 * routing.m_atom_ports.port_info.capacity() + 40;
+    ASSERT_NE(routing.get_forest().get_node_data().capacity(),
+              static_cast<std::size_t>(routing.get_forest().num_node_ids()));
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.module_tag == "CDB_RE" && line.text.rfind("Created ", 0) == 0) lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{"Created CDB_RE_ROUTING from stitched_network: " +
+                                              std::to_string(bytes) + " bytes"});
     EXPECT_EQ(routing.get_count(), 6u);
     EXPECT_EQ(routing.get_atom_netlist(), &netlist);
     const CDB_RE_ROUTING_HIPI_SKIP skip;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,12 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "db/cdb_re/test/cdb_re_routing_partition_fixture.h"
+#include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "kgl/kgl_forest.h"
+#include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -268,6 +272,58 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, VirtualNodesAreRecreatedInTheChip) {
     part_top.insert_sink(part_top.append_child(inner, 7), d_of(e));
     ASSERT_TRUE(chip.merge_partition(part_top, {}));
     EXPECT_EQ(describe<SKIP>(chip), "v{R6{b.d}} a.q{R1{v{R7{e.d}}}}");
+}
+
+// The top partition starts the element map afresh from the chip's routing;
+// a child partition merged into a filled map leaves it as it is.
+TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ElementMapDebugLines) {
+    build_top_partition();
+    build_child_partition();
+    cfg_set_value("msg_debug_level_CDB_RE", "2");
+    const auto lines_of = [](const std::function<void()>& merge) {
+        msg_debug_capture_clear();
+        merge();
+        std::vector<std::string> lines;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+            if (line.module_tag == "CDB_RE" && (line.text.rfind("Clearing", 0) == 0 || line.text.rfind("Init", 0) == 0))
+                lines.push_back(line.text);
+        }
+        return lines;
+    };
+    EXPECT_EQ(lines_of([&] { ASSERT_TRUE(chip.merge_partition(part_top, {})); }),
+              (std::vector<std::string>{"Clearing gid_map for top_partition (size was 0 gids)",
+                                        "Initialize m_merge_partition_gid_map for existing routing added 0 gids..."}));
+    EXPECT_TRUE(lines_of([&] { ASSERT_TRUE(chip.merge_partition(part_child, {})); }).empty());
+    EXPECT_EQ(lines_of([&] { ASSERT_TRUE(chip.merge_partition(part_top, {})); }),
+              (std::vector<std::string>{"Clearing gid_map for top_partition (size was 5 gids)",
+                                        "Initialize m_merge_partition_gid_map for existing routing added 5 gids..."}));
+    cfg_clear_value("msg_debug_level_CDB_RE");
+}
+
+// The debug mode is read once per process: the numbered dumps are checked
+// in a child process of their own.
+TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, DebugModeDumpsChildParentAndResultNumbered) {
+    build_top_partition();
+    build_child_partition();
+    cdb_re_routing_test::expect_in_debug_child([this] {
+        const auto text = [](const CDB_RE_ROUTING& routing) {
+            std::ostringstream out;
+            routing.debug_dump(out, SKIP());
+            return out.str();
+        };
+        using cdb_re_routing_test::dump_file_holds;
+        const std::string empty_chip = text(chip);
+        if (!chip.merge_partition(part_top, {})) return 3;
+        const std::string after_top = text(chip);
+        if (!chip.merge_partition(part_child, {})) return 4;
+        const bool all = dump_file_holds("merge_partition.0.child.rt", text(part_top)) &
+                         dump_file_holds("merge_partition.0.parent.rt", empty_chip) &
+                         dump_file_holds("merge_partition.0.result.rt", after_top) &
+                         dump_file_holds("merge_partition.1.child.rt", text(part_child)) &
+                         dump_file_holds("merge_partition.1.parent.rt", after_top) &
+                         dump_file_holds("merge_partition.1.result.rt", text(chip));
+        return all ? 0 : 1;
+    });
 }
 
 TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, CounterIsTheLargerOfBoth) {

@@ -313,6 +313,7 @@ TEST_F(CdbRoutingRcf, dangling_wire_lines) {
         {"", std::vector<std::int32_t>{}},
         {"1\nnot a wire\n2\n", std::nullopt},
         {"99999999999\n", std::nullopt},  // no 32-bit number and no RTL path
+        {std::string("1\n2\0" "3\n", 6), std::nullopt},  // a NUL byte is part of its line
         {"rt_mux|H_WIRE:X1Y2Z0\n", std::nullopt},
     };
     for (const CASE& c : cases) {
@@ -330,13 +331,25 @@ TEST_F(CdbRoutingRcf, dangling_wire_lines) {
         EXPECT_EQ(package->m_dangling_wires, *c.ids);
     }
     EXPECT_TRUE(has_debug_line("Unable to parse line: rt_mux|H_WIRE:X1Y2Z0"));
-    // A missing dangling-wires file is no error.
-    fs::remove(at(".dangling_wires"));
-    bool success = false;
-    PACKAGE_PTR package = read_package(success);
-    EXPECT_TRUE(success);
-    ASSERT_NE(package, nullptr);
-    EXPECT_TRUE(package->m_dangling_wires.empty());
+    // A compressed file cut short is a failure, not a shorter list.
+    ASSERT_TRUE(write_bak());
+    std::vector<std::uint8_t> bytes = file_bytes(at(".dangling_wires").string());
+    bytes.resize(bytes.size() - 4);
+    set_file_bytes(at(".dangling_wires").string(), bytes);
+    bool success = true;
+    EXPECT_EQ(read_package(success), nullptr);
+    EXPECT_FALSE(success);
+    EXPECT_TRUE(has_debug_line("Failed to read dangling wires: " + at(".dangling_wires").string()));
+    // A missing dangling-wires file, or one that cannot be opened, is no error.
+    for (const bool directory : {false, true}) {
+        fs::remove(at(".dangling_wires"));
+        if (directory) fs::create_directories(at(".dangling_wires"));
+        success = false;
+        PACKAGE_PTR package = read_package(success);
+        EXPECT_TRUE(success);
+        ASSERT_NE(package, nullptr);
+        EXPECT_TRUE(package->m_dangling_wires.empty());
+    }
 }
 
 TEST_F(CdbRoutingRcf, tile_settings_and_usage_come_from_the_fcd_file_only) {
@@ -410,6 +423,127 @@ TEST_F(CdbRoutingRcf, internal_errors_free_their_wrappers) {
     MSG_EXPECT_INTERNAL_ERROR(write_bak(), "CDB_RE", "rt_info");
     DMGR_UTILITY::set_current_device(previous);
     EXPECT_TRUE(fs::exists(at(".fcd")));
+}
+
+// Damaged bak files, a few hundred of them made deterministically from a
+// valid set (plain, then compressed): every read ends with a package and
+// success, or with null and failure, never with an internal error or worse.
+TEST_F(CdbRoutingRcf, damaged_bak_files_read_as_a_model_or_a_clean_failure) {
+    CUT_DEV_RTL_UTIL::initialize(route_info());
+    const std::string rtl_7 = CUT_DEV_RTL_UTIL::mux_gid_to_rtl_path(7u | 0x80000000u);
+    const char* const suffixes[] = {".blc", ".crf", ".fcd", ".dangling_wires"};
+    const char* const numbers[] = {"2147483648", "-2147483649", "99999999999999999999", "4294967295",
+                                   "65536",      "-1",          "-2",                   "0"};
+    std::uint32_t seed = 20261227;
+    auto next = [&seed](std::size_t bound) {  // a fixed linear congruential sequence
+        seed = seed * 1664525u + 1013904223u;
+        return bound == 0 ? std::size_t{0} : static_cast<std::size_t>(seed >> 8) % bound;
+    };
+    int reads = 0;
+    int models = 0;
+    for (const bool compressed : {false, true}) {
+        cfg_set_value("katm_disable_compression", compressed ? "off" : "on");
+        ASSERT_TRUE(write_bak());
+        if (!compressed) {  // a dangling wire by RTL path, repeated and negative ids
+            write_text(at(".dangling_wires"), "5\n" + rtl_7 + "\n12\n12\n-3\n");
+        }
+        std::vector<std::vector<std::uint8_t>> originals;
+        for (const char* suffix : suffixes) originals.push_back(file_bytes(at(suffix).string()));
+
+        for (int round = 0; round < (compressed ? 120 : 360); ++round) {
+            const std::size_t which = next(4);
+            std::vector<std::uint8_t> bytes = originals[which];
+            const int kind = compressed ? static_cast<int>(next(2)) : static_cast<int>(next(6));
+            const std::size_t at_byte = next(bytes.size() + 1);
+            // Line starts, and the spans of the numbers in the text.
+            std::vector<std::size_t> lines{0};
+            std::vector<std::pair<std::size_t, std::size_t>> spans;
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                if (bytes[i] == '\n' && i + 1 < bytes.size()) lines.push_back(i + 1);
+                const bool digit = bytes[i] >= '0' && bytes[i] <= '9';
+                const bool starts = i == 0 || bytes[i - 1] == ' ' || bytes[i - 1] == '\n' || bytes[i - 1] == '=';
+                if (digit && starts) {
+                    std::size_t end = i;
+                    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+                    spans.emplace_back(i, end);
+                }
+            }
+            auto line_end = [&bytes](std::size_t begin) {
+                std::size_t end = begin;
+                while (end < bytes.size() && bytes[end] != '\n') ++end;
+                return std::min(end + 1, bytes.size());
+            };
+            switch (kind) {
+                case 0:  // truncated
+                    bytes.resize(at_byte);
+                    break;
+                case 1:  // one byte changed
+                    if (!bytes.empty()) bytes[at_byte % bytes.size()] ^= static_cast<std::uint8_t>(1 + next(255));
+                    break;
+                case 2:  // a number replaced by a huge, negative or boundary one
+                    if (!spans.empty()) {
+                        const auto [b, e] = spans[next(spans.size())];
+                        const std::string n = numbers[next(std::size(numbers))];
+                        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(b),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(e));
+                        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(b), n.begin(), n.end());
+                    }
+                    break;
+                case 3: {  // a line repeated (repeated ids, nodes, nets)
+                    const std::size_t b = lines[next(lines.size())];
+                    const std::vector<std::uint8_t> copy(bytes.begin() + static_cast<std::ptrdiff_t>(b),
+                                                         bytes.begin() + static_cast<std::ptrdiff_t>(line_end(b)));
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(line_end(b)), copy.begin(), copy.end());
+                    break;
+                }
+                case 4: {  // a line dropped
+                    const std::size_t b = lines[next(lines.size())];
+                    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(b),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(line_end(b)));
+                    break;
+                }
+                default: {  // a stray byte: NUL, newline, space or 0xff
+                    const std::uint8_t stray[] = {0, '\n', ' ', 0xff};
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at_byte), stray[next(4)]);
+                    break;
+                }
+            }
+            for (std::size_t i = 0; i < originals.size(); ++i) {
+                set_file_bytes(at(suffixes[i]).string(), i == which ? bytes : originals[i]);
+            }
+            SCOPED_TRACE(std::string(suffixes[which]) + (compressed ? " compressed" : " plain") + ", kind " +
+                         std::to_string(kind) + ", round " + std::to_string(round));
+            ++reads;
+            bool success = false;
+            try {
+                PACKAGE_PTR package = read_package(success);
+                ASSERT_EQ(package != nullptr, success);
+                // A compressed file cut short is damaged, not a shorter file.
+                if (compressed && kind == 0 && at_byte < originals[which].size()) {
+                    EXPECT_FALSE(success);
+                }
+                if (package == nullptr) continue;
+                ++models;
+                ASSERT_NE(package->m_routing, nullptr);
+                EXPECT_NE(package->m_blc_network, nullptr);
+                EXPECT_NE(package->m_crf_network, nullptr);
+                EXPECT_NE(package->m_fcd_network, nullptr);
+                // Every atom-port node of the bak store is named.
+                const CDB_RE_ROUTING& r = *package->m_routing;
+                for (int id = 0; id < r.get_forest().num_node_ids(); ++id) {
+                    const int payload = r.get_forest().get_node(id).m_id;
+                    if (payload >= 0) {
+                        ASSERT_LT(static_cast<std::size_t>(payload), r.m_bak_port_info.size());
+                    }
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the read threw: " << e.what();
+            }
+        }
+    }
+    // The mutations reach both outcomes.
+    EXPECT_GT(models, 0);
+    EXPECT_LT(models, reads);
 }
 
 // An archive whose package lacks a network is a damaged archive: posted, no model.
