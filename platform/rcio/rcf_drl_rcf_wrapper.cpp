@@ -89,15 +89,20 @@ bool split_number(std::string_view text, int& number, std::string_view& rest) {
 // Whitespace-separated integers, all of them; false for anything else.
 bool parse_numbers(std::string_view text, std::vector<long long>& values) {
     values.clear();
-    std::istringstream in{std::string(text)};
-    std::string word;
-    while (in >> word) {
+    const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const char* p = text.data();
+    const char* const stop = p + text.size();
+    while (true) {
+        while (p != stop && is_space(*p)) ++p;
+        if (p == stop) return true;
+        const char* word_end = p;
+        while (word_end != stop && !is_space(*word_end)) ++word_end;
         long long v = 0;
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-        if (ec != std::errc() || end != word.data() + word.size()) return false;
+        const auto [end, ec] = std::from_chars(p, word_end, v);
+        if (ec != std::errc() || end != word_end) return false;
         values.push_back(v);
+        p = word_end;
     }
-    return true;
 }
 
 class RCIO_WRAPPER : public RCF_DRL_RCF_WRAPPER {
