@@ -485,13 +485,7 @@ void BM_re_partition_bak_read(benchmark::State& state) {
         success = success && ok && package != nullptr;
         if (package != nullptr) {
             read_nodes = package->m_routing->m_forest.num_nodes();
-            delete package->m_routing;
-            delete package->m_blc_network;
-            delete package->m_crf_network;
-            delete package->m_fcd_network;
-            delete package->m_use_fdi_set;
-            delete package->m_tile_settings;
-            delete package->m_tile_usage;
+            package->delete_contents();
             delete package;
         }
         state.ResumeTiming();

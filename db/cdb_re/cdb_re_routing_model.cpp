@@ -160,6 +160,21 @@ CDB_ROUTING_MODEL* CDB_ROUTING_MODEL_HANDLER::allocate_model_from_network_and_pa
     return model.release();
 }
 
+void CDB_ROUTING_MODEL_TRANSFER_PACKAGE::delete_contents() {
+    delete m_routing;
+    delete m_blc_network;
+    delete m_crf_network;
+    delete m_fcd_network;
+    delete m_use_fdi_set;
+    delete m_tile_settings;
+    delete m_tile_usage;
+    m_routing = nullptr;
+    m_blc_network = m_crf_network = m_fcd_network = nullptr;
+    m_use_fdi_set = nullptr;
+    m_tile_settings = nullptr;
+    m_tile_usage = nullptr;
+}
+
 bool CDB_ROUTING_MODEL_HANDLER::write_model_to_file(KDB_MODEL* kdb_model, const KDB_FILE& file, bool bak) {
     GEN_PROFILE_BIN_SCOPE bin("CDB_RE", "CDB_ROUTING_MODEL_HANDLER::write_model_to_file");
     if (kdb_model == nullptr || kdb_model->get_type() != CDB_ROUTING_MODEL::s_model_type_string) return false;

@@ -82,6 +82,11 @@ public:
     std::vector<std::int32_t> m_dangling_wires;
     CDB_RE_PRESSLACK_CONTAINER m_preserved_slacks;
 
+    // Frees what the pointers name and clears them. A package points into a
+    // model while it is written; one that was read owns what it received, and
+    // its reader frees it this way when no model takes it over.
+    void delete_contents();
+
     // Stored form, both directions.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_ROUTING_MODEL_TRANSFER_PACKAGE> s_thunk;

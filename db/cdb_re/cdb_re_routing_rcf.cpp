@@ -65,13 +65,7 @@ bool parse_decimal_id(const std::string& line, std::int32_t& id) {
 
 // Frees a read package with everything it received.
 void destroy_package(PACKAGE* package) {
-    delete package->m_routing;
-    delete package->m_blc_network;
-    delete package->m_crf_network;
-    delete package->m_fcd_network;
-    delete package->m_use_fdi_set;
-    delete package->m_tile_settings;
-    delete package->m_tile_usage;
+    package->delete_contents();
     delete package;
 }
 

@@ -53,12 +53,7 @@ int wrapper_count(const char* which) {
 
 struct PACKAGE_DELETER {
     void operator()(PACKAGE* p) const {
-        delete p->m_routing;
-        delete p->m_blc_network;
-        delete p->m_crf_network;
-        delete p->m_fcd_network;
-        delete p->m_tile_settings;
-        delete p->m_tile_usage;
+        p->delete_contents();
         delete p;
     }
 };
