@@ -116,17 +116,21 @@ CDB_ATOM_NODE* PLACE_DB::insert_atom_at_gid(CDB_ATOM_NODE* atom, unsigned int gi
     return it->second;
 }
 
-CDB_ATOM_NODE* PLACE_DB::remove_atom_at_gid(unsigned int gid) {
+CDB_ATOM_NODE* PLACE_DB::remove_atom_at_gid(unsigned int gid) { return remove_atom_at_gid_if(gid, nullptr); }
+
+CDB_ATOM_NODE* PLACE_DB::remove_atom_at_gid_if(unsigned int gid, const CDB_ATOM_NODE* atom) {
     PLACE_DB_CHECK(gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
     if (m_atoms_by_xy.size() == 0) return nullptr;
     auto pos = m_atoms_by_xy.find(get_xy_from_gid(gid));
     if (pos == m_atoms_by_xy.end()) return nullptr;
     auto it = pos->second.find(gid);
     if (it == pos->second.end()) return nullptr;
-    CDB_ATOM_NODE* atom = it->second;
+    CDB_ATOM_NODE* const holder = it->second;
+    // A null `atom` takes out whatever holds the id.
+    if (atom != nullptr && holder != atom) return holder;
     pos->second.erase(it);
     --m_num_atoms;
-    return atom;
+    return holder;
 }
 
 // ---------------------------------------------------------------- positions

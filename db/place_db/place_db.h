@@ -116,6 +116,9 @@ public:
     CDB_ATOM_NODE* insert_atom_at_gid(CDB_ATOM_NODE* atom, unsigned int gid);
     // Takes `gid` out of the index; the atom that held it, or null.
     CDB_ATOM_NODE* remove_atom_at_gid(unsigned int gid);
+    // The atom that holds `gid` (null: none), taken out of the index when it
+    // is `atom`: one lookup for the test and the removal of a move.
+    CDB_ATOM_NODE* remove_atom_at_gid_if(unsigned int gid, const CDB_ATOM_NODE* atom);
 
     // ---- rebuild, check, placement (place_db_update.cpp)
     // Rebuilds the index from the root netlist; nothing when already built

@@ -204,11 +204,8 @@ bool PLACE_DB::place_atom(CDB_ATOM_NODE* atom, unsigned int gid, unsigned int pr
         }
     }
     if (pre_gid != DEV_ILLEGAL_GLOBAL_ID && m_num_atoms > 0) {
-        CDB_ATOM_NODE* prev_atom = get_atom(pre_gid);
-        if (prev_atom == atom) {
-            prev_atom = remove_atom_at_gid(pre_gid);
-            PLACE_DB_CHECK(prev_atom == atom, "prev_atom == atom");
-        } else {
+        CDB_ATOM_NODE* const prev_atom = remove_atom_at_gid_if(pre_gid, atom);
+        if (prev_atom != atom) {
             if (prev_atom != nullptr) {
                 PLACE_DB_CHECK(prev_atom->get_location_index() == pre_gid,
                                "!prev_atom || prev_atom->get_location_index() == pre_gid");
