@@ -85,6 +85,9 @@ const CDB_ATOM_OTERM* CDB_RE_ROUTING_PARTITION_COPY::resolve_driver(const CDB_AT
 
 std::vector<CDB_ATOM_ITERM*> CDB_RE_ROUTING_PARTITION_COPY::expand_sink(CDB_ATOM_ITERM* first) const {
     CDB_RE_CHECK(first != nullptr, "iterm");
+    // Most sinks feed no routing register: they are their own expansion,
+    // without the walk's set and stack.
+    if (first->get_port_type() != HIPI_INPUT_PORT_TYPE) return {first};
     std::vector<CDB_ATOM_ITERM*> result;
     std::vector<CDB_ATOM_ITERM*> stack{first};
     KTL_HASH_SET<CDB_ATOM_ITERM*> visited;
