@@ -25,7 +25,7 @@
 #include "db/place_db/place_db_ntf_handler.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dygr/dygr_route_info.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 #include "platform/msg/msg.h"
 
 namespace {

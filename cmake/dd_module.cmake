@@ -15,17 +15,15 @@
 # compiled into each library with hidden visibility, so no library's copy
 # interposes another's.
 
-set(DD_PER_LIBRARY_DIR "${CMAKE_SOURCE_DIR}/db/cdb_atom")
-
 function(dd_add_per_library_units target)
   cmake_parse_arguments(P "FORMATTING;FILL_ARGS" "MODULE_TAG" "" ${ARGN})
   if(P_MODULE_TAG)
     # The tag is visible to every unit of the library (debug lines, internal-error reports).
     target_compile_definitions(${target} PRIVATE "DD_MODULE_TAG=\"${P_MODULE_TAG}\"")
-    target_sources(${target} PRIVATE "${DD_PER_LIBRARY_DIR}/msg_vdebug_impl.cpp")
+    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/msg/msg_vdebug_impl.cpp")
   endif()
   if(P_FORMATTING)
-    target_sources(${target} PRIVATE "${DD_PER_LIBRARY_DIR}/zoltra_fmt.cpp")
+    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/zoltra/zoltra_fmt.cpp")
     target_link_libraries(${target} PRIVATE fmt::fmt)
   endif()
   if(P_FILL_ARGS)

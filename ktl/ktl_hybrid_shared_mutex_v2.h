@@ -52,8 +52,8 @@
 #include <deque>
 #include <system_error>
 
-#include "ktl/ktl_ctti.h"
-#include "platform/dtrait/ktl_hybrid_mutex_registry.h"
+#include "platform/gen/ktl_ctti.h"
+#include "ktl/ktl_hybrid_mutex_registry.h"
 
 namespace KTL {
 

@@ -9,7 +9,7 @@
 
 #include "platform/fio/fio_file_system.h"
 #include "platform/genv/gen_env.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 
 namespace {
 

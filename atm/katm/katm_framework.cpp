@@ -7,7 +7,7 @@
 #include "atm/katm/katm_msgs.h"
 #include "atm/katm/katm_options.h"
 #include "platform/cfg/cfg.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 #include "platform/mem/mem_initializer.h"
 
 #include <algorithm>

@@ -11,14 +11,14 @@
 #include "atm/katm/katm_framework.h"
 #include "atm/katm/katm_msgs.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/dev/dmgr_utility.h"
-#include "platform/fam/cdb_reconfig_info.h"
+#include "suite/fam/cdb_reconfig_info.h"
 #include "platform/fio/fio_path.h"
 #include "platform/gen/gen_string.h"
 #include "platform/genv/gen_env.h"
 #include "platform/kexe/kexe.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 #include "platform/u2b2/u2b2_director.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "atm/katm/katm_check.h"
 #include "atm/katm/katm_framework.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/acf/acf_manager.h"
 #include "platform/fio/fio_path.h"
 #include "platform/mem/mem_initializer.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db/bak/bak_msgs.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"

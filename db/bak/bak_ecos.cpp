@@ -8,7 +8,7 @@
 
 #include "db/bak/bak_msgs.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "ktl/ktl_enum_base.h"
 #include "platform/acf/acf_variable_names.h"
 #include "platform/astr/astr.h"

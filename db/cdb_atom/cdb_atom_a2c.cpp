@@ -17,10 +17,10 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "dni/dtrait/dtrait_fixed_hash.h"
 #include "ktl/ktl_concurrent_trivial_dense_hash.h"
-#include "ktl/ktl_ctti.h"
+#include "platform/gen/ktl_ctti.h"
 #include "platform/dtrait/dtrait_trait_table.h"
 #include "platform/ksym/ksym.h"
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "db/cdb_atom/zoltra_fmt.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "platform/msg/msg_internal_error.h"
 
 #define CDB_ATOM_MODULE_TAG "CDB_ATOM"

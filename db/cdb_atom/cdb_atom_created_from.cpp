@@ -16,7 +16,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_atom/cdb_atom_settings.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_string.h"
 #include "platform/hdb/hdb_instance_name.h"

@@ -13,7 +13,7 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_settings.h"
 #include "db/cdb_atom/cdb_atom_utils.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"

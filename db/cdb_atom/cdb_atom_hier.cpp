@@ -9,7 +9,7 @@
 #include "db/cdb_atom/cdb_atom_boundary_port.h"
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dbs_translator.h"
 #include "platform/hdb/hdb_instance_name.h"

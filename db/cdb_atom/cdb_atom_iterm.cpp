@@ -9,7 +9,7 @@
 #include "db/cdb_atom/cdb_atom_constraints.h"
 #include "db/cdb_atom/cdb_atom_hier.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dsym.h"
 

@@ -3,7 +3,7 @@
 
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_pdb.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/dev/dbs_translator.h"
 #include "platform/dev/dsym.h"
 #include "platform/mem/mem_initializer.h"

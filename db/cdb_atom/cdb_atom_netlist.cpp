@@ -13,7 +13,7 @@
 #include "db/cdb_atom/cdb_atom_netlist_synth_info.h"
 #include "db/cdb_atom/cdb_atom_settings.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "dni/dtrait/dtrait_enable.h"
 #include "ktl/ktl_dense_hash_set.h"
 #include "ktl/ktl_hash_lite_sys.h"

@@ -16,7 +16,7 @@
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_atom/cdb_atom_type_map.h"
 #include "db/cdb_atom/cdb_sgate_node.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/mem/mem_initializer.h"
 

@@ -12,7 +12,7 @@
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_netlist_synth_info.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fac/kcu_facade_util.h"

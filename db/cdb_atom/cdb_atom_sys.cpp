@@ -14,7 +14,7 @@
 #include "db/cdb_atom/cdb_atom_settings.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_atom/cdb_sgate_node.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/dev/cdb_atom_definitions.h"

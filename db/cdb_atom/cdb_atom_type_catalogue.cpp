@@ -8,8 +8,8 @@
 #include <boost/optional.hpp>
 
 #include "db/cdb_atom/cdb_atom_check.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
-#include "db/cdb_atom/zoltra_fmt.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"

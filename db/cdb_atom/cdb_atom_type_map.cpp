@@ -10,7 +10,7 @@
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/dev/cdb_atom_definitions.h"

@@ -14,7 +14,7 @@
 
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
 

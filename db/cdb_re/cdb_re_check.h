@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "db/cdb_atom/zoltra_fmt.h"  // per-library formatting unit, compiled into each library
+#include "platform/zoltra/zoltra_fmt.h"  // per-library formatting unit, compiled into each library
 #include "platform/msg/msg_internal_error.h"
 
 #define CDB_RE_MODULE_TAG "CDB_RE"

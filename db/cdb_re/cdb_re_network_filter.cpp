@@ -11,8 +11,8 @@
 
 #include <zlib.h>
 
-#include "db/cdb_atom/msg_vdebug_impl.h"
-#include "db/cdb_atom/zoltra_fmt.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_stitched_network_dump.h"
 #include "kgl/kgl_forest.h"

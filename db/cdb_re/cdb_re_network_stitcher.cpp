@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "db/cdb_atom/msg_vdebug_impl.h"
-#include "db/cdb_atom/zoltra_fmt.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_network_unifier.h"
 #include "ktl/ktl_hash_set_lite.h"

@@ -50,7 +50,7 @@
 #include <memory>
 #include <vector>
 
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_network_sys.h"
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_hash_lite_sys.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_network.h"
 #include "kgl/kgl_forest.h"

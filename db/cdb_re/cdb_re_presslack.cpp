@@ -8,7 +8,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/fio/fio_file_system.h"

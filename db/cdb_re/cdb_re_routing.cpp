@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "db/cdb_atom/cdb_atom_logical_port.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/bak/bak_eco_re_impl.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_routing_model.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_stitched_network.h"
 #include "db/cdb_re/cdb_re_stitched_network_lookup.h"

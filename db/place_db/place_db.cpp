@@ -3,7 +3,7 @@
 #include "db/place_db/place_db.h"
 
 #include "db/cdb_atom/cdb_atom_node.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/place_db/place_db_check.h"
 #include "db/place_db/place_db_ntf_handler.h"
 #include "platform/cfg/cfg.h"

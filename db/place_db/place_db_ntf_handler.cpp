@@ -3,7 +3,7 @@
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_notifier.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "db/place_db/place_db.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_fwd.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/msg_vdebug_impl.h"
-#include "db/cdb_atom/zoltra_fmt.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "db/place_db/place_db.h"
 #include "db/place_db/place_db_check.h"
 #include "db/place_db/place_db_ntf_handler.h"
 #include "platform/cfg/cfg.h"
-#include "platform/cut/cut_atom_util.h"
+#include "suite/cut/cut_atom_util.h"
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"

@@ -58,7 +58,7 @@
 #include <vector>
 
 #include "dni/dtrait/dtrait_fixed_hash.h"
-#include "ktl/ktl_ctti.h"
+#include "platform/gen/ktl_ctti.h"
 #include "platform/dtrait/dtrait_definition.h"
 #include "platform/dtrait/dtrait_trait_table.h"
 #include "platform/msg/msg_internal_error.h"

@@ -17,7 +17,7 @@
 #include "dni/dtrait/dtrait_enable.h"
 #include "dni/dtrait/dtrait_pdb_input_archive.h"
 #include "dni/dtrait/dtrait_pdb_output_archive.h"
-#include "ktl/ktl_ctti.h"
+#include "platform/gen/ktl_ctti.h"
 #include "platform/pdb/pdb_segment.h"
 
 namespace DTRAIT::DETAIL {

@@ -54,7 +54,7 @@
 #include <vector>
 
 #include "dni/dtrait/dtrait_string_pool.h"
-#include "ktl/ktl_ctti.h"
+#include "platform/gen/ktl_ctti.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/dtrait/dtrait_definition.h"
 #include "platform/dtrait/dtrait_trait_table.h"

@@ -65,7 +65,7 @@
 #include <variant>
 #include <vector>
 
-#include "ktl/ktl_ctti.h"
+#include "platform/gen/ktl_ctti.h"
 #include "platform/dtrait/dtrait_definition.h"
 #include "platform/dtrait/dtrait_fwd.h"
 

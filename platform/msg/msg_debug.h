@@ -1,6 +1,6 @@
 // Debug output of the message service.
 //
-// Every library compiles its own `msg_vdebug_impl` (db/cdb_atom/msg_vdebug_impl.h)
+// Every library compiles its own `msg_vdebug_impl` (platform/msg/msg_vdebug_impl.h)
 // that hands its module tag to `msg_local_vdebug` here:
 //
 //   msg_vdebug_impl(MSG_D_LEVEL_2, "Created atom %u", id);

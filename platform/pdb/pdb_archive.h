@@ -43,7 +43,7 @@
 #include <string>
 #include <string_view>
 
-#include "ktl/ktl_ctti.h"
+#include "platform/gen/ktl_ctti.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_fwd.h"

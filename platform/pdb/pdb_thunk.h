@@ -49,7 +49,7 @@
 #include <typeinfo>
 
 #include "platform/msg/msg_internal_error.h"
-#include "platform/pdb/mem_utils_chunk_alloc.h"
+#include "platform/mem/mem_utils_chunk_alloc.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
 #include "platform/pdb/pdb_thunk_info.h"

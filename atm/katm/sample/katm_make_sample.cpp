@@ -19,10 +19,10 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dev/dstr.h"
-#include "platform/fam/fam_ram_atom.h"
+#include "suite/fam/fam_ram_atom.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/kexe/kexe.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 #include "platform/msg/msg.h"
 #include "platform/tcl/atcl.h"
 

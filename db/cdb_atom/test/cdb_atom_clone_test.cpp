@@ -232,7 +232,7 @@ TEST_F(CdbAtomClone, TerminalEventsOfTheRebuildAreFiredInSlotOrder) {
     EXPECT_EQ(d->get_source_raw(), out(src));
 }
 
-// The issue "Clones join every constraint of their master".
+// A clone joins every constraint its master is a target of, in the master's place.
 TEST_F(CdbAtomClone, ClonesJoinEveryConstraintOfTheirMaster) {
     CDB_CONSTRAINT c1 = store.create_constraint(constraint_type(), {"atoms", "inputs"});
     CDB_CONSTRAINT c2 = store.create_constraint(constraint_type(), {"inputs", "outputs"});

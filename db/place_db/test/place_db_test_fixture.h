@@ -30,7 +30,7 @@
 #include "platform/dbcm/dbcm_bundle.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"

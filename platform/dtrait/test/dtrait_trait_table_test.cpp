@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dtrait/ktl_hybrid_mutex_registry.h"
+#include "ktl/ktl_hybrid_mutex_registry.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {

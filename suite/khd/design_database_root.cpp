@@ -14,7 +14,7 @@
 // play a design database that changes the netlist while it answers (null
 // removes it).
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 #include "platform/mem/mem_initializer.h"
 
 namespace {

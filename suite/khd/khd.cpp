@@ -1,5 +1,5 @@
 // The design-database stand-in: designs, snapshots and their stored form.
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
@@ -7,7 +7,7 @@
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
-#include "platform/khd/khd_netlist_store.h"
+#include "suite/khd/khd_netlist_store.h"
 #include "platform/msg/msg.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The memory atom of the synthetic device family (see fam_ram_atom.h).
-#include "platform/fam/fam_ram_atom.h"
+#include "suite/fam/fam_ram_atom.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,7 +29,7 @@ bool fam_read_file(std::string const& path, std::string& bytes) {
 
 const PDB_CLASS_THUNK<FAM_RAM_ATOM> FAM_RAM_ATOM::s_thunk(&CDB_ATOM_NODE::s_thunk, 0xFA3A0001u, false, true,
                                                           typeid(FAM_RAM_ATOM), sizeof(FAM_RAM_ATOM), "FAM",
-                                                          "platform/fam/fam_ram_atom", __LINE__);
+                                                          "suite/fam/fam_ram_atom", __LINE__);
 
 FAM_RAM_ATOM::FAM_RAM_ATOM() = default;
 

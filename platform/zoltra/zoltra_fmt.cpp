@@ -1,5 +1,5 @@
 // The out-of-line halves of ZOLTRA::fmt_sprintf, compiled into each library.
-#include "db/cdb_atom/zoltra_fmt.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 namespace ZOLTRA {
 

@@ -28,7 +28,7 @@
 
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_pdb.h"
-#include "platform/fam/cdb_reconfig_info.h"
+#include "suite/fam/cdb_reconfig_info.h"
 #include "platform/pdb/pdb_thunk.h"
 
 class FAM_RAM_ATOM : public CDB_ATOM_NODE {

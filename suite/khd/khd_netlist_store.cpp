@@ -1,4 +1,4 @@
-#include "platform/khd/khd_netlist_store.h"
+#include "suite/khd/khd_netlist_store.h"
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/msg/velmora_error.h"
@@ -37,7 +37,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> khd_read_netlist(std::string const& base_path)
     PDB_ARCHIVE archive;
     archive.open(base_path.c_str());
     pdb_read_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<KHD_SEGMENT, CDB_ATOM_NETLIST>, netlist, nullptr,
-                 "platform/khd/khd_netlist_store", __LINE__, "KHD");
+                 "suite/khd/khd_netlist_store", __LINE__, "KHD");
     archive.close();
   } catch (VELMORA_EXCEPTION const& e) {
     khd_post_store_error("read", base_path, e.what());

@@ -1,4 +1,4 @@
-#include "db/cdb_atom/zoltra_fmt.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 #include <gtest/gtest.h>
 

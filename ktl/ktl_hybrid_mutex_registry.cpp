@@ -1,4 +1,4 @@
-#include "platform/dtrait/ktl_hybrid_mutex_registry.h"
+#include "ktl/ktl_hybrid_mutex_registry.h"
 
 #include <cerrno>
 #include <map>

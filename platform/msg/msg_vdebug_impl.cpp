@@ -1,6 +1,6 @@
 // This library's debug printer: hands its module tag, the level, the format and
 // the arguments unchanged to the message service.
-#include "db/cdb_atom/msg_vdebug_impl.h"
+#include "platform/msg/msg_vdebug_impl.h"
 
 #include <cstdarg>
 

@@ -1,6 +1,6 @@
 // The family's RAM atom: how it answers an offered memory-initialisation
 // file, and that a stored netlist holding RAM atoms reads back with them.
-#include "platform/fam/fam_ram_atom.h"
+#include "suite/fam/fam_ram_atom.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ TEST_F(FamRamAtom, StoredNetlistReadsBackWithItsRamAtoms) {
     PDB_ARCHIVE archive;
     archive.open(base.c_str());
     pdb_read_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<SEGMENT, CDB_ATOM_NETLIST>, read, nullptr,
-                 "platform/fam/test/fam_ram_atom_test", __LINE__, "FAM");
+                 "suite/fam/test/fam_ram_atom_test", __LINE__, "FAM");
     archive.close();
     ASSERT_NE(read, nullptr);
     std::unique_ptr<CDB_ATOM_NETLIST> const netlist(read);

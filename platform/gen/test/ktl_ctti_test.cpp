@@ -1,6 +1,6 @@
 // Type identities: names cut out of g++'s signature text, CRC-32 hashes that
 // match zlib's, one cached identity per class from any thread.
-#include "ktl/ktl_ctti.h"
+#include "platform/gen/ktl_ctti.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,5 +1,5 @@
 // The chunk allocator.
-#include "platform/pdb/mem_utils_chunk_alloc.h"
+#include "platform/mem/mem_utils_chunk_alloc.h"
 
 #include <cstdint>
 #include <cstdlib>

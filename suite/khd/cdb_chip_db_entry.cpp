@@ -1,4 +1,4 @@
-#include "platform/khd/cdb_chip_db_entry.h"
+#include "suite/khd/cdb_chip_db_entry.h"
 
 #include "platform/dev/dmgr_utility.h"
 

@@ -1,4 +1,4 @@
-#include "platform/khd/khd.h"
+#include "suite/khd/khd.h"
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/acf/acf_manager.h"
