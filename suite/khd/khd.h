@@ -54,7 +54,7 @@
 
 #include "platform/cmp/cmp_facade.h"
 #include "platform/hdb/hdb_namespace.h"
-#include "suite/khd/cdb_chip_db_entry.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 
 #include <ctime>
 #include <map>

@@ -1,4 +1,4 @@
-#include "suite/khd/cdb_chip_db_entry.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 
 #include "platform/dev/dmgr_utility.h"
 
