@@ -12,7 +12,7 @@
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/fio/fio_path.h"
-#include "suite/khd/cdb_chip_db_entry.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/rcio/rcf_drl_rcf_wrapper.h"

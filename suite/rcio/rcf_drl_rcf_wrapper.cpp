@@ -14,7 +14,7 @@
 #include "platform/dev/wys_info.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/hdb/hdb_instance_name.h"
-#include "suite/khd/cdb_chip_db_entry.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 
 #include <atomic>
 #include <charconv>
