@@ -21,11 +21,20 @@
 //
 // Stored form, below "<project>/db/":
 //
-//     design.khd              "snapshot=<n>" per committed snapshot, in order
+//     design.khd              "snapshot=<n>" per committed snapshot, ascending
+//     design.lock             the lock a writing run holds (KHD_DATABASE_LOCK)
 //     snapshot_<n>.khd        the snapshot (below)
 //     snapshot_<n>_p<k>.cdb   the atom netlist of partition k (persistence archive)
 //
-//   snapshot_<n>.khd, one "key=value" per line:
+//   Both text files are read strictly (they are ours): every line is
+//   "key=value" or a '#' comment; an unknown key, a key given twice, a
+//   control byte (a carriage return too), a value that does not parse, a
+//   line over 1 MiB or a path that is not a regular file is an error naming
+//   the file and the line, and the load fails with nothing changed on disk.
+//   A commit refuses names the stored form cannot hold (control bytes).
+//
+//   snapshot_<n>.khd, one "key=value" per line (revision, family, device and
+//   the top partition "|" are required; revision must be the one opened):
 //     revision=top
 //     family=Jadeon                        the compiled family
 //     device=SYN_J300_C1                   the compiled device (part name)
@@ -170,8 +179,12 @@ class KHD_DATABASE {
 
   // The "db/" folder.
   const std::string& get_directory() const { return m_directory; }
-  // The committed snapshot numbers, as design.khd lists them (read on demand).
+  // The committed snapshot numbers, as design.khd lists them (read on demand;
+  // none when the index cannot be read).
   std::vector<int> get_snapshots() const;
+  // The same, strictly: false with `error` (naming the file and the line)
+  // when the index is damaged; a missing index lists no snapshot.
+  bool read_index(std::vector<int>& snapshots, std::string& error) const;
   // The snapshot loaded or last committed; 0 when none.
   int get_current_snapshot() const { return m_current_snapshot; }
 
@@ -269,6 +282,40 @@ class KHD_DATABASE_UTILS {
 
  private:
   KHD_DESIGN* m_design;
+};
+
+// The advisory lock of a design database folder: an exclusive flock on
+// "<db>/design.lock". A run that will write the database holds it from before
+// it loads the design until after its commit, so that two runs on one project
+// take turns; each then loads what the other committed, and no commit is lost.
+// The lock is the process's open file: it goes when released, destroyed, or
+// when the process ends however it ends.
+//
+//     KHD_DATABASE_LOCK lock;
+//     if (!lock.acquire(db_dir, "top", 60)) return false;    // error posted
+//     ... load, change, commit ...
+//     lock.release();
+class KHD_DATABASE_LOCK {
+ public:
+  KHD_DATABASE_LOCK() = default;
+  ~KHD_DATABASE_LOCK() { release(); }
+  KHD_DATABASE_LOCK(KHD_DATABASE_LOCK const&) = delete;
+  KHD_DATABASE_LOCK& operator=(KHD_DATABASE_LOCK const&) = delete;
+
+  // Takes the lock of `directory` (made when missing), waiting up to
+  // `timeout_seconds` while another process holds it. Posts an error naming
+  // `project` and answers false when the lock cannot be had in that time or
+  // the lock file cannot be opened. True at once when already held.
+  bool acquire(std::string const& directory, std::string const& project, int timeout_seconds);
+  void release();
+  bool is_held() const { return m_fd >= 0; }
+
+  // The wait a run allows itself: the setting "khd_database_lock_timeout"
+  // (seconds), 60 when not set.
+  static int default_timeout_seconds();
+
+ private:
+  int m_fd = -1;
 };
 
 // Rereads the instance assignments of the settings file into `name_space` for
