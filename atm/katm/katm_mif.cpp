@@ -15,6 +15,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/fam/cdb_reconfig_info.h"
 #include "platform/fio/fio_path.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_string.h"
 #include "platform/genv/gen_env.h"
 #include "platform/kexe/kexe.h"
@@ -101,6 +102,8 @@ bool katm_update_mif_files_khd() {
         bool found = false;
         std::string const path = source_file->get_fullpath(project_dir, found);
         msg_vdebug_impl(MSG_D_LEVEL_2, "    found: %s", path.c_str());
+        // A file that is there but cannot be opened for reading is as good as missing.
+        if (found) found = FIO_TEXT_FILE(path).is_open();
         if (found) {
             mif_files.emplace_back(FIO_PATH(path).fullpath(), source_file.get());
         } else {

@@ -109,6 +109,7 @@ bool FIO_TEXT_FILE::fill() {
 bool FIO_TEXT_FILE::read_line(std::string_view& line) {
   if (m_state != STATE::READING || !m_opened) return false;
   m_line.clear();
+  m_line_ended = false;
   bool any = false;  // a byte of this line (or its '\n') was seen
   for (;;) {
     if (m_begin >= m_buffer.size() && !fill()) {
@@ -138,12 +139,14 @@ bool FIO_TEXT_FILE::read_line(std::string_view& line) {
       // The common case: the whole line is inside the buffer.
       line = std::string_view(start, take);
       m_begin += take + 1;
+      m_line_ended = true;
       break;
     }
     m_line.append(start, take);
     m_begin += take + (nl ? 1 : 0);
     if (nl != nullptr) {
       line = m_line;
+      m_line_ended = true;
       break;
     }
     line = m_line;

@@ -81,6 +81,10 @@ class FIO_TEXT_FILE {
   // counted; it is still part of the line.
   std::size_t control_byte() const { return m_control_byte; }
 
+  // True when the line last handed over ended with '\n' (false only for a
+  // last line without one), for callers that rebuild the file's bytes.
+  bool line_ended() const { return m_line_ended; }
+
   const std::string& path() const { return m_path; }
   // "<path>:<line>", for messages about the line last handed over.
   std::string where() const;
@@ -107,6 +111,7 @@ class FIO_TEXT_FILE {
   std::string m_reason;
   std::size_t m_line_number = 0;
   std::size_t m_control_byte = npos;
+  bool m_line_ended = false;
   std::string m_buffer;         // bytes read and not yet handed over start at m_begin
   std::size_t m_begin = 0;
   std::string m_line;           // holds a line that spans reads

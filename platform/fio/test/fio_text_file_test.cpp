@@ -37,7 +37,7 @@ class FioTextFile : public ::testing::Test {
   static std::vector<std::string> lines_of(FIO_TEXT_FILE& file) {
     std::vector<std::string> lines;
     std::string_view line;
-    while (file.read_line(line)) lines.emplace_back(line);
+    while (file.read_line(line)) lines.emplace_back(std::string(line) + (file.line_ended() ? "\n" : ""));
     return lines;
   }
   fs::path m_dir;
@@ -51,11 +51,12 @@ TEST_F(FioTextFile, SplitsLinesAsWrittenAcrossReadBuffers) {
     std::vector<std::string> lines;
   } const cases[] = {
       {"empty file", "", {}},
-      {"one line with its end", "a=1\n", {"a=1"}},
-      {"last line without its end", "a=1\nb=2", {"a=1", "b=2"}},
-      {"blank lines kept", "\n\nx\n", {"", "", "x"}},
-      {"CR kept for the caller", "a\r\nb\r\n", {"a\r", "b\r"}},
-      {"a line spanning reads", "x\n" + long_line + "\ny", {"x", long_line, "y"}},
+      {"one line with its end", "a=1\n", {"a=1\n"}},
+      {"last line without its end", "a=1\nb=2", {"a=1\n", "b=2"}},
+      {"blank lines kept", "\n\nx\n", {"\n", "\n", "x\n"}},
+      {"CR kept for the caller", "a\r\nb\r\n", {"a\r\n", "b\r\n"}},
+      {"a line spanning reads", "x\n" + long_line + "\ny", {"x\n", long_line + "\n", "y"}},
+      {"a long last line without its end", long_line, {long_line}},
   };
   for (const CASE& c : cases) {
     FIO_TEXT_FILE file(write("lines.txt", c.content));
