@@ -76,6 +76,7 @@ int katm_dbm_register_tcl() {
 int katm_dbm_unregister_tcl() { return TCL_OK; }
 
 extern "C" int Dbm_Init(Tcl_Interp* interp) {
+    if (atcl_adopt_interpreter(interp) != TCL_OK) return TCL_ERROR;
     return atcl_guard(interp, [] {
         katm_dbm_register_tcl();
         return TCL_OK;
