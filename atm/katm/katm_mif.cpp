@@ -8,7 +8,6 @@
 
 #include "atm/katm/katm_flow_file_util.h"
 #include "atm/katm/katm_check.h"
-#include "atm/katm/katm_framework.h"
 #include "atm/katm/katm_msgs.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/msg_vdebug_impl.h"
@@ -32,8 +31,6 @@ void katm_post(MSG_POST* msg) {
 }
 
 }  // namespace
-
-KATM_MIF_FILE_LIST& katm_get_processed_mif_files() { return KATM_FRAMEWORK::instance()->m_processed_mif_files; }
 
 bool katm_mif_file_sort_fn(KATM_MIF_FILE const& a, KATM_MIF_FILE const& b) {
     return gen_strcmp(a.first.c_str(), b.first.c_str()) < 0;
@@ -68,9 +65,8 @@ bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_
     return changed;
 }
 
-bool katm_update_mif_files_khd() {
+bool katm_update_mif_files_khd(KATM_MIF_FILE_LIST& processed) {
     // A second update in the same process reports only its own files.
-    KATM_MIF_FILE_LIST& processed = katm_get_processed_mif_files();
     processed.clear();
 
     const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();

@@ -196,6 +196,8 @@ void KHD_PARTITION_STATE::set_atom_netlist(std::unique_ptr<CDB_ATOM_NETLIST> net
   m_netlist = std::move(netlist);
 }
 
+std::unique_ptr<CDB_ATOM_NETLIST> KHD_PARTITION_STATE::release_atom_netlist() { return std::move(m_netlist); }
+
 KHD_PARTITION::KHD_PARTITION(std::string path, HDB_NAMESPACE* name_space)
     : m_path(std::move(path)), m_unspecified(name_space) {}
 
@@ -291,6 +293,12 @@ KHD_SOURCE_FILE* KHD_DATABASE::add_source_file(std::string path, int type) {
   return m_source_files.back().get();
 }
 
+std::vector<std::string> KHD_DATABASE::get_partition_paths() const {
+  std::vector<std::string> paths;
+  for (auto const& [path, partition] : m_partitions) paths.push_back(path);
+  return paths;
+}
+
 KHD_PARTITION* KHD_DATABASE::get_partition(std::string const& path) {
   auto& slot = m_partitions[path];
   if (!slot) slot = std::make_unique<KHD_PARTITION>(path, m_namespace.get());
@@ -316,8 +324,14 @@ bool KHD_DATABASE::load(KHD_SNAPSHOT snapshot) {
   std::string expected_revision;
   if (KHD_ROOT::get().get_facade() != nullptr && KHD_ROOT::get().get_design("") == m_design)
     expected_revision = KHD_ROOT::get().get_facade()->get_revision_name();
+  if (!load_files(base, expected_revision, true)) return false;
+  m_current_snapshot = number;
+  return true;
+}
 
+bool KHD_DATABASE::load_files(std::string const& base, std::string const& expected_revision, bool require_top) {
   clear_contents();
+  m_current_snapshot = 0;
   KHD_KEY_VALUE_READER in(base + ".khd");
   std::string revision, family_name, device;
   DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
@@ -414,8 +428,9 @@ bool KHD_DATABASE::load(KHD_SNAPSHOT snapshot) {
     return fail(in.path() + ": it names no " +
                 (revision.empty() ? "revision" : family_name.empty() ? "device family" : "device") +
                 " (keys revision, family and device are required)");
-  if (std::find_if(partitions.begin(), partitions.end(), [](auto const& p) { return p.first == "|"; }) ==
-      partitions.end())
+  if (require_top &&
+      std::find_if(partitions.begin(), partitions.end(), [](auto const& p) { return p.first == "|"; }) ==
+          partitions.end())
     return fail(in.path() + ": it names no top partition (a line partition=|<tab><archive number or ->)");
 
   for (auto const& [path, archive] : partitions) {
@@ -433,11 +448,10 @@ bool KHD_DATABASE::load(KHD_SNAPSHOT snapshot) {
   for (auto const& [variable, value] : options)
     m_view->m_namespace->get_option_interface()->set_option(ACF_VARIABLE_TYPE_ENUM(variable), value);
   for (int status : statuses) m_view->m_namespace->set_compile_status(status, true);
-  m_current_snapshot = number;
   return true;
 }
 
-bool KHD_DATABASE::commit() {
+bool KHD_DATABASE::check_storable() const {
   // What the stored form cannot hold is refused before anything is written.
   auto refuse = [this](std::string const& what, std::string const& text) {
     post_error("Can't write the design database -- " + what + " \"" + fio_text_excerpt(text, 120) +
@@ -465,7 +479,11 @@ bool KHD_DATABASE::commit() {
       return refuse("source file name", sf->get_full_path());
   for (auto const& [path, partition] : m_partitions)
     if (khd_find_unstorable(path, false) != std::string::npos || path.empty()) return refuse("partition path", path);
+  return true;
+}
 
+bool KHD_DATABASE::commit() {
+  if (!check_storable()) return false;
   std::error_code ec;
   fs::create_directories(m_directory, ec);
   if (ec || !fs::is_directory(m_directory, ec)) {
@@ -480,9 +498,23 @@ bool KHD_DATABASE::commit() {
   }
   int const number = snapshots.empty() ? 1 : snapshots.back() + 1;
   std::string const base = (fs::path(m_directory) / ("snapshot_" + std::to_string(number))).string();
+  if (!write_files(base, "# design database snapshot " + std::to_string(number), nullptr)) return false;
+  snapshots.push_back(number);
+  std::ostringstream index;
+  for (int s : snapshots) index << "snapshot=" << s << "\n";
+  if (!khd_write_file((fs::path(m_directory) / "design.khd").string(), index.str())) {
+    post_error("Can't write the design database index in " + m_directory);
+    return false;
+  }
+  m_current_snapshot = number;
+  return true;
+}
 
+bool KHD_DATABASE::write_files(std::string const& base, std::string const& comment,
+                               std::string const* only_partition) {
+  if (!check_storable()) return false;
   std::ostringstream text;
-  text << "# design database snapshot " << number << "\n";
+  text << comment << "\n";
   if (m_view) {
     CDB_CHIP_DB_ENTRY const* chip = m_view->get_chip_entry();
     text << "revision=" << m_view->get_revision_namespace()->get_name() << "\n";
@@ -501,6 +533,7 @@ bool KHD_DATABASE::commit() {
          << "\t" << static_cast<long long>(sf->get_time_stamp()) << "\t" << sf->get_full_path() << "\n";
   int k = 0;
   for (auto const& [path, partition] : m_partitions) {
+    if (only_partition != nullptr && path != *only_partition) continue;
     CDB_ATOM_NETLIST const* netlist = partition->get_state(KHD_PARTITION::s_unspecified)->get_atom_netlist();
     if (netlist == nullptr) {
       text << "partition=" << path << "\t-\n";
@@ -514,14 +547,6 @@ bool KHD_DATABASE::commit() {
     post_error("Can't write the design database snapshot " + base + ".khd");
     return false;
   }
-  snapshots.push_back(number);
-  std::ostringstream index;
-  for (int s : snapshots) index << "snapshot=" << s << "\n";
-  if (!khd_write_file((fs::path(m_directory) / "design.khd").string(), index.str())) {
-    post_error("Can't write the design database index in " + m_directory);
-    return false;
-  }
-  m_current_snapshot = number;
   return true;
 }
 

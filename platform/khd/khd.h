@@ -126,6 +126,8 @@ class KHD_PARTITION_STATE {
   CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist.get(); }
   // Takes the netlist (null drops the one held).
   void set_atom_netlist(std::unique_ptr<CDB_ATOM_NETLIST> netlist);
+  // Gives up the netlist held (null when none) to the caller.
+  std::unique_ptr<CDB_ATOM_NETLIST> release_atom_netlist();
 
  private:
   HDB_NAMESPACE* m_namespace;
@@ -195,6 +197,18 @@ class KHD_DATABASE {
   // Writes the design as a new snapshot; posts an error and fails when it cannot.
   bool commit();
 
+  // ---- the stored form at another place (exported designs and partitions)
+  // Reads "<base>.khd" and its archives "<base>_p<k>.cdb" strictly, as a
+  // snapshot is read; the design's revision must be `expected_revision`
+  // unless that is empty, and the top partition must be there when
+  // `require_top`. The loaded design is no snapshot of the folder (current
+  // snapshot 0). Posts an error and fails as load() does.
+  bool load_files(std::string const& base, std::string const& expected_revision, bool require_top);
+  // Writes the design in the stored form as "<base>.khd" (first line
+  // `comment`, a '#' line) and "<base>_p<k>.cdb"; only the partition of path
+  // `*only_partition` when that is not null. The folder's index is not touched.
+  bool write_files(std::string const& base, std::string const& comment, std::string const* only_partition);
+
   // ---- contents (a compilation fills them before its commit)
   // Sets the revision, family and device (part name) the design is compiled
   // for; makes the current view (revision namespace with the family option,
@@ -206,6 +220,8 @@ class KHD_DATABASE {
   const std::vector<std::unique_ptr<KHD_SOURCE_FILE>>& get_source_files() const { return m_source_files; }
   // The partition of that path ("|" the top partition); made on first use.
   KHD_PARTITION* get_partition(std::string const& path);
+  // The paths of the partitions the design has, in order.
+  std::vector<std::string> get_partition_paths() const;
   // The view of the loaded (or set-up) design; null before.
   KHD_DESIGN_VIEW* get_current_view() const { return m_view.get(); }
   // The chip entry of the current view (its netlist: the top partition's); null before.
@@ -214,6 +230,7 @@ class KHD_DATABASE {
  private:
   void clear_contents();
   void post_error(std::string const& text) const;
+  bool check_storable() const;
 
   KHD_DESIGN* m_design;
   std::string m_directory;
