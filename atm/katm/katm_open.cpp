@@ -61,8 +61,10 @@ bool KATM_FRAMEWORK::initialize_databases_pro() {
     if (!katm_open_project(acf_mgr, facade, facade->get_revision_name())) return false;
     opened_here = true;
   }
-  // The update writes the database: it takes its turn before it loads.
-  if (m_update_mif) {
+  // The update writes the database: it takes its turn before it loads. (A
+  // Tcl-mode run does not run the update; its scripts' commands lock for
+  // themselves.)
+  if (m_update_mif && !is_tcl_mode()) {
     if (!m_database_lock) m_database_lock = std::make_unique<KHD_DATABASE_LOCK>();
     std::string const db_dir = (std::filesystem::path(facade->get_project_full_path()) / "db").string();
     if (!m_database_lock->acquire(db_dir, get_project(), KHD_DATABASE_LOCK::default_timeout_seconds()))
