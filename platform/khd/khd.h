@@ -15,7 +15,9 @@
 //   partition's state (KHD_PARTITION::s_unspecified is the one state this
 //   stand-in keeps) holds the partition's atom netlist, which the state owns.
 //   A netlist read from a snapshot (and each child netlist below its
-//   blackboxes) is given the design name space.
+//   blackboxes) is given the design name space, and is finished as every
+//   stored netlist is (id map, next-id counter, virtual marks): its atoms are
+//   found by id and a new atom takes an id no stored atom has.
 // - Snapshots: every commit writes a new snapshot, numbered from 1; loading
 //   reads one (KHD_DATABASE_UTILS::get_latest_snapshot() names the latest).
 //
@@ -58,7 +60,8 @@
 //     ...
 //     KHD_DATABASE_UTILS::load_design(db, KHD_DATABASE_UTILS::get_latest_snapshot(), 0, KHD_LOAD_SETTING());
 //
-// Threads: one thread uses the design database.
+// Threads: one thread uses the design database. Processes: each run that
+// writes a project's database holds its KHD_DATABASE_LOCK meanwhile.
 #pragma once
 
 #include "platform/cmp/cmp_facade.h"
