@@ -385,6 +385,8 @@ bool KHD_DATABASE::load_files(std::string const& base, std::string const& expect
       } else if (std::find_if(options.begin(), options.end(), [n](auto const& o) { return o.first == n; }) !=
                  options.end()) {
         in.fail("option " + std::to_string(n) + " is given twice");
+      } else if (long long seed = 0; n == ACF_VARIABLE_SYNTHESIS_SEED && !khd_parse_int(f[1], seed)) {
+        in.fail("synthesis seed \"" + fio_text_excerpt(f[1], 80) + "\" is not a number");
       } else {
         options.emplace_back(int(n), f[1]);
       }

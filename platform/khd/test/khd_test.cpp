@@ -184,6 +184,8 @@ TEST_F(KhdDatabase, DamagedIndexOrSnapshotIsRefusedNamingFileAndLine) {
       {"repeated compile status", false, head + "compile_status=4\ncompile_status=4\npartition=|\t-\n",
        "snapshot_1.khd:5: compile status 4 is given twice"},
       {"unknown option", false, head + "option=999\tx\npartition=|\t-\n", "snapshot_1.khd:4: option"},
+      {"seed that is no number", false, head + "option=599\tthree\npartition=|\t-\n",
+       "snapshot_1.khd:4: synthesis seed \"three\" is not a number"},
       {"no partition line", false, head, "snapshot_1.khd: it names no top partition"},
       {"partition without archive", false, head + "partition=|\n", "snapshot_1.khd:4: partition \"|\" is not"},
       {"repeated partition", false, head + "partition=|\t-\npartition=|\t-\n", "snapshot_1.khd:5: partition \"|\" is given twice"},
