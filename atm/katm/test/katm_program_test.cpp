@@ -41,23 +41,30 @@ struct KATM_RUN {
 };
 
 // Starts design_db_tool on `words` in the background; its output goes to `log`.
+// Everything the child needs is made before the fork: between fork and exec
+// it calls only what is safe in a child of a threaded process.
 pid_t katm_spawn(std::vector<std::string> const& words, fs::path const& log, std::string const& settings_file) {
-    pid_t const pid = ::fork();
-    if (pid != 0) return pid;
-    int const fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    // The program finds its own installation scripts, not the tests' stand-ins.
-    ::unsetenv("DD_TCL_INTERNAL_DIR");
-    if (settings_file.empty()) {
-        ::unsetenv("DD_SETTINGS_FILE");
-    } else {
-        ::setenv("DD_SETTINGS_FILE", settings_file.c_str(), 1);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string const entry = *e;
+        // The program finds its own installation scripts, not the tests' stand-ins.
+        if (entry.rfind("DD_TCL_INTERNAL_DIR=", 0) == 0 || entry.rfind("DD_SETTINGS_FILE=", 0) == 0) continue;
+        env.push_back(entry);
     }
+    if (!settings_file.empty()) env.push_back("DD_SETTINGS_FILE=" + settings_file);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::vector<char*> argv{const_cast<char*>(KATM_TEST_PROGRAM)};
     for (auto const& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
-    ::execv(KATM_TEST_PROGRAM, argv.data());
+    std::string const log_path = log.string();
+    pid_t const pid = ::fork();
+    if (pid != 0) return pid;
+    int const fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execve(KATM_TEST_PROGRAM, argv.data(), envp.data());
     ::_exit(127);
 }
 
@@ -356,6 +363,7 @@ TEST_F(KatmProgram, OpenedSampleFindsEveryAtomByIdAndHandsOutFreshIds) {
     auto const factory = reinterpret_cast<CDB_ATOM_NETLIST* (*)()>(thr_drl_find_function(lib, "khd_root_netlist_factory"));
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory(), netlist);
+    thr_drl_unload(lib);
 
     ASSERT_EQ(netlist->get_node_list().size(), 4u);
     CDB_ATOM_ID highest = 0;
@@ -368,8 +376,10 @@ TEST_F(KatmProgram, OpenedSampleFindsEveryAtomByIdAndHandsOutFreshIds) {
     EXPECT_GT(added->get_id(), highest);
     EXPECT_EQ(netlist->get_atom_by_id(added->get_id()), added);
     CDB_ATOM_ID const removed = netlist->get_node_list().front()->get_id();
-    EXPECT_TRUE(netlist->remove_node(*netlist->get_atom_by_id(removed)));
+    CDB_ATOM_NODE* const leaving = netlist->get_atom_by_id(removed);
+    EXPECT_TRUE(netlist->remove_node(*leaving));
     EXPECT_EQ(netlist->get_atom_by_id(removed), nullptr);
+    delete leaving;  // a removed atom is the caller's
     EXPECT_EQ(netlist->get_node_list().size(), 4u);
 }
 
