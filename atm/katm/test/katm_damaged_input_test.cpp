@@ -178,8 +178,9 @@ TEST(KatmDamagedInput, EachRunEndsPromptlyNamesTheFileAndKeepsTheProject) {
         for (std::string const& r : c.rejected)
             EXPECT_EQ(run.m_output.find(with_dir(r, sample)), std::string::npos)
                 << "unexpected: " << with_dir(r, sample) << "\n" << run.m_output.substr(0, 4000);
-        if (!c.once.empty())
+        if (!c.once.empty()) {
             EXPECT_EQ(count(run.m_output, with_dir(c.once, sample)), 1u) << run.m_output.substr(0, 4000);
+        }
         if (c.unchanged) {
             KATM_PROJECT_FILES after = katm_project_files(sample.dir());
             after.erase("db/design.lock");  // the empty lock file of an update, no part of the design
