@@ -7,11 +7,15 @@
 #include <string>
 
 #include "atm/katm/katm_check.h"
+#include "atm/katm/katm_flow_tcl.h"
+#include "atm/katm/katm_framework.h"
 #include "atm/katm/katm_mif.h"
 #include "atm/katm/katm_tcl_args_auto.h"
 #include "platform/dbm/dbm_info.h"
+#include "platform/dev/dmgr_utility.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_string.h"
+#include "suite/khd/khd.h"
 #include "platform/msgfile/msg_report_file.h"
 #include "platform/tcl/atcl.h"
 #include "platform/tcl/atcl_args.h"
@@ -76,8 +80,12 @@ int katm_dbm_register_tcl() {
 int katm_dbm_unregister_tcl() { return TCL_OK; }
 
 extern "C" int Dbm_Init(Tcl_Interp* interp) {
+    if (atcl_adopt_interpreter(interp) != TCL_OK) return TCL_ERROR;
     return atcl_guard(interp, [] {
         katm_dbm_register_tcl();
+        // The commands of the program's installation scripts, among them the
+        // procedure check_netlist_for_import_database runs.
+        katm_flow_register_tcl();
         return TCL_OK;
     });
 }
@@ -90,13 +98,24 @@ extern "C" int Dbm_Unload(Tcl_Interp* interp, int) {
 }
 
 // ---------------------------------------------------------------- commands
-int katm_update_mif(ClientData, Tcl_Interp*, int argc, char const** argv) {
+int katm_update_mif(ClientData, Tcl_Interp* interp, int argc, char const** argv) {
     ATCL_ARGS args;
     bool stop = false;
     int const status = katm_init_update_mif(&args, &stop, argc, argv);
     if (status != TCL_OK || stop) return status;
+    // The update works on the design the run opened: without one it is a Tcl
+    // error the script can catch, not a failed check that ends the process.
+    KHD_DESIGN* const design = KHD_ROOT::get().get_design("");
+    if (design == nullptr || design->get_current_view() == nullptr || DMGR_UTILITY::get_current_device() == nullptr)
+        return atcl_error_msg_impl(interp, "%s",
+                                   "ERROR: update_mif: no project is open -- run the script on a project: "
+                                   "design_db_tool <project> -t <script>");
+    if (!design->get_partition("|")->get_state(KHD_PARTITION::s_unspecified)->has_hdb())
+        return atcl_error_msg_impl(interp, "%s",
+                                   "ERROR: update_mif: the open design holds no netlist -- run Analysis and "
+                                   "Synthesis before the update");
     // The outcome is in the posted messages; the command itself succeeds.
-    (void)katm_update_mif_files_khd();
+    (void)katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files);
     return TCL_OK;
 }
 

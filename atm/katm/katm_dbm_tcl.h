@@ -3,7 +3,10 @@
 //
 //   update_mif                          carry edited memory-initialisation files
 //                                       into the loaded design (no snapshot step,
-//                                       no commit); result empty
+//                                       no commit); result empty; without a
+//                                       loaded design (design_db_tool <project>
+//                                       -t <script> loads it) or without its
+//                                       netlist, a Tcl error saying so
 //   check_netlist_for_import_database -revision <rev> <project>
 //                                       runs the suite's Tcl procedure
 //                                       check_netlist_for_import_database_internal
@@ -20,7 +23,9 @@
 //                                       error messages, as a five-element list
 //
 // The program declares the package to Tcl at load; a script of the program
-// loads it with `load {} Dbm`, after which the commands exist in
+// loads it with `load {} Dbm` (which also sets up the flow commands of
+// katm_flow_tcl.h, check_netlist_for_import_database_internal among them),
+// after which the commands exist in
 // ::velmora::database_manager and, where free, in the global namespace. The
 // argument tables are atm/katm/katm_tcl_args_auto. Every command runs on the
 // interpreter's thread inside the Tcl layer's command wrapper.

@@ -48,6 +48,8 @@ void KATM_FRAMEWORK::reset_for_test() {
   m_processed_mif_files.clear();
   m_design = nullptr;
   m_runs_tcl_script = false;
+  m_ran_option_script = false;
+  m_database_lock.reset();
   reset_run_for_test();
 }
 
@@ -101,6 +103,8 @@ bool KATM_FRAMEWORK::execute_pro() {
   if (cfg_is_on("pro_allow_all_back_annotation", false) && !m_rcf_file.empty())
     return execute_pin_backannotation_pro(get_facade());
   if (m_update_mif) return execute_update_mif_pro();
+  // The script an option ran was the action: "nothing was changed" would be wrong.
+  if (m_ran_option_script) return true;
   MSG_W* msg = MSG_KATM::W::INCOMPATIBLE_WITH_KHD();
   msg->set_flag(false);
   katm_post(msg);
@@ -110,8 +114,21 @@ bool KATM_FRAMEWORK::execute_pro() {
 bool KATM_FRAMEWORK::execute_update_mif_pro() {
   KHD_DATABASE_UTILS utils = KHD_DATABASE_UTILS::for_facade(get_facade());
   utils.set_current_snapshot(KHD_DATABASE_UTILS::get_latest_snapshot(), true, false);
-  if (!katm_update_mif_files_khd()) return false;
-  return utils.commit_design(true);
+  // A design stored without a netlist (a compilation that ended before
+  // synthesis) has nothing to update: say so rather than fail a check.
+  KHD_DESIGN* const design = KHD_ROOT::get().get_design("");
+  if (design == nullptr || !design->get_partition("|")->get_state(KHD_PARTITION::s_unspecified)->has_hdb()) {
+    katm_post(MSG_KATM::E::KSYN_NOT_RUN(get_facade() != nullptr ? get_facade()->get_revision_name() : get_project()));
+    return false;
+  }
+  bool const updated = katm_update_mif_files_khd(m_processed_mif_files) && utils.commit_design(true);
+  m_database_lock.reset();
+  return updated;
+}
+
+bool KATM_FRAMEWORK::release_databases() {
+  m_database_lock.reset();
+  return true;
 }
 
 int katm_main(int argc, char** argv) {

@@ -16,6 +16,11 @@
 // m_update_mif) or run one of the tool's Tcl scripts (m_runs_tcl_script);
 // execute_pro then runs back-annotation (katm_back_annotate.h) or the
 // memory-initialisation update (katm_mif.h), or warns that nothing was asked.
+// A run of the update holds the lock of the project's database folder
+// (KHD_DATABASE_LOCK) from before it loads the design until after its commit,
+// so that concurrent runs on one project take turns. In Tcl mode with a
+// project the design is opened before the script runs, so that the script's
+// commands (update_mif) work on it.
 //
 //     KATM_FRAMEWORK* fw = KATM_FRAMEWORK::instance();   // the process's one object
 //     fw->m_update_mif = true;
@@ -28,9 +33,11 @@
 #include "atm/katm/katm_mif.h"
 #include "platform/kexe/kexe.h"
 
+#include <memory>
 #include <string>
 
 class KHD_DESIGN;
+class KHD_DATABASE_LOCK;
 
 class KATM_FRAMEWORK : public KCU_FRAMEWORK {
  public:
@@ -44,7 +51,9 @@ class KATM_FRAMEWORK : public KCU_FRAMEWORK {
   bool execute() override;
   bool write_reports(bool success, const char* report) override { return true; }
   bool write_databases(bool success) override { return true; }
-  bool release_databases() override { return true; }
+  // Releases the database lock of a writing run (when a step that took it
+  // ended early); true.
+  bool release_databases() override;
 
   // Whether the command line holds more than the program and the project
   // (more than one space in it).
@@ -66,6 +75,12 @@ class KATM_FRAMEWORK : public KCU_FRAMEWORK {
   KATM_MIF_FILE_LIST m_processed_mif_files;
   KHD_DESIGN* m_design = nullptr;
   bool m_runs_tcl_script = false;
+  // An option handler ran one of the tool's scripts (export, import,
+  // conversion, metadata): that was the run's action.
+  bool m_ran_option_script = false;
+  // The lock of the project's database folder, held by a run that will write
+  // the database (the update) from before it loads the design until its commit.
+  std::unique_ptr<KHD_DATABASE_LOCK> m_database_lock;
 
  private:
   KATM_FRAMEWORK();

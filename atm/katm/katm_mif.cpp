@@ -8,13 +8,13 @@
 
 #include "atm/katm/katm_flow_file_util.h"
 #include "atm/katm/katm_check.h"
-#include "atm/katm/katm_framework.h"
 #include "atm/katm/katm_msgs.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/dev/dmgr_utility.h"
 #include "suite/fam/cdb_reconfig_info.h"
 #include "platform/fio/fio_path.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_string.h"
 #include "platform/genv/gen_env.h"
 #include "platform/kexe/kexe.h"
@@ -31,8 +31,6 @@ void katm_post(MSG_POST* msg) {
 }
 
 }  // namespace
-
-KATM_MIF_FILE_LIST& katm_get_processed_mif_files() { return KATM_FRAMEWORK::instance()->m_processed_mif_files; }
 
 bool katm_mif_file_sort_fn(KATM_MIF_FILE const& a, KATM_MIF_FILE const& b) {
     return gen_strcmp(a.first.c_str(), b.first.c_str()) < 0;
@@ -67,9 +65,8 @@ bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_
     return changed;
 }
 
-bool katm_update_mif_files_khd() {
+bool katm_update_mif_files_khd(KATM_MIF_FILE_LIST& processed) {
     // A second update in the same process reports only its own files.
-    KATM_MIF_FILE_LIST& processed = katm_get_processed_mif_files();
     processed.clear();
 
     const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
@@ -101,6 +98,8 @@ bool katm_update_mif_files_khd() {
         bool found = false;
         std::string const path = source_file->get_fullpath(project_dir, found);
         msg_vdebug_impl(MSG_D_LEVEL_2, "    found: %s", path.c_str());
+        // A file that is there but cannot be opened for reading is as good as missing.
+        if (found) found = FIO_TEXT_FILE(path).is_open();
         if (found) {
             mif_files.emplace_back(FIO_PATH(path).fullpath(), source_file.get());
         } else {

@@ -17,10 +17,11 @@
 //   the chip once. Each processed file then gets its digest and the one time
 //   stamp of the update, and the processed or none-processed messages are
 //   posted.
-// - The processed list is the framework object's (KATM_FRAMEWORK); each
-//   update empties it first and it keeps its pairs afterwards.
+// - The processed list is the caller's (the program's is the framework
+//   object's, KATM_FRAMEWORK::m_processed_mif_files); each update empties it
+//   first and it keeps its pairs afterwards.
 //
-//     if (katm_update_mif_files_khd()) commit();        // false: an error was posted
+//     if (katm_update_mif_files_khd(framework->m_processed_mif_files)) commit();   // false: an error was posted
 //
 // The per-netlist step stands alone, for a netlist and a list of files that
 // the caller brings:
@@ -43,9 +44,9 @@ class KHD_SOURCE_FILE;
 using KATM_MIF_FILE = std::pair<std::string, KHD_SOURCE_FILE*>;
 using KATM_MIF_FILE_LIST = std::list<KATM_MIF_FILE>;
 
-// The whole update; true when no error was posted during the run
-// (kexe_found_errors() false at its end).
-bool katm_update_mif_files_khd();
+// The whole update, reporting into `processed` (emptied first); true when no
+// error was posted during the run (kexe_found_errors() false at its end).
+bool katm_update_mif_files_khd(KATM_MIF_FILE_LIST& processed);
 
 // Offers every pair of `mif_files` to every RAM and LUT RAM atom of `netlist`
 // (flattened through blackboxes), appends each pair an atom took to
@@ -56,6 +57,3 @@ bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_
 
 // Ascending byte order of the paths.
 bool katm_mif_file_sort_fn(KATM_MIF_FILE const& a, KATM_MIF_FILE const& b);
-
-// The processed list of the update: KATM_FRAMEWORK::instance()->m_processed_mif_files.
-KATM_MIF_FILE_LIST& katm_get_processed_mif_files();

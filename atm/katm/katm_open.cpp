@@ -16,6 +16,9 @@
 
 #include <strings.h>
 
+#include <filesystem>
+#include <memory>
+
 #define KATM_SOURCE_UNIT "atm/katm/katm_open"
 
 // The netlist layer's set-up for a family (the atom netlist's type catalogue
@@ -44,7 +47,8 @@ bool katm_open_project(ACF_REVISION_MANAGER* acf_mgr, CMP_FACADE* facade, std::s
 }  // namespace
 
 bool KATM_FRAMEWORK::initialize_databases_pro() {
-  if (m_demotion_type.empty() && !m_update_mif) return true;
+  // A Tcl-mode run with a project opens it too, for the script's commands.
+  if (m_demotion_type.empty() && !m_update_mif && !is_tcl_mode()) return true;
 
   CMP_FACADE* facade = get_facade();
   KATM_CHECK(facade != nullptr, "facade != NULL");
@@ -52,8 +56,19 @@ bool KATM_FRAMEWORK::initialize_databases_pro() {
   KATM_CHECK(acf_mgr != nullptr, "acf_mgr");
   bool opened_here = false;
   if (!acf_mgr->is_project_open()) {
-    katm_open_project(acf_mgr, facade, facade->get_revision_name());
+    // A project (or revision, -c) that cannot be opened ends the run here: its
+    // error has been posted, and nothing after it may act on another design.
+    if (!katm_open_project(acf_mgr, facade, facade->get_revision_name())) return false;
     opened_here = true;
+  }
+  // The update writes the database: it takes its turn before it loads. (A
+  // Tcl-mode run does not run the update; its scripts' commands lock for
+  // themselves.)
+  if (m_update_mif && !is_tcl_mode()) {
+    if (!m_database_lock) m_database_lock = std::make_unique<KHD_DATABASE_LOCK>();
+    std::string const db_dir = (std::filesystem::path(facade->get_project_full_path()) / "db").string();
+    if (!m_database_lock->acquire(db_dir, get_project(), KHD_DATABASE_LOCK::default_timeout_seconds()))
+      return false;
   }
   MSG_HACK_WARNING(KATM_MODULE_TAG, KATM_SOURCE_UNIT, "katm", 0,
                    "design_db_tool should open_project() once an for all.");

@@ -38,14 +38,40 @@ void katm_add_project_words(bool always_project) {
   }
 }
 
+// Runs one of the tool's scripts (recording that the run's action was a script).
+bool katm_run_script(std::string const& script) {
+  KATM_FRAMEWORK::instance()->m_ran_option_script = true;
+  return kexe_tcl_source_tcl_script_bypass_incompatible_args_check(script.c_str());
+}
+
 // Runs one of the tool's scripts that need the project.
 bool katm_run_project_script(const char* base, bool block_name) {
   std::string const script = katm_script_path(base);
   KATM_FRAMEWORK::instance()->m_runs_tcl_script = true;
   katm_add_project_words(true);
   if (block_name) kexe_tcl_add_to_args_list("--block_name");
-  return kexe_tcl_source_tcl_script_bypass_incompatible_args_check(script.c_str());
+  return katm_run_script(script);
 }
+
+// The one-line descriptions of the listed options (the help file's entries).
+constexpr KEXE_OPTION_HELP s_help_entries[] = {
+  {"BACK_ANNOTATE_ID", "Copies the last fit's results into the revision's settings as assignments.\n"
+                       "Demotion types: pin_device (pins and the device), io, lc, routing (also\n"
+                       "writes a routing-constraints file)"},
+  {"CONVERT_PARTITION", "Writes the latest snapshot again, in this version's stored form, as a new snapshot"},
+  {"EXPORT_DESIGN", "Writes the latest snapshot beside the project as <revision>_design.khd"},
+  {"EXPORT_PARTITION", "Writes one partition's netlist beside the project as\n"
+                       "<revision>_partition_<partition>.khd (the top partition: root_partition)"},
+  {"EXTRACT_METADATA", "Writes the database-information file db/<revision>.db_info (give the project first)"},
+  {"IMPORT_DESIGN", "Commits <revision>_design.khd (from --export_design) as the design's new snapshot"},
+  {"IMPORT_PARTITION", "Commits a new snapshot whose partition holds the netlist from --export_partition"},
+  {"DEFAULT_READ_ASSIGNMENT", "Accepted for compatibility; changes nothing"},
+  {"UPDATE_MIF_ID", "Carries edited memory-initialisation files (.mif, .hex) into the compiled design"},
+  {"DEFAULT_WRITE_ASSIGNMENT", "Accepted for compatibility; changes nothing"},
+};
+struct KATM_HELP_REGISTRATION {
+  KATM_HELP_REGISTRATION() { kexe_register_option_help(s_help_file, s_help_entries, std::size(s_help_entries)); }
+} s_help_registration;
 
 }  // namespace
 
@@ -102,7 +128,7 @@ bool katm_process_import_design_option(ACF_VARIABLE_TYPE_ENUM, const char*) {
 bool katm_process_convert_partition_option(ACF_VARIABLE_TYPE_ENUM, const char*) {
   std::string const script = katm_script_path("katm_convert_partition");
   katm_add_project_words(false);
-  return kexe_tcl_source_tcl_script_bypass_incompatible_args_check(script.c_str());
+  return katm_run_script(script);
 }
 
 bool katm_process_extract_metadata_option(ACF_VARIABLE_TYPE_ENUM, const char*) {
@@ -110,7 +136,7 @@ bool katm_process_extract_metadata_option(ACF_VARIABLE_TYPE_ENUM, const char*) {
   path.base("katm_extract_metadata");
   path.extension(FIO_EXTENSION_TYPE_TCL);
   std::string const script = path.fullpath();
-  return kexe_tcl_source_tcl_script_bypass_incompatible_args_check(script.c_str());
+  return katm_run_script(script);
 }
 
 bool katm_process_back_annotate_option(ACF_VARIABLE_TYPE_ENUM, const char* value) {
@@ -123,7 +149,7 @@ bool katm_process_back_annotate_option(ACF_VARIABLE_TYPE_ENUM, const char* value
   fw->m_runs_tcl_script = true;
   katm_add_project_words(true);
   kcu_do_set_up_kmsg_for_tcl_mode(fw);
-  return kexe_tcl_source_tcl_script_bypass_incompatible_args_check(script.c_str());
+  return katm_run_script(script);
 }
 
 bool katm_process_name_obfuscation_option(ACF_VARIABLE_TYPE_ENUM variable, const char* value) {

@@ -8,7 +8,8 @@
 //
 // Handlers record the action in KATM_FRAMEWORK::instance() or run one of the
 // tool's Tcl scripts from the installation's internal Tcl directory
-// (gen_get_tcl_internal_fullpath) with the project's words:
+// (gen_get_tcl_internal_fullpath: tcl/internal/ beside the program, where the
+// build puts the scripts of atm/katm/tcl/internal) with the project's words:
 //
 //     --export_partition=blk   ->  katm_export_block.tcl --project P [-c R] --block_name blk
 //     --update_mif             ->  m_update_mif = true

@@ -53,13 +53,15 @@ ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_IS_DATABASE_COMPATIBLE, katm,
 ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_READ_MESSAGE_FILE, katm, read_message_file,
                   KATM_AUTO_SHORT_PKG_DBM, "read_message_file")
 
-// Declares the package to Tcl as the static package "Dbm" at load, unless the
-// Tcl layer is loading packages dynamically; at exit in the graphical host the
-// package is unloaded.
+// Records the package "Dbm" with the Tcl layer at load, unless the layer is
+// loading packages dynamically; the layer declares it to Tcl as a static
+// package (no Tcl call here: a static initialiser may run inside Tcl's `load`,
+// which holds the lock Tcl_StaticPackage takes). At exit in the graphical host
+// the package is unloaded.
 namespace {
 struct KATM_AUTO_DBM_TCL_INIT {
     KATM_AUTO_DBM_TCL_INIT() {
-        if (!atcl_is_dynamically_loading()) Tcl_StaticPackage(nullptr, "Dbm", Dbm_Init, nullptr);
+        atcl_record_static_package("Dbm", Dbm_Init, nullptr);
     }
     ~KATM_AUTO_DBM_TCL_INIT() {
         if (gen_get_is_qt()) Dbm_Unload(nullptr, 0);  // touches no interpreter at exit

@@ -125,6 +125,7 @@ int cdb_re_cdb_re_routing_unregister_tcl() {
 }
 
 extern "C" int Cdb_re_routing_Init(Tcl_Interp* interp) {
+    if (atcl_adopt_interpreter(interp) != TCL_OK) return TCL_ERROR;
     return atcl_guard(interp, [] {
         cdb_re_cdb_re_routing_register_tcl();
         return TCL_OK;
@@ -138,16 +139,16 @@ extern "C" int Cdb_re_routing_Unload(Tcl_Interp* interp, int) {
     });
 }
 
-// Declares the package to Tcl as the static package "Cdb_re_routing" at load,
-// unless the Tcl layer is loading packages dynamically (then Tcl finds
-// Cdb_re_routing_Init by name); at exit in the graphical host the package is
+// Records the package "Cdb_re_routing" with the Tcl layer at load, unless the
+// layer is loading packages dynamically (then Tcl finds Cdb_re_routing_Init by
+// name); the layer declares it to Tcl as a static package (no Tcl call here: a
+// static initialiser may run inside Tcl's `load`, which holds the lock
+// Tcl_StaticPackage takes). At exit in the graphical host the package is
 // unloaded from the interpreter that is still current.
 namespace {
 struct CDB_RE_AUTO_CDB_RE_ROUTING_TCL_INIT {
     CDB_RE_AUTO_CDB_RE_ROUTING_TCL_INIT() {
-        if (!atcl_is_dynamically_loading()) {
-            Tcl_StaticPackage(nullptr, "Cdb_re_routing", Cdb_re_routing_Init, nullptr);
-        }
+        atcl_record_static_package("Cdb_re_routing", Cdb_re_routing_Init, nullptr);
     }
     // Only while an interpreter is left: unloading without one is an internal
     // error, which would turn a normal exit into the internal-error end.

@@ -1,5 +1,6 @@
 #include "platform/acf/acf_manager.h"
 
+#include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
 
 #include <sys/stat.h>
@@ -58,18 +59,24 @@ std::string ACF_REVISION_MANAGER::get_settings_file_path() const {
   return (std::filesystem::path(m_dir) / (m_revision + "." + acf_get_settings_file_extension())).string();
 }
 
-bool ACF_REVISION_MANAGER::read_file(std::string const& path, std::map<std::string, std::string>& values) const {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    std::string const t = acf_trim(line);
+ACF_REVISION_MANAGER::READ ACF_REVISION_MANAGER::read_file(std::string const& path,
+                                                           std::map<std::string, std::string>& values) {
+  FIO_TEXT_FILE file(path);
+  if (!file.is_open()) {
+    if (file.state() == FIO_TEXT_FILE::STATE::MISSING) return READ::MISSING;
+    acf_post_error(file.error());
+    return READ::FAILED;
+  }
+  std::string_view line;
+  while (file.read_line(line)) {
+    std::string const t = acf_trim(std::string(line));
     if (t.empty() || t[0] == '#') continue;
     size_t const eq = t.find('=');
-    if (eq == std::string::npos || acf_trim(t.substr(0, eq)).empty()) {
-      std::fprintf(stderr, "%s:%d: not a variable=value line, skipped\n", path.c_str(), number);
+    if (eq == std::string::npos || acf_trim(t.substr(0, eq)).empty() || file.control_byte() != FIO_TEXT_FILE::npos) {
+      // The file is read again for each update: a line is reported once
+      // while the project stays open, unless it changes.
+      if (m_reported_lines.emplace(file.line_number(), std::hash<std::string_view>{}(line)).second)
+        std::fprintf(stderr, "%s:%zu: not a variable=value line, skipped\n", path.c_str(), file.line_number());
       continue;
     }
     // A numbered variable that has a settings name is kept under its name.
@@ -78,7 +85,11 @@ bool ACF_REVISION_MANAGER::read_file(std::string const& path, std::map<std::stri
       name = acf_get_variable_name(ACF_VARIABLE_TYPE_ENUM(std::stoi(name)));
     values[name] = acf_trim(t.substr(eq + 1));
   }
-  return true;
+  if (!file.ok()) {
+    acf_post_error(file.error());
+    return READ::FAILED;
+  }
+  return READ::OK;
 }
 
 bool ACF_REVISION_MANAGER::open_project(std::string const& project_dir, std::string const& project_name,
@@ -88,10 +99,18 @@ bool ACF_REVISION_MANAGER::open_project(std::string const& project_dir, std::str
   std::string const rev = revision.empty() ? project_name : revision;
   std::error_code ec;
   std::map<std::string, std::string> values;
+  m_reported_lines.clear();
   bool ok = !project_name.empty() && std::filesystem::is_directory(dir, ec);
   std::string const file = (std::filesystem::path(dir) / (rev + "." + acf_get_settings_file_extension())).string();
-  if (ok) ok = read_file(file, values);
-  if (!ok && !m_bypass) {
+  READ read = READ::MISSING;
+  if (ok) {
+    read = read_file(file, values);
+    ok = read == READ::OK;
+  }
+  // The bypass opens a project whose settings file is missing; a file that
+  // exists and cannot be read is never bypassed, so that a later store() does
+  // not replace it with an empty one.
+  if (!ok && (!m_bypass || read == READ::FAILED)) {
     acf_post_error("Can't open project " + project_name + " -- settings file " + file + " cannot be read");
     return false;
   }
@@ -110,6 +129,7 @@ void ACF_REVISION_MANAGER::close_project() {
   m_project.clear();
   m_revision.clear();
   m_values.clear();
+  m_reported_lines.clear();
 }
 
 bool ACF_REVISION_MANAGER::is_read_only() const {
@@ -169,7 +189,7 @@ void ACF_REVISION_MANAGER::set_value(ACF_VARIABLE_TYPE_ENUM variable, std::strin
 bool ACF_REVISION_MANAGER::reread() {
   if (!m_open) return false;
   std::map<std::string, std::string> values;
-  if (!read_file(get_settings_file_path(), values)) return false;
+  if (read_file(get_settings_file_path(), values) != READ::OK) return false;
   m_values = std::move(values);
   return true;
 }

@@ -15,7 +15,12 @@
 //   number ("963=NORMAL"; kept under the variable's name when it has one,
 //   so it is written back as "ROUTING_BACKANNOTATION_MODE=NORMAL"). White space around
 //   names and values is trimmed; blank and '#' lines are skipped; a line
-//   without '=' is kept out of the settings and reported on stderr.
+//   without '=', without a name, or holding a NUL or other control byte is
+//   kept out of the settings and reported on stderr, once while the project
+//   stays open (the file is read again by reread()).
+// - A settings file that is not a regular file or holds a line longer than
+//   1 MiB cannot be read: opening (or rereading) fails with an error naming
+//   the file and the line.
 // - One revision is open at a time (ACF_MANAGER::get_acf_manager(), the
 //   process's one ACF_REVISION_MANAGER). Opening reads the file; store()
 //   writes every value back, sorted by name, replacing the file only once it
@@ -39,13 +44,15 @@
 // Opening fails (false, with an error posted) when the directory or the
 // settings file does not exist, unless the bypass status is set
 // (set_bypass_project_open_failure_status): then the project opens with no
-// settings and the file is made by the first store().
+// settings and the file is made by the first store(). A settings file that
+// exists and cannot be read fails the open even then.
 #pragma once
 
 #include "platform/hdb/hdb_fwd.h"
 
 #include <map>
 #include <memory>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -121,7 +128,11 @@ class ACF_REVISION_MANAGER {
   bool get_bypass_project_open_failure_status() const { return m_bypass; }
 
  private:
-  bool read_file(std::string const& path, std::map<std::string, std::string>& values) const;
+  enum class READ { OK, MISSING, FAILED };
+  // Reads a settings file into `values`. FAILED (with an error posted naming
+  // the file, and the line for a damaged one) when it exists and cannot be
+  // read, is not a regular file or holds a line over 1 MiB.
+  READ read_file(std::string const& path, std::map<std::string, std::string>& values);
 
   bool m_open = false;
   bool m_opened_by_caller = false;
@@ -132,6 +143,7 @@ class ACF_REVISION_MANAGER {
   std::string m_project;
   std::string m_revision;
   std::map<std::string, std::string> m_values;
+  std::set<std::pair<size_t, size_t>> m_reported_lines;  // (line number, hash of its text) reported as malformed
   std::shared_mutex m_lock;
 };
 

@@ -1,6 +1,8 @@
 // The settings store: a never-destroyed singleton filled from DD_SETTINGS_FILE.
 #include "platform/cfg/cfg.h"
 
+#include "platform/fio/fio_text_file.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -26,6 +28,7 @@ using CFG_MAP = std::unordered_map<std::string, std::string, CFG_STRING_HASH, st
 struct CFG_STORE {
   std::shared_mutex mutex;
   CFG_MAP values;
+  CFG_MAP origins;  // "<file>:<line>" of each value a settings file set
   std::atomic<uint64_t> generation{1};
 
   std::mutex report_mutex;  // guards the two members below
@@ -71,54 +74,47 @@ bool cfg_iequals(std::string_view a, const char* b) {
   return true;
 }
 
-bool cfg_read_file(const char* path, std::string* contents, std::string* why) {
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  char buffer[8192];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) contents->append(buffer, n);
-  bool const failed = std::ferror(f) != 0;
-  int const saved = errno;
-  std::fclose(f);
-  if (failed) *why = std::strerror(saved);
-  return !failed;
-}
-
 bool cfg_load_into(CFG_STORE& store, const char* path, std::string* error) {
-  std::string contents, why;
-  if (path == nullptr || !cfg_read_file(path, &contents, &why)) {
-    std::string const text = std::string("cannot read settings file '") + (path ? path : "(null)") + "': " +
-                             (path ? why : std::string("no path"));
+  if (path == nullptr) {
+    std::string const text = "cannot read settings file '(null)': no path";
     cfg_report_problem(store, text);
     if (error != nullptr) *error = text;
     return false;
   }
-  std::string_view rest(contents);
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  // The settings are applied only when the whole file could be read: a file
+  // that is not a regular file or holds a line over the limit is not used.
+  FIO_TEXT_FILE file(path);
   std::vector<std::pair<std::string, std::string>> settings;
+  std::vector<size_t> setting_lines;
   std::string problems;
-  for (int line_number = 1;; ++line_number) {
-    size_t const end = rest.find('\n');
-    std::string_view const line = rest.substr(0, end);
+  std::string_view line;
+  while (file.read_line(line)) {
+    if (file.line_number() == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     CFG_LINE parsed = cfg_parse_line(line);
     if (parsed.kind == CFG_LINE_KIND::SETTING) {
       settings.emplace_back(std::move(parsed.name), std::move(parsed.value));
+      setting_lines.push_back(file.line_number());
     } else if (parsed.kind == CFG_LINE_KIND::MALFORMED) {
-      std::string const text = std::string(path) + ":" + std::to_string(line_number) + ": " + parsed.problem +
-                               "; line skipped: " + std::string(cfg_trim(line));
+      std::string const text =
+          file.where() + ": " + parsed.problem + "; line skipped: " + fio_text_excerpt(cfg_trim(line), 200);
       cfg_report_problem(store, text);
       if (!problems.empty()) problems += '\n';
       problems += text;
     }
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+  }
+  if (!file.ok()) {
+    std::string const text = file.is_open() ? file.error() + "; the settings file is not used"
+                                            : "cannot read settings file '" + file.path() + "': " + file.reason();
+    cfg_report_problem(store, text);
+    if (error != nullptr) *error = problems.empty() ? text : problems + '\n' + text;
+    return false;
   }
   {
     std::unique_lock<std::shared_mutex> lock(store.mutex);
-    for (auto& [name, value] : settings) store.values[std::move(name)] = std::move(value);
+    for (size_t i = 0; i < settings.size(); ++i) {
+      store.origins[settings[i].first] = file.path() + ":" + std::to_string(setting_lines[i]);
+      store.values[std::move(settings[i].first)] = std::move(settings[i].second);
+    }
     store.generation.fetch_add(1, std::memory_order_acq_rel);
   }
   if (error != nullptr) *error = problems;
@@ -132,6 +128,7 @@ T cfg_read_typed(const char* name, T default_value, PARSE parse, const char* typ
   if (name == nullptr) return default_value;
   CFG_STORE& store = cfg_store();
   std::string bad_value;
+  std::string origin;
   {
     std::shared_lock<std::shared_mutex> lock(store.mutex);
     auto const it = store.values.find(std::string_view(name));
@@ -139,11 +136,13 @@ T cfg_read_typed(const char* name, T default_value, PARSE parse, const char* typ
     T value{};
     if (parse(cfg_trim(it->second), &value)) return value;
     bad_value = it->second;
+    auto const where = store.origins.find(std::string_view(name));
+    if (where != store.origins.end()) origin = where->second + ": ";
   }
   std::lock_guard<std::mutex> lock(store.report_mutex);
   if (store.warned_keys.insert(name).second)
-    std::fprintf(stderr, "Settings: value \"%s\" of setting '%s' is not a valid %s; the default is used\n",
-                 bad_value.c_str(), name, type_name);
+    std::fprintf(stderr, "Settings: %svalue \"%s\" of setting '%s' is not a valid %s; the default is used\n",
+                 origin.c_str(), fio_text_excerpt(bad_value, 200).c_str(), name, type_name);
   return default_value;
 }
 
@@ -155,11 +154,18 @@ CFG_LINE cfg_parse_line(std::string_view line) {
   CFG_LINE result;
   std::string_view const text = cfg_trim(line);
   if (text.empty()) return result;
+  result.kind = CFG_LINE_KIND::MALFORMED;
+  if (std::any_of(text.begin(), text.end(), [](char c) {
+        auto const u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7F;
+      })) {
+    result.problem = "control byte in setting line";
+    return result;
+  }
   if (text.front() == '#') {
     result.kind = CFG_LINE_KIND::COMMENT;
     return result;
   }
-  result.kind = CFG_LINE_KIND::MALFORMED;
   size_t const eq = text.find('=');
   if (eq == std::string_view::npos) {
     result.problem = "no '=' in setting line";
@@ -273,6 +279,8 @@ void cfg_set_value(const char* name, std::string const& value) {
   CFG_STORE& store = cfg_store();
   std::unique_lock<std::shared_mutex> lock(store.mutex);
   store.values[name] = value;
+  if (auto const where = store.origins.find(std::string_view(name)); where != store.origins.end())
+    store.origins.erase(where);
   store.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -282,6 +290,8 @@ void cfg_clear_value(const char* name) {
   std::unique_lock<std::shared_mutex> lock(store.mutex);
   auto const it = store.values.find(std::string_view(name));
   if (it != store.values.end()) store.values.erase(it);
+  if (auto const where = store.origins.find(std::string_view(name)); where != store.origins.end())
+    store.origins.erase(where);
   store.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -289,6 +299,7 @@ void cfg_clear_all() {
   CFG_STORE& store = cfg_store();
   std::unique_lock<std::shared_mutex> lock(store.mutex);
   store.values.clear();
+  store.origins.clear();
   store.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 

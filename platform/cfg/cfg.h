@@ -36,8 +36,12 @@
 // - Later lines override earlier ones; a loaded file overrides values already
 //   in the store.
 // - A malformed line (no '=', empty name, name with white space, unterminated
-//   quote) is reported on stderr with the file and line number and skipped.
-//   A file that cannot be read is reported on stderr; nothing crashes.
+//   quote, a NUL or other control byte other than tab) is reported on stderr
+//   with the file and line number and skipped; the report quotes at most 200
+//   bytes of the line, control bytes and bytes that are not UTF-8 as \xNN.
+// - A file that cannot be read, that is not a regular file, or that holds a
+//   line longer than 1 MiB is reported on stderr (naming the line) and none of
+//   its settings is used; nothing crashes.
 //
 // Typed reads
 // -----------
@@ -45,7 +49,8 @@
 // - Integers: optional sign and decimal digits, in the range of int.
 // - Doubles: decimal or scientific notation ("2.5", "-1e-3").
 // - A value that does not parse yields the default, and stderr gets one
-//   warning line naming the key (once per key per process). An empty value
+//   warning line naming the key, and the file and line that set it (once per
+//   key per process). An empty value
 //   reads as absent for typed reads (the default, no warning).
 //
 // Thread safety: every function may be called from any thread; reads share a

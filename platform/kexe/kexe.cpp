@@ -7,7 +7,9 @@
 #include "platform/msg/msg_internal_error.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -53,6 +55,16 @@ constexpr KEXE_OPTION_DEFINITION s_common_options[] = {
 constexpr KEXE_OPTION_DEFINITION s_kcu_common_options[] = {
     {},
 };
+
+constexpr KEXE_OPTION_HELP s_kexe_help[] = {
+    {"TCL_SCRIPT", "Runs the Tcl script (the words after it are its arguments); with a project\n"
+                   "first (<project> -t <script>), on the opened design"},
+    {"HELP", "Prints this help"},
+    {"REVISION", "The revision to work on (-c <revision>); the project's name by default"},
+};
+struct KEXE_HELP_REGISTRATION {
+  KEXE_HELP_REGISTRATION() { kexe_register_option_help("kexe.options.hlp", s_kexe_help, std::size(s_kexe_help)); }
+} s_kexe_help_registration;
 
 // ---------------------------------------------------------------- run state
 std::mutex& kexe_mutex() {
@@ -170,6 +182,28 @@ KEXE_OPTION_DEFINITION const* kexe_get_tcl_options() { return s_tcl_options; }
 KEXE_OPTION_DEFINITION const* kexe_get_common_options() { return s_common_options; }
 KEXE_OPTION_DEFINITION const* kcu_get_common_options() { return s_kcu_common_options; }
 
+static std::map<std::string, std::string>& kexe_help_texts() {
+  static auto* s_texts = new std::map<std::string, std::string>;
+  return *s_texts;
+}
+
+static std::string kexe_help_key(const char* help_file, const char* help_id) {
+  return std::string(help_file != nullptr ? help_file : "") + '\n' + (help_id != nullptr ? help_id : "");
+}
+
+void kexe_register_option_help(const char* help_file, KEXE_OPTION_HELP const* entries, std::size_t count) {
+  std::lock_guard<std::mutex> lock(kexe_mutex());
+  for (std::size_t i = 0; entries != nullptr && i < count; ++i)
+    if (entries[i].m_help_id != nullptr && entries[i].m_text != nullptr)
+      kexe_help_texts()[kexe_help_key(help_file, entries[i].m_help_id)] = entries[i].m_text;
+}
+
+std::string kexe_option_help(KEXE_OPTION_DEFINITION const& row) {
+  std::lock_guard<std::mutex> lock(kexe_mutex());
+  auto const found = kexe_help_texts().find(kexe_help_key(row.m_help_file, row.m_help_id));
+  return found != kexe_help_texts().end() ? found->second : std::string();
+}
+
 std::string kexe_usage_text(KEXE_FRAMEWORK const& framework, KEXE_OPTION_DEFINITION const* const* tables) {
   std::ostringstream out;
   out << framework.get_app_name() << " (" << framework.get_exe_name() << ")\n";
@@ -182,11 +216,27 @@ std::string kexe_usage_text(KEXE_FRAMEWORK const& framework, KEXE_OPTION_DEFINIT
   for (size_t t = 0; tables != nullptr && tables[t] != nullptr; ++t) {
     for (KEXE_OPTION_DEFINITION const* row = tables[t]; row->m_name != nullptr; ++row) {
       if (row->m_hidden != 0 || row->m_arg_kind == KEXE_ARG_DESCRIPTION) continue;
-      out << "  --" << row->m_name;
+      std::string option = std::string("  --") + row->m_name;
       if (row->m_arg_kind == KEXE_ARG_ON_OFF)
-        out << "[=on|off]";
+        option += "[=on|off]";
       else if (row->m_arg_kind == KEXE_ARG_VALUE || row->m_arg_kind == KEXE_ARG_FILE)
-        out << "=<" << (row->m_arg_label != nullptr ? row->m_arg_label : "value") << ">";
+        option += std::string("=<") + (row->m_arg_label != nullptr ? row->m_arg_label : "value") + ">";
+      out << option;
+      std::string const help = kexe_option_help(*row);
+      // Descriptions start at column 38, on the option's line when it leaves room.
+      constexpr size_t column = 38;
+      std::string const indent(column, ' ');
+      bool first_line = true;
+      for (size_t begin = 0; !help.empty() && begin <= help.size();) {
+        size_t const end = std::min(help.find('\n', begin), help.size());
+        if (first_line && option.size() + 2 <= column)
+          out << std::string(column - option.size(), ' ');
+        else
+          out << "\n" << indent;
+        out << help.substr(begin, end - begin);
+        first_line = false;
+        begin = end + 1;
+      }
       out << "\n";
     }
   }
@@ -279,6 +329,11 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, KEXE_OPTION_DEFINITION const* 
       continue;
     }
     if (canonical == "script") {
+      if (value.empty()) {
+        kexe_post(s_needs_value, name);
+        ok = false;
+        break;
+      }
       std::vector<std::string> words;
       for (int k = i + 1; k < argc; ++k) words.emplace_back(argv[k] != nullptr ? argv[k] : "");
       framework->set_tcl_script(value, std::move(words));
@@ -309,8 +364,17 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, KEXE_OPTION_DEFINITION const* 
     return 1;
   }
   if (framework->is_tcl_mode() && !framework->get_tcl_script().empty()) {
+    // With a project the script works on it: it is opened first, and a
+    // project that cannot be opened ends the run before the script.
+    if (!framework->get_project().empty() &&
+        !(framework->create_facade() && framework->initialize_databases())) {
+      framework->release_databases();
+      kexe_tcl_release_interpreter();
+      return 1;
+    }
     for (auto const& w : framework->get_tcl_script_words()) kexe_tcl_add_to_args_list(w.c_str());
     bool const ran = kexe_tcl_source_tcl_script_bypass_incompatible_args_check(framework->get_tcl_script().c_str());
+    if (!framework->get_project().empty()) framework->release_databases();
     kexe_tcl_release_interpreter();
     return ran ? 0 : 1;
   }

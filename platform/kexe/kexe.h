@@ -23,13 +23,17 @@
 //      a false handler result ends the run with the option's failure message;
 //    - "-c <revision>" and "--rev=<revision>" give the revision (get_cap());
 //    - "-t <script> [words...]" and "--script=<script>" run the program in
-//      Tcl mode (the words after the script are the script's argv);
+//      Tcl mode (the words after the script are the script's argv; an empty
+//      script name is the missing-value error);
 //    - "--help" prints the usage from the tables (kexe_print_usage);
 //    - one other word is the project (get_project()); a second one, an
 //      unknown option, a missing or unexpected value are errors (posted);
 // 2. then calls post_check_arguments(); in Tcl mode it then runs the script
 //    in a Tcl interpreter of the Tcl layer (the program's packages are there
-//    as static packages: `load {} Dbm`) and ends; otherwise it calls
+//    as static packages: `load {} Dbm`) and ends; with a project it first
+//    calls create_facade() and initialize_databases() (either false ends the
+//    run), so that the script works on the opened design, and
+//    release_databases() at the end; otherwise it calls
 //    create_facade(), initialize_databases(), initialize_zizirizi() and
 //    execute(), each only when the earlier ones returned true, and at the end
 //    write_reports(), write_databases(), cleanup_zizirizi() and
@@ -175,6 +179,19 @@ class KCU_FRAMEWORK : public KEXE_FRAMEWORK {
 // ---------------------------------------------------------------- the standard main
 int kexe_standard_main(KEXE_FRAMEWORK* framework, KEXE_OPTION_DEFINITION const* const* tables, int argc,
                        char** argv);
+// One-line descriptions of options, by the help file and help id of their
+// rows (the stand-in of the installation's help files): kexe_usage_text
+// prints each after its option; a '\n' in a text starts a further line.
+// Registered at load by the program that owns the help file; a later entry of
+// the same id replaces an earlier one.
+struct KEXE_OPTION_HELP {
+  const char* m_help_id;
+  const char* m_text;
+};
+void kexe_register_option_help(const char* help_file, KEXE_OPTION_HELP const* entries, std::size_t count);
+// The registered description of a row; "" when none.
+std::string kexe_option_help(KEXE_OPTION_DEFINITION const& row);
+
 // The command line of the run: its words joined by single spaces.
 const char* kexe_get_command_line();
 // Prints the usage: the program's usages and each listed (not hidden) option

@@ -42,11 +42,20 @@ struct ATCL_SETUP {
 
 // The layer's state. Never destroyed, so that libraries' static destructors
 // may still unregister packages at exit in any order.
+// A package a library recorded at load, for Tcl as a static package.
+struct ATCL_STATIC_PACKAGE {
+    std::string m_prefix;
+    Tcl_PackageInitProc* m_init;
+    Tcl_PackageInitProc* m_safe_init;
+    bool m_declared = false;  // handed to Tcl
+};
+
 struct ATCL_STATE {
     std::mutex m_mutex;
     Tcl_Interp* m_interp = nullptr;
     std::map<std::string, ATCL_PACKAGE_RECORD> m_packages;
     ATCL_SETUP m_setup;
+    std::vector<ATCL_STATIC_PACKAGE> m_static_packages;
 };
 
 ATCL_STATE& atcl_state() {
@@ -186,6 +195,9 @@ constexpr char const* ATCL_LOAD_ASSOC = "atcl_load_wrapper";
 
 int atcl_load_command(ClientData client_data, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
     auto const* original = static_cast<ATCL_LOAD_ORIGINAL const*>(client_data);
+    // Libraries opened since the last hand-over (by the program, by name) are
+    // known to Tcl before `load {} Prefix` looks for them.
+    atcl_declare_static_packages();
     ++s_tcl_loads;
     int const status = original->m_proc(original->m_client_data, interp, objc, objv);
     --s_tcl_loads;
@@ -234,9 +246,19 @@ void atcl_set_interpreter(Tcl_Interp* interp) {
         Tcl_DontCallWhenDeleted(interp, atcl_interp_deleted, nullptr);
         Tcl_CallWhenDeleted(interp, atcl_interp_deleted, nullptr);
     }
-    ATCL_STATE& state = atcl_state();
-    std::lock_guard<std::mutex> const lock(state.m_mutex);
-    state.m_interp = interp;
+    {
+        ATCL_STATE& state = atcl_state();
+        std::lock_guard<std::mutex> const lock(state.m_mutex);
+        state.m_interp = interp;
+    }
+    if (interp != nullptr) atcl_declare_static_packages();
+}
+
+int atcl_adopt_interpreter(Tcl_Interp* interp) {
+    if (interp == nullptr) return TCL_ERROR;
+    if (atcl_get_interpreter() != nullptr) return TCL_OK;
+    // As `load <layer> Atcl` would have done.
+    return Atcl_Init(interp);
 }
 
 Tcl_Interp* atcl_create_interpreter() {
@@ -264,6 +286,31 @@ void atcl_delete_interpreter(Tcl_Interp* interp) {
         if (state.m_interp == interp) state.m_interp = nullptr;
     }
     Tcl_DeleteInterp(interp);
+}
+
+// ---------------------------------------------------------------- static packages
+void atcl_record_static_package(char const* prefix, Tcl_PackageInitProc* init, Tcl_PackageInitProc* safe_init) {
+    if (prefix == nullptr || *prefix == '\0' || init == nullptr || atcl_is_dynamically_loading()) return;
+    ATCL_STATE& state = atcl_state();
+    std::lock_guard<std::mutex> const lock(state.m_mutex);
+    for (ATCL_STATIC_PACKAGE const& p : state.m_static_packages)
+        if (p.m_prefix == prefix && p.m_init == init && p.m_safe_init == safe_init) return;
+    state.m_static_packages.push_back({prefix, init, safe_init});
+}
+
+void atcl_declare_static_packages() {
+    ATCL_STATE& state = atcl_state();
+    std::vector<ATCL_STATIC_PACKAGE> pending;
+    {
+        std::lock_guard<std::mutex> const lock(state.m_mutex);
+        for (ATCL_STATIC_PACKAGE& p : state.m_static_packages) {
+            if (p.m_declared) continue;
+            p.m_declared = true;
+            pending.push_back(p);
+        }
+    }
+    // Outside the layer's lock: Tcl takes its own.
+    for (ATCL_STATIC_PACKAGE const& p : pending) Tcl_StaticPackage(nullptr, p.m_prefix.c_str(), p.m_init, p.m_safe_init);
 }
 
 bool atcl_is_dynamically_loading() { return s_dynamically_loading.load() || s_tcl_loads.load() > 0; }

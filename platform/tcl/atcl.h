@@ -9,12 +9,23 @@
 //   layer as the Tcl package Atcl, which makes that tclsh's interpreter the
 //   current one:
 //       load /path/libplatform_tcl.so Atcl
-//   The layer forgets an interpreter when Tcl deletes it. In a tclsh, load
-//   Atcl before any package library.
+//   The layer forgets an interpreter when Tcl deletes it. In a tclsh, a
+//   package library loaded before Atcl makes its interpreter the current one
+//   itself.
 // - A package is a set of commands in the namespace ::velmora::<name>. Its
-//   library declares it to Tcl as a static package at load (unless the layer
-//   is loading packages dynamically) and registers it in its initialiser,
-//   which Tcl runs on `load {} Prefix` (or `load lib.so Prefix`):
+//   library records it with the layer at load (unless the layer is loading
+//   packages dynamically):
+//       atcl_record_static_package("Toy", Toy_Init, nullptr);
+//   and the layer declares it to Tcl as a static package when an interpreter
+//   becomes its current one, before each `load` in an interpreter it knows, or
+//   when asked (atcl_declare_static_packages). A static initialiser never calls
+//   Tcl: Tcl's `load` holds a lock while the library's static initialisers
+//   run, and Tcl_StaticPackage waits for that lock, which would hang the load.
+//   The package registers its commands in its initialiser, which Tcl runs on
+//   `load {} Prefix` (or `load lib.so Prefix`); the initialiser first makes
+//   that interpreter the layer's current one when there is none (a tclsh that
+//   loaded the package library before Atcl), as Atcl would:
+//       if (atcl_adopt_interpreter(interp) != TCL_OK) return TCL_ERROR;
 //       atcl_begin_package_setup("::velmora::toy", "1.0", nullptr, nullptr, false);
 //       atcl_register_callbacks(toy_tcl_callbacks);   // {proc, "name", nullptr}..., {}
 //       atcl_end_package_setup();                     // creates the commands
@@ -23,11 +34,9 @@
 //       atcl_begin_package_setup("::velmora::toy", "1.0", "toy_lib", "toy_toy", true);
 //       atcl_unregister_package(atcl_get_interpreter());
 //       atcl_end_package_setup();
-//   Tcl's `load` holds its package lock while a library's static
-//   initialisers run, and Tcl_StaticPackage waits for that lock, so the
-//   layer wraps `load` in its interpreters: while a `load` runs, the layer
-//   reports dynamic loading, the library declares no static package, and Tcl
-//   finds its initialiser by name.
+//   The layer wraps `load` in its interpreters: while a `load` runs, the
+//   layer reports dynamic loading, the library records no static package,
+//   and Tcl finds its initialiser by name.
 //   The commands live in the package's namespace, are exported from it and
 //   are also imported into the global namespace where that name is still
 //   free, so scripts may call `update_mif` or `::velmora::<name>::update_mif`.
@@ -72,9 +81,25 @@ Tcl_Interp* atcl_create_interpreter();
 // Deletes an interpreter made by atcl_create_interpreter (or any other).
 void atcl_delete_interpreter(Tcl_Interp* interp);
 
+// For a package's initialiser, which Tcl runs in `interp`: when the layer has
+// no current interpreter, sets the layer up in `interp` as `load <layer> Atcl`
+// does (current interpreter, `load` wrapped, Atcl provided). TCL_OK, or
+// TCL_ERROR for a null interpreter.
+int atcl_adopt_interpreter(Tcl_Interp* interp);
+
+// Records, from a library's static initialiser, the package it carries: its
+// prefix ("Dbm"), initialiser and safe initialiser (may be null). Calls no Tcl
+// function. Nothing is recorded while the layer loads dynamically; a repeated
+// record is ignored.
+void atcl_record_static_package(char const* prefix, Tcl_PackageInitProc* init, Tcl_PackageInitProc* safe_init);
+// Declares every recorded package not declared yet to Tcl as a static package
+// (Tcl_StaticPackage with no interpreter), so that `load {} Prefix` finds it.
+// The layer calls it itself (see above); never from a static initialiser.
+void atcl_declare_static_packages();
+
 // Whether packages are loaded dynamically: when the flag is set (off by
 // default), and while a Tcl `load` runs in an interpreter the layer knows. A
-// package library then declares no static package at load, and is loaded
+// package library then records no static package at load, and is loaded
 // with `load lib.so Prefix`.
 bool atcl_is_dynamically_loading();
 // Sets the flag; returns its previous value.

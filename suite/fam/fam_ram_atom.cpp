@@ -8,19 +8,30 @@
 #include "db/cdb_atom/cdb_atom_visitor.h"
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_text_file.h"
+#include "platform/msg/msg.h"
 #include "platform/pdb/pdb_stl.h"
 
 namespace {
 
-// The file's bytes; false when it cannot be read.
+// The file's bytes; false when it cannot be read. A file that is not a
+// regular file or holds a line longer than 1 MiB is refused with an error
+// naming the file (and the line).
 bool fam_read_file(std::string const& path, std::string& bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FIO_FILE_SYSTEM::fopen(path, "rb"), &std::fclose);
-    if (!file) return false;
+    FIO_TEXT_FILE file(path);
     std::string read;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) read.append(buffer, n);
-    if (std::ferror(file.get()) != 0) return false;
+    std::string_view line;
+    while (file.read_line(line)) {
+        read.append(line);
+        if (file.line_ended()) read += '\n';
+    }
+    if (!file.ok()) {
+        auto* msg = new MSG_E;
+        msg->set_text("Can't read Memory Initialization File " + (file.is_open() ? file.where() : file.path()) + ": " +
+                      file.reason() + "/EFAM_MIF_READ");
+        msg_post(msg, nullptr);
+        return false;
+    }
     bytes = std::move(read);
     return true;
 }

@@ -15,17 +15,28 @@
 //   partition's state (KHD_PARTITION::s_unspecified is the one state this
 //   stand-in keeps) holds the partition's atom netlist, which the state owns.
 //   A netlist read from a snapshot (and each child netlist below its
-//   blackboxes) is given the design name space.
+//   blackboxes) is given the design name space, and is finished as every
+//   stored netlist is (id map, next-id counter, virtual marks): its atoms are
+//   found by id and a new atom takes an id no stored atom has.
 // - Snapshots: every commit writes a new snapshot, numbered from 1; loading
 //   reads one (KHD_DATABASE_UTILS::get_latest_snapshot() names the latest).
 //
 // Stored form, below "<project>/db/":
 //
-//     design.khd              "snapshot=<n>" per committed snapshot, in order
+//     design.khd              "snapshot=<n>" per committed snapshot, ascending
+//     design.lock             the lock a writing run holds (KHD_DATABASE_LOCK)
 //     snapshot_<n>.khd        the snapshot (below)
 //     snapshot_<n>_p<k>.cdb   the atom netlist of partition k (persistence archive)
 //
-//   snapshot_<n>.khd, one "key=value" per line:
+//   Both text files are read strictly (they are ours): every line is
+//   "key=value" or a '#' comment; an unknown key, a key given twice, a
+//   control byte (a carriage return too), a value that does not parse, a
+//   line over 1 MiB or a path that is not a regular file is an error naming
+//   the file and the line, and the load fails with nothing changed on disk.
+//   A commit refuses names the stored form cannot hold (control bytes).
+//
+//   snapshot_<n>.khd, one "key=value" per line (revision, family, device and
+//   the top partition "|" are required; revision must be the one opened):
 //     revision=top
 //     family=Jadeon                        the compiled family
 //     device=SYN_J300_C1                   the compiled device (part name)
@@ -49,7 +60,8 @@
 //     ...
 //     KHD_DATABASE_UTILS::load_design(db, KHD_DATABASE_UTILS::get_latest_snapshot(), 0, KHD_LOAD_SETTING());
 //
-// Threads: one thread uses the design database.
+// Threads: one thread uses the design database. Processes: each run that
+// writes a project's database holds its KHD_DATABASE_LOCK meanwhile.
 #pragma once
 
 #include "platform/cmp/cmp_facade.h"
@@ -117,6 +129,8 @@ class KHD_PARTITION_STATE {
   CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist.get(); }
   // Takes the netlist (null drops the one held).
   void set_atom_netlist(std::unique_ptr<CDB_ATOM_NETLIST> netlist);
+  // Gives up the netlist held (null when none) to the caller.
+  std::unique_ptr<CDB_ATOM_NETLIST> release_atom_netlist();
 
  private:
   HDB_NAMESPACE* m_namespace;
@@ -170,8 +184,12 @@ class KHD_DATABASE {
 
   // The "db/" folder.
   const std::string& get_directory() const { return m_directory; }
-  // The committed snapshot numbers, as design.khd lists them (read on demand).
+  // The committed snapshot numbers, as design.khd lists them (read on demand;
+  // none when the index cannot be read).
   std::vector<int> get_snapshots() const;
+  // The same, strictly: false with `error` (naming the file and the line)
+  // when the index is damaged; a missing index lists no snapshot.
+  bool read_index(std::vector<int>& snapshots, std::string& error) const;
   // The snapshot loaded or last committed; 0 when none.
   int get_current_snapshot() const { return m_current_snapshot; }
 
@@ -181,6 +199,18 @@ class KHD_DATABASE {
   bool load(KHD_SNAPSHOT snapshot);
   // Writes the design as a new snapshot; posts an error and fails when it cannot.
   bool commit();
+
+  // ---- the stored form at another place (exported designs and partitions)
+  // Reads "<base>.khd" and its archives "<base>_p<k>.cdb" strictly, as a
+  // snapshot is read; the design's revision must be `expected_revision`
+  // unless that is empty, and the top partition must be there when
+  // `require_top`. The loaded design is no snapshot of the folder (current
+  // snapshot 0). Posts an error and fails as load() does.
+  bool load_files(std::string const& base, std::string const& expected_revision, bool require_top);
+  // Writes the design in the stored form as "<base>.khd" (first line
+  // `comment`, a '#' line) and "<base>_p<k>.cdb"; only the partition of path
+  // `*only_partition` when that is not null. The folder's index is not touched.
+  bool write_files(std::string const& base, std::string const& comment, std::string const* only_partition);
 
   // ---- contents (a compilation fills them before its commit)
   // Sets the revision, family and device (part name) the design is compiled
@@ -193,6 +223,8 @@ class KHD_DATABASE {
   const std::vector<std::unique_ptr<KHD_SOURCE_FILE>>& get_source_files() const { return m_source_files; }
   // The partition of that path ("|" the top partition); made on first use.
   KHD_PARTITION* get_partition(std::string const& path);
+  // The paths of the partitions the design has, in order.
+  std::vector<std::string> get_partition_paths() const;
   // The view of the loaded (or set-up) design; null before.
   KHD_DESIGN_VIEW* get_current_view() const { return m_view.get(); }
   // The chip entry of the current view (its netlist: the top partition's); null before.
@@ -201,6 +233,7 @@ class KHD_DATABASE {
  private:
   void clear_contents();
   void post_error(std::string const& text) const;
+  bool check_storable() const;
 
   KHD_DESIGN* m_design;
   std::string m_directory;
@@ -269,6 +302,40 @@ class KHD_DATABASE_UTILS {
 
  private:
   KHD_DESIGN* m_design;
+};
+
+// The advisory lock of a design database folder: an exclusive flock on
+// "<db>/design.lock". A run that will write the database holds it from before
+// it loads the design until after its commit, so that two runs on one project
+// take turns; each then loads what the other committed, and no commit is lost.
+// The lock is the process's open file: it goes when released, destroyed, or
+// when the process ends however it ends.
+//
+//     KHD_DATABASE_LOCK lock;
+//     if (!lock.acquire(db_dir, "top", 60)) return false;    // error posted
+//     ... load, change, commit ...
+//     lock.release();
+class KHD_DATABASE_LOCK {
+ public:
+  KHD_DATABASE_LOCK() = default;
+  ~KHD_DATABASE_LOCK() { release(); }
+  KHD_DATABASE_LOCK(KHD_DATABASE_LOCK const&) = delete;
+  KHD_DATABASE_LOCK& operator=(KHD_DATABASE_LOCK const&) = delete;
+
+  // Takes the lock of `directory` (made when missing), waiting up to
+  // `timeout_seconds` while another process holds it. Posts an error naming
+  // `project` and answers false when the lock cannot be had in that time or
+  // the lock file cannot be opened. True at once when already held.
+  bool acquire(std::string const& directory, std::string const& project, int timeout_seconds);
+  void release();
+  bool is_held() const { return m_fd >= 0; }
+
+  // The wait a run allows itself: the setting "khd_database_lock_timeout"
+  // (seconds), 60 when not set.
+  static int default_timeout_seconds();
+
+ private:
+  int m_fd = -1;
 };
 
 // Rereads the instance assignments of the settings file into `name_space` for

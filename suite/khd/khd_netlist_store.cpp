@@ -43,6 +43,14 @@ std::unique_ptr<CDB_ATOM_NETLIST> khd_read_netlist(std::string const& base_path)
     khd_post_store_error("read", base_path, e.what());
     return nullptr;
   }
-  if (netlist == nullptr) khd_post_store_error("read", base_path, "the archive holds no netlist");
-  return std::unique_ptr<CDB_ATOM_NETLIST>(netlist);
+  if (netlist == nullptr) {
+    khd_post_store_error("read", base_path, "the archive holds no netlist");
+    return nullptr;
+  }
+  std::unique_ptr<CDB_ATOM_NETLIST> read(netlist);
+  // A stored netlist keeps no id map, next-id counter or virtual marks: build
+  // them as every reader of a stored netlist does, before anyone looks up an
+  // atom by id or adds one.
+  read->init_transient_members_after_deserialization();
+  return read;
 }

@@ -10,5 +10,7 @@ class CDB_ATOM_NETLIST;
 
 // Writes `netlist` as "<base_path>.cdb".
 bool khd_write_netlist(std::string const& base_path, CDB_ATOM_NETLIST const& netlist);
-// Reads "<base_path>.cdb"; null when it cannot be read.
+// Reads "<base_path>.cdb" and finishes the netlist read (id map, next id,
+// virtual marks: init_transient_members_after_deserialization); null when it
+// cannot be read.
 std::unique_ptr<CDB_ATOM_NETLIST> khd_read_netlist(std::string const& base_path);

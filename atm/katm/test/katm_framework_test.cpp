@@ -130,10 +130,13 @@ TEST_F(KatmFramework, HelpListsTheVisibleOptions) {
   KEXE_OPTION_DEFINITION const* tables[] = {kexe_get_tcl_options(), kexe_get_common_options(),
                                             kcu_get_common_options(), katm_option_def, nullptr};
   std::string const usage = kexe_usage_text(*KATM_FRAMEWORK::instance(), tables);
-  EXPECT_NE(usage.find("  --back_annotate=<demotion type>\n"), std::string::npos);
-  EXPECT_NE(usage.find("  --update_mif\n"), std::string::npos);
-  EXPECT_NE(usage.find("  --export_partition=<value>\n"), std::string::npos);
-  EXPECT_NE(usage.find("  --read_settings_files[=on|off]\n"), std::string::npos);
+  // Each listed option with its description; the demotion types that the
+  // invalid-demotion-type error refers to.
+  for (const char* option : {"  --back_annotate=<demotion type>     Copies", "  --update_mif                        Carries",
+                             "  --export_partition=<value>          Writes", "  --import_design                     Commits",
+                             "  --read_settings_files[=on|off]      Accepted", "  --script=<script>                   Runs",
+                             "Demotion types: pin_device (pins and the device), io, lc, routing"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
   for (const char* hidden : {"--rcf", "--export_block", "--app_description", "--name_obfuscation"})
     EXPECT_EQ(usage.find(std::string("  ") + hidden), std::string::npos) << hidden;
   EXPECT_EQ(run({"--help"}), 0);

@@ -229,7 +229,7 @@ TEST_F(KatmMifDesign, UpdateReportsSortedUniqueFilesWithDigestsAndOneTimeStamp) 
         SCOPED_TRACE(run);
         msg_capture_clear();
         U2B2_DIRECTOR::clear_runs();
-        EXPECT_TRUE(katm_update_mif_files_khd());
+        EXPECT_TRUE(katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files));
         EXPECT_EQ(user_texts(msg_capture_messages()),
                   (std::vector<std::string>{
                       "Can't find Memory Initialization File " + (m_dir / "missing.mif").string() +
@@ -303,7 +303,7 @@ TEST_F(KatmMifDesign, StoredDesignIsUpdatedAndCommitted) {
     ASSERT_NE(read, nullptr);
     ASSERT_TRUE(read->uses_namespace());  // the update asks each RAM's netlist for it
     write("rom.mif", "edited");
-    EXPECT_TRUE(katm_update_mif_files_khd());
+    EXPECT_TRUE(katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files));
     std::vector<std::string> contents;
     for (CDB_ATOM_NODE* atom : read->nodes(CDB_TRAVERSE::RAW)) {
         if (auto const* ram = dynamic_cast<FAM_RAM_ATOM const*>(atom)) contents.push_back(ram->get_init_contents());
@@ -323,7 +323,7 @@ TEST_F(KatmMifDesign, StoredDesignIsUpdatedAndCommitted) {
 TEST_F(KatmMifDesign, WithoutUsableFilesOnlyTheNoFilesErrorIsPosted) {
     CDB_ATOM_NETLIST* const top = make_top_netlist();
     add_ram(top, "r1", "a.mif");
-    EXPECT_FALSE(katm_update_mif_files_khd());  // no memory-initialisation files at all
+    EXPECT_FALSE(katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files));  // no memory-initialisation files at all
     auto messages = msg_capture_messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, MSG_KIND_ERROR);
@@ -335,7 +335,7 @@ TEST_F(KatmMifDesign, WithoutUsableFilesOnlyTheNoFilesErrorIsPosted) {
     kexe_reset_found_errors();
     write("b.mif", "b");
     m_db->add_source_file("b.mif", HDB_SOURCE_FILE_TYPE_MIF);
-    EXPECT_FALSE(katm_update_mif_files_khd());
+    EXPECT_FALSE(katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files));
     messages = msg_capture_messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].id, 39022u);
@@ -347,16 +347,16 @@ TEST_F(KatmMifDesign, FailedRereadEndsTheUpdateSilently) {
     m_db->add_source_file("a.mif", HDB_SOURCE_FILE_TYPE_MIF);
     add_ram(make_top_netlist(), "r1", "a.mif");
     ACF_MANAGER::get_acf_manager()->close_project();
-    EXPECT_FALSE(katm_update_mif_files_khd());
+    EXPECT_FALSE(katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files));
     EXPECT_TRUE(msg_capture_messages().empty());
     EXPECT_TRUE(U2B2_DIRECTOR::get_runs().empty());
 }
 
 TEST_F(KatmMifDesign, AMissingDesignOrNetlistIsAnInternalError) {
     bool const echo = msg_set_stderr_echo(false);
-    expect_internal_error([] { katm_update_mif_files_khd(); }, "top_partition_state.has_hdb()");
+    expect_internal_error([] { katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files); }, "top_partition_state.has_hdb()");
     KHD_ROOT::get().reset();
-    expect_internal_error([] { katm_update_mif_files_khd(); }, "root.has_design()");
+    expect_internal_error([] { katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files); }, "root.has_design()");
     msg_set_stderr_echo(echo);
 }
 

@@ -1,12 +1,16 @@
-# A plain tclsh loads the Tcl layer as the package Atcl, then the routing
-# library by its path, and runs a query of the routing package.
-#   tclsh8.6 cdb_re_routing_tclsh_smoke.tcl <libplatform_tcl.so> <librouting_netlist.so>
+# A plain tclsh loads the routing library by its path and runs a query of the
+# routing package, in either order with the Tcl layer's package Atcl:
+#   tclsh8.6 cdb_re_routing_tclsh_smoke.tcl <libplatform_tcl.so> <librouting_netlist.so> ?layer_first|package_first?
+# package_first: the routing library is loaded before Atcl; its initialiser
+# makes the interpreter the layer's current one, and loading Atcl afterwards
+# changes nothing.
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 cdb_re_routing_tclsh_smoke.tcl <libplatform_tcl.so> <librouting_netlist.so>"
+if {[llength $argv] ni {2 3}} {
+    puts stderr "usage: tclsh8.6 cdb_re_routing_tclsh_smoke.tcl <libplatform_tcl.so> <librouting_netlist.so> ?layer_first|package_first?"
     exit 1
 }
-lassign $argv layer routing
+lassign $argv layer routing order
+if {$order eq ""} { set order layer_first }
 set failures 0
 proc check {what got expected} {
     if {$got ne $expected} {
@@ -14,17 +18,25 @@ proc check {what got expected} {
         incr ::failures
     }
 }
+proc load_or_fail {file prefix} {
+    if {[catch {load $file $prefix} message]} {
+        puts stderr "FAILED: load $file $prefix: $message"
+        exit 1
+    }
+}
 
-if {[catch {load $layer Atcl} message]} {
-    puts stderr "FAILED: load $layer Atcl: $message"
-    exit 1
+if {$order eq "layer_first"} {
+    load_or_fail $layer Atcl
+    load_or_fail $routing Cdb_re_routing
+} else {
+    load_or_fail $routing Cdb_re_routing
+    load_or_fail $layer Atcl
 }
-if {[catch {load $routing Cdb_re_routing} message]} {
-    puts stderr "FAILED: load $routing Cdb_re_routing: $message"
-    exit 1
-}
+check "Atcl provided" [package present Atcl] 1.0
 check "package version" [package present ::velmora::cdb_re_routing] 1.0
-# Loaded while the layer loads dynamically: no static package was declared.
+# Tcl knows the package from its library only: loaded after Atcl, while the
+# layer loads dynamically, it was not recorded; loaded before, the layer's
+# declaration finds it loaded already.
 set static 0
 foreach entry [info loaded] {
     lassign $entry file prefix
@@ -40,5 +52,5 @@ set code [catch {::velmora::cdb_re_routing::get_routing_fanin -n x} message]
 check "qualified query" $code 1
 
 if {$failures > 0} { exit 1 }
-puts "routing tclsh smoke test passed"
+puts "routing tclsh smoke test passed ($order)"
 exit 0

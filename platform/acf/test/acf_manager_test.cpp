@@ -92,4 +92,61 @@ TEST_F(AcfManager, AReadOnlySettingsFileIsNotWritten) {
   EXPECT_FALSE(m_acf->store(true, false));
 }
 
+// Damaged settings files: refused naming the file (and line), or the bad line
+// skipped and reported once however often the file is reread.
+TEST_F(AcfManager, DamagedSettingsFilesAreRefusedOrReportedOnce) {
+  const std::string ksf = (m_dir / "top.ksf").string();
+  struct CASE {
+    const char* what;
+    std::string content;      // written to top.ksf unless `device` is set
+    bool device = false;      // top.ksf is a link to /dev/zero
+    bool opens = true;
+    std::string error;        // the first error posted; empty: none
+    int reported = 0;         // "not a variable=value line" reports over open + two rereads
+  } const cases[] = {
+      {"/dev/zero in place of the file", "", true, false, "cannot open '" + ksf + "': it is not a regular file"},
+      {"a line over 1 MiB", "FAMILY=Jadeon\n" + std::string((1 << 20) + 1, 'x') + "\n", false, false,
+       ksf + ":2: line longer than 1048576 bytes"},
+      {"a NUL byte", std::string("FAMILY=Jadeon\nDEVICE=SYN\0_J300\n", 31), false, true, "", 1},
+      {"junk and a nameless line", "junk\n=x\nFAMILY=Jadeon\n", false, true, "", 2},
+  };
+  for (const CASE& c : cases) {
+    std::filesystem::remove(ksf);
+    if (c.device)
+      std::filesystem::create_symlink("/dev/zero", ksf);
+    else
+      std::ofstream(ksf, std::ios::binary) << c.content;
+    msg_capture_clear();
+    ::testing::internal::CaptureStderr();
+    const bool opened = open();
+    if (opened) {
+      EXPECT_TRUE(m_acf->reread()) << c.what;
+      EXPECT_TRUE(m_acf->reread()) << c.what;
+      EXPECT_EQ(value(ACF_VARIABLE_FAMILY), "Jadeon") << c.what;
+      EXPECT_EQ(value(ACF_VARIABLE_DEVICE), "<null>") << c.what;
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, c.opens) << c.what;
+    const auto messages = msg_capture_messages();
+    if (c.error.empty()) {
+      EXPECT_TRUE(messages.empty()) << c.what;
+    } else {
+      ASSERT_FALSE(messages.empty()) << c.what;
+      EXPECT_EQ(messages[0].user_text, c.error) << c.what;
+    }
+    int reported = 0;
+    for (size_t at = err.find("not a variable=value line"); at != std::string::npos;
+         at = err.find("not a variable=value line", at + 1))
+      ++reported;
+    EXPECT_EQ(reported, c.reported) << c.what << "\n" << err;
+    m_acf->close_project();
+  }
+  // The bypass does not open over a file that exists and cannot be read, so
+  // that store() cannot replace it.
+  std::filesystem::remove(ksf);
+  std::filesystem::create_symlink("/dev/zero", ksf);
+  m_acf->set_bypass_project_open_failure_status(true);
+  EXPECT_FALSE(open());
+}
+
 }  // namespace

@@ -176,6 +176,57 @@ TEST_F(Cfg, AnUnreadableFileIsReportedNotFatal) {
   EXPECT_FALSE(cfg_load_file(nullptr, nullptr));
 }
 
+// Damaged settings files: each is reported naming the file (and the line),
+// within bounded time and memory, and echoes at most 200 bytes of a bad line.
+TEST_F(Cfg, DamagedFilesAreReportedBoundedAndNamed) {
+  std::string const binary_line = std::string("\x01\x02\xFF\xFEjunk\0", 9) + std::string(500'000, 'j');
+  struct CASE {
+    const char* what;
+    std::string path;
+    bool loads;           // the file's good lines are used
+    std::string problem;  // the last problem reported
+  } const cases[] = {
+      {"a device in place of the file", "/dev/zero", false,
+       "cannot read settings file '/dev/zero': it is not a regular file"},
+      {"a line over 1 MiB", write_file("long.ini", "cfg_dmg = 1\n" + std::string(2 << 20, 'x') + "\n"), false,
+       testing::TempDir() + "cfg_test_" + std::to_string(::getpid()) +
+           "_long.ini:2: line longer than 1048576 bytes; the settings file is not used"},
+      {"a long binary line", write_file("binary.ini", "cfg_dmg = 1\n" + binary_line + "\n"), true,
+       ":2: control byte in setting line; line skipped: \\x01\\x02\\xFF\\xFEjunk\\x00" + std::string(191, 'j') +
+           "... (500009 bytes)"},
+      {"a NUL inside a setting", write_file("nul.ini", std::string("cfg_dmg = 1\ncfg_other = a\0b\n", 27)), true,
+       ":2: control byte in setting line; line skipped: cfg_other = a\\x00b"},
+  };
+  for (CASE const& c : cases) {
+    cfg_clear_all();
+    std::string error;
+    EXPECT_EQ(cfg_load_file(c.path.c_str(), &error), c.loads) << c.what;
+    EXPECT_EQ(cfg_get_int_value("cfg_dmg", 0), c.loads ? 1 : 0) << c.what;
+    EXPECT_FALSE(cfg_has_value("cfg_other")) << c.what;
+    auto const problems = cfg_reported_problems();
+    ASSERT_FALSE(problems.empty()) << c.what;
+    std::string const& last = problems.back();
+    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), c.problem.size())), c.problem) << c.what;
+    EXPECT_LT(last.size(), 400u) << c.what;
+  }
+}
+
+TEST_F(Cfg, ABadValueNamesTheLineThatSetIt) {
+  std::string const path = write_file("value.ini", "# limits\ncfg_bad_int = 12x\ncfg_bad_bool = \"maybe\xFF\"\n");
+  ASSERT_TRUE(cfg_load_file(path.c_str(), nullptr));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(cfg_get_int_value("cfg_bad_int", 7), 7);
+  EXPECT_FALSE(cfg_is_on("cfg_bad_bool", false));
+  cfg_set_value("cfg_bad_set", "nope");  // set by a caller: no file and line
+  EXPECT_EQ(cfg_get_int_value("cfg_bad_set", 3), 3);
+  std::string const out = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("Settings: " + path + ":2: value \"12x\" of setting 'cfg_bad_int' is not a valid integer"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("Settings: " + path + ":3: value \"maybe\\xFF\" of setting 'cfg_bad_bool'"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Settings: value \"nope\" of setting 'cfg_bad_set'"), std::string::npos) << out;
+}
+
 TEST_F(Cfg, ConcurrentReadsAndWrites) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)

@@ -46,6 +46,11 @@ class TEST_FRAMEWORK : public KCU_FRAMEWORK {
   std::string fail_at;
 };
 
+constexpr KEXE_OPTION_HELP s_test_help[] = {{"S", "Turns it on\nor off"}, {"X", "not shown"}};
+struct TEST_HELP_REGISTRATION {
+  TEST_HELP_REGISTRATION() { kexe_register_option_help("t.hlp", s_test_help, std::size(s_test_help)); }
+} s_test_help_registration;
+
 class KexeStandardMain : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,6 +135,34 @@ TEST_F(KexeStandardMain, TclModeRunsTheScriptWithItsWords) {
   m_framework.reset_run_for_test();
   EXPECT_EQ(run({"--script=" + script.string(), "bad"}), 1);
   EXPECT_EQ(ids(), std::vector<unsigned>{20007});
+
+  // With a project the design is opened before the script and released after
+  // it; a failed opening ends the run before the script.
+  m_framework.reset_run_for_test();
+  s_calls.clear();
+  EXPECT_EQ(run({"proj", "-t", script.string(), "two"}), 0);
+  EXPECT_EQ(s_calls, (std::vector<std::string>{"post_check_arguments", "create_facade", "initialize_databases",
+                                               "release_databases"}));
+  ASSERT_EQ(atcl_post("set ::kexe_test_argv", true, result), 0);
+  EXPECT_EQ(result, "two");
+  m_framework.reset_run_for_test();
+  s_calls.clear();
+  m_framework.fail_at = "initialize_databases";
+  EXPECT_EQ(run({"proj", "-t", script.string(), "three"}), 1);
+  m_framework.fail_at.clear();
+  EXPECT_EQ(s_calls, (std::vector<std::string>{"post_check_arguments", "create_facade", "initialize_databases",
+                                               "release_databases"}));
+  ASSERT_EQ(atcl_post("set ::kexe_test_argv", true, result), 0);
+  EXPECT_EQ(result, "two");  // the script did not run
+
+  // An empty script name is the missing-value error, for both spellings.
+  for (std::vector<std::string> const& words : {std::vector<std::string>{"--script="},
+                                                std::vector<std::string>{"-t", ""}}) {
+    m_framework.reset_run_for_test();
+    msg_capture_clear();
+    EXPECT_EQ(run(words), 1);
+    EXPECT_EQ(ids(), std::vector<unsigned>{20002});
+  }
   std::filesystem::remove(script);
   atcl_delete_interpreter(interp);
 }
@@ -138,8 +171,12 @@ TEST_F(KexeStandardMain, HelpPrintsTheVisibleOptionsOnly) {
   KEXE_OPTION_DEFINITION const* tables[] = {kexe_get_common_options(), s_test_options, nullptr};
   std::string const usage = kexe_usage_text(m_framework, tables);
   EXPECT_NE(usage.find("  --value=<thing>\n"), std::string::npos);
-  EXPECT_NE(usage.find("  --switch[=on|off]\n"), std::string::npos);
-  EXPECT_NE(usage.find("  --rev=<revision name>\n"), std::string::npos);
+  // A registered description follows its option, a second line indented.
+  EXPECT_NE(usage.find("  --switch[=on|off]                   Turns it on\n"
+                       "                                      or off\n"),
+            std::string::npos)
+      << usage;
+  EXPECT_NE(usage.find("  --rev=<revision name>               The revision to work on"), std::string::npos);
   EXPECT_EQ(usage.find("secret"), std::string::npos);
   EXPECT_EQ(run({"--help"}), 0);
   EXPECT_TRUE(s_calls.empty());

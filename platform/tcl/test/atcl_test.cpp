@@ -64,6 +64,23 @@ TEST_F(ATCL_test, InterpreterIsForgottenWhenTclDeletesIt) {
     atcl_set_interpreter(m_interp);
 }
 
+int late_init(Tcl_Interp* interp) { return Tcl_PkgProvideEx(interp, "late_pkg", "2.0", nullptr); }
+
+// A package recorded while an interpreter is current already (a library the
+// program opened by name) is declared to Tcl by the next `load`; one recorded
+// while the layer loads dynamically is not recorded at all.
+TEST_F(ATCL_test, RecordedPackagesReachTclWithoutACallAtLoad) {
+    atcl_record_static_package("Late", late_init, nullptr);
+    atcl_record_static_package("Late", late_init, nullptr);  // a repeat is ignored
+    EXPECT_EQ(eval("load {} Late; package present late_pkg").text, "2.0");
+    bool const was = atcl_set_dynamically_loading(true);
+    atcl_record_static_package("Never", late_init, nullptr);
+    atcl_set_dynamically_loading(was);
+    RESULT const r = eval("load {} Never");
+    EXPECT_EQ(r.code, TCL_ERROR);
+    EXPECT_NE(r.text.find("Never"), std::string::npos) << r.text;
+}
+
 TEST_F(ATCL_test, StaticPackageRegistersItsCommandsInItsNamespace) {
     // A global proc of the same name keeps its name; the package's command stays reachable.
     ASSERT_EQ(eval("proc toy_is_compatible {args} { return mine }").code, TCL_OK);

@@ -101,16 +101,17 @@ ATCL_CALLBACK const toy_obj_tcl_callbacks[] = {{nullptr, "toy_sum", toy_sum},
                                                {atcl_set_dll_loading_cmd, "set_dll_loading", nullptr},
                                                {}};
 
-// Declares the package to Tcl as a static package, unless packages are loaded dynamically.
+// Records the package with the Tcl layer, unless packages are loaded dynamically.
 struct TOY_OBJ_AUTO_TOY_OBJ_TCL_INIT {
     TOY_OBJ_AUTO_TOY_OBJ_TCL_INIT() {
-        if (!atcl_is_dynamically_loading()) Tcl_StaticPackage(nullptr, "Toy_obj", Toy_obj_Init, nullptr);
+        atcl_record_static_package("Toy_obj", Toy_obj_Init, nullptr);
     }
 } const s_toy_obj_tcl_init;
 
 }  // namespace
 
 extern "C" int Toy_obj_Init(Tcl_Interp* interp) {
+    if (atcl_adopt_interpreter(interp) != TCL_OK) return TCL_ERROR;
     return atcl_guard(interp, [] {
         toy_register("::velmora::toy_obj", toy_obj_tcl_callbacks, TOY_OBJ_UNIT);
         return TCL_OK;

@@ -84,16 +84,17 @@ ATCL_CALLBACK const toy_tcl_callbacks[] = {{toy_refresh, "toy_refresh", nullptr}
                                            {toy_read, "toy_read", nullptr},
                                            {nullptr, nullptr, nullptr}};
 
-// Declares the package to Tcl as a static package, unless packages are loaded dynamically.
+// Records the package with the Tcl layer, unless packages are loaded dynamically.
 struct TOY_AUTO_TOY_TCL_INIT {
     TOY_AUTO_TOY_TCL_INIT() {
-        if (!atcl_is_dynamically_loading()) Tcl_StaticPackage(nullptr, "Toy", Toy_Init, nullptr);
+        atcl_record_static_package("Toy", Toy_Init, nullptr);
     }
 } const s_toy_tcl_init;
 
 }  // namespace
 
 extern "C" int Toy_Init(Tcl_Interp* interp) {
+    if (atcl_adopt_interpreter(interp) != TCL_OK) return TCL_ERROR;
     return atcl_guard(interp, [] {
         toy_register("::velmora::toy", toy_tcl_callbacks, TOY_UNIT);
         return TCL_OK;
