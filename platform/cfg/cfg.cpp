@@ -160,6 +160,10 @@ CFG_LINE cfg_parse_line(std::string_view line) {
     return result;
   }
   result.kind = CFG_LINE_KIND::MALFORMED;
+  if (text.find('\0') != std::string_view::npos) {
+    result.problem = "NUL byte in setting line";
+    return result;
+  }
   size_t const eq = text.find('=');
   if (eq == std::string_view::npos) {
     result.problem = "no '=' in setting line";

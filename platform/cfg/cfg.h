@@ -36,7 +36,8 @@
 // - Later lines override earlier ones; a loaded file overrides values already
 //   in the store.
 // - A malformed line (no '=', empty name, name with white space, unterminated
-//   quote) is reported on stderr with the file and line number and skipped.
+//   quote, a NUL byte outside a comment) is reported on stderr with the file
+//   and line number and skipped.
 //   A file that cannot be read is reported on stderr; nothing crashes.
 //
 // Typed reads
