@@ -284,6 +284,12 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
             *why = std::move(text);
             return false;
         };
+        // The atom count holds for a plain list of atoms as for an owning netlist.
+        const std::size_t count = netlist.m_node_list.size();
+        if (netlist.m_num_atoms != count) {
+            return fail("it counts " + std::to_string(netlist.m_num_atoms) + " atoms and lists " +
+                        std::to_string(count));
+        }
         if (!netlist.m_own_all_nodes) {
             // A plain list of atoms that live elsewhere: none may name it as
             // its parent, as nothing would own that atom.
@@ -292,11 +298,6 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 if (atom->m_netlist == &netlist) return fail("it does not own its atoms, which name it as their parent");
             }
             return true;
-        }
-        const std::size_t count = netlist.m_node_list.size();
-        if (netlist.m_num_atoms != count) {
-            return fail("it counts " + std::to_string(netlist.m_num_atoms) + " atoms and lists " +
-                        std::to_string(count));
         }
         const bool has_vectors = netlist.m_inverted_register_vec != nullptr || netlist.m_stuck_at_register_vec != nullptr ||
                                  netlist.m_merged_register_vec != nullptr || netlist.m_duplicated_register_vec != nullptr;

@@ -54,7 +54,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ranges>
 #include <vector>
 
 #include "dni/dtrait/dtrait_fixed_hash.h"
@@ -135,7 +134,11 @@ public:
             }
             base_of(ptr)->clear_trait_flag();
         }
-        auto keys = objects | std::views::transform([](T* ptr) { return base_of(ptr)->trait_key(); });
+        // A plain key list, not a transforming view: some standard libraries'
+        // views do not compile under every compiler this code builds with.
+        std::vector<std::uint64_t> keys;
+        keys.reserve(objects.size());
+        for (T* ptr : objects) keys.push_back(base_of(ptr)->trait_key());
         const FIXED_HASH_SET<std::uint64_t> key_set(keys.begin(), keys.end());
         return GLOBAL_TRAIT_TABLE_ACCESSOR::get().bulk_reset_values_impl(KTL::CTTI::type_id<T>(), key_set);
     }

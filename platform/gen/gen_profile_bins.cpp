@@ -61,9 +61,23 @@ struct FRAME {
   bool m_timed;      // accounted and not inside another accounted opening of the same bin
 };
 
-std::vector<FRAME>& thread_stack() {
-  thread_local std::vector<FRAME> s_stack;
-  return s_stack;
+// A thread's open bins. The main thread's thread_local objects are destroyed
+// before the process's static objects, whose destructors may still open and
+// close bins (a static netlist does). The flag below is trivially
+// destructible, so it can be read at any time: once the thread's stack is
+// gone, opening and closing bins does nothing on that thread.
+thread_local bool t_stack_gone = false;
+
+struct THREAD_STACK {
+  std::vector<FRAME> m_frames;
+  ~THREAD_STACK() { t_stack_gone = true; }
+};
+
+// The calling thread's stack; null once it was destroyed.
+std::vector<FRAME>* thread_stack() {
+  if (t_stack_gone) return nullptr;
+  thread_local THREAD_STACK s_stack;
+  return &s_stack.m_frames;
 }
 
 GEN_PROFILE_BIN_RECORD record_of(const BIN& bin) {
@@ -78,8 +92,10 @@ GEN_PROFILE_BIN_RECORD record_of(const BIN& bin) {
 }  // namespace
 
 void GEN_PROFILE_BINS::open_with_tag(const char* module, const char* tag, int limit, const char* /*extra*/) {
+  std::vector<FRAME>* const frames = thread_stack();
+  if (frames == nullptr) return;
+  std::vector<FRAME>& stack = *frames;
   BIN* bin = bin_table().get(view_of(module), view_of(tag));
-  std::vector<FRAME>& stack = thread_stack();
   const bool accounted = limit > 0 && stack.size() < static_cast<std::size_t>(limit);
   bool timed = accounted;
   for (const FRAME& frame : stack) {
@@ -90,7 +106,9 @@ void GEN_PROFILE_BINS::open_with_tag(const char* module, const char* tag, int li
 
 void GEN_PROFILE_BINS::close(const char* tag) {
   const std::string_view wanted = view_of(tag);
-  std::vector<FRAME>& stack = thread_stack();
+  std::vector<FRAME>* const frames = thread_stack();
+  if (frames == nullptr) return;
+  std::vector<FRAME>& stack = *frames;
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     if (it->m_bin->m_tag != wanted) continue;
     if (it->m_accounted) {
@@ -126,7 +144,10 @@ GEN_PROFILE_BIN_RECORD GEN_PROFILE_BINS::find(const char* module, const char* ta
   return record;
 }
 
-std::size_t GEN_PROFILE_BINS::open_depth() { return thread_stack().size(); }
+std::size_t GEN_PROFILE_BINS::open_depth() {
+  const std::vector<FRAME>* const stack = thread_stack();
+  return stack == nullptr ? 0 : stack->size();
+}
 
 GEN_PROFILE_BIN_SCOPE::GEN_PROFILE_BIN_SCOPE(const char* module, const char* tag) {
   GEN_PROFILE_BINS::open_with_tag(module, tag);
@@ -136,6 +157,6 @@ GEN_PROFILE_BIN_SCOPE::GEN_PROFILE_BIN_SCOPE(const char* module, const char* tag
 GEN_PROFILE_BIN_SCOPE::~GEN_PROFILE_BIN_SCOPE() { GEN_PROFILE_BINS::close(m_tag); }
 
 const char* gen_profile_bin_get_current_bin() {
-  const std::vector<FRAME>& stack = thread_stack();
-  return stack.empty() ? nullptr : stack.back().m_bin->m_tag.c_str();
+  const std::vector<FRAME>* const stack = thread_stack();
+  return stack == nullptr || stack->empty() ? nullptr : stack->back().m_bin->m_tag.c_str();
 }

@@ -34,6 +34,9 @@
 // - Null module or tag texts count as "". Tag texts returned by this service
 //   live as long as the process.
 // - Thread-safe. Bins still open when their thread ends are dropped unaccounted.
+//   Once a thread's own stack is destroyed (for the main thread: before the
+//   static objects, whose destructors may still open bins), opening and
+//   closing bins on it does nothing and nothing is counted.
 #pragma once
 
 #include <cstdint>

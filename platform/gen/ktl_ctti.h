@@ -11,7 +11,13 @@
 //
 // The name is cut out of the text of __PRETTY_FUNCTION__ inside the function
 // template DETAIL::raw_name_impl<T>(), which g++ writes as
-//   "const char* KTL::CTTI::DETAIL::raw_name_impl() [with T = " <name> "]".
+//   "const char* KTL::CTTI::DETAIL::raw_name_impl() [with T = " <name> "]"
+// and clang as
+//   "const char *KTL::CTTI::DETAIL::raw_name_impl() [T = " <name> "]".
+// Both spell a class by its qualified name ("CDB_ATOM_NETLIST", "NS::WIDGET",
+// "OUTER::INNER"), so the root type names that archives record are the same
+// under either compiler; template arguments and anonymous namespaces are
+// spelled each compiler's own way ("BOX<long int>" / "BOX<long>").
 // The raw name cache of a class is a view of that text, which the compiler
 // keeps in static storage: it is never destroyed, so identities stay valid
 // while static destructors run (an object that dies then still finds its
@@ -59,10 +65,16 @@ const char* raw_name_impl() {
     return __PRETTY_FUNCTION__;
 }
 
+#if defined(__clang__)
+constexpr std::string_view left_decoration() { return "const char *KTL::CTTI::DETAIL::raw_name_impl() [T = "; }
+#else
 constexpr std::string_view left_decoration() { return "const char* KTL::CTTI::DETAIL::raw_name_impl() [with T = "; }
+#endif
 constexpr std::string_view right_decoration() { return "]"; }
 
+#if !defined(__clang__)
 static_assert(left_decoration().size() == 57 && right_decoration().size() == 1);
+#endif
 
 // A new identity of T, computed from its (cached) signature text.
 template <typename T>

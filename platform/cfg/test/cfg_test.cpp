@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +33,9 @@ class Cfg : public ::testing::Test {
 };
 
 TEST_F(Cfg, ParsesSettingsLines) {
+  using namespace std::string_view_literals;
   struct CASE {
-    const char* line;
+    std::string_view line;
     CFG_LINE_KIND kind;
     const char* name;
     const char* value;
@@ -57,6 +59,10 @@ TEST_F(Cfg, ParsesSettingsLines) {
       {"two words = 1", CFG_LINE_KIND::MALFORMED, "", ""},
       {"open = \"unterminated", CFG_LINE_KIND::MALFORMED, "", ""},
       {"lone = \"", CFG_LINE_KIND::MALFORMED, "", ""},
+      // A NUL byte is no text: the name or value could not be read back by name.
+      {"name\0hidden = 1"sv, CFG_LINE_KIND::MALFORMED, "", ""},
+      {"name = o\0n"sv, CFG_LINE_KIND::MALFORMED, "", ""},
+      {"# a comment may hold \0 anything"sv, CFG_LINE_KIND::COMMENT, "", ""},
   };
   for (CASE const& c : cases) {
     CFG_LINE const parsed = cfg_parse_line(c.line);

@@ -1,5 +1,7 @@
-// Type identities: names cut out of g++'s signature text, CRC-32 hashes that
-// match zlib's, one cached identity per class from any thread.
+// Type identities: names cut out of the compiler's signature text (g++'s or
+// clang's), CRC-32 hashes that match zlib's, one cached identity per class
+// from any thread. This test runs in the g++ builds and in the clang fuzz
+// build, so the names both compilers spell alike are checked under both.
 #include "platform/gen/ktl_ctti.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@ namespace ktl_ctti_test {
 struct GADGET {};
 template <typename T>
 struct BOX {};
+struct OUTER {
+    struct INNER {};
+};
 }  // namespace ktl_ctti_test
 
 namespace {
@@ -41,12 +46,21 @@ struct NAME_CASE {
 
 TEST(KtlCtti, NamesAreTheCompilersSpellingWithLengthAndHash) {
     const NAME_CASE cases[] = {
+        // Spelled alike by g++ and clang: the names archives record as root types.
         {&KTL::CTTI::type_id<CDB_ATOM_ITERM>, "CDB_ATOM_ITERM"},
         {&KTL::CTTI::type_id<KTL_CTTI_TEST_WIDGET>, "KTL_CTTI_TEST_WIDGET"},
         {&KTL::CTTI::type_id<ktl_ctti_test::GADGET>, "ktl_ctti_test::GADGET"},
+        {&KTL::CTTI::type_id<ktl_ctti_test::OUTER::INNER>, "ktl_ctti_test::OUTER::INNER"},
         {&KTL::CTTI::type_id<ktl_ctti_test::BOX<int>>, "ktl_ctti_test::BOX<int>"},
-        {&KTL::CTTI::type_id<HIDDEN>, "{anonymous}::HIDDEN"},
         {&KTL::CTTI::type_id<unsigned int>, "unsigned int"},
+        // Each compiler's own spelling.
+#if defined(__clang__)
+        {&KTL::CTTI::type_id<HIDDEN>, "(anonymous namespace)::HIDDEN"},
+        {&KTL::CTTI::type_id<ktl_ctti_test::BOX<long>>, "ktl_ctti_test::BOX<long>"},
+#else
+        {&KTL::CTTI::type_id<HIDDEN>, "{anonymous}::HIDDEN"},
+        {&KTL::CTTI::type_id<ktl_ctti_test::BOX<long>>, "ktl_ctti_test::BOX<long int>"},
+#endif
     };
     for (const NAME_CASE& c : cases) {
         const KTL::CTTI::TYPE_INFO& info = c.type_id();
@@ -93,7 +107,7 @@ TEST(KtlCtti, EveryThreadGetsTheSameCachedIdentity) {
     tbb::parallel_for(0, 256, [&](int i) { seen[i] = &KTL::CTTI::type_id<ktl_ctti_test::BOX<long>>(); });
     first = seen[0];
     for (const KTL::CTTI::TYPE_INFO* p : seen) EXPECT_EQ(p, first);
-    EXPECT_EQ(first->view(), "ktl_ctti_test::BOX<long int>");
+    EXPECT_EQ(first->view(), KTL::CTTI::type_id<ktl_ctti_test::BOX<long>>().view());
 }
 
 }  // namespace

@@ -1,0 +1,416 @@
+// Writes the fuzz harnesses' starting corpora: valid files of every format,
+// made by the system's own writers wherever it has one (the persistence
+// service, the routing model handler and its routing-constraints library,
+// the design database's commit, the project manager's store).
+//
+//     fuzz_write_seeds <folder>        writes <folder>/<harness>/<seed>
+//
+// The atoms of the stored netlists are of classes this tree persists
+// (boundary ports, blackboxes, the family's RAM atoms); the routing is laid
+// over test atoms, as the routing tests lay it.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_blackbox.h"
+#include "db/cdb_atom/cdb_atom_boundary_port.h"
+#include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "db/cdb_re/cdb_re_netlist.h"
+#include "db/cdb_re/cdb_re_routing_model.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "ktl/ktl_bool_vector.h"
+#include "ktl/ktl_hash_set_lite.h"
+#include "platform/acf/acf_manager.h"
+#include "platform/cfg/cfg.h"
+#include "platform/cmp/cmp_facade.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "suite/fam/fam_ram_atom.h"
+#include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_namespace.h"
+#include "suite/khd/khd.h"
+#include "platform/ksym/ksym.h"
+#include "platform/msg/msg.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/pdb_thunk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SEG = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
+using BYTES = std::vector<std::uint8_t>;
+
+fs::path g_out;
+
+void put(const std::string& harness, const std::string& name, const BYTES& bytes) {
+    fs::create_directories(g_out / harness);
+    std::ofstream out(g_out / harness / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + (g_out / harness / name).string());
+}
+void put(const std::string& harness, const std::string& name, const std::string& text) {
+    put(harness, name, BYTES(text.begin(), text.end()));
+}
+BYTES file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+// A stream behind one leading byte that says whether it records transfer kinds.
+BYTES with_kinds_byte(const BYTES& stream, bool kinds, std::uint8_t selector = 0) {
+    BYTES out{static_cast<std::uint8_t>(selector | (kinds ? 1 : 0))};
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+template <class T>
+BYTES stream_of(PDB_XFR_PTR_FUNC xfr, T* root, bool kinds) {
+    PDB_SEGMENT writer(kinds, "seed");
+    void* p = root;
+    writer.run(xfr, p);
+    return writer.take_payload();
+}
+
+KSYM meta(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_ATOM_METADATA), name); }
+KSYM bcm(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), name); }
+
+// ---------------------------------------------------------------- atom netlists
+// in (boundary port) -> ram.a, bb.a ; bb.q -> out (boundary port) ; a LUT RAM
+// unconnected; A2C annotations, regions, register records and flags.
+std::unique_ptr<CDB_ATOM_NETLIST> make_netlist(HDB_NAMESPACE* ns) {
+    auto n = std::make_unique<CDB_ATOM_NETLIST>();
+    if (ns != nullptr) n->set_namespace(ns);
+    auto* port_in = new CDB_ATOM_BOUNDARY_PORT();
+    port_in->set_is_top_level_io(true);
+    port_in->set_dup_name_id(7);
+    n->add_node(port_in);
+    CDB_ATOM_OTERM* const pin = port_in->create_output_term(DB_OPORT_DATAOUT);
+    port_in->set_output_term_by_type(pin, DB_OPORT_DATAOUT, 0);
+    pin->set_a2c_mapping(meta("A2C_OUT"), false);
+
+    auto* ram = new FAM_RAM_ATOM(false, "rom.mif");
+    n->add_node(ram);
+    CDB_ATOM_ITERM* const ram_a = ram->create_input_term(DB_IPORT_DATAIN);
+    pin->insert_fanout(ram_a);
+    ram_a->set_a2c_mapping(meta("A2C_PORT"), false);
+    ram->set_a2c_metadata(bcm("LUT_MODE"), bcm("LUT6"));
+    ram->set_a2c_lutmask(bcm("LUT_MASK"), 0xF0F0ull);
+    ram->set_location(static_cast<DEV_ELEMENT_ENUM>(2), 12345);
+    n->add_node(new FAM_RAM_ATOM(true, "table.hex"));
+
+    auto* bb = new CDB_ATOM_BLACKBOX();
+    n->add_node(bb);
+    CDB_ATOM_ITERM* const bb_a = bb->create_input_term(DB_IPORT_DATAIN);
+    CDB_ATOM_OTERM* const bb_q = bb->create_output_term(DB_OPORT_REGOUT);
+    bb->set_port_by_name("a", bb_a, nullptr);
+    bb->set_port_by_name("q", nullptr, bb_q);
+    bb->set_block_name("sub_block");
+    std::string p = "WIDTH", v = "8", e = "int";
+    bb->set_parameter(p, v, e);
+    pin->insert_fanout(bb_a);
+    bb_a->set_invert();
+
+    auto* port_out = new CDB_ATOM_BOUNDARY_PORT();
+    port_out->set_is_ocp_port(true);
+    n->add_node(port_out);
+    CDB_ATOM_ITERM* const pout = port_out->create_input_term(DB_IPORT_DATAIN);
+    pout->set_usage_as(DB_IPORT_DATAIN);
+    port_out->set_input_term_by_type(pout, DB_IPORT_DATAIN, 0);
+    bb_q->insert_fanout(pout);
+
+    CDB_ATOM_REGION region;
+    region.name_id = 5;
+    region.bbox[0] = 10;
+    region.bbox[3] = 40;
+    n->add_compiler_placed_region(region);
+    n->initialize_verification_info();
+    n->record_register_inversion(11);
+    n->record_stuck_at_register(12, "1'b0");
+    n->record_register_merge(14, 15);
+    n->set_cga_object_bool_modified_by_ace(true);
+    return n;
+}
+
+void write_atom_seeds() {
+    constexpr PDB_XFR_PTR_FUNC xfr = &pdb_xfr_ptr_func<SEG, CDB_ATOM_NETLIST>;
+    std::unique_ptr<HDB_NAMESPACE> ns(HDB_NAMESPACE::create("top", "top"));
+    std::unique_ptr<CDB_ATOM_NETLIST> full = make_netlist(ns.get());
+    CDB_ATOM_NETLIST empty;
+    const fs::path dir = fs::temp_directory_path() / ("dd_fuzz_seed_archives_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    PDB_ARCHIVE archive;
+    archive.open((dir / "top").string().c_str());
+    for (const bool kinds : {false, true}) {
+        const std::string k = kinds ? "_kinds" : "";
+        put("atom_stream", "netlist" + k, with_kinds_byte(stream_of(xfr, full.get(), kinds), kinds));
+        put("atom_stream", "empty" + k, with_kinds_byte(stream_of(xfr, &empty, kinds), kinds));
+        cfg_set_value("pdb_record_transfer_kinds", kinds ? "on" : "off");
+        cfg_refresh_all();
+        for (const CLW_COMPRESSION_TYPE storage : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+            const CDB_ATOM_NETLIST* root = full.get();
+            pdb_write_ptr(archive, "", ".cdb", xfr, &root, 32768, 0, storage);
+            put("archive", std::string(storage == CLW_COMPRESSION_NONE ? "netlist_plain" : "netlist_xz") + k,
+                file_bytes(dir / "top.cdb"));
+        }
+    }
+    const CDB_ATOM_NETLIST* root = &empty;
+    pdb_write_ptr(archive, "", ".cdb", xfr, &root, 32768, 0, CLW_COMPRESSION_NONE);
+    put("archive", "empty_plain", file_bytes(dir / "top.cdb"));
+    cfg_clear_value("pdb_record_transfer_kinds");
+    archive.close();
+    fs::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- routing
+// src.q -> e5 -> e7 -> a.d ; e5 -> virtual -> b.d ; e9 -> e11
+struct ROUTED_DESIGN {
+    DYGR_SCOPED_DEVICE device;
+    std::unique_ptr<HDB_NAMESPACE> ns{HDB_NAMESPACE::create("rev", "top")};
+    CDB_ATOM_NETLIST netlist;
+    CDB_ATOM_NODE* src = nullptr;
+    CDB_ATOM_NODE* a = nullptr;
+    CDB_ATOM_NODE* b = nullptr;
+
+    ROUTED_DESIGN() {
+        netlist.set_namespace(ns.get());
+        src = add_ff("src");
+        a = add_ff("a");
+        b = add_ff("b");
+        q(src)->insert_fanout(d(a));
+        q(src)->insert_fanout(d(b));
+    }
+    static CDB_ATOM_ITERM* d(CDB_ATOM_NODE* ff) { return ff->get_input_term_by_type(DB_IPORT_DATAIN, 0); }
+    static CDB_ATOM_OTERM* q(CDB_ATOM_NODE* ff) { return ff->get_output_term_by_type(DB_OPORT_REGOUT, 0); }
+    CDB_ATOM_NODE* add_ff(const char* name) {
+        CDB_ATOM_NODE* ff = cdb_atom_test::add_named_atom(netlist, *ns, cdb_atom_test::make_ff(), name);
+        q(ff)->set_instance_name(HDB_INSTANCE_NAME::create_name(
+            ns->get_action_pt_tree(), (std::string(name) + "_q").c_str(), 0, 0, ns->get_source_components(), true));
+        return ff;
+    }
+    void route(CDB_RE_ROUTING& r) {
+        r.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+        const int root = r.insert_source(q(src)).first;
+        const int e5 = r.append_child(root, 5);
+        r.insert_sink(r.append_child(e5, 7), d(a));
+        r.insert_sink(r.insert_virtual_sink(e5), d(b));
+        r.append_child(r.append_child(KGL::INVALID_ID, 9), 11);
+    }
+};
+
+void write_routing_seeds() {
+    ROUTED_DESIGN design;
+    CDB_RE_ROUTING routing;
+    design.route(routing);
+    CDB_RE_ROUTING empty;
+    KTL_HASH_SET_LITE<unsigned int> gids;
+    for (unsigned g : {0x80000005u, 0x80000007u, 0x8000000Bu}) gids.insert(g);
+    std::vector<CDB_PWR_TILE_SETTING_ENUM> tiles{CDB_PWR_TILE_SETTING_ENUM(0), CDB_PWR_TILE_SETTING_ENUM(3),
+                                                 CDB_PWR_TILE_SETTING_ENUM(1)};
+    KTL_BOOL_VECTOR usage(37, false);
+    usage.set(1, true);
+    usage.set(36, true);
+    for (const bool kinds : {false, true}) {
+        const std::string k = kinds ? "_kinds" : "";
+        put("routing_store", "store" + k,
+            with_kinds_byte(stream_of(&pdb_xfr_ptr_func<SEG, CDB_RE_ROUTING_THUNK>, &routing, kinds), kinds, 0));
+        put("routing_store", "empty_store" + k,
+            with_kinds_byte(stream_of(&pdb_xfr_ptr_func<SEG, CDB_RE_ROUTING_THUNK>, &empty, kinds), kinds, 0));
+        put("routing_store", "gid_set" + k,
+            with_kinds_byte(stream_of(&pdb_xfr_ptr_func<SEG, CDB_RE_GID_SET_THUNK>, &gids, kinds), kinds, 2));
+        put("routing_store", "tile_settings" + k,
+            with_kinds_byte(stream_of(&pdb_xfr_ptr_func<SEG, CDB_RE_TILE_SETTINGS_THUNK>, &tiles, kinds), kinds, 4));
+        put("routing_store", "tile_usage" + k,
+            with_kinds_byte(stream_of(&pdb_xfr_ptr_func<SEG, CDB_RE_BOOL_VECTOR_THUNK>, &usage, kinds), kinds, 6));
+    }
+
+    // The model, as an archive and in its bak form (plain and compressed).
+    const fs::path dir = fs::temp_directory_path() / ("dd_fuzz_seeds_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    CDB_ROUTING_MODEL_HANDLER handler;
+    KDB_PATH path;
+    path.set_name("routing");
+    std::unique_ptr<CDB_ROUTING_MODEL> model(dynamic_cast<CDB_ROUTING_MODEL*>(handler.create_new_model(path)));
+    model->m_netlist = &design.netlist;
+    model->m_routing = new CDB_RE_ROUTING();
+    design.route(*model->m_routing);
+    KGL::FOREST<int, int>& blc = *model->m_networks[0];
+    blc.append_child(blc.insert_root(5), 7);
+    blc.insert_root(9);
+    model->m_networks[2]->insert_root(11);
+    model->m_tile_settings = new std::vector<CDB_PWR_TILE_SETTING_ENUM>(tiles);
+    model->m_tile_usage = new KTL_BOOL_VECTOR(usage);
+    model->m_dangling_wires = {5, 12};
+    for (const char* level : {"0", "3"}) {
+        cfg_set_value("pdb_record_transfer_kinds", level[0] == '3' ? "on" : "off");
+        cfg_refresh_all();
+        const fs::path file = dir / "top.routing.cdb";
+        if (!handler.write_model_to_file(model.get(), KDB_FILE(file.string()), false)) {
+            throw std::runtime_error("cannot write the routing model");
+        }
+        put("routing_model", std::string("model") + (level[0] == '3' ? "_kinds" : ""), file_bytes(file));
+    }
+    cfg_clear_value("pdb_record_transfer_kinds");
+    std::unique_ptr<CDB_ROUTING_MODEL> empty_model(dynamic_cast<CDB_ROUTING_MODEL*>(handler.create_new_model(path)));
+    handler.write_model_to_file(empty_model.get(), KDB_FILE((dir / "empty.cdb").string()), false);
+    put("routing_model", "empty_model", file_bytes(dir / "empty.cdb"));
+
+    for (const bool compressed : {false, true}) {
+        cfg_set_value("katm_disable_compression", compressed ? "off" : "on");
+        cfg_refresh_all();
+        if (!handler.write_model_to_file(model.get(), KDB_FILE((dir / "top.routing.cdbx").string()), true)) {
+            throw std::runtime_error("cannot write the routing model's bak form");
+        }
+        BYTES joined;
+        const char* const suffixes[] = {".blc", ".crf", ".fcd", ".dangling_wires"};
+        for (const char* suffix : suffixes) {
+            const BYTES bytes = file_bytes(dir / (std::string("top.routing") + suffix));
+            if (!joined.empty() || suffix != suffixes[0]) joined.push_back(0);
+            joined.insert(joined.end(), bytes.begin(), bytes.end());
+            put("routing_constraints", std::string(compressed ? "gz" : "plain") + suffix, bytes);
+        }
+        put("routing_model_bak", compressed ? "bak_gz" : "bak_plain", joined);
+    }
+    cfg_clear_value("katm_disable_compression");
+    fs::remove_all(dir);
+}
+
+// ram -> ff_a, ff_b as routing-element atoms, with an implicit LEIM map.
+void write_re_netlist_seeds() {
+    DYGR_SCOPED_DEVICE device;
+    CDB_ATOM_NETLIST netlist;
+    CDB_ATOM_NODE* ram = new cdb_atom_test::TEST_ATOM(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM);
+    netlist.add_node(ram);
+    CDB_ATOM_OTERM* out0 = cdb_atom_test::add_bus_output(ram, 0);
+    CDB_ATOM_OTERM* out1 = cdb_atom_test::add_bus_output(ram, 1);
+    CDB_ATOM_NODE* ff_a = cdb_atom_test::make_ff();
+    CDB_ATOM_NODE* ff_b = cdb_atom_test::make_ff();
+    netlist.add_node(ff_a);
+    netlist.add_node(ff_b);
+    CDB_ATOM_ITERM* d_a = ff_a->get_input_term_by_type(DB_IPORT_DATAIN, 0);
+    CDB_ATOM_ITERM* d_b = ff_b->get_input_term_by_type(DB_IPORT_DATAIN, 0);
+    out1->insert_fanout(d_a);
+    out0->insert_fanout(d_b);
+
+    std::vector<std::unique_ptr<CDB_RE_DEV_LOCATION>> locations;
+    const auto atom = [&](CDB_ATOM_NODE* a, int gid) {
+        locations.push_back(std::make_unique<CDB_RE_DEV_LOCATION>(dygr_make_gid_from_router_id(gid)));
+        return CDB_RE_NETLIST::create_atom(a, locations.back().get());
+    };
+    CDB_RE_NETLIST re;
+    re.set_associated_atom_netlist(&netlist);
+    CDB_RE_ATOM* re_ram = atom(ram, 101);
+    CDB_RE_ATOM* re_a = atom(ff_a, 102);
+    CDB_RE_ATOM* re_b = atom(ff_b, 103);
+    CDB_RE_NETLIST::connect_nodes(re_ram, DB_OPORT_PORTADATAOUT, 1, re_a, DB_IPORT_DATAIN, 0);
+    CDB_RE_NETLIST::connect_nodes(re_ram, DB_OPORT_PORTADATAOUT, 0, re_b, DB_IPORT_DATAIN, 0);
+    re.recursively_add_nodes_linked_to_re(re_ram);
+    re.recursively_add_nodes_linked_to_re(re_a);
+    re.recursively_add_nodes_linked_to_re(re_b);
+    re.set_implicit_leim_index(d_a, 4);
+    re.set_implicit_leim_index(d_b, 12);
+    CDB_RE_NETLIST empty;
+    constexpr PDB_XFR_PTR_FUNC xfr = &pdb_xfr_ptr_func<SEG, CDB_RE_NETLIST>;
+    for (const bool kinds : {false, true}) {
+        const std::string k = kinds ? "_kinds" : "";
+        put("re_netlist", "netlist" + k, with_kinds_byte(stream_of(xfr, &re, kinds), kinds));
+        put("re_netlist", "empty" + k, with_kinds_byte(stream_of(xfr, &empty, kinds), kinds));
+    }
+}
+
+// ---------------------------------------------------------------- text files
+void write_project_seeds() {
+    const fs::path dir = fs::temp_directory_path() / ("dd_fuzz_seed_project_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream(dir / "top.ksf") << "FAMILY=Jadeon\nDEVICE=SYN_J300_C1\n";
+    }
+    // The design database's index and snapshot, by its own commit.
+    CMP_FACADE facade(dir.string(), "top", "top");
+    KHD_ROOT& root = KHD_ROOT::get();
+    root.reset();
+    if (!root.bind_facade(&facade)) throw std::runtime_error("cannot bind the design database");
+    KHD_DATABASE* db = root.get_design("")->get_database();
+    db->set_compiled_for("top", DEV_FAMILY_JADEON, "SYN_J300_C1");
+    db->get_current_view()->get_revision_namespace()->set_compile_status(4, true);
+    KHD_SOURCE_FILE* mif = db->add_source_file("mem/ram a.mif", HDB_SOURCE_FILE_TYPE_MIF);
+    mif->set_md5_digest("0123456789abcdef0123456789abcdef");
+    mif->set_time_stamp(1700000000);
+    db->add_source_file("/abs/rom.hex", HDB_SOURCE_FILE_TYPE_HEX);
+    db->get_partition("|")->get_state(KHD_PARTITION::s_unspecified)->set_atom_netlist(
+        make_netlist(db->get_design_namespace()));
+    if (!db->commit() || !db->commit()) throw std::runtime_error("cannot commit the seed design");
+    root.reset();
+    DMGR_UTILITY::set_current_device(nullptr);
+    const BYTES index = file_bytes(dir / "db" / "design.khd");
+    BYTES joined = index;
+    joined.push_back(0);
+    const BYTES snapshot = file_bytes(dir / "db" / "snapshot_1.khd");
+    joined.insert(joined.end(), snapshot.begin(), snapshot.end());
+    put("khd", "index_and_snapshot", joined);
+    put("khd", "index", index);
+    put("khd", "index_then_no_snapshot", std::string("snapshot=1\nsnapshot=2\n"));
+    put("archive", "partition_netlist", file_bytes(dir / "db" / "snapshot_1_p0.cdb"));
+
+    // The project settings file, as the project manager stores it.
+    ACF_REVISION_MANAGER* acf = ACF_MANAGER::get_acf_manager();
+    acf->close_project();
+    if (!acf->open_project(dir.string(), "top", "top", false, true, true, true, true, true)) {
+        throw std::runtime_error("cannot open the seed project");
+    }
+    acf->set_value(ACF_VARIABLE_TYPE_ENUM(963), "NORMAL");
+    if (!acf->store(false, false)) throw std::runtime_error("cannot store the seed settings");
+    acf->close_project();
+    put("ksf", "stored", file_bytes(dir / "top.ksf"));
+    put("ksf", "by_number", std::string("# revision settings\n383 = Jadeon\n707=SYN_J300_P1\n\nno equals sign\n"));
+    fs::remove_all(dir);
+}
+
+void write_text_seeds() {
+    put("settings", "typed", std::string("# a comment line\ncdb_verbose = on\n"
+                                         "get_port_type_max_size_for_linear_search = 16\n"
+                                         "some_text = \"value with spaces\"\nratio = 2.5e-3\nempty =\n"));
+    put("settings", "bom_crlf_malformed",
+        std::string("\xEF\xBB\xBFmsg_debug_level = 2\r\nmsg_debug_level_CDB_ATOM=3\r\nno equals\n = x\n"
+                    "bad name = 1\nq = \"unterminated\n"));
+    put("msgfile", "messages",
+        std::string("KMSG 1\n# an earlier run\n\n1\t20030\tIKEXE_START_BANNER_PRODUCT\tRunning design_db_tool\n"
+                    "2\t16579\tIKATM_NO_ACTION\tNo action: a tab\\there and a \\\\ backslash\\nand a line\r\n"
+                    "5\t12\tX_1\tcritical\n0\t4294967295\tE\terror text\n4\t0\tEXTRA\t\n"));
+    put("msgfile", "bad_escape", std::string("KMSG 1\n1\t1\tA\tbad \\q escape\n"));
+    put("mif", "rom_init.mif", std::string("0:00;1:11;2:22;3:33\n"));
+    put("mif", "coeff.hex", std::string(":0400000001020304F2\n:00000001FF\n"));
+    put("mif", "table.mif", std::string("WIDTH=8;\nDEPTH=4;\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n"
+                                        "CONTENT BEGIN\n0 : 00;\n[1..3] : FF;\nEND;\n"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_write_seeds <folder>\n";
+        return 1;
+    }
+    g_out = argv[1];
+    msg_set_stderr_echo(false);
+    try {
+        write_atom_seeds();
+        write_routing_seeds();
+        write_re_netlist_seeds();
+        write_project_seeds();
+        write_text_seeds();
+    } catch (const std::exception& e) {
+        std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
