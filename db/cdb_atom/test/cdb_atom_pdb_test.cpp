@@ -3,9 +3,11 @@
 // limits, and damaged archives of a real netlist.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -527,6 +529,58 @@ TEST_F(CdbAtomPdb, trait_values_of_atoms_and_terminals_come_back) {
     const CDB_ATOM_OTERM* comb2 = lut2->get_output_term(comb->get_port_index());
     EXPECT_EQ(a2->get_a2c_metadata(meta("WIRELUT_PORTS")), meta("B"));
     EXPECT_EQ(comb2->get_a2c_metadata(meta("WIRELUT_PORTS")), meta("A"));
+}
+
+// A lutmask stored by one process is listed and removed in another, which
+// knows its key only from the archive: the test writes the archive, then runs
+// itself again as the reader (DD_A2C_ARCHIVE names the archive's base path).
+TEST_F(CdbAtomPdb, a_lutmask_read_in_a_new_process_is_listed_and_removed) {
+    constexpr const char* KEY = "pdb_test_stored_lutmask";
+    if (const char* stored = std::getenv("DD_A2C_ARCHIVE")) {
+        PDB_ARCHIVE archive;
+        archive.open(stored);
+        CDB_ATOM_NETLIST* read = nullptr;
+        pdb_read_ptr(archive, "", ".cdb", NETLIST_XFR, &read, nullptr, __FILE__, __LINE__, "CDB_ATOM");
+        archive.close();
+        ASSERT_NE(read, nullptr);
+        std::unique_ptr<CDB_ATOM_NETLIST> netlist(read);
+        netlist->init_transient_members_after_deserialization();
+        CDB_ATOM_NODE* const ff = netlist->get_node_list().front();
+        EXPECT_EQ(ff->get_num_a2c_constraints(), 1u);
+        EXPECT_EQ(ff->get_a2c_lutmask(),
+                  (std::vector<std::pair<KSYM, unsigned long long>>{{bcm(KEY), 0xF00DF00Dull}}));
+        ff->delete_a2c_lutmask();
+        unsigned long long mask = 0;
+        EXPECT_FALSE(ff->get_a2c_lutmask(bcm(KEY), mask));
+        EXPECT_EQ(ff->get_num_a2c_constraints(), 0u);
+        return;
+    }
+    {
+        CDB_ATOM_NETLIST n;
+        auto* ff = new STORED_FF(true);
+        n.add_node(ff);
+        ff->set_a2c_lutmask(bcm(KEY), 0xF00DF00Dull);
+        CDB_ATOM_NETLIST* top = &n;
+        PDB_ARCHIVE archive;
+        archive.open(base().c_str());
+        pdb_write_ptr(archive, "", ".cdb", NETLIST_XFR, &top, 32768, 3, CLW_COMPRESSION_DEFAULT);
+        archive.close();
+        ff->delete_a2c_lutmask();
+    }
+    const std::string filter = "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) +
+                               "." + testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string env = "DD_A2C_ARCHIVE=" + base();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("DD_A2C_ARCHIVE", base().c_str(), 1);
+        ::execl("/proc/self/exe", "atom_netlist_test", filter.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the reading process failed (" << env << ")";
 }
 
 // ---------------------------------------------------------------- stored forms
