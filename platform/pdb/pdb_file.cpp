@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/cfg/cfg.h"
 #include "platform/pdb/pdb_errc.h"
 
 namespace {
@@ -182,10 +183,16 @@ private:
     }
 
     // The thread's work; it reports a failure in m_error and never throws.
+    // The blocks of a stream written in blocks are decompressed by several
+    // threads of liblzma's; a stream of one block is decompressed by one.
     void produce() {
         const std::size_t declared = size();
         lzma_stream strm = LZMA_STREAM_INIT;
-        lzma_ret ret = lzma_stream_decoder(&strm, PDB_FILE_DECODER_MEMORY_LIMIT, 0);
+        lzma_mt options{};
+        options.threads = pdb_file_lzma_threads();
+        options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
+        options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
+        lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
         if (ret != LZMA_OK) return done(decode_failure(ret));
         strm.next_in = m_file.data() + PDB_FILE_HEADER_SIZE;
         strm.avail_in = m_file.size() - PDB_FILE_HEADER_SIZE;
@@ -311,7 +318,8 @@ struct PDB_FILE_XZ_PACKER::STATE {
 };
 
 PDB_FILE_XZ_PACKER::PDB_FILE_XZ_PACKER(std::uint32_t preset) : m_state(std::make_unique<STATE>()) {
-    const lzma_ret ret = lzma_easy_encoder(&m_state->strm, preset, LZMA_CHECK_CRC32);
+    const lzma_mt options = pdb_file_xz_mt_options(preset);
+    const lzma_ret ret = lzma_stream_encoder_mt(&m_state->strm, &options);
     if (ret != LZMA_OK) cannot_compress(ret);
     try {
         m_state->thread = std::thread(&STATE::consume, m_state.get());
@@ -364,6 +372,21 @@ std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
     write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
                  file.size() - PDB_FILE_HEADER_SIZE);
     return file;
+}
+
+std::uint32_t pdb_file_lzma_threads() {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const int cap = cfg_get_int_value("pdb_lzma_threads", PDB_FILE_DEFAULT_LZMA_THREADS);
+    return static_cast<std::uint32_t>(std::clamp<long>(cap, 1, hardware));
+}
+
+lzma_mt pdb_file_xz_mt_options(std::uint32_t preset) {
+    lzma_mt options{};
+    options.threads = pdb_file_lzma_threads();
+    options.block_size = PDB_FILE_XZ_BLOCK_SIZE;
+    options.preset = preset;
+    options.check = LZMA_CHECK_CRC32;
+    return options;
 }
 
 std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds) {
