@@ -41,10 +41,11 @@ inline std::vector<PDB_STREAM_TOKEN> pdb_stream_tokens(const std::vector<std::ui
     std::vector<std::string> object_classes;  // by number - 1
     std::size_t at = 0, plain = 0, record = 0;
     int depth = 0, groups = 0;
-    // A record is an object's begin to its end, or (a class stored without
-    // a begin, a standard container) a count and its group; the root
-    // transfer comes first and the extensions' section last, outside records.
-    bool in_record = false, awaiting_group = false;
+    // A record is an object's begin to its end, a group's begin to its end
+    // (a class stored as a group), or (a class stored without either: a
+    // standard container, a forest) a count, its group and what follows up
+    // to the next record; the root transfer comes first, outside records.
+    bool in_record = false, object_record = false;
     const auto u32 = [&](std::size_t where) {
         std::uint32_t v = 0;
         if (where + 4 <= s.size()) std::memcpy(&v, s.data() + where, 4);
@@ -53,10 +54,12 @@ inline std::vector<PDB_STREAM_TOKEN> pdb_stream_tokens(const std::vector<std::ui
     while (at < s.size()) {
         const auto kind = static_cast<PDB_XFR_KIND>(s[at++]);
         PDB_STREAM_TOKEN t{kind, at, plain, 0, 0, {}};
-        if (!in_record && !tokens.empty() && record < object_classes.size() &&
-            (kind == PDB_XFR_BEGIN_OBJECT || kind == PDB_XFR_ENUM32)) {
+        if ((!in_record || !object_record) && depth == 0 && groups == 0 && !tokens.empty() &&
+            record < object_classes.size() &&
+            (kind == PDB_XFR_BEGIN_OBJECT || kind == PDB_XFR_ENUM32 ||
+             (kind == PDB_XFR_BEGIN_GROUP && tokens.back().kind != PDB_XFR_ENUM32))) {
             in_record = true;
-            awaiting_group = kind == PDB_XFR_ENUM32;
+            object_record = kind != PDB_XFR_ENUM32;
             ++record;
         }
         std::size_t extra = 0;   // bytes of the kinds stream only, before the value
@@ -107,7 +110,6 @@ inline std::vector<PDB_STREAM_TOKEN> pdb_stream_tokens(const std::vector<std::ui
             case PDB_XFR_BEGIN_GROUP:
                 if (!tokens.empty() && tokens.back().kind == PDB_XFR_ENUM32) tokens.back().is_count = true;
                 ++groups;
-                awaiting_group = false;
                 break;
             case PDB_XFR_END_GROUP: --groups; break;
             case PDB_XFR_END_OF_STREAM: return tokens;
@@ -125,7 +127,7 @@ inline std::vector<PDB_STREAM_TOKEN> pdb_stream_tokens(const std::vector<std::ui
         t.record = in_record ? record : 0;
         if (t.record != 0 && t.record <= object_classes.size()) t.record_class = object_classes[t.record - 1];
         tokens.push_back(std::move(t));
-        if (in_record && !awaiting_group && depth == 0 && groups == 0) in_record = false;
+        if (in_record && object_record && depth == 0 && groups == 0) in_record = false;
     }
     ADD_FAILURE() << "the stream has no end marker";
     return tokens;
