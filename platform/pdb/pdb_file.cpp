@@ -115,7 +115,10 @@ private:
 class XZ_STREAM final : public PDB_FILE_STREAM {
 public:
     XZ_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds, std::size_t size, std::string name)
-        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size), m_file(std::move(file)), m_name(std::move(name)) {
+        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size),
+          m_file(std::move(file)),
+          m_name(std::move(name)),
+          m_threads(pdb_file_lzma_threads()) {
         m_out.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
         if (!m_out) corrupt(m_name, "there is not enough memory for its " + std::to_string(size) + " bytes");
         try {
@@ -189,7 +192,7 @@ private:
         const std::size_t declared = size();
         lzma_stream strm = LZMA_STREAM_INIT;
         lzma_mt options{};
-        options.threads = pdb_file_lzma_threads();
+        options.threads = m_threads;
         options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
         options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
         lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
@@ -249,6 +252,8 @@ private:
 
     std::vector<std::uint8_t> m_file;
     std::string m_name;
+    // The decoder's threads, taken from the settings on the reader's thread.
+    std::uint32_t m_threads;
     std::unique_ptr<std::uint8_t[]> m_out;
     std::atomic<std::size_t> m_available{0};
     // The end the waiting reader waits for (0: none waits).
