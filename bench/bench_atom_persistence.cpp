@@ -3,15 +3,20 @@
 // compressing and decompressing the same uncompressed stream at the same
 // preset, so that the cost of the netlist's own stored forms reads in one run.
 //
+//   BM_atom_stream_write / _read        the uncompressed stream alone, in memory
 //   BM_lzma_compress / BM_atom_save     LZMA alone vs. netlist -> archive file
 //   BM_lzma_decompress / BM_atom_load   LZMA alone vs. archive file -> netlist
-//   BM_atom_stream_write / _read        the uncompressed stream alone, in memory
 //
-// Counters: ratio_to_lzma (the row's time per iteration over liblzma's mean
-// time for the same bytes: the liblzma rows run first and leave their mean,
-// else one measurement made with the design), disk_bytes_per_atom and
+// Counters: ratio_to_stream (save and load: the row's time per iteration
+// over the mean time of writing or reading the uncompressed stream alone,
+// which the stream rows run first and leave, else one measurement made with
+// the design), ratio_to_lzma (the same over single-threaded liblzma on the
+// same bytes), size_to_single_block (save: the archive's size over one
+// single-threaded xz block of the stream, as archives were written before
+// they were compressed in blocks), disk_bytes_per_atom and
 // stream_bytes_per_atom. LZMA runs at preset 3, the preset of the
-// project-database models.
+// project-database models; the archives' coders use up to the setting
+// pdb_lzma_threads threads (default 8).
 #include <unistd.h>
 
 #include <cstdint>
@@ -48,6 +53,8 @@ struct FIXTURE {
     std::vector<std::uint8_t> compressed;
     double lzma_compress_seconds = 0;
     double lzma_decompress_seconds = 0;
+    double stream_write_seconds = 0;
+    double stream_read_seconds = 0;
     std::string base;
 
     static FIXTURE& get() {
@@ -57,11 +64,25 @@ struct FIXTURE {
 
   private:
     FIXTURE() : n(dd_bench_size(bench_atom::DEFAULT_ATOMS)), netlist(bench_atom::build_netlist(n)) {
-        PDB_SEGMENT writer(false, "bench");
-        void* root = netlist.get();
-        writer.run(NETLIST_XFR, root);
-        stream = writer.take_payload();
         bench_atom::CLOCK::time_point start = bench_atom::CLOCK::now();
+        {
+            PDB_SEGMENT writer(false, "bench");
+            void* root = netlist.get();
+            writer.run(NETLIST_XFR, root);
+            stream = writer.take_payload();
+        }
+        stream_write_seconds = bench_atom::seconds_since(start);
+        start = bench_atom::CLOCK::now();
+        {
+            void* root = nullptr;
+            {
+                PDB_SEGMENT reader(stream.data(), stream.size(), false, nullptr, "bench");
+                reader.run(NETLIST_XFR, root);
+            }
+            stream_read_seconds = bench_atom::seconds_since(start);
+            delete static_cast<CDB_ATOM_NETLIST*>(root);
+        }
+        start = bench_atom::CLOCK::now();
         compressed = pdb_lzma_compress(stream.data(), stream.size(), PRESET);
         lzma_compress_seconds = bench_atom::seconds_since(start);
         start = bench_atom::CLOCK::now();
@@ -71,7 +92,8 @@ struct FIXTURE {
     }
 };
 
-void set_counters(benchmark::State& state, std::size_t stored, double seconds, double lzma_seconds) {
+void set_counters(benchmark::State& state, std::size_t stored, double seconds, double lzma_seconds,
+                  double stream_seconds = 0) {
     const FIXTURE& f = FIXTURE::get();
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * f.n));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.stream.size()));
@@ -79,6 +101,9 @@ void set_counters(benchmark::State& state, std::size_t stored, double seconds, d
     state.counters["disk_bytes_per_atom"] = double(stored) / double(f.n);
     if (seconds > 0 && lzma_seconds > 0 && state.iterations() > 0) {
         state.counters["ratio_to_lzma"] = seconds / double(state.iterations()) / lzma_seconds;
+    }
+    if (seconds > 0 && stream_seconds > 0 && state.iterations() > 0) {
+        state.counters["ratio_to_stream"] = seconds / double(state.iterations()) / stream_seconds;
     }
 }
 
@@ -107,7 +132,9 @@ void BM_atom_save(benchmark::State& state) {
         save(f.base);
         seconds += bench_atom::seconds_since(start);
     }
-    set_counters(state, file_size(f.base + ".cdb"), seconds, f.lzma_compress_seconds);
+    const std::size_t stored = file_size(f.base + ".cdb");
+    set_counters(state, stored, seconds, f.lzma_compress_seconds, f.stream_write_seconds);
+    state.counters["size_to_single_block"] = double(stored) / double(f.compressed.size() + PDB_FILE_HEADER_SIZE);
     std::remove((f.base + ".cdb").c_str());
 }
 
@@ -139,7 +166,7 @@ void BM_atom_load(benchmark::State& state) {
         delete netlist;
         state.ResumeTiming();
     }
-    set_counters(state, file_size(f.base + ".cdb"), seconds, f.lzma_decompress_seconds);
+    set_counters(state, file_size(f.base + ".cdb"), seconds, f.lzma_decompress_seconds, f.stream_read_seconds);
     std::remove((f.base + ".cdb").c_str());
 }
 
@@ -159,36 +186,44 @@ void BM_lzma_decompress(benchmark::State& state) {
 
 void BM_atom_stream_write(benchmark::State& state) {
     const FIXTURE& f = FIXTURE::get();
+    double seconds = 0;
     for (auto _ : state) {
+        const bench_atom::CLOCK::time_point start = bench_atom::CLOCK::now();
         PDB_SEGMENT writer(false, "bench");
         void* root = f.netlist.get();
         writer.run(NETLIST_XFR, root);
         benchmark::DoNotOptimize(writer.take_payload().data());
+        seconds += bench_atom::seconds_since(start);
     }
+    if (state.iterations() > 0) FIXTURE::get().stream_write_seconds = seconds / double(state.iterations());
     set_counters(state, f.stream.size(), 0, 0);
 }
 
 void BM_atom_stream_read(benchmark::State& state) {
     const FIXTURE& f = FIXTURE::get();
+    double seconds = 0;
     for (auto _ : state) {
         void* root = nullptr;
+        const bench_atom::CLOCK::time_point start = bench_atom::CLOCK::now();
         {
             PDB_SEGMENT reader(f.stream.data(), f.stream.size(), false, nullptr, "bench");
             reader.run(NETLIST_XFR, root);
         }
+        seconds += bench_atom::seconds_since(start);
         state.PauseTiming();
         delete static_cast<CDB_ATOM_NETLIST*>(root);
         state.ResumeTiming();
     }
+    if (state.iterations() > 0) FIXTURE::get().stream_read_seconds = seconds / double(state.iterations());
     set_counters(state, f.stream.size(), 0, 0);
 }
 
+BENCHMARK(BM_atom_stream_write)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_atom_stream_read)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_lzma_compress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_atom_save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_lzma_decompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_atom_load)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_atom_stream_write)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_atom_stream_read)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace BENCH_ATOM_PERSISTENCE
 

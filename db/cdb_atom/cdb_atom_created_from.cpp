@@ -18,6 +18,7 @@
 #include "db/cdb_atom/cdb_atom_settings.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/cfg/cfg.h"
+#include "platform/dev/wys_info.h"
 #include "platform/gen/gen_string.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
@@ -146,17 +147,17 @@ CDB_ATOM_OTERM* pin_output(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type) 
 }
 
 // The output terminal an assignment item with port name `port` (lower
-// case) refers to: the atom's output terminal whose port string, lower-cased,
-// is `port`; null when the atom has none.
+// case) refers to, through the output port map of the atom's WYSIWYG type;
+// null when the name stands for the atom itself or for a port the atom does
+// not implement, or when the atom has no such terminal.
 CDB_ATOM_OTERM* output_of_port(const CDB_ATOM_NODE* atom, const std::string& port) {
-    for (CDB_ATOM_OTERM* const oterm : atom->oterms()) {
-        if (oterm == nullptr) continue;
-        const DB_OUTPUT_PORT_TYPE type = oterm->get_any_usage_as();
-        if (!atom->implements(type)) continue;
-        std::string text = atom->get_output_port_string(type);
-        if (gen_tolower(text) == port) return oterm;
-    }
-    return nullptr;
+    const WYS_PORT_MAP_VALUE value =
+        WYS_INFO::get_port_map_value(port, atom->get_wysiwyg_type(), CDB_PORT_OUTPUT, DEV_PHYS_IMPL_DEFAULT);
+    if (value.get_kind() != WYS_PORT_MAP_PORT) return nullptr;
+    const DB_OUTPUT_PORT_TYPE type = value.get_output_port_type();
+    if (!atom->implements(type)) return nullptr;
+    if (is_output_pin(atom)) return pin_output(atom, type);
+    return atom->get_output_term_by_type(type, 0);
 }
 
 // The output terminal an assignment item without port name refers to.

@@ -749,6 +749,9 @@ void CDB_ATOM_NETLIST::init_transient_members_after_deserialization() {
             CDB_ATOM_CHECK(m_id_atom_map->size() == cnt, "m_id_atom_map->size() == cnt");
         }
     }
+    // The lutmask keys of the values read are known to the trait table only
+    // (a process that never set them has none of them cached).
+    sync_a2c_definitions_from_dtrait();
     init_virtual_after_deserialization();
 
     // Raise the process-wide next id above the stored ids.

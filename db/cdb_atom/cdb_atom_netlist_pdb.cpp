@@ -273,7 +273,7 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
     //
     // The checks come in a fixed order of precedence: a null atom in the
     // list; the atoms' definitions (which set the virtual flags); each atom
-    // once, of this netlist, with a valid id; the blackbox list; then atom
+    // once, of this netlist, with a valid id no other atom has; the blackbox list; then atom
     // by atom its slots and inputs before its outputs and lists; then the
     // totals. The atoms are walked twice, not once per check: the first walk
     // does everything that needs no other atom (keeping the first fault of
@@ -321,6 +321,8 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         std::size_t iterms = 0;
         LIST_TALLY tally;
         std::size_t inputs_fault_at = count;  // the first atom whose inputs fail, or count
+        // The ids of the atoms met: the id map built after reading takes each once.
+        CDB_ATOM_PDB_KEY_SET ids(count);
         // The walk is bound by memory latency: the atoms are fetched a few
         // atoms ahead.
         constexpr std::size_t AHEAD = 8;
@@ -346,6 +348,8 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 list_fault = "atom " + std::to_string(atom->m_id) + " names another netlist";
             } else if (atom->has_invalid_id()) {
                 list_fault = "an atom has no valid id";
+            } else if (!ids.insert(static_cast<std::uint64_t>(static_cast<std::uint32_t>(atom->m_id)) + 1)) {
+                list_fault = "two of its atoms have the id " + std::to_string(atom->m_id);
             }
             if (!list_fault.empty()) continue;
             atom->m_read_guard_mark = true;
@@ -505,10 +509,13 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
             t->m_prev_fanout = nullptr;
             t->m_next_fanout = nullptr;
         }
+        // The destructors check what a consistent netlist keeps (a counter
+        // that never went below zero); what the read left is freed as it is.
         for (CDB_ATOM_OTERM* const t : oterms) {
             t->m_node = nullptr;
             t->m_first_iterm = nullptr;
             t->m_last_iterm = nullptr;
+            t->m_num_non_virtual_fanouts = 0;
         }
         for (CDB_ATOM_NODE* const a : atoms) {
             a->m_netlist = nullptr;

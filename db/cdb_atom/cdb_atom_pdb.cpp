@@ -228,6 +228,11 @@ void CDB_ATOM_OTERM::operator<<(CDB_SEGMENT& segment) {
     xfr_port_symbol(segment, m_port_symbol);
     CDB_ATOM_PDB_XFR(segment, int32, m_name_id);
     CDB_ATOM_PDB_XFR(segment, int32, m_num_non_virtual_fanouts);
+    // The count is checked against the fanout list once the netlist is read;
+    // a negative one can never agree.
+    if (segment.is_reading() && m_num_non_virtual_fanouts < 0) {
+        pdb_internal_error("non-virtual fanout count %d is negative", static_cast<int>(m_num_non_virtual_fanouts));
+    }
     segment.end_object();
 }
 

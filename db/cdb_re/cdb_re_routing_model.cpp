@@ -129,6 +129,13 @@ void CDB_ROUTING_MODEL_TRANSFER_PACKAGE::operator<<(SEG& segment) {
     segment.set_member("m_preserved_slacks", POS_PRESSLACKS);
     m_preserved_slacks << segment;
     segment.end_object();
+    // A package read hands each network to the model, which owns and frees
+    // it: a stream that names one network twice cannot be taken.
+    if (segment.is_reading() &&
+        ((m_blc_network != nullptr && (m_blc_network == m_crf_network || m_blc_network == m_fcd_network)) ||
+         (m_crf_network != nullptr && m_crf_network == m_fcd_network))) {
+        pdb_internal_error("the archive names one network for two of blc, crf and fcd");
+    }
 }
 
 // ---------------------------------------------------------------- handler
@@ -280,6 +287,12 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_ROUTING_MODEL_HANDLER read %u power supply voltage settings",
                     static_cast<unsigned>(package->m_power_supply_voltages.size()));
 
+    // The networks' records hold links that navigation follows unchecked.
+    for (const FOREST_INT* network : {blc.get(), crf.get(), fcd.get()}) {
+        if (network == nullptr) continue;
+        const std::string fault = cdb_re_routing_pdb_network_fault(*network);
+        if (!fault.empty()) pdb_throw(pdb_corrupt_archive_errc(), target, "a network read does not hold together: " + fault);
+    }
     if (!blc || !crf || !fcd) {
         // A package without its three networks is a damaged archive, not a
         // fault of this program: post it and read no model (what was read

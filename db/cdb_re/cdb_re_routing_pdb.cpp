@@ -12,7 +12,8 @@
 // (every link names a record of the forest, or none; links agree in both
 // directions; the free list is what the records say) before it is handed on,
 // so that a damaged archive is refused with a message instead of leaving a
-// forest that navigation would run off.
+// forest that navigation would run off. The routing model's networks are
+// checked the same way once their archive is read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -106,16 +107,20 @@ void xfr_node_data(SEG& segment, NODE_DATA& record) {
 
 // ---------------------------------------------------------------- forest check
 
-[[noreturn]] void refuse_forest(const std::string& what) {
-    pdb_internal_error("the routing forest read does not hold together: %s", what.c_str());
-}
+// The first fault check_forest finds.
+struct FOREST_FAULT {
+    std::string what;
+};
+
+[[noreturn]] void refuse_forest(const std::string& what) { throw FOREST_FAULT{what}; }
 
 std::string record_text(std::size_t id) { return "record " + std::to_string(id); }
 
 // The forest read must be one the forest's own operations could have left:
 // links in range and agreeing both ways, the root chain and every child chain
 // consistent, and the free stack exactly the records marked free.
-void check_forest(const std::vector<NODE_DATA>& data, int first_root, int last_root, int free_head,
+template <class RECORD>
+void check_forest(const std::vector<RECORD>& data, int first_root, int last_root, int free_head,
                   std::int32_t free_size) {
     const std::int64_t n = static_cast<std::int64_t>(data.size());
     const auto in_range = [n](int id) { return id >= 0 && id < n; };
@@ -128,7 +133,7 @@ void check_forest(const std::vector<NODE_DATA>& data, int first_root, int last_r
     }
     std::int64_t marked_free = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {
-        const NODE_DATA& r = data[i];
+        const RECORD& r = data[i];
         const int id = static_cast<int>(i);
         if (r.is_free()) {
             ++marked_free;
@@ -150,15 +155,15 @@ void check_forest(const std::vector<NODE_DATA>& data, int first_root, int last_r
             refuse_forest(record_text(i) + " has a first child without a last one, or the other way round");
         }
         if (r.first_child != KGL::INVALID_ID) {
-            const NODE_DATA& first = data[static_cast<std::size_t>(r.first_child)];
-            const NODE_DATA& last = data[static_cast<std::size_t>(r.last_child)];
+            const RECORD& first = data[static_cast<std::size_t>(r.first_child)];
+            const RECORD& last = data[static_cast<std::size_t>(r.last_child)];
             if (first.is_free() || last.is_free() || first.parent != id || last.parent != id ||
                 first.prev_sibling != KGL::INVALID_ID || last.next_sibling != KGL::INVALID_ID) {
                 refuse_forest(record_text(i) + " and its first or last child disagree");
             }
         }
         if (r.next_sibling != KGL::INVALID_ID) {
-            const NODE_DATA& next = data[static_cast<std::size_t>(r.next_sibling)];
+            const RECORD& next = data[static_cast<std::size_t>(r.next_sibling)];
             if (next.is_free() || next.prev_sibling != id || next.parent != r.parent) {
                 refuse_forest(record_text(i) + " and its next sibling disagree");
             }
@@ -181,7 +186,7 @@ void check_forest(const std::vector<NODE_DATA>& data, int first_root, int last_r
     }
     for (const int root : {first_root, last_root}) {
         if (root != KGL::INVALID_ID) {
-            const NODE_DATA& r = data[static_cast<std::size_t>(root)];
+            const RECORD& r = data[static_cast<std::size_t>(root)];
             if (r.is_free() || r.parent != KGL::INVALID_ID) refuse_forest("a root is free or has a parent");
         }
     }
@@ -247,7 +252,23 @@ void cdb_re_routing_pdb_xfr_forest(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segme
     segment.set_member("m_free_list_size", POS_FREE_LIST_SIZE);
     segment.xfr_int32(&free_list_size);
     segment.end_object();
-    if (segment.is_reading()) check_forest(data, first_root, last_root, free_list_head, free_list_size);
+    if (segment.is_reading()) {
+        try {
+            check_forest(data, first_root, last_root, free_list_head, free_list_size);
+        } catch (const FOREST_FAULT& fault) {
+            pdb_internal_error("the routing forest read does not hold together: %s", fault.what.c_str());
+        }
+    }
+}
+
+std::string cdb_re_routing_pdb_network_fault(const KGL::FOREST<int, int>& network) {
+    try {
+        check_forest(network.get_node_data(), network.get_first_root(), network.get_last_root(),
+                     network.free_list_head(), network.free_list_size());
+    } catch (const FOREST_FAULT& fault) {
+        return fault.what;
+    }
+    return {};
 }
 
 void cdb_re_routing_pdb_xfr_node_data(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment,

@@ -641,6 +641,10 @@ void operator<<(std::vector<CDB_PWR_TILE_SETTING_ENUM>& settings, CDB_RE_ROUTING
 // The routing forest and its node records are stored as objects of their own
 // entries, the payload of each record as a payload object; reading refuses a
 // forest whose links do not hold together.
+// The first fault of a network read from an archive (links outside its
+// records or disagreeing, a free list that is not what its records say), or
+// "" when it holds together as the forest's own operations leave one.
+std::string cdb_re_routing_pdb_network_fault(const KGL::FOREST<int, int>& network);
 void cdb_re_routing_pdb_xfr_forest(CDB_RE_ROUTING_SEGMENT& segment, KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>& forest,
                                    std::vector<KGL::FOREST_NODE_DATA<int, CDB_RE_ROUTING_PAYLOAD>>& data,
                                    int& first_root, int& last_root, int& free_list_head,

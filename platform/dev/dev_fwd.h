@@ -154,6 +154,11 @@ enum DEV_PHYS_IMPL_ENUM : std::int32_t {
 };
 
 // I/O standards and current strengths of I/O atoms (none is defined yet).
+// The direction of a port in the WYSIWYG port maps.
+enum CDB_PORT_TYPE : std::int32_t {
+    CDB_PORT_INPUT = 0,
+    CDB_PORT_OUTPUT = 1,
+};
 enum DEV_IO_STANDARD_ENUM : std::int32_t { DEV_IO_STANDARD_INVALID = 0 };
 enum DEV_CURRENT_STRENGTH_ENUM : std::int32_t { DEV_CURRENT_STRENGTH_INVALID = 0 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/dev/dbs_translator.h"
+#include "platform/dev/dev_atom_tables.h"
 #include "platform/dev/dev_name_rows.h"
 
 namespace {
@@ -25,7 +26,45 @@ const std::unordered_map<int, std::string>& names() {
     return *s_names;
 }
 
+// Names of primitives that stand for the atom itself, not for a terminal.
+struct ATOM_PORT_NAME {
+    CDB_WYSIWYG_TYPE type;
+    CDB_PORT_TYPE direction;
+    const char* name;
+};
+constexpr ATOM_PORT_NAME s_atom_port_names[] = {
+    {CDB_WYSIWYG_WYVERNEL_IO_OBUF_ENUM, CDB_PORT_OUTPUT, "pad"},
+};
+
+bool same_name(const char* a, const std::string& b) {
+    std::size_t i = 0;
+    for (; a[i] != '\0'; ++i) {
+        if (i == b.size() || std::tolower(static_cast<unsigned char>(a[i])) !=
+                                 std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == b.size();
+}
+
 }  // namespace
+
+WYS_PORT_MAP_VALUE WYS_INFO::get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type,
+                                                CDB_PORT_TYPE direction, DEV_PHYS_IMPL_ENUM) {
+    for (const ATOM_PORT_NAME& row : s_atom_port_names) {
+        if (row.type == type && row.direction == direction && same_name(row.name, port)) {
+            return WYS_PORT_MAP_VALUE(WYS_PORT_MAP_ATOM, -1);
+        }
+    }
+    const CDB_ATOM_TYPE atom_type = DBS_TRANSLATOR().get_atom_type_by_wysiwyg_type(type);
+    const bool input = direction == CDB_PORT_INPUT;
+    for (const DEV_ATOM_PORT_ROW& row : dev_get_atom_port_rows()) {
+        if (row.m_atom_type == atom_type && row.m_is_input == input && same_name(row.m_wysiwyg_name, port)) {
+            return WYS_PORT_MAP_VALUE(WYS_PORT_MAP_PORT, row.m_port_type);
+        }
+    }
+    return WYS_PORT_MAP_VALUE();
+}
 
 const char* WYS_INFO::get_string_name(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM) {
     const auto it = names().find(static_cast<int>(type));

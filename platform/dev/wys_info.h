@@ -16,7 +16,20 @@
 //
 //     WYS_INFO::get_input_port_map_value(CDB_WYSIWYG_WYVERNEL_RAM_BLOCK_ENUM, DB_IPORT_PORTADATAIN,
 //                                        DEV_PHYS_IMPL_DEFAULT).get_width();       // 32
+//
+// The port map of a WYSIWYG type answers what a port name of the primitive
+// (the WYSIWYG port names of the atom type's port table, in any case) stands
+// for in one direction: a port of the atom (kind WYS_PORT_MAP_PORT, with its
+// port type), the atom itself (WYS_PORT_MAP_ATOM: a name of the primitive
+// that no terminal carries, such as an output pin's "pad"), or nothing
+// (WYS_PORT_MAP_NONE).
+//
+//     WYS_INFO::get_port_map_value("Q", CDB_WYSIWYG_WYVERNEL_FF_ENUM, CDB_PORT_OUTPUT,
+//                                  DEV_PHYS_IMPL_DEFAULT).get_output_port_type();    // DB_OPORT_REGOUT
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "platform/dev/dev_fwd.h"
 
@@ -29,8 +42,31 @@ private:
     unsigned m_width;
 };
 
+enum WYS_PORT_MAP_KIND : std::int32_t {
+    WYS_PORT_MAP_NONE = 0,
+    WYS_PORT_MAP_PORT = 1,
+    WYS_PORT_MAP_ATOM = 2,
+};
+
+class WYS_PORT_MAP_VALUE {
+public:
+    WYS_PORT_MAP_VALUE() = default;
+    WYS_PORT_MAP_VALUE(WYS_PORT_MAP_KIND kind, std::int32_t port_type) : m_kind(kind), m_port_type(port_type) {}
+    WYS_PORT_MAP_KIND get_kind() const { return m_kind; }
+    // The port type of a WYS_PORT_MAP_PORT value of the output direction
+    // (-1 for the other kinds).
+    DB_OUTPUT_PORT_TYPE get_output_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port_type); }
+    DB_INPUT_PORT_TYPE get_input_port_type() const { return static_cast<DB_INPUT_PORT_TYPE>(m_port_type); }
+
+private:
+    WYS_PORT_MAP_KIND m_kind = WYS_PORT_MAP_NONE;
+    std::int32_t m_port_type = -1;
+};
+
 class WYS_INFO {
 public:
+    static WYS_PORT_MAP_VALUE get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type,
+                                                 CDB_PORT_TYPE direction, DEV_PHYS_IMPL_ENUM impl);
     static const char* get_string_name(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM impl);
     static WYS_INPUT_PORT_MAP_VALUE get_input_port_map_value(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port,
                                                              DEV_PHYS_IMPL_ENUM impl);

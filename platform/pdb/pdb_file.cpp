@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/cfg/cfg.h"
 #include "platform/pdb/pdb_errc.h"
 
 namespace {
@@ -114,7 +115,10 @@ private:
 class XZ_STREAM final : public PDB_FILE_STREAM {
 public:
     XZ_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds, std::size_t size, std::string name)
-        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size), m_file(std::move(file)), m_name(std::move(name)) {
+        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size),
+          m_file(std::move(file)),
+          m_name(std::move(name)),
+          m_threads(pdb_file_lzma_threads()) {
         m_out.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
         if (!m_out) corrupt(m_name, "there is not enough memory for its " + std::to_string(size) + " bytes");
         try {
@@ -182,10 +186,16 @@ private:
     }
 
     // The thread's work; it reports a failure in m_error and never throws.
+    // The blocks of a stream written in blocks are decompressed by several
+    // threads of liblzma's; a stream of one block is decompressed by one.
     void produce() {
         const std::size_t declared = size();
         lzma_stream strm = LZMA_STREAM_INIT;
-        lzma_ret ret = lzma_stream_decoder(&strm, PDB_FILE_DECODER_MEMORY_LIMIT, 0);
+        lzma_mt options{};
+        options.threads = m_threads;
+        options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
+        options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
+        lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
         if (ret != LZMA_OK) return done(decode_failure(ret));
         strm.next_in = m_file.data() + PDB_FILE_HEADER_SIZE;
         strm.avail_in = m_file.size() - PDB_FILE_HEADER_SIZE;
@@ -242,6 +252,8 @@ private:
 
     std::vector<std::uint8_t> m_file;
     std::string m_name;
+    // The decoder's threads, taken from the settings on the reader's thread.
+    std::uint32_t m_threads;
     std::unique_ptr<std::uint8_t[]> m_out;
     std::atomic<std::size_t> m_available{0};
     // The end the waiting reader waits for (0: none waits).
@@ -311,7 +323,8 @@ struct PDB_FILE_XZ_PACKER::STATE {
 };
 
 PDB_FILE_XZ_PACKER::PDB_FILE_XZ_PACKER(std::uint32_t preset) : m_state(std::make_unique<STATE>()) {
-    const lzma_ret ret = lzma_easy_encoder(&m_state->strm, preset, LZMA_CHECK_CRC32);
+    const lzma_mt options = pdb_file_xz_mt_options(preset);
+    const lzma_ret ret = lzma_stream_encoder_mt(&m_state->strm, &options);
     if (ret != LZMA_OK) cannot_compress(ret);
     try {
         m_state->thread = std::thread(&STATE::consume, m_state.get());
@@ -364,6 +377,21 @@ std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
     write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
                  file.size() - PDB_FILE_HEADER_SIZE);
     return file;
+}
+
+std::uint32_t pdb_file_lzma_threads() {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const int cap = cfg_get_int_value("pdb_lzma_threads", PDB_FILE_DEFAULT_LZMA_THREADS);
+    return static_cast<std::uint32_t>(std::clamp<long>(cap, 1, hardware));
+}
+
+lzma_mt pdb_file_xz_mt_options(std::uint32_t preset) {
+    lzma_mt options{};
+    options.threads = pdb_file_lzma_threads();
+    options.block_size = PDB_FILE_XZ_BLOCK_SIZE;
+    options.preset = preset;
+    options.check = LZMA_CHECK_CRC32;
+    return options;
 }
 
 std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds) {

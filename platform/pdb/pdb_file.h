@@ -18,7 +18,9 @@
 // CRC, its fields, that exactly the stored size follows and the stored bytes'
 // CRC, so truncation and flipped bits are refused up front. An xz stream is
 // then decompressed on a thread of its own while the segment reads what has
-// arrived (the decompression's own integrity check, a memory limit for the
+// arrived (by liblzma's multithreaded decoder, which spreads the blocks of a
+// stream written in blocks over its threads and reads a stream of a single
+// block too; the decompression's own integrity check, a memory limit for the
 // decoder, an output of exactly the declared size, of at most
 // PDB_FILE_MAX_EXPANSION times the stored size); a segment waits for the
 // bytes it needs, and any fault is a PDB_ERRC error "Persistence archive
@@ -26,6 +28,13 @@
 //
 //     std::unique_ptr<PDB_FILE_STREAM> stream = pdb_file_open(std::move(file_bytes), "model.cdb");
 //     PDB_SEGMENT reader(*stream, stream->transfer_kinds(), nullptr, "model.cdb");
+//
+// Archives are compressed by liblzma's multithreaded encoder: the stored
+// bytes are one standard xz stream (which `xz -d` reads) of blocks of
+// PDB_FILE_XZ_BLOCK_SIZE stream bytes, compressed on as many threads as the
+// hardware has, at most the setting `pdb_lzma_threads` (default
+// PDB_FILE_DEFAULT_LZMA_THREADS); decompression uses as many. The block
+// boundaries do not depend on the thread count, so neither does the file.
 //
 // pdb_lzma_compress / pdb_lzma_decompress are liblzma alone, called as the
 // archives call it (the benchmarks measure the archives against them).
@@ -48,6 +57,11 @@ constexpr std::uint64_t PDB_FILE_DECODER_MEMORY_LIMIT = std::uint64_t(512) << 20
 // An xz stream declaring more than this many times its stored size (plus
 // 1 MiB) is refused: liblzma does not compress that far.
 constexpr std::uint64_t PDB_FILE_MAX_EXPANSION = 16384;
+// The stream bytes of one xz block of a compressed archive: a block is
+// compressed (and decompressed) by one thread, with a dictionary of its own.
+constexpr std::uint64_t PDB_FILE_XZ_BLOCK_SIZE = std::uint64_t(12) << 20;
+// The threads of the coders when the setting `pdb_lzma_threads` is not set.
+constexpr int PDB_FILE_DEFAULT_LZMA_THREADS = 8;
 
 enum PDB_FILE_STORAGE : std::uint8_t {
     PDB_FILE_PLAIN = 0,
@@ -72,10 +86,18 @@ private:
     std::size_t m_size;
 };
 
+// The threads of the multithreaded coders: the hardware's, at most the
+// setting `pdb_lzma_threads`, at least 1.
+std::uint32_t pdb_file_lzma_threads();
+// The multithreaded encoder's options of the archives for an LZMA preset.
+lzma_mt pdb_file_xz_mt_options(std::uint32_t preset);
+
 // The file of a stream, stored plain.
 std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds);
 // The file of a stream compressed with the LZMA preset (0 to 9, with
-// LZMA_PRESET_EXTREME allowed) and a CRC-32 check.
+// LZMA_PRESET_EXTREME allowed) and a CRC-32 check, by the single-threaded
+// encoder: one xz block, as archives were written before they were
+// compressed in blocks (every reader reads both).
 std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
                                            std::uint32_t preset);
 // The file of a stream compressed by liblzma's multithreaded encoder with
@@ -83,9 +105,10 @@ std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stre
 std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
                                               const lzma_mt& options);
 // Compresses a stream while a segment writes it: each block the segment
-// hands over is compressed on a thread of its own (or, when no thread can be
-// had, at once), so that writing and compressing overlap. The file is the
-// same as pdb_file_pack_xz makes of the whole stream.
+// hands over goes to the multithreaded encoder on a thread of its own (or,
+// when no thread can be had, at once), so that writing and compressing
+// overlap. The file is the same as pdb_file_pack_xz_mt makes of the whole
+// stream with pdb_file_xz_mt_options(preset).
 //
 //     PDB_FILE_XZ_PACKER packer(preset);
 //     PDB_SEGMENT writer(packer, kinds, path);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "db/cdb_atom/test/cdb_atom_hier_fixture.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "platform/cfg/cfg.h"
+#include "platform/dev/dbs_translator.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
@@ -22,6 +24,17 @@
 namespace {
 
 using namespace cdb_atom_test;
+
+// An atom of the WYSIWYG type of its atom type: a register, or an output pin.
+class WYS_ATOM final : public TEST_ATOM {
+  public:
+    explicit WYS_ATOM(CDB_ATOM_TYPE type) : TEST_ATOM(type) {}
+    CDB_WYSIWYG_TYPE get_wysiwyg_type() const override {
+        return DBS_TRANSLATOR().get_wysiwyg_type_by_atom_type(get_atom_type());
+    }
+    bool is_pin() const override { return get_atom_type() == CDB_ATOM_WYVERNEL_IO_OBUF_ENUM; }
+    bool is_output() const override { return is_pin(); }
+};
 
 // A netlist in namespace "top" (single-netlist mode) and a current project
 // whose assignments the tests fill.
@@ -41,7 +54,9 @@ class CdbAtomCreatedFrom : public testing::Test {
     }
     // An atom-info register named `atom_path` with its q output named `q_path`.
     TEST_ATOM* add_ff(const char* atom_path, const char* q_path) {
-        TEST_ATOM* ff = make_ff();
+        TEST_ATOM* ff = new WYS_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM);
+        CDB_ATOM_OTERM* const q = ff->create_output_term(DB_OPORT_REGOUT);
+        ff->set_output_term_by_type(q, DB_OPORT_REGOUT, 0);
         ff->create_atom_info();
         netlist.add_node(ff);
         ff->set_instance_name(make(atom_path));
@@ -157,6 +172,67 @@ TEST_F(CdbAtomCreatedFrom, APortItemNamesThatOutput) {
     options.set_name_option(reg->get_instance_name(), ACF_VARIABLE_CREATED_FROM, "Q(top|old_q), top|old_reg");
     netlist.build_created_from_map_from_hdb_assignments();
     EXPECT_EQ(map(), (CDB_ATOM_NETLIST::CREATED_FROM_MAP{{"top|reg_q", "top|old_q"}}));
+}
+
+// A port item goes through the output port map of the atom's WYSIWYG type:
+// a port of the atom names its terminal of that port (an output pin without
+// the terminal takes the pad-bus bit of the same role), a name that stands
+// for the atom itself or for no port of the atom names the atom.
+TEST_F(CdbAtomCreatedFrom, APortItemGoesThroughTheWysiwygPortMap) {
+    struct ROW {
+        CDB_ATOM_TYPE type;
+        // The terminals the atom has: (port type, literal index).
+        std::vector<std::pair<DB_OUTPUT_PORT_TYPE, unsigned short>> terms;
+        const char* item;
+        // "atom", or the port type and literal index of the named terminal.
+        const char* target;
+    };
+    const ROW rows[] = {
+        {CDB_ATOM_WYVERNEL_FF_ENUM, {{DB_OPORT_REGOUT, 0}}, "Q(top|src)", "10.0"},
+        {CDB_ATOM_WYVERNEL_FF_ENUM, {{DB_OPORT_REGOUT, 0}}, "regout(top|src)", "atom"},  // the port string is no port name
+        {CDB_ATOM_WYVERNEL_FF_ENUM, {{DB_OPORT_REGOUT, 0}}, "padio(top|src)", "atom"},  // a port of another type
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADOUT, 0}, {DB_OPORT_PADIO_BUS, 21}}, "pad(top|src)", "atom"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADOUT, 0}, {DB_OPORT_PADIO_BUS, 21}}, "O(top|src)", "253.0"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
+         "O(top|src)", "43.21"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
+         "obar(top|src)", "43.24"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
+         "PadOE(top|src)", "43.23"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADOE, 0}, {DB_OPORT_PADIO_BUS, 23}}, "padoe(top|src)", "255.0"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}}, "obar(top|src)", "atom"},  // no bit 24 either
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}}, "nomatch(top|src)", "atom"},
+    };
+    int n = 0;
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.item);
+        const std::string atom_path = "top|atom" + std::to_string(n++);
+        auto* atom = new WYS_ATOM(row.type);
+        atom->create_atom_info();
+        netlist.add_node(atom);
+        atom->set_instance_name(make(atom_path));
+        std::map<std::string, std::string> term_of_path;
+        for (const auto& [type, index] : row.terms) {
+            CDB_ATOM_OTERM* const term = atom->create_output_term(type);
+            if (index != 0 || atom->get_output_port_number(type) >= atom->get_ordered_output_count()) {
+                atom->resize_unordered_output_array();
+            }
+            atom->set_output_term_by_type(term, type, index);
+            const std::string path = atom_path + "_" + std::to_string(type) + "_" + std::to_string(index);
+            term->set_instance_name(make(path));
+            term_of_path[path] = std::to_string(type) + "." + std::to_string(index);
+        }
+        options.set_name_option(atom->get_instance_name(), ACF_VARIABLE_CREATED_FROM, row.item);
+        netlist.build_created_from_map_from_hdb_assignments();
+        std::string found = "none";
+        for (const auto& [key, value] : map()) {
+            if (value != "top|src") continue;
+            if (key == atom_path) found = "atom";  // the map holds the records of earlier rows too
+            else if (term_of_path.count(key) != 0) found = term_of_path[key];
+        }
+        EXPECT_EQ(found, row.target);
+        options.set_name_option(atom->get_instance_name(), ACF_VARIABLE_CREATED_FROM, "");
+    }
 }
 
 TEST_F(CdbAtomCreatedFrom, TheAtomSummaryListsOutputsThenTheAtom) {

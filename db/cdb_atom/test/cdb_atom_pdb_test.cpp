@@ -3,9 +3,11 @@
 // limits, and damaged archives of a real netlist.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_stream_tokens.h"
 
 using namespace cdb_atom_test;
 
@@ -529,6 +532,58 @@ TEST_F(CdbAtomPdb, trait_values_of_atoms_and_terminals_come_back) {
     EXPECT_EQ(comb2->get_a2c_metadata(meta("WIRELUT_PORTS")), meta("A"));
 }
 
+// A lutmask stored by one process is listed and removed in another, which
+// knows its key only from the archive: the test writes the archive, then runs
+// itself again as the reader (DD_A2C_ARCHIVE names the archive's base path).
+TEST_F(CdbAtomPdb, a_lutmask_read_in_a_new_process_is_listed_and_removed) {
+    constexpr const char* KEY = "pdb_test_stored_lutmask";
+    if (const char* stored = std::getenv("DD_A2C_ARCHIVE")) {
+        PDB_ARCHIVE archive;
+        archive.open(stored);
+        CDB_ATOM_NETLIST* read = nullptr;
+        pdb_read_ptr(archive, "", ".cdb", NETLIST_XFR, &read, nullptr, __FILE__, __LINE__, "CDB_ATOM");
+        archive.close();
+        ASSERT_NE(read, nullptr);
+        std::unique_ptr<CDB_ATOM_NETLIST> netlist(read);
+        netlist->init_transient_members_after_deserialization();
+        CDB_ATOM_NODE* const ff = netlist->get_node_list().front();
+        EXPECT_EQ(ff->get_num_a2c_constraints(), 1u);
+        EXPECT_EQ(ff->get_a2c_lutmask(),
+                  (std::vector<std::pair<KSYM, unsigned long long>>{{bcm(KEY), 0xF00DF00Dull}}));
+        ff->delete_a2c_lutmask();
+        unsigned long long mask = 0;
+        EXPECT_FALSE(ff->get_a2c_lutmask(bcm(KEY), mask));
+        EXPECT_EQ(ff->get_num_a2c_constraints(), 0u);
+        return;
+    }
+    {
+        CDB_ATOM_NETLIST n;
+        auto* ff = new STORED_FF(true);
+        n.add_node(ff);
+        ff->set_a2c_lutmask(bcm(KEY), 0xF00DF00Dull);
+        CDB_ATOM_NETLIST* top = &n;
+        PDB_ARCHIVE archive;
+        archive.open(base().c_str());
+        pdb_write_ptr(archive, "", ".cdb", NETLIST_XFR, &top, 32768, 3, CLW_COMPRESSION_DEFAULT);
+        archive.close();
+        ff->delete_a2c_lutmask();
+    }
+    const std::string filter = "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) +
+                               "." + testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string env = "DD_A2C_ARCHIVE=" + base();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("DD_A2C_ARCHIVE", base().c_str(), 1);
+        ::execl("/proc/self/exe", "atom_netlist_test", filter.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the reading process failed (" << env << ")";
+}
+
 // ---------------------------------------------------------------- stored forms
 // A record holding the containers the atoms store, made (as a reader makes
 // it) with `s_prefill` elements already in each.
@@ -757,6 +812,95 @@ TEST_F(CdbAtomPdb, damaged_archives_of_a_real_netlist_are_refused_without_a_cras
             }
         }
         EXPECT_GT(refused, offsets.size());
+    }
+}
+
+// Archives whose header and checksums are valid around a stream damaged at
+// one stored count, id or reference are refused with the corrupt-archive
+// error naming the file, whether or not the stream records transfer kinds;
+// nothing the read made survives and nothing ends the process.
+TEST_F(CdbAtomPdb, archives_damaged_at_a_count_or_an_id_are_refused) {
+    DESIGN design;
+    std::vector<std::int32_t> ids;
+    for (const CDB_ATOM_NODE* atom : design.top->get_node_list()) ids.push_back(atom->get_id());
+    using CHANGE = std::function<std::int64_t(std::int64_t)>;
+    const auto plus = [](std::int64_t d) { return CHANGE([d](std::int64_t v) { return v + d; }); };
+    const auto set = [](std::int64_t x) { return CHANGE([x](std::int64_t) { return x; }); };
+    struct ROW {
+        const char* what;
+        const char* record_class;
+        std::size_t nth;  // which record of the class, in stream order
+        PDB_XFR_KIND kind;
+        int ordinal;  // which transfer of the kind in the record (negative: from the last)
+        bool count;   // only collection counts
+        CHANGE change;
+    };
+    const ROW rows[] = {
+        {"atom list count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, plus(1)},
+        {"atom list count -1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, plus(-1)},
+        {"atom list count past the limit", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, set(0x3FFFFFFF)},
+        {"atom list: a null atom", "CDB_ATOM_NETLIST", 0, PDB_XFR_REF, 1, false, set(0)},
+        {"atom list: an atom twice", "CDB_ATOM_NETLIST", 0, PDB_XFR_REF, 2, false, set(3)},
+        {"atom list: the netlist itself", "CDB_ATOM_NETLIST", 0, PDB_XFR_REF, 1, false, set(1)},
+        {"atom list: an object not yet made", "CDB_ATOM_NETLIST", 0, PDB_XFR_REF, 1, false, set(1000)},
+        {"blackbox count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 2, true, plus(1)},
+        {"blackbox count 0", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 2, true, set(0)},
+        {"region count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 3, true, plus(1)},
+        {"ground terminal: an atom", "CDB_ATOM_NETLIST", 0, PDB_XFR_REF, 7, false, set(2)},
+        {"ground terminal: an input", "CDB_ATOM_NETLIST", 0, PDB_XFR_REF, 7, false, set(14)},
+        {"atom count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_INT64, 0, false, plus(1)},
+        {"atom count -1", "CDB_ATOM_NETLIST", 0, PDB_XFR_INT64, 0, false, plus(-1)},
+        {"non-virtual atom count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_INT64, 1, false, plus(1)},
+        {"non-virtual atom count negative", "CDB_ATOM_NETLIST", 0, PDB_XFR_INT64, 1, false, set(-1)},
+        {"atom id invalid", "STORED_ATOM", 1, PDB_XFR_INT32, 0, false, set(-1)},
+        {"atom id of another atom", "STORED_ATOM", 1, PDB_XFR_INT32, 0, false, set(ids[0])},
+        {"atom parent: none", "STORED_ATOM", 1, PDB_XFR_REF, 0, false, set(0)},
+        {"atom parent: an atom", "STORED_ATOM", 1, PDB_XFR_REF, 0, false, set(2)},
+        {"ordered input count negative", "STORED_ATOM", 1, PDB_XFR_INT16, 0, false, set(-1)},
+        {"ordered input count past the slots", "STORED_ATOM", 1, PDB_XFR_INT16, 0, false, plus(5)},
+        {"ordered output count past the slots", "STORED_ATOM", 1, PDB_XFR_INT16, 1, false, plus(1)},
+        {"input slot count +1", "STORED_ATOM", 1, PDB_XFR_ENUM32, 1, true, plus(1)},
+        {"input slot count -1", "STORED_ATOM", 1, PDB_XFR_ENUM32, 1, true, plus(-1)},
+        {"output slot count +1", "STORED_ATOM", 1, PDB_XFR_ENUM32, 2, true, plus(1)},
+        {"output slot count 0", "STORED_ATOM", 1, PDB_XFR_ENUM32, 2, true, set(0)},
+        {"blackbox input port count +1", "CDB_ATOM_BLACKBOX", 0, PDB_XFR_ENUM32, 3, true, plus(1)},
+        {"blackbox output port count 0", "CDB_ATOM_BLACKBOX", 0, PDB_XFR_ENUM32, 4, true, set(0)},
+        {"blackbox port name count +1", "CDB_ATOM_BLACKBOX", 0, PDB_XFR_ENUM32, 5, true, plus(1)},
+        {"output: non-virtual fanouts negative", "CDB_ATOM_OTERM", 0, PDB_XFR_INT32, -1, false, set(-1)},
+        {"output: non-virtual fanouts +1", "CDB_ATOM_OTERM", 0, PDB_XFR_INT32, -1, false, plus(1)},
+        {"output: non-virtual fanouts huge", "CDB_ATOM_OTERM", 1, PDB_XFR_INT32, -1, false, set(0x7FFFFFFF)},
+        {"output: no atom", "CDB_ATOM_OTERM", 0, PDB_XFR_REF, 0, false, set(0)},
+        {"output: first fanout none", "CDB_ATOM_OTERM", 1, PDB_XFR_REF, 1, false, set(0)},
+        {"output: first fanout an input of another list", "CDB_ATOM_OTERM", 0, PDB_XFR_REF, 1, false, set(14)},
+        {"output: last fanout none", "CDB_ATOM_OTERM", 1, PDB_XFR_REF, 2, false, set(0)},
+        {"input: no atom", "CDB_ATOM_ITERM", 0, PDB_XFR_REF, 0, false, set(0)},
+        {"input: another atom", "CDB_ATOM_ITERM", 0, PDB_XFR_REF, 0, false, set(4)},
+        {"input: no source", "CDB_ATOM_ITERM", 0, PDB_XFR_REF, 1, false, set(0)},
+        {"input: its own next fanout", "CDB_ATOM_ITERM", 1, PDB_XFR_REF, 3, false, set(16)},
+        {"input: an output as next fanout", "CDB_ATOM_ITERM", 1, PDB_XFR_REF, 3, false, set(12)},
+    };
+    const std::vector<std::uint8_t> kinds_stream = write_stream(design.top.get(), true);
+    const std::vector<std::uint8_t> plain_stream = write_stream(design.top.get(), false);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    const std::string path = base() + ".cdb";
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        const PDB_STREAM_TOKEN* t = pdb_find_token(tokens, row.record_class, row.nth, row.kind, row.ordinal, row.count);
+        ASSERT_NE(t, nullptr);
+        for (const bool kinds : {true, false}) {
+            SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+            std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
+            const std::size_t at = kinds ? t->kinds_at : t->plain_at;
+            ASSERT_TRUE(pdb_change_value(stream, at, t->size, row.change));
+            ASSERT_NE(stream, kinds ? kinds_stream : plain_stream);
+            set_file_bytes(path, pdb_file_pack_plain(stream, kinds));
+            CDB_ATOM_NETLIST* copy = design.top.get();
+            const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".cdb", NETLIST_XFR, copy); });
+            EXPECT_NE(text.find("Persistence archive \"" + path + "\" is corrupt"), std::string::npos) << text;
+            EXPECT_EQ(copy, nullptr);
+        }
     }
 }
 

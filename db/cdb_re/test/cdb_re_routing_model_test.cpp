@@ -2,12 +2,15 @@
 
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/pdb_file.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_stream_tokens.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,8 +91,9 @@ TEST_F(CdbRoutingModel, new_model_is_empty_and_reads_back_empty) {
     EXPECT_TRUE(copy->m_preserved_slacks.m_data.empty());
 }
 
-TEST_F(CdbRoutingModel, filled_model_reads_back_equal) {
-    auto model = as_routing(m_handler.create_new_model(path()));
+// A routing store of one net, three networks (one with a freed node), tile
+// settings and usage, voltages, dangling wires and preserved slacks.
+void fill(CDB_ROUTING_MODEL* model) {
     model->m_routing = new CDB_RE_ROUTING();
     const int net = model->m_routing->m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
     model->m_routing->m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
@@ -111,6 +115,11 @@ TEST_F(CdbRoutingModel, filled_model_reads_back_equal) {
     model->m_dangling_wires = {5, -6, 70000};
     model->m_preserved_slacks.add(CDB_RE_PRESSLACK(3, 0.5f, -0.25f));
     model->m_preserved_slacks.add(CDB_RE_PRESSLACK(3, 1.0f, 2.0f));
+}
+
+TEST_F(CdbRoutingModel, filled_model_reads_back_equal) {
+    auto model = as_routing(m_handler.create_new_model(path()));
+    fill(model.get());
 
     auto copy = round_trip(*model);
     ASSERT_NE(copy, nullptr);
@@ -173,6 +182,87 @@ TEST_F(CdbRoutingModel, persistence_errors_are_posted_on_write_and_pass_on_read)
 
     std::ofstream(m_dir / "d.cdb") << "not an archive";
     EXPECT_THROW(m_handler.read_model_from_file(path(), file("d.cdb")), VELMORA_EXCEPTION);
+}
+
+// A model archive with a valid header and checksums around a stream damaged
+// at one stored count, link or reference is refused with the corrupt-archive
+// error naming the file (thrown, or posted for a missing network), with or
+// without transfer kinds; no read ends the process or frees an object twice.
+TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_refused) {
+    auto model = as_routing(m_handler.create_new_model(path()));
+    fill(model.get());
+    const auto stream_of = [&](bool kinds) {
+        cfg_set_value("pdb_record_transfer_kinds", kinds ? "on" : "off");
+        EXPECT_TRUE(m_handler.write_model_to_file(model.get(), file("top.cdb"), false));
+        const std::unique_ptr<PDB_FILE_STREAM> stream = pdb_file_unpack(file_bytes((m_dir / "top.cdb").string()), "top");
+        return std::vector<std::uint8_t>(stream->data(), stream->data() + stream->size());
+    };
+    const std::vector<std::uint8_t> kinds_stream = stream_of(true);
+    const std::vector<std::uint8_t> plain_stream = stream_of(false);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    using CHANGE = std::function<std::int64_t(std::int64_t)>;
+    const auto plus = [](std::int64_t d) { return CHANGE([d](std::int64_t v) { return v + d; }); };
+    const auto set = [](std::int64_t x) { return CHANGE([x](std::int64_t) { return x; }); };
+    struct ROW {
+        const char* what;
+        const char* record_class;
+        std::size_t nth;
+        PDB_XFR_KIND kind;
+        int ordinal;
+        bool count;
+        CHANGE change;
+    };
+    const ROW rows[] = {
+        {"crf network renumbered to the blc network", "TRANSFER_PACKAGE", 0, PDB_XFR_REF, 2, false, set(3)},
+        {"fcd network renumbered to the blc network", "TRANSFER_PACKAGE", 0, PDB_XFR_REF, 3, false, set(3)},
+        {"no fcd network", "TRANSFER_PACKAGE", 0, PDB_XFR_REF, 3, false, set(0)},
+        {"a network that is the routing store", "TRANSFER_PACKAGE", 0, PDB_XFR_REF, 1, false, set(2)},
+        {"voltage list count +1", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, 0, true, plus(1)},
+        {"voltage list count past the limit", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, 0, true, set(0x3FFFFFFF)},
+        {"inner voltage count +1", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, 2, true, plus(1)},
+        {"dangling wire count -1", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, -2, true, plus(-1)},
+        {"preserved slack count +1", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, -1, true, plus(1)},
+        {"routing forest record count +1", "CDB_RE_ROUTING", 0, PDB_XFR_ENUM32, 0, true, plus(1)},
+        {"routing forest record count 0", "CDB_RE_ROUTING", 0, PDB_XFR_ENUM32, 0, true, set(0)},
+        {"routing forest: a child link outside the records", "CDB_RE_ROUTING", 0, PDB_XFR_INT32, 1, false, set(5)},
+        {"routing forest: a parent link to itself", "CDB_RE_ROUTING", 0, PDB_XFR_INT32, 11, false, set(1)},
+        {"routing forest: the first root outside", "CDB_RE_ROUTING", 0, PDB_XFR_INT32, 12, false, set(7)},
+        {"routing forest: free list count +1", "CDB_RE_ROUTING", 0, PDB_XFR_INT32, 15, false, plus(1)},
+        {"routing store: port record count +1", "CDB_RE_ROUTING", 0, PDB_XFR_ENUM32, 1, true, plus(1)},
+        {"blc network record count -1", "FOREST", 0, PDB_XFR_ENUM32, 0, true, plus(-1)},
+        {"blc network: a sibling link outside", "FOREST", 0, PDB_XFR_INT32, 4, false, set(100)},
+        {"blc network: free list head on a live record", "FOREST", 0, PDB_XFR_INT32, -2, false, set(0)},
+        {"blc network: free list count negative", "FOREST", 0, PDB_XFR_INT32, -1, false, set(-1)},
+        {"tile setting count past the bytes left", "vector", 0, PDB_XFR_ENUM32, 0, true, set(1000)},
+        {"tile usage bit count past its words", "BOOL", 0, PDB_XFR_ENUM32, 0, true, plus(64)},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        const PDB_STREAM_TOKEN* t = pdb_find_token(tokens, row.record_class, row.nth, row.kind, row.ordinal, row.count);
+        ASSERT_NE(t, nullptr);
+        for (const bool kinds : {true, false}) {
+            SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+            std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
+            ASSERT_TRUE(pdb_change_value(stream, kinds ? t->kinds_at : t->plain_at, t->size, row.change));
+            ASSERT_NE(stream, kinds ? kinds_stream : plain_stream);
+            set_file_bytes((m_dir / "top.cdb").string(), pdb_file_pack_plain(stream, kinds));
+            const bool echo = msg_set_stderr_echo(false);
+            msg_capture_clear();
+            std::string text;
+            try {
+                std::unique_ptr<KDB_MODEL> read(m_handler.read_model_from_file(path(), file("top.cdb")));
+                EXPECT_EQ(read, nullptr);
+                for (const MSG_CAPTURED_MESSAGE& message : msg_capture_messages()) text += message.text;
+            } catch (const VELMORA_EXCEPTION& e) {
+                EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
+                text = e.get_error().text();
+            }
+            msg_capture_clear();
+            msg_set_stderr_echo(echo);
+            EXPECT_NE(text.find("Persistence archive \"" + (m_dir / "top").string()), std::string::npos) << text;
+            EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(CdbRoutingModel, network_list_must_hold_three) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -377,12 +378,17 @@ TEST_F(PdbArchive, a_long_compressed_stream_is_read_while_it_arrives) {
     std::memcpy(&declared, file.data() + 12, 8);
     ASSERT_GT(declared, std::uint64_t(4) << 20);
     // Compressed while it was written, block by block, the file is the one
-    // that compressing the whole stream makes.
+    // that compressing the whole stream makes, with one thread or several.
     {
         PDB_SEGMENT writer(file[11] == 1, "chain");
         void* root = chain.get();
         writer.run(&pdb_xfr_ptr_func<SEGMENT, CHAIN>, root);
-        EXPECT_EQ(pdb_file_pack_xz(writer.take_payload(), file[11] == 1, 0), file);
+        const std::vector<std::uint8_t> stream = writer.take_payload();
+        for (const char* threads : {"1", "3"}) {
+            cfg_set_value("pdb_lzma_threads", threads);
+            EXPECT_EQ(pdb_file_pack_xz_mt(stream, file[11] == 1, pdb_file_xz_mt_options(0)), file) << threads;
+        }
+        cfg_clear_value("pdb_lzma_threads");
     }
 
     CHAIN* copy = nullptr;
@@ -407,6 +413,55 @@ TEST_F(PdbArchive, a_long_compressed_stream_is_read_while_it_arrives) {
         pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, damaged); });
     EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
     EXPECT_EQ(damaged, nullptr);
+}
+
+// The stored bytes of a compressed archive are one standard xz stream, which
+// the xz tool tests and decompresses to the archive's stream; archives of
+// many blocks (decompressed on several threads) and of a single block (as
+// the single-threaded encoder wrote them) read back alike.
+TEST_F(PdbArchive, compressed_archives_are_one_xz_stream_read_in_blocks_or_whole) {
+    constexpr std::size_t LENGTH = 400000;
+    std::unique_ptr<CHAIN> chain(CHAIN::make(LENGTH));
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, chain.get(), 0, 3, CLW_COMPRESSION_LZMA);
+    const std::vector<std::uint8_t> file = file_bytes(base() + ".ddb");
+    const bool kinds = file[11] == 1;
+    PDB_SEGMENT writer(kinds, "chain");
+    void* root = chain.get();
+    writer.run(&pdb_xfr_ptr_func<SEGMENT, CHAIN>, root);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+
+    const std::string xz = base() + ".xz";
+    set_file_bytes(xz, std::vector<std::uint8_t>(file.begin() + PDB_FILE_HEADER_SIZE, file.end()));
+    EXPECT_EQ(std::system(("xz -t " + xz).c_str()), 0);
+    EXPECT_EQ(std::system(("xz -dc " + xz + " > " + base() + ".out").c_str()), 0);
+    EXPECT_EQ(file_bytes(base() + ".out"), stream);
+
+    lzma_mt small_blocks = pdb_file_xz_mt_options(3);
+    small_blocks.block_size = 256 << 10;
+    small_blocks.threads = 4;
+    struct STORED {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    };
+    const STORED files[] = {
+        {"blocks of 256 KiB", pdb_file_pack_xz_mt(stream, kinds, small_blocks)},
+        {"a single block", pdb_file_pack_xz(stream, kinds, 3)},
+    };
+    for (const STORED& stored : files) {
+        SCOPED_TRACE(stored.name);
+        for (const char* threads : {"1", "4"}) {
+            cfg_set_value("pdb_lzma_threads", threads);
+            set_file_bytes(base() + ".ddb", stored.file);
+            CHAIN* copy = nullptr;
+            pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy);
+            ASSERT_NE(copy, nullptr);
+            std::unique_ptr<CHAIN> holder(copy);
+            EXPECT_EQ(copy->m_length, LENGTH);
+        }
+    }
+    cfg_clear_value("pdb_lzma_threads");
 }
 
 // Damage that keeps every check of the file (a valid checksum over changed
