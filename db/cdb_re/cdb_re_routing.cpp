@@ -236,6 +236,11 @@ void CDB_RE_ROUTING::clear() {
     shrink_to_fit();
 }
 
+void CDB_RE_ROUTING::reserve(std::size_t nodes, std::size_t records) {
+    m_forest.reserve(nodes);
+    m_atom_ports.port_info.reserve(records);
+}
+
 void CDB_RE_ROUTING::shrink_to_fit() {
     m_forest.shrink_to_fit();
     shrink_vector(m_atom_ports.port_info);

@@ -339,9 +339,9 @@ void CDB_RE_ROUTING_PARTITION_COPY::copy_tree_leaves(const CDB_ATOM_OTERM* oterm
         const CDB_RE_ROUTING_NODE node = m_source.get_node(leaf);
         if (node.is_atom_port()) {
             if (!node.is_input_atom_port()) continue;
-            const CDB_ATOM_ITERM* iterm = m_source.m_atom_ports.ports.empty()
+            const CDB_ATOM_ITERM* iterm = m_source.get_atom_ports().ports.empty()
                                               ? nullptr
-                                              : m_source.m_atom_ports.get_iterm(node.get_id());
+                                              : m_source.get_atom_ports().get_iterm(node.get_id());
             if (iterm == nullptr || iterm->get_source(CDB_TRAVERSE::LOCAL) != nullptr) continue;
             const CDB_ATOM_NETLIST* netlist = iterm->get_my_node()->get_parent_netlist();
             if (netlist == own_netlist)

@@ -24,6 +24,7 @@
 #include "db/cdb_atom/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_msgs.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "ktl/ktl_hash_set_lite.h"
@@ -84,11 +85,11 @@ const CDB_ATOM_OTERM* resolve_boundary_source(const CDB_ATOM_OTERM* oterm) {
 
 // The terminal of an atom-port node's record, or null when none is bound.
 const CDB_ATOM_OTERM* record_oterm(const CDB_RE_ROUTING& routing, int id) {
-    return routing.m_atom_ports.get_oterm(routing.get_payload(id).m_id);
+    return routing.get_atom_ports().get_oterm(routing.get_payload(id).m_id);
 }
 
 const CDB_ATOM_ITERM* record_iterm(const CDB_RE_ROUTING& routing, int id) {
-    return routing.m_atom_ports.get_iterm(routing.get_payload(id).m_id);
+    return routing.get_atom_ports().get_iterm(routing.get_payload(id).m_id);
 }
 
 int chip_source_of(const CDB_RE_ROUTING& chip, const CDB_ATOM_OTERM* oterm) {
@@ -132,7 +133,7 @@ public:
                     std::function<unsigned int(unsigned int)> translate)
         : m_chip(chip),
           m_partition(partition),
-          m_gid_map(chip.m_merge_partition_gid_map),
+          m_gid_map(cdb_re_routing_state(chip).m_merge_partition_gid_map),
           m_translate(std::move(translate)),
           m_chip_is_top(chip.get_atom_netlist()->get_parent_blackbox() == nullptr) {}
 
@@ -210,7 +211,7 @@ bool CDB_RE_PARTITION_MERGE::merge_routing_element(int n) {
     if (found == m_gid_map.end()) {
         int id;
         if (m_partition.get_parent(n, SKIP()) == KGL::INVALID_ID) {
-            id = m_chip.m_forest.insert_root(payload);
+            id = cdb_re_routing_state(m_chip).m_forest.insert_root(payload);
         } else {
             id = m_chip.append_child(chip_parent_of(n), static_cast<int>(payload.get_router_index()));
         }
@@ -237,12 +238,12 @@ bool CDB_RE_PARTITION_MERGE::merge_routing_element(int n) {
                 post_inconsistent_routing();
                 return false;
             }
-            m_chip.m_forest.move_tree_under(find_it->second, c);
+            cdb_re_routing_state(m_chip).m_forest.move_tree_under(find_it->second, c);
         } else {
             CDB_RE_CHECK(other_parent.is_output_atom_port(), "other_parent.is_output_atom_port()");
             const int root_id = chip_source_of(m_chip, resolve_boundary_source(record_oterm(m_partition, p)));
             CDB_RE_CHECK(root_id != KGL::INVALID_ID, "root_id != KGL::INVALID_ID");
-            m_chip.m_forest.move_tree_under(root_id, c);
+            cdb_re_routing_state(m_chip).m_forest.move_tree_under(root_id, c);
         }
         return true;
     }

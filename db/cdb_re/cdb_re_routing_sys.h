@@ -254,9 +254,44 @@ public:
 // device's routing graph use their test rules instead.
 extern bool l_unit_test_mode;
 
+// ---------------------------------------------------------------- state
+
+// What a store holds. The store keeps it private: its own operations use it
+// directly, the store's other units (its compact copies, the partition
+// copy and merge, the modifier) and its white-box tests through
+// CDB_RE_ROUTING::get_state and the passkey of cdb_re_routing_state_sys.h;
+// everyone else reads the store through its queries and changes it through
+// its operations or a modifier.
+struct CDB_RE_ROUTING_STATE {
+    KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD> m_forest;
+    CDB_RE_ROUTING_ATOM_PORTS m_atom_ports;
+    // Modification counter: the routing modifier adds 1 per change.
+    std::uint32_t m_count = 0;
+    KTL_HASH_LITE<const CDB_ATOM_OTERM*, int> m_oterm_map;
+    KTL_HASH_LITE<const CDB_ATOM_ITERM*, KTL_TINY_VECTOR<int>> m_iterm_map;
+    std::vector<std::string> m_bak_port_info;
+    // Component networks by graph type: crf 2, blc 1, fcd 3 (router indices).
+    mutable KGL::FOREST<int, int> m_crf_network;
+    mutable KGL::FOREST<int, int> m_blc_network;
+    mutable KGL::FOREST<int, int> m_fcd_network;
+    mutable bool m_component_networks_extracted = false;
+    mutable tbb::mutex m_component_networks_mutex;
+    CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+    KTL_BOOL_VECTOR m_is_hipi_node;
+    KTL::DENSE_HASH<int, int> m_hipi_id_map;
+    std::uint32_t m_num_hipi_registers = 0;
+    std::uint32_t m_num_hipi_sinks = 0;
+    const KTL_TINY_VECTOR<int> m_empty_mappings;
+    KTL_HASH_LITE<unsigned int, int> m_merge_partition_gid_map;
+};
+
+// The passkey to a store's state; made only where
+// db/cdb_re/cdb_re_routing_state_sys.h is included.
+class CDB_RE_ROUTING_KEY;
+
 // ---------------------------------------------------------------- the store
 
-class CDB_RE_ROUTING {
+class CDB_RE_ROUTING : private CDB_RE_ROUTING_STATE {
 public:
     using id_type = int;
     using forest_type = KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>;
@@ -313,8 +348,23 @@ public:
     const KTL_TINY_VECTOR<int>& get_iterm_mappings(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_LOGICAL_PORT& port,
                                                    CDB_RE_ROUTING_HIPI_SKIP view) const;
 
-    // The name of a bak store's atom-port node (no range test).
+    // The atom-port records and, while attached, their terminals.
+    const CDB_RE_ROUTING_ATOM_PORTS& get_atom_ports() const noexcept { return m_atom_ports; }
+    // The names of a bak store's atom-port nodes (none in a store with
+    // records), and one of them (no range test).
+    std::size_t get_bak_port_count() const noexcept { return m_bak_port_info.size(); }
     const std::string& get_bak_port_info(int index) const { return m_bak_port_info[static_cast<std::size_t>(index)]; }
+    // The split routing registers: their output (root) and input (leaf) nodes.
+    std::uint32_t get_num_hipi_registers() const noexcept { return m_num_hipi_registers; }
+    std::uint32_t get_num_hipi_sinks() const noexcept { return m_num_hipi_sinks; }
+    // The cached component networks (empty until extract_component_networks).
+    const network_type& get_blc_network() const noexcept { return m_blc_network; }
+    const network_type& get_crf_network() const noexcept { return m_crf_network; }
+    const network_type& get_fcd_network() const noexcept { return m_fcd_network; }
+
+    // The state, for the holders of the passkey.
+    CDB_RE_ROUTING_STATE& get_state(const CDB_RE_ROUTING_KEY&) noexcept { return *this; }
+    const CDB_RE_ROUTING_STATE& get_state(const CDB_RE_ROUTING_KEY&) const noexcept { return *this; }
 
     // The current device's routing-graph die information ("dev_device",
     // "di", "dy") and its routing graph (also "route_info").
@@ -329,6 +379,8 @@ public:
     void clear();
     // Releases spare capacity of the records, the terminals and the marks.
     void shrink_to_fit();
+    // Makes room for `nodes` nodes and `records` atom-port records.
+    void reserve(std::size_t nodes, std::size_t records);
 
     // ---------------------------------------------------------- views and traversal (cdb_re_routing_views.cpp)
     id_type get_parent(id_type id, CDB_RE_ROUTING_HIPI_SPLIT) const noexcept { return m_forest.get_parent(id); }
@@ -392,6 +444,9 @@ public:
     id_type insert_sink(id_type parent, const CDB_ATOM_ITERM* iterm);
     // A routing element under parent, or a new root when parent is -1.
     id_type append_child(id_type parent, int router_index);
+    // Moves every child of old_parent, in order, to the end of new_parent's
+    // children (both live; not a register port node's pair).
+    void reparent(id_type new_parent, id_type old_parent) noexcept { m_forest.reparent(new_parent, old_parent); }
     // A routing element (a virtual node) made the last child of id's parent,
     // holding id's subtree; a root is "parent_id != KGL::INVALID_ID".
     id_type insert_wire_as_parent(id_type id, int router_index);
@@ -571,30 +626,6 @@ public:
                            const KTL_HASH_SET_LITE<int>* excluded_stub_gids,
                            const KTL_HASH_SET_LITE<int>* forced_path_gids) const;
     // ---- end partition extraction
-
-    // ---------------------------------------------------------- state
-    // Public for the store's own units, its compact copies and tests; other
-    // users change the routing through the store's operations or a modifier.
-    forest_type m_forest;
-    CDB_RE_ROUTING_ATOM_PORTS m_atom_ports;
-    // Modification counter: the routing modifier adds 1 per change.
-    std::uint32_t m_count = 0;
-    oterm_map_type m_oterm_map;
-    iterm_map_type m_iterm_map;
-    std::vector<std::string> m_bak_port_info;
-    // Component networks by graph type: crf 2, blc 1, fcd 3 (router indices).
-    mutable network_type m_crf_network;
-    mutable network_type m_blc_network;
-    mutable network_type m_fcd_network;
-    mutable bool m_component_networks_extracted = false;
-    mutable tbb::mutex m_component_networks_mutex;
-    CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
-    KTL_BOOL_VECTOR m_is_hipi_node;
-    KTL::DENSE_HASH<int, int> m_hipi_id_map;
-    std::uint32_t m_num_hipi_registers = 0;
-    std::uint32_t m_num_hipi_sinks = 0;
-    const KTL_TINY_VECTOR<int> m_empty_mappings;
-    KTL_HASH_LITE<unsigned int, int> m_merge_partition_gid_map;
 
 private:
     // Skip-view last child (the descent of the pre-order decrement).

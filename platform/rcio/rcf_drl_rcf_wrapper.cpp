@@ -60,11 +60,11 @@ const DYGR_ROUTE_INFO* current_route_info() { return dygr_get_route_info(DMGR_UT
 // neither from its bak names nor from a bound terminal.
 bool port_name(const CDB_RE_ROUTING& routing, int k, std::string& name) {
     const auto index = static_cast<std::size_t>(k);
-    if (index < routing.m_bak_port_info.size()) {
-        name = routing.m_bak_port_info[index];
+    if (index < routing.get_bak_port_count()) {
+        name = routing.get_bak_port_info(k);
         return true;
     }
-    const auto& ports = routing.m_atom_ports;
+    const auto& ports = routing.get_atom_ports();
     if (index >= ports.port_info.size() || index >= ports.ports.size() || ports.ports[index] == nullptr) return false;
     if (ports.port_info[index].is_input_atom_port()) {
         name = CDB_RE_ROUTING::get_bak_iterm_name(static_cast<const CDB_ATOM_ITERM*>(ports.ports[index]));

@@ -528,7 +528,7 @@ TEST_F(CdbRoutingRcf, damaged_bak_files_read_as_a_model_or_a_clean_failure) {
                 for (int id = 0; id < r.get_forest().num_node_ids(); ++id) {
                     const int payload = r.get_forest().get_node(id).m_id;
                     if (payload >= 0) {
-                        ASSERT_LT(static_cast<std::size_t>(payload), r.m_bak_port_info.size());
+                        ASSERT_LT(static_cast<std::size_t>(payload), r.get_bak_port_count());
                     }
                 }
             } catch (const std::exception& e) {
