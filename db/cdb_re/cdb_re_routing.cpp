@@ -198,6 +198,10 @@ const DYGR_DIE_INFO* CDB_RE_ROUTING::get_dygr_die_info() {
     return dy;
 }
 
+const DYGR_ROUTE_INFO* CDB_RE_ROUTING::find_dygr_route_info() noexcept {
+    return dygr_get_route_info(DMGR_UTILITY::get_current_device());
+}
+
 const DYGR_ROUTE_INFO* CDB_RE_ROUTING::get_dygr_route_info() {
     const DYGR_ROUTE_INFO* const route_info = get_dygr_die_info()->get_route_info();
     CDB_RE_CHECK(route_info != nullptr, "route_info");

@@ -38,9 +38,6 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 using NODE = CDB_RE_STITCHED_NETWORK_NODE;
 
-// A routing register's data input and output.
-constexpr auto HIPI_INPUT_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(20);
-constexpr auto HIPI_OUTPUT_PORT_TYPE = static_cast<DB_OUTPUT_PORT_TYPE>(10);
 // The clock input of registers and logic cells.
 constexpr auto CLOCK_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(7);
 // Register modes whose global inputs reach their top-level port directly.
@@ -357,8 +354,8 @@ void restore_register_pairs(CDB_RE_ROUTING& routing) {
     const CDB_RE_ROUTING_HIPI_SPLIT split;
     for (CDB_ATOM_NODE* atom : routing.get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
         if (static_cast<std::int32_t>(atom->get_location_index()) > -2) continue;
-        const CDB_ATOM_ITERM* const iterm = atom->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
-        const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+        const CDB_ATOM_ITERM* const iterm = atom->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
+        const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(CDB_RE_HIPI_OUTPUT_PORT_TYPE, 0);
         if (iterm == nullptr || oterm == nullptr) continue;
         const int r = routing.get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), split);
         const KTL_TINY_VECTOR<int>& inputs = routing.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), split);

@@ -131,8 +131,6 @@ int CDB_RE_SPARSE_ROUTING::insert_tree(const CDB_RE_SPARSE_ROUTING& other, int i
 
 namespace {
 
-// The output port type of a routing register's output terminal.
-constexpr auto HIPI_OUTPUT_PORT_TYPE = static_cast<DB_OUTPUT_PORT_TYPE>(10);
 
 // An element-to-element edge, (driving payload, driven payload).
 struct ELEMENT_EDGE_OPS {
@@ -172,7 +170,7 @@ std::uint64_t CDB_RE_ROUTING_INCREMENTAL_DB::mark_hipi_register_to_be_unplaced(c
     CDB_RE_CHECK(m_routing != nullptr, "m_routing");
     const auto location = static_cast<std::int32_t>(node->get_location_index());
     if (location >= 0 || location == -1) return 0;  // not on a routing element
-    const CDB_ATOM_OTERM* const oterm = node->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+    const CDB_ATOM_OTERM* const oterm = node->get_output_term_by_type(CDB_RE_HIPI_OUTPUT_PORT_TYPE, 0);
     if (oterm == nullptr) return 0;
     const int output = m_routing->get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), CDB_RE_ROUTING_HIPI_SPLIT());
     if (output == KGL::INVALID_ID) return 0;

@@ -27,7 +27,6 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 constexpr unsigned int NO_LOCATION = 0xFFFFFFFFu;
 constexpr int INVALID_ID = -1;
-constexpr DB_INPUT_PORT_TYPE HIPI_INPUT_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(20);
 
 using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 
@@ -76,7 +75,7 @@ const CDB_ATOM_OTERM* CDB_RE_ROUTING_PARTITION_COPY::resolve_driver(const CDB_AT
         const unsigned int location = atom->get_location_index();
         if (location == NO_LOCATION || !is_hipi_location(location)) return oterm;
         if (m_source.get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), SKIP()) != INVALID_ID) return oterm;
-        const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
+        const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
         CDB_RE_CHECK(iterm != nullptr, "iterm");
         oterm = iterm->get_source(CDB_TRAVERSE::LOCAL);
         if (oterm == nullptr) return nullptr;
@@ -87,7 +86,7 @@ std::vector<CDB_ATOM_ITERM*> CDB_RE_ROUTING_PARTITION_COPY::expand_sink(CDB_ATOM
     CDB_RE_CHECK(first != nullptr, "iterm");
     // Most sinks feed no routing register: they are their own expansion,
     // without the walk's set and stack.
-    if (first->get_port_type() != HIPI_INPUT_PORT_TYPE) return {first};
+    if (first->get_port_type() != CDB_RE_HIPI_INPUT_PORT_TYPE) return {first};
     std::vector<CDB_ATOM_ITERM*> result;
     std::vector<CDB_ATOM_ITERM*> stack{first};
     KTL_HASH_SET<CDB_ATOM_ITERM*> visited;
@@ -95,7 +94,7 @@ std::vector<CDB_ATOM_ITERM*> CDB_RE_ROUTING_PARTITION_COPY::expand_sink(CDB_ATOM
         CDB_ATOM_ITERM* iterm = stack.back();
         stack.pop_back();
         if (!visited.insert(iterm).second) continue;
-        if (iterm->get_port_type() != HIPI_INPUT_PORT_TYPE) {
+        if (iterm->get_port_type() != CDB_RE_HIPI_INPUT_PORT_TYPE) {
             result.push_back(iterm);
             continue;
         }

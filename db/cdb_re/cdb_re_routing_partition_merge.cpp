@@ -40,8 +40,6 @@ namespace {
 // This unit's memory-accounting scope, opened when the library is loaded.
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
-// The data input of a routing register.
-constexpr auto HIPI_INPUT_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(20);
 
 // Numbers the debug dumps of the merges of this process, from 0.
 std::uint64_t s_merge_debug_count = 0;
@@ -72,7 +70,7 @@ const CDB_ATOM_OTERM* resolve_boundary_source(const CDB_ATOM_OTERM* oterm) {
             for (const CDB_ATOM_NODE* r : registers) seen = seen || r == reg;
             if (seen) break;
             registers.push_back(reg);
-            const CDB_ATOM_ITERM* const input = reg->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
+            const CDB_ATOM_ITERM* const input = reg->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
             CDB_RE_CHECK(input != nullptr, "iterm");
             const CDB_ATOM_OTERM* const driver = input->get_source(CDB_TRAVERSE::FLATTEN);
             if (driver == nullptr) break;
@@ -111,9 +109,7 @@ void post_conflict(std::uint32_t element, std::uint32_t chip_parent, std::uint32
     const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
     DEV_DIE_INFO* const die = device != nullptr ? device->get_die_info() : nullptr;
     if (die != nullptr && die->load(4, "") && die->load(2, "")) {
-        const DYGR_DIE_INFO* const dygr_die = die->get_dygr_die_info();
-        const DYGR_ROUTE_INFO* const route_info = dygr_die != nullptr ? dygr_die->get_route_info() : nullptr;
-        if (route_info != nullptr) {
+        if (const DYGR_ROUTE_INFO* const route_info = CDB_RE_ROUTING::find_dygr_route_info()) {
             msg_post(MSG_CDB_RE::E::BAD_RE_INPUT(route_info->get_element_name(element),
                                                  route_info->get_element_name(chip_parent),
                                                  route_info->get_element_name(partition_parent)),

@@ -72,6 +72,7 @@
 #include "ktl/ktl_hash_set_lite_sys.h"
 #include "ktl/ktl_small_vector.h"
 #include "ktl/ktl_tiny_vector_sys.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/pdb/pdb_fwd.h"
 
@@ -83,6 +84,14 @@ struct CDB_RE_STITCHED_NETWORK_NODE;
 
 // The stored-form segment of the routing store's classes.
 using CDB_RE_ROUTING_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
+
+// ---------------------------------------------------------------- routing registers
+
+// The port types of a routing register's terminals: the data input (where the
+// register is cut in as an input node) and the register output (the root of
+// the routing it drives).
+inline constexpr DB_INPUT_PORT_TYPE CDB_RE_HIPI_INPUT_PORT_TYPE = DB_IPORT_DATAIN;
+inline constexpr DB_OUTPUT_PORT_TYPE CDB_RE_HIPI_OUTPUT_PORT_TYPE = DB_OPORT_REGOUT;
 
 // ---------------------------------------------------------------- payload
 
@@ -366,10 +375,14 @@ public:
     CDB_RE_ROUTING_STATE& get_state(const CDB_RE_ROUTING_KEY&) noexcept { return *this; }
     const CDB_RE_ROUTING_STATE& get_state(const CDB_RE_ROUTING_KEY&) const noexcept { return *this; }
 
-    // The current device's routing-graph die information ("dev_device",
-    // "di", "dy") and its routing graph (also "route_info").
+    // The current device's routing-graph die information and its routing
+    // graph; a missing link is the internal error "dev_device", "di", "dy"
+    // (or "route_info").
     static const DYGR_DIE_INFO* get_dygr_die_info();
     static const DYGR_ROUTE_INFO* get_dygr_route_info();
+    // The same routing graph, or null when there is no current device or its
+    // die has no routing graph.
+    static const DYGR_ROUTE_INFO* find_dygr_route_info() noexcept;
 
     // Equal trees in the same root order, the same atom netlist and equal records.
     bool operator==(const CDB_RE_ROUTING& other) const;

@@ -19,7 +19,6 @@
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_detail_sys.h"  // after the store: its view templates
-#include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/gen/gen_string.h"
@@ -254,10 +253,7 @@ int cdb_re_initialize_routing_modifications(ClientData, Tcl_Interp* interp, int 
     if (s_routing == nullptr) {
         return atcl_error_msg_impl(interp, "%s", CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_ROUTING_MODIFICATION_NOT_SUPPORTED);
     }
-    const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
-    const DEV_DIE_INFO* const die = device != nullptr ? device->get_die_info() : nullptr;
-    const DYGR_DIE_INFO* const dygr_die = die != nullptr ? die->get_dygr_die_info() : nullptr;
-    const DYGR_ROUTE_INFO* const route_info = dygr_die != nullptr ? dygr_die->get_route_info() : nullptr;
+    const DYGR_ROUTE_INFO* const route_info = CDB_RE_ROUTING::find_dygr_route_info();
     if (route_info == nullptr) {
         return atcl_error_msg_impl(interp, "%s", CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_DEVICE_NOT_LOADED);
     }

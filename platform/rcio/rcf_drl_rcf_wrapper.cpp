@@ -10,7 +10,6 @@
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_zstream.h"
-#include "platform/dev/dmgr_utility.h"
 #include "platform/dev/wys_info.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/hdb/hdb_instance_name.h"
@@ -54,7 +53,7 @@ bool replace_file(const std::string& path, const std::string& text, bool compres
 }
 
 // The routing graph of the current device, or null.
-const DYGR_ROUTE_INFO* current_route_info() { return dygr_get_route_info(DMGR_UTILITY::get_current_device()); }
+const DYGR_ROUTE_INFO* current_route_info() { return CDB_RE_ROUTING::find_dygr_route_info(); }
 
 // The name of atom-port node payload `k`; false when the store can name it
 // neither from its bak names nor from a bound terminal.

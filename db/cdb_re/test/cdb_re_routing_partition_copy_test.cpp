@@ -14,7 +14,7 @@ namespace {
 
 using cdb_re_routing_test::gid_payload;
 
-constexpr DB_INPUT_PORT_TYPE REG_INPUT = static_cast<DB_INPUT_PORT_TYPE>(20);
+constexpr DB_INPUT_PORT_TYPE REG_INPUT = CDB_RE_HIPI_INPUT_PORT_TYPE;
 using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 
 class CDB_RE_ROUTING_PARTITION_COPY_TEST : public CDB_RE_ROUTING_BUILD_FIXTURE {
