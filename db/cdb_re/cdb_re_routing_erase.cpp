@@ -11,6 +11,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_dense_hash.h"

@@ -13,6 +13,7 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_atom/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "ktl/ktl_hash_set.h"
 #include "platform/cfg/cfg.h"

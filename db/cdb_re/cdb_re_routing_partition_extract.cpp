@@ -15,6 +15,7 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_atom/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"

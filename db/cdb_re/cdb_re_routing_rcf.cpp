@@ -21,6 +21,7 @@
 
 #define CDB_RE_SOURCE_UNIT "db/cdb_re/cdb_re_network"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 
 namespace {
 

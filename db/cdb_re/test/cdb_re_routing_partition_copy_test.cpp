@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_iterators.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_build_fixture.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "ktl/ktl_hash_set_lite.h"

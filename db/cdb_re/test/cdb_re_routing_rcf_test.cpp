@@ -2,6 +2,7 @@
 // component networks through the routing-constraints library, the
 // dangling-wires file, and the handler paths that use them.
 #include "db/cdb_re/cdb_re_routing_model.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 
 #include <gtest/gtest.h>
 
