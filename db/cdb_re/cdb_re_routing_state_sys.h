@@ -1,9 +1,9 @@
 // The passkey to a routing store's state (CDB_RE_ROUTING_STATE).
 //
-// The store's operations use their state directly. The other units of the
-// store (its compact copies, the partition copy and merge, the modifier and
-// the conversions from networks) and the store's white-box tests include
-// this header and reach a store's state through it:
+// The store's operations use their state directly, and so does the modifier
+// (a friend of the store). The store's other units (its compact copies, the
+// partition merge and the conversions from networks) and the store's
+// white-box tests include this header and reach a store's state through it:
 //
 //     cdb_re_routing_state(routing).m_hipi_id_map.insert_impl(output, input);
 //

@@ -267,12 +267,11 @@ extern bool l_unit_test_mode;
 
 // ---------------------------------------------------------------- state
 
-// What a store holds. The store keeps it private: its own operations use it
-// directly, the store's other units (its compact copies, the partition
-// copy and merge, the modifier) and its white-box tests through
-// CDB_RE_ROUTING::get_state and the passkey of cdb_re_routing_state_sys.h;
-// everyone else reads the store through its queries and changes it through
-// its operations or a modifier.
+// What a store holds. The store keeps it private: its own operations and
+// the modifier (a friend) use it directly, the store's other units and its
+// white-box tests through CDB_RE_ROUTING::get_state and the passkey of
+// cdb_re_routing_state_sys.h; everyone else reads the store through its
+// queries and changes it through its operations or a modifier.
 struct CDB_RE_ROUTING_STATE {
     KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD> m_forest;
     CDB_RE_ROUTING_ATOM_PORTS m_atom_ports;
