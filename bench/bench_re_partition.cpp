@@ -168,7 +168,7 @@ public:
         }
         chip.attach_atom_netlist(top(), CDB_TRAVERSE::FLATTEN);
         const std::size_t nets = (sinks + FANOUT - 1) / FANOUT;
-        chip.m_forest.reserve(nets * NODES_PER_NET);
+        chip.reserve(nets * NODES_PER_NET, 0);
         for (std::size_t j = 0; j < nets; ++j) add_net(j, children);
     }
     DESIGN(const DESIGN&) = delete;
@@ -343,7 +343,7 @@ STORES extract_all(const DESIGN& design) {
 
 double total_nodes(const STORES& stores) {
     double nodes = 0;
-    for (const auto& s : stores) nodes += s->m_forest.num_nodes();
+    for (const auto& s : stores) nodes += s->get_forest().num_nodes();
     return nodes;
 }
 
@@ -354,7 +354,7 @@ void BM_re_partition_extract_all(benchmark::State& state) {
     for (auto _ : state) {
         const CLOCK::time_point start = CLOCK::now();
         STORES stores = extract_all(design);
-        benchmark::DoNotOptimize(stores.back()->m_forest.num_nodes());
+        benchmark::DoNotOptimize(stores.back()->get_forest().num_nodes());
         seconds += seconds_since(start);
         state.PauseTiming();
         last = std::move(stores);
@@ -362,7 +362,7 @@ void BM_re_partition_extract_all(benchmark::State& state) {
     }
     state.counters["partitions"] = static_cast<double>(last.size());
     state.counters["partition_nodes"] = total_nodes(last);
-    set_ns_per_node(state, design.chip.m_forest.num_nodes(), seconds);
+    set_ns_per_node(state, design.chip.get_forest().num_nodes(), seconds);
 }
 BENCHMARK(BM_re_partition_extract_all)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -381,16 +381,16 @@ void BM_re_partition_merge_all(benchmark::State& state) {
         for (const auto& store : stores) merged_all = merged->merge_partition(*store, {}) && merged_all;
         seconds += seconds_since(start);
         state.PauseTiming();
-        merged_nodes = merged->m_forest.num_nodes();
+        merged_nodes = merged->get_forest().num_nodes();
         cdb_re_clear_routing_for_tcl_modifications();
         merged.reset();
         state.ResumeTiming();
     }
-    if (!merged_all || merged_nodes != design.chip.m_forest.num_nodes())
+    if (!merged_all || merged_nodes != design.chip.get_forest().num_nodes())
         state.SkipWithError("the merged store differs from the chip store");
     state.counters["partition_nodes"] = total_nodes(stores);
     state.counters["merged_nodes"] = merged_nodes;
-    set_ns_per_node(state, design.chip.m_forest.num_nodes(), seconds);
+    set_ns_per_node(state, design.chip.get_forest().num_nodes(), seconds);
 }
 BENCHMARK(BM_re_partition_merge_all)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -417,9 +417,9 @@ struct BAK_MODEL {
         model->m_netlist = design.top();
         model->m_routing = &design.chip;
         design.chip.extract_component_networks();
-        *model->m_networks[0] = design.chip.m_blc_network;
-        *model->m_networks[1] = design.chip.m_crf_network;
-        *model->m_networks[2] = design.chip.m_fcd_network;
+        *model->m_networks[0] = design.chip.get_blc_network();
+        *model->m_networks[1] = design.chip.get_crf_network();
+        *model->m_networks[2] = design.chip.get_fcd_network();
     }
     ~BAK_MODEL() {
         model->m_routing = nullptr;
@@ -456,7 +456,7 @@ void BM_re_partition_bak_write(benchmark::State& state) {
         state.SkipWithError("write_routing_to_rcf failed");
         return;
     }
-    const double nodes = bak.design.chip.m_forest.num_nodes();
+    const double nodes = bak.design.chip.get_forest().num_nodes();
     state.counters["disk_B_per_node"] = bak.bytes_on_disk() / nodes;
     state.counters["network_nodes"] = static_cast<double>(bak.model->m_networks[0]->num_nodes() +
                                                           bak.model->m_networks[1]->num_nodes() +
@@ -472,7 +472,7 @@ void BM_re_partition_bak_read(benchmark::State& state) {
         state.SkipWithError("write_routing_to_rcf failed");
         return;
     }
-    const double nodes = bak.design.chip.m_forest.num_nodes();
+    const double nodes = bak.design.chip.get_forest().num_nodes();
     double read_nodes = 0;
     bool success = true;
     double seconds = 0;
@@ -484,7 +484,7 @@ void BM_re_partition_bak_read(benchmark::State& state) {
         state.PauseTiming();
         success = success && ok && package != nullptr;
         if (package != nullptr) {
-            read_nodes = package->m_routing->m_forest.num_nodes();
+            read_nodes = package->m_routing->get_forest().num_nodes();
             package->delete_contents();
             delete package;
         }

@@ -54,8 +54,7 @@ void build_store(CDB_RE_ROUTING& routing, std::size_t nodes, std::size_t element
     const DYGR_ROUTE_INFO* route_info = CDB_RE_ROUTING::get_dygr_route_info();
     static const KSYM out = KSYM::use(KSYM::use_namespace("bench_re_routing_out"), "COMBOUT");
     static const KSYM in = KSYM::use(KSYM::use_namespace("bench_re_routing_in"), "DATAA");
-    routing.m_forest.reserve(nodes);
-    routing.m_atom_ports.port_info.reserve(nodes / 8 + nodes / NET_SIZE + 2);
+    routing.reserve(nodes, nodes / 8 + nodes / NET_SIZE + 2);
     std::vector<int> net(NET_SIZE);
     std::vector<bool> used(elements, false);
     std::size_t next_free = 0;
@@ -100,14 +99,14 @@ struct BENCH_STORE {
 };
 
 void set_layout_counters(benchmark::State& state, const CDB_RE_ROUTING& routing) {
-    const double nodes = routing.m_forest.num_nodes();
-    const double records = static_cast<double>(routing.m_atom_ports.port_info.size());
-    const double in_memory = 24.0 * static_cast<double>(routing.m_forest.get_node_data().capacity()) +
-                             12.0 * static_cast<double>(routing.m_atom_ports.port_info.capacity()) + 8.0 * records;
+    const double nodes = routing.get_forest().num_nodes();
+    const double records = static_cast<double>(routing.get_atom_ports().port_info.size());
+    const double in_memory = 24.0 * static_cast<double>(routing.get_forest().get_node_data().capacity()) +
+                             12.0 * static_cast<double>(routing.get_atom_ports().port_info.capacity()) + 8.0 * records;
     state.counters["nodes"] = nodes;
     state.counters["records"] = records;
     state.counters["mem_B_per_node"] = in_memory / nodes;
-    state.counters["layout_B_per_node"] = (24.0 * routing.m_forest.num_node_ids() + 12.0 * records + 8.0 * records) / nodes;
+    state.counters["layout_B_per_node"] = (24.0 * routing.get_forest().num_node_ids() + 12.0 * records + 8.0 * records) / nodes;
 }
 
 void BM_re_routing_build(benchmark::State& state) {
@@ -117,7 +116,7 @@ void BM_re_routing_build(benchmark::State& state) {
     for (auto _ : state) {
         auto routing = std::make_unique<CDB_RE_ROUTING>();
         build_store(*routing, n, die_elements(n));
-        benchmark::DoNotOptimize(routing->m_forest.num_nodes());
+        benchmark::DoNotOptimize(routing->get_forest().num_nodes());
         state.PauseTiming();
         last = std::move(routing);
         state.ResumeTiming();
@@ -153,12 +152,12 @@ void BM_re_routing_extract_component_networks(benchmark::State& state) {
     for (auto _ : state) {
         store.routing.free_component_networks();
         store.routing.extract_component_networks();
-        benchmark::DoNotOptimize(store.routing.m_crf_network.num_nodes());
+        benchmark::DoNotOptimize(store.routing.get_crf_network().num_nodes());
     }
-    state.counters["blc_nodes"] = store.routing.m_blc_network.num_nodes();
-    state.counters["crf_nodes"] = store.routing.m_crf_network.num_nodes();
-    state.counters["fcd_nodes"] = store.routing.m_fcd_network.num_nodes();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * store.routing.m_forest.num_nodes());
+    state.counters["blc_nodes"] = store.routing.get_blc_network().num_nodes();
+    state.counters["crf_nodes"] = store.routing.get_crf_network().num_nodes();
+    state.counters["fcd_nodes"] = store.routing.get_fcd_network().num_nodes();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * store.routing.get_forest().num_nodes());
 }
 BENCHMARK(BM_re_routing_extract_component_networks)->Unit(benchmark::kMillisecond);
 
@@ -179,10 +178,10 @@ void BM_re_routing_compress(benchmark::State& state) {
             }
         }
         for (std::size_t i = 0; i < sinks.size(); i += 16) store.routing.erase(sinks[i]);
-        freed = store.routing.m_forest.free_list_size();
+        freed = store.routing.get_forest().free_list_size();
         state.ResumeTiming();
         store.routing.compress(nullptr);
-        benchmark::DoNotOptimize(store.routing.m_forest.num_node_ids());
+        benchmark::DoNotOptimize(store.routing.get_forest().num_node_ids());
     }
     state.counters["freed"] = static_cast<double>(freed);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
@@ -209,7 +208,7 @@ void BM_re_routing_save(benchmark::State& state) {
     const double bytes = static_cast<double>(std::filesystem::file_size(base + ".cdb"));
     std::filesystem::remove(base + ".cdb");
     set_layout_counters(state, store.routing);
-    state.counters["archive_B_per_node"] = bytes / store.routing.m_forest.num_nodes();
+    state.counters["archive_B_per_node"] = bytes / store.routing.get_forest().num_nodes();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_re_routing_save)->Unit(benchmark::kMillisecond);
@@ -224,7 +223,7 @@ void BM_re_routing_load(benchmark::State& state) {
         archive.open(base.c_str());
         pdb_write_ptr(archive, "", ".cdb", ROUTING_XFR, &root, 32768, 3, CLW_COMPRESSION_NONE);
         archive.close();
-        nodes = store.routing.m_forest.num_nodes();
+        nodes = store.routing.get_forest().num_nodes();
     }
     const double bytes = static_cast<double>(std::filesystem::file_size(base + ".cdb"));
     std::unique_ptr<CDB_RE_ROUTING> copy;
@@ -239,7 +238,7 @@ void BM_re_routing_load(benchmark::State& state) {
         state.ResumeTiming();
     }
     std::filesystem::remove(base + ".cdb");
-    if (copy == nullptr || copy->m_forest.num_nodes() != nodes) state.SkipWithError("the store read back differs");
+    if (copy == nullptr || copy->get_forest().num_nodes() != nodes) state.SkipWithError("the store read back differs");
     state.counters["archive_B_per_node"] = bytes / nodes;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }

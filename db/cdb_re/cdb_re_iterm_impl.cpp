@@ -13,6 +13,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_sys.h"
+#include "db/cdb_re/cdb_re_term_impl_sys.h"
 #include "platform/dev/dsym.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/pdb/pdb_segment.h"
@@ -22,19 +23,6 @@
 
 namespace {
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
-
-// The global test of an atom input: its global type is none of 0, 1, 3, 4.
-bool atom_iterm_is_global(const CDB_ATOM_ITERM* atom_iterm) {
-    switch (atom_iterm->get_global_type()) {
-        case 0:
-        case 1:
-        case 3:
-        case 4:
-            return false;
-        default:
-            return true;
-    }
-}
 }  // namespace
 
 CDB_RE_ITERM_IMPL::CDB_RE_ITERM_IMPL(CDB_RE_NODE* node, DB_INPUT_PORT_TYPE type)
@@ -154,48 +142,17 @@ CDB_RE_NODE* CDB_RE_ITERM_IMPL::swap_inputs(MEM_SEGMENT*, CDB_RE_OBJECT* new_ite
 }
 
 // ---------------------------------------------------------------- position and atom terminal
-unsigned CDB_RE_ITERM_IMPL::get_port_index() const {
-    CDB_RE_CHECK(m_node != nullptr, "m_node != 0");
-    const unsigned position = cdb_re_position_of(m_node->begin_iterm(), m_node->end_iterm(), this);
-    CDB_RE_CHECK(position != UINT_MAX, "Dangling ITERM");
-    return position;
-}
+unsigned CDB_RE_ITERM_IMPL::get_port_index() const { return cdb_re_term_port_index(*this, m_node); }
 
 CDB_ATOM_ITERM* CDB_RE_ITERM_IMPL::get_equivalent_atom_iterm() const {
-    const CDB_RE_NODE* const re_node = get_my_node();
-    CDB_RE_CHECK(re_node != nullptr, "re_node != 0");
-    const CDB_ATOM_NODE* const atom_node = re_node->get_atom();
-    CDB_RE_CHECK(atom_node != nullptr, "atom_node != 0");
-
-    CDB_ATOM_ITERM* atom_iterm = nullptr;
-    if (atom_node->is_generic()) {
-        // Positions of a generic atom's routing-element mirror are its own.
-        atom_iterm = atom_node->get_input_term(get_port_index());
-    } else {
-        const DB_INPUT_PORT_TYPE type = get_input_port_type();
-        const unsigned number = atom_node->get_input_port_number(type);
-        if (number < atom_node->get_ordered_input_count()) {
-            // A fixed port: its position is its port number, whatever the literal index.
-            CDB_RE_CHECK(atom_node->implements(type), "implements(type)");
-            atom_iterm = atom_node->get_input_term(number);
-        } else {
-            atom_iterm = atom_node->get_input_term_by_type(type, m_literal_index);
-        }
-    }
-    CDB_RE_CHECK(atom_iterm != nullptr, "atom_iterm != 0");
-    return atom_iterm;
+    return cdb_re_equivalent_atom_term(*this, m_literal_index);
 }
 
-bool CDB_RE_ITERM_IMPL::is_used_as(DB_INPUT_PORT_TYPE type) const {
-    if (get_input_port_type() == type) return true;
-    return get_equivalent_atom_iterm()->is_used_as(type);
-}
+bool CDB_RE_ITERM_IMPL::is_used_as(DB_INPUT_PORT_TYPE type) const { return cdb_re_term_is_used_as(*this, type); }
 
-bool CDB_RE_ITERM_IMPL::is_global() const { return atom_iterm_is_global(get_equivalent_atom_iterm()); }
+bool CDB_RE_ITERM_IMPL::is_global() const { return cdb_re_term_is_global(*this); }
 
-DB_INPUT_PORT_TYPE CDB_RE_ITERM_IMPL::get_any_input_usage_as() const {
-    return get_equivalent_atom_iterm()->get_any_usage_as();
-}
+DB_INPUT_PORT_TYPE CDB_RE_ITERM_IMPL::get_any_input_usage_as() const { return cdb_re_term_any_usage_as(*this); }
 
 // The usage range of the equivalent atom input: one value, its usage.
 const DB_INPUT_PORT_TYPE* CDB_RE_ITERM_IMPL::begin_input_usage() const {

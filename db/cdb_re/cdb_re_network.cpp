@@ -77,6 +77,22 @@ void cdb_re_validate_network(const CDB_RE_NETWORK& network) {
     }
 }
 
+void cdb_re_write_element_name(std::ostream& os, const DYGR_ROUTE_INFO* route_info, std::uint32_t gid,
+                               std::optional<int> uid) {
+    if (route_info != nullptr) {
+        os << route_info->get_element_name(gid);
+        // A gid that names no element of the graph (an invalid network) has
+        // no kind to name.
+        if (const DYGR_ROUTE_ELEMENT* element = route_info->get_route_element(gid)) {
+            const char* const second =
+                route_info->get_element_second_name(element->get_element_enum(), element->get_index(), 0, 0);
+            if (second != nullptr) os << "::" << second;
+        }
+    }
+    os << " [gid = " << gid << "]";
+    if (uid) os << " [uid = " << *uid << "]";
+}
+
 void CDB_RE_EXPORT_RE_NETWORK_NODE_FN::operator()(std::ostream& os, const CDB_RE_NETWORK& network, int id) const {
     const int uid = network.get_node(id);
     if (m_route_info == nullptr || !m_route_info->is_ready()) {
@@ -85,15 +101,7 @@ void CDB_RE_EXPORT_RE_NETWORK_NODE_FN::operator()(std::ostream& os, const CDB_RE
     }
     const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(uid);
     CDB_RE_CHECK(gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
-    os << m_route_info->get_element_name(gid);
-    // A payload that names no element of the graph (an invalid network) has
-    // no kind to name.
-    if (const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(gid)) {
-        const char* second =
-            m_route_info->get_element_second_name(element->get_element_enum(), element->get_index(), 0, 0);
-        if (second != nullptr) os << "::" << second;
-    }
-    os << " [gid = " << gid << "] [uid = " << uid << "]";
+    cdb_re_write_element_name(os, m_route_info, gid, uid);
 }
 
 void cdb_re_dump_network(std::ostream& os, const CDB_RE_NETWORK& network) {

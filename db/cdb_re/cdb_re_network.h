@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ CDB_RE_NETWORK* cdb_re_create_test_re_network(const std::vector<std::int32_t>& a
 // not is the internal error "Invalid DYGR_ROUTE_GRAPH_ID %d (unsigned %u)
 // found in CDB_RE_NETWORK".
 void cdb_re_validate_network(const CDB_RE_NETWORK& network);
+
+// How the dumps of networks and of the routing store name a routing element
+// given by gid: with a routing graph, the element's name, "::" and its second
+// name when it has one; then " [gid = <gid>]", and " [uid = <uid>]" when a
+// uid is given (the dumps give gid & 0x7FFFFFFF, a network its payload).
+void cdb_re_write_element_name(std::ostream& os, const DYGR_ROUTE_INFO* route_info, std::uint32_t gid,
+                               std::optional<int> uid);
 
 // The node text of network dumps: with a ready routing graph, the element's
 // name, "::" and its second name when it has one, then " [gid = <gid>]

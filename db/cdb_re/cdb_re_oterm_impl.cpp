@@ -14,6 +14,7 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_sys.h"
+#include "db/cdb_re/cdb_re_term_impl_sys.h"
 #include "platform/dev/dsym.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/pdb/pdb_segment.h"
@@ -196,39 +197,15 @@ unsigned CDB_RE_OTERM_IMPL::get_number_of_fanout_nodes() const {
 }
 
 // ---------------------------------------------------------------- position and atom terminal
-unsigned CDB_RE_OTERM_IMPL::get_port_index() const {
-    CDB_RE_CHECK(m_node != nullptr, "m_node != 0");
-    const unsigned position = cdb_re_position_of(m_node->begin_oterm(), m_node->end_oterm(), this);
-    CDB_RE_CHECK(position != UINT_MAX, "Dangling OTERM");
-    return position;
-}
+unsigned CDB_RE_OTERM_IMPL::get_port_index() const { return cdb_re_term_port_index(*this, m_node); }
 
 CDB_ATOM_OTERM* CDB_RE_OTERM_IMPL::get_equivalent_atom_oterm() const {
-    const CDB_RE_NODE* const re_node = get_my_node();
-    CDB_RE_CHECK(re_node != nullptr, "re_node != 0");
-    const CDB_ATOM_NODE* const atom_node = re_node->get_atom();
-    CDB_RE_CHECK(atom_node != nullptr, "atom_node != 0");
-
-    CDB_ATOM_OTERM* atom_oterm = nullptr;
-    if (atom_node->is_generic()) {
-        atom_oterm = atom_node->get_output_term(get_port_index());
-    } else {
-        const DB_OUTPUT_PORT_TYPE type = get_output_port_type();
-        const unsigned number = atom_node->get_output_port_number(type);
-        // A fixed output is looked up with literal index 0, not this terminal's.
-        const unsigned short literal_index = number < atom_node->get_ordered_output_count() ? 0 : m_literal_index;
-        atom_oterm = atom_node->get_output_term_by_type(type, literal_index);
-    }
-    CDB_RE_CHECK(atom_oterm != nullptr, "atom_oterm != 0");
-    return atom_oterm;
+    return cdb_re_equivalent_atom_term(*this, m_literal_index);
 }
 
-bool CDB_RE_OTERM_IMPL::is_used_as(DB_OUTPUT_PORT_TYPE type) const {
-    if (get_output_port_type() == type) return true;
-    return get_equivalent_atom_oterm()->is_used_as(type);
-}
+bool CDB_RE_OTERM_IMPL::is_used_as(DB_OUTPUT_PORT_TYPE type) const { return cdb_re_term_is_used_as(*this, type); }
 
-bool CDB_RE_OTERM_IMPL::is_global() const { return get_equivalent_atom_oterm()->is_global(); }
+bool CDB_RE_OTERM_IMPL::is_global() const { return cdb_re_term_is_global(*this); }
 
 bool CDB_RE_OTERM_IMPL::is_global(DB_INPUT_PORT_TYPE type) const {
     return get_equivalent_atom_oterm()->is_global(type, false);
@@ -236,9 +213,7 @@ bool CDB_RE_OTERM_IMPL::is_global(DB_INPUT_PORT_TYPE type) const {
 
 bool CDB_RE_OTERM_IMPL::is_auto_global() const { return get_equivalent_atom_oterm()->is_auto_global(); }
 
-DB_OUTPUT_PORT_TYPE CDB_RE_OTERM_IMPL::get_any_output_usage_as() const {
-    return get_equivalent_atom_oterm()->get_any_usage_as();
-}
+DB_OUTPUT_PORT_TYPE CDB_RE_OTERM_IMPL::get_any_output_usage_as() const { return cdb_re_term_any_usage_as(*this); }
 
 // ---------------------------------------------------------------- destinations, clones, dumps
 std::unique_ptr<CDB_RE_OBJECT::ITERM_VECTOR> CDB_RE_OTERM_IMPL::get_final_dest_iterms() const {

@@ -31,10 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_re/cdb_re_fwd.h"
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
-
-class CDB_RE_ROUTING;
 
 // One preserved slack. Records order by id alone (ascending), for sorting.
 class CDB_RE_PRESSLACK : public PDB_OBJECT {

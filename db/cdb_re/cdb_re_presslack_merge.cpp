@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/mem/mem_initializer.h"
 

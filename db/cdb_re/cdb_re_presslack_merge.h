@@ -28,5 +28,5 @@
 // form sorts by id.
 #pragma once
 
+#include "db/cdb_re/cdb_re_fwd.h"
 #include "db/cdb_re/cdb_re_presslack.h"
-#include "db/cdb_re/cdb_re_routing_sys.h"

@@ -198,6 +198,10 @@ const DYGR_DIE_INFO* CDB_RE_ROUTING::get_dygr_die_info() {
     return dy;
 }
 
+const DYGR_ROUTE_INFO* CDB_RE_ROUTING::find_dygr_route_info() noexcept {
+    return dygr_get_route_info(DMGR_UTILITY::get_current_device());
+}
+
 const DYGR_ROUTE_INFO* CDB_RE_ROUTING::get_dygr_route_info() {
     const DYGR_ROUTE_INFO* const route_info = get_dygr_die_info()->get_route_info();
     CDB_RE_CHECK(route_info != nullptr, "route_info");
@@ -234,6 +238,11 @@ void CDB_RE_ROUTING::clear() {
     m_num_hipi_sinks = 0;
     m_atom_netlist = nullptr;
     shrink_to_fit();
+}
+
+void CDB_RE_ROUTING::reserve(std::size_t nodes, std::size_t records) {
+    m_forest.reserve(nodes);
+    m_atom_ports.port_info.reserve(records);
 }
 
 void CDB_RE_ROUTING::shrink_to_fit() {

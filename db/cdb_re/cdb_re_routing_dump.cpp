@@ -16,6 +16,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_network.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_stitched_network_dump.h"
@@ -40,15 +41,11 @@ bool dump_mappings_is_on() {
 }
 
 // The routing graph the store's dumps name elements with: the current
-// device's, or null when there is no current device.
+// device's, or null when there is no current device (a current device must
+// have a routing-graph die).
 const DYGR_ROUTE_INFO* dump_route_info() {
-    const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
-    if (device == nullptr) return nullptr;
-    const DEV_DIE_INFO* const di = device->get_die_info();
-    CDB_RE_CHECK(di != nullptr, "di");
-    const DYGR_DIE_INFO* const dy = di->get_dygr_die_info();
-    CDB_RE_CHECK(dy != nullptr, "dy");
-    return dy->get_route_info();
+    if (DMGR_UTILITY::get_current_device() == nullptr) return nullptr;
+    return CDB_RE_ROUTING::get_dygr_die_info()->get_route_info();
 }
 
 bool is_in_namespace(KSYM symbol, KSYM_NAMESPACE_ENUM ns) {
@@ -59,16 +56,9 @@ bool is_in_namespace(KSYM symbol, KSYM_NAMESPACE_ENUM ns) {
 // its second name) when a routing graph is at hand, then its gid and uid.
 void write_element(std::ostream& os, int payload, const DYGR_ROUTE_INFO* route_info) {
     const DEV_GLOBAL_ID gid = static_cast<std::uint32_t>(payload);
-    if (route_info != nullptr) {
-        os << route_info->get_element_name(gid);
-        if (const DYGR_ROUTE_ELEMENT* element = route_info->get_route_element(gid)) {
-            const char* const second =
-                route_info->get_element_second_name(element->get_element_enum(), element->get_index(), 0, 0);
-            if (second != nullptr) os << "::" << second;
-        }
-    }
-    os << " [gid = " << gid << "]";
-    if (route_info != nullptr) os << " [uid = " << static_cast<int>(gid & 0x7fffffffu) << "]";
+    cdb_re_write_element_name(os, route_info, gid,
+                              route_info != nullptr ? std::optional<int>(static_cast<int>(gid & 0x7fffffffu))
+                                                    : std::nullopt);
 }
 
 void write_iname(std::ostream& os, const CDB_ATOM_NODE* atom) {
@@ -267,12 +257,7 @@ template void CDB_RE_ROUTING::debug_dump<CDB_RE_ROUTING_HIPI_SKIP>(const std::st
 namespace {
 
 // The routing graph of the copy dumps: the current die's, when there is one.
-const DYGR_ROUTE_INFO* copy_dump_route_info() {
-    const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
-    if (device == nullptr || device->get_die_info() == nullptr) return nullptr;
-    const DYGR_DIE_INFO* const dy = device->get_die_info()->get_dygr_die_info();
-    return dy != nullptr ? dy->get_route_info() : nullptr;
-}
+const DYGR_ROUTE_INFO* copy_dump_route_info() { return CDB_RE_ROUTING::find_dygr_route_info(); }
 
 // A copy's node: as a store node without the register line and without bak
 // names, its atom ports named from the copy's own records and terminals.

@@ -11,6 +11,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_dense_hash.h"
@@ -26,9 +27,6 @@ namespace {
 // This unit's memory-accounting scope, opened when the library is loaded.
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
-// The terminals of a routing register: data input and data output.
-constexpr auto HIPI_INPUT_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(20);
-constexpr auto HIPI_OUTPUT_PORT_TYPE = static_cast<DB_OUTPUT_PORT_TYPE>(10);
 // The location index of an atom that is not placed.
 constexpr std::uint32_t UNPLACED_LOCATION = 0xFFFFFFFFu;
 
@@ -54,11 +52,11 @@ void remove_from_list(KTL_TINY_VECTOR<int>& list, int id) {
 KTL_SMALL_VECTOR<int> get_other_6lut_leim_hipi_re_ids(const CDB_ATOM_NODE* atom, const CDB_RE_ROUTING& routing,
                                                       const DYGR_DIE_INFO* die_info) {
     KTL_SMALL_VECTOR<int> result;
-    const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+    const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(CDB_RE_HIPI_OUTPUT_PORT_TYPE, 0);
     if (oterm == nullptr) return result;
     const CDB_ATOM_ITERM* const fanout = oterm->get_first_fanout(CDB_TRAVERSE::FLATTEN);
     if (fanout == nullptr) return result;
-    const CDB_ATOM_ITERM* const iterm = atom->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
+    const CDB_ATOM_ITERM* const iterm = atom->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
     if (iterm != nullptr &&
         routing.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), CDB_RE_ROUTING_HIPI_SPLIT()).size() > 1) {
         return result;
@@ -210,8 +208,8 @@ void CDB_RE_ROUTING::split_at_routing_register(const CDB_ATOM_NODE* hipi, id_typ
     CDB_RE_CHECK(hipi->get_location_index() != UNPLACED_LOCATION, "Hyper-register must be placed");
     const int parent = m_forest.get_parent(id);
     CDB_RE_CHECK(parent != KGL::INVALID_ID, "parent != KGL::INVALID_ID");
-    const CDB_ATOM_ITERM* const hipi_iterm = hipi->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
-    const CDB_ATOM_OTERM* const hipi_oterm = hipi->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+    const CDB_ATOM_ITERM* const hipi_iterm = hipi->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
+    const CDB_ATOM_OTERM* const hipi_oterm = hipi->get_output_term_by_type(CDB_RE_HIPI_OUTPUT_PORT_TYPE, 0);
     CDB_RE_CHECK(hipi_iterm != nullptr && hipi_oterm != nullptr, "hipi_iterm && hipi_oterm");
 
     const int output = insert_source(hipi_oterm).first;
@@ -231,7 +229,7 @@ void CDB_RE_ROUTING::split_at_all_routing_registers() {
     for (const CDB_ATOM_NODE* atom : m_atom_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
         const std::uint32_t location = atom->get_location_index();
         if (!is_gid_location(location)) continue;
-        const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+        const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(CDB_RE_HIPI_OUTPUT_PORT_TYPE, 0);
         if (oterm == nullptr) continue;
         if (get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), CDB_RE_ROUTING_HIPI_SPLIT()) != KGL::INVALID_ID) {
             continue;

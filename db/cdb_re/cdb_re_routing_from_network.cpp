@@ -20,6 +20,7 @@
 #include "db/cdb_re/cdb_re_network_sys.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_modifier.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cut/cut_dev_dygr_dbcm_util.h"
 #include "platform/dbcm/dbcm_bundle.h"
@@ -37,9 +38,6 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 using NODE = CDB_RE_STITCHED_NETWORK_NODE;
 
-// A routing register's data input and output.
-constexpr auto HIPI_INPUT_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(20);
-constexpr auto HIPI_OUTPUT_PORT_TYPE = static_cast<DB_OUTPUT_PORT_TYPE>(10);
 // The clock input of registers and logic cells.
 constexpr auto CLOCK_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(7);
 // Register modes whose global inputs reach their top-level port directly.
@@ -103,14 +101,14 @@ private:
     // child, or the stored last child of its corresponding node when that
     // is a register port node.
     int last_child(int id) const {
-        const int last = m_routing.m_forest.get_last_child(id);
+        const int last = m_routing.get_forest().get_last_child(id);
         if (last == KGL::INVALID_ID || !m_routing.is_hipi_node(last)) return last;
-        return m_routing.m_forest.get_last_child(m_routing.get_corresponding_hipi_id(last));
+        return m_routing.get_forest().get_last_child(m_routing.get_corresponding_hipi_id(last));
     }
     // The node reached from c by single-child descent to a node without
     // stored children; -1 when the descent branches.
     int single_child_end(int c) const {
-        while (m_routing.m_forest.get_first_child(c) != KGL::INVALID_ID) {
+        while (m_routing.get_forest().get_first_child(c) != KGL::INVALID_ID) {
             const int first = m_routing.get_first_child(c, CDB_RE_ROUTING_HIPI_SKIP());
             if (first != last_child(c)) return KGL::INVALID_ID;
             c = first;
@@ -191,7 +189,7 @@ void PORT_MAP_FIX_UPS::register_clock(const CDB_ATOM_ITERM* iterm, int hipi_node
     if (muxes.empty()) return;
     for (int z = m_routing.get_first_child(clock_fork, CDB_RE_ROUTING_HIPI_SKIP()); z != KGL::INVALID_ID;
          z = m_routing.get_next_sibling(z, CDB_RE_ROUTING_HIPI_SKIP())) {
-        if (m_routing.m_forest.get_first_child(z) == KGL::INVALID_ID && is_routing_element(z) &&
+        if (m_routing.get_forest().get_first_child(z) == KGL::INVALID_ID && is_routing_element(z) &&
             m_routing.get_payload(z).get_gid() == muxes.front()) {
             add_sink(z, clock);
             return;
@@ -224,7 +222,7 @@ void PORT_MAP_FIX_UPS::global_inputs(CDB_ATOM_NODE* atom) {
         const DEV_GLOBAL_ID port_gid = m_dbcm_util->get_top_level_dygr_port_gid(ports[0]);
         for (int up = parent(sink); up != KGL::INVALID_ID; up = parent(up)) {
             if (is_routing_element(up) && m_routing.get_payload(up).get_gid() == port_gid) {
-                m_routing.m_forest.move_tree_under(up, sink);
+                cdb_re_routing_state(m_routing).m_forest.move_tree_under(up, sink);
                 break;
             }
         }
@@ -312,14 +310,15 @@ namespace {
 void restore_trees(CDB_RE_ROUTING& routing, const CDB_RE_ROUTING_READ_ONLY& copy) {
     using CF = CDB_RE_ROUTING_READ_ONLY::forest_id_type;
     const auto& forest = copy.m_forest;
+    auto& target = cdb_re_routing_state(routing).m_forest;
     std::vector<std::pair<CF, int>> stack;
     for (CF r = forest.get_first_root(); r.is_valid(); r = forest.get_next_sibling(r)) {
         stack.emplace_back(r, KGL::INVALID_ID);
         while (!stack.empty()) {
             auto [node, parent] = stack.back();
             stack.pop_back();
-            const int id = parent == KGL::INVALID_ID ? routing.m_forest.insert_root(forest.get_node(node))
-                                                     : routing.m_forest.append_child(parent, forest.get_node(node));
+            const int id = parent == KGL::INVALID_ID ? target.insert_root(forest.get_node(node))
+                                                     : target.append_child(parent, forest.get_node(node));
             std::vector<CF> children;
             for (CF c = forest.get_first_child(node); c.is_valid(); c = forest.get_next_sibling(c))
                 children.push_back(c);
@@ -336,7 +335,7 @@ namespace {
 // slots.
 void restore_node_ids(CDB_RE_ROUTING& routing, std::vector<int> ids) {
     if (ids.empty()) return;
-    auto& forest = routing.m_forest;
+    auto& forest = cdb_re_routing_state(routing).m_forest;
     const int live = forest.num_nodes();
     const int max_id = *std::max_element(ids.begin(), ids.end());
     if (live <= max_id) {
@@ -353,19 +352,19 @@ void restore_node_ids(CDB_RE_ROUTING& routing, std::vector<int> ids) {
 // attached netlist.
 void restore_register_pairs(CDB_RE_ROUTING& routing) {
     const CDB_RE_ROUTING_HIPI_SPLIT split;
-    for (CDB_ATOM_NODE* atom : routing.m_atom_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+    for (CDB_ATOM_NODE* atom : routing.get_atom_netlist()->nodes(CDB_TRAVERSE::FLATTEN)) {
         if (static_cast<std::int32_t>(atom->get_location_index()) > -2) continue;
-        const CDB_ATOM_ITERM* const iterm = atom->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
-        const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+        const CDB_ATOM_ITERM* const iterm = atom->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
+        const CDB_ATOM_OTERM* const oterm = atom->get_output_term_by_type(CDB_RE_HIPI_OUTPUT_PORT_TYPE, 0);
         if (iterm == nullptr || oterm == nullptr) continue;
         const int r = routing.get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), split);
         const KTL_TINY_VECTOR<int>& inputs = routing.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), split);
         if (r == KGL::INVALID_ID || inputs.empty()) continue;
         for (const int i : inputs) {
             routing.pair_routing_register_nodes(r, i);
-            ++routing.m_num_hipi_sinks;
+            ++cdb_re_routing_state(routing).m_num_hipi_sinks;
         }
-        ++routing.m_num_hipi_registers;
+        ++cdb_re_routing_state(routing).m_num_hipi_registers;
     }
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "platform/mem/mem_initializer.h"
 
 #define CDB_RE_SOURCE_UNIT "db/cdb_re/cdb_re_routing_incremental_db"
@@ -87,7 +88,7 @@ CDB_RE_ROUTING_READ_ONLY::CDB_RE_ROUTING_READ_ONLY(const CDB_RE_ROUTING& routing
     const CDB_RE_ROUTING_HIPI_SPLIT_VIEW view(routing);
     // The ids are those of the raw pre-order over all trees, which is the
     // order in which the nodes are compressed.
-    const COPY_PAYLOAD_AND_ID fn(routing.m_atom_ports, m_atom_ports, m_node_ids);
+    const COPY_PAYLOAD_AND_ID fn(routing.get_atom_ports(), m_atom_ports, m_node_ids);
     for (int root = source.get_first_root(); root != KGL::INVALID_ID; root = source.get_next_sibling(root)) {
         m_forest.compress_subtree(view, root, KGL::INVALID_ID, fn);
     }
@@ -99,7 +100,7 @@ CDB_RE_ROUTING_READ_ONLY::forest_id_type CDB_RE_ROUTING_READ_ONLY::insert_tree(c
     // The ids are recorded as the nodes are compressed: the subtree's
     // pre-order in the view with the routing registers hidden.
     m_forest.compress_subtree(SKIP_VIEW(routing), id, KGL::INVALID_ID,
-                              COPY_PAYLOAD_AND_ID(routing.m_atom_ports, m_atom_ports, m_node_ids));
+                              COPY_PAYLOAD_AND_ID(routing.get_atom_ports(), m_atom_ports, m_node_ids));
     return {m_forest.get_last_root().chain, start};
 }
 
@@ -114,12 +115,12 @@ CDB_RE_SPARSE_ROUTING::CDB_RE_SPARSE_ROUTING(const CDB_RE_ROUTING& routing) {
 
 int CDB_RE_SPARSE_ROUTING::insert_tree(const CDB_RE_ROUTING& routing, int id) {
     const CDB_RE_ROUTING_HIPI_SKIP skip;
-    return m_forest.insert_tree(SKIP_VIEW(routing), id, COPY_PAYLOAD(routing.m_atom_ports, m_atom_ports),
+    return m_forest.insert_tree(SKIP_VIEW(routing), id, COPY_PAYLOAD(routing.get_atom_ports(), m_atom_ports),
                                 routing.begin_pre_order_ids(id, skip), routing.end_pre_order_ids(id, skip));
 }
 
 int CDB_RE_SPARSE_ROUTING::insert_tree(const CDB_RE_SPARSE_ROUTING& other, int id) {
-    return m_forest.insert_tree(other.m_forest, id, COPY_PAYLOAD(other.m_atom_ports, m_atom_ports));
+    return m_forest.insert_tree(other.m_forest, id, COPY_PAYLOAD(other.get_atom_ports(), m_atom_ports));
 }
 
 // ---- incremental routing differences
@@ -130,8 +131,6 @@ int CDB_RE_SPARSE_ROUTING::insert_tree(const CDB_RE_SPARSE_ROUTING& other, int i
 
 namespace {
 
-// The output port type of a routing register's output terminal.
-constexpr auto HIPI_OUTPUT_PORT_TYPE = static_cast<DB_OUTPUT_PORT_TYPE>(10);
 
 // An element-to-element edge, (driving payload, driven payload).
 struct ELEMENT_EDGE_OPS {
@@ -171,7 +170,7 @@ std::uint64_t CDB_RE_ROUTING_INCREMENTAL_DB::mark_hipi_register_to_be_unplaced(c
     CDB_RE_CHECK(m_routing != nullptr, "m_routing");
     const auto location = static_cast<std::int32_t>(node->get_location_index());
     if (location >= 0 || location == -1) return 0;  // not on a routing element
-    const CDB_ATOM_OTERM* const oterm = node->get_output_term_by_type(HIPI_OUTPUT_PORT_TYPE, 0);
+    const CDB_ATOM_OTERM* const oterm = node->get_output_term_by_type(CDB_RE_HIPI_OUTPUT_PORT_TYPE, 0);
     if (oterm == nullptr) return 0;
     const int output = m_routing->get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), CDB_RE_ROUTING_HIPI_SPLIT());
     if (output == KGL::INVALID_ID) return 0;
@@ -202,16 +201,16 @@ int CDB_RE_ROUTING_INCREMENTAL_DB::current_source(int snapshot_root) const {
     const CDB_RE_ROUTING_PORT_INFO& info = ports.port_info[static_cast<std::size_t>(record)];
     // get_oterm_mapping in the skip view, with the port given by the record.
     CDB_RE_CHECK(m_routing->is_attached(), "m_atom_netlist");
-    const auto it = m_routing->m_oterm_map.find(oterm);
-    if (it == m_routing->m_oterm_map.end()) return KGL::INVALID_ID;
+    const auto it = cdb_re_routing_state(*m_routing).m_oterm_map.find(oterm);
+    if (it == cdb_re_routing_state(*m_routing).m_oterm_map.end()) return KGL::INVALID_ID;
     const int id = it->second;
     if (m_routing->is_hipi_node(id)) return KGL::INVALID_ID;
     const CDB_RE_ROUTING_PAYLOAD payload = m_routing->get_payload(id);
     if (!payload.is_atom_port() ||
-        static_cast<std::size_t>(payload.m_id) >= m_routing->m_atom_ports.port_info.size()) {
+        static_cast<std::size_t>(payload.m_id) >= m_routing->get_atom_ports().port_info.size()) {
         return KGL::INVALID_ID;
     }
-    return same_port(m_routing->m_atom_ports.port_info[static_cast<std::size_t>(payload.m_id)], info) ? id
+    return same_port(m_routing->get_atom_ports().port_info[static_cast<std::size_t>(payload.m_id)], info) ? id
                                                                                                       : KGL::INVALID_ID;
 }
 
@@ -279,7 +278,7 @@ void CDB_RE_ROUTING_INCREMENTAL_DB::collect_kept_edge_sinks() {
 void CDB_RE_ROUTING_INCREMENTAL_DB::diff_descendants(int id) {
     const CDB_RE_ROUTING_HIPI_SKIP skip;
     const CDB_RE_ROUTING_ATOM_PORTS& old_ports = m_pre_diff_routing.get_atom_ports();
-    const CDB_RE_ROUTING_ATOM_PORTS& new_ports = m_routing->m_atom_ports;
+    const CDB_RE_ROUTING_ATOM_PORTS& new_ports = m_routing->get_atom_ports();
     const CDB_RE_ROUTING::forest_type& forest = m_routing->get_forest();
     // The recursion over unchanged children, with an explicit stack of
     // frames (a node and its next child to compare) so that a long net,

@@ -18,6 +18,7 @@
 
 #define CDB_RE_SOURCE_UNIT "db/cdb_re/cdb_re_network"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 
 namespace {
 
@@ -66,11 +67,8 @@ unsigned live_nodes(const FOREST_INT* network) {
     return static_cast<unsigned>(network->num_node_ids() - network->free_list_size());
 }
 
-unsigned live_routing_nodes(const CDB_RE_ROUTING& routing) {
-    const auto& forest = routing.get_forest();
-    return static_cast<unsigned>(forest.num_node_ids() - forest.free_list_size()) - routing.m_num_hipi_registers -
-           routing.m_num_hipi_sinks;
-}
+// The live nodes less the split routing registers' port nodes.
+unsigned live_routing_nodes(const CDB_RE_ROUTING& routing) { return routing.size(); }
 
 // The file's full path without its extension, made absolute.
 std::string target_path_of(const KDB_FILE& file) {

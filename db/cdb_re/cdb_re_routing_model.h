@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
+#include "db/cdb_re/cdb_re_fwd.h"
 #include "db/cdb_re/cdb_re_presslack.h"
-#include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_set_lite.h"

@@ -35,11 +35,9 @@
 #include <string>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
+#include "db/cdb_re/cdb_re_fwd.h"
 #include "kgl/kgl_forest.h"
 
-class CDB_RE_ROUTING;
-class CDB_RE_ROUTING_READ_ONLY;
-struct CDB_RE_STITCHED_NETWORK_NODE;
 class U2B2_PORT_MAP_INTERFACE;
 
 class CDB_RE_ROUTING_MODIFIER {

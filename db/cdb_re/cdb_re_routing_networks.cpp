@@ -120,11 +120,11 @@ std::uint32_t port_type_value(KSYM port) {
 const CDB_ATOM_NODE* atom_of_record(const CDB_RE_ROUTING& routing, const CDB_RE_ROUTING_NODE& node) {
     const int k = node.get_id();
     if (node.is_input_atom_port()) {
-        const CDB_ATOM_ITERM* iterm = routing.m_atom_ports.get_iterm(k);
+        const CDB_ATOM_ITERM* iterm = routing.get_atom_ports().get_iterm(k);
         return iterm != nullptr ? iterm->get_my_node() : nullptr;
     }
     if (node.is_output_atom_port()) {
-        const CDB_ATOM_OTERM* oterm = routing.m_atom_ports.get_oterm(k);
+        const CDB_ATOM_OTERM* oterm = routing.get_atom_ports().get_oterm(k);
         return oterm != nullptr ? oterm->get_my_node() : nullptr;
     }
     return nullptr;
@@ -148,7 +148,7 @@ CDB_RE_STITCHED_NETWORK_NODE to_stitched_node(const CDB_RE_ROUTING& routing, int
                                             CDB_RE_STITCHED_NETWORK_NODE::NO_LITERAL_INDEX);
     }
     if (node.is_input_atom_port()) {
-        if (const CDB_ATOM_ITERM* iterm = routing.m_atom_ports.get_iterm(node.get_id())) {
+        if (const CDB_ATOM_ITERM* iterm = routing.get_atom_ports().get_iterm(node.get_id())) {
             return CDB_RE_STITCHED_NETWORK_NODE(iterm);
         }
         const CDB_RE_ROUTING_PORT_INFO& info = node.get_port_info();
@@ -157,7 +157,7 @@ CDB_RE_STITCHED_NETWORK_NODE to_stitched_node(const CDB_RE_ROUTING& routing, int
                                             static_cast<std::uint16_t>(info.m_literal_index));
     }
     if (node.is_output_atom_port()) {
-        if (const CDB_ATOM_OTERM* oterm = routing.m_atom_ports.get_oterm(node.get_id())) {
+        if (const CDB_ATOM_OTERM* oterm = routing.get_atom_ports().get_oterm(node.get_id())) {
             return CDB_RE_STITCHED_NETWORK_NODE(oterm);
         }
         const CDB_RE_ROUTING_PORT_INFO& info = node.get_port_info();

@@ -13,6 +13,7 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "ktl/ktl_hash_set.h"
 #include "platform/cfg/cfg.h"
@@ -27,7 +28,6 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 constexpr unsigned int NO_LOCATION = 0xFFFFFFFFu;
 constexpr int INVALID_ID = -1;
-constexpr DB_INPUT_PORT_TYPE HIPI_INPUT_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(20);
 
 using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 
@@ -76,7 +76,7 @@ const CDB_ATOM_OTERM* CDB_RE_ROUTING_PARTITION_COPY::resolve_driver(const CDB_AT
         const unsigned int location = atom->get_location_index();
         if (location == NO_LOCATION || !is_hipi_location(location)) return oterm;
         if (m_source.get_oterm_mapping(oterm, CDB_ATOM_LOGICAL_PORT(oterm), SKIP()) != INVALID_ID) return oterm;
-        const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
+        const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
         CDB_RE_CHECK(iterm != nullptr, "iterm");
         oterm = iterm->get_source(CDB_TRAVERSE::LOCAL);
         if (oterm == nullptr) return nullptr;
@@ -87,7 +87,7 @@ std::vector<CDB_ATOM_ITERM*> CDB_RE_ROUTING_PARTITION_COPY::expand_sink(CDB_ATOM
     CDB_RE_CHECK(first != nullptr, "iterm");
     // Most sinks feed no routing register: they are their own expansion,
     // without the walk's set and stack.
-    if (first->get_port_type() != HIPI_INPUT_PORT_TYPE) return {first};
+    if (first->get_port_type() != CDB_RE_HIPI_INPUT_PORT_TYPE) return {first};
     std::vector<CDB_ATOM_ITERM*> result;
     std::vector<CDB_ATOM_ITERM*> stack{first};
     KTL_HASH_SET<CDB_ATOM_ITERM*> visited;
@@ -95,7 +95,7 @@ std::vector<CDB_ATOM_ITERM*> CDB_RE_ROUTING_PARTITION_COPY::expand_sink(CDB_ATOM
         CDB_ATOM_ITERM* iterm = stack.back();
         stack.pop_back();
         if (!visited.insert(iterm).second) continue;
-        if (iterm->get_port_type() != HIPI_INPUT_PORT_TYPE) {
+        if (iterm->get_port_type() != CDB_RE_HIPI_INPUT_PORT_TYPE) {
             result.push_back(iterm);
             continue;
         }
@@ -339,9 +339,9 @@ void CDB_RE_ROUTING_PARTITION_COPY::copy_tree_leaves(const CDB_ATOM_OTERM* oterm
         const CDB_RE_ROUTING_NODE node = m_source.get_node(leaf);
         if (node.is_atom_port()) {
             if (!node.is_input_atom_port()) continue;
-            const CDB_ATOM_ITERM* iterm = m_source.m_atom_ports.ports.empty()
+            const CDB_ATOM_ITERM* iterm = m_source.get_atom_ports().ports.empty()
                                               ? nullptr
-                                              : m_source.m_atom_ports.get_iterm(node.get_id());
+                                              : m_source.get_atom_ports().get_iterm(node.get_id());
             if (iterm == nullptr || iterm->get_source(CDB_TRAVERSE::LOCAL) != nullptr) continue;
             const CDB_ATOM_NETLIST* netlist = iterm->get_my_node()->get_parent_netlist();
             if (netlist == own_netlist)

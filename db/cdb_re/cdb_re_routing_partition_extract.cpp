@@ -15,6 +15,7 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -92,7 +93,7 @@ void EXTRACTION::undriven_sink(CDB_ATOM_NODE* atom, CDB_ATOM_ITERM* iterm) {
             continue;
         }
         if (!root_node.is_output_atom_port()) continue;
-        const CDB_ATOM_OTERM* drv = m_source.m_atom_ports.get_oterm(root_node.get_id());
+        const CDB_ATOM_OTERM* drv = m_source.get_atom_ports().get_oterm(root_node.get_id());
         if (drv == nullptr || is_inside(netlist_of(drv))) continue;
         // The signal comes from outside: it enters through the input of this
         // atom that the same flattened driver feeds (the last one decides).

@@ -24,6 +24,8 @@
 #include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_msgs.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "ktl/ktl_hash_set_lite.h"
@@ -39,8 +41,6 @@ namespace {
 // This unit's memory-accounting scope, opened when the library is loaded.
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
-// The data input of a routing register.
-constexpr auto HIPI_INPUT_PORT_TYPE = static_cast<DB_INPUT_PORT_TYPE>(20);
 
 // Numbers the debug dumps of the merges of this process, from 0.
 std::uint64_t s_merge_debug_count = 0;
@@ -71,7 +71,7 @@ const CDB_ATOM_OTERM* resolve_boundary_source(const CDB_ATOM_OTERM* oterm) {
             for (const CDB_ATOM_NODE* r : registers) seen = seen || r == reg;
             if (seen) break;
             registers.push_back(reg);
-            const CDB_ATOM_ITERM* const input = reg->get_input_term_by_type(HIPI_INPUT_PORT_TYPE, 0);
+            const CDB_ATOM_ITERM* const input = reg->get_input_term_by_type(CDB_RE_HIPI_INPUT_PORT_TYPE, 0);
             CDB_RE_CHECK(input != nullptr, "iterm");
             const CDB_ATOM_OTERM* const driver = input->get_source(CDB_TRAVERSE::FLATTEN);
             if (driver == nullptr) break;
@@ -84,11 +84,11 @@ const CDB_ATOM_OTERM* resolve_boundary_source(const CDB_ATOM_OTERM* oterm) {
 
 // The terminal of an atom-port node's record, or null when none is bound.
 const CDB_ATOM_OTERM* record_oterm(const CDB_RE_ROUTING& routing, int id) {
-    return routing.m_atom_ports.get_oterm(routing.get_payload(id).m_id);
+    return routing.get_atom_ports().get_oterm(routing.get_payload(id).m_id);
 }
 
 const CDB_ATOM_ITERM* record_iterm(const CDB_RE_ROUTING& routing, int id) {
-    return routing.m_atom_ports.get_iterm(routing.get_payload(id).m_id);
+    return routing.get_atom_ports().get_iterm(routing.get_payload(id).m_id);
 }
 
 int chip_source_of(const CDB_RE_ROUTING& chip, const CDB_ATOM_OTERM* oterm) {
@@ -110,9 +110,7 @@ void post_conflict(std::uint32_t element, std::uint32_t chip_parent, std::uint32
     const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
     DEV_DIE_INFO* const die = device != nullptr ? device->get_die_info() : nullptr;
     if (die != nullptr && die->load(4, "") && die->load(2, "")) {
-        const DYGR_DIE_INFO* const dygr_die = die->get_dygr_die_info();
-        const DYGR_ROUTE_INFO* const route_info = dygr_die != nullptr ? dygr_die->get_route_info() : nullptr;
-        if (route_info != nullptr) {
+        if (const DYGR_ROUTE_INFO* const route_info = CDB_RE_ROUTING::find_dygr_route_info()) {
             msg_post(MSG_CDB_RE::E::BAD_RE_INPUT(route_info->get_element_name(element),
                                                  route_info->get_element_name(chip_parent),
                                                  route_info->get_element_name(partition_parent)),
@@ -132,7 +130,7 @@ public:
                     std::function<unsigned int(unsigned int)> translate)
         : m_chip(chip),
           m_partition(partition),
-          m_gid_map(chip.m_merge_partition_gid_map),
+          m_gid_map(cdb_re_routing_state(chip).m_merge_partition_gid_map),
           m_translate(std::move(translate)),
           m_chip_is_top(chip.get_atom_netlist()->get_parent_blackbox() == nullptr) {}
 
@@ -210,7 +208,7 @@ bool CDB_RE_PARTITION_MERGE::merge_routing_element(int n) {
     if (found == m_gid_map.end()) {
         int id;
         if (m_partition.get_parent(n, SKIP()) == KGL::INVALID_ID) {
-            id = m_chip.m_forest.insert_root(payload);
+            id = cdb_re_routing_state(m_chip).m_forest.insert_root(payload);
         } else {
             id = m_chip.append_child(chip_parent_of(n), static_cast<int>(payload.get_router_index()));
         }
@@ -237,12 +235,12 @@ bool CDB_RE_PARTITION_MERGE::merge_routing_element(int n) {
                 post_inconsistent_routing();
                 return false;
             }
-            m_chip.m_forest.move_tree_under(find_it->second, c);
+            cdb_re_routing_state(m_chip).m_forest.move_tree_under(find_it->second, c);
         } else {
             CDB_RE_CHECK(other_parent.is_output_atom_port(), "other_parent.is_output_atom_port()");
             const int root_id = chip_source_of(m_chip, resolve_boundary_source(record_oterm(m_partition, p)));
             CDB_RE_CHECK(root_id != KGL::INVALID_ID, "root_id != KGL::INVALID_ID");
-            m_chip.m_forest.move_tree_under(root_id, c);
+            cdb_re_routing_state(m_chip).m_forest.move_tree_under(root_id, c);
         }
         return true;
     }

@@ -14,7 +14,6 @@
 #include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cut/cut_dev_rtl_util.h"
-#include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_path.h"
@@ -22,6 +21,7 @@
 
 #define CDB_RE_SOURCE_UNIT "db/cdb_re/cdb_re_network"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string dangling_wires_file(const std::string& target) {
 
 // The current device's routing graph; "rt_info" when there is none.
 const DYGR_ROUTE_INFO* checked_route_info() {
-    const DYGR_ROUTE_INFO* const rt_info = dygr_get_route_info(DMGR_UTILITY::get_current_device());
+    const DYGR_ROUTE_INFO* const rt_info = CDB_RE_ROUTING::find_dygr_route_info();
     CDB_RE_CHECK(rt_info != nullptr, "rt_info");
     return rt_info;
 }

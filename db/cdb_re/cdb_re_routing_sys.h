@@ -54,6 +54,11 @@
 //
 // Stored form: m_forest, m_atom_ports.port_info and m_count only; see the
 // persistence section below.
+//
+// Neighbours: the inline views and iterators are in
+// cdb_re_routing_detail_sys.h (included below); the passkey to the state in
+// cdb_re_routing_state_sys.h; the working state of partition extraction,
+// internal to the store's units, in cdb_re_routing_partition_sys.h.
 #pragma once
 
 #include <cstdint>
@@ -64,25 +69,31 @@
 #include <oneapi/tbb/mutex.h>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
+#include "db/cdb_re/cdb_re_fwd.h"
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_filter_iterator.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite_sys.h"
-#include "ktl/ktl_small_vector.h"
 #include "ktl/ktl_tiny_vector_sys.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/pdb/pdb_fwd.h"
 
-class CDB_RE_ROUTING;
-class CDB_RE_ROUTING_MODIFIER;
 class DYGR_ROUTE_INFO;
 class DYGR_DIE_INFO;
-struct CDB_RE_STITCHED_NETWORK_NODE;
 
 // The stored-form segment of the routing store's classes.
 using CDB_RE_ROUTING_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
+
+// ---------------------------------------------------------------- routing registers
+
+// The port types of a routing register's terminals: the data input (where the
+// register is cut in as an input node) and the register output (the root of
+// the routing it drives).
+inline constexpr DB_INPUT_PORT_TYPE CDB_RE_HIPI_INPUT_PORT_TYPE = DB_IPORT_DATAIN;
+inline constexpr DB_OUTPUT_PORT_TYPE CDB_RE_HIPI_OUTPUT_PORT_TYPE = DB_OPORT_REGOUT;
 
 // ---------------------------------------------------------------- payload
 
@@ -254,9 +265,42 @@ public:
 // device's routing graph use their test rules instead.
 extern bool l_unit_test_mode;
 
+// ---------------------------------------------------------------- state
+
+// What a store holds. The store keeps it private: its own operations and
+// the modifier (a friend) use it directly, the store's other units and its
+// white-box tests through CDB_RE_ROUTING::get_state and the passkey of
+// cdb_re_routing_state_sys.h; everyone else reads the store through its
+// queries and changes it through its operations or a modifier.
+struct CDB_RE_ROUTING_STATE {
+    KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD> m_forest;
+    CDB_RE_ROUTING_ATOM_PORTS m_atom_ports;
+    // Modification counter: the routing modifier adds 1 per change.
+    std::uint32_t m_count = 0;
+    KTL_HASH_LITE<const CDB_ATOM_OTERM*, int> m_oterm_map;
+    KTL_HASH_LITE<const CDB_ATOM_ITERM*, KTL_TINY_VECTOR<int>> m_iterm_map;
+    std::vector<std::string> m_bak_port_info;
+    // Component networks by graph type: crf 2, blc 1, fcd 3 (router indices).
+    mutable KGL::FOREST<int, int> m_crf_network;
+    mutable KGL::FOREST<int, int> m_blc_network;
+    mutable KGL::FOREST<int, int> m_fcd_network;
+    mutable bool m_component_networks_extracted = false;
+    mutable tbb::mutex m_component_networks_mutex;
+    CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+    KTL_BOOL_VECTOR m_is_hipi_node;
+    KTL::DENSE_HASH<int, int> m_hipi_id_map;
+    std::uint32_t m_num_hipi_registers = 0;
+    std::uint32_t m_num_hipi_sinks = 0;
+    const KTL_TINY_VECTOR<int> m_empty_mappings;
+    KTL_HASH_LITE<unsigned int, int> m_merge_partition_gid_map;
+};
+
+// The passkey to a store's state (CDB_RE_ROUTING_KEY) is made only where
+// db/cdb_re/cdb_re_routing_state_sys.h is included.
+
 // ---------------------------------------------------------------- the store
 
-class CDB_RE_ROUTING {
+class CDB_RE_ROUTING : private CDB_RE_ROUTING_STATE {
 public:
     using id_type = int;
     using forest_type = KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>;
@@ -313,13 +357,32 @@ public:
     const KTL_TINY_VECTOR<int>& get_iterm_mappings(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_LOGICAL_PORT& port,
                                                    CDB_RE_ROUTING_HIPI_SKIP view) const;
 
-    // The name of a bak store's atom-port node (no range test).
+    // The atom-port records and, while attached, their terminals.
+    const CDB_RE_ROUTING_ATOM_PORTS& get_atom_ports() const noexcept { return m_atom_ports; }
+    // The names of a bak store's atom-port nodes (none in a store with
+    // records), and one of them (no range test).
+    std::size_t get_bak_port_count() const noexcept { return m_bak_port_info.size(); }
     const std::string& get_bak_port_info(int index) const { return m_bak_port_info[static_cast<std::size_t>(index)]; }
+    // The split routing registers: their output (root) and input (leaf) nodes.
+    std::uint32_t get_num_hipi_registers() const noexcept { return m_num_hipi_registers; }
+    std::uint32_t get_num_hipi_sinks() const noexcept { return m_num_hipi_sinks; }
+    // The cached component networks (empty until extract_component_networks).
+    const network_type& get_blc_network() const noexcept { return m_blc_network; }
+    const network_type& get_crf_network() const noexcept { return m_crf_network; }
+    const network_type& get_fcd_network() const noexcept { return m_fcd_network; }
 
-    // The current device's routing-graph die information ("dev_device",
-    // "di", "dy") and its routing graph (also "route_info").
+    // The state, for the holders of the passkey.
+    CDB_RE_ROUTING_STATE& get_state(const CDB_RE_ROUTING_KEY&) noexcept { return *this; }
+    const CDB_RE_ROUTING_STATE& get_state(const CDB_RE_ROUTING_KEY&) const noexcept { return *this; }
+
+    // The current device's routing-graph die information and its routing
+    // graph; a missing link is the internal error "dev_device", "di", "dy"
+    // (or "route_info").
     static const DYGR_DIE_INFO* get_dygr_die_info();
     static const DYGR_ROUTE_INFO* get_dygr_route_info();
+    // The same routing graph, or null when there is no current device or its
+    // die has no routing graph.
+    static const DYGR_ROUTE_INFO* find_dygr_route_info() noexcept;
 
     // Equal trees in the same root order, the same atom netlist and equal records.
     bool operator==(const CDB_RE_ROUTING& other) const;
@@ -329,6 +392,8 @@ public:
     void clear();
     // Releases spare capacity of the records, the terminals and the marks.
     void shrink_to_fit();
+    // Makes room for `nodes` nodes and `records` atom-port records.
+    void reserve(std::size_t nodes, std::size_t records);
 
     // ---------------------------------------------------------- views and traversal (cdb_re_routing_views.cpp)
     id_type get_parent(id_type id, CDB_RE_ROUTING_HIPI_SPLIT) const noexcept { return m_forest.get_parent(id); }
@@ -392,6 +457,9 @@ public:
     id_type insert_sink(id_type parent, const CDB_ATOM_ITERM* iterm);
     // A routing element under parent, or a new root when parent is -1.
     id_type append_child(id_type parent, int router_index);
+    // Moves every child of old_parent, in order, to the end of new_parent's
+    // children (both live; not a register port node's pair).
+    void reparent(id_type new_parent, id_type old_parent) noexcept { m_forest.reparent(new_parent, old_parent); }
     // A routing element (a virtual node) made the last child of id's parent,
     // holding id's subtree; a root is "parent_id != KGL::INVALID_ID".
     id_type insert_wire_as_parent(id_type id, int router_index);
@@ -572,30 +640,6 @@ public:
                            const KTL_HASH_SET_LITE<int>* forced_path_gids) const;
     // ---- end partition extraction
 
-    // ---------------------------------------------------------- state
-    // Public for the store's own units, its compact copies and tests; other
-    // users change the routing through the store's operations or a modifier.
-    forest_type m_forest;
-    CDB_RE_ROUTING_ATOM_PORTS m_atom_ports;
-    // Modification counter: the routing modifier adds 1 per change.
-    std::uint32_t m_count = 0;
-    oterm_map_type m_oterm_map;
-    iterm_map_type m_iterm_map;
-    std::vector<std::string> m_bak_port_info;
-    // Component networks by graph type: crf 2, blc 1, fcd 3 (router indices).
-    mutable network_type m_crf_network;
-    mutable network_type m_blc_network;
-    mutable network_type m_fcd_network;
-    mutable bool m_component_networks_extracted = false;
-    mutable tbb::mutex m_component_networks_mutex;
-    CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
-    KTL_BOOL_VECTOR m_is_hipi_node;
-    KTL::DENSE_HASH<int, int> m_hipi_id_map;
-    std::uint32_t m_num_hipi_registers = 0;
-    std::uint32_t m_num_hipi_sinks = 0;
-    const KTL_TINY_VECTOR<int> m_empty_mappings;
-    KTL_HASH_LITE<unsigned int, int> m_merge_partition_gid_map;
-
 private:
     // Skip-view last child (the descent of the pre-order decrement).
     id_type last_child_in_view(id_type id, CDB_RE_ROUTING_HIPI_SPLIT) const noexcept {
@@ -668,66 +712,3 @@ void FOREST_NODE_DATA<int, CDB_RE_ROUTING_PAYLOAD>::operator<<(SEG& segment) {
 // ---- end persistence
 
 #include "db/cdb_re/cdb_re_routing_detail_sys.h"
-
-// ---- partition extraction path copying: cdb_re_routing_partition_copy.cpp (Q4)
-// The working state of one partition extraction: it reads the design's
-// store (the source) through the skip view and builds the partition's
-// store (the result) with the store's insert operations. Each result tree
-// keeps a map from the gid of every routing element copied into it to the
-// copy's node id, so that a later path stops at the first element already
-// copied. All maps keep the first entry of a key.
-class DYGR_PLACE_INFO;
-class CDB_RE_ROUTING_PARTITION_COPY {
-public:
-    using gid_map_type = KTL::DENSE_HASH<unsigned int, int>;
-
-    CDB_RE_ROUTING_PARTITION_COPY(const CDB_RE_ROUTING& source, CDB_RE_ROUTING& result, CDB_ATOM_NETLIST* netlist,
-                                  const KTL_HASH_SET_LITE<unsigned int>* owned_cross_partition_wires,
-                                  const KTL_HASH_SET_LITE<int>* excluded_stub_gids, const DYGR_ROUTE_INFO* route_info,
-                                  const DYGR_PLACE_INFO* place_info);
-
-    // Whether L is a routing-register location (callers test 0xFFFFFFFF first).
-    bool is_hipi_location(unsigned int location) const;
-    // Whether netlist a is b or lies below it.
-    static bool is_within(const CDB_ATOM_NETLIST* a, const CDB_ATOM_NETLIST* b);
-    // The driver behind routing registers whose output has no node, or null.
-    const CDB_ATOM_OTERM* resolve_driver(const CDB_ATOM_OTERM* oterm) const;
-    // The sinks beyond routing registers whose input has no node.
-    std::vector<CDB_ATOM_ITERM*> expand_sink(CDB_ATOM_ITERM* iterm) const;
-    int find_result_tree(const CDB_ATOM_OTERM* oterm, int node) const;
-    int create_result_tree(const CDB_ATOM_OTERM* oterm, int root);
-    void append_path(int branch_id, const std::vector<int>& path, gid_map_type& gid_map, const CDB_ATOM_ITERM* iterm,
-                     int node);
-    void copy_path(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm, int node);
-    void copy_owned_path(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm, int node);
-    void copy_cross_partition_path(const CDB_ATOM_OTERM* driver, const CDB_ATOM_ITERM* iterm, int node);
-    void copy_tree_leaves(const CDB_ATOM_OTERM* oterm, int root, bool use_copied_leaf_ids);
-
-    bool debug_enabled() const noexcept { return m_debug; }
-    KTL_HASH_SET_LITE<int>& copied_leaf_ids() noexcept { return m_copied_leaf_ids; }
-
-private:
-    int design_root(int node) const;
-    gid_map_type* gid_map_of(int result_root);
-
-    const CDB_RE_ROUTING& m_source;
-    CDB_RE_ROUTING& m_result;
-    CDB_ATOM_NETLIST* m_netlist;
-    const KTL_HASH_SET_LITE<unsigned int>* m_owned_cross_partition_wires;
-    const KTL_HASH_SET_LITE<int>* m_excluded_stub_gids;
-    const DYGR_ROUTE_INFO* m_route_info;
-    const DYGR_PLACE_INFO* m_place_info;
-    bool m_debug;
-    KTL::DENSE_HASH<const CDB_ATOM_OTERM*, int> m_src_oterm_map;
-    KTL::DENSE_HASH<int, int> m_root_id_map;
-    KTL_HASH_LITE<int, gid_map_type> m_tree_gid_maps;
-    KTL_HASH_SET_LITE<int> m_copied_leaf_ids;
-};
-// ---- end partition extraction path copying
-
-// ---- partition merge (T5): shared by the routing-register and merge units
-// The other nodes at which a routing register placed on the routing of its
-// own output is cut in (see cdb_re_routing_erase.cpp); library-internal.
-__attribute__((visibility("hidden"))) KTL_SMALL_VECTOR<int> get_other_6lut_leim_hipi_re_ids(
-    const CDB_ATOM_NODE* atom, const CDB_RE_ROUTING& routing, const DYGR_DIE_INFO* die_info);
-// ---- end partition merge

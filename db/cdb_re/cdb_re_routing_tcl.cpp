@@ -19,7 +19,6 @@
 #include "db/cdb_re/cdb_re_check.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_detail_sys.h"  // after the store: its view templates
-#include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/gen/gen_string.h"
@@ -120,22 +119,19 @@ CDB_RE_ROUTING_TCL_DATA* cdb_re_get_routing_tcl_data() noexcept { return s_data.
 // ---------------------------------------------------------------- the modification context
 CDB_RE_ROUTING_TCL_DATA::CDB_RE_ROUTING_TCL_DATA(CDB_RE_ROUTING& routing, const DYGR_ROUTE_INFO& route_info)
     : m_route_info(route_info), m_modifier(routing, "cdb_re_routing_tcl_modifications"), m_routing(routing) {
-    const CDB_RE_ROUTING::forest_type& forest = routing.m_forest;
-    const int count = forest.num_node_ids();
-    for (int id = 0; id < count; ++id) {
-        if (forest.is_free(id) || routing.is_hipi_node(id)) continue;
+    for (const int id : routing.node_ids<CDB_RE_ROUTING_HIPI_SKIP>()) {
         const CDB_RE_ROUTING_NODE node = routing.get_node(id);
         if (node.is_routing_element()) {
             if (!m_gid_to_node.contains(node.get_gid())) m_gid_to_node.insert_impl(node.get_gid(), id);
         } else if (node.is_input_atom_port()) {
             std::string name = cdb_re_routing_tcl::get_net_name(node);
             if (!m_iterm_by_name.contains(name)) {
-                m_iterm_by_name.insert_impl(std::move(name), routing.m_atom_ports.get_iterm(node.get_id()));
+                m_iterm_by_name.insert_impl(std::move(name), routing.get_atom_ports().get_iterm(node.get_id()));
             }
         } else if (node.is_output_atom_port()) {
             std::string name = cdb_re_routing_tcl::get_net_name(node);
             if (!m_oterm_by_name.contains(name)) {
-                m_oterm_by_name.insert_impl(std::move(name), routing.m_atom_ports.get_oterm(node.get_id()));
+                m_oterm_by_name.insert_impl(std::move(name), routing.get_atom_ports().get_oterm(node.get_id()));
             }
         }
     }
@@ -257,10 +253,7 @@ int cdb_re_initialize_routing_modifications(ClientData, Tcl_Interp* interp, int 
     if (s_routing == nullptr) {
         return atcl_error_msg_impl(interp, "%s", CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_ROUTING_MODIFICATION_NOT_SUPPORTED);
     }
-    const DEV_DEVICE* const device = DMGR_UTILITY::get_current_device();
-    const DEV_DIE_INFO* const die = device != nullptr ? device->get_die_info() : nullptr;
-    const DYGR_DIE_INFO* const dygr_die = die != nullptr ? die->get_dygr_die_info() : nullptr;
-    const DYGR_ROUTE_INFO* const route_info = dygr_die != nullptr ? dygr_die->get_route_info() : nullptr;
+    const DYGR_ROUTE_INFO* const route_info = CDB_RE_ROUTING::find_dygr_route_info();
     if (route_info == nullptr) {
         return atcl_error_msg_impl(interp, "%s", CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_DEVICE_NOT_LOADED);
     }

@@ -40,13 +40,12 @@
 #include <string>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
+#include "db/cdb_re/cdb_re_fwd.h"
 #include "db/cdb_re/cdb_re_routing_modifier.h"
 #include "db/cdb_re/cdb_re_tcl_args_auto.h"  // option values, parsing entries, error texts
 #include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
-class CDB_RE_ROUTING;
-class CDB_RE_ROUTING_NODE;
 class DYGR_ROUTE_INFO;
 
 // ---------------------------------------------------------------- the store record

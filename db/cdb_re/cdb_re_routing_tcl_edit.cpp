@@ -69,7 +69,7 @@ int count_children(const CDB_RE_ROUTING::forest_type& forest, int id, int limit)
 class CDB_RE_ROUTING_TCL_REMOVAL {
 public:
     CDB_RE_ROUTING_TCL_REMOVAL(CDB_RE_ROUTING_TCL_DATA& data, const KTL::DENSE_HASH_SET<unsigned int>& removal)
-        : m_data(data), m_routing(data.m_routing), m_forest(data.m_routing.m_forest), m_removal(removal) {}
+        : m_data(data), m_routing(data.m_routing), m_forest(data.m_routing.get_forest()), m_removal(removal) {}
 
     // Walks up from every leaf of root's tree (the leaves are listed before
     // anything changes).
@@ -95,8 +95,8 @@ private:
         const int input = m_routing.get_corresponding_hipi_id(output);
         const CDB_RE_ROUTING_NODE in_node = m_routing.get_node(input);
         CDB_RE_CHECK(in_node.is_atom_port() && in_node.is_input_atom_port(), "port_info[port_id].is_input_atom_port()");
-        const CDB_ATOM_ITERM* const iterm = m_routing.m_atom_ports.get_iterm(in_node.get_id());
-        const CDB_ATOM_OTERM* const oterm = m_routing.m_atom_ports.get_oterm(out_node.get_id());
+        const CDB_ATOM_ITERM* const iterm = m_routing.get_atom_ports().get_iterm(in_node.get_id());
+        const CDB_ATOM_OTERM* const oterm = m_routing.get_atom_ports().get_oterm(out_node.get_id());
         m_data.m_modifier.merge_at_routing_register(iterm, oterm);
     }
 
@@ -109,7 +109,7 @@ private:
         const int p = m_forest.get_parent(cur);
         CDB_RE_CHECK(p != NO_NODE, "parent_id != KGL::INVALID_ID");
         const int h = m_routing.get_payload(p).is_virtual() ? p : m_routing.insert_virtual_sink(p);
-        m_forest.reparent(h, cur);
+        m_routing.reparent(h, cur);
         m_routing.erase(cur);
 
         m_children.clear();
@@ -119,7 +119,7 @@ private:
         for (const int v : m_children) {
             if (!m_routing.get_payload(v).is_virtual()) continue;
             if (v == marker) marker = h;
-            m_forest.reparent(h, v);
+            m_routing.reparent(h, v);
             m_routing.erase(v);
         }
         return h;
@@ -197,7 +197,7 @@ private:
 
     CDB_RE_ROUTING_TCL_DATA& m_data;
     CDB_RE_ROUTING& m_routing;
-    CDB_RE_ROUTING::forest_type& m_forest;
+    const CDB_RE_ROUTING::forest_type& m_forest;
     const KTL::DENSE_HASH_SET<unsigned int>& m_removal;
     KTL::DENSE_HASH_SET<int> m_visited;
     // A holder's children while its virtual children are dissolved.
@@ -419,7 +419,7 @@ int cdb_re_insert_routing(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     // The chain fills the gap a virtual node marked: that node goes.
     const int above = routing.get_parent(anchor, SKIP);
     if (above != NO_NODE && routing.get_payload(above).is_virtual() &&
-        routing.m_forest.get_parent(above) != NO_NODE) {
+        routing.get_forest().get_parent(above) != NO_NODE) {
         data->m_modifier.erase_virtual_connection(above);
     }
 

@@ -24,14 +24,14 @@ using ID = CDB_RE_ROUTING::id_type;
 // again.
 static ID resolve_first(const CDB_RE_ROUTING& routing, ID c) {
     while (c != KGL::INVALID_ID && routing.is_hipi_node(c)) {
-        c = routing.m_forest.get_first_child(routing.get_corresponding_hipi_id(c));
+        c = routing.get_forest().get_first_child(routing.get_corresponding_hipi_id(c));
     }
     return c;
 }
 
 static ID resolve_last(const CDB_RE_ROUTING& routing, ID c) {
     while (c != KGL::INVALID_ID && routing.is_hipi_node(c)) {
-        c = routing.m_forest.get_last_child(routing.get_corresponding_hipi_id(c));
+        c = routing.get_forest().get_last_child(routing.get_corresponding_hipi_id(c));
     }
     return c;
 }

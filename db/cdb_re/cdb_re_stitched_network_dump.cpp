@@ -77,16 +77,7 @@ void EXPORT_STITCHED_NETWORK_NODE_FN::write_label(std::ostream& os, const CDB_RE
     const DEV_GLOBAL_ID gid = node.m_id;
     if (gid == DEV_ILLEGAL_GLOBAL_ID) return;
     // Without a routing graph the element has no name; the ids still follow.
-    if (m_route_info != nullptr) {
-        os << m_route_info->get_element_name(gid);
-        if (const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(gid)) {
-            const char* second =
-                m_route_info->get_element_second_name(element->get_element_enum(), element->get_index(), 0, 0);
-            if (second != nullptr) os << "::" << second;
-        }
-    }
-    os << " [gid = " << gid << "]"
-       << " [uid = " << static_cast<int>(gid & 0x7fffffffu) << "]";
+    cdb_re_write_element_name(os, m_route_info, gid, static_cast<int>(gid & 0x7fffffffu));
 }
 
 void cdb_re_dump_stitched_network(const CDB_RE_STITCHED_NETWORK& network, std::ostream& os,

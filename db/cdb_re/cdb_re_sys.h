@@ -77,24 +77,13 @@
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
 #include "db/cdb_atom/cdb_atom_platform.h"
+#include "db/cdb_re/cdb_re_fwd.h"
 #include "db/cdb_re/cdb_re_loc_sys.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_object.h"
 
-class CDB_RE_OBJECT;
-class CDB_RE_ITERM_IMPL;
-class CDB_RE_OTERM_IMPL;
-class CDB_RE_NODE;
-class CDB_RE_ATOM;
-class CDB_RE_GENERAL_ATOM;
-class CDB_RE_GID_ATOM;
-class CDB_RE_CUSTOM_TYPE_GID_ATOM;
-class CDB_RE_TERM_ITERATOR;
-class CDB_RE_VISITOR;
-
-// The device database's routing-element types (32-bit).
-enum CDB_RE_TYPE : std::int32_t;
+// The device database's routing-element types (32-bit; declared in cdb_re_fwd.h).
 
 // Flag bits of routing-element objects, kept in a 16-bit field.
 enum CDB_RE_FLAG_TYPE : std::uint16_t {

@@ -28,9 +28,9 @@
 
 #include <string>
 
+#include "db/cdb_re/cdb_re_fwd.h"
+
 struct Tcl_Interp;
-class CDB_RE_NETLIST;
-class CDB_RE_NODE;
 
 // Numbers the netlist's nodes in list order, skipping empty places; a node
 // listed twice keeps its first number but holds both positions.

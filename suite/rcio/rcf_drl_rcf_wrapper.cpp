@@ -10,7 +10,6 @@
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_zstream.h"
-#include "platform/dev/dmgr_utility.h"
 #include "platform/dev/wys_info.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/hdb/hdb_instance_name.h"
@@ -54,17 +53,17 @@ bool replace_file(const std::string& path, const std::string& text, bool compres
 }
 
 // The routing graph of the current device, or null.
-const DYGR_ROUTE_INFO* current_route_info() { return dygr_get_route_info(DMGR_UTILITY::get_current_device()); }
+const DYGR_ROUTE_INFO* current_route_info() { return CDB_RE_ROUTING::find_dygr_route_info(); }
 
 // The name of atom-port node payload `k`; false when the store can name it
 // neither from its bak names nor from a bound terminal.
 bool port_name(const CDB_RE_ROUTING& routing, int k, std::string& name) {
     const auto index = static_cast<std::size_t>(k);
-    if (index < routing.m_bak_port_info.size()) {
-        name = routing.m_bak_port_info[index];
+    if (index < routing.get_bak_port_count()) {
+        name = routing.get_bak_port_info(k);
         return true;
     }
-    const auto& ports = routing.m_atom_ports;
+    const auto& ports = routing.get_atom_ports();
     if (index >= ports.port_info.size() || index >= ports.ports.size() || ports.ports[index] == nullptr) return false;
     if (ports.port_info[index].is_input_atom_port()) {
         name = CDB_RE_ROUTING::get_bak_iterm_name(static_cast<const CDB_ATOM_ITERM*>(ports.ports[index]));

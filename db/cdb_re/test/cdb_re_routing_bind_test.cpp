@@ -12,6 +12,7 @@
 #include "db/cdb_atom/cdb_atom_boundary_port.h"
 #include "db/cdb_atom/cdb_atom_logical_port.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -80,37 +81,37 @@ public:  // the check cases below build through these helpers
     // Store building through the records and maps directly, as the building
     // operations leave them on an attached store.
     int record(const CDB_RE_ROUTING_PORT_INFO& info, void* term) {
-        routing.m_atom_ports.port_info.push_back(info);
-        if (routing.is_attached()) routing.m_atom_ports.ports.push_back(term);
-        return static_cast<int>(routing.m_atom_ports.port_info.size()) - 1;
+        cdb_re_routing_state(routing).m_atom_ports.port_info.push_back(info);
+        if (routing.is_attached()) cdb_re_routing_state(routing).m_atom_ports.ports.push_back(term);
+        return static_cast<int>(routing.get_atom_ports().port_info.size()) - 1;
     }
     int source(const CDB_ATOM_OTERM* oterm) {
         const int k = record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(oterm)), const_cast<CDB_ATOM_OTERM*>(oterm));
-        const int id = routing.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(k));
-        if (routing.is_attached()) routing.m_oterm_map.insert_impl(oterm, id);
+        const int id = cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(k));
+        if (routing.is_attached()) cdb_re_routing_state(routing).m_oterm_map.insert_impl(oterm, id);
         return id;
     }
     int sink(int parent, const CDB_ATOM_ITERM* iterm) {
         const int k = record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(iterm)), const_cast<CDB_ATOM_ITERM*>(iterm));
-        const int id = routing.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD(k));
-        if (routing.is_attached()) routing.m_iterm_map[iterm].push_back(id);
+        const int id = cdb_re_routing_state(routing).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD(k));
+        if (routing.is_attached()) cdb_re_routing_state(routing).m_iterm_map[iterm].push_back(id);
         return id;
     }
     int element(int parent, int router_index) {
         const CDB_RE_ROUTING_PAYLOAD payload = CDB_RE_ROUTING_PAYLOAD::from_router_index(router_index);
-        return parent == KGL::INVALID_ID ? routing.m_forest.insert_root(payload)
-                                         : routing.m_forest.append_child(parent, payload);
+        return parent == KGL::INVALID_ID ? cdb_re_routing_state(routing).m_forest.insert_root(payload)
+                                         : cdb_re_routing_state(routing).m_forest.append_child(parent, payload);
     }
     int virtual_node(int parent) {
-        return parent == KGL::INVALID_ID ? routing.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::make_virtual())
-                                         : routing.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual());
+        return parent == KGL::INVALID_ID ? cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::make_virtual())
+                                         : cdb_re_routing_state(routing).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual());
     }
     // A bak-store node named `name`.
     int named(int parent, const std::string& name) {
-        routing.m_bak_port_info.push_back(name);
-        const CDB_RE_ROUTING_PAYLOAD payload(static_cast<int>(routing.m_bak_port_info.size()) - 1);
-        return parent == KGL::INVALID_ID ? routing.m_forest.insert_root(payload)
-                                         : routing.m_forest.append_child(parent, payload);
+        cdb_re_routing_state(routing).m_bak_port_info.push_back(name);
+        const CDB_RE_ROUTING_PAYLOAD payload(static_cast<int>(cdb_re_routing_state(routing).m_bak_port_info.size()) - 1);
+        return parent == KGL::INVALID_ID ? cdb_re_routing_state(routing).m_forest.insert_root(payload)
+                                         : cdb_re_routing_state(routing).m_forest.append_child(parent, payload);
     }
 
     static std::vector<std::string> debug_lines() {
@@ -146,7 +147,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachSameOrNullIsHarmlessAndASecondNetlistIsAn
     const int root = source(q_of(src));
     sink(element(root, 5), d_of(a));
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
-    EXPECT_EQ(routing.m_atom_ports.ports.size(), 2u);
+    EXPECT_EQ(routing.get_atom_ports().ports.size(), 2u);
     EXPECT_EQ(routing.get_oterm_mapping(q_of(src), CDB_ATOM_LOGICAL_PORT(q_of(src)), SPLIT), root);
 
     CDB_ATOM_NETLIST second;
@@ -164,13 +165,13 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachAfterReloadBindsRecordsAndRestoresTheTerm
     const int sink_b = sink(wire, d_of(b));
     // A record of an atom the netlist does not have.
     const int gone = sink(wire, d_of(c));
-    routing.m_atom_ports.port_info[routing.get_payload(gone).m_id].m_atom_id = 0x7777;
-    routing.m_oterm_map.clear();
-    routing.m_iterm_map.clear();
-    ASSERT_TRUE(routing.m_atom_ports.ports.empty());
+    cdb_re_routing_state(routing).m_atom_ports.port_info[routing.get_payload(gone).m_id].m_atom_id = 0x7777;
+    cdb_re_routing_state(routing).m_oterm_map.clear();
+    cdb_re_routing_state(routing).m_iterm_map.clear();
+    ASSERT_TRUE(routing.get_atom_ports().ports.empty());
 
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
-    const auto& ports = routing.m_atom_ports.ports;
+    const auto& ports = cdb_re_routing_state(routing).m_atom_ports.ports;
     ASSERT_EQ(ports.size(), 4u);
     EXPECT_EQ(ports[0], q_of(src));
     EXPECT_EQ(ports[1], d_of(a));
@@ -198,12 +199,12 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, UpdateAtomPointersFollowsRecreatedTerminals) {
     std::unique_ptr<CDB_ATOM_ITERM> old_owner(old_d);
 
     routing.update_atom_pointers(CDB_TRAVERSE::LOCAL);
-    EXPECT_EQ(routing.m_atom_ports.ports[1], new_d);
-    EXPECT_EQ(routing.m_atom_ports.ports[0], q_of(src));
+    EXPECT_EQ(routing.get_atom_ports().ports[1], new_d);
+    EXPECT_EQ(routing.get_atom_ports().ports[0], q_of(src));
     const auto& nodes = routing.get_iterm_mappings(new_d, CDB_ATOM_LOGICAL_PORT(new_d), SPLIT);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0], sink_a);
-    EXPECT_FALSE(routing.m_iterm_map.contains(old_d));
+    EXPECT_FALSE(cdb_re_routing_state(routing).m_iterm_map.contains(old_d));
     EXPECT_EQ(routing.get_oterm_mapping(q_of(src), CDB_ATOM_LOGICAL_PORT(q_of(src)), SPLIT), root);
     EXPECT_TRUE(routing.is_consistent(true));
 }
@@ -221,28 +222,28 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachResolvesBakNamesAndDropsTheRoutingOfUnkno
     named(root_c, "top|b d");
 
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
-    EXPECT_TRUE(routing.m_bak_port_info.empty());
-    const auto& info = routing.m_atom_ports.port_info;
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_bak_port_info.empty());
+    const auto& info = cdb_re_routing_state(routing).m_atom_ports.port_info;
     ASSERT_EQ(info.size(), 5u);
     EXPECT_TRUE(info[0].matches(CDB_ATOM_LOGICAL_PORT(q_of(src))));
     EXPECT_TRUE(info[1].matches(CDB_ATOM_LOGICAL_PORT(d_of(a))));
     EXPECT_EQ(info[2], CDB_RE_ROUTING_PORT_INFO());
     EXPECT_EQ(info[3], CDB_RE_ROUTING_PORT_INFO());
     EXPECT_TRUE(info[4].matches(CDB_ATOM_LOGICAL_PORT(d_of(b))));
-    EXPECT_EQ(routing.m_atom_ports.ports[0], q_of(src));
-    EXPECT_EQ(routing.m_atom_ports.ports[1], d_of(a));
+    EXPECT_EQ(routing.get_atom_ports().ports[0], q_of(src));
+    EXPECT_EQ(routing.get_atom_ports().ports[1], d_of(a));
 
     // Roots now: A's tree (with one sink) and element 7 holding element 8.
-    std::vector<int> roots(routing.m_forest.root_ids().begin(), routing.m_forest.root_ids().end());
+    std::vector<int> roots(routing.get_forest().root_ids().begin(), routing.get_forest().root_ids().end());
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(roots[0], root_a);
     EXPECT_EQ(routing.get_payload(roots[1]).m_id, gid(7));
-    const int child = routing.m_forest.get_first_child(roots[1]);
+    const int child = routing.get_forest().get_first_child(roots[1]);
     ASSERT_NE(child, KGL::INVALID_ID);
     EXPECT_EQ(routing.get_payload(child).m_id, gid(8));
-    EXPECT_TRUE(routing.m_forest.is_leaf(kept) || routing.m_forest.is_free(kept));
-    EXPECT_EQ(routing.m_forest.get_first_child(wire), routing.m_forest.get_last_child(wire));
-    EXPECT_EQ(routing.m_forest.num_nodes(), 5);
+    EXPECT_TRUE(routing.get_forest().is_leaf(kept) || routing.get_forest().is_free(kept));
+    EXPECT_EQ(routing.get_forest().get_first_child(wire), routing.get_forest().get_last_child(wire));
+    EXPECT_EQ(routing.get_forest().num_nodes(), 5);
 
     const std::vector<std::string> lines = debug_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Adding iterm: top|a d"), lines.end());
@@ -264,7 +265,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, BakNamesOfBusInputsCarryTheLiteralIndex) {
     named(wire, "top|a d[0]");  // a single-bit port has no brackets
 
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
-    const auto& info = routing.m_atom_ports.port_info;
+    const auto& info = cdb_re_routing_state(routing).m_atom_ports.port_info;
     EXPECT_TRUE(info[1].matches(
         CDB_ATOM_LOGICAL_PORT(ram->get_input_term_by_type(DB_IPORT_PORTADATAIN, 3))));
     EXPECT_EQ(info[2], CDB_RE_ROUTING_PORT_INFO());
@@ -446,7 +447,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, SinksBehindHierarchyPortAtoms) {
 TEST_F(CDB_RE_ROUTING_BIND_TEST, ASourceRecordWithoutTerminalIsAnInternalError) {
     const int root = source(q_of(src));
     sink(element(root, 5), d_of(a));
-    routing.m_atom_ports.port_info[0].m_atom_id = 0x7777;  // matches nothing when attached
+    cdb_re_routing_state(routing).m_atom_ports.port_info[0].m_atom_id = 0x7777;  // matches nothing when attached
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
     MSG_EXPECT_INTERNAL_ERROR_IN(routing.is_consistent(true), "CDB_RE", "oterm node id 0 has a NULL get_oterm()",
                                  "db/cdb_re/cdb_re_routing");

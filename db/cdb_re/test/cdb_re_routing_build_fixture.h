@@ -18,6 +18,7 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
@@ -38,7 +39,7 @@ protected:
         bus_out->insert_fanout(bus_in);
     }
 
-    void attach(CDB_RE_ROUTING& routing) { routing.m_atom_netlist = &netlist; }
+    void attach(CDB_RE_ROUTING& routing) { cdb_re_routing_state(routing).m_atom_netlist = &netlist; }
 
     std::unique_ptr<HDB_NAMESPACE> ns{HDB_NAMESPACE::create("rev", "top")};
     CDB_ATOM_NETLIST netlist;

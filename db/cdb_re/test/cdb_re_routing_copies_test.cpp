@@ -1,4 +1,5 @@
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 
 #include <gtest/gtest.h>
 
@@ -25,46 +26,46 @@ class BUILDER {
 public:
     explicit BUILDER(CDB_RE_ROUTING& routing) : m_r(routing) {}
 
-    int source(std::uint32_t atom) { return m_r.m_forest.insert_root(record(atom, output_port("DB_OPORT_COMBOUT"))); }
+    int source(std::uint32_t atom) { return cdb_re_routing_state(m_r).m_forest.insert_root(record(atom, output_port("DB_OPORT_COMBOUT"))); }
     int element(int parent, std::uint32_t router_index) {
-        return m_r.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::from_router_index(router_index));
+        return cdb_re_routing_state(m_r).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::from_router_index(router_index));
     }
     int sink(int parent, std::uint32_t atom, const char* port = "DB_IPORT_DATAA") {
-        return m_r.m_forest.append_child(parent, record(atom, input_port(port)));
+        return cdb_re_routing_state(m_r).m_forest.append_child(parent, record(atom, input_port(port)));
     }
-    int virtual_sink(int parent) { return m_r.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual()); }
+    int virtual_sink(int parent) { return cdb_re_routing_state(m_r).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual()); }
     // A node that shares another node's record.
-    int sink_sharing(int parent, int other) { return m_r.m_forest.append_child(parent, m_r.get_payload(other)); }
+    int sink_sharing(int parent, int other) { return cdb_re_routing_state(m_r).m_forest.append_child(parent, m_r.get_payload(other)); }
 
     // Cuts a routing register (atom `reg`) in at node n: a new output root
     // takes n with its subtree, an input node takes n's place as the last
     // child of n's parent; the pair is marked and linked by offsets.
     void split(int n, std::uint32_t reg) {
-        const int parent = m_r.m_forest.get_parent(n);
+        const int parent = m_r.get_forest().get_parent(n);
         const int out = source(reg);
-        m_r.m_forest.move_tree_under(out, n);
+        cdb_re_routing_state(m_r).m_forest.move_tree_under(out, n);
         const int in = sink(parent, reg, "DB_IPORT_D");
         mark(out, in);
         mark(in, out);
-        ++m_r.m_num_hipi_registers;
-        ++m_r.m_num_hipi_sinks;
+        ++cdb_re_routing_state(m_r).m_num_hipi_registers;
+        ++cdb_re_routing_state(m_r).m_num_hipi_sinks;
     }
 
     // Binds record i to the stand-in terminal s_terminals + i.
     void attach() {
-        m_r.m_atom_ports.ports.clear();
-        for (std::size_t i = 0; i < m_r.m_atom_ports.port_info.size(); ++i) m_r.m_atom_ports.ports.push_back(&s_terminals[i]);
+        cdb_re_routing_state(m_r).m_atom_ports.ports.clear();
+        for (std::size_t i = 0; i < cdb_re_routing_state(m_r).m_atom_ports.port_info.size(); ++i) cdb_re_routing_state(m_r).m_atom_ports.ports.push_back(&s_terminals[i]);
     }
 
 private:
     CDB_RE_ROUTING_PAYLOAD record(std::uint32_t atom, KSYM port) {
-        m_r.m_atom_ports.port_info.emplace_back(atom, port, std::int16_t(0));
-        return CDB_RE_ROUTING_PAYLOAD(static_cast<int>(m_r.m_atom_ports.port_info.size() - 1));
+        cdb_re_routing_state(m_r).m_atom_ports.port_info.emplace_back(atom, port, std::int16_t(0));
+        return CDB_RE_ROUTING_PAYLOAD(static_cast<int>(m_r.get_atom_ports().port_info.size() - 1));
     }
     void mark(int id, int corresponding) {
-        if (m_r.m_is_hipi_node.size() <= static_cast<std::uint32_t>(id)) m_r.m_is_hipi_node.resize(id + 1);
-        m_r.m_is_hipi_node.set(static_cast<std::uint32_t>(id));
-        m_r.m_atom_ports.port_info[static_cast<std::size_t>(m_r.get_payload(id).m_id)].m_hipi_offset =
+        if (cdb_re_routing_state(m_r).m_is_hipi_node.size() <= static_cast<std::uint32_t>(id)) cdb_re_routing_state(m_r).m_is_hipi_node.resize(id + 1);
+        cdb_re_routing_state(m_r).m_is_hipi_node.set(static_cast<std::uint32_t>(id));
+        cdb_re_routing_state(m_r).m_atom_ports.port_info[static_cast<std::size_t>(m_r.get_payload(id).m_id)].m_hipi_offset =
             static_cast<std::int16_t>(corresponding - id);
     }
 
@@ -91,7 +92,7 @@ NET build_nets(CDB_RE_ROUTING& r) {
     n.e9 = b.element(n.t, 9);
     n.k3 = b.sink(n.e9, 2, "DB_IPORT_DATAB");
     n.e5 = b.element(n.s, 5);
-    r.m_forest.erase(b.element(n.e5, 99));
+    cdb_re_routing_state(r).m_forest.erase(b.element(n.e5, 99));
     n.e6 = b.element(n.e5, 6);  // reuses the erased slot
     n.k1 = b.sink(n.e6, 2);
     n.e7 = b.element(n.e5, 7);
@@ -100,7 +101,7 @@ NET build_nets(CDB_RE_ROUTING& r) {
     n.v = b.virtual_sink(n.e7);
     n.k4 = b.sink_sharing(n.e9, n.k1);
     b.element(n.s, 0);  // a spare slot, erased: ids past the live ones
-    r.m_forest.erase(r.m_forest.get_last_child(n.s));
+    cdb_re_routing_state(r).m_forest.erase(r.get_forest().get_last_child(n.s));
     return n;
 }
 
@@ -178,14 +179,14 @@ void expect_same_node(const CDB_RE_ROUTING_ATOM_PORTS& copy_ports, CDB_RE_ROUTIN
     }
     ASSERT_TRUE(copy.is_atom_port()) << id;
     const auto& a = copy_ports.port_info.at(static_cast<std::size_t>(copy.m_id));
-    const auto& b = r.m_atom_ports.port_info[static_cast<std::size_t>(original.m_id)];
+    const auto& b = cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(original.m_id)];
     EXPECT_EQ(a.m_atom_id, b.m_atom_id) << id;
     EXPECT_EQ(a.m_port, b.m_port) << id;
     EXPECT_EQ(a.m_literal_index, b.m_literal_index) << id;
     EXPECT_EQ(a.m_hipi_offset, 0) << id;
-    if (!r.m_atom_ports.ports.empty()) {
+    if (!r.get_atom_ports().ports.empty()) {
         EXPECT_EQ(copy_ports.ports.at(static_cast<std::size_t>(copy.m_id)),
-                  r.m_atom_ports.ports[static_cast<std::size_t>(original.m_id)])
+                  r.get_atom_ports().ports[static_cast<std::size_t>(original.m_id)])
             << id;
     }
 }
@@ -372,11 +373,11 @@ TEST(CdbReRoutingCopies, SparseCopyFaults) {
     {
         // A register pair held by the map, but missing from it.
         const int out = r.get_forest().get_parent(n.e7);
-        r.m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(out).m_id)].m_hipi_offset =
+        cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(out).m_id)].m_hipi_offset =
             CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
         for (const int input : r.get_forest().node_ids()) {
             if (r.is_hipi_node(input) && r.get_forest().is_leaf(input) && r.get_corresponding_hipi_id(input) == out) {
-                r.m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(input).m_id)].m_hipi_offset =
+                cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(input).m_id)].m_hipi_offset =
                     CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
             }
         }
@@ -388,9 +389,9 @@ TEST(CdbReRoutingCopies, BakStorePayloadsAreNoRecords) {
     // Atom-port payloads of a bak store index names: copying one is refused
     // instead of reading past the records.
     CDB_RE_ROUTING r;
-    r.m_bak_port_info = {"a|q", "b|d"};
-    const int root = r.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(0));
-    r.m_forest.append_child(root, CDB_RE_ROUTING_PAYLOAD(1));
+    cdb_re_routing_state(r).m_bak_port_info = {"a|q", "b|d"};
+    const int root = cdb_re_routing_state(r).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(0));
+    cdb_re_routing_state(r).m_forest.append_child(root, CDB_RE_ROUTING_PAYLOAD(1));
     MSG_EXPECT_INTERNAL_ERROR_IN({ const CDB_RE_ROUTING_READ_ONLY copy(r); }, "CDB_RE", "port_id < port_info.size()",
                                  "db/cdb_re/cdb_re_routing_incremental_db");
 }

@@ -15,6 +15,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_build_fixture.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
@@ -52,7 +53,7 @@ TEST(CDB_RE_ROUTING_DUMP, EmptyStore) {
 TEST(CDB_RE_ROUTING_DUMP, TreeWithoutDevice) {
     CDB_RE_ROUTING r;
     build_net(r);
-    r.m_count = 3;
+    cdb_re_routing_state(r).m_count = 3;
     const std::string expected =
         "Num Node IDs: 6\n"
         "Num Nodes: 6\n"
@@ -79,7 +80,7 @@ TEST(CDB_RE_ROUTING_DUMP, TreeWithoutDevice) {
 TEST(CDB_RE_ROUTING_DUMP, FreeSlotsCountAsIdsNotNodes) {
     CDB_RE_ROUTING r;
     build_net(r);
-    r.m_forest.erase(4);
+    cdb_re_routing_state(r).m_forest.erase(4);
     const std::string text = split_dump(r);
     EXPECT_EQ(text.rfind("Num Node IDs: 6\nNum Nodes: 4\nNum Roots: 1\n", 0), 0u) << text;
     EXPECT_EQ(text.find("ID 4"), std::string::npos);
@@ -140,13 +141,13 @@ TEST(CDB_RE_ROUTING_DUMP, SkipViewHidesTheRegisterPortNodes) {
     const int b = r.append_child(reg_out, 20);
     r.insert_sink(b, 2, iport("IN"), 0);
     const int reg_in = r.insert_sink(a, 50, iport("DATAIN"), 0);
-    r.m_is_hipi_node.resize(6);
-    r.m_is_hipi_node.set(static_cast<std::uint32_t>(reg_out));
-    r.m_is_hipi_node.set(static_cast<std::uint32_t>(reg_in));
-    r.m_atom_ports.port_info[1].m_hipi_offset = static_cast<std::int16_t>(reg_in - reg_out);
-    r.m_atom_ports.port_info[3].m_hipi_offset = static_cast<std::int16_t>(reg_out - reg_in);
-    r.m_num_hipi_registers = 1;
-    r.m_num_hipi_sinks = 1;
+    cdb_re_routing_state(r).m_is_hipi_node.resize(6);
+    cdb_re_routing_state(r).m_is_hipi_node.set(static_cast<std::uint32_t>(reg_out));
+    cdb_re_routing_state(r).m_is_hipi_node.set(static_cast<std::uint32_t>(reg_in));
+    cdb_re_routing_state(r).m_atom_ports.port_info[1].m_hipi_offset = static_cast<std::int16_t>(reg_in - reg_out);
+    cdb_re_routing_state(r).m_atom_ports.port_info[3].m_hipi_offset = static_cast<std::int16_t>(reg_out - reg_in);
+    cdb_re_routing_state(r).m_num_hipi_registers = 1;
+    cdb_re_routing_state(r).m_num_hipi_sinks = 1;
 
     EXPECT_EQ(skip_dump(r),
               "Num Node IDs: 6\n"
@@ -240,7 +241,7 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, AttachedStoreWithMappings) {
     EXPECT_EQ(skip_dump(r), trees + mappings + tail);
 
     // A mapping whose first node's record no longer matches its terminal prints empty.
-    r.m_atom_ports.port_info[1].m_literal_index = 1;
+    cdb_re_routing_state(r).m_atom_ports.port_info[1].m_literal_index = 1;
     EXPECT_NE(split_dump(r).find("\n" + B + ":INPUT:DB_IPORT_DATAIN {}\n"), std::string::npos);
 }
 
@@ -332,7 +333,7 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, RegisterLineAndMappingsFollowTheView) {
         << split;
 
     // A register atom that left the netlist.
-    r.m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(reg_out).m_id)].m_atom_id = 999;
+    cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(reg_out).m_id)].m_atom_id = 999;
     EXPECT_NE(skip_dump(r).find("- Routing Register Atom Id: 999 (removed from atom netlist)\n"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 
 #include "db/cdb_atom/cdb_atom_logical_port.h"
 #include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_build_fixture.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
@@ -28,11 +29,11 @@ namespace {
 KSYM oport(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE), name); }
 KSYM iport(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE), name); }
 
-int payload(const CDB_RE_ROUTING& r, int id) { return r.m_forest.get_node(id).m_id; }
+int payload(const CDB_RE_ROUTING& r, int id) { return r.get_forest().get_node(id).m_id; }
 
 std::vector<int> children(const CDB_RE_ROUTING& r, int id) {
     std::vector<int> out;
-    for (int c = r.m_forest.get_first_child(id); c != KGL::INVALID_ID; c = r.m_forest.get_next_sibling(c)) {
+    for (int c = r.get_forest().get_first_child(id); c != KGL::INVALID_ID; c = r.get_forest().get_next_sibling(c)) {
         out.push_back(c);
     }
     return out;
@@ -53,24 +54,24 @@ using CDB_RE_ROUTING_EDIT_TEST = CDB_RE_ROUTING_BUILD_FIXTURE;
 TEST(CDB_RE_ROUTING_EDIT, RecordFormsAppendRootsChildrenAndRecords) {
     CDB_RE_ROUTING r;
     const int s0 = r.insert_source(7, oport("REGOUT"), 2);
-    EXPECT_EQ(r.m_forest.get_first_root(), s0);
-    EXPECT_EQ(r.m_forest.get_last_root(), s0);
+    EXPECT_EQ(r.get_forest().get_first_root(), s0);
+    EXPECT_EQ(r.get_forest().get_last_root(), s0);
     const int s1 = r.insert_source(8, oport("REGOUT"), 0);
-    EXPECT_EQ(r.m_forest.get_first_root(), s0);
-    EXPECT_EQ(r.m_forest.get_last_root(), s1);
-    EXPECT_EQ(r.m_forest.get_next_sibling(s0), s1);
+    EXPECT_EQ(r.get_forest().get_first_root(), s0);
+    EXPECT_EQ(r.get_forest().get_last_root(), s1);
+    EXPECT_EQ(r.get_forest().get_next_sibling(s0), s1);
 
     const int k0 = r.insert_sink(s0, 9, iport("DATAIN"), 1);
     const int k1 = r.insert_sink(s0, 10, iport("DATAIN"), 0);
     EXPECT_EQ(children(r, s0), (std::vector<int>{k0, k1}));
-    ASSERT_EQ(r.m_atom_ports.port_info.size(), 4u);
-    EXPECT_EQ(r.m_atom_ports.port_info[2], CDB_RE_ROUTING_PORT_INFO(9, iport("DATAIN"), 1, 0));
+    ASSERT_EQ(r.get_atom_ports().port_info.size(), 4u);
+    EXPECT_EQ(r.get_atom_ports().port_info[2], CDB_RE_ROUTING_PORT_INFO(9, iport("DATAIN"), 1, 0));
     EXPECT_EQ(payload(r, k0), 2);
     EXPECT_EQ(payload(r, s1), 1);
-    EXPECT_TRUE(r.m_atom_ports.ports.empty());
-    EXPECT_TRUE(r.m_oterm_map.empty());
-    EXPECT_TRUE(r.m_iterm_map.empty());
-    EXPECT_EQ(r.m_count, 0u);
+    EXPECT_TRUE(r.get_atom_ports().ports.empty());
+    EXPECT_TRUE(cdb_re_routing_state(r).m_oterm_map.empty());
+    EXPECT_TRUE(cdb_re_routing_state(r).m_iterm_map.empty());
+    EXPECT_EQ(r.get_count(), 0u);
 }
 
 TEST(CDB_RE_ROUTING_EDIT, ElementAndVirtualNodes) {
@@ -106,7 +107,7 @@ TEST(CDB_RE_ROUTING_EDIT, ElementAndVirtualNodes) {
 
     MSG_EXPECT_INTERNAL_ERROR(r.insert_wire_as_parent(root, 1), "CDB_RE", "parent_id != KGL::INVALID_ID");
     MSG_EXPECT_INTERNAL_ERROR(r.insert_virtual_connection_as_parent(vs), "CDB_RE", "parent_id != KGL::INVALID_ID");
-    EXPECT_EQ(r.m_forest.num_nodes(), 8);
+    EXPECT_EQ(r.get_forest().num_nodes(), 8);
 }
 
 TEST(CDB_RE_ROUTING_EDIT, ErasedIdsAreReusedForNewNodes) {
@@ -114,8 +115,8 @@ TEST(CDB_RE_ROUTING_EDIT, ErasedIdsAreReusedForNewNodes) {
     const int root = r.append_child(KGL::INVALID_ID, 1);
     const int a = r.append_child(root, 2);
     const int b = r.append_child(root, 3);
-    r.m_forest.erase(a);
-    r.m_forest.erase(b);
+    cdb_re_routing_state(r).m_forest.erase(a);
+    cdb_re_routing_state(r).m_forest.erase(b);
     EXPECT_EQ(r.insert_virtual_sink(root), b);
     EXPECT_EQ(r.insert_source(1, oport("REGOUT"), 0), a);
 }
@@ -125,41 +126,41 @@ TEST_F(CDB_RE_ROUTING_EDIT_TEST, TerminalFormsOnAnAttachedStore) {
     attach(r);
     const auto [src, inserted] = r.insert_source(q_a);
     EXPECT_TRUE(inserted);
-    EXPECT_EQ(r.m_atom_ports.port_info[0],
+    EXPECT_EQ(r.get_atom_ports().port_info[0],
               CDB_RE_ROUTING_PORT_INFO(ff_a->get_id(), q_a->get_any_usage_as_symbol(), 0, 0));
     // The same terminal again: its node, nothing appended.
     EXPECT_EQ(r.insert_source(q_a), std::make_pair(src, false));
-    EXPECT_EQ(r.m_atom_ports.port_info.size(), 1u);
-    EXPECT_EQ(r.m_forest.num_nodes(), 1);
+    EXPECT_EQ(r.get_atom_ports().port_info.size(), 1u);
+    EXPECT_EQ(r.get_forest().num_nodes(), 1);
 
     const int w = r.append_child(src, 40);
     const int k0 = r.insert_sink(w, d_b);
     const int k1 = r.insert_sink(src, d_b);
     EXPECT_NE(k0, k1);
-    const KTL_TINY_VECTOR<int>& ids = r.m_iterm_map.find(d_b)->second;
+    const KTL_TINY_VECTOR<int>& ids = cdb_re_routing_state(r).m_iterm_map.find(d_b)->second;
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids[0], k0);
     EXPECT_EQ(ids[1], k1);
-    EXPECT_EQ(r.m_atom_ports.port_info.size(), 3u);
-    ASSERT_EQ(r.m_atom_ports.ports.size(), 3u);
-    EXPECT_EQ(r.m_atom_ports.get_oterm(0), q_a);
-    EXPECT_EQ(r.m_atom_ports.get_iterm(2), d_b);
+    EXPECT_EQ(r.get_atom_ports().port_info.size(), 3u);
+    ASSERT_EQ(r.get_atom_ports().ports.size(), 3u);
+    EXPECT_EQ(r.get_atom_ports().get_oterm(0), q_a);
+    EXPECT_EQ(r.get_atom_ports().get_iterm(2), d_b);
     EXPECT_EQ(r.get_iterm_mappings(d_b, CDB_ATOM_LOGICAL_PORT(d_b), CDB_RE_ROUTING_HIPI_SPLIT()).size(), 2u);
 
     // update_port_info rewrites the first sink node's record only.
     const CDB_RE_ROUTING_PORT_INFO stale(99, iport("X"), 5, 7);
-    r.m_atom_ports.port_info[1] = stale;
-    r.m_atom_ports.port_info[2] = stale;
-    r.m_atom_ports.port_info[0] = stale;
+    cdb_re_routing_state(r).m_atom_ports.port_info[1] = stale;
+    cdb_re_routing_state(r).m_atom_ports.port_info[2] = stale;
+    cdb_re_routing_state(r).m_atom_ports.port_info[0] = stale;
     r.update_port_info(d_b);
     r.update_port_info(q_a);
-    EXPECT_EQ(r.m_atom_ports.port_info[1], CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(d_b)));
-    EXPECT_EQ(r.m_atom_ports.port_info[2], stale);
-    EXPECT_EQ(r.m_atom_ports.port_info[0], CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(q_a)));
+    EXPECT_EQ(r.get_atom_ports().port_info[1], CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(d_b)));
+    EXPECT_EQ(r.get_atom_ports().port_info[2], stale);
+    EXPECT_EQ(r.get_atom_ports().port_info[0], CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(q_a)));
     // A terminal without a node: nothing happens.
     r.update_port_info(bus_in);
     r.update_port_info(bus_out);
-    EXPECT_EQ(r.m_atom_ports.port_info.size(), 3u);
+    EXPECT_EQ(r.get_atom_ports().port_info.size(), 3u);
 
     // A record form on an attached store leaves `ports` short; the next
     // terminal form refuses to go on.
@@ -177,14 +178,14 @@ TEST_F(CDB_RE_ROUTING_EDIT_TEST, TerminalFormsOnADetachedStore) {
     EXPECT_TRUE(second.second);
     EXPECT_NE(first.first, second.first);
     EXPECT_EQ(roots(r), (std::vector<int>{first.first, second.first}));
-    EXPECT_EQ(r.m_atom_ports.port_info.size(), 2u);
-    EXPECT_EQ(r.m_atom_ports.port_info[1].m_literal_index, 3);
-    EXPECT_TRUE(r.m_atom_ports.ports.empty());
+    EXPECT_EQ(r.get_atom_ports().port_info.size(), 2u);
+    EXPECT_EQ(r.get_atom_ports().port_info[1].m_literal_index, 3);
+    EXPECT_TRUE(r.get_atom_ports().ports.empty());
     // The map keeps the first node.
-    EXPECT_EQ(r.m_oterm_map.find(bus_out)->second, first.first);
+    EXPECT_EQ(cdb_re_routing_state(r).m_oterm_map.find(bus_out)->second, first.first);
     r.insert_sink(first.first, bus_in);
-    EXPECT_EQ(r.m_iterm_map.find(bus_in)->second.size(), 1u);
-    EXPECT_TRUE(r.m_atom_ports.ports.empty());
+    EXPECT_EQ(cdb_re_routing_state(r).m_iterm_map.find(bus_in)->second.size(), 1u);
+    EXPECT_TRUE(r.get_atom_ports().ports.empty());
 }
 
 TEST(CDB_RE_ROUTING_EDIT, ArrayNotationBuildsTrees) {
@@ -193,10 +194,10 @@ TEST(CDB_RE_ROUTING_EDIT, ArrayNotationBuildsTrees) {
     EXPECT_TRUE(l_unit_test_mode);
     ASSERT_EQ(roots(r).size(), 1u);
     const int src = roots(r)[0];
-    ASSERT_EQ(r.m_atom_ports.port_info.size(), 3u);
-    EXPECT_EQ(r.m_atom_ports.port_info[0], CDB_RE_ROUTING_PORT_INFO(11, oport("DATAOUT"), 0, 0));
-    EXPECT_EQ(r.m_atom_ports.port_info[1], CDB_RE_ROUTING_PORT_INFO(22, iport("IN"), 0, 0));
-    EXPECT_EQ(r.m_atom_ports.port_info[2], CDB_RE_ROUTING_PORT_INFO(32, iport("IN"), 0, 0));
+    ASSERT_EQ(r.get_atom_ports().port_info.size(), 3u);
+    EXPECT_EQ(r.get_atom_ports().port_info[0], CDB_RE_ROUTING_PORT_INFO(11, oport("DATAOUT"), 0, 0));
+    EXPECT_EQ(r.get_atom_ports().port_info[1], CDB_RE_ROUTING_PORT_INFO(22, iport("IN"), 0, 0));
+    EXPECT_EQ(r.get_atom_ports().port_info[2], CDB_RE_ROUTING_PORT_INFO(32, iport("IN"), 0, 0));
     EXPECT_TRUE(r.get_node(src).is_output_atom_port());
 
     const std::vector<int> top = children(r, src);
@@ -235,7 +236,7 @@ TEST(CDB_RE_ROUTING_EDIT, ArrayNotationElementRootsAndResumedNodes) {
         std::vector<int> got;
         for (const int id : roots(r)) got.push_back(payload(r, id));
         EXPECT_EQ(got, c.root_payloads);
-        EXPECT_EQ(r.m_forest.num_nodes(), c.num_nodes);
+        EXPECT_EQ(r.get_forest().num_nodes(), c.num_nodes);
     }
     CDB_RE_ROUTING resumed;
     resumed.create_from_array({21, 103, 42, 103, 52});
@@ -261,7 +262,7 @@ TEST(CDB_RE_ROUTING_EDIT, BakStoreHoldsNames) {
     EXPECT_EQ(r.get_bak_port_info(payload(r, net)), "top|a~q");
     EXPECT_EQ(r.get_bak_port_info(payload(r, sink)), "top|b d");
     EXPECT_EQ(r.get_bak_port_info(payload(r, second)), "top|c~q");
-    EXPECT_TRUE(r.m_atom_ports.port_info.empty());
+    EXPECT_TRUE(r.get_atom_ports().port_info.empty());
 }
 
 TEST_F(CDB_RE_ROUTING_EDIT_TEST, BakRootOnlyInAnEmptyDetachedStore) {
@@ -273,7 +274,7 @@ TEST_F(CDB_RE_ROUTING_EDIT_TEST, BakRootOnlyInAnEmptyDetachedStore) {
     attach(attached);
     MSG_EXPECT_INTERNAL_ERROR(attached.insert_net_for_bak("n"), "CDB_RE", "m_atom_netlist == nullptr");
     attached.insert_source(q_a);
-    attached.m_atom_netlist = nullptr;
+    cdb_re_routing_state(attached).m_atom_netlist = nullptr;
     MSG_EXPECT_INTERNAL_ERROR(attached.insert_net_for_bak("n"), "CDB_RE", "m_atom_ports.ports.empty()");
 }
 
@@ -281,19 +282,19 @@ TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsRewritesRecordsOfLiveNodes) {
     CDB_RE_ROUTING r;
     r.create_from_array({11, 105, 22, 11, 32});
     // A sink that is erased keeps its record, with its old id.
-    const int erased = r.insert_sink(r.m_forest.get_first_root(), 77, iport("IN"), 0);
-    r.m_forest.erase(erased);
+    const int erased = r.insert_sink(r.get_forest().get_first_root(), 77, iport("IN"), 0);
+    cdb_re_routing_state(r).m_forest.erase(erased);
     KTL_HASH_LITE<int, int> map;
     map.insert_impl(11, 111);
     map.insert_impl(22, 222);
     map.insert_impl(32, 333);
     r.remap_atom_ids(map);
-    ASSERT_EQ(r.m_atom_ports.port_info.size(), 4u);
-    EXPECT_EQ(r.m_atom_ports.port_info[0].m_atom_id, 111u);
-    EXPECT_EQ(r.m_atom_ports.port_info[1].m_atom_id, 222u);
-    EXPECT_EQ(r.m_atom_ports.port_info[2].m_atom_id, 333u);
-    EXPECT_EQ(r.m_atom_ports.port_info[3].m_atom_id, 77u);
-    EXPECT_EQ(r.m_count, 0u);
+    ASSERT_EQ(r.get_atom_ports().port_info.size(), 4u);
+    EXPECT_EQ(r.get_atom_ports().port_info[0].m_atom_id, 111u);
+    EXPECT_EQ(r.get_atom_ports().port_info[1].m_atom_id, 222u);
+    EXPECT_EQ(r.get_atom_ports().port_info[2].m_atom_id, 333u);
+    EXPECT_EQ(r.get_atom_ports().port_info[3].m_atom_id, 77u);
+    EXPECT_EQ(r.get_count(), 0u);
 }
 
 TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsWithAMissingRuleFails) {
@@ -323,10 +324,10 @@ TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsDumpsNumberedFilesInDebugMode) {
         map.insert_impl(11, 11);
         map.insert_impl(22, 22);
         r.remap_atom_ids(map);
-        r.m_count = 1;
+        cdb_re_routing_state(r).m_count = 1;
         r.remap_atom_ids(map);
         std::ostringstream expected;
-        r.m_count = 0;
+        cdb_re_routing_state(r).m_count = 0;
         r.debug_dump(expected, CDB_RE_ROUTING_HIPI_SKIP());
         int status = 0;
         for (const char* name : {"remap_atom_ids.0.rt", "remap_atom_ids.1.rt"}) {

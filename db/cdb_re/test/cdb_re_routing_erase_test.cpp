@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_logical_port.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_build_fixture.h"
 #include "kgl/kgl_forest.h"
@@ -72,17 +73,17 @@ protected:
 
 TEST_F(CDB_RE_ROUTING_ERASE, ErasingSinksAndSourcesUpdatesTheTerminalMaps) {
     const int second = routing.insert_sink(r5, d_b);
-    const std::size_t records = routing.m_atom_ports.port_info.size();
+    const std::size_t records = cdb_re_routing_state(routing).m_atom_ports.port_info.size();
     routing.erase(sink);
     EXPECT_EQ(sinks_of(d_b), std::vector<int>{second});
     routing.erase(second);
     EXPECT_TRUE(sinks_of(d_b).empty());
-    EXPECT_EQ(routing.m_iterm_map.find(d_b), routing.m_iterm_map.end());
+    EXPECT_EQ(cdb_re_routing_state(routing).m_iterm_map.find(d_b), cdb_re_routing_state(routing).m_iterm_map.end());
     routing.erase(source);
     EXPECT_EQ(source_of(q_a), -1);
     EXPECT_TRUE(routing.get_forest().empty());
-    EXPECT_EQ(routing.m_atom_ports.port_info.size(), records);  // records stay
-    EXPECT_EQ(routing.m_atom_ports.ports.size(), records);
+    EXPECT_EQ(routing.get_atom_ports().port_info.size(), records);  // records stay
+    EXPECT_EQ(routing.get_atom_ports().ports.size(), records);
 }
 
 // Splitting at R6 and merging back, with the two register nodes close
@@ -114,31 +115,31 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitAndMergeAtNearAndFarDistances) {
         EXPECT_TRUE(store.is_hipi_node(q) && store.is_hipi_node(s));
         EXPECT_EQ(store.get_corresponding_hipi_id(q), s);
         EXPECT_EQ(store.get_corresponding_hipi_id(s), q);
-        EXPECT_EQ(store.m_num_hipi_registers, 1u);
-        EXPECT_EQ(store.m_num_hipi_sinks, 1u);
-        const auto& q_info = store.m_atom_ports.port_info[static_cast<std::size_t>(store.get_payload(q).m_id)];
+        EXPECT_EQ(store.get_num_hipi_registers(), 1u);
+        EXPECT_EQ(store.get_num_hipi_sinks(), 1u);
+        const auto& q_info = cdb_re_routing_state(store).m_atom_ports.port_info[static_cast<std::size_t>(store.get_payload(q).m_id)];
         if (filler == 0) {
             EXPECT_EQ(q_info.m_hipi_offset, s - q);
-            EXPECT_EQ(store.m_hipi_id_map.size(), 0u);
+            EXPECT_EQ(cdb_re_routing_state(store).m_hipi_id_map.size(), 0u);
         } else {
             EXPECT_EQ(q_info.m_hipi_offset, -32768);
-            EXPECT_EQ(store.m_hipi_id_map.size(), 2u);
+            EXPECT_EQ(cdb_re_routing_state(store).m_hipi_id_map.size(), 2u);
         }
         // The skip view still reads the net as it was.
         EXPECT_EQ(shape<CDB_RE_ROUTING_HIPI_SKIP>(store), before);
 
         // A second split at the same node changes nothing.
         store.split_at_routing_register(hipi, b);
-        EXPECT_EQ(store.m_num_hipi_sinks, 1u);
+        EXPECT_EQ(store.get_num_hipi_sinks(), 1u);
 
         store.merge_at_routing_register(hipi_d, hipi_q);
         EXPECT_EQ(shape<CDB_RE_ROUTING_HIPI_SPLIT>(store), before);
-        EXPECT_EQ(store.m_num_hipi_registers, 0u);
-        EXPECT_EQ(store.m_num_hipi_sinks, 0u);
-        EXPECT_EQ(store.m_hipi_id_map.size(), 0u);
+        EXPECT_EQ(store.get_num_hipi_registers(), 0u);
+        EXPECT_EQ(store.get_num_hipi_sinks(), 0u);
+        EXPECT_EQ(cdb_re_routing_state(store).m_hipi_id_map.size(), 0u);
         EXPECT_FALSE(store.is_hipi_node(q) || store.is_hipi_node(s));
         EXPECT_EQ(store.get_oterm_mapping(hipi_q, CDB_ATOM_LOGICAL_PORT(hipi_q), CDB_RE_ROUTING_HIPI_SPLIT()), -1);
-        EXPECT_EQ(store.m_iterm_map.find(hipi_d), store.m_iterm_map.end());
+        EXPECT_EQ(cdb_re_routing_state(store).m_iterm_map.find(hipi_d), cdb_re_routing_state(store).m_iterm_map.end());
     }
 }
 
@@ -154,11 +155,11 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitRefusesUnplacedRegistersAndRoots) {
 
 TEST_F(CDB_RE_ROUTING_ERASE, SplitAtAllRoutingRegistersFindsPlacedRegisters) {
     routing.split_at_all_routing_registers();
-    EXPECT_EQ(routing.m_num_hipi_registers, 1u);
+    EXPECT_EQ(routing.get_num_hipi_registers(), 1u);
     EXPECT_EQ(routing.get_forest().get_parent(r6), source_of(hipi_q));
     // Already split: nothing more.
     routing.split_at_all_routing_registers();
-    EXPECT_EQ(routing.m_num_hipi_sinks, 1u);
+    EXPECT_EQ(routing.get_num_hipi_sinks(), 1u);
 }
 
 // A register placed on wire w1 whose fanout terminal is reached twice, once
@@ -195,8 +196,8 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitAtAllRoutingRegistersCutsInAtOtherLocationsOfT
         store.split_at_all_routing_registers();
         const int q = store.get_oterm_mapping(hipi_q, CDB_ATOM_LOGICAL_PORT(hipi_q), CDB_RE_ROUTING_HIPI_SPLIT());
         ASSERT_NE(q, -1);
-        EXPECT_EQ(store.m_num_hipi_registers, 1u);
-        EXPECT_EQ(store.m_num_hipi_sinks, two_branches ? 2u : 1u);
+        EXPECT_EQ(store.get_num_hipi_registers(), 1u);
+        EXPECT_EQ(store.get_num_hipi_sinks(), two_branches ? 2u : 1u);
         EXPECT_EQ(store.get_forest().get_first_child(q), w1);
         EXPECT_EQ(store.get_forest().get_last_child(q), two_branches ? w2 : w1);
     }
@@ -207,8 +208,8 @@ TEST_F(CDB_RE_ROUTING_ERASE, ErasingAroundARegisterTakesItOut) {
     // register's downstream routing as well.
     routing.split_at_routing_register(hipi, r6);
     routing.erase(r5);
-    EXPECT_EQ(routing.m_num_hipi_registers, 0u);
-    EXPECT_EQ(routing.m_num_hipi_sinks, 0u);
+    EXPECT_EQ(routing.get_num_hipi_registers(), 0u);
+    EXPECT_EQ(routing.get_num_hipi_sinks(), 0u);
     EXPECT_EQ(source_of(hipi_q), -1);
     EXPECT_TRUE(sinks_of(d_b).empty());
     EXPECT_TRUE(sinks_of(hipi_d).empty());
@@ -223,7 +224,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, ErasingAroundARegisterTakesItOut) {
     store.insert_sink(b, d_b);
     store.split_at_routing_register(hipi, b);
     store.erase(b);
-    EXPECT_EQ(store.m_num_hipi_registers, 0u);
+    EXPECT_EQ(store.get_num_hipi_registers(), 0u);
     EXPECT_EQ(store.get_oterm_mapping(hipi_q, CDB_ATOM_LOGICAL_PORT(hipi_q), CDB_RE_ROUTING_HIPI_SPLIT()), -1);
     EXPECT_EQ(shape<CDB_RE_ROUTING_HIPI_SPLIT>(store),
               (std::vector<std::pair<int, int>>{{store.get_payload(src).m_id, 0}, {static_cast<int>(GID | 5u), 1}}));
@@ -240,14 +241,14 @@ TEST_F(CDB_RE_ROUTING_ERASE, RegisterSplitAtTwoNodesUnderDifferentParents) {
     routing.split_at_routing_register(hipi, r6);
     routing.split_at_routing_register(hipi, r8);
     const int q = source_of(hipi_q);
-    EXPECT_EQ(routing.m_num_hipi_registers, 1u);
-    EXPECT_EQ(routing.m_num_hipi_sinks, 2u);
+    EXPECT_EQ(routing.get_num_hipi_registers(), 1u);
+    EXPECT_EQ(routing.get_num_hipi_sinks(), 2u);
     EXPECT_EQ(routing.get_forest().get_first_child(q), r6);
     EXPECT_EQ(routing.get_forest().get_last_child(q), r8);
 
     routing.erase(r7);
-    EXPECT_EQ(routing.m_num_hipi_registers, 0u);
-    EXPECT_EQ(routing.m_num_hipi_sinks, 0u);
+    EXPECT_EQ(routing.get_num_hipi_registers(), 0u);
+    EXPECT_EQ(routing.get_num_hipi_sinks(), 0u);
     EXPECT_EQ(routing.get_forest().get_parent(r6), r5);
     EXPECT_EQ(routing.get_forest().get_parent(r8), r5);
     EXPECT_EQ(sinks_of(d_b), (std::vector<int>{sink, second}));
@@ -315,10 +316,10 @@ TEST(CDB_RE_ROUTING_COMPRESS, ReindexChecksTheMapping) {
     const int root = routing.append_child(-1, 1);
     routing.append_child(root, 2);
     routing.append_child(root, 3);
-    MSG_EXPECT_INTERNAL_ERROR(routing.m_forest.reindex({2, 1}), nullptr, "Mapping vector is not sized correctly");
-    MSG_EXPECT_INTERNAL_ERROR(routing.m_forest.reindex({2, 2, 0}), nullptr,
+    MSG_EXPECT_INTERNAL_ERROR(cdb_re_routing_state(routing).m_forest.reindex({2, 1}), nullptr, "Mapping vector is not sized correctly");
+    MSG_EXPECT_INTERNAL_ERROR(cdb_re_routing_state(routing).m_forest.reindex({2, 2, 0}), nullptr,
                               "Duplicate entries found in mapping vector");
-    routing.m_forest.reindex({2, 0, 1});
+    cdb_re_routing_state(routing).m_forest.reindex({2, 0, 1});
     EXPECT_EQ(routing.get_forest().get_first_root(), 2);
     EXPECT_EQ(routing.get_payload(2).get_router_index(), 1u);
     EXPECT_EQ(routing.get_forest().get_first_child(2), 0);

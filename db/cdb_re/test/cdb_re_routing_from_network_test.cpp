@@ -14,6 +14,7 @@
 #include "db/cdb_re/cdb_re_network_sys.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_modifier.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg_debug.h"
@@ -40,8 +41,8 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, BuildsSourcesElementsAndSinks) {
     network.append_child(w9, NODE(d(b)));
     (void)w9;
 
-    routing.m_count = 5;
-    routing.m_atom_netlist = nullptr;
+    cdb_re_routing_state(routing).m_count = 5;
+    cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     cfg_set_value("msg_debug_level_CDB_RE", "2");
     msg_debug_capture_clear();
     {
@@ -52,8 +53,8 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, BuildsSourcesElementsAndSinks) {
     cfg_clear_value("msg_debug_level_CDB_RE");
     // The size estimate counts the vectors' capacities.
     const std::size_t bytes = 24 * routing.get_forest().get_node_data().capacity() +
-                              8 * routing.m_atom_ports.ports.capacity() +
-                              12 * routing.m_atom_ports.port_info.capacity() + 40;
+                              8 * routing.get_atom_ports().ports.capacity() +
+                              12 * routing.get_atom_ports().port_info.capacity() + 40;
     ASSERT_NE(routing.get_forest().get_node_data().capacity(),
               static_cast<std::size_t>(routing.get_forest().num_node_ids()));
     std::vector<std::string> lines;
@@ -81,7 +82,7 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, BuildsSourcesElementsAndSinks) {
 }
 
 TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, EmptyNetworkGivesAttachedEmptyStore) {
-    routing.m_atom_netlist = nullptr;
+    cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     CDB_RE_ROUTING_MODIFIER modifier(routing, "empty");
     modifier.create_from_stitched_network(NETWORK(), &netlist, nullptr);
     EXPECT_EQ(routing.get_count(), 1u);
@@ -90,7 +91,7 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, EmptyNetworkGivesAttachedEmptyStore) {
 }
 
 TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, MalformedNetworksAreInternalErrors) {
-    routing.m_atom_netlist = nullptr;
+    cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     CDB_RE_ROUTING_MODIFIER modifier(routing, "bad");
     {   // an output port below a routing element
         NETWORK network;
@@ -128,9 +129,9 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, RestoreKeepsIdsAndRegisterPairs) {
     const int gap = add_element(routing, s, 99);
     const int w41 = add_element(routing, s, 41);
     add_sink(routing, w41, d(b));
-    routing.m_forest.erase(gap);
+    cdb_re_routing_state(routing).m_forest.erase(gap);
     routing.split_at_all_routing_registers();
-    ASSERT_GT(routing.m_num_hipi_registers, 0u);
+    ASSERT_GT(routing.get_num_hipi_registers(), 0u);
 
     for (const bool moving : {false, true}) {
         SCOPED_TRACE(moving ? "moving" : "copying");
@@ -138,7 +139,7 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, RestoreKeepsIdsAndRegisterPairs) {
         const std::vector<int> ids = copy.m_node_ids;
         const auto records = copy.m_atom_ports.port_info;
         CDB_RE_ROUTING restored;
-        restored.m_atom_netlist = &netlist;
+        cdb_re_routing_state(restored).m_atom_netlist = &netlist;
         {
             CDB_RE_ROUTING_MODIFIER modifier(restored, "restore");
             if (moving) {
@@ -154,29 +155,29 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, RestoreKeepsIdsAndRegisterPairs) {
         }
         EXPECT_EQ(restored.get_count(), 1u);
         // Same tree shape under the same ids; atom ports name the same terminals.
-        for (int id = 0; id < routing.m_forest.num_node_ids(); ++id) {
-            const bool live = !routing.m_forest.is_free(id);
-            ASSERT_EQ(!restored.m_forest.is_free(id), live) << id;
+        for (int id = 0; id < routing.get_forest().num_node_ids(); ++id) {
+            const bool live = !routing.get_forest().is_free(id);
+            ASSERT_EQ(!restored.get_forest().is_free(id), live) << id;
             if (!live) continue;
-            EXPECT_EQ(restored.m_forest.get_parent(id), routing.m_forest.get_parent(id)) << id;
-            EXPECT_EQ(restored.m_forest.get_next_sibling(id), routing.m_forest.get_next_sibling(id)) << id;
+            EXPECT_EQ(restored.get_forest().get_parent(id), routing.get_forest().get_parent(id)) << id;
+            EXPECT_EQ(restored.get_forest().get_next_sibling(id), routing.get_forest().get_next_sibling(id)) << id;
             const int want = routing.get_payload(id).m_id, got = restored.get_payload(id).m_id;
             if (want < 0) {
                 EXPECT_EQ(got, want) << id;
             } else {
                 ASSERT_GE(got, 0) << id;
-                EXPECT_EQ(restored.m_atom_ports.ports[got], routing.m_atom_ports.ports[want]) << id;
+                EXPECT_EQ(restored.get_atom_ports().ports[got], routing.get_atom_ports().ports[want]) << id;
             }
         }
-        EXPECT_EQ(restored.m_forest.num_node_ids(), routing.m_forest.num_node_ids());
-        for (int id = 0; id < routing.m_forest.num_node_ids(); ++id) {
+        EXPECT_EQ(restored.get_forest().num_node_ids(), routing.get_forest().num_node_ids());
+        for (int id = 0; id < routing.get_forest().num_node_ids(); ++id) {
             EXPECT_EQ(restored.is_hipi_node(id), routing.is_hipi_node(id)) << id;
             if (routing.is_hipi_node(id)) {
                 EXPECT_EQ(restored.get_corresponding_hipi_id(id), routing.get_corresponding_hipi_id(id));
             }
         }
-        EXPECT_EQ(restored.m_num_hipi_registers, routing.m_num_hipi_registers);
-        EXPECT_EQ(restored.m_num_hipi_sinks, routing.m_num_hipi_sinks);
+        EXPECT_EQ(restored.get_num_hipi_registers(), routing.get_num_hipi_registers());
+        EXPECT_EQ(restored.get_num_hipi_sinks(), routing.get_num_hipi_sinks());
         const CDB_RE_ROUTING_HIPI_SPLIT split;
         for (CDB_ATOM_ITERM* iterm : {d(a), d(b), d(hipi)}) {
             const auto& got = restored.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), split);
@@ -228,7 +229,7 @@ class CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST : public CDB_RE_ROUTING_FIXTURE {
 protected:
     void SetUp() override {
         CDB_RE_ROUTING_FIXTURE::SetUp();
-        routing.m_atom_netlist = nullptr;
+        cdb_re_routing_state(routing).m_atom_netlist = nullptr;
         ri = device.get_die().get_route_info();
     }
     CDB_ATOM_NODE* add(CDB_ATOM_NODE* atom) {
@@ -305,7 +306,7 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, LogicCellInputsGetTheMirrorPin) {
         network.append_child(clock_fork, NODE(mux(0)));
 
         routing.clear();
-        routing.m_count = 0;
+        cdb_re_routing_state(routing).m_count = 0;
         bool modified = false;
         {
             CDB_RE_ROUTING_MODIFIER modifier(routing, "fix_up");
@@ -317,7 +318,7 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, LogicCellInputsGetTheMirrorPin) {
         const unsigned added = static_cast<unsigned>(c.data_parents.size() + c.clock_parents.size() - 2);
         EXPECT_EQ(routing.get_count(), 1u + added);
         EXPECT_EQ(modified, added != 0);
-        EXPECT_EQ(routing.m_num_hipi_registers, 1u);  // split at the register afterwards
+        EXPECT_EQ(routing.get_num_hipi_registers(), 1u);  // split at the register afterwards
     }
 }
 
@@ -372,7 +373,7 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, GlobalInputsMoveUnderTheirTopLevelPo
 // in a child process of their own.
 TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, DebugModeDumpsNumberedSkipViews) {
     expect_in_debug_child([this] {
-        routing.m_atom_netlist = nullptr;
+        cdb_re_routing_state(routing).m_atom_netlist = nullptr;
         int status = 0;
         for (const char* name : {"create_from_stitched_network.stitch.0.rt", "create_from_stitched_network.stitch.1.rt"}) {
             NETWORK network;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -72,7 +73,7 @@ TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, DiffTable) {
          }},
         {"payload changed in place",
          [&](const NET& n) {
-             routing.m_forest.get_node(n.e3) = CDB_RE_ROUTING_PAYLOAD::from_router_index(9);
+             cdb_re_routing_state(routing).m_forest.get_node(n.e3) = CDB_RE_ROUTING_PAYLOAD::from_router_index(9);
              return EXPECTED{{n.e3}, {n.e3}, {}};
          }},
         {"child replaced by a new node",
@@ -90,7 +91,7 @@ TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, DiffTable) {
          }},
         {"sink moved to another parent",
          [&](const NET& n) {
-             routing.m_forest.move_tree_under(n.e2, n.kb);
+             cdb_re_routing_state(routing).m_forest.move_tree_under(n.e2, n.kb);
              return EXPECTED{{n.kb}, {n.kb}, {}};
          }},
         {"root id changed",
@@ -110,7 +111,7 @@ TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, DiffTable) {
     for (const CASE& test : cases) {
         SCOPED_TRACE(test.name);
         routing.clear();
-        routing.m_atom_netlist = &netlist;
+        cdb_re_routing_state(routing).m_atom_netlist = &netlist;
         const NET n = build_net();
         CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
         diff.mark_oterm_with_changing_routing(q(src));

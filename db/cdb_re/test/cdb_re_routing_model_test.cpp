@@ -1,4 +1,5 @@
 #include "db/cdb_re/cdb_re_routing_model.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -95,9 +96,9 @@ TEST_F(CdbRoutingModel, new_model_is_empty_and_reads_back_empty) {
 // settings and usage, voltages, dangling wires and preserved slacks.
 void fill(CDB_ROUTING_MODEL* model) {
     model->m_routing = new CDB_RE_ROUTING();
-    const int net = model->m_routing->m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
-    model->m_routing->m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
-    model->m_routing->m_count = 4;
+    const int net = cdb_re_routing_state(*model->m_routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
+    cdb_re_routing_state(*model->m_routing).m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
+    cdb_re_routing_state(*model->m_routing).m_count = 4;
     // blc with a freed node among live ones; crf one root; fcd empty.
     FOREST_INT& blc = *model->m_networks[0];
     const int r = blc.insert_root(11);

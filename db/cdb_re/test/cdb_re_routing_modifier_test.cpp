@@ -17,6 +17,7 @@
 #include "db/cdb_atom/cdb_atom_logical_port.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "db/cdb_re/cdb_re_routing_modifier.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/hdb/hdb_instance_name.h"
@@ -66,7 +67,7 @@ public:  // the edit cases below build through these members
         return std::vector<int>(nodes.begin(), nodes.end());
     }
     std::vector<int> children(int id) const {
-        return std::vector<int>(routing.m_forest.child_ids(id).begin(), routing.m_forest.child_ids(id).end());
+        return std::vector<int>(routing.get_forest().child_ids(id).begin(), routing.get_forest().child_ids(id).end());
     }
     static std::vector<std::string> debug_lines() {
         std::vector<std::string> lines;
@@ -100,18 +101,18 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, ErasingOneOfTwoSinksRemovesOnlyItsBranch) {
     const int to_a = routing.append_child(branch, 6);
     routing.insert_sink(to_a, d_of(a));
     routing.insert_sink(routing.append_child(branch, 7), d_of(b));
-    routing.m_count = 10;
+    cdb_re_routing_state(routing).m_count = 10;
     {
         CDB_RE_ROUTING_MODIFIER modifier(routing, "one_sink");
         modifier.erase(d_of(a));
-        EXPECT_EQ(routing.m_count, 11u);
+        EXPECT_EQ(routing.get_count(), 11u);
         EXPECT_TRUE(modifier.routing_elements_changed());
         EXPECT_FALSE(modifier.is_modified());
     }
     EXPECT_TRUE(sink_nodes(d_of(a)).empty());
     ASSERT_EQ(children(branch).size(), 1u);
     EXPECT_EQ(sink_nodes(d_of(b)).size(), 1u);
-    EXPECT_TRUE(routing.m_forest.is_free(to_a));
+    EXPECT_TRUE(routing.get_forest().is_free(to_a));
     EXPECT_EQ(source_node(), root);
 
     // The last sink takes the whole net with it, source included.
@@ -119,9 +120,9 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, ErasingOneOfTwoSinksRemovesOnlyItsBranch) {
         CDB_RE_ROUTING_MODIFIER modifier(routing, "last_sink");
         modifier.erase(d_of(b));
     }
-    EXPECT_EQ(routing.m_count, 12u);
+    EXPECT_EQ(routing.get_count(), 12u);
     EXPECT_EQ(source_node(), KGL::INVALID_ID);
-    EXPECT_EQ(routing.m_forest.num_nodes(), 0);
+    EXPECT_EQ(routing.get_forest().num_nodes(), 0);
 }
 
 // Every counted edit adds exactly one; the flags and the report follow.
@@ -179,11 +180,12 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EveryEditIsCounted) {
         SCOPED_TRACE(test_case.name);
         routing.clear();
         routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
-        routing.m_count = 0;
+        cdb_re_routing_state(routing).m_count = 0;
         msg_debug_capture_clear();
         {
             CDB_RE_ROUTING_MODIFIER modifier(routing, "edit");
-            EXPECT_EQ(test_case.edit(*this, modifier), routing.m_count);
+            const unsigned edits = test_case.edit(*this, modifier);
+            EXPECT_EQ(edits, routing.get_count());
             EXPECT_EQ(modifier.routing_elements_changed(), test_case.elements_changed);
             EXPECT_EQ(modifier.is_modified(), test_case.modified);
         }
@@ -203,11 +205,11 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, SplitAndMergeAtARoutingRegisterAreCounted) 
     {
         CDB_RE_ROUTING_MODIFIER modifier(routing, "registers");
         modifier.split_at_routing_register(reg, second);
-        EXPECT_EQ(routing.m_count, 1u);
-        EXPECT_EQ(routing.m_num_hipi_registers, 1u);
+        EXPECT_EQ(routing.get_count(), 1u);
+        EXPECT_EQ(routing.get_num_hipi_registers(), 1u);
         modifier.merge_at_routing_register(d_of(reg), q_of(reg));
-        EXPECT_EQ(routing.m_count, 2u);
-        EXPECT_EQ(routing.m_num_hipi_registers, 0u);
+        EXPECT_EQ(routing.get_count(), 2u);
+        EXPECT_EQ(routing.get_num_hipi_registers(), 0u);
         EXPECT_TRUE(modifier.is_modified());
         EXPECT_FALSE(modifier.routing_elements_changed());
     }
@@ -221,7 +223,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EraseVirtualConnectionSplicesItsChildrenInP
     const int y = routing.append_child(p, 4);
     const int c1 = routing.append_child(v, 2);
     const int c2 = routing.append_child(v, 3);
-    routing.m_count = 7;
+    cdb_re_routing_state(routing).m_count = 7;
     {
         CDB_RE_ROUTING_MODIFIER modifier(routing, "virtual");
         modifier.erase_virtual_connection(v);
@@ -229,9 +231,9 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EraseVirtualConnectionSplicesItsChildrenInP
         EXPECT_FALSE(modifier.routing_elements_changed());
     }
     EXPECT_EQ(children(p), (std::vector<int>{x, c1, c2, y}));
-    EXPECT_EQ(routing.m_forest.get_parent(c1), p);
-    EXPECT_TRUE(routing.m_forest.is_free(v));
-    EXPECT_EQ(routing.m_count, 7u);
+    EXPECT_EQ(routing.get_forest().get_parent(c1), p);
+    EXPECT_TRUE(routing.get_forest().is_free(v));
+    EXPECT_EQ(routing.get_count(), 7u);
     EXPECT_TRUE(debug_lines().empty());
 
     // As the last child, its children end the parent's list.
@@ -241,7 +243,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EraseVirtualConnectionSplicesItsChildrenInP
         CDB_RE_ROUTING_MODIFIER modifier(routing, "virtual");
         modifier.erase_virtual_connection(last);
     }
-    EXPECT_EQ(routing.m_forest.get_last_child(p), c3);
+    EXPECT_EQ(routing.get_forest().get_last_child(p), c3);
 }
 
 TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, BrokenPreconditionsAreInternalErrors) {
@@ -258,7 +260,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, BrokenPreconditionsAreInternalErrors) {
                               "Virtual node must have a parent");
     MSG_EXPECT_INTERNAL_ERROR(modifier.erase_virtual_connection(empty_virtual), "CDB_RE",
                               "Virtual node must have a child");
-    EXPECT_EQ(routing.m_count, 0u);
+    EXPECT_EQ(routing.get_count(), 0u);
 }
 
 // Removing routing elements makes the cached component networks stale.
@@ -267,17 +269,17 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, DestructionFreesComponentNetworksOnlyWhenEl
     const int wire = routing.append_child(root, 5);
     routing.insert_sink(wire, d_of(a));
     routing.insert_sink(wire, d_of(b));
-    routing.m_component_networks_extracted = true;
+    cdb_re_routing_state(routing).m_component_networks_extracted = true;
     {
         CDB_RE_ROUTING_MODIFIER modifier(routing, "ports_only");
         modifier.erase(d_of(b));  // wire keeps a.d: only a port node goes
     }
-    EXPECT_TRUE(routing.m_component_networks_extracted);
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_component_networks_extracted);
     {
         CDB_RE_ROUTING_MODIFIER modifier(routing, "elements");
         modifier.erase(d_of(a));
     }
-    EXPECT_FALSE(routing.m_component_networks_extracted);
+    EXPECT_FALSE(cdb_re_routing_state(routing).m_component_networks_extracted);
 }
 
 // Both dumps share one dump id; a modifier that changed nothing leaves the id alone.

@@ -13,6 +13,7 @@
 #include "db/cdb_re/cdb_re_network.h"
 #include "db/cdb_re/cdb_re_network_sys.h"
 #include "db/cdb_re/cdb_re_routing_network_view.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_build_fixture.h"
 #include "kgl/kgl_forest.h"
@@ -36,9 +37,9 @@ void build(CDB_RE_ROUTING& routing, const std::vector<std::pair<int, int>>& rows
     for (const auto& [parent, payload] : rows) {
         const CDB_RE_ROUTING_PAYLOAD p(payload);
         if (parent < 0) {
-            routing.m_forest.insert_root(p);
+            cdb_re_routing_state(routing).m_forest.insert_root(p);
         } else {
-            routing.m_forest.append_child(parent, p);
+            cdb_re_routing_state(routing).m_forest.append_child(parent, p);
         }
     }
 }
@@ -111,20 +112,20 @@ TEST_F(CDB_RE_ROUTING_DEVICE_NETWORKS, ExtractsEachEdgeIntoItsGraphTypeOnceAndAg
     routing.extract_component_networks();
     routing.extract_component_networks();
     EXPECT_EQ(extraction_calls(), calls + 1);
-    EXPECT_TRUE(routing.m_component_networks_extracted);
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_component_networks_extracted);
     using E = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(edges(routing.m_crf_network), (E{{idx(p.out), -1}, {idx(p.wire), idx(p.out)}}));
-    EXPECT_EQ(edges(routing.m_fcd_network), (E{{idx(p.wire), -1}, {idx(p.pin), idx(p.wire)}}));
-    EXPECT_EQ(edges(routing.m_blc_network), (E{{idx(p.wire), -1}, {idx(p.mux), idx(p.wire)}}));
+    EXPECT_EQ(edges(routing.get_crf_network()), (E{{idx(p.out), -1}, {idx(p.wire), idx(p.out)}}));
+    EXPECT_EQ(edges(routing.get_fcd_network()), (E{{idx(p.wire), -1}, {idx(p.pin), idx(p.wire)}}));
+    EXPECT_EQ(edges(routing.get_blc_network()), (E{{idx(p.wire), -1}, {idx(p.mux), idx(p.wire)}}));
 
     routing.free_component_networks();
-    EXPECT_FALSE(routing.m_component_networks_extracted);
-    EXPECT_EQ(routing.m_crf_network.num_node_ids(), 0);
-    EXPECT_EQ(routing.m_crf_network.get_node_data().capacity(), 0u);
-    EXPECT_EQ(routing.m_fcd_network.num_node_ids(), 0);
+    EXPECT_FALSE(cdb_re_routing_state(routing).m_component_networks_extracted);
+    EXPECT_EQ(routing.get_crf_network().num_node_ids(), 0);
+    EXPECT_EQ(routing.get_crf_network().get_node_data().capacity(), 0u);
+    EXPECT_EQ(routing.get_fcd_network().num_node_ids(), 0);
     routing.extract_component_networks();
     EXPECT_EQ(extraction_calls(), calls + 2);
-    EXPECT_EQ(routing.m_crf_network.num_nodes(), 2);
+    EXPECT_EQ(routing.get_crf_network().num_nodes(), 2);
 }
 
 TEST_F(CDB_RE_ROUTING_DEVICE_NETWORKS, ElementUnderTwoParentsInOneNetworkIsAnInternalError) {
@@ -149,14 +150,14 @@ TEST(CDB_RE_ROUTING_NETWORKS, EmptyStoreAndUnitTestModeGiveEmptyNetworks) {
     l_unit_test_mode = true;
     CDB_RE_ROUTING empty;
     empty.extract_component_networks();
-    EXPECT_TRUE(empty.m_component_networks_extracted);
-    EXPECT_TRUE(empty.m_blc_network.empty() && empty.m_crf_network.empty() && empty.m_fcd_network.empty());
+    EXPECT_TRUE(cdb_re_routing_state(empty).m_component_networks_extracted);
+    EXPECT_TRUE(empty.get_blc_network().empty() && empty.get_crf_network().empty() && empty.get_fcd_network().empty());
     EXPECT_EQ(empty.get_canonical_unified_network().num_node_ids(), 0);
 
     CDB_RE_ROUTING routing;
     build(routing, {{-1, re(5)}, {0, re(6)}});
     routing.extract_component_networks();  // no routing graph in unit-test mode
-    EXPECT_EQ(routing.m_crf_network.num_nodes() + routing.m_blc_network.num_nodes() + routing.m_fcd_network.num_nodes(),
+    EXPECT_EQ(routing.get_crf_network().num_nodes() + routing.get_blc_network().num_nodes() + routing.get_fcd_network().num_nodes(),
               0);
     l_unit_test_mode = saved;
 }
@@ -164,7 +165,7 @@ TEST(CDB_RE_ROUTING_NETWORKS, EmptyStoreAndUnitTestModeGiveEmptyNetworks) {
 TEST(CDB_RE_ROUTING_NETWORKS, NetworkViewKeepsStoreIdsAndLeavesOutLoneElements) {
     // 0 src -> 1 R5 -> 2 R6 -> 3 sink ; 1 R5 -> 4 R7 ; 5 src -> 6 R9 -> 7 sink (lone element)
     CDB_RE_ROUTING routing;
-    routing.m_atom_ports.port_info.resize(4);
+    cdb_re_routing_state(routing).m_atom_ports.port_info.resize(4);
     build(routing, {{-1, 0}, {0, re(5)}, {1, re(6)}, {2, 1}, {1, re(7)}, {-1, 2}, {5, re(9)}, {6, 3}});
     const CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, KTL::ALWAYS_TRUE_FN> view(routing);
     EXPECT_TRUE(view.contains(1));

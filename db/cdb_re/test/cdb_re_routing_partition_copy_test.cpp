@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_iterators.h"
+#include "db/cdb_re/cdb_re_routing_partition_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_build_fixture.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "ktl/ktl_hash_set_lite.h"
@@ -14,7 +15,7 @@ namespace {
 
 using cdb_re_routing_test::gid_payload;
 
-constexpr DB_INPUT_PORT_TYPE REG_INPUT = static_cast<DB_INPUT_PORT_TYPE>(20);
+constexpr DB_INPUT_PORT_TYPE REG_INPUT = CDB_RE_HIPI_INPUT_PORT_TYPE;
 using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 
 class CDB_RE_ROUTING_PARTITION_COPY_TEST : public CDB_RE_ROUTING_BUILD_FIXTURE {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_partition_fixture.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "platform/cfg/cfg.h"
@@ -67,7 +68,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, ChipStoreIsTheFixtureRouting) {
     EXPECT_EQ(describe(chip), (STRINGS{"t_src.q(N1_TOP(N1_CROSS(N1_P1(a.d)),N1_STUB))",
                                       "a.q(N2_P1(N2_CROSS1(N2_CROSS2(N2_P2(b.d)))))",
                                       "b.q(N3_A(N3_REG(N3_B(c.d))))", "c.q(N4_A(N4_B(t_sink.d)))"}));
-    EXPECT_EQ(chip.m_num_hipi_registers, 1u);
+    EXPECT_EQ(chip.get_num_hipi_registers(), 1u);
     EXPECT_EQ(chip.size(), 21u);
 }
 
@@ -82,20 +83,20 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, EveryPartitionWithOwnedWires) {
         {"p1/in.q(N1_CROSS(N1_P1(a.d)))", "a.q(p1/out.d)"},
         {"b.q(N3_A(N3_REG(N3_B(c.d))))", "p2/in.q(N2_CROSS1(N2_CROSS2(N2_P2(b.d))))", "c.q(p2/out.d)"},
     };
-    chip.m_count = 7;
+    cdb_re_routing_state(chip).m_count = 7;
     const std::vector<std::unique_ptr<CDB_RE_ROUTING>> stores = extract_all();
     ASSERT_EQ(stores.size(), 3u);
     for (std::size_t i = 0; i < stores.size(); ++i) {
         const CDB_RE_ROUTING& result = *stores[i];
         EXPECT_EQ(describe(result), expected[i]) << "partition " << i;
         EXPECT_EQ(result.get_count(), 7u);
-        EXPECT_EQ(result.m_num_hipi_registers, 0u);
-        EXPECT_EQ(result.m_num_hipi_sinks, 0u);
+        EXPECT_EQ(result.get_num_hipi_registers(), 0u);
+        EXPECT_EQ(result.get_num_hipi_sinks(), 0u);
         EXPECT_EQ(result.get_atom_netlist(), partitions()[i]);
     }
     // The source is only read.
     EXPECT_EQ(chip.size(), 21u);
-    EXPECT_EQ(chip.m_num_hipi_registers, 1u);
+    EXPECT_EQ(chip.get_num_hipi_registers(), 1u);
 }
 
 // Without owned wires the top's paths into a child are not cut and a child

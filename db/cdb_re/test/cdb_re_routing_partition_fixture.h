@@ -257,7 +257,7 @@ private:
             for (int w = 0; w < NUM_WIRES; ++w)
                 if (wire[static_cast<std::size_t>(w)] == node.get_router_index()) text = WIRE_NAMES[w];
         } else {
-            const auto& ports = routing.m_atom_ports.ports;
+            const auto& ports = routing.get_atom_ports().ports;
             const auto record = static_cast<std::size_t>(node.get_id());
             text = record < ports.size() ? label_of(ports[record]) : "port" + std::to_string(record);
         }

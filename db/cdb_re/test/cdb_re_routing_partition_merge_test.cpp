@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "db/cdb_atom/test/cdb_atom_hier_fixture.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "db/cdb_re/test/cdb_re_routing_partition_fixture.h"
@@ -88,9 +89,9 @@ protected:
         out(c)->insert_fanout(d_of(d));
         bb_q->insert_fanout(d_of(b));
 
-        chip.m_atom_netlist = top;
-        part_top.m_atom_netlist = top;
-        part_child.m_atom_netlist = child;
+        cdb_re_routing_state(chip).m_atom_netlist = top;
+        cdb_re_routing_state(part_top).m_atom_netlist = top;
+        cdb_re_routing_state(part_child).m_atom_netlist = child;
         cdb_re_clear_routing_for_tcl_modifications();
     }
 
@@ -140,7 +141,7 @@ protected:
         } else if (node.is_virtual()) {
             text = "v";
         } else {
-            const auto it = names.find(s.m_atom_ports.ports[static_cast<std::size_t>(node.get_id())]);
+            const auto it = names.find(cdb_re_routing_state(s).m_atom_ports.ports[static_cast<std::size_t>(node.get_id())]);
             text = it != names.end() ? it->second : "?";
         }
         std::string children;
@@ -172,10 +173,10 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TopPartitionIntoEmptyChipFollowsBoun
     // The blackbox input is no sink of the chip; the blackbox output's net
     // starts at its real driver inside B.
     EXPECT_EQ(describe<SKIP>(chip), "a.q{R1{R2}} c.q{R3{R4{b.d}}}");
-    EXPECT_EQ(chip.m_merge_partition_gid_map.size(), 4u);
+    EXPECT_EQ(cdb_re_routing_state(chip).m_merge_partition_gid_map.size(), 4u);
     for (std::uint32_t re : {1u, 2u, 3u, 4u}) {
-        const auto it = chip.m_merge_partition_gid_map.find(GID | re);
-        ASSERT_NE(it, chip.m_merge_partition_gid_map.end()) << re;
+        const auto it = cdb_re_routing_state(chip).m_merge_partition_gid_map.find(GID | re);
+        ASSERT_NE(it, cdb_re_routing_state(chip).m_merge_partition_gid_map.end()) << re;
         EXPECT_EQ(chip.get_payload(it->second).get_gid(), GID | re);
     }
     EXPECT_TRUE(msg_capture_messages().empty());
@@ -189,13 +190,13 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, PartitionsJoinAtSharedElementsAndBou
     const std::function<unsigned int(unsigned int)> translations[] = {{}, [](unsigned int gid) { return gid; }};
     for (const auto& translate : translations) {
         CDB_RE_ROUTING merged;
-        merged.m_atom_netlist = top;
+        cdb_re_routing_state(merged).m_atom_netlist = top;
         ASSERT_TRUE(merged.merge_partition(part_top, translate));
         ASSERT_TRUE(merged.merge_partition(part_child, translate));
         // c.d joins the chip's R2 (the child's stub is not copied); R3, used
         // by both partitions, is one chip node holding both branches.
         EXPECT_EQ(describe<SKIP>(merged), "a.q{R1{R2{c.d}}} c.q{R3{R4{b.d} R5{d.d}}}");
-        EXPECT_EQ(merged.m_forest.num_nodes() - merged.m_num_hipi_sinks - merged.m_num_hipi_registers, 10u);
+        EXPECT_EQ(merged.get_forest().num_nodes() - merged.get_num_hipi_sinks() - merged.get_num_hipi_registers(), 10u);
     }
 }
 
@@ -219,10 +220,10 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ChipWireWithoutDriverHangsUnderParti
     };
     for (const CASE& t : {CASE{true, "a.q{R6{R7{R8{b.d}}}}"}, CASE{false, "a.q{R7{R8{b.d}}}"}}) {
         CDB_RE_ROUTING target;
-        target.m_atom_netlist = top;
+        cdb_re_routing_state(target).m_atom_netlist = top;
         target.insert_sink(target.append_child(target.append_child(-1, 7), 8), d_of(b));
         CDB_RE_ROUTING partition;
-        partition.m_atom_netlist = top;
+        cdb_re_routing_state(partition).m_atom_netlist = top;
         const int root = src(partition, out(a));
         partition.append_child(t.through_element ? partition.append_child(root, 6) : root, 7);
         ASSERT_TRUE(target.merge_partition(partition, {}));
@@ -239,10 +240,10 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TranslationKeysPartitionElements) {
         {to_chip, "a.q{R1{R2}}"}, {{}, "a.q{R1{R2 R9}}"}};
     for (const auto& [translate, expected] : cases) {
         CDB_RE_ROUTING target;
-        target.m_atom_netlist = top;
+        cdb_re_routing_state(target).m_atom_netlist = top;
         target.append_child(target.append_child(src(target, out(a)), 1), 2);
         CDB_RE_ROUTING partition;
-        partition.m_atom_netlist = top;
+        cdb_re_routing_state(partition).m_atom_netlist = top;
         partition.append_child(partition.append_child(src(partition, out(a)), 1), 9);
         ASSERT_TRUE(target.merge_partition(partition, translate));
         EXPECT_EQ(describe<SKIP>(target), expected);
@@ -255,10 +256,10 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TranslatedParentsAreFoundUnderTheirK
         return gid == (GID | 9u) ? GID | 2u : gid;
     };
     CDB_RE_ROUTING target;
-    target.m_atom_netlist = top;
+    cdb_re_routing_state(target).m_atom_netlist = top;
     target.append_child(target.append_child(src(target, out(a)), 1), 2);
     CDB_RE_ROUTING partition;
-    partition.m_atom_netlist = top;
+    cdb_re_routing_state(partition).m_atom_netlist = top;
     partition.append_child(partition.append_child(partition.append_child(src(partition, out(a)), 1), 9), 5);
     ASSERT_TRUE(target.merge_partition(partition, to_chip));
     EXPECT_EQ(describe<SKIP>(target), "a.q{R1{R2{R5}}}");
@@ -330,14 +331,14 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, CounterIsTheLargerOfBoth) {
     const std::uint32_t cases[][3] = {{7, 9, 9}, {9, 7, 9}};
     for (const auto& t : cases) {
         CDB_RE_ROUTING target;
-        target.m_atom_netlist = top;
-        target.m_count = t[0];
+        cdb_re_routing_state(target).m_atom_netlist = top;
+        cdb_re_routing_state(target).m_count = t[0];
         CDB_RE_ROUTING partition;
-        partition.m_atom_netlist = top;
-        partition.m_count = t[1];
+        cdb_re_routing_state(partition).m_atom_netlist = top;
+        cdb_re_routing_state(partition).m_count = t[1];
         partition.insert_sink(partition.append_child(src(partition, out(a)), 1), d_of(b));
         ASSERT_TRUE(target.merge_partition(partition, {}));
-        EXPECT_EQ(target.m_count, t[2]);
+        EXPECT_EQ(target.get_count(), t[2]);
     }
 }
 
@@ -348,8 +349,8 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, PartitionRoutingRegistersAreCutIntoT
     ASSERT_TRUE(chip.merge_partition(part_child, {}));
     EXPECT_EQ(describe<SPLIT>(chip), "a.q{R1{R2{c.d}}} c.q{R3{R4{b.d} hipi.d}} hipi.q{R5{d.d}}");
     EXPECT_EQ(describe<SKIP>(chip), "a.q{R1{R2{c.d}}} c.q{R3{R4{b.d} R5{d.d}}}");
-    EXPECT_EQ(chip.m_num_hipi_registers, 1u);
-    EXPECT_EQ(chip.m_num_hipi_sinks, 1u);
+    EXPECT_EQ(chip.get_num_hipi_registers(), 1u);
+    EXPECT_EQ(chip.get_num_hipi_sinks(), 1u);
 }
 
 // A conflict posts the user error, returns false, keeps what was merged and
@@ -383,10 +384,10 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ConflictPostsErrorAndClearsTclRecord
         SCOPED_TRACE(t.what);
         msg_capture_clear();
         CDB_RE_ROUTING target;
-        target.m_atom_netlist = top;
+        cdb_re_routing_state(target).m_atom_netlist = top;
         target.append_child(target.append_child(src(target, out(a)), 1), 2);
         CDB_RE_ROUTING partition;
-        partition.m_atom_netlist = top;
+        cdb_re_routing_state(partition).m_atom_netlist = top;
         if (t.other_driver) {
             partition.append_child(src(partition, out(e)), 2);
         } else {
@@ -425,7 +426,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, MisuseIsAnInternalError) {
     MSG_EXPECT_INTERNAL_ERROR(detached.merge_partition(chip, {}), "CDB_RE", "m_atom_netlist");
     // A partition whose netlist is not below the chip's.
     CDB_RE_ROUTING inner;
-    inner.m_atom_netlist = child;
+    cdb_re_routing_state(inner).m_atom_netlist = child;
     MSG_EXPECT_INTERNAL_ERROR(inner.merge_partition(part_top, {}), "CDB_RE", "bbox");
 }
 
@@ -443,9 +444,9 @@ TEST_F(CDB_RE_ROUTING_PARTITION_ROUND_TRIP, ExtractedPartitionsMergeBackToTheChi
     for (const auto& store : stores) ASSERT_TRUE(merged.merge_partition(*store, {}));
     EXPECT_EQ(edges(merged.get_canonical_unified_network()), edges(chip.get_canonical_unified_network()));
     // The routing register of p2 is cut in again, as in the chip store.
-    EXPECT_EQ(chip.m_num_hipi_registers, 1u);
-    EXPECT_EQ(merged.m_num_hipi_registers, 1u);
-    EXPECT_EQ(merged.m_num_hipi_sinks, 1u);
+    EXPECT_EQ(chip.get_num_hipi_registers(), 1u);
+    EXPECT_EQ(merged.get_num_hipi_registers(), 1u);
+    EXPECT_EQ(merged.get_num_hipi_sinks(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Stored forms of the routing store and of the containers the routing model
 // stores with it: round trips, the order of the stored values, the collection
 // limits and damaged archives.
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_set_lite.h"
@@ -102,14 +103,14 @@ KSYM port_symbol(const char* ns, const char* name) { return KSYM::use(KSYM::use_
 // in the map), a virtual sink, and two freed slots (freed c, then b: b is
 // the top of the free stack).
 void build_store(CDB_RE_ROUTING& routing) {
-    auto& records = routing.m_atom_ports.port_info;
+    auto& records = cdb_re_routing_state(routing).m_atom_ports.port_info;
     const KSYM out = port_symbol("routing_pdb_test_out", "COMBOUT");
     const KSYM in = port_symbol("routing_pdb_test_in", "DATAA");
     records.push_back({7, out, 0});
     records.push_back({8, in, -1, CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP});
     records.push_back({0xFFFFFFFFu, in, 32767, -32767});
     records.push_back({9, KSYM(), 0});  // unreferenced
-    FOREST& f = routing.m_forest;
+    FOREST& f = cdb_re_routing_state(routing).m_forest;
     const int net = f.insert_root(CDB_RE_ROUTING_PAYLOAD(0));
     const int wire = f.append_child(net, CDB_RE_ROUTING_PAYLOAD::from_router_index(5));
     f.append_child(wire, CDB_RE_ROUTING_PAYLOAD(1));
@@ -120,12 +121,12 @@ void build_store(CDB_RE_ROUTING& routing) {
     f.append_child(net2, CDB_RE_ROUTING_PAYLOAD(static_cast<std::int32_t>(0xFFFFFFFEu)));
     f.erase(c);
     f.erase(b);
-    routing.m_count = 0xFFFFFFF0u;
+    cdb_re_routing_state(routing).m_count = 0xFFFFFFF0u;
 }
 
 void expect_same_store(const CDB_RE_ROUTING& copy, const CDB_RE_ROUTING& original) {
-    const auto& a = copy.m_forest.get_node_data();
-    const auto& b = original.m_forest.get_node_data();
+    const auto& a = cdb_re_routing_state(copy).m_forest.get_node_data();
+    const auto& b = cdb_re_routing_state(original).m_forest.get_node_data();
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         SCOPED_TRACE(i);
@@ -136,13 +137,13 @@ void expect_same_store(const CDB_RE_ROUTING& copy, const CDB_RE_ROUTING& origina
         EXPECT_EQ(a[i].next_sibling, b[i].next_sibling);
         EXPECT_EQ(a[i].parent, b[i].parent);
     }
-    EXPECT_EQ(copy.m_forest.get_first_root(), original.m_forest.get_first_root());
-    EXPECT_EQ(copy.m_forest.get_last_root(), original.m_forest.get_last_root());
-    EXPECT_EQ(copy.m_forest.free_list_head(), original.m_forest.free_list_head());
-    EXPECT_EQ(copy.m_forest.free_list_size(), original.m_forest.free_list_size());
-    EXPECT_EQ(copy.m_atom_ports.port_info, original.m_atom_ports.port_info);
-    EXPECT_TRUE(copy.m_atom_ports.ports.empty());
-    EXPECT_EQ(copy.m_count, original.m_count);
+    EXPECT_EQ(copy.get_forest().get_first_root(), original.get_forest().get_first_root());
+    EXPECT_EQ(copy.get_forest().get_last_root(), original.get_forest().get_last_root());
+    EXPECT_EQ(copy.get_forest().free_list_head(), original.get_forest().free_list_head());
+    EXPECT_EQ(copy.get_forest().free_list_size(), original.get_forest().free_list_size());
+    EXPECT_EQ(copy.get_atom_ports().port_info, original.get_atom_ports().port_info);
+    EXPECT_TRUE(copy.get_atom_ports().ports.empty());
+    EXPECT_EQ(copy.get_count(), original.get_count());
 }
 
 class CdbReRoutingPdb : public PDB_ARCHIVE_TEST_FIXTURE {
@@ -221,10 +222,10 @@ TEST_F(CdbReRoutingPdb, a_store_comes_back_from_an_archive_with_its_ids_free_slo
         EXPECT_EQ(write_stream(ROUTING_XFR, copy, true), write_stream(ROUTING_XFR, routing, true));
         if (filled) {
             // The freed slots are handed out in the same order: b, then c.
-            EXPECT_EQ(copy->m_forest.free_list_size(), 2);
+            EXPECT_EQ(copy->get_forest().free_list_size(), 2);
             for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(copy->m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(-1)),
-                          routing->m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(-1)));
+                EXPECT_EQ(cdb_re_routing_state(*copy).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(-1)),
+                          cdb_re_routing_state(*routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(-1)));
             }
         }
         delete copy;
@@ -236,11 +237,11 @@ TEST_F(CdbReRoutingPdb, a_store_comes_back_from_an_archive_with_its_ids_free_slo
 // routing element) with one freed slot and one record.
 TEST_F(CdbReRoutingPdb, a_store_hands_its_members_to_the_segment_in_the_stored_order) {
     CDB_RE_ROUTING routing;
-    const int erased = routing.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(0));
-    routing.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(-5));
-    routing.m_forest.erase(erased);
-    routing.m_atom_ports.port_info.push_back({3, KSYM(), -2, 40});
-    routing.m_count = 12;
+    const int erased = cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(0));
+    cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(-5));
+    cdb_re_routing_state(routing).m_forest.erase(erased);
+    cdb_re_routing_state(routing).m_atom_ports.port_info.push_back({3, KSYM(), -2, 40});
+    cdb_re_routing_state(routing).m_count = 12;
     const auto record = [](std::uint32_t payload, std::uint32_t prev, std::uint32_t next) {
         return join({kind(PDB_XFR_BEGIN_OBJECT), kind(PDB_XFR_BEGIN_OBJECT), value(PDB_XFR_INT32, payload),
                      kind(PDB_XFR_END_OBJECT), value(PDB_XFR_INT32, ~0u), value(PDB_XFR_INT32, ~0u),
@@ -270,12 +271,12 @@ TEST_F(CdbReRoutingPdb, a_store_hands_its_members_to_the_segment_in_the_stored_o
 // stored ones, and drops the terminals of the old records.
 TEST_F(CdbReRoutingPdb, reading_into_a_fuller_store_takes_the_stored_counts) {
     CDB_RE_ROUTING small;
-    small.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(0));
-    small.m_atom_ports.port_info.push_back({1, KSYM(), 0});
+    cdb_re_routing_state(small).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(0));
+    cdb_re_routing_state(small).m_atom_ports.port_info.push_back({1, KSYM(), 0});
     const std::vector<std::uint8_t> stream = write_direct(small, false);
     CDB_RE_ROUTING full;
     build_store(full);
-    full.m_atom_ports.ports.assign(full.m_atom_ports.port_info.size(), nullptr);
+    cdb_re_routing_state(full).m_atom_ports.ports.assign(cdb_re_routing_state(full).m_atom_ports.port_info.size(), nullptr);
     read_into(full, stream, false);
     expect_same_store(full, small);
 }
@@ -410,7 +411,7 @@ TEST_F(CdbReRoutingPdb, stored_counts_are_checked_against_the_limit_then_the_byt
 TEST_F(CdbReRoutingPdb, a_forest_whose_links_do_not_hold_together_is_refused) {
     CDB_RE_ROUTING routing;
     build_store(routing);
-    const int n = routing.m_forest.num_node_ids();
+    const int n = routing.get_forest().num_node_ids();
     struct CASE {
         const char* what;
         std::function<void(FOREST::node_data_type*, int&, int&, int&, int&)> damage;
@@ -431,11 +432,11 @@ TEST_F(CdbReRoutingPdb, a_forest_whose_links_do_not_hold_together_is_refused) {
         // Damage a copy of the records, store it, read it back.
         CDB_RE_ROUTING damaged;
         build_store(damaged);
-        std::vector<FOREST::node_data_type> data = damaged.m_forest.get_node_data();
-        int first = damaged.m_forest.get_first_root();
-        int last = damaged.m_forest.get_last_root();
-        int head = damaged.m_forest.free_list_head();
-        int size = damaged.m_forest.free_list_size();
+        std::vector<FOREST::node_data_type> data = cdb_re_routing_state(damaged).m_forest.get_node_data();
+        int first = damaged.get_forest().get_first_root();
+        int last = damaged.get_forest().get_last_root();
+        int head = damaged.get_forest().free_list_head();
+        int size = damaged.get_forest().free_list_size();
         c.damage(data.data(), first, last, head, size);
         PDB_SEGMENT writer(false, "routing");
         static std::vector<FOREST::node_data_type>* s_data;
@@ -445,7 +446,7 @@ TEST_F(CdbReRoutingPdb, a_forest_whose_links_do_not_hold_together_is_refused) {
         void* p = nullptr;
         writer.run(
             [](PDB_BASE_SEGMENT& segment, void*&) {
-                cdb_re_routing_pdb_xfr_forest(segment.as<SEG>(), s_routing->m_forest, *s_data, *s_first, *s_last,
+                cdb_re_routing_pdb_xfr_forest(segment.as<SEG>(), cdb_re_routing_state(*s_routing).m_forest, *s_data, *s_first, *s_last,
                                               *s_head, *s_size);
             },
             p);
@@ -512,7 +513,7 @@ TEST_F(CdbReRoutingPdb, damaged_archives_of_a_store_are_refused_without_a_crash)
                 }
                 // Read: the whole forest can be walked from its roots.
                 ASSERT_NE(copy, nullptr);
-                EXPECT_EQ(count_reachable(copy->m_forest), copy->m_forest.num_nodes()) << "flip at " << at;
+                EXPECT_EQ(count_reachable(cdb_re_routing_state(*copy).m_forest), copy->get_forest().num_nodes()) << "flip at " << at;
             }
         }
     }

@@ -2,6 +2,7 @@
 // component networks through the routing-constraints library, the
 // dangling-wires file, and the handler paths that use them.
 #include "db/cdb_re/cdb_re_routing_model.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 
 #include <gtest/gtest.h>
 
@@ -528,7 +529,7 @@ TEST_F(CdbRoutingRcf, damaged_bak_files_read_as_a_model_or_a_clean_failure) {
                 for (int id = 0; id < r.get_forest().num_node_ids(); ++id) {
                     const int payload = r.get_forest().get_node(id).m_id;
                     if (payload >= 0) {
-                        ASSERT_LT(static_cast<std::size_t>(payload), r.m_bak_port_info.size());
+                        ASSERT_LT(static_cast<std::size_t>(payload), r.get_bak_port_count());
                     }
                 }
             } catch (const std::exception& e) {

@@ -32,6 +32,7 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "db/cdb_re/cdb_re_routing_modifier.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "db/cdb_re/cdb_re_tcl_args_auto.h"
@@ -162,7 +163,7 @@ protected:
     // A new store from the notation, attached and recorded for the package.
     void build(const std::string& text) {
         m_routing = std::make_unique<CDB_RE_ROUTING>();
-        m_routing->m_atom_netlist = &netlist;
+        cdb_re_routing_state(*m_routing).m_atom_netlist = &netlist;
         std::size_t pos = 0;
         while (pos < text.size()) {
             if (text[pos] == ' ') {
@@ -266,7 +267,7 @@ protected:
         m_routing->debug_dump(split, CDB_RE_ROUTING_HIPI_SPLIT());
         s.skip_dump = skip.str();
         s.split_dump = split.str();
-        s.count = m_routing->m_count;
+        s.count = m_routing->get_count();
         for (const auto& entry : data().m_gid_to_node) s.index.emplace_back(entry.first, entry.second);
         std::sort(s.index.begin(), s.index.end());
         s.elements_changed = data().m_modifier.routing_elements_changed();
@@ -288,7 +289,7 @@ protected:
 TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveLeavesGapThatInsertFillsAndFinalizeKeeps) {
     build("src(e1(e2(a))) s2(e9(b))");
     initialize();
-    const std::uint32_t count = m_routing->m_count;
+    const std::uint32_t count = m_routing->get_count();
     const std::string e1_name = name("e1");
     const std::string e2_name = name("e2");
     const std::string src_name = name("src");
@@ -298,7 +299,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveLeavesGapThatInsertFillsAndFinalizeKeeps) 
     ASSERT_EQ(r.code, TCL_OK) << r.text;
     EXPECT_EQ(r.text, "");
     EXPECT_EQ(shape(), "src(V(a)) s2(e9(b))");
-    EXPECT_EQ(m_routing->m_count, count + 2);
+    EXPECT_EQ(m_routing->get_count(), count + 2);
     EXPECT_FALSE(data().m_gid_to_node.contains(m_gids["e1"]));
     EXPECT_FALSE(data().m_gid_to_node.contains(m_gids["e2"]));
     EXPECT_TRUE(data().m_gid_to_node.contains(m_gids["e9"]));
@@ -316,7 +317,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveLeavesGapThatInsertFillsAndFinalizeKeeps) 
     ASSERT_EQ(r.code, TCL_OK) << r.text;
     EXPECT_EQ(r.text, "");
     EXPECT_EQ(shape(), "src(e3(e4(a))) s2(e9(b))");
-    EXPECT_EQ(m_routing->m_count, count + 4);
+    EXPECT_EQ(m_routing->get_count(), count + 4);
     const auto e4_node = data().m_gid_to_node.find(m_gids["e4"]);
     ASSERT_NE(e4_node, data().m_gid_to_node.end());
     EXPECT_TRUE(m_routing->get_payload(e4_node->second).get_gid() == m_gids["e4"]);
@@ -327,7 +328,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveLeavesGapThatInsertFillsAndFinalizeKeeps) 
     ASSERT_EQ(r.code, TCL_OK) << r.text;
     EXPECT_EQ(cdb_re_get_routing_tcl_data(), nullptr);
     EXPECT_EQ(shape(), "src(e3(e4(a))) s2(e9(b))");
-    EXPECT_EQ(m_routing->m_count, count + 4);
+    EXPECT_EQ(m_routing->get_count(), count + 4);
     // A new context indexes the edited store.
     initialize();
     EXPECT_EQ(call({"get_routing_fanin", "-node", a_name}).text, name("e4"));
@@ -378,11 +379,11 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveShapes) {
         }
         SCOPED_TRACE(std::string(c.store) + ": " + command);
         initialize();
-        const std::uint32_t count = m_routing->m_count;
+        const std::uint32_t count = m_routing->get_count();
         const RESULT r = call(words);
         ASSERT_EQ(r.code, TCL_OK) << r.text;
         EXPECT_EQ(shape(), c.expected);
-        EXPECT_EQ(m_routing->m_count, count + c.removed);
+        EXPECT_EQ(m_routing->get_count(), count + c.removed);
         EXPECT_EQ(data().m_modifier.routing_elements_changed(), c.removed != 0);
         // The index holds exactly the elements left in the store.
         std::size_t elements = 0;
@@ -403,15 +404,15 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveMergesRoutingRegisterOnTheWay) {
     CDB_ATOM_NODE* const hipi = m_atoms.at("hipi");
     hipi->set_location(hipi->get_location_element(), m_gids.at("e2"));
     m_routing->split_at_routing_register(hipi, m_nodes.at("e3"));
-    ASSERT_EQ(m_routing->m_num_hipi_registers, 1u);
+    ASSERT_EQ(m_routing->get_num_hipi_registers(), 1u);
     initialize();
-    const std::uint32_t count = m_routing->m_count;
+    const std::uint32_t count = m_routing->get_count();
 
     const RESULT r = call({"remove_routing", "-from", name("e1"), "-to", name("e1")});
     ASSERT_EQ(r.code, TCL_OK) << r.text;
     EXPECT_EQ(shape(), "src(V(e2(e3(a))))");
-    EXPECT_EQ(m_routing->m_count, count + 2);
-    EXPECT_EQ(m_routing->m_num_hipi_registers, 0u);
+    EXPECT_EQ(m_routing->get_count(), count + 2);
+    EXPECT_EQ(m_routing->get_num_hipi_registers(), 0u);
     EXPECT_EQ(m_routing->get_forest().num_roots(), 1);
     EXPECT_TRUE(data().m_modifier.is_modified());
     EXPECT_TRUE(data().m_modifier.routing_elements_changed());
@@ -422,8 +423,8 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveMergesRoutingRegisterOnTheWay) {
 TEST_F(CDB_RE_ROUTING_TCL_EDIT, RegisterMarkOnAnInputNodeIsAnInternalError) {
     build("src(e1(b(e2(c))))");
     const auto b = static_cast<std::uint32_t>(m_nodes.at("b"));
-    m_routing->m_is_hipi_node.resize(b + 1);
-    m_routing->m_is_hipi_node.set(b);
+    cdb_re_routing_state(*m_routing).m_is_hipi_node.resize(b + 1);
+    cdb_re_routing_state(*m_routing).m_is_hipi_node.set(b);
     initialize();
     Tcl_Obj* const words[] = {Tcl_NewStringObj("remove_routing", -1), Tcl_NewStringObj("-from", -1),
                               Tcl_NewStringObj(name("e1").c_str(), -1)};
@@ -465,13 +466,13 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, InsertShapes) {
         for (const std::string& l : c.list) list_text += " " + l;
         SCOPED_TRACE(std::string(c.store) + ":" + list_text + (c.dangling ? " dangling" : ""));
         initialize();
-        const std::uint32_t count = m_routing->m_count;
+        const std::uint32_t count = m_routing->get_count();
         std::vector<std::string> words{"insert_routing", "-node_list", tcl_list(names(c.list))};
         if (c.dangling) words.push_back("-allow_dangling_sink");
         const RESULT r = call(words);
         ASSERT_EQ(r.code, TCL_OK) << r.text;
         EXPECT_EQ(shape(), c.expected);
-        EXPECT_EQ(m_routing->m_count, count + c.elements + (c.virtual_sink ? 1 : 0));
+        EXPECT_EQ(m_routing->get_count(), count + c.elements + (c.virtual_sink ? 1 : 0));
         EXPECT_EQ(data().m_modifier.routing_elements_changed(), c.elements != 0);
         EXPECT_EQ(data().m_modifier.is_modified(), c.virtual_sink);
         for (std::size_t i = 1; i < c.list.size(); ++i) {

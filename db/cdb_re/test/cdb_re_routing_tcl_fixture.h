@@ -47,6 +47,7 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
@@ -79,7 +80,7 @@ protected:
         f = add_ff("f");
         pick_elements();
         hipi->set_location(hipi->get_location_element(), w4);
-        routing.m_atom_netlist = &netlist;
+        cdb_re_routing_state(routing).m_atom_netlist = &netlist;
         build_nets();
         cdb_re_set_routing_for_tcl_modifications(routing);
 

@@ -1,5 +1,6 @@
 // The routing Tcl package's modification context, node names and query
 // commands, in a real Tcl interpreter over the scenario fixture's store.
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(CdbReRoutingTcl, ElementNamesPrintAndParseBack) {
     EXPECT_EQ(get_net_name(routing.get_node(n_a)), "net top|a DB_IPORT_DATAIN[0]");
     EXPECT_EQ(get_net_name(routing.get_node(n_src)), "net top|src_q DB_OPORT_REGOUT[0]");
     // A record whose terminal was not found when the store was attached.
-    routing.m_atom_ports.ports[static_cast<std::size_t>(routing.get_payload(n_a).m_id)] = nullptr;
+    cdb_re_routing_state(routing).m_atom_ports.ports[static_cast<std::size_t>(routing.get_payload(n_a).m_id)] = nullptr;
     MSG_EXPECT_INTERNAL_ERROR(get_net_name(routing.get_node(n_a)), "CDB_RE", "iterm != 0");
 }
 
@@ -189,7 +190,7 @@ TEST_F(CdbReRoutingTcl, InitializeNeedsARecordedStoreAndADevice) {
 TEST_F(CdbReRoutingTcl, DestroyedStoreIsForgotten) {
     for (const bool open : {true, false}) {
         auto other = std::make_unique<CDB_RE_ROUTING>();
-        other->m_atom_netlist = &netlist;
+        cdb_re_routing_state(*other).m_atom_netlist = &netlist;
         const int root = cdb_re_routing_test::add_source(*other, cdb_re_routing_test::q(src));
         cdb_re_routing_test::add_element(*other, root, out1);
         cdb_re_set_routing_for_tcl_modifications(*other);
@@ -217,7 +218,7 @@ TEST_F(CdbReRoutingTcl, DestroyedStoreIsForgotten) {
 TEST_F(CdbReRoutingTcl, SourcesAndSinks) {
     // A lone routing element: a root and a leaf of its own.
     const std::uint32_t lone = output_pin(1, 1);
-    routing.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::from_router_index(lone));
+    cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::from_router_index(lone));
     init();
     EXPECT_EQ(split(eval("get_routing_sources").text),
               (std::vector<std::string>{source_name(src), source_name(c), source_name(hsrc), re_name(w5),
@@ -309,7 +310,7 @@ TEST_F(CdbReRoutingTcl, UnknownNodesAreInvalid) {
 // A routing register whose pair is missing from the store's map: the queries
 // fail without an exception reaching Tcl.
 TEST_F(CdbReRoutingTcl, BrokenRegisterPairFailsTheQuery) {
-    auto& records = routing.m_atom_ports.port_info;
+    auto& records = cdb_re_routing_state(routing).m_atom_ports.port_info;
     records[static_cast<std::size_t>(routing.get_payload(n_hipi_out).m_id)].m_hipi_offset =
         CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
     records[static_cast<std::size_t>(routing.get_payload(n_hipi_in).m_id)].m_hipi_offset =

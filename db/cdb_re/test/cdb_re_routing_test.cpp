@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
@@ -85,7 +86,7 @@ TEST(CdbReRoutingPayload, KindsFollowTheSignedEncoding) {
 TEST_F(CDB_RE_ROUTING_FIXTURE, RecordsTellInputFromOutputAndBindTheirTerminals) {
     const int net = add_source(routing, q(src));
     const int sink = add_sink(routing, add_element(routing, net, 3), d(a));
-    const int bare = routing.m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(7));  // no record behind it
+    const int bare = cdb_re_routing_state(routing).m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(7));  // no record behind it
 
     EXPECT_TRUE(routing.get_node(net).is_output_atom_port());
     EXPECT_FALSE(routing.get_node(net).is_input_atom_port());
@@ -102,14 +103,14 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RecordsTellInputFromOutputAndBindTheirTerminals) 
     EXPECT_TRUE(rec.matches(CDB_ATOM_LOGICAL_PORT(d(a))));
     EXPECT_FALSE(rec.matches(CDB_ATOM_LOGICAL_PORT(d(b))));
 
-    EXPECT_EQ(routing.m_atom_ports.get_oterm(0), q(src));
-    EXPECT_EQ(routing.m_atom_ports.get_iterm(1), d(a));
-    MSG_EXPECT_INTERNAL_ERROR_IN(routing.m_atom_ports.get_iterm(0), "CDB_RE", "port_info[port_id].is_input_atom_port()",
+    EXPECT_EQ(routing.get_atom_ports().get_oterm(0), q(src));
+    EXPECT_EQ(routing.get_atom_ports().get_iterm(1), d(a));
+    MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_atom_ports().get_iterm(0), "CDB_RE", "port_info[port_id].is_input_atom_port()",
                                  "h/cdb_re_routing_sys");
-    MSG_EXPECT_INTERNAL_ERROR_IN(routing.m_atom_ports.get_oterm(1), "CDB_RE",
+    MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_atom_ports().get_oterm(1), "CDB_RE",
                                  "port_info[port_id].is_output_atom_port()", "h/cdb_re_routing_sys");
-    routing.m_atom_ports.ports.pop_back();
-    MSG_EXPECT_INTERNAL_ERROR_IN(routing.m_atom_ports.get_iterm(1), "CDB_RE", "ports.size() == port_info.size()",
+    cdb_re_routing_state(routing).m_atom_ports.ports.pop_back();
+    MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_atom_ports().get_iterm(1), "CDB_RE", "ports.size() == port_info.size()",
                                  "h/cdb_re_routing_sys");
 }
 
@@ -124,7 +125,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, CorrespondingNodesFromOffsetsOrTheMap) {
     pair_hipi_nodes(routing, out, in);
     EXPECT_EQ(routing.get_corresponding_hipi_id(in), out);
     EXPECT_EQ(routing.get_corresponding_hipi_id(out), in);
-    EXPECT_TRUE(routing.m_hipi_id_map.empty());
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_hipi_id_map.empty());
 
     // Far: 40000 ids between the two nodes of a second register.
     const int net2 = add_source(routing, q(b));
@@ -136,12 +137,12 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, CorrespondingNodesFromOffsetsOrTheMap) {
     pair_hipi_nodes(routing, out2, in2);
     EXPECT_EQ(routing.get_node(in2).get_port_info().m_hipi_offset, -32768);
     EXPECT_EQ(routing.get_node(out2).get_port_info().m_hipi_offset, -32768);
-    EXPECT_EQ(routing.m_hipi_id_map.size(), 2u);
+    EXPECT_EQ(cdb_re_routing_state(routing).m_hipi_id_map.size(), 2u);
     EXPECT_EQ(routing.get_corresponding_hipi_id(in2), out2);
     EXPECT_EQ(routing.get_corresponding_hipi_id(out2), in2);
 
     // A far pair whose map entry went missing.
-    routing.m_hipi_id_map.erase(in2);
+    cdb_re_routing_state(routing).m_hipi_id_map.erase(in2);
     try {
         routing.get_corresponding_hipi_id(in2);
         ADD_FAILURE() << "no exception";
@@ -171,7 +172,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, MappingQueriesCheckRecordsAndHideRegistersInTheSk
     const std::vector<int> a_nodes{sink_a1, sink_a2};
     EXPECT_EQ(ids_of(routing.get_iterm_mappings(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SKIP())), a_nodes);
     EXPECT_TRUE(routing.get_iterm_mappings(d(c), CDB_ATOM_LOGICAL_PORT(d(c)), SPLIT()).empty());
-    EXPECT_EQ(&routing.get_iterm_mappings(d(c), CDB_ATOM_LOGICAL_PORT(d(c)), SPLIT()), &routing.m_empty_mappings);
+    EXPECT_EQ(&routing.get_iterm_mappings(d(c), CDB_ATOM_LOGICAL_PORT(d(c)), SPLIT()), &cdb_re_routing_state(routing).m_empty_mappings);
 
     // Register port nodes: seen in the split view only.
     EXPECT_EQ(routing.get_oterm_mapping(q(hipi), CDB_ATOM_LOGICAL_PORT(q(hipi)), SPLIT()), out);
@@ -181,12 +182,12 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, MappingQueriesCheckRecordsAndHideRegistersInTheSk
     EXPECT_TRUE(routing.get_iterm_mappings(d(hipi), CDB_ATOM_LOGICAL_PORT(d(hipi)), SKIP()).empty());
 
     // A record that no longer matches the terminal's logical port.
-    routing.m_atom_ports.port_info[0].m_atom_id += 100;
+    cdb_re_routing_state(routing).m_atom_ports.port_info[0].m_atom_id += 100;
     EXPECT_EQ(routing.get_oterm_mapping(q(src), src_port, SPLIT()), KGL::INVALID_ID);
-    routing.m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(sink_a1).m_id)].m_literal_index = 3;
+    cdb_re_routing_state(routing).m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(sink_a1).m_id)].m_literal_index = 3;
     EXPECT_TRUE(routing.get_iterm_mappings(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SPLIT()).empty());
 
-    routing.m_atom_netlist = nullptr;
+    cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_oterm_mapping(q(src), src_port, SPLIT()), "CDB_RE", "m_atom_netlist",
                                  "db/cdb_re/cdb_re_routing");
     MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_iterm_mappings(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SKIP()), "CDB_RE",
@@ -195,7 +196,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, MappingQueriesCheckRecordsAndHideRegistersInTheSk
 
 TEST(CdbReRouting, BakPortNamesAreReadByIndex) {
     CDB_RE_ROUTING routing;
-    routing.m_bak_port_info = {"top|a", "top|b"};
+    cdb_re_routing_state(routing).m_bak_port_info = {"top|a", "top|b"};
     EXPECT_EQ(routing.get_bak_port_info(1), "top|b");
 }
 
@@ -209,9 +210,9 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, EqualityComparesTreesNetlistAndRecordsNotIds) {
     // The same routing built twice, the second time over a freed slot, so
     // its node ids differ.
     const auto build = [&](CDB_RE_ROUTING& r, bool with_hole) {
-        r.m_atom_netlist = &netlist;
+        cdb_re_routing_state(r).m_atom_netlist = &netlist;
         const int net = add_source(r, q(src));
-        if (with_hole) r.m_forest.erase(add_virtual(r, KGL::INVALID_ID));
+        if (with_hole) cdb_re_routing_state(r).m_forest.erase(add_virtual(r, KGL::INVALID_ID));
         const int e1 = add_element(r, net, 1);
         add_sink(r, add_element(r, e1, 2), d(a));
         add_sink(r, e1, d(b));
@@ -220,24 +221,24 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, EqualityComparesTreesNetlistAndRecordsNotIds) {
     CDB_RE_ROUTING other;
     build(other, true);
     EXPECT_TRUE(routing == other);
-    routing.m_count = 9;  // the counter is not compared
+    cdb_re_routing_state(routing).m_count = 9;  // the counter is not compared
     EXPECT_TRUE(routing == other);
 
-    other.m_atom_netlist = nullptr;
+    cdb_re_routing_state(other).m_atom_netlist = nullptr;
     EXPECT_FALSE(routing == other);
-    other.m_atom_netlist = &netlist;
+    cdb_re_routing_state(other).m_atom_netlist = &netlist;
 
-    other.m_atom_ports.port_info[1].m_hipi_offset = 1;
+    cdb_re_routing_state(other).m_atom_ports.port_info[1].m_hipi_offset = 1;
     EXPECT_FALSE(routing == other);
-    other.m_atom_ports.port_info[1].m_hipi_offset = 0;
+    cdb_re_routing_state(other).m_atom_ports.port_info[1].m_hipi_offset = 0;
 
     const int extra = add_virtual(other, KGL::INVALID_ID);  // one more root
     EXPECT_FALSE(routing == other);
     EXPECT_FALSE(other == routing);
-    other.m_forest.erase(extra);
+    cdb_re_routing_state(other).m_forest.erase(extra);
     EXPECT_TRUE(routing == other);
 
-    add_element(other, other.m_forest.get_first_root(), 7);  // one more child
+    add_element(other, other.get_forest().get_first_root(), 7);  // one more child
     EXPECT_FALSE(routing == other);
 }
 
@@ -247,49 +248,49 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, ClearEmptiesAndDetachesButKeepsTheCounter) {
     const int out = add_source(routing, q(hipi));
     add_element(routing, out, HIPI_RE);
     pair_hipi_nodes(routing, out, in);
-    routing.m_hipi_id_map.insert_impl(1000, 2000);
-    routing.m_bak_port_info.push_back("x");
-    routing.m_blc_network.insert_root(4);
-    routing.m_component_networks_extracted = true;
-    routing.m_merge_partition_gid_map.insert_impl(5u, 6);
-    routing.m_count = 17;
+    cdb_re_routing_state(routing).m_hipi_id_map.insert_impl(1000, 2000);
+    cdb_re_routing_state(routing).m_bak_port_info.push_back("x");
+    cdb_re_routing_state(routing).m_blc_network.insert_root(4);
+    cdb_re_routing_state(routing).m_component_networks_extracted = true;
+    cdb_re_routing_state(routing).m_merge_partition_gid_map.insert_impl(5u, 6);
+    cdb_re_routing_state(routing).m_count = 17;
 
     routing.clear();
-    EXPECT_EQ(routing.m_forest.num_node_ids(), 0);
-    EXPECT_EQ(routing.m_forest.get_first_root(), KGL::INVALID_ID);
-    EXPECT_EQ(routing.m_forest.free_list_head(), KGL::INVALID_ID);
-    EXPECT_TRUE(routing.m_atom_ports.port_info.empty());
-    EXPECT_TRUE(routing.m_atom_ports.ports.empty());
-    EXPECT_TRUE(routing.m_bak_port_info.empty());
-    EXPECT_TRUE(routing.m_oterm_map.empty());
-    EXPECT_TRUE(routing.m_iterm_map.empty());
-    EXPECT_EQ(routing.m_oterm_map.bucket_count(), CDB_RE_ROUTING::oterm_map_type().bucket_count());
-    EXPECT_EQ(routing.m_is_hipi_node.size(), 0u);
-    EXPECT_TRUE(routing.m_hipi_id_map.empty());
-    EXPECT_EQ(routing.m_num_hipi_registers, 0u);
-    EXPECT_EQ(routing.m_num_hipi_sinks, 0u);
-    EXPECT_TRUE(routing.m_blc_network.empty());
-    EXPECT_FALSE(routing.m_component_networks_extracted);
+    EXPECT_EQ(routing.get_forest().num_node_ids(), 0);
+    EXPECT_EQ(routing.get_forest().get_first_root(), KGL::INVALID_ID);
+    EXPECT_EQ(routing.get_forest().free_list_head(), KGL::INVALID_ID);
+    EXPECT_TRUE(routing.get_atom_ports().port_info.empty());
+    EXPECT_TRUE(routing.get_atom_ports().ports.empty());
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_bak_port_info.empty());
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_oterm_map.empty());
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_iterm_map.empty());
+    EXPECT_EQ(cdb_re_routing_state(routing).m_oterm_map.bucket_count(), CDB_RE_ROUTING::oterm_map_type().bucket_count());
+    EXPECT_EQ(cdb_re_routing_state(routing).m_is_hipi_node.size(), 0u);
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_hipi_id_map.empty());
+    EXPECT_EQ(routing.get_num_hipi_registers(), 0u);
+    EXPECT_EQ(routing.get_num_hipi_sinks(), 0u);
+    EXPECT_TRUE(routing.get_blc_network().empty());
+    EXPECT_FALSE(cdb_re_routing_state(routing).m_component_networks_extracted);
     EXPECT_EQ(routing.get_atom_netlist(), nullptr);
-    EXPECT_EQ(routing.m_count, 17u);
-    EXPECT_EQ(routing.m_merge_partition_gid_map.size(), 1u);
+    EXPECT_EQ(routing.get_count(), 17u);
+    EXPECT_EQ(cdb_re_routing_state(routing).m_merge_partition_gid_map.size(), 1u);
     EXPECT_TRUE(routing == CDB_RE_ROUTING());
 }
 
 TEST_F(CDB_RE_ROUTING_FIXTURE, ShrinkToFitKeepsTheContent) {
-    routing.m_forest.reserve(100);
-    routing.m_atom_ports.port_info.reserve(100);
+    cdb_re_routing_state(routing).m_forest.reserve(100);
+    cdb_re_routing_state(routing).m_atom_ports.port_info.reserve(100);
     const int net = add_source(routing, q(src));
     add_sink(routing, add_element(routing, net, 1), d(a));
-    routing.m_is_hipi_node.resize(1000);
-    routing.m_is_hipi_node.set(2);
-    routing.m_is_hipi_node.resize(3);
+    cdb_re_routing_state(routing).m_is_hipi_node.resize(1000);
+    cdb_re_routing_state(routing).m_is_hipi_node.set(2);
+    cdb_re_routing_state(routing).m_is_hipi_node.resize(3);
     routing.shrink_to_fit();
-    EXPECT_EQ(routing.m_forest.get_node_data().capacity(), 3u);
-    EXPECT_EQ(routing.m_atom_ports.port_info.capacity(), 2u);
-    EXPECT_EQ(routing.m_is_hipi_node.allocated_words(), 1u);
-    EXPECT_TRUE(routing.m_is_hipi_node.test(2));
-    EXPECT_EQ(routing.m_forest.get_parent(2), 1);
+    EXPECT_EQ(cdb_re_routing_state(routing).m_forest.get_node_data().capacity(), 3u);
+    EXPECT_EQ(routing.get_atom_ports().port_info.capacity(), 2u);
+    EXPECT_EQ(cdb_re_routing_state(routing).m_is_hipi_node.allocated_words(), 1u);
+    EXPECT_TRUE(cdb_re_routing_state(routing).m_is_hipi_node.test(2));
+    EXPECT_EQ(routing.get_forest().get_parent(2), 1);
 }
 
 // ---------------------------------------------------------------- settings and device
@@ -350,7 +351,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RegisterSplitAtOneNodeIsHiddenInTheSkipView) {
     const int sink = add_sink(routing, eb, d(a));
     const int net2 = add_source(routing, q(b));
     const int sink2 = add_sink(routing, net2, d(c));
-    routing.m_forest.erase(gone);
+    cdb_re_routing_state(routing).m_forest.erase(gone);
     pair_hipi_nodes(routing, r, in);
 
     // Split view: the forest as stored.
@@ -394,7 +395,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RegisterSplitAtTwoSiblingsShowsEachChildOnce) {
     for (const bool last_pair_is_first_input : {false, true}) {
         SCOPED_TRACE(last_pair_is_first_input);
         routing.clear();
-        routing.m_atom_netlist = &netlist;
+        cdb_re_routing_state(routing).m_atom_netlist = &netlist;
         const int net = add_source(routing, q(src));
         const int ea = add_element(routing, net, 1);
         const int in_b = add_sink(routing, ea, d(hipi));
@@ -412,7 +413,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RegisterSplitAtTwoSiblingsShowsEachChildOnce) {
             pair_hipi_nodes(routing, r, in_b);
             pair_hipi_nodes(routing, r, in_c);
         }
-        EXPECT_EQ(routing.m_num_hipi_sinks, 2u);
+        EXPECT_EQ(routing.get_num_hipi_sinks(), 2u);
 
         EXPECT_EQ(children<SPLIT>(routing, ea), (std::vector<int>{in_b, in_c, ey}));
         EXPECT_EQ(children<SPLIT>(routing, r), (std::vector<int>{eb, ec}));
@@ -436,7 +437,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, FarRegisterPairsNavigateLikeNearOnes) {
     const int eb = add_element(routing, r, HIPI_RE);
     const int sink = add_sink(routing, eb, d(a));
     pair_hipi_nodes(routing, r, in);
-    ASSERT_EQ(routing.m_hipi_id_map.size(), 2u);
+    ASSERT_EQ(cdb_re_routing_state(routing).m_hipi_id_map.size(), 2u);
 
     EXPECT_EQ(children<SKIP>(routing, ea), (std::vector<int>{eb, es}));
     EXPECT_EQ(routing.get_prev_sibling(es, SKIP()), eb);

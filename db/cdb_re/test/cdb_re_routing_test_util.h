@@ -39,6 +39,7 @@
 #include "db/cdb_atom/cdb_atom_logical_port.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -54,44 +55,48 @@ inline std::int32_t gid_payload(std::uint32_t router_index) {
 
 // A new root for the output terminal (a detached store records no terminal).
 inline int add_source(CDB_RE_ROUTING& routing, const CDB_ATOM_OTERM* oterm) {
-    const int record = static_cast<int>(routing.m_atom_ports.port_info.size());
-    routing.m_atom_ports.port_info.emplace_back(CDB_ATOM_LOGICAL_PORT(oterm));
-    if (routing.m_atom_netlist != nullptr) routing.m_atom_ports.ports.push_back(const_cast<CDB_ATOM_OTERM*>(oterm));
-    const int id = routing.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(record));
-    routing.m_oterm_map.insert_impl(oterm, id);
+    CDB_RE_ROUTING_STATE& state = cdb_re_routing_state(routing);
+    const int record = static_cast<int>(state.m_atom_ports.port_info.size());
+    state.m_atom_ports.port_info.emplace_back(CDB_ATOM_LOGICAL_PORT(oterm));
+    if (routing.get_atom_netlist() != nullptr) state.m_atom_ports.ports.push_back(const_cast<CDB_ATOM_OTERM*>(oterm));
+    const int id = state.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(record));
+    state.m_oterm_map.insert_impl(oterm, id);
     return id;
 }
 
 // A new last child of parent for the input terminal.
 inline int add_sink(CDB_RE_ROUTING& routing, int parent, const CDB_ATOM_ITERM* iterm) {
-    const int record = static_cast<int>(routing.m_atom_ports.port_info.size());
-    routing.m_atom_ports.port_info.emplace_back(CDB_ATOM_LOGICAL_PORT(iterm));
-    if (routing.m_atom_netlist != nullptr) routing.m_atom_ports.ports.push_back(const_cast<CDB_ATOM_ITERM*>(iterm));
-    const int id = routing.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD(record));
-    routing.m_iterm_map[iterm].push_back(id);
+    CDB_RE_ROUTING_STATE& state = cdb_re_routing_state(routing);
+    const int record = static_cast<int>(state.m_atom_ports.port_info.size());
+    state.m_atom_ports.port_info.emplace_back(CDB_ATOM_LOGICAL_PORT(iterm));
+    if (routing.get_atom_netlist() != nullptr) state.m_atom_ports.ports.push_back(const_cast<CDB_ATOM_ITERM*>(iterm));
+    const int id = state.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD(record));
+    state.m_iterm_map[iterm].push_back(id);
     return id;
 }
 
 // A new last child of parent for the routing element of router index (or gid) `re`.
 inline int add_element(CDB_RE_ROUTING& routing, int parent, std::uint32_t re) {
-    return routing.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::from_router_index(re));
+    return cdb_re_routing_state(routing).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::from_router_index(re));
 }
 
 inline int add_virtual(CDB_RE_ROUTING& routing, int parent) {
-    return parent == KGL::INVALID_ID ? routing.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::make_virtual())
-                                     : routing.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual());
+    CDB_RE_ROUTING_STATE& state = cdb_re_routing_state(routing);
+    return parent == KGL::INVALID_ID ? state.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::make_virtual())
+                                     : state.m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual());
 }
 
 // Marks a register output node and a register input node as a pair, the
 // way a split does: offsets in the records when the distance fits, else
 // -32768 in both and both directions in m_hipi_id_map.
 inline void pair_hipi_nodes(CDB_RE_ROUTING& routing, int out_node, int in_node) {
+    CDB_RE_ROUTING_STATE& state = cdb_re_routing_state(routing);
     const auto high = static_cast<std::uint32_t>(out_node > in_node ? out_node : in_node);
-    if (routing.m_is_hipi_node.size() <= high) routing.m_is_hipi_node.resize(high + 1);
-    routing.m_is_hipi_node.set(static_cast<std::uint32_t>(out_node));
-    routing.m_is_hipi_node.set(static_cast<std::uint32_t>(in_node));
-    auto& out_rec = routing.m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(out_node).m_id)];
-    auto& in_rec = routing.m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(in_node).m_id)];
+    if (state.m_is_hipi_node.size() <= high) state.m_is_hipi_node.resize(high + 1);
+    state.m_is_hipi_node.set(static_cast<std::uint32_t>(out_node));
+    state.m_is_hipi_node.set(static_cast<std::uint32_t>(in_node));
+    auto& out_rec = state.m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(out_node).m_id)];
+    auto& in_rec = state.m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(in_node).m_id)];
     const int distance = in_node - out_node;
     if (distance >= -32767 && distance <= 32767) {
         out_rec.m_hipi_offset = static_cast<std::int16_t>(distance);
@@ -99,14 +104,14 @@ inline void pair_hipi_nodes(CDB_RE_ROUTING& routing, int out_node, int in_node) 
     } else {
         out_rec.m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
         in_rec.m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
-        routing.m_hipi_id_map.insert_impl(out_node, in_node);
-        routing.m_hipi_id_map.insert_impl(in_node, out_node);
+        state.m_hipi_id_map.insert_impl(out_node, in_node);
+        state.m_hipi_id_map.insert_impl(in_node, out_node);
     }
-    const int first = routing.m_forest.get_first_child(out_node);
-    if (first != KGL::INVALID_ID && first == routing.m_forest.get_last_child(out_node)) {
-        ++routing.m_num_hipi_registers;
+    const int first = routing.get_forest().get_first_child(out_node);
+    if (first != KGL::INVALID_ID && first == routing.get_forest().get_last_child(out_node)) {
+        ++state.m_num_hipi_registers;
     }
-    ++routing.m_num_hipi_sinks;
+    ++state.m_num_hipi_sinks;
 }
 
 // Ids in the order an iterator range gives them.
@@ -129,7 +134,7 @@ protected:
         c = add_ff();
         hipi = add_ff();
         hipi->set_location(hipi->get_location_element(), HIPI_RE | 0x80000000u);
-        routing.m_atom_netlist = &netlist;
+        cdb_re_routing_state(routing).m_atom_netlist = &netlist;
     }
 
     CDB_ATOM_NODE* add_ff() {
