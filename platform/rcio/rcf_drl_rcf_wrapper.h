@@ -63,14 +63,16 @@
 #include <string>
 #include <vector>
 
-#include "db/cdb_re/cdb_re_fwd.h"
 #include "kgl/kgl_fwd.h"
 #include "platform/rcio/rcf_interface.h"
 #include "platform/thr/thr.h"
 
 class CDB_CHIP_DB_ENTRY;
 class CDB_ATOM_NETLIST;
+class CDB_RE_ROUTING;
 class CDB_ROUTING_MODEL;
+class KTL_BOOL_VECTOR;
+enum CDB_PWR_TILE_SETTING_ENUM : std::uint32_t;
 
 // The wrapper is also the in-memory model of the routing constraints it has
 // loaded (RCF_INTERFACE_WRAPPER: nets, steps, choices), so that a caller can
