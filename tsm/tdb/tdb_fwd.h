@@ -14,7 +14,7 @@ inline constexpr int TDB_ILLEGAL_ID = -1;
 using TDB_DELAY = int;
 inline constexpr int TDB_UNSET_DELAY = -2147483647;
 
-// Id stores (tsm/tdb/ktl_paged_vector_sys.h).
+// Id stores (tsm/tdb/tdb_chunked_vector.h).
 template <typename T>
 class TDB_CHUNKED_VECTOR;
 template <typename T>
