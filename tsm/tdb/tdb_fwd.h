@@ -73,5 +73,3 @@ template <typename T, T UNSET>
 struct TAPI_TIMING_EDGE_DELAYS_TEMPLATE;
 using TAPI_TIMING_EDGE_DELAYS = TAPI_TIMING_EDGE_DELAYS_TEMPLATE<int, -2147483647>;
 
-// Messages of the module (tsm/tdb/tdb_msgs.h).
-struct MSG_TDB;
