@@ -31,6 +31,7 @@ class TDB_MANAGER;
 class TDB_DESIGN_SNAPSHOT_MANAGER;
 
 // Node information records and cells.
+template <class T>
 class TDB_INFO_HANDLE;
 class TDB_NODE_INFO;
 class STA_NODE_INFO;
