@@ -363,6 +363,17 @@ TEST_F(TdbGraph, DuplicateMarksOnlyTellObservers) {
     EXPECT_EQ(nl.get_num_nodes(), 2);
 }
 
+// A netlist that lives until the process ends (as the manager's do) is
+// destroyed after the main thread's thread-local objects: its destruction
+// must not touch them.
+TEST(TdbNetlistLifetime, NetlistDestroyedAtProcessExit) {
+    static TDB_NETLIST s_netlist;
+    TDB_NODE* a = s_netlist.create_node(TDB_NODE_OBJ_REG, nullptr, 0, false, -1);
+    s_netlist.create_edge_internal(a, a, TDB_EDGE_FANIN_CLOCK, -1);
+    s_netlist.reset_nodes();
+    EXPECT_EQ(s_netlist.get_num_edges(), 1);
+}
+
 TEST(TdbClassifiers, NodeSetOrderAndPortTypeClasses) {
     TDB_NODE n3, n9, n5;
     n3.m_id = 3, n9.m_id = 9, n5.m_id = 5;
