@@ -63,8 +63,9 @@ private:
 
 class CALLBACK_MGR_BASE {
 public:
-    CALLBACK_MGR_BASE(unsigned num_events, bool owns_observers)
-        : m_observers(num_events), m_num_events(num_events), m_owns_observers(owns_observers) {}
+    // Internal checks report `module_tag` (the module that owns the manager).
+    CALLBACK_MGR_BASE(unsigned num_events, bool owns_observers, const char* module_tag = "KTL")
+        : m_observers(num_events), m_num_events(num_events), m_owns_observers(owns_observers), m_module_tag(module_tag) {}
     CALLBACK_MGR_BASE(const CALLBACK_MGR_BASE&) = delete;
     CALLBACK_MGR_BASE& operator=(const CALLBACK_MGR_BASE&) = delete;
     virtual ~CALLBACK_MGR_BASE() { release_observers(); }
@@ -93,7 +94,7 @@ public:
         list.resize(kept);
         auto i = observer->m_active_callback_mgrs.find(this);
         if (i == observer->m_active_callback_mgrs.end()) {
-            MSG_INTERNAL_ERROR::report("i != m_active_callback_mgrs.end()", "KTL", "h/ktl_callback_mgr", __LINE__);
+            MSG_INTERNAL_ERROR::report("i != m_active_callback_mgrs.end()", m_module_tag, "h/ktl_callback_mgr", __LINE__);
         }
         if (--i->second == 0) observer->m_active_callback_mgrs.erase(i);
     }
@@ -107,11 +108,12 @@ public:
         return m_observers[e];
     }
     unsigned get_num_events() const { return m_num_events; }
+    const char* get_module_tag() const { return m_module_tag; }
 
 protected:
     void check_event(unsigned e) const {
         if (!(e < m_num_events)) {
-            MSG_INTERNAL_ERROR::report("e < m_num_events", "KTL", "h/ktl_callback_mgr", __LINE__);
+            MSG_INTERNAL_ERROR::report("e < m_num_events", m_module_tag, "h/ktl_callback_mgr", __LINE__);
         }
     }
 
@@ -137,6 +139,7 @@ protected:
     std::vector<std::vector<OBSERVER_BASE*>> m_observers;
     unsigned m_num_events;
     bool m_owns_observers;
+    const char* m_module_tag;
 };
 
 inline void OBSERVER_BASE::detach_from_all_managers() {
@@ -145,7 +148,7 @@ inline void OBSERVER_BASE::detach_from_all_managers() {
         const std::size_t before = m_active_callback_mgrs.size();
         for (unsigned e = 0; e < mgr->get_num_events(); ++e) mgr->detach(this, e);
         if (m_active_callback_mgrs.size() == before) {
-            MSG_INTERNAL_ERROR::report("m_active_callback_mgrs.empty()", "KTL", "h/ktl_callback_mgr", __LINE__);
+            MSG_INTERNAL_ERROR::report("m_active_callback_mgrs.empty()", mgr->get_module_tag(), "h/ktl_callback_mgr", __LINE__);
         }
     }
 }

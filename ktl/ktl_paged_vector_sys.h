@@ -28,6 +28,13 @@
 #include <vector>
 
 #include "platform/msg/msg_internal_error.h"
+
+// Internal checks report the module of the library that compiles them.
+#ifdef DD_MODULE_TAG
+#define KTL_PAGED_VECTOR_MODULE_TAG DD_MODULE_TAG
+#else
+#define KTL_PAGED_VECTOR_MODULE_TAG "KTL"
+#endif
 #include "platform/pdb/pdb_object.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
@@ -99,7 +106,7 @@ public:
     // Makes sure the page exists (the entry vector grows, never shrinks).
     void create_page(int page_index) {
         if (page_index < 0) {
-            MSG_INTERNAL_ERROR::report("page_index >= 0", "KTL", "h/ktl_paged_vector_sys", __LINE__);
+            MSG_INTERNAL_ERROR::report("page_index >= 0", KTL_PAGED_VECTOR_MODULE_TAG, "h/ktl_paged_vector_sys", __LINE__);
         }
         const auto index = static_cast<std::size_t>(page_index);
         if (index >= m_pages.size()) m_pages.resize(index + 1, nullptr);
@@ -114,7 +121,7 @@ public:
 
     const T& operator[](int id) const {
         if (!page_exists_at_index(id)) {
-            MSG_INTERNAL_ERROR::report("page_exists_at_index(id)", "KTL", "h/ktl_paged_vector_sys", __LINE__);
+            MSG_INTERNAL_ERROR::report("page_exists_at_index(id)", KTL_PAGED_VECTOR_MODULE_TAG, "h/ktl_paged_vector_sys", __LINE__);
         }
         return m_pages[static_cast<std::size_t>(page_index(id))]->m_values[slot_index(id)];
     }

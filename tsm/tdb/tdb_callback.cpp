@@ -86,7 +86,7 @@ void TDB_NOTIFICATION_STATE::attach_or_detach_observer(TDB_CALLBACK_TYPE e, TDB_
 // ---------------------------------------------------------------- TDB_CALLBACK_MGR
 
 TDB_CALLBACK_MGR::TDB_CALLBACK_MGR(TDB_NETLIST* netlist, std::unique_ptr<TDB_CALLBACK_NETLIST_VIEW> view)
-    : KTL::CALLBACK_MGR<TDB_CALLBACK_INTERFACE>(TDB_CALLBACK_NUM_EVENTS, false),
+    : KTL::CALLBACK_MGR<TDB_CALLBACK_INTERFACE>(TDB_CALLBACK_NUM_EVENTS, false, "TDB"),
       m_netlist(netlist),
       m_view(std::move(view)) {
     if (m_view == nullptr) tdb_callback_fail("view", __LINE__);
