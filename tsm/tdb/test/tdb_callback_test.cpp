@@ -18,6 +18,7 @@
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
 #include "tsm/tdb/tdb_callback_sys.h"
+#include "tsm/tdb/tdb_netlist.h"
 
 namespace {
 
@@ -357,4 +358,48 @@ TEST(TdbCallbackPrintSuppressed, DroppedNotificationsAreWrittenAsDebugLines) {
                                                "CALLBACK suppress event:2edge:5[1]n1 -> [0]n0",
                                                "CALLBACK suppress event:5edge:5[0]n0", "CALLBACK released notifications",
                                                "0 (of 0) edges have changed delays"}));
+}
+
+// The same release on a real netlist: edges deleted during a suppression
+// leave nothing behind for the release, even when their ids are taken again.
+namespace {
+class PLAIN_INFO : public STA_NODE_INFO {
+public:
+    void serialize(PDB_SEGMENT&) override {}
+    void get_node_string_name(std::string& out, HDB_INSTANCE_NAME*, HDB_HPATH_FORMAT_TYPE) const override { out = "n"; }
+};
+struct EDGE_LOG : TDB_CALLBACK_INTERFACE {
+    std::vector<std::string> events;
+    void tdb_callback_edge_create(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge+" + std::to_string(e->m_id)); }
+    void tdb_callback_edge_delete(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge-" + std::to_string(e->m_id)); }
+    void tdb_callback_edge_delay_change(TDB_EDGE* e) override { events.push_back("delay" + std::to_string(e->m_id)); }
+};
+}  // namespace
+
+TEST(TdbCallbackOnNetlist, EdgesDeletedDuringASuppressionAreNotAnnounced) {
+    TDB_NETLIST nl;
+    TDB_NODE* a = nl.create_node(TDB_NODE_OBJ_COMB, new PLAIN_INFO, 0, false, -1);
+    TDB_NODE* b = nl.create_node(TDB_NODE_OBJ_COMB, new PLAIN_INFO, 0, false, -1);
+    TDB_CORNER* corner = nl.get_current_internal_corner();
+    auto ic_edge = [&] {
+        TDB_EDGE* e = nl.create_edge_internal(a, b, TDB_EDGE_FANIN_ASYNCH, -1);
+        e->set_delay_element(TDB_IC);
+        return e;
+    };
+    TDB_EDGE* old_edge = ic_edge();
+    old_edge->set_or_add_delay(100, TDB_MAX, TDB_RR, false, corner);
+    EDGE_LOG log;
+    for (TDB_CALLBACK_TYPE e : {TDB_CALLBACK_EDGE_CREATE, TDB_CALLBACK_EDGE_DELETE, TDB_CALLBACK_EDGE_DELAY_CHANGE}) {
+        nl.attach_or_detach_observer(e, &log, true);
+    }
+    {
+        TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING quiet(&nl, {});
+        old_edge->set_or_add_delay(200, TDB_MAX, TDB_RR, false, corner);  // recorded
+        nl.delete_edge(old_edge);                                          // announced at once
+        nl.delete_edge(ic_edge());  // created and deleted again, on the freed id
+        TDB_EDGE* kept = ic_edge();
+        kept->set_or_add_delay(200, TDB_MAX, TDB_RR, false, corner);     // a new edge: dropped
+        EXPECT_EQ(kept->m_id, 0);
+    }
+    EXPECT_EQ(log.events, (std::vector<std::string>{"edge-0", "edge-0", "edge+0"}));
 }
