@@ -2,7 +2,9 @@
 // their stored forms (round trip, damaged counts, damaged contents).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -239,6 +241,20 @@ TEST(TdbStoreStoredForm, DamagedStoresEndTheRead) {
         EXPECT_NE(text.find("is corrupt"), std::string::npos) << c.name << ": " << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.name << ": " << text;
     }
+}
+
+// A page whose record names another id than its slot.
+TEST(TdbStoreStoredForm, RecordWithAnotherIdEndsTheRead) {
+    STORE_HOLDER h;
+    h.m_store.alloc().m_value = 0x55AA;
+    std::vector<std::uint8_t> bytes = write_holder(h, false);
+    const std::uint8_t record[] = {0, 0, 0, 0, 0xAA, 0x55, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(record), std::end(record));
+    ASSERT_NE(at, bytes.end());
+    *at = 7;
+    const std::string text = pdb_error_of([&] { read_holder(bytes, false); });
+    EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
+    EXPECT_NE(text.find("slot 0 holds id 7"), std::string::npos) << text;
 }
 
 TDB_STORAGE_PDB_CHUNKED_VECTOR(STORE_REC)
