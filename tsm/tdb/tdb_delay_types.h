@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/gen/big_time.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
 #include "tsm/tdb/tdb_fwd.h"
 
@@ -61,6 +62,10 @@ enum TDB_MIN_MAX_SPREAD_TYPE : std::int32_t {
 struct TDB_EDGE_DELAY {
     std::array<std::int32_t, 4> m_delays{0, 0, 0, 0};
 
+    // Stored form: the four values as one raw block of 16 bytes.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_EDGE_DELAY> s_thunk;
+
     friend bool operator==(const TDB_EDGE_DELAY&, const TDB_EDGE_DELAY&) = default;
 };
 
@@ -71,12 +76,20 @@ struct TDB_EDGE_MIN_MAX_SPREAD {
     std::int32_t m_fr_spread = 0;
     std::int32_t m_ff_spread = 0;
 
+    // Stored form: the four spreads in order.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_EDGE_MIN_MAX_SPREAD> s_thunk;
+
     friend bool operator==(const TDB_EDGE_MIN_MAX_SPREAD&, const TDB_EDGE_MIN_MAX_SPREAD&) = default;
 };
 
 // The register micro delays of one node, indexed by TDB_REGISTER_MICRO_DELAY.
 struct TDB_MICRO_DELAY_STRUCT : public PDB_OBJECT {
     std::array<std::int32_t, TDB_NUM_MICRO_DELAYS> m_micro_delays{0, 0, 0, 0, 0};
+
+    // Stored form: the five values as one raw block of 20 bytes.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_MICRO_DELAY_STRUCT> s_thunk;
 
     friend bool operator==(const TDB_MICRO_DELAY_STRUCT& a, const TDB_MICRO_DELAY_STRUCT& b) {
         return a.m_micro_delays == b.m_micro_delays;

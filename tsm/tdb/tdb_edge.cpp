@@ -10,6 +10,8 @@
 #include "platform/cfg/cfg_ini.h"
 #include "platform/gen/big_time.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_corner.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_node.h"
@@ -432,4 +434,32 @@ void TDB_NODE::reset_micro_delays(TDB_CORNER* corner) {
     require(corner);
     corner->m_reg_delays.erase(m_id);
     set_delay_changed(corner);
+}
+
+// ---------------------------------------------------------------- stored forms
+void TDB_EDGE_DELAY::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_delays", __LINE__);
+    segment.xfr_bytes(m_delays.data(), sizeof m_delays);
+    segment.end_object();
+}
+
+void TDB_EDGE_MIN_MAX_SPREAD::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_rr_spread", __LINE__);
+    segment.xfr_int32(&m_rr_spread);
+    segment.set_member("m_rf_spread", __LINE__);
+    segment.xfr_int32(&m_rf_spread);
+    segment.set_member("m_fr_spread", __LINE__);
+    segment.xfr_int32(&m_fr_spread);
+    segment.set_member("m_ff_spread", __LINE__);
+    segment.xfr_int32(&m_ff_spread);
+    segment.end_object();
+}
+
+void TDB_MICRO_DELAY_STRUCT::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_micro_delays", __LINE__);
+    segment.xfr_bytes(m_micro_delays.data(), sizeof m_micro_delays);
+    segment.end_object();
 }

@@ -8,6 +8,7 @@
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_storage_pdb.h"
 
 #include <algorithm>
 
@@ -67,6 +68,10 @@ std::unique_ptr<TDB_CALLBACK_NETLIST_VIEW> make_view(TDB_NETLIST* netlist) {
 }
 
 }  // namespace
+
+// The netlist's unit registers the entries of its node and edge stores.
+TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_NODE)
+TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_EDGE)
 
 TDB_MANAGER& TDB_MANAGER::get() {
     static TDB_MANAGER s_manager;

@@ -7,10 +7,13 @@
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -410,4 +413,72 @@ const char* tdb_delay_element_string(TDB_DELAY_ELEMENT_ENUM element) {
         case TDB_CELL: return "CELL";
     }
     return "???";
+}
+
+// ---------------------------------------------------------------- stored forms
+void TDB_FANIN_EDGE_GROUP::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_first_edge", __LINE__);
+    segment.xfr_int32(&m_first_edge);
+    segment.end_object();
+}
+
+void TDB_FANOUT_EDGE_GROUP::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_first_edge", __LINE__);
+    segment.xfr_int32(&m_first_edge);
+    segment.end_object();
+}
+
+template <class T>
+void TDB_INFO_HANDLE<T>::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_ptr", __LINE__);
+    segment.xfr_owned_ptr(m_ptr, T::s_thunk);
+    segment.end_object();
+}
+template void TDB_INFO_HANDLE<TDB_NODE_INFO>::operator<<(PDB_BASE_SEGMENT& segment);
+
+const PDB_VIRTUAL_THUNK_INFO* TDB_NODE_INFO::pdb_thunk_info() const { return &s_thunk; }
+
+void TDB_NODE::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_id", __LINE__);
+    segment.xfr_int32(&m_id);
+    segment.set_member("m_flags", __LINE__);
+    segment.xfr_int32(&m_flags);
+    segment.set_member("m_fanin_edges", __LINE__);
+    m_fanin_edges << segment;
+    segment.set_member("m_fanout_edges", __LINE__);
+    m_fanout_edges << segment;
+    segment.set_member("m_info", __LINE__);
+    m_info << segment;
+    segment.set_member("m_bcm_port", __LINE__);
+    segment.xfr_int64(&m_bcm_port);
+    segment.set_member("m_cell_id", __LINE__);
+    segment.xfr_int32(&m_cell_id);
+    segment.end_object();
+}
+
+void TDB_EDGE::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    const std::pair<const char*, int*> members[] = {
+        {"m_id", &m_id},
+        {"m_flags", reinterpret_cast<int*>(&m_flags)},
+        {"m_src_node", &m_src_node},
+        {"m_dst_node", &m_dst_node},
+        {"m_fanout_next_edge", &m_fanout_next_edge},
+        {"m_fanin_next_edge", &m_fanin_next_edge},
+        {"m_fanout_prev_edge", &m_fanout_prev_edge},
+        {"m_fanin_prev_edge", &m_fanin_prev_edge},
+        {"m_non_unate_delay_id", &m_non_unate_delay_id},
+        {"m_wc_slack", &m_wc_slack},
+    };
+    for (const auto& [name, member] : members) {
+        segment.set_member(name, __LINE__);
+        segment.xfr_int32(member);
+    }
+    segment.set_member("m_slack_ratio", __LINE__);
+    segment.xfr_float(&m_slack_ratio);
+    segment.end_object();
 }

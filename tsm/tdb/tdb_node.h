@@ -105,6 +105,10 @@ public:
     int size(const TDB_NETLIST* netlist, TDB_EDGE_FANIN_TYPE type) const;
     void reset_slack(TDB_NETLIST* netlist);
 
+    // Stored form: m_first_edge.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_FANIN_EDGE_GROUP> s_thunk;
+
     int m_first_edge = TDB_ILLEGAL_ID;
 };
 
@@ -117,6 +121,10 @@ public:
     bool found(const TDB_NETLIST* netlist, const TDB_EDGE* edge) const;
     TDB_EDGE* find_edge_with_destination(const TDB_NETLIST* netlist, const TDB_NODE* node) const;
     void reset_slack(TDB_NETLIST* netlist);
+
+    // Stored form: m_first_edge.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_FANOUT_EDGE_GROUP> s_thunk;
 
     int m_first_edge = TDB_ILLEGAL_ID;
 };
@@ -215,6 +223,11 @@ public:
     void set_all_micro_delays(int tch, int tcl, TDB_CORNER* corner);
     void reset_micro_delays(TDB_CORNER* corner);
 
+    // Stored form: the members in order, the edge groups as nested objects
+    // and the record as an owned reference inside its handle.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_NODE> s_thunk;
+
     // Members in stored order.
     int m_id = TDB_ILLEGAL_ID;
     std::uint32_t m_flags = 0;
@@ -288,6 +301,10 @@ public:
                                      TDB_CORNER* corner) const;
     // The edge and its delays in the corner, as one line of text.
     std::string get_string_name(const TDB_CORNER* corner) const;
+
+    // Stored form: the members in order.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_EDGE> s_thunk;
 
     // Members in stored order.
     int m_id = TDB_ILLEGAL_ID;

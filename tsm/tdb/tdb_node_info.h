@@ -14,6 +14,7 @@
 
 #include "platform/dev/dev_fwd.h"
 #include "platform/hdb/hdb_fwd.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
 #include "tsm/tdb/tdb_fwd.h"
 
@@ -61,6 +62,10 @@ public:
         m_ptr = ptr;
     }
 
+    // Stored form: m_ptr as the owned reference to a record of the record's own class.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_INFO_HANDLE> s_thunk;
+
     T* m_ptr = nullptr;
 };
 
@@ -70,8 +75,11 @@ public:
     ~TDB_NODE_INFO() override = default;
     // Stores or reads the record's members.
     void serialize(PDB_SEGMENT& segment) override = 0;
-    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return nullptr; }
+    // Classes with a stored form answer their own entry; this one cannot be
+    // read back (its entry refuses to construct).
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
     const void* pdb_this_ptr() const override { return this; }
+    static const PDB_ABSTRACT_CLASS_THUNK<TDB_NODE_INFO> s_thunk;
 
     // The node's instance name, and the atom terminals it stands for (none here).
     virtual HDB_INSTANCE_NAME* get_iname() const { return nullptr; }

@@ -3,7 +3,10 @@
 // netlist keeps in step.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -396,6 +399,101 @@ TEST(TdbClassifiers, NodeSetOrderAndPortTypeClasses) {
     EXPECT_STREQ(tdb_delay_element_string(TDB_IC), "IC");
     EXPECT_STREQ(tdb_delay_element_string(TDB_CELL), "CELL");
     EXPECT_STREQ(tdb_delay_element_string(static_cast<TDB_DELAY_ELEMENT_ENUM>(2)), "???");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- stored forms
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
+
+namespace {
+
+struct GRAPH_HOLDER : PDB_OBJECT {
+    TDB_CHUNKED_VECTOR<TDB_NODE> m_nodes;
+    TDB_CHUNKED_VECTOR<TDB_EDGE> m_edges;
+    TDB_EDGE_DELAY m_delay;
+    TDB_MICRO_DELAY_STRUCT m_micro;
+    TDB_EDGE_MIN_MAX_SPREAD m_spread;
+
+    template <PDB_SEGMENT_VIEW SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        m_nodes << segment;
+        m_edges << segment;
+        m_delay << segment;
+        m_micro << segment;
+        m_spread << segment;
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<GRAPH_HOLDER> s_thunk;
+};
+const PDB_CLASS_THUNK<GRAPH_HOLDER> GRAPH_HOLDER::s_thunk(&GRAPH_HOLDER::s_thunk, 0x7d8e1f02u, false, false,
+                                                          typeid(GRAPH_HOLDER), sizeof(GRAPH_HOLDER), "TDB_TEST",
+                                                          "tsm/tdb/test/tdb_graph_test", __LINE__);
+using GRAPH_XFR = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
+
+TEST(TdbGraphStoredForm, NodeAndEdgeStoresReadBackWhole) {
+    TDB_NETLIST nl;
+    for (int i = 0; i < 300; ++i) nl.create_node(i % 3 == 0 ? TDB_NODE_OBJ_REG : TDB_NODE_OBJ_COMB, nullptr, i, false, -1);
+    for (int i = 0; i < 299; ++i)
+        nl.create_edge_internal(nl.get_node(i), nl.get_node(i + 1), static_cast<TDB_EDGE_FANIN_TYPE>(i % 3), -1);
+    nl.delete_node(nl.get_node(7), false);
+    nl.get_edge(20)->m_slack_ratio = 0.25f;
+    nl.get_edge(20)->set_unateness(&nl, CDB_NON_UNATE);
+
+    GRAPH_HOLDER out;
+    // Nodes own their records and are not copied: the holder's node store
+    // takes the netlist's ids and fields.
+    for (int id = 0; id < nl.m_nodes.size(); ++id) {
+        const TDB_NODE* from = nl.get_node(id);
+        if (from == nullptr) continue;
+        TDB_NODE& to = out.m_nodes.alloc_at(id);
+        to.m_flags = from->m_flags;
+        to.m_fanin_edges = from->m_fanin_edges;
+        to.m_fanout_edges = from->m_fanout_edges;
+        to.m_bcm_port = 1000 + id;
+        to.m_cell_id = from->m_cell_id;
+    }
+    out.m_edges = nl.m_edges;
+    out.m_delay.m_delays = {1, -2, 3, TDB_UNSET_DELAY};
+    out.m_micro.m_micro_delays = {5, 4, 3, 2, 1};
+    out.m_spread = {7, 8, 9, 10};
+    for (bool kinds : {false, true}) {
+        PDB_SEGMENT writer(kinds, "tdb_graph");
+        void* root = &out;
+        writer.run(&pdb_xfr_ptr_func<GRAPH_XFR, GRAPH_HOLDER>, root);
+        const std::vector<std::uint8_t> bytes = writer.take_payload();
+        PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "tdb_graph");
+        void* read_root = nullptr;
+        reader.run(&pdb_xfr_ptr_func<GRAPH_XFR, GRAPH_HOLDER>, read_root);
+        std::unique_ptr<GRAPH_HOLDER> in(static_cast<GRAPH_HOLDER*>(read_root));
+        EXPECT_EQ(in->m_nodes.size(), out.m_nodes.size());
+        EXPECT_EQ(in->m_nodes.get_free_list(), out.m_nodes.get_free_list());
+        EXPECT_EQ(in->m_edges.get_free_list(), out.m_edges.get_free_list());
+        for (int id = 0; id < out.m_nodes.size(); ++id) {
+            const TDB_NODE* a = out.m_nodes.find(id);
+            const TDB_NODE* b = in->m_nodes.find(id);
+            ASSERT_EQ(a == nullptr, b == nullptr) << id;
+            if (a == nullptr) continue;
+            EXPECT_EQ(std::tie(a->m_flags, a->m_fanin_edges.m_first_edge, a->m_fanout_edges.m_first_edge, a->m_cell_id,
+                               a->m_bcm_port),
+                      std::tie(b->m_flags, b->m_fanin_edges.m_first_edge, b->m_fanout_edges.m_first_edge, b->m_cell_id,
+                               b->m_bcm_port))
+                << id;
+        }
+        for (int id = 0; id < out.m_edges.size(); ++id) {
+            const TDB_EDGE* a = out.m_edges.find(id);
+            const TDB_EDGE* b = in->m_edges.find(id);
+            ASSERT_EQ(a == nullptr, b == nullptr) << id;
+            if (a == nullptr) continue;
+            EXPECT_EQ(std::memcmp(a, b, sizeof(TDB_EDGE)), 0) << id;
+        }
+        EXPECT_EQ(in->m_delay, out.m_delay);
+        EXPECT_EQ(in->m_micro, out.m_micro);
+        EXPECT_EQ(in->m_spread, out.m_spread);
+    }
 }
 
 }  // namespace
