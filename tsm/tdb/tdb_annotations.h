@@ -126,7 +126,8 @@ public:
     // With `tdb_discard_pll_clock_info_on_deleted_edge` on, the records of
     // the edge move to the discarded ones; otherwise nothing happens.
     void on_deleted_edge(int edge_id) {
-        if (!cfg_is_on("tdb_discard_pll_clock_info_on_deleted_edge", false)) return;
+        // Every deleted edge comes here: the setting is read only when there is a record to move.
+        if (m_pll_clock_infos.empty() || !cfg_is_on("tdb_discard_pll_clock_info_on_deleted_edge", false)) return;
         for (auto it = m_pll_clock_infos.begin(); it != m_pll_clock_infos.end();) {
             const auto& edges = it->m_edge_ids;
             if (std::find(edges.begin(), edges.end(), edge_id) != edges.end()) {

@@ -81,8 +81,12 @@ TDB_CALLBACK_MGR* callback_mgr_of(const TDB_CORNER* corner) {
 }
 
 void set_delay_changed(const TDB_CORNER* corner) {
-    // Delay setters of different edges may run on several threads.
-    if (corner->m_netlist != nullptr) std::atomic_ref<bool>(corner->m_netlist->m_delay_changed).store(true, std::memory_order_relaxed);
+    // Delay setters of different edges may run on several threads: the flag
+    // is written only while it is clear, so that its cache line is not
+    // taken from core to core on every write.
+    if (corner->m_netlist == nullptr) return;
+    std::atomic_ref<bool> flag(corner->m_netlist->m_delay_changed);
+    if (!flag.load(std::memory_order_relaxed)) flag.store(true, std::memory_order_relaxed);
 }
 
 const TDB_CORNER* require(const TDB_CORNER* corner) {
