@@ -497,3 +497,48 @@ TEST(TdbGraphStoredForm, NodeAndEdgeStoresReadBackWhole) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- suppression through the netlist
+namespace {
+
+struct RELEASE_RECORDER : TDB_CALLBACK_INTERFACE {
+    std::vector<std::string> events;
+    void tdb_callback_edge_create(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge+" + std::to_string(e->m_id)); }
+    void tdb_callback_edge_delete(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge-" + std::to_string(e->m_id)); }
+    void tdb_callback_edge_delay_change(TDB_EDGE* e) override { events.push_back("delay" + std::to_string(e->m_id)); }
+};
+
+TEST(TdbNetlistSuppression, HeldBackEventsComeInFinalOrderAndOnlyRealChanges) {
+    TDB_NETLIST nl;
+    TDB_NODE* a = nl.create_node(TDB_NODE_OBJ_COMB, nullptr, 0, false, -1);
+    TDB_NODE* b = nl.create_node(TDB_NODE_OBJ_COMB, nullptr, 0, false, -1);
+    TDB_EDGE* old_changed = nl.create_edge_internal(a, b, TDB_EDGE_FANIN_SYNCH, -1);   // id 0
+    TDB_EDGE* old_restored = nl.create_edge_internal(a, b, TDB_EDGE_FANIN_SYNCH, -1);  // id 1
+    TDB_EDGE* old_deleted = nl.create_edge_internal(a, b, TDB_EDGE_FANIN_SYNCH, -1);   // id 2
+    for (TDB_EDGE* e : {old_changed, old_restored, old_deleted}) e->set_delay_element(TDB_IC);
+    old_restored->set_or_add_delay(40, TDB_MAX, TDB_RR, false, nl.get_current_internal_corner());
+    RELEASE_RECORDER rec;
+    for (TDB_CALLBACK_TYPE e : {TDB_CALLBACK_EDGE_CREATE, TDB_CALLBACK_EDGE_DELETE, TDB_CALLBACK_EDGE_DELAY_CHANGE})
+        nl.attach_or_detach_observer(e, &rec, true);
+    TDB_CORNER* corner = nl.get_current_internal_corner();
+    {
+        TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING quiet(&nl, {});
+        TDB_EDGE* fresh = nl.create_edge_internal(b, a, TDB_EDGE_FANIN_SYNCH, -1);  // id 3
+        fresh->set_delay_element(TDB_IC);
+        fresh->set_or_add_delay(5, TDB_MAX, TDB_RR, false, corner);  // a new edge: nothing recorded
+        TDB_EDGE* gone = nl.create_edge_internal(b, a, TDB_EDGE_FANIN_SYNCH, -1);  // id 4, deleted again
+        gone->set_delay_element(TDB_IC);
+        nl.delete_edge(gone);
+        old_changed->set_or_add_delay(7, TDB_MAX, TDB_RR, false, corner);
+        old_changed->set_or_add_delay(8, TDB_MAX, TDB_RR, false, corner);
+        old_restored->set_or_add_delay(41, TDB_MAX, TDB_RR, false, corner);
+        old_restored->set_or_add_delay(40, TDB_MAX, TDB_RR, false, corner);  // back as it was
+        old_deleted->set_or_add_delay(9, TDB_MAX, TDB_RR, false, corner);
+        nl.delete_edge(old_deleted);
+        EXPECT_EQ(rec.events, (std::vector<std::string>{"edge-4", "edge-2"}));  // IC deletions come at once
+        rec.events.clear();
+    }
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"edge+3", "delay0"}));
+}
+
+}  // namespace
