@@ -17,6 +17,8 @@
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -222,6 +224,27 @@ std::string TDB_TIMING_MODEL::get_descriptive_string() const {
 bool TDB_TIMING_MODEL::operator<(const TDB_TIMING_MODEL& o) const {
     return std::tie(m_family, m_speed, m_mktg_core_speed, m_type, m_voltage, m_temperature) <
            std::tie(o.m_family, o.m_speed, o.m_mktg_core_speed, o.m_type, o.m_voltage, o.m_temperature);
+}
+
+void TDB_TIMING_MODEL::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_family", __LINE__);
+    segment.xfr_enum32(&m_family);
+    segment.set_member("m_speed", __LINE__);
+    segment.xfr_enum32(&m_speed);
+    segment.set_member("m_mktg_core_speed", __LINE__);
+    segment.xfr_enum32(&m_mktg_core_speed);
+    segment.set_member("m_type", __LINE__);
+    segment.xfr_enum32(&m_type);
+    segment.set_member("m_voltage", __LINE__);
+    segment.xfr_int32(&m_voltage);
+    segment.set_member("m_temperature", __LINE__);
+    segment.xfr_int32(&m_temperature);
+    segment.set_member("m_is_power_corner", __LINE__);
+    segment.xfr_bool(&m_is_power_corner);
+    segment.set_member("m_is_hold_only_corner", __LINE__);
+    segment.xfr_bool(&m_is_hold_only_corner);
+    segment.end_object();
 }
 
 std::uint32_t TDB_TIMING_MODEL_OPS::hash(const TDB_TIMING_MODEL& m) {

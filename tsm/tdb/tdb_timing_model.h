@@ -24,6 +24,7 @@
 #pragma once
 
 #include "platform/dev/dev_fwd.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
 #include "tsm/tdb/tdb_fwd.h"
 
@@ -92,6 +93,10 @@ public:
     bool operator!=(const TDB_TIMING_MODEL& other) const { return !(*this == other); }
     // Lexicographic over the six numbers, each signed.
     bool operator<(const TDB_TIMING_MODEL& other) const;
+
+    // Stored form (both directions): the eight members in order.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_TIMING_MODEL> s_thunk;
 
     // ------------------------------------------------------------ static services
     // Digits only: the signed 32-bit number they spell; else a voltage name of

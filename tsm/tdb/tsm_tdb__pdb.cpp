@@ -14,6 +14,7 @@
 #include "tsm/tdb/tdb_delay_types.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
+#include "tsm/tdb/tdb_timing_model.h"
 #include "tsm/tdb/tdb_storage_pdb.h"
 
 #include "platform/mem/mem_initializer.h"

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 namespace {
@@ -404,9 +407,6 @@ TEST(TdbClassifiers, NodeSetOrderAndPortTypeClasses) {
 }  // namespace
 
 // ---------------------------------------------------------------- stored forms
-#include "platform/pdb/pdb_archive.h"
-#include "platform/pdb/pdb_segment.h"
-#include "platform/pdb/pdb_thunk.h"
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "platform/fac/kcu_facade_util.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_timing_model.h"
 
 namespace {
@@ -233,6 +236,44 @@ TEST(TdbTimingModel, HoldOnlyCornersAndTheDefaultKeyOfADesign) {
     chip.set_operating_conditions(900, 55, 0);  // no corner there
     EXPECT_THROW(MODEL::create_default_timing_model(&facade, DAT_SLOW_MODEL, false), MSG_INTERNAL_ERROR_EXCEPTION);
     KCU_FACADE_UTIL::get_instance().set_facade(nullptr);
+}
+
+}  // namespace
+
+
+namespace {
+
+struct MODEL_HOLDER : PDB_OBJECT {
+    TDB_TIMING_MODEL m_model;
+    template <PDB_SEGMENT_VIEW SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        m_model << segment;
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<MODEL_HOLDER> s_thunk;
+};
+const PDB_CLASS_THUNK<MODEL_HOLDER> MODEL_HOLDER::s_thunk(&MODEL_HOLDER::s_thunk, 0x7d8e1f03u, false, false,
+                                                          typeid(MODEL_HOLDER), sizeof(MODEL_HOLDER), "TDB_TEST",
+                                                          "tsm/tdb/test/tdb_timing_model_test", __LINE__);
+
+TEST(TdbTimingModel, StoredFormReadsBackEveryMember) {
+    using XFR = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
+    MODEL_HOLDER out;
+    out.m_model = MODEL(DEV_FAMILY_WYVERNEL_II, DEV_SPEED_52, DEV_SPEED_53, DAT_FAST_MODEL, -5, -40);
+    out.m_model.m_is_hold_only_corner = true;
+    PDB_SEGMENT writer(true, "tdb_model");
+    void* root = &out;
+    writer.run(&pdb_xfr_ptr_func<XFR, MODEL_HOLDER>, root);
+    const std::vector<std::uint8_t> bytes = writer.take_payload();
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "tdb_model");
+    void* read_root = nullptr;
+    reader.run(&pdb_xfr_ptr_func<XFR, MODEL_HOLDER>, read_root);
+    std::unique_ptr<MODEL_HOLDER> in(static_cast<MODEL_HOLDER*>(read_root));
+    EXPECT_EQ(in->m_model, out.m_model);
+    EXPECT_EQ(in->m_model.m_mktg_core_speed, DEV_SPEED_53);
+    EXPECT_TRUE(in->m_model.m_is_hold_only_corner);
+    EXPECT_FALSE(in->m_model.m_is_power_corner);
 }
 
 }  // namespace
