@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,48 @@ TEST(TdbTimingModel, StoredFormReadsBackEveryMember) {
     EXPECT_EQ(in->m_model.m_mktg_core_speed, DEV_SPEED_53);
     EXPECT_TRUE(in->m_model.m_is_hold_only_corner);
     EXPECT_FALSE(in->m_model.m_is_power_corner);
+}
+
+}  // namespace
+
+// With hidden speed grades (read at load: a process of its own) the keys of
+// a part come from the device's corners to build, or else from its
+// compatible parts.
+namespace {
+
+bool hidden_speedgrades_process() {
+    const char* file = std::getenv("DD_SETTINGS_FILE");
+    return file != nullptr && std::string(file).find("tdb_hidden_speedgrades") != std::string::npos;
+}
+
+TEST(TdbTimingModelHidden, AllKeysFromCornersToBuildOrCompatibleParts) {
+    if (!hidden_speedgrades_process()) GTEST_SKIP() << "runs with tdb_hidden_speedgrades.ini";
+    std::vector<DEV_PART_ENUM> parts;
+    std::vector<MODEL> keys;
+    MODEL::get_list_of_all_timing_models(DEV_PART_SYN_W930_C1, parts, keys, DEV_PART_INVALID);
+    std::vector<std::string> names;
+    std::vector<DEV_SPEED_ENUM> speeds;
+    for (const MODEL& k : keys) names.push_back(k.get_debug_string()), speeds.push_back(k.m_speed);
+    // Grade revision B is not the part's; the part's marketing grade names the VID keys.
+    EXPECT_EQ(speeds, (std::vector<DEV_SPEED_ENUM>{DEV_SPEED_52, DEV_SPEED_52, DEV_SPEED_53, DEV_SPEED_53, DEV_SPEED_47}));
+    EXPECT_EQ(names, (std::vector<std::string>{"V52_slow_vid2_100c", "V52_slow_vid2_0c", "V52_slow_vid2_100c",
+                                               "V52_slow_vid2_0c", "M47_fast_900mv_0c"}));
+    EXPECT_EQ(parts, std::vector<DEV_PART_ENUM>(5, DEV_PART_SYN_W930_C1));
+
+    cfg_set_value("sta_use_corners_to_build", "off");
+    cfg_refresh_all();
+    parts.clear();
+    keys.clear();
+    MODEL::get_list_of_all_timing_models(DEV_PART_SYN_J300_C1, parts, keys, DEV_PART_INVALID);
+    EXPECT_EQ(keys.size(), 6u);
+    EXPECT_EQ(parts, (std::vector<DEV_PART_ENUM>{DEV_PART_SYN_J300_C1, DEV_PART_SYN_J300_C1, DEV_PART_SYN_J300_C1,
+                                                 DEV_PART_SYN_J300_C1, DEV_PART_SYN_J300_C2, DEV_PART_SYN_J300_C2}));
+    cfg_clear_value("sta_use_corners_to_build");
+    cfg_refresh_all();
+
+    std::vector<DEV_SPEED_ENUM> out;
+    MODEL::get_vid_speed_grades(DEV_SPEED_12, DEV_VOLTAGE_VID2, out, DEV_FAMILY_WYVERNEL_II);
+    EXPECT_EQ(out, (std::vector<DEV_SPEED_ENUM>{DEV_SPEED_12}));
 }
 
 }  // namespace
