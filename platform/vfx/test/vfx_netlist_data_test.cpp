@@ -26,60 +26,6 @@ namespace fs = std::filesystem;
 
 const std::string s_data = DD_SHARED_DATA_DIR;
 
-// The name inside `keyword ( NAME )` at the start of `line`, quotes removed;
-// empty when the line does not open such a group.
-std::string group_name(const std::string& line, const char* keyword) {
-    std::size_t p = line.find_first_not_of(" \t");
-    const std::size_t n = std::strlen(keyword);
-    if (p == std::string::npos || line.compare(p, n, keyword) != 0) return {};
-    p = line.find_first_not_of(" \t", p + n);
-    if (p == std::string::npos || line[p] != '(') return {};
-    const std::size_t close = line.find(')', p);
-    if (close == std::string::npos) return {};
-    std::string name = line.substr(p + 1, close - p - 1);
-    std::erase(name, '"');
-    std::erase(name, ' ');
-    return name;
-}
-
-// A short walk over `cell (...) { pin (...) { direction : ...; } }` groups of
-// a Liberty file: enough of a pin table for netlists of single-bit pins.
-bool read_liberty_pins(const std::string& path, liberty_cell_pin_hash& table) {
-    KTL_ZIFSTREAM in;
-    if (!in.open(path)) return false;
-    std::string line, cell, pin;
-    int depth = 0, cell_depth = -1, pin_depth = -1;
-    while (in.getline(line)) {
-        if (std::string name = group_name(line, "cell"); !name.empty()) {
-            cell = name;
-            cell_depth = depth;
-            table[cell];
-        } else if (std::string p = group_name(line, "pin"); !p.empty() && cell_depth >= 0) {
-            pin = p;
-            pin_depth = depth;
-        } else if (pin_depth >= 0) {
-            const std::size_t at = line.find("direction");
-            const std::size_t colon = line.find(':', at == std::string::npos ? 0 : at);
-            if (at != std::string::npos && colon != std::string::npos && line.find_first_not_of(" \t") == at) {
-                std::string direction = line.substr(colon + 1);
-                std::erase(direction, '"');
-                std::erase(direction, ' ');
-                std::erase(direction, ';');
-                table[cell][pin] = vfx_test::PIN(direction, {-1, -1});
-            }
-        }
-        for (char c : line) {
-            if (c == '{') ++depth;
-            if (c == '}') {
-                --depth;
-                if (depth == pin_depth) pin_depth = -1;
-                if (depth == cell_depth) cell_depth = -1;
-            }
-        }
-    }
-    return !in.failed();
-}
-
 vfx_test::TREE render(const std::string& verilog, const char* top, const liberty_cell_pin_hash& pins,
                       const std::vector<std::string>& waived) {
     std::string text;
@@ -116,7 +62,7 @@ TEST(VfxNetlistData, Reg1RendersWithItsLibrary) {
     const std::string lib = s_data + "/liberty/asap7_small_ff.lib.gz", verilog = s_data + "/designs/reg1_asap7.v";
     if (!fs::exists(lib) || !fs::exists(verilog)) GTEST_SKIP() << "shared data not found at " << s_data;
     liberty_cell_pin_hash pins;
-    ASSERT_TRUE(read_liberty_pins(lib, pins));
+    ASSERT_TRUE(vfx_test::read_liberty_pins(lib, pins));
     const std::set<std::string> listing = vfx_test::listing(render(verilog, "top", pins, {}));
     for (const char* fact : {"inst top r1 DFFHQx4_ASAP7_75t_R", "inst top u2 AND2x2_ASAP7_75t_R",
                              "edge top clk1 -> r1/CLK", "edge top r2/Q -> u1/A", "edge top u1/Y -> u2/B",
@@ -131,7 +77,7 @@ TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
     const std::string lib = s_data + "/liberty/sky130hd_tt.lib.gz", verilog = s_data + "/designs/gcd_sky130hd.v.gz";
     if (!fs::exists(lib) || !fs::exists(verilog)) GTEST_SKIP() << "shared data not found at " << s_data;
     liberty_cell_pin_hash pins;
-    ASSERT_TRUE(read_liberty_pins(lib, pins));
+    ASSERT_TRUE(vfx_test::read_liberty_pins(lib, pins));
     const vfx_test::TREE tree = render(verilog, "gcd", pins, {"sky130_fd_sc_hd__tapvpwrvgnd_1"});
     std::map<std::string, std::string> cells;
     int ports = 0;

@@ -1,11 +1,13 @@
 // Test helpers of the Verilog front end: a strict structural reading of the
-// stored tree text it writes, and a canonical, sorted listing of the
-// netlist it describes.
+// stored tree text it writes, a canonical, sorted listing of the netlist it
+// describes.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,7 +16,7 @@
 #include <vector>
 
 #include "ktl/ktl_hash_lite_sys.h"
-#include "platform/vfx/vfx_fwd.h"
+#include "platform/vfx/test/vfx_test_pins.h"
 
 namespace vfx_test {
 
@@ -142,28 +144,6 @@ inline std::set<std::string> listing(const TREE& tree) {
         }
     }
     return out;
-}
-
-using PIN = std::pair<std::string, std::pair<std::int32_t, std::int32_t>>;
-
-// Adds a cell with pins "name:direction" or buses "name[from:to]:direction"
-// (a bus adds its bits too, as the library's bus expansion leaves them).
-inline void add_cell(liberty_cell_pin_hash& table, const std::string& cell, const std::vector<std::string>& pins) {
-    auto& entry = table[cell];
-    for (const std::string& spec : pins) {
-        const std::size_t colon = spec.rfind(':');
-        const std::string name = spec.substr(0, colon), direction = spec.substr(colon + 1);
-        const std::size_t open = name.find('[');
-        if (open == std::string::npos) {
-            entry[name] = PIN(direction, {-1, -1});
-            continue;
-        }
-        const std::string base = name.substr(0, open);
-        const int from = std::stoi(name.substr(open + 1)), to = std::stoi(name.substr(name.find(':') + 1));
-        entry[base] = PIN(direction, {from, to});
-        for (int i = std::min(from, to); i <= std::max(from, to); ++i)
-            entry[base + "[" + std::to_string(i) + "]"] = PIN(direction, {-1, -1});
-    }
 }
 
 }  // namespace vfx_test
