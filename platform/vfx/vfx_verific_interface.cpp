@@ -38,6 +38,9 @@ constexpr std::size_t s_max_file_bytes = std::size_t{1} << 31;
 // The widest bus or constant accepted; wider ranges are refused before any
 // table is sized by them.
 constexpr std::int64_t s_max_width = 1 << 20;
+// The most driver-load edges one net may give (a net of many inout pins
+// gives drivers times loads of them).
+constexpr std::uint64_t s_max_net_edges = 1u << 22;
 
 [[noreturn]] void vfx_fail(std::string text) { MSG_INTERNAL_ERROR::report(text, "VFX", s_unit, __LINE__); }
 
@@ -1179,6 +1182,20 @@ private:
         std::uint32_t edge_begin = m_edge_key;
         for (std::uint32_t net = 0; net < m.bit_count; ++net) {
             if (start[net + 1] - start[net] < 2 || is_tied[net]) continue;
+            std::uint64_t drivers = 0, loads = 0;
+            for (std::uint32_t k = start[net]; k < start[net + 1]; ++k) {
+                drivers += m_endpoints[sorted[k]].role & 1;
+                loads += (m_endpoints[sorted[k]].role >> 1) & 1;
+            }
+            if (drivers * loads > s_max_net_edges) {
+                const VFX_ENDPOINT& any = m_endpoints[sorted[start[net]]];
+                std::string pin;
+                if (any.instance != s_port) pin = std::string(m.instances[any.instance].name) + "/";
+                append_name(pin, any.pin, any.bit);
+                fail(m, m.line, "the net of " + vfx_quoted(pin) + " in module " + vfx_quoted(m.name) + " has " +
+                                    std::to_string(drivers) + " drivers and " + std::to_string(loads) +
+                                    " loads, too many driver-load edges to write");
+            }
             for (std::uint32_t d = start[net]; d < start[net + 1]; ++d) {
                 const VFX_ENDPOINT& driver = m_endpoints[sorted[d]];
                 if ((driver.role & 1) == 0) continue;
