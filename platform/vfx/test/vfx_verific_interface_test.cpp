@@ -234,4 +234,16 @@ TEST_F(VfxTest, DamagedFilesAndMissingTop) {
     EXPECT_EQ(error({ok}, ""), "no top module given");
 }
 
+TEST_F(VfxTest, OversizedInputIsRefused) {
+    EXPECT_EQ(error({write("w.v", "module top(a);\n input [2000000:0] a;\nendmodule\n")}, "top"),
+              (m_dir / "w.v").string() + ":2: range [2000000:0] is too wide");
+    // 2,100 inout pins on one net would give 2,100 x 2,099 edges.
+    std::string v = "module top(p);\n inout p;\n";
+    for (int i = 0; i < 2100; ++i) v += " IOBUF b" + std::to_string(i) + " (.IO(p));\n";
+    v += "endmodule\n";
+    const std::string file = write("big.v", v);
+    EXPECT_EQ(error({file}, "top"), file + ":1: the net of 'b0/IO' in module 'top' has 2101 drivers and 2101 loads, too many "
+                                           "driver-load edges to write");
+}
+
 }  // namespace
