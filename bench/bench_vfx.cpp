@@ -2,16 +2,17 @@
 // gcd design of the shared data (skipped when the data is absent) and the
 // generated block (--size instances, default 100,000), beside a raw
 // tokenisation of the same bytes as the lower bound. Counters: bytes per
-// second of Verilog text and the process's peak resident memory.
+// second of Verilog text, the size of the netlist text and the rise of the
+// peak resident memory during the calls.
 //
 //     bench_vfx [--size=N] [--write_block=DIR]
 //
 // --write_block writes DIR/block.v and DIR/block.spef and exits, for the
 // side-by-side comparison script (bench/side_by_side_sta.sh).
-#include <sys/resource.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,11 +35,18 @@ const std::string s_data = DD_SHARED_DATA_DIR;
 const std::string s_data = "../shared/data";
 #endif
 
-double peak_rss_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The kB value of a line of /proc/self/status ("VmRSS:", "VmHWM:"); 0 when absent.
+double status_mb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+    return 0;
 }
+
+// Resets the peak resident size to the current one (Linux: clear_refs 5),
+// so that a later VmHWM is the peak of what follows.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string read_all(const std::string& path) {
     KTL_ZIFSTREAM in;
@@ -133,6 +141,8 @@ void run_front_end(benchmark::State& state, const DESIGN& d) {
     }
     const std::vector<const char*> files = {d.file.c_str()};
     std::size_t out = 0;
+    reset_peak();
+    const double base = status_mb("VmRSS:");
     for (auto _ : state) {
         std::string text;
         VFX_VERIFIC_INTERFACE::parse_verilog(files, d.top.c_str(), text, d.pins, false, false, d.waived);
@@ -141,7 +151,9 @@ void run_front_end(benchmark::State& state, const DESIGN& d) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.text.size()));
     state.counters["text_MB"] = static_cast<double>(out) / 1e6;
-    state.counters["peak_rss_MB"] = peak_rss_mb();
+    // The rise of the peak resident memory over the calls: what one call holds
+    // at most (input text, tables and the netlist text it returns).
+    state.counters["peak_rise_MB"] = status_mb("VmHWM:") - base;
 }
 
 void run_tokenise(benchmark::State& state, const DESIGN& d) {

@@ -74,6 +74,7 @@ std::string vfx_read_file(const char* path) {
         lines += static_cast<std::uint32_t>(std::count(begin, begin + n, '\n'));
     }
     if (in.failed()) vfx_fail_at(path, lines, "the compressed file is damaged or truncated");
+    text.shrink_to_fit();  // held until the netlist is written
     return text;
 }
 
@@ -235,6 +236,76 @@ private:
     VFX_TOKEN m_token;
 };
 
+// ---------------------------------------------------------------- name index
+
+// Names (views into the file buffers) to indices: open addressing with
+// linear probing over 16-byte slots. The netlists' big tables (nets and instances of a module)
+// are looked up once or more per connection.
+class VFX_NAME_INDEX {
+public:
+    // The value stored for `key`, inserting `value` when the key is new;
+    // second is whether it was inserted.
+    std::pair<std::uint32_t, bool> try_emplace(std::string_view key, std::uint32_t value) {
+        if ((m_size + 1) * 2 > m_slots.size()) grow();
+        const std::uint32_t h = hash(key);
+        for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            SLOT& slot = m_slots[i];
+            if (slot.data == nullptr) {
+                slot = {key.data(), static_cast<std::uint32_t>(key.size()), value};
+                ++m_size;
+                return {value, true};
+            }
+            if (slot.view() == key) return {slot.value, false};
+        }
+    }
+    const std::uint32_t* find(std::string_view key) const {
+        if (m_size == 0) return nullptr;
+        const std::uint32_t h = hash(key);
+        for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            const SLOT& slot = m_slots[i];
+            if (slot.data == nullptr) return nullptr;
+            if (slot.view() == key) return &slot.value;
+        }
+    }
+    void clear() {
+        m_slots.clear();
+        m_size = 0;
+        m_mask = 0;
+    }
+    void reserve(std::size_t n) {
+        while (m_slots.size() < n * 2) grow();
+    }
+
+private:
+    // 16 bytes; a null `data` marks a free slot (names are never empty).
+    struct SLOT {
+        const char* data = nullptr;
+        std::uint32_t size = 0;
+        std::uint32_t value = 0;
+        std::string_view view() const { return {data, size}; }
+    };
+    static std::uint32_t hash(std::string_view key) {
+        std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a, folded
+        for (unsigned char c : key) h = (h ^ c) * 0x100000001b3ull;
+        return static_cast<std::uint32_t>(h ^ (h >> 32));
+    }
+    void grow() {
+        std::vector<SLOT> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 16 : old.size() * 2, SLOT{});
+        m_mask = m_slots.size() - 1;
+        for (const SLOT& slot : old) {
+            if (slot.data == nullptr) continue;
+            std::size_t i = hash(slot.view()) & m_mask;
+            while (m_slots[i].data != nullptr) i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<SLOT> m_slots;
+    std::size_t m_size = 0;
+    std::size_t m_mask = 0;
+};
+
 // ---------------------------------------------------------------- module tables
 
 enum VFX_DIR : std::int8_t { VFX_DIR_NONE = -1, VFX_DIR_INPUT = 0, VFX_DIR_OUTPUT = 1, VFX_DIR_INOUT = 2 };
@@ -296,7 +367,6 @@ struct VFX_INSTANCE {
     VFX_TARGET target = VFX_TARGET::UNRESOLVED;
     std::uint32_t module = 0;                  // MODULE: index of the module
     const VFX_PIN_TABLE* leaf = nullptr;       // LEAF: the cell's pin table
-    std::uint32_t leaf_index = 0;              // LEAF: index among the used leaf cells
 };
 
 struct VFX_ASSIGN {
@@ -308,7 +378,7 @@ struct VFX_MODULE {
     std::string_view name;
     std::uint32_t file = 0, line = 0;
     std::vector<VFX_NET> nets;
-    std::unordered_map<std::string_view, std::uint32_t> net_index;
+    VFX_NAME_INDEX net_index;
     std::vector<std::uint32_t> ports;  // net indices in port order
     std::vector<VFX_INSTANCE> instances;
     std::vector<VFX_CONNECTION> connections;
@@ -384,6 +454,10 @@ private:
             {"bufif0", "a gate primitive"},    {"bufif1", "a gate primitive"},   {"notif0", "a gate primitive"},
             {"notif1", "a gate primitive"},    {"primitive", "a user primitive"}, {"table", "a user primitive"},
         };
+        // Reserved words are 2 to 11 lower-case letters and digits.
+        if (t.text.size() < 2 || t.text.size() > 11) return;
+        for (char c : t.text)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return;
         if (auto it = reserved.find(t.text); it != reserved.end())
             fail(t, std::string(it->second) + " ('" + std::string(t.text) + "') is not read by the structural netlist reader");
     }
@@ -416,7 +490,7 @@ private:
     // a non-ANSI list takes its direction (and range) from its direction
     // declaration; a net declaration of a port must agree with its range.
     void declare(VFX_MODULE& m, const VFX_TOKEN& name, const VFX_NET& shape) {
-        auto [it, fresh] = m.net_index.try_emplace(name.text, static_cast<std::uint32_t>(m.nets.size()));
+        const auto [index, fresh] = m.net_index.try_emplace(name.text, static_cast<std::uint32_t>(m.nets.size()));
         if (fresh) {
             if (shape.direction != VFX_DIR_NONE && !m.ansi)
                 fail(name, vfx_quoted(name.text) + " is declared as a port but is not in the port list");
@@ -425,10 +499,10 @@ private:
             net.line = name.line;
             net.declared_net = shape.direction == VFX_DIR_NONE;
             m.nets.push_back(net);
-            if (shape.direction != VFX_DIR_NONE) m.ports.push_back(it->second);
+            if (shape.direction != VFX_DIR_NONE) m.ports.push_back(index);
             return;
         }
-        VFX_NET& net = m.nets[it->second];
+        VFX_NET& net = m.nets[index];
         const bool same_range =
             net.ranged == shape.ranged && (!net.ranged || (net.msb == shape.msb && net.lsb == shape.lsb));
         auto twice = [&](const char* what) {
@@ -664,14 +738,15 @@ private:
                     if (name.kind != VFX_TOK::IDENT)
                         fail(name, "a port name expected, found " + describe(name) + " (port expressions are not read)");
                     if (!name.escaped) check_not_reserved(name);
-                    auto [it, fresh] = m.net_index.try_emplace(name.text, static_cast<std::uint32_t>(m.nets.size()));
+                    const auto [index, fresh] =
+                        m.net_index.try_emplace(name.text, static_cast<std::uint32_t>(m.nets.size()));
                     if (!fresh) fail(name, "port " + vfx_quoted(name.text) + " is listed twice");
                     VFX_NET net;
                     net.name = name.text;
                     net.line = name.line;
                     net.in_header = true;
                     m.nets.push_back(net);
-                    m.ports.push_back(it->second);
+                    m.ports.push_back(index);
                     const VFX_TOKEN sep = m_lex.next();
                     if (is_symbol(sep, ')')) break;
                     if (!is_symbol(sep, ',')) fail(sep, "',' or ')' expected, found " + describe(sep));
@@ -787,6 +862,11 @@ private:
             if (net.direction == VFX_DIR_NONE)
                 vfx_fail_at(m_lex.file(), net.line, "port " + vfx_quoted(net.name) + " of module " + vfx_quoted(m.name) + " has no direction");
         }
+        // The tables stay until the netlist is written: no spare capacity.
+        m.items.shrink_to_fit();
+        m.connections.shrink_to_fit();
+        m.instances.shrink_to_fit();
+        m.nets.shrink_to_fit();
         // Nets get their bit ids once all declarations are seen.
         for (VFX_NET& net : m.nets) {
             net.first_bit = m.bit_count;
@@ -800,13 +880,19 @@ private:
 
 // ---------------------------------------------------------------- elaboration and rendering
 
+// One net bit at a pin or port, 16 bytes (there is one per connected bit).
+// `ref` packs the role (bits 31-30: 1 driver, 2 load, 3 both) and an index
+// (bits 29-0): of the pin name among the module's distinct pin names, or,
+// for a port end, of the module's own port net.
 struct VFX_ENDPOINT {
-    std::uint32_t net;       // union-find root
+    std::uint32_t net;       // net bit, then its union-find root
     std::uint32_t instance;  // index into the module's instances; s_port for a port
-    std::string_view pin;    // pin or port base name
+    std::uint32_t ref;
     std::int32_t bit;        // bit index, or s_scalar
-    std::uint8_t role;       // 1 driver, 2 load, 3 both
+
+    std::uint32_t role() const { return ref >> 30; }
 };
+constexpr std::uint32_t s_ref_index = (1u << 30) - 1;
 constexpr std::uint32_t s_port = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int32_t s_scalar = std::numeric_limits<std::int32_t>::min();
 
@@ -931,7 +1017,6 @@ private:
             if (auto cell = m_pins.find(m_key); cell != m_pins.end()) {
                 info.target = VFX_TARGET::LEAF;
                 info.leaf = &cell->second;
-                info.leaf_index = static_cast<std::uint32_t>(m_leaf_names.size());
                 m_leaf_names.push_back(inst.type);
             } else if (m_waived.count(m_key) != 0) {
                 info.target = VFX_TARGET::WAIVED;
@@ -946,7 +1031,6 @@ private:
         inst.target = info.target;
         inst.module = info.module;
         inst.leaf = info.leaf;
-        inst.leaf_index = info.leaf_index;
     }
 
     // The bits of an expression, msb first; `width` fits a lone unsized
@@ -967,11 +1051,14 @@ private:
                 }
                 continue;
             }
-            auto it = m.net_index.find(item.name);
-            if (it == m.net_index.end()) {
+            const std::uint32_t* found = m.net_index.find(item.name);
+            std::uint32_t net_index;
+            if (found != nullptr) {
+                net_index = *found;
+            } else {
                 if (item.kind != VFX_ITEM::NAME)
                     fail(m, item.line, "net " + vfx_quoted(item.name) + " is selected but not declared");
-                it = m.net_index.emplace(item.name, static_cast<std::uint32_t>(m.nets.size())).first;
+                net_index = m.net_index.try_emplace(item.name, static_cast<std::uint32_t>(m.nets.size())).first;
                 VFX_NET net;
                 net.name = item.name;
                 net.line = item.line;
@@ -979,7 +1066,7 @@ private:
                 m.nets.push_back(net);
                 m_parent.push_back(net.first_bit);
             }
-            const VFX_NET& net = m.nets[it->second];
+            const VFX_NET& net = m.nets[net_index];
             auto check = [&](std::int32_t index) {
                 if (!net.ranged)
                     fail(m, item.line, "net " + vfx_quoted(net.name) + " has no range to select from");
@@ -1032,11 +1119,14 @@ private:
             fail(m, c.line, "the connection of pin " + vfx_quoted(base) + " of instance " + vfx_quoted(inst.name) + " has " +
                                 std::to_string(m_bits.size()) + " bits, the pin has " + std::to_string(width));
         if (role == 0) return;
+        std::uint32_t ref = m_pin_index.try_emplace(base, static_cast<std::uint32_t>(m_pin_names.size())).first;
+        if (ref == m_pin_names.size()) m_pin_names.push_back(base);
+        ref |= static_cast<std::uint32_t>(role) << 30;
         const std::int32_t step = from <= to ? 1 : -1;
         for (std::size_t k = 0; k < m_bits.size(); ++k) {
             if (m_bits[k] >= VFX_BIT_CONST) continue;
             const std::int32_t bit = scalar ? s_scalar : from + step * static_cast<std::int32_t>(k);
-            m_endpoints.push_back({m_bits[k], inst_index, base, bit, role});
+            m_endpoints.push_back({m_bits[k], inst_index, ref, bit});
         }
     }
 
@@ -1075,9 +1165,8 @@ private:
             const VFX_CONNECTION& c = conns[k];
             const VFX_NET* port = nullptr;
             if (inst.named) {
-                auto it = child.net_index.find(c.pin);
-                if (it != child.net_index.end() && child.nets[it->second].direction != VFX_DIR_NONE)
-                    port = &child.nets[it->second];
+                const std::uint32_t* it = child.net_index.find(c.pin);
+                if (it != nullptr && child.nets[*it].direction != VFX_DIR_NONE) port = &child.nets[*it];
                 if (port == nullptr)
                     fail(m, c.line, "module " + vfx_quoted(child.name) + " has no port " + vfx_quoted(c.pin) + " (instance " +
                                         vfx_quoted(inst.name) + ")");
@@ -1088,20 +1177,29 @@ private:
         }
     }
 
+    std::string_view pin_of(const VFX_MODULE& m, const VFX_ENDPOINT& e) const {
+        const std::uint32_t index = e.ref & s_ref_index;
+        return e.instance == s_port ? m.nets[index].name : m_pin_names[index];
+    }
+
     void render_module(VFX_MODULE& m, std::uint32_t key, std::string& out) {
         m_parent.resize(m.bit_count);
         for (std::uint32_t i = 0; i < m.bit_count; ++i) m_parent[i] = i;
         m_endpoints.clear();
+        m_pin_names.clear();
+        m_pin_index.clear();
+        m_endpoints.reserve(m.connections.size() + m.ports.size());
 
         // Instance names are unique in a module.
         m_names.clear();
         m_names.reserve(m.instances.size());
         for (const VFX_INSTANCE& inst : m.instances) {
-            auto [it, fresh] = m_names.try_emplace(inst.name, inst.line);
+            const auto [first_line, fresh] = m_names.try_emplace(inst.name, inst.line);
             if (!fresh)
                 fail(m, inst.line, "instance " + vfx_quoted(inst.name) + " is declared twice (first at line " +
-                                       std::to_string(it->second) + ")");
+                                       std::to_string(first_line) + ")");
         }
+        m_names.clear();
 
         for (std::uint32_t i = 0; i < m.instances.size(); ++i)
             if (m.instances[i].target != VFX_TARGET::WAIVED) connect_instance(m, i);
@@ -1121,6 +1219,11 @@ private:
                 else m_parent[find(lhs[k])] = find(m_bits[k]);
             }
         }
+        // Every expression of the module is resolved: its items go before
+        // the edges are written.
+        std::vector<VFX_ITEM>().swap(m.items);
+        std::vector<VFX_CONNECTION>().swap(m.connections);
+        std::vector<std::uint32_t>().swap(m.const_bits);
         for (const VFX_NET& net : m.nets)
             if (net.kind != VFX_NET_WIRE)
                 for (std::uint32_t b = 0; b < net.width(); ++b) tied.push_back(net.first_bit + b);
@@ -1138,16 +1241,17 @@ private:
                 append_name(bit_name, net.name, bit);
                 if (!port_names.insert(bit_name).second)
                     fail(m, net.line, "port bit " + vfx_quoted(bit_name) + " of module " + vfx_quoted(m.name) + " is named twice");
-                m_text += "{_KEY_=p";
-                append_number(m_text, m_port_key++);
-                m_text += "}{pin=";
-                m_text += bit_name;
-                m_text += "}{direction=";
-                m_text += s_dir_text[net.direction];
-                m_text += "}\n";
+                out += "{_KEY_=p";
+                append_number(out, m_port_key++);
+                out += "}{pin=";
+                out += bit_name;
+                out += "}{direction=";
+                out += s_dir_text[net.direction];
+                out += "}\n";
                 // Seen from inside the module an input port drives its net.
                 const std::uint8_t role = net.direction == VFX_DIR_INPUT ? 1 : net.direction == VFX_DIR_OUTPUT ? 2 : 3;
-                m_endpoints.push_back({net.ranged ? net.bit_of_index(i) : net.first_bit, s_port, net.name, bit, role});
+                m_endpoints.push_back({net.ranged ? net.bit_of_index(i) : net.first_bit, s_port,
+                                       (static_cast<std::uint32_t>(role) << 30) | p, bit});
                 if (!net.ranged || i == net.lsb) break;
             }
         }
@@ -1155,15 +1259,15 @@ private:
         std::uint32_t instance_begin = m_instance_key;
         for (const VFX_INSTANCE& inst : m.instances) {
             if (inst.target == VFX_TARGET::WAIVED) continue;
-            m_text += "{_KEY_=i";
-            append_number(m_text, m_instance_key++);
-            m_text += "}{cell=";
-            m_text += m.name;
-            m_text += "}{instance=";
-            m_text += inst.name;
-            m_text += "}{instance_type=";
-            m_text += inst.type;
-            m_text += "}\n";
+            out += "{_KEY_=i";
+            append_number(out, m_instance_key++);
+            out += "}{cell=";
+            out += m.name;
+            out += "}{instance=";
+            out += inst.name;
+            out += "}{instance_type=";
+            out += inst.type;
+            out += "}\n";
         }
 
         // Endpoints grouped by net (counting sort on the root), then one
@@ -1184,42 +1288,42 @@ private:
             if (start[net + 1] - start[net] < 2 || is_tied[net]) continue;
             std::uint64_t drivers = 0, loads = 0;
             for (std::uint32_t k = start[net]; k < start[net + 1]; ++k) {
-                drivers += m_endpoints[sorted[k]].role & 1;
-                loads += (m_endpoints[sorted[k]].role >> 1) & 1;
+                drivers += m_endpoints[sorted[k]].role() & 1;
+                loads += (m_endpoints[sorted[k]].role() >> 1) & 1;
             }
             if (drivers * loads > s_max_net_edges) {
                 const VFX_ENDPOINT& any = m_endpoints[sorted[start[net]]];
                 std::string pin;
                 if (any.instance != s_port) pin = std::string(m.instances[any.instance].name) + "/";
-                append_name(pin, any.pin, any.bit);
+                append_name(pin, pin_of(m, any), any.bit);
                 fail(m, m.line, "the net of " + vfx_quoted(pin) + " in module " + vfx_quoted(m.name) + " has " +
                                     std::to_string(drivers) + " drivers and " + std::to_string(loads) +
                                     " loads, too many driver-load edges to write");
             }
             for (std::uint32_t d = start[net]; d < start[net + 1]; ++d) {
                 const VFX_ENDPOINT& driver = m_endpoints[sorted[d]];
-                if ((driver.role & 1) == 0) continue;
+                if ((driver.role() & 1) == 0) continue;
                 for (std::uint32_t l = start[net]; l < start[net + 1]; ++l) {
                     const VFX_ENDPOINT& load = m_endpoints[sorted[l]];
-                    if (l == d || (load.role & 2) == 0) continue;
-                    m_text += "{_KEY_=e";
-                    append_number(m_text, m_edge_key++);
-                    m_text += "}{pin=";
-                    append_name(m_text, load.pin, load.bit);
-                    m_text += "}{related_pin=";
-                    append_name(m_text, driver.pin, driver.bit);
-                    m_text += '}';
+                    if (l == d || (load.role() & 2) == 0) continue;
+                    out += "{_KEY_=e";
+                    append_number(out, m_edge_key++);
+                    out += "}{pin=";
+                    append_name(out, pin_of(m, load), load.bit);
+                    out += "}{related_pin=";
+                    append_name(out, pin_of(m, driver), driver.bit);
+                    out += '}';
                     if (load.instance != s_port) {
-                        m_text += "{pin_instance=";
-                        m_text += m.instances[load.instance].name;
-                        m_text += '}';
+                        out += "{pin_instance=";
+                        out += m.instances[load.instance].name;
+                        out += '}';
                     }
                     if (driver.instance != s_port) {
-                        m_text += "{related_instance=";
-                        m_text += m.instances[driver.instance].name;
-                        m_text += '}';
+                        out += "{related_instance=";
+                        out += m.instances[driver.instance].name;
+                        out += '}';
                     }
-                    m_text += '\n';
+                    out += '\n';
                 }
             }
         }
@@ -1245,15 +1349,12 @@ private:
             out += "}}";
         }
         out += '\n';
-        out += m_text;
-        m_text.clear();
     }
 
     struct TYPE_INFO {
         VFX_TARGET target = VFX_TARGET::UNRESOLVED;
         std::uint32_t module = 0;
         const VFX_PIN_TABLE* leaf = nullptr;
-        std::uint32_t leaf_index = 0;
     };
 
     std::vector<std::string> m_files;
@@ -1265,12 +1366,13 @@ private:
     std::unordered_map<std::string_view, TYPE_INFO> m_types;
     std::vector<std::string_view> m_leaf_names;
     std::vector<std::uint32_t> m_module_keys;
-    std::unordered_map<std::string_view, std::uint32_t> m_names;
+    VFX_NAME_INDEX m_names;
     std::string m_key;
     std::vector<std::uint32_t> m_parent;
     std::vector<std::uint32_t> m_bits;
     std::vector<VFX_ENDPOINT> m_endpoints;
-    std::string m_text;
+    std::vector<std::string_view> m_pin_names;  // distinct pin names of the module being written
+    VFX_NAME_INDEX m_pin_index;
     std::uint32_t m_port_key = 0, m_instance_key = 0, m_edge_key = 0;
 };
 
@@ -1295,6 +1397,9 @@ bool VFX_VERIFIC_INTERFACE::parse_verilog(const std::vector<const char*>& verilo
         parser.parse(modules);
     }
     std::string text;
+    std::size_t bytes = 0;
+    for (const std::string& t : texts) bytes += t.size();
+    text.reserve(bytes * 4);  // about what a netlist of small cells gives
     VFX_ELABORATOR elaborator(names, modules, liberty_pins, allow_missing_liberty_pins, waived_missing_modules);
     elaborator.run(top_module, text);
     netlist_text.swap(text);
