@@ -33,14 +33,16 @@ gzip -dc "$data/designs/gcd_sky130hd.v.gz" > "$tmp/gcd.v"
 run_sta() {  # verilog top
   cat > "$tmp/run.tcl" <<TCL
 proc hwm {} { set f [open /proc/self/status]; set s [read \$f]; close \$f; regexp {VmHWM:\s+(\d+)} \$s -> kb; return \$kb }
+proc cpu {} { set f [open /proc/self/stat]; set s [read \$f]; close \$f; set s [lrange [string range \$s [expr {[string last ")" \$s] + 2}] end] 0 end]; return [expr {([lindex \$s 11] + [lindex \$s 12]) * 10}] }
 read_liberty $tmp/lib.lib
 set m0 [hwm]
+set c0 [cpu]
 set t0 [clock microseconds]
 read_verilog $1
 set t1 [clock microseconds]
 link_design $2
 set t2 [clock microseconds]
-puts "STA [expr {(\$t1 - \$t0) / 1000.0}] [expr {(\$t2 - \$t1) / 1000.0}] [expr {([hwm] - \$m0) / 1024.0}]"
+puts "STA [expr {(\$t1 - \$t0) / 1000.0}] [expr {(\$t2 - \$t1) / 1000.0}] [expr {([hwm] - \$m0) / 1024.0}] [expr {[cpu] - \$c0}]"
 TCL
   sta -no_init -no_splash -exit "$tmp/run.tcl" 2>/dev/null | grep '^STA '
 }
@@ -55,5 +57,5 @@ for design in "gcd:$tmp/gcd.v" "block:$tmp/block.v"; do
     if [ -z "$best" ] || awk "BEGIN{exit !($total < ${best%% *})}"; then best="$total $line"; fi
   done
   echo "$best" | awk -v top="$top" -v bytes="$(stat -c %s "$file")" \
-    '{printf "== sta %s (%d bytes): read_verilog %.3f ms + link_design %.3f ms = %.3f ms, peak memory rise %.1f MB\n", top, bytes, $3, $4, $1, $5}'
+    '{printf "== sta %s (%d bytes): read_verilog %.3f ms + link_design %.3f ms = %.3f ms wall (%d ms CPU, 10 ms ticks), peak memory rise %.1f MB\n", top, bytes, $3, $4, $1, $6, $5}'
 done
