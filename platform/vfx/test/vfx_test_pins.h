@@ -21,9 +21,9 @@ using PIN = std::pair<std::string, std::pair<std::int32_t, std::int32_t>>;
 // (a bus adds its bits too, as the library's bus expansion leaves them).
 inline void add_cell(liberty_cell_pin_hash& table, const std::string& cell, const std::vector<std::string>& pins) {
     auto& entry = table[cell];
-    for (const std::string& spec : pins) {
-        const std::size_t colon = spec.rfind(':');
-        const std::string name = spec.substr(0, colon), direction = spec.substr(colon + 1);
+    for (const std::string& pin : pins) {
+        const std::size_t colon = pin.rfind(':');
+        const std::string name = pin.substr(0, colon), direction = pin.substr(colon + 1);
         const std::size_t open = name.find('[');
         if (open == std::string::npos) {
             entry[name] = PIN(direction, {-1, -1});
