@@ -3,7 +3,7 @@
 // generated block (--size instances, default 100,000), beside a raw
 // tokenisation of the same bytes as the lower bound. Counters: bytes per
 // second of Verilog text, the size of the netlist text and the rise of the
-// peak resident memory during the calls.
+// peak resident memory over the first call and over all calls.
 //
 //     bench_vfx [--size=N] [--write_block=DIR]
 //
@@ -143,17 +143,22 @@ void run_front_end(benchmark::State& state, const DESIGN& d) {
     std::size_t out = 0;
     reset_peak();
     const double base = status_mb("VmRSS:");
+    double first_peak = -1;
     for (auto _ : state) {
         std::string text;
         VFX_VERIFIC_INTERFACE::parse_verilog(files, d.top.c_str(), text, d.pins, false, false, d.waived);
         out = text.size();
         benchmark::DoNotOptimize(text.data());
+        if (first_peak < 0) first_peak = status_mb("VmHWM:") - base;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.text.size()));
     state.counters["text_MB"] = static_cast<double>(out) / 1e6;
-    // The rise of the peak resident memory over the calls: what one call holds
-    // at most (input text, tables and the netlist text it returns).
-    state.counters["peak_rise_MB"] = status_mb("VmHWM:") - base;
+    // The rise of the peak resident memory over the first call (what one
+    // read in a fresh process holds at most: input text, tables and the
+    // netlist text it returns) and over all calls (the allocator keeps some
+    // freed memory between calls).
+    state.counters["peak_rise_MB"] = first_peak;
+    state.counters["peak_rise_all_MB"] = status_mb("VmHWM:") - base;
 }
 
 void run_tokenise(benchmark::State& state, const DESIGN& d) {

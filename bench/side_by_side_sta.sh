@@ -5,7 +5,8 @@
 # For `sta` it times read_verilog and link_design (after read_liberty, which is
 # not counted) inside the program, best of the runs, and reports the rise of
 # its peak resident memory over those two steps; for the front end it runs
-# bench_vfx (peak_rise_MB: the rise of its peak resident memory over the calls).
+# bench_vfx (peak_rise_MB: the rise of its peak resident memory over the first
+# call, as for the one read_verilog of `sta`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"

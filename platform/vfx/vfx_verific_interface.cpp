@@ -10,6 +10,8 @@
 // module once.
 #include "platform/vfx/vfx_verific_interface.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -41,6 +43,8 @@ constexpr std::int64_t s_max_width = 1 << 20;
 // The most driver-load edges one net may give (a net of many inout pins
 // gives drivers times loads of them).
 constexpr std::uint64_t s_max_net_edges = 1u << 22;
+// Freed tables at least this large are handed back to the system at once.
+constexpr std::size_t s_trim_bytes = std::size_t{16} << 20;
 
 [[noreturn]] void vfx_fail(std::string text) { MSG_INTERNAL_ERROR::report(text, "VFX", s_unit, __LINE__); }
 
@@ -1221,8 +1225,15 @@ private:
         }
         // Every expression of the module is resolved: its items go before
         // the edges are written.
+        const std::size_t freed =
+            m.items.capacity() * sizeof(VFX_ITEM) + m.connections.capacity() * sizeof(VFX_CONNECTION);
         std::vector<VFX_ITEM>().swap(m.items);
         std::vector<VFX_CONNECTION>().swap(m.connections);
+        // Hand large freed tables back: the netlist text is about to grow to
+        // several times the input, and the allocator would otherwise keep
+        // their pages resident beside it. (Trimming walks the heap, so small
+        // modules skip it.)
+        if (freed >= s_trim_bytes) malloc_trim(0);
         std::vector<std::uint32_t>().swap(m.const_bits);
         for (const VFX_NET& net : m.nets)
             if (net.kind != VFX_NET_WIRE)
