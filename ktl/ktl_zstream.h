@@ -22,6 +22,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -119,6 +120,31 @@ public:
             line.append(begin, available);
             m_pos = m_end;
         }
+    }
+
+    // Up to `size` bytes of the file into `buffer` (lines and all); the count
+    // read, 0 at the end of the file or on a read error (`failed()` tells
+    // which). For readers that take the file in large blocks.
+    std::size_t read(char* buffer, std::size_t size) {
+        if (m_file == nullptr || m_failed || size == 0) return 0;
+        std::size_t done = 0;
+        if (m_pos != m_end) {
+            done = std::min(size, m_end - m_pos);
+            std::memcpy(buffer, m_buffer + m_pos, done);
+            m_pos += done;
+        }
+        while (done < size) {
+            const std::size_t want = std::min<std::size_t>(size - done, 1u << 30);
+            const int n = gzread(m_file, buffer + done, static_cast<unsigned>(want));
+            if (n <= 0) {
+                int error = Z_OK;
+                gzerror(m_file, &error);
+                m_failed = n < 0 || error != Z_OK;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return m_failed ? 0 : done;
     }
 
     // Whether reading stopped at a read error (a damaged or truncated
