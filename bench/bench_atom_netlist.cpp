@@ -39,6 +39,7 @@
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_boundary_port.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_notifier.h"
 #include "db/cdb_atom/cdb_atom_visitor.h"
 #include "ktl/ktl_small_vector.h"
 #include "platform/dev/cdb_atom_db_view.h"
