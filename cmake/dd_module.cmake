@@ -57,11 +57,43 @@ function(dd_add_library)
   endif()
 endfunction()
 
+# Test programs precompile the test framework's header and, when they link
+# the netlists, the netlists' umbrella headers: every test unit includes
+# them, and they are most of a test unit's compile time. Under ccache the
+# precompiled header is passed with -fpch-preprocess and ccache is told to
+# accept it (sloppiness pch_defines,time_macros; no unit of the tree reads
+# __TIME__ or __DATE__), so test units are still cached.
+option(DD_TEST_PCH "Precompile the common headers of the test programs" ON)
+
+function(dd_add_test_pch target links)
+  set(headers <gtest/gtest.h>)
+  if("atom_netlist" IN_LIST links OR "routing_netlist" IN_LIST links)
+    list(APPEND headers "${CMAKE_SOURCE_DIR}/db/cdb_atom/cdb_atom_netlist.h")
+  endif()
+  if("routing_netlist" IN_LIST links)
+    list(APPEND headers "${CMAKE_SOURCE_DIR}/db/cdb_re/cdb_re_netlist.h")
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  # g++ 12 loses the system-header mark of the standard library's lines read
+  # from a precompiled header, so its known false bounds reports from inlined
+  # std::string concatenation show up in test units; the sanitizer run
+  # checks bounds in the tests.
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()
+
 function(dd_add_test)
   cmake_parse_arguments(T "" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(DD_TEST_PCH)
+    dd_add_test_pch(${T_NAME} "${T_LINKS}")
+  endif()
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
