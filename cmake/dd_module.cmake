@@ -57,9 +57,9 @@ function(dd_add_library)
   endif()
 endfunction()
 
-# Test programs precompile the test framework's header and, when they link
-# the netlists, the netlists' umbrella headers: every test unit includes
-# them, and they are most of a test unit's compile time. Under ccache the
+# Test programs of eight units or more precompile the test framework's header
+# and, when they link the netlists, the netlists' umbrella headers: every
+# test unit includes them, and they are a large part of its compile time. Under ccache the
 # precompiled header is passed with -fpch-preprocess and ccache is told to
 # accept it (sloppiness pch_defines,time_macros; no unit of the tree reads
 # __TIME__ or __DATE__), so test units are still cached.
@@ -91,7 +91,10 @@ function(dd_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  if(DD_TEST_PCH)
+  # A precompiled header costs about as much as compiling six test units;
+  # programs of fewer units build faster without one.
+  list(LENGTH T_SOURCES source_count)
+  if(DD_TEST_PCH AND source_count GREATER_EQUAL 8)
     dd_add_test_pch(${T_NAME} "${T_LINKS}")
   endif()
   if(NOT T_WORKING_DIRECTORY)
