@@ -39,6 +39,7 @@
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_boundary_port.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_notifier.h"
 #include "db/cdb_atom/cdb_atom_visitor.h"
 #include "ktl/ktl_small_vector.h"
 #include "platform/dev/cdb_atom_db_view.h"
@@ -480,6 +481,18 @@ void BM_emit_without_slots_skipped(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// An atom event through the emitters' path (the gate's suppression byte and
+// slot count, inline) while nobody listens.
+void BM_atom_emit_without_slots(benchmark::State& state) {
+    BENCH_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
+    std::unique_ptr<CDB_ATOM_ITERM> iterm(atom.create_input_term(DB_IPORT_DATAIN));
+    for (auto _ : state) {
+        cdb_atom_emit<CDB_ATOM_OBS::POST_ITERM_ADDED>(atom, *iterm);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_emit_without_slots_facility(benchmark::State& state) {
     DCL_SIGNAL<void(const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&)> signal;
     BENCH_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
@@ -503,6 +516,7 @@ BENCHMARK(BM_hier_flatten_sources)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hier_check_netlist)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hier_cache_names_after_change)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_emit_without_slots_skipped);
+BENCHMARK(BM_atom_emit_without_slots);
 BENCHMARK(BM_emit_without_slots_facility);
 
 }  // namespace

@@ -55,6 +55,35 @@ function(dd_add_library)
   endif()
 endfunction()
 
+# Test programs of eight units or more precompile the test framework's header
+# and, when they link the netlists, the netlists' umbrella headers: every
+# test unit includes them, and they are a large part of its compile time. Under ccache the
+# precompiled header is passed with -fpch-preprocess and ccache is told to
+# accept it (sloppiness pch_defines,time_macros; no unit of the tree reads
+# __TIME__ or __DATE__), so test units are still cached.
+option(DD_TEST_PCH "Precompile the common headers of the test programs" ON)
+
+function(dd_add_test_pch target links)
+  set(headers <gtest/gtest.h>)
+  if("atom_netlist" IN_LIST links OR "routing_netlist" IN_LIST links)
+    list(APPEND headers "${CMAKE_SOURCE_DIR}/db/cdb_atom/cdb_atom_netlist.h")
+  endif()
+  if("routing_netlist" IN_LIST links)
+    list(APPEND headers "${CMAKE_SOURCE_DIR}/db/cdb_re/cdb_re_netlist.h")
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  # g++ 12 loses the system-header mark of the standard library's lines read
+  # from a precompiled header, so its known false bounds reports from inlined
+  # std::string concatenation show up in test units; the sanitizer run
+  # checks bounds in the tests.
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()
+
 # The fuzz build (DD_FUZZ) declares every test program but builds and runs only
 # those marked FUZZ_BUILD_TOO (the others stay out of "all" and of ctest).
 function(dd_add_test)
@@ -68,6 +97,12 @@ function(dd_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # A precompiled header costs about as much as compiling six test units;
+  # programs of fewer units build faster without one.
+  list(LENGTH T_SOURCES source_count)
+  if(DD_TEST_PCH AND source_count GREATER_EQUAL 8 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    dd_add_test_pch(${T_NAME} "${T_LINKS}")
+  endif()
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()

@@ -33,20 +33,14 @@ void* allocate_zeroed_blackbox() {
 
 }  // namespace
 
-
 const CDB_ATOM_NODE::ATOM_BITS CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX_LEGAL_BITS = [] {
     ATOM_BITS bits;
     bits.set(static_cast<CDB_ATOM_BITS_ENUM>(49));
     return bits;
 }();
 
-const std::vector<DB_INPUT_PORT_TYPE> CDB_ATOM_BLACKBOX::s_shareable_input_ports;
-const std::vector<DB_OUTPUT_PORT_TYPE> CDB_ATOM_BLACKBOX::s_shareable_output_ports;
-const std::vector<CDB_ATOM_NODE::INPUT_PORT_SYMBOL> CDB_ATOM_BLACKBOX::s_shareable_iport_symbols;
-const std::vector<CDB_ATOM_NODE::OUTPUT_PORT_SYMBOL> CDB_ATOM_BLACKBOX::s_shareable_oport_symbols;
-
 // ---------------------------------------------------------------- construction
-CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX(HDB_INSTANCE_NAME* name) : CDB_ATOM_NODE(0, 0) {
+CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX(HDB_INSTANCE_NAME* name) : CDB_ATOM_PORT_BASE(0, 0) {
     m_iterm_to_index.max_load_factor(1.0f);
     m_oterm_to_index.max_load_factor(1.0f);
     m_term_index_mutex = thr_mutex_create();
@@ -54,7 +48,7 @@ CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX(HDB_INSTANCE_NAME* name) : CDB_ATOM_NODE(0,
     announce_creation();
 }
 
-CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX() : CDB_ATOM_NODE(0, 0) {
+CDB_ATOM_BLACKBOX::CDB_ATOM_BLACKBOX() : CDB_ATOM_PORT_BASE(0, 0) {
     m_iterm_to_index.max_load_factor(1.0f);
     m_oterm_to_index.max_load_factor(1.0f);
     m_term_index_mutex = thr_mutex_create();
@@ -262,15 +256,6 @@ void CDB_ATOM_BLACKBOX::set_child_netlist(CDB_ATOM_NETLIST* netlist) {
     }
 }
 
-// ---------------------------------------------------------------- port properties
-bool CDB_ATOM_BLACKBOX::port_is_active_high(DB_INPUT_PORT_TYPE) { return true; }
-bool CDB_ATOM_BLACKBOX::port_has_tie_off_vcc(DB_INPUT_PORT_TYPE) { return false; }
-bool CDB_ATOM_BLACKBOX::port_has_tie_off_gnd(DB_INPUT_PORT_TYPE) { return false; }
-bool CDB_ATOM_BLACKBOX::port_has_programmable_invert(DB_INPUT_PORT_TYPE) { return false; }
-bool CDB_ATOM_BLACKBOX::port_floats_high(DB_INPUT_PORT_TYPE) { return true; }
-bool CDB_ATOM_BLACKBOX::port_float_has_programmable_invert(DB_INPUT_PORT_TYPE type) { return type != DB_IPORT_DATAIN; }
-bool CDB_ATOM_BLACKBOX::port_is_observable(DB_OUTPUT_PORT_TYPE) { return false; }
-
 // ---------------------------------------------------------------- the atom interface
 // serialize, pdb_thunk_info, pdb_this_ptr: cdb_atom_pdb.cpp.
 
@@ -294,35 +279,14 @@ void CDB_ATOM_BLACKBOX::initialize_clone(MEM_SEGMENT* segment, CDB_ATOM_BLACKBOX
     clone->set_block_name(m_block_name);
 }
 
-bool CDB_ATOM_BLACKBOX::is_oterm_registered(const CDB_ATOM_OTERM* oterm) const {
-    CDB_ATOM_CHECK(oterm != nullptr, "atom_oterm != NULL");
-    return false;
-}
-
-bool CDB_ATOM_BLACKBOX::is_active_high(DB_INPUT_PORT_TYPE type) const { return port_is_active_high(type); }
-bool CDB_ATOM_BLACKBOX::has_tie_off_vcc(DB_INPUT_PORT_TYPE type) const { return port_has_tie_off_vcc(type); }
-bool CDB_ATOM_BLACKBOX::has_tie_off_gnd(DB_INPUT_PORT_TYPE type) const { return port_has_tie_off_gnd(type); }
-bool CDB_ATOM_BLACKBOX::has_programmable_invert(DB_INPUT_PORT_TYPE type) const {
-    return port_has_programmable_invert(type);
-}
-bool CDB_ATOM_BLACKBOX::floats_high(DB_INPUT_PORT_TYPE type) const { return port_floats_high(type); }
-bool CDB_ATOM_BLACKBOX::float_has_programmable_invert(DB_INPUT_PORT_TYPE type) const {
-    return port_float_has_programmable_invert(type);
-}
-bool CDB_ATOM_BLACKBOX::is_observable(DB_OUTPUT_PORT_TYPE type) const { return port_is_observable(type); }
-
 DB_INPUT_PORT_TYPE CDB_ATOM_BLACKBOX::get_wysiwyg_input_type(DB_INPUT_PORT_TYPE) {
     CDB_ATOM_FAIL("Invalid API for Blackbox");
 }
 DB_OUTPUT_PORT_TYPE CDB_ATOM_BLACKBOX::get_wysiwyg_output_type(DB_OUTPUT_PORT_TYPE) {
     CDB_ATOM_FAIL("Invalid API for Blackbox");
 }
-int CDB_ATOM_BLACKBOX::get_max_input_type() const { return 1; }
-int CDB_ATOM_BLACKBOX::get_max_output_type() const { return 1; }
 bool CDB_ATOM_BLACKBOX::is_box() const { return true; }
 CDB_WYSIWYG_TYPE CDB_ATOM_BLACKBOX::get_wysiwyg_type() const { return CDB_WYSIWYG_BLACKBOX_ENUM; }
-DEV_ELEMENT_ENUM CDB_ATOM_BLACKBOX::get_default_dev_element() const { return dsym_get_generic_dev_element_enum(); }
-bool CDB_ATOM_BLACKBOX::need_to_route(DB_OUTPUT_PORT_TYPE) const { return false; }
 CDB_ATOM_BLACKBOX* CDB_ATOM_BLACKBOX::cast_to_blackbox() { return this; }
 const CDB_ATOM_BLACKBOX* CDB_ATOM_BLACKBOX::cast_to_blackbox() const { return this; }
 CDB_ATOM_TYPE CDB_ATOM_BLACKBOX::get_atom_type() const { return ATOM_TYPE; }
@@ -344,20 +308,5 @@ void CDB_ATOM_BLACKBOX::dump_expr(std::ostream& os, int depth) const {
 }
 
 void CDB_ATOM_BLACKBOX::accept_visitor(CDB_ATOM_VISITOR* visitor) { visitor->visit_atom_blackbox(this); }
-bool CDB_ATOM_BLACKBOX::oterm_depends_on_iterm(CDB_ATOM_OTERM*, CDB_ATOM_ITERM*) { return false; }
 const CDB_ATOM_NODE::ATOM_BITS& CDB_ATOM_BLACKBOX::get_legal_bits() const { return CDB_ATOM_BLACKBOX_LEGAL_BITS; }
 
-const std::vector<DB_INPUT_PORT_TYPE>& CDB_ATOM_BLACKBOX::get_shareable_input_ports() const {
-    return s_shareable_input_ports;
-}
-const std::vector<DB_OUTPUT_PORT_TYPE>& CDB_ATOM_BLACKBOX::get_shareable_output_ports() const {
-    return s_shareable_output_ports;
-}
-const std::vector<CDB_ATOM_NODE::INPUT_PORT_SYMBOL>& CDB_ATOM_BLACKBOX::get_shareable_iport_symbols() const {
-    return s_shareable_iport_symbols;
-}
-const std::vector<CDB_ATOM_NODE::OUTPUT_PORT_SYMBOL>& CDB_ATOM_BLACKBOX::get_shareable_oport_symbols() const {
-    return s_shareable_oport_symbols;
-}
-int CDB_ATOM_BLACKBOX::get_num_shareable_input_ports() const { return s_num_shareable_input_ports; }
-int CDB_ATOM_BLACKBOX::get_num_shareable_output_ports() const { return s_num_shareable_output_ports; }

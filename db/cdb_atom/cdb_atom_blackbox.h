@@ -26,16 +26,12 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_port_base.h"
 
-class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
+class CDB_ATOM_BLACKBOX : public CDB_ATOM_PORT_BASE {
   public:
     using PARAMETER = std::tuple<std::string, std::string, std::string>;
     using PARAMETER_VECTOR = std::vector<PARAMETER>;
-
-    // The port-property queries by symbol stay visible beside the overrides.
-    CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL
-    using CDB_ATOM_NODE::need_to_route;
-    using CDB_ATOM_NODE::oterm_depends_on_iterm;
 
     static constexpr CDB_ATOM_TYPE ATOM_TYPE = CDB_ATOM_BLACKBOX_ENUM;
     static constexpr CDB_ATOM_BASIC_TYPE BASIC_TYPE = CDB_ATOM_BASIC_BLACKBOX_ENUM;
@@ -88,36 +84,15 @@ class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
     // blackbox to be in an owning netlist.
     void set_child_netlist(CDB_ATOM_NETLIST* netlist);
 
-    // ---- port properties of every blackbox port
-    static bool port_is_active_high(DB_INPUT_PORT_TYPE type);
-    static bool port_has_tie_off_vcc(DB_INPUT_PORT_TYPE type);
-    static bool port_has_tie_off_gnd(DB_INPUT_PORT_TYPE type);
-    static bool port_has_programmable_invert(DB_INPUT_PORT_TYPE type);
-    static bool port_floats_high(DB_INPUT_PORT_TYPE type);
-    static bool port_float_has_programmable_invert(DB_INPUT_PORT_TYPE type);
-    static bool port_is_observable(DB_OUTPUT_PORT_TYPE type);
-
     // ---- the atom interface
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
     const void* pdb_this_ptr() const override;
     void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) override;
-    bool is_oterm_registered(const CDB_ATOM_OTERM* oterm) const override;
-    bool is_active_high(DB_INPUT_PORT_TYPE type) const override;
-    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE type) const override;
-    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE type) const override;
-    bool has_programmable_invert(DB_INPUT_PORT_TYPE type) const override;
-    bool floats_high(DB_INPUT_PORT_TYPE type) const override;
-    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE type) const override;
-    bool is_observable(DB_OUTPUT_PORT_TYPE type) const override;
     DB_INPUT_PORT_TYPE get_wysiwyg_input_type(DB_INPUT_PORT_TYPE type) override;
     DB_OUTPUT_PORT_TYPE get_wysiwyg_output_type(DB_OUTPUT_PORT_TYPE type) override;
-    int get_max_input_type() const override;
-    int get_max_output_type() const override;
     bool is_box() const override;
     CDB_WYSIWYG_TYPE get_wysiwyg_type() const override;
-    DEV_ELEMENT_ENUM get_default_dev_element() const override;
-    bool need_to_route(DB_OUTPUT_PORT_TYPE type) const override;
     CDB_ATOM_BLACKBOX* cast_to_blackbox() override;
     const CDB_ATOM_BLACKBOX* cast_to_blackbox() const override;
     CDB_ATOM_TYPE get_atom_type() const override;
@@ -127,16 +102,9 @@ class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
     void dump_node(std::ostream& os) const override;
     void dump_expr(std::ostream& os, int depth) const override;
     void accept_visitor(CDB_ATOM_VISITOR* visitor) override;
-    bool oterm_depends_on_iterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm) override;
     const ATOM_BITS& get_legal_bits() const override;
 
     // ---- added by the class
-    virtual const std::vector<DB_INPUT_PORT_TYPE>& get_shareable_input_ports() const;
-    virtual const std::vector<DB_OUTPUT_PORT_TYPE>& get_shareable_output_ports() const;
-    virtual const std::vector<INPUT_PORT_SYMBOL>& get_shareable_iport_symbols() const;
-    virtual const std::vector<OUTPUT_PORT_SYMBOL>& get_shareable_oport_symbols() const;
-    virtual int get_num_shareable_input_ports() const;
-    virtual int get_num_shareable_output_ports() const;
     // The base atom's clone set-up, then the block name. Ports and
     // parameters are not copied; a blackbox with a child netlist cannot be
     // cloned.
@@ -148,13 +116,6 @@ class CDB_ATOM_BLACKBOX : public CDB_ATOM_NODE {
     // The stored form: the atom part, then the ports, block name and
     // parameters (cdb_atom_pdb.cpp). The child netlist is not stored.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
-
-    static const std::vector<DB_INPUT_PORT_TYPE> s_shareable_input_ports;
-    static const std::vector<DB_OUTPUT_PORT_TYPE> s_shareable_output_ports;
-    static const std::vector<INPUT_PORT_SYMBOL> s_shareable_iport_symbols;
-    static const std::vector<OUTPUT_PORT_SYMBOL> s_shareable_oport_symbols;
-    static const int s_num_shareable_input_ports = 0;
-    static const int s_num_shareable_output_ports = 0;
 
   private:
     // The persistence's read guard checks and releases the port tables.

@@ -29,26 +29,20 @@ void* allocate_zeroed_boundary_port() {
 
 }  // namespace
 
-
 const CDB_ATOM_NODE::ATOM_BITS CDB_ATOM_BOUNDARY_PORT::CDB_ATOM_BOUNDARY_PORT_LEGAL_BITS = [] {
     ATOM_BITS bits;
     for (const int bit : {4, 5, 6, 41, 49, 51, 53}) bits.set(static_cast<CDB_ATOM_BITS_ENUM>(bit));
     return bits;
 }();
 
-const std::vector<DB_INPUT_PORT_TYPE> CDB_ATOM_BOUNDARY_PORT::s_shareable_input_ports;
-const std::vector<DB_OUTPUT_PORT_TYPE> CDB_ATOM_BOUNDARY_PORT::s_shareable_output_ports;
-const std::vector<CDB_ATOM_NODE::INPUT_PORT_SYMBOL> CDB_ATOM_BOUNDARY_PORT::s_shareable_iport_symbols;
-const std::vector<CDB_ATOM_NODE::OUTPUT_PORT_SYMBOL> CDB_ATOM_BOUNDARY_PORT::s_shareable_oport_symbols;
-
 // ---------------------------------------------------------------- construction
-CDB_ATOM_BOUNDARY_PORT::CDB_ATOM_BOUNDARY_PORT(HDB_INSTANCE_NAME* name) : CDB_ATOM_NODE(1, 1) {
+CDB_ATOM_BOUNDARY_PORT::CDB_ATOM_BOUNDARY_PORT(HDB_INSTANCE_NAME* name) : CDB_ATOM_PORT_BASE(1, 1) {
     clear_port_members();
     set_instance_name(name);
     cdb_atom_emit<CDB_ATOM_OBS::NODE_CREATED>(*this);
 }
 
-CDB_ATOM_BOUNDARY_PORT::CDB_ATOM_BOUNDARY_PORT() : CDB_ATOM_NODE(1, 1) {
+CDB_ATOM_BOUNDARY_PORT::CDB_ATOM_BOUNDARY_PORT() : CDB_ATOM_PORT_BASE(1, 1) {
     clear_port_members();
     cdb_atom_emit<CDB_ATOM_OBS::NODE_CREATED>(*this);
 }
@@ -78,17 +72,6 @@ void CDB_ATOM_BOUNDARY_PORT::clear_port_members() {
     m_default_pin_value = 0;
 }
 
-// ---------------------------------------------------------------- port properties
-bool CDB_ATOM_BOUNDARY_PORT::port_is_active_high(DB_INPUT_PORT_TYPE) { return true; }
-bool CDB_ATOM_BOUNDARY_PORT::port_has_tie_off_vcc(DB_INPUT_PORT_TYPE) { return false; }
-bool CDB_ATOM_BOUNDARY_PORT::port_has_tie_off_gnd(DB_INPUT_PORT_TYPE) { return false; }
-bool CDB_ATOM_BOUNDARY_PORT::port_has_programmable_invert(DB_INPUT_PORT_TYPE) { return false; }
-bool CDB_ATOM_BOUNDARY_PORT::port_floats_high(DB_INPUT_PORT_TYPE) { return true; }
-bool CDB_ATOM_BOUNDARY_PORT::port_float_has_programmable_invert(DB_INPUT_PORT_TYPE type) {
-    return type != DB_IPORT_DATAIN;
-}
-bool CDB_ATOM_BOUNDARY_PORT::port_is_observable(DB_OUTPUT_PORT_TYPE) { return false; }
-
 // ---------------------------------------------------------------- the atom interface
 // serialize, pdb_thunk_info, pdb_this_ptr: cdb_atom_pdb.cpp.
 
@@ -109,32 +92,10 @@ void CDB_ATOM_BOUNDARY_PORT::initialize_clone(MEM_SEGMENT* segment, CDB_ATOM_BOU
     CDB_ATOM_NODE::initialize_clone(segment, clone, clone_type);
 }
 
-bool CDB_ATOM_BOUNDARY_PORT::is_oterm_registered(const CDB_ATOM_OTERM* oterm) const {
-    CDB_ATOM_CHECK(oterm != nullptr, "atom_oterm != NULL");
-    return false;
-}
-
-bool CDB_ATOM_BOUNDARY_PORT::is_active_high(DB_INPUT_PORT_TYPE type) const { return port_is_active_high(type); }
-bool CDB_ATOM_BOUNDARY_PORT::has_tie_off_vcc(DB_INPUT_PORT_TYPE type) const { return port_has_tie_off_vcc(type); }
-bool CDB_ATOM_BOUNDARY_PORT::has_tie_off_gnd(DB_INPUT_PORT_TYPE type) const { return port_has_tie_off_gnd(type); }
-bool CDB_ATOM_BOUNDARY_PORT::has_programmable_invert(DB_INPUT_PORT_TYPE type) const {
-    return port_has_programmable_invert(type);
-}
-bool CDB_ATOM_BOUNDARY_PORT::floats_high(DB_INPUT_PORT_TYPE type) const { return port_floats_high(type); }
-bool CDB_ATOM_BOUNDARY_PORT::float_has_programmable_invert(DB_INPUT_PORT_TYPE type) const {
-    return port_float_has_programmable_invert(type);
-}
-bool CDB_ATOM_BOUNDARY_PORT::is_observable(DB_OUTPUT_PORT_TYPE type) const { return port_is_observable(type); }
-
 DB_INPUT_PORT_TYPE CDB_ATOM_BOUNDARY_PORT::get_wysiwyg_input_type(DB_INPUT_PORT_TYPE type) { return type; }
 DB_OUTPUT_PORT_TYPE CDB_ATOM_BOUNDARY_PORT::get_wysiwyg_output_type(DB_OUTPUT_PORT_TYPE type) { return type; }
-int CDB_ATOM_BOUNDARY_PORT::get_max_input_type() const { return 1; }
-int CDB_ATOM_BOUNDARY_PORT::get_max_output_type() const { return 1; }
 bool CDB_ATOM_BOUNDARY_PORT::is_port() const { return true; }
 CDB_WYSIWYG_TYPE CDB_ATOM_BOUNDARY_PORT::get_wysiwyg_type() const { return CDB_WYSIWYG_BOUNDARY_PORT_ENUM; }
-DEV_ELEMENT_ENUM CDB_ATOM_BOUNDARY_PORT::get_default_dev_element() const {
-    return dsym_get_generic_dev_element_enum();
-}
 
 bool CDB_ATOM_BOUNDARY_PORT::is_input() const {
     return test_bit(CDB_ATOM_BITS_IS_INPUT) || test_bit(CDB_ATOM_BITS_IS_BIDIR);
@@ -144,7 +105,6 @@ bool CDB_ATOM_BOUNDARY_PORT::is_output() const {
 }
 bool CDB_ATOM_BOUNDARY_PORT::is_bidir() const { return test_bit(CDB_ATOM_BITS_IS_BIDIR); }
 
-bool CDB_ATOM_BOUNDARY_PORT::need_to_route(DB_OUTPUT_PORT_TYPE) const { return false; }
 CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BOUNDARY_PORT::cast_to_boundary_port() { return this; }
 const CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_BOUNDARY_PORT::cast_to_boundary_port() const { return this; }
 CDB_ATOM_TYPE CDB_ATOM_BOUNDARY_PORT::get_atom_type() const { return ATOM_TYPE; }
@@ -164,22 +124,7 @@ void CDB_ATOM_BOUNDARY_PORT::dump_expr(std::ostream& os, int depth) const {
 }
 
 void CDB_ATOM_BOUNDARY_PORT::accept_visitor(CDB_ATOM_VISITOR* visitor) { visitor->visit_atom_boundary_port(this); }
-bool CDB_ATOM_BOUNDARY_PORT::oterm_depends_on_iterm(CDB_ATOM_OTERM*, CDB_ATOM_ITERM*) { return false; }
 const CDB_ATOM_NODE::ATOM_BITS& CDB_ATOM_BOUNDARY_PORT::get_legal_bits() const {
     return CDB_ATOM_BOUNDARY_PORT_LEGAL_BITS;
 }
 
-const std::vector<DB_INPUT_PORT_TYPE>& CDB_ATOM_BOUNDARY_PORT::get_shareable_input_ports() const {
-    return s_shareable_input_ports;
-}
-const std::vector<DB_OUTPUT_PORT_TYPE>& CDB_ATOM_BOUNDARY_PORT::get_shareable_output_ports() const {
-    return s_shareable_output_ports;
-}
-const std::vector<CDB_ATOM_NODE::INPUT_PORT_SYMBOL>& CDB_ATOM_BOUNDARY_PORT::get_shareable_iport_symbols() const {
-    return s_shareable_iport_symbols;
-}
-const std::vector<CDB_ATOM_NODE::OUTPUT_PORT_SYMBOL>& CDB_ATOM_BOUNDARY_PORT::get_shareable_oport_symbols() const {
-    return s_shareable_oport_symbols;
-}
-int CDB_ATOM_BOUNDARY_PORT::get_num_shareable_input_ports() const { return s_num_shareable_input_ports; }
-int CDB_ATOM_BOUNDARY_PORT::get_num_shareable_output_ports() const { return s_num_shareable_output_ports; }

@@ -30,14 +30,10 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_port_base.h"
 
-class CDB_ATOM_BOUNDARY_PORT : public CDB_ATOM_NODE {
+class CDB_ATOM_BOUNDARY_PORT : public CDB_ATOM_PORT_BASE {
   public:
-    // The port-property queries by symbol stay visible beside the overrides.
-    CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL
-    using CDB_ATOM_NODE::need_to_route;
-    using CDB_ATOM_NODE::oterm_depends_on_iterm;
-
     static constexpr CDB_ATOM_TYPE ATOM_TYPE = CDB_ATOM_BOUNDARY_PORT_ENUM;
     static constexpr CDB_ATOM_BASIC_TYPE BASIC_TYPE = CDB_ATOM_BASIC_BOUNDARY_PORT_ENUM;
     // The terminal types of a boundary port's terminals (literal index 0).
@@ -75,41 +71,20 @@ class CDB_ATOM_BOUNDARY_PORT : public CDB_ATOM_NODE {
     std::int32_t get_default_pin_value() const { return m_default_pin_value; }
     void set_default_pin_value(std::int32_t value) { m_default_pin_value = value; }
 
-    // ---- port properties of every boundary port
-    static bool port_is_active_high(DB_INPUT_PORT_TYPE type);
-    static bool port_has_tie_off_vcc(DB_INPUT_PORT_TYPE type);
-    static bool port_has_tie_off_gnd(DB_INPUT_PORT_TYPE type);
-    static bool port_has_programmable_invert(DB_INPUT_PORT_TYPE type);
-    static bool port_floats_high(DB_INPUT_PORT_TYPE type);
-    static bool port_float_has_programmable_invert(DB_INPUT_PORT_TYPE type);
-    static bool port_is_observable(DB_OUTPUT_PORT_TYPE type);
-
     // ---- the atom interface
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
     const void* pdb_this_ptr() const override;
     void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) override;
-    bool is_oterm_registered(const CDB_ATOM_OTERM* oterm) const override;
-    bool is_active_high(DB_INPUT_PORT_TYPE type) const override;
-    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE type) const override;
-    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE type) const override;
-    bool has_programmable_invert(DB_INPUT_PORT_TYPE type) const override;
-    bool floats_high(DB_INPUT_PORT_TYPE type) const override;
-    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE type) const override;
-    bool is_observable(DB_OUTPUT_PORT_TYPE type) const override;
     // The given type, unchanged.
     DB_INPUT_PORT_TYPE get_wysiwyg_input_type(DB_INPUT_PORT_TYPE type) override;
     DB_OUTPUT_PORT_TYPE get_wysiwyg_output_type(DB_OUTPUT_PORT_TYPE type) override;
-    int get_max_input_type() const override;
-    int get_max_output_type() const override;
     bool is_port() const override;
     CDB_WYSIWYG_TYPE get_wysiwyg_type() const override;
-    DEV_ELEMENT_ENUM get_default_dev_element() const override;
     // Input: bit 4 or 6; output: bit 5 or 6; bidirectional: bit 6.
     bool is_input() const override;
     bool is_output() const override;
     bool is_bidir() const override;
-    bool need_to_route(DB_OUTPUT_PORT_TYPE type) const override;
     CDB_ATOM_BOUNDARY_PORT* cast_to_boundary_port() override;
     const CDB_ATOM_BOUNDARY_PORT* cast_to_boundary_port() const override;
     CDB_ATOM_TYPE get_atom_type() const override;
@@ -119,16 +94,9 @@ class CDB_ATOM_BOUNDARY_PORT : public CDB_ATOM_NODE {
     void dump_node(std::ostream& os) const override;
     void dump_expr(std::ostream& os, int depth) const override;
     void accept_visitor(CDB_ATOM_VISITOR* visitor) override;
-    bool oterm_depends_on_iterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm) override;
     const ATOM_BITS& get_legal_bits() const override;
 
     // ---- added by the class
-    virtual const std::vector<DB_INPUT_PORT_TYPE>& get_shareable_input_ports() const;
-    virtual const std::vector<DB_OUTPUT_PORT_TYPE>& get_shareable_output_ports() const;
-    virtual const std::vector<INPUT_PORT_SYMBOL>& get_shareable_iport_symbols() const;
-    virtual const std::vector<OUTPUT_PORT_SYMBOL>& get_shareable_oport_symbols() const;
-    virtual int get_num_shareable_input_ports() const;
-    virtual int get_num_shareable_output_ports() const;
     // The base atom's clone set-up only: the clone's port flags, duplicate-
     // name id and default pin value stay 0.
     virtual void initialize_clone(MEM_SEGMENT* segment, CDB_ATOM_BOUNDARY_PORT* clone,
@@ -139,13 +107,6 @@ class CDB_ATOM_BOUNDARY_PORT : public CDB_ATOM_NODE {
     static const PDB_CLASS_THUNK<CDB_ATOM_BOUNDARY_PORT> s_thunk;
     // The stored form: the atom part, then the port flags (cdb_atom_pdb.cpp).
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
-
-    static const std::vector<DB_INPUT_PORT_TYPE> s_shareable_input_ports;
-    static const std::vector<DB_OUTPUT_PORT_TYPE> s_shareable_output_ports;
-    static const std::vector<INPUT_PORT_SYMBOL> s_shareable_iport_symbols;
-    static const std::vector<OUTPUT_PORT_SYMBOL> s_shareable_oport_symbols;
-    static const int s_num_shareable_input_ports = 0;
-    static const int s_num_shareable_output_ports = 0;
 
   private:
     void clear_port_members();

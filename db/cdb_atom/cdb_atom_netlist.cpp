@@ -11,6 +11,7 @@
 #include "db/cdb_atom/cdb_atom_constraints.h"
 #include "db/cdb_atom/cdb_atom_hier.h"
 #include "db/cdb_atom/cdb_atom_netlist_synth_info.h"
+#include "db/cdb_atom/cdb_atom_notifier.h"
 #include "db/cdb_atom/cdb_atom_settings.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "platform/msg/msg_vdebug_impl.h"

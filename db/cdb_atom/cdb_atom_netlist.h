@@ -126,4 +126,4 @@
 #include "db/cdb_atom/cdb_atom_iterators.h"
 #include "db/cdb_atom/cdb_atom_netlist_core.h"
 #include "db/cdb_atom/cdb_atom_netlist_sys.h"
-#include "db/cdb_atom/cdb_atom_notifier.h"
+#include "db/cdb_atom/cdb_atom_events.h"

@@ -1,7 +1,7 @@
 // The inline parts of atoms and terminals: slot access, the valid-slot
-// iterators, the modifiability guards and event emission. Compiled into every
-// library that includes them; the reports name the unit
-// "h/cdb_atom_netlist_sys".
+// iterators and the modifiability guards (event emission is in
+// cdb_atom_events.h). Compiled into every library that includes them; the
+// reports name the unit "h/cdb_atom_netlist_sys".
 #pragma once
 
 #include <cstddef>
@@ -9,18 +9,10 @@
 
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_node.h"
-#include "db/cdb_atom/cdb_atom_notifier.h"
+#include "db/cdb_atom/cdb_atom_events.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg_internal_error.h"
-
-// ---------------------------------------------------------------- events
-// Emits an atom event through the atom notifier (skipped while the event is
-// suppressed or has no slot).
-template <typename EVENT, typename... ARGS>
-inline void cdb_atom_emit(ARGS&&... args) {
-    CDB_ATOM_NODE::get_notifier().emit<EVENT>(std::forward<ARGS>(args)...);
-}
 
 // ---------------------------------------------------------------- guards
 // The cold path of the guards.

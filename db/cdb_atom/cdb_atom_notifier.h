@@ -9,7 +9,9 @@
 //   deleted, locations, fanouts, input and output terminals, inversions.
 //
 // Each event is a type (CDB_ATOM_NETLIST_OBS::POST_NODE_ADDED, ...) naming one
-// signal of the notifier. Observers connect with the signal operations:
+// signal of the notifier (the events are declared in cdb_atom_events.h, which
+// is all an emitter includes; observers include this header). Observers
+// connect with the signal operations:
 //
 //     auto& sig = CDB_ATOM_NETLIST::get_notifier().get_signal<CDB_ATOM_NETLIST_OBS::POST_NODE_ADDED>();
 //     boost::signals2::scoped_connection c = sig.connect(
@@ -46,6 +48,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "db/cdb_atom/cdb_atom_events.h"
 #include "db/cdb_atom/cdb_atom_fwd.h"
 
 // A signal of the facility with a count of the slots it holds; see above.
@@ -90,6 +93,9 @@ class DCL_SIGNAL<void(ARGS...)> {
 
     // Slots held (connected, or disconnected but not yet released); no lock.
     std::size_t held_slots() const noexcept { return m_count->load(std::memory_order_acquire); }
+    // The counter itself, for a gate that tests it without the signal; it
+    // lives at least as long as the signal.
+    const std::atomic<std::size_t>& held_counter() const noexcept { return *m_count; }
 
     // Calls the connected slots in order; nothing at all when none is held.
     void operator()(ARGS... args) {
@@ -142,61 +148,6 @@ class DCL_SIGNAL<void(ARGS...)> {
     SIGNAL m_signal;
 };
 
-// ---------------------------------------------------------------- events
-// Each event is a type with its element number in the notifier's tuple and
-// the signature of its signal.
-#define DCL_DECLARE_EVENT(NAME, INDEX, ...)                    \
-    struct NAME {                                              \
-        static constexpr std::size_t index = INDEX;            \
-        using SIGNATURE = void(__VA_ARGS__);                   \
-    }
-
-// Netlist events.
-struct CDB_ATOM_NETLIST_OBS {
-    DCL_DECLARE_EVENT(NETLIST_CREATED, 0, const CDB_ATOM_NETLIST&);
-    DCL_DECLARE_EVENT(NETLIST_DELETED, 1, const CDB_ATOM_NETLIST&);
-    DCL_DECLARE_EVENT(PRE_NODE_ADDED, 2, const CDB_ATOM_NETLIST&, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(POST_NODE_ADDED, 3, const CDB_ATOM_NETLIST&, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(PRE_NODE_REMOVED, 4, const CDB_ATOM_NETLIST&, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(POST_NODE_REMOVED, 5, const CDB_ATOM_NETLIST&, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(PRE_NETLIST_REPLACED, 6, const CDB_ATOM_NETLIST&);
-    DCL_DECLARE_EVENT(POST_NETLIST_REPLACED, 7, const CDB_ATOM_NETLIST&);
-
-    using EVENTS = std::tuple<NETLIST_CREATED, NETLIST_DELETED, PRE_NODE_ADDED, POST_NODE_ADDED, PRE_NODE_REMOVED,
-                              POST_NODE_REMOVED, PRE_NETLIST_REPLACED, POST_NETLIST_REPLACED>;
-};
-
-// Atom events.
-struct CDB_ATOM_OBS {
-    DCL_DECLARE_EVENT(NODE_CREATED, 0, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(NODE_DELETED, 1, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(PRE_LOCATION_CHANGED, 2, const CDB_ATOM_NODE&, unsigned, unsigned);
-    DCL_DECLARE_EVENT(POST_LOCATION_CHANGED, 3, const CDB_ATOM_NODE&, unsigned, unsigned);
-    DCL_DECLARE_EVENT(PRE_FANOUT_ADDED, 4, const CDB_ATOM_OTERM&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(POST_FANOUT_ADDED, 5, const CDB_ATOM_OTERM&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(PRE_FANOUT_REMOVED, 6, const CDB_ATOM_OTERM&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(POST_FANOUT_REMOVED, 7, const CDB_ATOM_OTERM&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(PRE_ITERM_ADDED, 8, const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(POST_ITERM_ADDED, 9, const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(PRE_ITERM_REMOVED, 10, const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(POST_ITERM_REMOVED, 11, const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&);
-    DCL_DECLARE_EVENT(PRE_OTERM_ADDED, 12, const CDB_ATOM_NODE&, const CDB_ATOM_OTERM&);
-    DCL_DECLARE_EVENT(POST_OTERM_ADDED, 13, const CDB_ATOM_NODE&, const CDB_ATOM_OTERM&);
-    DCL_DECLARE_EVENT(PRE_OTERM_REMOVED, 14, const CDB_ATOM_NODE&, const CDB_ATOM_OTERM&);
-    DCL_DECLARE_EVENT(POST_OTERM_REMOVED, 15, const CDB_ATOM_NODE&, const CDB_ATOM_OTERM&);
-    DCL_DECLARE_EVENT(CONSTRAINT_ADDED, 16, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(MODE_CHANGED, 17, const CDB_ATOM_NODE&);
-    DCL_DECLARE_EVENT(INVERSION_CHANGED, 18, const CDB_ATOM_NODE&);
-
-    using EVENTS = std::tuple<NODE_CREATED, NODE_DELETED, PRE_LOCATION_CHANGED, POST_LOCATION_CHANGED,
-                              PRE_FANOUT_ADDED, POST_FANOUT_ADDED, PRE_FANOUT_REMOVED, POST_FANOUT_REMOVED,
-                              PRE_ITERM_ADDED, POST_ITERM_ADDED, PRE_ITERM_REMOVED, POST_ITERM_REMOVED,
-                              PRE_OTERM_ADDED, POST_OTERM_ADDED, PRE_OTERM_REMOVED, POST_OTERM_REMOVED,
-                              CONSTRAINT_ADDED, MODE_CHANGED, INVERSION_CHANGED>;
-};
-
-#undef DCL_DECLARE_EVENT
-
 // ---------------------------------------------------------------- notifiers
 namespace DCL_DETAIL {
 template <typename EVENTS>
@@ -246,15 +197,15 @@ class DCL_OBSERVABLE_INTERFACE<CDB_ATOM_NETLIST_OBS> : public DCL_OBSERVABLE_BAS
     }
 };
 
-// Atom notifier base: a suppression byte and a bool signal per event, then
-// the nineteen atom signals.
+// Atom notifier base: the gate (a suppression byte and a slot count per
+// event, cdb_atom_events.h), a bool signal per event, then the nineteen atom
+// signals.
 template <>
-class DCL_OBSERVABLE_INTERFACE<CDB_ATOM_OBS> {
+class DCL_OBSERVABLE_INTERFACE<CDB_ATOM_OBS> : public CDB_ATOM_EVENT_GATE {
   public:
     using EVENTS = CDB_ATOM_OBS::EVENTS;
-    static constexpr std::size_t event_count = std::tuple_size_v<EVENTS>;
 
-    DCL_OBSERVABLE_INTERFACE() = default;
+    DCL_OBSERVABLE_INTERFACE() { bind_gate(std::make_index_sequence<event_count>()); }
     DCL_OBSERVABLE_INTERFACE(const DCL_OBSERVABLE_INTERFACE&) = delete;
     DCL_OBSERVABLE_INTERFACE& operator=(const DCL_OBSERVABLE_INTERFACE&) = delete;
     virtual ~DCL_OBSERVABLE_INTERFACE() = default;
@@ -264,24 +215,27 @@ class DCL_OBSERVABLE_INTERFACE<CDB_ATOM_OBS> {
         return m_signals.get_signal<EVENT>();
     }
 
-    // Event k is not delivered while m_suppressed[k] is non-zero.
-    template <typename EVENT>
-    bool is_suppressed() const noexcept {
-        return m_suppressed[EVENT::index] != 0;
-    }
-
     template <typename EVENT, typename... ARGS>
     void emit(ARGS&&... args) {
         if (m_suppressed[EVENT::index] == 0) m_signals.get_signal<EVENT>()(std::forward<ARGS>(args)...);
     }
 
-    unsigned char m_suppressed[event_count] = {};
     boost::signals2::signal<void(bool)> m_bool_signals[event_count];
 
   private:
     struct SIGNALS : DCL_OBSERVABLE_BASE<CDB_ATOM_OBS> {
         using DCL_OBSERVABLE_BASE<CDB_ATOM_OBS>::get_signal;
+        template <std::size_t INDEX>
+        const auto& signal_at() const {
+            return std::get<INDEX>(m_signals);
+        }
     };
+
+    template <std::size_t... INDEX>
+    void bind_gate(std::index_sequence<INDEX...>) {
+        ((m_held[INDEX] = &m_signals.signal_at<INDEX>().held_counter()), ...);
+    }
+
     SIGNALS m_signals;
 };
 

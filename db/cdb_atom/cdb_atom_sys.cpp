@@ -11,6 +11,7 @@
 #include "db/cdb_atom/cdb_atom_constraints.h"
 #include "db/cdb_atom/cdb_atom_hier.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_notifier.h"
 #include "db/cdb_atom/cdb_atom_settings.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_atom/cdb_sgate_node.h"
@@ -333,62 +334,170 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::insert_unordered_fanout_term(CDB_ATOM_OTERM* oter
     return oterm;
 }
 
-void CDB_ATOM_NODE::set_input_term_by_type(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE type,
-                                           unsigned short literal_index) {
-    CDB_ATOM_CHECK(implements(type), "implements(type)");
-    CDB_ATOM_CHECK(iterm != nullptr && iterm->is_used_as(type), "new_iterm->is_used_as(type)");
-    const unsigned port = get_input_port_number(type);
-    if (port < m_fixed_input_count) {
-        CDB_ATOM_CHECK(literal_index == 0, "unordered_index == 0");
-        set_unordered_input_term(iterm, port);
-        return;
+// ---------------------------------------------------------------- by type
+// Placing, replacing and finding a terminal by its port type is one body for
+// both sides of an atom (cdb_atom_by_type below); the side trait names the
+// terminal, its port types, the atom's slots and ordered count, the texts of
+// the checks, and what a port type that the atom does not have does.
+template <typename TERM>
+struct CDB_ATOM_TERM_SIDE;
+
+template <>
+struct CDB_ATOM_TERM_SIDE<CDB_ATOM_ITERM> {
+    using TERM = CDB_ATOM_ITERM;
+    using PORT_TYPE = DB_INPUT_PORT_TYPE;
+    using PORT_SYMBOL = CDB_ATOM_NODE::INPUT_PORT_SYMBOL;
+
+    static TERM* at(const CDB_ATOM_NODE& atom, unsigned position) { return atom.get_input_term(position); }
+    static unsigned ordered_count(const CDB_ATOM_NODE& atom) { return atom.get_ordered_input_count(); }
+    static unsigned count(const CDB_ATOM_NODE& atom) { return atom.get_input_count(); }
+    template <typename PORT>
+    static unsigned port_number(const CDB_ATOM_NODE& atom, PORT port) {
+        return atom.get_input_port_number(port);
     }
-    for (unsigned i = m_fixed_input_count; i < get_input_count(); ++i) {
-        if (m_fanin[i] == nullptr) {
-            set_unordered_input_term(iterm, i);
-            iterm->check_is_modifiable_or_die_header();
-            iterm->m_literal_index = literal_index;
-            return;
+    static void place(CDB_ATOM_NODE& atom, TERM* term, unsigned position) {
+        atom.set_unordered_input_term(term, position);
+    }
+
+    static constexpr const char* s_used_as_text = "new_iterm->is_used_as(type)";
+    static constexpr const char* s_replace_used_as_text = "(new_iterm == 0) || (new_iterm->is_used_as(type))";
+    static constexpr const char* s_replace_ordered_text = "iterm_location < get_ordered_input_count()";
+
+    // A lookup of an input port type the atom does not have names the type
+    // and the atom type.
+    static void check_port_of_lookup(const CDB_ATOM_NODE& atom, PORT_TYPE type, unsigned port) {
+        if (port == CDB_ILLEGAL_PORT) {
+            CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("%s is not supported for %s.",
+                                              DBS_TRANSLATOR().get_debug_string_name(type),
+                                              atom.get_atom_type_debug_string()));
         }
     }
-    CDB_ATOM_FAIL("placed");
+};
+
+template <>
+struct CDB_ATOM_TERM_SIDE<CDB_ATOM_OTERM> {
+    using TERM = CDB_ATOM_OTERM;
+    using PORT_TYPE = DB_OUTPUT_PORT_TYPE;
+    using PORT_SYMBOL = CDB_ATOM_NODE::OUTPUT_PORT_SYMBOL;
+
+    static TERM* at(const CDB_ATOM_NODE& atom, unsigned position) { return atom.get_output_term(position); }
+    static unsigned ordered_count(const CDB_ATOM_NODE& atom) { return atom.get_ordered_output_count(); }
+    static unsigned count(const CDB_ATOM_NODE& atom) { return atom.get_output_count(); }
+    template <typename PORT>
+    static unsigned port_number(const CDB_ATOM_NODE& atom, PORT port) {
+        return atom.get_output_port_number(port);
+    }
+    static void place(CDB_ATOM_NODE& atom, TERM* term, unsigned position) {
+        atom.set_unordered_output_term(term, position);
+    }
+
+    static constexpr const char* s_used_as_text = "new_oterm->is_used_as(type)";
+    static constexpr const char* s_replace_used_as_text = "(new_oterm == 0) || (new_oterm->is_used_as(type))";
+    static constexpr const char* s_replace_ordered_text = "oterm_location < get_ordered_output_count()";
+
+    // A lookup of an output port type the atom does not have is a failed check.
+    static void check_port_of_lookup(const CDB_ATOM_NODE&, PORT_TYPE, unsigned port) {
+        CDB_ATOM_CHECK(port != CDB_ILLEGAL_PORT, "oterm_location != CDB_ILLEGAL_PORT");
+    }
+};
+
+namespace {
+
+template <typename TERM>
+struct cdb_atom_by_type {
+    using SIDE = CDB_ATOM_TERM_SIDE<TERM>;
+    using PORT_TYPE = typename SIDE::PORT_TYPE;
+    using PORT_SYMBOL = typename SIDE::PORT_SYMBOL;
+
+    // An ordered port takes its own slot (literal index 0 only); any other
+    // port takes the first free unordered slot and keeps the literal index.
+    static void set(CDB_ATOM_NODE& atom, TERM* term, PORT_TYPE type, unsigned short literal_index) {
+        CDB_ATOM_CHECK(atom.implements(type), "implements(type)");
+        CDB_ATOM_CHECK(term != nullptr && term->is_used_as(type), SIDE::s_used_as_text);
+        const unsigned port = SIDE::port_number(atom, type);
+        if (port < SIDE::ordered_count(atom)) {
+            CDB_ATOM_CHECK(literal_index == 0, "unordered_index == 0");
+            SIDE::place(atom, term, port);
+            return;
+        }
+        for (unsigned i = SIDE::ordered_count(atom); i < SIDE::count(atom); ++i) {
+            if (SIDE::at(atom, i) == nullptr) {
+                SIDE::place(atom, term, i);
+                term->set_literal_index(literal_index);
+                return;
+            }
+        }
+        CDB_ATOM_FAIL("placed");
+    }
+
+    // Only an ordered port's slot can be replaced (with null as well).
+    static void replace(CDB_ATOM_NODE& atom, TERM* term, PORT_TYPE type) {
+        CDB_ATOM_CHECK(atom.implements(type), "implements(type)");
+        CDB_ATOM_CHECK(term == nullptr || term->is_used_as(type), SIDE::s_replace_used_as_text);
+        const unsigned port = SIDE::port_number(atom, type);
+        CDB_ATOM_CHECK(port < SIDE::ordered_count(atom), SIDE::s_replace_ordered_text);
+        SIDE::place(atom, term, port);
+    }
+
+    // The terminal of an ordered port in its slot, else the unordered
+    // terminal used as the port with the literal index.
+    template <typename PORT>
+    static TERM* find_at_port(const CDB_ATOM_NODE& atom, PORT port, unsigned number, unsigned short literal_index) {
+        if (number < SIDE::ordered_count(atom)) {
+            TERM* const term = number < SIDE::count(atom) ? SIDE::at(atom, number) : nullptr;
+            return term != nullptr && term->is_used_as(port) ? term : nullptr;
+        }
+        for (unsigned i = SIDE::ordered_count(atom); i < SIDE::count(atom); ++i) {
+            TERM* const term = SIDE::at(atom, i);
+            if (term != nullptr && term->get_literal_index() == literal_index && term->is_used_as(port)) return term;
+        }
+        return nullptr;
+    }
+
+    // Small arrays are searched from the start when the setting allows it.
+    static TERM* get(const CDB_ATOM_NODE& atom, PORT_TYPE type, unsigned short literal_index) {
+        const unsigned count = SIDE::count(atom);
+        if (l_allow_linear_search_in_get_port_type && count <= l_max_size_for_linear_search) {
+            for (unsigned i = 0; i < count; ++i) {
+                TERM* const term = SIDE::at(atom, i);
+                if (term != nullptr && term->is_used_as(type) && term->get_literal_index() == literal_index) {
+                    return term;
+                }
+            }
+            return nullptr;
+        }
+        const unsigned port = SIDE::port_number(atom, type);
+        SIDE::check_port_of_lookup(atom, type, port);
+        return find_at_port(atom, type, port, literal_index);
+    }
+
+    static TERM* get(const CDB_ATOM_NODE& atom, PORT_SYMBOL port, unsigned short literal_index) {
+        if (!atom.implements(port)) {
+            CDB_ATOM_FAIL(
+                ZOLTRA::fmt_sprintf("%s is not supported for %s.", port.cname(), atom.get_atom_type_debug_string()));
+        }
+        return find_at_port(atom, port, SIDE::port_number(atom, port), literal_index);
+    }
+};
+
+}  // namespace
+
+void CDB_ATOM_NODE::set_input_term_by_type(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE type,
+                                           unsigned short literal_index) {
+    cdb_atom_by_type<CDB_ATOM_ITERM>::set(*this, iterm, type, literal_index);
 }
 
 void CDB_ATOM_NODE::set_output_term_by_type(CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE type,
                                             unsigned short literal_index) {
-    CDB_ATOM_CHECK(implements(type), "implements(type)");
-    CDB_ATOM_CHECK(oterm != nullptr && oterm->is_used_as(type), "new_oterm->is_used_as(type)");
-    const unsigned port = get_output_port_number(type);
-    if (port < m_fixed_output_count) {
-        CDB_ATOM_CHECK(literal_index == 0, "unordered_index == 0");
-        set_unordered_output_term(oterm, port);
-        return;
-    }
-    for (unsigned i = m_fixed_output_count; i < get_output_count(); ++i) {
-        if (m_fanout[i] == nullptr) {
-            set_unordered_output_term(oterm, i);
-            oterm->check_is_modifiable_or_die_header();
-            oterm->m_literal_index = literal_index;
-            return;
-        }
-    }
-    CDB_ATOM_FAIL("placed");
+    cdb_atom_by_type<CDB_ATOM_OTERM>::set(*this, oterm, type, literal_index);
 }
 
 void CDB_ATOM_NODE::replace_input_term_by_type(CDB_ATOM_ITERM* iterm, DB_INPUT_PORT_TYPE type) {
-    CDB_ATOM_CHECK(implements(type), "implements(type)");
-    CDB_ATOM_CHECK(iterm == nullptr || iterm->is_used_as(type), "(new_iterm == 0) || (new_iterm->is_used_as(type))");
-    const unsigned port = get_input_port_number(type);
-    CDB_ATOM_CHECK(port < get_ordered_input_count(), "iterm_location < get_ordered_input_count()");
-    set_unordered_input_term(iterm, port);
+    cdb_atom_by_type<CDB_ATOM_ITERM>::replace(*this, iterm, type);
 }
 
 void CDB_ATOM_NODE::replace_output_term_by_type(CDB_ATOM_OTERM* oterm, DB_OUTPUT_PORT_TYPE type) {
-    CDB_ATOM_CHECK(implements(type), "implements(type)");
-    CDB_ATOM_CHECK(oterm == nullptr || oterm->is_used_as(type), "(new_oterm == 0) || (new_oterm->is_used_as(type))");
-    const unsigned port = get_output_port_number(type);
-    CDB_ATOM_CHECK(port < get_ordered_output_count(), "oterm_location < get_ordered_output_count()");
-    set_unordered_output_term(oterm, port);
+    cdb_atom_by_type<CDB_ATOM_OTERM>::replace(*this, oterm, type);
 }
 
 void CDB_ATOM_NODE::set_input_term_by_type(CDB_ATOM_ITERM* iterm, INPUT_PORT_SYMBOL port,
@@ -464,80 +573,21 @@ CDB_ATOM_VALID_OTERM_ITER CDB_ATOM_NODE::remove_unordered_fanout_term(CDB_ATOM_V
 
 // ---------------------------------------------------------------- lookups
 CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE type, unsigned short literal_index) const {
-    if (l_allow_linear_search_in_get_port_type && m_fanin.size() <= l_max_size_for_linear_search) {
-        for (CDB_ATOM_ITERM* const iterm : m_fanin) {
-            if (iterm != nullptr && iterm->is_used_as(type) && iterm->m_literal_index == literal_index) return iterm;
-        }
-        return nullptr;
-    }
-    const unsigned port = get_input_port_number(type);
-    if (port == CDB_ILLEGAL_PORT) {
-        CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("%s is not supported for %s.", DBS_TRANSLATOR().get_debug_string_name(type),
-                                          get_atom_type_debug_string()));
-    }
-    if (port < m_fixed_input_count) {
-        CDB_ATOM_ITERM* const iterm = port < m_fanin.size() ? m_fanin[port] : nullptr;
-        return iterm != nullptr && iterm->is_used_as(type) ? iterm : nullptr;
-    }
-    for (unsigned i = m_fixed_input_count; i < get_input_count(); ++i) {
-        CDB_ATOM_ITERM* const iterm = m_fanin[i];
-        if (iterm != nullptr && iterm->m_literal_index == literal_index && iterm->is_used_as(type)) return iterm;
-    }
-    return nullptr;
+    return cdb_atom_by_type<CDB_ATOM_ITERM>::get(*this, type, literal_index);
 }
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(INPUT_PORT_SYMBOL port, unsigned short literal_index) const {
-    if (!implements(port)) {
-        CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("%s is not supported for %s.", port.cname(), get_atom_type_debug_string()));
-    }
-    const unsigned number = get_input_port_number(port);
-    if (number < m_fixed_input_count) {
-        CDB_ATOM_ITERM* const iterm = number < m_fanin.size() ? m_fanin[number] : nullptr;
-        return iterm != nullptr && iterm->is_used_as(port) ? iterm : nullptr;
-    }
-    for (unsigned i = m_fixed_input_count; i < get_input_count(); ++i) {
-        CDB_ATOM_ITERM* const iterm = m_fanin[i];
-        if (iterm != nullptr && iterm->m_literal_index == literal_index && iterm->is_used_as(port)) return iterm;
-    }
-    return nullptr;
+    return cdb_atom_by_type<CDB_ATOM_ITERM>::get(*this, port, literal_index);
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE type,
                                                        unsigned short literal_index) const {
-    if (l_allow_linear_search_in_get_port_type && m_fanout.size() <= l_max_size_for_linear_search) {
-        for (CDB_ATOM_OTERM* const oterm : m_fanout) {
-            if (oterm != nullptr && oterm->is_used_as(type) && oterm->m_literal_index == literal_index) return oterm;
-        }
-        return nullptr;
-    }
-    const unsigned port = get_output_port_number(type);
-    CDB_ATOM_CHECK(port != CDB_ILLEGAL_PORT, "oterm_location != CDB_ILLEGAL_PORT");
-    if (port < m_fixed_output_count) {
-        CDB_ATOM_OTERM* const oterm = port < m_fanout.size() ? m_fanout[port] : nullptr;
-        return oterm != nullptr && oterm->is_used_as(type) ? oterm : nullptr;
-    }
-    for (unsigned i = m_fixed_output_count; i < get_output_count(); ++i) {
-        CDB_ATOM_OTERM* const oterm = m_fanout[i];
-        if (oterm != nullptr && oterm->m_literal_index == literal_index && oterm->is_used_as(type)) return oterm;
-    }
-    return nullptr;
+    return cdb_atom_by_type<CDB_ATOM_OTERM>::get(*this, type, literal_index);
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(OUTPUT_PORT_SYMBOL port,
                                                        unsigned short literal_index) const {
-    if (!implements(port)) {
-        CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("%s is not supported for %s.", port.cname(), get_atom_type_debug_string()));
-    }
-    const unsigned number = get_output_port_number(port);
-    if (number < m_fixed_output_count) {
-        CDB_ATOM_OTERM* const oterm = number < m_fanout.size() ? m_fanout[number] : nullptr;
-        return oterm != nullptr && oterm->is_used_as(port) ? oterm : nullptr;
-    }
-    for (unsigned i = m_fixed_output_count; i < get_output_count(); ++i) {
-        CDB_ATOM_OTERM* const oterm = m_fanout[i];
-        if (oterm != nullptr && oterm->m_literal_index == literal_index && oterm->is_used_as(port)) return oterm;
-    }
-    return nullptr;
+    return cdb_atom_by_type<CDB_ATOM_OTERM>::get(*this, port, literal_index);
 }
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::get_any_input_term_at_symbol(INPUT_PORT_SYMBOL port) {

@@ -19,6 +19,7 @@
 #include "db/cdb_atom/cdb_atom_check.h"
 #include "db/cdb_atom/cdb_atom_iterators.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_notifier.h"
 #include "db/cdb_atom/cdb_atom_utils.h"
 #include "platform/dev/dloc.h"
 #include "platform/dev/dsym.h"

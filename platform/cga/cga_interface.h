@@ -31,6 +31,7 @@
 // is reused. The store is not thread-safe; it belongs to one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -80,77 +81,74 @@ CGA_DECLARE_DATA_ENUM_END
 
 // ---------------------------------------------------------------- translators
 // Each member's first row is its canonical name; aliases follow their member.
+// The parameter list is read once into one table of every kind's rows, in
+// list order; each kind's translator holds that kind's rows, in the same
+// order, picked out at compile time.
+namespace CGA_DETAIL {
 
-template <>
-inline const KTL_ENUM_TRANSLATOR<CGA_ENUM_DATA_ENUM>& ktl_get_translator<CGA_ENUM_DATA_ENUM>() {
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_ENUM_DATA_ENUM>::ROW rows[] = {
-#define CGA_ENUM_PARAM(name, value, text) {name, text},
-#define CGA_ENUM_ALIAS(name, text) {name, text},
+enum class DATA_KIND { ENUM, BITVEC, UINT, TIME, BOOL, INT, STRING };
+
+struct ANY_ROW {
+    DATA_KIND m_kind;
+    int m_value;
+    const char* m_text;
+};
+
+inline constexpr ANY_ROW s_rows[] = {
+#define CGA_ENUM_PARAM(name, value, text) {DATA_KIND::ENUM, name, text},
+#define CGA_ENUM_ALIAS(name, text) {DATA_KIND::ENUM, name, text},
+#define CGA_BITVEC_PARAM(name, value, text) {DATA_KIND::BITVEC, name, text},
+#define CGA_BITVEC_ALIAS(name, text) {DATA_KIND::BITVEC, name, text},
+#define CGA_UINT_PARAM(name, value, text) {DATA_KIND::UINT, name, text},
+#define CGA_UINT_ALIAS(name, text) {DATA_KIND::UINT, name, text},
+#define CGA_TIME_PARAM(name, value, text) {DATA_KIND::TIME, name, text},
+#define CGA_TIME_ALIAS(name, text) {DATA_KIND::TIME, name, text},
+#define CGA_BOOL_PARAM(name, value, text) {DATA_KIND::BOOL, name, text},
+#define CGA_BOOL_ALIAS(name, text) {DATA_KIND::BOOL, name, text},
+#define CGA_INT_PARAM(name, value, text) {DATA_KIND::INT, name, text},
+#define CGA_INT_ALIAS(name, text) {DATA_KIND::INT, name, text},
+#define CGA_STRING_PARAM(name, value, text) {DATA_KIND::STRING, name, text},
+#define CGA_STRING_ALIAS(name, text) {DATA_KIND::STRING, name, text},
 #include "platform/cga/cga_params.def"
-    };
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_ENUM_DATA_ENUM> translator(rows);
-    return translator;
+};
+
+constexpr std::size_t row_count(DATA_KIND kind) {
+    std::size_t n = 0;
+    for (const ANY_ROW& row : s_rows) n += row.m_kind == kind ? 1 : 0;
+    return n;
 }
-template <>
-inline const KTL_ENUM_TRANSLATOR<CGA_BITVEC_DATA_ENUM>& ktl_get_translator<CGA_BITVEC_DATA_ENUM>() {
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_BITVEC_DATA_ENUM>::ROW rows[] = {
-#define CGA_BITVEC_PARAM(name, value, text) {name, text},
-#define CGA_BITVEC_ALIAS(name, text) {name, text},
-#include "platform/cga/cga_params.def"
-    };
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_BITVEC_DATA_ENUM> translator(rows);
-    return translator;
-}
-template <>
-inline const KTL_ENUM_TRANSLATOR<CGA_UINT_DATA_ENUM>& ktl_get_translator<CGA_UINT_DATA_ENUM>() {
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_UINT_DATA_ENUM>::ROW rows[] = {
-#define CGA_UINT_PARAM(name, value, text) {name, text},
-#define CGA_UINT_ALIAS(name, text) {name, text},
-#include "platform/cga/cga_params.def"
-    };
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_UINT_DATA_ENUM> translator(rows);
-    return translator;
-}
-template <>
-inline const KTL_ENUM_TRANSLATOR<CGA_TIME_DATA_ENUM>& ktl_get_translator<CGA_TIME_DATA_ENUM>() {
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_TIME_DATA_ENUM>::ROW rows[] = {
-#define CGA_TIME_PARAM(name, value, text) {name, text},
-#define CGA_TIME_ALIAS(name, text) {name, text},
-#include "platform/cga/cga_params.def"
-    };
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_TIME_DATA_ENUM> translator(rows);
-    return translator;
-}
-template <>
-inline const KTL_ENUM_TRANSLATOR<CGA_BOOL_DATA_ENUM>& ktl_get_translator<CGA_BOOL_DATA_ENUM>() {
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_BOOL_DATA_ENUM>::ROW rows[] = {
-#define CGA_BOOL_PARAM(name, value, text) {name, text},
-#define CGA_BOOL_ALIAS(name, text) {name, text},
-#include "platform/cga/cga_params.def"
-    };
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_BOOL_DATA_ENUM> translator(rows);
-    return translator;
-}
-template <>
-inline const KTL_ENUM_TRANSLATOR<CGA_INT_DATA_ENUM>& ktl_get_translator<CGA_INT_DATA_ENUM>() {
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_INT_DATA_ENUM>::ROW rows[] = {
-#define CGA_INT_PARAM(name, value, text) {name, text},
-#define CGA_INT_ALIAS(name, text) {name, text},
-#include "platform/cga/cga_params.def"
-    };
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_INT_DATA_ENUM> translator(rows);
-    return translator;
-}
-template <>
-inline const KTL_ENUM_TRANSLATOR<CGA_STRING_DATA_ENUM>& ktl_get_translator<CGA_STRING_DATA_ENUM>() {
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_STRING_DATA_ENUM>::ROW rows[] = {
-#define CGA_STRING_PARAM(name, value, text) {name, text},
-#define CGA_STRING_ALIAS(name, text) {name, text},
-#include "platform/cga/cga_params.def"
-    };
-    static constexpr KTL_ENUM_TRANSLATOR<CGA_STRING_DATA_ENUM> translator(rows);
-    return translator;
-}
+
+// The rows of one kind, as the translator's row type.
+template <typename E, DATA_KIND K>
+struct KIND_ROWS {
+    static_assert(row_count(K) > 0, "every parameter kind lists at least one member");
+    typename KTL_ENUM_TRANSLATOR<E>::ROW m_rows[row_count(K)] = {};
+    constexpr KIND_ROWS() {
+        std::size_t i = 0;
+        for (const ANY_ROW& row : s_rows) {
+            if (row.m_kind == K) m_rows[i++] = {static_cast<E>(row.m_value), row.m_text};
+        }
+    }
+};
+
+}  // namespace CGA_DETAIL
+
+#define CGA_DEFINE_TRANSLATOR(KIND)                                                                       \
+    template <>                                                                                           \
+    inline const KTL_ENUM_TRANSLATOR<CGA_##KIND##_DATA_ENUM>&                                             \
+    ktl_get_translator<CGA_##KIND##_DATA_ENUM>() {                                                        \
+        static constexpr CGA_DETAIL::KIND_ROWS<CGA_##KIND##_DATA_ENUM, CGA_DETAIL::DATA_KIND::KIND> rows; \
+        static constexpr KTL_ENUM_TRANSLATOR<CGA_##KIND##_DATA_ENUM> translator(rows.m_rows);             \
+        return translator;                                                                                \
+    }
+CGA_DEFINE_TRANSLATOR(ENUM)
+CGA_DEFINE_TRANSLATOR(BITVEC)
+CGA_DEFINE_TRANSLATOR(UINT)
+CGA_DEFINE_TRANSLATOR(TIME)
+CGA_DEFINE_TRANSLATOR(BOOL)
+CGA_DEFINE_TRANSLATOR(INT)
+CGA_DEFINE_TRANSLATOR(STRING)
+#undef CGA_DEFINE_TRANSLATOR
 
 // ---------------------------------------------------------------- the accessor
 class CGA_INTERFACE {

@@ -8,6 +8,7 @@
 
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_hier.h"
+#include "db/cdb_atom/test/cdb_atom_event_log.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 
 namespace {

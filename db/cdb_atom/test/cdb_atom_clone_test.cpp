@@ -10,6 +10,7 @@
 
 #include "db/cdb_atom/cdb_atom_clone.h"
 #include "db/cdb_atom/cdb_atom_constraints.h"
+#include "db/cdb_atom/test/cdb_atom_event_log.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "platform/dtrait/dtrait_trait_table.h"
 #include "platform/hdb/hdb_instance_name.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_test_factory.h"
+#include "db/cdb_atom/test/cdb_atom_event_log.h"
 #include "db/cdb_atom/test/cdb_atom_hier_fixture.h"
 #include "platform/hdb/hdb_name_mgr.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_atom/test/cdb_atom_event_log.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "platform/cfg/cfg.h"
 #include "platform/hdb/hdb_instance_name.h"

@@ -12,6 +12,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "db/cdb_atom/cdb_atom_location.h"
+#include "db/cdb_atom/cdb_atom_notifier.h"
 #include "db/cdb_atom/cdb_atom_settings.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "platform/gen/gen_profile_bins.h"

@@ -9,6 +9,7 @@
 
 #include "db/cdb_atom/cdb_atom_hierarchy.h"
 #include "db/cdb_atom/cdb_atom_netlist_synth_info.h"
+#include "db/cdb_atom/test/cdb_atom_event_log.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_dyn_flag.h"

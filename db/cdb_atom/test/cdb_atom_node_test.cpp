@@ -2,6 +2,7 @@
 // of the atom interface.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,31 +362,48 @@ TEST(CdbAtomNode, TermFlagsAreClearedOnEveryTerminal) {
 }
 
 // Every base answer of the atom interface: predicates false, family casts
-// null, the flip-flop and hierarchy casts stop.
+// null, the flip-flop and hierarchy casts stop. The predicates and casts are
+// walked as tables built from the lists that declare them, so each check is
+// one loop step rather than an expanded assertion.
+struct CDB_ATOM_PREDICATE_CASE {
+    const char* name;
+    bool (CDB_ATOM_NODE::*predicate)() const;
+};
+struct CDB_ATOM_CAST_CASE {
+    const char* name;
+    bool (*is_null)(CDB_ATOM_NODE&);
+    bool (*const_is_null)(const CDB_ATOM_NODE&);
+};
+
 TEST(CdbAtomNode, BaseInterfaceAnswersNo) {
     TEST_ATOM lut(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM);
     const CDB_ATOM_NODE& c = lut;
-    int predicates = 0;
-#define CHECK_PREDICATE(name) \
-    EXPECT_FALSE(c.name()) << #name; \
-    ++predicates;
-    CDB_ATOM_KIND_PREDICATES(CHECK_PREDICATE)
-#undef CHECK_PREDICATE
-    EXPECT_EQ(predicates, 304);
 
-    int casts = 0;
-#define CHECK_CAST(suffix, CLASS)                   \
-    EXPECT_EQ(lut.cast_to_##suffix(), nullptr) << #suffix; \
-    EXPECT_EQ(c.cast_to_##suffix(), nullptr) << #suffix;   \
-    casts += 2;
-    CDB_ATOM_CASTS_PAIRED(CHECK_CAST)
-    CDB_ATOM_CASTS_WYVERNEL(CHECK_CAST)
-    CDB_ATOM_CASTS_JADEON(CHECK_CAST)
-    CDB_ATOM_CASTS_BRAMBLERIDGE(CHECK_CAST)
-    CDB_ATOM_CASTS_SYN(CHECK_CAST)
-    CDB_ATOM_CASTS_LCELL(CHECK_CAST)
-#undef CHECK_CAST
-    EXPECT_EQ(casts, 276);
+    static constexpr CDB_ATOM_PREDICATE_CASE predicates[] = {
+#define PREDICATE_CASE(name) {#name, &CDB_ATOM_NODE::name},
+        CDB_ATOM_KIND_PREDICATES(PREDICATE_CASE)
+#undef PREDICATE_CASE
+    };
+    EXPECT_EQ(std::size(predicates), 304u);
+    for (const auto& p : predicates) EXPECT_FALSE((c.*p.predicate)()) << p.name;
+
+    static constexpr CDB_ATOM_CAST_CASE casts[] = {
+#define CAST_CASE(suffix, CLASS)                                                    \
+    {#suffix, [](CDB_ATOM_NODE& n) { return n.cast_to_##suffix() == nullptr; }, \
+     [](const CDB_ATOM_NODE& n) { return n.cast_to_##suffix() == nullptr; }},
+        CDB_ATOM_CASTS_PAIRED(CAST_CASE)
+        CDB_ATOM_CASTS_WYVERNEL(CAST_CASE)
+        CDB_ATOM_CASTS_JADEON(CAST_CASE)
+        CDB_ATOM_CASTS_BRAMBLERIDGE(CAST_CASE)
+        CDB_ATOM_CASTS_SYN(CAST_CASE)
+        CDB_ATOM_CASTS_LCELL(CAST_CASE)
+#undef CAST_CASE
+    };
+    EXPECT_EQ(2 * std::size(casts), 276u);
+    for (const auto& k : casts) {
+        EXPECT_TRUE(k.is_null(lut)) << k.name;
+        EXPECT_TRUE(k.const_is_null(c)) << k.name;
+    }
 
     CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.cast_to_jadeon_ff(), "not allowed");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(c.cast_to_wyvernel_ff(), "not allowed");

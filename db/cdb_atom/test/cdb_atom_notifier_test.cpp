@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_atom/test/cdb_atom_event_log.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 
 namespace {

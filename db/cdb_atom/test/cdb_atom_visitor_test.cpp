@@ -10,6 +10,7 @@
 
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_boundary_port.h"
+#include "db/cdb_atom/cdb_atom_notifier.h"
 #include "db/cdb_atom/cdb_atom_visitor.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 

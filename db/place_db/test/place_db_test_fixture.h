@@ -47,7 +47,7 @@ public:
         CDB_ATOM_OTERM* q = create_output_term(DB_OPORT_REGOUT);
         set_output_term_by_type(q, DB_OPORT_REGOUT, 0);
     }
-    ~TEST_ATOM() override { CDB_ATOM_NODE::get_notifier().emit<CDB_ATOM_OBS::NODE_DELETED>(*this); }
+    ~TEST_ATOM() override { cdb_atom_emit<CDB_ATOM_OBS::NODE_DELETED>(*this); }
 };
 
 inline DYGR_DIE_PARAMS place_db_test_die() {
