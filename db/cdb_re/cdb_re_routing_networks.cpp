@@ -212,7 +212,7 @@ bool node_is_port_or_box(const CDB_RE_ROUTING& routing, int id) {
 // ---------------------------------------------------------------- component networks
 
 void CDB_RE_ROUTING::extract_component_networks() const {
-    std::lock_guard<tbb::mutex> lock(m_component_networks_mutex);
+    std::lock_guard<std::mutex> lock(m_component_networks_mutex);
     if (m_component_networks_extracted) return;
     EXTRACTION_PROFILE_BIN bin;
 
@@ -246,7 +246,7 @@ void CDB_RE_ROUTING::extract_component_networks() const {
 }
 
 void CDB_RE_ROUTING::free_component_networks() const {
-    std::lock_guard<tbb::mutex> lock(m_component_networks_mutex);
+    std::lock_guard<std::mutex> lock(m_component_networks_mutex);
     free_component_networks_without_locking();
 }
 

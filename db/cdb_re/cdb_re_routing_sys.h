@@ -66,7 +66,7 @@
 #include <string>
 #include <vector>
 
-#include <oneapi/tbb/mutex.h>
+#include <mutex>
 
 #include "db/cdb_atom/cdb_atom_fwd.h"
 #include "db/cdb_re/cdb_re_fwd.h"
@@ -285,7 +285,7 @@ struct CDB_RE_ROUTING_STATE {
     mutable KGL::FOREST<int, int> m_blc_network;
     mutable KGL::FOREST<int, int> m_fcd_network;
     mutable bool m_component_networks_extracted = false;
-    mutable tbb::mutex m_component_networks_mutex;
+    mutable std::mutex m_component_networks_mutex;
     CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
     KTL_BOOL_VECTOR m_is_hipi_node;
     KTL::DENSE_HASH<int, int> m_hipi_id_map;
