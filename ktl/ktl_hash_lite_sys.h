@@ -44,6 +44,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -52,6 +53,8 @@
 #include "ktl/ktl_ops.h"
 #include "platform/gen/ktl_sizing.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_stl.h"
 
 // What the chained map and its set form KTL_HASH_SET_LITE
 // (ktl/ktl_hash_set_lite_sys.h) share: the node-pool settings, the growth
@@ -349,6 +352,13 @@ public:
         m_num_elements = 0;
     }
 
+    // Stored form, both directions: the entry count, then every entry (key,
+    // then value) in bucket order. Reading replaces the content: the count
+    // is checked against the collection limit and the bytes left before the
+    // table is sized for it, and a key stored twice ends the read.
+    template <PDB_SEGMENT_VIEW SEG>
+    __attribute__((visibility("hidden"))) void operator<<(SEG& segment);
+
     // Re-buckets the table into `count` buckets, or into
     // ktl_hash_lite_50_percent_increase_size(bucket_count()) when `count` is 0.
     // Nodes are relinked, not copied: every node of an old chain is pushed at
@@ -463,6 +473,57 @@ private:
     NODE* m_free_nodes = nullptr;
     KTL_MEM_POOL* m_pool = nullptr;
 };
+
+namespace KTL::DETAIL {
+// The fewest bytes one stored key or value takes: its own width for a
+// number, the length for a text, the record's begin for anything else.
+template <typename T>
+constexpr std::size_t hash_lite_least_stored_bytes() {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) return sizeof(T);
+    else if constexpr (std::is_same_v<T, std::string>) return 4;
+    else return 1;
+}
+}  // namespace KTL::DETAIL
+
+template <typename K, typename V, typename OPS>
+template <PDB_SEGMENT_VIEW SEG>
+void KTL_HASH_LITE<K, V, OPS>::operator<<(SEG& segment) {
+    constexpr std::size_t least_entry_bytes =
+        KTL::DETAIL::hash_lite_least_stored_bytes<K>() + KTL::DETAIL::hash_lite_least_stored_bytes<V>();
+    if (segment.is_reading()) clear();
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, m_num_elements, least_entry_bytes);
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.m_element_index = 0;
+    if (segment.is_writing()) {
+        int index = 0;
+        for (iterator it = begin(); it != end(); ++it) {
+            segment.m_element_index = index++;
+            segment.set_member("const_cast<Key&>((*itr).first)", __LINE__);
+            K key = it->first;
+            pdb_stl_detail::xfr_element(segment, key);
+            segment.set_member("(*itr).second", __LINE__);
+            pdb_stl_detail::xfr_element(segment, it->second);
+        }
+    } else {
+        if (m_grow_limit < size) resize_hash(ktl_hash_lite_get_next_prime(buckets_for_entries(size)));
+        for (std::uint32_t i = 0; i < size; ++i) {
+            segment.m_element_index = static_cast<int>(i);
+            K key{};
+            segment.set_member("pair1.first", __LINE__);
+            pdb_stl_detail::xfr_element(segment, key);
+            V value{};
+            segment.set_member("(*itr).second", __LINE__);
+            pdb_stl_detail::xfr_element(segment, value);
+            insert_impl(std::move(key), std::move(value));
+        }
+        // A key stored twice: the archive does not hold the map it claims.
+        if (size != m_num_elements) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
 
 static_assert(sizeof(KTL_HASH_LITE<unsigned, unsigned>) == 40, "KTL_HASH_LITE layout is fixed");
 static_assert(sizeof(KTL_HASH_LITE<unsigned, unsigned>::const_iterator) == 24, "iterator: table, node, bucket, count");

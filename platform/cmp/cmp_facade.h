@@ -22,6 +22,13 @@
 //     const HDB_DERIVED_OPTION<std::string>* family = HDB_DERIVED_OPTION<std::string>::get_single_option(
 //         facade.get_current_revision_namespace()->get_option_interface(), ACF_VARIABLE_FAMILY, true);
 //
+// - the cap (top) instance of the compilation, whose database entries
+//   (CDB_CMP_ENTRY::get_db_entries) hold the chip entry once a design is
+//   loaded, and the operating conditions the project assigns:
+//
+//     CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries(facade.get_cap_instance());   // null before
+//     CDB_CHIP_DB_ENTRY* chip = entries != nullptr ? entries->get_chip_db_entry() : nullptr;
+//
 // The facade owns nothing it is given (namespace, chip entry) unless
 // set_revision_namespace is asked to take it; services that keep a facade
 // forget it when it is destroyed (cmp_facade_add_destroy_hook). One thread
@@ -39,6 +46,46 @@
 
 class CDB_CHIP_DB_ENTRY;
 class CMP_FACADE;
+
+// The database entries of a compilation's cap instance: the chip entry of
+// the design (not owned; null while no design is loaded).
+class CDB_DB_ENTRIES {
+ public:
+  CDB_CHIP_DB_ENTRY* get_chip_db_entry() const { return m_chip_entry; }
+  void set_chip_db_entry(CDB_CHIP_DB_ENTRY* chip_entry) { m_chip_entry = chip_entry; }
+
+ private:
+  CDB_CHIP_DB_ENTRY* m_chip_entry = nullptr;
+};
+
+// The cap (top) instance of a compilation. Its database entries exist once
+// a design was attached (set_db_entries); not owned.
+class CMP_CAP_INSTANCE {
+ public:
+  CDB_DB_ENTRIES* get_db_entries() const { return m_db_entries; }
+  void set_db_entries(CDB_DB_ENTRIES* db_entries) { m_db_entries = db_entries; }
+
+ private:
+  CDB_DB_ENTRIES* m_db_entries = nullptr;
+};
+
+// The compilation entry's view of a cap instance's database entries.
+class CDB_CMP_ENTRY {
+ public:
+  // The entries of `cap_instance`; null for a null instance or one without entries.
+  static CDB_DB_ENTRIES* get_db_entries(const CMP_CAP_INSTANCE* cap_instance) {
+    return cap_instance != nullptr ? cap_instance->get_db_entries() : nullptr;
+  }
+};
+
+// Operating conditions as a project assigns them: supply voltage in
+// millivolts, junction temperature in degrees Celsius and the temperature
+// grade (DEV_TEMPERATURE_GRADE_ENUM).
+struct CMP_OPERATING_CONDITIONS {
+  int m_voltage_mv = 0;
+  int m_temperature = 0;
+  int m_temperature_grade = 0;
+};
 
 // Compile statuses a revision can reach (the numbers the suite gives them).
 enum CMP_COMPILE_STATUS : int {
@@ -106,6 +153,20 @@ class CMP_FACADE {
   CDB_CHIP_DB_ENTRY* get_chip_entry() const { return m_chip_entry; }
   void set_chip_entry(CDB_CHIP_DB_ENTRY* chip_entry) { m_chip_entry = chip_entry; }
 
+  // The compilation's cap instance: the facade's own unless another was
+  // set (null: none). Not owned when set.
+  CMP_CAP_INSTANCE* get_cap_instance() const { return m_cap_instance; }
+  void set_cap_instance(CMP_CAP_INSTANCE* cap_instance) { m_cap_instance = cap_instance; }
+
+  // The operating conditions the project's assignments give; null when it assigns none.
+  const CMP_OPERATING_CONDITIONS* get_assigned_operating_conditions() const {
+    return m_has_assigned_conditions ? &m_assigned_conditions : nullptr;
+  }
+  void set_assigned_operating_conditions(const CMP_OPERATING_CONDITIONS& conditions) {
+    m_assigned_conditions = conditions;
+    m_has_assigned_conditions = true;
+  }
+
  private:
   FIO_PATH m_project_path;
   std::string m_project_name;
@@ -116,4 +177,8 @@ class CMP_FACADE {
   DEV_FAMILY_ENUM m_family = DEV_FAMILY_INVALID;
   DEV_PART_ENUM m_part = DEV_PART_INVALID;
   CDB_CHIP_DB_ENTRY* m_chip_entry = nullptr;
+  CMP_CAP_INSTANCE m_own_cap_instance;
+  CMP_CAP_INSTANCE* m_cap_instance = &m_own_cap_instance;
+  CMP_OPERATING_CONDITIONS m_assigned_conditions;
+  bool m_has_assigned_conditions = false;
 };

@@ -17,16 +17,20 @@
 #include "platform/dev/dev_fwd.h"
 
 #include <string>
+#include <vector>
 
 // Traits of families (the suite's numbers).
 enum DEV_FAMILY_TRAIT_ENUM : int {
     DEV_FAMILY_TRAIT_RCF_SUPPORT = 38,        // routing-constraints files can be written
     DEV_FAMILY_TRAIT_A2C_BACK_ANNOTATION = 194,  // back-annotation of a fitted design goes through the A2C interface
+    DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED = 224,  // VID speed grades map to an equivalent marketing grade (Wyvernel)
+    DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,      // several VID voltages (Wyvernel II)
 };
 
 // Traits of parts (the suite's numbers).
 enum DEV_PART_TRAIT_ENUM : int {
     DEV_PART_TRAIT_NOT_FOR_COMPILATION = 16,  // the part may not be targeted by a compilation
+    DEV_PART_TRAIT_SLOW_CLOSURE_AT_DEFAULT_VOLTAGE = 32,  // slow timing-closure corners only at the default voltage
     DEV_PART_TRAIT_35 = 35,                   // parts of the W93 family that take no transceiver fixes on import
 };
 
@@ -38,10 +42,20 @@ public:
     // (Wyvernel II belongs to Wyvernel); a family of its own answers itself.
     static DEV_FAMILY_ENUM get_base_family_enum(DEV_FAMILY_ENUM family);
     static bool test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait);
+
+    // The corners the timing builder characterises (dev_corners_to_build.def):
+    // the lists of one corner set (DEV_PART_MANAGER::get_device_corners_to_build
+    // names a device's sets); empty for an unknown set.
+    std::vector<DEV_SPEED_ENUM> get_speeds_of_corners_to_build(int corner_set) const;
+    std::vector<DEV_VOLTAGE_ENUM> get_voltages_of_corners_to_build(int corner_set) const;
+    std::vector<DEV_GRADE_REVISION_ENUM> get_grade_revisions_of_corners_to_build(int corner_set) const;
+    std::vector<int> get_temperatures_of_corners_to_build(int corner_set) const;
 };
 
 // The name a user reads for a family ("Jadeon"); "" for a value that is no real family.
 std::string dstr_get_user_string(DEV_FAMILY_ENUM family);
+// The name a user reads for a part: its part name; "" for a value that is no part.
+std::string dstr_get_user_string(DEV_PART_ENUM part);
 // The name of a part ("SYN_J300_C1"); "" for a value that is no part.
 std::string dstr_get_part_string(DEV_PART_ENUM part);
 // The family of a device; DEV_FAMILY_INVALID for a value that is no device.

@@ -89,6 +89,46 @@ enum DEV_PART_ENUM : std::int32_t {
     DEV_PART_GENERIC = 1000,
 };
 
+// ---------------------------------------------------------------- speed grades, voltages, corners
+// Speed grades (dev_speed_grades.def); 0 is none.
+enum DEV_SPEED_ENUM : std::int32_t {
+#define DEV_SPEED(name, value, text) name = value,
+#include "platform/dev/dev_speed_grades.def"
+#undef DEV_SPEED
+};
+
+// Supply voltages (dev_voltages.def); 0 is none.
+enum DEV_VOLTAGE_ENUM : std::int32_t {
+#define DEV_VOLTAGE(name, value, text, mv) name = value,
+#include "platform/dev/dev_voltages.def"
+#undef DEV_VOLTAGE
+};
+
+// Timing corners: a voltage at a temperature (dev_timing_models.def); 0 is none.
+enum DEV_TIMING_MODEL_ENUM : std::int32_t {
+#define DEV_TIMING_MODEL(name, value, voltage, temperature) name = value,
+#include "platform/dev/dev_timing_models.def"
+#undef DEV_TIMING_MODEL
+};
+
+// Grade revisions, packages and temperature grades of parts (dev_part_timing.def).
+enum DEV_GRADE_REVISION_ENUM : std::int32_t {
+    DEV_GRADE_REVISION_INVALID = 0,
+    DEV_GRADE_REVISION_A = 1,
+    DEV_GRADE_REVISION_B = 2,
+};
+enum DEV_PACKAGE_ENUM : std::int32_t {
+    DEV_PACKAGE_INVALID = 0,
+    DEV_PACKAGE_F256 = 1,
+    DEV_PACKAGE_F484 = 2,
+    DEV_PACKAGE_F1152 = 3,
+};
+enum DEV_TEMPERATURE_GRADE_ENUM : std::int32_t {
+    DEV_TEMPERATURE_GRADE_INVALID = 0,
+    DEV_TEMPERATURE_GRADE_COMMERCIAL = 1,
+    DEV_TEMPERATURE_GRADE_EXTENDED = 2,
+};
+
 // ---------------------------------------------------------------- placement elements
 // Element kinds (16-bit): 0 is none, 1 .. DEV_ELEMENT_GENERIC-1 are the real kinds.
 enum DEV_ELEMENT_ENUM : std::uint16_t {
@@ -166,6 +206,8 @@ class CDB_ATOM_PORT_DEFINITION;
 class CDB_ATOM_DEFINITIONS;
 class DBS_TRANSLATOR;
 class DEV_FAMILY_MANAGER;
+class DEV_OPERATING_CONDITIONS;
+class DEV_PART_MANAGER;
 class DEV_DIE_INFO;
 class DEV_ELEMENT_DESC;
 class DYGR_DIE_INFO;

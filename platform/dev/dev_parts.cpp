@@ -36,14 +36,18 @@ constexpr DEV_DEVICE_ROW s_devices[] = {
 #undef DEV_DEVICE
 };
 
-// Family traits: the families that write routing constraints, and those that
-// back-annotate through the A2C interface.
+// Family traits: the families that write routing constraints, those that
+// back-annotate through the A2C interface, and the two VID traits.
 bool dev_family_has_trait(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
     switch (trait) {
         case DEV_FAMILY_TRAIT_RCF_SUPPORT:
             return family == DEV_FAMILY_JADEON || family == DEV_FAMILY_BRAMBLERIDGE;
         case DEV_FAMILY_TRAIT_A2C_BACK_ANNOTATION:
             return family == DEV_FAMILY_JADEON;
+        case DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED:
+            return family == DEV_FAMILY_WYVERNEL;
+        case DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES:
+            return family == DEV_FAMILY_WYVERNEL_II;
     }
     return false;
 }

@@ -109,6 +109,15 @@ public:
     // the part or family has no device.
     static const DEV_DEVICE* create_device(DEV_PART_ENUM part);
     static const DEV_DEVICE* create_typical_device(DEV_FAMILY_ENUM family);
+
+    // The timing corner of `part` for model kind `kind` (0 slow, 1 fast) at
+    // the operating conditions (voltage in millivolts, temperature in degrees
+    // Celsius, and a third value the synthetic device ignores): the corner of
+    // that voltage and temperature when it is among the part's corners of
+    // that kind; DEV_TIMING_MODEL_INVALID otherwise.
+    static DEV_TIMING_MODEL_ENUM get_timing_corner_for_operating_conditions(DEV_PART_ENUM part, int kind,
+                                                                            int voltage_mv, int temperature,
+                                                                            int third);
 };
 
 class DEV_PART_MANAGER {
@@ -131,4 +140,26 @@ public:
     bool device_is_installed(DEV_DEVICE_ENUM device, DEV_PART_ENUM part, const std::string& name) const;
     // Whether the part carries part trait `trait` (DEV_PART_TRAIT_ENUM values).
     bool test_part_trait_of(DEV_PART_ENUM part, int trait) const;
+
+    // Timing facts of a part (dev_part_timing.def); 0 (invalid) for a value
+    // that is no part or a part without timing data.
+    DEV_SPEED_ENUM get_speed_of(DEV_PART_ENUM part) const;
+    // The speed grade of the part's fast corners; 0 when the part names none.
+    DEV_SPEED_ENUM get_fast_corner_speed_of(DEV_PART_ENUM part) const;
+    // `hidden`: answer a hidden marketing grade too (the synthetic parts have none).
+    DEV_SPEED_ENUM get_marketing_speed_of(DEV_PART_ENUM part, bool hidden) const;
+    DEV_GRADE_REVISION_ENUM get_grade_revision_of(DEV_PART_ENUM part) const;
+    DEV_PACKAGE_ENUM get_pkg_of(DEV_PART_ENUM part) const;
+    int get_pin_count_of(DEV_PART_ENUM part) const;
+    DEV_TEMPERATURE_GRADE_ENUM get_temperature_grade_of(DEV_PART_ENUM part) const;
+    // The corner sets (dev_corners_to_build.def) of a device, in order.
+    std::vector<int> get_device_corners_to_build(DEV_DEVICE_ENUM device) const;
+    // The parts of the family whose user name is `family_name` (ASCII case
+    // ignored) in table order, filtered by package name, pin count and speed
+    // grade name ("ANY" accepts every value); parts not installed are listed
+    // only with `include_uninstalled`, parts not for compilation (part trait
+    // 16) only with `include_not_for_compilation`.
+    std::vector<DEV_PART_ENUM> filter_part_list(const std::string& family_name, const std::string& package,
+                                                const std::string& pin_count, const std::string& speed,
+                                                bool include_uninstalled, bool include_not_for_compilation) const;
 };

@@ -22,6 +22,17 @@ DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(const char* name);
 
 const char* dstr_get_debug_string(DEV_FAMILY_ENUM family);
 const char* dstr_get_debug_string(DEV_DEVICE_ENUM device);
+// Debug names of speed grades ("C1") and voltages ("900MV"); "<unknown>" for
+// a value that is no enumerator.
+const char* dstr_get_debug_string(DEV_SPEED_ENUM speed);
+const char* dstr_get_debug_string(DEV_VOLTAGE_ENUM voltage);
+
+// Speed grades and voltages by debug name (ASCII case ignored). Only real
+// ones are found: "INVALID" names none.
+bool dstr_exists_dev_speed_enum_by_string(const std::string& name);
+DEV_SPEED_ENUM dstr_get_dev_speed_enum_by_string(const std::string& name);
+bool dstr_exists_dev_voltage_enum_by_string(const std::string& name);
+DEV_VOLTAGE_ENUM dstr_get_dev_voltage_enum_by_string(const std::string& name);
 
 // Whether `device` is a real device of the catalogue (not DEV_DEVICE_INVALID,
 // not a value without a row).

@@ -24,6 +24,8 @@
 
 #include "platform/hdb/hdb_fwd.h"
 
+class CMP_FACADE;
+
 class KCU_FACADE {
 public:
     explicit KCU_FACADE(HDB_OPTION_INTERFACE* option_interface = nullptr) : m_option_interface(option_interface) {}
@@ -36,8 +38,13 @@ public:
     HDB_OPTION_INTERFACE* get_option_interface() const { return m_option_interface; }
     void set_option_interface(HDB_OPTION_INTERFACE* option_interface) { m_option_interface = option_interface; }
 
+    // The compilation's compiler facade (its cap instance and design); null when none. Not owned.
+    CMP_FACADE* get_cmp_facade() const { return m_cmp_facade; }
+    void set_cmp_facade(CMP_FACADE* cmp_facade) { m_cmp_facade = cmp_facade; }
+
 private:
     HDB_OPTION_INTERFACE* m_option_interface;
+    CMP_FACADE* m_cmp_facade = nullptr;
 };
 
 class KCU_FACADE_UTIL {

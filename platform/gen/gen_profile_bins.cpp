@@ -61,9 +61,23 @@ struct FRAME {
   bool m_timed;      // accounted and not inside another accounted opening of the same bin
 };
 
+// The calling thread's stack. A thread's own stack is destroyed with its
+// other thread-local objects, which for the main thread happens before the
+// static objects of the process go: code that opens bins from a static
+// destructor then gets a stack of its own, kept to the process's end.
+struct THREAD_STACK {
+  std::vector<FRAME> m_frames;
+  ~THREAD_STACK();
+};
+thread_local bool s_stack_gone = false;  // trivially destroyed: readable to the thread's end
+THREAD_STACK::~THREAD_STACK() { s_stack_gone = true; }
+
 std::vector<FRAME>& thread_stack() {
-  thread_local std::vector<FRAME> s_stack;
-  return s_stack;
+  thread_local THREAD_STACK s_stack;
+  if (!s_stack_gone) return s_stack.m_frames;
+  thread_local std::vector<FRAME>* s_after_exit = nullptr;  // left to the process's end
+  if (s_after_exit == nullptr) s_after_exit = new std::vector<FRAME>;
+  return *s_after_exit;
 }
 
 GEN_PROFILE_BIN_RECORD record_of(const BIN& bin) {

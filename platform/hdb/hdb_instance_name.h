@@ -64,6 +64,8 @@ public:
 
     // The flag bits given at creation (HDB_INSTANCE_NAME_FLAG_BITS).
     unsigned get_flags() const { return m_flags; }
+    // Whether any bit of `flag` is set (16: the name is a bidirectional pin).
+    bool check_flag(unsigned flag) const { return (m_flags & flag) != 0; }
     // The source file the name was declared in; null when unknown.
     const HDB_SOURCE_FILE* get_source_file() const { return m_source_file; }
     // Whether the name's source file is an encrypted file.

@@ -7,6 +7,9 @@
 //     entry.set_user_family_enum(DEV_FAMILY_JADEON);
 //     entry.get_atom_netlist();                         // the top partition's netlist, or null
 //
+//     entry.get_part_enum_for_timing();                 // the part timing analysis uses
+//     entry.set_operating_conditions(900, 85, 1);        // what the compilation read
+//
 // The entry owns its chip; it does not own the netlist (the design database's
 // top partition does). One thread uses an entry.
 #pragma once
@@ -38,6 +41,27 @@ class CDB_CHIP_DB_ENTRY {
   void set_base_family_enum(DEV_FAMILY_ENUM family) { m_base_family = family; }
   DEV_PART_ENUM get_part_enum() const { return m_part; }
   void set_part_enum(DEV_PART_ENUM part) { m_part = part; }
+  // The part whose timing the design is analysed with: the part set for
+  // timing, else the compiled part.
+  DEV_PART_ENUM get_part_enum_for_timing() const { return m_timing_part != DEV_PART_INVALID ? m_timing_part : m_part; }
+  void set_part_enum_for_timing(DEV_PART_ENUM part) { m_timing_part = part; }
+
+  // The operating conditions loaded into the entry (voltage in millivolts,
+  // temperature in degrees Celsius, temperature grade); false, outputs
+  // unchanged, while none were loaded.
+  bool get_operating_conditions(int* voltage_mv, int* temperature, int* temperature_grade) const {
+    if (!m_has_operating_conditions) return false;
+    *voltage_mv = m_voltage_mv;
+    *temperature = m_temperature;
+    *temperature_grade = m_temperature_grade;
+    return true;
+  }
+  void set_operating_conditions(int voltage_mv, int temperature, int temperature_grade) {
+    m_voltage_mv = voltage_mv;
+    m_temperature = temperature;
+    m_temperature_grade = temperature_grade;
+    m_has_operating_conditions = true;
+  }
 
   CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist; }
   void set_atom_netlist(CDB_ATOM_NETLIST* netlist) { m_netlist = netlist; }
@@ -48,5 +72,10 @@ class CDB_CHIP_DB_ENTRY {
   DEV_FAMILY_ENUM m_user_family = DEV_FAMILY_INVALID;
   DEV_FAMILY_ENUM m_base_family = DEV_FAMILY_INVALID;
   DEV_PART_ENUM m_part = DEV_PART_INVALID;
+  DEV_PART_ENUM m_timing_part = DEV_PART_INVALID;
+  bool m_has_operating_conditions = false;
+  int m_voltage_mv = 0;
+  int m_temperature = 0;
+  int m_temperature_grade = 0;
   CDB_ATOM_NETLIST* m_netlist = nullptr;
 };

@@ -4,9 +4,12 @@
 //
 //   CDB_RE_MSG(E, BAD_RE_INPUT, 20546, 3, "The routing element at location \"%1!s!\" ... /ECDB_RE_BAD_RE_INPUT")
 //
-// kind E (error), I (information) or W (warning); the name; the id; the number
-// of text placeholders ("%1!s!" ...), which is also the number of string
-// arguments of the message function MSG_<MODULE>::<kind>::<name>; the text.
+// kind E (error), I (information) or W (warning); the name; the id; the
+// arguments of the message function MSG_<MODULE>::<kind>::<name>, one per text
+// placeholder; the text. The arguments column is either the number of
+// placeholders, all strings ("%1!s!" ..., passed as std::string), or a
+// signature naming each argument's kind in order, S for a string and D for a
+// 32-bit integer ("%1!d!"): D, SD, DS, DD.
 // This header turns such a table into the message functions, the module's
 // debug-message functions and the registration of its ids:
 //
@@ -75,6 +78,15 @@
 #define MSG_TABLE_ARGS_2 MSG_TABLE_ARGS_1, arg2
 #define MSG_TABLE_ARGS_3 MSG_TABLE_ARGS_2, arg3
 #define MSG_TABLE_ARGS_4 MSG_TABLE_ARGS_3, arg4
+// Signatures with integer arguments.
+#define MSG_TABLE_PARAMS_D int arg1
+#define MSG_TABLE_PARAMS_SD std::string const& arg1, int arg2
+#define MSG_TABLE_PARAMS_DS int arg1, std::string const& arg2
+#define MSG_TABLE_PARAMS_DD int arg1, int arg2
+#define MSG_TABLE_ARGS_D MSG_TABLE_ARGS_1
+#define MSG_TABLE_ARGS_SD MSG_TABLE_ARGS_2
+#define MSG_TABLE_ARGS_DS MSG_TABLE_ARGS_2
+#define MSG_TABLE_ARGS_DD MSG_TABLE_ARGS_2
 
 // A row as the declaration of its function, in the namespace of its kind.
 #define MSG_TABLE_DECLARE(kind, name, id, args, text) \
@@ -101,6 +113,10 @@ struct MSG_TABLE_NULL_OF<MSG_W> {
   using type = MSG_W_NULL;
 };
 
+// An argument as the text's placeholder reads it.
+inline const char* msg_table_vararg(std::string const& arg) { return arg.c_str(); }
+inline int msg_table_vararg(int arg) { return arg; }
+
 // A new message of kind MSG with `id`, its text filled from `text` and the
 // arguments; the null message when the kind is suppressible and the id is
 // suppressed.
@@ -111,7 +127,7 @@ MSG* msg_table_build(unsigned id, const char* text, ARGS const&... args) {
     if (MSG_INDEX::get_default_index().is_suppressed(id)) return new NULL_MSG;
   }
   MSG* msg = new MSG;
-  msg->fill_args(text, args.c_str()...);
+  msg->fill_args(text, ::msg_table_vararg(args)...);
   msg->set_id(id);
   return msg;
 }

@@ -1,0 +1,285 @@
+// The timing netlist's graph and delays against plain std::vectors of the
+// same records: building the graph, setting and reading every delay in
+// every corner, deleting a tenth of the nodes, and setting delays from all
+// cores with and without a delay observer.
+//
+// --size=N is the node count (default 2,000,000); the graph has 5 N edges
+// (fan-in type and ends from a fixed-seed generator) and 4 corners. The
+// plain form keeps TDB_NODE and TDB_EDGE records in std::vectors, links
+// each new edge at the head of both chains (no typed fan-in order, no id
+// reuse, no observers) and keeps one std::vector of delay slots per corner:
+// the lower bound of the same work.
+#include "bench/dd_bench.h"
+#include "tsm/tdb/tdb_netlist.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int s_corners = 4;
+constexpr int s_edges_per_node = 5;
+
+struct EDGE_SPEC {
+    int src;
+    int dst;
+    TDB_EDGE_FANIN_TYPE type;
+};
+
+std::size_t node_count() { return dd_bench_size(2000000); }
+
+const std::vector<EDGE_SPEC>& edge_specs() {
+    static std::size_t s_for_size = 0;
+    static std::vector<EDGE_SPEC> s_specs;
+    const std::size_t n = node_count();
+    if (s_for_size != n) {
+        s_for_size = n;
+        s_specs.clear();
+        s_specs.reserve(n * s_edges_per_node);
+        std::uint64_t state = 0x9e3779b97f4a7c15ull;
+        const auto next = [&]() {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            return state;
+        };
+        for (std::size_t i = 0; i < n * s_edges_per_node; ++i) {
+            const std::uint64_t r = next();
+            s_specs.push_back({static_cast<int>(r % n), static_cast<int>((r >> 24) % n),
+                               static_cast<TDB_EDGE_FANIN_TYPE>((r >> 48) % 3)});
+        }
+    }
+    return s_specs;
+}
+
+TDB_TIMING_MODEL corner_model(int i) {
+    return TDB_TIMING_MODEL(DEV_FAMILY_JADEON, DEV_SPEED_1, i % 2 == 0 ? DAT_SLOW_MODEL : DAT_FAST_MODEL, 900,
+                            i < 2 ? 85 : 0);
+}
+
+std::unique_ptr<TDB_NETLIST> build_netlist() {
+    auto nl = std::make_unique<TDB_NETLIST>();
+    for (int c = 0; c < s_corners; ++c) nl->get_corner_mgr()->insert_corner(corner_model(c), *nl);
+    const std::size_t n = node_count();
+    for (std::size_t i = 0; i < n; ++i) nl->create_node(TDB_NODE_OBJ_REG, nullptr, 0, false, -1);
+    for (const EDGE_SPEC& e : edge_specs())
+        nl->create_edge_internal(nl->get_node(e.src), nl->get_node(e.dst), e.type, -1);
+    return nl;
+}
+
+std::vector<TDB_CORNER*> corners_of(const TDB_NETLIST& nl) {
+    std::vector<TDB_CORNER*> out;
+    for (const auto& pair : nl.get_corner_mgr()->get_corners()) out.push_back(pair.second);
+    return out;
+}
+
+// The same records in plain vectors.
+struct PLAIN_GRAPH {
+    std::vector<TDB_NODE> nodes;
+    std::vector<TDB_EDGE> edges;
+    std::array<std::vector<TDB_EDGE_DELAY>, s_corners> delays;
+    std::vector<int> free_nodes;
+    std::vector<int> free_edges;
+
+    void build() {
+        const std::size_t n = node_count();
+        for (std::size_t i = 0; i < n; ++i) {
+            nodes.emplace_back();
+            nodes.back().m_id = static_cast<int>(i);
+        }
+        for (const EDGE_SPEC& spec : edge_specs()) {
+            const int id = static_cast<int>(edges.size());
+            edges.emplace_back();
+            TDB_EDGE& e = edges.back();
+            e.m_id = id;
+            e.m_src_node = spec.src;
+            e.m_dst_node = spec.dst;
+            e.set_fanin_type(spec.type);
+            TDB_NODE& src = nodes[static_cast<std::size_t>(spec.src)];
+            e.m_fanout_next_edge = src.m_fanout_edges.m_first_edge;
+            if (e.m_fanout_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanout_next_edge)].m_fanout_prev_edge = id;
+            src.m_fanout_edges.m_first_edge = id;
+            TDB_NODE& dst = nodes[static_cast<std::size_t>(spec.dst)];
+            e.m_fanin_next_edge = dst.m_fanin_edges.m_first_edge;
+            if (e.m_fanin_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanin_next_edge)].m_fanin_prev_edge = id;
+            dst.m_fanin_edges.m_first_edge = id;
+            for (auto& d : delays) d.emplace_back();
+        }
+    }
+
+    void unlink(TDB_EDGE& e) {
+        TDB_NODE& src = nodes[static_cast<std::size_t>(e.m_src_node)];
+        TDB_NODE& dst = nodes[static_cast<std::size_t>(e.m_dst_node)];
+        if (src.m_fanout_edges.m_first_edge == e.m_id) src.m_fanout_edges.m_first_edge = e.m_fanout_next_edge;
+        if (e.m_fanout_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanout_next_edge)].m_fanout_prev_edge = e.m_fanout_prev_edge;
+        if (e.m_fanout_prev_edge >= 0) edges[static_cast<std::size_t>(e.m_fanout_prev_edge)].m_fanout_next_edge = e.m_fanout_next_edge;
+        if (dst.m_fanin_edges.m_first_edge == e.m_id) dst.m_fanin_edges.m_first_edge = e.m_fanin_next_edge;
+        if (e.m_fanin_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanin_next_edge)].m_fanin_prev_edge = e.m_fanin_prev_edge;
+        if (e.m_fanin_prev_edge >= 0) edges[static_cast<std::size_t>(e.m_fanin_prev_edge)].m_fanin_next_edge = e.m_fanin_next_edge;
+        for (auto& d : delays) d[static_cast<std::size_t>(e.m_id)] = TDB_EDGE_DELAY{};
+        free_edges.push_back(e.m_id);
+        e = TDB_EDGE();
+    }
+
+    void delete_node(int id) {
+        TDB_NODE& node = nodes[static_cast<std::size_t>(id)];
+        while (node.m_fanin_edges.m_first_edge >= 0) unlink(edges[static_cast<std::size_t>(node.m_fanin_edges.m_first_edge)]);
+        while (node.m_fanout_edges.m_first_edge >= 0) unlink(edges[static_cast<std::size_t>(node.m_fanout_edges.m_first_edge)]);
+        node = TDB_NODE();
+        free_nodes.push_back(id);
+    }
+};
+
+// ---------------------------------------------------------------- build
+void BM_tdb_build(benchmark::State& state) {
+    edge_specs();
+    for (auto _ : state) {
+        std::unique_ptr<TDB_NETLIST> nl = build_netlist();
+        state.PauseTiming();
+        double bytes = 0;
+        for (TDB_CORNER* c : corners_of(*nl)) bytes += static_cast<double>(c->m_edge_delays.capacity() * sizeof(TDB_EDGE_DELAY));
+        const double slots = static_cast<double>(nl->get_num_edges()) * s_corners;
+        state.counters["delay_bytes_per_edge_corner"] = bytes / slots;
+        nl->shrink_to_fit();
+        bytes = 0;
+        for (TDB_CORNER* c : corners_of(*nl)) bytes += static_cast<double>(c->m_edge_delays.capacity() * sizeof(TDB_EDGE_DELAY));
+        state.counters["delay_bytes_per_edge_corner_shrunk"] = bytes / slots;
+        state.counters["target_bytes_per_edge_corner"] = 16;
+        nl.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edge_specs().size()));
+}
+BENCHMARK(BM_tdb_build)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_plain_build(benchmark::State& state) {
+    edge_specs();
+    for (auto _ : state) {
+        PLAIN_GRAPH g;
+        g.build();
+        benchmark::DoNotOptimize(g.edges.data());
+        state.PauseTiming();
+        g = PLAIN_GRAPH();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edge_specs().size()));
+}
+BENCHMARK(BM_plain_build)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- delete a tenth of the nodes
+void BM_tdb_delete_tenth(benchmark::State& state) {
+    std::int64_t deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TDB_NETLIST> nl = build_netlist();
+        state.ResumeTiming();
+        for (int id = 0; id < static_cast<int>(node_count()); id += 10) nl->delete_node(nl->get_node(id), false);
+        deleted += (static_cast<std::int64_t>(node_count()) + 9) / 10;
+        state.PauseTiming();
+        nl.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(deleted);
+}
+BENCHMARK(BM_tdb_delete_tenth)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_plain_delete_tenth(benchmark::State& state) {
+    std::int64_t deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<PLAIN_GRAPH>();
+        g->build();
+        state.ResumeTiming();
+        for (int id = 0; id < static_cast<int>(node_count()); id += 10) g->delete_node(id);
+        deleted += (static_cast<std::int64_t>(node_count()) + 9) / 10;
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(deleted);
+}
+BENCHMARK(BM_plain_delete_tenth)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- set and read every delay
+// One netlist serves the delay benchmarks; built on first use.
+TDB_NETLIST& shared_netlist() {
+    static std::unique_ptr<TDB_NETLIST> s_netlist = build_netlist();
+    return *s_netlist;
+}
+
+void BM_tdb_set_and_read_delays(benchmark::State& state) {
+    TDB_NETLIST& nl = shared_netlist();
+    const std::vector<TDB_CORNER*> corners = corners_of(nl);
+    const int edges = nl.get_edge_id_space();
+    int value = 1;
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (TDB_CORNER* c : corners) {
+            for (int id = 0; id < edges; ++id) nl.get_edge(id)->set_or_add_delay(value + id, TDB_MAX, TDB_RR, false, c);
+            for (int id = 0; id < edges; ++id) sum += nl.get_edge(id)->get_delay(TDB_MAX, TDB_RR, c);
+        }
+        benchmark::DoNotOptimize(sum);
+        ++value;
+    }
+    state.SetItemsProcessed(state.iterations() * edges * s_corners);
+}
+BENCHMARK(BM_tdb_set_and_read_delays)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_plain_set_and_read_delays(benchmark::State& state) {
+    const std::size_t edges = edge_specs().size();
+    std::array<std::vector<TDB_EDGE_DELAY>, s_corners> delays;
+    for (auto& d : delays) d.resize(edges);
+    int value = 1;
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (auto& d : delays) {
+            for (std::size_t id = 0; id < edges; ++id) d[id].m_delays[0] = value + static_cast<int>(id);
+            for (std::size_t id = 0; id < edges; ++id) sum += d[id].m_delays[0];
+        }
+        benchmark::DoNotOptimize(sum);
+        ++value;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edges) * s_corners);
+}
+BENCHMARK(BM_plain_set_and_read_delays)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---------------------------------------------------------------- all cores, with and without an observer
+struct COUNTING_OBSERVER : TDB_CALLBACK_INTERFACE {
+    std::uint64_t changes = 0;  // counted under the notification lock
+    void tdb_callback_edge_delay_change(TDB_EDGE*) override { ++changes; }
+};
+
+void BM_tdb_set_delays_all_cores(benchmark::State& state) {
+    TDB_NETLIST& nl = shared_netlist();
+    static COUNTING_OBSERVER s_observer;
+    const bool observe = state.range(0) != 0;
+    if (state.thread_index() == 0 && observe)
+        nl.attach_or_detach_observer(TDB_CALLBACK_EDGE_DELAY_CHANGE, &s_observer, true);
+    TDB_CORNER* corner = corners_of(nl).front();
+    const int edges = nl.get_edge_id_space();
+    const int per_thread = (edges + state.threads() - 1) / state.threads();
+    const int first = state.thread_index() * per_thread;
+    const int last = std::min(edges, first + per_thread);
+    int value = 1000;
+    for (auto _ : state) {
+        for (int id = first; id < last; ++id) nl.get_edge(id)->set_or_add_delay(value, TDB_MAX, TDB_FF, false, corner);
+        ++value;
+    }
+    state.SetItemsProcessed(state.iterations() * (last - first));
+    if (state.thread_index() == 0 && observe) {
+        nl.attach_or_detach_observer(TDB_CALLBACK_EDGE_DELAY_CHANGE, &s_observer, false);
+        state.counters["observed_changes"] = static_cast<double>(s_observer.changes);
+    }
+}
+BENCHMARK(BM_tdb_set_delays_all_cores)
+    ->ArgName("observer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Apply(dd_bench_all_cores)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+DD_BENCH_MAIN();

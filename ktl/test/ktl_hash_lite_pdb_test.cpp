@@ -1,0 +1,149 @@
+// The stored form of KTL_HASH_LITE: round trips of number and text maps, and
+// damaged counts and keys that end the read as a corrupt archive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ktl/ktl_hash_lite_sys.h"
+#include "platform/msg/velmora_error.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_object.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
+
+namespace {
+
+struct DELAY_REC {
+    int m_rise = 0;
+    int m_fall = 0;
+    template <PDB_SEGMENT_VIEW SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_rise", __LINE__);
+        segment.xfr_int32(&m_rise);
+        segment.set_member("m_fall", __LINE__);
+        segment.xfr_int32(&m_fall);
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<DELAY_REC> s_thunk;
+};
+const PDB_CLASS_THUNK<DELAY_REC> DELAY_REC::s_thunk(&DELAY_REC::s_thunk, 0x61c0a001u, false, false, typeid(DELAY_REC),
+                                                    sizeof(DELAY_REC), "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test",
+                                                    __LINE__);
+
+// The root of the streams. While s_forge is set, writing stores those
+// 32-bit words in place of the maps.
+struct MAPS : PDB_OBJECT {
+    KTL_HASH_LITE<int, DELAY_REC> m_delays;
+    KTL_HASH_LITE<std::string, std::string> m_names;
+    static inline const std::vector<std::uint32_t>* s_forge = nullptr;
+
+    template <PDB_SEGMENT_VIEW SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        if (s_forge != nullptr && segment.is_writing()) {
+            for (std::uint32_t w : *s_forge) segment.xfr_int32(&w);
+            segment.begin_group();
+            segment.end_group();
+        } else {
+            segment.set_member("m_delays", __LINE__);
+            m_delays << segment;
+            segment.set_member("m_names", __LINE__);
+            m_names << segment;
+        }
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<MAPS> s_thunk;
+};
+const PDB_CLASS_THUNK<MAPS> MAPS::s_thunk(&MAPS::s_thunk, 0x61c0a002u, false, false, typeid(MAPS), sizeof(MAPS),
+                                          "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test", __LINE__);
+using MAPS_XFR = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
+
+std::vector<std::uint8_t> write_maps(MAPS& maps, bool kinds) {
+    PDB_SEGMENT writer(kinds, "maps");
+    void* root = &maps;
+    writer.run(&pdb_xfr_ptr_func<MAPS_XFR, MAPS>, root);
+    return writer.take_payload();
+}
+std::unique_ptr<MAPS> read_maps(const std::vector<std::uint8_t>& bytes, bool kinds) {
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "maps");
+    void* root = nullptr;
+    reader.run(&pdb_xfr_ptr_func<MAPS_XFR, MAPS>, root);
+    return std::unique_ptr<MAPS>(static_cast<MAPS*>(root));
+}
+std::string corrupt_text_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VELMORA_EXCEPTION& e) {
+        return e.get_error().text();
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(KtlHashLitePdb, MapsReadBackWithEveryEntry) {
+    for (const bool kinds : {false, true}) {
+        MAPS maps;
+        for (int i = -50; i < 250; ++i) maps.m_delays.insert_impl(i * 7, DELAY_REC{i, -i});
+        maps.m_names.insert_impl("clk", "pll|out");
+        maps.m_names.insert_impl("", "empty key");
+        const std::unique_ptr<MAPS> copy = read_maps(write_maps(maps, kinds), kinds);
+        ASSERT_EQ(copy->m_delays.size(), 300u);
+        EXPECT_GE(copy->m_delays.bucket_count() * 4 / 5, 300u);
+        for (int i = -50; i < 250; ++i) {
+            auto it = copy->m_delays.find(i * 7);
+            ASSERT_NE(it, copy->m_delays.end()) << i;
+            EXPECT_EQ(it->second.m_rise, i);
+            EXPECT_EQ(it->second.m_fall, -i);
+        }
+        EXPECT_EQ(copy->m_names.size(), 2u);
+        EXPECT_EQ(copy->m_names.find("clk")->second, "pll|out");
+        EXPECT_EQ(copy->m_names.find("")->second, "empty key");
+    }
+}
+
+// Forged streams (no transfer kinds: a count is four bytes, a group begin or
+// a record begin one).
+TEST(KtlHashLitePdb, DamagedCountsAndRepeatedKeysEndTheRead) {
+    MAPS maps;
+    maps.m_delays.insert_impl(1, DELAY_REC{1, 1});
+    maps.m_delays.insert_impl(2, DELAY_REC{2, 2});
+    std::vector<std::uint8_t> stream = write_maps(maps, false);
+    // Make the second key a copy of the first (keys lie as 32-bit values, each
+    // followed by its record's begin and two 32-bit delays).
+    std::vector<std::uint8_t> twice = stream;
+    const std::uint8_t one[] = {1, 0, 0, 0, PDB_XFR_BEGIN_OBJECT};
+    const std::uint8_t two[] = {2, 0, 0, 0, PDB_XFR_BEGIN_OBJECT};
+    auto first = std::search(twice.begin(), twice.end(), std::begin(one), std::end(one));
+    auto second = std::search(twice.begin(), twice.end(), std::begin(two), std::end(two));
+    ASSERT_NE(first, twice.end());
+    ASSERT_NE(second, twice.end());
+    *second = 1;
+    std::string text = corrupt_text_of([&] { read_maps(twice, false); });
+    EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
+    EXPECT_NE(text.find("size == (UINT)_hash_map.size()"), std::string::npos) << text;
+
+    struct CASE {
+        std::uint32_t count;
+        const char* expected;
+    };
+    for (const CASE& c : {CASE{0x3FFFFFFFu, "size < PDB_MAX_COLLECTION_SIZE"}, CASE{0x3FFFFFFEu, "does not fit"},
+                          CASE{1000u, "does not fit"}}) {
+        const std::vector<std::uint32_t> words = {c.count, 0, 0, 0};
+        MAPS forged;
+        MAPS::s_forge = &words;
+        const auto bytes = write_maps(forged, false);
+        MAPS::s_forge = nullptr;
+        text = corrupt_text_of([&] { read_maps(bytes, false); });
+        EXPECT_NE(text.find("is corrupt"), std::string::npos) << c.count << ": " << text;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.count << ": " << text;
+    }
+}

@@ -1,0 +1,41 @@
+// KTL_INT_SET_T over both word stores: membership, ordered iteration with
+// negative values, erasure and the bit count.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "ktl/ktl_dense_hash.h"
+#include "ktl/ktl_int_set.h"
+
+TEST(KtlIntSet, OrderedStoreIteratesInAscendingOrder) {
+    KTL_INT_SET_T<int> s;
+    EXPECT_TRUE(s.empty());
+    for (int v : {64, -1, 63, 0, -65, 0}) s.insert(v);
+    EXPECT_EQ(std::vector<int>(s.begin(), s.end()), (std::vector<int>{-65, -1, 0, 63, 64}));
+    EXPECT_EQ(s.size(), 5u);
+    EXPECT_TRUE(s.contains(-65));
+    EXPECT_FALSE(s.contains(-64));
+    EXPECT_TRUE(s.erase(63));
+    EXPECT_FALSE(s.erase(63));
+    EXPECT_TRUE(s.erase(0));
+    EXPECT_EQ(s.get_store().count(0), 0u);  // the word went with its last bit
+    EXPECT_EQ(std::vector<int>(s.begin(), s.end()), (std::vector<int>{-65, -1, 64}));
+    s.clear();
+    EXPECT_TRUE(s.empty());
+}
+
+TEST(KtlIntSet, HashedStoreHoldsTheSameMembers) {
+    KTL_INT_SET_T<int, KTL::DENSE_HASH<int, unsigned long long>> s;
+    std::set<int> expected;
+    for (int v = -300; v < 3000; v += 7) {
+        s.insert(v);
+        expected.insert(v);
+    }
+    const std::vector<int> got(s.begin(), s.end());
+    EXPECT_EQ(std::set<int>(got.begin(), got.end()), expected);
+    EXPECT_EQ(got.size(), expected.size());
+    KTL_INT_SET_T<unsigned> u;
+    u.insert(4000000000u);
+    EXPECT_EQ(*u.begin(), 4000000000u);
+}

@@ -1,0 +1,166 @@
+// TDB_NETLIST: the timing netlist of one chip.
+//
+// Model
+// -----
+// The graph of timing nodes and edges (tdb_node.h) lives in two id stores
+// (m_nodes, m_edges: records by value, ids reused smallest first). Around it
+// the netlist owns the stores that annotate the graph: the cells that group
+// the nodes of one atom (m_atom_id_to_cell, indexed by atom id), the corners
+// with their delays (m_corner_mgr), PLL clock and jitter information,
+// routing-hop trees, the latch conversion log, design-snapshot names and the
+// routing-element maps. It keeps all of them consistent when nodes and edges
+// come and go, and tells its observers (tdb_callback_sys.h) of every change.
+//
+// Invariants
+// - Every edge in use has a source and a destination node in use and is
+//   linked into the source's fan-out chain and the destination's fan-in chain.
+// - Deleting a node deletes its fan-in edges, then its fan-out edges, then
+//   the node, and drops the node's and the edges' entries from every store.
+// - Every corner's edge-delay table covers every edge id handed out.
+// - The routing-element maps hold both directions of each pair.
+//
+// Usage
+// -----
+//     TDB_NETLIST netlist;                                     // one default corner
+//     TDB_NODE* a = netlist.create_node(TDB_NODE_OBJ_PIN, info_a, cell, false, -1);
+//     TDB_NODE* r = netlist.create_node(TDB_NODE_OBJ_REG, info_r, cell, false, -1);
+//     TDB_EDGE* e = netlist.create_edge_internal(a, r, TDB_EDGE_FANIN_SYNCH, -1);
+//     e->set_or_add_delay(250, TDB_MAX, TDB_RR, false, netlist.get_current_internal_corner());
+//     netlist.delete_node(r, true);                            // e goes first
+//
+// One thread edits a netlist at a time; delay setters of different edges may
+// run on several threads (their notifications are serialised by the notifier).
+#pragma once
+
+#include "ktl/ktl_hash_lite_sys.h"
+#include "tsm/tdb/tdb_annotations.h"
+#include "tsm/tdb/tdb_callback_sys.h"
+#include "tsm/tdb/tdb_chunked_vector.h"
+#include "tsm/tdb/tdb_corner_manager.h"
+#include "tsm/tdb/tdb_fwd.h"
+#include "tsm/tdb/tdb_node.h"
+#include "tsm/tdb/tdb_node_info.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The process-wide manager of timing netlists. For now it only exists:
+// netlists take it at construction.
+class TDB_MANAGER {
+public:
+    static TDB_MANAGER& get();
+
+private:
+    TDB_MANAGER() = default;
+};
+
+class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
+public:
+    TDB_NETLIST();
+    ~TDB_NETLIST();
+    // Copying a netlist needs the stores' copies; not offered yet.
+    TDB_NETLIST(const TDB_NETLIST&) = delete;
+    TDB_NETLIST& operator=(const TDB_NETLIST&) = delete;
+
+    // ------------------------------------------------------------ nodes
+    // Creates a node (the next free id, or `id` with `use_id`) owning
+    // `info`, of cell `cell_id`; not added to the cell's node list here.
+    TDB_NODE* create_node(TDB_NODE_OBJ_TYPE type, TDB_NODE_INFO* info, int cell_id, bool use_id, int id);
+    // Deletes the node's fan-in edges, its fan-out edges, then the node.
+    void delete_node(TDB_NODE* node, bool remove_from_cell);
+    // Deletes every node and edge at once, telling nobody.
+    void delete_nodes();
+    // The first node in id order without a bit of `mask` whose name is `name`.
+    TDB_NODE* find_node(const std::string& name, unsigned mask) const;
+    TDB_NODE* find_node(const HDB_INSTANCE_NAME* iname, unsigned mask) const;
+    // The node of an id in use; with a mask other than 0xFFFFFFFF only when
+    // it has a bit of the mask.
+    TDB_NODE* find_node(int id, unsigned mask = 0xFFFFFFFFu) const;
+    void mark_node_as_dup(const TDB_NODE* kept, TDB_NODE* duplicate);
+    void mark_edge_as_dup(const TDB_EDGE* kept, TDB_EDGE* duplicate);
+
+    // Lookups by id (null for an id not in use).
+    TDB_NODE* get_node(int id) const { return const_cast<TDB_CHUNKED_VECTOR<TDB_NODE>&>(m_nodes).find(id); }
+    TDB_EDGE* get_edge(int id) const { return const_cast<TDB_CHUNKED_VECTOR<TDB_EDGE>&>(m_edges).find(id); }
+    int get_node_id_space() const { return m_nodes.size(); }
+    int get_edge_id_space() const { return m_edges.size(); }
+    int get_num_nodes() const { return m_nodes.num_used(); }
+    int get_num_edges() const { return m_edges.num_used(); }
+
+    // ------------------------------------------------------------ edges
+    // Creates an edge (the next free id, or `id`) from src to dst and links
+    // it into both chains.
+    TDB_EDGE* create_edge_internal(TDB_NODE* src, TDB_NODE* dst, TDB_EDGE_FANIN_TYPE type, int id);
+    // Takes an edge id and extends every corner's edge table; not linked.
+    TDB_EDGE* create_new_empty_edge(int id);
+    void delete_edge(TDB_EDGE* edge);
+    // The storage part of edge deletion: no unlinking, no notification.
+    void tmp_delete_edge_helper(TDB_EDGE* edge);
+
+    // ------------------------------------------------------------ bulk operations
+    void reset_nodes();
+    void reset_nodes_for_slack();
+    void clear_node_flags(unsigned mask);
+    // Drops the marks timing analysis set and deletes the nodes it created.
+    void remove_sta_added_flags_and_created_nodes();
+    // `rebuild_ratio` in [0, 1].
+    void incr_reserve(double rebuild_ratio);
+    void shrink_to_fit();
+    // The memory report; writes nothing yet.
+    void debug_dump_memory_usage() const {}
+
+    // ------------------------------------------------------------ cells
+    // Stores a cell under its id (internal checks "cell != 0",
+    // "cell->get_cell_id() != -1") and announces it.
+    void insert_cell(TDB_NETLIST_CELL* cell);
+    TDB_NETLIST_CELL* get_cell_from_atom_id(int id) const;
+    TDB_NETLIST_CELL* get_cell_from_tdb_node(const TDB_NODE* node) const;
+
+    // ------------------------------------------------------------ corners and models
+    void set_dev_family_enum(DEV_FAMILY_ENUM family) { m_dev_family_enum = family; }
+    std::string get_timing_model() const;
+    int get_timing_model_type() const;
+    DEV_TIMING_MODEL_ENUM get_timing_model_corner() const;
+    TDB_CORNER* get_current_internal_corner() const;
+    TDB_CORNER_MANAGER* get_corner_mgr() const { return m_corner_mgr; }
+    TDB_CORNER::EDGE_DELAYS& get_edge_delays(TDB_CORNER* corner) const {
+        return m_corner_mgr->get_current_edge_delays(corner);
+    }
+    TDB_DETAILED_TIMING_MANAGER& get_detailed_timing_manager(TDB_CORNER* corner) const {
+        return m_corner_mgr->get_current_detailed_timing_manager(corner);
+    }
+    TDB_BORROW_DB& get_borrow_db(TDB_CORNER* corner) const { return m_corner_mgr->get_current_borrow_db(corner); }
+    TDB_CORNER::REG_DELAYS& get_register_micro_delays() const { return m_corner_mgr->get_current_reg_delays(nullptr); }
+
+    // ------------------------------------------------------------ members, in declaration order
+    std::string m_name;
+    std::string m_device_name;
+    DEV_FAMILY_ENUM m_dev_family_enum = DEV_FAMILY_INVALID;
+    std::string m_timing_model;
+    TDB_MANAGER* m_manager = nullptr;
+    TDB_CHUNKED_VECTOR<TDB_NODE> m_nodes;
+    TDB_CHUNKED_VECTOR<TDB_EDGE> m_edges;
+    TDB_FREE_LIST<int> m_edges_non_unate_free_list;
+    bool m_debug = false;
+    bool m_in_sgate_mode = false;
+    bool m_hold_multicycle_default_one = false;
+    bool m_in_retimer_mode = false;
+    bool m_disable_wc_xtalk_in_dat = false;
+    std::vector<TDB_NETLIST_CELL*> m_atom_id_to_cell;
+    KTL_HASH_LITE<unsigned, int> m_re_gid_to_tdb_node_hash;
+    KTL_HASH_LITE<int, unsigned> m_tdb_node_to_re_gid_hash;
+    TDB_PLL_CLOCK_INFO_MANAGER* m_pll_clock_info_mgr = nullptr;
+    TDB_JITTER_INFO_MANAGER* m_jitter_info_mgr = nullptr;
+    TDB_RE_HOP_MANAGER* m_re_hop_mgr = nullptr;
+    TDB_CONVERT_LATCHES_LOG* m_convert_latches_log = nullptr;
+    TDB_CORNER_MANAGER* m_corner_mgr = nullptr;
+    TDB_DESIGN_SNAPSHOT_MANAGER* m_design_snapshot_mgr = nullptr;
+    KTL_HASH_LITE<int, int> m_edge_to_re_hop_override;
+    bool m_structure_changed = true;
+    bool m_delay_changed = true;
+    // m_callback_mgr (the notifier) is TDB_NOTIFICATION_STATE's.
+
+    // The exported change counters s_topology_change_counter and
+    // s_delay_change_counter are TDB_NOTIFICATION_STATE's.
+};
