@@ -86,6 +86,7 @@ public:
     static CFG_INI_STRING s_dynamic_constants_ddb;
 
 private:
+    friend struct TBLD_TEST_ACCESS;  // tests build archives with keys no save writes
     void check_lookup(bool apply_text, bool need_constants) const;
 
     CORNER_MAP<std::string> m_string_map;

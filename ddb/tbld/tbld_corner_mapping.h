@@ -86,6 +86,7 @@ public:
     static CFG_INI_STRING s_dynamic_corners_ddb;
 
 private:
+    friend struct TBLD_TEST_ACCESS;  // tests build archives with keys no save writes
     void read_block_groups(const std::string& path);
 
     CORNER_MAP m_corner_map;

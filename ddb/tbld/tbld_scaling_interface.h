@@ -154,6 +154,7 @@ public:
     static CFG_INI_STRING s_dynamic_scaling_ddb;
 
 private:
+    friend struct TBLD_TEST_ACCESS;  // tests build archives with keys no save writes
     void check_initialized() const;
     void merge_archive(DEV_DEVICE_ENUM device, const std::string& path, bool load);
     std::uint64_t approximate_size() const;
