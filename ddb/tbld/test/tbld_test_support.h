@@ -38,6 +38,10 @@ class TBLD_TEST : public PDB_ARCHIVE_TEST_FIXTURE {
     void SetUp() override {
         PDB_ARCHIVE_TEST_FIXTURE::SetUp();
         setenv("DD_DDB_DATA_DIR", m_dir.c_str(), 1);
+        // Each test starts from slots that hold no instance of the fixtures' device or family.
+        TBLD_SCALING_INTERFACE::obtain_instance(DEV_DEVICE_SYN_B200);
+        TBLD_CONSTANTS_INTERFACE::obtain_instance(DEV_DEVICE_SYN_B200);
+        TBLD_CORNER_MAPPING::obtain_instance(DEV_FAMILY_JADEON);
     }
     void TearDown() override {
         DMGR_UTILITY::set_current_device(nullptr);
