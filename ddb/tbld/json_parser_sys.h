@@ -38,8 +38,13 @@
 #define JSON_PARSER_MODULE_TAG "TBLD"
 #endif
 
+// Each including library keeps its own copy of the reader (its errors carry
+// that library's tag), so the classes are hidden: no library's copy
+// interposes another's.
+#define JSON_PARSER_LOCAL __attribute__((visibility("hidden")))
+
 // A whole file mapped read-only.
-class JSON_MMAP_FILE {
+class JSON_PARSER_LOCAL JSON_MMAP_FILE {
 public:
     explicit JSON_MMAP_FILE(const std::string& path)
         : m_file(path.c_str(), boost::interprocess::read_only), m_region(m_file, boost::interprocess::read_only) {}
@@ -54,7 +59,7 @@ private:
     boost::interprocess::mapped_region m_region;
 };
 
-class JSON_PARSER {
+class JSON_PARSER_LOCAL JSON_PARSER {
 public:
     JSON_PARSER(const char* begin, const char* end) : m_begin(begin), m_end(static_cast<std::size_t>(end - begin)) {}
     explicit JSON_PARSER(const JSON_MMAP_FILE& file)
@@ -182,7 +187,7 @@ private:
 
 // A cursor over the members of a JSON object: key() is the current member's
 // key; the caller reads its value, then next().
-class JSON_OBJECT_PARSER {
+class JSON_PARSER_LOCAL JSON_OBJECT_PARSER {
 public:
     explicit JSON_OBJECT_PARSER(JSON_PARSER& parser) : m_parser(parser) {
         m_parser.skip_whitespace();
@@ -224,7 +229,7 @@ private:
 };
 
 // A cursor over the elements of a JSON array: the caller reads the element, then next().
-class JSON_ARRAY_PARSER {
+class JSON_PARSER_LOCAL JSON_ARRAY_PARSER {
 public:
     explicit JSON_ARRAY_PARSER(JSON_PARSER& parser) : m_parser(parser) {
         m_parser.skip_whitespace();

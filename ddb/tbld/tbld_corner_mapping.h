@@ -38,7 +38,10 @@ public:
         std::string spef_metal_corner;
         std::int32_t spef_temperature = 0;
 
-        bool operator==(const CORNER_INFO&) const = default;
+        bool operator==(const CORNER_INFO& o) const {
+            return lib_pvt_corner == o.lib_pvt_corner && lib_metal_corner == o.lib_metal_corner &&
+                   spef_metal_corner == o.spef_metal_corner && spef_temperature == o.spef_temperature;
+        }
         void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
         static const PDB_CLASS_THUNK<CORNER_INFO> s_thunk;
     };
