@@ -29,9 +29,9 @@ const char* const s_apply_to_names[] = {"CELL",     "WIRE",         "TSU",      
 // The values first .. end-1 of an enumeration whose names `expression`
 // matches, in value order; with `required`, no match is an internal error.
 template <class E, class NAMES>
-std::vector<E> match_enum(const std::string& expression, std::uint32_t first, std::uint32_t end, bool required,
-                          NAMES names, const std::string& file, int line) {
-    const std::regex re = TBLD_UTILS::compile_selector(expression, file, line);
+std::vector<E> match_enum(TBLD_UTILS::SELECTOR_CACHE& cache, const std::string& expression, std::uint32_t first,
+                          std::uint32_t end, bool required, NAMES names, const std::string& file, int line) {
+    const std::regex& re = cache.get(expression, file, line);
     std::vector<E> out;
     for (std::uint32_t v = first; v < end; ++v) {
         if (std::regex_match(names(static_cast<E>(v)), re)) out.push_back(static_cast<E>(v));
@@ -426,6 +426,7 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
         fail("Couldn't find one of the expected columns!", __LINE__);
     }
 
+    TBLD_UTILS::SELECTOR_CACHE selectors;
     bool cell_types_collected = false;
     std::vector<std::string> cell_type_names;
     for (const auto& [corner, corner_rows] : rows) {
@@ -439,7 +440,7 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
             const std::string& portion_cell = row[static_cast<std::size_t>(portion_col)];
             if (portion_cell.empty()) fail("Passed in empty regex!", __LINE__);
             const std::vector<APPLY_TO_ENUM> portions = match_enum<APPLY_TO_ENUM>(
-                portion_cell, 0, APPLY_TO_COUNT, true, [](APPLY_TO_ENUM v) { return get_enum_string(v); }, csv_path,
+                selectors, portion_cell, 0, APPLY_TO_COUNT, true, [](APPLY_TO_ENUM v) { return get_enum_string(v); }, csv_path,
                 line);
             if (portions.size() > 1) {
                 fail(ZOLTRA::fmt_sprintf("Expected to only match with 1 apply to type, but regex '%s' matched %lu.",
@@ -467,7 +468,7 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
                     cell_types_collected = true;
                 }
                 if (element_cell.empty()) fail("Passed in empty regex!", __LINE__);
-                const std::regex re = TBLD_UTILS::compile_selector(element_cell, csv_path, line);
+                const std::regex& re = selectors.get(element_cell, csv_path, line);
                 for (const std::string& name : cell_type_names) {
                     if (std::regex_match(name, re)) cell_types.emplace_back(name);
                 }
@@ -476,23 +477,23 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
             } else if (element_cell == "NONE") {
                 elements.push_back(s_dev_element_none);
             } else {
-                TBLD_UTILS::process_entry(elements, element_cell, element_candidates, csv_path, line);
+                TBLD_UTILS::process_entry(elements, element_cell, element_candidates, csv_path, line, &selectors);
             }
 
             const std::string& annotator_cell = row[static_cast<std::size_t>(annotator_col)];
             if (annotator_cell.empty()) fail("Passed in empty regex!", __LINE__);
             const std::vector<ANNOTATOR_ENUM> annotators = match_enum<ANNOTATOR_ENUM>(
-                annotator_cell, 0, ANNOTATOR_COUNT, true, [](ANNOTATOR_ENUM v) { return get_enum_string(v); },
+                selectors, annotator_cell, 0, ANNOTATOR_COUNT, true, [](ANNOTATOR_ENUM v) { return get_enum_string(v); },
                 csv_path, line);
             const std::string& type_cell = row[static_cast<std::size_t>(type_col)];
             if (type_cell.empty()) fail("Passed in empty regex!", __LINE__);
             const std::vector<TYPE_ENUM> types = match_enum<TYPE_ENUM>(
-                type_cell, 0, 2, true, [](TYPE_ENUM v) { return get_enum_string(v); }, csv_path, line);
+                selectors, type_cell, 0, 2, true, [](TYPE_ENUM v) { return get_enum_string(v); }, csv_path, line);
             std::vector<PTI_DELAY_SCALE_FACTOR_TYPE> sparse;
             if (sparse_col >= 0 && !row[static_cast<std::size_t>(sparse_col)].empty()) {
                 const std::string& sparse_cell = row[static_cast<std::size_t>(sparse_col)];
                 sparse = match_enum<PTI_DELAY_SCALE_FACTOR_TYPE>(
-                    sparse_cell, 0, PTI_NONE, false,
+                    selectors, sparse_cell, 0, PTI_NONE, false,
                     [](PTI_DELAY_SCALE_FACTOR_TYPE v) { return PTI_BLOCK_SCALE_FACTORS::get_type_str(v); }, csv_path,
                     line);
                 if (sparse.size() > 1) {

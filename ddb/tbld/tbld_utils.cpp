@@ -76,6 +76,12 @@ std::regex compile_selector(const std::string& expression, const std::string& fi
     }
 }
 
+const std::regex& SELECTOR_CACHE::get(const std::string& expression, const std::string& file, int line) {
+    auto it = m_compiled.find(expression);
+    if (it == m_compiled.end()) it = m_compiled.insert_impl(expression, compile_selector(expression, file, line)).first;
+    return it->second;
+}
+
 void process_entry(std::vector<int>& out, const std::string& expression, const std::vector<int>& candidates,
                    const std::string& file, int line) {
     if (expression.empty()) report("Passed in empty regex!", s_unit, __LINE__);
@@ -86,9 +92,12 @@ void process_entry(std::vector<int>& out, const std::string& expression, const s
 }
 
 void process_entry(std::vector<DEV_ELEMENT_ENUM>& out, const std::string& expression,
-                   const std::vector<DEV_ELEMENT_ENUM>& candidates, const std::string& file, int line) {
+                   const std::vector<DEV_ELEMENT_ENUM>& candidates, const std::string& file, int line,
+                   SELECTOR_CACHE* cache) {
     if (expression.empty()) report("Passed in empty regex!", s_unit, __LINE__);
-    const std::regex re = compile_selector(expression, file, line);
+    std::regex own;
+    if (cache == nullptr) own = compile_selector(expression, file, line);
+    const std::regex& re = cache != nullptr ? cache->get(expression, file, line) : own;
     for (DEV_ELEMENT_ENUM candidate : candidates) {
         if (candidate == 0 || candidate >= dsym_get_generic_dev_element_enum()) {
             report(ZOLTRA::fmt_sprintf("Invalid element %d", static_cast<int>(candidate)), s_unit, __LINE__);
@@ -164,6 +173,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
     const std::size_t key_columns[] = {static_cast<std::size_t>(dev_col), static_cast<std::size_t>(volt_col),
                                        static_cast<std::size_t>(temp_col), static_cast<std::size_t>(speed_col),
                                        static_cast<std::size_t>(grade_col)};
+    SELECTOR_CACHE selectors;
     int line_number = 1;
     while (std::getline(in, line)) {
         ++line_number;
@@ -185,7 +195,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
 
         const std::string& device_cell = current[static_cast<std::size_t>(dev_col)];
         if (device_cell.empty()) continue;
-        if (!std::regex_match(device_name, compile_selector(device_cell, path, line_number))) continue;
+        if (!std::regex_match(device_name, selectors.get(device_cell, path, line_number))) continue;
 
         TBLD_INPUT_ROW row;
         row.assign(current.begin() + static_cast<std::ptrdiff_t>(key_end), current.end());
@@ -198,10 +208,10 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
         if (speed_cell.empty() || volt_cell.empty() || temp_cell.empty() || grade_cell.empty()) {
             report("Passed in empty regex!", s_unit, __LINE__);
         }
-        const std::regex speed_re = compile_selector(speed_cell, path, line_number);
-        const std::regex volt_re = compile_selector(volt_cell, path, line_number);
-        const std::regex grade_re = compile_selector(grade_cell, path, line_number);
-        const std::regex temp_re = compile_selector(temp_cell, path, line_number);
+        const std::regex& speed_re = selectors.get(speed_cell, path, line_number);
+        const std::regex& volt_re = selectors.get(volt_cell, path, line_number);
+        const std::regex& grade_re = selectors.get(grade_cell, path, line_number);
+        const std::regex& temp_re = selectors.get(temp_cell, path, line_number);
         for (const CORNER_SET& set : sets) {
             const std::vector<DEV_SPEED_ENUM> speeds = match_names(speed_re, set.speeds);
             std::vector<DEV_GRADE_REVISION_ENUM> revisions;

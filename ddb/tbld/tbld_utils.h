@@ -130,6 +130,15 @@ void update_regexes(C& remembered, C& current, const std::vector<std::string>& r
     remembered[column] = current[column];
 }
 
+// The selectors of one table read, each expression compiled once.
+class SELECTOR_CACHE {
+public:
+    const std::regex& get(const std::string& expression, const std::string& file, int line);
+
+private:
+    KTL_HASH_LITE<std::string, std::regex> m_compiled;
+};
+
 // Appends the candidates whose base-10 text `expression` matches as a whole
 // (case-insensitive); "Passed in empty regex!" for an empty expression.
 // `file` and `line` name the table cell for an expression that does not compile.
@@ -139,7 +148,7 @@ void process_entry(std::vector<int>& out, const std::string& expression, const s
 // or not below the generic element count is "Invalid element %d".
 void process_entry(std::vector<DEV_ELEMENT_ENUM>& out, const std::string& expression,
                    const std::vector<DEV_ELEMENT_ENUM>& candidates, const std::string& file = std::string(),
-                   int line = 0);
+                   int line = 0, SELECTOR_CACHE* cache = nullptr);
 
 // The four texts that select everything: ".*", "^.*$", "^.*", ".*$".
 bool is_match_all(const std::string& cell);
