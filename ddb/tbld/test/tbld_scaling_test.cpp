@@ -146,9 +146,12 @@ TEST_F(TBLD_SCALING_TEST, RowRules) {
                                                   key + "H_WIRE,RCT,CELL,ADDITIVE,x,2,2\n");
     EXPECT_EQ(tbld_internal_error([&] { TSI(DEV_DEVICE_SYN_W930, narrow, ""); }),
               "Invalid row length! Expected 9, but got 7!");
-    // A value that does not convert names the file and line.
-    const std::string error = tbld_velmora_error([&] { read(key + "H_WIRE,RCT,CELL,ADDITIVE,x,2,2,oops,2,\n"); });
-    EXPECT_TRUE(boost::algorithm::contains(error, "s.csv\", line 2")) << error;
+    // A value that does not convert, and a data selector that does not compile, name the file and line.
+    for (const std::string& row : {key + "H_WIRE,RCT,CELL,ADDITIVE,x,2,2,oops,2,\n", key + "H_WIRE,RCT,(,ADDITIVE,x,2,2,2,2,\n",
+                                   key + "[,RCT,CELL,ADDITIVE,x,2,2,2,2,\n"}) {
+        const std::string error = tbld_velmora_error([&] { read(row); });
+        EXPECT_TRUE(boost::algorithm::contains(error, "s.csv\", line 2")) << error;
+    }
 }
 
 TEST_F(TBLD_SCALING_TEST, DumpIsSorted) {
