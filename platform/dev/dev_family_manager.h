@@ -50,6 +50,13 @@ public:
     std::vector<DEV_VOLTAGE_ENUM> get_voltages_of_corners_to_build(int corner_set) const;
     std::vector<DEV_GRADE_REVISION_ENUM> get_grade_revisions_of_corners_to_build(int corner_set) const;
     std::vector<int> get_temperatures_of_corners_to_build(int corner_set) const;
+
+    // The folder of the computed databases (".ddb" archives) installed for a
+    // device or a family, written into `out` (replacing its content): the
+    // installation's computed-database folder (gen_get_ddb_data_fullpath),
+    // the same for every device and family of the synthetic database.
+    static void get_ddb_fullpath_of(DEV_DEVICE_ENUM device, std::string& out);
+    static void get_ddb_fullpath_of(DEV_FAMILY_ENUM family, std::string& out);
 };
 
 // The name a user reads for a family ("Jadeon"); "" for a value that is no real family.

@@ -20,6 +20,8 @@
 
 #include "platform/dev/dev_fwd.h"
 
+class UDM_DB;
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ enum DEV_BASIC_INFO_BOOL_DATA_ENUM : std::int32_t {
 
 // Integer data of a device's basic information, by number (get_int_data).
 // 32: the number of z slots of one logic element.
+// Traits of devices (the suite's numbers).
+// 44: the device is described by a unified device model (DEV_DEVICE::get_udm_db).
+enum DEV_DEVICE_TRAIT_ENUM : std::int32_t {
+    DEV_DEVICE_TRAIT_UDM = 44,
+};
+
 enum DEV_BASIC_INFO_INT_DATA_ENUM : std::int32_t {
     DEV_BASIC_INFO_INT_SLOTS_PER_LOGIC_ELEMENT = 32,
 };
@@ -90,6 +98,10 @@ class DEV_DEVICE {
 public:
     explicit DEV_DEVICE(const DEV_BASIC_INFO* info) : m_info(info) {}
     const DEV_BASIC_INFO* get_basic_info() const { return m_info; }
+    // The unified device model of the device (platform/dev/udm_db.h); null
+    // for a device built without one (every device but those carrying
+    // device trait 44) or without basic information.
+    const UDM_DB* get_udm_db() const;
     // The die information; never null.
     DEV_DIE_INFO* get_die_info() const { return &m_die_info; }
 
@@ -140,6 +152,8 @@ public:
     bool device_is_installed(DEV_DEVICE_ENUM device, DEV_PART_ENUM part, const std::string& name) const;
     // Whether the part carries part trait `trait` (DEV_PART_TRAIT_ENUM values).
     bool test_part_trait_of(DEV_PART_ENUM part, int trait) const;
+    // Whether the device carries device trait `trait` (DEV_DEVICE_TRAIT_ENUM values).
+    bool test_device_trait_of(DEV_DEVICE_ENUM device, int trait) const;
 
     // Timing facts of a part (dev_part_timing.def); 0 (invalid) for a value
     // that is no part or a part without timing data.

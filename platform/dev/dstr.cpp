@@ -3,6 +3,8 @@
 
 #include "platform/dev/dmgr_utility.h"
 
+#include <strings.h>
+
 namespace {
 
 struct DSTR_FAMILY_ROW {
@@ -84,4 +86,36 @@ bool dstr_is_valid_dev_device_enum(DEV_DEVICE_ENUM device) {
 
 DEV_PART_ENUM dstr_get_dev_part_enum_by_string(const std::string& name) {
     return DEV_PART_MANAGER().get_part_enum_by_string(name);
+}
+
+namespace {
+struct DSTR_GRADE_REVISION_ROW {
+    DEV_GRADE_REVISION_ENUM value;
+    const char* name;
+};
+constexpr DSTR_GRADE_REVISION_ROW s_grade_revision_rows[] = {
+    {DEV_GRADE_REVISION_A, "A"},
+    {DEV_GRADE_REVISION_B, "B"},
+};
+}  // namespace
+
+const char* dstr_get_debug_string(DEV_GRADE_REVISION_ENUM revision) {
+    for (const DSTR_GRADE_REVISION_ROW& row : s_grade_revision_rows) {
+        if (row.value == revision) return row.name;
+    }
+    return "<unknown>";
+}
+
+DEV_GRADE_REVISION_ENUM dstr_get_dev_grade_revision_enum_by_string(const std::string& name) {
+    for (const DSTR_GRADE_REVISION_ROW& row : s_grade_revision_rows) {
+        if (strcasecmp(row.name, name.c_str()) == 0) return row.value;
+    }
+    return DEV_GRADE_REVISION_INVALID;
+}
+
+DEV_DEVICE_ENUM dstr_get_dev_device_enum_by_string(const std::string& name) {
+    for (const DSTR_DEVICE_ROW& row : s_device_rows) {
+        if (row.value != DEV_DEVICE_INVALID && strcasecmp(row.name, name.c_str()) == 0) return row.value;
+    }
+    return DEV_DEVICE_INVALID;
 }

@@ -40,3 +40,12 @@ bool dstr_is_valid_dev_device_enum(DEV_DEVICE_ENUM device);
 // The part of a part name (ASCII case ignored); DEV_PART_INVALID for a null
 // or unknown name.
 DEV_PART_ENUM dstr_get_dev_part_enum_by_string(const std::string& name);
+
+// Grade revisions of parts: "A", "B"; "<unknown>" for a value that is no
+// revision. By name (ASCII case ignored): DEV_GRADE_REVISION_INVALID for an
+// unknown name.
+const char* dstr_get_debug_string(DEV_GRADE_REVISION_ENUM revision);
+DEV_GRADE_REVISION_ENUM dstr_get_dev_grade_revision_enum_by_string(const std::string& name);
+// The device of a device name (ASCII case ignored); DEV_DEVICE_INVALID for an
+// unknown name.
+DEV_DEVICE_ENUM dstr_get_dev_device_enum_by_string(const std::string& name);

@@ -29,3 +29,9 @@ std::string gen_get_unshipped_data_fullpath() {
     if (env != nullptr && *env != '\0') return FIO_PATH(env).fullpath();
     return FIO_PATH(platform_library_directory(), "unshipped").fullpath();
 }
+
+std::string gen_get_ddb_data_fullpath() {
+    const char* const env = std::getenv("DD_DDB_DATA_DIR");
+    if (env != nullptr && *env != '\0') return FIO_PATH(env).fullpath();
+    return FIO_PATH(platform_library_directory(), "ddb").fullpath();
+}

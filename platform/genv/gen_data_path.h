@@ -18,3 +18,10 @@
 #include <string>
 
 std::string gen_get_unshipped_data_fullpath();
+
+// The installation's computed-database folder (the ".ddb" archives of devices
+// and families): the directory the environment variable `DD_DDB_DATA_DIR`
+// names, when it is set and not empty (read at every call); otherwise the
+// folder "ddb" beside the platform library. Absolute and folded, without a
+// trailing "/".
+std::string gen_get_ddb_data_fullpath();

@@ -1,0 +1,17 @@
+#include "platform/ksym/ksym_path.h"
+
+#include <typeinfo>
+
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_stl.h"
+
+const PDB_CLASS_THUNK<KSYM_PATH> KSYM_PATH::s_thunk(&KSYM_PATH::s_thunk, KSYM_PATH::s_class_id, false, false,
+                                                    typeid(KSYM_PATH), sizeof(KSYM_PATH), "KSYM",
+                                                    "platform/ksym/ksym_path", __LINE__);
+
+void KSYM_PATH::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_elements", __LINE__);
+    m_elements << segment;
+    segment.end_object();
+}
