@@ -92,6 +92,7 @@ class CDB_RE_GID_ATOM;
 class CDB_RE_CUSTOM_TYPE_GID_ATOM;
 class CDB_RE_TERM_ITERATOR;
 class CDB_RE_VISITOR;
+class CDB_RE_PDB_READ_GUARD;
 
 // The device database's routing-element types (32-bit).
 enum CDB_RE_TYPE : std::int32_t;
@@ -327,6 +328,9 @@ class CDB_RE_ITERM_IMPL : public CDB_RE_OBJECT {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_ITERM_IMPL> s_thunk;
 
+    // The reader's guard checks and takes apart what a read made.
+    friend class CDB_RE_PDB_READ_GUARD;
+
   private:
     // Applies a connect state to this input, which has no source.
     void apply_connect_state(CDB_NET_ITERM::CONNECT_STATE state);
@@ -414,6 +418,8 @@ class CDB_RE_OTERM_IMPL : public CDB_RE_OBJECT {
     // The stored form, both directions, and the entry.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_OTERM_IMPL> s_thunk;
+
+    friend class CDB_RE_PDB_READ_GUARD;
 
   private:
     CDB_RE_NODE* m_node;
@@ -647,6 +653,8 @@ class CDB_RE_ATOM : public CDB_RE_NODE {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_ATOM> s_thunk;
 
+    friend class CDB_RE_PDB_READ_GUARD;
+
   protected:
     CDB_RE_OBJECT** m_iterm_list = nullptr;  // owned; an empty position holds none
     CDB_RE_OBJECT** m_oterm_list = nullptr;  // owned
@@ -674,6 +682,8 @@ class CDB_RE_GENERAL_ATOM : public CDB_RE_ATOM {
     // The stored form, both directions, and the entry.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_GENERAL_ATOM> s_thunk;
+
+    friend class CDB_RE_PDB_READ_GUARD;
 
   protected:
     CDB_RE_LOCATION* m_location = nullptr;  // owned
