@@ -59,10 +59,11 @@ TEST_F(Cfg, ParsesSettingsLines) {
       {"two words = 1", CFG_LINE_KIND::MALFORMED, "", ""},
       {"open = \"unterminated", CFG_LINE_KIND::MALFORMED, "", ""},
       {"lone = \"", CFG_LINE_KIND::MALFORMED, "", ""},
-      // A NUL byte is no text: the name or value could not be read back by name.
+      // A NUL byte is no text: the name or value could not be read back by
+      // name. Like every control byte it makes any line malformed, a comment too.
       {"name\0hidden = 1"sv, CFG_LINE_KIND::MALFORMED, "", ""},
       {"name = o\0n"sv, CFG_LINE_KIND::MALFORMED, "", ""},
-      {"# a comment may hold \0 anything"sv, CFG_LINE_KIND::COMMENT, "", ""},
+      {"# a comment holding \0 a NUL"sv, CFG_LINE_KIND::MALFORMED, "", ""},
   };
   for (CASE const& c : cases) {
     CFG_LINE const parsed = cfg_parse_line(c.line);
