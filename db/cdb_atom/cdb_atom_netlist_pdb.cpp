@@ -124,8 +124,18 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
     }
 
     // The whole stream is read: every netlist must hold together.
+    // Plain lists go last: their atoms' virtual marks are set by the check of
+    // the netlist that owns them.
     void finalise() override {
+        std::vector<CDB_ATOM_NETLIST*> order;
+        order.reserve(m_netlists.size());
         for (CDB_ATOM_NETLIST* const netlist : m_netlists) {
+            if (netlist->m_own_all_nodes) order.push_back(netlist);
+        }
+        for (CDB_ATOM_NETLIST* const netlist : m_netlists) {
+            if (!netlist->m_own_all_nodes) order.push_back(netlist);
+        }
+        for (CDB_ATOM_NETLIST* const netlist : order) {
             std::string why;
             if (!check(*netlist, &why)) {
                 release();
@@ -293,9 +303,15 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         if (!netlist.m_own_all_nodes) {
             // A plain list of atoms that live elsewhere: none may name it as
             // its parent, as nothing would own that atom.
+            std::uint64_t non_virtual = 0;
             for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
                 if (atom == nullptr) return fail("its atom list holds a null atom");
                 if (atom->m_netlist == &netlist) return fail("it does not own its atoms, which name it as their parent");
+                if (!atom->m_is_virtual) ++non_virtual;
+            }
+            if (netlist.m_num_non_virtual_atoms != non_virtual) {
+                return fail("it counts " + std::to_string(netlist.m_num_non_virtual_atoms) +
+                            " non-virtual atoms and has " + std::to_string(non_virtual));
             }
             return true;
         }

@@ -75,23 +75,35 @@ void erase_position(CDB_RE_OBJECT** list, std::uint16_t& length, unsigned positi
 }
 
 // The stored form of one terminal array: the count as a 16-bit array length,
-// then the elements. Reading makes the array; an empty one is kept as none.
+// then the elements. Reading makes the array in place, its length set before
+// its elements are read, so that a read that fails half way leaves every
+// terminal it made in a slot the read guard of the netlist reaches; an empty
+// array is kept as none.
 void xfr_terminal_array(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment, const char* name, CDB_RE_OBJECT**& list,
-                        std::uint16_t length, std::uint16_t* stored_length) {
+                        std::uint16_t& length) {
     segment.set_member(name, __LINE__);
     std::uint16_t count = length;
     segment.xfr_int16(&count);
-    CDB_RE_OBJECT** elements = list;
-    segment.xfr_array(elements, count, CDB_RE_OBJECT_PTR_THUNK::s_thunk);
     if (segment.is_reading()) {
         delete[] list;
-        list = elements;
-        if (count == 0) {
-            delete[] list;
-            list = nullptr;
-        }
+        list = nullptr;
+        length = count;
     }
-    *stored_length = count;
+    // The untyped form sets its address as soon as the array is made; the
+    // array goes to the atom however the transfer ends.
+    struct ADOPT {
+        void* address;
+        CDB_RE_OBJECT**& list;
+        ~ADOPT() { list = static_cast<CDB_RE_OBJECT**>(address); }
+    };
+    {
+        ADOPT adopt{list, list};
+        segment.xfr_array(adopt.address, count, CDB_RE_OBJECT_PTR_THUNK::s_thunk);
+    }
+    if (segment.is_reading() && count == 0) {
+        delete[] list;
+        list = nullptr;
+    }
 }
 
 // After reading: a terminal count stored apart from its array must equal the
@@ -147,6 +159,9 @@ CDB_RE_ATOM::CDB_RE_ATOM() : m_atom_id(0) {}
 // Inputs first (each leaves its source unconnected), then outputs (each ties
 // the inputs it drove to VCC); the bit settings go with the node part.
 CDB_RE_ATOM::~CDB_RE_ATOM() {
+    // A read that failed before making an array leaves its length without it.
+    if (m_iterm_list == nullptr) m_elements_in_iterm_list = 0;
+    if (m_oterm_list == nullptr) m_elements_in_oterm_list = 0;
     for (unsigned position = 0; position < m_elements_in_iterm_list; ++position) {
         delete m_iterm_list[position];
         m_iterm_list[position] = nullptr;
@@ -323,15 +338,11 @@ void CDB_RE_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_RE_NODE", __LINE__);
     CDB_RE_NODE::operator<<(segment);
-    std::uint16_t iterm_array_length = 0;
-    std::uint16_t oterm_array_length = 0;
-    xfr_terminal_array(segment, "m_iterm_list", m_iterm_list, m_elements_in_iterm_list, &iterm_array_length);
-    xfr_terminal_array(segment, "m_oterm_list", m_oterm_list, m_elements_in_oterm_list, &oterm_array_length);
-    if (segment.is_reading()) {
-        // Until the counts are read the atom holds exactly its arrays.
-        m_elements_in_iterm_list = iterm_array_length;
-        m_elements_in_oterm_list = oterm_array_length;
-    }
+    xfr_terminal_array(segment, "m_iterm_list", m_iterm_list, m_elements_in_iterm_list);
+    xfr_terminal_array(segment, "m_oterm_list", m_oterm_list, m_elements_in_oterm_list);
+    // Until the counts are read the atom holds exactly its arrays.
+    const std::uint16_t iterm_array_length = m_elements_in_iterm_list;
+    const std::uint16_t oterm_array_length = m_elements_in_oterm_list;
     segment.set_member("m_elements_in_oterm_list", __LINE__);
     segment.xfr_int16(&m_elements_in_oterm_list);
     if (segment.is_reading()) check_stored_count(m_elements_in_oterm_list, oterm_array_length, "m_elements_in_oterm_list");

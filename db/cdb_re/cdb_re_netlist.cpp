@@ -4,6 +4,9 @@
 #include "db/cdb_re/cdb_re_netlist.h"
 
 #include <cstdint>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -13,10 +16,12 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_check.h"
+#include "db/cdb_re/cdb_re_loc_sys.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_stl.h"
 
 #define CDB_RE_SOURCE_UNIT "db/cdb_re/cdb_re_netlist"
@@ -257,10 +262,255 @@ void CDB_RE_NETLIST::cross_reference_transient_pointers() {
     }
 }
 
+
+// ---------------------------------------------------------------- read guard
+//
+// A netlist read from an archive is a graph of links that its destructor
+// trusts: every listed node is an atom, listed once, every terminal sits in
+// one slot of the one atom it names, every fanout list is consistent. A
+// damaged archive can hold links that break that trust (a slot that names
+// its own atom, a terminal in two atoms, a list that loops), and a read that
+// fails half way leaves terminals constructed but not read. So the netlist
+// serialiser attaches a guard to a reading segment. After the last record
+// the guard checks every netlist read; a netlist that fails the check, and
+// every netlist of a read that failed, is taken apart before anyone destroys
+// it: every link is cut and every atom, terminal and location the links
+// reach is destroyed once, leaving the netlists empty for their owners.
+
+namespace {
+// The key of the guard among a segment's extensions.
+const char s_re_read_guard_key = 0;
+}  // namespace
+
+class CDB_RE_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
+  public:
+    static void watch(PDB_BASE_SEGMENT& segment, CDB_RE_NETLIST* netlist) {
+        PDB_USER_CLASS_INFO_BASE* info = segment.find_user_class_info(&s_re_read_guard_key);
+        if (info == nullptr) {
+            info = new CDB_RE_PDB_READ_GUARD(segment.get_chunk_alloc() == nullptr);
+            segment.attach_user_class_info(&s_re_read_guard_key, info);
+        }
+        static_cast<CDB_RE_PDB_READ_GUARD*>(info)->m_netlists.push_back(netlist);
+    }
+
+    void finalise() override {
+        const GRAPH graph = reach();
+        std::string why;
+        if (!check(graph, &why)) {
+            release(graph);
+            pdb_internal_error("the routing-element netlist read does not hold together: %s", why.c_str());
+        }
+        m_checked = true;
+    }
+
+    ~CDB_RE_PDB_READ_GUARD() override {
+        if (!m_checked) release(reach());
+    }
+
+  private:
+    explicit CDB_RE_PDB_READ_GUARD(bool heap) : m_heap(heap) {}
+
+    // Every object the links of the netlists reach, each once, by kind.
+    struct GRAPH {
+        std::vector<CDB_RE_ATOM*> atoms;
+        std::vector<CDB_RE_ITERM_IMPL*> iterms;
+        std::vector<CDB_RE_OTERM_IMPL*> oterms;
+        std::vector<CDB_RE_OBJECT*> others;  // nodes of no other kind: none is stored
+    };
+
+    GRAPH reach() const {
+        GRAPH g;
+        std::unordered_set<const CDB_RE_OBJECT*> seen;
+        std::vector<CDB_RE_OBJECT*> pending;
+        const auto add = [&](CDB_RE_OBJECT* object) {
+            if (object != nullptr && seen.insert(object).second) pending.push_back(object);
+        };
+        for (const CDB_RE_NETLIST* const netlist : m_netlists) {
+            for (CDB_RE_NODE* const node : netlist->m_re_list) add(node);
+        }
+        while (!pending.empty()) {
+            CDB_RE_OBJECT* const object = pending.back();
+            pending.pop_back();
+            if (object->is_an_iterm_impl()) {
+                auto* const t = static_cast<CDB_RE_ITERM_IMPL*>(object);
+                g.iterms.push_back(t);
+                add(t->m_node);
+                add(t->m_source_oterm);
+                add(t->m_prev_fanout);
+                add(t->m_next_fanout);
+            } else if (object->is_an_oterm_impl()) {
+                auto* const t = static_cast<CDB_RE_OTERM_IMPL*>(object);
+                g.oterms.push_back(t);
+                add(t->m_node);
+                add(t->m_first_iterm);
+                add(t->m_last_iterm);
+            } else if (auto* const a = dynamic_cast<CDB_RE_ATOM*>(object)) {
+                g.atoms.push_back(a);
+                if (a->m_iterm_list != nullptr) {
+                    for (unsigned i = 0; i < a->m_elements_in_iterm_list; ++i) add(a->m_iterm_list[i]);
+                }
+                if (a->m_oterm_list != nullptr) {
+                    for (unsigned i = 0; i < a->m_elements_in_oterm_list; ++i) add(a->m_oterm_list[i]);
+                }
+            } else {
+                g.others.push_back(object);
+            }
+        }
+        return g;
+    }
+
+    static bool is_general_atom(const CDB_RE_ATOM* atom) {
+        return dynamic_cast<const CDB_RE_GENERAL_ATOM*>(atom) != nullptr;
+    }
+
+    static std::string atom_name(const CDB_RE_ATOM* atom) {
+        return atom->m_atom_id == k_no_atom_id ? std::string("an atom without atom id")
+                                               : "the atom of atom id " + std::to_string(atom->m_atom_id);
+    }
+
+    // Whether the netlists read hold together; else the first fault in *why.
+    bool check(const GRAPH& g, std::string* why) const {
+        const auto fail = [why](std::string text) {
+            *why = std::move(text);
+            return false;
+        };
+        if (!g.others.empty()) return fail("it holds a node that is not an atom");
+        // Each listed node is an atom, listed once; every atom reached is
+        // listed (nothing else would free it).
+        std::unordered_set<const CDB_RE_ATOM*> listed;
+        for (const CDB_RE_NETLIST* const netlist : m_netlists) {
+            for (CDB_RE_NODE* const node : netlist->m_re_list) {
+                if (node == nullptr) return fail("its node list holds a null node");
+                if (!node->is_an_atom()) return fail("its node list holds a terminal");
+                if (!listed.insert(node->cast_to_atom()).second) return fail("its node list holds a node twice");
+            }
+        }
+        if (listed.size() != g.atoms.size()) return fail("its terminals name a node it does not list");
+        // Each terminal sits in one slot of the atom it names.
+        std::unordered_map<const CDB_RE_OBJECT*, const CDB_RE_ATOM*> owner;
+        std::unordered_set<std::uint32_t> atom_ids;
+        std::unordered_set<const CDB_RE_LOCATION*> locations;
+        for (const CDB_RE_ATOM* const atom : g.atoms) {
+            if (atom->m_atom_id != k_no_atom_id && !atom_ids.insert(atom->m_atom_id).second) {
+                return fail("two atoms name atom id " + std::to_string(atom->m_atom_id));
+            }
+            if (is_general_atom(atom)) {
+                const CDB_RE_LOCATION* const location = static_cast<const CDB_RE_GENERAL_ATOM*>(atom)->m_location;
+                if (location != nullptr && !locations.insert(location).second) {
+                    return fail("two atoms own one location");
+                }
+            }
+            for (const bool inputs : {true, false}) {
+                CDB_RE_OBJECT* const* const slots = inputs ? atom->m_iterm_list : atom->m_oterm_list;
+                const unsigned length = inputs ? atom->m_elements_in_iterm_list : atom->m_elements_in_oterm_list;
+                for (unsigned i = 0; i < length; ++i) {
+                    const CDB_RE_OBJECT* const term = slots[i];
+                    if (term == nullptr) continue;
+                    if (term == atom) return fail(atom_name(atom) + " holds itself in a terminal slot");
+                    if (inputs ? !term->is_an_iterm_impl() : !term->is_an_oterm_impl()) {
+                        return fail(atom_name(atom) + " holds a terminal of the other direction or a node in a " +
+                                    (inputs ? "input" : "output") + " slot");
+                    }
+                    if (!owner.emplace(term, atom).second) return fail("a terminal is held by two slots");
+                    if (term->get_my_node() != atom) {
+                        return fail(atom_name(atom) + " holds a terminal that names another node");
+                    }
+                }
+            }
+        }
+        if (owner.size() != g.iterms.size() + g.oterms.size()) {
+            return fail("its links reach a terminal that no atom holds");
+        }
+        // Each driven input sits once in the fanout list of its source; an
+        // input without a source has no list links.
+        std::size_t driven = 0;
+        for (const CDB_RE_ITERM_IMPL* const t : g.iterms) {
+            if (t->m_source_oterm == nullptr) {
+                if (t->m_prev_fanout != nullptr || t->m_next_fanout != nullptr) {
+                    return fail("an input without a source has fanout links");
+                }
+                continue;
+            }
+            if (!t->m_source_oterm->is_an_oterm_impl()) return fail("an input is driven by an object that is no output");
+            if (!t->m_connected) return fail("a driven input is marked unconnected");
+            ++driven;
+        }
+        std::size_t in_lists = 0;
+        for (const CDB_RE_OTERM_IMPL* const o : g.oterms) {
+            const CDB_RE_OBJECT* prev = nullptr;
+            std::size_t length = 0;
+            for (const CDB_RE_OBJECT* member = o->m_first_iterm; member != nullptr;) {
+                if (!member->is_an_iterm_impl()) return fail("a fanout list holds an object that is no input");
+                const auto* const t = static_cast<const CDB_RE_ITERM_IMPL*>(member);
+                if (++length > g.iterms.size() || t->m_source_oterm != o || t->m_prev_fanout != prev) {
+                    return fail("a fanout list is broken");
+                }
+                prev = member;
+                member = t->m_next_fanout;
+            }
+            if (o->m_last_iterm != prev) return fail("a fanout list is broken");
+            in_lists += length;
+        }
+        if (in_lists != driven) return fail("a driven input is missing from the fanout list of its source");
+        return true;
+    }
+
+    // Cuts every link of what the read made and destroys it, each object
+    // once; the netlists are left empty.
+    void release(const GRAPH& g) {
+        if (m_released) return;
+        m_released = true;
+        std::vector<CDB_RE_LOCATION*> locations;
+        std::unordered_set<const CDB_RE_LOCATION*> seen_locations;
+        for (CDB_RE_ITERM_IMPL* const t : g.iterms) {
+            t->m_node = nullptr;
+            t->m_source_oterm = nullptr;
+            t->m_prev_fanout = nullptr;
+            t->m_next_fanout = nullptr;
+        }
+        for (CDB_RE_OTERM_IMPL* const t : g.oterms) {
+            t->m_node = nullptr;
+            t->m_first_iterm = nullptr;
+            t->m_last_iterm = nullptr;
+        }
+        for (CDB_RE_ATOM* const a : g.atoms) {
+            delete[] a->m_iterm_list;
+            delete[] a->m_oterm_list;
+            a->m_iterm_list = nullptr;
+            a->m_oterm_list = nullptr;
+            a->m_elements_in_iterm_list = 0;
+            a->m_elements_in_oterm_list = 0;
+            if (is_general_atom(a)) {
+                auto* const general = static_cast<CDB_RE_GENERAL_ATOM*>(a);
+                if (general->m_location != nullptr && seen_locations.insert(general->m_location).second) {
+                    locations.push_back(general->m_location);
+                }
+                general->m_location = nullptr;
+            }
+        }
+        for (CDB_RE_NETLIST* const netlist : m_netlists) netlist->m_re_list.clear();
+        // Objects in chunk storage belong to the allocator: destroyed, not freed.
+        const auto destroy = [this](auto* object) {
+            using T = std::remove_pointer_t<decltype(object)>;
+            if (m_heap) delete object;
+            else object->~T();
+        };
+        for (CDB_RE_ITERM_IMPL* const t : g.iterms) destroy(t);
+        for (CDB_RE_OTERM_IMPL* const t : g.oterms) destroy(t);
+        for (CDB_RE_ATOM* const a : g.atoms) destroy(a);
+        for (CDB_RE_LOCATION* const l : locations) destroy(l);
+    }
+
+    std::vector<CDB_RE_NETLIST*> m_netlists;
+    bool m_heap;
+    bool m_checked = false;
+    bool m_released = false;
+};
 // ---------------------------------------------------------------- stored forms
 
 void CDB_RE_NETLIST::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
+    if (segment.is_reading()) CDB_RE_PDB_READ_GUARD::watch(segment, this);
     segment.set_member("m_re_list", __LINE__);
     m_re_list << segment;
     segment.set_member("m_implicit_leim_map", __LINE__);

@@ -164,6 +164,8 @@ public:
     static const PDB_CLASS_THUNK<CDB_RE_NETLIST> s_thunk;
 
 private:
+    friend class CDB_RE_PDB_READ_GUARD;
+
     // The map key of an input terminal ("node != 0": it must have an atom).
     static CDB_ATOM_ITERM_ID make_key(const CDB_ATOM_ITERM* iterm);
 

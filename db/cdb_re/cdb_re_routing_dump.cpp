@@ -93,9 +93,17 @@ private:
 // The common start of an atom-port node's description: "Atom Id: ", its
 // port, and " (removed from atom netlist)" when its atom is gone. Answers
 // the terminal by which the atom is named next (`input` and `output` tell
-// its port's direction), or null when nothing more is written.
+// its port's direction), or null when nothing more is written. A store may
+// name ports it keeps no record of (ports named in memory only, never
+// stored): such a port is written by its number alone.
 const void* write_atom_port_record(std::ostream& os, const CDB_RE_ROUTING_ATOM_PORTS& atom_ports, std::size_t k,
                                    const CDB_ATOM_NETLIST* netlist, bool& input, bool& output) {
+    input = false;
+    output = false;
+    if (k >= atom_ports.port_info.size()) {
+        os << "Atom port " << k << " (no port record)";
+        return nullptr;
+    }
     const CDB_RE_ROUTING_PORT_INFO& record = atom_ports.port_info[k];
     os << "Atom Id: " << record.m_atom_id;
     input = is_in_namespace(record.m_port, KSYM_NAMESPACE_DB_INPUT_PORT_TYPE);
@@ -128,7 +136,9 @@ void CDB_RE_ROUTING::write_node_description(std::ostream& os, id_type id, const 
         // An element the register drives: name the register it sits under.
         const id_type parent = m_forest.get_parent(id);
         if (parent == KGL::INVALID_ID || !is_hipi_node(parent)) return;
-        const std::size_t k = static_cast<std::size_t>(m_forest.get_node(parent).m_id);
+        const int parent_payload = m_forest.get_node(parent).m_id;
+        if (parent_payload < 0 || static_cast<std::size_t>(parent_payload) >= m_atom_ports.port_info.size()) return;
+        const std::size_t k = static_cast<std::size_t>(parent_payload);
         const CDB_RE_ROUTING_PORT_INFO& record = m_atom_ports.port_info[k];
         os << " - Routing Register Atom Id: " << record.m_atom_id;
         if (m_atom_netlist == nullptr || !m_atom_netlist->uses_namespace()) return;
@@ -140,7 +150,7 @@ void CDB_RE_ROUTING::write_node_description(std::ostream& os, id_type id, const 
         return;
     }
     const std::size_t k = static_cast<std::size_t>(payload);
-    if (!m_bak_port_info.empty()) {
+    if (!m_bak_port_info.empty() && k < m_bak_port_info.size()) {
         os << m_bak_port_info[k];
         return;
     }

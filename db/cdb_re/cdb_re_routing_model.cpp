@@ -102,8 +102,47 @@ CDB_ROUTING_MODEL::~CDB_ROUTING_MODEL() {
 
 // ---------------------------------------------------------------- package
 
+namespace {
+
+// The key of the package's read guard among a segment's extensions.
+const char s_package_read_guard_key = 0;
+
+// The package owns nothing, and a read that fails leaves only the package
+// (the root) to the service, which frees it alone. So a package being read
+// watches the networks and value containers its references made: unless the
+// whole stream is read, the guard frees each of them once.
+class PACKAGE_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
+  public:
+    explicit PACKAGE_READ_GUARD(PACKAGE* package) : m_package(package) {}
+    void finalise() override { m_package = nullptr; }
+    ~PACKAGE_READ_GUARD() override {
+        if (m_package == nullptr) return;
+        PACKAGE& p = *m_package;
+        if (p.m_crf_network == p.m_blc_network) p.m_crf_network = nullptr;
+        if (p.m_fcd_network == p.m_blc_network || p.m_fcd_network == p.m_crf_network) p.m_fcd_network = nullptr;
+        for (FOREST_INT** network : {&p.m_blc_network, &p.m_crf_network, &p.m_fcd_network}) {
+            delete *network;
+            *network = nullptr;
+        }
+        delete p.m_use_fdi_set;
+        delete p.m_tile_settings;
+        delete p.m_tile_usage;
+        p.m_use_fdi_set = nullptr;
+        p.m_tile_settings = nullptr;
+        p.m_tile_usage = nullptr;
+    }
+
+  private:
+    PACKAGE* m_package;
+};
+
+}  // namespace
+
 void CDB_ROUTING_MODEL_TRANSFER_PACKAGE::operator<<(SEG& segment) {
     segment.begin_object(s_thunk, this);
+    if (segment.is_reading() && segment.find_user_class_info(&s_package_read_guard_key) == nullptr) {
+        segment.attach_user_class_info(&s_package_read_guard_key, new PACKAGE_READ_GUARD(this));
+    }
     segment.set_member("m_routing", POS_ROUTING);
     segment.xfr_ptr(m_routing, CDB_RE_ROUTING_THUNK::s_thunk);
     segment.set_member("m_blc_network", POS_BLC);

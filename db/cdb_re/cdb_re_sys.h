@@ -83,6 +83,8 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_object.h"
 
+class CDB_RE_PDB_READ_GUARD;
+
 // The device database's routing-element types (32-bit; declared in cdb_re_fwd.h).
 
 // Flag bits of routing-element objects, kept in a 16-bit field.
@@ -316,6 +318,9 @@ class CDB_RE_ITERM_IMPL : public CDB_RE_OBJECT {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_ITERM_IMPL> s_thunk;
 
+    // The reader's guard checks and takes apart what a read made.
+    friend class CDB_RE_PDB_READ_GUARD;
+
   private:
     // Applies a connect state to this input, which has no source.
     void apply_connect_state(CDB_NET_ITERM::CONNECT_STATE state);
@@ -403,6 +408,8 @@ class CDB_RE_OTERM_IMPL : public CDB_RE_OBJECT {
     // The stored form, both directions, and the entry.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_OTERM_IMPL> s_thunk;
+
+    friend class CDB_RE_PDB_READ_GUARD;
 
   private:
     CDB_RE_NODE* m_node;
@@ -636,6 +643,8 @@ class CDB_RE_ATOM : public CDB_RE_NODE {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_ATOM> s_thunk;
 
+    friend class CDB_RE_PDB_READ_GUARD;
+
   protected:
     CDB_RE_OBJECT** m_iterm_list = nullptr;  // owned; an empty position holds none
     CDB_RE_OBJECT** m_oterm_list = nullptr;  // owned
@@ -663,6 +672,8 @@ class CDB_RE_GENERAL_ATOM : public CDB_RE_ATOM {
     // The stored form, both directions, and the entry.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_GENERAL_ATOM> s_thunk;
+
+    friend class CDB_RE_PDB_READ_GUARD;
 
   protected:
     CDB_RE_LOCATION* m_location = nullptr;  // owned

@@ -1,5 +1,5 @@
 // A stored netlist that does not own its atoms (a plain list of atoms that
-// live elsewhere) is read back only when its atom count agrees with its list.
+// live elsewhere) is read back only when its atom counts agree with its list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> int64_transfer(std::int64_t value) {
     return out;
 }
 
-TEST(CdbAtomPdbPlainList, an_atom_count_that_disagrees_with_the_list_is_refused) {
+TEST(CdbAtomPdbPlainList, atom_counts_that_disagree_with_the_list_are_refused) {
     CDB_ATOM_NETLIST plain;
     plain.set_own_all_nodes(false);
     PDB_SEGMENT writer(true, "plain");
@@ -42,11 +42,26 @@ TEST(CdbAtomPdbPlainList, an_atom_count_that_disagrees_with_the_list_is_refused)
     ASSERT_EQ(std::search(at + 1, stream.end(), counts.begin(), counts.end()), stream.end());
     const std::size_t offset = static_cast<std::size_t>(at - stream.begin());
 
-    for (const std::int64_t stored : {std::int64_t(0), std::int64_t(1), std::int64_t(-1)}) {
-        SCOPED_TRACE(stored);
+    // The atom count, the non-virtual atom count, what the reader answers.
+    struct ROW {
+        std::int64_t atoms;
+        std::int64_t non_virtual;
+        const char* refusal;  // "" when the stream is read
+    };
+    const ROW rows[] = {
+        {0, 0, ""},
+        {1, 0, "it counts 1 atoms and lists 0"},
+        {-1, 0, "it counts 18446744073709551615 atoms and lists 0"},
+        {0, 1, "it counts 1 non-virtual atoms and has 0"},
+        {0, -1, "it counts 18446744073709551615 non-virtual atoms and has 0"},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(std::to_string(row.atoms) + " " + std::to_string(row.non_virtual));
         std::vector<std::uint8_t> crafted = stream;
-        const std::vector<std::uint8_t> count = int64_transfer(stored);
-        std::copy(count.begin(), count.end(), crafted.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::vector<std::uint8_t> poked = int64_transfer(row.atoms);
+        const std::vector<std::uint8_t> poked_second = int64_transfer(row.non_virtual);
+        poked.insert(poked.end(), poked_second.begin(), poked_second.end());
+        std::copy(poked.begin(), poked.end(), crafted.begin() + static_cast<std::ptrdiff_t>(offset));
         std::string text;
         try {
             PDB_SEGMENT reader(crafted.data(), crafted.size(), true, nullptr, "plain");
@@ -57,12 +72,11 @@ TEST(CdbAtomPdbPlainList, an_atom_count_that_disagrees_with_the_list_is_refused)
             ASSERT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
             text = e.get_error().text();
         }
-        if (stored == 0) {
+        if (*row.refusal == 0) {
             EXPECT_EQ(text, "");
         } else {
-            EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
-            const std::string counted = std::to_string(static_cast<std::uint64_t>(stored));
-            EXPECT_NE(text.find("it counts " + counted + " atoms and lists 0"), std::string::npos) << text;
+            EXPECT_NE(text.find("\"plain\" is corrupt"), std::string::npos) << text;
+            EXPECT_NE(text.find(row.refusal), std::string::npos) << text;
         }
     }
 }

@@ -32,6 +32,7 @@
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_stream_tokens.h"
 
 namespace {
 
@@ -682,6 +683,181 @@ TEST_F(CdbReNetlist, stored_counts_are_checked_against_the_collection_limit) {
             if (c.count == 0x3FFFFFFEu) {
                 EXPECT_EQ(text.find("PDB_MAX_COLLECTION_SIZE"), std::string::npos) << text;
             }
+        }
+    }
+}
+
+// A stream damaged at one stored link, id or count of its atoms and
+// terminals is refused with the corrupt-archive error naming the archive,
+// with or without transfer kinds: nothing is destroyed through a link the
+// damage made (an atom holding itself, a terminal held twice), and what a
+// failed read made is freed once (the fuzz build checks that none leaks).
+TEST_F(CdbReNetlist, streams_damaged_at_a_link_an_id_or_a_count_are_refused) {
+    CDB_RE_NETLIST::connect_nodes(re_ram, DB_OPORT_PORTADATAOUT, 1, re_ff_a, DB_IPORT_DATAIN, 0);
+    CDB_RE_NETLIST::connect_nodes(re_ram, DB_OPORT_PORTADATAOUT, 0, re_ff_b, DB_IPORT_DATAIN, 0);
+    re.recursively_add_nodes_linked_to_re(re_ram);
+    re.recursively_add_nodes_linked_to_re(re_ff_a);
+    re.recursively_add_nodes_linked_to_re(re_ff_b);
+    adopt(re);
+    const auto stream_of = [&](bool kinds) {
+        PDB_SEGMENT writer(kinds, "routing");
+        void* p = &re;
+        writer.run(NETLIST_XFR, p);
+        return writer.take_payload();
+    };
+    const std::vector<std::uint8_t> kinds_stream = stream_of(true);
+    const std::vector<std::uint8_t> plain_stream = stream_of(false);
+    std::unique_ptr<CDB_RE_NETLIST>(read_stream(kinds_stream));  // as written it reads
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+
+    // The records of a class, in stream order, and the tokens of one kind in a record.
+    const auto records = [&](const char* record_class) {
+        std::vector<std::size_t> out;
+        for (const PDB_STREAM_TOKEN& t : tokens) {
+            if (t.record != 0 && t.record_class.find(record_class) != std::string::npos &&
+                (out.empty() || out.back() != t.record)) {
+                out.push_back(t.record);
+            }
+        }
+        return out;
+    };
+    const auto in_record = [&](std::size_t record, PDB_XFR_KIND kind) {
+        std::vector<const PDB_STREAM_TOKEN*> out;
+        for (const PDB_STREAM_TOKEN& t : tokens) {
+            if (t.record == record && t.kind == kind) out.push_back(&t);
+        }
+        return out;
+    };
+    const auto value = [&](const PDB_STREAM_TOKEN* t) { return pdb_peek<std::int32_t>(kinds_stream, t->kinds_at); };
+    // The references to terminals an atom's record holds (its slots), in order.
+    const auto slots = [&](std::size_t atom) {
+        std::vector<const PDB_STREAM_TOKEN*> out;
+        for (const PDB_STREAM_TOKEN* t : in_record(atom, PDB_XFR_REF)) {
+            if (value(t) != 0) out.push_back(t);
+        }
+        return out;
+    };
+    const std::vector<std::size_t> atoms = records("GID_ATOM");
+    const std::vector<std::size_t> iterms = records("ITERM_IMPL");
+    const std::vector<std::size_t> oterms = records("OTERM_IMPL");
+    ASSERT_EQ(atoms.size(), 3u);
+    ASSERT_FALSE(slots(atoms[0]).empty());
+    ASSERT_FALSE(slots(atoms[1]).empty());
+    // A driven input: its source reference (the second) is set.
+    const PDB_STREAM_TOKEN* driven_source = nullptr;
+    for (const std::size_t t : iterms) {
+        const auto refs = in_record(t, PDB_XFR_REF);
+        if (refs.size() >= 2 && value(refs[1]) != 0) driven_source = refs[1];
+    }
+    ASSERT_NE(driven_source, nullptr);
+    const PDB_STREAM_TOKEN* fanout_head = nullptr;
+    for (const std::size_t t : oterms) {
+        const auto refs = in_record(t, PDB_XFR_REF);
+        if (refs.size() >= 2 && value(refs[1]) != 0 && fanout_head == nullptr) fanout_head = refs[1];
+    }
+    ASSERT_NE(fanout_head, nullptr);
+    const auto atom_id_of = [&](std::size_t atom) -> const PDB_STREAM_TOKEN* {
+        for (const PDB_STREAM_TOKEN* t : in_record(atom, PDB_XFR_INT32)) {
+            const std::int32_t v = value(t);
+            for (const CDB_ATOM_NODE* a : {ram, ff_a, ff_b}) {
+                if (v == static_cast<std::int32_t>(a->get_id())) return t;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(atom_id_of(atoms[0]), nullptr);
+    ASSERT_NE(atom_id_of(atoms[1]), nullptr);
+    const auto node_list_count = [&]() -> const PDB_STREAM_TOKEN* {
+        for (const PDB_STREAM_TOKEN& t : tokens) {
+            if (t.is_count && t.record_class.find("CDB_RE_NETLIST") != std::string::npos) return &t;
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(node_list_count, nullptr);
+
+    const PDB_STREAM_TOKEN* const iterm_node = in_record(iterms.front(), PDB_XFR_REF).front();
+    struct ROW {
+        std::string what;
+        const PDB_STREAM_TOKEN* at;
+        std::int64_t set;
+        const char* fault;  // the check's words, "" where another check refuses first
+    };
+    // References inside the terminals' records name objects met before, so
+    // changing one leaves the stream's shape intact.
+    const std::vector<ROW> rows = {
+        {"a terminal that names another atom", iterm_node,
+         std::int64_t(value(iterm_node) == std::int32_t(atoms[0]) ? atoms[1] : atoms[0]), "names another node"},
+        {"a terminal that names one of the terminals", iterm_node, std::int64_t(iterms.back()), ""},
+        {"a driven input without its source", driven_source, 0, "a fanout list is broken"},
+        {"a fanout list without its head", fanout_head, 0, "a fanout list is broken"},
+        {"two atoms of one atom id", atom_id_of(atoms[1]), value(atom_id_of(atoms[0])), "two atoms name atom id"},
+        {"a node list count past its nodes", node_list_count, std::int64_t(value(node_list_count)) + 1, ""},
+        {"a node list count short of its nodes", node_list_count, std::int64_t(value(node_list_count)) - 1, ""},
+        {"an object number past the objects", iterm_node, 1000, ""},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NE(row.at, nullptr);
+        for (const bool kinds : {true, false}) {
+            SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+            std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
+            ASSERT_TRUE(pdb_change_value(stream, kinds ? row.at->kinds_at : row.at->plain_at, row.at->size,
+                                         [&](std::int64_t) { return row.set; }));
+            const std::string text = pdb_error_of([&] {
+                PDB_SEGMENT reader(stream.data(), stream.size(), kinds, nullptr, "routing");
+                void* q = nullptr;
+                reader.run(NETLIST_XFR, q);
+                delete static_cast<CDB_RE_NETLIST*>(q);
+            });
+            EXPECT_NE(text.find("Persistence archive \"routing\" is corrupt"), std::string::npos) << text;
+            EXPECT_NE(text.find(row.fault), std::string::npos) << text;
+        }
+    }
+    // A stream cut short in the middle of each terminal record.
+    for (const std::size_t t : iterms) {
+        SCOPED_TRACE("cut in record " + std::to_string(t));
+        const PDB_STREAM_TOKEN* at = in_record(t, PDB_XFR_REF).back();
+        std::vector<std::uint8_t> stream(kinds_stream.begin(),
+                                         kinds_stream.begin() + static_cast<std::ptrdiff_t>(at->kinds_at));
+        EXPECT_NE(pdb_error_of([&] { delete read_stream(stream); }).find("is corrupt"), std::string::npos);
+    }
+
+    // Slots that a stream can only hold as written: the writer stores the
+    // shape it is given, and the shape is put right again after the write.
+    CDB_RE_OBJECT* const ff_a_out = re_q(re_ff_a);
+    CDB_RE_OBJECT* const ff_b_out = re_q(re_ff_b);
+    ASSERT_NE(ff_a_out, nullptr);
+    ASSERT_NE(ff_b_out, nullptr);
+    const unsigned ff_b_out_at = ff_b_out->get_port_index();
+    struct SHAPE {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+        const char* fault;
+    };
+    const SHAPE shapes[] = {
+        {"an input slot that holds its own atom", [&] { re_ff_a->set_unordered_input_term(re_ff_a, 4); },
+         [&] { re_ff_a->set_unordered_input_term(nullptr, 4); }, "holds itself in a terminal slot"},
+        {"an output held by two atoms", [&] { re_ff_b->set_unordered_output_term(ff_a_out, ff_b_out_at); },
+         [&] { re_ff_b->set_unordered_output_term(ff_b_out, ff_b_out_at); }, "does not hold together"},
+        {"an output in an input slot", [&] { re_ff_a->set_unordered_input_term(ff_b_out, 4); },
+         [&] { re_ff_a->set_unordered_input_term(nullptr, 4); }, "of the other direction"},
+    };
+    ASSERT_EQ(re_ff_a->get_input_term(4), nullptr);
+    for (const SHAPE& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        for (const bool kinds : {true, false}) {
+            shape.make();
+            std::vector<std::uint8_t> stream = stream_of(kinds);
+            shape.undo();
+            const std::string text = pdb_error_of([&] {
+                PDB_SEGMENT reader(stream.data(), stream.size(), kinds, nullptr, "routing");
+                void* q = nullptr;
+                reader.run(NETLIST_XFR, q);
+                delete static_cast<CDB_RE_NETLIST*>(q);
+            });
+            EXPECT_NE(text.find("Persistence archive \"routing\" is corrupt"), std::string::npos) << text;
+            EXPECT_NE(text.find(shape.fault), std::string::npos) << text;
         }
     }
 }

@@ -131,6 +131,24 @@ TEST(CDB_RE_ROUTING_DUMP, BakStorePrintsNames) {
     EXPECT_NE(text.find("ID 0: top|a~q\nID 1:  [gid = 2147483660]\nID 2: top|b d\n"), std::string::npos) << text;
 }
 
+// A store may name ports it keeps no record of (a store filled in memory and
+// stored so, or one read back from such a file): those nodes are written by
+// their number; the names of a bak store cover only the ports it named.
+TEST(CDB_RE_ROUTING_DUMP, PortsWithoutRecordsAreWrittenByNumber) {
+    CDB_RE_ROUTING r;
+    const int net = r.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
+    r.m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
+    EXPECT_NE(split_dump(r).find("ID 0: Atom port 7 (no port record)\nID 1: Atom port 9 (no port record)\n"),
+              std::string::npos)
+        << split_dump(r);
+
+    CDB_RE_ROUTING bak;
+    const int bak_net = bak.insert_net_for_bak("top|a~q");
+    bak.m_forest.append_child(bak_net, CDB_RE_ROUTING_PAYLOAD(5));
+    EXPECT_NE(split_dump(bak).find("ID 0: top|a~q\nID 1: Atom port 5 (no port record)\n"), std::string::npos)
+        << split_dump(bak);
+}
+
 // A routing register split by hand: source 0 -> element 1 -> register input
 // node 5; the register's output root 2 -> element 3 -> sink 4.
 TEST(CDB_RE_ROUTING_DUMP, SkipViewHidesTheRegisterPortNodes) {

@@ -223,6 +223,8 @@ TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_re
         {"inner voltage count +1", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, 2, true, plus(1)},
         {"dangling wire count -1", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, -2, true, plus(-1)},
         {"preserved slack count +1", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, -1, true, plus(1)},
+        // The networks are made (not yet read) when the package's record fails.
+        {"preserved slack count past the bytes left", "TRANSFER_PACKAGE", 0, PDB_XFR_ENUM32, -1, true, set(1000000)},
         {"routing forest record count +1", "CDB_RE_ROUTING", 0, PDB_XFR_ENUM32, 0, true, plus(1)},
         {"routing forest record count 0", "CDB_RE_ROUTING", 0, PDB_XFR_ENUM32, 0, true, set(0)},
         {"routing forest: a child link outside the records", "CDB_RE_ROUTING", 0, PDB_XFR_INT32, 1, false, set(5)},
