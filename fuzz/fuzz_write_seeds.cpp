@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dcalc_block.h"
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_boundary_port.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
@@ -393,6 +394,30 @@ void write_text_seeds() {
                                         "CONTENT BEGIN\n0 : 00;\n[1..3] : FF;\nEND;\n"));
 }
 
+// Small netlists of each construct the front end reads, a generated block of
+// the library's cells, and the real netlists of the shared data when present.
+void write_vfx_seeds() {
+    put("vfx", "ports_and_instances.v",
+        std::string("module top(a, y);\n input a;\n output y;\n wire n;\n INV u1 (.A(a), .Y(n));\n"
+                    " INV u2 (.A(n), .Y(y));\nendmodule\n"));
+    put("vfx", "ansi_buses_selects.v",
+        std::string("module top(input wire [1:0] a, b, input [7:0] d, input [1:0] s, output y, output [1:0] z);\n"
+                    " wire [1:0] n; assign z = {n[0], 1'b0};\n NAND2 g0 (.A(a[0]), .B(b[1]), .Y(n[0]));\n"
+                    " MUX4 m (.D(d[3:0]), .S(s), .Y(y));\nendmodule\n"));
+    put("vfx", "hierarchy_escaped_inout.v",
+        std::string("(* keep *) module top(a, pad, y);\n input a; inout pad; output y; wire \\n[0] ;\n"
+                    " sub s1 (a, \\n[0] );\n IOBUF io (.A(\\n[0] ), .OE(1'b1), .PAD(pad), .Y(y));\n"
+                    " WAIVED w (.x(a));\nendmodule\n`define X 1\n"
+                    "module sub(i, o);\n input i; output o; supply0 gnd;\n DFF f (.D(i), .CK(gnd), .Q(o));\nendmodule\n"));
+    put("vfx", "block.v", bench_dcalc_block_make(40).verilog);
+#ifdef DD_SHARED_DATA_DIR
+    const fs::path data = DD_SHARED_DATA_DIR;
+    for (const char* name : {"designs/gcd_sky130hd.v.gz", "designs/reg1_asap7.v"}) {
+        if (fs::exists(data / name)) put("vfx", fs::path(name).filename().string(), file_bytes(data / name));
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,6 +433,7 @@ int main(int argc, char** argv) {
         write_re_netlist_seeds();
         write_project_seeds();
         write_text_seeds();
+        write_vfx_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -136,15 +136,15 @@ TEST(CDB_RE_ROUTING_DUMP, BakStorePrintsNames) {
 // their number; the names of a bak store cover only the ports it named.
 TEST(CDB_RE_ROUTING_DUMP, PortsWithoutRecordsAreWrittenByNumber) {
     CDB_RE_ROUTING r;
-    const int net = r.m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
-    r.m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
+    const int net = cdb_re_routing_state(r).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
+    cdb_re_routing_state(r).m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
     EXPECT_NE(split_dump(r).find("ID 0: Atom port 7 (no port record)\nID 1: Atom port 9 (no port record)\n"),
               std::string::npos)
         << split_dump(r);
 
     CDB_RE_ROUTING bak;
     const int bak_net = bak.insert_net_for_bak("top|a~q");
-    bak.m_forest.append_child(bak_net, CDB_RE_ROUTING_PAYLOAD(5));
+    cdb_re_routing_state(bak).m_forest.append_child(bak_net, CDB_RE_ROUTING_PAYLOAD(5));
     EXPECT_NE(split_dump(bak).find("ID 0: top|a~q\nID 1: Atom port 5 (no port record)\n"), std::string::npos)
         << split_dump(bak);
 }
