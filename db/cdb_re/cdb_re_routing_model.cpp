@@ -109,8 +109,9 @@ const char s_package_read_guard_key = 0;
 
 // The package owns nothing, and a read that fails leaves only the package
 // (the root) to the service, which frees it alone. So a package being read
-// watches the networks and value containers its references made: unless the
-// whole stream is read, the guard frees each of them once.
+// watches the routing store, the networks and the value containers its
+// references made: unless the whole stream is read, the guard frees each of
+// them once.
 class PACKAGE_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
   public:
     explicit PACKAGE_READ_GUARD(PACKAGE* package) : m_package(package) {}
@@ -118,6 +119,11 @@ class PACKAGE_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
     ~PACKAGE_READ_GUARD() override {
         if (m_package == nullptr) return;
         PACKAGE& p = *m_package;
+        // A half-read routing store holds only containers and ids, so it is
+        // freed like the rest (a network can never be the same object: a
+        // reference of another class is refused).
+        delete p.m_routing;
+        p.m_routing = nullptr;
         if (p.m_crf_network == p.m_blc_network) p.m_crf_network = nullptr;
         if (p.m_fcd_network == p.m_blc_network || p.m_fcd_network == p.m_crf_network) p.m_fcd_network = nullptr;
         for (FOREST_INT** network : {&p.m_blc_network, &p.m_crf_network, &p.m_fcd_network}) {
