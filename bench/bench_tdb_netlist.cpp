@@ -23,7 +23,7 @@ namespace {
 constexpr int s_corners = 4;
 constexpr int s_edges_per_node = 5;
 
-struct EDGE_SPEC {
+struct EDGE_PLAN {
     int src;
     int dst;
     TDB_EDGE_FANIN_TYPE type;
@@ -31,14 +31,14 @@ struct EDGE_SPEC {
 
 std::size_t node_count() { return dd_bench_size(2000000); }
 
-const std::vector<EDGE_SPEC>& edge_specs() {
+const std::vector<EDGE_PLAN>& planned_edges() {
     static std::size_t s_for_size = 0;
-    static std::vector<EDGE_SPEC> s_specs;
+    static std::vector<EDGE_PLAN> s_plan;
     const std::size_t n = node_count();
     if (s_for_size != n) {
         s_for_size = n;
-        s_specs.clear();
-        s_specs.reserve(n * s_edges_per_node);
+        s_plan.clear();
+        s_plan.reserve(n * s_edges_per_node);
         std::uint64_t state = 0x9e3779b97f4a7c15ull;
         const auto next = [&]() {
             state ^= state << 13, state ^= state >> 7, state ^= state << 17;
@@ -46,11 +46,11 @@ const std::vector<EDGE_SPEC>& edge_specs() {
         };
         for (std::size_t i = 0; i < n * s_edges_per_node; ++i) {
             const std::uint64_t r = next();
-            s_specs.push_back({static_cast<int>(r % n), static_cast<int>((r >> 24) % n),
+            s_plan.push_back({static_cast<int>(r % n), static_cast<int>((r >> 24) % n),
                                static_cast<TDB_EDGE_FANIN_TYPE>((r >> 48) % 3)});
         }
     }
-    return s_specs;
+    return s_plan;
 }
 
 TDB_TIMING_MODEL corner_model(int i) {
@@ -63,7 +63,7 @@ std::unique_ptr<TDB_NETLIST> build_netlist() {
     for (int c = 0; c < s_corners; ++c) nl->get_corner_mgr()->insert_corner(corner_model(c), *nl);
     const std::size_t n = node_count();
     for (std::size_t i = 0; i < n; ++i) nl->create_node(TDB_NODE_OBJ_REG, nullptr, 0, false, -1);
-    for (const EDGE_SPEC& e : edge_specs())
+    for (const EDGE_PLAN& e : planned_edges())
         nl->create_edge_internal(nl->get_node(e.src), nl->get_node(e.dst), e.type, -1);
     return nl;
 }
@@ -88,19 +88,19 @@ struct PLAIN_GRAPH {
             nodes.emplace_back();
             nodes.back().m_id = static_cast<int>(i);
         }
-        for (const EDGE_SPEC& spec : edge_specs()) {
+        for (const EDGE_PLAN& plan : planned_edges()) {
             const int id = static_cast<int>(edges.size());
             edges.emplace_back();
             TDB_EDGE& e = edges.back();
             e.m_id = id;
-            e.m_src_node = spec.src;
-            e.m_dst_node = spec.dst;
-            e.set_fanin_type(spec.type);
-            TDB_NODE& src = nodes[static_cast<std::size_t>(spec.src)];
+            e.m_src_node = plan.src;
+            e.m_dst_node = plan.dst;
+            e.set_fanin_type(plan.type);
+            TDB_NODE& src = nodes[static_cast<std::size_t>(plan.src)];
             e.m_fanout_next_edge = src.m_fanout_edges.m_first_edge;
             if (e.m_fanout_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanout_next_edge)].m_fanout_prev_edge = id;
             src.m_fanout_edges.m_first_edge = id;
-            TDB_NODE& dst = nodes[static_cast<std::size_t>(spec.dst)];
+            TDB_NODE& dst = nodes[static_cast<std::size_t>(plan.dst)];
             e.m_fanin_next_edge = dst.m_fanin_edges.m_first_edge;
             if (e.m_fanin_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanin_next_edge)].m_fanin_prev_edge = id;
             dst.m_fanin_edges.m_first_edge = id;
@@ -133,7 +133,7 @@ struct PLAIN_GRAPH {
 
 // ---------------------------------------------------------------- build
 void BM_tdb_build(benchmark::State& state) {
-    edge_specs();
+    planned_edges();
     for (auto _ : state) {
         std::unique_ptr<TDB_NETLIST> nl = build_netlist();
         state.PauseTiming();
@@ -149,12 +149,12 @@ void BM_tdb_build(benchmark::State& state) {
         nl.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edge_specs().size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(planned_edges().size()));
 }
 BENCHMARK(BM_tdb_build)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_plain_build(benchmark::State& state) {
-    edge_specs();
+    planned_edges();
     for (auto _ : state) {
         PLAIN_GRAPH g;
         g.build();
@@ -163,7 +163,7 @@ void BM_plain_build(benchmark::State& state) {
         g = PLAIN_GRAPH();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edge_specs().size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(planned_edges().size()));
 }
 BENCHMARK(BM_plain_build)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -227,7 +227,7 @@ void BM_tdb_set_and_read_delays(benchmark::State& state) {
 BENCHMARK(BM_tdb_set_and_read_delays)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_plain_set_and_read_delays(benchmark::State& state) {
-    const std::size_t edges = edge_specs().size();
+    const std::size_t edges = planned_edges().size();
     std::array<std::vector<TDB_EDGE_DELAY>, s_corners> delays;
     for (auto& d : delays) d.resize(edges);
     int value = 1;
