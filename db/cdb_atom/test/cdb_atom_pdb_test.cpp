@@ -823,19 +823,9 @@ TEST_F(CdbAtomPdb, archives_damaged_at_a_count_or_an_id_are_refused) {
     DESIGN design;
     std::vector<std::int32_t> ids;
     for (const CDB_ATOM_NODE* atom : design.top->get_node_list()) ids.push_back(atom->get_id());
-    using CHANGE = std::function<std::int64_t(std::int64_t)>;
-    const auto plus = [](std::int64_t d) { return CHANGE([d](std::int64_t v) { return v + d; }); };
-    const auto set = [](std::int64_t x) { return CHANGE([x](std::int64_t) { return x; }); };
-    struct ROW {
-        const char* what;
-        const char* record_class;
-        std::size_t nth;  // which record of the class, in stream order
-        PDB_XFR_KIND kind;
-        int ordinal;  // which transfer of the kind in the record (negative: from the last)
-        bool count;   // only collection counts
-        CHANGE change;
-    };
-    const ROW rows[] = {
+    const auto plus = pdb_plus;
+    const auto set = pdb_set;
+    const PDB_STREAM_DAMAGE rows[] = {
         {"atom list count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, plus(1)},
         {"atom list count -1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, plus(-1)},
         {"atom list count past the limit", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, set(0x3FFFFFFF)},
@@ -885,22 +875,15 @@ TEST_F(CdbAtomPdb, archives_damaged_at_a_count_or_an_id_are_refused) {
     PDB_ARCHIVE archive;
     archive.open(base().c_str());
     const std::string path = base() + ".cdb";
-    for (const ROW& row : rows) {
-        SCOPED_TRACE(row.what);
-        const PDB_STREAM_TOKEN* t = pdb_find_token(tokens, row.record_class, row.nth, row.kind, row.ordinal, row.count);
-        ASSERT_NE(t, nullptr);
-        for (const bool kinds : {true, false}) {
-            SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
-            std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
-            const std::size_t at = kinds ? t->kinds_at : t->plain_at;
-            ASSERT_TRUE(pdb_change_value(stream, at, t->size, row.change));
-            ASSERT_NE(stream, kinds ? kinds_stream : plain_stream);
+    for (const PDB_STREAM_DAMAGE& row : rows) {
+        pdb_check_damaged_streams(kinds_stream, plain_stream, tokens, row,
+                                  [&](const std::vector<std::uint8_t>& stream, bool kinds) {
             set_file_bytes(path, pdb_file_pack_plain(stream, kinds));
             CDB_ATOM_NETLIST* copy = design.top.get();
             const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".cdb", NETLIST_XFR, copy); });
             EXPECT_NE(text.find("Persistence archive \"" + path + "\" is corrupt"), std::string::npos) << text;
             EXPECT_EQ(copy, nullptr);
-        }
+        });
     }
 }
 

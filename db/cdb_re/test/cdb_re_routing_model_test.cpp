@@ -201,19 +201,9 @@ TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_re
     const std::vector<std::uint8_t> kinds_stream = stream_of(true);
     const std::vector<std::uint8_t> plain_stream = stream_of(false);
     const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
-    using CHANGE = std::function<std::int64_t(std::int64_t)>;
-    const auto plus = [](std::int64_t d) { return CHANGE([d](std::int64_t v) { return v + d; }); };
-    const auto set = [](std::int64_t x) { return CHANGE([x](std::int64_t) { return x; }); };
-    struct ROW {
-        const char* what;
-        const char* record_class;
-        std::size_t nth;
-        PDB_XFR_KIND kind;
-        int ordinal;
-        bool count;
-        CHANGE change;
-    };
-    const ROW rows[] = {
+    const auto plus = pdb_plus;
+    const auto set = pdb_set;
+    const PDB_STREAM_DAMAGE rows[] = {
         {"crf network renumbered to the blc network", "TRANSFER_PACKAGE", 0, PDB_XFR_REF, 2, false, set(3)},
         {"fcd network renumbered to the blc network", "TRANSFER_PACKAGE", 0, PDB_XFR_REF, 3, false, set(3)},
         {"no fcd network", "TRANSFER_PACKAGE", 0, PDB_XFR_REF, 3, false, set(0)},
@@ -239,15 +229,9 @@ TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_re
         {"tile setting count past the bytes left", "vector", 0, PDB_XFR_ENUM32, 0, true, set(1000)},
         {"tile usage bit count past its words", "BOOL", 0, PDB_XFR_ENUM32, 0, true, plus(64)},
     };
-    for (const ROW& row : rows) {
-        SCOPED_TRACE(row.what);
-        const PDB_STREAM_TOKEN* t = pdb_find_token(tokens, row.record_class, row.nth, row.kind, row.ordinal, row.count);
-        ASSERT_NE(t, nullptr);
-        for (const bool kinds : {true, false}) {
-            SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
-            std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
-            ASSERT_TRUE(pdb_change_value(stream, kinds ? t->kinds_at : t->plain_at, t->size, row.change));
-            ASSERT_NE(stream, kinds ? kinds_stream : plain_stream);
+    for (const PDB_STREAM_DAMAGE& row : rows) {
+        pdb_check_damaged_streams(kinds_stream, plain_stream, tokens, row,
+                                  [&](const std::vector<std::uint8_t>& stream, bool kinds) {
             set_file_bytes((m_dir / "top.cdb").string(), pdb_file_pack_plain(stream, kinds));
             const bool echo = msg_set_stderr_echo(false);
             msg_capture_clear();
@@ -264,7 +248,7 @@ TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_re
             msg_set_stderr_echo(echo);
             EXPECT_NE(text.find("Persistence archive \"" + (m_dir / "top").string()), std::string::npos) << text;
             EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
-        }
+        });
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,5 +178,39 @@ bool pdb_change_value(std::vector<std::uint8_t>& s, std::size_t at, std::size_t 
         case 4: pdb_poke<std::int32_t>(s, at, static_cast<std::int32_t>(change(pdb_peek<std::int32_t>(s, at)))); return true;
         case 8: pdb_poke<std::int64_t>(s, at, static_cast<std::int64_t>(change(pdb_peek<std::int64_t>(s, at)))); return true;
         default: return false;
+    }
+}
+
+// One field of a stored stream damaged on purpose, as a row of a table:
+//     {"atom list count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, pdb_plus(1)}
+using PDB_VALUE_CHANGE = std::function<std::int64_t(std::int64_t)>;
+inline PDB_VALUE_CHANGE pdb_plus(std::int64_t d) { return [d](std::int64_t v) { return v + d; }; }
+inline PDB_VALUE_CHANGE pdb_set(std::int64_t x) { return [x](std::int64_t) { return x; }; }
+struct PDB_STREAM_DAMAGE {
+    const char* what;
+    const char* record_class;
+    std::size_t nth;  // which record of the class, in stream order
+    PDB_XFR_KIND kind;
+    int ordinal;  // which transfer of the kind in the record (negative: from the last)
+    bool count;   // only collection counts
+    PDB_VALUE_CHANGE change;
+};
+
+// Damages the field `row` names in the stream written with transfer kinds and
+// in the plain one, and hands each damaged stream to `check(stream, kinds)`.
+template <class CHECK>
+void pdb_check_damaged_streams(const std::vector<std::uint8_t>& kinds_stream,
+                               const std::vector<std::uint8_t>& plain_stream,
+                               const std::vector<PDB_STREAM_TOKEN>& tokens, const PDB_STREAM_DAMAGE& row,
+                               CHECK&& check) {
+    SCOPED_TRACE(row.what);
+    const PDB_STREAM_TOKEN* t = pdb_find_token(tokens, row.record_class, row.nth, row.kind, row.ordinal, row.count);
+    ASSERT_NE(t, nullptr);
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+        std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
+        ASSERT_TRUE(pdb_change_value(stream, kinds ? t->kinds_at : t->plain_at, t->size, row.change));
+        ASSERT_NE(stream, kinds ? kinds_stream : plain_stream);
+        check(stream, kinds);
     }
 }
