@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "atm/katm/test/katm_program_run.h"
 #include "atm/katm/test/katm_test_fixture.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "suite/fam/fam_ram_atom.h"
@@ -122,10 +123,13 @@ std::string katm_replace_line(std::string text, std::string const& prefix, std::
 
 class KatmProgram : public KatmFixture {
 protected:
-    // A fresh copy of the sample project "top" in the test's directory.
+    // The sample project "top" written afresh in the test's directory (the
+    // build's own copy is the demo's, which updates it).
     fs::path copy_sample(std::string const& name = "proj") {
         fs::path const dir = m_dir / name;
-        fs::copy(KATM_TEST_SAMPLE_DIR, dir, fs::copy_options::recursive);
+        KATM_PROGRAM_RUN const made =
+            katm_run("katm_make_sample", {(fs::current_path() / "sample/sample_design.txt").string(), dir.string()});
+        EXPECT_EQ(made.m_exit_code, 0) << made.m_output;
         return dir;
     }
     KATM_RUN program(std::vector<std::string> const& words, std::string const& settings_file = "") {
