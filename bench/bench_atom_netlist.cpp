@@ -168,7 +168,6 @@ void set_memory_counters(benchmark::State& state, std::size_t n, std::size_t byt
     state.counters["bytes_per_terminal"] = static_cast<double>(bytes) / static_cast<double>(n * (INPUTS_PER_ATOM + 1));
 }
 
-
 // ---------------------------------------------------------------- the hierarchical design
 // One LOCAL fanout walk of the flat netlist of `n` atoms: the best of a few
 // runs, measured once per size and program run.

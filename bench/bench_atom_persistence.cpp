@@ -110,8 +110,7 @@ void set_counters(benchmark::State& state, std::size_t stored, double seconds, d
 void save(const std::string& base) {
     PDB_ARCHIVE archive;
     archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".cdb", NETLIST_XFR, FIXTURE::get().netlist.get(), 32768, PRESET,
-                  CLW_COMPRESSION_LZMA);
+    pdb_write_ptr(archive, "", ".cdb", NETLIST_XFR, FIXTURE::get().netlist.get(), 32768, PRESET, CLW_COMPRESSION_LZMA);
     archive.close();
 }
 

@@ -104,8 +104,10 @@ inline BENCH_DCALC_BLOCK bench_dcalc_block_make(std::size_t instances, std::uint
         for (std::size_t k = 0; k < cell.inputs.size(); ++k) {
             std::size_t net;
             const std::size_t window = i < 1000 ? i : 1000;
-            if (window == 0 || rng.below(16) == 0) net = 1 + rng.below(inputs);
-            else net = inputs + 1 + (i - 1 - rng.below(window));
+            if (window == 0 || rng.below(16) == 0)
+                net = 1 + rng.below(inputs);
+            else
+                net = inputs + 1 + (i - 1 - rng.below(window));
             // An output port is driven, not read back.
             if (net > inputs && net - inputs - 1 >= instances - outputs) net = 1 + rng.below(inputs);
             input_nets.push_back(static_cast<std::uint32_t>(net));

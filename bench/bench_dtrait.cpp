@@ -102,7 +102,7 @@ BENCHMARK(BM_cache_fill);
 class BENCH_OBJECT : private DTRAIT::BASIC_ENABLE<BENCH_OBJECT> {
     using ENABLE = DTRAIT::BASIC_ENABLE<BENCH_OBJECT>;
 
-public:
+  public:
     void check_is_modifiable_or_die() const {}
     void set_mask(const DTRAIT::DETAIL::DEFINITION& def, std::uint64_t v) {
         set_trait_value<DTRAIT::TYPE_ENUM::LONG>(def, v);
@@ -116,9 +116,8 @@ public:
 
 DTRAIT::DETAIL::DEFINITION bench_definition(const char* name) {
     return DTRAIT::GLOBAL_TRAIT_TABLE_ACCESSOR::get()
-        .find_or_create_definition_impl<DTRAIT::TYPE_ENUM::LONG>(KTL::CTTI::type_id<BENCH_OBJECT>(),
-                                                                 DCL_TRAIT_NAME(1, "BENCH", name),
-                                                                 DTRAIT::DEFINITION_ATTRIBUTES{})
+        .find_or_create_definition_impl<DTRAIT::TYPE_ENUM::LONG>(
+            KTL::CTTI::type_id<BENCH_OBJECT>(), DCL_TRAIT_NAME(1, "BENCH", name), DTRAIT::DEFINITION_ATTRIBUTES{})
         .first;
 }
 

@@ -19,7 +19,7 @@ using DTRAIT::TYPE_ENUM;
 class ARCHIVED : private DTRAIT::BASIC_ENABLE<ARCHIVED> {
     using ENABLE = DTRAIT::BASIC_ENABLE<ARCHIVED>;
 
-public:
+  public:
     void check_is_modifiable_or_die() const {}
     ENABLE& enable() { return *this; }
     template <TYPE_ENUM E>

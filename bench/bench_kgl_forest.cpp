@@ -64,7 +64,8 @@ const std::vector<int>& net_array() {
         while (!stack.empty()) {
             const int x = stack.back();
             stack.pop_back();
-            if (x != 0 && parent[static_cast<std::size_t>(x)] != last) array.push_back(base + parent[static_cast<std::size_t>(x)]);
+            if (x != 0 && parent[static_cast<std::size_t>(x)] != last)
+                array.push_back(base + parent[static_cast<std::size_t>(x)]);
             array.push_back(base + x);
             last = x;
             const auto& c = children[static_cast<std::size_t>(x)];
@@ -236,10 +237,10 @@ BENCHMARK(BM_merge_tree_pairs)->Unit(benchmark::kMillisecond);
 
 // A sink that only counts what it is given.
 class COUNTING_BUF : public std::streambuf {
-public:
+  public:
     std::size_t m_count = 0;
 
-protected:
+  protected:
     std::streamsize xsputn(const char*, std::streamsize n) override {
         m_count += static_cast<std::size_t>(n);
         return n;

@@ -102,7 +102,7 @@ struct FIXTURE {
         return s_fixture;
     }
 
-private:
+  private:
     FIXTURE() : n(dd_bench_size(200000)), graph(make_graph(n)) {
         PDB_SEGMENT writer(false, "bench");
         void* root = graph.get();

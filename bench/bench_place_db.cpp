@@ -59,8 +59,11 @@ struct BENCH_DESIGN {
         std::filesystem::create_directories(dir);
         facade = std::make_unique<CMP_FACADE>(dir.string(), "top", "top");
         KHD_ROOT::get().bind_facade(facade.get());
-        KHD_ROOT::get().get_design("")->get_partition("|")->get_state(KHD_PARTITION::s_unspecified)->set_atom_netlist(
-            std::move(netlist));
+        KHD_ROOT::get()
+            .get_design("")
+            ->get_partition("|")
+            ->get_state(KHD_PARTITION::s_unspecified)
+            ->set_atom_netlist(std::move(netlist));
     }
 };
 

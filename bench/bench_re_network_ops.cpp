@@ -78,7 +78,7 @@ void BM_filter_by_atom(benchmark::State& state) {
     // every other one is selected.
     std::vector<int> array;
     for (int n = 0; n < nets; ++n) {
-        array.push_back(n * 1000 + (n % 50) * 10 + 1);                         // driver: atom (n % 50) * 10 + 1
+        array.push_back(n * 1000 + (n % 50) * 10 + 1);                                // driver: atom (n % 50) * 10 + 1
         for (int t = 1; t < TRUNK; ++t) array.push_back((nets + n) * 1000 + t * 10);  // routing only
         const int branch_point = array.back();
         for (int b = 0; b < BRANCHES; ++b) {

@@ -72,7 +72,7 @@ constexpr std::size_t NODES_PER_NET = 1 + ELEMENTS_PER_NET + FANOUT;
 
 // A register of the device database's register type: q output, d input.
 class BENCH_FF : public CDB_ATOM_NODE {
-public:
+  public:
     BENCH_FF()
         : CDB_ATOM_NODE(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(TYPE).get_num_ordered_iports(),
                         CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(TYPE).get_num_ordered_oports()) {
@@ -110,7 +110,7 @@ public:
         return CDB_ATOM_DEFINITIONS::get_instance().get_definition(dsym_enum_to_symbol(TYPE).get_symbol());
     }
 
-private:
+  private:
     static constexpr CDB_ATOM_TYPE TYPE = CDB_ATOM_WYVERNEL_FF_ENUM;
 };
 
@@ -127,8 +127,8 @@ struct PARTITION {
 };
 
 HDB_INSTANCE_NAME* make_name(const PARTITION& p, const std::string& unit) {
-    return HDB_INSTANCE_NAME::create_name(p.ns->get_action_pt_tree(), unit.c_str(), 0, 0,
-                                          p.ns->get_source_components(), false);
+    return HDB_INSTANCE_NAME::create_name(p.ns->get_action_pt_tree(), unit.c_str(), 0, 0, p.ns->get_source_components(),
+                                          false);
 }
 
 template <typename ATOM>
@@ -149,10 +149,9 @@ std::string port_name(std::size_t net) {
 }
 
 class DESIGN {
-public:
+  public:
     // Nets with `sinks` sinks in all; `children` child partitions (0: flat).
-    DESIGN(std::size_t sinks, int children, const char* top_name, std::size_t elements)
-        : m_used(elements, false) {
+    DESIGN(std::size_t sinks, int children, const char* top_name, std::size_t elements) : m_used(elements, false) {
         m_parts.emplace_back();
         m_parts[0].ns = HDB_NAMESPACE::create("rev", top_name);
         m_parts[0].netlist = std::make_unique<CDB_ATOM_NETLIST>();
@@ -185,7 +184,7 @@ public:
     // T2 and the B_f of every net that enters a child, as gids.
     KTL_HASH_SET_LITE<unsigned int> owned;
 
-private:
+  private:
     BENCH_FF* reg(PARTITION& p, std::size_t index) {
         while (p.regs.size() <= index) {
             std::string unit("r");
@@ -260,9 +259,9 @@ private:
         const int next = children == 0 ? 0 : 1 + k % children;
         PARTITION& top_part = m_parts[0];
         PARTITION& from = (kind == 0 || kind == 2) ? top_part : m_parts[static_cast<std::size_t>(k)];
-        PARTITION& to = kind == 0 || kind == 3   ? top_part
-                        : kind == 4              ? m_parts[static_cast<std::size_t>(next)]
-                                                 : m_parts[static_cast<std::size_t>(k)];
+        PARTITION& to = kind == 0 || kind == 3 ? top_part
+                        : kind == 4            ? m_parts[static_cast<std::size_t>(next)]
+                                               : m_parts[static_cast<std::size_t>(k)];
         BENCH_FF* src = driver(from);
         CDB_ATOM_OTERM* load_driver = src->q();  // what drives the sinks locally
         const std::string name = port_name(j);
@@ -301,7 +300,8 @@ std::size_t die_elements(std::size_t n) { return 4096 + 3 * n; }
 // The device, then the designs built on it, made once per process at the
 // size of the first call and kept to its end (the benchmarks share them).
 const DYGR_SCOPED_DEVICE& device(std::size_t n) {
-    static const DYGR_SCOPED_DEVICE* s_device = new DYGR_SCOPED_DEVICE(DYGR_DIE_PARAMS::for_element_count(die_elements(n)));
+    static const DYGR_SCOPED_DEVICE* s_device =
+        new DYGR_SCOPED_DEVICE(DYGR_DIE_PARAMS::for_element_count(die_elements(n)));
     return *s_device;
 }
 
@@ -313,7 +313,8 @@ DESIGN& partition_design(std::size_t n) {
 
 DESIGN& flat_design(std::size_t n) {
     device(n);
-    static DESIGN* s_design = new DESIGN(std::max<std::size_t>(1, n / NODES_PER_NET) * FANOUT, 0, "flat", die_elements(n));
+    static DESIGN* s_design =
+        new DESIGN(std::max<std::size_t>(1, n / NODES_PER_NET) * FANOUT, 0, "flat", die_elements(n));
     return *s_design;
 }
 
@@ -458,9 +459,9 @@ void BM_re_partition_bak_write(benchmark::State& state) {
     }
     const double nodes = bak.design.chip.get_forest().num_nodes();
     state.counters["disk_B_per_node"] = bak.bytes_on_disk() / nodes;
-    state.counters["network_nodes"] = static_cast<double>(bak.model->m_networks[0]->num_nodes() +
-                                                          bak.model->m_networks[1]->num_nodes() +
-                                                          bak.model->m_networks[2]->num_nodes());
+    state.counters["network_nodes"] =
+        static_cast<double>(bak.model->m_networks[0]->num_nodes() + bak.model->m_networks[1]->num_nodes() +
+                            bak.model->m_networks[2]->num_nodes());
     set_ns_per_node(state, nodes, seconds);
 }
 BENCHMARK(BM_re_partition_bak_write)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -106,7 +106,8 @@ void set_layout_counters(benchmark::State& state, const CDB_RE_ROUTING& routing)
     state.counters["nodes"] = nodes;
     state.counters["records"] = records;
     state.counters["mem_B_per_node"] = in_memory / nodes;
-    state.counters["layout_B_per_node"] = (24.0 * routing.get_forest().num_node_ids() + 12.0 * records + 8.0 * records) / nodes;
+    state.counters["layout_B_per_node"] =
+        (24.0 * routing.get_forest().num_node_ids() + 12.0 * records + 8.0 * records) / nodes;
 }
 
 void BM_re_routing_build(benchmark::State& state) {
@@ -172,7 +173,8 @@ void BM_re_routing_compress(benchmark::State& state) {
         build_store(store.routing, n, die_elements(n));
         std::vector<int> sinks;
         for (const int leaf : store.routing.node_ids<CDB_RE_ROUTING_HIPI_SPLIT>()) {
-            if (store.routing.get_payload(leaf).is_atom_port() && store.routing.get_forest().get_first_child(leaf) == -1 &&
+            if (store.routing.get_payload(leaf).is_atom_port() &&
+                store.routing.get_forest().get_first_child(leaf) == -1 &&
                 store.routing.get_forest().get_parent(leaf) != -1) {
                 sinks.push_back(leaf);
             }

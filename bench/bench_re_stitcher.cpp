@@ -40,12 +40,13 @@ struct DESIGN {
             }
             c.push_back(-1);
             const auto atom = static_cast<std::uint32_t>(n * 10);
-            mapping.emplace_back(CDB_RE_STITCHED_NETWORK_NODE(atom, DB_OPORT_COMBOUT + CDB_RE_STITCHED_NETWORK_NODE::NUM_INPUT_PORT_TYPES, 0),
+            mapping.emplace_back(CDB_RE_STITCHED_NETWORK_NODE(
+                                     atom, DB_OPORT_COMBOUT + CDB_RE_STITCHED_NETWORK_NODE::NUM_INPUT_PORT_TYPES, 0),
                                  dygr_make_gid_from_router_id(base + 3));
             for (int i = 24; i < 32; ++i) {
-                mapping.emplace_back(CDB_RE_STITCHED_NETWORK_NODE(atom + 1 + static_cast<std::uint32_t>(i - 24),
-                                                                  DB_IPORT_DATAIN, 0),
-                                     dygr_make_gid_from_router_id(base + i));
+                mapping.emplace_back(
+                    CDB_RE_STITCHED_NETWORK_NODE(atom + 1 + static_cast<std::uint32_t>(i - 24), DB_IPORT_DATAIN, 0),
+                    dygr_make_gid_from_router_id(base + i));
             }
             mapping.emplace_back(CDB_RE_STITCHED_NETWORK_NODE(atom + 9, DB_IPORT_CLK, 0),
                                  dygr_make_gid_from_router_id(base + 5));

@@ -29,15 +29,19 @@ constexpr std::size_t DEFAULT_SIZE = 10000;
 
 // The corners of the synthetic device SYN_W930.
 const TBLD_CORNER_KEY s_corners[] = {
-    {DEV_SPEED_52, DEV_VOLTAGE_VID2, 100, DEV_GRADE_REVISION_A}, {DEV_SPEED_53, DEV_VOLTAGE_VID2, 100, DEV_GRADE_REVISION_A},
-    {DEV_SPEED_52, DEV_VOLTAGE_VID2, 0, DEV_GRADE_REVISION_A},   {DEV_SPEED_53, DEV_VOLTAGE_VID2, 0, DEV_GRADE_REVISION_A},
-    {DEV_SPEED_47, DEV_VOLTAGE_900MV, 0, DEV_GRADE_REVISION_A},  {DEV_SPEED_47, DEV_VOLTAGE_900MV, 0, DEV_GRADE_REVISION_B},
+    {DEV_SPEED_52, DEV_VOLTAGE_VID2, 100, DEV_GRADE_REVISION_A},
+    {DEV_SPEED_53, DEV_VOLTAGE_VID2, 100, DEV_GRADE_REVISION_A},
+    {DEV_SPEED_52, DEV_VOLTAGE_VID2, 0, DEV_GRADE_REVISION_A},
+    {DEV_SPEED_53, DEV_VOLTAGE_VID2, 0, DEV_GRADE_REVISION_A},
+    {DEV_SPEED_47, DEV_VOLTAGE_900MV, 0, DEV_GRADE_REVISION_A},
+    {DEV_SPEED_47, DEV_VOLTAGE_900MV, 0, DEV_GRADE_REVISION_B},
 };
 constexpr std::size_t CORNERS = sizeof(s_corners) / sizeof(s_corners[0]);
 
 std::string corner_cells(const TBLD_CORNER_KEY& c) {
-    return std::string("SYN_W930,") + dstr_get_debug_string(std::get<0>(c)) + "," + dstr_get_debug_string(std::get<1>(c)) +
-           "," + std::to_string(std::get<2>(c)) + "," + dstr_get_debug_string(std::get<3>(c)) + ",";
+    return std::string("SYN_W930,") + dstr_get_debug_string(std::get<0>(c)) + "," +
+           dstr_get_debug_string(std::get<1>(c)) + "," + std::to_string(std::get<2>(c)) + "," +
+           dstr_get_debug_string(std::get<3>(c)) + ",";
 }
 
 struct TABLES {
@@ -48,7 +52,7 @@ struct TABLES {
     std::string dir;
     std::string scaling;
     std::string constants;
-    std::vector<TSI::ELEMENT_KEY> element_keys;                    // one per row
+    std::vector<TSI::ELEMENT_KEY> element_keys;                          // one per row
     std::vector<std::pair<TBLD_CORNER_KEY, std::string>> constant_keys;  // one per row
 };
 
@@ -57,7 +61,8 @@ const TABLES& tables() {
     static const TABLES s_tables = [] {
         TABLES t;
         const std::size_t n = dd_bench_size(DEFAULT_SIZE);
-        const std::string dir = t.dir = (std::filesystem::temp_directory_path() / ("bench_tbld_" + std::to_string(getpid()))).string();
+        const std::string dir = t.dir =
+            (std::filesystem::temp_directory_path() / ("bench_tbld_" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
         t.scaling = dir + "/scaling.csv";
         t.constants = dir + "/constants.csv";
@@ -97,8 +102,9 @@ void BM_scaling_lookup(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t found = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            found += instance.get_scaling_list(t.element_keys[i % t.element_keys.size()], TSI::WIRE, TSI::MULTIPLICATIVE)
-                         .size();
+            found +=
+                instance.get_scaling_list(t.element_keys[i % t.element_keys.size()], TSI::WIRE, TSI::MULTIPLICATIVE)
+                    .size();
         }
         benchmark::DoNotOptimize(found);
     }

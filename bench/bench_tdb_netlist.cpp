@@ -47,7 +47,7 @@ const std::vector<EDGE_PLAN>& planned_edges() {
         for (std::size_t i = 0; i < n * s_edges_per_node; ++i) {
             const std::uint64_t r = next();
             s_plan.push_back({static_cast<int>(r % n), static_cast<int>((r >> 24) % n),
-                               static_cast<TDB_EDGE_FANIN_TYPE>((r >> 48) % 3)});
+                              static_cast<TDB_EDGE_FANIN_TYPE>((r >> 48) % 3)});
         }
     }
     return s_plan;
@@ -98,7 +98,8 @@ struct PLAIN_GRAPH {
             e.set_fanin_type(plan.type);
             TDB_NODE& src = nodes[static_cast<std::size_t>(plan.src)];
             e.m_fanout_next_edge = src.m_fanout_edges.m_first_edge;
-            if (e.m_fanout_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanout_next_edge)].m_fanout_prev_edge = id;
+            if (e.m_fanout_next_edge >= 0)
+                edges[static_cast<std::size_t>(e.m_fanout_next_edge)].m_fanout_prev_edge = id;
             src.m_fanout_edges.m_first_edge = id;
             TDB_NODE& dst = nodes[static_cast<std::size_t>(plan.dst)];
             e.m_fanin_next_edge = dst.m_fanin_edges.m_first_edge;
@@ -112,11 +113,15 @@ struct PLAIN_GRAPH {
         TDB_NODE& src = nodes[static_cast<std::size_t>(e.m_src_node)];
         TDB_NODE& dst = nodes[static_cast<std::size_t>(e.m_dst_node)];
         if (src.m_fanout_edges.m_first_edge == e.m_id) src.m_fanout_edges.m_first_edge = e.m_fanout_next_edge;
-        if (e.m_fanout_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanout_next_edge)].m_fanout_prev_edge = e.m_fanout_prev_edge;
-        if (e.m_fanout_prev_edge >= 0) edges[static_cast<std::size_t>(e.m_fanout_prev_edge)].m_fanout_next_edge = e.m_fanout_next_edge;
+        if (e.m_fanout_next_edge >= 0)
+            edges[static_cast<std::size_t>(e.m_fanout_next_edge)].m_fanout_prev_edge = e.m_fanout_prev_edge;
+        if (e.m_fanout_prev_edge >= 0)
+            edges[static_cast<std::size_t>(e.m_fanout_prev_edge)].m_fanout_next_edge = e.m_fanout_next_edge;
         if (dst.m_fanin_edges.m_first_edge == e.m_id) dst.m_fanin_edges.m_first_edge = e.m_fanin_next_edge;
-        if (e.m_fanin_next_edge >= 0) edges[static_cast<std::size_t>(e.m_fanin_next_edge)].m_fanin_prev_edge = e.m_fanin_prev_edge;
-        if (e.m_fanin_prev_edge >= 0) edges[static_cast<std::size_t>(e.m_fanin_prev_edge)].m_fanin_next_edge = e.m_fanin_next_edge;
+        if (e.m_fanin_next_edge >= 0)
+            edges[static_cast<std::size_t>(e.m_fanin_next_edge)].m_fanin_prev_edge = e.m_fanin_prev_edge;
+        if (e.m_fanin_prev_edge >= 0)
+            edges[static_cast<std::size_t>(e.m_fanin_prev_edge)].m_fanin_next_edge = e.m_fanin_next_edge;
         for (auto& d : delays) d[static_cast<std::size_t>(e.m_id)] = TDB_EDGE_DELAY{};
         free_edges.push_back(e.m_id);
         e = TDB_EDGE();
@@ -124,8 +129,10 @@ struct PLAIN_GRAPH {
 
     void delete_node(int id) {
         TDB_NODE& node = nodes[static_cast<std::size_t>(id)];
-        while (node.m_fanin_edges.m_first_edge >= 0) unlink(edges[static_cast<std::size_t>(node.m_fanin_edges.m_first_edge)]);
-        while (node.m_fanout_edges.m_first_edge >= 0) unlink(edges[static_cast<std::size_t>(node.m_fanout_edges.m_first_edge)]);
+        while (node.m_fanin_edges.m_first_edge >= 0)
+            unlink(edges[static_cast<std::size_t>(node.m_fanin_edges.m_first_edge)]);
+        while (node.m_fanout_edges.m_first_edge >= 0)
+            unlink(edges[static_cast<std::size_t>(node.m_fanout_edges.m_first_edge)]);
         node = TDB_NODE();
         free_nodes.push_back(id);
     }
@@ -138,12 +145,14 @@ void BM_tdb_build(benchmark::State& state) {
         std::unique_ptr<TDB_NETLIST> nl = build_netlist();
         state.PauseTiming();
         double bytes = 0;
-        for (TDB_CORNER* c : corners_of(*nl)) bytes += static_cast<double>(c->m_edge_delays.capacity() * sizeof(TDB_EDGE_DELAY));
+        for (TDB_CORNER* c : corners_of(*nl))
+            bytes += static_cast<double>(c->m_edge_delays.capacity() * sizeof(TDB_EDGE_DELAY));
         const double slots = static_cast<double>(nl->get_num_edges()) * s_corners;
         state.counters["delay_bytes_per_edge_corner"] = bytes / slots;
         nl->shrink_to_fit();
         bytes = 0;
-        for (TDB_CORNER* c : corners_of(*nl)) bytes += static_cast<double>(c->m_edge_delays.capacity() * sizeof(TDB_EDGE_DELAY));
+        for (TDB_CORNER* c : corners_of(*nl))
+            bytes += static_cast<double>(c->m_edge_delays.capacity() * sizeof(TDB_EDGE_DELAY));
         state.counters["delay_bytes_per_edge_corner_shrunk"] = bytes / slots;
         state.counters["target_bytes_per_edge_corner"] = 16;
         nl.reset();

@@ -71,9 +71,10 @@ std::size_t tokenise(const std::string& text) {
         } else if (std::isalnum(c) || c == '_' || c == '\\' || c == '$') {
             ++tokens;
             if (c == '\\') {
-                while (p < end && static_cast<unsigned char>(*p) > ' ') ++p;
+                while (p<end&& static_cast<unsigned char>(*p)> ' ') ++p;
             } else {
-                while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '$' || *p == '\''))
+                while (p < end &&
+                       (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '$' || *p == '\''))
                     ++p;
             }
         } else {
@@ -185,8 +186,10 @@ std::string take_write_block(int* argc, char** argv) {
     std::string dir;
     int out = 1;
     for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], "--write_block=", 14) == 0) dir = argv[i] + 14;
-        else argv[out++] = argv[i];
+        if (std::strncmp(argv[i], "--write_block=", 14) == 0)
+            dir = argv[i] + 14;
+        else
+            argv[out++] = argv[i];
     }
     argv[out] = nullptr;
     *argc = out;

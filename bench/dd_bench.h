@@ -80,14 +80,16 @@ inline void dd_bench_all_cores(benchmark::internal::Benchmark* b) {
 }
 
 // Replaces BENCHMARK_MAIN(): strips --size=N, then runs Google Benchmark.
-#define DD_BENCH_MAIN()                                                         \
-    int main(int argc, char** argv) {                                           \
-        if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;          \
-        ::benchmark::Initialize(&argc, argv);                                   \
-        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;     \
-        ::benchmark::AddCustomContext("dd_size", dd_bench_detail::g_size != 0 ? std::to_string(dd_bench_detail::g_size) : std::string("default")); \
-        ::benchmark::RunSpecifiedBenchmarks();                                  \
-        ::benchmark::Shutdown();                                                \
-        return 0;                                                               \
-    }                                                                           \
+#define DD_BENCH_MAIN()                                                                        \
+    int main(int argc, char** argv) {                                                          \
+        if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;                         \
+        ::benchmark::Initialize(&argc, argv);                                                  \
+        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                    \
+        ::benchmark::AddCustomContext("dd_size", dd_bench_detail::g_size != 0                  \
+                                                     ? std::to_string(dd_bench_detail::g_size) \
+                                                     : std::string("default"));                \
+        ::benchmark::RunSpecifiedBenchmarks();                                                 \
+        ::benchmark::Shutdown();                                                               \
+        return 0;                                                                              \
+    }                                                                                          \
     static_assert(true, "require a semicolon after DD_BENCH_MAIN()")

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string stored = file_text(path);
         if (!acf->reread()) FUZZ::fault("a stored settings file cannot be read again");
         if (!acf->store(false, false)) FUZZ::fault("storing again failed");
-        if (file_text(path) != stored) FUZZ::fault("the settings read back from a stored file differ from those stored");
+        if (file_text(path) != stored)
+            FUZZ::fault("the settings read back from a stored file differ from those stored");
     }
     acf->close_project();
     return 0;

@@ -47,8 +47,8 @@ struct DESIGN {
     }
     FAM_RAM_ATOM* add(const char* name, bool is_lutram, const std::string& file) {
         auto* atom = new FAM_RAM_ATOM(is_lutram, file);
-        atom->set_instance_name(HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), name, 0, 0,
-                                                               ns->get_source_components(), false));
+        atom->set_instance_name(
+            HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), name, 0, 0, ns->get_source_components(), false));
         atom->create_atom_info();
         netlist.add_node(atom);
         return atom;

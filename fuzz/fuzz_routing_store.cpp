@@ -66,10 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::quiet();
     const unsigned kind = (data[0] >> 1) & 3u;
     void* root = nullptr;
-    if (!FUZZ::refusable([&] {
-            PDB_SEGMENT segment(data + 1, size - 1, (data[0] & 1) != 0, nullptr, "fuzz.cdb");
-            segment.run(ROOTS[kind], root);
-        }, FUZZ::ROUTING_STREAM_ACCEPTED)) {
+    if (!FUZZ::refusable(
+            [&] {
+                PDB_SEGMENT segment(data + 1, size - 1, (data[0] & 1) != 0, nullptr, "fuzz.cdb");
+                segment.run(ROOTS[kind], root);
+            },
+            FUZZ::ROUTING_STREAM_ACCEPTED)) {
         return 0;
     }
     if (root != nullptr) check(kind, root);

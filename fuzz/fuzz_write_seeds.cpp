@@ -332,9 +332,7 @@ void write_project_seeds() {
     const fs::path dir = fs::temp_directory_path() / ("dd_fuzz_seed_project_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    {
-        std::ofstream(dir / "top.ksf") << "FAMILY=Jadeon\nDEVICE=SYN_J300_C1\n";
-    }
+    { std::ofstream(dir / "top.ksf") << "FAMILY=Jadeon\nDEVICE=SYN_J300_C1\n"; }
     // The design database's index and snapshot, by its own commit.
     CMP_FACADE facade(dir.string(), "top", "top");
     KHD_ROOT& root = KHD_ROOT::get();
@@ -347,8 +345,9 @@ void write_project_seeds() {
     mif->set_md5_digest("0123456789abcdef0123456789abcdef");
     mif->set_time_stamp(1700000000);
     db->add_source_file("/abs/rom.hex", HDB_SOURCE_FILE_TYPE_HEX);
-    db->get_partition("|")->get_state(KHD_PARTITION::s_unspecified)->set_atom_netlist(
-        make_netlist(db->get_design_namespace()));
+    db->get_partition("|")
+        ->get_state(KHD_PARTITION::s_unspecified)
+        ->set_atom_netlist(make_netlist(db->get_design_namespace()));
     if (!db->commit() || !db->commit()) throw std::runtime_error("cannot commit the seed design");
     root.reset();
     DMGR_UTILITY::set_current_device(nullptr);
@@ -377,9 +376,10 @@ void write_project_seeds() {
 }
 
 void write_text_seeds() {
-    put("settings", "typed", std::string("# a comment line\ncdb_verbose = on\n"
-                                         "get_port_type_max_size_for_linear_search = 16\n"
-                                         "some_text = \"value with spaces\"\nratio = 2.5e-3\nempty =\n"));
+    put("settings", "typed",
+        std::string("# a comment line\ncdb_verbose = on\n"
+                    "get_port_type_max_size_for_linear_search = 16\n"
+                    "some_text = \"value with spaces\"\nratio = 2.5e-3\nempty =\n"));
     put("settings", "bom_crlf_malformed",
         std::string("\xEF\xBB\xBFmsg_debug_level = 2\r\nmsg_debug_level_CDB_ATOM=3\r\nno equals\n = x\n"
                     "bad name = 1\nq = \"unterminated\n"));
@@ -390,8 +390,9 @@ void write_text_seeds() {
     put("msgfile", "bad_escape", std::string("KMSG 1\n1\t1\tA\tbad \\q escape\n"));
     put("mif", "rom_init.mif", std::string("0:00;1:11;2:22;3:33\n"));
     put("mif", "coeff.hex", std::string(":0400000001020304F2\n:00000001FF\n"));
-    put("mif", "table.mif", std::string("WIDTH=8;\nDEPTH=4;\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n"
-                                        "CONTENT BEGIN\n0 : 00;\n[1..3] : FF;\nEND;\n"));
+    put("mif", "table.mif",
+        std::string("WIDTH=8;\nDEPTH=4;\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n"
+                    "CONTENT BEGIN\n0 : 00;\n[1..3] : FF;\nEND;\n"));
 }
 
 // Small netlists of each construct the front end reads, a generated block of
@@ -405,10 +406,11 @@ void write_vfx_seeds() {
                     " wire [1:0] n; assign z = {n[0], 1'b0};\n NAND2 g0 (.A(a[0]), .B(b[1]), .Y(n[0]));\n"
                     " MUX4 m (.D(d[3:0]), .S(s), .Y(y));\nendmodule\n"));
     put("vfx", "hierarchy_escaped_inout.v",
-        std::string("(* keep *) module top(a, pad, y);\n input a; inout pad; output y; wire \\n[0] ;\n"
-                    " sub s1 (a, \\n[0] );\n IOBUF io (.A(\\n[0] ), .OE(1'b1), .PAD(pad), .Y(y));\n"
-                    " WAIVED w (.x(a));\nendmodule\n`define X 1\n"
-                    "module sub(i, o);\n input i; output o; supply0 gnd;\n DFF f (.D(i), .CK(gnd), .Q(o));\nendmodule\n"));
+        std::string(
+            "(* keep *) module top(a, pad, y);\n input a; inout pad; output y; wire \\n[0] ;\n"
+            " sub s1 (a, \\n[0] );\n IOBUF io (.A(\\n[0] ), .OE(1'b1), .PAD(pad), .Y(y));\n"
+            " WAIVED w (.x(a));\nendmodule\n`define X 1\n"
+            "module sub(i, o);\n input i; output o; supply0 gnd;\n DFF f (.D(i), .CK(gnd), .Q(o));\nendmodule\n"));
     put("vfx", "block.v", bench_dcalc_block_make(40).verilog);
 #ifdef DD_SHARED_DATA_DIR
     const fs::path data = DD_SHARED_DATA_DIR;

@@ -85,11 +85,11 @@
 // visibility, so graphs pass between libraries.
 #define KGL_LOCAL __attribute__((visibility("hidden")))
 
-#define KGL_CHECK(condition, text)                                                               \
-    do {                                                                                         \
-        if (!(condition)) [[unlikely]] {                                                         \
+#define KGL_CHECK(condition, text)                                                                  \
+    do {                                                                                            \
+        if (!(condition)) [[unlikely]] {                                                            \
             ::MSG_INTERNAL_ERROR::report((text), KGL_MODULE_TAG, "h/kgl_adjacency_list", __LINE__); \
-        }                                                                                        \
+        }                                                                                           \
     } while (false)
 
 namespace KGL {

@@ -73,12 +73,12 @@
 #define KGL_DESIRED_ID_FOREST_MODULE_TAG "KGL"
 #endif
 
-#define KGL_DESIRED_ID_FOREST_CHECK(condition, text)                                                    \
-    do {                                                                                                \
-        if (!(condition)) [[unlikely]] {                                                                \
-            ::MSG_INTERNAL_ERROR::report((text), KGL_DESIRED_ID_FOREST_MODULE_TAG,                      \
-                                         "h/kgl_desired_id_forest_sys", __LINE__);                      \
-        }                                                                                               \
+#define KGL_DESIRED_ID_FOREST_CHECK(condition, text)                                                              \
+    do {                                                                                                          \
+        if (!(condition)) [[unlikely]] {                                                                          \
+            ::MSG_INTERNAL_ERROR::report((text), KGL_DESIRED_ID_FOREST_MODULE_TAG, "h/kgl_desired_id_forest_sys", \
+                                         __LINE__);                                                               \
+        }                                                                                                         \
     } while (false)
 
 namespace KGL {
@@ -109,7 +109,7 @@ namespace KGL {
 
 template <typename ID, typename T>
 class COMPRESSED_FOREST {
-public:
+  public:
     using id_type = ID;
     using node_type = T;
     using forest_id_type = CFID<ID>;
@@ -119,7 +119,7 @@ public:
 
     // Pre-order over forest ids; the end holds the invalid forest id.
     class const_pre_order_iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = CFID<ID>;
         using difference_type = std::ptrdiff_t;
@@ -142,7 +142,7 @@ public:
         }
         bool operator==(const const_pre_order_iterator& other) const noexcept { return m_id == other.m_id; }
 
-    private:
+      private:
         const COMPRESSED_FOREST* m_forest = nullptr;
         CFID<ID> m_id{};
     };
@@ -224,7 +224,7 @@ public:
     const chain_forest_type& get_chains() const noexcept { return m_chains; }
     const std::vector<T>& get_payloads() const noexcept { return m_payloads; }
 
-private:
+  private:
     CFID<ID> head_of(ID chain) const noexcept {
         return chain == invalid_id ? CFID<ID>::invalid() : CFID<ID>{chain, chain_start(chain)};
     }
@@ -257,8 +257,8 @@ void COMPRESSED_FOREST<ID, T>::compress_subtree(const VIEW& view, ID id, ID pare
             node = child;
             m_payloads.push_back(fn(node, view.get_node(node)));
         }
-        const ID chain =
-            next.parent_chain != invalid_id ? m_chains.append_child(next.parent_chain, start) : m_chains.insert_root(start);
+        const ID chain = next.parent_chain != invalid_id ? m_chains.append_child(next.parent_chain, start)
+                                                         : m_chains.insert_root(start);
         children.clear();
         for (ID child = view.get_first_child(node); child != invalid_id; child = view.get_next_sibling(child)) {
             children.push_back(child);
@@ -269,7 +269,7 @@ void COMPRESSED_FOREST<ID, T>::compress_subtree(const VIEW& view, ID id, ID pare
 
 template <typename ID, typename T, typename FOREST_T>
 class DESIRED_ID_FOREST {
-public:
+  public:
     using id_type = ID;
     using node_type = T;
     using forest_type = FOREST_T;
@@ -279,7 +279,7 @@ public:
 
     // The ids of a subtree in pre-order (the forest's pre-order mapped back to ids).
     class const_pre_order_id_iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = ID;
         using difference_type = std::ptrdiff_t;
@@ -302,7 +302,7 @@ public:
         }
         bool operator==(const const_pre_order_id_iterator& other) const noexcept { return m_it == other.m_it; }
 
-    private:
+      private:
         const DESIRED_ID_FOREST* m_forest = nullptr;
         typename FOREST_T::const_pre_order_iterator m_it{};
     };
@@ -364,7 +364,7 @@ public:
     const KTL::DENSE_HASH<ID, CFID<ID>>& get_id_to_node_map() const noexcept { return m_id_to_node; }
     const KTL::DENSE_HASH<CFID<ID>, ID>& get_node_to_id_map() const noexcept { return m_node_to_id; }
 
-private:
+  private:
     ID to_id(CFID<ID> forest_id) const { return forest_id.is_valid() ? get_id(forest_id) : invalid_id; }
 
     FOREST_T m_forest;
@@ -393,4 +393,3 @@ ID DESIRED_ID_FOREST<ID, T, FOREST_T>::register_tree(CFID<ID> root, IT from, IT 
 }
 
 }  // namespace KGL
-

@@ -101,11 +101,11 @@
 // between libraries.
 #define KGL_FOREST_LOCAL __attribute__((visibility("hidden")))
 
-#define KGL_FOREST_CHECK(condition, text)                                                                 \
-    do {                                                                                                  \
-        if (!(condition)) [[unlikely]] {                                                                  \
+#define KGL_FOREST_CHECK(condition, text)                                                                     \
+    do {                                                                                                      \
+        if (!(condition)) [[unlikely]] {                                                                      \
             ::MSG_INTERNAL_ERROR::report((text), KGL_FOREST_MODULE_TAG, "h/kgl_forest_detail_sys", __LINE__); \
-        }                                                                                                 \
+        }                                                                                                     \
     } while (false)
 
 namespace KGL {
@@ -147,7 +147,7 @@ struct ID_RANGE {
 
 template <typename ID, typename T>
 class FOREST {
-public:
+  public:
     static_assert(std::is_signed_v<ID> && std::is_integral_v<ID>, "forest ids are signed integers");
 
     using id_type = ID;
@@ -161,7 +161,7 @@ public:
     // Every live id in increasing order, skipping free records; the end is
     // the record count.
     class node_id_iterator {
-    public:
+      public:
         using iterator_category = std::bidirectional_iterator_tag;
         using value_type = ID;
         using difference_type = std::ptrdiff_t;
@@ -196,7 +196,7 @@ public:
         bool operator==(const node_id_iterator& other) const noexcept { return m_id == other.m_id; }
         const FOREST* forest() const noexcept { return m_forest; }
 
-    private:
+      private:
         void skip_free_forward() noexcept {
             const ID n = m_forest->num_node_ids();
             while (m_id < n && m_forest->m_data[static_cast<std::size_t>(m_id)].is_free()) ++m_id;
@@ -209,7 +209,7 @@ public:
     // when m_parent is INVALID_ID). The end is INVALID_ID with the parent kept,
     // so that stepping back from the end reaches the list's last node.
     class sibling_id_iterator {
-    public:
+      public:
         using iterator_category = std::bidirectional_iterator_tag;
         using value_type = ID;
         using difference_type = std::ptrdiff_t;
@@ -249,7 +249,7 @@ public:
         ID parent() const noexcept { return m_parent; }
         const FOREST* forest() const noexcept { return m_forest; }
 
-    private:
+      private:
         const FOREST* m_forest = nullptr;
         ID m_id = invalid_id;
         ID m_parent = invalid_id;
@@ -260,7 +260,7 @@ public:
     // stop id, it visits the leaves of that node's subtree. The end is
     // INVALID_ID.
     class leaf_id_iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = ID;
         using difference_type = std::ptrdiff_t;
@@ -281,7 +281,7 @@ public:
         ID stop() const noexcept { return m_stop; }
         const FOREST* forest() const noexcept { return m_forest; }
 
-    private:
+      private:
         const FOREST* m_forest = nullptr;
         ID m_id = invalid_id;
         ID m_stop = invalid_id;
@@ -291,7 +291,7 @@ public:
     // nearest ancestor that has one, else INVALID_ID. The walk runs on into
     // the following trees; pre_order_ids_end(id) is where one subtree ends.
     class pre_order_id_iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = ID;
         using difference_type = std::ptrdiff_t;
@@ -315,7 +315,7 @@ public:
         bool operator==(const pre_order_id_iterator& other) const noexcept { return m_id == other.m_id; }
         const FOREST* forest() const noexcept { return m_forest; }
 
-    private:
+      private:
         const FOREST* m_forest = nullptr;
         ID m_id = invalid_id;
     };
@@ -325,7 +325,7 @@ public:
     class node_iterator_wrapper {
         using FOREST_PTR = std::conditional_t<IS_CONST, const FOREST*, FOREST*>;
 
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = T;
         using difference_type = std::ptrdiff_t;
@@ -351,7 +351,7 @@ public:
         ID id() const noexcept { return *m_it; }
         const ID_ITERATOR& base() const noexcept { return m_it; }
 
-    private:
+      private:
         FOREST_PTR m_forest = nullptr;
         ID_ITERATOR m_it{};
     };
@@ -361,7 +361,8 @@ public:
     FOREST(const FOREST&) = default;
     FOREST& operator=(const FOREST&) = default;
     // The moved-from forest is empty.
-    FOREST(FOREST&& other) noexcept
+    FOREST(FOREST&& other)
+    noexcept
         : m_data(std::move(other.m_data)),
           m_first_root(std::exchange(other.m_first_root, invalid_id)),
           m_last_root(std::exchange(other.m_last_root, invalid_id)),
@@ -547,7 +548,7 @@ public:
     // The persistence entry of an instance, defined by the library that stores it.
     static const PDB_CLASS_THUNK<FOREST> s_thunk;
 
-private:
+  private:
     const node_data_type& rec(ID id) const noexcept { return m_data[static_cast<std::size_t>(id)]; }
     node_data_type& rec(ID id) noexcept { return m_data[static_cast<std::size_t>(id)]; }
 
@@ -580,8 +581,8 @@ bool trees_are_equal(const FOREST<ID, T1>& forest_a, ID a, const FOREST<ID, T2>&
 // in the source's root and sibling order. A target with a root is the
 // internal error "to_forest.empty()".
 template <typename ID, typename T, typename PRED>
-KGL_FOREST_LOCAL void extract_partial_forest_from_leaf_nodes(FOREST<ID, T>& to_forest,
-                                                             const FOREST<ID, T>& from_forest, PRED predicate);
+KGL_FOREST_LOCAL void extract_partial_forest_from_leaf_nodes(FOREST<ID, T>& to_forest, const FOREST<ID, T>& from_forest,
+                                                             PRED predicate);
 
 namespace DETAIL {
 
@@ -626,8 +627,8 @@ void recursively_copy_and_transform_children(const FOREST<ID, T1>& source, ID s,
 // The copying step of the extraction: appends the marked children of source
 // node s, and their marked descendants, under target node t.
 template <typename ID, typename T>
-void recursively_extract_partial_forest_from_leaf_nodes(const FOREST<ID, T>& source, ID s, FOREST<ID, T>& target,
-                                                        ID t, const KTL_BOOL_VECTOR& marks);
+void recursively_extract_partial_forest_from_leaf_nodes(const FOREST<ID, T>& source, ID s, FOREST<ID, T>& target, ID t,
+                                                        const KTL_BOOL_VECTOR& marks);
 
 }  // namespace DETAIL
 

@@ -163,8 +163,8 @@ void FOREST<ID, T>::connect_after(ID anchor, ID node) noexcept {
 
 template <typename ID, typename T>
 void FOREST<ID, T>::link_before(ID pos, ID parent, ID node) noexcept {
-    const ID prev = pos != invalid_id ? rec(pos).prev_sibling
-                                      : (parent != invalid_id ? rec(parent).last_child : m_last_root);
+    const ID prev =
+        pos != invalid_id ? rec(pos).prev_sibling : (parent != invalid_id ? rec(parent).last_child : m_last_root);
     node_data_type& n = rec(node);
     n.parent = parent;
     n.prev_sibling = prev;
@@ -459,7 +459,8 @@ void FOREST<ID, T>::merge(sibling_id_iterator first1, sibling_id_iterator end1, 
                     f.b_next = b_next;
                     const ID a_child = rec(a).first_child;
                     const ID b_child = rec(b).first_child;
-                    stack.push_back(FRAME{a_child, invalid_id, a, b_child, invalid_id, invalid_id, invalid_id, invalid_id});
+                    stack.push_back(
+                        FRAME{a_child, invalid_id, a, b_child, invalid_id, invalid_id, invalid_id, invalid_id});
                     descended = true;
                     break;
                 }
@@ -566,8 +567,8 @@ void recursively_copy_and_transform_children(const FOREST<ID, T1>& source, ID s,
 }
 
 template <typename ID, typename T>
-void recursively_extract_partial_forest_from_leaf_nodes(const FOREST<ID, T>& source, ID s, FOREST<ID, T>& target,
-                                                        ID t, const KTL_BOOL_VECTOR& marks) {
+void recursively_extract_partial_forest_from_leaf_nodes(const FOREST<ID, T>& source, ID s, FOREST<ID, T>& target, ID t,
+                                                        const KTL_BOOL_VECTOR& marks) {
     copy_children_walk(
         source, s, target, t, [&](ID c) { return marks.test(static_cast<std::uint32_t>(c)); },
         [&](ID copy, ID c) { target.get_node(copy) = source.get_node(c); });

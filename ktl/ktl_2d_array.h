@@ -33,7 +33,7 @@
 
 template <typename T>
 class KTL_2D_ARRAY {
-public:
+  public:
     KTL_2D_ARRAY() = default;
     KTL_2D_ARRAY_LOCAL KTL_2D_ARRAY(int num_rows, int num_cols, const T& fill = T()) {
         check(num_rows >= 0 && num_cols >= 0, "num_rows >= 0 && num_cols >= 0", __LINE__);
@@ -58,7 +58,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     KTL_2D_ARRAY_LOCAL std::size_t index(int irow, int icol) const {
         check(in_bounds(irow, icol), "in_bounds(irow, icol)", __LINE__);
         return static_cast<std::size_t>(irow) * static_cast<std::size_t>(m_num_cols) + static_cast<std::size_t>(icol);

@@ -32,7 +32,7 @@
 #include "platform/msg/msg_internal_error.h"
 
 class KTL_BOOL_VECTOR {
-public:
+  public:
     KTL_BOOL_VECTOR() noexcept = default;
     explicit KTL_BOOL_VECTOR(std::uint32_t n, bool value = false) { resize(n, value); }
 
@@ -44,7 +44,8 @@ public:
         m_num_bits = other.m_num_bits;
         m_num_words = other.m_num_words;
     }
-    KTL_BOOL_VECTOR(KTL_BOOL_VECTOR&& other) noexcept
+    KTL_BOOL_VECTOR(KTL_BOOL_VECTOR&& other)
+    noexcept
         : m_words(std::exchange(other.m_words, nullptr)),
           m_num_bits(std::exchange(other.m_num_bits, 0)),
           m_num_words(std::exchange(other.m_num_words, 0)) {}
@@ -144,9 +145,10 @@ public:
         if (n > old_size && value) assign(old_size, n - 1u, true);
     }
 
-private:
+  private:
     static void check_range(bool ok, const char* text, int line) {
-        if (!ok) [[unlikely]] MSG_INTERNAL_ERROR::report(text, "KTL", "ktl/ktl_bool_vector", line);
+        if (!ok) [[unlikely]]
+            MSG_INTERNAL_ERROR::report(text, "KTL", "ktl/ktl_bool_vector", line);
     }
 
     std::uint32_t* m_words = nullptr;

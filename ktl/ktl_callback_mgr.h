@@ -39,7 +39,7 @@ namespace KTL {
 class CALLBACK_MGR_BASE;
 
 class OBSERVER_BASE {
-public:
+  public:
     OBSERVER_BASE() = default;
     // An observer copy is attached nowhere.
     OBSERVER_BASE(const OBSERVER_BASE&) {}
@@ -56,16 +56,19 @@ public:
     }
     bool is_attached_anywhere() const { return !m_active_callback_mgrs.empty(); }
 
-private:
+  private:
     friend class CALLBACK_MGR_BASE;
     std::map<CALLBACK_MGR_BASE*, unsigned> m_active_callback_mgrs;
 };
 
 class CALLBACK_MGR_BASE {
-public:
+  public:
     // Internal checks report `module_tag` (the module that owns the manager).
     CALLBACK_MGR_BASE(unsigned num_events, bool owns_observers, const char* module_tag = "KTL")
-        : m_observers(num_events), m_num_events(num_events), m_owns_observers(owns_observers), m_module_tag(module_tag) {}
+        : m_observers(num_events),
+          m_num_events(num_events),
+          m_owns_observers(owns_observers),
+          m_module_tag(module_tag) {}
     CALLBACK_MGR_BASE(const CALLBACK_MGR_BASE&) = delete;
     CALLBACK_MGR_BASE& operator=(const CALLBACK_MGR_BASE&) = delete;
     virtual ~CALLBACK_MGR_BASE() { release_observers(); }
@@ -94,7 +97,8 @@ public:
         list.resize(kept);
         auto i = observer->m_active_callback_mgrs.find(this);
         if (i == observer->m_active_callback_mgrs.end()) {
-            MSG_INTERNAL_ERROR::report("i != m_active_callback_mgrs.end()", m_module_tag, "h/ktl_callback_mgr", __LINE__);
+            MSG_INTERNAL_ERROR::report("i != m_active_callback_mgrs.end()", m_module_tag, "h/ktl_callback_mgr",
+                                       __LINE__);
         }
         if (--i->second == 0) observer->m_active_callback_mgrs.erase(i);
     }
@@ -110,7 +114,7 @@ public:
     unsigned get_num_events() const { return m_num_events; }
     const char* get_module_tag() const { return m_module_tag; }
 
-protected:
+  protected:
     void check_event(unsigned e) const {
         if (!(e < m_num_events)) {
             MSG_INTERNAL_ERROR::report("e < m_num_events", m_module_tag, "h/ktl_callback_mgr", __LINE__);
@@ -148,7 +152,8 @@ inline void OBSERVER_BASE::detach_from_all_managers() {
         const std::size_t before = m_active_callback_mgrs.size();
         for (unsigned e = 0; e < mgr->get_num_events(); ++e) mgr->detach(this, e);
         if (m_active_callback_mgrs.size() == before) {
-            MSG_INTERNAL_ERROR::report("m_active_callback_mgrs.empty()", mgr->get_module_tag(), "h/ktl_callback_mgr", __LINE__);
+            MSG_INTERNAL_ERROR::report("m_active_callback_mgrs.empty()", mgr->get_module_tag(), "h/ktl_callback_mgr",
+                                       __LINE__);
         }
     }
 }
@@ -156,7 +161,7 @@ inline void OBSERVER_BASE::detach_from_all_managers() {
 // I: the observer interface, deriving from OBSERVER_BASE.
 template <class I>
 class CALLBACK_MGR : public CALLBACK_MGR_BASE {
-public:
+  public:
     using CALLBACK_MGR_BASE::CALLBACK_MGR_BASE;
     ~CALLBACK_MGR() override { release_observers(); }
 
@@ -171,7 +176,7 @@ public:
         for (std::size_t i = 0; i < last && i < list.size(); ++i) (static_cast<I*>(list[i])->*op)(args...);
     }
 
-protected:
+  protected:
     void destroy_observer(OBSERVER_BASE* observer) override { delete static_cast<I*>(observer); }
 };
 

@@ -73,7 +73,7 @@ class CONCURRENT_TRIVIAL_DENSE_HASH {
     static_assert(std::is_unsigned_v<K> && sizeof(K) == 4, "keys are unsigned 32-bit words");
     static_assert(std::is_trivially_copyable_v<V>, "values are copied as raw words");
 
-public:
+  public:
     using KEY_TYPE = K;
     using VALUE_TYPE = V;
     using MUTEX_TYPE = MUTEX;
@@ -231,13 +231,14 @@ public:
     std::uint32_t deleted() const { return m_deleted; }
     std::uint32_t capacity() const { return m_capacity; }
 
-private:
+  private:
     static constexpr const char* s_unit = "h/ktl_concurrent_trivial_dense_hash";
 
     static std::uint32_t home(K key) { return static_cast<std::uint32_t>(key) * 37u; }
 
     static void check_key(K key, int line) {
-        if (SENTINELS::is_sentinel(key)) MSG_INTERNAL_ERROR::report("!SENTINELS::is_sentinel(key)", "CDB_ATOM", s_unit, line);
+        if (SENTINELS::is_sentinel(key))
+            MSG_INTERNAL_ERROR::report("!SENTINELS::is_sentinel(key)", "CDB_ATOM", s_unit, line);
     }
     void check_exclusive(const EXCLUSIVE_LOCK& lock, int line) const {
         if (!(lock.owns_lock() && lock.mutex() == &m_mutex)) {

@@ -68,7 +68,7 @@ class DENSE_HASH {
     static_assert(std::is_trivially_copyable_v<K> && std::is_trivially_copyable_v<V>,
                   "DENSE_HASH copies keys and values bitwise");
 
-public:
+  public:
     using key_type = K;
     using mapped_type = V;
     using value_type = DENSE_HASH_ENTRY<K, V>;
@@ -80,7 +80,7 @@ public:
     class DENSE_HASH_ITERATOR {
         using MAP = std::conditional_t<IS_CONST, const DENSE_HASH, DENSE_HASH>;
 
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = DENSE_HASH_ENTRY<K, V>;
         using difference_type = std::ptrdiff_t;
@@ -90,7 +90,8 @@ public:
         DENSE_HASH_ITERATOR() noexcept = default;
         DENSE_HASH_ITERATOR(std::uint32_t slot, MAP* map) noexcept : m_slot(slot), m_map(map) {}
         template <bool OTHER_CONST, typename = std::enable_if_t<IS_CONST && !OTHER_CONST>>
-        DENSE_HASH_ITERATOR(const DENSE_HASH_ITERATOR<OTHER_CONST>& other) noexcept  // NOLINT(google-explicit-constructor)
+        DENSE_HASH_ITERATOR(const DENSE_HASH_ITERATOR<OTHER_CONST>& other)
+        noexcept  // NOLINT(google-explicit-constructor)
             : m_slot(other.slot()), m_map(other.map()) {}
 
         reference operator*() const noexcept { return m_map->m_slots[m_slot]; }
@@ -112,7 +113,7 @@ public:
         std::uint32_t slot() const noexcept { return m_slot; }
         MAP* map() const noexcept { return m_map; }
 
-    private:
+      private:
         std::uint32_t m_slot = 0;
         MAP* m_map = nullptr;
     };
@@ -138,7 +139,8 @@ public:
         } else {
             for (std::uint32_t i = 0; i < other.m_capacity; ++i) {
                 if (!other.is_occupied(i)) continue;
-                const std::uint32_t slot = DETAIL::dense_hash_first_empty<OPS>(m_states, m_capacity, other.m_slots[i].first);
+                const std::uint32_t slot =
+                    DETAIL::dense_hash_first_empty<OPS>(m_states, m_capacity, other.m_slots[i].first);
                 m_slots[slot] = other.m_slots[i];
                 STATUS::mark_occupied(m_states, slot);
             }
@@ -146,7 +148,8 @@ public:
         m_num_elements = other.m_num_elements;
     }
 
-    DENSE_HASH(DENSE_HASH&& other) noexcept
+    DENSE_HASH(DENSE_HASH&& other)
+    noexcept
         : m_slots(std::exchange(other.m_slots, nullptr)),
           m_num_elements(std::exchange(other.m_num_elements, 0)),
           m_capacity(std::exchange(other.m_capacity, 0)),
@@ -184,7 +187,9 @@ public:
     bool empty() const noexcept { return m_num_elements == 0; }
     std::uint32_t capacity() const noexcept { return m_capacity; }
     std::uint32_t deleted_count() const noexcept { return m_num_deleted; }
-    bool is_occupied(std::uint32_t slot) const noexcept { return (STATUS::get(m_states, slot) & STATUS::OCCUPIED) != 0; }
+    bool is_occupied(std::uint32_t slot) const noexcept {
+        return (STATUS::get(m_states, slot) & STATUS::OCCUPIED) != 0;
+    }
     bool is_deleted(std::uint32_t slot) const noexcept { return (STATUS::get(m_states, slot) & STATUS::DELETED) != 0; }
 
     iterator begin() noexcept { return iterator(first_occupied(), this); }
@@ -261,7 +266,8 @@ public:
     std::uint32_t get_insertion_index(const K& key) const {
         bool found = false;
         const std::uint32_t slot = probe(key, found);
-        if (slot >= m_capacity) [[unlikely]] throw std::bad_alloc();  // no empty slot: the load rule was broken
+        if (slot >= m_capacity) [[unlikely]]
+            throw std::bad_alloc();  // no empty slot: the load rule was broken
         return slot;
     }
 
@@ -286,7 +292,8 @@ public:
         if (m_capacity != 0) {
             for (std::uint32_t i = 0; i < m_capacity; ++i) {
                 if (!is_occupied(i)) continue;
-                const std::uint32_t slot = DETAIL::dense_hash_first_empty<OPS>(new_states, new_capacity, m_slots[i].first);
+                const std::uint32_t slot =
+                    DETAIL::dense_hash_first_empty<OPS>(new_states, new_capacity, m_slots[i].first);
                 new_slots[slot] = m_slots[i];
                 STATUS::mark_occupied(new_states, slot);
             }
@@ -299,7 +306,7 @@ public:
         return true;
     }
 
-private:
+  private:
     using STATUS = DETAIL::DENSE_HASH_STATUS;
 
     std::uint32_t first_occupied() const noexcept {

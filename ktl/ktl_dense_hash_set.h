@@ -52,7 +52,7 @@ namespace KTL {
 
 template <typename K, typename OPS>
 class DENSE_HASH_SET {
-public:
+  public:
     using key_type = K;
     using value_type = K;
     using size_type = std::uint32_t;
@@ -61,7 +61,7 @@ public:
 
     // A position in the slot array; the end iterator stands at the capacity.
     class iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = K;
         using difference_type = std::ptrdiff_t;
@@ -86,7 +86,7 @@ public:
 
         std::uint32_t slot() const noexcept { return m_slot; }
 
-    private:
+      private:
         std::uint32_t m_slot = 0;
         const DENSE_HASH_SET* m_set = nullptr;
     };
@@ -115,7 +115,8 @@ public:
         m_num_deleted = other.m_num_deleted;
     }
 
-    DENSE_HASH_SET(DENSE_HASH_SET&& other) noexcept
+    DENSE_HASH_SET(DENSE_HASH_SET&& other)
+    noexcept
         : m_slots(std::exchange(other.m_slots, nullptr)),
           m_num_elements(std::exchange(other.m_num_elements, 0)),
           m_capacity(std::exchange(other.m_capacity, 0)),
@@ -198,7 +199,7 @@ public:
     bool is_occupied(std::uint32_t slot) const noexcept { return (state(slot) & OCCUPIED) != 0; }
     bool is_deleted(std::uint32_t slot) const noexcept { return (state(slot) & DELETED) != 0; }
 
-private:
+  private:
     using STATUS = DETAIL::DENSE_HASH_STATUS;
     static constexpr std::uint8_t OCCUPIED = STATUS::OCCUPIED;
     static constexpr std::uint8_t DELETED = STATUS::DELETED;
@@ -225,7 +226,8 @@ private:
         bool found = false;
         const std::uint32_t slot = probe(key, found);
         if (found) return {iterator(slot, this), false};
-        if (slot >= m_capacity) [[unlikely]] throw std::bad_alloc();
+        if (slot >= m_capacity) [[unlikely]]
+            throw std::bad_alloc();
         std::construct_at(m_slots + slot, std::move(key));
         STATUS::mark_occupied(m_states, slot);
         ++m_num_elements;

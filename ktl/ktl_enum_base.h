@@ -13,7 +13,7 @@
 #include <cstdint>
 
 class KTL_ENUM_BASE {
-public:
+  public:
     KTL_ENUM_BASE() = default;
     explicit KTL_ENUM_BASE(std::int32_t value) : m_value(value) {}
     virtual ~KTL_ENUM_BASE() = default;
@@ -23,6 +23,6 @@ public:
     std::int32_t get_value() const { return m_value; }
     void set_value(std::int32_t value) { m_value = value; }
 
-private:
+  private:
     std::int32_t m_value = 0;
 };

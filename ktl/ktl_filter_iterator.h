@@ -19,7 +19,7 @@
 
 template <typename IT, typename FILTER>
 class KTL_FILTER_BIDIR_ITER {
-public:
+  public:
     using iterator_category = std::bidirectional_iterator_tag;
     using value_type = typename std::iterator_traits<IT>::value_type;
     using difference_type = std::ptrdiff_t;
@@ -56,7 +56,7 @@ public:
     bool operator==(const KTL_FILTER_BIDIR_ITER& other) const { return m_it == other.m_it; }
     const IT& base() const { return m_it; }
 
-private:
+  private:
     void skip_forward() {
         while (!(m_it == m_end) && !m_filter(*m_it)) ++m_it;
     }

@@ -77,7 +77,7 @@ struct KTL_CSTR_OPS {
 
 template <typename K, typename V, typename OPS = KTL_OPS<K, void>>
 class KTL_HASH {
-public:
+  public:
     static constexpr std::uint32_t INITIAL_BUCKET_COUNT = 61;
 
     struct NODE {
@@ -182,7 +182,7 @@ public:
     // The head of one chain (for inspection; null for an empty chain).
     NODE const* bucket_head(std::uint32_t bucket) const { return m_buckets[bucket]; }
 
-private:
+  private:
     void free_nodes() {
         for (std::uint32_t b = 0; b < m_bucket_count; ++b) {
             NODE* n = m_buckets[b];

@@ -92,7 +92,7 @@ void hash_lite_relink(NODE** old, std::uint32_t old_count, NODE** fresh, BUCKET_
 
 template <typename K, typename V, typename OPS>
 class KTL_HASH_LITE {
-public:
+  public:
     using key_type = K;
     using mapped_type = V;
     using value_type = std::pair<const K, V>;
@@ -119,12 +119,12 @@ public:
     };
     static_assert(alignof(NODE) <= 8, "pool blocks are 8-byte aligned");
 
-private:
+  private:
     template <bool IS_CONST>
     class ITERATOR_T {
         using TABLE = std::conditional_t<IS_CONST, const KTL_HASH_LITE, KTL_HASH_LITE>;
 
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = KTL_HASH_LITE::value_type;
         using difference_type = std::ptrdiff_t;
@@ -132,11 +132,12 @@ private:
         using pointer = std::conditional_t<IS_CONST, const value_type*, value_type*>;
 
         ITERATOR_T() noexcept = default;
-        ITERATOR_T(TABLE* hash, NODE* node, std::uint32_t bucket, std::uint32_t bucket_cnt) noexcept
-            : m_hash(hash), m_node(node), m_bucket(bucket), m_bucket_cnt(bucket_cnt) {}
+        ITERATOR_T(TABLE* hash, NODE* node, std::uint32_t bucket, std::uint32_t bucket_cnt)
+        noexcept : m_hash(hash), m_node(node), m_bucket(bucket), m_bucket_cnt(bucket_cnt) {}
         // A mutable iterator converts to a const one.
         template <bool OTHER_CONST, typename = std::enable_if_t<IS_CONST && !OTHER_CONST>>
-        ITERATOR_T(const ITERATOR_T<OTHER_CONST>& other) noexcept  // NOLINT(google-explicit-constructor)
+        ITERATOR_T(const ITERATOR_T<OTHER_CONST>& other)
+        noexcept  // NOLINT(google-explicit-constructor)
             : m_hash(other.m_hash), m_node(other.m_node), m_bucket(other.m_bucket), m_bucket_cnt(other.m_bucket_cnt) {}
 
         reference operator*() const noexcept { return m_node->m_entry; }
@@ -170,7 +171,7 @@ private:
         std::uint32_t bucket() const noexcept { return m_bucket; }
         std::uint32_t recorded_bucket_count() const noexcept { return m_bucket_cnt; }
 
-    private:
+      private:
         friend class KTL_HASH_LITE;
         template <bool>
         friend class ITERATOR_T;
@@ -181,7 +182,7 @@ private:
         std::uint32_t m_bucket_cnt = 0;
     };
 
-public:
+  public:
     using iterator = ITERATOR_T<false>;
     using const_iterator = ITERATOR_T<true>;
 
@@ -198,7 +199,8 @@ public:
     }
 
     // The moved-from table keeps its bucket count and is empty, with nothing allocated.
-    KTL_HASH_LITE(KTL_HASH_LITE&& other) noexcept
+    KTL_HASH_LITE(KTL_HASH_LITE&& other)
+    noexcept
         : m_num_elements(std::exchange(other.m_num_elements, 0)),
           m_bucket_count(other.m_bucket_count),
           m_grow_limit(other.m_grow_limit),
@@ -295,9 +297,7 @@ public:
         return {iterator(this, node, b, m_bucket_count), true};
     }
     std::pair<iterator, bool> insert(const value_type& entry) { return insert_impl(entry.first, entry.second); }
-    std::pair<iterator, bool> insert(value_type&& entry) {
-        return insert_impl(entry.first, std::move(entry.second));
-    }
+    std::pair<iterator, bool> insert(value_type&& entry) { return insert_impl(entry.first, std::move(entry.second)); }
 
     // The value of `key`, inserting a value-initialised one when absent.
     V& operator[](const K& key) {
@@ -393,9 +393,11 @@ public:
         return KTL::DETAIL::hash_lite_grow_limit(bucket_count);
     }
 
-private:
+  private:
     struct SIZES_TAG {};
-    KTL_HASH_LITE(SIZES_TAG, std::uint32_t bucket_count) noexcept { set_bucket_count(bucket_count == 0 ? 1 : bucket_count); }
+    KTL_HASH_LITE(SIZES_TAG, std::uint32_t bucket_count) noexcept {
+        set_bucket_count(bucket_count == 0 ? 1 : bucket_count);
+    }
 
     static std::uint32_t buckets_for_entries(std::uint32_t n) noexcept {
         const std::uint64_t b = (static_cast<std::uint64_t>(n) * 5u + 3u) / 4u;
@@ -479,9 +481,12 @@ namespace KTL::DETAIL {
 // number, the length for a text, the record's begin for anything else.
 template <typename T>
 constexpr std::size_t hash_lite_least_stored_bytes() {
-    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) return sizeof(T);
-    else if constexpr (std::is_same_v<T, std::string>) return 4;
-    else return 1;
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+        return sizeof(T);
+    else if constexpr (std::is_same_v<T, std::string>)
+        return 4;
+    else
+        return 1;
 }
 }  // namespace KTL::DETAIL
 

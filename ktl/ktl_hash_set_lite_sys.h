@@ -45,7 +45,7 @@ struct KTL_HASH_SET_LITE_NODE {
 // bucket count seen when the position was made.
 template <typename K, typename OPS>
 class KTL_HASH_SET_LITE_CONST_ITERATOR {
-public:
+  public:
     using SET = KTL_HASH_SET_LITE<K, OPS>;
     using NODE = KTL_HASH_SET_LITE_NODE<K>;
     using iterator_category = std::forward_iterator_tag;
@@ -55,8 +55,8 @@ public:
     using pointer = const K*;
 
     KTL_HASH_SET_LITE_CONST_ITERATOR() noexcept = default;
-    KTL_HASH_SET_LITE_CONST_ITERATOR(const SET* set, NODE* node, std::uint32_t bucket, std::uint32_t bucket_cnt) noexcept
-        : m_set(set), m_node(node), m_bucket(bucket), m_bucket_cnt(bucket_cnt) {}
+    KTL_HASH_SET_LITE_CONST_ITERATOR(const SET* set, NODE* node, std::uint32_t bucket, std::uint32_t bucket_cnt)
+    noexcept : m_set(set), m_node(node), m_bucket(bucket), m_bucket_cnt(bucket_cnt) {}
 
     const K& operator*() const noexcept { return m_node->m_key; }
     const K* operator->() const noexcept { return &m_node->m_key; }
@@ -76,7 +76,7 @@ public:
     std::uint32_t bucket() const noexcept { return m_bucket; }
     std::uint32_t recorded_bucket_count() const noexcept { return m_bucket_cnt; }
 
-private:
+  private:
     const SET* m_set = nullptr;
     NODE* m_node = nullptr;
     std::uint32_t m_bucket = 0;
@@ -85,7 +85,7 @@ private:
 
 template <typename K, typename OPS>
 class KTL_HASH_SET_LITE {
-public:
+  public:
     using key_type = K;
     using value_type = K;
     using size_type = std::uint32_t;
@@ -103,7 +103,8 @@ public:
     // No storage; sized for n keys: the prime for (5 * max(n, 24) + 3) / 4 buckets.
     explicit KTL_HASH_SET_LITE(std::uint32_t n) noexcept {
         const std::uint64_t wanted = (5u * static_cast<std::uint64_t>(n < 24 ? 24 : n) + 3u) / 4u;
-        set_bucket_count(ktl_hash_lite_get_next_prime(wanted > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(wanted)));
+        set_bucket_count(
+            ktl_hash_lite_get_next_prime(wanted > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(wanted)));
     }
 
     KTL_HASH_SET_LITE(const KTL_HASH_SET_LITE& other) {
@@ -123,7 +124,8 @@ public:
     }
 
     // The moved-from set is a default-constructed one.
-    KTL_HASH_SET_LITE(KTL_HASH_SET_LITE&& other) noexcept
+    KTL_HASH_SET_LITE(KTL_HASH_SET_LITE&& other)
+    noexcept
         : m_num_elements(std::exchange(other.m_num_elements, 0)),
           m_bucket_count(other.m_bucket_count),
           m_grow_threshold(other.m_grow_threshold),
@@ -194,10 +196,10 @@ public:
 
     void create_node_pool() {
         if (m_pool == nullptr) {
-            m_pool = new KTL_MEM_POOL(KTL::DETAIL::HASH_LITE_POOL_COUNTDOWN, KTL::DETAIL::HASH_LITE_POOL_COUNTDOWN_RELOAD,
-                                      POOL_FIRST_CHUNK_SIZE, KTL::DETAIL::HASH_LITE_POOL_LARGEST_CHUNK_SIZE,
-                                      KTL::DETAIL::HASH_LITE_POOL_PARAMETER,
-                                      KTL::DETAIL::HASH_LITE_POOL_KEEP_AT_HEAD_THRESHOLD);
+            m_pool = new KTL_MEM_POOL(
+                KTL::DETAIL::HASH_LITE_POOL_COUNTDOWN, KTL::DETAIL::HASH_LITE_POOL_COUNTDOWN_RELOAD,
+                POOL_FIRST_CHUNK_SIZE, KTL::DETAIL::HASH_LITE_POOL_LARGEST_CHUNK_SIZE,
+                KTL::DETAIL::HASH_LITE_POOL_PARAMETER, KTL::DETAIL::HASH_LITE_POOL_KEEP_AT_HEAD_THRESHOLD);
         }
     }
 
@@ -226,7 +228,7 @@ public:
     template <PDB_SEGMENT_VIEW SEG>
     __attribute__((visibility("hidden"))) void operator<<(SEG& segment);
 
-private:
+  private:
     friend class KTL_HASH_SET_LITE_CONST_ITERATOR<K, OPS>;
 
     void set_bucket_count(std::uint32_t count) noexcept {
@@ -254,7 +256,8 @@ private:
         NODE** old = m_buckets;
         const std::uint32_t old_count = m_bucket_count;
         set_bucket_count(new_count);
-        KTL::DETAIL::hash_lite_relink(old, old_count, fresh, [this](const NODE* node) { return bucket_of(node->m_key); });
+        KTL::DETAIL::hash_lite_relink(old, old_count, fresh,
+                                      [this](const NODE* node) { return bucket_of(node->m_key); });
         m_buckets = fresh;
         delete[] old;
     }
@@ -404,7 +407,8 @@ void KTL_HASH_SET_LITE<K, OPS>::operator<<(SEG& segment) {
     } else {
         if (m_grow_threshold < size) {
             const std::uint64_t wanted = (5u * static_cast<std::uint64_t>(size) + 3u) / 4u;
-            resize_set(ktl_hash_lite_get_next_prime(wanted > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(wanted)));
+            resize_set(
+                ktl_hash_lite_get_next_prime(wanted > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(wanted)));
         }
         for (std::uint32_t i = 0; i < size; ++i) {
             segment.m_element_index = static_cast<int>(i);

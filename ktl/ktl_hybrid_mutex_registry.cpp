@@ -56,7 +56,8 @@ HYBRID_SHARED_MUTEX_V2_REGISTRY& HYBRID_SHARED_MUTEX_V2_REGISTRY::for_tag(std::s
     // Leaked on purpose: threads that end during or after static destruction
     // still release their entries here.
     static auto* s_mutex = new std::mutex;
-    static auto* s_registries = new std::map<std::string, std::unique_ptr<HYBRID_SHARED_MUTEX_V2_REGISTRY>, std::less<>>;
+    static auto* s_registries =
+        new std::map<std::string, std::unique_ptr<HYBRID_SHARED_MUTEX_V2_REGISTRY>, std::less<>>;
     std::lock_guard<std::mutex> guard(*s_mutex);
     auto it = s_registries->find(tag_name);
     if (it == s_registries->end()) {

@@ -47,7 +47,7 @@ struct alignas(64) HYBRID_SHARED_MUTEX_V2_TRACKER_ENTRY {
 };
 
 class HYBRID_SHARED_MUTEX_V2_REGISTRY {
-public:
+  public:
     using ENTRY = HYBRID_SHARED_MUTEX_V2_TRACKER_ENTRY;
     using SLOT = std::atomic<void*>;
 
@@ -74,7 +74,7 @@ public:
     // Called when a registered thread ends.
     void release(ENTRY* entry);
 
-private:
+  private:
     pthread_rwlock_t m_mutex;
     std::deque<ENTRY> m_entries;
     std::vector<ENTRY*> m_free_entries;

@@ -101,7 +101,7 @@ struct HYBRID_SHARED_MUTEX_V2_TRACKER {
     // Every thread's slot, with its use mark; read under get_mutex().
     static const std::deque<ENTRY>& get_trackers() { return registry().entries(); }
 
-private:
+  private:
     static HYBRID_SHARED_MUTEX_V2_REGISTRY& registry() {
         static HYBRID_SHARED_MUTEX_V2_REGISTRY& s_registry =
             HYBRID_SHARED_MUTEX_V2_REGISTRY::for_tag(CTTI::type_id<TAG>().view());
@@ -115,14 +115,14 @@ template <typename TAG, bool VARIANT>
 class HYBRID_SHARED_MUTEX_V2 {
     static_assert(!VARIANT, "only the HYBRID_SHARED_MUTEX_V2<TAG, false> variant exists");
 
-public:
+  public:
     using TRACKER = DETAIL::HYBRID_SHARED_MUTEX_V2_TRACKER<TAG>;
     using SLOT = typename TRACKER::SLOT;
 
     // Holds the mutex shared for a scope: the mutex, the thread's slot and
     // whether the lock is held now.
     class SCOPED_LOCK_SHARED {
-    public:
+      public:
         explicit SCOPED_LOCK_SHARED(HYBRID_SHARED_MUTEX_V2& mutex) : m_mutex(&mutex) { lock(); }
         ~SCOPED_LOCK_SHARED() {
             if (m_locked) unlock();
@@ -141,7 +141,7 @@ public:
         bool owns_lock() const { return m_locked; }
         HYBRID_SHARED_MUTEX_V2* mutex() const { return m_mutex; }
 
-    private:
+      private:
         HYBRID_SHARED_MUTEX_V2* m_mutex;
         SLOT* m_slot = nullptr;
         bool m_locked = false;
@@ -211,7 +211,7 @@ public:
     // while tracker-protocol readers go on (used by walkers over a table).
     pthread_rwlock_t& native_handle() { return m_rwlock; }
 
-private:
+  private:
     pthread_rwlock_t m_rwlock;
     std::atomic<std::uint8_t> m_exclusive{0};
 };

@@ -21,12 +21,12 @@
 
 template <typename K, typename STORE = std::map<K, unsigned long long>>
 class KTL_INT_SET_T {
-public:
+  public:
     using value_type = K;
     using WORD = unsigned long long;
 
     class const_iterator {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = K;
         using difference_type = std::ptrdiff_t;
@@ -72,7 +72,7 @@ public:
             }
         }
 
-    private:
+      private:
         typename STORE::const_iterator m_word{};
         typename STORE::const_iterator m_end{};
         unsigned m_bit = 0;
@@ -110,7 +110,7 @@ public:
 
     const STORE& get_store() const { return m_store; }
 
-private:
+  private:
     static K word_index(K v) { return static_cast<K>(v >> 6); }
     static WORD bit_mask(K v) { return WORD{1} << (static_cast<unsigned>(v) & 63u); }
 

@@ -41,7 +41,7 @@
 #include <new>
 
 class KTL_MEM_POOL {
-public:
+  public:
     // One chunk of the pool. The chunk's size is (m_cursor - m_buffer) + m_free_bytes.
     struct CHUNK {
         CHUNK* m_next;
@@ -49,14 +49,12 @@ public:
         unsigned char* m_cursor;  // next free byte
         std::uint32_t m_free_bytes;
 
-        std::uint32_t size() const noexcept {
-            return static_cast<std::uint32_t>(m_cursor - m_buffer) + m_free_bytes;
-        }
+        std::uint32_t size() const noexcept { return static_cast<std::uint32_t>(m_cursor - m_buffer) + m_free_bytes; }
     };
 
     KTL_MEM_POOL(std::uint8_t countdown, std::uint8_t countdown_reload, std::uint32_t first_chunk_size,
-                 std::uint32_t largest_chunk_size, std::uint32_t parameter,
-                 std::uint32_t keep_at_head_threshold) noexcept
+                 std::uint32_t largest_chunk_size, std::uint32_t parameter, std::uint32_t keep_at_head_threshold)
+    noexcept
         : m_countdown(countdown),
           m_countdown_reload(countdown_reload),
           m_chunk_size(first_chunk_size),
@@ -64,12 +62,12 @@ public:
           m_parameter(parameter),
           m_keep_at_head_threshold(keep_at_head_threshold) {
         static_assert(sizeof(KTL_MEM_POOL) == 40, "KTL_MEM_POOL layout is fixed");
-        static_assert(offsetof(KTL_MEM_POOL, m_countdown) == 0 && offsetof(KTL_MEM_POOL, m_countdown_reload) == 1 &&
-                      offsetof(KTL_MEM_POOL, m_chunk_size) == 4 && offsetof(KTL_MEM_POOL, m_largest_chunk_size) == 8 &&
-                      offsetof(KTL_MEM_POOL, m_parameter) == 12 &&
-                      offsetof(KTL_MEM_POOL, m_keep_at_head_threshold) == 16 &&
-                      offsetof(KTL_MEM_POOL, m_head) == 24 && offsetof(KTL_MEM_POOL, m_tail) == 32,
-                      "KTL_MEM_POOL field order is fixed");
+        static_assert(
+            offsetof(KTL_MEM_POOL, m_countdown) == 0 && offsetof(KTL_MEM_POOL, m_countdown_reload) == 1 &&
+                offsetof(KTL_MEM_POOL, m_chunk_size) == 4 && offsetof(KTL_MEM_POOL, m_largest_chunk_size) == 8 &&
+                offsetof(KTL_MEM_POOL, m_parameter) == 12 && offsetof(KTL_MEM_POOL, m_keep_at_head_threshold) == 16 &&
+                offsetof(KTL_MEM_POOL, m_head) == 24 && offsetof(KTL_MEM_POOL, m_tail) == 32,
+            "KTL_MEM_POOL field order is fixed");
     }
 
     KTL_MEM_POOL(const KTL_MEM_POOL&) = delete;
@@ -173,24 +171,42 @@ public:
         auto up = [](std::uint64_t b, std::uint64_t k) { return (b + k - 1) / k * k; };
         const std::uint64_t b = n;
         std::uint64_t r;
-        if (b <= 8) r = 8;
-        else if (b <= 256) r = up(b, 16);
-        else if (b <= 512) r = up(b, 32);
-        else if (b <= 768) r = up(b, 64);
-        else if (b <= 1536) r = up(b, 128);
-        else if (b <= 3328) r = up(b, 256);
-        else if (b <= 4096) r = 4096;
-        else if (b <= 5120) r = up(b, 512);
-        else if (b <= 6144) r = 6144;
-        else if (b <= 6656) r = 6656;
-        else if (b <= 8192) r = 8192;
-        else if (b <= 10240) r = up(b, 1024);
-        else if (b <= 12288) r = 12288;
-        else if (b <= 13312) r = 13312;
-        else if (b <= 16384) r = 16384;
-        else if (b <= 24576) r = up(b, 4096);
-        else if (b <= 26624) r = 26624;
-        else r = up(b, 8192);
+        if (b <= 8)
+            r = 8;
+        else if (b <= 256)
+            r = up(b, 16);
+        else if (b <= 512)
+            r = up(b, 32);
+        else if (b <= 768)
+            r = up(b, 64);
+        else if (b <= 1536)
+            r = up(b, 128);
+        else if (b <= 3328)
+            r = up(b, 256);
+        else if (b <= 4096)
+            r = 4096;
+        else if (b <= 5120)
+            r = up(b, 512);
+        else if (b <= 6144)
+            r = 6144;
+        else if (b <= 6656)
+            r = 6656;
+        else if (b <= 8192)
+            r = 8192;
+        else if (b <= 10240)
+            r = up(b, 1024);
+        else if (b <= 12288)
+            r = 12288;
+        else if (b <= 13312)
+            r = 13312;
+        else if (b <= 16384)
+            r = 16384;
+        else if (b <= 24576)
+            r = up(b, 4096);
+        else if (b <= 26624)
+            r = 26624;
+        else
+            r = up(b, 8192);
         return r > UINT32_MAX ? (UINT32_MAX & ~std::uint32_t{8191}) : static_cast<std::uint32_t>(r);
     }
 
@@ -203,7 +219,7 @@ public:
     std::uint32_t parameter() const noexcept { return m_parameter; }
     std::uint32_t keep_at_head_threshold() const noexcept { return m_keep_at_head_threshold; }
 
-private:
+  private:
     static void* take(CHUNK* chunk, std::uint32_t rounded) noexcept {
         unsigned char* block = chunk->m_cursor;
         chunk->m_cursor += rounded;

@@ -57,12 +57,12 @@ template <class T, int B>
 class KTL_PAGED_VECTOR : public PDB_OBJECT {
     static_assert(B > 0 && B < 24, "pages of 2^B records");
 
-public:
+  public:
     static constexpr int PAGE_SIZE = 1 << B;
     static constexpr int PAGE_MASK = PAGE_SIZE - 1;
 
     class PAGE : public PDB_OBJECT {
-    public:
+      public:
         T m_values[PAGE_SIZE]{};
 
         template <PDB_SEGMENT_VIEW SEG>
@@ -106,7 +106,8 @@ public:
     // Makes sure the page exists (the entry vector grows, never shrinks).
     void create_page(int page_index) {
         if (page_index < 0) {
-            MSG_INTERNAL_ERROR::report("page_index >= 0", KTL_PAGED_VECTOR_MODULE_TAG, "h/ktl_paged_vector_sys", __LINE__);
+            MSG_INTERNAL_ERROR::report("page_index >= 0", KTL_PAGED_VECTOR_MODULE_TAG, "h/ktl_paged_vector_sys",
+                                       __LINE__);
         }
         const auto index = static_cast<std::size_t>(page_index);
         if (index >= m_pages.size()) m_pages.resize(index + 1, nullptr);
@@ -121,7 +122,8 @@ public:
 
     const T& operator[](int id) const {
         if (!page_exists_at_index(id)) {
-            MSG_INTERNAL_ERROR::report("page_exists_at_index(id)", KTL_PAGED_VECTOR_MODULE_TAG, "h/ktl_paged_vector_sys", __LINE__);
+            MSG_INTERNAL_ERROR::report("page_exists_at_index(id)", KTL_PAGED_VECTOR_MODULE_TAG,
+                                       "h/ktl_paged_vector_sys", __LINE__);
         }
         return m_pages[static_cast<std::size_t>(page_index(id))]->m_values[slot_index(id)];
     }
@@ -179,7 +181,7 @@ public:
     }
     static const PDB_CLASS_THUNK<KTL_PAGED_VECTOR> s_thunk;
 
-private:
+  private:
     void copy_from(const KTL_PAGED_VECTOR& other) {
         m_pages.assign(other.m_pages.size(), nullptr);
         for (std::size_t i = 0; i < other.m_pages.size(); ++i) {

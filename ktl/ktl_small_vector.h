@@ -51,7 +51,7 @@ class KTL_SMALL_VECTOR {
     static_assert(sizeof(T) <= 16 && alignof(T) <= 8, "an element must fit the 16 inline bytes");
     static_assert(std::endian::native == std::endian::little, "the mode bit is the begin pointer's lowest bit");
 
-public:
+  public:
     using value_type = T;
     using size_type = std::size_t;
     using iterator = T*;
@@ -120,7 +120,9 @@ public:
         return static_cast<std::size_t>(h.m_end_of_storage - h.m_begin);
     }
     bool empty() const noexcept { return size() == 0; }
-    static constexpr std::size_t max_size() noexcept { return std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>()); }
+    static constexpr std::size_t max_size() noexcept {
+        return std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>());
+    }
 
     T* data() noexcept { return is_inline() ? inline_data() : heap().m_begin; }
     const T* data() const noexcept { return is_inline() ? inline_data() : heap().m_begin; }
@@ -185,7 +187,8 @@ public:
             }
         } else {
             const std::size_t cap = capacity();
-            if (cap < new_size) move_to_block(std::max(cap > max_size() / 2 ? max_size() : 2 * cap, new_size), old_size);
+            if (cap < new_size)
+                move_to_block(std::max(cap > max_size() / 2 ? max_size() : 2 * cap, new_size), old_size);
             append_in_place(count, copy);
         }
         T* first = data();
@@ -241,7 +244,7 @@ public:
     // Size 0; a heap block is kept.
     void clear() noexcept { set_size(0); }
 
-private:
+  private:
     struct HEAP {
         T* m_begin;
         T* m_end;
@@ -293,7 +296,8 @@ private:
     }
 
     static void check_position(bool ok, const char* text, int line) {
-        if (!ok) [[unlikely]] MSG_INTERNAL_ERROR::report(text, "KTL", "ktl/ktl_small_vector", line);
+        if (!ok) [[unlikely]]
+            MSG_INTERNAL_ERROR::report(text, "KTL", "ktl/ktl_small_vector", line);
     }
 
     alignas(8) unsigned char m_raw[24] = {};

@@ -49,7 +49,7 @@ class KTL_TINY_VECTOR {
     static_assert(sizeof(T) <= 4 && alignof(T) <= 4, "an element must fit the 4 inline bytes");
     static_assert(std::endian::native == std::endian::little, "the mode bit is the block pointer's lowest bit");
 
-public:
+  public:
     using value_type = T;
     using size_type = std::size_t;
     using iterator = T*;
@@ -240,7 +240,7 @@ public:
         set_block(fresh);
     }
 
-private:
+  private:
     struct BLOCK {
         std::uint64_t m_size;
         std::uint64_t m_capacity;

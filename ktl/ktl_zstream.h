@@ -31,7 +31,7 @@
 #include <system_error>
 
 class KTL_ZOFSTREAM {
-public:
+  public:
     KTL_ZOFSTREAM() = default;
     ~KTL_ZOFSTREAM() { close(); }
     KTL_ZOFSTREAM(const KTL_ZOFSTREAM&) = delete;
@@ -65,13 +65,13 @@ public:
         return !m_failed;
     }
 
-private:
+  private:
     gzFile m_file = nullptr;
     bool m_failed = false;
 };
 
 class KTL_ZIFSTREAM {
-public:
+  public:
     KTL_ZIFSTREAM() = default;
     ~KTL_ZIFSTREAM() { close(); }
     KTL_ZIFSTREAM(const KTL_ZIFSTREAM&) = delete;
@@ -158,7 +158,7 @@ public:
         m_pos = m_end = 0;
     }
 
-private:
+  private:
     gzFile m_file = nullptr;
     bool m_failed = false;
     char m_buffer[4096];

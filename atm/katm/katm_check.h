@@ -15,8 +15,8 @@
 #define KATM_FAIL(text) ::MSG_INTERNAL_ERROR::report((text), KATM_MODULE_TAG, KATM_SOURCE_UNIT, __LINE__)
 
 #define KATM_CHECK(condition, text)      \
-  do {                                   \
-    if (!(condition)) [[unlikely]] {     \
-      KATM_FAIL(text);                   \
-    }                                    \
-  } while (false)
+    do {                                 \
+        if (!(condition)) [[unlikely]] { \
+            KATM_FAIL(text);             \
+        }                                \
+    } while (false)

@@ -23,12 +23,9 @@
 namespace {
 
 // The banner messages of a stored run that -disable_all_banners drops.
-constexpr char const* KATM_DBM_BANNER_IDS[] = {"IKEXE_SEPARATOR",
-                                               "IKEXE_START_BANNER_PRODUCT",
-                                               "IKEXE_START_BANNER_COMMANDLINE",
-                                               "IKEXE_START_BANNER_TCL_ARGS",
-                                               "IKEXE_ERROR_COUNT",
-                                               "EKEXE_ERROR_COUNT"};
+constexpr char const* KATM_DBM_BANNER_IDS[] = {
+    "IKEXE_SEPARATOR",   "IKEXE_START_BANNER_PRODUCT", "IKEXE_START_BANNER_COMMANDLINE", "IKEXE_START_BANNER_TCL_ARGS",
+    "IKEXE_ERROR_COUNT", "EKEXE_ERROR_COUNT"};
 
 // The type words of -types, compared without regard to case.
 struct KATM_DBM_TYPE_WORD {
@@ -211,12 +208,23 @@ int katm_read_message_file(ClientData, Tcl_Interp* interp, int argc, char const*
             if (!listed) continue;
         }
         switch (type) {
-            case MSG_POST_TYPE_ERROR: ++error; break;
-            case MSG_POST_TYPE_INFO: ++info; break;
-            case MSG_POST_TYPE_WARNING: ++warning; break;
-            case MSG_POST_TYPE_EXTRA_INFO: ++extra_info; break;
-            case MSG_POST_TYPE_CRITICAL_WARNING: ++critical_warning; break;
-            default: KATM_FAIL("Found illegal message type");
+            case MSG_POST_TYPE_ERROR:
+                ++error;
+                break;
+            case MSG_POST_TYPE_INFO:
+                ++info;
+                break;
+            case MSG_POST_TYPE_WARNING:
+                ++warning;
+                break;
+            case MSG_POST_TYPE_EXTRA_INFO:
+                ++extra_info;
+                break;
+            case MSG_POST_TYPE_CRITICAL_WARNING:
+                ++critical_warning;
+                break;
+            default:
+                KATM_FAIL("Found illegal message type");
         }
         if (!count_only) msg.post();
     }

@@ -15,7 +15,7 @@
 class KHD_SOURCE_FILE;
 
 class FLOW_FILE_UTIL {
-public:
+  public:
     static FLOW_FILE_UTIL& get_instance();
 
     // The digest of the file of `source_file` on disk; "" for a null source

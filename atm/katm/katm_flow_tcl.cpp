@@ -40,9 +40,9 @@ std::string katm_flow_last_error(std::size_t mark) {
 }
 
 class KATM_FLOW_ERROR {
-public:
-    KATM_FLOW_ERROR(Tcl_Interp* interp, char const* command) : m_interp(interp), m_command(command),
-                                                              m_mark(msg_capture_messages().size()) {}
+  public:
+    KATM_FLOW_ERROR(Tcl_Interp* interp, char const* command)
+        : m_interp(interp), m_command(command), m_mark(msg_capture_messages().size()) {}
     // Sets the Tcl error "ERROR: <command>: <text>" (with the design database's
     // own error when it posted one) and answers TCL_ERROR.
     int operator()(std::string const& text) const {
@@ -52,7 +52,7 @@ public:
         return TCL_ERROR;
     }
 
-private:
+  private:
     Tcl_Interp* m_interp;
     std::string m_command;
     std::size_t m_mark;
@@ -198,8 +198,7 @@ int katm_flow_import_database(ClientData, Tcl_Interp* interp, int argc, char con
         number = imported->get_database()->get_current_snapshot();
     } else {
         std::vector<std::string> const paths = imported->get_database()->get_partition_paths();
-        if (paths.size() != 1 || paths[0] != path)
-            return fail(base + ".khd holds no partition " + path + " alone");
+        if (paths.size() != 1 || paths[0] != path) return fail(base + ".khd holds no partition " + path + " alone");
         std::unique_ptr<KHD_DESIGN> design = katm_flow_open(project, error);
         if (!design) return fail(error);
         std::string known;
@@ -252,10 +251,10 @@ int katm_flow_run_project(ClientData, Tcl_Interp* interp, int argc, char const**
     return TCL_OK;
 }
 
-int katm_flow_check_netlist_for_import_database_internal(ClientData, Tcl_Interp* interp, int argc,
-                                                         char const** argv) {
+int katm_flow_check_netlist_for_import_database_internal(ClientData, Tcl_Interp* interp, int argc, char const** argv) {
     KATM_FLOW_ERROR const fail(interp, "check_netlist_for_import_database");
-    if (argc != 3) return fail("wrong # args: should be \"check_netlist_for_import_database_internal revision project\"");
+    if (argc != 3)
+        return fail("wrong # args: should be \"check_netlist_for_import_database_internal revision project\"");
     KATM_FLOW_PROJECT project;
     std::string error;
     if (!katm_flow_project(argv[2], argv[1], project, error)) return fail(error);

@@ -40,50 +40,50 @@ class KHD_DESIGN;
 class KHD_DATABASE_LOCK;
 
 class KATM_FRAMEWORK : public KCU_FRAMEWORK {
- public:
-  ~KATM_FRAMEWORK() override;
+  public:
+    ~KATM_FRAMEWORK() override;
 
-  static KATM_FRAMEWORK* instance();
+    static KATM_FRAMEWORK* instance();
 
-  bool post_check_arguments() override;
-  bool create_facade() override;
-  bool initialize_databases() override;
-  bool execute() override;
-  bool write_reports(bool success, const char* report) override { return true; }
-  bool write_databases(bool success) override { return true; }
-  // Releases the database lock of a writing run (when a step that took it
-  // ended early); true.
-  bool release_databases() override;
+    bool post_check_arguments() override;
+    bool create_facade() override;
+    bool initialize_databases() override;
+    bool execute() override;
+    bool write_reports(bool success, const char* report) override { return true; }
+    bool write_databases(bool success) override { return true; }
+    // Releases the database lock of a writing run (when a step that took it
+    // ended early); true.
+    bool release_databases() override;
 
-  // Whether the command line holds more than the program and the project
-  // (more than one space in it).
-  bool cmdline_has_options() const;
-  // Opens the project and the design when an action needs them.
-  bool initialize_databases_pro();
-  bool execute_pro();
-  bool execute_pin_backannotation_pro(CMP_FACADE* facade);
-  // Makes the latest snapshot current, runs the update, commits on success.
-  bool execute_update_mif_pro();
+    // Whether the command line holds more than the program and the project
+    // (more than one space in it).
+    bool cmdline_has_options() const;
+    // Opens the project and the design when an action needs them.
+    bool initialize_databases_pro();
+    bool execute_pro();
+    bool execute_pin_backannotation_pro(CMP_FACADE* facade);
+    // Makes the latest snapshot current, runs the update, commits on success.
+    bool execute_update_mif_pro();
 
-  // Test API: the members back to their defaults, and the base's run state.
-  void reset_for_test();
+    // Test API: the members back to their defaults, and the base's run state.
+    void reset_for_test();
 
-  std::string m_rcf_file;
-  bool m_write_rcf_for_vkm = false;
-  std::string m_demotion_type;
-  bool m_update_mif = false;
-  KATM_MIF_FILE_LIST m_processed_mif_files;
-  KHD_DESIGN* m_design = nullptr;
-  bool m_runs_tcl_script = false;
-  // An option handler ran one of the tool's scripts (export, import,
-  // conversion, metadata): that was the run's action.
-  bool m_ran_option_script = false;
-  // The lock of the project's database folder, held by a run that will write
-  // the database (the update) from before it loads the design until its commit.
-  std::unique_ptr<KHD_DATABASE_LOCK> m_database_lock;
+    std::string m_rcf_file;
+    bool m_write_rcf_for_vkm = false;
+    std::string m_demotion_type;
+    bool m_update_mif = false;
+    KATM_MIF_FILE_LIST m_processed_mif_files;
+    KHD_DESIGN* m_design = nullptr;
+    bool m_runs_tcl_script = false;
+    // An option handler ran one of the tool's scripts (export, import,
+    // conversion, metadata): that was the run's action.
+    bool m_ran_option_script = false;
+    // The lock of the project's database folder, held by a run that will write
+    // the database (the update) from before it loads the design until its commit.
+    std::unique_ptr<KHD_DATABASE_LOCK> m_database_lock;
 
- private:
-  KATM_FRAMEWORK();
+  private:
+    KATM_FRAMEWORK();
 };
 
 // The program function: the option tables and the framework object to the standard main.

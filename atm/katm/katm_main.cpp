@@ -6,6 +6,6 @@
 #include "platform/msg/msg_exe.h"
 
 int main(int argc, char** argv) {
-  msg_set_stack_size(8000000);
-  return msg_exe_main(argc, argv, katm_main);
+    msg_set_stack_size(8000000);
+    return msg_exe_main(argc, argv, katm_main);
 }

@@ -50,7 +50,7 @@ bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_
             CDB_RECONFIG_INFO change_info(mif.first, project_dir, parent_netlist->get_namespace());
             bool const took = atom->on_reconfig(&change_info);
             KATM_CHECK(change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE,
-                           "change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE");
+                       "change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE");
             if (change_info.get_mif_file_usage() == CDB_RECONFIG_INFO::MIF_USED && took) {
                 processed.push_back(mif);
                 changed = true;

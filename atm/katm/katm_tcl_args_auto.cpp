@@ -19,8 +19,7 @@ ATCL_ARG_DEFINITION const katm_auto_check_netlist_for_import_database_args_def[]
     {KATM_AUTO_ARG_PROJECT, ATCL_ARG_ONE_VALUE, true, false},
     {}};
 ATCL_ARG_DEFINITION const katm_auto_is_database_compatible_args_def[] = {
-    {KATM_AUTO_ARG_DB_INFO, ATCL_ARG_ONE_VALUE, true, false},
-    {}};
+    {KATM_AUTO_ARG_DB_INFO, ATCL_ARG_ONE_VALUE, true, false}, {}};
 ATCL_ARG_DEFINITION const katm_auto_read_message_file_args_def[] = {
     {KATM_AUTO_ARG_DISABLE_ALL_BANNERS, ATCL_ARG_NO_VALUE, false, true},
     {KATM_AUTO_ARG_GET_MESSAGE_COUNT, ATCL_ARG_NO_VALUE, false, true},
@@ -50,8 +49,8 @@ ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_CHECK_NETLIST_FOR_IMPORT_DATA
                   check_netlist_for_import_database, KATM_AUTO_SHORT_PKG_DBM, "check_netlist_for_import_database")
 ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_IS_DATABASE_COMPATIBLE, katm, is_database_compatible,
                   KATM_AUTO_SHORT_PKG_DBM, "is_database_compatible")
-ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_READ_MESSAGE_FILE, katm, read_message_file,
-                  KATM_AUTO_SHORT_PKG_DBM, "read_message_file")
+ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_READ_MESSAGE_FILE, katm, read_message_file, KATM_AUTO_SHORT_PKG_DBM,
+                  "read_message_file")
 
 // Records the package "Dbm" with the Tcl layer at load, unless the layer is
 // loading packages dynamically; the layer declares it to Tcl as a static
@@ -60,9 +59,7 @@ ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_READ_MESSAGE_FILE, katm, read
 // the package is unloaded.
 namespace {
 struct KATM_AUTO_DBM_TCL_INIT {
-    KATM_AUTO_DBM_TCL_INIT() {
-        atcl_record_static_package("Dbm", Dbm_Init, nullptr);
-    }
+    KATM_AUTO_DBM_TCL_INIT() { atcl_record_static_package("Dbm", Dbm_Init, nullptr); }
     ~KATM_AUTO_DBM_TCL_INIT() {
         if (gen_get_is_qt()) Dbm_Unload(nullptr, 0);  // touches no interpreter at exit
     }

@@ -59,7 +59,9 @@ int json_to_int(const nlohmann::json& value) {
         return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
     }
     double const v = std::trunc(value.get<double>());
-    return v >= static_cast<double>(INT_MAX) ? INT_MAX : v <= static_cast<double>(INT_MIN) ? INT_MIN : static_cast<int>(v);
+    return v >= static_cast<double>(INT_MAX)   ? INT_MAX
+           : v <= static_cast<double>(INT_MIN) ? INT_MIN
+                                               : static_cast<int>(v);
 }
 
 // Members of an entry by type; a missing member reads as "", [] or 0.

@@ -78,13 +78,13 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
 // The error of a metadata file that is not valid JSON or holds a value of the
 // wrong JSON type (text "Bad cast").
 class BAK_ECO_JSON_EXCEPTION : public std::runtime_error {
- public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Selection of the element-name mapping file from the metadata file.
 class BAK_ECO_META_UTIL {
- public:
+  public:
     // (lowest, highest) build number an entry serves, both inclusive.
     using BUILD_BOUND = std::optional<std::pair<int, int>>;
 
@@ -118,7 +118,7 @@ class BAK_ECO_RE_IMPL;
 
 // The remapping that the routing store sees: one instance per process.
 class BAK_ECO_RE {
- public:
+  public:
     virtual ~BAK_ECO_RE();
     // Remaps the routing-element choices of every net of a routing-constraints file.
     virtual void apply_eco(RCF_INTERFACE_WRAPPER& rcf) = 0;
@@ -132,12 +132,12 @@ class BAK_ECO_RE {
     // Deletes the instance, if any.
     static void destroy();
 
- private:
+  private:
     static BAK_ECO_RE_IMPL* s_instance_impl;
 };
 
 class BAK_ECO_RE_IMPL : public BAK_ECO_RE {
- public:
+  public:
     BAK_ECO_RE_IMPL() = default;
     ~BAK_ECO_RE_IMPL() override;
     BAK_ECO_RE_IMPL(const BAK_ECO_RE_IMPL&) = delete;
@@ -170,7 +170,7 @@ class BAK_ECO_RE_IMPL : public BAK_ECO_RE {
     // One debug line per mapping, in key order.
     void print_mapping() const;
 
- private:
+  private:
     std::map<RE_ELEMENT_KEY, RE_ELEMENT_KEY> m_mapping;
     const DEV_BASIC_INFO* m_basic_info = nullptr;
 };

@@ -31,11 +31,11 @@ constexpr const char* BAK_MODULE_TAG = "BAK";
 constexpr const char* BAK_SOURCE_UNIT = "db/bak/bak_ecos";
 
 #define BAK_FAIL(text) ::MSG_INTERNAL_ERROR::report((text), BAK_MODULE_TAG, BAK_SOURCE_UNIT, __LINE__)
-#define BAK_CHECK(condition, text)         \
-    do {                                   \
-        if (!(condition)) [[unlikely]] {   \
-            BAK_FAIL(text);                \
-        }                                  \
+#define BAK_CHECK(condition, text)       \
+    do {                                 \
+        if (!(condition)) [[unlikely]] { \
+            BAK_FAIL(text);              \
+        }                                \
     } while (false)
 
 // The family and the part trait of the W93 fix sets (the suite's numbers).
@@ -60,7 +60,7 @@ constexpr CGA_ENUM_DATA_ENUM BAK_ENUM_56292 = CGA_ENUM_DATA_ENUM(56292);  // eq_
 constexpr CGA_ENUM_DATA_ENUM BAK_ENUM_56301 = CGA_ENUM_DATA_ENUM(56301);
 constexpr CGA_ENUM_DATA_ENUM BAK_ENUM_56317 = CGA_ENUM_DATA_ENUM(56317);  // one_stage_enable
 constexpr CGA_ENUM_DATA_ENUM BAK_ENUM_56324 = CGA_ENUM_DATA_ENUM(56324);
-constexpr CGA_UINT_DATA_ENUM BAK_UINT_2502 = CGA_UINT_DATA_ENUM(2502);        // sd_output_off
+constexpr CGA_UINT_DATA_ENUM BAK_UINT_2502 = CGA_UINT_DATA_ENUM(2502);          // sd_output_off
 constexpr CGA_BITVEC_DATA_ENUM BAK_BITVEC_29564 = CGA_BITVEC_DATA_ENUM(29564);  // gen3_coeff_3_ber_meas
 constexpr ACF_VARIABLE_TYPE_ENUM BAK_VARIABLE_1991 = ACF_VARIABLE_TYPE_ENUM(1991);
 
@@ -147,7 +147,7 @@ BAK_ECO_CHANGE_LIST bak_walk(CDB_ATOM_NETLIST* netlist, const std::pair<CDB_ATOM
 // The settings-file getter of one fix run: set up when asked for, released
 // when the run ends (also when a rule stops it with an internal error).
 class BAK_KSF_GETTER_SCOPE {
-public:
+  public:
     BAK_KSF_GETTER_SCOPE(CDB_ATOM_NETLIST* netlist, bool use_ksf) : m_active(use_ksf) {
         if (m_active) HSSI::init_ksf_getter(netlist);
     }
@@ -159,7 +159,7 @@ public:
     BAK_KSF_GETTER_SCOPE(const BAK_KSF_GETTER_SCOPE&) = delete;
     BAK_KSF_GETTER_SCOPE& operator=(const BAK_KSF_GETTER_SCOPE&) = delete;
 
-private:
+  private:
     bool m_active;
 };
 
@@ -170,8 +170,8 @@ bool bak_ksf_assigned(CDB_ATOM_NODE* atom, ACF_VARIABLE_TYPE_ENUM variable) {
 }  // namespace
 
 // ---------------------------------------------------------------- BAK_ECO_CHANGE
-BAK_ECO_CHANGE BAK_ECO_CHANGE::changed(CDB_ATOM_NODE* atom, const std::string& parameter,
-                                       const std::string& old_value, const std::string& new_value) {
+BAK_ECO_CHANGE BAK_ECO_CHANGE::changed(CDB_ATOM_NODE* atom, const std::string& parameter, const std::string& old_value,
+                                       const std::string& new_value) {
     BAK_ECO_CHANGE change;
     change.m_type = BAK_ECO_CHANGE_TYPE::CHANGED;
     change.m_atom = atom;
@@ -215,8 +215,7 @@ BAK_ECO_CHANGE BAK_ECOS_UTIL::set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_E
     return BAK_ECO_CHANGE::changed(atom, name, current_text, bak_enum_text(parameter, value));
 }
 
-BAK_ECO_CHANGE BAK_ECOS_UTIL::set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter,
-                                            const unsigned& value) {
+BAK_ECO_CHANGE BAK_ECOS_UTIL::set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, const unsigned& value) {
     CGA_INTERFACE* cga = cga_current_interface();
     unsigned current = 0;
     cga->get_uint_data(atom, parameter, &current);
@@ -248,8 +247,7 @@ BAK_ECO_CHANGE BAK_ECOS_UTIL::enum_set_by_ksf(CDB_ATOM_NODE* atom, CGA_ENUM_DATA
     change.m_atom = atom;
     change.m_parameter = bak_parameter_name(parameter);
     change.m_old_value = bak_enum_text(parameter, current.get_value());
-    change.m_assignment =
-        acf_get_variable_user_name(variable) + " (" + acf_get_variable_ui_name_string(variable) + ")";
+    change.m_assignment = acf_get_variable_user_name(variable) + " (" + acf_get_variable_ui_name_string(variable) + ")";
     return change;
 }
 
@@ -265,8 +263,7 @@ void BAK_ECOS_UTIL::get_bitvec_value(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM p
         bak_fail_read(atom, bak_parameter_name(parameter), __LINE__);
 }
 
-BAK_ECO_CHANGE_LIST BAK_ECOS_UTIL::apply_eco(CDB_ATOM_NODE* atom, CDB_ATOM_TYPE type, BAK_ECO_RULE rule,
-                                             bool use_ksf) {
+BAK_ECO_CHANGE_LIST BAK_ECOS_UTIL::apply_eco(CDB_ATOM_NODE* atom, CDB_ATOM_TYPE type, BAK_ECO_RULE rule, bool use_ksf) {
     if (atom->get_atom_type() != type) return {};
     return rule(atom, use_ksf);
 }
@@ -294,8 +291,8 @@ void BAK_ECOS_UTIL::post_message(std::unique_ptr<MSG_I>& parent, const BAK_ECO_C
                     line += " NOT CHANGED from " + change.m_old_value + " since it is equal to the ECO value";
                     break;
                 case BAK_ECO_CHANGE_TYPE::KSF_ASSIGNMENT:
-                    line += " NOT CHANGED from " + change.m_old_value + " since it's value was set via KSF assignment " +
-                            change.m_assignment;
+                    line += " NOT CHANGED from " + change.m_old_value +
+                            " since it's value was set via KSF assignment " + change.m_assignment;
                     break;
             }
             line += ", " + get_debug_atom_string_name(change.m_atom);
@@ -384,14 +381,29 @@ void BAK_ECOS_PARAMETER_UTIL::visit_atom_dynamic(CDB_ATOM_DYNAMIC* dynamic) {
         const KSYM symbol = param.get_data().get_symbol();
         std::string cga_name;
         switch (param.get_data_kind()) {
-            case CDB_ATOM_DEFINITION_PARAM::BITVEC: cga_name = bak_cga_name<CGA_BITVEC_DATA_ENUM>(symbol); break;
-            case CDB_ATOM_DEFINITION_PARAM::ENUM: cga_name = bak_cga_name<CGA_ENUM_DATA_ENUM>(symbol); break;
-            case CDB_ATOM_DEFINITION_PARAM::BOOL: cga_name = bak_cga_name<CGA_BOOL_DATA_ENUM>(symbol); break;
-            case CDB_ATOM_DEFINITION_PARAM::UINT: cga_name = bak_cga_name<CGA_UINT_DATA_ENUM>(symbol); break;
-            case CDB_ATOM_DEFINITION_PARAM::INT: cga_name = bak_cga_name<CGA_INT_DATA_ENUM>(symbol); break;
-            case CDB_ATOM_DEFINITION_PARAM::STRING: cga_name = bak_cga_name<CGA_STRING_DATA_ENUM>(symbol); break;
-            case CDB_ATOM_DEFINITION_PARAM::TIME: cga_name = bak_cga_name<CGA_TIME_DATA_ENUM>(symbol); break;
-            default: BAK_FAIL("Unsupported param type: " + wys_name);
+            case CDB_ATOM_DEFINITION_PARAM::BITVEC:
+                cga_name = bak_cga_name<CGA_BITVEC_DATA_ENUM>(symbol);
+                break;
+            case CDB_ATOM_DEFINITION_PARAM::ENUM:
+                cga_name = bak_cga_name<CGA_ENUM_DATA_ENUM>(symbol);
+                break;
+            case CDB_ATOM_DEFINITION_PARAM::BOOL:
+                cga_name = bak_cga_name<CGA_BOOL_DATA_ENUM>(symbol);
+                break;
+            case CDB_ATOM_DEFINITION_PARAM::UINT:
+                cga_name = bak_cga_name<CGA_UINT_DATA_ENUM>(symbol);
+                break;
+            case CDB_ATOM_DEFINITION_PARAM::INT:
+                cga_name = bak_cga_name<CGA_INT_DATA_ENUM>(symbol);
+                break;
+            case CDB_ATOM_DEFINITION_PARAM::STRING:
+                cga_name = bak_cga_name<CGA_STRING_DATA_ENUM>(symbol);
+                break;
+            case CDB_ATOM_DEFINITION_PARAM::TIME:
+                cga_name = bak_cga_name<CGA_TIME_DATA_ENUM>(symbol);
+                break;
+            default:
+                BAK_FAIL("Unsupported param type: " + wys_name);
         }
         names[cga_name] = wys_name;
     }
@@ -474,7 +486,8 @@ BAK_ECO_CHANGE_LIST BAK_ECO_W93_PCIE_1602_1611::pm_rx__one_stage_enable(CDB_ATOM
         if (bak_ksf_assigned(atom, variable)) return {BAK_ECOS_UTIL::enum_set_by_ksf(atom, BAK_ENUM_56317, variable)};
     }
     BAK_ECO_CHANGE_LIST changes{BAK_ECOS_UTIL::set_enum_data(atom, BAK_ENUM_56317, 0)};
-    if (changes.front().m_type == BAK_ECO_CHANGE_TYPE::CHANGED) bak_append(changes, pm_rx__eq_bw_sel_rule(atom, use_ksf));
+    if (changes.front().m_type == BAK_ECO_CHANGE_TYPE::CHANGED)
+        bak_append(changes, pm_rx__eq_bw_sel_rule(atom, use_ksf));
     return changes;
 }
 
@@ -493,7 +506,7 @@ BAK_ECO_CHANGE_LIST BAK_ECO_W93_PCIE_1602_1611::pm_adaptation__rrx_pcie_eqz_rule
 }
 
 BAK_ECO_CHANGE_LIST BAK_ECO_W93_PCIE_1602_1611::pm_adaptation__adp_ctle_acgain_4s_rule(CDB_ATOM_NODE* atom,
-                                                                                     bool use_ksf) {
+                                                                                       bool use_ksf) {
     const int mode = bak_read_enum(atom, BAK_ENUM_15986);
     if (!bak_in_range(mode, 1, 3)) return {};
     if (use_ksf && bak_ksf_assigned(atom, BAK_VARIABLE_1991))

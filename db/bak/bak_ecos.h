@@ -71,7 +71,7 @@ enum class BAK_ECO_CHANGE_TYPE : std::uint32_t {
 // What one rule did to one parameter of one atom. A value: copied into and
 // out of change lists; it owns its strings, not the atom.
 class BAK_ECO_CHANGE {
-public:
+  public:
     // A CHANGED record; the assignment is empty.
     static BAK_ECO_CHANGE changed(CDB_ATOM_NODE* atom, const std::string& parameter, const std::string& old_value,
                                   const std::string& new_value);
@@ -92,7 +92,7 @@ using BAK_ECO_RULE = BAK_ECO_CHANGE_LIST (*)(CDB_ATOM_NODE* atom, bool use_ksf);
 
 // ---------------------------------------------------------------- shared utilities
 class BAK_ECOS_UTIL {
-public:
+  public:
     // The version index of a release (year, release) and build; a year below
     // 4 is an internal error.
     static int compute_version_index(int year, int release, int build);
@@ -126,7 +126,7 @@ public:
 
 // ---------------------------------------------------------------- device queries
 class BAK_ECOS_DEVICE_UTIL {
-public:
+  public:
     // Whether the current device exists, has its basic information and is of `family`.
     static bool is_family_matches(DEV_FAMILY_ENUM family);
     // Whether the current device exists, has its basic information and its part has `trait`.
@@ -139,7 +139,7 @@ public:
 // atom of a type that is visited fills the type's map; later atoms of the
 // type change nothing.
 class BAK_ECOS_PARAMETER_UTIL : public CDB_ATOM_VISITOR {
-public:
+  public:
     BAK_ECOS_PARAMETER_UTIL() = default;
     ~BAK_ECOS_PARAMETER_UTIL() override;
 
@@ -155,14 +155,14 @@ public:
     // "Atom Type: <type>" per type, then "CGA: <name> WYS: <name>" per parameter.
     void show_parameters_map(std::ostream& os) const;
 
-private:
+  private:
     std::map<CDB_ATOM_TYPE, std::map<std::string, std::string>> m_parameters_map;
 };
 
 // ---------------------------------------------------------------- W93 fixes
 // The entry of libeco: both fix sets for a design of the W93 family.
 class BAK_ECO_W93 {
-public:
+  public:
     // Does nothing unless the current device is of the W93 family; runs the
     // PCIe set and, unless the part has part trait 35, the transceiver set.
     static void apply(CDB_ATOM_NETLIST* netlist, const int& version_index, bool use_ksf);
@@ -170,7 +170,7 @@ public:
 
 // PCIe Gen1/Gen2 settings of designs exported by 16.0.2 to 16.1.1.
 class BAK_ECO_W93_PCIE_1602_1611 {
-public:
+  public:
     static void apply(CDB_ATOM_NETLIST* netlist, const int& version_index, bool use_ksf);
 
     static BAK_ECO_CHANGE_LIST pm_sd__sd_output_off(CDB_ATOM_NODE* atom, bool use_ksf);
@@ -183,7 +183,7 @@ public:
 
 // Transceiver settings of designs exported by 16.1 build 203 to 17.1 build 150.
 class BAK_ECO_W93_HSSI {
-public:
+  public:
     static void apply(CDB_ATOM_NETLIST* netlist, const int& version_index, bool use_ksf);
 
     static BAK_ECO_CHANGE_LIST hd_zolpe3_hip__eco_fb332688_dis_rule(CDB_ATOM_NODE* atom, bool use_ksf);

@@ -38,16 +38,48 @@ constexpr const char* s_lutmask_group = "A2C_LUTMASK";
 // ------------------------------------------------------------ supported commands
 
 const char* const s_bcm_commands[] = {
-    "USE_WIRELUT", "ALLOW_LEIM_SHARING", "LAB_INTERNAL_CLOCK_ROUTING", "FF_CLOCK_PULSE_WIDTH", "LUT_MODE",
-    "DEDICATED_DATA_IN", "DEDICATED_SDATA", "DEDICATED_DATA_A", "DEDICATED_DATA_B", "DEDICATED_DATA_C",
-    "DEDICATED_DATA_D", "DEDICATED_DATA_E", "DEDICATED_DATA_F", "DEDICATED_DATA_G", "DEDICATED_DATA_H",
+    "USE_WIRELUT",       "ALLOW_LEIM_SHARING", "LAB_INTERNAL_CLOCK_ROUTING", "FF_CLOCK_PULSE_WIDTH", "LUT_MODE",
+    "DEDICATED_DATA_IN", "DEDICATED_SDATA",    "DEDICATED_DATA_A",           "DEDICATED_DATA_B",     "DEDICATED_DATA_C",
+    "DEDICATED_DATA_D",  "DEDICATED_DATA_E",   "DEDICATED_DATA_F",           "DEDICATED_DATA_G",     "DEDICATED_DATA_H",
 };
 const char* const s_atom_metadata_commands[] = {
-    "LOCATION_LOCK", "LUTMASK", "REFCLK0", "REFCLK1", "REFCLK2", "REFCLK3", "PLL_CASCADE_IN", "CORE_REFCLK",
-    "LVDSCLK0", "LVDSCLK1", "LOADEN0", "LOADEN1", "EXTCLK_OUTPUT0", "EXTCLK_OUTPUT1", "COUNTER0", "COUNTER1",
-    "COUNTER2", "COUNTER3", "COUNTER4", "COUNTER5", "COUNTER6", "COUNTER7", "COUNTER8", "WIRELUT_LOCATION",
-    "EXCLUSIVE_ALE_GROUP", "SCLK_REGIONS", "RETIMER_NO_TOUCH", "REGISTER_PACKED", "SECTOR_LEVEL_CLK_GATE_GROUP",
-    "SECTOR_LEVEL_CLK_GATE", "P2C_HIPI", "PMUX", "RR_CLOUD", "EMIF", "EMIF_HIPI", "FF_QFB", "SPaR_NO_TOUCH",
+    "LOCATION_LOCK",
+    "LUTMASK",
+    "REFCLK0",
+    "REFCLK1",
+    "REFCLK2",
+    "REFCLK3",
+    "PLL_CASCADE_IN",
+    "CORE_REFCLK",
+    "LVDSCLK0",
+    "LVDSCLK1",
+    "LOADEN0",
+    "LOADEN1",
+    "EXTCLK_OUTPUT0",
+    "EXTCLK_OUTPUT1",
+    "COUNTER0",
+    "COUNTER1",
+    "COUNTER2",
+    "COUNTER3",
+    "COUNTER4",
+    "COUNTER5",
+    "COUNTER6",
+    "COUNTER7",
+    "COUNTER8",
+    "WIRELUT_LOCATION",
+    "EXCLUSIVE_ALE_GROUP",
+    "SCLK_REGIONS",
+    "RETIMER_NO_TOUCH",
+    "REGISTER_PACKED",
+    "SECTOR_LEVEL_CLK_GATE_GROUP",
+    "SECTOR_LEVEL_CLK_GATE",
+    "P2C_HIPI",
+    "PMUX",
+    "RR_CLOUD",
+    "EMIF",
+    "EMIF_HIPI",
+    "FF_QFB",
+    "SPaR_NO_TOUCH",
     "WIRELUT_PORTS",
 };
 
@@ -127,9 +159,10 @@ class A2C_DEFINITIONS<A2C_TRAIT_TYPE::LUTMASK, CDB_ATOM_NODE> {
         if (std::optional<DTRAIT::GLOBAL_DEFINITION<CDB_ATOM_NODE>> hit = definitions.find(key.get_id())) {
             return definition_of(*hit);
         }
-        auto [definition, created] = DTRAIT::GLOBAL_TRAIT_TABLE_ACCESSOR::get().find_or_create_definition_impl<s_lutmask_kind>(
-            KTL::CTTI::type_id<CDB_ATOM_NODE>(), DCL_TRAIT_NAME(s_a2c_category, s_lutmask_group, key.get_full_name()),
-            DTRAIT::DEFINITION_ATTRIBUTES{});
+        auto [definition, created] =
+            DTRAIT::GLOBAL_TRAIT_TABLE_ACCESSOR::get().find_or_create_definition_impl<s_lutmask_kind>(
+                KTL::CTTI::type_id<CDB_ATOM_NODE>(),
+                DCL_TRAIT_NAME(s_a2c_category, s_lutmask_group, key.get_full_name()), DTRAIT::DEFINITION_ATTRIBUTES{});
         (void)created;
         CDB_ATOM_CHECK(definition.table_id() == DEFINITION::global_table_id(), "m_table_id == global_table_id()");
         definitions.insert(key.get_id(), DTRAIT::GLOBAL_DEFINITION<CDB_ATOM_NODE>(definition));
@@ -222,7 +255,8 @@ KSYM CDB_ATOM_NODE::get_a2c_metadata(KSYM key) const {
 std::vector<std::pair<KSYM, KSYM>> CDB_ATOM_NODE::get_a2c_metadata() const {
     std::vector<std::pair<KSYM, KSYM>> result;
     for (const auto& entry : METADATA_DEFINITIONS<CDB_ATOM_NODE>::get_instance()) {
-        if (auto stored = get_trait_value<s_metadata_kind>(entry.value)) result.emplace_back(entry.key, metadata_symbol(stored));
+        if (auto stored = get_trait_value<s_metadata_kind>(entry.value))
+            result.emplace_back(entry.key, metadata_symbol(stored));
     }
     return result;
 }
@@ -238,7 +272,8 @@ void CDB_ATOM_NODE::set_a2c_lutmask(KSYM key, unsigned long long mask) {
 
 bool CDB_ATOM_NODE::get_a2c_lutmask(KSYM key, unsigned long long& mask) const {
     CDB_ATOM_CHECK(!key.is_null(), "key");
-    const std::optional<std::uint64_t> value = get_trait_value<s_lutmask_kind>(LUTMASK_DEFINITIONS::get_definition(key));
+    const std::optional<std::uint64_t> value =
+        get_trait_value<s_lutmask_kind>(LUTMASK_DEFINITIONS::get_definition(key));
     if (!value) return false;
     mask = *value;
     return true;
@@ -254,11 +289,12 @@ void CDB_ATOM_NODE::delete_a2c_lutmask(KSYM key) {
 
 void CDB_ATOM_NODE::delete_a2c_lutmask() {
     check_is_modifiable_or_die();
-    LUTMASK_DEFINITIONS::cache().for_each([this](std::uint32_t, const DTRAIT::GLOBAL_DEFINITION<CDB_ATOM_NODE>& cached) {
-        if (reset_trait_value<s_lutmask_kind>(LUTMASK_DEFINITIONS::definition_of(cached))) {
-            a2c_count_down(m_num_a2c_constraints);
-        }
-    });
+    LUTMASK_DEFINITIONS::cache().for_each(
+        [this](std::uint32_t, const DTRAIT::GLOBAL_DEFINITION<CDB_ATOM_NODE>& cached) {
+            if (reset_trait_value<s_lutmask_kind>(LUTMASK_DEFINITIONS::definition_of(cached))) {
+                a2c_count_down(m_num_a2c_constraints);
+            }
+        });
 }
 
 std::vector<std::pair<KSYM, unsigned long long>> CDB_ATOM_NODE::get_a2c_lutmask() const {
@@ -277,54 +313,54 @@ std::uint32_t CDB_ATOM_NODE::get_num_a2c_port_constraints() const { return a2c_c
 
 // ------------------------------------------------------------ terminal metadata and mappings
 
-#define CDB_ATOM_A2C_TERMINAL_OPERATIONS(TERM)                                                                     \
-    void TERM::set_a2c_metadata(KSYM key, KSYM value) {                                                            \
-        check_is_modifiable_or_die();                                                                              \
-        const DEFINITION& definition = METADATA_DEFINITIONS<TERM>::lookup(key);                                    \
-        if (value.is_null()) {                                                                                     \
-            delete_a2c_metadata(key);                                                                              \
-            return;                                                                                                \
-        }                                                                                                          \
-        set_trait_value<s_metadata_kind>(definition, value.get_full_name());                                       \
-    }                                                                                                              \
-    void TERM::delete_a2c_metadata(KSYM key) {                                                                     \
-        check_is_modifiable_or_die();                                                                              \
-        reset_trait_value<s_metadata_kind>(METADATA_DEFINITIONS<TERM>::lookup(key));                               \
-    }                                                                                                              \
-    void TERM::delete_a2c_metadata() {                                                                             \
-        check_is_modifiable_or_die();                                                                              \
-        for (const auto& entry : METADATA_DEFINITIONS<TERM>::get_instance()) {                                     \
-            reset_trait_value<s_metadata_kind>(entry.value);                                                       \
-        }                                                                                                          \
-    }                                                                                                              \
-    KSYM TERM::get_a2c_metadata(KSYM key) const {                                                                  \
-        return metadata_symbol(get_trait_value<s_metadata_kind>(METADATA_DEFINITIONS<TERM>::lookup(key)));         \
-    }                                                                                                              \
-    std::vector<std::pair<KSYM, KSYM>> TERM::get_a2c_metadata() const {                                            \
-        std::vector<std::pair<KSYM, KSYM>> result;                                                                 \
-        for (const auto& entry : METADATA_DEFINITIONS<TERM>::get_instance()) {                                     \
-            if (auto stored = get_trait_value<s_metadata_kind>(entry.value)) {                                     \
-                result.emplace_back(entry.key, metadata_symbol(stored));                                           \
-            }                                                                                                      \
-        }                                                                                                          \
-        return result;                                                                                             \
-    }                                                                                                              \
-    void TERM::set_a2c_mapping(KSYM port, bool replace) {                                                          \
-        CDB_ATOM_CHECK(!port.is_null(), "port");                                                                   \
-        check_is_modifiable_or_die();                                                                              \
-        CDB_ATOM_CHECK(m_node != nullptr, "m_node != nullptr");                                                    \
-        const bool was_empty = m_a2c_mapping.empty();                                                              \
-        if (replace) m_a2c_mapping.clear();                                                                        \
-        m_a2c_mapping.push_back(port);                                                                             \
-        if (was_empty) a2c_count_up(m_node->m_num_a2c_port_constraints);                                           \
-    }                                                                                                              \
-    void TERM::delete_a2c_mapping() {                                                                              \
-        check_is_modifiable_or_die();                                                                              \
-        if (m_a2c_mapping.empty()) return;                                                                         \
-        CDB_ATOM_CHECK(m_node != nullptr, "m_node != nullptr");                                                    \
-        a2c_count_down(m_node->m_num_a2c_port_constraints);                                                        \
-        m_a2c_mapping.clear();                                                                                     \
-        m_a2c_mapping.shrink_to_fit();                                                                             \
+#define CDB_ATOM_A2C_TERMINAL_OPERATIONS(TERM)                                                             \
+    void TERM::set_a2c_metadata(KSYM key, KSYM value) {                                                    \
+        check_is_modifiable_or_die();                                                                      \
+        const DEFINITION& definition = METADATA_DEFINITIONS<TERM>::lookup(key);                            \
+        if (value.is_null()) {                                                                             \
+            delete_a2c_metadata(key);                                                                      \
+            return;                                                                                        \
+        }                                                                                                  \
+        set_trait_value<s_metadata_kind>(definition, value.get_full_name());                               \
+    }                                                                                                      \
+    void TERM::delete_a2c_metadata(KSYM key) {                                                             \
+        check_is_modifiable_or_die();                                                                      \
+        reset_trait_value<s_metadata_kind>(METADATA_DEFINITIONS<TERM>::lookup(key));                       \
+    }                                                                                                      \
+    void TERM::delete_a2c_metadata() {                                                                     \
+        check_is_modifiable_or_die();                                                                      \
+        for (const auto& entry : METADATA_DEFINITIONS<TERM>::get_instance()) {                             \
+            reset_trait_value<s_metadata_kind>(entry.value);                                               \
+        }                                                                                                  \
+    }                                                                                                      \
+    KSYM TERM::get_a2c_metadata(KSYM key) const {                                                          \
+        return metadata_symbol(get_trait_value<s_metadata_kind>(METADATA_DEFINITIONS<TERM>::lookup(key))); \
+    }                                                                                                      \
+    std::vector<std::pair<KSYM, KSYM>> TERM::get_a2c_metadata() const {                                    \
+        std::vector<std::pair<KSYM, KSYM>> result;                                                         \
+        for (const auto& entry : METADATA_DEFINITIONS<TERM>::get_instance()) {                             \
+            if (auto stored = get_trait_value<s_metadata_kind>(entry.value)) {                             \
+                result.emplace_back(entry.key, metadata_symbol(stored));                                   \
+            }                                                                                              \
+        }                                                                                                  \
+        return result;                                                                                     \
+    }                                                                                                      \
+    void TERM::set_a2c_mapping(KSYM port, bool replace) {                                                  \
+        CDB_ATOM_CHECK(!port.is_null(), "port");                                                           \
+        check_is_modifiable_or_die();                                                                      \
+        CDB_ATOM_CHECK(m_node != nullptr, "m_node != nullptr");                                            \
+        const bool was_empty = m_a2c_mapping.empty();                                                      \
+        if (replace) m_a2c_mapping.clear();                                                                \
+        m_a2c_mapping.push_back(port);                                                                     \
+        if (was_empty) a2c_count_up(m_node->m_num_a2c_port_constraints);                                   \
+    }                                                                                                      \
+    void TERM::delete_a2c_mapping() {                                                                      \
+        check_is_modifiable_or_die();                                                                      \
+        if (m_a2c_mapping.empty()) return;                                                                 \
+        CDB_ATOM_CHECK(m_node != nullptr, "m_node != nullptr");                                            \
+        a2c_count_down(m_node->m_num_a2c_port_constraints);                                                \
+        m_a2c_mapping.clear();                                                                             \
+        m_a2c_mapping.shrink_to_fit();                                                                     \
     }
 
 CDB_ATOM_A2C_TERMINAL_OPERATIONS(CDB_ATOM_ITERM)

@@ -93,7 +93,9 @@ CDB_ATOM_BLACKBOX* CDB_ATOM_BLACKBOX::create_node() {
 }
 
 // ---------------------------------------------------------------- ports
-std::uint32_t CDB_ATOM_BLACKBOX::num_ports() const { return boost::numeric_cast<std::uint32_t>(m_port_name_vec.size()); }
+std::uint32_t CDB_ATOM_BLACKBOX::num_ports() const {
+    return boost::numeric_cast<std::uint32_t>(m_port_name_vec.size());
+}
 
 void CDB_ATOM_BLACKBOX::get_port_by_index(unsigned index, const char** name, CDB_ATOM_ITERM** iterm,
                                           CDB_ATOM_OTERM** oterm) const {
@@ -259,8 +261,7 @@ void CDB_ATOM_BLACKBOX::set_child_netlist(CDB_ATOM_NETLIST* netlist) {
 // ---------------------------------------------------------------- the atom interface
 // serialize, pdb_thunk_info, pdb_this_ptr: cdb_atom_pdb.cpp.
 
-void CDB_ATOM_BLACKBOX::clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result,
-                                   CDB_NET_NODE::CLONE_TYPE clone_type) {
+void CDB_ATOM_BLACKBOX::clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) {
     CDB_ATOM_BLACKBOX* const clone = new (allocate_zeroed_blackbox()) CDB_ATOM_BLACKBOX();
     try {
         initialize_clone(segment, clone, clone_type);
@@ -309,4 +310,3 @@ void CDB_ATOM_BLACKBOX::dump_expr(std::ostream& os, int depth) const {
 
 void CDB_ATOM_BLACKBOX::accept_visitor(CDB_ATOM_VISITOR* visitor) { visitor->visit_atom_blackbox(this); }
 const CDB_ATOM_NODE::ATOM_BITS& CDB_ATOM_BLACKBOX::get_legal_bits() const { return CDB_ATOM_BLACKBOX_LEGAL_BITS; }
-

@@ -127,4 +127,3 @@ void CDB_ATOM_BOUNDARY_PORT::accept_visitor(CDB_ATOM_VISITOR* visitor) { visitor
 const CDB_ATOM_NODE::ATOM_BITS& CDB_ATOM_BOUNDARY_PORT::get_legal_bits() const {
     return CDB_ATOM_BOUNDARY_PORT_LEGAL_BITS;
 }
-

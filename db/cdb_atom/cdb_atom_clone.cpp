@@ -97,7 +97,7 @@ void CDB_ATOM_NODE::clone_input_list(CDB_ATOM_NODE* clone, CDB_NET_NODE::CLONE_T
     CDB_ATOM_CHECK(clone != nullptr, "clone != 0");
     CDB_ATOM_CHECK(clone != this, "clone != this");
     discard_clone_terminals<CDB_ATOM_OBS::PRE_ITERM_REMOVED, CDB_ATOM_OBS::POST_ITERM_REMOVED>(*clone, clone->m_fanin,
-                                                                                              m_fanin.size());
+                                                                                               m_fanin.size());
     for (unsigned i = 0; i < m_fanin.size(); ++i) {
         const CDB_ATOM_ITERM* const master = m_fanin[i];
         if (master == nullptr) continue;
@@ -117,8 +117,8 @@ void CDB_ATOM_NODE::clone_input_list(CDB_ATOM_NODE* clone, CDB_NET_NODE::CLONE_T
 void CDB_ATOM_NODE::clone_output_list(CDB_ATOM_NODE* clone) {
     CDB_ATOM_CHECK(clone != nullptr, "clone != 0");
     CDB_ATOM_CHECK(clone != this, "clone != this");
-    discard_clone_terminals<CDB_ATOM_OBS::PRE_OTERM_REMOVED, CDB_ATOM_OBS::POST_OTERM_REMOVED>(
-        *clone, clone->m_fanout, m_fanout.size());
+    discard_clone_terminals<CDB_ATOM_OBS::PRE_OTERM_REMOVED, CDB_ATOM_OBS::POST_OTERM_REMOVED>(*clone, clone->m_fanout,
+                                                                                               m_fanout.size());
     for (unsigned i = 0; i < m_fanout.size(); ++i) {
         const CDB_ATOM_OTERM* const master = m_fanout[i];
         if (master == nullptr) continue;

@@ -55,12 +55,11 @@ CDB_ATOM_CONNECTION_GRAPH cdb_atom_make_structurally_equivalent_connection_graph
                                     CDB_ATOM_CONNECTION_GRAPH::NODES_ONLY{});
     graph.m_edges.assign(static_cast<std::size_t>(slots), nullptr);
     graph.for_each_connected_iterm([&](const CDB_ATOM_ITERM* iterm) {
-        const CDB_ATOM_CONN_VALUE_EDGE key{
-            static_cast<int>(iterm->get_source(traverse)->get_my_node()->get_id()),
-            static_cast<int>(iterm->get_my_node()->get_id()), cdb_atom_get_conn_edge_data(iterm, traverse)};
+        const CDB_ATOM_CONN_VALUE_EDGE key{static_cast<int>(iterm->get_source(traverse)->get_my_node()->get_id()),
+                                           static_cast<int>(iterm->get_my_node()->get_id()),
+                                           cdb_atom_get_conn_edge_data(iterm, traverse)};
         const auto found = reference_ids.find(key);
-        CDB_ATOM_CHECK(found != reference_ids.end() && found->second >= 0 && found->second < slots,
-                       "Invalid edge ID");
+        CDB_ATOM_CHECK(found != reference_ids.end() && found->second >= 0 && found->second < slots, "Invalid edge ID");
         const int id = found->second;
         const CDB_ATOM_ITERM*& slot = graph.m_edges[static_cast<std::size_t>(id)];
         CDB_ATOM_CHECK(slot == nullptr, "Duplicate edge IDs found");

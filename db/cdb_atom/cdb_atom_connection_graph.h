@@ -191,8 +191,7 @@ class CDB_ATOM_NETLIST_KGL_ADAPTER {
 
   private:
     friend CDB_ATOM_CONNECTION_GRAPH cdb_atom_make_structurally_equivalent_connection_graph(
-        const CDB_ATOM_NETLIST* netlist, const CDB_ATOM_CONNECTION_GRAPH_REFERENCE& reference,
-        CDB_TRAVERSE traverse);
+        const CDB_ATOM_NETLIST* netlist, const CDB_ATOM_CONNECTION_GRAPH_REFERENCE& reference, CDB_TRAVERSE traverse);
 
     struct NODES_ONLY {};
 

@@ -40,15 +40,13 @@ void cdb_atom_assert_node_and_ports_not_in_any_constraint(const CDB_CONSTRAINTS_
     for (const CDB_ATOM_ITERM* iterm : node->citerms()) {
         if (depot.has_target(CDB_CONSTRAINT_TARGET(iterm))) {
             CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom iterm [id:%d path:%s port:%s] deleted with unhandled constraints.",
-                                              node->get_id(), path_of(node).c_str(),
-                                              iterm->get_port_symbol().cname()));
+                                              node->get_id(), path_of(node).c_str(), iterm->get_port_symbol().cname()));
         }
     }
     for (const CDB_ATOM_OTERM* oterm : node->coterms()) {
         if (depot.has_target(CDB_CONSTRAINT_TARGET(oterm))) {
             CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Atom oterm [id:%d path:%s port:%s] deleted with unhandled constraints.",
-                                              node->get_id(), path_of(node).c_str(),
-                                              oterm->get_port_symbol().cname()));
+                                              node->get_id(), path_of(node).c_str(), oterm->get_port_symbol().cname()));
         }
     }
 }

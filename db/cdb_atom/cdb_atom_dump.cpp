@@ -186,7 +186,8 @@ void CDB_ATOM_NETLIST::new_dump_netlist(CDB_DUMP_STRUCT* request) { dump_netlist
 // ---------------------------------------------------------------- atom text
 std::string CDB_ATOM_NODE::ddump_short() const {
     std::ostringstream os;
-    os << "((CDB_ATOM_NODE*)" << address_of(this) << ")" << " ID: " << m_id << " ";
+    os << "((CDB_ATOM_NODE*)" << address_of(this) << ")"
+       << " ID: " << m_id << " ";
     std::string name;
     if (m_netlist == nullptr) {
         os << "<no netlist>";
@@ -293,7 +294,8 @@ std::ostream& CDB_ATOM_OTERM::dump_oterm(std::ostream& os) const {
             os << " " << address_of(fanout);
         }
     }
-    os << "\n" << " flags " << m_flags;
+    os << "\n"
+       << " flags " << m_flags;
     if (m_invert) os << " inverted";
     std::string port_name;
     if (m_node != nullptr) {

@@ -57,8 +57,7 @@ void build_list_of_duplicate_oterms_khd(CDB_ATOM_NETLIST& netlist,
     std::map<HDB_INSTANCE_NAME*, const std::string*> orig_names;
     for (const auto& [dup_path, orig_path] : created_from) {
         HDB_INSTANCE_NAME* const dup_iname = search_root->find_in_descendants(dup_path, false, HDB_SCOPE_HIERARCHY);
-        HDB_INSTANCE_NAME* const orig_iname =
-            search_root->find_in_descendants(orig_path, false, HDB_SCOPE_HIERARCHY);
+        HDB_INSTANCE_NAME* const orig_iname = search_root->find_in_descendants(orig_path, false, HDB_SCOPE_HIERARCHY);
         if (debug) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "cfm: Found pair:");
             msg_vdebug_impl(MSG_D_LEVEL_2, "   dup %p: %s", static_cast<void*>(dup_iname), dup_path.c_str());
@@ -148,8 +147,8 @@ void CDB_ATOM_NETLIST::build_list_of_duplicate_oterms(CDB_ATOM_DUPLICATE_OTERM_P
         } else {
             cache_namespace_to_atom_netlist_map();
             for (const auto& [root_path, netlist] : m_namespace_to_netlist) {
-                build_list_of_duplicate_oterms_khd(*netlist, netlist->m_created_from_map, netlist->m_namespace,
-                                                   *dups, follow_chains);
+                build_list_of_duplicate_oterms_khd(*netlist, netlist->m_created_from_map, netlist->m_namespace, *dups,
+                                                   follow_chains);
             }
         }
         return;

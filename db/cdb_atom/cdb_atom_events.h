@@ -24,10 +24,10 @@
 // ---------------------------------------------------------------- events
 // Each event is a type with its element number in the notifier's tuple and
 // the signature of its signal.
-#define DCL_DECLARE_EVENT(NAME, INDEX, ...)                    \
-    struct NAME {                                              \
-        static constexpr std::size_t index = INDEX;            \
-        using SIGNATURE = void(__VA_ARGS__);                   \
+#define DCL_DECLARE_EVENT(NAME, INDEX, ...)         \
+    struct NAME {                                   \
+        static constexpr std::size_t index = INDEX; \
+        using SIGNATURE = void(__VA_ARGS__);        \
     }
 
 // Netlist events.
@@ -67,11 +67,11 @@ struct CDB_ATOM_OBS {
     DCL_DECLARE_EVENT(MODE_CHANGED, 17, const CDB_ATOM_NODE&);
     DCL_DECLARE_EVENT(INVERSION_CHANGED, 18, const CDB_ATOM_NODE&);
 
-    using EVENTS = std::tuple<NODE_CREATED, NODE_DELETED, PRE_LOCATION_CHANGED, POST_LOCATION_CHANGED,
-                              PRE_FANOUT_ADDED, POST_FANOUT_ADDED, PRE_FANOUT_REMOVED, POST_FANOUT_REMOVED,
-                              PRE_ITERM_ADDED, POST_ITERM_ADDED, PRE_ITERM_REMOVED, POST_ITERM_REMOVED,
-                              PRE_OTERM_ADDED, POST_OTERM_ADDED, PRE_OTERM_REMOVED, POST_OTERM_REMOVED,
-                              CONSTRAINT_ADDED, MODE_CHANGED, INVERSION_CHANGED>;
+    using EVENTS =
+        std::tuple<NODE_CREATED, NODE_DELETED, PRE_LOCATION_CHANGED, POST_LOCATION_CHANGED, PRE_FANOUT_ADDED,
+                   POST_FANOUT_ADDED, PRE_FANOUT_REMOVED, POST_FANOUT_REMOVED, PRE_ITERM_ADDED, POST_ITERM_ADDED,
+                   PRE_ITERM_REMOVED, POST_ITERM_REMOVED, PRE_OTERM_ADDED, POST_OTERM_ADDED, PRE_OTERM_REMOVED,
+                   POST_OTERM_REMOVED, CONSTRAINT_ADDED, MODE_CHANGED, INVERSION_CHANGED>;
 };
 
 #undef DCL_DECLARE_EVENT

@@ -84,9 +84,9 @@ struct CDB_NET_ITERM {
 struct CDB_NET_NODE {
     // How a clone treats input terminals.
     enum CLONE_TYPE : std::int32_t {
-        CLONE_TYPE_NONE = 0,                // leave the clone's inputs alone
-        CLONE_TYPE_CONNECT_INPUTS = 1,      // clone inputs, connect to the master's sources
-        CLONE_TYPE_UNCONNECTED_INPUTS = 2   // clone inputs, leave them unconnected
+        CLONE_TYPE_NONE = 0,               // leave the clone's inputs alone
+        CLONE_TYPE_CONNECT_INPUTS = 1,     // clone inputs, connect to the master's sources
+        CLONE_TYPE_UNCONNECTED_INPUTS = 2  // clone inputs, leave them unconnected
     };
 };
 

@@ -218,9 +218,9 @@ void cdb_hier_assert_fanout_respects_boundary_port_boundaries(const CDB_ATOM_NET
             for (const CDB_ATOM_OTERM* const oterm : node->coterms()) {
                 for (const CDB_ATOM_ITERM* iterm = oterm->get_first_fanout_raw(); iterm != nullptr;
                      iterm = iterm->get_next_fanout_raw()) {
-                    CDB_ATOM_CHECK(iterm->get_my_node() != nullptr &&
-                                       iterm->get_my_node()->get_parent_netlist() == curr_netlist,
-                                   "iterm->get_my_node()->get_parent_netlist() == curr_netlist");
+                    CDB_ATOM_CHECK(
+                        iterm->get_my_node() != nullptr && iterm->get_my_node()->get_parent_netlist() == curr_netlist,
+                        "iterm->get_my_node()->get_parent_netlist() == curr_netlist");
                 }
             }
             if (const CDB_ATOM_NETLIST* const child = cdb_hier_get_child_netlist(node)) pending.push_back(child);

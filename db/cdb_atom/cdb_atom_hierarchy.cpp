@@ -10,8 +10,8 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
 }  // namespace
 
-#define CDB_ATOM_CHECK_KEY(KIND)                                                                     \
-    CDB_ATOM_CHECK(cga_key_in_range(key, CGA_OBJECT_##KIND##_DATA_MAX),                              \
+#define CDB_ATOM_CHECK_KEY(KIND)                                        \
+    CDB_ATOM_CHECK(cga_key_in_range(key, CGA_OBJECT_##KIND##_DATA_MAX), \
                    "key >= CGA_OBJECT_" #KIND "_DATA_BEGIN && key < CGA_OBJECT_" #KIND "_DATA_MAX")
 
 CDB_ATOM_HIERARCHY::~CDB_ATOM_HIERARCHY() { m_reserved = nullptr; }
@@ -47,8 +47,7 @@ bool CDB_ATOM_HIERARCHY::get_cga_objtype_enum(CGA_OBJECT_OBJPTR_DATA_ENUM key, C
     return CDB_HIERARCHY_BASE::get_cga_objtype_enum(key, type);
 }
 
-bool CDB_ATOM_HIERARCHY::get_objptr_vec_data(CGA_OBJECT_OBJPTR_VEC_DATA_ENUM key, int index,
-                                             CGA_OBJECT** value) const {
+bool CDB_ATOM_HIERARCHY::get_objptr_vec_data(CGA_OBJECT_OBJPTR_VEC_DATA_ENUM key, int index, CGA_OBJECT** value) const {
     CDB_ATOM_CHECK_KEY(OBJPTR_VEC);
     return CDB_HIERARCHY_BASE::get_objptr_vec_data(key, index, value);
 }

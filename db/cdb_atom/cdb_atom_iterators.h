@@ -77,9 +77,7 @@ class CDB_ATOM_FANOUT_ITERATOR {
     }
 
   private:
-    bool crosses_boundaries() const {
-        return m_style != CDB_TRAVERSE::LOCAL && m_style != CDB_TRAVERSE::RAW;
-    }
+    bool crosses_boundaries() const { return m_style != CDB_TRAVERSE::LOCAL && m_style != CDB_TRAVERSE::RAW; }
 
     // Enters every crossing at the current terminal whose far side has
     // fanouts.
@@ -142,8 +140,8 @@ template <bool IS_CONST>
 class CDB_ATOM_ITERATOR {
   public:
     using NETLIST = std::conditional_t<IS_CONST, const CDB_ATOM_NETLIST, CDB_ATOM_NETLIST>;
-    using LIST_ITERATOR = std::conditional_t<IS_CONST, CDB_ATOM_NETLIST::NODE_LIST_CONST_ITERATOR,
-                                             CDB_ATOM_NETLIST::NODE_LIST_ITERATOR>;
+    using LIST_ITERATOR =
+        std::conditional_t<IS_CONST, CDB_ATOM_NETLIST::NODE_LIST_CONST_ITERATOR, CDB_ATOM_NETLIST::NODE_LIST_ITERATOR>;
     using value_type = std::conditional_t<IS_CONST, const CDB_ATOM_NODE*, CDB_ATOM_NODE*>;
     using difference_type = std::ptrdiff_t;
 
@@ -210,9 +208,7 @@ class CDB_ATOM_ITERATOR {
     static LIST_ITERATOR list_begin(NETLIST* netlist) { return netlist->m_node_list.begin(); }
     static LIST_ITERATOR list_end(NETLIST* netlist) { return netlist->m_node_list.end(); }
     bool at_list_end() const { return m_current.it == list_end(m_current.netlist); }
-    bool crosses_boundaries() const {
-        return m_style != CDB_TRAVERSE::LOCAL && m_style != CDB_TRAVERSE::RAW;
-    }
+    bool crosses_boundaries() const { return m_style != CDB_TRAVERSE::LOCAL && m_style != CDB_TRAVERSE::RAW; }
 
     static CDB_ATOM_NETLIST* walkable_child(const CDB_ATOM_NODE* atom) {
         CDB_ATOM_NETLIST* const child = cdb_hier_get_child_netlist(atom);

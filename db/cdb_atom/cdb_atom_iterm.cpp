@@ -403,16 +403,16 @@ void CDB_ATOM_ITERM::set_source(CDB_ATOM_OTERM* source) {
 void CDB_ATOM_ITERM::check_virtual_connection(const CDB_ATOM_OTERM* source) const {
     if (source != nullptr && source->is_virtual() != m_is_virtual) {
         if (source->is_virtual() && cdb_is_hierarchical(m_node)) {
-            CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Attempting to create virtual connection from virtual oterm to hier "
-                                              "atom: %s -> %s",
-                                              source->get_string_hpath().c_str(),
-                                              m_node->get_string_hpath().c_str()));
+            CDB_ATOM_FAIL(
+                ZOLTRA::fmt_sprintf("Attempting to create virtual connection from virtual oterm to hier "
+                                    "atom: %s -> %s",
+                                    source->get_string_hpath().c_str(), m_node->get_string_hpath().c_str()));
         }
         if (m_is_virtual && cdb_is_hierarchical(source->get_my_node())) {
-            CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Attempting to create virtual connection from hier atom to virtual "
-                                              "iterm: %s -> %s",
-                                              source->get_string_hpath().c_str(),
-                                              m_node != nullptr ? m_node->get_string_hpath().c_str() : ""));
+            CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf(
+                "Attempting to create virtual connection from hier atom to virtual "
+                "iterm: %s -> %s",
+                source->get_string_hpath().c_str(), m_node != nullptr ? m_node->get_string_hpath().c_str() : ""));
         }
     }
 }
@@ -455,8 +455,7 @@ void CDB_ATOM_ITERM::disconnect_from_source(CDB_NET_ITERM::CONNECT_STATE state) 
 }
 
 bool CDB_ATOM_ITERM::insert_before(CDB_ATOM_ITERM* new_iterm, CDB_ATOM_OTERM* new_oterm) {
-    CDB_ATOM_CHECK(new_iterm != nullptr && new_oterm != nullptr &&
-                       new_iterm->get_my_node() == new_oterm->get_my_node(),
+    CDB_ATOM_CHECK(new_iterm != nullptr && new_oterm != nullptr && new_iterm->get_my_node() == new_oterm->get_my_node(),
                    "new_iterm->get_my_node() == new_oterm->get_my_node()");
     if (m_node != nullptr) m_node->check_is_in_same_netlist_or_die(new_iterm->get_my_node());
     if (m_source_oterm != nullptr) m_source_oterm->insert_fanout(new_iterm);

@@ -20,7 +20,7 @@
 #include "platform/pdb/kdb_model.h"
 
 class CDB_ATOM_KDB_MODEL : public KDB_MODEL {
-public:
+  public:
     CDB_ATOM_KDB_MODEL() = default;
     // `object` (may be null) becomes owned by the model.
     CDB_ATOM_KDB_MODEL(KDB_PATH path, std::string type, std::string signature = std::string(),
@@ -42,6 +42,6 @@ public:
     void set_path(const KDB_PATH& path) override { KDB_MODEL::set_path(path); }
     void set_read_only(bool read_only) override { KDB_MODEL::set_read_only(read_only); }
 
-private:
+  private:
     CGA_OBJECT* m_object = nullptr;
 };

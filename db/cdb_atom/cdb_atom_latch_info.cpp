@@ -75,12 +75,11 @@ void CDB_ATOM_LATCH_INFO::set_full_latch_info(DB_INPUT_PORT_TYPE clear_port, DB_
     if (writeback && !readback) {
         CDB_ATOM_FAIL("latch writeback was enabled for a latch without readback and so was ignored");
     }
-    const CDB_RDB_WRB_MODE_ENUM rdb_wrb_mode = !readback ? CDB_RDB_WRB_MODE_NONE
+    const CDB_RDB_WRB_MODE_ENUM rdb_wrb_mode = !readback   ? CDB_RDB_WRB_MODE_NONE
                                                : writeback ? CDB_RDB_WRB_MODE_READBACK_WRITEBACK
                                                            : CDB_RDB_WRB_MODE_READBACK;
     set_full_latch_info(clear_port, preset_port, enable_port, feedback_port, output_port,
-                        enable_mode_of(enable_inverted), enableenable_port, rdb_wrb_mode, NO_INPUT_PORT,
-                        NO_INPUT_PORT);
+                        enable_mode_of(enable_inverted), enableenable_port, rdb_wrb_mode, NO_INPUT_PORT, NO_INPUT_PORT);
 }
 
 void CDB_ATOM_LATCH_INFO::set_head_latch_info(DB_INPUT_PORT_TYPE clear_port, DB_INPUT_PORT_TYPE preset_port,
@@ -126,10 +125,9 @@ void CDB_ATOM_LATCH_INFO::swap_input_ports(DB_INPUT_PORT_TYPE port_a, DB_INPUT_P
     CDB_ATOM_CHECK(port_a != NO_INPUT_PORT, "port_a != dsym_get_max_enum<DB_INPUT_PORT_TYPE>()");
     CDB_ATOM_CHECK(port_b != NO_INPUT_PORT, "port_b != dsym_get_max_enum<DB_INPUT_PORT_TYPE>()");
     if (port_a == port_b) return;
-    for (DB_INPUT_PORT_TYPE* port :
-         {&m_latch_feedback_port, &m_latch_clear_port, &m_latch_preset_port, &m_latch_enable_port,
-          &m_latch_enableenable_port, &m_latch_writeback_data_port, &m_latch_writeback_enable_port,
-          &m_latch_tail_port}) {
+    for (DB_INPUT_PORT_TYPE* port : {&m_latch_feedback_port, &m_latch_clear_port, &m_latch_preset_port,
+                                     &m_latch_enable_port, &m_latch_enableenable_port, &m_latch_writeback_data_port,
+                                     &m_latch_writeback_enable_port, &m_latch_tail_port}) {
         if (*port == port_a) {
             *port = port_b;
         } else if (*port == port_b) {
@@ -158,9 +156,15 @@ void CDB_ATOM_LATCH_INFO::dump() const {
                                                                                                 : "non-inverted";
     const char* rdb_wrb_mode = "unknown";
     switch (m_rdb_wrb_mode) {
-        case CDB_RDB_WRB_MODE_NONE: rdb_wrb_mode = "none"; break;
-        case CDB_RDB_WRB_MODE_READBACK: rdb_wrb_mode = "readback only"; break;
-        case CDB_RDB_WRB_MODE_READBACK_WRITEBACK: rdb_wrb_mode = "readback and writeback"; break;
+        case CDB_RDB_WRB_MODE_NONE:
+            rdb_wrb_mode = "none";
+            break;
+        case CDB_RDB_WRB_MODE_READBACK:
+            rdb_wrb_mode = "readback only";
+            break;
+        case CDB_RDB_WRB_MODE_READBACK_WRITEBACK:
+            rdb_wrb_mode = "readback and writeback";
+            break;
     }
     msg_vdebug_impl(MSG_D_LEVEL_2, "*** Latch info ***");
     msg_vdebug_impl(MSG_D_LEVEL_2, "**** is_latch              = %s", yes_no(m_is_latch));

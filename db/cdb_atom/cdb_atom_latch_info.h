@@ -47,21 +47,21 @@ enum CDB_RDB_WRB_MODE_ENUM : std::int32_t {
     CDB_RDB_WRB_MODE_READBACK_WRITEBACK = 2,
 };
 
-#define CDB_ATOM_LATCH_INFO_BOOL_MEMBERS(X)     \
-    X(is_latch, m_is_latch, 2)                  \
-    X(is_latch_head, m_is_latch_head, 3)        \
+#define CDB_ATOM_LATCH_INFO_BOOL_MEMBERS(X) \
+    X(is_latch, m_is_latch, 2)              \
+    X(is_latch_head, m_is_latch_head, 3)    \
     X(is_latch_tail, m_is_latch_tail, 4)
-#define CDB_ATOM_LATCH_INFO_ENUM_MEMBERS(X)                               \
-    X(latch_output_port, m_latch_output_port, 10)                         \
-    X(latch_feedback_port, m_latch_feedback_port, 11)                     \
-    X(latch_clear_port, m_latch_clear_port, 12)                           \
-    X(latch_preset_port, m_latch_preset_port, 13)                         \
-    X(latch_enable_port, m_latch_enable_port, 14)                         \
-    X(latch_enableenable_port, m_latch_enableenable_port, 15)             \
-    X(latch_writeback_data_port, m_latch_writeback_data_port, 16)         \
-    X(latch_writeback_enable_port, m_latch_writeback_enable_port, 17)     \
-    X(latch_tail_port, m_latch_tail_port, 18)                             \
-    X(latch_enable_mode, m_latch_enable_mode, 19)                         \
+#define CDB_ATOM_LATCH_INFO_ENUM_MEMBERS(X)                           \
+    X(latch_output_port, m_latch_output_port, 10)                     \
+    X(latch_feedback_port, m_latch_feedback_port, 11)                 \
+    X(latch_clear_port, m_latch_clear_port, 12)                       \
+    X(latch_preset_port, m_latch_preset_port, 13)                     \
+    X(latch_enable_port, m_latch_enable_port, 14)                     \
+    X(latch_enableenable_port, m_latch_enableenable_port, 15)         \
+    X(latch_writeback_data_port, m_latch_writeback_data_port, 16)     \
+    X(latch_writeback_enable_port, m_latch_writeback_enable_port, 17) \
+    X(latch_tail_port, m_latch_tail_port, 18)                         \
+    X(latch_enable_mode, m_latch_enable_mode, 19)                     \
     X(rdb_wrb_mode, m_rdb_wrb_mode, 20)
 
 class CDB_ATOM_LATCH_INFO : public CGA_OBJECT {

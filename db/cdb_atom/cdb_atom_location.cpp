@@ -80,7 +80,8 @@ unsigned CDB_ATOM_NODE::get_all_location_opt(std::vector<const HDB_LOCATION_OPTI
 const HDB_LOCATION_OPTION* cdb_get_location_opt(CDB_ATOM_NODE* node) {
     CDB_ATOM_CHECK(node != nullptr, "node != 0");
     for (const CDB_ATOM_OTERM* const oterm : node->oterms()) {
-        if (const HDB_LOCATION_OPTION* const option = HDB_LOCATION_OPTION::get_option(oterm->get_instance_name(), true)) {
+        if (const HDB_LOCATION_OPTION* const option =
+                HDB_LOCATION_OPTION::get_option(oterm->get_instance_name(), true)) {
             return option;
         }
     }

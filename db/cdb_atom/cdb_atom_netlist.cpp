@@ -307,7 +307,8 @@ void CDB_ATOM_NETLIST::set_parent_blackbox(CDB_ATOM_BLACKBOX* parent) {
         CDB_ATOM_NETLIST* const parent_netlist = m_parent_blackbox->get_parent_netlist();
         CDB_ATOM_CHECK(parent_netlist, "parent_netlist");
         CDB_ATOM_CHECK(parent_netlist->m_own_all_nodes, "parent_netlist->m_own_all_nodes");
-        CDB_ATOM_CHECK(parent_netlist->m_id_atom_map == m_id_atom_map, "parent_netlist->m_id_atom_map == m_id_atom_map");
+        CDB_ATOM_CHECK(parent_netlist->m_id_atom_map == m_id_atom_map,
+                       "parent_netlist->m_id_atom_map == m_id_atom_map");
 
         // Every check runs before an entry moves, so a refused split leaves
         // the hierarchy as it was.
@@ -357,8 +358,7 @@ void CDB_ATOM_NETLIST::set_parent_blackbox(CDB_ATOM_BLACKBOX* parent) {
                                "child_netlist->m_id_atom_map.get() == m_id_atom_map.get()");
             });
         // Only this netlist and the netlists below it may hold the map.
-        const bool m_id_atom_map_is_unique =
-            static_cast<std::size_t>(m_id_atom_map.use_count()) == 1 + below.size();
+        const bool m_id_atom_map_is_unique = static_cast<std::size_t>(m_id_atom_map.use_count()) == 1 + below.size();
         CDB_ATOM_CHECK(m_id_atom_map_is_unique, "m_id_atom_map_is_unique");
         const std::size_t atoms_in_map = m_id_atom_map->size();
         CDB_ATOM_CHECK(atoms_in_map == non_null_atoms_in_netlist_subtree,
@@ -457,7 +457,8 @@ void CDB_ATOM_NETLIST::destroy_node(const CDB_ATOM_ITERATOR<false>& pos) {
 
 void CDB_ATOM_NETLIST::remove_flagged_nodes() {
     check_modifiable_or_die();
-    m_blackboxes.remove_if([](const CDB_ATOM_NODE* node) { return (node->get_flags() & CDB_ATOM_NODE::REMOVAL_MARK) != 0; });
+    m_blackboxes.remove_if(
+        [](const CDB_ATOM_NODE* node) { return (node->get_flags() & CDB_ATOM_NODE::REMOVAL_MARK) != 0; });
     for (NODE_LIST_ITERATOR pos = m_node_list.begin(); pos != m_node_list.end();) {
         CDB_ATOM_NODE* const node = *pos;
         if ((node->get_flags() & CDB_ATOM_NODE::REMOVAL_MARK) == 0) {

@@ -12,11 +12,11 @@
 
 #define CDB_ATOM_SOURCE_UNIT "h/cdb_atom_netlist_members_auto"
 
-#define CDB_ATOM_NETLIST_BOOL_MEMBERS(X)                 \
-    X(eco_skip_vpr, m_eco_skip_vpr, 8)                   \
-    X(in_verification_mode, m_in_verification_mode, 9)   \
-    X(modified_by_ace, m_modified_by_ace, 7)             \
-    X(own_all_nodes, m_own_all_nodes, 6)                 \
+#define CDB_ATOM_NETLIST_BOOL_MEMBERS(X)               \
+    X(eco_skip_vpr, m_eco_skip_vpr, 8)                 \
+    X(in_verification_mode, m_in_verification_mode, 9) \
+    X(modified_by_ace, m_modified_by_ace, 7)           \
+    X(own_all_nodes, m_own_all_nodes, 6)               \
     X(uses_latch_info, m_uses_latch_info, 5)
 #define CDB_ATOM_NETLIST_HDBID_MEMBERS(X) X(name_id, m_instance_name_id, 3)
 #define CDB_ATOM_NETLIST_INT_MEMBERS(X) X(estimate_hle_comb_count, m_estimate_hle_comb_count, 31)
@@ -28,14 +28,14 @@
 // Only bit 0 of a boolean is stored. The ownership bit is stored as it is;
 // only an empty netlist's id map follows it (sync_id_atom_map_with_ownership),
 // so the bool accessors are the netlist's own; the other kinds are generated.
-#define CDB_ATOM_NETLIST_DEFINE_BOOL_ACCESSORS(name, member, key)                                      \
-    bool CDB_ATOM_NETLIST::get_cga_object_bool_##name(bool* value) const {                              \
-        *value = member;                                                                                \
-        return *value;                                                                                  \
-    }                                                                                                   \
-    void CDB_ATOM_NETLIST::set_cga_object_bool_##name(bool value) {                                     \
-        member = static_cast<unsigned>(value) & 1u;                                                     \
-        sync_id_atom_map_with_ownership();                                                              \
+#define CDB_ATOM_NETLIST_DEFINE_BOOL_ACCESSORS(name, member, key)          \
+    bool CDB_ATOM_NETLIST::get_cga_object_bool_##name(bool* value) const { \
+        *value = member;                                                   \
+        return *value;                                                     \
+    }                                                                      \
+    void CDB_ATOM_NETLIST::set_cga_object_bool_##name(bool value) {        \
+        member = static_cast<unsigned>(value) & 1u;                        \
+        sync_id_atom_map_with_ownership();                                 \
     }
 CDB_ATOM_NETLIST_BOOL_MEMBERS(CDB_ATOM_NETLIST_DEFINE_BOOL_ACCESSORS)
 CDB_ATOM_CGA_DEFINE_BOOL_TABLES(CDB_ATOM_NETLIST_BOOL_MEMBERS)

@@ -306,7 +306,8 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
             std::uint64_t non_virtual = 0;
             for (const CDB_ATOM_NODE* const atom : netlist.m_node_list) {
                 if (atom == nullptr) return fail("its atom list holds a null atom");
-                if (atom->m_netlist == &netlist) return fail("it does not own its atoms, which name it as their parent");
+                if (atom->m_netlist == &netlist)
+                    return fail("it does not own its atoms, which name it as their parent");
                 if (!atom->m_is_virtual) ++non_virtual;
             }
             if (netlist.m_num_non_virtual_atoms != non_virtual) {
@@ -315,9 +316,11 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
             }
             return true;
         }
-        const bool has_vectors = netlist.m_inverted_register_vec != nullptr || netlist.m_stuck_at_register_vec != nullptr ||
-                                 netlist.m_merged_register_vec != nullptr || netlist.m_duplicated_register_vec != nullptr;
-        if (has_vectors && !netlist.m_in_verification_mode) return fail("it holds register records outside verification mode");
+        const bool has_vectors =
+            netlist.m_inverted_register_vec != nullptr || netlist.m_stuck_at_register_vec != nullptr ||
+            netlist.m_merged_register_vec != nullptr || netlist.m_duplicated_register_vec != nullptr;
+        if (has_vectors && !netlist.m_in_verification_mode)
+            return fail("it holds register records outside verification mode");
 
         // The first walk. The virtual flags are not stored: they follow from
         // the atom definitions, and the stored non-virtual counters must
@@ -565,21 +568,29 @@ class CDB_ATOM_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         }
         // Objects in chunk storage belong to the allocator: destroyed, not freed.
         for (CDB_ATOM_ITERM* const t : iterms) {
-            if (m_heap) delete t;
-            else t->~CDB_ATOM_ITERM();
+            if (m_heap)
+                delete t;
+            else
+                t->~CDB_ATOM_ITERM();
         }
         for (CDB_ATOM_OTERM* const t : oterms) {
-            if (m_heap) delete t;
-            else t->~CDB_ATOM_OTERM();
+            if (m_heap)
+                delete t;
+            else
+                t->~CDB_ATOM_OTERM();
         }
         for (CDB_ATOM_NODE* const a : atoms) {
-            if (m_heap) delete a;
-            else a->~CDB_ATOM_NODE();
+            if (m_heap)
+                delete a;
+            else
+                a->~CDB_ATOM_NODE();
         }
         for (std::size_t i = 1; i < netlists.size(); ++i) {
             if (netlists[i] == m_netlists.front()) continue;
-            if (m_heap) delete netlists[i];
-            else netlists[i]->~CDB_ATOM_NETLIST();
+            if (m_heap)
+                delete netlists[i];
+            else
+                netlists[i]->~CDB_ATOM_NETLIST();
         }
     }
 

@@ -36,9 +36,8 @@ using HIGH_SPEED_REGISTER_MAP_THUNK =
 // Settings read once, when the library is loaded.
 const bool cdb_atom_dont_merge_preserved_regs = !cfg_is_on("cdb_atom_merge_preserved_regs", false);
 const bool cdb_atom_protect_sync_regs = !cfg_is_on("cdb_atom_dont_protect_sync_regs", true);
-const bool cdb_atom_ignore_no_prune = cfg_is_on("cdb_atom_disable_noprune_support", false)
-                                          ? true
-                                          : cfg_is_on("synth_ignore_noprune_for_preserve", false);
+const bool cdb_atom_ignore_no_prune =
+    cfg_is_on("cdb_atom_disable_noprune_support", false) ? true : cfg_is_on("synth_ignore_noprune_for_preserve", false);
 const bool cdb_atom_dff_flags_verbose = cfg_is_on("opt_dff_flags_verbose", false);
 
 // The assignment variables the rules read.
@@ -189,8 +188,8 @@ void CDB_ATOM_NETLIST_FLAG_CLEARER::clear(const GEN_DYN_FLAG& flag) {
 }
 
 // ---------------------------------------------------------------- life
-CDB_ATOM_NETLIST_SYNTH_INFO::CDB_ATOM_NETLIST_SYNTH_INFO(CDB_ATOM_NETLIST* netlist, bool is_partition,
-                                                         int partition_id, int debug_counter_start_at)
+CDB_ATOM_NETLIST_SYNTH_INFO::CDB_ATOM_NETLIST_SYNTH_INFO(CDB_ATOM_NETLIST* netlist, bool is_partition, int partition_id,
+                                                         int debug_counter_start_at)
     : m_is_partition(is_partition),
       m_partition_id(partition_id),
       m_debug_counter_start_at(debug_counter_start_at),
@@ -301,10 +300,10 @@ CDB_ATOM_ATTRIBUTES* CDB_ATOM_NETLIST_SYNTH_INFO::get_or_create_attributes(const
 }
 
 // The attribute flags of an atom; an atom without attributes has none set.
-#define CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(name)                                   \
-    bool CDB_ATOM_NETLIST_SYNTH_INFO::name(const CDB_ATOM_NODE* atom) const {     \
-        const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);              \
-        return attr != nullptr && attr->m_##name;                                  \
+#define CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(name)                              \
+    bool CDB_ATOM_NETLIST_SYNTH_INFO::name(const CDB_ATOM_NODE* atom) const { \
+        const CDB_ATOM_ATTRIBUTES* const attr = get_attributes(atom);         \
+        return attr != nullptr && attr->m_##name;                             \
     }
 CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(has_power_up_setting)
 CDB_ATOM_SYNTH_INFO_ATTRIBUTE_FLAG(converted_wysiwyg)

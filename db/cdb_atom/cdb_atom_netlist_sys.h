@@ -19,7 +19,8 @@
 [[noreturn]] void cdb_atom_report_read_only_atom(int line);
 
 inline void CDB_ATOM_NODE::check_is_modifiable_or_die() const {
-    if (!is_modifiable()) [[unlikely]] cdb_atom_report_read_only_atom(__LINE__);
+    if (!is_modifiable()) [[unlikely]]
+        cdb_atom_report_read_only_atom(__LINE__);
 }
 
 inline void CDB_ATOM_ITERM::check_is_modifiable_or_die() const {
@@ -50,12 +51,14 @@ inline void CDB_ATOM_OTERM::check_is_modifiable_or_die_header() const {
 [[noreturn]] void cdb_atom_report_bad_output_position(unsigned position, std::size_t size);
 
 inline CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term(unsigned position) const {
-    if (position >= m_fanin.size()) [[unlikely]] cdb_atom_report_bad_input_position(position, m_fanin.size());
+    if (position >= m_fanin.size()) [[unlikely]]
+        cdb_atom_report_bad_input_position(position, m_fanin.size());
     return m_fanin[position];
 }
 
 inline CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term(unsigned position) const {
-    if (position >= m_fanout.size()) [[unlikely]] cdb_atom_report_bad_output_position(position, m_fanout.size());
+    if (position >= m_fanout.size()) [[unlikely]]
+        cdb_atom_report_bad_output_position(position, m_fanout.size());
     return m_fanout[position];
 }
 

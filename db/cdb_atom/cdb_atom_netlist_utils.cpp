@@ -94,7 +94,9 @@ bool CDB_ATOM_OTERM::has_fanout_less_than(int limit, CDB_TRAVERSE style) const {
     return count_members_while(this, style, [limit](int count) { return count < limit; }) < limit;
 }
 
-int CDB_ATOM_OTERM::count_flatten_fanouts() const { return count_members(CONST_FANOUT_ITERATOR(this, CDB_TRAVERSE::FLATTEN)); }
+int CDB_ATOM_OTERM::count_flatten_fanouts() const {
+    return count_members(CONST_FANOUT_ITERATOR(this, CDB_TRAVERSE::FLATTEN));
+}
 
 int CDB_ATOM_OTERM::get_number_of_fanout_nodes(CDB_TRAVERSE style) const {
     const int count = count_and_mark_atoms(fanout(style));
@@ -104,7 +106,8 @@ int CDB_ATOM_OTERM::get_number_of_fanout_nodes(CDB_TRAVERSE style) const {
 
 int CDB_ATOM_OTERM::get_number_of_none_signalprobe_fanout(bool with_virtual) const {
     int count = 0;
-    for (const CDB_ATOM_ITERM* const iterm : with_virtual ? fanout_flatten_w_virtual() : fanout(CDB_TRAVERSE::FLATTEN)) {
+    for (const CDB_ATOM_ITERM* const iterm :
+         with_virtual ? fanout_flatten_w_virtual() : fanout(CDB_TRAVERSE::FLATTEN)) {
         CDB_ATOM_NODE* const atom = iterm->get_my_node();
         if (atom != nullptr && !atom->is_signal_probe_sink()) ++count;
     }

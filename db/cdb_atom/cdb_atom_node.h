@@ -161,7 +161,7 @@ struct CDB_DUMP_STRUCT;
 // An atom class that overrides the port-property queries by port type names
 // this in its public part, so that the queries by port symbol stay visible
 // beside the overrides.
-#define CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL   \
+#define CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL      \
     using CDB_ATOM_NODE::float_has_programmable_invert; \
     using CDB_ATOM_NODE::floats_high;                   \
     using CDB_ATOM_NODE::has_programmable_invert;       \
@@ -250,10 +250,8 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     virtual int get_max_output_type() const;
     virtual void get_pterm_literal_set(std::vector<std::vector<CDB_PTERM_LITERAL_USAGE>>& pterms);
     virtual void set_pterm_literal_set(const std::vector<std::vector<CDB_PTERM_LITERAL_USAGE>>& pterms) const;
-    virtual DB_DELAY_VALUE_TYPE get_delay_chain(DB_DELAY_CHAIN_TYPE type, const CDB_ATOM_OTERM* oterm,
-                                                int index) const;
-    virtual void set_delay_chain(DB_DELAY_CHAIN_TYPE type, DB_DELAY_VALUE_TYPE value, CDB_ATOM_OTERM* oterm,
-                                 int index);
+    virtual DB_DELAY_VALUE_TYPE get_delay_chain(DB_DELAY_CHAIN_TYPE type, const CDB_ATOM_OTERM* oterm, int index) const;
+    virtual void set_delay_chain(DB_DELAY_CHAIN_TYPE type, DB_DELAY_VALUE_TYPE value, CDB_ATOM_OTERM* oterm, int index);
     virtual void get_complex_delay_chain(DB_DELAY_CHAIN_TYPE type, std::vector<DB_DELAY_VALUE_TYPE>& values) const;
     virtual void set_complex_delay_chain(DB_DELAY_CHAIN_TYPE type, const std::vector<DB_DELAY_VALUE_TYPE>& values);
 
@@ -367,12 +365,10 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
                                                 CDB_SGATE_ITERM* sgate_iterm, unsigned short literal_index);
     virtual void connect_to_sgate_through_oport(MEM_SEGMENT* segment, OUTPUT_PORT_SYMBOL port,
                                                 CDB_SGATE_OTERM* sgate_oterm, unsigned short literal_index);
-    virtual void set_input_term_by_type(CDB_ATOM_ITERM* iterm, INPUT_PORT_SYMBOL port,
-                                        unsigned short literal_index);
+    virtual void set_input_term_by_type(CDB_ATOM_ITERM* iterm, INPUT_PORT_SYMBOL port, unsigned short literal_index);
     virtual void replace_input_term_by_type(CDB_ATOM_ITERM* iterm, INPUT_PORT_SYMBOL port);
     virtual void replace_output_term_by_type(CDB_ATOM_OTERM* oterm, OUTPUT_PORT_SYMBOL port);
-    virtual void set_output_term_by_type(CDB_ATOM_OTERM* oterm, OUTPUT_PORT_SYMBOL port,
-                                         unsigned short literal_index);
+    virtual void set_output_term_by_type(CDB_ATOM_OTERM* oterm, OUTPUT_PORT_SYMBOL port, unsigned short literal_index);
     virtual unsigned short get_input_port_number(INPUT_PORT_SYMBOL port) const;
     virtual unsigned short get_output_port_number(OUTPUT_PORT_SYMBOL port) const;
     virtual std::string get_input_port_string(INPUT_PORT_SYMBOL port) const;
@@ -604,8 +600,8 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     // fanout. The segment is not used.
     void connect_to_sgate_through_iport(MEM_SEGMENT* segment, DB_INPUT_PORT_TYPE type, CDB_SGATE_ITERM* sgate_iterm,
                                         unsigned short literal_index);
-    void connect_to_sgate_through_oport(MEM_SEGMENT* segment, DB_OUTPUT_PORT_TYPE type,
-                                        CDB_SGATE_OTERM* sgate_oterm, unsigned short literal_index);
+    void connect_to_sgate_through_oport(MEM_SEGMENT* segment, DB_OUTPUT_PORT_TYPE type, CDB_SGATE_OTERM* sgate_oterm,
+                                        unsigned short literal_index);
     // The second steps of the two: `new_iterm` tells that the parent input
     // was just created.
     void connect_iterm_via_sgate(CDB_SGATE_ITERM* sgate_iterm, bool new_iterm);

@@ -40,8 +40,8 @@ CDB_ATOM_DYNAMIC* CDB_ATOM_NODE::cast_to_dynamic() { return nullptr; }
 const CDB_ATOM_DYNAMIC* CDB_ATOM_NODE::cast_to_dynamic() const { return nullptr; }
 
 // ---------------------------------------------------------------- 2. family casts
-#define CDB_ATOM_DEFINE_CASTS(suffix, CLASS)                               \
-    CLASS* CDB_ATOM_NODE::cast_to_##suffix() { return nullptr; }           \
+#define CDB_ATOM_DEFINE_CASTS(suffix, CLASS)                     \
+    CLASS* CDB_ATOM_NODE::cast_to_##suffix() { return nullptr; } \
     const CLASS* CDB_ATOM_NODE::cast_to_##suffix() const { return nullptr; }
 CDB_ATOM_CASTS_PAIRED(CDB_ATOM_DEFINE_CASTS)
 CDB_ATOM_CASTS_WYVERNEL(CDB_ATOM_DEFINE_CASTS)
@@ -51,8 +51,8 @@ CDB_ATOM_CASTS_SYN(CDB_ATOM_DEFINE_CASTS)
 CDB_ATOM_CASTS_LCELL(CDB_ATOM_DEFINE_CASTS)
 #undef CDB_ATOM_DEFINE_CASTS
 
-#define CDB_ATOM_DEFINE_FF_CASTS(suffix, CLASS)                                   \
-    CLASS* CDB_ATOM_NODE::cast_to_##suffix() { CDB_ATOM_FAIL("not allowed"); }    \
+#define CDB_ATOM_DEFINE_FF_CASTS(suffix, CLASS)                                \
+    CLASS* CDB_ATOM_NODE::cast_to_##suffix() { CDB_ATOM_FAIL("not allowed"); } \
     const CLASS* CDB_ATOM_NODE::cast_to_##suffix() const { CDB_ATOM_FAIL("not allowed"); }
 CDB_ATOM_CASTS_FF(CDB_ATOM_DEFINE_FF_CASTS)
 #undef CDB_ATOM_DEFINE_FF_CASTS
@@ -223,7 +223,9 @@ void CDB_ATOM_NODE::fix_tied_off_atom_bits(INPUT_PORT_SYMBOL port) {
 KSYM CDB_ATOM_NODE::get_type() const { return dsym_enum_to_symbol(get_atom_type()); }
 // ddump: cdb_atom_dump.cpp.
 const CDB_ATOM_DEFINITION* CDB_ATOM_NODE::get_atom_definition() const { return nullptr; }
-void CDB_ATOM_NODE::auto_set_user_parameters(CDB_SGATE_WYSIWYG_GENERIC*) { CDB_ATOM_FAIL("Shouldn't call this function."); }
+void CDB_ATOM_NODE::auto_set_user_parameters(CDB_SGATE_WYSIWYG_GENERIC*) {
+    CDB_ATOM_FAIL("Shouldn't call this function.");
+}
 // initialize_clone: cdb_atom_clone.cpp.
 void CDB_ATOM_NODE::set_io_type(CDB_IO_TYPE) { CDB_ATOM_FAIL("Shouldn't call this function."); }
 bool CDB_ATOM_NODE::is_pin() const { return false; }
@@ -243,4 +245,6 @@ void CDB_ATOM_VISITOR::visit_atom_blackbox(CDB_ATOM_BLACKBOX* atom) {
 void CDB_ATOM_VISITOR::visit_atom_boundary_port(CDB_ATOM_BOUNDARY_PORT* atom) {
     default_visit(reinterpret_cast<CDB_ATOM_NODE*>(atom));
 }
-void CDB_ATOM_VISITOR::visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) { default_visit(reinterpret_cast<CDB_ATOM_NODE*>(atom)); }
+void CDB_ATOM_VISITOR::visit_atom_dynamic(CDB_ATOM_DYNAMIC* atom) {
+    default_visit(reinterpret_cast<CDB_ATOM_NODE*>(atom));
+}

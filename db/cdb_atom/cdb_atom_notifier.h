@@ -137,8 +137,7 @@ class DCL_SIGNAL<void(ARGS...)> {
     }
     extended_slot_type counted_extended(const extended_slot_type& slot) {
         using FUNCTION = typename extended_slot_type::slot_function_type;
-        extended_slot_type result(
-            COUNTED_FUNCTION<FUNCTION>{slot.slot_function(), std::make_shared<GUARD>(m_count)});
+        extended_slot_type result(COUNTED_FUNCTION<FUNCTION>{slot.slot_function(), std::make_shared<GUARD>(m_count)});
         result.track(slot);
         return result;
     }

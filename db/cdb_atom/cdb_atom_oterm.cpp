@@ -33,8 +33,7 @@ DB_OUTPUT_PORT_TYPE output_type_of(KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESP
 CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type)
     : CDB_ATOM_OTERM(atom, dsym_enum_to_symbol(type)) {}
 
-CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port)
-    : m_node(atom), m_port_symbol(port) {
+CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port) : m_node(atom), m_port_symbol(port) {
     check_is_modifiable_or_die_header();
     init_virtual_flag();
 }
@@ -331,8 +330,7 @@ void CDB_ATOM_OTERM::adopt_fanouts(CDB_ATOM_OTERM* other, bool invert) {
 }
 
 bool CDB_ATOM_OTERM::insert_after(CDB_ATOM_ITERM* new_iterm, CDB_ATOM_OTERM* new_oterm) {
-    CDB_ATOM_CHECK(new_iterm != nullptr && new_oterm != nullptr &&
-                       new_iterm->get_my_node() == new_oterm->get_my_node(),
+    CDB_ATOM_CHECK(new_iterm != nullptr && new_oterm != nullptr && new_iterm->get_my_node() == new_oterm->get_my_node(),
                    "new_iterm->get_my_node() == new_oterm->get_my_node()");
     if (m_node != nullptr) m_node->check_is_in_same_netlist_or_die(new_iterm->get_my_node());
     new_oterm->adopt_fanouts(this, false);

@@ -185,8 +185,8 @@ void CDB_ATOM_ITERM::operator<<(CDB_SEGMENT& segment) {
     // The signed 5-bit global type goes out sign-extended; its five bits come back.
     segment.set_member("m_global_type", __LINE__);
     {
-        const int global_type = (m_global_type & 0x10u) != 0 ? static_cast<int>(m_global_type) - 32
-                                                             : static_cast<int>(m_global_type);
+        const int global_type =
+            (m_global_type & 0x10u) != 0 ? static_cast<int>(m_global_type) - 32 : static_cast<int>(m_global_type);
         m_global_type = segment.xfr_bitfield(static_cast<unsigned>(global_type), 5) & 0x1Fu;
     }
     CDB_ATOM_PDB_BITFIELD(segment, m_invert, 1);

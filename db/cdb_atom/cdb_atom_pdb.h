@@ -34,8 +34,8 @@
 
 // A member transferred by one of the segment's scalar transfers (`kind` is
 // int32, int64, enum32, ...), named after the member for the diagnostics.
-#define CDB_ATOM_PDB_XFR(segment, kind, member)  \
-    (segment).set_member(#member, __LINE__);     \
+#define CDB_ATOM_PDB_XFR(segment, kind, member) \
+    (segment).set_member(#member, __LINE__);    \
     (segment).xfr_##kind(&(member))
 
 // A member with a serialiser of its own (`member << segment`): containers,
@@ -86,7 +86,7 @@ void xfr_sequence(SEG& segment, C& container, RESIZE&& resize, ELEMENT&& element
 
 // Terminal slots: object references through T::s_thunk.
 template <class SEG, class T>
-    requires std::is_base_of_v<PDB_BASE_SEGMENT, SEG>
+requires std::is_base_of_v<PDB_BASE_SEGMENT, SEG>
 void operator<<(KTL_SMALL_VECTOR<T*>& slots, SEG& segment) {
     cdb_atom_pdb_detail::xfr_sequence(
         segment, slots, [&slots](std::uint32_t size) { slots.resize(size, nullptr); },
@@ -95,7 +95,7 @@ void operator<<(KTL_SMALL_VECTOR<T*>& slots, SEG& segment) {
 
 // A2C mapping symbols.
 template <class SEG>
-    requires std::is_base_of_v<PDB_BASE_SEGMENT, SEG>
+requires std::is_base_of_v<PDB_BASE_SEGMENT, SEG>
 void operator<<(KTL_TINY_VECTOR<KSYM>& symbols, SEG& segment) {
     auto& any = segment.template as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>();
     cdb_atom_pdb_detail::xfr_sequence(

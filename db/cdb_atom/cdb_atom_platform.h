@@ -21,14 +21,14 @@ enum CDB_IO_TYPE : std::int32_t {
 };
 
 // Services used by pointer or reference only.
-class MEM_SEGMENT;                 // memory service: a chunk allocator
-class CDB_RECONFIG_INFO;           // reconfiguration request of an atom
-class CDB_SGATE_WYSIWYG_GENERIC;   // gate-level netlist: a WYSIWYG primitive
-class CDB_RE_NODE;                 // routing-element netlist node
-class CDB_RE_OBJECT;               // routing-element terminal or node
-class CDB_ATOM_DYNAMIC;            // an atom of a pure dynamic type
-class GEN_DYN_FLAG;                // a dynamic flag of the general utilities
-struct CDB_PTERM_LITERAL_USAGE;    // a product-term literal
+class MEM_SEGMENT;                // memory service: a chunk allocator
+class CDB_RECONFIG_INFO;          // reconfiguration request of an atom
+class CDB_SGATE_WYSIWYG_GENERIC;  // gate-level netlist: a WYSIWYG primitive
+class CDB_RE_NODE;                // routing-element netlist node
+class CDB_RE_OBJECT;              // routing-element terminal or node
+class CDB_ATOM_DYNAMIC;           // an atom of a pure dynamic type
+class GEN_DYN_FLAG;               // a dynamic flag of the general utilities
+struct CDB_PTERM_LITERAL_USAGE;   // a product-term literal
 namespace KPT {
-class TRANSFORMATION_MANAGER;      // netlist transformation bookkeeping
+class TRANSFORMATION_MANAGER;  // netlist transformation bookkeeping
 }

@@ -182,16 +182,16 @@ void CDB_ATOM_PLL_INTERNAL_PARAMETERS::reset_to_default() {
 }
 
 // Per-counter getters name themselves in their check; the setters share one text.
-#define CDB_ATOM_PLL_COUNTER_GETTER(TYPE, name, member, convert)                                     \
-    TYPE CDB_ATOM_PLL_INTERNAL_PARAMETERS::name(CDB_PLL_COUNTER_TYPE_ENUM type) const {            \
-        CDB_ATOM_CHECK(counter_in_range(type), "illegal COUNTER_TYPE for " #name "()");               \
-        return convert(member.at(static_cast<std::size_t>(type)));                                   \
+#define CDB_ATOM_PLL_COUNTER_GETTER(TYPE, name, member, convert)                        \
+    TYPE CDB_ATOM_PLL_INTERNAL_PARAMETERS::name(CDB_PLL_COUNTER_TYPE_ENUM type) const { \
+        CDB_ATOM_CHECK(counter_in_range(type), "illegal COUNTER_TYPE for " #name "()"); \
+        return convert(member.at(static_cast<std::size_t>(type)));                      \
     }
-#define CDB_ATOM_PLL_COUNTER_SETTER(TYPE, name, member, convert)                                     \
-    void CDB_ATOM_PLL_INTERNAL_PARAMETERS::name(CDB_PLL_COUNTER_TYPE_ENUM type, TYPE value) {      \
-        CDB_ATOM_CHECK(counter_in_range(type),                                                       \
-                       "type >= CDB_PLL_COUNTER_TYPE_BEGIN && type < CDB_PLL_COUNTER_TYPE_MAX");     \
-        member.at(static_cast<std::size_t>(type)) = convert(value);                                  \
+#define CDB_ATOM_PLL_COUNTER_SETTER(TYPE, name, member, convert)                                 \
+    void CDB_ATOM_PLL_INTERNAL_PARAMETERS::name(CDB_PLL_COUNTER_TYPE_ENUM type, TYPE value) {    \
+        CDB_ATOM_CHECK(counter_in_range(type),                                                   \
+                       "type >= CDB_PLL_COUNTER_TYPE_BEGIN && type < CDB_PLL_COUNTER_TYPE_MAX"); \
+        member.at(static_cast<std::size_t>(type)) = convert(value);                              \
     }
 #define CDB_ATOM_PLL_AS_IS(x) (x)
 #define CDB_ATOM_PLL_AS_BOOL(x) ((x) != 0)
@@ -451,8 +451,7 @@ bool CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_use_even_counter_mode(DB_OUTPUT_P
     if (port_type == PORT_SCLKOUT) return false;
     return CDB_ATOM_PLL_SLOT(m_clk_use_even_counter_mode) != 0;
 }
-bool CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_use_even_counter_value(DB_OUTPUT_PORT_TYPE port_type,
-                                                                      int index) const {
+bool CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_use_even_counter_value(DB_OUTPUT_PORT_TYPE port_type, int index) const {
     if (port_type == PORT_SCLKOUT) return false;
     return CDB_ATOM_PLL_SLOT(m_clk_use_even_counter_value) != 0;
 }

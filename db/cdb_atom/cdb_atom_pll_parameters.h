@@ -70,70 +70,69 @@ enum CDB_PLL_COUNTER_MODE_ENUM : int {};
 enum CDB_PLL_BANDWIDTH_TYPE_ENUM : int {};
 enum CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM : int {};
 
-
 // ---------------------------------------------------------------- keyed member lists
 // X(accessor name, member, key) per scalar kind, X(..., length) per vector kind.
-#define CDB_ATOM_PLL_INTERNAL_PARAMETERS_INT_MEMBERS(X)                 \
-    X(m, m_m, 0)                                                        \
-    X(m_initial, m_m_initial, 1)                                        \
-    X(n, m_n, 2)                                                        \
-    X(m2, m_m2, 3)                                                      \
-    X(n2, m_n2, 4)                                                      \
-    X(ss, m_ss, 5)                                                      \
-    X(charge_pump_current, m_charge_pump_current, 6)                    \
-    X(loop_filter_r, m_loop_filter_r, 7)                                \
-    X(loop_filter_c, m_loop_filter_c, 8)                                \
-    X(vco_post_scale, m_vco_post_scale, 18)                             \
-    X(dpa_divider, m_dpa_divider, 19)                                   \
-    X(lock_high, m_lock_high, 20)                                       \
-    X(lock_low, m_lock_low, 21)                                         \
-    X(lock_window_ui, m_lock_window_ui, 22)                             \
-    X(lock_c, m_lock_c, 23)                                             \
-    X(loop_filter_c_bits, m_loop_filter_c_bits, 32)                     \
-    X(loop_filter_r_bits, m_loop_filter_r_bits, 33)                     \
-    X(charge_pump_current_bits, m_charge_pump_current_bits, 34)         \
-    X(pd_loop_filter_r_bits, m_pd_loop_filter_r_bits, 35)               \
-    X(pd_charge_pump_current_bits, m_pd_charge_pump_current_bits, 36)   \
-    X(charge_pump_mode_bits, m_charge_pump_mode_bits, 37)               \
-    X(volt_reg_output_bits, m_volt_reg_output_bits, 38)                 \
-    X(volt_reg_control_bits, m_volt_reg_control_bits, 39)               \
+#define CDB_ATOM_PLL_INTERNAL_PARAMETERS_INT_MEMBERS(X)               \
+    X(m, m_m, 0)                                                      \
+    X(m_initial, m_m_initial, 1)                                      \
+    X(n, m_n, 2)                                                      \
+    X(m2, m_m2, 3)                                                    \
+    X(n2, m_n2, 4)                                                    \
+    X(ss, m_ss, 5)                                                    \
+    X(charge_pump_current, m_charge_pump_current, 6)                  \
+    X(loop_filter_r, m_loop_filter_r, 7)                              \
+    X(loop_filter_c, m_loop_filter_c, 8)                              \
+    X(vco_post_scale, m_vco_post_scale, 18)                           \
+    X(dpa_divider, m_dpa_divider, 19)                                 \
+    X(lock_high, m_lock_high, 20)                                     \
+    X(lock_low, m_lock_low, 21)                                       \
+    X(lock_window_ui, m_lock_window_ui, 22)                           \
+    X(lock_c, m_lock_c, 23)                                           \
+    X(loop_filter_c_bits, m_loop_filter_c_bits, 32)                   \
+    X(loop_filter_r_bits, m_loop_filter_r_bits, 33)                   \
+    X(charge_pump_current_bits, m_charge_pump_current_bits, 34)       \
+    X(pd_loop_filter_r_bits, m_pd_loop_filter_r_bits, 35)             \
+    X(pd_charge_pump_current_bits, m_pd_charge_pump_current_bits, 36) \
+    X(charge_pump_mode_bits, m_charge_pump_mode_bits, 37)             \
+    X(volt_reg_output_bits, m_volt_reg_output_bits, 38)               \
+    X(volt_reg_control_bits, m_volt_reg_control_bits, 39)             \
     X(vco_tuning_bits, m_vco_tuning_bits, 40)
 #define CDB_ATOM_PLL_INTERNAL_PARAMETERS_ENUM_MEMBERS(X) \
     X(enable0_counter, m_enable0_counter, 0)             \
     X(enable1_counter, m_enable1_counter, 1)
-#define CDB_ATOM_PLL_INTERNAL_PARAMETERS_INT_VEC_MEMBERS(X)      \
-    X(counter_high, m_counter_high, 0, 25)                       \
-    X(counter_low, m_counter_low, 1, 25)                         \
-    X(counter_initial, m_counter_initial, 2, 25)                 \
-    X(counter_ph, m_counter_ph, 3, 25)                           \
-    X(counter_use_casc_in, m_counter_use_casc_in, 4, 25)         \
-    X(counter_test_source, m_counter_test_source, 5, 25)         \
-    X(counter_is_used, m_counter_is_used, 6, 25)                 \
+#define CDB_ATOM_PLL_INTERNAL_PARAMETERS_INT_VEC_MEMBERS(X) \
+    X(counter_high, m_counter_high, 0, 25)                  \
+    X(counter_low, m_counter_low, 1, 25)                    \
+    X(counter_initial, m_counter_initial, 2, 25)            \
+    X(counter_ph, m_counter_ph, 3, 25)                      \
+    X(counter_use_casc_in, m_counter_use_casc_in, 4, 25)    \
+    X(counter_test_source, m_counter_test_source, 5, 25)    \
+    X(counter_is_used, m_counter_is_used, 6, 25)            \
     X(counter_time_delay, m_counter_time_delay, 7, 25)
 #define CDB_ATOM_PLL_INTERNAL_PARAMETERS_ENUM_VEC_MEMBERS(X) \
     X(counter_mode, m_counter_mode, 0, 25)                   \
     X(clk_counter, m_clk_counter, 1, 18)
 
-#define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_INT_MEMBERS(X)        \
-    X(bandwidth, m_bandwidth, 9)                               \
-    X(bandwidth_range_low, m_bandwidth_range_low, 10)          \
-    X(bandwidth_range_high, m_bandwidth_range_high, 11)        \
-    X(spread_period, m_spread_period, 12)                      \
-    X(vco_multiply_by, m_vco_multiply_by, 13)                  \
-    X(vco_divide_by, m_vco_divide_by, 14)                      \
-    X(vco_phase_shift_step, m_vco_phase_shift_step, 15)        \
-    X(dpa_multiply_by, m_dpa_multiply_by, 16)                  \
-    X(dpa_divide_by, m_dpa_divide_by, 17)                      \
-    X(refclk_multiply_by, m_refclk_multiply_by, 41)            \
+#define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_INT_MEMBERS(X) \
+    X(bandwidth, m_bandwidth, 9)                        \
+    X(bandwidth_range_low, m_bandwidth_range_low, 10)   \
+    X(bandwidth_range_high, m_bandwidth_range_high, 11) \
+    X(spread_period, m_spread_period, 12)               \
+    X(vco_multiply_by, m_vco_multiply_by, 13)           \
+    X(vco_divide_by, m_vco_divide_by, 14)               \
+    X(vco_phase_shift_step, m_vco_phase_shift_step, 15) \
+    X(dpa_multiply_by, m_dpa_multiply_by, 16)           \
+    X(dpa_divide_by, m_dpa_divide_by, 17)               \
+    X(refclk_multiply_by, m_refclk_multiply_by, 41)     \
     X(refclk_divide_by, m_refclk_divide_by, 42)
-#define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_FLOAT_MEMBERS(X)          \
-    X(tau_pole, m_tau_pole, 0)                                     \
-    X(tau_zero, m_tau_zero, 1)                                     \
-    X(phase_margin, m_phase_margin, 2)                             \
-    X(phase_margin_range_low, m_phase_margin_range_low, 3)         \
-    X(phase_margin_range_high, m_phase_margin_range_high, 4)       \
-    X(jitter_peak, m_jitter_peak, 5)                               \
-    X(jitter_peak_range_low, m_jitter_peak_range_low, 6)           \
+#define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_FLOAT_MEMBERS(X)    \
+    X(tau_pole, m_tau_pole, 0)                               \
+    X(tau_zero, m_tau_zero, 1)                               \
+    X(phase_margin, m_phase_margin, 2)                       \
+    X(phase_margin_range_low, m_phase_margin_range_low, 3)   \
+    X(phase_margin_range_high, m_phase_margin_range_high, 4) \
+    X(jitter_peak, m_jitter_peak, 5)                         \
+    X(jitter_peak_range_low, m_jitter_peak_range_low, 6)     \
     X(jitter_peak_range_high, m_jitter_peak_range_high, 7)
 #define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_ENUM_MEMBERS(X) \
     X(bandwidth_type, m_bandwidth_type, 2)               \
@@ -141,14 +140,14 @@ enum CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM : int {};
 #define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_STRING_MEMBERS(X) \
     X(up_spread, m_up_spread, 0)                           \
     X(down_spread, m_down_spread, 1)
-#define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_INT_VEC_MEMBERS(X)                        \
-    X(clk_multiply_by, m_clk_multiply_by, 8, 18)                                   \
-    X(clk_divide_by, m_clk_divide_by, 9, 18)                                       \
-    X(clk_phase_shift, m_clk_phase_shift, 10, 18)                                  \
-    X(clk_time_delay, m_clk_time_delay, 11, 18)                                    \
-    X(clk_duty_cycle, m_clk_duty_cycle, 12, 18)                                    \
-    X(clk_use_even_counter_mode, m_clk_use_even_counter_mode, 13, 18)              \
-    X(clk_use_even_counter_value, m_clk_use_even_counter_value, 14, 18)            \
+#define CDB_ATOM_PLL_EXTERNAL_PARAMETERS_INT_VEC_MEMBERS(X)             \
+    X(clk_multiply_by, m_clk_multiply_by, 8, 18)                        \
+    X(clk_divide_by, m_clk_divide_by, 9, 18)                            \
+    X(clk_phase_shift, m_clk_phase_shift, 10, 18)                       \
+    X(clk_time_delay, m_clk_time_delay, 11, 18)                         \
+    X(clk_duty_cycle, m_clk_duty_cycle, 12, 18)                         \
+    X(clk_use_even_counter_mode, m_clk_use_even_counter_mode, 13, 18)   \
+    X(clk_use_even_counter_value, m_clk_use_even_counter_value, 14, 18) \
     X(sclkout_phase_shift, m_sclkout_phase_shift, 15, CDB_ATOM_CGA_FREE_LENGTH)
 
 #define CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS_UINT_MEMBERS(X) \
@@ -164,14 +163,14 @@ enum CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM : int {};
     X(use_extfbk, use_extfbk, 0)                             \
     X(extclk_uses_p, extclk_uses_p, 1)
 
-#define CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS_UINT_MEMBERS(X)            \
-    X(clk0_multiply_period_by, clk0_multiply_period_by, 20)             \
-    X(clk1_multiply_period_by, clk1_multiply_period_by, 21)             \
-    X(clk2_multiply_period_by, clk2_multiply_period_by, 22)             \
-    X(clk0_divide_period_by, clk0_divide_period_by, 23)                 \
-    X(clk1_divide_period_by, clk1_divide_period_by, 24)                 \
-    X(clk2_divide_period_by, clk2_divide_period_by, 25)                 \
-    X(extclk_multiply_period_by, extclk_multiply_period_by, 26)         \
+#define CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS_UINT_MEMBERS(X)    \
+    X(clk0_multiply_period_by, clk0_multiply_period_by, 20)     \
+    X(clk1_multiply_period_by, clk1_multiply_period_by, 21)     \
+    X(clk2_multiply_period_by, clk2_multiply_period_by, 22)     \
+    X(clk0_divide_period_by, clk0_divide_period_by, 23)         \
+    X(clk1_divide_period_by, clk1_divide_period_by, 24)         \
+    X(clk2_divide_period_by, clk2_divide_period_by, 25)         \
+    X(extclk_multiply_period_by, extclk_multiply_period_by, 26) \
     X(extclk_divide_period_by, extclk_divide_period_by, 27)
 #define CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS_INT_MEMBERS(X) \
     X(phase_shift, phase_shift, 26)                         \
@@ -182,7 +181,7 @@ enum CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM : int {};
 
 // ---------------------------------------------------------------- internal parameters
 class CDB_ATOM_PLL_INTERNAL_PARAMETERS : public CGA_OBJECT {
-public:
+  public:
     static constexpr int NUM_COUNTERS = 25;
     static constexpr int NUM_CLOCK_SLOTS = 18;
 
@@ -271,7 +270,7 @@ public:
     CDB_ATOM_CGA_DECLARE_INT_VEC(CDB_ATOM_PLL_INTERNAL_PARAMETERS, CDB_ATOM_PLL_INTERNAL_PARAMETERS_INT_VEC_MEMBERS)
     CDB_ATOM_CGA_DECLARE_ENUM_VEC(CDB_ATOM_PLL_INTERNAL_PARAMETERS, CDB_ATOM_PLL_INTERNAL_PARAMETERS_ENUM_VEC_MEMBERS)
 
-private:
+  private:
     int m_m;
     int m_m_initial;
     int m_n;
@@ -312,7 +311,7 @@ private:
 
 // ---------------------------------------------------------------- external parameters
 class CDB_ATOM_PLL_EXTERNAL_PARAMETERS : public CGA_OBJECT {
-public:
+  public:
     static constexpr int NUM_CLOCK_SLOTS = 18;
 
     CDB_ATOM_PLL_EXTERNAL_PARAMETERS();
@@ -424,7 +423,7 @@ public:
     CDB_ATOM_CGA_DECLARE_STRING(CDB_ATOM_PLL_EXTERNAL_PARAMETERS, CDB_ATOM_PLL_EXTERNAL_PARAMETERS_STRING_MEMBERS)
     CDB_ATOM_CGA_DECLARE_INT_VEC(CDB_ATOM_PLL_EXTERNAL_PARAMETERS, CDB_ATOM_PLL_EXTERNAL_PARAMETERS_INT_VEC_MEMBERS)
 
-private:
+  private:
     int m_bandwidth;
     int m_bandwidth_range_low;
     int m_bandwidth_range_high;
@@ -460,7 +459,7 @@ private:
 
 // ---------------------------------------------------------------- legacy records
 class CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS : public CGA_OBJECT {
-public:
+  public:
     CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS() = default;
     ~CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS() override;
 
@@ -478,7 +477,7 @@ public:
     CDB_ATOM_CGA_DECLARE_BOOL(CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS, CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS_BOOL_MEMBERS)
     CDB_ATOM_CGA_DECLARE_UINT(CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS, CDB_ATOM_OLD_PLL_INTERNAL_PARAMETERS_UINT_MEMBERS)
 
-private:
+  private:
     unsigned m = 0;
     unsigned n = 0;
     unsigned k = 0;
@@ -492,7 +491,7 @@ private:
 };
 
 class CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS : public CGA_OBJECT {
-public:
+  public:
     CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS() = default;
     ~CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS() override;
 
@@ -510,7 +509,7 @@ public:
     CDB_ATOM_CGA_DECLARE_INT(CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS, CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS_INT_MEMBERS)
     CDB_ATOM_CGA_DECLARE_UINT(CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS, CDB_ATOM_OLD_PLL_EXTERNAL_PARAMETERS_UINT_MEMBERS)
 
-private:
+  private:
     unsigned clk0_multiply_period_by = 0;
     unsigned clk1_multiply_period_by = 0;
     unsigned clk2_multiply_period_by = 0;

@@ -22,7 +22,7 @@
 class CDB_RE_TERM_ITERATOR;  // routing-element terminal iterator (of the routing library)
 
 class CDB_ATOM_RE_INTERFACE {
-public:
+  public:
     virtual ~CDB_ATOM_RE_INTERFACE();
 
     // The routing-element terminals equivalent to an atom terminal.

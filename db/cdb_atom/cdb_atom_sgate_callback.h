@@ -18,7 +18,7 @@
 #include "platform/sgate/cdb_sgate_atom_interface.h"
 
 class CDB_ATOM_SGATE_CALLBACK : public CDB_SGATE_ATOM_INTERFACE {
-public:
+  public:
     ~CDB_ATOM_SGATE_CALLBACK() override;
 
     // The atom's insert_gate / remove_gate (a null atom is an internal error).

@@ -201,8 +201,7 @@ void CDB_ATOM_NETLIST::reindex_ids(unsigned int new_start_id,
             CDB_ATOM_CHECK(!node->get_parent_netlist(), "!node->get_parent_netlist()");
         }
     }
-    CDB_ATOM_CHECK(static_cast<std::uint64_t>(new_start_id) + count <= CDB_ATOM_INVALID_ID,
-                   "!is_invalid_id(new_id)");
+    CDB_ATOM_CHECK(static_cast<std::uint64_t>(new_start_id) + count <= CDB_ATOM_INVALID_ID, "!is_invalid_id(new_id)");
     if (m_id_atom_map) {
         for (std::uint64_t k = 0; k < count; ++k) {
             const auto map_it = m_id_atom_map->find(static_cast<CDB_ATOM_ID>(new_start_id + k));

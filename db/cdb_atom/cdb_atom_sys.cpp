@@ -39,8 +39,8 @@ MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
 
 const bool l_allow_linear_search_in_get_port_type = cfg_is_on("get_port_type_linear_search", true);
 const bool l_cdb_atom_placement_log = cfg_is_on("cdb_atom_placement_log", false);
-const unsigned l_max_size_for_linear_search = static_cast<unsigned>(
-    std::max(0, cfg_get_int_value("get_port_type_max_size_for_linear_search", 16)));
+const unsigned l_max_size_for_linear_search =
+    static_cast<unsigned>(std::max(0, cfg_get_int_value("get_port_type_max_size_for_linear_search", 16)));
 
 }  // namespace
 
@@ -89,8 +89,8 @@ void cdb_atom_report_bad_input_position(unsigned position, std::size_t size) {
 }
 
 void cdb_atom_report_bad_output_position(unsigned position, std::size_t size) {
-    MSG_INTERNAL_ERROR::report(ZOLTRA::fmt_sprintf("Failed to get oterm. Port position %d  > fanout size %lu",
-                                                   position, static_cast<unsigned long>(size)),
+    MSG_INTERNAL_ERROR::report(ZOLTRA::fmt_sprintf("Failed to get oterm. Port position %d  > fanout size %lu", position,
+                                                   static_cast<unsigned long>(size)),
                                "CDB_ATOM", "h/cdb_atom_netlist_sys", __LINE__);
 }
 
@@ -251,8 +251,7 @@ namespace {
 
 // Replacing the content of a terminal slot tells observers, in this order:
 // PRE_REMOVED(old), PRE_ADDED(new), the change, POST_REMOVED(old), POST_ADDED(new).
-template <typename PRE_REMOVED, typename PRE_ADDED, typename POST_REMOVED, typename POST_ADDED,
-          typename TERM>
+template <typename PRE_REMOVED, typename PRE_ADDED, typename POST_REMOVED, typename POST_ADDED, typename TERM>
 void cdb_atom_replace_slot(CDB_ATOM_NODE& atom, TERM*& slot, TERM* term) {
     TERM* const old = slot;
     if (old != nullptr) cdb_atom_emit<PRE_REMOVED>(atom, *old);
@@ -580,13 +579,11 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(INPUT_PORT_SYMBOL port, un
     return cdb_atom_by_type<CDB_ATOM_ITERM>::get(*this, port, literal_index);
 }
 
-CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE type,
-                                                       unsigned short literal_index) const {
+CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE type, unsigned short literal_index) const {
     return cdb_atom_by_type<CDB_ATOM_OTERM>::get(*this, type, literal_index);
 }
 
-CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(OUTPUT_PORT_SYMBOL port,
-                                                       unsigned short literal_index) const {
+CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(OUTPUT_PORT_SYMBOL port, unsigned short literal_index) const {
     return cdb_atom_by_type<CDB_ATOM_OTERM>::get(*this, port, literal_index);
 }
 
@@ -632,7 +629,9 @@ DB_OUTPUT_PORT_TYPE CDB_ATOM_NODE::get_output_port_enum(unsigned position) const
     return CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(get_atom_type()).get_oport_type(static_cast<int>(position));
 }
 
-bool CDB_ATOM_NODE::implements(DB_INPUT_PORT_TYPE type) const { return get_input_port_number(type) != CDB_ILLEGAL_PORT; }
+bool CDB_ATOM_NODE::implements(DB_INPUT_PORT_TYPE type) const {
+    return get_input_port_number(type) != CDB_ILLEGAL_PORT;
+}
 bool CDB_ATOM_NODE::implements(DB_OUTPUT_PORT_TYPE type) const {
     return get_output_port_number(type) != CDB_ILLEGAL_PORT;
 }
@@ -715,8 +714,8 @@ bool cdb_check_for_vcc_gnd_on_virtual_nodes_in_fitter() {
     static bool initialized = false;
     static bool should_check = false;
     if (!initialized) {
-        should_check = !cfg_is_on("cdb_allow_set_vcc_on_virtual_nodes", false) &&
-                       fstr_get_module_enum() == FSTR_MODULE_FITTER;
+        should_check =
+            !cfg_is_on("cdb_allow_set_vcc_on_virtual_nodes", false) && fstr_get_module_enum() == FSTR_MODULE_FITTER;
         initialized = true;
     }
     return should_check;
@@ -729,9 +728,10 @@ void CDB_ATOM_NODE::check_is_non_hier_or_die() const {
     if (is_box() || is_port()) {
         const HDB_INSTANCE_NAME* const name = get_instance_name();
         const std::string path = name != nullptr ? name->get_short_hpath(HDB_HPATH_FORMAT_SHORT) : std::string();
-        CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("set_vcc/set_gnd was called on an iterm of %s. This is not supported since "
-                                          "virtual nodes do not have an internal vcc/gnd",
-                                          path.c_str()));
+        CDB_ATOM_FAIL(
+            ZOLTRA::fmt_sprintf("set_vcc/set_gnd was called on an iterm of %s. This is not supported since "
+                                "virtual nodes do not have an internal vcc/gnd",
+                                path.c_str()));
     }
 }
 
@@ -961,7 +961,9 @@ void CDB_ATOM_NODE::set_device_family(DEV_FAMILY_ENUM family) { s_dev_family = f
 DEV_PART_ENUM CDB_ATOM_NODE::get_dev_part_enum() { return s_dev_part; }
 void CDB_ATOM_NODE::set_dev_part_enum(DEV_PART_ENUM part) { s_dev_part = part; }
 
-void CDB_ATOM_NODE::set_routing_element(CDB_RE_NODE*) { CDB_ATOM_FAIL("CDB_ATOM_NODE::set_routing_element is deprecated"); }
+void CDB_ATOM_NODE::set_routing_element(CDB_RE_NODE*) {
+    CDB_ATOM_FAIL("CDB_ATOM_NODE::set_routing_element is deprecated");
+}
 CDB_RE_NODE* CDB_ATOM_NODE::get_routing_element() const {
     CDB_ATOM_FAIL("CDB_ATOM_NODE::get_routing_element is deprecated");
 }

@@ -87,10 +87,10 @@ struct CDB_ATOM_TCL_ARRAY {
 
     // Called with atoms that are still alive; the address is only compared.
     void clear_atom(const CDB_ATOM_NODE* atom) {
-        const auto it = std::lower_bound(m_slot_of.begin(), m_slot_of.end(), atom,
-                                         [](const auto& entry, const CDB_ATOM_NODE* key) {
-                                             return std::less<const CDB_ATOM_NODE*>()(entry.first, key);
-                                         });
+        const auto it =
+            std::lower_bound(m_slot_of.begin(), m_slot_of.end(), atom, [](const auto& entry, const CDB_ATOM_NODE* key) {
+                return std::less<const CDB_ATOM_NODE*>()(entry.first, key);
+            });
         if (it == m_slot_of.end() || it->first != atom) return;
         if (m_atoms[it->second] == atom) m_atoms[it->second] = nullptr;
     }
@@ -132,9 +132,8 @@ void cdb_atom_initialize_atom_arrays(CDB_ATOM_NETLIST* atom_netlist) {
         array.m_atoms[id] = &atom;
         array.m_slot_of.emplace_back(&atom, id);
     });
-    std::sort(array.m_slot_of.begin(), array.m_slot_of.end(), [](const auto& a, const auto& b) {
-        return std::less<const CDB_ATOM_NODE*>()(a.first, b.first);
-    });
+    std::sort(array.m_slot_of.begin(), array.m_slot_of.end(),
+              [](const auto& a, const auto& b) { return std::less<const CDB_ATOM_NODE*>()(a.first, b.first); });
 }
 
 // ---------------------------------------------------------------- writing the result
@@ -174,10 +173,10 @@ void append_item(Tcl_Interp* interp, const std::string& text) {
 }
 
 void append_pair_item(Tcl_Interp* interp, const std::string& a, const std::string& b) {
-    cdb_atom_tcl_output(interp,
-                        CDB_ATOM_TCL_DOUBLE_BRACE_BEGIN + a + CDB_ATOM_TCL_DOUBLE_BRACE_MIDDLE + b +
-                            CDB_ATOM_TCL_DOUBLE_BRACE_END,
-                        true);
+    cdb_atom_tcl_output(
+        interp,
+        CDB_ATOM_TCL_DOUBLE_BRACE_BEGIN + a + CDB_ATOM_TCL_DOUBLE_BRACE_MIDDLE + b + CDB_ATOM_TCL_DOUBLE_BRACE_END,
+        true);
 }
 
 std::string decimal(long long value) { return std::to_string(value); }

@@ -202,8 +202,8 @@ CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_TEST_FACTORY::add_new_boundary_port(const char*
     return port;
 }
 
-bool CDB_ATOM_TEST_FACTORY::connect_to_blackbox_input(CDB_ATOM_NODE* source, unsigned oterm_slot,
-                                                      CDB_ATOM_BLACKBOX* bb, const char* port_name) {
+bool CDB_ATOM_TEST_FACTORY::connect_to_blackbox_input(CDB_ATOM_NODE* source, unsigned oterm_slot, CDB_ATOM_BLACKBOX* bb,
+                                                      const char* port_name) {
     if (source == nullptr || bb == nullptr || port_name == nullptr) return false;
     // A slot the atom does not have is wiring that cannot be made.
     if (oterm_slot >= source->get_output_count()) return false;

@@ -37,15 +37,15 @@ enum CDB_RAM_MIF_FILE_VIEW_ENUM : std::int32_t {};
 
 #define CDB_RAM_SLICE_INFO_ENUM_MEMBERS(X) X(mif_view, m_mif_view, 4)
 #define CDB_RAM_SLICE_INFO_HDBID_MEMBERS(X) X(logical_name_id, m_logical_name_id, 2)
-#define CDB_RAM_SLICE_INFO_OBJPTR_MEMBERS(X)                                           \
-    X(hierarchy, m_hierarchy, 1, CDB_HIERARCHY_BASE, CGA_OBJTYPE_CDB_HIERARCHY_BASE)   \
+#define CDB_RAM_SLICE_INFO_OBJPTR_MEMBERS(X)                                         \
+    X(hierarchy, m_hierarchy, 1, CDB_HIERARCHY_BASE, CGA_OBJTYPE_CDB_HIERARCHY_BASE) \
     X(cdb_atom_netlist, m_atom_netlist, 2, CDB_ATOM_NETLIST, CGA_OBJTYPE_CDB_ATOM_NETLIST)
 #define CDB_RAM_SLICE_INFO_STRING_MEMBERS(X) X(mif_filename, m_mif_filename, 2)
-#define CDB_RAM_SLICE_INFO_UINT_MEMBERS(X)          \
-    X(logical_width, m_logical_width, 5)            \
-    X(logical_depth, m_logical_depth, 6)            \
-    X(bit_number, m_bit_number, 7)                  \
-    X(first_address, m_first_address, 8)           \
+#define CDB_RAM_SLICE_INFO_UINT_MEMBERS(X) \
+    X(logical_width, m_logical_width, 5)   \
+    X(logical_depth, m_logical_depth, 6)   \
+    X(bit_number, m_bit_number, 7)         \
+    X(first_address, m_first_address, 8)   \
     X(last_address, m_last_address, 9)
 
 class CDB_RAM_SLICE_INFO : public CGA_OBJECT {
@@ -55,12 +55,10 @@ class CDB_RAM_SLICE_INFO : public CGA_OBJECT {
     // Each argument into its member; the name's own id becomes the name id.
     CDB_RAM_SLICE_INFO(HDB_INSTANCE_NAME* logical_name, const std::string& mif_filename, unsigned logical_width,
                        unsigned logical_depth, unsigned first_address, unsigned last_address, unsigned bit_number,
-                       CDB_RAM_MIF_FILE_VIEW_ENUM mif_view, CDB_HIERARCHY_BASE* hierarchy,
-                       CDB_ATOM_NETLIST* netlist);
+                       CDB_RAM_MIF_FILE_VIEW_ENUM mif_view, CDB_HIERARCHY_BASE* hierarchy, CDB_ATOM_NETLIST* netlist);
     CDB_RAM_SLICE_INFO(unsigned logical_name_id, const std::string& mif_filename, unsigned logical_width,
                        unsigned logical_depth, unsigned first_address, unsigned last_address, unsigned bit_number,
-                       CDB_RAM_MIF_FILE_VIEW_ENUM mif_view, CDB_HIERARCHY_BASE* hierarchy,
-                       CDB_ATOM_NETLIST* netlist);
+                       CDB_RAM_MIF_FILE_VIEW_ENUM mif_view, CDB_HIERARCHY_BASE* hierarchy, CDB_ATOM_NETLIST* netlist);
     CDB_RAM_SLICE_INFO(const CDB_RAM_SLICE_INFO&) = default;
     CDB_RAM_SLICE_INFO& operator=(const CDB_RAM_SLICE_INFO&) = default;
     ~CDB_RAM_SLICE_INFO() override;

@@ -41,22 +41,22 @@ using CDB_ATOM_PDB_REGISTER_VALUES = std::vector<std::pair<std::uint32_t, std::s
 using CDB_ATOM_PDB_REGISTER_PAIRS = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 using CDB_ATOM_PDB_HIGH_SPEED_REGISTERS = CDB_ATOM_NETLIST_SYNTH_INFO::HIGH_SPEED_REGISTER_MAP;
 
-#define CDB_ATOM_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, POLYMORPHIC)                                       \
-    const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, POLYMORPHIC, typeid(CLASS),          \
-                                      sizeof(CLASS), "CDB_ATOM", CDB_ATOM_PDB_UNIT, __LINE__);
-#define CDB_ATOM_PDB_TEMPLATE_CLASS(CLASS, CLASS_ID)                                                          \
-    template <>                                                                                               \
-    const PDB_CLASS_THUNK<CLASS> CLASS::s_thunk(&CLASS::s_thunk, CLASS_ID, false, false, typeid(CLASS),       \
-                                                sizeof(CLASS), "CDB_ATOM", CDB_ATOM_PDB_UNIT, __LINE__);
+#define CDB_ATOM_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, POLYMORPHIC)                                             \
+    const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, POLYMORPHIC, typeid(CLASS), sizeof(CLASS), \
+                                      "CDB_ATOM", CDB_ATOM_PDB_UNIT, __LINE__);
+#define CDB_ATOM_PDB_TEMPLATE_CLASS(CLASS, CLASS_ID)                                                                   \
+    template <>                                                                                                        \
+    const PDB_CLASS_THUNK<CLASS> CLASS::s_thunk(&CLASS::s_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), \
+                                                "CDB_ATOM", CDB_ATOM_PDB_UNIT, __LINE__);
 // Private entries (internal linkage) of records another library defines.
-#define CDB_ATOM_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                           \
-    [[maybe_unused]] static const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                           \
-        &s_##CLASS##_private_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "CDB_ATOM",         \
+#define CDB_ATOM_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                   \
+    [[maybe_unused]] static const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                   \
+        &s_##CLASS##_private_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "CDB_ATOM", \
         CDB_ATOM_PDB_UNIT, __LINE__);
 // The container entries are the service's template statics; naming them here
 // makes the library build them.
-#define CDB_ATOM_PDB_CONTAINER(CONTAINER)                                                                     \
-    [[maybe_unused]] static const PDB_THUNK_INFO* const s_##CONTAINER##_thunk =                              \
+#define CDB_ATOM_PDB_CONTAINER(CONTAINER)                                       \
+    [[maybe_unused]] static const PDB_THUNK_INFO* const s_##CONTAINER##_thunk = \
         &PDB_STL_CLASS_THUNK<CONTAINER, PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>>::s_thunk;
 #include "db/cdb_atom/db_cdb_atom__pdb.def"
 #undef CDB_ATOM_PDB_CONTAINER

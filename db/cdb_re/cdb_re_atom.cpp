@@ -42,8 +42,7 @@ constexpr int MAX_TERMINAL_POSITIONS = 0xFFFF;
 
 // Sets the length of a terminal array (see CDB_RE_ATOM::resize_fanin).
 void resize_terminal_array(CDB_RE_OBJECT**& list, std::uint16_t& length, int new_length, const char* empty_text) {
-    CDB_RE_CHECK(new_length >= 0 && new_length <= MAX_TERMINAL_POSITIONS,
-                 "length >= 0 && length <= 65535");
+    CDB_RE_CHECK(new_length >= 0 && new_length <= MAX_TERMINAL_POSITIONS, "length >= 0 && length <= 65535");
     const auto n = static_cast<std::uint16_t>(new_length);
     if (list != nullptr) {
         if (n > length) {
@@ -345,10 +344,12 @@ void CDB_RE_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     const std::uint16_t oterm_array_length = m_elements_in_oterm_list;
     segment.set_member("m_elements_in_oterm_list", __LINE__);
     segment.xfr_int16(&m_elements_in_oterm_list);
-    if (segment.is_reading()) check_stored_count(m_elements_in_oterm_list, oterm_array_length, "m_elements_in_oterm_list");
+    if (segment.is_reading())
+        check_stored_count(m_elements_in_oterm_list, oterm_array_length, "m_elements_in_oterm_list");
     segment.set_member("m_elements_in_iterm_list", __LINE__);
     segment.xfr_int16(&m_elements_in_iterm_list);
-    if (segment.is_reading()) check_stored_count(m_elements_in_iterm_list, iterm_array_length, "m_elements_in_iterm_list");
+    if (segment.is_reading())
+        check_stored_count(m_elements_in_iterm_list, iterm_array_length, "m_elements_in_iterm_list");
     segment.set_member("m_atom_id", __LINE__);
     segment.xfr_int32(&m_atom_id);
     segment.set_member("m_flags", __LINE__);
@@ -462,13 +463,15 @@ void CDB_RE_CUSTOM_TYPE_GID_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BA
 CDB_RE_ATOM_CALLBACK::~CDB_RE_ATOM_CALLBACK() = default;
 
 const CDB_RE_OBJECT* CDB_RE_ATOM_CALLBACK::get_equivalent_re_iterm(const CDB_ATOM_ITERM*) const {
-    CDB_RE_FAIL("CDB_RE_ATOM_CALLBACK::get_equivalent_re_iterm called after CDB_ATOM_NODE::get_routing_element "
-                "removed\n");
+    CDB_RE_FAIL(
+        "CDB_RE_ATOM_CALLBACK::get_equivalent_re_iterm called after CDB_ATOM_NODE::get_routing_element "
+        "removed\n");
 }
 
 const CDB_RE_OBJECT* CDB_RE_ATOM_CALLBACK::get_equivalent_re_oterm(const CDB_ATOM_OTERM*) const {
-    CDB_RE_FAIL("CDB_RE_ATOM_CALLBACK::get_equivalent_re_oterm called after CDB_ATOM_NODE::get_routing_element "
-                "removed\n");
+    CDB_RE_FAIL(
+        "CDB_RE_ATOM_CALLBACK::get_equivalent_re_oterm called after CDB_ATOM_NODE::get_routing_element "
+        "removed\n");
 }
 
 std::string CDB_RE_ATOM_CALLBACK::get_node_id(const CDB_RE_NODE* node) {

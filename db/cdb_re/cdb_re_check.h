@@ -19,9 +19,9 @@
 
 #define CDB_RE_FAIL(text) ::MSG_INTERNAL_ERROR::report((text), CDB_RE_MODULE_TAG, CDB_RE_SOURCE_UNIT, __LINE__)
 
-#define CDB_RE_CHECK(condition, text)  \
-    do {                               \
+#define CDB_RE_CHECK(condition, text)    \
+    do {                                 \
         if (!(condition)) [[unlikely]] { \
-            CDB_RE_FAIL(text);         \
-        }                              \
+            CDB_RE_FAIL(text);           \
+        }                                \
     } while (false)

@@ -16,11 +16,11 @@
 #include "db/cdb_re/cdb_re_sys.h"
 #include "platform/msg/msg_internal_error.h"
 
-#define CDB_RE_GEN_CHECK(condition, text)                                                   \
-    do {                                                                                    \
-        if (!(condition)) [[unlikely]] {                                                    \
-            ::MSG_INTERNAL_ERROR::report((text), "CDB_RE", "h/cdb_re_gen_sys", __LINE__);   \
-        }                                                                                   \
+#define CDB_RE_GEN_CHECK(condition, text)                                                 \
+    do {                                                                                  \
+        if (!(condition)) [[unlikely]] {                                                  \
+            ::MSG_INTERNAL_ERROR::report((text), "CDB_RE", "h/cdb_re_gen_sys", __LINE__); \
+        }                                                                                 \
     } while (false)
 
 // ---------------------------------------------------------------- node: fixed answers

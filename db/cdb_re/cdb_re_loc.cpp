@@ -24,30 +24,30 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 }  // namespace
 
 // Rebuilds the calling class's shared name text from its format and returns it.
-#define CDB_RE_LOC_NAME(FORMAT, ...)                                   \
-    static std::string s_name;                                         \
-    char buffer[128];                                                  \
-    std::snprintf(buffer, sizeof buffer, FORMAT, __VA_ARGS__);         \
-    s_name = buffer;                                                   \
+#define CDB_RE_LOC_NAME(FORMAT, ...)                           \
+    static std::string s_name;                                 \
+    char buffer[128];                                          \
+    std::snprintf(buffer, sizeof buffer, FORMAT, __VA_ARGS__); \
+    s_name = buffer;                                           \
     return s_name
 
 // One 32-bit member of a stored form, under its own name.
-#define CDB_RE_LOC_XFR32(SEGMENT, MEMBER)      \
-    (SEGMENT).set_member(#MEMBER, __LINE__);   \
+#define CDB_RE_LOC_XFR32(SEGMENT, MEMBER)    \
+    (SEGMENT).set_member(#MEMBER, __LINE__); \
     (SEGMENT).xfr_int32(&(MEMBER))
 
 // The persistence operations of a location class: serialize forwards to the
 // class's stored form.
-#define CDB_RE_LOC_PDB_OPS(CLASS)                                                             \
-    void CLASS::serialize(PDB_SEGMENT& segment) { *this << segment; }                       \
-    const PDB_VIRTUAL_THUNK_INFO* CLASS::pdb_thunk_info() const { return &s_thunk; }        \
+#define CDB_RE_LOC_PDB_OPS(CLASS)                                                    \
+    void CLASS::serialize(PDB_SEGMENT& segment) { *this << segment; }                \
+    const PDB_VIRTUAL_THUNK_INFO* CLASS::pdb_thunk_info() const { return &s_thunk; } \
     const void* CLASS::pdb_this_ptr() const { return this; }
 
 // The stored form's opening: the class record and the base part, which
 // stores nothing.
-#define CDB_RE_LOC_BEGIN(SEGMENT)                              \
-    (SEGMENT).begin_object(s_thunk, this);                     \
-    (SEGMENT).set_member("CDB_RE_LOCATION", __LINE__);         \
+#define CDB_RE_LOC_BEGIN(SEGMENT)                      \
+    (SEGMENT).begin_object(s_thunk, this);             \
+    (SEGMENT).set_member("CDB_RE_LOCATION", __LINE__); \
     CDB_RE_LOCATION::operator<<(SEGMENT)
 
 // ================================================================ CDB_RE_LOCATION
@@ -124,9 +124,7 @@ CDB_RE_LOC_PDB_OPS(CDB_RE_DEDICATED_LOCATION)
 
 void CDB_RE_DEDICATED_LOCATION::assign(const CDB_RE_LOCATION& other) { m_index = other.get_index(); }
 CDB_RE_LOCATION* CDB_RE_DEDICATED_LOCATION::clone(MEM_SEGMENT*) const { return new CDB_RE_DEDICATED_LOCATION(*this); }
-bool CDB_RE_DEDICATED_LOCATION::operator==(const CDB_RE_LOCATION& other) const {
-    return m_index == other.get_index();
-}
+bool CDB_RE_DEDICATED_LOCATION::operator==(const CDB_RE_LOCATION& other) const { return m_index == other.get_index(); }
 const std::string& CDB_RE_DEDICATED_LOCATION::get_location_name() const { CDB_RE_LOC_NAME("%d", m_index); }
 
 void CDB_RE_DEDICATED_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
@@ -166,9 +164,7 @@ CDB_RE_LOCATION* CDB_RE_COLUMN_LOCATION::clone(MEM_SEGMENT*) const { return new 
 bool CDB_RE_COLUMN_LOCATION::operator==(const CDB_RE_LOCATION& other) const {
     return m_column == other.get_col() && m_index == other.get_index();
 }
-const std::string& CDB_RE_COLUMN_LOCATION::get_location_name() const {
-    CDB_RE_LOC_NAME("C%d_%d", m_column, m_index);
-}
+const std::string& CDB_RE_COLUMN_LOCATION::get_location_name() const { CDB_RE_LOC_NAME("C%d_%d", m_column, m_index); }
 
 void CDB_RE_COLUMN_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
@@ -216,9 +212,7 @@ CDB_RE_LOCATION* CDB_RE_GOLROW_LOCATION::clone(MEM_SEGMENT*) const { return new 
 bool CDB_RE_GOLROW_LOCATION::operator==(const CDB_RE_LOCATION& other) const {
     return m_gol_row == other.get_gol_row() && m_index == other.get_index();
 }
-const std::string& CDB_RE_GOLROW_LOCATION::get_location_name() const {
-    CDB_RE_LOC_NAME("GR%d_%d", m_gol_row, m_index);
-}
+const std::string& CDB_RE_GOLROW_LOCATION::get_location_name() const { CDB_RE_LOC_NAME("GR%d_%d", m_gol_row, m_index); }
 
 void CDB_RE_GOLROW_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
@@ -238,9 +232,7 @@ CDB_RE_LOCATION* CDB_RE_GOLCOL_LOCATION::clone(MEM_SEGMENT*) const { return new 
 bool CDB_RE_GOLCOL_LOCATION::operator==(const CDB_RE_LOCATION& other) const {
     return m_gol_col == other.get_gol_col() && m_index == other.get_index();
 }
-const std::string& CDB_RE_GOLCOL_LOCATION::get_location_name() const {
-    CDB_RE_LOC_NAME("GC%d_%d", m_gol_col, m_index);
-}
+const std::string& CDB_RE_GOLCOL_LOCATION::get_location_name() const { CDB_RE_LOC_NAME("GC%d_%d", m_gol_col, m_index); }
 
 void CDB_RE_GOLCOL_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
@@ -257,9 +249,7 @@ void CDB_RE_GOL_LABCOL_LOCATION::assign(const CDB_RE_LOCATION& other) {
     m_column = other.get_col();
     m_index = other.get_index();
 }
-CDB_RE_LOCATION* CDB_RE_GOL_LABCOL_LOCATION::clone(MEM_SEGMENT*) const {
-    return new CDB_RE_GOL_LABCOL_LOCATION(*this);
-}
+CDB_RE_LOCATION* CDB_RE_GOL_LABCOL_LOCATION::clone(MEM_SEGMENT*) const { return new CDB_RE_GOL_LABCOL_LOCATION(*this); }
 bool CDB_RE_GOL_LABCOL_LOCATION::operator==(const CDB_RE_LOCATION& other) const {
     return m_gol_col == other.get_gol_col() && m_column == other.get_col() && m_index == other.get_index();
 }
@@ -336,9 +326,7 @@ void CDB_RE_SEG_GOLROW_LOCATION::assign(const CDB_RE_LOCATION& other) {
     m_gol_row = other.get_gol_row();
     m_index = other.get_index();
 }
-CDB_RE_LOCATION* CDB_RE_SEG_GOLROW_LOCATION::clone(MEM_SEGMENT*) const {
-    return new CDB_RE_SEG_GOLROW_LOCATION(*this);
-}
+CDB_RE_LOCATION* CDB_RE_SEG_GOLROW_LOCATION::clone(MEM_SEGMENT*) const { return new CDB_RE_SEG_GOLROW_LOCATION(*this); }
 bool CDB_RE_SEG_GOLROW_LOCATION::operator==(const CDB_RE_LOCATION& other) const {
     return m_segment == other.get_segment() && m_gol_row == other.get_gol_row() && m_index == other.get_index();
 }
@@ -409,9 +397,7 @@ void CDB_RE_ZM_CONNECT_LOCATION::assign(const CDB_RE_LOCATION& other) {
     m_column = other.get_col();
     m_index = other.get_index();
 }
-CDB_RE_LOCATION* CDB_RE_ZM_CONNECT_LOCATION::clone(MEM_SEGMENT*) const {
-    return new CDB_RE_ZM_CONNECT_LOCATION(*this);
-}
+CDB_RE_LOCATION* CDB_RE_ZM_CONNECT_LOCATION::clone(MEM_SEGMENT*) const { return new CDB_RE_ZM_CONNECT_LOCATION(*this); }
 bool CDB_RE_ZM_CONNECT_LOCATION::operator==(const CDB_RE_LOCATION& other) const {
     return m_row == other.get_row() && m_column == other.get_col() && m_index == other.get_index();
 }
@@ -574,7 +560,9 @@ static_assert(sizeof(CDB_RE_PHYSICAL_PATH_SEGMENT) == 4, "a path segment is one 
 CDB_RE_LOC_PDB_OPS(CDB_RE_PHYSICAL_PATH_LOCATION)
 
 CDB_RE_PHYSICAL_PATH_LOCATION::CDB_RE_PHYSICAL_PATH_LOCATION(const CDB_RE_PHYSICAL_PATH_LOCATION& other)
-    : CDB_RE_LOCATION(other), m_start_pos(other.m_start_pos), m_num_segments(other.m_num_segments),
+    : CDB_RE_LOCATION(other),
+      m_start_pos(other.m_start_pos),
+      m_num_segments(other.m_num_segments),
       m_ic_id(other.m_ic_id) {
     if (m_num_segments > 0) {
         m_segment_array = new CDB_RE_PHYSICAL_PATH_SEGMENT[m_num_segments];
@@ -737,19 +725,19 @@ void CDB_RE_LOCATION_DATA::set_phys_port_data(int port_type, int port_offset) {
 std::string CDB_RE_LOCATION_DATA::get_location_name() const {
     char buffer[64];
     switch (m_type) {
-    case NONE:
-        return std::string();
-    case PTR_BASED:
-        return m_location->get_location_name();
-    case GID:
-        std::snprintf(buffer, sizeof buffer, "GID%u", m_gid);
-        return buffer;
-    case PHYS:
-        std::snprintf(buffer, sizeof buffer, "X%d_Y%d", m_first, m_second);
-        return buffer;
-    case PHYS_PORT:
-        std::snprintf(buffer, sizeof buffer, "PORT%d_OFF%d", m_first, m_second);
-        return buffer;
+        case NONE:
+            return std::string();
+        case PTR_BASED:
+            return m_location->get_location_name();
+        case GID:
+            std::snprintf(buffer, sizeof buffer, "GID%u", m_gid);
+            return buffer;
+        case PHYS:
+            std::snprintf(buffer, sizeof buffer, "X%d_Y%d", m_first, m_second);
+            return buffer;
+        case PHYS_PORT:
+            std::snprintf(buffer, sizeof buffer, "PORT%d_OFF%d", m_first, m_second);
+            return buffer;
     }
     CDB_RE_FAIL("Unsupported function for this location type");
 }

@@ -85,7 +85,7 @@ using CDB_RE_LOC_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 // ---------------------------------------------------------------- base
 
 class CDB_RE_LOCATION : public PDB_VIRTUAL_OBJECT {
-public:
+  public:
     CDB_RE_LOCATION() = default;
     ~CDB_RE_LOCATION() override;
 
@@ -144,33 +144,33 @@ public:
     void operator<<(CDB_RE_LOC_SEGMENT& segment);
     static const PDB_CLASS_THUNK<CDB_RE_LOCATION> s_thunk;
 
-protected:
+  protected:
     CDB_RE_LOCATION(const CDB_RE_LOCATION&) = default;
     CDB_RE_LOCATION& operator=(const CDB_RE_LOCATION&) = default;
 };
 
 // The persistence operations every location class declares.
-#define CDB_RE_LOCATION_PDB_DECLS(CLASS)                                 \
-    void serialize(PDB_SEGMENT& segment) override;                       \
-    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;       \
-    const void* pdb_this_ptr() const override;                           \
-    void operator<<(CDB_RE_LOC_SEGMENT& segment);                        \
+#define CDB_RE_LOCATION_PDB_DECLS(CLASS)                           \
+    void serialize(PDB_SEGMENT& segment) override;                 \
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override; \
+    const void* pdb_this_ptr() const override;                     \
+    void operator<<(CDB_RE_LOC_SEGMENT& segment);                  \
     static const PDB_CLASS_THUNK<CLASS> s_thunk
 
 // The operations every coordinate class overrides.
-#define CDB_RE_LOCATION_COMMON_DECLS(CLASS)                              \
-    CDB_RE_LOCATION_PDB_DECLS(CLASS);                                    \
-    using CDB_RE_LOCATION::assign;                                       \
-    void assign(const CDB_RE_LOCATION& other) override;                  \
-    CDB_RE_LOCATION* clone(MEM_SEGMENT* segment) const override;         \
-    using CDB_RE_LOCATION::operator==;                                   \
-    bool operator==(const CDB_RE_LOCATION& other) const override;        \
+#define CDB_RE_LOCATION_COMMON_DECLS(CLASS)                       \
+    CDB_RE_LOCATION_PDB_DECLS(CLASS);                             \
+    using CDB_RE_LOCATION::assign;                                \
+    void assign(const CDB_RE_LOCATION& other) override;           \
+    CDB_RE_LOCATION* clone(MEM_SEGMENT* segment) const override;  \
+    using CDB_RE_LOCATION::operator==;                            \
+    bool operator==(const CDB_RE_LOCATION& other) const override; \
     const std::string& get_location_name() const override
 
 // ---------------------------------------------------------------- coordinate classes
 
 class CDB_RE_DEDICATED_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_DEDICATED_LOCATION() = default;
     explicit CDB_RE_DEDICATED_LOCATION(int index) : m_index(index) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_DEDICATED_LOCATION);
@@ -178,12 +178,12 @@ public:
     void set_index(int index) override { m_index = index; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_index = -1;
 };
 
 class CDB_RE_ROW_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_ROW_LOCATION() = default;
     CDB_RE_ROW_LOCATION(int row, int index) : m_row(row), m_index(index) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_ROW_LOCATION);
@@ -193,13 +193,13 @@ public:
     int get_row() const override { return m_row; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_row = -1;
     int m_index = -1;
 };
 
 class CDB_RE_COLUMN_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_COLUMN_LOCATION() = default;
     CDB_RE_COLUMN_LOCATION(int column, int index) : m_column(column), m_index(index) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_COLUMN_LOCATION);
@@ -209,13 +209,13 @@ public:
     int get_col() const override { return m_column; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_column = -1;
     int m_index = -1;
 };
 
 class CDB_RE_LAB_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_LAB_LOCATION() = default;
     CDB_RE_LAB_LOCATION(int row, int column, int index, int lab)
         : m_row(row), m_column(column), m_index(index), m_lab(lab) {}
@@ -230,7 +230,7 @@ public:
     int get_lab() const override { return m_lab; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_row = -1;
     int m_column = -1;
     int m_index = -1;
@@ -238,7 +238,7 @@ private:
 };
 
 class CDB_RE_GOLROW_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_GOLROW_LOCATION() = default;
     CDB_RE_GOLROW_LOCATION(int gol_row, int index) : m_gol_row(gol_row), m_index(index) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_GOLROW_LOCATION);
@@ -248,13 +248,13 @@ public:
     int get_gol_row() const override { return m_gol_row; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_gol_row = -1;
     int m_index = -1;
 };
 
 class CDB_RE_GOLCOL_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_GOLCOL_LOCATION() = default;
     CDB_RE_GOLCOL_LOCATION(int gol_col, int index) : m_gol_col(gol_col), m_index(index) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_GOLCOL_LOCATION);
@@ -264,13 +264,13 @@ public:
     int get_gol_col() const override { return m_gol_col; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_gol_col = -1;
     int m_index = -1;
 };
 
 class CDB_RE_GOL_LABCOL_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_GOL_LABCOL_LOCATION() = default;
     CDB_RE_GOL_LABCOL_LOCATION(int gol_col, int column, int index)
         : m_gol_col(gol_col), m_column(column), m_index(index) {}
@@ -283,14 +283,14 @@ public:
     int get_col() const override { return m_column; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_gol_col = -1;
     int m_column = -1;
     int m_index = -1;
 };
 
 class CDB_RE_GOL_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_GOL_LOCATION() = default;
     CDB_RE_GOL_LOCATION(int gol_row, int gol_col, int index) : m_gol_row(gol_row), m_gol_col(gol_col), m_index(index) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_GOL_LOCATION);
@@ -302,7 +302,7 @@ public:
     int get_gol_col() const override { return m_gol_col; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_gol_row = -1;
     int m_gol_col = -1;
     int m_index = -1;
@@ -311,7 +311,7 @@ private:
 // A LAB addressed by GOL row and column: it has no row of its own, and its
 // row reads 0.
 class CDB_RE_GOLLAB_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_GOLLAB_LOCATION() = default;
     CDB_RE_GOLLAB_LOCATION(int gol_row, int gol_col, int column, int index, int lab)
         : m_gol_row(gol_row), m_gol_col(gol_col), m_column(column), m_index(index), m_lab(lab) {}
@@ -330,7 +330,7 @@ public:
     int get_index() const override { return m_index; }
     int get_row() const override { return 0; }
 
-private:
+  private:
     int m_gol_row = -1;
     int m_gol_col = -1;
     int m_column = -1;
@@ -339,7 +339,7 @@ private:
 };
 
 class CDB_RE_SEG_GOLROW_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_SEG_GOLROW_LOCATION() = default;
     CDB_RE_SEG_GOLROW_LOCATION(int segment, int gol_row, int index)
         : m_segment(segment), m_gol_row(gol_row), m_index(index) {}
@@ -352,14 +352,14 @@ public:
     int get_gol_row() const override { return m_gol_row; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_segment = -1;
     int m_gol_row = -1;
     int m_index = -1;
 };
 
 class CDB_RE_SEG_GOL_LABCOL_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_SEG_GOL_LABCOL_LOCATION() = default;
     CDB_RE_SEG_GOL_LABCOL_LOCATION(int segment, int gol_col, int column, int index)
         : m_segment(segment), m_gol_col(gol_col), m_column(column), m_index(index) {}
@@ -374,7 +374,7 @@ public:
     int get_col() const override { return m_column; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_segment = -1;
     int m_gol_col = -1;
     int m_column = -1;
@@ -383,7 +383,7 @@ private:
 
 // A routing element by its global id.
 class CDB_RE_DEV_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_DEV_LOCATION() = default;
     explicit CDB_RE_DEV_LOCATION(unsigned int global_id) : m_global_id(global_id) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_DEV_LOCATION);
@@ -394,13 +394,13 @@ public:
     CDB_RE_DEV_LOCATION* cast_to_dev_location() override { return this; }
     const CDB_RE_DEV_LOCATION* cast_to_dev_location() const override { return this; }
 
-private:
+  private:
     std::uint32_t m_global_id = ~std::uint32_t(0);
 };
 
 // Named column first: "X<column>Y<row>S<index>".
 class CDB_RE_ZM_CONNECT_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_ZM_CONNECT_LOCATION() = default;
     CDB_RE_ZM_CONNECT_LOCATION(int row, int column, int index) : m_row(row), m_column(column), m_index(index) {}
     CDB_RE_LOCATION_COMMON_DECLS(CDB_RE_ZM_CONNECT_LOCATION);
@@ -412,7 +412,7 @@ public:
     int get_col() const override { return m_column; }
     int get_index() const override { return m_index; }
 
-private:
+  private:
     int m_row = -1;
     int m_column = -1;
     int m_index = -1;
@@ -421,7 +421,7 @@ private:
 // A physical x/y point. The generic assign copies nothing; the typed one
 // copies x and y.
 class CDB_RE_PHYSICAL_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_PHYSICAL_LOCATION() = default;
     CDB_RE_PHYSICAL_LOCATION(int x, int y) : m_phys_x(x), m_phys_y(y) {}
     CDB_RE_LOCATION_PDB_DECLS(CDB_RE_PHYSICAL_LOCATION);
@@ -443,7 +443,7 @@ public:
 
     virtual void assign(const CDB_RE_PHYSICAL_LOCATION& other);
 
-private:
+  private:
     int m_phys_x = -1;
     int m_phys_y = -1;
 };
@@ -453,7 +453,7 @@ private:
 // setters refuse a port type that is no input-port type and an offset above
 // 32766.
 class CDB_RE_PHYSICAL_PORT_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_PHYSICAL_PORT_LOCATION() = default;
     CDB_RE_PHYSICAL_PORT_LOCATION(int port_type, int port_offset);
     CDB_RE_LOCATION_PDB_DECLS(CDB_RE_PHYSICAL_PORT_LOCATION);
@@ -475,7 +475,7 @@ public:
 
     virtual void assign(const CDB_RE_PHYSICAL_PORT_LOCATION& other);
 
-private:
+  private:
     std::uint16_t m_port_type = 0xFFFF;
     std::int16_t m_port_offset = 0;
 };
@@ -486,11 +486,10 @@ private:
 // significant bit up: the length's magnitude (29 bits), its sign, the layer
 // and the direction (1: along x). A default segment is all zero.
 class CDB_RE_PHYSICAL_PATH_SEGMENT {
-public:
+  public:
     enum LAYER : int { HORIZONTAL = 0, VERTICAL = 1 };
 
-    CDB_RE_PHYSICAL_PATH_SEGMENT()
-        : m_segment_delta(0), m_delta_is_negative(0), m_layer(0), m_is_horizontal(0) {}
+    CDB_RE_PHYSICAL_PATH_SEGMENT() : m_segment_delta(0), m_delta_is_negative(0), m_layer(0), m_is_horizontal(0) {}
     // From `start` to `end`, which must not differ in both x and y; the
     // length must be below 2^29.
     CDB_RE_PHYSICAL_PATH_SEGMENT(LAYER layer, const std::pair<int, int>& start, const std::pair<int, int>& end);
@@ -513,7 +512,7 @@ public:
     void operator<<(CDB_RE_LOC_SEGMENT& segment);
     static const PDB_CLASS_THUNK<CDB_RE_PHYSICAL_PATH_SEGMENT> s_thunk;
 
-private:
+  private:
     unsigned m_segment_delta : 29;
     unsigned m_delta_is_negative : 1;
     unsigned m_layer : 1;
@@ -529,7 +528,7 @@ struct CDB_RE_PHYSICAL_PATH_PROXY {
 // A metal path: a start and an owned array of segments. It holds none of the
 // twelve coordinates; the generic assign is an internal error.
 class CDB_RE_PHYSICAL_PATH_LOCATION : public CDB_RE_LOCATION {
-public:
+  public:
     CDB_RE_PHYSICAL_PATH_LOCATION() = default;
     CDB_RE_PHYSICAL_PATH_LOCATION(const CDB_RE_PHYSICAL_PATH_LOCATION& other);
     explicit CDB_RE_PHYSICAL_PATH_LOCATION(const CDB_RE_PHYSICAL_PATH_PROXY& proxy);
@@ -562,7 +561,7 @@ public:
     // The sum of the segments' magnitudes.
     int get_length() const;
 
-private:
+  private:
     std::pair<int, int> m_start_pos{-1, -1};
     int m_num_segments = 0;
     CDB_RE_PHYSICAL_PATH_SEGMENT* m_segment_array = nullptr;
@@ -577,7 +576,7 @@ private:
 // A location named in one of four ways; filled once. The pointed-to location
 // is not owned.
 class CDB_RE_LOCATION_DATA {
-public:
+  public:
     enum TYPE : std::int32_t { NONE = 0, PTR_BASED = 1, GID = 2, PHYS = 3, PHYS_PORT = 4 };
 
     CDB_RE_LOCATION_DATA() = default;
@@ -604,7 +603,7 @@ public:
     int get_port_type() const { return m_first; }
     int get_port_offset() const { return m_second; }
 
-private:
+  private:
     TYPE m_type = NONE;
     CDB_RE_LOCATION* m_location = nullptr;
     unsigned int m_gid = 0;
@@ -617,7 +616,7 @@ private:
 // The configuration bit settings of a routing-element node. The array is
 // created by the first add or set and freed with the bitfield.
 class CDB_RE_BITFIELD {
-public:
+  public:
     CDB_RE_BITFIELD() = default;
     CDB_RE_BITFIELD(const CDB_RE_BITFIELD& other);
     CDB_RE_BITFIELD& operator=(const CDB_RE_BITFIELD& other);
@@ -636,6 +635,6 @@ public:
     void operator<<(CDB_RE_LOC_SEGMENT& segment);
     static const PDB_CLASS_THUNK<CDB_RE_BITFIELD> s_thunk;
 
-private:
+  private:
     DB_BIT_SETTING_ARRAY_SHELL* m_bit_setting = nullptr;
 };

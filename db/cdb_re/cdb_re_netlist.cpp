@@ -262,7 +262,6 @@ void CDB_RE_NETLIST::cross_reference_transient_pointers() {
     }
 }
 
-
 // ---------------------------------------------------------------- read guard
 //
 // A netlist read from an archive is a graph of links that its destructor
@@ -431,7 +430,8 @@ class CDB_RE_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
                 }
                 continue;
             }
-            if (!t->m_source_oterm->is_an_oterm_impl()) return fail("an input is driven by an object that is no output");
+            if (!t->m_source_oterm->is_an_oterm_impl())
+                return fail("an input is driven by an object that is no output");
             if (!t->m_connected) return fail("a driven input is marked unconnected");
             ++driven;
         }
@@ -492,8 +492,10 @@ class CDB_RE_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         // Objects in chunk storage belong to the allocator: destroyed, not freed.
         const auto destroy = [this](auto* object) {
             using T = std::remove_pointer_t<decltype(object)>;
-            if (m_heap) delete object;
-            else object->~T();
+            if (m_heap)
+                delete object;
+            else
+                object->~T();
         };
         for (CDB_RE_ITERM_IMPL* const t : g.iterms) destroy(t);
         for (CDB_RE_OTERM_IMPL* const t : g.oterms) destroy(t);

@@ -60,7 +60,7 @@
 // the terminal is used as, and its literal index. Keys order by atom id
 // (unsigned), then port type (signed), then literal position (unsigned).
 class CDB_ATOM_ITERM_ID {
-public:
+  public:
     CDB_ATOM_ITERM_ID() = default;
     CDB_ATOM_ITERM_ID(std::uint32_t atom_id, DB_INPUT_PORT_TYPE input_port_type, std::uint32_t literal_position)
         : m_atom_id(atom_id), m_literal_position(literal_position), m_input_port_type(input_port_type) {}
@@ -85,7 +85,7 @@ public:
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_ATOM_ITERM_ID> s_thunk;
 
-private:
+  private:
     std::uint32_t m_atom_id = 0;
     std::uint32_t m_literal_position = 0;
     DB_INPUT_PORT_TYPE m_input_port_type = static_cast<DB_INPUT_PORT_TYPE>(0);
@@ -103,7 +103,7 @@ using CDB_RE_IMPLICIT_LEIM_MAP_THUNK =
 void operator<<(CDB_RE_IMPLICIT_LEIM_MAP& map, PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
 
 class CDB_RE_NETLIST {
-public:
+  public:
     CDB_RE_NETLIST() = default;
     ~CDB_RE_NETLIST();
     CDB_RE_NETLIST(const CDB_RE_NETLIST&) = delete;
@@ -163,7 +163,7 @@ public:
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_RE_NETLIST> s_thunk;
 
-private:
+  private:
     friend class CDB_RE_PDB_READ_GUARD;
 
     // The map key of an input terminal ("node != 0": it must have an atom).

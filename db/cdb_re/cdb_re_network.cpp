@@ -105,7 +105,8 @@ void CDB_RE_EXPORT_RE_NETWORK_NODE_FN::operator()(std::ostream& os, const CDB_RE
 }
 
 void cdb_re_dump_network(std::ostream& os, const CDB_RE_NETWORK& network) {
-    KGL::export_forest(os, network, CDB_RE_EXPORT_RE_NETWORK_NODE_FN{dygr_get_route_info(DMGR_UTILITY::get_current_device())});
+    KGL::export_forest(os, network,
+                       CDB_RE_EXPORT_RE_NETWORK_NODE_FN{dygr_get_route_info(DMGR_UTILITY::get_current_device())});
 }
 
 void cdb_re_dump_network(const std::string& file_name, const CDB_RE_NETWORK& network) {

@@ -21,7 +21,7 @@
 #include "db/cdb_re/cdb_re_network.h"
 
 class CDB_RE_NET_CONSTRAINT_HARD_LOCKS {
-public:
+  public:
     // `root_id` must be a root of `network`: internal error "m_network->is_root(root_id)".
     CDB_RE_NET_CONSTRAINT_HARD_LOCKS(const CDB_RE_NETWORK* network, CDB_RE_NETWORK_NODE_SET& node_set, int root_id);
 
@@ -35,7 +35,7 @@ public:
     // The values of the locked nodes of the tree and of their ancestors.
     const std::set<int>& get_hard_values() const { return m_hard_values; }
 
-private:
+  private:
     CDB_RE_NETWORK_NODE_SET* m_node_set;
     std::set<int> m_hard_values;
     const CDB_RE_NETWORK* m_network;

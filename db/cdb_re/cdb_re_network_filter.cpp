@@ -127,7 +127,8 @@ int CDB_RE_NETWORK_FILTER::count_component_trees() const {
 void CDB_RE_NETWORK_FILTER::filter_by_connection(CDB_RE_STITCHED_NETWORK* stitched,
                                                  const KTL::DENSE_HASH_SET<const CDB_ATOM_ITERM*>& sink_iterms,
                                                  NETWORK& result_0, NETWORK& result_1, NETWORK& result_2,
-                                                 bool skip_dangling, const std::string& log_base, bool compress_logs) const {
+                                                 bool skip_dangling, const std::string& log_base,
+                                                 bool compress_logs) const {
     const bool dumps = dumps_wanted(log_base);
     const int nets_before = count_component_trees();
     if (dumps) dump_stage(*stitched, m_atom_netlist, log_base, ".filter.stitched-before", compress_logs);
@@ -153,10 +154,9 @@ void CDB_RE_NETWORK_FILTER::filter_by_atom(CDB_RE_STITCHED_NETWORK* stitched, co
 }
 
 template <typename PREDICATE>
-void CDB_RE_NETWORK_FILTER::filter(CDB_RE_STITCHED_NETWORK* stitched, const PREDICATE& predicate,
-                                   NETWORK& result_0, NETWORK& result_1,
-                                   NETWORK& result_2, const std::string& log_base, bool compress_logs, bool dumps,
-                                   int nets_before) const {
+void CDB_RE_NETWORK_FILTER::filter(CDB_RE_STITCHED_NETWORK* stitched, const PREDICATE& predicate, NETWORK& result_0,
+                                   NETWORK& result_1, NETWORK& result_2, const std::string& log_base,
+                                   bool compress_logs, bool dumps, int nets_before) const {
     // The extraction takes its predicate by value: hand it a reference, so
     // that the set of selected sinks is not copied.
     CDB_RE_STITCHED_NETWORK extracted;
@@ -218,8 +218,8 @@ void CDB_RE_NETWORK_FILTER::determine_gids_to_extract(const CDB_RE_STITCHED_NETW
     }
 }
 
-void CDB_RE_NETWORK_FILTER::extract_component_networks(const KTL_HASH_SET_LITE<unsigned int>& gids,
-                                                       NETWORK& result_0, NETWORK& result_1, NETWORK& result_2) const {
+void CDB_RE_NETWORK_FILTER::extract_component_networks(const KTL_HASH_SET_LITE<unsigned int>& gids, NETWORK& result_0,
+                                                       NETWORK& result_1, NETWORK& result_2) const {
     const CDB_RE_NETWORK_SUBGRAPH_GID_PREDICATE predicate{&gids, m_route_info != nullptr};
     const std::array<NETWORK*, 3> results{&result_0, &result_1, &result_2};
     for (std::size_t i = 0; i < results.size(); ++i) {

@@ -98,7 +98,7 @@ struct CDB_RE_STITCHED_NETWORK_ATOM_PREDICATE {
 };
 
 class CDB_RE_NETWORK_FILTER {
-public:
+  public:
     using NETWORK = KGL::FOREST<int, int>;
 
     // The three component networks (their results come back in this order),
@@ -118,10 +118,9 @@ public:
     // Extracts the routes between selected atoms; without `skip_dangling`
     // also the half-dangling routes of selected atoms (a routing-element sink
     // listed in `excluded_sink_gids`, which may be null, excepted).
-    void filter_by_atom(CDB_RE_STITCHED_NETWORK* stitched, const KTL::DENSE_HASH_SET<int>& atom_ids,
-                        NETWORK& result_0, NETWORK& result_1, NETWORK& result_2,
-                        const std::set<std::uint32_t>* excluded_sink_gids, bool skip_dangling,
-                        const std::string& log_base, bool compress_logs) const;
+    void filter_by_atom(CDB_RE_STITCHED_NETWORK* stitched, const KTL::DENSE_HASH_SET<int>& atom_ids, NETWORK& result_0,
+                        NETWORK& result_1, NETWORK& result_2, const std::set<std::uint32_t>* excluded_sink_gids,
+                        bool skip_dangling, const std::string& log_base, bool compress_logs) const;
 
     void create_leaf_to_root_mapping(const CDB_RE_STITCHED_NETWORK* stitched,
                                      CDB_RE_LEAF_TO_ROOT_MAPPING& mapping) const;
@@ -131,14 +130,13 @@ public:
     // For each component network, the partial forest of its leaves whose
     // value is in `gids` (as a gid when there is route information), with
     // their ancestors; each result must be empty.
-    void extract_component_networks(const KTL_HASH_SET_LITE<unsigned int>& gids, NETWORK& result_0,
-                                    NETWORK& result_1, NETWORK& result_2) const;
+    void extract_component_networks(const KTL_HASH_SET_LITE<unsigned int>& gids, NETWORK& result_0, NETWORK& result_1,
+                                    NETWORK& result_2) const;
 
-private:
+  private:
     template <typename PREDICATE>
     void filter(CDB_RE_STITCHED_NETWORK* stitched, const PREDICATE& predicate, NETWORK& result_0, NETWORK& result_1,
-                NETWORK& result_2, const std::string& log_base, bool compress_logs, bool dumps,
-                int nets_before) const;
+                NETWORK& result_2, const std::string& log_base, bool compress_logs, bool dumps, int nets_before) const;
     // Whether to dump: a log base and the setting khd_debug (read only then).
     bool dumps_wanted(const std::string& log_base) const;
     // The trees of the three component networks; a missing one is "re".

@@ -94,8 +94,8 @@ bool CDB_RE_NETWORK_STITCHER::append_atom_ports(const ATOM_PORT_MAPPING& mapping
     std::vector<int> chain_leaf(num_ids, NO_NODE);
     for (const int leaf : network.leaf_ids()) {
         chain_leaf[static_cast<std::size_t>(leaf)] = leaf;
-        for (int up = network.get_parent(leaf); up != NO_NODE && network.get_first_child(up) == network.get_last_child(up);
-             up = network.get_parent(up)) {
+        for (int up = network.get_parent(leaf);
+             up != NO_NODE && network.get_first_child(up) == network.get_last_child(up); up = network.get_parent(up)) {
             chain_leaf[static_cast<std::size_t>(up)] = leaf;
         }
     }
@@ -116,11 +116,11 @@ bool CDB_RE_NETWORK_STITCHER::append_atom_ports(const ATOM_PORT_MAPPING& mapping
         if (found == node_index.end()) continue;
         const int node_id = found->second;
         if (debug) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Processing %cPORT on atom %d (%d, %d) -> GID %u (node %d)",
-                            is_input ? 'I' : 'O', static_cast<int>(port.m_id),
-                            is_input ? static_cast<int>(port.get_input_port_type())
-                                     : static_cast<int>(port.get_output_port_type()),
-                            static_cast<int>(port.m_literal_index), gid, node_id);
+            msg_vdebug_impl(
+                MSG_D_LEVEL_2, "Processing %cPORT on atom %d (%d, %d) -> GID %u (node %d)", is_input ? 'I' : 'O',
+                static_cast<int>(port.m_id),
+                is_input ? static_cast<int>(port.get_input_port_type()) : static_cast<int>(port.get_output_port_type()),
+                static_cast<int>(port.m_literal_index), gid, node_id);
         }
         if (is_input) {
             const int leaf = chain_leaf[static_cast<std::size_t>(node_id)];

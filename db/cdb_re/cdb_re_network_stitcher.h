@@ -63,7 +63,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 
 class CDB_RE_NETWORK_STITCHER {
-public:
+  public:
     // (atom-port node, global id of the routing element the port touches).
     using ATOM_PORT_MAPPING = std::vector<std::pair<CDB_RE_STITCHED_NETWORK_NODE, DEV_GLOBAL_ID>>;
     using NODE_MAP = KTL_HASH_LITE<CDB_RE_STITCHED_NETWORK_NODE, int>;
@@ -79,7 +79,7 @@ public:
     CDB_RE_STITCHED_NETWORK* work(const std::vector<const KGL::FOREST<int, int>*>& networks,
                                   const ATOM_PORT_MAPPING& mapping);
 
-private:
+  private:
     // Attaches the pairs of `mapping` to m_stitched_network; false when
     // output ports conflict.
     bool append_atom_ports(const ATOM_PORT_MAPPING& mapping);

@@ -90,9 +90,7 @@ struct CDB_RE_STITCHED_NETWORK_NODE {
     constexpr bool is_routing_element() const noexcept { return m_port == NO_PORT && m_id != DEV_ILLEGAL_GLOBAL_ID; }
     constexpr bool is_atom_port() const noexcept { return m_port != NO_PORT; }
     constexpr bool is_input_atom_port() const noexcept { return m_port < NUM_INPUT_PORT_TYPES; }
-    constexpr bool is_output_atom_port() const noexcept {
-        return m_port >= NUM_INPUT_PORT_TYPES && m_port != NO_PORT;
-    }
+    constexpr bool is_output_atom_port() const noexcept { return m_port >= NUM_INPUT_PORT_TYPES && m_port != NO_PORT; }
     // The port type of an input (output) atom port.
     constexpr DB_INPUT_PORT_TYPE get_input_port_type() const noexcept {
         return static_cast<DB_INPUT_PORT_TYPE>(m_port);
@@ -117,8 +115,8 @@ struct CDB_RE_STITCHED_NETWORK_NODE {
     // combines its three fields in the golden-ratio style, wrapping.
     constexpr std::uint32_t hash() const noexcept {
         if (m_port == NO_PORT) return m_id;
-        return m_id ^ (m_port + 0x9E3779B9u + (m_id << 6) + (m_id >> 2) +
-                       (static_cast<std::uint32_t>(m_literal_index) << 16));
+        return m_id ^
+               (m_port + 0x9E3779B9u + (m_id << 6) + (m_id >> 2) + (static_cast<std::uint32_t>(m_literal_index) << 16));
     }
 };
 

@@ -13,6 +13,7 @@ std::unique_ptr<KGL::FOREST<int, int>> cdb_re_create_unified_network(
     const std::vector<const KGL::FOREST<int, int>*>& networks) {
     auto unified = std::make_unique<KGL::FOREST<int, int>>();
     // Repeated leaves leave the plain copies; the unifier has posted them.
-    CDB_RE_NETWORK_UNIFIER::combine_networks(networks, [](int value) { return value; }, *unified);
+    CDB_RE_NETWORK_UNIFIER::combine_networks(
+        networks, [](int value) { return value; }, *unified);
     return unified;
 }

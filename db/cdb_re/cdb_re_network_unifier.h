@@ -88,8 +88,7 @@ struct CDB_RE_NETWORK_UNIFIER {
 
     // As above with maps of its own, dropped at the end.
     template <typename IN_FOREST, typename OUT_FOREST, typename TRANSFORM>
-    static bool combine_networks(const std::vector<const IN_FOREST*>& networks, TRANSFORM transform,
-                                 OUT_FOREST& out) {
+    static bool combine_networks(const std::vector<const IN_FOREST*>& networks, TRANSFORM transform, OUT_FOREST& out) {
         KTL_HASH_LITE<typename OUT_FOREST::node_type, typename OUT_FOREST::id_type> root_map;
         KTL_HASH_LITE<typename OUT_FOREST::node_type, typename OUT_FOREST::id_type> leaf_map;
         return combine_networks(networks, transform, out, root_map, leaf_map);
@@ -102,7 +101,7 @@ struct CDB_RE_NETWORK_UNIFIER {
     template <typename FOREST_T, typename MAP>
     static bool merge_equivalent_roots(MAP& root_map, MAP& leaf_map, FOREST_T& forest);
 
-private:
+  private:
     // Whether `node` lies below `root` (walks up from node's parent).
     template <typename FOREST_T>
     static bool is_below(const FOREST_T& forest, typename FOREST_T::id_type node, typename FOREST_T::id_type root) {
@@ -217,14 +216,15 @@ bool CDB_RE_NETWORK_UNIFIER::merge_equivalent_roots(MAP& root_map, MAP& leaf_map
         const ID next = forest.get_next_sibling(root);
         const ID kept = root_map.insert_impl(forest.get_node(root), root).first->second;
         if (kept != root) {
-            if (!forest.is_leaf(kept)) forest.sort(forest.child_ids_begin(kept), forest.child_ids_end(kept), less, true);
+            if (!forest.is_leaf(kept))
+                forest.sort(forest.child_ids_begin(kept), forest.child_ids_end(kept), less, true);
             if (!forest.is_leaf(root)) {
                 forest.sort(forest.child_ids_begin(root), forest.child_ids_end(root), less, true);
                 if (forest.is_leaf(kept)) {
                     forest.reparent(kept, root);
                 } else {
-                    forest.merge(forest.child_ids_begin(kept), forest.child_ids_end(kept),
-                                 forest.child_ids_begin(root), forest.child_ids_end(root), less);
+                    forest.merge(forest.child_ids_begin(kept), forest.child_ids_end(kept), forest.child_ids_begin(root),
+                                 forest.child_ids_end(root), less);
                 }
             }
             forest.erase(root);

@@ -21,7 +21,7 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 // The merger behind CDB_RE_NETWORK_MERGER::get(); internal to the library.
 class __attribute__((visibility("hidden"))) CDB_RE_NETWORK_UTIL final : public CDB_RE_NETWORK_MERGER {
-public:
+  public:
     CDB_RE_NETWORK_UTIL() = default;
     ~CDB_RE_NETWORK_UTIL() override = default;
 
@@ -30,7 +30,7 @@ public:
     bool merge(const CDB_RE_NETWORK& network) override;
     const std::vector<int>& get_conflicts() const override { return m_conflicts; }
 
-private:
+  private:
     // Value -> lowest node id of the held network carrying it.
     void populate_gid_cache();
     // Erases every held tree in which a value of `network` sits under another
@@ -87,8 +87,8 @@ bool CDB_RE_NETWORK_UTIL::check_and_resolve_merge_conflicts(const CDB_RE_NETWORK
 
         int root = h;
         while (held.get_parent(root) != KGL::INVALID_ID) root = held.get_parent(root);
-        msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_RE_NETWORK_UTIL: Found conflicting GID in RE network -> GID = %d (Id = %d)!",
-                        gid, h);
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "CDB_RE_NETWORK_UTIL: Found conflicting GID in RE network -> GID = %d (Id = %d)!", gid, h);
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "CDB_RE_NETWORK_UTIL: -> Remove nodes from original tree rooted at GID = %d (Id = %d)",
                         held.get_node(root), root);

@@ -39,7 +39,7 @@
 #include "kgl/kgl_fwd.h"
 
 class CDB_RE_NETWORK_MERGER {
-public:
+  public:
     // A new merger without network, conflicts or index; the caller owns it.
     static CDB_RE_NETWORK_MERGER* get();
 
@@ -56,7 +56,7 @@ public:
     // One value per held tree erased by conflict resolution, in order.
     virtual const std::vector<int>& get_conflicts() const = 0;
 
-protected:
+  protected:
     CDB_RE_NETWORK_MERGER() = default;
     CDB_RE_NETWORK_MERGER(const CDB_RE_NETWORK_MERGER&) = delete;
     CDB_RE_NETWORK_MERGER& operator=(const CDB_RE_NETWORK_MERGER&) = delete;

@@ -242,7 +242,8 @@ const std::string& CDB_RE_NODE::get_string_type_name() const {
 
 std::ostream& CDB_RE_NODE::dump_node(std::ostream& os) const {
     os << "\nNode: " << static_cast<const void*>(this) << "\n";
-    os << "    Name:        " << "<No Instance Name>\n";
+    os << "    Name:        "
+       << "<No Instance Name>\n";
     os << "    Fanin List:  \n";
     unsigned k = 0;
     for (CDB_RE_TERM_ITERATOR it = begin_iterm(), end = end_iterm(); !(it == end); ++it, ++k) {

@@ -250,6 +250,7 @@ std::ostream& CDB_RE_OTERM_IMPL::dump_oterm(std::ostream& os) const {
             os << " " << static_cast<const void*>(iterm);
         }
     }
-    os << "\n" << " flags " << static_cast<unsigned>(m_flags);
+    os << "\n"
+       << " flags " << static_cast<unsigned>(m_flags);
     return os;
 }

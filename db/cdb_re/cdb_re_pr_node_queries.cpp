@@ -31,8 +31,10 @@ bool is_intra_block_category(int category) {
         case 6:
         case 7:
         case 10:
-        case 16: return true;
-        default: return false;
+        case 16:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -43,15 +45,55 @@ bool is_intra_block_kind(unsigned kind) {
         return true;
     }
     switch (kind) {
-        case 321: case 945: case 1024: case 1383: case 1384:
-        case 1533: case 1534: case 1536: case 1537: case 1544: case 1545: case 1547: case 1548:
-        case 1963: case 1967: case 1971: case 1975: case 1979:
+        case 321:
+        case 945:
+        case 1024:
+        case 1383:
+        case 1384:
+        case 1533:
+        case 1534:
+        case 1536:
+        case 1537:
+        case 1544:
+        case 1545:
+        case 1547:
+        case 1548:
+        case 1963:
+        case 1967:
+        case 1971:
+        case 1975:
+        case 1979:
         case 2015:
-        case 2084: case 2088: case 2092: case 2111: case 2112: case 2119: case 2122: case 2147:
-        case 2151: case 2155: case 2159: case 2167: case 2175: case 2179: case 2191: case 2210:
-        case 2267: case 2295: case 2437: case 2439:
-        case 2471: case 2472: case 2473: case 2474: case 2488: case 2495: case 2502: return true;
-        default: return false;
+        case 2084:
+        case 2088:
+        case 2092:
+        case 2111:
+        case 2112:
+        case 2119:
+        case 2122:
+        case 2147:
+        case 2151:
+        case 2155:
+        case 2159:
+        case 2167:
+        case 2175:
+        case 2179:
+        case 2191:
+        case 2210:
+        case 2267:
+        case 2295:
+        case 2437:
+        case 2439:
+        case 2471:
+        case 2472:
+        case 2473:
+        case 2474:
+        case 2488:
+        case 2495:
+        case 2502:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -81,8 +123,7 @@ DEV_ELEMENT_ENUM CDB_RE_PR_NODE_QUERIES::get_element_enum(const DYGR_ROUTE_INFO&
     return rt_el->get_element_enum();
 }
 
-bool CDB_RE_PR_NODE_QUERIES::is_inter_block_gid(const DEV_BASIC_INFO& info,
-                                                const CDB_RE_GLOBAL_NODE_SET* global_nodes,
+bool CDB_RE_PR_NODE_QUERIES::is_inter_block_gid(const DEV_BASIC_INFO& info, const CDB_RE_GLOBAL_NODE_SET* global_nodes,
                                                 DEV_FAMILY_ENUM family, DEV_ELEMENT_ENUM kind, std::uint32_t gid) {
     const int category = get_element_category(info, kind);
     if (is_intra_block_category(category)) return false;

@@ -24,7 +24,7 @@ class DYGR_ROUTE_INFO;
 using CDB_RE_GLOBAL_NODE_SET = KTL::DENSE_HASH_SET<std::uint32_t>;
 
 class CDB_RE_PR_NODE_QUERIES {
-public:
+  public:
     // The category of element kind `kind` (integer datum 20 of its
     // description); 0 for a kind the device describes without one, or does
     // not describe at all.

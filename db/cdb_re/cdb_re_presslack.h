@@ -37,18 +37,16 @@
 
 // One preserved slack. Records order by id alone (ascending), for sorting.
 class CDB_RE_PRESSLACK : public PDB_OBJECT {
-public:
+  public:
     std::uint32_t m_gid = 0;
     float m_setup_slack = 0.0f;
     float m_hold_slack = 0.0f;
 
     CDB_RE_PRESSLACK() = default;
-    CDB_RE_PRESSLACK(std::uint32_t gid, float setup_slack, float hold_slack) noexcept
-        : m_gid(gid), m_setup_slack(setup_slack), m_hold_slack(hold_slack) {}
+    CDB_RE_PRESSLACK(std::uint32_t gid, float setup_slack, float hold_slack)
+    noexcept : m_gid(gid), m_setup_slack(setup_slack), m_hold_slack(hold_slack) {}
 
-    friend bool operator<(const CDB_RE_PRESSLACK& a, const CDB_RE_PRESSLACK& b) noexcept {
-        return a.m_gid < b.m_gid;
-    }
+    friend bool operator<(const CDB_RE_PRESSLACK& a, const CDB_RE_PRESSLACK& b) noexcept { return a.m_gid < b.m_gid; }
 
     // Stored form, both directions.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
@@ -59,7 +57,7 @@ static_assert(sizeof(CDB_RE_PRESSLACK) == 12, "a preserved-slack record is 12 by
 // The preserved slacks of one design, in insertion order. Duplicate ids are
 // kept: one id may occur more than once.
 class CDB_RE_PRESSLACK_CONTAINER : public PDB_OBJECT {
-public:
+  public:
     std::vector<CDB_RE_PRESSLACK> m_data;
 
     // Appends a copy of `in`; its id must be valid ("in.m_gid != DEV_ILLEGAL_GLOBAL_ID").
@@ -78,7 +76,7 @@ std::ostream& operator<<(std::ostream& os, const CDB_RE_PRESSLACK_CONTAINER& sla
 
 // Operations on preserved-slack lists.
 class CDB_RE_PRESSLACK_UTIL {
-public:
+  public:
     CDB_RE_PRESSLACK_UTIL() = delete;
 
     // Writes the table of `slacks` into the file `file_name` (replacing it).

@@ -20,8 +20,8 @@ using FLAT_SLACKS = KTL_HASH_LITE<std::uint32_t, CDB_RE_PRESSLACK>;
 // Applies one slack pair to node `id` and the nodes above it, stopping at the
 // first element where neither slack improves (what lies above it already
 // holds values at least as small).
-void add_path_slacks_to_flat_slacks(FLAT_SLACKS& flat_slacks, const CDB_RE_ROUTING& routing, int id,
-                                    float setup_slack, float hold_slack) {
+void add_path_slacks_to_flat_slacks(FLAT_SLACKS& flat_slacks, const CDB_RE_ROUTING& routing, int id, float setup_slack,
+                                    float hold_slack) {
     constexpr float NONE = std::numeric_limits<float>::max();
     const CDB_RE_ROUTING_HIPI_SKIP skip;
     while (id != KGL::INVALID_ID) {

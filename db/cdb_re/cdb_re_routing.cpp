@@ -21,11 +21,11 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 // Checks of the inline header code report under the header's unit.
-#define CDB_RE_ROUTING_SYS_CHECK(condition, text)                                                   \
-    do {                                                                                            \
-        if (!(condition)) [[unlikely]] {                                                            \
+#define CDB_RE_ROUTING_SYS_CHECK(condition, text)                                                      \
+    do {                                                                                               \
+        if (!(condition)) [[unlikely]] {                                                               \
             ::MSG_INTERNAL_ERROR::report((text), CDB_RE_MODULE_TAG, "h/cdb_re_routing_sys", __LINE__); \
-        }                                                                                           \
+        }                                                                                              \
     } while (false)
 
 bool symbol_in_namespace(KSYM symbol, KSYM_NAMESPACE_ENUM ns) {
@@ -160,8 +160,7 @@ const KTL_TINY_VECTOR<int>& CDB_RE_ROUTING::iterm_mappings(const CDB_ATOM_ITERM*
     if (!payload.is_atom_port() || static_cast<std::size_t>(payload.m_id) >= m_atom_ports.port_info.size()) {
         return m_empty_mappings;
     }
-    return m_atom_ports.port_info[static_cast<std::size_t>(payload.m_id)].matches(port) ? it->second
-                                                                                          : m_empty_mappings;
+    return m_atom_ports.port_info[static_cast<std::size_t>(payload.m_id)].matches(port) ? it->second : m_empty_mappings;
 }
 
 CDB_RE_ROUTING::id_type CDB_RE_ROUTING::get_oterm_mapping(const CDB_ATOM_OTERM* oterm,

@@ -74,8 +74,10 @@ struct LOGICAL_PORT_TABLES {
 
     LOGICAL_PORT_TABLES(CDB_ATOM_NETLIST* netlist, CDB_TRAVERSE style) {
         for (CDB_ATOM_NODE* atom : netlist->nodes(style)) {
-            for (CDB_ATOM_ITERM* iterm : atom->iterms()) iterms.try_emplace(port_key(CDB_ATOM_LOGICAL_PORT(iterm)), iterm);
-            for (CDB_ATOM_OTERM* oterm : atom->oterms()) oterms.try_emplace(port_key(CDB_ATOM_LOGICAL_PORT(oterm)), oterm);
+            for (CDB_ATOM_ITERM* iterm : atom->iterms())
+                iterms.try_emplace(port_key(CDB_ATOM_LOGICAL_PORT(iterm)), iterm);
+            for (CDB_ATOM_OTERM* oterm : atom->oterms())
+                oterms.try_emplace(port_key(CDB_ATOM_LOGICAL_PORT(oterm)), oterm);
         }
     }
     CDB_ATOM_ITERM* find_iterm(const CDB_RE_ROUTING_PORT_INFO& info) const {
@@ -92,7 +94,7 @@ struct LOGICAL_PORT_TABLES {
 
 // Closes the check's profile bin on every way out.
 class PROFILE_BIN {
-public:
+  public:
     explicit PROFILE_BIN(const char* tag) : m_tag(tag) {
         GEN_PROFILE_BINS::open_with_tag("CDB_RE", tag, 0x7fffffff, "CDB_RE_ROUTING");
     }
@@ -100,7 +102,7 @@ public:
     PROFILE_BIN(const PROFILE_BIN&) = delete;
     PROFILE_BIN& operator=(const PROFILE_BIN&) = delete;
 
-private:
+  private:
     const char* m_tag;
 };
 

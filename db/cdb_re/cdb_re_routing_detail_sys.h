@@ -43,7 +43,7 @@ CDB_RE_ROUTING::root_id_range<VIEW> CDB_RE_ROUTING::root_ids() const {
 // view's last tree).
 template <typename VIEW>
 class CDB_RE_ROUTING::pre_order_id_iterator {
-public:
+  public:
     using iterator_category = std::bidirectional_iterator_tag;
     using value_type = int;
     using difference_type = std::ptrdiff_t;
@@ -98,7 +98,7 @@ public:
     }
     bool operator==(const pre_order_id_iterator& other) const noexcept { return m_id == other.m_id; }
 
-private:
+  private:
     const CDB_RE_ROUTING* m_routing = nullptr;
     int m_id = KGL::INVALID_ID;
 };
@@ -131,7 +131,7 @@ CDB_RE_ROUTING::pre_order_id_iterator<VIEW> CDB_RE_ROUTING::end_pre_order_ids(VI
 // next leaf in the view's pre-order; climbing back to the end bound ends it.
 template <typename VIEW>
 class CDB_RE_ROUTING::leaf_id_iterator {
-public:
+  public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = int;
     using difference_type = std::ptrdiff_t;
@@ -182,7 +182,7 @@ public:
         return id;
     }
 
-private:
+  private:
     int descend(int id) const { return descend(m_routing, id); }
 
     const CDB_RE_ROUTING* m_routing = nullptr;
@@ -212,7 +212,7 @@ CDB_RE_ROUTING::leaf_id_iterator<VIEW> CDB_RE_ROUTING::end_leaf_ids(VIEW) const 
 // The store read as stored: the navigation of the split view as plain
 // one-argument calls, for templates that walk a forest-like object.
 class CDB_RE_ROUTING_HIPI_SPLIT_VIEW {
-public:
+  public:
     using id_type = int;
     explicit CDB_RE_ROUTING_HIPI_SPLIT_VIEW(const CDB_RE_ROUTING& routing) noexcept : m_routing(&routing) {}
 
@@ -220,14 +220,10 @@ public:
     CDB_RE_ROUTING_PAYLOAD get_node(int id) const noexcept { return m_routing->get_payload(id); }
     int get_parent(int id) const noexcept { return m_routing->get_parent(id, CDB_RE_ROUTING_HIPI_SPLIT()); }
     int get_first_child(int id) const noexcept { return m_routing->get_first_child(id, CDB_RE_ROUTING_HIPI_SPLIT()); }
-    int get_next_sibling(int id) const noexcept {
-        return m_routing->get_next_sibling(id, CDB_RE_ROUTING_HIPI_SPLIT());
-    }
-    int get_prev_sibling(int id) const noexcept {
-        return m_routing->get_prev_sibling(id, CDB_RE_ROUTING_HIPI_SPLIT());
-    }
+    int get_next_sibling(int id) const noexcept { return m_routing->get_next_sibling(id, CDB_RE_ROUTING_HIPI_SPLIT()); }
+    int get_prev_sibling(int id) const noexcept { return m_routing->get_prev_sibling(id, CDB_RE_ROUTING_HIPI_SPLIT()); }
     int get_first_root() const noexcept { return m_routing->get_forest().get_first_root(); }
 
-private:
+  private:
     const CDB_RE_ROUTING* m_routing;
 };

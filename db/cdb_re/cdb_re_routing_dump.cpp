@@ -56,9 +56,9 @@ bool is_in_namespace(KSYM symbol, KSYM_NAMESPACE_ENUM ns) {
 // its second name) when a routing graph is at hand, then its gid and uid.
 void write_element(std::ostream& os, int payload, const DYGR_ROUTE_INFO* route_info) {
     const DEV_GLOBAL_ID gid = static_cast<std::uint32_t>(payload);
-    cdb_re_write_element_name(os, route_info, gid,
-                              route_info != nullptr ? std::optional<int>(static_cast<int>(gid & 0x7fffffffu))
-                                                    : std::nullopt);
+    cdb_re_write_element_name(
+        os, route_info, gid,
+        route_info != nullptr ? std::optional<int>(static_cast<int>(gid & 0x7fffffffu)) : std::nullopt);
 }
 
 void write_iname(std::ostream& os, const CDB_ATOM_NODE* atom) {
@@ -73,7 +73,7 @@ void end_line(std::ostream& os) { os << std::endl; }
 // The heading of each tree of a dump: "Root #<k>" over a line of '=' that
 // grows by one at roots 10, 100, 1000, ...
 class ROOT_HEADINGS {
-public:
+  public:
     void write(std::ostream& os, std::uint64_t k) {
         if (k == m_next_longer) {
             m_separator += '=';
@@ -85,7 +85,7 @@ public:
         end_line(os);
     }
 
-private:
+  private:
     std::string m_separator = "=======";
     std::uint64_t m_next_longer = 10;
 };
@@ -302,8 +302,7 @@ void write_copy_node(std::ostream& os, int payload, const CDB_RE_ROUTING_ATOM_PO
 // The forest layout over a compressed forest; id_text writes a node's id.
 template <typename ID_TEXT>
 void write_copy_dump(std::ostream& os, const KGL::COMPRESSED_FOREST<int, CDB_RE_ROUTING_PAYLOAD>& forest,
-                     const CDB_RE_ROUTING_ATOM_PORTS& atom_ports, const CDB_ATOM_NETLIST* netlist,
-                     ID_TEXT id_text) {
+                     const CDB_RE_ROUTING_ATOM_PORTS& atom_ports, const CDB_ATOM_NETLIST* netlist, ID_TEXT id_text) {
     const DYGR_ROUTE_INFO* const route_info = copy_dump_route_info();
     os << "Num Node IDs: " << forest.num_nodes();
     end_line(os);
@@ -346,9 +345,8 @@ void write_copy_dump(std::ostream& os, const KGL::COMPRESSED_FOREST<int, CDB_RE_
 }  // namespace
 
 void CDB_RE_ROUTING_READ_ONLY::debug_dump(std::ostream& os, const CDB_ATOM_NETLIST* netlist) const {
-    write_copy_dump(os, m_forest, m_atom_ports, netlist, [](std::ostream& out, KGL::CFID<int> id) {
-        out << "{" << id.chain << "," << id.position << "}";
-    });
+    write_copy_dump(os, m_forest, m_atom_ports, netlist,
+                    [](std::ostream& out, KGL::CFID<int> id) { out << "{" << id.chain << "," << id.position << "}"; });
 }
 
 void CDB_RE_SPARSE_ROUTING::debug_dump(std::ostream& os, const CDB_ATOM_NETLIST* netlist) const {
@@ -367,14 +365,14 @@ std::string with_literal_index(std::string name, unsigned literal_index) {
 
 std::string print_oterm_name(const CDB_ATOM_OTERM* oterm) {
     if (l_unit_test_mode) return oterm->get_string_hpath();
-    return with_literal_index(cdb_re_atom_short_path(oterm->get_my_node()) + "|" +
-                                  oterm->get_any_usage_as_symbol().cname(),
-                              oterm->get_literal_index());
+    return with_literal_index(
+        cdb_re_atom_short_path(oterm->get_my_node()) + "|" + oterm->get_any_usage_as_symbol().cname(),
+        oterm->get_literal_index());
 }
 
 std::string print_iterm_name(const CDB_ATOM_ITERM* iterm) {
     if (l_unit_test_mode) return iterm->get_my_node()->get_string_hpath();
-    return with_literal_index(cdb_re_atom_short_path(iterm->get_my_node()) + "|" +
-                                  iterm->get_any_usage_as_symbol().cname(),
-                              iterm->get_literal_index());
+    return with_literal_index(
+        cdb_re_atom_short_path(iterm->get_my_node()) + "|" + iterm->get_any_usage_as_symbol().cname(),
+        iterm->get_literal_index());
 }

@@ -206,7 +206,8 @@ void CDB_RE_ROUTING::remap_atom_ids(const KTL_HASH_LITE<int, int>& id_map) {
         CDB_RE_ROUTING_PORT_INFO& record = m_atom_ports.port_info[k];
         const auto find_it = id_map.find(static_cast<int>(record.m_atom_id));
         if (find_it == end_id_map) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "DX: remap atom id missing rule for id=%d", static_cast<int>(record.m_atom_id));
+            msg_vdebug_impl(MSG_D_LEVEL_2, "DX: remap atom id missing rule for id=%d",
+                            static_cast<int>(record.m_atom_id));
             for (const auto& rule : id_map) msg_vdebug_impl(MSG_D_LEVEL_2, "rule %d -> %d", rule.first, rule.second);
         }
         CDB_RE_CHECK(find_it != end_id_map, "find_it != end_id_map");

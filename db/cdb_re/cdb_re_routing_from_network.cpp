@@ -54,7 +54,7 @@ std::uint64_t s_debug_count = 0;
 // The fix-ups that a port map asks for, over a freshly built store (no
 // routing register is split yet). Each sink they add is one modification.
 class PORT_MAP_FIX_UPS {
-public:
+  public:
     PORT_MAP_FIX_UPS(CDB_RE_ROUTING& routing, const U2B2_PORT_MAP_INTERFACE& port_map)
         : m_routing(routing), m_port_map(port_map) {
         m_die = CDB_RE_ROUTING::get_dygr_die_info();
@@ -80,7 +80,7 @@ public:
         return m_added;
     }
 
-private:
+  private:
     // Only a modal atom has a mode to ask for (asking any other is an
     // internal error of the atom netlist): a register without one has
     // neither mode.

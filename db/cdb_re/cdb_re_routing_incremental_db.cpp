@@ -19,13 +19,13 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 // The store with its routing registers hidden, as a forest-like source.
 class SKIP_VIEW {
-public:
+  public:
     explicit SKIP_VIEW(const CDB_RE_ROUTING& routing) noexcept : m_routing(routing) {}
     CDB_RE_ROUTING_PAYLOAD get_node(int id) const noexcept { return m_routing.get_payload(id); }
     int get_first_child(int id) const { return m_routing.get_first_child(id, CDB_RE_ROUTING_HIPI_SKIP()); }
     int get_next_sibling(int id) const { return m_routing.get_next_sibling(id, CDB_RE_ROUTING_HIPI_SKIP()); }
 
-private:
+  private:
     const CDB_RE_ROUTING& m_routing;
 };
 
@@ -33,9 +33,9 @@ private:
 // copied from its record in `from` with offset 0, and the source's terminal
 // when the source has terminals; every other payload stays as it is.
 class COPY_PAYLOAD {
-public:
-    COPY_PAYLOAD(const CDB_RE_ROUTING_ATOM_PORTS& from, CDB_RE_ROUTING_ATOM_PORTS& to) noexcept
-        : m_from(from), m_to(to) {}
+  public:
+    COPY_PAYLOAD(const CDB_RE_ROUTING_ATOM_PORTS& from, CDB_RE_ROUTING_ATOM_PORTS& to)
+    noexcept : m_from(from), m_to(to) {}
 
     CDB_RE_ROUTING_PAYLOAD operator()(int, CDB_RE_ROUTING_PAYLOAD payload) const {
         if (!payload.is_atom_port()) return payload;
@@ -53,7 +53,7 @@ public:
         return CDB_RE_ROUTING_PAYLOAD(copy);
     }
 
-private:
+  private:
     const CDB_RE_ROUTING_ATOM_PORTS& m_from;
     CDB_RE_ROUTING_ATOM_PORTS& m_to;
 };
@@ -61,17 +61,16 @@ private:
 // COPY_PAYLOAD that also records the source id of every node, in the order
 // the nodes are copied (the pre-order of the copy).
 class COPY_PAYLOAD_AND_ID {
-public:
-    COPY_PAYLOAD_AND_ID(const CDB_RE_ROUTING_ATOM_PORTS& from, CDB_RE_ROUTING_ATOM_PORTS& to,
-                        std::vector<int>& ids) noexcept
-        : m_copy(from, to), m_ids(ids) {}
+  public:
+    COPY_PAYLOAD_AND_ID(const CDB_RE_ROUTING_ATOM_PORTS& from, CDB_RE_ROUTING_ATOM_PORTS& to, std::vector<int>& ids)
+    noexcept : m_copy(from, to), m_ids(ids) {}
 
     CDB_RE_ROUTING_PAYLOAD operator()(int id, CDB_RE_ROUTING_PAYLOAD payload) const {
         m_ids.push_back(id);
         return m_copy(id, payload);
     }
 
-private:
+  private:
     COPY_PAYLOAD m_copy;
     std::vector<int>& m_ids;
 };
@@ -130,7 +129,6 @@ int CDB_RE_SPARSE_ROUTING::insert_tree(const CDB_RE_SPARSE_ROUTING& other, int i
 #include "db/cdb_atom/cdb_atom_oterm.h"
 
 namespace {
-
 
 // An element-to-element edge, (driving payload, driven payload).
 struct ELEMENT_EDGE_OPS {
@@ -210,8 +208,9 @@ int CDB_RE_ROUTING_INCREMENTAL_DB::current_source(int snapshot_root) const {
         static_cast<std::size_t>(payload.m_id) >= m_routing->get_atom_ports().port_info.size()) {
         return KGL::INVALID_ID;
     }
-    return same_port(m_routing->get_atom_ports().port_info[static_cast<std::size_t>(payload.m_id)], info) ? id
-                                                                                                      : KGL::INVALID_ID;
+    return same_port(m_routing->get_atom_ports().port_info[static_cast<std::size_t>(payload.m_id)], info)
+               ? id
+               : KGL::INVALID_ID;
 }
 
 void CDB_RE_ROUTING_INCREMENTAL_DB::perform_diff() {

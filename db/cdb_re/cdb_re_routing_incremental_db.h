@@ -34,7 +34,7 @@
 #include "kgl/kgl_desired_id_forest.h"
 
 class CDB_RE_ROUTING_READ_ONLY {
-public:
+  public:
     using forest_type = KGL::COMPRESSED_FOREST<int, CDB_RE_ROUTING_PAYLOAD>;
     using forest_id_type = KGL::CFID<int>;
 
@@ -74,7 +74,7 @@ public:
 };
 
 class CDB_RE_SPARSE_ROUTING {
-public:
+  public:
     using compressed_forest_type = KGL::COMPRESSED_FOREST<int, CDB_RE_ROUTING_PAYLOAD>;
     using forest_type = KGL::DESIRED_ID_FOREST<int, CDB_RE_ROUTING_PAYLOAD, compressed_forest_type>;
     using forest_id_type = KGL::CFID<int>;
@@ -165,7 +165,7 @@ struct CDB_RE_LOGICAL_PORT_OPS {
 };
 
 class CDB_RE_ROUTING_INCREMENTAL_DB {
-public:
+  public:
     using marked_oterm_map_type = KTL_HASH_LITE<CDB_ATOM_LOGICAL_PORT, int, CDB_RE_LOGICAL_PORT_OPS>;
     using hipi_edge_type = std::pair<std::uint32_t, std::uint32_t>;
 
@@ -215,7 +215,7 @@ public:
     }
     const marked_oterm_map_type& get_marked_oterms() const noexcept { return m_marked_oterms; }
 
-private:
+  private:
     struct UNROUTED_OTERM {
         const CDB_ATOM_OTERM* oterm;
         CDB_ATOM_LOGICAL_PORT port;

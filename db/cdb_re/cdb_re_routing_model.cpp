@@ -203,8 +203,8 @@ CDB_ROUTING_MODEL* CDB_ROUTING_MODEL_HANDLER::allocate_model_from_network_and_pa
     if (model->m_networks.size() != CDB_ROUTING_MODEL::NUM_NETWORK_TYPES) {
         // The caller keeps its forests when the list is refused.
         model->m_networks.clear();
-        MSG_INTERNAL_ERROR::report("m_networks.size() == NUM_NETWORK_TYPES", CDB_RE_MODULE_TAG,
-                                   "h/cdb_re_network_sys", __LINE__);
+        MSG_INTERNAL_ERROR::report("m_networks.size() == NUM_NETWORK_TYPES", CDB_RE_MODULE_TAG, "h/cdb_re_network_sys",
+                                   __LINE__);
     }
     model->m_header = KDB_MODEL_HEADER(path, CDB_ROUTING_MODEL::s_model_type_string, std::string());
     return model.release();
@@ -303,8 +303,7 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     } else {
         PDB_ARCHIVE archive;
         archive.open(target.c_str());
-        pdb_read_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<SEG, PACKAGE>, raw, nullptr, __FILE__, __LINE__,
-                     "CDB_RE");
+        pdb_read_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<SEG, PACKAGE>, raw, nullptr, __FILE__, __LINE__, "CDB_RE");
         archive.close();
     }
     if (!success || raw == nullptr) return nullptr;
@@ -334,7 +333,8 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     for (const FOREST_INT* network : {blc.get(), crf.get(), fcd.get()}) {
         if (network == nullptr) continue;
         const std::string fault = cdb_re_routing_pdb_network_fault(*network);
-        if (!fault.empty()) pdb_throw(pdb_corrupt_archive_errc(), target, "a network read does not hold together: " + fault);
+        if (!fault.empty())
+            pdb_throw(pdb_corrupt_archive_errc(), target, "a network read does not hold together: " + fault);
     }
     if (!blc || !crf || !fcd) {
         // A package without its three networks is a damaged archive, not a

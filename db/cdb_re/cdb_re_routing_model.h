@@ -45,7 +45,7 @@
 #include "platform/rcio/rcf_drl_rcf_wrapper.h"
 
 class CDB_ROUTING_MODEL : public KDB_MODEL {
-public:
+  public:
     using network_type = KGL::FOREST<int, int>;
     static constexpr std::size_t NUM_NETWORK_TYPES = 3;
     static const std::string s_model_type_string;
@@ -62,7 +62,7 @@ public:
     std::vector<std::int32_t> m_dangling_wires;
     CDB_RE_PRESSLACK_CONTAINER m_preserved_slacks;
 
-private:
+  private:
     friend class CDB_ROUTING_MODEL_HANDLER;
     CDB_ROUTING_MODEL() = default;
 };
@@ -70,7 +70,7 @@ private:
 // The root of a routing archive. It does not own its pointees: destroying it
 // frees only its three value members.
 class CDB_ROUTING_MODEL_TRANSFER_PACKAGE {
-public:
+  public:
     CDB_RE_ROUTING* m_routing = nullptr;
     KGL::FOREST<int, int>* m_blc_network = nullptr;
     KGL::FOREST<int, int>* m_crf_network = nullptr;
@@ -93,7 +93,7 @@ public:
 };
 
 class CDB_ROUTING_MODEL_HANDLER : public KDB_MODEL_HANDLER {
-public:
+  public:
     CDB_ROUTING_MODEL_HANDLER();
     ~CDB_ROUTING_MODEL_HANDLER() override;
 
@@ -141,7 +141,7 @@ public:
     void set_tile_setting_and_usage(CDB_ROUTING_MODEL_TRANSFER_PACKAGE* package, RCF_DRL_RCF_WRAPPER& wrapper);
     // ---- end bak form
 
-private:
+  private:
     std::string m_type_name;
     std::string m_type_extension;
 };

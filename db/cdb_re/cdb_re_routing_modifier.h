@@ -41,7 +41,7 @@
 class U2B2_PORT_MAP_INTERFACE;
 
 class CDB_RE_ROUTING_MODIFIER {
-public:
+  public:
     CDB_RE_ROUTING_MODIFIER(CDB_RE_ROUTING& routing, std::string name);
     ~CDB_RE_ROUTING_MODIFIER();
     CDB_RE_ROUTING_MODIFIER(const CDB_RE_ROUTING_MODIFIER&) = delete;
@@ -91,7 +91,7 @@ public:
     void count_change_made(bool routing_elements_changed);
     // ---- end edits made on the store directly
 
-private:
+  private:
     void count_change(bool routing_elements_changed);
 
     CDB_RE_ROUTING* m_routing;

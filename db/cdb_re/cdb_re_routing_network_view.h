@@ -74,7 +74,7 @@ void cdb_re_routing_walk_skip_view(const ROUTING& routing, FN&& fn) {
 
 template <typename ROUTING, typename FILTER = KTL::ALWAYS_TRUE_FN>
 class CDB_RE_NETWORK_VIEW {
-public:
+  public:
     using id_type = typename ROUTING::id_type;
     using network_type = KGL::FOREST<int, int>;
 
@@ -106,7 +106,7 @@ public:
     network_type to_forest() const;
     operator network_type() const { return to_forest(); }  // NOLINT(google-explicit-constructor)
 
-private:
+  private:
     // A live routing element, no register port node, accepted by the filter.
     bool is_candidate(id_type id) const {
         if (id == KGL::INVALID_ID) return false;

@@ -58,8 +58,8 @@ void export_network_file(const std::string& file_name, const NETWORK& network) {
 // Fills the empty `out` with the routing-element edges of graph type `type`
 // of the store's skip view, roots and children in the order the pre-order
 // walk first meets them.
-void extract_component_network(const CDB_RE_ROUTING& routing, const DYGR_ROUTE_INFO* route_info,
-                               DYGR_GRAPH_TYPE type, NETWORK& out) {
+void extract_component_network(const CDB_RE_ROUTING& routing, const DYGR_ROUTE_INFO* route_info, DYGR_GRAPH_TYPE type,
+                               NETWORK& out) {
     if (route_info == nullptr) return;
     KTL::DENSE_HASH<int, int> node_of;  // store payload -> network node id
     cdb_re_routing_walk_skip_view(routing, [&](int x, int p) {
@@ -93,15 +93,13 @@ void extract_component_network(const CDB_RE_ROUTING& routing, const DYGR_ROUTE_I
 
 // Closes the extraction's profile bin on every way out.
 class EXTRACTION_PROFILE_BIN {
-public:
-    EXTRACTION_PROFILE_BIN() {
-        GEN_PROFILE_BINS::open_with_tag("CDB_RE", s_tag, 0x7fffffff, "CDB_RE_ROUTING");
-    }
+  public:
+    EXTRACTION_PROFILE_BIN() { GEN_PROFILE_BINS::open_with_tag("CDB_RE", s_tag, 0x7fffffff, "CDB_RE_ROUTING"); }
     ~EXTRACTION_PROFILE_BIN() { GEN_PROFILE_BINS::close(s_tag); }
     EXTRACTION_PROFILE_BIN(const EXTRACTION_PROFILE_BIN&) = delete;
     EXTRACTION_PROFILE_BIN& operator=(const EXTRACTION_PROFILE_BIN&) = delete;
 
-private:
+  private:
     static constexpr const char* s_tag = "CDB_RE_ROUTING::extract_component_networks";
 };
 
@@ -152,9 +150,9 @@ CDB_RE_STITCHED_NETWORK_NODE to_stitched_node(const CDB_RE_ROUTING& routing, int
             return CDB_RE_STITCHED_NETWORK_NODE(iterm);
         }
         const CDB_RE_ROUTING_PORT_INFO& info = node.get_port_info();
-        return CDB_RE_STITCHED_NETWORK_NODE(info.m_atom_id,
-                                            port_type_value<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE_NAMESPACE>(info.m_port),
-                                            static_cast<std::uint16_t>(info.m_literal_index));
+        return CDB_RE_STITCHED_NETWORK_NODE(
+            info.m_atom_id, port_type_value<DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE_NAMESPACE>(info.m_port),
+            static_cast<std::uint16_t>(info.m_literal_index));
     }
     if (node.is_output_atom_port()) {
         if (const CDB_ATOM_OTERM* oterm = routing.get_atom_ports().get_oterm(node.get_id())) {
@@ -230,7 +228,8 @@ void CDB_RE_ROUTING::extract_component_networks() const {
     extract_component_network(*this, route_info, DYGR_GRAPH_TYPE_FCD, m_fcd_network);
 
     if (CDB_RE_ROUTING_INI::debug_mode()) {
-        const std::string base = "extract_component_networks." + ZOLTRA::fmt_sprintf("%lu", s_extract_export_counter) + ".";
+        const std::string base =
+            "extract_component_networks." + ZOLTRA::fmt_sprintf("%lu", s_extract_export_counter) + ".";
         export_network_file(base + "fcd", m_fcd_network);
         export_network_file(base + "crf", m_crf_network);
         export_network_file(base + "blc", m_blc_network);
@@ -238,11 +237,11 @@ void CDB_RE_ROUTING::extract_component_networks() const {
     }
 
     m_component_networks_extracted = true;
-    msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_RE_ROUTING: component networks allocated: %u bytes, crf=%u, blc=%u, fcd=%u",
-                    record_bytes(m_crf_network) + record_bytes(m_blc_network) + record_bytes(m_fcd_network) +
-                        NETWORKS_FIXED_BYTES,
-                    static_cast<unsigned>(m_crf_network.num_nodes()), static_cast<unsigned>(m_blc_network.num_nodes()),
-                    static_cast<unsigned>(m_fcd_network.num_nodes()));
+    msg_vdebug_impl(
+        MSG_D_LEVEL_2, "CDB_RE_ROUTING: component networks allocated: %u bytes, crf=%u, blc=%u, fcd=%u",
+        record_bytes(m_crf_network) + record_bytes(m_blc_network) + record_bytes(m_fcd_network) + NETWORKS_FIXED_BYTES,
+        static_cast<unsigned>(m_crf_network.num_nodes()), static_cast<unsigned>(m_blc_network.num_nodes()),
+        static_cast<unsigned>(m_fcd_network.num_nodes()));
 }
 
 void CDB_RE_ROUTING::free_component_networks() const {

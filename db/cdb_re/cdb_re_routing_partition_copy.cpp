@@ -33,15 +33,16 @@ using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 
 }  // namespace
 
-#define CDB_RE_DX_DEBUG(...)                                \
-    do {                                                    \
+#define CDB_RE_DX_DEBUG(...)                                      \
+    do {                                                          \
         if (m_debug) msg_vdebug_impl(MSG_D_LEVEL_2, __VA_ARGS__); \
     } while (false)
 
 CDB_RE_ROUTING_PARTITION_COPY::CDB_RE_ROUTING_PARTITION_COPY(
     const CDB_RE_ROUTING& source, CDB_RE_ROUTING& result, CDB_ATOM_NETLIST* netlist,
-    const KTL_HASH_SET_LITE<unsigned int>* owned_cross_partition_wires, const KTL_HASH_SET_LITE<int>* excluded_stub_gids,
-    const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_INFO* place_info)
+    const KTL_HASH_SET_LITE<unsigned int>* owned_cross_partition_wires,
+    const KTL_HASH_SET_LITE<int>* excluded_stub_gids, const DYGR_ROUTE_INFO* route_info,
+    const DYGR_PLACE_INFO* place_info)
     : m_source(source),
       m_result(result),
       m_netlist(netlist),
@@ -101,8 +102,7 @@ std::vector<CDB_ATOM_ITERM*> CDB_RE_ROUTING_PARTITION_COPY::expand_sink(CDB_ATOM
         }
         if (!m_source.is_attached())
             ::MSG_INTERNAL_ERROR::report("m_atom_netlist", CDB_RE_MODULE_TAG, "h/cdb_re_routing_sys", __LINE__);
-        const KTL_TINY_VECTOR<int>& mappings =
-            m_source.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), SKIP());
+        const KTL_TINY_VECTOR<int>& mappings = m_source.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), SKIP());
         if (!mappings.empty() && mappings[0] != INVALID_ID) {
             result.push_back(iterm);
             continue;
@@ -257,8 +257,8 @@ void CDB_RE_ROUTING_PARTITION_COPY::copy_owned_path(const CDB_ATOM_OTERM* oterm,
     append_path(branch_id, path, *gid_map, iterm, node);
 }
 
-void CDB_RE_ROUTING_PARTITION_COPY::copy_cross_partition_path(const CDB_ATOM_OTERM* driver,
-                                                              const CDB_ATOM_ITERM* iterm, int node) {
+void CDB_RE_ROUTING_PARTITION_COPY::copy_cross_partition_path(const CDB_ATOM_OTERM* driver, const CDB_ATOM_ITERM* iterm,
+                                                              int node) {
     const CDB_ATOM_NODE* dst_node = iterm->get_my_node();
     CDB_RE_CHECK(dst_node->is_box(), "dst_node->is_box()");
     const int r0 = find_result_tree(driver, node);
@@ -339,9 +339,8 @@ void CDB_RE_ROUTING_PARTITION_COPY::copy_tree_leaves(const CDB_ATOM_OTERM* oterm
         const CDB_RE_ROUTING_NODE node = m_source.get_node(leaf);
         if (node.is_atom_port()) {
             if (!node.is_input_atom_port()) continue;
-            const CDB_ATOM_ITERM* iterm = m_source.get_atom_ports().ports.empty()
-                                              ? nullptr
-                                              : m_source.get_atom_ports().get_iterm(node.get_id());
+            const CDB_ATOM_ITERM* iterm =
+                m_source.get_atom_ports().ports.empty() ? nullptr : m_source.get_atom_ports().get_iterm(node.get_id());
             if (iterm == nullptr || iterm->get_source(CDB_TRAVERSE::LOCAL) != nullptr) continue;
             const CDB_ATOM_NETLIST* netlist = iterm->get_my_node()->get_parent_netlist();
             if (netlist == own_netlist)

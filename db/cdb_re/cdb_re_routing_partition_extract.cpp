@@ -43,7 +43,7 @@ const CDB_ATOM_NETLIST* netlist_of(const CDB_ATOM_ITERM* iterm) { return iterm->
 // One extraction call: the passes share the source, the result, the
 // partition netlist and the path-copying context.
 class EXTRACTION {
-public:
+  public:
     EXTRACTION(const CDB_RE_ROUTING& source, CDB_RE_ROUTING& result, CDB_ATOM_NETLIST* netlist, COPY& copy)
         : m_source(source), m_result(result), m_netlist(netlist), m_copy(copy) {}
 
@@ -52,7 +52,7 @@ public:
     void port_pass(bool owned_given);
     void forced_path_pass(const KTL_HASH_SET_LITE<int>& forced_path_gids);
 
-private:
+  private:
     // The design nodes of a sink in the skip view (in list order), and the
     // design node of a source terminal or -1.
     const KTL_TINY_VECTOR<int>& mappings(const CDB_ATOM_ITERM* iterm) const {
@@ -111,8 +111,8 @@ void EXTRACTION::undriven_sink(CDB_ATOM_NODE* atom, CDB_ATOM_ITERM* iterm) {
         int branch = entry_root;
         if (parent != INVALID_ID && !m_source.get_payload(parent).is_atom_port())
             branch = m_result.append_child(
-                entry_root, static_cast<int>(static_cast<std::uint32_t>(m_source.get_payload(parent).m_id) &
-                                             0x7FFFFFFFu));
+                entry_root,
+                static_cast<int>(static_cast<std::uint32_t>(m_source.get_payload(parent).m_id) & 0x7FFFFFFFu));
         m_result.insert_sink(branch, iterm);
     }
 }
@@ -308,7 +308,8 @@ void CDB_RE_ROUTING::extract_partition(CDB_ATOM_NETLIST* netlist, CDB_RE_ROUTING
     }
 
     if (!l_unit_test_mode) {
-        msg_vdebug_impl(MSG_D_LEVEL_2, "extract_partition: %u nodes in routing for netlist %s (total design routing=%u)",
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "extract_partition: %u nodes in routing for netlist %s (total design routing=%u)",
                         result.size(), instance_name_of(netlist).c_str(), size());
     }
     if (CDB_RE_ROUTING_INI::debug_mode()) {

@@ -41,7 +41,6 @@ namespace {
 // This unit's memory-accounting scope, opened when the library is loaded.
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
-
 // Numbers the debug dumps of the merges of this process, from 0.
 std::uint64_t s_merge_debug_count = 0;
 
@@ -125,9 +124,9 @@ void post_inconsistent_routing() { msg_post(MSG_CDB_RE::E::BAD_RE_INPUT_NO_LOC()
 
 // The working state of one merge of a partition store into the chip store.
 class CDB_RE_PARTITION_MERGE {
-public:
+  public:
     CDB_RE_PARTITION_MERGE(CDB_RE_ROUTING& chip, const CDB_RE_ROUTING& partition,
-                    std::function<unsigned int(unsigned int)> translate)
+                           std::function<unsigned int(unsigned int)> translate)
         : m_chip(chip),
           m_partition(partition),
           m_gid_map(cdb_re_routing_state(chip).m_merge_partition_gid_map),
@@ -139,7 +138,7 @@ public:
     bool merge_nodes();
     void split_partition_registers();
 
-private:
+  private:
     unsigned int key_of(CDB_RE_ROUTING_PAYLOAD payload) const {
         return m_translate ? m_translate(payload.get_gid()) : payload.get_gid();
     }
@@ -326,8 +325,7 @@ bool CDB_RE_PARTITION_MERGE::merge_nodes() {
     const auto roots = m_partition.root_ids<SKIP>();
     if (roots.begin() == roots.end()) return true;
     const int first = *roots.begin();
-    for (auto it = m_partition.begin_pre_order_ids(first, SKIP()); it != m_partition.end_pre_order_ids(SKIP());
-         ++it) {
+    for (auto it = m_partition.begin_pre_order_ids(first, SKIP()); it != m_partition.end_pre_order_ids(SKIP()); ++it) {
         const int n = *it;
         if (m_cross_partition_stub.exists(n)) continue;
         const CDB_RE_ROUTING_NODE node = m_partition.get_node(n);

@@ -26,7 +26,7 @@ class DYGR_ROUTE_INFO;
 // copy's node id, so that a later path stops at the first element already
 // copied. All maps keep the first entry of a key.
 class CDB_RE_ROUTING_PARTITION_COPY {
-public:
+  public:
     using gid_map_type = KTL::DENSE_HASH<unsigned int, int>;
 
     CDB_RE_ROUTING_PARTITION_COPY(const CDB_RE_ROUTING& source, CDB_RE_ROUTING& result, CDB_ATOM_NETLIST* netlist,
@@ -54,7 +54,7 @@ public:
     bool debug_enabled() const noexcept { return m_debug; }
     KTL_HASH_SET_LITE<int>& copied_leaf_ids() noexcept { return m_copied_leaf_ids; }
 
-private:
+  private:
     int design_root(int node) const;
     gid_map_type* gid_map_of(int result_root);
 

@@ -147,8 +147,8 @@ void check_forest(const std::vector<RECORD>& data, int first_root, int last_root
             }
             continue;
         }
-        if (!link_ok(r.first_child) || !link_ok(r.last_child) || !link_ok(r.prev_sibling) ||
-            !link_ok(r.next_sibling) || !link_ok(r.parent)) {
+        if (!link_ok(r.first_child) || !link_ok(r.last_child) || !link_ok(r.prev_sibling) || !link_ok(r.next_sibling) ||
+            !link_ok(r.parent)) {
             refuse_forest(record_text(i) + " links outside its " + std::to_string(n) + " records");
         }
         if ((r.first_child == KGL::INVALID_ID) != (r.last_child == KGL::INVALID_ID)) {
@@ -241,8 +241,7 @@ void CDB_RE_ROUTING_ATOM_PORTS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE
 void cdb_re_routing_pdb_xfr_forest(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment,
                                    KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>& forest,
                                    std::vector<KGL::FOREST_NODE_DATA<int, CDB_RE_ROUTING_PAYLOAD>>& data,
-                                   int& first_root, int& last_root, int& free_list_head,
-                                   std::int32_t& free_list_size) {
+                                   int& first_root, int& last_root, int& free_list_head, std::int32_t& free_list_size) {
     segment.begin_object(KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>::s_thunk, &forest);
     segment.set_member("m_data", POS_FOREST_DATA);
     xfr_vector(segment, data, MIN_NODE_DATA_BYTES, [&segment](NODE_DATA& record) { xfr_node_data(segment, record); });

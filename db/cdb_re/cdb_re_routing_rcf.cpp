@@ -110,7 +110,8 @@ bool CDB_ROUTING_MODEL_HANDLER::write_routing_to_rcf(const std::string& target_p
     }
     CUT_DEV_RTL_UTIL::initialize(checked_route_info());
     for (const std::int32_t wire : model->m_dangling_wires) {
-        const std::string rtl_path = CUT_DEV_RTL_UTIL::mux_gid_to_rtl_path(static_cast<DEV_GLOBAL_ID>(wire) | 0x80000000u);
+        const std::string rtl_path =
+            CUT_DEV_RTL_UTIL::mux_gid_to_rtl_path(static_cast<DEV_GLOBAL_ID>(wire) | 0x80000000u);
         // A wire whose multiplexer has no RTL path is kept as its router
         // index, which reads back the same.
         out << (rtl_path.empty() ? std::to_string(wire) : rtl_path) << "\n";
@@ -123,7 +124,7 @@ bool CDB_ROUTING_MODEL_HANDLER::write_routing_to_rcf(const std::string& target_p
 }
 
 CDB_ROUTING_MODEL_TRANSFER_PACKAGE* CDB_ROUTING_MODEL_HANDLER::read_routing_from_rcf(const std::string& target_path,
-                                                                                   bool& success) {
+                                                                                     bool& success) {
     success = true;
     std::unique_ptr<PACKAGE, void (*)(PACKAGE*)> package(new PACKAGE(), &destroy_package);
     package->m_routing = new CDB_RE_ROUTING();
@@ -148,8 +149,12 @@ CDB_ROUTING_MODEL_TRANSFER_PACKAGE* CDB_ROUTING_MODEL_HANDLER::read_routing_from
         FOREST_INT* const network = wrapper->take_network();
         CDB_RE_CHECK(network != nullptr, "re_network");
         switch (graph_type) {
-            case 1: package->m_blc_network = network; break;
-            case 2: package->m_crf_network = network; break;
+            case 1:
+                package->m_blc_network = network;
+                break;
+            case 2:
+                package->m_crf_network = network;
+                break;
             case 3:
                 package->m_fcd_network = network;
                 set_tile_setting_and_usage(package.get(), *wrapper);

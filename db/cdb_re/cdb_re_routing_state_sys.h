@@ -15,7 +15,7 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 
 class CDB_RE_ROUTING_KEY {
-public:
+  public:
     constexpr CDB_RE_ROUTING_KEY() noexcept = default;
 };
 

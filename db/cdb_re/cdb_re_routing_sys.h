@@ -152,9 +152,8 @@ struct CDB_RE_ROUTING_PORT_INFO {
     std::int16_t m_hipi_offset = 0;
 
     CDB_RE_ROUTING_PORT_INFO() = default;
-    CDB_RE_ROUTING_PORT_INFO(std::uint32_t atom_id, KSYM port, std::int16_t literal_index,
-                             std::int16_t hipi_offset = 0) noexcept
-        : m_atom_id(atom_id), m_port(port), m_literal_index(literal_index), m_hipi_offset(hipi_offset) {}
+    CDB_RE_ROUTING_PORT_INFO(std::uint32_t atom_id, KSYM port, std::int16_t literal_index, std::int16_t hipi_offset = 0)
+    noexcept : m_atom_id(atom_id), m_port(port), m_literal_index(literal_index), m_hipi_offset(hipi_offset) {}
     // The record of a logical port, with offset 0.
     explicit CDB_RE_ROUTING_PORT_INFO(const CDB_ATOM_LOGICAL_PORT& port);
 
@@ -200,9 +199,9 @@ struct CDB_RE_ROUTING_ATOM_PORTS {
 // A node's payload with the store's records: tells what the node is. It does
 // not hold the node id.
 class CDB_RE_ROUTING_NODE {
-public:
-    CDB_RE_ROUTING_NODE(CDB_RE_ROUTING_PAYLOAD payload, const CDB_RE_ROUTING_ATOM_PORTS* atom_ports) noexcept
-        : m_payload(payload), m_atom_ports(atom_ports) {}
+  public:
+    CDB_RE_ROUTING_NODE(CDB_RE_ROUTING_PAYLOAD payload, const CDB_RE_ROUTING_ATOM_PORTS* atom_ports)
+    noexcept : m_payload(payload), m_atom_ports(atom_ports) {}
 
     CDB_RE_ROUTING_PAYLOAD get_payload() const noexcept { return m_payload; }
     std::int32_t get_id() const noexcept { return m_payload.m_id; }
@@ -224,7 +223,7 @@ public:
     // The store's records and terminals this handle reads.
     const CDB_RE_ROUTING_ATOM_PORTS* get_atom_ports() const noexcept { return m_atom_ports; }
 
-private:
+  private:
     CDB_RE_ROUTING_PAYLOAD m_payload;
     const CDB_RE_ROUTING_ATOM_PORTS* m_atom_ports;
 };
@@ -241,7 +240,7 @@ struct CDB_RE_ROUTING_HIPI_SKIP {};
 // Process-wide settings of the routing store, read once through the settings
 // service and cached (not guarded).
 class CDB_RE_ROUTING_INI {
-public:
+  public:
     // `cdb_re_routing_enabled` (default on).
     static bool use_cdb_re_routing();
     // Overrides the cached value for the rest of the process.
@@ -255,8 +254,8 @@ public:
     // modified network has the reference's parent or lies on the routing of
     // a hierarchy port atom or blackbox. Writes both to "ref.<name>" and
     // "mod.<name>".
-    static bool debug_compare_network(const char* name, KGL::FOREST<int, int> reference,
-                                      KGL::FOREST<int, int> modified, const CDB_RE_ROUTING& routing);
+    static bool debug_compare_network(const char* name, KGL::FOREST<int, int> reference, KGL::FOREST<int, int> modified,
+                                      const CDB_RE_ROUTING& routing);
     // ---- end component networks
 };
 
@@ -301,7 +300,7 @@ struct CDB_RE_ROUTING_STATE {
 // ---------------------------------------------------------------- the store
 
 class CDB_RE_ROUTING : private CDB_RE_ROUTING_STATE {
-public:
+  public:
     using id_type = int;
     using forest_type = KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>;
     using network_type = KGL::FOREST<int, int>;
@@ -535,14 +534,14 @@ public:
     static std::string get_bak_iterm_name(const CDB_ATOM_ITERM* iterm);
     static std::string get_bak_oterm_name(const CDB_ATOM_OTERM* oterm);
 
-private:
+  private:
     void resolve_bak_port_info(CDB_TRAVERSE style);
     // Fills empty terminal maps from the trees (a store read back from the database).
     void rebuild_terminal_maps();
     // The bound terminal of a source node's record ("oterm node id %d has a NULL get_oterm()").
     const CDB_ATOM_OTERM* checked_source_oterm(id_type id) const;
 
-public:
+  public:
     // ---- end atom-netlist binding and consistency
 
     // ---- component networks and network views: cdb_re_routing_networks.cpp (R5)
@@ -593,13 +592,13 @@ public:
     template <typename VIEW>
     void debug_dump(const std::string& path) const;
 
-private:
+  private:
     template <typename VIEW>
     void write_debug_dump(std::ostream& os) const;
     void write_node_description(std::ostream& os, id_type id, const DYGR_ROUTE_INFO* route_info,
                                 bool register_line) const;
 
-public:
+  public:
     // ---- end text dumps
 
     // ---- compact copies and compressed forests: cdb_re_routing_incremental_db.cpp (R2)
@@ -640,7 +639,7 @@ public:
                            const KTL_HASH_SET_LITE<int>* forced_path_gids) const;
     // ---- end partition extraction
 
-private:
+  private:
     // Skip-view last child (the descent of the pre-order decrement).
     id_type last_child_in_view(id_type id, CDB_RE_ROUTING_HIPI_SPLIT) const noexcept {
         return m_forest.get_last_child(id);
@@ -691,8 +690,7 @@ void operator<<(std::vector<CDB_PWR_TILE_SETTING_ENUM>& settings, CDB_RE_ROUTING
 std::string cdb_re_routing_pdb_network_fault(const KGL::FOREST<int, int>& network);
 void cdb_re_routing_pdb_xfr_forest(CDB_RE_ROUTING_SEGMENT& segment, KGL::FOREST<int, CDB_RE_ROUTING_PAYLOAD>& forest,
                                    std::vector<KGL::FOREST_NODE_DATA<int, CDB_RE_ROUTING_PAYLOAD>>& data,
-                                   int& first_root, int& last_root, int& free_list_head,
-                                   std::int32_t& free_list_size);
+                                   int& first_root, int& last_root, int& free_list_head, std::int32_t& free_list_size);
 void cdb_re_routing_pdb_xfr_node_data(CDB_RE_ROUTING_SEGMENT& segment,
                                       KGL::FOREST_NODE_DATA<int, CDB_RE_ROUTING_PAYLOAD>& record);
 

@@ -60,7 +60,7 @@ bool cdb_re_tcl_parse_u32(const std::string& text, std::size_t begin, std::uint3
 
 // The reference of a new empty list for the lifetime of the object.
 class CDB_RE_TCL_LIST {
-public:
+  public:
     CDB_RE_TCL_LIST() : m_list(Tcl_NewListObj(0, nullptr)) { Tcl_IncrRefCount(m_list); }
     ~CDB_RE_TCL_LIST() { Tcl_DecrRefCount(m_list); }
     CDB_RE_TCL_LIST(const CDB_RE_TCL_LIST&) = delete;
@@ -68,7 +68,7 @@ public:
     void append(Tcl_Obj* value) { Tcl_ListObjAppendElement(nullptr, m_list, value); }
     Tcl_Obj* get() const { return m_list; }
 
-private:
+  private:
     Tcl_Obj* m_list;
 };
 
@@ -203,7 +203,8 @@ int get_node_id_from_name(const std::string& name, const CDB_RE_ROUTING_TCL_DATA
         if (!data.m_iterm_by_name.empty()) {
             if (auto it = data.m_iterm_by_name.find(name); it != data.m_iterm_by_name.end()) {
                 const CDB_ATOM_ITERM* const iterm = it->second;
-                const KTL_TINY_VECTOR<int>& nodes = routing.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), SKIP);
+                const KTL_TINY_VECTOR<int>& nodes =
+                    routing.get_iterm_mappings(iterm, CDB_ATOM_LOGICAL_PORT(iterm), SKIP);
                 return nodes.empty() ? KGL::INVALID_ID : nodes[0];
             }
         }

@@ -65,7 +65,7 @@ void cdb_re_forget_routing_for_tcl_modifications(const CDB_RE_ROUTING* routing) 
 // finalize_routing_modifications. Owns its members, not the store, the
 // routing graph or the terminals.
 class CDB_RE_ROUTING_TCL_DATA {
-public:
+  public:
     // Indexes the store's routing elements and names its atom-port nodes
     // (register port nodes and free slots left out). A store with atom-port
     // nodes must be attached ("ports.size() == port_info.size()").

@@ -67,7 +67,7 @@ int count_children(const CDB_RE_ROUTING::forest_type& forest, int id, int limit)
 
 // The upward walks of one remove_routing call over the tree of one net.
 class CDB_RE_ROUTING_TCL_REMOVAL {
-public:
+  public:
     CDB_RE_ROUTING_TCL_REMOVAL(CDB_RE_ROUTING_TCL_DATA& data, const KTL::DENSE_HASH_SET<unsigned int>& removal)
         : m_data(data), m_routing(data.m_routing), m_forest(data.m_routing.get_forest()), m_removal(removal) {}
 
@@ -84,7 +84,7 @@ public:
         for (const int leaf : leaves) walk(leaf);
     }
 
-private:
+  private:
     // Takes a routing register whose output node is `output` (cur's parent)
     // back out of the routing: its input terminal is the one of the output
     // node's corresponding node.
@@ -249,8 +249,8 @@ int cdb_re_remove_routing(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     }
     if (to_text == nullptr) {
         // The whole subtree of -from.
-        for (auto it = routing.begin_pre_order_ids(from, SKIP), end = routing.end_pre_order_ids(from, SKIP);
-             it != end; ++it) {
+        for (auto it = routing.begin_pre_order_ids(from, SKIP), end = routing.end_pre_order_ids(from, SKIP); it != end;
+             ++it) {
             add_if_element(routing, *it, removal);
         }
         start = from;

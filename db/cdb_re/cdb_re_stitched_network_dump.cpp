@@ -103,7 +103,8 @@ std::uint32_t test_element_id(const CDB_RE_STITCHED_NETWORK_NODE& node) {
 
 }  // namespace
 
-CDB_RE_STITCHED_NETWORK* cdb_re_create_test_stitched_network(const std::vector<const KGL::FOREST<int, int>*>& networks) {
+CDB_RE_STITCHED_NETWORK* cdb_re_create_test_stitched_network(
+    const std::vector<const KGL::FOREST<int, int>*>& networks) {
     CDB_RE_NETWORK_STITCHER stitcher([](int value) { return static_cast<unsigned int>(value); });
     const std::unique_ptr<CDB_RE_STITCHED_NETWORK> plain(stitcher.work(networks, {}));
 

@@ -66,7 +66,7 @@ class DYGR_ROUTE_INFO;
 
 // The node writer of stitched-network dumps and reports; internal to the library.
 class __attribute__((visibility("hidden"))) EXPORT_STITCHED_NETWORK_NODE_FN {
-public:
+  public:
     // `netlist` may be null; `device` must be set.
     EXPORT_STITCHED_NETWORK_NODE_FN(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device);
 
@@ -76,7 +76,7 @@ public:
     // The atom with id `atom_id` in the table; null when there is none.
     const CDB_ATOM_NODE* get_atom(std::uint32_t atom_id) const;
 
-private:
+  private:
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
     std::vector<const CDB_ATOM_NODE*> m_atoms_by_id;
     int m_max_atom_id = -1;

@@ -36,7 +36,7 @@ int root_of(const CDB_RE_STITCHED_NETWORK& network, int id) {
 
 // The driver's flattened fanout, in fanout order, with a seen flag per sink.
 class EXPECTED_SINKS {
-public:
+  public:
     void add(const CDB_ATOM_ITERM* iterm) {
         if (m_index.emplace(iterm, m_sinks.size()).second) m_sinks.emplace_back(iterm, false);
     }
@@ -49,7 +49,7 @@ public:
     }
     const std::vector<std::pair<const CDB_ATOM_ITERM*, bool>>& sinks() const { return m_sinks; }
 
-private:
+  private:
     std::vector<std::pair<const CDB_ATOM_ITERM*, bool>> m_sinks;
     std::unordered_map<const CDB_ATOM_ITERM*, std::size_t> m_index;
 };
@@ -70,7 +70,8 @@ void compare_with_netlist(std::ostringstream& text, const CDB_RE_STITCHED_NETWOR
     CDB_RE_CHECK(driver != nullptr, "atom");
     // The terminal of the node's own bit: a bus port has one terminal per
     // literal index.
-    const CDB_ATOM_OTERM* const oterm = driver->get_output_term_by_type(root.get_output_port_type(), root.m_literal_index);
+    const CDB_ATOM_OTERM* const oterm =
+        driver->get_output_term_by_type(root.get_output_port_type(), root.m_literal_index);
     CDB_RE_CHECK(oterm != nullptr, "oterm");
 
     EXPECTED_SINKS expected;
@@ -99,8 +100,8 @@ void compare_with_netlist(std::ostringstream& text, const CDB_RE_STITCHED_NETWOR
     const DBS_TRANSLATOR translator;
     for (const auto& [sink, seen] : expected.sinks()) {
         if (seen) continue;
-        text << cdb_re_atom_short_path(sink->get_my_node()) << " " << translator.get_debug_string_name(sink->get_port_type())
-             << "[" << sink->get_port_index() << "] --- ";
+        text << cdb_re_atom_short_path(sink->get_my_node()) << " "
+             << translator.get_debug_string_name(sink->get_port_type()) << "[" << sink->get_port_index() << "] --- ";
     }
 }
 
@@ -154,7 +155,8 @@ bool cdb_re_find_dangling_branches(const CDB_RE_STITCHED_NETWORK& network,
 bool cdb_re_find_dangling_branches(const CDB_RE_STITCHED_NETWORK& network, bool report_all,
                                    const CDB_ATOM_NETLIST* netlist, std::string* result) {
     return cdb_re_find_dangling_branches(
-        network, [](const CDB_RE_STITCHED_NETWORK_NODE& node) { return node.m_port == CDB_RE_STITCHED_NETWORK_NODE::NO_PORT; },
+        network,
+        [](const CDB_RE_STITCHED_NETWORK_NODE& node) { return node.m_port == CDB_RE_STITCHED_NETWORK_NODE::NO_PORT; },
         report_all, netlist, result);
 }
 

@@ -58,7 +58,7 @@ bool cdb_re_find_dangling_branches(const CDB_RE_STITCHED_NETWORK& network, bool 
                                    const CDB_ATOM_NETLIST* netlist, std::string* result);
 
 class CDB_RE_STITCHED_NETWORK_LOOKUP {
-public:
+  public:
     // Indexes the terminals of every atom of `netlist` (through hierarchy)
     // whose node is in `network`; where several records carry one node, the
     // lowest id. A terminal without a usage is the node constructor's
@@ -69,7 +69,7 @@ public:
     int get_node_id(const CDB_ATOM_OTERM* oterm) const;
     int get_node_id(const CDB_ATOM_ITERM* iterm) const;
 
-private:
+  private:
     KTL_HASH_LITE<const CDB_ATOM_OTERM*, int> m_oterm_to_node;
     KTL_HASH_LITE<const CDB_ATOM_ITERM*, int> m_iterm_to_node;
 };

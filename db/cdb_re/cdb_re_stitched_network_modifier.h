@@ -54,7 +54,7 @@ class DYGR_ROUTE_INFO;
 class U2B2_PORT_MAP_INTERFACE;
 
 class CDB_RE_STITCHED_NETWORK_MODIFIER {
-public:
+  public:
     using NETWORK = KGL::FOREST<int, int>;
     // A test on a gid: true keeps the routing element.
     using KEEP_GID_FN = std::function<bool(unsigned int)>;
@@ -79,8 +79,7 @@ public:
     void remove_connectivity_for_iterm(const CDB_ATOM_ITERM* iterm, const KEEP_GID_FN& keep_gid = keep_no_gid);
     // Records the routing below an output terminal's node, except the routes
     // to the input terminals of `keep`, and cuts it out of the stitched network.
-    void remove_connectivity_for_oterm(const CDB_ATOM_OTERM* oterm,
-                                       const std::vector<CDB_ATOM_ITERM*>* keep = nullptr);
+    void remove_connectivity_for_oterm(const CDB_ATOM_OTERM* oterm, const std::vector<CDB_ATOM_ITERM*>* keep = nullptr);
     // The pruning step of remove_connectivity_for_oterm: below `re_id`, erases
     // every routing-element child whose gid is not in `kept`, and descends
     // into the others.
@@ -100,7 +99,7 @@ public:
     const CDB_RE_STITCHED_NETWORK& get_stitched_network() const { return *m_stitched_network; }
     const std::unordered_set<unsigned int>& get_removed_gids() const { return m_removed_gids; }
 
-private:
+  private:
     bool is_present(int id) const;
 
     std::unique_ptr<CDB_RE_STITCHED_NETWORK> m_stitched_network;

@@ -651,7 +651,7 @@ class CDB_RE_ATOM : public CDB_RE_NODE {
     std::uint16_t m_elements_in_oterm_list = 0;
     std::uint16_t m_elements_in_iterm_list = 0;
     std::uint32_t m_atom_id = 0xFFFFFFFFu;  // all ones: none
-    CDB_ATOM_NODE* m_atom = nullptr;         // not stored; restored from m_atom_id
+    CDB_ATOM_NODE* m_atom = nullptr;        // not stored; restored from m_atom_id
     std::uint16_t m_flags = 0;
 };
 

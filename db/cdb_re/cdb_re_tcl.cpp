@@ -46,9 +46,9 @@ const std::string CDB_RE_TCL_DOUBLE_BRACE_END = "} } ";
 
 // The numbering. Destroyed at exit; nodes destroyed after it find it gone.
 struct CDB_RE_TCL_TABLE {
-    std::vector<CDB_RE_NODE*> m_array;                   // cdb_re_array: position k holds node k
-    std::map<const CDB_RE_NODE*, std::uint32_t> m_map;   // cdb_re_map: node -> number
-    bool m_has_repeats = false;                          // some node holds more than one position
+    std::vector<CDB_RE_NODE*> m_array;                  // cdb_re_array: position k holds node k
+    std::map<const CDB_RE_NODE*, std::uint32_t> m_map;  // cdb_re_map: node -> number
+    bool m_has_repeats = false;                         // some node holds more than one position
     CDB_RE_TCL_TABLE();
     ~CDB_RE_TCL_TABLE();
 };
@@ -243,9 +243,9 @@ int cdb_re_get_re_oport_info(const char* key, const char* node_text, const char*
             const CDB_RE_OBJECT* const iterm = *it;
             const CDB_RE_NODE* const dst_re = iterm->get_my_node();
             CDB_RE_CHECK(dst_re != nullptr, "dst_re != 0");
-            cdb_re_tcl_output(
-                interp, cdb_re_tcl_pair_item(cdb_get_re_node_id(dst_re), std::to_string(iterm->get_port_index())),
-                true);
+            cdb_re_tcl_output(interp,
+                              cdb_re_tcl_pair_item(cdb_get_re_node_id(dst_re), std::to_string(iterm->get_port_index())),
+                              true);
         }
     } else if (cdb_re_tcl_key_is(key, CDB_RE_TCL_ATOM_OPORT)) {
         const CDB_ATOM_OTERM* const atom_oterm = oterm->get_equivalent_atom_oterm();

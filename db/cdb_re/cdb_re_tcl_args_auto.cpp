@@ -39,11 +39,9 @@ ATCL_ARG_DEFINITION const cdb_re_auto_insert_routing_args_def[] = {
     {CDB_RE_AUTO_ARGUMENT_NODE_LIST, ATCL_ARG_ONE_VALUE, false, false},
     {}};
 ATCL_ARG_DEFINITION const cdb_re_auto_get_routing_sources_args_def[] = {
-    {CDB_RE_AUTO_ARGUMENT_GID, ATCL_ARG_NO_VALUE, false, true},
-    {}};
+    {CDB_RE_AUTO_ARGUMENT_GID, ATCL_ARG_NO_VALUE, false, true}, {}};
 ATCL_ARG_DEFINITION const cdb_re_auto_get_routing_sinks_args_def[] = {
-    {CDB_RE_AUTO_ARGUMENT_GID, ATCL_ARG_NO_VALUE, false, true},
-    {}};
+    {CDB_RE_AUTO_ARGUMENT_GID, ATCL_ARG_NO_VALUE, false, true}, {}};
 ATCL_ARG_DEFINITION const cdb_re_auto_get_routing_fanin_args_def[] = {
     {CDB_RE_AUTO_ARGUMENT_GID, ATCL_ARG_NO_VALUE, false, true},
     {CDB_RE_AUTO_ARGUMENT_NODE, ATCL_ARG_ONE_VALUE, false, false},
@@ -54,15 +52,14 @@ ATCL_ARG_DEFINITION const cdb_re_auto_get_routing_fanout_args_def[] = {
     {}};
 
 namespace {
-ATCL_CMD_DEFINITION const* const s_cdb_re_auto_commands[] = {
-    &cdb_re_auto_initialize_routing_modifications_cmd_def,
-    &cdb_re_auto_finalize_routing_modifications_cmd_def,
-    &cdb_re_auto_remove_routing_cmd_def,
-    &cdb_re_auto_insert_routing_cmd_def,
-    &cdb_re_auto_get_routing_sources_cmd_def,
-    &cdb_re_auto_get_routing_sinks_cmd_def,
-    &cdb_re_auto_get_routing_fanin_cmd_def,
-    &cdb_re_auto_get_routing_fanout_cmd_def};
+ATCL_CMD_DEFINITION const* const s_cdb_re_auto_commands[] = {&cdb_re_auto_initialize_routing_modifications_cmd_def,
+                                                             &cdb_re_auto_finalize_routing_modifications_cmd_def,
+                                                             &cdb_re_auto_remove_routing_cmd_def,
+                                                             &cdb_re_auto_insert_routing_cmd_def,
+                                                             &cdb_re_auto_get_routing_sources_cmd_def,
+                                                             &cdb_re_auto_get_routing_sinks_cmd_def,
+                                                             &cdb_re_auto_get_routing_fanin_cmd_def,
+                                                             &cdb_re_auto_get_routing_fanout_cmd_def};
 static_assert(sizeof(s_cdb_re_auto_commands) / sizeof(s_cdb_re_auto_commands[0]) == CDB_RE_AUTO_CMD_COUNT);
 }  // namespace
 

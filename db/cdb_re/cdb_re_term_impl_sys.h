@@ -87,9 +87,7 @@ struct CDB_RE_TERM_DIRECTION<CDB_RE_OTERM_IMPL> {
     static atom_term_type* term_at(const CDB_ATOM_NODE& atom, unsigned position) {
         return atom.get_output_term(position);
     }
-    static unsigned port_number(const CDB_ATOM_NODE& atom, port_type type) {
-        return atom.get_output_port_number(type);
-    }
+    static unsigned port_number(const CDB_ATOM_NODE& atom, port_type type) { return atom.get_output_port_number(type); }
     static unsigned fixed_port_count(const CDB_ATOM_NODE& atom) { return atom.get_ordered_output_count(); }
     static atom_term_type* term_by_type(const CDB_ATOM_NODE& atom, port_type type, unsigned short literal_index) {
         return atom.get_output_term_by_type(type, literal_index);
@@ -104,11 +102,11 @@ struct CDB_RE_TERM_DIRECTION<CDB_RE_OTERM_IMPL> {
 };
 
 // The failed check of a shared body, reported as the direction's unit.
-#define CDB_RE_TERM_CHECK(DIR, condition, text)                                                   \
-    do {                                                                                          \
-        if (!(condition)) [[unlikely]] {                                                          \
+#define CDB_RE_TERM_CHECK(DIR, condition, text)                                                  \
+    do {                                                                                         \
+        if (!(condition)) [[unlikely]] {                                                         \
             ::MSG_INTERNAL_ERROR::report((text), CDB_RE_MODULE_TAG, DIR::SOURCE_UNIT, __LINE__); \
-        }                                                                                         \
+        }                                                                                        \
     } while (false)
 
 // The terminal's position among its node's terminals of its direction.

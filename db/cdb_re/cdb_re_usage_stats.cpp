@@ -29,7 +29,7 @@ const DYGR_ROUTE_INFO* route_info_of(const DEV_DEVICE* device) {
 }  // namespace
 
 class CDB_RE_USAGE_STATS::IMPL {
-public:
+  public:
     IMPL(const DEV_DEVICE* device, const CDB_RE_NETWORK& network, const CDB_RE_NETWORK_NODE_SET& node_set,
          std::vector<DEV_ELEMENT_ENUM> kinds);
 

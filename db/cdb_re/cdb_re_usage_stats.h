@@ -39,7 +39,7 @@
 class DEV_DEVICE;
 
 class CDB_RE_USAGE_STATS {
-public:
+  public:
     struct ENTRY {
         std::int32_t m_available = 0;
         std::int32_t m_hard_constrained = 0;
@@ -76,7 +76,7 @@ public:
     std::vector<DEV_ELEMENT_ENUM>::const_iterator begin_element() const;
     std::vector<DEV_ELEMENT_ENUM>::const_iterator end_element() const;
 
-private:
+  private:
     std::unique_ptr<IMPL> m_impl;
 };
 

@@ -17,7 +17,7 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 // The device database's element kinds of the interconnects that drive a
 // logic-array block's implicit LEIM.
 constexpr DEV_ELEMENT_ENUM k_leim_driver_kinds[] = {static_cast<DEV_ELEMENT_ENUM>(43),
-                                                     static_cast<DEV_ELEMENT_ENUM>(279)};
+                                                    static_cast<DEV_ELEMENT_ENUM>(279)};
 
 const CDB_RE_DEV_LOCATION* checked_dev_location(const CDB_RE_LOCATION* location) {
     CDB_RE_CHECK(location != nullptr, "location != 0");
@@ -44,9 +44,9 @@ CDB_RE_ATOM* cdb_re_create_typed_cdb_re_atom(CDB_ATOM_NODE* atom, CDB_RE_TYPE re
 }
 
 const CDB_RE_NODE* cdb_re_find_interconnect_before_implicit_leim(const CDB_RE_OBJECT* re_iterm) {
-    CDB_RE_CHECK(re_iterm != nullptr && re_iterm->is_an_iterm_impl() && re_iterm->is_connected() &&
-                     !re_iterm->is_vcc_or_gnd(),
-                 "Invalid input");
+    CDB_RE_CHECK(
+        re_iterm != nullptr && re_iterm->is_an_iterm_impl() && re_iterm->is_connected() && !re_iterm->is_vcc_or_gnd(),
+        "Invalid input");
     // An interconnect without a driver, or a loop of interconnects, ends the
     // walk as one that meets no interconnect does.
     std::unordered_set<const CDB_RE_NODE*> seen;

@@ -18,8 +18,7 @@
 // A GID atom for `atom` at `location`, which must be a device location.
 CDB_RE_ATOM* cdb_re_create_cdb_re_atom(CDB_ATOM_NODE* atom, const CDB_RE_LOCATION* location);
 // The same, answering `re_type` as its routing-element type.
-CDB_RE_ATOM* cdb_re_create_typed_cdb_re_atom(CDB_ATOM_NODE* atom, CDB_RE_TYPE re_type,
-                                             const CDB_RE_LOCATION* location);
+CDB_RE_ATOM* cdb_re_create_typed_cdb_re_atom(CDB_ATOM_NODE* atom, CDB_RE_TYPE re_type, const CDB_RE_LOCATION* location);
 
 // The interconnect upstream of a driven input terminal whose element kind is
 // one that feeds an implicit LEIM (43 or 279): the walk starts at the node of

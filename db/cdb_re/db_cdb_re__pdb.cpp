@@ -50,26 +50,27 @@ template <class C>
 constexpr std::uint32_t cdb_re_pdb_template_class_id = 0;
 
 template <typename ID, typename T>
-const PDB_CLASS_THUNK<KGL::FOREST<ID, T>> KGL::FOREST<ID, T>::s_thunk(
-    &KGL::FOREST<ID, T>::s_thunk, cdb_re_pdb_template_class_id<KGL::FOREST<ID, T>>, false, false,
-    typeid(KGL::FOREST<ID, T>), sizeof(KGL::FOREST<ID, T>), "CDB_RE", CDB_RE_PDB_UNIT, __LINE__);
+const PDB_CLASS_THUNK<KGL::FOREST<ID, T>> KGL::FOREST<ID, T>::s_thunk(&KGL::FOREST<ID, T>::s_thunk,
+                                                                      cdb_re_pdb_template_class_id<KGL::FOREST<ID, T>>,
+                                                                      false, false, typeid(KGL::FOREST<ID, T>),
+                                                                      sizeof(KGL::FOREST<ID, T>), "CDB_RE",
+                                                                      CDB_RE_PDB_UNIT, __LINE__);
 template <typename ID, typename T>
 const PDB_CLASS_THUNK<KGL::FOREST_NODE_DATA<ID, T>> KGL::FOREST_NODE_DATA<ID, T>::s_thunk(
-    &KGL::FOREST_NODE_DATA<ID, T>::s_thunk, cdb_re_pdb_template_class_id<KGL::FOREST_NODE_DATA<ID, T>>, false,
-    false, typeid(KGL::FOREST_NODE_DATA<ID, T>), sizeof(KGL::FOREST_NODE_DATA<ID, T>), "CDB_RE", CDB_RE_PDB_UNIT,
-    __LINE__);
+    &KGL::FOREST_NODE_DATA<ID, T>::s_thunk, cdb_re_pdb_template_class_id<KGL::FOREST_NODE_DATA<ID, T>>, false, false,
+    typeid(KGL::FOREST_NODE_DATA<ID, T>), sizeof(KGL::FOREST_NODE_DATA<ID, T>), "CDB_RE", CDB_RE_PDB_UNIT, __LINE__);
 
-#define CDB_RE_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, VIRTUAL_BASE)                                        \
-    const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, VIRTUAL_BASE, typeid(CLASS),         \
-                                      sizeof(CLASS), "CDB_RE", CDB_RE_PDB_UNIT, __LINE__);
+#define CDB_RE_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, VIRTUAL_BASE)                                               \
+    const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, VIRTUAL_BASE, typeid(CLASS), sizeof(CLASS), \
+                                      "CDB_RE", CDB_RE_PDB_UNIT, __LINE__);
 // Private entries (internal linkage) of records the atom netlist defines.
-#define CDB_RE_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                             \
-    [[maybe_unused]] static const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                           \
-        &s_##CLASS##_private_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "CDB_RE",           \
-        CDB_RE_PDB_UNIT, __LINE__);
-#define CDB_RE_PDB_TEMPLATE_CLASS(CLASS, CLASS_ID)                                                            \
-    template <>                                                                                               \
-    constexpr std::uint32_t cdb_re_pdb_template_class_id<CLASS> = CLASS_ID;                                   \
+#define CDB_RE_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                                    \
+    [[maybe_unused]] static const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                                  \
+        &s_##CLASS##_private_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "CDB_RE", CDB_RE_PDB_UNIT, \
+        __LINE__);
+#define CDB_RE_PDB_TEMPLATE_CLASS(CLASS, CLASS_ID)                          \
+    template <>                                                             \
+    constexpr std::uint32_t cdb_re_pdb_template_class_id<CLASS> = CLASS_ID; \
     template const PDB_CLASS_THUNK<CLASS> CLASS::s_thunk;
 // Collection entries are the service's template statics; naming them here
 // makes the library build them.

@@ -146,9 +146,14 @@ bool PLACE_DB::route_element_xy(unsigned int gid, XY& xy) const {
     const int length = m_route_info->get_element_length(gid);
     const unsigned int d = length < 1 ? 0u : static_cast<unsigned int>(length - 1);
     switch (m_route_info->get_element_direction(gid)) {
-        case 1: x += d; break;
-        case 4: y += d; break;
-        default: break;
+        case 1:
+            x += d;
+            break;
+        case 4:
+            y += d;
+            break;
+        default:
+            break;
     }
     xy = {x, y};
     return true;
@@ -226,8 +231,8 @@ const PLACE_DB::ATOM_TABLE& PLACE_DB::get_atom_table_for_composite_gid(unsigned 
 
 void PLACE_DB::append_filtered(const ATOM_TABLE& table, std::vector<CDB_ATOM_NODE*>& atoms, ATOM_TYPE type) const {
     for (const auto& [gid, atom] : table) {
-        const bool keep = (type == PLACER_ATOMS && is_placer_id(gid)) || (type == ROUTE_ELEMENT_ATOMS && is_route_id(gid)) ||
-                          type == ALL_ATOMS;
+        const bool keep = (type == PLACER_ATOMS && is_placer_id(gid)) ||
+                          (type == ROUTE_ELEMENT_ATOMS && is_route_id(gid)) || type == ALL_ATOMS;
         if (keep) atoms.push_back(atom);
     }
 }
@@ -319,7 +324,8 @@ void PLACE_DB::get_ale_atoms_of(unsigned int gid, std::vector<CDB_ATOM_NODE*>& a
     const int n = half ? m_ale_size / 2 : m_ale_size;
     if (n < 1) return;
     const int first = (block->get_z() / n) * n;
-    auto pos = m_atoms_by_xy.find_impl({static_cast<unsigned int>(block->get_x()), static_cast<unsigned int>(block->get_y())});
+    auto pos =
+        m_atoms_by_xy.find_impl({static_cast<unsigned int>(block->get_x()), static_cast<unsigned int>(block->get_y())});
     if (pos == m_atoms_by_xy.end()) return;
     for (const auto& [entry, atom] : pos->second) {
         if (!is_placer_id(entry)) continue;
@@ -356,9 +362,8 @@ void PLACE_DB::get_atoms_in_bcm(unsigned int gid, std::vector<CDB_ATOM_NODE*>& a
         rows = 1;
         first_column = xy.first == 0 ? 0u : xy.first - 1;
         columns = xy.first == 0 ? 1u : 2u;
-        const unsigned int bound =
-            m_place_info != nullptr ? static_cast<unsigned int>(m_place_info->get_num_columns())
-                                    : static_cast<unsigned int>(m_route_info->get_x_extent());
+        const unsigned int bound = m_place_info != nullptr ? static_cast<unsigned int>(m_place_info->get_num_columns())
+                                                           : static_cast<unsigned int>(m_route_info->get_x_extent());
         if (first_column < bound) ++columns;
     } else {
         const unsigned int footprint =

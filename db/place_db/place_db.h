@@ -73,7 +73,7 @@ struct PLACE_DB_XY_OPS {
 };
 
 class PLACE_DB {
-public:
+  public:
     using XY = std::pair<unsigned int, unsigned int>;
     using ATOM_TABLE = std::map<unsigned int, CDB_ATOM_NODE*>;
     using ATOMS_BY_XY = KTL_HASH_LITE<XY, ATOM_TABLE, PLACE_DB_XY_OPS>;
@@ -168,7 +168,7 @@ public:
     // The number of x/y positions that have an atom table.
     std::uint32_t get_num_positions() const { return m_atoms_by_xy.size(); }
 
-private:
+  private:
     PLACE_DB();
     // The routing-element position rule; false when the die has no such element.
     bool route_element_xy(unsigned int gid, XY& xy) const;

@@ -14,9 +14,9 @@
 
 #define PLACE_DB_FAIL(text) ::MSG_INTERNAL_ERROR::report((text), PLACE_DB_MODULE_TAG, PLACE_DB_SOURCE_UNIT, __LINE__)
 
-#define PLACE_DB_CHECK(condition, text) \
-    do {                                \
-        if (!(condition)) [[unlikely]] {  \
-            PLACE_DB_FAIL(text);        \
-        }                               \
+#define PLACE_DB_CHECK(condition, text)  \
+    do {                                 \
+        if (!(condition)) [[unlikely]] { \
+            PLACE_DB_FAIL(text);         \
+        }                                \
     } while (false)

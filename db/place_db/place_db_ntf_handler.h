@@ -32,7 +32,7 @@ class CDB_ATOM_NODE;
 class PLACE_DB_NTFQ_HANDLER;
 
 class PLACE_DB_NTF_HANDLER_TRACKER {
-public:
+  public:
     PLACE_DB_NTF_HANDLER_TRACKER() = default;
     ~PLACE_DB_NTF_HANDLER_TRACKER();
     PLACE_DB_NTF_HANDLER_TRACKER(const PLACE_DB_NTF_HANDLER_TRACKER&) = delete;
@@ -47,7 +47,7 @@ public:
 };
 
 class PLACE_DB_NTFQ_HANDLER {
-public:
+  public:
     // Connects the five slots, in the order above.
     PLACE_DB_NTFQ_HANDLER();
     PLACE_DB_NTFQ_HANDLER(const PLACE_DB_NTFQ_HANDLER&) = delete;

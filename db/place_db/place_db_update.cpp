@@ -42,8 +42,8 @@ CDB_ATOM_NETLIST* load_root_netlist() {
     if (s_library.m_factory == nullptr) {
         if (s_library.m_handle == nullptr) s_library.m_handle = thr_drl_load("design_database_root");
         if (s_library.m_handle == nullptr) PLACE_DB_FAIL(std::string(thr_drl_get_error()));
-        s_library.m_factory =
-            reinterpret_cast<ROOT_NETLIST_FACTORY>(thr_drl_find_function(s_library.m_handle, "khd_root_netlist_factory"));
+        s_library.m_factory = reinterpret_cast<ROOT_NETLIST_FACTORY>(
+            thr_drl_find_function(s_library.m_handle, "khd_root_netlist_factory"));
         if (s_library.m_factory == nullptr) PLACE_DB_FAIL(std::string(thr_drl_get_error()));
     }
     return s_library.m_factory();
@@ -108,9 +108,9 @@ DEV_ELEMENT_ENUM element_of(const DYGR_DIE_INFO* die, unsigned int gid) {
         }
     }
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const DEV_ELEMENT_DESC* desc =
-        device != nullptr && device->get_basic_info() != nullptr ? device->get_basic_info()->get_element_by_enum(kind)
-                                                                 : nullptr;
+    const DEV_ELEMENT_DESC* desc = device != nullptr && device->get_basic_info() != nullptr
+                                       ? device->get_basic_info()->get_element_by_enum(kind)
+                                       : nullptr;
     return desc != nullptr ? desc->get_element_enum() : DEV_ELEMENT_INVALID;
 }
 
@@ -143,9 +143,10 @@ void PLACE_DB::update(bool force) {
             }
         }
     }
-    msg_vdebug_impl(MSG_D_LEVEL_2,
-                    "Update PLACE_DB Summary: %d atoms in place_db, %d atoms unplaced (%d atoms not placeable by fitter).",
-                    placed, unplaced, not_placeable);
+    msg_vdebug_impl(
+        MSG_D_LEVEL_2,
+        "Update PLACE_DB Summary: %d atoms in place_db, %d atoms unplaced (%d atoms not placeable by fitter).", placed,
+        unplaced, not_placeable);
     m_updated = true;
 }
 
@@ -224,12 +225,11 @@ bool PLACE_DB::place_atom(CDB_ATOM_NODE* atom, unsigned int gid, unsigned int pr
         // the atom stands at the logged id.
         const bool reported_unplace = gid == DEV_ILLEGAL_GLOBAL_ID && !use_atom_location;
         if (reported_unplace) {
-            write_line(placement_log(), ZOLTRA::fmt_sprintf("ATOM: %u PLACED BY: %s at : %u (%s)",
-                                                            static_cast<unsigned>(atom->get_id()),
-                                                            gen_profile_bin_get_current_bin() != nullptr
-                                                                ? gen_profile_bin_get_current_bin()
-                                                                : "UNKNOWN",
-                                                            gid, element_name(atom->get_location_element())));
+            write_line(placement_log(),
+                       ZOLTRA::fmt_sprintf(
+                           "ATOM: %u PLACED BY: %s at : %u (%s)", static_cast<unsigned>(atom->get_id()),
+                           gen_profile_bin_get_current_bin() != nullptr ? gen_profile_bin_get_current_bin() : "UNKNOWN",
+                           gid, element_name(atom->get_location_element())));
         } else {
             l_log_place_atom(atom, gid);
         }
@@ -262,8 +262,10 @@ void PLACE_DB::l_log_place_atom(CDB_ATOM_NODE* atom, unsigned int gid) const {
     if (!dygr_is_router_id(gid)) {
         const DYGR_PLACE_BLOCK* block = m_place_info != nullptr ? m_place_info->get_block(gid) : nullptr;
         if (block == nullptr) return;
-        const unsigned int parent = m_place_hierarchy != nullptr ? m_place_hierarchy->get_parent_id(gid) : DEV_ILLEGAL_GLOBAL_ID;
-        const DYGR_PLACE_BLOCK* parent_block = parent != DEV_ILLEGAL_GLOBAL_ID ? m_place_info->get_block(parent) : nullptr;
+        const unsigned int parent =
+            m_place_hierarchy != nullptr ? m_place_hierarchy->get_parent_id(gid) : DEV_ILLEGAL_GLOBAL_ID;
+        const DYGR_PLACE_BLOCK* parent_block =
+            parent != DEV_ILLEGAL_GLOBAL_ID ? m_place_info->get_block(parent) : nullptr;
         write_line(log, ZOLTRA::fmt_sprintf("place_block gid %u %s level %d", gid, block->get_debug_string().c_str(),
                                             block->get_level()));
         if (parent_block != nullptr) {
@@ -273,8 +275,9 @@ void PLACE_DB::l_log_place_atom(CDB_ATOM_NODE* atom, unsigned int gid) const {
         get_atoms_at(gid, atoms, ALL_ATOMS);
         write_line(log, ZOLTRA::fmt_sprintf("gid %u has %u atoms", gid, count()));
         if (parent_block != nullptr) {
-            write_line(log, ZOLTRA::fmt_sprintf("parent_gid %u has %u atoms", parent,
-                                                static_cast<unsigned>(get_atom_table_for_composite_gid(parent).size())));
+            write_line(log,
+                       ZOLTRA::fmt_sprintf("parent_gid %u has %u atoms", parent,
+                                           static_cast<unsigned>(get_atom_table_for_composite_gid(parent).size())));
         }
         get_ale_atoms_of(gid, atoms);
         write_line(log, ZOLTRA::fmt_sprintf("gid %u ALE has %u atoms", gid, count()));
@@ -311,7 +314,8 @@ void PLACE_DB::l_log_place_atom(CDB_ATOM_NODE* atom, unsigned int gid) const {
     location.index = static_cast<unsigned int>(index);
     location.elem = node->get_location_element();
     if (const CDB_ATOM_NODE* found = get_atom(location); found != nullptr) {
-        write_line(log, ZOLTRA::fmt_sprintf("Found atom %u by x y z index elem", static_cast<unsigned>(found->get_id())));
+        write_line(log,
+                   ZOLTRA::fmt_sprintf("Found atom %u by x y z index elem", static_cast<unsigned>(found->get_id())));
     } else {
         write_line(log, "Fail to find atom by x y z index elem");
     }

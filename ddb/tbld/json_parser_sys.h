@@ -45,7 +45,7 @@
 
 // A whole file mapped read-only.
 class JSON_PARSER_LOCAL JSON_MMAP_FILE {
-public:
+  public:
     explicit JSON_MMAP_FILE(const std::string& path)
         : m_file(path.c_str(), boost::interprocess::read_only), m_region(m_file, boost::interprocess::read_only) {}
     JSON_MMAP_FILE(const JSON_MMAP_FILE&) = delete;
@@ -54,13 +54,13 @@ public:
     const char* mapped_data() const { return static_cast<const char*>(m_region.get_address()); }
     std::size_t mapped_size() const { return m_region.get_size(); }
 
-private:
+  private:
     boost::interprocess::file_mapping m_file;
     boost::interprocess::mapped_region m_region;
 };
 
 class JSON_PARSER_LOCAL JSON_PARSER {
-public:
+  public:
     JSON_PARSER(const char* begin, const char* end) : m_begin(begin), m_end(static_cast<std::size_t>(end - begin)) {}
     explicit JSON_PARSER(const JSON_MMAP_FILE& file)
         : JSON_PARSER(file.mapped_data(), file.mapped_data() + file.mapped_size()) {}
@@ -97,7 +97,8 @@ public:
 
     char parse_char(char expected) {
         const char c = get();
-        if (c != expected) fail(ZOLTRA::fmt_sprintf("line %d: Expected '%c', got '%c'", m_line_number, expected, c), __LINE__);
+        if (c != expected)
+            fail(ZOLTRA::fmt_sprintf("line %d: Expected '%c', got '%c'", m_line_number, expected, c), __LINE__);
         return c;
     }
 
@@ -118,14 +119,32 @@ public:
                 get();
                 const char e = get();
                 switch (e) {
-                    case '"': case '/': case '\\': unescaped += e; break;
-                    case 'b': unescaped += '\b'; break;
-                    case 'f': unescaped += '\f'; break;
-                    case 'n': unescaped += '\n'; break;
-                    case 'r': unescaped += '\r'; break;
-                    case 't': unescaped += '\t'; break;
-                    case 'u': fail(ZOLTRA::fmt_sprintf("line %d: parse error, unicode characters unsupported", m_line_number), __LINE__);
-                    default: fail(ZOLTRA::fmt_sprintf("line %d: parse error, unsupported escape sequence", m_line_number), __LINE__);
+                    case '"':
+                    case '/':
+                    case '\\':
+                        unescaped += e;
+                        break;
+                    case 'b':
+                        unescaped += '\b';
+                        break;
+                    case 'f':
+                        unescaped += '\f';
+                        break;
+                    case 'n':
+                        unescaped += '\n';
+                        break;
+                    case 'r':
+                        unescaped += '\r';
+                        break;
+                    case 't':
+                        unescaped += '\t';
+                        break;
+                    case 'u':
+                        fail(ZOLTRA::fmt_sprintf("line %d: parse error, unicode characters unsupported", m_line_number),
+                             __LINE__);
+                    default:
+                        fail(ZOLTRA::fmt_sprintf("line %d: parse error, unsupported escape sequence", m_line_number),
+                             __LINE__);
                 }
                 run = m_pos;
                 continue;
@@ -144,7 +163,8 @@ public:
     }
 
     void parse_digits() {
-        if (peek() < '0' || peek() > '9' || m_pos >= m_end) fail(ZOLTRA::fmt_sprintf("line %d: parse error, expected digit", m_line_number), __LINE__);
+        if (peek() < '0' || peek() > '9' || m_pos >= m_end)
+            fail(ZOLTRA::fmt_sprintf("line %d: parse error, expected digit", m_line_number), __LINE__);
         while (m_pos < m_end && peek() >= '0' && peek() <= '9') get();
     }
 
@@ -170,14 +190,17 @@ public:
 
     bool parse_bool() {
         const char* word = nullptr;
-        if (peek() == 'f') word = "false";
-        else if (peek() == 't') word = "true";
-        else fail("parse error, expecting 'true' or 'false'", __LINE__);
+        if (peek() == 'f')
+            word = "false";
+        else if (peek() == 't')
+            word = "true";
+        else
+            fail("parse error, expecting 'true' or 'false'", __LINE__);
         for (const char* w = word; *w != '\0'; ++w) parse_char(*w);
         return word[0] == 't';
     }
 
-private:
+  private:
     const char* m_begin;
     std::size_t m_pos = 0;
     std::size_t m_end;
@@ -188,7 +211,7 @@ private:
 // A cursor over the members of a JSON object: key() is the current member's
 // key; the caller reads its value, then next().
 class JSON_PARSER_LOCAL JSON_OBJECT_PARSER {
-public:
+  public:
     explicit JSON_OBJECT_PARSER(JSON_PARSER& parser) : m_parser(parser) {
         m_parser.skip_whitespace();
         m_parser.parse_char('{');
@@ -211,11 +234,12 @@ public:
         } else if (c == '}') {
             m_at_end = true;
         } else {
-            JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or '}'", m_parser.line_number()), __LINE__);
+            JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or '}'", m_parser.line_number()),
+                              __LINE__);
         }
     }
 
-private:
+  private:
     void read_key() {
         m_parser.parse_string<false>(m_key);
         m_parser.skip_whitespace();
@@ -230,7 +254,7 @@ private:
 
 // A cursor over the elements of a JSON array: the caller reads the element, then next().
 class JSON_PARSER_LOCAL JSON_ARRAY_PARSER {
-public:
+  public:
     explicit JSON_ARRAY_PARSER(JSON_PARSER& parser) : m_parser(parser) {
         m_parser.skip_whitespace();
         m_parser.parse_char('[');
@@ -249,11 +273,12 @@ public:
         } else if (c == ']') {
             m_at_end = true;
         } else {
-            JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or ']'", m_parser.line_number()), __LINE__);
+            JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or ']'", m_parser.line_number()),
+                              __LINE__);
         }
     }
 
-private:
+  private:
     JSON_PARSER& m_parser;
     bool m_at_end = false;
 };

@@ -101,7 +101,8 @@ void TBLD_CONSTANTS_INTERFACE::check_lookup(bool apply_text, bool need_constants
                  "takes a base device enum and/or call initialize() on the object.",
              __LINE__);
     }
-    if (need_constants && !has_constants()) fail("Attempted to lookup timing constants on device that has none!", __LINE__);
+    if (need_constants && !has_constants())
+        fail("Attempted to lookup timing constants on device that has none!", __LINE__);
 }
 
 bool TBLD_CONSTANTS_INTERFACE::has_constants() const {
@@ -232,7 +233,8 @@ void TBLD_CONSTANTS_INTERFACE::update_constant(const TBLD_CORNER_KEY& key, TYPE_
             try {
                 f = std::stof(value);
             } catch (const std::invalid_argument&) {
-                TBLD_UTILS::throw_table_error(file, line, "FLOAT value '" + value + "' of " + name + " is not a number");
+                TBLD_UTILS::throw_table_error(file, line,
+                                              "FLOAT value '" + value + "' of " + name + " is not a number");
             } catch (const std::out_of_range&) {
                 TBLD_UTILS::throw_table_error(file, line,
                                               "FLOAT value '" + value + "' of " + name + " is out of the float range");
@@ -316,8 +318,8 @@ void TBLD_CONSTANTS_INTERFACE::dump_constants(std::ostream& out) const {
     }
     for (const auto& [key, names] : m_float_map) {
         for (const auto& [n, v] : names) {
-            lines.push_back(ZOLTRA::fmt_sprintf("%s : %s = %f", TBLD_CORNER::get_key_string(key), n,
-                                                static_cast<double>(v)));
+            lines.push_back(
+                ZOLTRA::fmt_sprintf("%s : %s = %f", TBLD_CORNER::get_key_string(key), n, static_cast<double>(v)));
         }
     }
     for (const auto& [key, names] : m_bool_map) {

@@ -27,7 +27,7 @@
 struct THR_MUTEX;
 
 class TBLD_CONSTANTS_INTERFACE : public PDB_OBJECT {
-public:
+  public:
     enum TYPE_ENUM : std::uint32_t { STRING = 0, FLOAT = 1, BOOL = 2 };
 
     template <class V>
@@ -69,8 +69,8 @@ public:
     void update_constant(const TBLD_CORNER_KEY& key, TYPE_ENUM type, const std::string& name, const std::string& value,
                          bool overwrite, const std::string& file = std::string(), int line = 0);
     template <class V>
-    static void update_constant(CORNER_MAP<V>& map, const TBLD_CORNER_KEY& key, const std::string& name,
-                                const V& value, bool debug, bool overwrite);
+    static void update_constant(CORNER_MAP<V>& map, const TBLD_CORNER_KEY& key, const std::string& name, const V& value,
+                                bool debug, bool overwrite);
     void dump_constants(std::ostream& out) const;
     void save_constants_map(const std::string& path);
     void load_constants_map(DEV_DEVICE_ENUM device, const std::string& path);
@@ -85,7 +85,7 @@ public:
     static CFG_INI_STRING s_dynamic_constants_csv;
     static CFG_INI_STRING s_dynamic_constants_ddb;
 
-private:
+  private:
     friend struct TBLD_TEST_ACCESS;  // tests build archives with keys no save writes
     void check_lookup(bool apply_text, bool need_constants) const;
 

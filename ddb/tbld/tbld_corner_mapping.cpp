@@ -154,16 +154,16 @@ TBLD_CORNER_MAPPING::KEY TBLD_CORNER_MAPPING::split_key_string(const std::string
                                                static_cast<unsigned long>(tokens.size()), text),
                            "h/tbld_corner_mapping_sys", __LINE__);
     }
-    const DEV_DEVICE_ENUM device =
-        tokens[0] == "ALL" ? TBLD_DEVICE_ALL : dstr_get_dev_device_enum_by_string(tokens[0]);
+    const DEV_DEVICE_ENUM device = tokens[0] == "ALL" ? TBLD_DEVICE_ALL : dstr_get_dev_device_enum_by_string(tokens[0]);
     return KEY{corner, device, tokens[1]};
 }
 
 const TBLD_CORNER_MAPPING::CORNER_INFO& TBLD_CORNER_MAPPING::get_corner_mappings(const KEY& key) const {
     if (!m_initialized) {
-        fail("Attempted to lookup corners with uninitialized TBLD_CORNER_MAPPING object. Please use the constructor "
-             "that takes a family enum and/or call initialize() on the object.",
-             __LINE__);
+        fail(
+            "Attempted to lookup corners with uninitialized TBLD_CORNER_MAPPING object. Please use the constructor "
+            "that takes a family enum and/or call initialize() on the object.",
+            __LINE__);
     }
     if (m_corner_map.empty()) fail("Attempted to lookup timing corners on family that has none!", __LINE__);
     auto it = m_corner_map.find(key);
@@ -387,8 +387,8 @@ void TBLD_CORNER_MAPPING::append_corners_from_ddb(DEV_FAMILY_ENUM, const std::st
         std::vector<std::string>& target = m_block_groups[group];
         for (const std::string& block : blocks) {
             if (std::find(target.begin(), target.end(), block) != target.end()) {
-                msg_vdebug_impl(MSG_D_LEVEL_2, "Skipping block '%s' as it already exists in group '%s'",
-                                block.c_str(), group.c_str());
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Skipping block '%s' as it already exists in group '%s'", block.c_str(),
+                                group.c_str());
             } else {
                 msg_vdebug_impl(MSG_D_LEVEL_2, "Adding block '%s' to group '%s'", block.c_str(), group.c_str());
                 target.push_back(block);

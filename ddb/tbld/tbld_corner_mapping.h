@@ -31,7 +31,7 @@
 struct THR_MUTEX;
 
 class TBLD_CORNER_MAPPING : public PDB_OBJECT {
-public:
+  public:
     struct CORNER_INFO : public PDB_OBJECT {
         std::string lib_pvt_corner;
         std::string lib_metal_corner;
@@ -88,7 +88,7 @@ public:
     static CFG_INI_STRING s_dynamic_corners_csv;
     static CFG_INI_STRING s_dynamic_corners_ddb;
 
-private:
+  private:
     friend struct TBLD_TEST_ACCESS;  // tests build archives with keys no save writes
     void read_block_groups(const std::string& path);
 

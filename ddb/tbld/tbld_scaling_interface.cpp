@@ -23,8 +23,8 @@ using TSI = TBLD_SCALING_INTERFACE;
 [[noreturn]] void fail(const std::string& text, int line) { TBLD_UTILS::report(text, s_unit, line); }
 
 const char* const s_annotator_names[] = {"BCM", "RCT", "TRD", "CCT", "REDTAX", "XTALK", "DUNMISTCT"};
-const char* const s_apply_to_names[] = {"CELL",     "WIRE",         "TSU",         "TH",          "TCO",
-                                        "ALL",      "MOLECULE",     "MOLECULE_TSU", "MOLECULE_TH", "MOLECULE_TCO"};
+const char* const s_apply_to_names[] = {"CELL", "WIRE",     "TSU",          "TH",          "TCO",
+                                        "ALL",  "MOLECULE", "MOLECULE_TSU", "MOLECULE_TH", "MOLECULE_TCO"};
 
 // The values first .. end-1 of an enumeration whose names `expression`
 // matches, in value order; with `required`, no match is an internal error.
@@ -287,8 +287,8 @@ void TBLD_SCALING_INTERFACE::initialize(DEV_DEVICE_ENUM device) {
         if (std::filesystem::exists(base + ".ddb")) load_scaling_map(device, base);
     }
     append_scalings_from_ddb(device, s_dynamic_scaling_ddb.get());
-    parse_scaling_file(device, s_dynamic_scaling_csv.get(),
-                       s_dump_dynamic_scaling.get() ? "tbld_debug_dump.txt" : "", true);
+    parse_scaling_file(device, s_dynamic_scaling_csv.get(), s_dump_dynamic_scaling.get() ? "tbld_debug_dump.txt" : "",
+                       true);
     if (s_debug_dynamic_scaling.get()) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Approximate size for scalings on %s: %llu bytes", name.c_str(),
                         static_cast<unsigned long long>(approximate_size()));
@@ -318,9 +318,10 @@ std::uint64_t TBLD_SCALING_INTERFACE::approximate_size() const {
 
 void TBLD_SCALING_INTERFACE::check_initialized() const {
     if (!m_initialized) {
-        fail("Attempted to apply scalings with uninitialized TBLD_SCALING_INTERFACE object. Please use the "
-             "constructor that takes a base device enum and/or call initialize() on the object.",
-             __LINE__);
+        fail(
+            "Attempted to apply scalings with uninitialized TBLD_SCALING_INTERFACE object. Please use the "
+            "constructor that takes a base device enum and/or call initialize() on the object.",
+            __LINE__);
     }
 }
 
@@ -337,16 +338,16 @@ const TBLD_SCALING_INTERFACE::SLOT_LIST& TBLD_SCALING_INTERFACE::get_scalings(co
 }
 
 const TBLD_SCALING_INTERFACE::SCALING_LIST& TBLD_SCALING_INTERFACE::get_scaling_list(const ELEMENT_KEY& key,
-                                                                                       std::uint32_t slot,
-                                                                                       TYPE_ENUM type) const {
+                                                                                     std::uint32_t slot,
+                                                                                     TYPE_ENUM type) const {
     const SLOT_LIST& slots = get_scalings(key);
     if (slot >= slots.size()) return m_empty_list;
     return type == MULTIPLICATIVE ? slots[slot].first : slots[slot].second;
 }
 
 const TBLD_SCALING_INTERFACE::SCALING_LIST& TBLD_SCALING_INTERFACE::get_scaling_list(const MOLECULE_KEY& key,
-                                                                                       std::uint32_t slot,
-                                                                                       TYPE_ENUM type) const {
+                                                                                     std::uint32_t slot,
+                                                                                     TYPE_ENUM type) const {
     const SLOT_LIST& slots = get_scalings(key);
     if (slot >= slots.size()) return m_empty_list;
     return type == MULTIPLICATIVE ? slots[slot].first : slots[slot].second;
@@ -440,8 +441,8 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
             const std::string& portion_cell = row[static_cast<std::size_t>(portion_col)];
             if (portion_cell.empty()) fail("Passed in empty regex!", __LINE__);
             const std::vector<APPLY_TO_ENUM> portions = match_enum<APPLY_TO_ENUM>(
-                selectors, portion_cell, 0, APPLY_TO_COUNT, true, [](APPLY_TO_ENUM v) { return get_enum_string(v); }, csv_path,
-                line);
+                selectors, portion_cell, 0, APPLY_TO_COUNT, true, [](APPLY_TO_ENUM v) { return get_enum_string(v); },
+                csv_path, line);
             if (portions.size() > 1) {
                 fail(ZOLTRA::fmt_sprintf("Expected to only match with 1 apply to type, but regex '%s' matched %lu.",
                                          portion_cell, static_cast<unsigned long>(portions.size())),
@@ -483,8 +484,8 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
             const std::string& annotator_cell = row[static_cast<std::size_t>(annotator_col)];
             if (annotator_cell.empty()) fail("Passed in empty regex!", __LINE__);
             const std::vector<ANNOTATOR_ENUM> annotators = match_enum<ANNOTATOR_ENUM>(
-                selectors, annotator_cell, 0, ANNOTATOR_COUNT, true, [](ANNOTATOR_ENUM v) { return get_enum_string(v); },
-                csv_path, line);
+                selectors, annotator_cell, 0, ANNOTATOR_COUNT, true,
+                [](ANNOTATOR_ENUM v) { return get_enum_string(v); }, csv_path, line);
             const std::string& type_cell = row[static_cast<std::size_t>(type_col)];
             if (type_cell.empty()) fail("Passed in empty regex!", __LINE__);
             const std::vector<TYPE_ENUM> types = match_enum<TYPE_ENUM>(
@@ -532,8 +533,8 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
                 fail("Tsu/Th offsets can only be additive at the current time, but received type: MULTIPLICATIVE",
                      __LINE__);
             }
-            if (portion == TSU || portion == TH || portion == TCO || portion == MOLECULE_TSU || portion == MOLECULE_TH ||
-                portion == MOLECULE_TCO) {
+            if (portion == TSU || portion == TH || portion == TCO || portion == MOLECULE_TSU ||
+                portion == MOLECULE_TH || portion == MOLECULE_TCO) {
                 if (annotators.size() != 1 || annotators.front() != BCM) {
                     fail(ZOLTRA::fmt_sprintf("Tsu/Th/Tco offsets can only be applied to the BCM annotator, but "
                                              "instead received: %s",

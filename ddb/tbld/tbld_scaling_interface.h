@@ -45,7 +45,7 @@ struct PTI_BLOCK_SCALE_FACTORS {
 };
 
 class TBLD_SCALING_INTERFACE : public PDB_OBJECT {
-public:
+  public:
     enum TYPE_ENUM : std::uint32_t { ADDITIVE = 0, MULTIPLICATIVE = 1 };
     enum ANNOTATOR_ENUM : std::uint32_t { BCM = 0, RCT, TRD, CCT, REDTAX, XTALK, DUNMISTCT, ANNOTATOR_COUNT };
     enum APPLY_TO_ENUM : std::uint32_t {
@@ -131,8 +131,7 @@ public:
     void parse_scaling_file(DEV_DEVICE_ENUM device, const std::string& csv_path, const std::string& dump_path,
                             bool grade_revision_flag);
     template <class MAP, class KEY>
-    void update_scaling(MAP& map, const KEY& key, std::uint32_t slot, std::uint32_t slot_count,
-                        const SCALING& record);
+    void update_scaling(MAP& map, const KEY& key, std::uint32_t slot, std::uint32_t slot_count, const SCALING& record);
     static bool try_overwrite(SCALING_LIST& list, const SCALING& record);
     void dump_scalings(std::ostream& out) const;
     void save_scaling_map(const std::string& path);
@@ -153,7 +152,7 @@ public:
     static CFG_INI_STRING s_dynamic_scaling_csv;
     static CFG_INI_STRING s_dynamic_scaling_ddb;
 
-private:
+  private:
     friend struct TBLD_TEST_ACCESS;  // tests build archives with keys no save writes
     void check_initialized() const;
     void merge_archive(DEV_DEVICE_ENUM device, const std::string& path, bool load);

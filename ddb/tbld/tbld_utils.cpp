@@ -35,7 +35,9 @@ const std::string VOLT_ID = "VOLTAGE";
 const std::string TEMP_ID = "TEMPERATURE";
 const std::string GRADE_ID = "GRADE REVISION";
 
-void report(const std::string& text, const char* unit, int line) { MSG_INTERNAL_ERROR::report(text, "TBLD", unit, line); }
+void report(const std::string& text, const char* unit, int line) {
+    MSG_INTERNAL_ERROR::report(text, "TBLD", unit, line);
+}
 
 const VELMORA_ERRC& table_errc() {
     static const VELMORA_ERRC s_code(0, "Timing-builder table \"%1!s!\", line %2!s!: %3!s!");
@@ -64,9 +66,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return pieces;
 }
 
-bool is_match_all(const std::string& cell) {
-    return cell == ".*" || cell == "^.*$" || cell == "^.*" || cell == ".*$";
-}
+bool is_match_all(const std::string& cell) { return cell == ".*" || cell == "^.*$" || cell == "^.*" || cell == ".*$"; }
 
 std::regex compile_selector(const std::string& expression, const std::string& file, int line) {
     try {
@@ -142,7 +142,8 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
     if (dev_col < 0 || speed_col < 0 || volt_col < 0 || temp_col < 0 || grade_col < 0) {
         report("Couldn't find one of the expected columns!", s_unit, __LINE__);
     }
-    const std::size_t key_end = static_cast<std::size_t>(std::max({dev_col, speed_col, volt_col, temp_col, grade_col})) + 1;
+    const std::size_t key_end =
+        static_cast<std::size_t>(std::max({dev_col, speed_col, volt_col, temp_col, grade_col})) + 1;
     header.assign(names.begin() + static_cast<std::ptrdiff_t>(key_end), names.end());
     INPUT_MAP result;
 
@@ -181,9 +182,9 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> cells = split(line, ',');
         if (cells.size() < key_end) {
-            throw_table_error(path, line_number,
-                              ZOLTRA::fmt_sprintf("the line has %zu cells, but its key columns need %zu", cells.size(),
-                                                  key_end));
+            throw_table_error(
+                path, line_number,
+                ZOLTRA::fmt_sprintf("the line has %zu cells, but its key columns need %zu", cells.size(), key_end));
         }
         // Cells beyond the header's width belong to no column.
         if (cells.size() > names.size()) cells.resize(names.size());

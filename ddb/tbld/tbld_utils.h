@@ -132,10 +132,10 @@ void update_regexes(C& remembered, C& current, const std::vector<std::string>& r
 
 // The selectors of one table read, each expression compiled once.
 class SELECTOR_CACHE {
-public:
+  public:
     const std::regex& get(const std::string& expression, const std::string& file, int line);
 
-private:
+  private:
     KTL_HASH_LITE<std::string, std::regex> m_compiled;
 };
 
@@ -173,7 +173,7 @@ std::vector<std::string> split(const std::string& text, char separator);
 
 // The current-part filter of the archive loaders, computed once per load.
 class PART_FILTER {
-public:
+  public:
     explicit PART_FILTER(DEV_FAMILY_ENUM family);
     // False: drop the key. True: store it under `key` (its grade revision
     // replaced by the part's when the part has one).
@@ -181,7 +181,7 @@ public:
     DEV_PART_ENUM part() const { return m_part; }
     DEV_GRADE_REVISION_ENUM grade_revision() const { return m_grade_revision; }
 
-private:
+  private:
     DEV_FAMILY_ENUM m_family;
     DEV_PART_ENUM m_part;
     DEV_GRADE_REVISION_ENUM m_grade_revision;

@@ -39,8 +39,7 @@ void read_ddb(T*& object, const std::string& path) {
     object = nullptr;
     PDB_ARCHIVE archive;
     archive.open(archive_base_path(path).c_str());
-    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<TBLD_SEGMENT, T>, object, nullptr, __FILE__, __LINE__,
-                 "TBLD");
+    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<TBLD_SEGMENT, T>, object, nullptr, __FILE__, __LINE__, "TBLD");
     archive.close();
 }
 
@@ -57,7 +56,8 @@ void write_ddb(const T& object, const std::string& path) {
 // slot's instance when it was made for `arg`, else a new T(arg) that takes the
 // slot. A constructor that throws leaves the slot as it was.
 template <class T, class ARG>
-std::shared_ptr<T> obtain_slot_instance(std::shared_ptr<T>& slot, THR_MUTEX* mutex, ARG arg, ARG (T::*made_for)() const) {
+std::shared_ptr<T> obtain_slot_instance(std::shared_ptr<T>& slot, THR_MUTEX* mutex, ARG arg,
+                                        ARG (T::*made_for)() const) {
     thr_mutex_lock(mutex);
     struct UNLOCK {
         THR_MUTEX* m_mutex;

@@ -75,14 +75,14 @@ class PDB_INPUT_ARCHIVE;
 // The trait flag of one object.
 template <typename T>
 class ENABLE_BASE {
-public:
+  public:
     ENABLE_BASE(const ENABLE_BASE&) = delete;
     ENABLE_BASE& operator=(const ENABLE_BASE&) = delete;
 
     // Whether the trait table may hold values for this object.
     bool has_trait_flag() const { return m_trait_flag.load(std::memory_order_relaxed) != 0; }
 
-protected:
+  protected:
     ENABLE_BASE() = default;
     ~ENABLE_BASE() = default;
 
@@ -94,7 +94,7 @@ protected:
         return m_trait_flag.compare_exchange_strong(expected, 0);
     }
 
-private:
+  private:
     // The trait archive reader sets the flag of every object it has read,
     // once it has handed the stored values to the table.
     friend class PDB_INPUT_ARCHIVE;
@@ -106,7 +106,7 @@ private:
 
 template <typename T>
 class BASIC_ENABLE : public DETAIL::ENABLE_BASE<T> {
-public:
+  public:
     BASIC_ENABLE() {
         if (s_checked.load(std::memory_order_relaxed) == 0) {
             DETAIL::check_permissions_for_enabling_dtrait(KTL::CTTI::type_id<T>());
@@ -175,7 +175,7 @@ public:
                                                                    trait_key());
     }
 
-private:
+  private:
     // Sets the flag when the scope ends, normally or by an exception.
     struct FLAG_ON_EXIT {
         BASIC_ENABLE* object;
@@ -185,7 +185,7 @@ private:
     // T derives from this class privately, so the conversions between the
     // two are not accessible here; the C-style cast is the one conversion
     // that may cross an inaccessible base (and it adjusts the address).
-    T& self() { return *(T*)(this); }  // NOLINT(google-readability-casting)
+    T& self() { return *(T*)(this); }                                            // NOLINT(google-readability-casting)
     static BASIC_ENABLE* base_of(T* object) { return (BASIC_ENABLE*)(object); }  // NOLINT(google-readability-casting)
 
     void check_modifiable_unless_unchecked(const DETAIL::DEFINITION& definition) {

@@ -60,7 +60,7 @@ constexpr std::uint32_t fixed_hash_bucket_count(std::uint32_t n) {
 // of an element (the element itself, or a map entry's key).
 template <typename ELEMENT, typename KEY, typename KEY_OF>
 class FIXED_HASH_TABLE {
-public:
+  public:
     FIXED_HASH_TABLE(const FIXED_HASH_TABLE&) = delete;
     FIXED_HASH_TABLE& operator=(const FIXED_HASH_TABLE&) = delete;
     FIXED_HASH_TABLE(FIXED_HASH_TABLE&&) noexcept = default;
@@ -85,7 +85,7 @@ public:
         return nullptr;
     }
 
-protected:
+  protected:
     template <std::forward_iterator IT, typename CONVERT>
     FIXED_HASH_TABLE(IT first, IT last, CONVERT convert) {
         const auto n = std::distance(first, last);
@@ -120,7 +120,7 @@ protected:
     }
     ~FIXED_HASH_TABLE() = default;
 
-private:
+  private:
     std::uint32_t bucket_of(const KEY& key) const {
         return static_cast<std::uint32_t>(KTL_OPS<KEY, void>::hash(key)) % m_bucket_count;
     }
@@ -144,7 +144,7 @@ template <typename T>
 class FIXED_HASH_SET : public DETAIL::FIXED_HASH_TABLE<T, T, DETAIL::FIXED_HASH_IDENTITY> {
     using BASE = DETAIL::FIXED_HASH_TABLE<T, T, DETAIL::FIXED_HASH_IDENTITY>;
 
-public:
+  public:
     // Builds the set from [first, last) (a range that can be walked twice).
     template <std::forward_iterator IT>
     FIXED_HASH_SET(IT first, IT last) : BASE(first, last, [](const auto& x) { return T(x); }) {}
@@ -173,7 +173,7 @@ template <typename K, typename V>
 class FIXED_HASH_MAP : public DETAIL::FIXED_HASH_TABLE<FIXED_HASH_MAP_ENTRY<K, V>, K, DETAIL::FIXED_HASH_ENTRY_KEY> {
     using BASE = DETAIL::FIXED_HASH_TABLE<FIXED_HASH_MAP_ENTRY<K, V>, K, DETAIL::FIXED_HASH_ENTRY_KEY>;
 
-public:
+  public:
     using ENTRY = FIXED_HASH_MAP_ENTRY<K, V>;
 
     // Builds the map from a range of entries: ENTRY values, or pairs {key, value}.
@@ -184,7 +184,7 @@ public:
     const ENTRY* find(const K& key) const { return this->find_element(key); }
     bool contains(const K& key) const { return this->find_element(key) != nullptr; }
 
-private:
+  private:
     template <typename IN>
     static ENTRY to_entry(const IN& in) {
         if constexpr (std::is_same_v<IN, ENTRY>) {

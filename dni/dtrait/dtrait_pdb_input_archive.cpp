@@ -12,8 +12,7 @@ constexpr const char* ARCHIVE_UNIT = "h/dni/dtrait/dtrait_pdb_serialisation_arch
 }  // namespace
 
 PDB_INPUT_ARCHIVE::PDB_INPUT_ARCHIVE(TRAIT_TABLE* table, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment)
-    : INPUT_ARCHIVE<PDB_INPUT_ARCHIVE>(table != nullptr ? table : &GLOBAL_TRAIT_TABLE_ACCESSOR::get()),
-      m_pdb(segment) {
+    : INPUT_ARCHIVE<PDB_INPUT_ARCHIVE>(table != nullptr ? table : &GLOBAL_TRAIT_TABLE_ACCESSOR::get()), m_pdb(segment) {
     ARCHIVE_HEADER& header = m_tracker.header;
     if (!m_pdb.is_reading()) MSG_INTERNAL_ERROR::report("m_pdb.is_reading()", "CDB_ATOM", ARCHIVE_UNIT, __LINE__);
     deserialise(header.version);
@@ -26,8 +25,8 @@ PDB_INPUT_ARCHIVE::PDB_INPUT_ARCHIVE(TRAIT_TABLE* table, PDB_SEGMENT_TEMPLATE<PD
         serialisation_fail("value_type_names.size() <= header.value_type_names.size()", __LINE__);
     }
     if (!std::equal(value_type_names.begin(), value_type_names.end(), stored.begin())) {
-        serialisation_fail("std::equal(value_type_names.begin(), value_type_names.end(), header.value_type_names.begin())",
-                           __LINE__);
+        serialisation_fail(
+            "std::equal(value_type_names.begin(), value_type_names.end(), header.value_type_names.begin())", __LINE__);
     }
     header.value_type_names = std::move(stored);
     m_tracker.start();

@@ -41,7 +41,7 @@
 namespace DTRAIT::DETAIL {
 
 class PDB_INPUT_ARCHIVE final : public PDB_USER_CLASS_INFO_BASE, public INPUT_ARCHIVE<PDB_INPUT_ARCHIVE> {
-public:
+  public:
     // `table` null: the process-wide table. Reads the header; the segment must be reading.
     PDB_INPUT_ARCHIVE(TRAIT_TABLE* table, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
     ~PDB_INPUT_ARCHIVE() override;
@@ -75,7 +75,7 @@ public:
     // rest of the stream cannot hold.
     void check_count(std::uint32_t count, std::size_t min_bytes);
 
-private:
+  private:
     // An object read: its trait-enabling part and how to set its flag.
     struct READ_OBJECT {
         void* object;

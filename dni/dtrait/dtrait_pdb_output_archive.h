@@ -42,7 +42,7 @@ struct PDB_SERIALISATION_THUNK {
 };
 
 class PDB_OUTPUT_ARCHIVE final : public PDB_USER_CLASS_INFO_BASE, public OUTPUT_ARCHIVE<PDB_OUTPUT_ARCHIVE> {
-public:
+  public:
     // `table` null: the process-wide table. The segment must be writing.
     PDB_OUTPUT_ARCHIVE(const TRAIT_TABLE* table, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
     ~PDB_OUTPUT_ARCHIVE() override;
@@ -65,7 +65,7 @@ public:
     // A byte array, in the byte-collection form.
     void serialise(const std::span<const unsigned char>& bytes);
 
-private:
+  private:
     PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& m_pdb;
     SERIALISATION_TRACKER m_tracker;
     std::string m_string;

@@ -17,7 +17,8 @@ ARCHIVE_HEADER ARCHIVE_HEADER::current() {
 // ---------------------------------------------------------------- entry index
 
 ENTRY_INDEX::ENTRY_INDEX(const std::vector<std::uint64_t>& keys) {
-    if (!(keys.size() < serialisation_entry_end)) serialisation_fail("entries.size() < serialisation_entry_end", __LINE__);
+    if (!(keys.size() < serialisation_entry_end))
+        serialisation_fail("entries.size() < serialisation_entry_end", __LINE__);
     m_size = static_cast<std::uint32_t>(keys.size());
     m_bucket_count = fixed_hash_bucket_count(m_size);
     m_bucket_starts.reset(new std::uint32_t[m_bucket_count]());

@@ -103,14 +103,29 @@ struct ARCHIVE_HEADER {
 template <typename F>
 bool visit_type_enum(std::uint32_t type, F&& fn) {
     switch (type) {
-        case 0: fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::BOOL>{}); return true;
-        case 1: fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::INT>{}); return true;
-        case 2: fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::LONG>{}); return true;
-        case 3: fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::FLOAT>{}); return true;
-        case 4: fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::DOUBLE>{}); return true;
-        case 5: fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::STRING>{}); return true;
-        case 6: fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::BYTE_ARRAY>{}); return true;
-        default: return false;
+        case 0:
+            fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::BOOL>{});
+            return true;
+        case 1:
+            fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::INT>{});
+            return true;
+        case 2:
+            fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::LONG>{});
+            return true;
+        case 3:
+            fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::FLOAT>{});
+            return true;
+        case 4:
+            fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::DOUBLE>{});
+            return true;
+        case 5:
+            fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::STRING>{});
+            return true;
+        case 6:
+            fn(std::integral_constant<TYPE_ENUM, TYPE_ENUM::BYTE_ARRAY>{});
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -121,7 +136,7 @@ bool visit_type_enum(std::uint32_t type, F&& fn) {
 // ascending within a bucket, so a key collected twice is found at its first
 // position.
 class ENTRY_INDEX {
-public:
+  public:
     explicit ENTRY_INDEX(const std::vector<std::uint64_t>& keys);
     ENTRY_INDEX(const ENTRY_INDEX&) = delete;
     ENTRY_INDEX& operator=(const ENTRY_INDEX&) = delete;
@@ -130,7 +145,7 @@ public:
     std::optional<std::uint32_t> find(std::uint64_t key) const;
     std::uint32_t bucket_count() const { return m_bucket_count; }
 
-private:
+  private:
     std::uint32_t bucket_of(std::uint64_t key) const { return static_cast<std::uint32_t>(key) % m_bucket_count; }
 
     // A position with its key beside it, so that a lookup reads one place.
@@ -151,15 +166,15 @@ private:
 // archive's typed transfers (D::serialise and its text forms).
 template <typename D>
 class OUTPUT_ARCHIVE {
-public:
+  public:
     const TRAIT_TABLE& table() const { return *m_table; }
     D& derived() { return static_cast<D&>(*this); }
 
-protected:
+  protected:
     explicit OUTPUT_ARCHIVE(const TRAIT_TABLE* table) : m_table(table) {}
     ~OUTPUT_ARCHIVE() = default;
 
-private:
+  private:
     const TRAIT_TABLE* m_table;
 };
 
@@ -167,15 +182,15 @@ private:
 // values, and the archive's typed transfers (D::deserialise and its forms).
 template <typename D>
 class INPUT_ARCHIVE {
-public:
+  public:
     TRAIT_TABLE& table() const { return *m_table; }
     D& derived() { return static_cast<D&>(*this); }
 
-protected:
+  protected:
     explicit INPUT_ARCHIVE(TRAIT_TABLE* table) : m_table(table) {}
     ~INPUT_ARCHIVE() = default;
 
-private:
+  private:
     TRAIT_TABLE* m_table;
 };
 
@@ -185,14 +200,14 @@ using TYPE_KEY_MAP = KTL_HASH_LITE<KTL::CTTI::TYPE_INFO, std::vector<std::uint64
 
 // The objects of a segment by class, in collection order.
 class TYPE_COLLECTION {
-public:
+  public:
     // Appends `key` to the list of `type` (a new class goes to the end of the type order).
     void append(const KTL::CTTI::TYPE_INFO& type, std::uint64_t key);
     const std::vector<KTL::CTTI::TYPE_INFO>& type_order() const { return m_type_order; }
     // The key list of `type`, or null.
     const std::vector<std::uint64_t>* find(const KTL::CTTI::TYPE_INFO& type) const;
 
-private:
+  private:
     std::vector<KTL::CTTI::TYPE_INFO> m_type_order;
     TYPE_KEY_MAP m_entries;
     // The list appended to last (objects of one class often come in runs).
@@ -203,7 +218,7 @@ private:
 // ---------------------------------------------------------------- writing
 
 class SERIALISATION_TRACKER {
-public:
+  public:
     SERIALISATION_TRACKER();
     SERIALISATION_TRACKER(const SERIALISATION_TRACKER&) = delete;
     SERIALISATION_TRACKER& operator=(const SERIALISATION_TRACKER&) = delete;
@@ -225,7 +240,7 @@ public:
     bool is_finalised() const { return m_finalised; }
     const TYPE_COLLECTION& entries() const { return m_entries; }
 
-private:
+  private:
     template <TYPE_ENUM E, typename ARCHIVE>
     void write_value(ARCHIVE& archive, const typename TYPE_ENUM_TRAITS<E>::value_type& value);
     template <TYPE_ENUM E, typename ARCHIVE>
@@ -334,14 +349,14 @@ void SERIALISATION_TRACKER::bulk_serialise(const TRAIT_TABLE& table, OUTPUT_ARCH
 // ---------------------------------------------------------------- reading
 
 class DESERIALISATION_TRACKER_IMPL {
-public:
+  public:
     virtual ~DESERIALISATION_TRACKER_IMPL();
     virtual void mark_for_bulk_deserialisation(KTL::CTTI::TYPE_INFO type, unsigned long key) = 0;
 };
 
 // The reader of a version-3 archive.
 class DESERIALISATION_TRACKER_V3_IMPL final : public DESERIALISATION_TRACKER_IMPL {
-public:
+  public:
     DESERIALISATION_TRACKER_V3_IMPL();
     ~DESERIALISATION_TRACKER_V3_IMPL() override;
 
@@ -361,7 +376,7 @@ public:
     // lengths, three flags and numbers, the end mark.
     static constexpr std::size_t MIN_DEFINITION_BYTES = 4 + 4 + 4 + 1 + 4 + 1 + 4;
 
-private:
+  private:
     template <TYPE_ENUM E, typename ARCHIVE>
     DEFINITION read_definition(TRAIT_TABLE& table, ARCHIVE& archive, const KTL::CTTI::TYPE_INFO& type,
                                DCL_TRAIT_NAME&& name, const DEFINITION_ATTRIBUTES& attributes, bool has_default);
@@ -378,21 +393,21 @@ private:
 
 // The reader of a legacy archive (versions 0 to 2): it takes no objects.
 class DESERIALISATION_TRACKER_V1_IMPL final : public DESERIALISATION_TRACKER_IMPL {
-public:
+  public:
     explicit DESERIALISATION_TRACKER_V1_IMPL(bool is_v2) : m_is_v2(is_v2) {}
     ~DESERIALISATION_TRACKER_V1_IMPL() override;
 
     void mark_for_bulk_deserialisation(KTL::CTTI::TYPE_INFO type, unsigned long key) override;
     bool is_v2() const { return m_is_v2; }
 
-private:
+  private:
     std::vector<std::uint64_t> m_entries;
     KTL_HASH_LITE<std::uint32_t, std::string> m_strings;
     bool m_is_v2;
 };
 
 class DESERIALISATION_TRACKER {
-public:
+  public:
     DESERIALISATION_TRACKER() = default;
     DESERIALISATION_TRACKER(const DESERIALISATION_TRACKER&) = delete;
     DESERIALISATION_TRACKER& operator=(const DESERIALISATION_TRACKER&) = delete;
@@ -413,7 +428,7 @@ public:
     // The version-3 implementation, or null.
     DESERIALISATION_TRACKER_V3_IMPL* v3() const { return dynamic_cast<DESERIALISATION_TRACKER_V3_IMPL*>(m_impl.get()); }
 
-private:
+  private:
     std::unique_ptr<DESERIALISATION_TRACKER_IMPL> m_impl;
 };
 
@@ -455,8 +470,7 @@ typename TYPE_ENUM_TRAITS<E>::argument_type DESERIALISATION_TRACKER_V3_IMPL::rea
 template <TYPE_ENUM E, typename ARCHIVE>
 DEFINITION DESERIALISATION_TRACKER_V3_IMPL::read_definition(TRAIT_TABLE& table, ARCHIVE& archive,
                                                             const KTL::CTTI::TYPE_INFO& type, DCL_TRAIT_NAME&& name,
-                                                            const DEFINITION_ATTRIBUTES& attributes,
-                                                            bool has_default) {
+                                                            const DEFINITION_ATTRIBUTES& attributes, bool has_default) {
     using VALUE_TYPE = typename TYPE_ENUM_TRAITS<E>::value_type;
     std::optional<VALUE_TYPE> default_value;
     if (has_default) {
@@ -481,7 +495,8 @@ DEFINITION DESERIALISATION_TRACKER_V3_IMPL::read_definition(TRAIT_TABLE& table, 
         const auto default_opt = table.default_value_impl<E>(def);
         if (has_default) {
             if (!default_opt) serialisation_fail("default_opt", __LINE__);
-            if (!same_default(*default_opt, *default_value)) serialisation_fail("*default_opt == default_value", __LINE__);
+            if (!same_default(*default_opt, *default_value))
+                serialisation_fail("*default_opt == default_value", __LINE__);
         } else if (default_opt) {
             serialisation_fail("!table.default_value_impl<value_type::value>(def)", __LINE__);
         }
@@ -511,7 +526,8 @@ std::size_t DESERIALISATION_TRACKER_V3_IMPL::read_values(TRAIT_TABLE& table, ARC
 }
 
 template <typename ARCHIVE>
-std::size_t DESERIALISATION_TRACKER_V3_IMPL::bulk_deserialise(TRAIT_TABLE& table, INPUT_ARCHIVE<ARCHIVE>& archive_base) {
+std::size_t DESERIALISATION_TRACKER_V3_IMPL::bulk_deserialise(TRAIT_TABLE& table,
+                                                              INPUT_ARCHIVE<ARCHIVE>& archive_base) {
     ARCHIVE& archive = archive_base.derived();
     std::size_t count = 0;
     for (const KTL::CTTI::TYPE_INFO& type : m_entries.type_order()) {

@@ -49,7 +49,7 @@ class STRING_POOL {
     static_assert(std::is_same_v<ID, unsigned int> && std::is_same_v<SIZE, unsigned int> && TERMINATED,
                   "the trait archives use STRING_POOL<unsigned int, unsigned int, true>");
 
-public:
+  public:
     static constexpr std::uint32_t PAGE_BITS = 16;
     static constexpr std::uint32_t PAGE_SIZE = std::uint32_t{1} << PAGE_BITS;
     static constexpr std::uint32_t PAGE_COUNT = 65536;
@@ -104,7 +104,7 @@ public:
     std::uint32_t size() const { return m_size; }
     std::uint32_t capacity() const { return m_capacity; }
 
-private:
+  private:
     struct ENTRY {
         char* chars = nullptr;
         std::uint32_t length = 0;

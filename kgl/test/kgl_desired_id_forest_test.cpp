@@ -92,10 +92,10 @@ TEST(KglCompressedForest, ChainsFollowSingleChildRunsAndKeepTheTree) {
     };
     const CASE cases[] = {
         {"1", 1},
-        {"1(2(3(4)))", 1},                 // a single path is one chain
-        {"1(2(3 4(5(6))))", 3},            // 1-2 | 3 | 4-5-6
-        {"1(2 3 4)", 4},                   // a fork ends the chain, each child starts its own
-        {"1(2(3(4 5)) 6(7 8(9)))", 7},     // 1 | 2-3 | 4 | 5 | 6 | 7 | 8-9
+        {"1(2(3(4)))", 1},              // a single path is one chain
+        {"1(2(3 4(5(6))))", 3},         // 1-2 | 3 | 4-5-6
+        {"1(2 3 4)", 4},                // a fork ends the chain, each child starts its own
+        {"1(2(3(4 5)) 6(7 8(9)))", 7},  // 1 | 2-3 | 4 | 5 | 6 | 7 | 8-9
     };
     for (const CASE& c : cases) {
         SOURCE source;
@@ -144,7 +144,7 @@ TEST(KglCompressedForest, NavigationInsideAndAcrossChains) {
     EXPECT_EQ(f.get_next_sibling({1, 2}), (CFID{2, 3}));
     EXPECT_FALSE(f.get_next_sibling({2, 4}).is_valid());  // not a chain head
     EXPECT_EQ(f.get_parent({2, 5}), (CFID{2, 4}));
-    EXPECT_EQ(f.get_parent({2, 3}), (CFID{0, 1}));       // a head's parent is the parent chain's last node
+    EXPECT_EQ(f.get_parent({2, 3}), (CFID{0, 1}));  // a head's parent is the parent chain's last node
     EXPECT_FALSE(f.get_parent({0, 0}).is_valid());
     EXPECT_FALSE(f.get_first_child({2, 5}).is_valid());  // last position, no child chains
     EXPECT_FALSE(f.get_first_child({1, 2}).is_valid());

@@ -82,7 +82,8 @@ void expect_consistent(const FOREST& f) {
 // Builds a tree: root payload, then (parent index into the returned ids, payload) pairs.
 std::vector<int> add_tree(FOREST& f, int root, std::initializer_list<std::pair<int, int>> children) {
     std::vector<int> ids{f.insert_root(root)};
-    for (auto [parent, payload] : children) ids.push_back(f.append_child(ids[static_cast<std::size_t>(parent)], payload));
+    for (auto [parent, payload] : children)
+        ids.push_back(f.append_child(ids[static_cast<std::size_t>(parent)], payload));
     return ids;
 }
 
@@ -173,8 +174,8 @@ TEST(KglForest, ReparentAndMoveTreeUnder) {
     FOREST f;
     const auto t = add_tree(f, 1, {{0, 2}, {0, 3}, {1, 4}, {1, 5}, {2, 6}});
     const std::string before = shape(f);
-    f.reparent(t[1], t[1]);  // onto itself
-    f.reparent(t[2], t[5]);  // from a leaf
+    f.reparent(t[1], t[1]);         // onto itself
+    f.reparent(t[2], t[5]);         // from a leaf
     f.move_tree_under(t[0], t[1]);  // already a child, not the last
     f.move_tree_under(t[1], t[1]);
     EXPECT_EQ(shape(f), before);
@@ -291,7 +292,7 @@ TEST(KglForest, SortOrdersSiblingListsByPayload) {
 
 TEST(KglForest, MergeUnifiesEqualPayloadsLevelByLevel) {
     FOREST f;
-    const auto p = add_tree(f, 0, {{0, 1}, {0, 3}, {2, 30}, {2, 32}});      // 0:0(1:1 2:3(3:30 4:32))
+    const auto p = add_tree(f, 0, {{0, 1}, {0, 3}, {2, 30}, {2, 32}});  // 0:0(1:1 2:3(3:30 4:32))
     const auto q = add_tree(f, 0, {{0, 2}, {0, 3}, {0, 4}, {2, 31}, {2, 32}, {5, 7}});
     f.merge(f.child_ids_begin(p[0]), f.child_ids_end(p[0]), f.child_ids_begin(q[0]), f.child_ids_end(q[0]));
     // Payload 3 keeps R1's id (2) with the children of both nodes 3, merged;
@@ -401,7 +402,8 @@ TEST(KglForest, ExportWritesTreesInPreOrderWithRepeatedBranchPoints) {
     FOREST eleven;
     for (int i = 0; i < 11; ++i) eleven.insert_root(i);
     std::ostringstream many;
-    KGL::export_forest(many, eleven, [](std::ostream& s, const FOREST& g, int id) { s << "<" << g.get_node(id) << ">"; });
+    KGL::export_forest(many, eleven,
+                       [](std::ostream& s, const FOREST& g, int id) { s << "<" << g.get_node(id) << ">"; });
     EXPECT_NE(many.str().find("Root #9\n=======\nID 9: <9>\n\n\nRoot #10\n========\nID 10: <10>\n\n\n"),
               std::string::npos);
 }

@@ -44,7 +44,7 @@ TEST(KtlBoolVector, RangeAssignMatchesAReference) {
         std::uint32_t first;
         std::uint32_t last;
     };
-    const std::vector<CASE> ranges = {{0, 0},   {3, 9},   {31, 31}, {31, 32}, {0, 31},   {32, 63},  {5, 70},
+    const std::vector<CASE> ranges = {{0, 0},   {3, 9},   {31, 31}, {31, 32}, {0, 31},    {32, 63}, {5, 70},
                                       {1, 199}, {64, 64}, {0, 198}, {33, 95}, {100, 199}, {63, 128}};
     for (bool background : {false, true}) {
         for (const CASE& r : ranges) {

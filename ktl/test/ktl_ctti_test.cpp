@@ -53,7 +53,7 @@ TEST(KtlCtti, NamesAreTheCompilersSpellingWithLengthAndHash) {
         {&KTL::CTTI::type_id<ktl_ctti_test::OUTER::INNER>, "ktl_ctti_test::OUTER::INNER"},
         {&KTL::CTTI::type_id<ktl_ctti_test::BOX<int>>, "ktl_ctti_test::BOX<int>"},
         {&KTL::CTTI::type_id<unsigned int>, "unsigned int"},
-        // Each compiler's own spelling.
+    // Each compiler's own spelling.
 #if defined(__clang__)
         {&KTL::CTTI::type_id<HIDDEN>, "(anonymous namespace)::HIDDEN"},
         {&KTL::CTTI::type_id<ktl_ctti_test::BOX<long>>, "ktl_ctti_test::BOX<long>"},
@@ -75,9 +75,14 @@ TEST(KtlCtti, NamesAreTheCompilersSpellingWithLengthAndHash) {
 
 TEST(KtlCtti, Crc32MatchesZlib) {
     const std::string high_bytes("\x80\xff\x7f\x00\x01", 5);
-    const std::string_view texts[] = {"",           "a",          "123456789",
-                                      "CDB_ATOM_NODE", "CDB_ATOM_ITERM", "CDB_ATOM_OTERM",
-                                      high_bytes,   "The quick brown fox jumps over the lazy dog"};
+    const std::string_view texts[] = {"",
+                                      "a",
+                                      "123456789",
+                                      "CDB_ATOM_NODE",
+                                      "CDB_ATOM_ITERM",
+                                      "CDB_ATOM_OTERM",
+                                      high_bytes,
+                                      "The quick brown fox jumps over the lazy dog"};
     for (std::string_view text : texts) {
         EXPECT_EQ(GEN::CONSTEXPR::crc32(text), zlib_value(text)) << text;
     }

@@ -54,7 +54,8 @@ TEST(KtlDenseHash, CapacityDoublesToKeepTheLoadAtThreeQuarters) {
     EXPECT_THROW((void)map.at(5), std::out_of_range);
 
     // n -> capacity of a rebuild: ceil(4n/3) rounded up to a power of two.
-    const std::pair<std::uint32_t, std::uint32_t> table[] = {{1, 2}, {3, 4}, {4, 8}, {6, 8}, {7, 16}, {12, 16}, {13, 32}, {24, 32}};
+    const std::pair<std::uint32_t, std::uint32_t> table[] = {{1, 2},  {3, 4},   {4, 8},   {6, 8},
+                                                             {7, 16}, {12, 16}, {13, 32}, {24, 32}};
     for (auto [n, capacity] : table) {
         MAP sized;
         EXPECT_TRUE(sized.grow_if_necessary(n));

@@ -93,8 +93,13 @@ TEST(KtlHashLite, KeysHashToTheirBuckets) {
         EXPECT_EQ(it.bucket(), static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&objects[i]) >> 3) % 61u);
     }
 
-    const std::vector<std::pair<std::string, std::uint32_t>> strings = {
-        {"", 0u}, {"abc", 110586u}, {"\xff", 4294967295u}, {"a\xe9" "b", 100146u}, {"cdb_atom_netlist", 4280650577u}};
+    const std::vector<std::pair<std::string, std::uint32_t>> strings = {{"", 0u},
+                                                                        {"abc", 110586u},
+                                                                        {"\xff", 4294967295u},
+                                                                        {"a\xe9"
+                                                                         "b",
+                                                                         100146u},
+                                                                        {"cdb_atom_netlist", 4280650577u}};
     KTL_HASH_LITE<std::string, int> by_text;
     for (const auto& [text, hash] : strings) {
         EXPECT_EQ(KTL_OPS<std::string>::hash(text), hash) << text;
@@ -137,11 +142,11 @@ TEST(KtlHashLite, WalkingAnIteratorOfAGrownTableIsAnInternalError) {
     auto it = map.begin();
     for (unsigned k = 2; k <= 49; ++k) map.insert_impl(k, k);
     ASSERT_EQ(map.bucket_count(), 97u);
-    ktl_expect_internal_error([&] { ++it; }, "(m_hash != 0) && (m_bucket_cnt == m_hash->bucket_count())",
-                              "CDB_ATOM", "h/ktl_hash_lite_sys");
+    ktl_expect_internal_error([&] { ++it; }, "(m_hash != 0) && (m_bucket_cnt == m_hash->bucket_count())", "CDB_ATOM",
+                              "h/ktl_hash_lite_sys");
     UINT_MAP::iterator unset;
-    ktl_expect_internal_error([&] { ++unset; }, "(m_hash != 0) && (m_bucket_cnt == m_hash->bucket_count())",
-                              "CDB_ATOM", "h/ktl_hash_lite_sys");
+    ktl_expect_internal_error([&] { ++unset; }, "(m_hash != 0) && (m_bucket_cnt == m_hash->bucket_count())", "CDB_ATOM",
+                              "h/ktl_hash_lite_sys");
     // An end iterator of a valid table stays at the end.
     auto end = map.end();
     ++end;
@@ -247,9 +252,9 @@ TEST(KtlHashLite, CopyAndMove) {
 
     KTL_HASH_LITE<std::string, int> moved(std::move(map));
     EXPECT_EQ(moved.size(), 60u);
-    EXPECT_EQ(map.size(), 0u);                // NOLINT(bugprone-use-after-move)
-    EXPECT_EQ(map.begin(), map.end());        // NOLINT(bugprone-use-after-move)
-    map.insert_impl("again", 1);              // still usable
+    EXPECT_EQ(map.size(), 0u);          // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(map.begin(), map.end());  // NOLINT(bugprone-use-after-move)
+    map.insert_impl("again", 1);        // still usable
     EXPECT_EQ(map.size(), 1u);
     copy = moved;
     EXPECT_EQ(copy.size(), 60u);

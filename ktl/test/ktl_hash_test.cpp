@@ -42,7 +42,7 @@ void expect_consistent_chains(MAP const& map) {
 
 TEST(KtlHash, StringHashFollowsTheShiftAddXorRule) {
     EXPECT_EQ(KTL_CSTR_OPS::hash(""), 0u);
-    EXPECT_EQ(KTL_CSTR_OPS::hash("a"), 97u);               // 0 ^ (0 + 0 + 97)
+    EXPECT_EQ(KTL_CSTR_OPS::hash("a"), 97u);  // 0 ^ (0 + 0 + 97)
     EXPECT_EQ(KTL_CSTR_OPS::hash("ab"), 97u ^ (3104u + 24u + 98u));
     // A byte above 127 is added as a negative number: 0 ^ (0 + 0 + (-1)).
     EXPECT_EQ(KTL_CSTR_OPS::hash("\xff"), 0xffffffffu);

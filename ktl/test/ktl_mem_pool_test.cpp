@@ -51,8 +51,8 @@ TEST(KtlMemPool, StandardChunksDoubleEveryFourUpToTheLargest) {
         }
         previous = block;
     }
-    const std::vector<std::uint32_t> expected = {512,  512,  512,  512,  1024, 1024, 1024, 1024,
-                                                 2048, 2048, 2048, 2048, 4096, 4096, 4096, 4096, 4096};
+    const std::vector<std::uint32_t> expected = {512,  512,  512,  512,  1024, 1024, 1024, 1024, 2048,
+                                                 2048, 2048, 2048, 4096, 4096, 4096, 4096, 4096};
     ASSERT_GE(created.size(), expected.size());
     EXPECT_EQ(std::vector<std::uint32_t>(created.begin(), created.begin() + expected.size()), expected);
     EXPECT_EQ(pool.current_chunk_size(), 4096u);

@@ -21,16 +21,36 @@ TEST(KtlNextPrime, StrongProbablePrimeTest) {
         bool expected;
     };
     const std::vector<CASE> cases = {
-        {3, 2, true},          {97, 2, true},           {97, 61, true},
-        {2047, 2, true},       {2047, 7, false},        {2047, 61, false},  // 23 * 89
-        {3277, 2, true},       {3277, 7, false},                            // 29 * 113
-        {25, 7, true},         {25, 2, false},          {217, 61, true},     {217, 2, false},
-        {79381, 7, true},      {79381, 61, true},       {79381, 2, false},   // fools 7 and 61
-        {314821, 2, true},     {314821, 7, true},       {314821, 61, false}, // fools 2 and 7
-        {916327, 2, true},     {916327, 61, true},      {916327, 7, false},  // fools 2 and 61
-        {4294967291u, 2, true}, {4294967291u, 7, true}, {4294967291u, 61, true},
-        {4294967279u, 61, true}, {4294967295u, 2, false}, {4294967293u, 2, false},
-        {1, 2, false},         {2, 2, true},            {1000, 7, false},
+        {3, 2, true},
+        {97, 2, true},
+        {97, 61, true},
+        {2047, 2, true},
+        {2047, 7, false},
+        {2047, 61, false},  // 23 * 89
+        {3277, 2, true},
+        {3277, 7, false},  // 29 * 113
+        {25, 7, true},
+        {25, 2, false},
+        {217, 61, true},
+        {217, 2, false},
+        {79381, 7, true},
+        {79381, 61, true},
+        {79381, 2, false},  // fools 7 and 61
+        {314821, 2, true},
+        {314821, 7, true},
+        {314821, 61, false},  // fools 2 and 7
+        {916327, 2, true},
+        {916327, 61, true},
+        {916327, 7, false},  // fools 2 and 61
+        {4294967291u, 2, true},
+        {4294967291u, 7, true},
+        {4294967291u, 61, true},
+        {4294967279u, 61, true},
+        {4294967295u, 2, false},
+        {4294967293u, 2, false},
+        {1, 2, false},
+        {2, 2, true},
+        {1000, 7, false},
     };
     for (const CASE& c : cases) EXPECT_EQ(KTL::DETAIL::is_sprp(c.n, c.a), c.expected) << c.n << " base " << c.a;
 }

@@ -76,10 +76,10 @@ TEST(KtlSmallVector, InsertCopiesBeforeThePosition) {
         {{}, 0, 2, {9, 9}, 2, true},
         {{0}, 0, 1, {9, 0}, 2, true},
         {{0, 1}, 1, 0, {0, 1}, 2, true},
-        {{0, 1}, 1, 3, {0, 9, 9, 9, 1}, 5, false},        // inline -> max(5, 4)
-        {{0}, 1, 2, {0, 9, 9}, 4, false},                 // inline -> max(3, 4)
-        {{0, 1, 2}, 0, 1, {9, 0, 1, 2}, 4, false},        // heap, fits
-        {{0, 1, 2, 3}, 2, 1, {0, 1, 9, 2, 3}, 8, false},  // heap 4 -> max(8, 5)
+        {{0, 1}, 1, 3, {0, 9, 9, 9, 1}, 5, false},                           // inline -> max(5, 4)
+        {{0}, 1, 2, {0, 9, 9}, 4, false},                                    // inline -> max(3, 4)
+        {{0, 1, 2}, 0, 1, {9, 0, 1, 2}, 4, false},                           // heap, fits
+        {{0, 1, 2, 3}, 2, 1, {0, 1, 9, 2, 3}, 8, false},                     // heap 4 -> max(8, 5)
         {{0, 1, 2, 3}, 4, 7, {0, 1, 2, 3, 9, 9, 9, 9, 9, 9, 9}, 11, false},  // heap 4 -> max(8, 11)
     };
     for (const CASE& c : cases) {

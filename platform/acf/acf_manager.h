@@ -68,89 +68,89 @@ const char* acf_get_settings_file_extension();
 
 // The input of a value query: the variable asked for.
 class ACF_MGR_INPUT_PARAMETERS {
- public:
-  void set_variable_type(ACF_VARIABLE_TYPE_ENUM variable) { m_variable = variable; }
-  ACF_VARIABLE_TYPE_ENUM get_variable_type() const { return m_variable; }
+  public:
+    void set_variable_type(ACF_VARIABLE_TYPE_ENUM variable) { m_variable = variable; }
+    ACF_VARIABLE_TYPE_ENUM get_variable_type() const { return m_variable; }
 
- private:
-  ACF_VARIABLE_TYPE_ENUM m_variable = ACF_VARIABLE_TYPE_ENUM(0);
+  private:
+    ACF_VARIABLE_TYPE_ENUM m_variable = ACF_VARIABLE_TYPE_ENUM(0);
 };
 
 class ACF_REVISION_MANAGER {
- public:
-  ACF_REVISION_MANAGER();
-  ~ACF_REVISION_MANAGER();
-  ACF_REVISION_MANAGER(ACF_REVISION_MANAGER const&) = delete;
-  ACF_REVISION_MANAGER& operator=(ACF_REVISION_MANAGER const&) = delete;
+  public:
+    ACF_REVISION_MANAGER();
+    ~ACF_REVISION_MANAGER();
+    ACF_REVISION_MANAGER(ACF_REVISION_MANAGER const&) = delete;
+    ACF_REVISION_MANAGER& operator=(ACF_REVISION_MANAGER const&) = delete;
 
-  bool is_project_open() const { return m_open; }
-  // Opens revision `revision` (the project name when empty) of the project in
-  // `project_dir`. The six flags are the framework's open options; this
-  // manager reads none of them. True when the project is open afterwards.
-  bool open_project(std::string const& project_dir, std::string const& project_name, std::string const& revision,
-                    bool flag1, bool flag2, bool flag3, bool flag4, bool flag5, bool flag6);
-  // Told after a caller opened the project itself; recorded only.
-  void set_project_opened_by_caller(bool opened) { m_opened_by_caller = opened; }
-  bool is_project_opened_by_caller() const { return m_opened_by_caller; }
-  // Closes the project without storing; the values are dropped.
-  void close_project();
+    bool is_project_open() const { return m_open; }
+    // Opens revision `revision` (the project name when empty) of the project in
+    // `project_dir`. The six flags are the framework's open options; this
+    // manager reads none of them. True when the project is open afterwards.
+    bool open_project(std::string const& project_dir, std::string const& project_name, std::string const& revision,
+                      bool flag1, bool flag2, bool flag3, bool flag4, bool flag5, bool flag6);
+    // Told after a caller opened the project itself; recorded only.
+    void set_project_opened_by_caller(bool opened) { m_opened_by_caller = opened; }
+    bool is_project_opened_by_caller() const { return m_opened_by_caller; }
+    // Closes the project without storing; the values are dropped.
+    void close_project();
 
-  const std::string& get_project_dir() const { return m_dir; }
-  const std::string& get_project_name() const { return m_project; }
-  const std::string& get_revision_name() const { return m_revision; }
-  // "<dir>/<revision>.ksf" of the open project ("" when none is open).
-  std::string get_settings_file_path() const;
+    const std::string& get_project_dir() const { return m_dir; }
+    const std::string& get_project_name() const { return m_project; }
+    const std::string& get_revision_name() const { return m_revision; }
+    // "<dir>/<revision>.ksf" of the open project ("" when none is open).
+    std::string get_settings_file_path() const;
 
-  // Whether the settings file exists and cannot be written.
-  bool is_read_only() const;
+    // Whether the settings file exists and cannot be written.
+    bool is_read_only() const;
 
-  bool read_lock(bool wait);
-  void read_unlock();
-  bool write_lock(bool wait);
-  // `store` is recorded for the caller's intent; the lock is released either way.
-  void write_unlock(bool store);
-  bool is_write_locked() const { return m_write_locked; }
+    bool read_lock(bool wait);
+    void read_unlock();
+    bool write_lock(bool wait);
+    // `store` is recorded for the caller's intent; the lock is released either way.
+    void write_unlock(bool store);
+    bool is_write_locked() const { return m_write_locked; }
 
-  // The value of the variable; null when the project has none (or is not open).
-  // Valid until the value changes.
-  const char* get_value(ACF_MGR_INPUT_PARAMETERS const& input) const;
-  // Sets (or with an empty value, removes) a value of the open project.
-  void set_value(ACF_VARIABLE_TYPE_ENUM variable, std::string const& value);
-  // Rereads the settings file of the open project; false when it cannot be read.
-  bool reread();
-  // Writes the settings file; false (nothing written) without open project,
-  // when read-only or when the file cannot be written.
-  bool store(bool flag1, bool flag2);
-  // How often store() wrote the file since the process started.
-  unsigned get_store_count() const { return m_store_count; }
+    // The value of the variable; null when the project has none (or is not open).
+    // Valid until the value changes.
+    const char* get_value(ACF_MGR_INPUT_PARAMETERS const& input) const;
+    // Sets (or with an empty value, removes) a value of the open project.
+    void set_value(ACF_VARIABLE_TYPE_ENUM variable, std::string const& value);
+    // Rereads the settings file of the open project; false when it cannot be read.
+    bool reread();
+    // Writes the settings file; false (nothing written) without open project,
+    // when read-only or when the file cannot be written.
+    bool store(bool flag1, bool flag2);
+    // How often store() wrote the file since the process started.
+    unsigned get_store_count() const { return m_store_count; }
 
-  void set_bypass_project_open_failure_status(bool bypass) { m_bypass = bypass; }
-  bool get_bypass_project_open_failure_status() const { return m_bypass; }
+    void set_bypass_project_open_failure_status(bool bypass) { m_bypass = bypass; }
+    bool get_bypass_project_open_failure_status() const { return m_bypass; }
 
- private:
-  enum class READ { OK, MISSING, FAILED };
-  // Reads a settings file into `values`. FAILED (with an error posted naming
-  // the file, and the line for a damaged one) when it exists and cannot be
-  // read, is not a regular file or holds a line over 1 MiB.
-  READ read_file(std::string const& path, std::map<std::string, std::string>& values);
+  private:
+    enum class READ { OK, MISSING, FAILED };
+    // Reads a settings file into `values`. FAILED (with an error posted naming
+    // the file, and the line for a damaged one) when it exists and cannot be
+    // read, is not a regular file or holds a line over 1 MiB.
+    READ read_file(std::string const& path, std::map<std::string, std::string>& values);
 
-  bool m_open = false;
-  bool m_opened_by_caller = false;
-  bool m_bypass = false;
-  bool m_write_locked = false;
-  unsigned m_store_count = 0;
-  std::string m_dir;
-  std::string m_project;
-  std::string m_revision;
-  std::map<std::string, std::string> m_values;
-  std::set<std::pair<size_t, size_t>> m_reported_lines;  // (line number, hash of its text) reported as malformed
-  std::shared_mutex m_lock;
+    bool m_open = false;
+    bool m_opened_by_caller = false;
+    bool m_bypass = false;
+    bool m_write_locked = false;
+    unsigned m_store_count = 0;
+    std::string m_dir;
+    std::string m_project;
+    std::string m_revision;
+    std::map<std::string, std::string> m_values;
+    std::set<std::pair<size_t, size_t>> m_reported_lines;  // (line number, hash of its text) reported as malformed
+    std::shared_mutex m_lock;
 };
 
 class ACF_MANAGER {
- public:
-  // The process's settings manager; never null in this stand-in.
-  static ACF_REVISION_MANAGER* get_acf_manager();
-  // Test API: makes get_acf_manager() answer null (true) or the manager again.
-  static void set_unavailable_for_test(bool unavailable);
+  public:
+    // The process's settings manager; never null in this stand-in.
+    static ACF_REVISION_MANAGER* get_acf_manager();
+    // Test API: makes get_acf_manager() answer null (true) or the manager again.
+    static void set_unavailable_for_test(bool unavailable);
 };

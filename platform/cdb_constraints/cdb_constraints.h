@@ -206,8 +206,7 @@ class CDB_CONSTRAINTS_DEPOT {
 
   private:
     [[noreturn]] static void fail(const char* text, int line) {
-        MSG_INTERNAL_ERROR::report(text, CDB_CONSTRAINTS_DETAIL::MODULE_TAG, CDB_CONSTRAINTS_DETAIL::SOURCE_UNIT,
-                                   line);
+        MSG_INTERNAL_ERROR::report(text, CDB_CONSTRAINTS_DETAIL::MODULE_TAG, CDB_CONSTRAINTS_DETAIL::SOURCE_UNIT, line);
     }
 
     PAIR_SET m_empty;
@@ -246,9 +245,7 @@ class CDB_CONSTRAINT_T {
     }
     void add_target(std::int32_t slot, const TARGET& target) { m_depot->add_target(m_id, slot, target); }
 
-    bool operator==(const CDB_CONSTRAINT_T& other) const {
-        return m_depot == other.m_depot && m_id == other.m_id;
-    }
+    bool operator==(const CDB_CONSTRAINT_T& other) const { return m_depot == other.m_depot && m_id == other.m_id; }
 
   private:
     RECORD& record() {

@@ -66,9 +66,8 @@ struct CDB_CONSTRAINT_SOBJ {
     struct IPORT {};
     struct OPORT {};
 };
-using CDB_CONSTRAINT_SOBJECT =
-    boost::variant<CDB_CONSTRAINT_SOBJ::NODE, CDB_CONSTRAINT_SOBJ::IPORT, CDB_CONSTRAINT_SOBJ::OPORT,
-                   const CDB_CONSTRAINTS_CLK*>;
+using CDB_CONSTRAINT_SOBJECT = boost::variant<CDB_CONSTRAINT_SOBJ::NODE, CDB_CONSTRAINT_SOBJ::IPORT,
+                                              CDB_CONSTRAINT_SOBJ::OPORT, const CDB_CONSTRAINTS_CLK*>;
 
 using CDB_CONSTRAINTS = CDB_CONSTRAINTS_T<CDB_CONSTRAINT_TARGET, KSYM, std::string, CDB_CONSTRAINT_VALUE, std::string,
                                           CDB_CONSTRAINT_SOBJECT>;

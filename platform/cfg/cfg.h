@@ -97,10 +97,10 @@ enum class CFG_LINE_KIND { BLANK, COMMENT, SETTING, MALFORMED };
 // One parsed line of a settings file: for SETTING its name and value, for
 // MALFORMED the reason.
 struct CFG_LINE {
-  CFG_LINE_KIND kind = CFG_LINE_KIND::BLANK;
-  std::string name;
-  std::string value;
-  std::string problem;
+    CFG_LINE_KIND kind = CFG_LINE_KIND::BLANK;
+    std::string name;
+    std::string value;
+    std::string problem;
 };
 CFG_LINE cfg_parse_line(std::string_view line);
 

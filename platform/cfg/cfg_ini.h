@@ -24,67 +24,67 @@
 #include <string>
 
 class CFG_INI_CALLBACK {
- public:
-  explicit CFG_INI_CALLBACK(const char* name);
-  virtual ~CFG_INI_CALLBACK();
-  // Re-reads the value from the settings store.
-  virtual void refresh();
-  // Sets the value to the stored default.
-  virtual void reset_to_default();
+  public:
+    explicit CFG_INI_CALLBACK(const char* name);
+    virtual ~CFG_INI_CALLBACK();
+    // Re-reads the value from the settings store.
+    virtual void refresh();
+    // Sets the value to the stored default.
+    virtual void reset_to_default();
 
-  const char* get_name() const { return m_name.c_str(); }
+    const char* get_name() const { return m_name.c_str(); }
 
-  CFG_INI_CALLBACK(CFG_INI_CALLBACK const&) = delete;
-  CFG_INI_CALLBACK& operator=(CFG_INI_CALLBACK const&) = delete;
+    CFG_INI_CALLBACK(CFG_INI_CALLBACK const&) = delete;
+    CFG_INI_CALLBACK& operator=(CFG_INI_CALLBACK const&) = delete;
 
- private:
-  std::string m_name;
+  private:
+    std::string m_name;
 };
 
 class CFG_INI_BOOL : public CFG_INI_CALLBACK {
- public:
-  CFG_INI_BOOL(const char* name, bool default_value);
-  void refresh() override;
-  void reset_to_default() override;
-  bool get() const { return m_value; }
-  operator bool() const { return m_value; }
+  public:
+    CFG_INI_BOOL(const char* name, bool default_value);
+    void refresh() override;
+    void reset_to_default() override;
+    bool get() const { return m_value; }
+    operator bool() const { return m_value; }
 
-  bool m_default;
-  bool m_value;
+    bool m_default;
+    bool m_value;
 };
 
 class CFG_INI_INT : public CFG_INI_CALLBACK {
- public:
-  CFG_INI_INT(const char* name, int default_value);
-  void refresh() override;
-  void reset_to_default() override;
-  int get() const { return m_value; }
-  operator int() const { return m_value; }
+  public:
+    CFG_INI_INT(const char* name, int default_value);
+    void refresh() override;
+    void reset_to_default() override;
+    int get() const { return m_value; }
+    operator int() const { return m_value; }
 
-  int m_default;
-  int m_value;
+    int m_default;
+    int m_value;
 };
 
 class CFG_INI_DOUBLE : public CFG_INI_CALLBACK {
- public:
-  CFG_INI_DOUBLE(const char* name, double default_value);
-  void refresh() override;
-  void reset_to_default() override;
-  double get() const { return m_value; }
-  operator double() const { return m_value; }
+  public:
+    CFG_INI_DOUBLE(const char* name, double default_value);
+    void refresh() override;
+    void reset_to_default() override;
+    double get() const { return m_value; }
+    operator double() const { return m_value; }
 
-  double m_default;
-  double m_value;
+    double m_default;
+    double m_value;
 };
 
 // No default: an absent setting reads as the empty string.
 class CFG_INI_STRING : public CFG_INI_CALLBACK {
- public:
-  explicit CFG_INI_STRING(const char* name);
-  void refresh() override;
-  void reset_to_default() override;  // does nothing
-  std::string const& get() const { return m_value; }
-  operator std::string const&() const { return m_value; }
+  public:
+    explicit CFG_INI_STRING(const char* name);
+    void refresh() override;
+    void reset_to_default() override;  // does nothing
+    std::string const& get() const { return m_value; }
+    operator std::string const&() const { return m_value; }
 
-  std::string m_value;
+    std::string m_value;
 };

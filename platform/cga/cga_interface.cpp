@@ -34,8 +34,7 @@ bool CGA_PARAMETER_STORE::get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA
     return true;
 }
 
-bool CGA_PARAMETER_STORE::set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter,
-                                        const KTL_ENUM_BASE& value) {
+bool CGA_PARAMETER_STORE::set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, const KTL_ENUM_BASE& value) {
     m_enums[{atom, parameter}] = value.get_value();
     ++m_write_count;
     return true;

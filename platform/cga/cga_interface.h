@@ -45,7 +45,9 @@ class CDB_ATOM_NODE;
 
 // ---------------------------------------------------------------- parameter enumerations
 #define CGA_DECLARE_DATA_ENUM_BEGIN(KIND) enum CGA_##KIND##_DATA_ENUM : int {
-#define CGA_DECLARE_DATA_ENUM_END };
+#define CGA_DECLARE_DATA_ENUM_END \
+    }                             \
+    ;
 
 CGA_DECLARE_DATA_ENUM_BEGIN(ENUM)
 #define CGA_ENUM_PARAM(name, value, text) name = value,
@@ -133,13 +135,12 @@ struct KIND_ROWS {
 
 }  // namespace CGA_DETAIL
 
-#define CGA_DEFINE_TRANSLATOR(KIND)                                                                       \
-    template <>                                                                                           \
-    inline const KTL_ENUM_TRANSLATOR<CGA_##KIND##_DATA_ENUM>&                                             \
-    ktl_get_translator<CGA_##KIND##_DATA_ENUM>() {                                                        \
-        static constexpr CGA_DETAIL::KIND_ROWS<CGA_##KIND##_DATA_ENUM, CGA_DETAIL::DATA_KIND::KIND> rows; \
-        static constexpr KTL_ENUM_TRANSLATOR<CGA_##KIND##_DATA_ENUM> translator(rows.m_rows);             \
-        return translator;                                                                                \
+#define CGA_DEFINE_TRANSLATOR(KIND)                                                                          \
+    template <>                                                                                              \
+    inline const KTL_ENUM_TRANSLATOR<CGA_##KIND##_DATA_ENUM>& ktl_get_translator<CGA_##KIND##_DATA_ENUM>() { \
+        static constexpr CGA_DETAIL::KIND_ROWS<CGA_##KIND##_DATA_ENUM, CGA_DETAIL::DATA_KIND::KIND> rows;    \
+        static constexpr KTL_ENUM_TRANSLATOR<CGA_##KIND##_DATA_ENUM> translator(rows.m_rows);                \
+        return translator;                                                                                   \
     }
 CGA_DEFINE_TRANSLATOR(ENUM)
 CGA_DEFINE_TRANSLATOR(BITVEC)
@@ -152,7 +153,7 @@ CGA_DEFINE_TRANSLATOR(STRING)
 
 // ---------------------------------------------------------------- the accessor
 class CGA_INTERFACE {
-public:
+  public:
     virtual ~CGA_INTERFACE() = default;
 
     virtual bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, KTL_ENUM_BASE* value) const = 0;
@@ -168,7 +169,7 @@ public:
 // The built-in accessor: the parameters written to each atom. Reads of a
 // parameter that was never written answer false and leave the out-value alone.
 class CGA_PARAMETER_STORE : public CGA_INTERFACE {
-public:
+  public:
     bool get_enum_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, KTL_ENUM_BASE* value) const override;
     bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM parameter, const KTL_ENUM_BASE& value) override;
     bool get_bitvec_data(const CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM parameter,
@@ -189,7 +190,7 @@ public:
     // Forgets everything and resets the write count.
     void clear();
 
-private:
+  private:
     using KEY = std::pair<const CDB_ATOM_NODE*, int>;
     std::map<KEY, std::int32_t> m_enums;
     std::map<KEY, KTL_BOOL_VECTOR> m_bitvecs;

@@ -9,14 +9,14 @@
 #pragma once
 
 class A2C_INTERFACE {
- public:
-  static A2C_INTERFACE* get_or_create_instance();
-  // Whether the interface was made in this process.
-  static bool exists();
+  public:
+    static A2C_INTERFACE* get_or_create_instance();
+    // Whether the interface was made in this process.
+    static bool exists();
 
-  A2C_INTERFACE(A2C_INTERFACE const&) = delete;
-  A2C_INTERFACE& operator=(A2C_INTERFACE const&) = delete;
+    A2C_INTERFACE(A2C_INTERFACE const&) = delete;
+    A2C_INTERFACE& operator=(A2C_INTERFACE const&) = delete;
 
- private:
-  A2C_INTERFACE() = default;
+  private:
+    A2C_INTERFACE() = default;
 };

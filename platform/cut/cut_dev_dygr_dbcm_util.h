@@ -21,7 +21,7 @@
 class DBCM_DEVICE;  // the configuration model's device; the synthetic die needs nothing of it
 
 class CUT_DEV_DYGR_DBCM_UTIL {
-public:
+  public:
     explicit CUT_DEV_DYGR_DBCM_UTIL(const DYGR_DIE_INFO* die) : m_die(die) {}
     // The gid of top-level configuration port `port_id`; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_top_level_dygr_port_gid(std::uint64_t port_id) const;
@@ -33,7 +33,7 @@ public:
     // the tile where it starts.
     DEV_GLOBAL_ID get_top_level_dbcm_instance_id(DEV_GLOBAL_ID gid) const;
 
-private:
+  private:
     const DYGR_DIE_INFO* m_die;  // null: no port names an element
 };
 

@@ -23,7 +23,7 @@
 class DYGR_ROUTE_INFO;
 
 class CUT_DEV_RTL_UTIL {
-public:
+  public:
     // Makes `route_info` the graph of the later calls (null: none).
     static void initialize(const DYGR_ROUTE_INFO* route_info);
     // The RTL path of the multiplexer driving element `gid`; "" when the
@@ -34,6 +34,6 @@ public:
     // such path or names no element of the graph.
     static DEV_GLOBAL_ID rtl_path_to_mux_gid(const std::string& path);
 
-private:
+  private:
     static const DYGR_ROUTE_INFO* s_route_info;
 };

@@ -16,7 +16,7 @@
 #include "platform/cmp/cmp_facade.h"
 
 class CUT_OPERATING_CONDITIONS {
-public:
+  public:
     explicit CUT_OPERATING_CONDITIONS(CMP_FACADE* facade) : m_facade(facade) {}
 
     // From the chip entry of the facade's cap instance; false without a
@@ -31,7 +31,7 @@ public:
     int get_temperature() const { return m_temperature; }
     int get_temperature_grade() const { return m_temperature_grade; }
 
-private:
+  private:
     CMP_FACADE* m_facade;
     int m_voltage_mv = 0;
     int m_temperature = 0;

@@ -16,15 +16,15 @@
 class DBCM_DEVICE {};
 
 class DBCM_BUNDLE {
-public:
+  public:
     const DBCM_DEVICE* get_device() const { return &m_device; }
 
-private:
+  private:
     DBCM_DEVICE m_device;
 };
 
 class DBCM_BUNDLE_SINGLETON {
-public:
+  public:
     // The current bundle; null when none is loaded.
     static DBCM_BUNDLE* get_bundle();
     // Makes `bundle` current (null: none); not owned.

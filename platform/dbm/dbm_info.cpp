@@ -11,29 +11,29 @@ constexpr int s_current_index = 3;
 constexpr const char* s_versions[] = {"", "1.0", "2.0", "3.0"};
 
 bool dbm_read(std::string const& file, std::map<std::string, std::string>& values) {
-  std::ifstream in(file);
-  if (!in) return false;
-  auto trim = [](std::string const& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-  };
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string const t = trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    size_t const eq = t.find('=');
-    if (eq == std::string::npos) continue;
-    values[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
-  }
-  return true;
+    std::ifstream in(file);
+    if (!in) return false;
+    auto trim = [](std::string const& s) {
+        size_t b = s.find_first_not_of(" \t\r");
+        if (b == std::string::npos) return std::string();
+        return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+    };
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string const t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        size_t const eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        values[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
+    }
+    return true;
 }
 
 int dbm_parse_index(std::string const& text) {
-  int value = -1;
-  auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return -1;
-  return value;
+    int value = -1;
+    auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return -1;
+    return value;
 }
 
 }  // namespace
@@ -41,26 +41,26 @@ int dbm_parse_index(std::string const& text) {
 int ver_get_current_version_index_number() { return s_current_index; }
 
 std::string ver_get_version_string(int version_index) {
-  if (version_index <= 0 || version_index >= int(std::size(s_versions))) return std::string();
-  return s_versions[version_index];
+    if (version_index <= 0 || version_index >= int(std::size(s_versions))) return std::string();
+    return s_versions[version_index];
 }
 
 bool DBM_INFO::is_version_consistent(std::string const& file, bool, bool) {
-  std::map<std::string, std::string> values;
-  if (!dbm_read(file, values)) return false;
-  int const index = dbm_parse_index(values["version_index"]);
-  std::string const release = ver_get_version_string(index);
-  return !release.empty() && values["version"] == release;
+    std::map<std::string, std::string> values;
+    if (!dbm_read(file, values)) return false;
+    int const index = dbm_parse_index(values["version_index"]);
+    std::string const release = ver_get_version_string(index);
+    return !release.empty() && values["version"] == release;
 }
 
 int DBM_INFO::get_version_index(std::string const& file) {
-  std::map<std::string, std::string> values;
-  if (!dbm_read(file, values)) return -1;
-  return dbm_parse_index(values["version_index"]);
+    std::map<std::string, std::string> values;
+    if (!dbm_read(file, values)) return -1;
+    return dbm_parse_index(values["version_index"]);
 }
 
 bool DBM_INFO::write_current(std::string const& file) {
-  std::ofstream out(file, std::ios::trunc);
-  out << "version_index=" << s_current_index << "\nversion=" << ver_get_version_string(s_current_index) << "\n";
-  return bool(out.flush());
+    std::ofstream out(file, std::ios::trunc);
+    out << "version_index=" << s_current_index << "\nversion=" << ver_get_version_string(s_current_index) << "\n";
+    return bool(out.flush());
 }

@@ -27,13 +27,13 @@ int ver_get_current_version_index_number();
 std::string ver_get_version_string(int version_index);
 
 class DBM_INFO {
- public:
-  // Whether `file` reads, names a known version index, and its `version`
-  // matches that index's release text. The two flags are the suite's (quiet
-  // and strict checking); this stand-in reads neither.
-  static bool is_version_consistent(std::string const& file, bool quiet, bool strict);
-  // The file's version index; -1 when the file cannot be read or has none.
-  static int get_version_index(std::string const& file);
-  // Writes a file for the current version index; false when it cannot be written.
-  static bool write_current(std::string const& file);
+  public:
+    // Whether `file` reads, names a known version index, and its `version`
+    // matches that index's release text. The two flags are the suite's (quiet
+    // and strict checking); this stand-in reads neither.
+    static bool is_version_consistent(std::string const& file, bool quiet, bool strict);
+    // The file's version index; -1 when the file cannot be read or has none.
+    static int get_version_index(std::string const& file);
+    // Writes a file for the current version index; false when it cannot be written.
+    static bool write_current(std::string const& file);
 };

@@ -33,7 +33,7 @@ inline constexpr int CDB_ATOM_DB_ILLEGAL_PORT_ORDER = -1;
 constexpr bool cdb_atom_db_port_order_is_legal(int order) { return order >= 0; }
 
 class CDB_ATOM_DB_CDB_VIEW_PORT_TABLE {
-public:
+  public:
     explicit CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(CDB_ATOM_TYPE atom_type);
 
     CDB_ATOM_TYPE get_atom_type() const { return m_atom_type; }
@@ -57,14 +57,14 @@ public:
     unsigned get_num_iports() const;
     unsigned get_num_oports() const;
 
-private:
+  private:
     CDB_ATOM_TYPE m_atom_type;
     const DEV_ATOM_TYPE_INFO* m_info;
 };
 
 // Properties of atom types.
 class CDB_ATOM_DB_CDB_VIEW {
-public:
+  public:
     // Whether atoms of the type sit in the device periphery (the I/O cells).
     static bool atom_type_is_peripheral(CDB_ATOM_TYPE atom_type);
     // The basic type; the "no basic type" value for a value that is no atom type.

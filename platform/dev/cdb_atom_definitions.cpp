@@ -106,8 +106,8 @@ void CDB_ATOM_DEFINITIONS::add_family_support(KSYM atom_type, DEV_FAMILY_ENUM fa
 void CDB_ATOM_DEFINITIONS::remove_family_support(KSYM atom_type, DEV_FAMILY_ENUM family, DEV_PART_ENUM part) {
     FAMILY_SUPPORT& support = family_support();
     const std::lock_guard<std::mutex> lock(support.m_mutex);
-    const auto it = std::find(support.m_rows.begin(), support.m_rows.end(),
-                              std::make_tuple(atom_type.get_id(), family, part));
+    const auto it =
+        std::find(support.m_rows.begin(), support.m_rows.end(), std::make_tuple(atom_type.get_id(), family, part));
     if (it != support.m_rows.end()) support.m_rows.erase(it);
 }
 

@@ -31,7 +31,7 @@
 #include "platform/ksym/ksym.h"
 
 class CDB_ATOM_PORT_DEFINITION {
-public:
+  public:
     CDB_ATOM_PORT_DEFINITION(KSYM name, KSYM wys_name, bool is_virtual)
         : m_name(name), m_wys_name(wys_name), m_is_virtual(is_virtual) {}
 
@@ -42,14 +42,14 @@ public:
     // The virtual mark: terminals of this port are virtual.
     bool get_is_virtual() const { return m_is_virtual; }
 
-private:
+  private:
     KSYM m_name;
     KSYM m_wys_name;
     bool m_is_virtual;
 };
 
 class CDB_ATOM_DEFINITION_PORTS {
-public:
+  public:
     const std::vector<CDB_ATOM_PORT_DEFINITION>& get_input_ports() const { return m_input_ports; }
     const std::vector<CDB_ATOM_PORT_DEFINITION>& get_output_ports() const { return m_output_ports; }
 
@@ -57,7 +57,7 @@ public:
     const CDB_ATOM_PORT_DEFINITION* find_input_port(KSYM port) const;
     const CDB_ATOM_PORT_DEFINITION* find_output_port(KSYM port) const;
 
-private:
+  private:
     friend class CDB_ATOM_DEFINITIONS;
     std::vector<CDB_ATOM_PORT_DEFINITION> m_input_ports;
     std::vector<CDB_ATOM_PORT_DEFINITION> m_output_ports;
@@ -69,17 +69,17 @@ private:
 //
 //   kind 0 bit vector, 1 enum, 2 bool, 3 unsigned, 4 integer, 5 string, 6 time
 class CDB_ATOM_DEFINITION_PARAM_DATA {
-public:
+  public:
     CDB_ATOM_DEFINITION_PARAM_DATA() = default;
     explicit CDB_ATOM_DEFINITION_PARAM_DATA(KSYM symbol) : m_symbol(symbol) {}
     KSYM get_symbol() const { return m_symbol; }
 
-private:
+  private:
     KSYM m_symbol;
 };
 
 class CDB_ATOM_DEFINITION_PARAM {
-public:
+  public:
     enum DATA_KIND : int { BITVEC = 0, ENUM = 1, BOOL = 2, UINT = 3, INT = 4, STRING = 5, TIME = 6 };
 
     CDB_ATOM_DEFINITION_PARAM(std::string name, int data_kind, CDB_ATOM_DEFINITION_PARAM_DATA data)
@@ -90,14 +90,14 @@ public:
     int get_data_kind() const { return m_data_kind; }
     const CDB_ATOM_DEFINITION_PARAM_DATA& get_data() const { return m_data; }
 
-private:
+  private:
     std::string m_name;
     int m_data_kind;
     CDB_ATOM_DEFINITION_PARAM_DATA m_data;
 };
 
 class CDB_ATOM_DEFINITION {
-public:
+  public:
     // The atom type's symbol.
     KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> get_name() const { return m_name; }
     // The symbol of the type's basic type.
@@ -111,7 +111,7 @@ public:
     // Appends a parameter (a program that loads a family's definitions, tests).
     void add_param_definition(CDB_ATOM_DEFINITION_PARAM param) { m_params.push_back(std::move(param)); }
 
-private:
+  private:
     friend class CDB_ATOM_DEFINITIONS;
     KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> m_name;
     KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> m_basic_type;
@@ -121,7 +121,7 @@ private:
 };
 
 class CDB_ATOM_DEFINITIONS {
-public:
+  public:
     // The process-wide catalogue.
     static const CDB_ATOM_DEFINITIONS& get_instance();
 
@@ -145,13 +145,12 @@ public:
     // The first pure dynamic type (in table order) of the basic type that the
     // family and part support; the null symbol when there is none.
     KSYM_SCOPED_SYMBOL<CDB_ATOM_TYPE_NAMESPACE> get_atom_type_for_basic_type_and_family(
-        KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> basic_type, DEV_FAMILY_ENUM family,
-        DEV_PART_ENUM part) const;
+        KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> basic_type, DEV_FAMILY_ENUM family, DEV_PART_ENUM part) const;
 
     CDB_ATOM_DEFINITIONS(const CDB_ATOM_DEFINITIONS&) = delete;
     CDB_ATOM_DEFINITIONS& operator=(const CDB_ATOM_DEFINITIONS&) = delete;
 
-private:
+  private:
     CDB_ATOM_DEFINITIONS();
     std::vector<CDB_ATOM_DEFINITION> m_definitions;
 };

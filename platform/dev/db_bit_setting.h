@@ -23,7 +23,7 @@
 #include "platform/pdb/pdb_fwd.h"
 
 class DB_BIT_SETTING {
-public:
+  public:
     DB_BIT_SETTING() = default;
     DB_BIT_SETTING(std::uint32_t bit, std::uint8_t value) : m_bit(bit), m_value(value) {}
 
@@ -37,7 +37,7 @@ public:
 };
 
 class DB_BIT_SETTING_ARRAY_SHELL {
-public:
+  public:
     using iterator = std::vector<DB_BIT_SETTING>::iterator;
     using const_iterator = std::vector<DB_BIT_SETTING>::const_iterator;
 
@@ -61,6 +61,6 @@ public:
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DB_BIT_SETTING_ARRAY_SHELL> s_thunk;
 
-private:
+  private:
     std::vector<DB_BIT_SETTING> m_settings;
 };

@@ -16,7 +16,7 @@
 #include "platform/dev/dev_fwd.h"
 
 class DBS_TRANSLATOR {
-public:
+  public:
     const char* get_debug_string_name(DB_INPUT_PORT_TYPE port_type) const;
     const char* get_debug_string_name(DB_OUTPUT_PORT_TYPE port_type) const;
     const char* get_debug_string_name(CDB_ATOM_TYPE atom_type) const;

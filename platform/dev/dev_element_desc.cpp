@@ -14,11 +14,16 @@ namespace {
 // platform/dygr/dygr_route_info.h); the other kinds are placement blocks only.
 int category_of(int kind) {
     switch (kind) {
-        case DEV_ELEMENT_LCELL: return DEV_ELEMENT_CATEGORY_LOGIC;
-        case DEV_ELEMENT_H_WIRE: return DEV_ELEMENT_CATEGORY_H_WIRE;
-        case DEV_ELEMENT_V_WIRE: return DEV_ELEMENT_CATEGORY_V_WIRE;
-        case DEV_ELEMENT_FF: return DEV_ELEMENT_CATEGORY_GLOBAL;
-        default: return -1;
+        case DEV_ELEMENT_LCELL:
+            return DEV_ELEMENT_CATEGORY_LOGIC;
+        case DEV_ELEMENT_H_WIRE:
+            return DEV_ELEMENT_CATEGORY_H_WIRE;
+        case DEV_ELEMENT_V_WIRE:
+            return DEV_ELEMENT_CATEGORY_V_WIRE;
+        case DEV_ELEMENT_FF:
+            return DEV_ELEMENT_CATEGORY_GLOBAL;
+        default:
+            return -1;
     }
 }
 

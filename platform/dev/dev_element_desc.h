@@ -20,7 +20,7 @@
 #include "platform/dev/dev_fwd.h"
 
 class DEV_ELEMENT_DESC {
-public:
+  public:
     DEV_ELEMENT_DESC(DEV_ELEMENT_ENUM kind, const char* name, int category)
         : m_kind(kind), m_name(name), m_category(category) {}
 
@@ -31,7 +31,7 @@ public:
     // String datum `key`; "" when the description has none.
     const std::string& get_string_data(DEV_ELEMENT_DESC_STRING_DATA_ENUM key) const;
 
-private:
+  private:
     DEV_ELEMENT_ENUM m_kind;
     std::string m_name;
     int m_category;  // < 0: none

@@ -21,21 +21,22 @@
 
 // Traits of families (the suite's numbers).
 enum DEV_FAMILY_TRAIT_ENUM : int {
-    DEV_FAMILY_TRAIT_RCF_SUPPORT = 38,        // routing-constraints files can be written
+    DEV_FAMILY_TRAIT_RCF_SUPPORT = 38,           // routing-constraints files can be written
     DEV_FAMILY_TRAIT_A2C_BACK_ANNOTATION = 194,  // back-annotation of a fitted design goes through the A2C interface
-    DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED = 224,  // VID speed grades map to an equivalent marketing grade (Wyvernel)
-    DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,      // several VID voltages (Wyvernel II)
+    DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED =
+        224,                                       // VID speed grades map to an equivalent marketing grade (Wyvernel)
+    DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,  // several VID voltages (Wyvernel II)
 };
 
 // Traits of parts (the suite's numbers).
 enum DEV_PART_TRAIT_ENUM : int {
-    DEV_PART_TRAIT_NOT_FOR_COMPILATION = 16,  // the part may not be targeted by a compilation
+    DEV_PART_TRAIT_NOT_FOR_COMPILATION = 16,              // the part may not be targeted by a compilation
     DEV_PART_TRAIT_SLOW_CLOSURE_AT_DEFAULT_VOLTAGE = 32,  // slow timing-closure corners only at the default voltage
-    DEV_PART_TRAIT_35 = 35,                   // parts of the W93 family that take no transceiver fixes on import
+    DEV_PART_TRAIT_35 = 35,  // parts of the W93 family that take no transceiver fixes on import
 };
 
 class DEV_FAMILY_MANAGER {
-public:
+  public:
     // The family of that name (ASCII case ignored); DEV_FAMILY_INVALID when none.
     static DEV_FAMILY_ENUM get_family_enum_by_string(const std::string& name);
     // The base family of a family: the family a derived family belongs to

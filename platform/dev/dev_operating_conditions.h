@@ -16,15 +16,14 @@
 #include <vector>
 
 class DEV_OPERATING_CONDITIONS {
-public:
+  public:
     // The voltage of `mv` millivolts; DEV_VOLTAGE_INVALID when no voltage has that value.
     DEV_VOLTAGE_ENUM voltage_mv_to_enum(int mv) const;
     // The millivolts of a voltage; 0 for a value that is no voltage.
     int voltage_enum_to_mv(DEV_VOLTAGE_ENUM voltage) const;
     // The voltage and temperature of a corner. For a value that is no corner
     // (DEV_TIMING_MODEL_INVALID included) neither output changes.
-    void get_vt_from_timing_model_enum(DEV_TIMING_MODEL_ENUM corner, DEV_VOLTAGE_ENUM* voltage,
-                                       int* temperature) const;
+    void get_vt_from_timing_model_enum(DEV_TIMING_MODEL_ENUM corner, DEV_VOLTAGE_ENUM* voltage, int* temperature) const;
     // The corner of a voltage at a temperature; DEV_TIMING_MODEL_INVALID when none.
     DEV_TIMING_MODEL_ENUM get_timing_model_enum_from_vt(DEV_VOLTAGE_ENUM voltage, int temperature) const;
     // Whether the part supports the voltage: a voltage of one of its corners

@@ -245,13 +245,12 @@ DEV_VOLTAGE_ENUM DEV_OPERATING_CONDITIONS::get_default_voltage(DEV_PART_ENUM par
 }
 
 DEV_TIMING_MODEL_ENUM DMGR_UTILITY::get_timing_corner_for_operating_conditions(DEV_PART_ENUM part, int kind,
-                                                                               int voltage_mv, int temperature,
-                                                                               int) {
+                                                                               int voltage_mv, int temperature, int) {
     DEV_OPERATING_CONDITIONS oc;
     const DEV_TIMING_MODEL_ENUM corner =
         oc.get_timing_model_enum_from_vt(oc.voltage_mv_to_enum(voltage_mv), temperature);
-    const bool listed = kind == 1 ? oc.test_fast_timing_corner_of(part, corner)
-                                  : oc.test_slow_timing_corner_of(part, corner);
+    const bool listed =
+        kind == 1 ? oc.test_fast_timing_corner_of(part, corner) : oc.test_slow_timing_corner_of(part, corner);
     return listed ? corner : DEV_TIMING_MODEL_INVALID;
 }
 
@@ -299,8 +298,7 @@ std::vector<int> DEV_PART_MANAGER::get_device_corners_to_build(DEV_DEVICE_ENUM d
 }
 
 std::vector<DEV_PART_ENUM> DEV_PART_MANAGER::filter_part_list(const std::string& family_name,
-                                                              const std::string& package,
-                                                              const std::string& pin_count,
+                                                              const std::string& package, const std::string& pin_count,
                                                               const std::string& speed, bool include_uninstalled,
                                                               bool include_not_for_compilation) const {
     static const char* const s_package_names[] = {"", "F256", "F484", "F1152"};
@@ -333,8 +331,7 @@ std::vector<DEV_VOLTAGE_ENUM> DEV_FAMILY_MANAGER::get_voltages_of_corners_to_bui
     return set_values<DEV_VOLTAGE_ENUM>(corner_set, 1);
 }
 
-std::vector<DEV_GRADE_REVISION_ENUM> DEV_FAMILY_MANAGER::get_grade_revisions_of_corners_to_build(
-    int corner_set) const {
+std::vector<DEV_GRADE_REVISION_ENUM> DEV_FAMILY_MANAGER::get_grade_revisions_of_corners_to_build(int corner_set) const {
     return set_values<DEV_GRADE_REVISION_ENUM>(corner_set, 2);
 }
 

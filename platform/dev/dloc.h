@@ -19,7 +19,7 @@
 #include "platform/dev/dev_fwd.h"
 
 class DLOC_TRANSLATOR {
-public:
+  public:
     // Replaces `out` with the location's text. `flags` and `options` select
     // other spellings; 0 and 0 give the plain one above (the only one kept).
     void get_location_string(DEV_ELEMENT_ENUM element, std::uint32_t index, std::string& out, int flags,

@@ -45,7 +45,7 @@ enum DEV_BASIC_INFO_INT_DATA_ENUM : std::int32_t {
 
 // The basic facts of a device: its device and its part.
 class DEV_BASIC_INFO {
-public:
+  public:
     DEV_BASIC_INFO(DEV_DEVICE_ENUM device, DEV_PART_ENUM part) : m_device(device), m_part(part) {}
     // DEV_DEVICE_INVALID (0) means no device.
     DEV_DEVICE_ENUM get_device_enum() const { return m_device; }
@@ -65,7 +65,7 @@ public:
     // Test API: datum 32 answers `value` from now on.
     void set_slots_per_logic_element(int value) { m_slots_per_logic_element = value; }
 
-private:
+  private:
     DEV_DEVICE_ENUM m_device;
     DEV_PART_ENUM m_part;
     int m_slots_per_logic_element = 2;
@@ -76,7 +76,7 @@ private:
 // suite) are loaded on demand. Loading records the part; the synthetic device
 // has data for the parts 1 to 8, others fail to load.
 class DEV_DIE_INFO {
-public:
+  public:
     // Loads part `part_number` of the die data (`name`: a named subset, "" for all).
     bool load(int part_number, const char* name);
     bool is_loaded(int part_number) const;
@@ -89,13 +89,13 @@ public:
     void set_dygr_die_info(const DYGR_DIE_INFO* die) { m_dygr_die_info = die; }
     virtual ~DEV_DIE_INFO() = default;
 
-private:
+  private:
     std::vector<int> m_loaded;
     const DYGR_DIE_INFO* m_dygr_die_info = nullptr;
 };
 
 class DEV_DEVICE {
-public:
+  public:
     explicit DEV_DEVICE(const DEV_BASIC_INFO* info) : m_info(info) {}
     const DEV_BASIC_INFO* get_basic_info() const { return m_info; }
     // The unified device model of the device (platform/dev/udm_db.h); null
@@ -105,13 +105,13 @@ public:
     // The die information; never null.
     DEV_DIE_INFO* get_die_info() const { return &m_die_info; }
 
-private:
+  private:
     const DEV_BASIC_INFO* m_info;
     mutable DEV_DIE_INFO m_die_info;
 };
 
 class DMGR_UTILITY {
-public:
+  public:
     // The current device; null when none is current.
     static const DEV_DEVICE* get_current_device();
     // Makes `device` current (null: none). Not owned.
@@ -128,12 +128,11 @@ public:
     // that voltage and temperature when it is among the part's corners of
     // that kind; DEV_TIMING_MODEL_INVALID otherwise.
     static DEV_TIMING_MODEL_ENUM get_timing_corner_for_operating_conditions(DEV_PART_ENUM part, int kind,
-                                                                            int voltage_mv, int temperature,
-                                                                            int third);
+                                                                            int voltage_mv, int temperature, int third);
 };
 
 class DEV_PART_MANAGER {
-public:
+  public:
     DEV_PART_MANAGER() = default;
     DEV_PART_MANAGER(const DEV_PART_MANAGER&) = delete;
     DEV_PART_MANAGER& operator=(const DEV_PART_MANAGER&) = delete;

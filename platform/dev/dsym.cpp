@@ -11,11 +11,10 @@
 
 namespace {
 
-
 // One enumeration: symbols by value (dense, null where a value is no
 // enumerator) and values by symbol id.
 class DSYM_TABLE {
-public:
+  public:
     template <std::size_t N>
     DSYM_TABLE(KSYM_NAMESPACE_ENUM ns, const DEV_NAME_ROW (&rows)[N]) {
         const KSYM ns_sym = KSYM::from_id(static_cast<std::uint32_t>(ns));
@@ -42,7 +41,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<KSYM> m_by_value;
     std::unordered_map<std::uint32_t, int> m_by_symbol;
 };
@@ -65,12 +64,18 @@ const DSYM_TABLES& tables() {
 const DSYM_TABLE* table_of(KSYM_NAMESPACE_ENUM ns) {
     const DSYM_TABLES& t = tables();
     switch (ns) {
-        case KSYM_NAMESPACE_DB_INPUT_PORT_TYPE: return &t.input;
-        case KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE: return &t.output;
-        case KSYM_NAMESPACE_CDB_ATOM_TYPE: return &t.atom_type;
-        case KSYM_NAMESPACE_CDB_ATOM_BASIC_TYPE: return &t.basic_type;
-        case KSYM_NAMESPACE_DEV_LOCATION_ELEMENT: return &t.element;
-        default: return nullptr;
+        case KSYM_NAMESPACE_DB_INPUT_PORT_TYPE:
+            return &t.input;
+        case KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE:
+            return &t.output;
+        case KSYM_NAMESPACE_CDB_ATOM_TYPE:
+            return &t.atom_type;
+        case KSYM_NAMESPACE_CDB_ATOM_BASIC_TYPE:
+            return &t.basic_type;
+        case KSYM_NAMESPACE_DEV_LOCATION_ELEMENT:
+            return &t.element;
+        default:
+            return nullptr;
     }
 }
 

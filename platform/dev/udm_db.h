@@ -28,24 +28,24 @@ struct UDM_NAME_STYLE {
 };
 
 class UDM_MODULE {
-public:
+  public:
     UDM_MODULE(std::string name, std::uint64_t traits) : m_name(std::move(name)), m_traits(traits) {}
     bool has_trait(int trait) const { return trait >= 0 && trait < 64 && (m_traits >> trait & 1u) != 0; }
     // The synthetic modules are top-level: every style writes the plain name.
     std::string get_name(const UDM_NAME_STYLE& style) const;
 
-private:
+  private:
     std::string m_name;
     std::uint64_t m_traits;
 };
 
 class UDM_DB {
-public:
+  public:
     explicit UDM_DB(std::vector<UDM_MODULE> modules) : m_modules(std::move(modules)) {}
     // The modules in model order; `include_hidden` adds nothing here.
     const std::vector<UDM_MODULE>& iter_modules(bool include_hidden) const;
 
-private:
+  private:
     std::vector<UDM_MODULE> m_modules;
 };
 

@@ -39,8 +39,8 @@ constexpr ATOM_PORT_NAME s_atom_port_names[] = {
 bool same_name(const char* a, const std::string& b) {
     std::size_t i = 0;
     for (; a[i] != '\0'; ++i) {
-        if (i == b.size() || std::tolower(static_cast<unsigned char>(a[i])) !=
-                                 std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (i == b.size() ||
+            std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -49,8 +49,8 @@ bool same_name(const char* a, const std::string& b) {
 
 }  // namespace
 
-WYS_PORT_MAP_VALUE WYS_INFO::get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type,
-                                                CDB_PORT_TYPE direction, DEV_PHYS_IMPL_ENUM) {
+WYS_PORT_MAP_VALUE WYS_INFO::get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type, CDB_PORT_TYPE direction,
+                                                DEV_PHYS_IMPL_ENUM) {
     for (const ATOM_PORT_NAME& row : s_atom_port_names) {
         if (row.type == type && row.direction == direction && same_name(row.name, port)) {
             return WYS_PORT_MAP_VALUE(WYS_PORT_MAP_ATOM, -1);

@@ -34,11 +34,11 @@
 #include "platform/dev/dev_fwd.h"
 
 class WYS_INPUT_PORT_MAP_VALUE {
-public:
+  public:
     explicit WYS_INPUT_PORT_MAP_VALUE(unsigned width = 0) : m_width(width) {}
     unsigned get_width() const { return m_width; }
 
-private:
+  private:
     unsigned m_width;
 };
 
@@ -49,7 +49,7 @@ enum WYS_PORT_MAP_KIND : std::int32_t {
 };
 
 class WYS_PORT_MAP_VALUE {
-public:
+  public:
     WYS_PORT_MAP_VALUE() = default;
     WYS_PORT_MAP_VALUE(WYS_PORT_MAP_KIND kind, std::int32_t port_type) : m_kind(kind), m_port_type(port_type) {}
     WYS_PORT_MAP_KIND get_kind() const { return m_kind; }
@@ -58,13 +58,13 @@ public:
     DB_OUTPUT_PORT_TYPE get_output_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port_type); }
     DB_INPUT_PORT_TYPE get_input_port_type() const { return static_cast<DB_INPUT_PORT_TYPE>(m_port_type); }
 
-private:
+  private:
     WYS_PORT_MAP_KIND m_kind = WYS_PORT_MAP_NONE;
     std::int32_t m_port_type = -1;
 };
 
 class WYS_INFO {
-public:
+  public:
     static WYS_PORT_MAP_VALUE get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type,
                                                  CDB_PORT_TYPE direction, DEV_PHYS_IMPL_ENUM impl);
     static const char* get_string_name(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM impl);

@@ -31,7 +31,7 @@
 #include "platform/dtrait/dtrait_fwd.h"
 
 class DCL_TRAIT_NAME {
-public:
+  public:
     DCL_TRAIT_NAME() = default;
     DCL_TRAIT_NAME(std::uint32_t category, std::string group, std::string basename)
         : m_category(category), m_group(std::move(group)), m_basename(std::move(basename)) {}
@@ -42,7 +42,7 @@ public:
 
     bool operator==(const DCL_TRAIT_NAME&) const = default;
 
-private:
+  private:
     std::uint32_t m_category = 0;
     std::string m_group;
     std::string m_basename;
@@ -57,7 +57,7 @@ struct DEFINITION_ATTRIBUTES {
 namespace DETAIL {
 
 class DEFINITION {
-public:
+  public:
     constexpr DEFINITION() = default;
     constexpr DEFINITION(std::uint64_t id, std::uint64_t table_id) : m_id(id), m_table_id(table_id) {}
 
@@ -76,7 +76,7 @@ public:
 
     constexpr bool operator==(const DEFINITION&) const = default;
 
-private:
+  private:
     std::uint64_t m_id = 0;
     std::uint64_t m_table_id = 0;
 };
@@ -85,7 +85,7 @@ private:
 
 template <typename T>
 class GLOBAL_DEFINITION {
-public:
+  public:
     constexpr GLOBAL_DEFINITION() = default;
     constexpr explicit GLOBAL_DEFINITION(std::uint64_t id) : m_id(id) {}
     // Takes the id of a definition of the process-wide table (the caller checks the table id).
@@ -96,7 +96,7 @@ public:
 
     constexpr bool operator==(const GLOBAL_DEFINITION&) const = default;
 
-private:
+  private:
     std::uint64_t m_id = 0;
 };
 

@@ -11,8 +11,8 @@ namespace DTRAIT {
 
 enum class TYPE_ENUM : std::uint32_t {
     BOOL = 0,
-    INT = 1,         // signed 32-bit
-    LONG = 2,        // 64-bit (handed out unsigned)
+    INT = 1,   // signed 32-bit
+    LONG = 2,  // 64-bit (handed out unsigned)
     FLOAT = 3,
     DOUBLE = 4,
     STRING = 5,      // text, given as pointer and length

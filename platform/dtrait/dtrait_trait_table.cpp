@@ -58,7 +58,7 @@ struct OBJECT_ENTRY {
 // most half full; erasing shifts the following entries back, so there are
 // no tombstones. One object key, one slot, one cache line to touch.
 class OBJECT_MAP {
-public:
+  public:
     OBJECT_ENTRY* find(const OBJECT_KEY& key) {
         if (m_slots.empty()) return nullptr;
         const std::size_t mask = m_slots.size() - 1;
@@ -118,7 +118,7 @@ public:
         }
     }
 
-private:
+  private:
     void grow() { rebuild(m_slots.empty() ? 8 : 2 * m_slots.size()); }
 
     void rebuild(std::size_t size) {
@@ -251,7 +251,8 @@ std::pair<TRAIT_TABLE::DEFINITION, bool> TRAIT_TABLE::find_or_create_definition(
                                                                                 DCL_TRAIT_NAME&& name,
                                                                                 const DEFINITION_ATTRIBUTES& attributes,
                                                                                 const VALUE* default_value) {
-    if (static_cast<std::uint32_t>(kind) >= TYPE_ENUM_COUNT) fail("Unknown trait value type " + kind_name(kind), __LINE__);
+    if (static_cast<std::uint32_t>(kind) >= TYPE_ENUM_COUNT)
+        fail("Unknown trait value type " + kind_name(kind), __LINE__);
     if (type.name == nullptr || type.length == 0) fail("Trait definitions need a named class", __LINE__);
 
     std::unique_lock<std::shared_mutex> lock(m_meta_mutex);
@@ -528,7 +529,7 @@ std::size_t TRAIT_TABLE::copy_values_impl(const TYPE_INFO& type, std::uint64_t s
 }
 
 std::vector<std::pair<TRAIT_TABLE::DEFINITION, VALUE>> TRAIT_TABLE::object_values_impl(const TYPE_INFO& type,
-                                                                                      std::uint64_t key) const {
+                                                                                       std::uint64_t key) const {
     std::vector<std::pair<DEFINITION, VALUE>> result;
     std::optional<std::uint32_t> class_id = find_class(type);
     if (!class_id) return result;

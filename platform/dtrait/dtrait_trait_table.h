@@ -112,7 +112,7 @@ using VALUE = std::variant<bool, std::int32_t, std::uint64_t, float, double, std
 static_assert(std::variant_size_v<VALUE> == TYPE_ENUM_COUNT);
 
 class TRAIT_TABLE {
-public:
+  public:
     using TYPE_INFO = KTL::CTTI::TYPE_INFO;
     using DEFINITION = DETAIL::DEFINITION;
 
@@ -129,9 +129,9 @@ public:
     // The same, with the default value a new definition is made with (an
     // existing definition keeps what it has).
     template <TYPE_ENUM E>
-    std::pair<DEFINITION, bool> find_or_create_definition_impl(const TYPE_INFO& type, DCL_TRAIT_NAME&& name,
-                                                               const DEFINITION_ATTRIBUTES& attributes,
-                                                               typename TYPE_ENUM_TRAITS<E>::argument_type default_value) {
+    std::pair<DEFINITION, bool> find_or_create_definition_impl(
+        const TYPE_INFO& type, DCL_TRAIT_NAME&& name, const DEFINITION_ATTRIBUTES& attributes,
+        typename TYPE_ENUM_TRAITS<E>::argument_type default_value) {
         const VALUE value = make_value<E>(default_value);
         return find_or_create_definition(type, E, std::move(name), attributes, &value);
     }
@@ -192,10 +192,11 @@ public:
     // `keys` (a contiguous range of 64-bit keys, such as a fixed hash set);
     // the number of values removed. A key given twice is removed once.
     template <typename KEY_SET>
-        requires std::ranges::contiguous_range<const KEY_SET> &&
-                 std::same_as<std::ranges::range_value_t<const KEY_SET>, std::uint64_t>
-    std::size_t bulk_reset_values_impl(const TYPE_INFO& type, const KEY_SET& keys) {
-        return bulk_reset_values(type, std::span<const std::uint64_t>(std::ranges::data(keys), std::ranges::size(keys)));
+    requires std::ranges::contiguous_range<const KEY_SET> &&
+        std::same_as<std::ranges::range_value_t<const KEY_SET>, std::uint64_t>
+            std::size_t bulk_reset_values_impl(const TYPE_INFO& type, const KEY_SET& keys) {
+        return bulk_reset_values(type,
+                                 std::span<const std::uint64_t>(std::ranges::data(keys), std::ranges::size(keys)));
     }
 
     // Copies every value of object `source` to object `destination` (both of
@@ -220,7 +221,7 @@ public:
     void check_permissions(const TYPE_INFO& type);
     std::size_t permission_check_count(const TYPE_INFO& type) const;
 
-private:
+  private:
     friend class GLOBAL_TRAIT_TABLE_ACCESSOR;
     TRAIT_TABLE();
     ~TRAIT_TABLE();
@@ -289,7 +290,7 @@ private:
 // is never destroyed, so objects dying in static destructors may still reset
 // their values.
 class GLOBAL_TRAIT_TABLE_ACCESSOR {
-public:
+  public:
     static TRAIT_TABLE& get();
 };
 

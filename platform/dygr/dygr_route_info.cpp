@@ -18,8 +18,8 @@ namespace {
 constexpr const char* DYGR_MODULE = "DYGR";
 constexpr const char* DYGR_UNIT = "dygr/dygr_route_info";
 
-#define DYGR_CHECK(cond, text)                                                  \
-    do {                                                                        \
+#define DYGR_CHECK(cond, text)                                                             \
+    do {                                                                                   \
         if (!(cond)) MSG_INTERNAL_ERROR::report((text), DYGR_MODULE, DYGR_UNIT, __LINE__); \
     } while (false)
 
@@ -57,9 +57,9 @@ std::vector<DYGR_WIRE_TYPE> DYGR_DIE_PARAMS::default_wire_types() {
 
 DYGR_DIE_PARAMS DYGR_DIE_PARAMS::for_element_count(std::size_t count) {
     DYGR_DIE_PARAMS p;
-    std::size_t per_tile = static_cast<std::size_t>(p.m_lcells_per_tile) *
-                               (DYGR_LCELL_INPUT_PINS + DYGR_LCELL_OUTPUT_PINS) +
-                           static_cast<std::size_t>(p.m_clock_muxes_per_tile);
+    std::size_t per_tile =
+        static_cast<std::size_t>(p.m_lcells_per_tile) * (DYGR_LCELL_INPUT_PINS + DYGR_LCELL_OUTPUT_PINS) +
+        static_cast<std::size_t>(p.m_clock_muxes_per_tile);
     for (const DYGR_WIRE_TYPE& w : p.m_wire_types) per_tile += static_cast<std::size_t>(w.m_tracks);
     const double tiles = static_cast<double>(count) / static_cast<double>(per_tile);
     int side = static_cast<int>(std::ceil(std::sqrt(tiles > 1.0 ? tiles : 1.0)));
@@ -80,9 +80,7 @@ const DYGR_ROUTE_INFO* DYGR_ROUTE_INFO_SINGLETON_MANAGER::activate(const DYGR_RO
     return m_active.m_info.exchange(info, std::memory_order_acq_rel);
 }
 
-void DYGR_ROUTE_INFO_SINGLETON_MANAGER::check_active() const {
-    DYGR_CHECK(m_active.is_valid(), "m_active.is_valid()");
-}
+void DYGR_ROUTE_INFO_SINGLETON_MANAGER::check_active() const { DYGR_CHECK(m_active.is_valid(), "m_active.is_valid()"); }
 
 int DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_active_kind() const {
     check_active();
@@ -168,8 +166,8 @@ DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(param
         DYGR_CHECK(t < 32767, "wire types < 32767");
         m_wire_base.push_back(static_cast<std::uint32_t>(m_slots.size()));
         for (int k = 0; k < w.m_tracks; ++k) {
-            const char dir = w.m_kind == DEV_ELEMENT_H_WIRE ? (w.m_direction > 0 ? 'E' : 'W')
-                                                            : (w.m_direction > 0 ? 'N' : 'S');
+            const char dir =
+                w.m_kind == DEV_ELEMENT_H_WIRE ? (w.m_direction > 0 ? 'E' : 'W') : (w.m_direction > 0 ? 'N' : 'S');
             m_second_names[w.m_kind].push_back(std::string(1, dir) + std::to_string(w.m_length) + "_T" +
                                                std::to_string(k));
             add(w.m_kind, static_cast<int>(t), k, DYGR_ROLE_WIRE);
@@ -296,8 +294,7 @@ std::string DYGR_ROUTE_INFO::get_element_name(DEV_GLOBAL_ID gid) const {
 const char* DYGR_ROUTE_INFO::get_element_second_name(DEV_ELEMENT_ENUM kind, int index, int, int) const {
     if (kind >= m_second_names.size() || index < 0) return nullptr;
     const std::vector<std::string>& names = m_second_names[kind];
-    return static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)].c_str()
-                                                          : nullptr;
+    return static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)].c_str() : nullptr;
 }
 
 // Where a wire of type `wire_type` that starts in `tile` ends (may lie outside the die).
@@ -327,10 +324,14 @@ std::uint32_t DYGR_ROUTE_INFO::candidate_count(std::uint32_t id, bool fanin) con
     const std::uint32_t types = static_cast<std::uint32_t>(m_params.m_wire_types.size());
     switch (slot.m_role) {
         case DYGR_ROLE_LCELL_INPUT:
-        case DYGR_ROLE_CLOCK_MUX: return fanin ? m_wire_slots : 0;
-        case DYGR_ROLE_LCELL_OUTPUT: return fanin ? 0 : types;
-        case DYGR_ROLE_WIRE: return fanin ? m_outputs + m_wire_slots : types + 3;
-        default: return 0;
+        case DYGR_ROLE_CLOCK_MUX:
+            return fanin ? m_wire_slots : 0;
+        case DYGR_ROLE_LCELL_OUTPUT:
+            return fanin ? 0 : types;
+        case DYGR_ROLE_WIRE:
+            return fanin ? m_outputs + m_wire_slots : types + 3;
+        default:
+            return 0;
     }
 }
 
@@ -391,11 +392,11 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::candidate(std::uint32_t id, std::uint32_t pos, bo
             if (m_params.m_wire_types[static_cast<std::size_t>(source.m_wire_type)].m_length == 0) {
                 return DEV_ILLEGAL_GLOBAL_ID;
             }
-            const std::uint32_t tracks =
-                static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
+            const std::uint32_t tracks = static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
             return k2 % tracks == slot.m_track ? source_gid : DEV_ILLEGAL_GLOBAL_ID;
         }
-        default: return DEV_ILLEGAL_GLOBAL_ID;
+        default:
+            return DEV_ILLEGAL_GLOBAL_ID;
     }
 }
 
@@ -408,7 +409,9 @@ DYGR_GID_ITERATOR DYGR_ROUTE_INFO::gid_iterator(DEV_GLOBAL_ID gid, bool fanin, b
 
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanin_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, true, false); }
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanin_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, true, true); }
-DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, false, false); }
+DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const {
+    return gid_iterator(gid, false, false);
+}
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanout_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, false, true); }
 
 DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, int) const {
@@ -416,9 +419,12 @@ DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID fro
     for (auto it = begin_fanout_gids(from), end = end_fanout_gids(from); it != end && !edge; ++it) edge = *it == to;
     if (!edge) return DYGR_GRAPH_TYPE_NONE;
     switch (get_role(to)) {
-        case DYGR_ROLE_CLOCK_MUX: return DYGR_GRAPH_TYPE_BLC;
-        case DYGR_ROLE_LCELL_INPUT: return DYGR_GRAPH_TYPE_FCD;
-        default: return DYGR_GRAPH_TYPE_CRF;
+        case DYGR_ROLE_CLOCK_MUX:
+            return DYGR_GRAPH_TYPE_BLC;
+        case DYGR_ROLE_LCELL_INPUT:
+            return DYGR_GRAPH_TYPE_FCD;
+        default:
+            return DYGR_GRAPH_TYPE_CRF;
     }
 }
 
@@ -501,8 +507,8 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
     m_num_blocks = static_cast<std::uint32_t>(n);
     std::uint64_t extra = m_tile_blocks ? static_cast<std::uint64_t>(m_x_extent) * m_y_extent : 0;
     for (const DYGR_COMPOSITE_BLOCK& c : params.m_composite_blocks) {
-        DYGR_CHECK(c.m_x >= 0 && c.m_y >= 0 && c.m_width >= 1 && c.m_height >= 1 && c.m_z >= 0 &&
-                       c.m_sub_blocks >= 0 && c.m_x + c.m_width <= m_x_extent && c.m_y + c.m_height <= m_y_extent,
+        DYGR_CHECK(c.m_x >= 0 && c.m_y >= 0 && c.m_width >= 1 && c.m_height >= 1 && c.m_z >= 0 && c.m_sub_blocks >= 0 &&
+                       c.m_x + c.m_width <= m_x_extent && c.m_y + c.m_height <= m_y_extent,
                    "composite block lies on the die");
         extra += 1 + static_cast<std::uint64_t>(c.m_sub_blocks);
     }

@@ -154,7 +154,7 @@ struct DYGR_ROUTE_NODE {
 // One routing element (a compact record of the graph). Each query checks
 // that a routing graph is active ("m_active.is_valid()").
 class DYGR_ROUTE_ELEMENT {
-public:
+  public:
     DEV_ELEMENT_ENUM get_element_enum() const;
     int get_index() const;
     int get_x() const;
@@ -162,7 +162,7 @@ public:
     int get_z() const;
     DYGR_ROUTE_NODE get_route_node() const;
 
-private:
+  private:
     friend class DYGR_ROUTE_INFO;
     std::uint16_t m_kind = 0;
     std::uint16_t m_index = 0;
@@ -186,7 +186,7 @@ enum DYGR_ELEMENT_ROLE : std::int32_t {
 
 // Walks the fanin or fanout gids of one element (computed, not stored).
 class DYGR_GID_ITERATOR {
-public:
+  public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = DEV_GLOBAL_ID;
     using difference_type = std::ptrdiff_t;
@@ -203,10 +203,9 @@ public:
     }
     bool operator==(const DYGR_GID_ITERATOR& o) const { return m_id == o.m_id && m_pos == o.m_pos; }
 
-private:
+  private:
     friend class DYGR_ROUTE_INFO;
-    DYGR_GID_ITERATOR(const DYGR_ROUTE_INFO* info, std::uint32_t id, std::uint32_t pos, std::uint32_t end,
-                      bool fanin);
+    DYGR_GID_ITERATOR(const DYGR_ROUTE_INFO* info, std::uint32_t id, std::uint32_t pos, std::uint32_t end, bool fanin);
     void settle();
     const DYGR_ROUTE_INFO* m_info = nullptr;
     std::uint32_t m_id = 0;
@@ -223,7 +222,7 @@ private:
 // storing library registers. The graph itself is device data, rebuilt from its
 // parameters, so its stored form holds nothing.
 class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
-public:
+  public:
     // Bad parameters are an internal error (module "DYGR").
     explicit DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params);
     virtual ~DYGR_ROUTE_INFO();
@@ -297,7 +296,7 @@ public:
     // No element of the synthetic die does.
     virtual bool get_replacement_gid(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID* replacement) const;
 
-private:
+  private:
     friend class DYGR_GID_ITERATOR;
     struct SLOT {
         std::uint16_t m_kind;
@@ -325,9 +324,9 @@ private:
     std::uint32_t m_slots_per_tile = 0;
     std::size_t m_num_elements = 0;
     std::vector<SLOT> m_slots;
-    std::vector<std::uint32_t> m_wire_base;                 // first slot of each wire type
-    std::vector<std::vector<std::uint16_t>> m_kind_slots;   // kind -> index -> slot
-    std::vector<std::vector<std::string>> m_second_names;   // kind -> index -> name
+    std::vector<std::uint32_t> m_wire_base;                // first slot of each wire type
+    std::vector<std::vector<std::uint16_t>> m_kind_slots;  // kind -> index -> slot
+    std::vector<std::vector<std::string>> m_second_names;  // kind -> index -> name
     mutable std::once_flag m_elements_once;
     mutable std::unique_ptr<DYGR_ROUTE_ELEMENT[]> m_elements;
 };
@@ -343,11 +342,11 @@ enum DYGR_DIRECTION_CODE : std::int32_t {
 
 // The physical implementation of a placement block: the tiles it covers.
 class DYGR_PLACE_PHYSICAL_IMPL {
-public:
+  public:
     int get_x_extent() const { return m_x_extent; }
     int get_y_extent() const { return m_y_extent; }
 
-private:
+  private:
     friend class DYGR_PLACE_INFO;
     int m_x_extent = 1;
     int m_y_extent = 1;
@@ -355,7 +354,7 @@ private:
 
 // One block of the placement graph.
 class DYGR_PLACE_BLOCK {
-public:
+  public:
     int get_x() const { return m_x; }
     int get_y() const { return m_y; }
     int get_z() const { return m_z; }
@@ -368,7 +367,7 @@ public:
     std::string get_debug_string() const;
     const DYGR_PLACE_PHYSICAL_IMPL* get_physical_implementation() const { return &m_impl; }
 
-private:
+  private:
     friend class DYGR_PLACE_INFO;
     friend class DYGR_PLACE_HIERARCHY;
     DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_LCELL;
@@ -385,7 +384,7 @@ class DYGR_PLACE_INFO;
 
 // The hierarchy view of a placement graph.
 class DYGR_PLACE_HIERARCHY {
-public:
+  public:
     explicit DYGR_PLACE_HIERARCHY(const DYGR_PLACE_INFO* place) : m_place(place) {}
     // The parent block of `id`; DEV_ILLEGAL_GLOBAL_ID for a top block or no block.
     DEV_GLOBAL_ID get_parent_id(DEV_GLOBAL_ID id) const;
@@ -393,7 +392,7 @@ public:
     // top block; DEV_ILLEGAL_GLOBAL_ID for no block.
     DEV_GLOBAL_ID get_footprint_block_id(DEV_GLOBAL_ID id) const;
 
-private:
+  private:
     const DYGR_PLACE_INFO* m_place;
 };
 
@@ -402,7 +401,7 @@ private:
 // the parameters ask for them: the tile blocks (tile t is block
 // get_num_blocks() + t), then each composite block followed by its sub-blocks.
 class DYGR_PLACE_INFO {
-public:
+  public:
     explicit DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params);
     DYGR_PLACE_INFO(const DYGR_PLACE_INFO&) = delete;
     DYGR_PLACE_INFO& operator=(const DYGR_PLACE_INFO&) = delete;
@@ -421,7 +420,7 @@ public:
     const DYGR_PLACE_BLOCK* get_block(DEV_GLOBAL_ID id) const;
     const DYGR_PLACE_HIERARCHY* get_place_hierarchy() const { return &m_hierarchy; }
 
-private:
+  private:
     int m_x_extent;
     int m_y_extent;
     int m_per_tile;
@@ -437,18 +436,18 @@ private:
 // Kind 1 and 2 are the unified device models of larger tools; the synthetic
 // die's own element records are kind 0, the only one here.
 class DYGR_ACTIVE_ROUTE_INFO {
-public:
+  public:
     bool is_valid() const { return m_info.load(std::memory_order_acquire) != nullptr; }
     const DYGR_ROUTE_INFO* get() const { return m_info.load(std::memory_order_acquire); }
     int get_kind() const { return 0; }
 
-private:
+  private:
     friend class DYGR_ROUTE_INFO_SINGLETON_MANAGER;
     std::atomic<const DYGR_ROUTE_INFO*> m_info{nullptr};
 };
 
 class DYGR_ROUTE_INFO_SINGLETON_MANAGER {
-public:
+  public:
     static DYGR_ROUTE_INFO_SINGLETON_MANAGER& get_instance();
     // Makes `info` the active graph (null: none); answers the one active before.
     const DYGR_ROUTE_INFO* activate(const DYGR_ROUTE_INFO* info);
@@ -457,7 +456,7 @@ public:
     int get_active_kind() const;
     void check_active() const;
 
-private:
+  private:
     DYGR_ACTIVE_ROUTE_INFO m_active;
 };
 
@@ -465,7 +464,7 @@ private:
 // information and makes the graph active while it lives (restoring the one
 // active before when it goes).
 class DYGR_DIE_INFO {
-public:
+  public:
     explicit DYGR_DIE_INFO(const DYGR_DIE_PARAMS& params = DYGR_DIE_PARAMS());
     ~DYGR_DIE_INFO();
     DYGR_DIE_INFO(const DYGR_DIE_INFO&) = delete;
@@ -476,7 +475,7 @@ public:
     // Null when the parameters say the die has none.
     const DYGR_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
 
-private:
+  private:
     std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;
     std::unique_ptr<DYGR_PLACE_INFO> m_place_info;
     const DYGR_ROUTE_INFO* m_previous_active;
@@ -490,7 +489,7 @@ const DYGR_ROUTE_INFO* dygr_get_route_info(const DEV_DEVICE* device);
 // For tests and benchmarks: a device with a synthetic die, made the current
 // device for the object's lifetime (the device current before comes back).
 class DYGR_SCOPED_DEVICE {
-public:
+  public:
     explicit DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params = DYGR_DIE_PARAMS());
     ~DYGR_SCOPED_DEVICE();
     DYGR_SCOPED_DEVICE(const DYGR_SCOPED_DEVICE&) = delete;
@@ -502,7 +501,7 @@ public:
     // The device's basic information, for tests that change its data.
     DEV_BASIC_INFO* get_basic_info() { return m_info.get(); }
 
-private:
+  private:
     std::unique_ptr<DEV_BASIC_INFO> m_info;
     std::unique_ptr<DEV_DEVICE> m_device;
     std::unique_ptr<DYGR_DIE_INFO> m_die;

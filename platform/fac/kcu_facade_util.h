@@ -27,7 +27,7 @@
 class CMP_FACADE;
 
 class KCU_FACADE {
-public:
+  public:
     explicit KCU_FACADE(HDB_OPTION_INTERFACE* option_interface = nullptr) : m_option_interface(option_interface) {}
     // A current facade that is destroyed stops being current.
     ~KCU_FACADE();
@@ -42,13 +42,13 @@ public:
     CMP_FACADE* get_cmp_facade() const { return m_cmp_facade; }
     void set_cmp_facade(CMP_FACADE* cmp_facade) { m_cmp_facade = cmp_facade; }
 
-private:
+  private:
     HDB_OPTION_INTERFACE* m_option_interface;
     CMP_FACADE* m_cmp_facade = nullptr;
 };
 
 class KCU_FACADE_UTIL {
-public:
+  public:
     // The process's one utility.
     static KCU_FACADE_UTIL& get_instance();
 
@@ -60,6 +60,6 @@ public:
     KCU_FACADE_UTIL(const KCU_FACADE_UTIL&) = delete;
     KCU_FACADE_UTIL& operator=(const KCU_FACADE_UTIL&) = delete;
 
-private:
+  private:
     KCU_FACADE_UTIL() = default;
 };

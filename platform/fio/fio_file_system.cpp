@@ -9,91 +9,93 @@ namespace fs = std::filesystem;
 
 // Moves across file systems: copy (recursively for a directory), then remove the source.
 bool copy_then_remove(const fs::path& from, const fs::path& to, bool overwrite) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(from, ec);
-  if (ec) return false;
-  if (fs::is_directory(st)) {
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks |
-                           (overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none), ec);
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(from, ec);
     if (ec) return false;
-    fs::remove_all(from, ec);
+    if (fs::is_directory(st)) {
+        fs::copy(from, to,
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                     (overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none),
+                 ec);
+        if (ec) return false;
+        fs::remove_all(from, ec);
+        return !ec;
+    }
+    if (fs::is_symlink(st)) {
+        if (overwrite) fs::remove(to, ec);
+        fs::copy_symlink(from, to, ec);
+    } else {
+        fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
+    }
+    if (ec) return false;
+    fs::remove(from, ec);
     return !ec;
-  }
-  if (fs::is_symlink(st)) {
-    if (overwrite) fs::remove(to, ec);
-    fs::copy_symlink(from, to, ec);
-  } else {
-    fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
-  }
-  if (ec) return false;
-  fs::remove(from, ec);
-  return !ec;
 }
 
 }  // namespace
 
 bool FIO_FILE_SYSTEM::exists(const FIO_PATH& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  return fs::exists(fs::path(path.text()), ec) && !ec;
+    if (path.empty()) return false;
+    std::error_code ec;
+    return fs::exists(fs::path(path.text()), ec) && !ec;
 }
 
 std::FILE* FIO_FILE_SYSTEM::fopen(const FIO_PATH& path, const char* mode) {
-  if (path.empty() || mode == nullptr) return nullptr;
-  return std::fopen(path.c_str(), mode);
+    if (path.empty() || mode == nullptr) return nullptr;
+    return std::fopen(path.c_str(), mode);
 }
 
 bool FIO_FILE_SYSTEM::remove(const FIO_PATH& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  return fs::remove(fs::path(path.text()), ec) && !ec;
+    if (path.empty()) return false;
+    std::error_code ec;
+    return fs::remove(fs::path(path.text()), ec) && !ec;
 }
 
 bool FIO_FILE_SYSTEM::move(const FIO_PATH& from, const FIO_PATH& to, bool overwrite, bool create_directories) {
-  if (from.empty() || to.empty()) return false;
-  const fs::path src(from.text());
-  const fs::path dst(to.text());
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(src, ec))) return false;
-  if (!overwrite && fs::exists(fs::symlink_status(dst, ec))) return false;
-  if (create_directories && dst.has_parent_path()) {
-    fs::create_directories(dst.parent_path(), ec);
-    if (ec) return false;
-  }
-  fs::rename(src, dst, ec);
-  if (!ec) return true;
-  if (ec == std::errc::cross_device_link) return copy_then_remove(src, dst, overwrite);
-  return false;
+    if (from.empty() || to.empty()) return false;
+    const fs::path src(from.text());
+    const fs::path dst(to.text());
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(src, ec))) return false;
+    if (!overwrite && fs::exists(fs::symlink_status(dst, ec))) return false;
+    if (create_directories && dst.has_parent_path()) {
+        fs::create_directories(dst.parent_path(), ec);
+        if (ec) return false;
+    }
+    fs::rename(src, dst, ec);
+    if (!ec) return true;
+    if (ec == std::errc::cross_device_link) return copy_then_remove(src, dst, overwrite);
+    return false;
 }
 
 bool FIO_FILE_SYSTEM::touch(const FIO_PATH& path) {
-  if (path.empty()) return false;
-  const fs::path p(path.text());
-  std::error_code ec;
-  if (fs::exists(p, ec)) {
-    fs::last_write_time(p, fs::file_time_type::clock::now(), ec);
-    return !ec;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) return false;
-  return std::fclose(f) == 0;
+    if (path.empty()) return false;
+    const fs::path p(path.text());
+    std::error_code ec;
+    if (fs::exists(p, ec)) {
+        fs::last_write_time(p, fs::file_time_type::clock::now(), ec);
+        return !ec;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (f == nullptr) return false;
+    return std::fclose(f) == 0;
 }
 
 FIO_STATUS FIO_FILE_SYSTEM::status(const FIO_PATH& path) {
-  FIO_STATUS result;
-  if (path.empty()) return result;
-  const fs::path p(path.text());
-  std::error_code ec;
-  const fs::file_status st = fs::status(p, ec);
-  if (ec || !fs::exists(st)) return result;
-  result.m_exists = true;
-  result.m_is_regular_file = fs::is_regular_file(st);
-  result.m_is_directory = fs::is_directory(st);
-  if (result.m_is_regular_file) {
-    const std::uintmax_t size = fs::file_size(p, ec);
-    if (!ec) result.m_size = size;
-  }
-  const fs::file_time_type mtime = fs::last_write_time(p, ec);
-  if (!ec) result.m_modification_time = mtime;
-  return result;
+    FIO_STATUS result;
+    if (path.empty()) return result;
+    const fs::path p(path.text());
+    std::error_code ec;
+    const fs::file_status st = fs::status(p, ec);
+    if (ec || !fs::exists(st)) return result;
+    result.m_exists = true;
+    result.m_is_regular_file = fs::is_regular_file(st);
+    result.m_is_directory = fs::is_directory(st);
+    if (result.m_is_regular_file) {
+        const std::uintmax_t size = fs::file_size(p, ec);
+        if (!ec) result.m_size = size;
+    }
+    const fs::file_time_type mtime = fs::last_write_time(p, ec);
+    if (!ec) result.m_modification_time = mtime;
+    return result;
 }

@@ -21,29 +21,29 @@
 
 // What `FIO_FILE_SYSTEM::status` reports of a path (symbolic links followed).
 struct FIO_STATUS {
-  bool m_exists = false;
-  bool m_is_regular_file = false;
-  bool m_is_directory = false;
-  std::uintmax_t m_size = 0;                                 // bytes; 0 unless a regular file
-  std::filesystem::file_time_type m_modification_time{};     // the epoch when it cannot be read
+    bool m_exists = false;
+    bool m_is_regular_file = false;
+    bool m_is_directory = false;
+    std::uintmax_t m_size = 0;                              // bytes; 0 unless a regular file
+    std::filesystem::file_time_type m_modification_time{};  // the epoch when it cannot be read
 };
 
 class FIO_FILE_SYSTEM {
- public:
-  // True when something exists at the path (a file, a directory, ...).
-  static bool exists(const FIO_PATH& path);
-  // std::fopen of the path; null when the path is empty, the mode is null, or
-  // the open fails.
-  static std::FILE* fopen(const FIO_PATH& path, const char* mode);
-  // Removes a file or an empty directory; true when something was removed.
-  static bool remove(const FIO_PATH& path);
-  // Moves (renames) `from` to `to`, across file systems too (copy, then remove).
-  // `overwrite`: an existing file at `to` is replaced; when false, an existing
-  // `to` makes the move fail. `create_directories`: the directories leading to
-  // `to` are created first when missing. True on success.
-  static bool move(const FIO_PATH& from, const FIO_PATH& to, bool overwrite = true, bool create_directories = false);
-  // Creates an empty file when none exists, else sets its modification time to
-  // now. True on success.
-  static bool touch(const FIO_PATH& path);
-  static FIO_STATUS status(const FIO_PATH& path);
+  public:
+    // True when something exists at the path (a file, a directory, ...).
+    static bool exists(const FIO_PATH& path);
+    // std::fopen of the path; null when the path is empty, the mode is null, or
+    // the open fails.
+    static std::FILE* fopen(const FIO_PATH& path, const char* mode);
+    // Removes a file or an empty directory; true when something was removed.
+    static bool remove(const FIO_PATH& path);
+    // Moves (renames) `from` to `to`, across file systems too (copy, then remove).
+    // `overwrite`: an existing file at `to` is replaced; when false, an existing
+    // `to` makes the move fail. `create_directories`: the directories leading to
+    // `to` are created first when missing. True on success.
+    static bool move(const FIO_PATH& from, const FIO_PATH& to, bool overwrite = true, bool create_directories = false);
+    // Creates an empty file when none exists, else sets its modification time to
+    // now. True on success.
+    static bool touch(const FIO_PATH& path);
+    static FIO_STATUS status(const FIO_PATH& path);
 };

@@ -13,22 +13,22 @@ std::string text_of(const char* text) { return text ? std::string(text) : std::s
 // "." and ".." folded, repeated separators collapsed, no trailing "/" except the
 // root's. Purely lexical; the empty text stays empty.
 std::string fold(const std::string& text) {
-  if (text.empty()) return std::string();
-  std::string folded = fs::path(text).lexically_normal().string();
-  while (folded.size() > 1 && folded.back() == '/') folded.pop_back();
-  return folded;
+    if (text.empty()) return std::string();
+    std::string folded = fs::path(text).lexically_normal().string();
+    while (folded.size() > 1 && folded.back() == '/') folded.pop_back();
+    return folded;
 }
 
 // `text` made absolute against the current directory (when it can be read) and folded.
 std::string absolute_folded(const std::string& text) {
-  if (text.empty()) return std::string();
-  fs::path p(text);
-  if (p.is_relative()) {
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    if (!ec) p = cwd / p;
-  }
-  return fold(p.string());
+    if (text.empty()) return std::string();
+    fs::path p(text);
+    if (p.is_relative()) {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        if (!ec) p = cwd / p;
+    }
+    return fold(p.string());
 }
 
 std::string::size_type last_separator(const std::string& text) { return text.rfind('/'); }
@@ -36,7 +36,9 @@ std::string::size_type last_separator(const std::string& text) { return text.rfi
 bool is_dot_or_dot_dot(const std::string& name) { return name == "." || name == ".."; }
 
 // The extension of a file name with its dot ("" when there is none), by std::filesystem's rules.
-std::string raw_extension(const std::string& name) { return name.empty() ? std::string() : fs::path(name).extension().string(); }
+std::string raw_extension(const std::string& name) {
+    return name.empty() ? std::string() : fs::path(name).extension().string();
+}
 
 }  // namespace
 
@@ -45,13 +47,13 @@ FIO_PATH::FIO_PATH(const std::string& text) : m_text(text) {}
 FIO_PATH::FIO_PATH(const char* text) : m_text(text_of(text)) {}
 
 FIO_PATH::FIO_PATH(const std::string& directory, const std::string& name) {
-  if (directory.empty() || (!name.empty() && name.front() == '/')) {
-    m_text = name;
-  } else if (directory.back() == '/') {
-    m_text = directory + name;
-  } else {
-    m_text = directory + "/" + name;
-  }
+    if (directory.empty() || (!name.empty() && name.front() == '/')) {
+        m_text = name;
+    } else if (directory.back() == '/') {
+        m_text = directory + name;
+    } else {
+        m_text = directory + "/" + name;
+    }
 }
 
 FIO_PATH::FIO_PATH(const char* directory, const char* name) : FIO_PATH(text_of(directory), text_of(name)) {}
@@ -59,94 +61,98 @@ FIO_PATH::FIO_PATH(const char* directory, const char* name) : FIO_PATH(text_of(d
 std::string FIO_PATH::fullpath() const { return absolute_folded(m_text); }
 
 std::string FIO_PATH::directory() const {
-  const auto sep = last_separator(m_text);
-  return sep == std::string::npos ? std::string() : m_text.substr(0, sep + 1);
+    const auto sep = last_separator(m_text);
+    return sep == std::string::npos ? std::string() : m_text.substr(0, sep + 1);
 }
 
 std::string FIO_PATH::full_directory() const {
-  if (m_text.empty()) return std::string();
-  const std::string dir = directory();
-  std::string full = absolute_folded(dir.empty() ? std::string(".") : dir);
-  if (full.empty() || full.back() != '/') full += '/';
-  return full;
+    if (m_text.empty()) return std::string();
+    const std::string dir = directory();
+    std::string full = absolute_folded(dir.empty() ? std::string(".") : dir);
+    if (full.empty() || full.back() != '/') full += '/';
+    return full;
 }
 
 std::string FIO_PATH::filename() const {
-  const auto sep = last_separator(m_text);
-  return sep == std::string::npos ? m_text : m_text.substr(sep + 1);
+    const auto sep = last_separator(m_text);
+    return sep == std::string::npos ? m_text : m_text.substr(sep + 1);
 }
 
 std::string FIO_PATH::base() const {
-  const std::string name = filename();
-  return name.substr(0, name.size() - raw_extension(name).size());
+    const std::string name = filename();
+    return name.substr(0, name.size() - raw_extension(name).size());
 }
 
 std::string FIO_PATH::extension() const {
-  const std::string ext = raw_extension(filename());
-  return ext.empty() ? ext : ext.substr(1);
+    const std::string ext = raw_extension(filename());
+    return ext.empty() ? ext : ext.substr(1);
 }
 
 FIO_PATH& FIO_PATH::base(const std::string& new_base) {
-  const std::string name = filename();
-  if (is_dot_or_dot_dot(name)) return *this;
-  m_text = directory() + new_base + raw_extension(name);
-  return *this;
+    const std::string name = filename();
+    if (is_dot_or_dot_dot(name)) return *this;
+    m_text = directory() + new_base + raw_extension(name);
+    return *this;
 }
 
 FIO_PATH& FIO_PATH::base(const char* new_base) { return base(text_of(new_base)); }
 
 FIO_PATH& FIO_PATH::extension(const std::string& new_extension, const std::string& base_suffix) {
-  const std::string name = filename();
-  if (name.empty() || is_dot_or_dot_dot(name)) return *this;
-  std::string ext = (!new_extension.empty() && new_extension.front() == '.') ? new_extension.substr(1) : new_extension;
-  m_text = directory() + base() + base_suffix + (ext.empty() ? std::string() : "." + ext);
-  return *this;
+    const std::string name = filename();
+    if (name.empty() || is_dot_or_dot_dot(name)) return *this;
+    std::string ext =
+        (!new_extension.empty() && new_extension.front() == '.') ? new_extension.substr(1) : new_extension;
+    m_text = directory() + base() + base_suffix + (ext.empty() ? std::string() : "." + ext);
+    return *this;
 }
 
 FIO_PATH& FIO_PATH::extension(const char* new_extension, const char* base_suffix) {
-  return extension(text_of(new_extension), text_of(base_suffix));
+    return extension(text_of(new_extension), text_of(base_suffix));
 }
 
 FIO_PATH FIO_PATH::no_extension() const {
-  FIO_PATH copy(*this);
-  copy.extension("", "");
-  return copy;
+    FIO_PATH copy(*this);
+    copy.extension("", "");
+    return copy;
 }
 
 bool operator==(const FIO_PATH& a, const FIO_PATH& b) { return fold(a.m_text) == fold(b.m_text); }
 
 std::strong_ordering operator<=>(const FIO_PATH& a, const FIO_PATH& b) {
-  const int c = fold(a.m_text).compare(fold(b.m_text));
-  return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    const int c = fold(a.m_text).compare(fold(b.m_text));
+    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
 }
 
 FIO_PATH& FIO_PATH::change_directory(const std::string& directory) {
-  const std::string name = filename();
-  if (directory.empty()) {
-    m_text = name;
-  } else {
-    m_text = directory.back() == '/' ? directory + name : directory + "/" + name;
-  }
-  return *this;
+    const std::string name = filename();
+    if (directory.empty()) {
+        m_text = name;
+    } else {
+        m_text = directory.back() == '/' ? directory + name : directory + "/" + name;
+    }
+    return *this;
 }
 
 FIO_PATH& FIO_PATH::extension(FIO_EXTENSION_TYPE type) { return extension(fio_get_extension(type), ""); }
 
 FIO_PATH& FIO_PATH::add_extension(const std::string& new_extension, FIO_EXTENSION_TYPE) {
-  const std::string ext = !new_extension.empty() && new_extension.front() == '.' ? new_extension.substr(1) : new_extension;
-  const std::string name = filename();
-  if (ext.empty() || name.empty() || name == "." || name == "..") return *this;
-  m_text += '.';
-  m_text += ext;
-  return *this;
+    const std::string ext =
+        !new_extension.empty() && new_extension.front() == '.' ? new_extension.substr(1) : new_extension;
+    const std::string name = filename();
+    if (ext.empty() || name.empty() || name == "." || name == "..") return *this;
+    m_text += '.';
+    m_text += ext;
+    return *this;
 }
 
 const char* fio_get_extension(FIO_EXTENSION_TYPE type) {
-  switch (type) {
-    case FIO_EXTENSION_TYPE_TCL: return "tcl";
-    // The caller names the extensions of these kinds.
-    case FIO_EXTENSION_TYPE_TEXT:
-    case FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS: return "";
-  }
-  return "";
+    switch (type) {
+        case FIO_EXTENSION_TYPE_TCL:
+            return "tcl";
+        // The caller names the extensions of these kinds.
+        case FIO_EXTENSION_TYPE_TEXT:
+        case FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS:
+            return "";
+    }
+    return "";
 }

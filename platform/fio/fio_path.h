@@ -62,66 +62,66 @@
 
 // File types with a fixed extension (the suite's numbers).
 enum FIO_EXTENSION_TYPE : int {
-  FIO_EXTENSION_TYPE_TEXT = 5,                   // a text file whose extension the caller names
-  FIO_EXTENSION_TYPE_TCL = 55,                   // "tcl": a Tcl script
-  FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS = 157,  // a routing-constraints file; the caller names the extension
+    FIO_EXTENSION_TYPE_TEXT = 5,                   // a text file whose extension the caller names
+    FIO_EXTENSION_TYPE_TCL = 55,                   // "tcl": a Tcl script
+    FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS = 157,  // a routing-constraints file; the caller names the extension
 };
 // The extension of a file type, without its dot ("tcl"); "" for an unknown type.
 const char* fio_get_extension(FIO_EXTENSION_TYPE type);
 
 class FIO_PATH {
- public:
-  // The empty path.
-  FIO_PATH() = default;
-  // A path of the given text (implicit: wherever a path is asked for, a text serves).
-  FIO_PATH(const std::string& text);
-  FIO_PATH(const char* text);
-  // The file `name` in `directory`: joined with one "/" unless the directory is
-  // empty or already ends in "/"; an absolute name is taken alone; an empty name
-  // gives the directory itself, ending in "/".
-  FIO_PATH(const std::string& directory, const std::string& name);
-  FIO_PATH(const char* directory, const char* name);
+  public:
+    // The empty path.
+    FIO_PATH() = default;
+    // A path of the given text (implicit: wherever a path is asked for, a text serves).
+    FIO_PATH(const std::string& text);
+    FIO_PATH(const char* text);
+    // The file `name` in `directory`: joined with one "/" unless the directory is
+    // empty or already ends in "/"; an absolute name is taken alone; an empty name
+    // gives the directory itself, ending in "/".
+    FIO_PATH(const std::string& directory, const std::string& name);
+    FIO_PATH(const char* directory, const char* name);
 
-  // The text as given or composed.
-  const std::string& text() const { return m_text; }
-  const std::string& str() const { return m_text; }
-  const char* c_str() const { return m_text.c_str(); }
-  bool empty() const { return m_text.empty(); }
+    // The text as given or composed.
+    const std::string& text() const { return m_text; }
+    const std::string& str() const { return m_text; }
+    const char* c_str() const { return m_text.c_str(); }
+    bool empty() const { return m_text.empty(); }
 
-  // Absolute and folded (see the overview); "" for the empty path.
-  std::string fullpath() const;
-  // The directory part as written ("" when there is none).
-  std::string directory() const;
-  // directory() absolute and folded, with a trailing "/"; "" for the empty path.
-  std::string full_directory() const;
-  std::string filename() const;
-  std::string base() const;
-  std::string extension() const;
-  bool has_extension() const { return !extension().empty(); }
+    // Absolute and folded (see the overview); "" for the empty path.
+    std::string fullpath() const;
+    // The directory part as written ("" when there is none).
+    std::string directory() const;
+    // directory() absolute and folded, with a trailing "/"; "" for the empty path.
+    std::string full_directory() const;
+    std::string filename() const;
+    std::string base() const;
+    std::string extension() const;
+    bool has_extension() const { return !extension().empty(); }
 
-  // Replaces the base name, keeping the directory and the extension.
-  FIO_PATH& base(const std::string& new_base);
-  FIO_PATH& base(const char* new_base);
-  // Replaces (or adds, or with an empty `new_extension` removes) the last
-  // extension; `base_suffix` is appended to the base name first.
-  FIO_PATH& extension(const std::string& new_extension, const std::string& base_suffix);
-  FIO_PATH& extension(const char* new_extension, const char* base_suffix = "");
-  // A copy without the last extension.
-  FIO_PATH no_extension() const;
-  // Replaces the directory part, keeping the file name: "a/top.v" changed
-  // into "/lib/tcl" is "/lib/tcl/top.v" (one "/" between them).
-  FIO_PATH& change_directory(const std::string& directory);
-  // Replaces the extension with the one of a file type (fio_get_extension).
-  FIO_PATH& extension(FIO_EXTENSION_TYPE type);
-  // Appends `new_extension` (a leading dot is ignored) as a further
-  // extension of a file of kind `type`, keeping the one the name has:
-  // "/db/top.routing" with "crf" is "/db/top.routing.crf". A path without a
-  // file name, or an empty extension, is left unchanged.
-  FIO_PATH& add_extension(const std::string& new_extension, FIO_EXTENSION_TYPE type);
+    // Replaces the base name, keeping the directory and the extension.
+    FIO_PATH& base(const std::string& new_base);
+    FIO_PATH& base(const char* new_base);
+    // Replaces (or adds, or with an empty `new_extension` removes) the last
+    // extension; `base_suffix` is appended to the base name first.
+    FIO_PATH& extension(const std::string& new_extension, const std::string& base_suffix);
+    FIO_PATH& extension(const char* new_extension, const char* base_suffix = "");
+    // A copy without the last extension.
+    FIO_PATH no_extension() const;
+    // Replaces the directory part, keeping the file name: "a/top.v" changed
+    // into "/lib/tcl" is "/lib/tcl/top.v" (one "/" between them).
+    FIO_PATH& change_directory(const std::string& directory);
+    // Replaces the extension with the one of a file type (fio_get_extension).
+    FIO_PATH& extension(FIO_EXTENSION_TYPE type);
+    // Appends `new_extension` (a leading dot is ignored) as a further
+    // extension of a file of kind `type`, keeping the one the name has:
+    // "/db/top.routing" with "crf" is "/db/top.routing.crf". A path without a
+    // file name, or an empty extension, is left unchanged.
+    FIO_PATH& add_extension(const std::string& new_extension, FIO_EXTENSION_TYPE type);
 
-  friend bool operator==(const FIO_PATH& a, const FIO_PATH& b);
-  friend std::strong_ordering operator<=>(const FIO_PATH& a, const FIO_PATH& b);
+    friend bool operator==(const FIO_PATH& a, const FIO_PATH& b);
+    friend std::strong_ordering operator<=>(const FIO_PATH& a, const FIO_PATH& b);
 
- private:
-  std::string m_text;
+  private:
+    std::string m_text;
 };

@@ -43,78 +43,78 @@
 #include "platform/fio/fio_path.h"
 
 class FIO_TEXT_FILE {
- public:
-  static constexpr std::size_t npos = std::string_view::npos;
-  static constexpr std::size_t k_default_max_line_bytes = std::size_t(1) << 20;  // 1 MiB
+  public:
+    static constexpr std::size_t npos = std::string_view::npos;
+    static constexpr std::size_t k_default_max_line_bytes = std::size_t(1) << 20;  // 1 MiB
 
-  enum class STATE {
-    READING,        // open; lines remain or the end has not been seen yet
-    END,            // the whole file was read
-    MISSING,        // nothing at the path (or a directory on the way is missing)
-    UNREADABLE,     // exists but cannot be opened (permissions, ...)
-    NOT_REGULAR,    // a directory, FIFO, device, socket
-    LINE_TOO_LONG,  // a line exceeded the limit; the read stopped there
-    READ_FAILED,    // the operating system failed a read
-  };
+    enum class STATE {
+        READING,        // open; lines remain or the end has not been seen yet
+        END,            // the whole file was read
+        MISSING,        // nothing at the path (or a directory on the way is missing)
+        UNREADABLE,     // exists but cannot be opened (permissions, ...)
+        NOT_REGULAR,    // a directory, FIFO, device, socket
+        LINE_TOO_LONG,  // a line exceeded the limit; the read stopped there
+        READ_FAILED,    // the operating system failed a read
+    };
 
-  explicit FIO_TEXT_FILE(const FIO_PATH& path, std::size_t max_line_bytes = k_default_max_line_bytes);
-  ~FIO_TEXT_FILE();
-  FIO_TEXT_FILE(const FIO_TEXT_FILE&) = delete;
-  FIO_TEXT_FILE& operator=(const FIO_TEXT_FILE&) = delete;
+    explicit FIO_TEXT_FILE(const FIO_PATH& path, std::size_t max_line_bytes = k_default_max_line_bytes);
+    ~FIO_TEXT_FILE();
+    FIO_TEXT_FILE(const FIO_TEXT_FILE&) = delete;
+    FIO_TEXT_FILE& operator=(const FIO_TEXT_FILE&) = delete;
 
-  // True when the file was opened (a later read may still fail: see ok()).
-  bool is_open() const { return m_opened; }
-  // True while no failure happened (at the end of a good file too).
-  bool ok() const { return m_state == STATE::READING || m_state == STATE::END; }
-  STATE state() const { return m_state; }
+    // True when the file was opened (a later read may still fail: see ok()).
+    bool is_open() const { return m_opened; }
+    // True while no failure happened (at the end of a good file too).
+    bool ok() const { return m_state == STATE::READING || m_state == STATE::END; }
+    STATE state() const { return m_state; }
 
-  // The next line, without its '\n', valid until the next call. False at the
-  // end of the file and on any failure (ok() then tells which). A last line
-  // without '\n' is a line; an empty file has none.
-  bool read_line(std::string_view& line);
+    // The next line, without its '\n', valid until the next call. False at the
+    // end of the file and on any failure (ok() then tells which). A last line
+    // without '\n' is a line; an empty file has none.
+    bool read_line(std::string_view& line);
 
-  // The number of the line last handed over (1 for the first), or of the line
-  // that failed.
-  std::size_t line_number() const { return m_line_number; }
-  // The offset in the last line of its first control byte (0x00-0x1F except
-  // tab, and 0x7F), or npos. A CR that ends the line (a CRLF line end) is not
-  // counted; it is still part of the line.
-  std::size_t control_byte() const { return m_control_byte; }
+    // The number of the line last handed over (1 for the first), or of the line
+    // that failed.
+    std::size_t line_number() const { return m_line_number; }
+    // The offset in the last line of its first control byte (0x00-0x1F except
+    // tab, and 0x7F), or npos. A CR that ends the line (a CRLF line end) is not
+    // counted; it is still part of the line.
+    std::size_t control_byte() const { return m_control_byte; }
 
-  // True when the line last handed over ended with '\n' (false only for a
-  // last line without one), for callers that rebuild the file's bytes.
-  bool line_ended() const { return m_line_ended; }
+    // True when the line last handed over ended with '\n' (false only for a
+    // last line without one), for callers that rebuild the file's bytes.
+    bool line_ended() const { return m_line_ended; }
 
-  const std::string& path() const { return m_path; }
-  // "<path>:<line>", for messages about the line last handed over.
-  std::string where() const;
-  // The reason of the failure alone ("it is not a regular file", "No such file
-  // or directory", "line longer than 1048576 bytes"); empty while ok().
-  const std::string& reason() const { return m_reason; }
-  // The whole failure text naming the file (and the line, for a failure
-  // inside the file); empty while ok():
-  //   cannot open '<path>': <reason>
-  //   <path>:<line>: line longer than 1048576 bytes
-  //   <path>:<line>: read failed: <reason>
-  std::string error() const;
+    const std::string& path() const { return m_path; }
+    // "<path>:<line>", for messages about the line last handed over.
+    std::string where() const;
+    // The reason of the failure alone ("it is not a regular file", "No such file
+    // or directory", "line longer than 1048576 bytes"); empty while ok().
+    const std::string& reason() const { return m_reason; }
+    // The whole failure text naming the file (and the line, for a failure
+    // inside the file); empty while ok():
+    //   cannot open '<path>': <reason>
+    //   <path>:<line>: line longer than 1048576 bytes
+    //   <path>:<line>: read failed: <reason>
+    std::string error() const;
 
- private:
-  bool fill();
-  void fail(STATE state, std::string reason);
+  private:
+    bool fill();
+    void fail(STATE state, std::string reason);
 
-  std::string m_path;
-  std::size_t m_max_line_bytes;
-  int m_fd = -1;
-  bool m_opened = false;
-  bool m_eof = false;
-  STATE m_state = STATE::READING;
-  std::string m_reason;
-  std::size_t m_line_number = 0;
-  std::size_t m_control_byte = npos;
-  bool m_line_ended = false;
-  std::string m_buffer;         // bytes read and not yet handed over start at m_begin
-  std::size_t m_begin = 0;
-  std::string m_line;           // holds a line that spans reads
+    std::string m_path;
+    std::size_t m_max_line_bytes;
+    int m_fd = -1;
+    bool m_opened = false;
+    bool m_eof = false;
+    STATE m_state = STATE::READING;
+    std::string m_reason;
+    std::size_t m_line_number = 0;
+    std::size_t m_control_byte = npos;
+    bool m_line_ended = false;
+    std::string m_buffer;  // bytes read and not yet handed over start at m_begin
+    std::size_t m_begin = 0;
+    std::string m_line;  // holds a line that spans reads
 };
 
 // The echo of a (bad) line for a message: at most `max_bytes` bytes of it,

@@ -20,7 +20,7 @@
 #include <string>
 
 class BIG_TIME {
-public:
+  public:
     // Unit codes of to_string.
     enum UNIT : int { UNIT_S = 0, UNIT_MS = 1, UNIT_US = 2, UNIT_NS = 3, UNIT_PS = 4 };
 
@@ -42,13 +42,13 @@ public:
     // a long double carries it.
     void to_string(std::string* out, int unit, int digits, bool compact) const;
 
-private:
+  private:
     std::int64_t m_magnitude = 0;
     std::int32_t m_scale = 0;
 };
 
 class BIG_FREQUENCY {
-public:
+  public:
     constexpr BIG_FREQUENCY() = default;
     constexpr explicit BIG_FREQUENCY(std::int64_t hertz) : m_hertz(hertz) {}
     constexpr std::int64_t get_hertz() const { return m_hertz; }
@@ -61,6 +61,6 @@ public:
         segment.xfr_int64(&m_hertz);
     }
 
-private:
+  private:
     std::int64_t m_hertz = 0;
 };

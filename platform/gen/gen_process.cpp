@@ -10,35 +10,35 @@
 namespace {
 
 std::string read_module_filename() {
-  char buffer[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string path;
-  if (n > 0) {
-    path.assign(buffer, static_cast<std::size_t>(n));
-    // An executable replaced while running reads "<path> (deleted)".
-    constexpr std::string_view deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
-      path.resize(path.size() - deleted.size());
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string path;
+    if (n > 0) {
+        path.assign(buffer, static_cast<std::size_t>(n));
+        // An executable replaced while running reads "<path> (deleted)".
+        constexpr std::string_view deleted = " (deleted)";
+        if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+            path.resize(path.size() - deleted.size());
+        }
+    } else if (program_invocation_name != nullptr) {
+        path = program_invocation_name;
     }
-  } else if (program_invocation_name != nullptr) {
-    path = program_invocation_name;
-  }
-  const auto sep = path.rfind('/');
-  return sep == std::string::npos ? path : path.substr(sep + 1);
+    const auto sep = path.rfind('/');
+    return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 }  // namespace
 
 const char* gen_get_module_filename() {
-  static const std::string* s_name = new std::string(read_module_filename());  // never destroyed
-  return s_name->c_str();
+    static const std::string* s_name = new std::string(read_module_filename());  // never destroyed
+    return s_name->c_str();
 }
 
 std::string gen_get_current_date_and_time() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (::localtime_r(&now, &local) == nullptr) return std::string();
-  char text[64];
-  const std::size_t n = std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
-  return std::string(text, n);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) return std::string();
+    char text[64];
+    const std::size_t n = std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
+    return std::string(text, n);
 }

@@ -47,35 +47,35 @@
 
 // One row of the process-wide table.
 struct GEN_PROFILE_BIN_RECORD {
-  std::string m_module;
-  std::string m_tag;
-  std::uint64_t m_calls = 0;   // accounted openings that were closed
-  double m_seconds = 0.0;      // wall time inside the bin (outermost openings per thread)
+    std::string m_module;
+    std::string m_tag;
+    std::uint64_t m_calls = 0;  // accounted openings that were closed
+    double m_seconds = 0.0;     // wall time inside the bin (outermost openings per thread)
 };
 
 class GEN_PROFILE_BINS {
- public:
-  static void open_with_tag(const char* module, const char* tag, int limit = 0x7fffffff, const char* extra = nullptr);
-  static void close(const char* tag);
+  public:
+    static void open_with_tag(const char* module, const char* tag, int limit = 0x7fffffff, const char* extra = nullptr);
+    static void close(const char* tag);
 
-  // The table, ordered by module then tag; bins opened but never closed show 0 calls.
-  static std::vector<GEN_PROFILE_BIN_RECORD> report();
-  // The row of one bin; a zero row (with the names) when the bin is unknown.
-  static GEN_PROFILE_BIN_RECORD find(const char* module, const char* tag);
-  // How many bins the calling thread has open.
-  static std::size_t open_depth();
+    // The table, ordered by module then tag; bins opened but never closed show 0 calls.
+    static std::vector<GEN_PROFILE_BIN_RECORD> report();
+    // The row of one bin; a zero row (with the names) when the bin is unknown.
+    static GEN_PROFILE_BIN_RECORD find(const char* module, const char* tag);
+    // How many bins the calling thread has open.
+    static std::size_t open_depth();
 };
 
 // Opens a bin for its lifetime (limit 0x7fffffff).
 class GEN_PROFILE_BIN_SCOPE {
- public:
-  GEN_PROFILE_BIN_SCOPE(const char* module, const char* tag);
-  ~GEN_PROFILE_BIN_SCOPE();
-  GEN_PROFILE_BIN_SCOPE(const GEN_PROFILE_BIN_SCOPE&) = delete;
-  GEN_PROFILE_BIN_SCOPE& operator=(const GEN_PROFILE_BIN_SCOPE&) = delete;
+  public:
+    GEN_PROFILE_BIN_SCOPE(const char* module, const char* tag);
+    ~GEN_PROFILE_BIN_SCOPE();
+    GEN_PROFILE_BIN_SCOPE(const GEN_PROFILE_BIN_SCOPE&) = delete;
+    GEN_PROFILE_BIN_SCOPE& operator=(const GEN_PROFILE_BIN_SCOPE&) = delete;
 
- private:
-  const char* m_tag;  // the service's own copy of the tag
+  private:
+    const char* m_tag;  // the service's own copy of the tag
 };
 
 // The tag of the calling thread's innermost open bin, or null when none is open.

@@ -19,20 +19,20 @@
 #include "platform/gen/gen_fwd.h"
 
 class GEN_STOPWATCH {
- public:
-  GEN_STOPWATCH() { start(); }
+  public:
+    GEN_STOPWATCH() { start(); }
 
-  // (Re)starts the stopwatch and its lap.
-  void start();
-  // Seconds since the start.
-  double elapsed_seconds() const;
-  // Seconds since the previous lap (or the start); starts the next lap.
-  double lap_seconds();
-  // The lap's text (see above); starts the next lap.
-  std::string lap_str();
+    // (Re)starts the stopwatch and its lap.
+    void start();
+    // Seconds since the start.
+    double elapsed_seconds() const;
+    // Seconds since the previous lap (or the start); starts the next lap.
+    double lap_seconds();
+    // The lap's text (see above); starts the next lap.
+    std::string lap_str();
 
- private:
-  using CLOCK = std::chrono::steady_clock;
-  CLOCK::time_point m_start;
-  CLOCK::time_point m_lap_start;
+  private:
+    using CLOCK = std::chrono::steady_clock;
+    CLOCK::time_point m_start;
+    CLOCK::time_point m_lap_start;
 };

@@ -11,9 +11,9 @@ constexpr char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast
 // Null handling shared by both comparisons: null == null, null < anything else.
 // Returns true when the answer is settled and stored in `result`.
 bool compare_nulls(const char* a, const char* b, int& result) {
-  if (a != nullptr && b != nullptr) return false;
-  result = (a == b) ? 0 : (a == nullptr ? -1 : 1);
-  return true;
+    if (a != nullptr && b != nullptr) return false;
+    result = (a == b) ? 0 : (a == nullptr ? -1 : 1);
+    return true;
 }
 
 }  // namespace
@@ -23,54 +23,54 @@ char gen_toupper(char c) noexcept { return ascii_upper(c); }
 char gen_ascii_tolower(char c) noexcept { return ascii_lower(c); }
 
 std::string& gen_tolower(std::string& text) noexcept {
-  for (char& c : text) c = ascii_lower(c);
-  return text;
+    for (char& c : text) c = ascii_lower(c);
+    return text;
 }
 
 std::string& gen_toupper(std::string& text) noexcept {
-  for (char& c : text) c = ascii_upper(c);
-  return text;
+    for (char& c : text) c = ascii_upper(c);
+    return text;
 }
 
 std::string& gen_ascii_tolower(std::string& text) noexcept { return gen_tolower(text); }
 
 int gen_strcmp(const char* a, const char* b) noexcept {
-  int result = 0;
-  if (compare_nulls(a, b, result)) return result;
-  const auto* ua = reinterpret_cast<const unsigned char*>(a);
-  const auto* ub = reinterpret_cast<const unsigned char*>(b);
-  while (*ua != 0 && *ua == *ub) {
-    ++ua;
-    ++ub;
-  }
-  return static_cast<int>(*ua) - static_cast<int>(*ub);
+    int result = 0;
+    if (compare_nulls(a, b, result)) return result;
+    const auto* ua = reinterpret_cast<const unsigned char*>(a);
+    const auto* ub = reinterpret_cast<const unsigned char*>(b);
+    while (*ua != 0 && *ua == *ub) {
+        ++ua;
+        ++ub;
+    }
+    return static_cast<int>(*ua) - static_cast<int>(*ub);
 }
 
 int gen_stricmp(const char* a, const char* b) noexcept {
-  int result = 0;
-  if (compare_nulls(a, b, result)) return result;
-  for (;; ++a, ++b) {
-    const auto ca = static_cast<unsigned char>(ascii_lower(*a));
-    const auto cb = static_cast<unsigned char>(ascii_lower(*b));
-    if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
-  }
+    int result = 0;
+    if (compare_nulls(a, b, result)) return result;
+    for (;; ++a, ++b) {
+        const auto ca = static_cast<unsigned char>(ascii_lower(*a));
+        const auto cb = static_cast<unsigned char>(ascii_lower(*b));
+        if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
+    }
 }
 
 bool gen_is_empty_string(const char* text) noexcept { return text == nullptr || *text == '\0'; }
 
 int gen_atoi(const char* text) noexcept {
-  if (text == nullptr) return 0;
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  // Accumulate as a negative number, so INT_MIN reads without overflow.
-  long long value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 - (*text - '0');
-    if (value < static_cast<long long>(INT_MIN) - 1) value = static_cast<long long>(INT_MIN) - 1;
-  }
-  if (!negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
+    if (text == nullptr) return 0;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    // Accumulate as a negative number, so INT_MIN reads without overflow.
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 - (*text - '0');
+        if (value < static_cast<long long>(INT_MIN) - 1) value = static_cast<long long>(INT_MIN) - 1;
+    }
+    if (!negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }

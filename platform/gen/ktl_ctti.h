@@ -90,8 +90,8 @@ TYPE_INFO type_id_impl() {
     }
     TYPE_INFO info;
     info.name = raw_name_cache.data() + left_decoration().size();
-    info.length = static_cast<std::uint32_t>(raw_name_cache.size() - left_decoration().size() -
-                                             right_decoration().size());
+    info.length =
+        static_cast<std::uint32_t>(raw_name_cache.size() - left_decoration().size() - right_decoration().size());
     info.hash = GEN::CONSTEXPR::crc32(info.name, info.length);
     return info;
 }

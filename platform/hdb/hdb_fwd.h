@@ -33,9 +33,9 @@ enum HDB_SCOPE_ENUM : int {
 
 // Assignment variables of a project (the values the system reads).
 enum ACF_VARIABLE_TYPE_ENUM : int {
-    ACF_VARIABLE_CREATED_FROM = 201,     // text: the names an instance was created from
-    ACF_VARIABLE_FAMILY = 383,           // text: the project's device family name
-    ACF_VARIABLE_SYNTHESIS_SEED = 599,   // integer: the synthesis seed
+    ACF_VARIABLE_CREATED_FROM = 201,    // text: the names an instance was created from
+    ACF_VARIABLE_FAMILY = 383,          // text: the project's device family name
+    ACF_VARIABLE_SYNTHESIS_SEED = 599,  // integer: the synthesis seed
 };
 
 // Flag bits of an instance name.

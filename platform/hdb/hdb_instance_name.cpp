@@ -13,16 +13,16 @@ constexpr const char* HDB_UNIT = "hdb/hdb_instance_name";
 
 // A name derived from another (create_synthesized_name).
 class HDB_SYNTHESIZED_INSTANCE_NAME final : public HDB_INSTANCE_NAME {
-public:
-    HDB_SYNTHESIZED_INSTANCE_NAME(HDB_NAMESPACE* name_space, HDB_INSTANCE_NAME* parent, KSYM unit_name,
-                                  unsigned flags, const HDB_SOURCE_FILE* source_file, HDB_INSTANCE_NAME* origin)
+  public:
+    HDB_SYNTHESIZED_INSTANCE_NAME(HDB_NAMESPACE* name_space, HDB_INSTANCE_NAME* parent, KSYM unit_name, unsigned flags,
+                                  const HDB_SOURCE_FILE* source_file, HDB_INSTANCE_NAME* origin)
         : HDB_INSTANCE_NAME(name_space, parent, unit_name, flags, source_file), m_origin(origin) {}
 
     // The origin lives in the same namespace, so it lives as long as this name.
     HDB_INSTANCE_NAME* get_original_iname() override { return m_origin->get_original_iname(); }
     const HDB_INSTANCE_NAME* get_original_iname() const override { return m_origin->get_original_iname(); }
 
-private:
+  private:
     HDB_INSTANCE_NAME* m_origin;
 };
 
@@ -190,8 +190,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_ACTION_PT_TREE* tree, cons
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(HDB_INSTANCE_NAME* origin, const char* suffix,
-                                                              bool make_unique, bool inherit_source,
-                                                              bool* created) {
+                                                              bool make_unique, bool inherit_source, bool* created) {
     if (created != nullptr) *created = false;
     if (origin == nullptr || suffix == nullptr || origin->m_parent == nullptr) return nullptr;
     if (std::string_view(suffix).find('|') != std::string_view::npos) return nullptr;

@@ -41,7 +41,7 @@
 #include "platform/ksym/ksym.h"
 
 class HDB_INSTANCE_NAME {
-public:
+  public:
     virtual ~HDB_INSTANCE_NAME();
 
     // The namespace that owns the name.
@@ -114,8 +114,7 @@ public:
     // out of range). Null when the tree or the name is null, a unit name is
     // empty or holds "|", or an existing level belongs to another namespace.
     static HDB_INSTANCE_NAME* create_name(HDB_ACTION_PT_TREE* tree, const char* name, unsigned flags,
-                                          unsigned source_index, const HDB_SOURCE_COMPONENTS* sources,
-                                          bool split_path);
+                                          unsigned source_index, const HDB_SOURCE_COMPONENTS* sources, bool split_path);
 
     // Makes a sibling of `origin` in origin's namespace named
     // "<origin unit>~<suffix>", whose original name is origin's original.
@@ -125,18 +124,17 @@ public:
     // origin's flags and source file. `*created` (when given) tells whether a
     // name was made. Null for a null origin or suffix, an origin without
     // parent, or an existing name of another namespace.
-    static HDB_INSTANCE_NAME* create_synthesized_name(HDB_INSTANCE_NAME* origin, const char* suffix,
-                                                      bool make_unique, bool inherit_source,
-                                                      bool* created = nullptr);
+    static HDB_INSTANCE_NAME* create_synthesized_name(HDB_INSTANCE_NAME* origin, const char* suffix, bool make_unique,
+                                                      bool inherit_source, bool* created = nullptr);
 
     HDB_INSTANCE_NAME(const HDB_INSTANCE_NAME&) = delete;
     HDB_INSTANCE_NAME& operator=(const HDB_INSTANCE_NAME&) = delete;
 
-protected:
+  protected:
     HDB_INSTANCE_NAME(HDB_NAMESPACE* name_space, HDB_INSTANCE_NAME* parent, KSYM unit_name, unsigned flags,
                       const HDB_SOURCE_FILE* source_file);
 
-private:
+  private:
     friend class HDB_NAMESPACE;
 
     void add_child(HDB_INSTANCE_NAME* child);

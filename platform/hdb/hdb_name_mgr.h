@@ -23,7 +23,7 @@
 #include "platform/hdb/hdb_fwd.h"
 
 class HDB_NAME_MGR {
-public:
+  public:
     explicit HDB_NAME_MGR(HDB_NAMESPACE* cap_namespace = nullptr, HDB_OPTION_INTERFACE* option_interface = nullptr)
         : m_cap_namespace(cap_namespace), m_option_interface(option_interface) {}
     // A current manager that is destroyed stops being current.
@@ -49,7 +49,7 @@ public:
     HDB_NAME_MGR(const HDB_NAME_MGR&) = delete;
     HDB_NAME_MGR& operator=(const HDB_NAME_MGR&) = delete;
 
-private:
+  private:
     HDB_NAMESPACE* m_cap_namespace;
     HDB_OPTION_INTERFACE* m_option_interface;
 };

@@ -33,8 +33,7 @@ HDB_NAMESPACE* HDB_NAMESPACE::create(const char* revision, const char* top) {
     ns->m_root = root;
     ns->m_action_pt_tree.m_base = root;
     if (top != nullptr && *top != '\0') {
-        ns->m_action_pt_tree.m_base =
-            HDB_INSTANCE_NAME::create_name(&ns->m_action_pt_tree, top, 0, 0, nullptr, false);
+        ns->m_action_pt_tree.m_base = HDB_INSTANCE_NAME::create_name(&ns->m_action_pt_tree, top, 0, 0, nullptr, false);
         // A top name that is no single unit name ("a|b") leaves the names below the root.
         if (ns->m_action_pt_tree.m_base == nullptr) ns->m_action_pt_tree.m_base = root;
     }
@@ -67,7 +66,8 @@ HDB_NAMESPACE::~HDB_NAMESPACE() {
         auto& list = m_parent->m_rooted_below;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         for (const auto& name : m_owned) {
-            if (name->m_parent != nullptr && name->m_parent->m_namespace != this) name->m_parent->remove_child(name.get());
+            if (name->m_parent != nullptr && name->m_parent->m_namespace != this)
+                name->m_parent->remove_child(name.get());
         }
     }
     for (const auto& name : m_owned) hdb_registry_remove(name->m_name_id);

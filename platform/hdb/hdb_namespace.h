@@ -53,12 +53,13 @@
 
 // One source file of a design.
 class HDB_SOURCE_FILE {
-public:
-    HDB_SOURCE_FILE(std::string full_path, bool encrypted) : m_full_path(std::move(full_path)), m_encrypted(encrypted) {}
+  public:
+    HDB_SOURCE_FILE(std::string full_path, bool encrypted)
+        : m_full_path(std::move(full_path)), m_encrypted(encrypted) {}
     const std::string& get_full_path() const { return m_full_path; }
     bool is_encrypted() const { return m_encrypted; }
 
-private:
+  private:
     std::string m_full_path;
     bool m_encrypted;
 };
@@ -66,25 +67,25 @@ private:
 // The source files of a namespace, by index. Entries never move or vanish
 // while the list lives.
 class HDB_SOURCE_COMPONENTS {
-public:
+  public:
     // Adds a file; returns its index.
     unsigned add_source_file(std::string full_path, bool encrypted);
     // The file at `index`; null when out of range.
     const HDB_SOURCE_FILE* get_source_file(unsigned index) const;
     unsigned size() const { return static_cast<unsigned>(m_files.size()); }
 
-private:
+  private:
     std::deque<HDB_SOURCE_FILE> m_files;
 };
 
 // Where new names of a namespace are made: the namespace and the base name
 // below which create_name places them.
 class HDB_ACTION_PT_TREE {
-public:
+  public:
     HDB_NAMESPACE* get_namespace() const { return m_namespace; }
     HDB_INSTANCE_NAME* get_base() const { return m_base; }
 
-private:
+  private:
     friend class HDB_NAMESPACE;
     HDB_NAMESPACE* m_namespace = nullptr;
     HDB_INSTANCE_NAME* m_base = nullptr;
@@ -92,14 +93,14 @@ private:
 
 // Short names of a chip's design: a name's short name is its unit name.
 class HDB_SHORT_NAME_DB {
-public:
+  public:
     // Writes the short name of `name` into `out` (unchanged for a null name); returns `out`.
     std::string& get_short_name(const HDB_INSTANCE_NAME* name, std::string& out) const;
 };
 
 // A chip of the project: its name, its target device and its short-name database.
 class HDB_CHIP {
-public:
+  public:
     HDB_CHIP(std::string name, DEV_DEVICE_ENUM device) : m_name(std::move(name)), m_device(device) {}
     const std::string& get_name() const { return m_name; }
     // The target device; DEV_DEVICE_INVALID (0) when none is set.
@@ -108,14 +109,14 @@ public:
     // Never null.
     const HDB_SHORT_NAME_DB* get_short_name_db() const { return &m_short_name_db; }
 
-private:
+  private:
     std::string m_name;
     DEV_DEVICE_ENUM m_device;
     HDB_SHORT_NAME_DB m_short_name_db;
 };
 
 class HDB_NAMESPACE {
-public:
+  public:
     // A new top-level namespace (see the overview). Null strings count as "".
     static HDB_NAMESPACE* create(const char* revision, const char* top);
     // A new namespace rooted at `rooted_at`, a name of another namespace; null
@@ -156,10 +157,10 @@ public:
     HDB_NAMESPACE(const HDB_NAMESPACE&) = delete;
     HDB_NAMESPACE& operator=(const HDB_NAMESPACE&) = delete;
 
-protected:
+  protected:
     explicit HDB_NAMESPACE(std::string revision);
 
-private:
+  private:
     friend class HDB_INSTANCE_NAME;
 
     // Takes ownership of a new name, gives it its id and enters it in the tables.

@@ -85,8 +85,7 @@ void HDB_OPTION_INTERFACE::set_name_option(const HDB_INSTANCE_NAME* name, ACF_VA
     assign(m_name_options[{name->get_name_id(), variable}], std::move(value));
 }
 
-void HDB_OPTION_INTERFACE::set_name_option(const HDB_INSTANCE_NAME* name, ACF_VARIABLE_TYPE_ENUM variable,
-                                           int value) {
+void HDB_OPTION_INTERFACE::set_name_option(const HDB_INSTANCE_NAME* name, ACF_VARIABLE_TYPE_ENUM variable, int value) {
     set_name_option(name, variable, std::to_string(value));
 }
 

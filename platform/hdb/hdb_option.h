@@ -41,10 +41,9 @@
 
 template <typename T>
 class HDB_DERIVED_OPTION {
-    static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, int>,
-                  "assignments are text- or integer-valued");
+    static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, int>, "assignments are text- or integer-valued");
 
-public:
+  public:
     explicit HDB_DERIVED_OPTION(T value) : m_value(std::move(value)) {}
 
     const T& get_value() const { return m_value; }
@@ -57,7 +56,7 @@ public:
     static const HDB_DERIVED_OPTION* get_single_option(const HDB_INSTANCE_NAME* name, ACF_VARIABLE_TYPE_ENUM variable,
                                                        bool exact_target);
 
-private:
+  private:
     friend class HDB_OPTION_INTERFACE;
     T m_value;
 };
@@ -67,7 +66,7 @@ extern template class HDB_DERIVED_OPTION<int>;
 
 // The location assignment of a name: a location text and the chip it is for.
 class HDB_LOCATION_OPTION {
-public:
+  public:
     HDB_LOCATION_OPTION(std::string value, const HDB_CHIP* chip) : m_value(std::move(value)), m_chip(chip) {}
 
     const std::string& get_value() const { return m_value; }
@@ -77,13 +76,13 @@ public:
     // The location assignment of `name` in the current project; null when none.
     static const HDB_LOCATION_OPTION* get_option(const HDB_INSTANCE_NAME* name, bool exact_target);
 
-private:
+  private:
     std::string m_value;
     const HDB_CHIP* m_chip;
 };
 
 class HDB_OPTION_INTERFACE {
-public:
+  public:
     // One assignment: its text and, when the text is a decimal integer, its integer.
     struct VALUE {
         HDB_DERIVED_OPTION<std::string> m_text{std::string()};
@@ -110,7 +109,7 @@ public:
                                   bool exact_target) const;
     const HDB_LOCATION_OPTION* find_location_option(const HDB_INSTANCE_NAME* name, bool exact_target) const;
 
-private:
+  private:
     static void assign(VALUE& slot, std::string value);
 
     std::map<int, VALUE> m_options;

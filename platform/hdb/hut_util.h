@@ -30,7 +30,7 @@ struct HUT_MSG_LOCATION {
 };
 
 class HUT_UTIL {
-public:
+  public:
     // Adds, in order from `name` up to the top (across namespaces), the
     // location of each level that knows its source file. Returns whether any
     // location was added; a null message or name adds nothing.

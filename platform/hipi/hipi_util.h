@@ -27,7 +27,7 @@ class DYGR_ROUTE_INFO;
 namespace HIPI {
 
 class UTIL {
-public:
+  public:
     // The utility of `device`; null when there is no device or it has no routing graph.
     static std::shared_ptr<UTIL> obtain(const DEV_DEVICE* device);
     explicit UTIL(const DYGR_ROUTE_INFO* route_info) : m_route_info(route_info) {}
@@ -41,7 +41,7 @@ public:
     // empty when it is no hyper-register location or its tile has no clock mux.
     std::vector<DEV_GLOBAL_ID> get_hipi_clk_muxes(DEV_GLOBAL_ID location) const;
 
-private:
+  private:
     const DYGR_ROUTE_INFO* m_route_info;
 };
 

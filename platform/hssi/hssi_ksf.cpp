@@ -33,7 +33,8 @@ const HSSI_KSF_ASSIGNMENT* HSSI::get_ksf(const CDB_ATOM_NODE* atom, ACF_VARIABLE
                                          const CDB_ATOM_NETLIST*) {
     HSSI_STATE& state = hssi_state();
     ++state.m_counts.m_get;
-    if (!state.m_getter_active) MSG_INTERNAL_ERROR::report("ksf getter initialized", "HSSI", "platform/hssi/hssi_ksf", __LINE__);
+    if (!state.m_getter_active)
+        MSG_INTERNAL_ERROR::report("ksf getter initialized", "HSSI", "platform/hssi/hssi_ksf", __LINE__);
     auto it = state.m_assignments.find({atom, int(variable)});
     return it != state.m_assignments.end() ? &it->second : nullptr;
 }

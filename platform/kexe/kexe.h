@@ -61,132 +61,131 @@
 
 // The suite's executable and flow numbers this system uses.
 enum FSTR_EXECUTABLE_ENUM : int {
-  FSTR_EXECUTABLE_NONE = 0,
-  FSTR_EXECUTABLE_DESIGN_DB_TOOL = 31,
+    FSTR_EXECUTABLE_NONE = 0,
+    FSTR_EXECUTABLE_DESIGN_DB_TOOL = 31,
 };
 enum FSTR_FLOW_ENUM : int {
-  FSTR_FLOW_NONE = 0,
-  FSTR_FLOW_UPDATE_MIF = 73,  // the memory-initialisation update
+    FSTR_FLOW_NONE = 0,
+    FSTR_FLOW_UPDATE_MIF = 73,  // the memory-initialisation update
 };
 
 // The argument kinds of an option row.
 enum KEXE_ARG_KIND : std::intptr_t {
-  KEXE_ARG_NONE = 0,         // "--name"
-  KEXE_ARG_ON_OFF = 1,       // "--name", "--name=on", "--name=off"
-  KEXE_ARG_VALUE = 3,        // "--name=value"
-  KEXE_ARG_FILE = 4,         // "--name=file"
-  KEXE_ARG_DESCRIPTION = 5,  // no option: the row carries the program's description
+    KEXE_ARG_NONE = 0,         // "--name"
+    KEXE_ARG_ON_OFF = 1,       // "--name", "--name=on", "--name=off"
+    KEXE_ARG_VALUE = 3,        // "--name=value"
+    KEXE_ARG_FILE = 4,         // "--name=file"
+    KEXE_ARG_DESCRIPTION = 5,  // no option: the row carries the program's description
 };
 
 using KEXE_OPTION_HANDLER = bool (*)(ACF_VARIABLE_TYPE_ENUM variable, const char* value);
 
 struct KEXE_OPTION_DEFINITION {
-  void* m_reserved_first;
-  const char* m_name;
-  const char* m_alias_of;
-  void* m_reserved_fourth;
-  const char* m_arg_label;
-  std::intptr_t m_arg_kind;
-  std::intptr_t m_hidden;
-  KEXE_OPTION_HANDLER m_handler;
-  const char* m_help_id;
-  const char* m_help_file;
-  std::int32_t m_int_a;
-  std::int32_t m_int_b;
-  const char* m_tcl_script;
-  void* m_reserved_last;
+    void* m_reserved_first;
+    const char* m_name;
+    const char* m_alias_of;
+    void* m_reserved_fourth;
+    const char* m_arg_label;
+    std::intptr_t m_arg_kind;
+    std::intptr_t m_hidden;
+    KEXE_OPTION_HANDLER m_handler;
+    const char* m_help_id;
+    const char* m_help_file;
+    std::int32_t m_int_a;
+    std::int32_t m_int_b;
+    const char* m_tcl_script;
+    void* m_reserved_last;
 };
 static_assert(sizeof(KEXE_OPTION_DEFINITION) == 13 * sizeof(void*), "an option row is thirteen machine words");
 
 class KEXE_FRAMEWORK {
- public:
-  KEXE_FRAMEWORK(FSTR_EXECUTABLE_ENUM exe, bool allows_grunt);
-  virtual ~KEXE_FRAMEWORK();
-  KEXE_FRAMEWORK(KEXE_FRAMEWORK const&) = delete;
-  KEXE_FRAMEWORK& operator=(KEXE_FRAMEWORK const&) = delete;
+  public:
+    KEXE_FRAMEWORK(FSTR_EXECUTABLE_ENUM exe, bool allows_grunt);
+    virtual ~KEXE_FRAMEWORK();
+    KEXE_FRAMEWORK(KEXE_FRAMEWORK const&) = delete;
+    KEXE_FRAMEWORK& operator=(KEXE_FRAMEWORK const&) = delete;
 
-  virtual std::string get_exe_name() const;
-  virtual std::string get_app_name() const;
-  virtual std::string get_dbg_name() const;
-  virtual std::vector<std::string> get_usages() const;
-  virtual bool allows_tcl() const { return true; }
-  // A word that is no option: the project (false for a second one).
-  virtual bool process_file_argument(const char* argument);
-  virtual bool post_check_arguments() { return true; }
-  virtual bool is_tcl_mode() const { return m_tcl_mode; }
-  virtual void set_tcl_mode() { m_tcl_mode = true; }
-  // Makes the facade from the project and revision (true; false without project).
-  virtual bool create_facade();
-  virtual bool initialize_databases() { return true; }
-  virtual bool initialize_zizirizi() { return true; }
-  virtual bool execute() { return true; }
-  virtual bool write_reports(bool success, const char* report) { return true; }
-  virtual bool write_databases(bool success) { return true; }
-  virtual bool cleanup_zizirizi() { return true; }
-  virtual bool release_databases() { return true; }
-  virtual bool parallel_publicly_supported() const { return false; }
-  virtual void parallel_begin() {}
-  virtual void parallel_end() {}
-  virtual bool is_grunt_mode() const { return m_grunt_mode; }
-  virtual void set_grunt_mode() { m_grunt_mode = true; }
-  virtual std::string get_short_app_name() const;
+    virtual std::string get_exe_name() const;
+    virtual std::string get_app_name() const;
+    virtual std::string get_dbg_name() const;
+    virtual std::vector<std::string> get_usages() const;
+    virtual bool allows_tcl() const { return true; }
+    // A word that is no option: the project (false for a second one).
+    virtual bool process_file_argument(const char* argument);
+    virtual bool post_check_arguments() { return true; }
+    virtual bool is_tcl_mode() const { return m_tcl_mode; }
+    virtual void set_tcl_mode() { m_tcl_mode = true; }
+    // Makes the facade from the project and revision (true; false without project).
+    virtual bool create_facade();
+    virtual bool initialize_databases() { return true; }
+    virtual bool initialize_zizirizi() { return true; }
+    virtual bool execute() { return true; }
+    virtual bool write_reports(bool success, const char* report) { return true; }
+    virtual bool write_databases(bool success) { return true; }
+    virtual bool cleanup_zizirizi() { return true; }
+    virtual bool release_databases() { return true; }
+    virtual bool parallel_publicly_supported() const { return false; }
+    virtual void parallel_begin() {}
+    virtual void parallel_end() {}
+    virtual bool is_grunt_mode() const { return m_grunt_mode; }
+    virtual void set_grunt_mode() { m_grunt_mode = true; }
+    virtual std::string get_short_app_name() const;
 
-  // The project and revision as the command line gave them ("" when not given).
-  const std::string& get_project() const { return m_project; }
-  const std::string& get_cap() const { return m_cap; }
-  void set_cap(std::string revision) { m_cap = std::move(revision); }
-  // The facade; null before create_facade().
-  CMP_FACADE* get_facade() const { return m_facade.get(); }
-  // Records the flow of the run.
-  void setup_exe_info(FSTR_FLOW_ENUM flow) { m_flow = flow; }
-  FSTR_FLOW_ENUM get_flow() const { return m_flow; }
-  FSTR_EXECUTABLE_ENUM get_executable() const { return m_exe; }
+    // The project and revision as the command line gave them ("" when not given).
+    const std::string& get_project() const { return m_project; }
+    const std::string& get_cap() const { return m_cap; }
+    void set_cap(std::string revision) { m_cap = std::move(revision); }
+    // The facade; null before create_facade().
+    CMP_FACADE* get_facade() const { return m_facade.get(); }
+    // Records the flow of the run.
+    void setup_exe_info(FSTR_FLOW_ENUM flow) { m_flow = flow; }
+    FSTR_FLOW_ENUM get_flow() const { return m_flow; }
+    FSTR_EXECUTABLE_ENUM get_executable() const { return m_exe; }
 
-  // Tcl mode's script and its words.
-  const std::string& get_tcl_script() const { return m_tcl_script; }
-  void set_tcl_script(std::string script, std::vector<std::string> words);
-  const std::vector<std::string>& get_tcl_script_words() const { return m_tcl_words; }
-  // Whether kcu_do_set_up_kmsg_for_tcl_mode was called for this framework.
-  bool is_kmsg_set_up_for_tcl_mode() const { return m_kmsg_tcl_mode; }
-  void set_kmsg_set_up_for_tcl_mode() { m_kmsg_tcl_mode = true; }
+    // Tcl mode's script and its words.
+    const std::string& get_tcl_script() const { return m_tcl_script; }
+    void set_tcl_script(std::string script, std::vector<std::string> words);
+    const std::vector<std::string>& get_tcl_script_words() const { return m_tcl_words; }
+    // Whether kcu_do_set_up_kmsg_for_tcl_mode was called for this framework.
+    bool is_kmsg_set_up_for_tcl_mode() const { return m_kmsg_tcl_mode; }
+    void set_kmsg_set_up_for_tcl_mode() { m_kmsg_tcl_mode = true; }
 
-  // Test API: forgets the parsed command line, the facade and the modes.
-  void reset_run_for_test();
+    // Test API: forgets the parsed command line, the facade and the modes.
+    void reset_run_for_test();
 
- private:
-  FSTR_EXECUTABLE_ENUM m_exe;
-  bool m_tcl_mode = false;
-  bool m_grunt_mode = false;
-  bool m_kmsg_tcl_mode = false;
-  FSTR_FLOW_ENUM m_flow = FSTR_FLOW_NONE;
-  std::string m_project;
-  std::string m_cap;
-  std::string m_tcl_script;
-  std::vector<std::string> m_tcl_words;
-  std::unique_ptr<CMP_FACADE> m_facade;
+  private:
+    FSTR_EXECUTABLE_ENUM m_exe;
+    bool m_tcl_mode = false;
+    bool m_grunt_mode = false;
+    bool m_kmsg_tcl_mode = false;
+    FSTR_FLOW_ENUM m_flow = FSTR_FLOW_NONE;
+    std::string m_project;
+    std::string m_cap;
+    std::string m_tcl_script;
+    std::vector<std::string> m_tcl_words;
+    std::unique_ptr<CMP_FACADE> m_facade;
 };
 
 class KCU_FRAMEWORK : public KEXE_FRAMEWORK {
- public:
-  KCU_FRAMEWORK(FSTR_EXECUTABLE_ENUM exe, bool allows_grunt) : KEXE_FRAMEWORK(exe, allows_grunt) {}
-  // Adds a settings assignment for this run (kept in order; a later one of
-  // the same variable wins).
-  static void add_assignment(ACF_VARIABLE_TYPE_ENUM variable, const char* value);
-  static std::vector<std::pair<ACF_VARIABLE_TYPE_ENUM, std::string>> get_assignments();
-  static void clear_assignments_for_test();
+  public:
+    KCU_FRAMEWORK(FSTR_EXECUTABLE_ENUM exe, bool allows_grunt) : KEXE_FRAMEWORK(exe, allows_grunt) {}
+    // Adds a settings assignment for this run (kept in order; a later one of
+    // the same variable wins).
+    static void add_assignment(ACF_VARIABLE_TYPE_ENUM variable, const char* value);
+    static std::vector<std::pair<ACF_VARIABLE_TYPE_ENUM, std::string>> get_assignments();
+    static void clear_assignments_for_test();
 };
 
 // ---------------------------------------------------------------- the standard main
-int kexe_standard_main(KEXE_FRAMEWORK* framework, KEXE_OPTION_DEFINITION const* const* tables, int argc,
-                       char** argv);
+int kexe_standard_main(KEXE_FRAMEWORK* framework, KEXE_OPTION_DEFINITION const* const* tables, int argc, char** argv);
 // One-line descriptions of options, by the help file and help id of their
 // rows (the stand-in of the installation's help files): kexe_usage_text
 // prints each after its option; a '\n' in a text starts a further line.
 // Registered at load by the program that owns the help file; a later entry of
 // the same id replaces an earlier one.
 struct KEXE_OPTION_HELP {
-  const char* m_help_id;
-  const char* m_text;
+    const char* m_help_id;
+    const char* m_text;
 };
 void kexe_register_option_help(const char* help_file, KEXE_OPTION_HELP const* entries, std::size_t count);
 // The registered description of a row; "" when none.

@@ -16,22 +16,22 @@ namespace {
 Tcl_Interp* s_created_interp = nullptr;
 
 std::vector<std::string>& kexe_args_list() {
-  static auto* s_list = new std::vector<std::string>;
-  return *s_list;
+    static auto* s_list = new std::vector<std::string>;
+    return *s_list;
 }
 
 void kexe_post_script_failure(std::string const& script, std::string const& reason) {
-  auto* msg = new MSG_E;
-  msg->fill_args("Tcl script %1!s! failed: %2!s!/EKEXE_TCL_SCRIPT_FAILED", script.c_str(), reason.c_str());
-  msg->set_id(20007);
-  msg_post(msg, nullptr);
+    auto* msg = new MSG_E;
+    msg->fill_args("Tcl script %1!s! failed: %2!s!/EKEXE_TCL_SCRIPT_FAILED", script.c_str(), reason.c_str());
+    msg->set_id(20007);
+    msg_post(msg, nullptr);
 }
 
 }  // namespace
 
 std::string* kexe_pending_script_value() {
-  static auto* s_value = new std::string;
-  return s_value;
+    static auto* s_value = new std::string;
+    return s_value;
 }
 
 void kexe_tcl_add_to_args_list(const char* word) { kexe_args_list().emplace_back(word != nullptr ? word : ""); }
@@ -39,52 +39,52 @@ void kexe_tcl_add_to_args_list(const char* word) { kexe_args_list().emplace_back
 std::vector<std::string> kexe_tcl_get_args_list() { return kexe_args_list(); }
 
 bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* script_path) {
-  std::vector<std::string> words;
-  words.swap(kexe_args_list());
-  if (!kexe_pending_script_value()->empty()) words.push_back(*kexe_pending_script_value());
-  std::string const script = script_path != nullptr ? script_path : "";
-  if (script.empty() || ::access(script.c_str(), R_OK) != 0) {
-    kexe_post_script_failure(script, "the file cannot be read");
-    return false;
-  }
-  Tcl_Interp* interp = atcl_get_interpreter();
-  if (interp == nullptr) interp = s_created_interp = atcl_create_interpreter();
-  if (interp == nullptr) {
-    kexe_post_script_failure(script, "no Tcl interpreter");
-    return false;
-  }
-  Tcl_Obj* argv = Tcl_NewListObj(0, nullptr);
-  for (auto const& w : words) Tcl_ListObjAppendElement(interp, argv, Tcl_NewStringObj(w.c_str(), int(w.size())));
-  Tcl_SetVar2Ex(interp, "argv", nullptr, argv, TCL_GLOBAL_ONLY);
-  Tcl_SetVar2Ex(interp, "argc", nullptr, Tcl_NewIntObj(int(words.size())), TCL_GLOBAL_ONLY);
-  Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj(script.c_str(), int(script.size())), TCL_GLOBAL_ONLY);
-  int const status = Tcl_EvalFile(interp, script.c_str());
-  if (status != TCL_OK) {
-    kexe_post_script_failure(script, Tcl_GetStringResult(interp));
-    return false;
-  }
-  return true;
+    std::vector<std::string> words;
+    words.swap(kexe_args_list());
+    if (!kexe_pending_script_value()->empty()) words.push_back(*kexe_pending_script_value());
+    std::string const script = script_path != nullptr ? script_path : "";
+    if (script.empty() || ::access(script.c_str(), R_OK) != 0) {
+        kexe_post_script_failure(script, "the file cannot be read");
+        return false;
+    }
+    Tcl_Interp* interp = atcl_get_interpreter();
+    if (interp == nullptr) interp = s_created_interp = atcl_create_interpreter();
+    if (interp == nullptr) {
+        kexe_post_script_failure(script, "no Tcl interpreter");
+        return false;
+    }
+    Tcl_Obj* argv = Tcl_NewListObj(0, nullptr);
+    for (auto const& w : words) Tcl_ListObjAppendElement(interp, argv, Tcl_NewStringObj(w.c_str(), int(w.size())));
+    Tcl_SetVar2Ex(interp, "argv", nullptr, argv, TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp, "argc", nullptr, Tcl_NewIntObj(int(words.size())), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj(script.c_str(), int(script.size())), TCL_GLOBAL_ONLY);
+    int const status = Tcl_EvalFile(interp, script.c_str());
+    if (status != TCL_OK) {
+        kexe_post_script_failure(script, Tcl_GetStringResult(interp));
+        return false;
+    }
+    return true;
 }
 
 std::string gen_get_tcl_internal_fullpath() {
-  if (const char* dir = std::getenv("DD_TCL_INTERNAL_DIR"); dir != nullptr && *dir != '\0') {
-    std::string d = dir;
-    return d.back() == '/' ? d : d + "/";
-  }
-  char buffer[PATH_MAX];
-  ssize_t const n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  std::string exe = n > 0 ? std::string(buffer, size_t(n)) : std::string();
-  size_t const slash = exe.find_last_of('/');
-  std::string const dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
-  return dir + "tcl/internal/";
+    if (const char* dir = std::getenv("DD_TCL_INTERNAL_DIR"); dir != nullptr && *dir != '\0') {
+        std::string d = dir;
+        return d.back() == '/' ? d : d + "/";
+    }
+    char buffer[PATH_MAX];
+    ssize_t const n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    std::string exe = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+    size_t const slash = exe.find_last_of('/');
+    std::string const dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+    return dir + "tcl/internal/";
 }
 
 void kexe_tcl_release_interpreter() {
-  if (s_created_interp == nullptr) return;
-  if (atcl_get_interpreter() == s_created_interp) {
-    atcl_delete_interpreter(s_created_interp);
-    // The program's thread is not one of Tcl's: release its Tcl thread data here.
-    Tcl_FinalizeThread();
-  }
-  s_created_interp = nullptr;
+    if (s_created_interp == nullptr) return;
+    if (atcl_get_interpreter() == s_created_interp) {
+        atcl_delete_interpreter(s_created_interp);
+        // The program's thread is not one of Tcl's: release its Tcl thread data here.
+        Tcl_FinalizeThread();
+    }
+    s_created_interp = nullptr;
 }

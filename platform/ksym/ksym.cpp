@@ -161,7 +161,7 @@ inline std::size_t entry_size(std::size_t length) {
 // when the thread exits; a block or long-name allocation left holding no
 // entry is freed, so a writer that lost its last race leaks nothing).
 class NAME_ARENA {
-public:
+  public:
     NAME_ARENA() = default;
     NAME_ARENA(const NAME_ARENA&) = delete;
     NAME_ARENA& operator=(const NAME_ARENA&) = delete;
@@ -208,7 +208,7 @@ public:
         }
     }
 
-private:
+  private:
     static NAME_ENTRY* fill(char* mem, std::uint32_t id, std::uint32_t ns_id, std::string_view name,
                             std::uint64_t hash) {
         auto* e = reinterpret_cast<NAME_ENTRY*>(mem);
@@ -221,7 +221,7 @@ private:
         return e;
     }
 
-    char* m_block = nullptr;          // start of the current block
+    char* m_block = nullptr;  // start of the current block
     char* m_cursor = nullptr;
     std::size_t m_left = 0;
     std::size_t m_next_block = 4096;
@@ -241,7 +241,7 @@ inline void cpu_relax() {
 }
 
 class SHARD_LOCK {
-public:
+  public:
     void lock() noexcept {
         for (;;) {
             if (!m_locked.exchange(true, std::memory_order_acquire)) return;
@@ -256,23 +256,23 @@ public:
     }
     void unlock() noexcept { m_locked.store(false, std::memory_order_release); }
 
-private:
+  private:
     std::atomic<bool> m_locked{false};
 };
 
 struct alignas(64) SHARD {
     std::atomic<SLOT_TABLE*> m_table{nullptr};
-    SHARD_LOCK m_mutex;              // serialises writers of this shard
-    std::atomic<std::uint32_t> m_count{0};  // written under m_mutex; read without it to foresee growth
-    std::atomic<SLOT_TABLE*> m_spare{nullptr};  // the next, twice as large table, made ahead of the grow
+    SHARD_LOCK m_mutex;                          // serialises writers of this shard
+    std::atomic<std::uint32_t> m_count{0};       // written under m_mutex; read without it to foresee growth
+    std::atomic<SLOT_TABLE*> m_spare{nullptr};   // the next, twice as large table, made ahead of the grow
     std::atomic<bool> m_preparing_spare{false};  // a writer is making m_spare
-    std::vector<SLOT_TABLE*> m_retired;  // guarded by m_mutex; never freed (readers may hold them)
+    std::vector<SLOT_TABLE*> m_retired;          // guarded by m_mutex; never freed (readers may hold them)
 };
 
 enum class ADD_RESULT { FOUND, ADDED, FINALIZED };
 
 class KSYM_TABLE {
-public:
+  public:
     KSYM_TABLE() {
         for (auto& shard : m_shards) shard.m_table.store(new SLOT_TABLE(INITIAL_SLOTS), std::memory_order_relaxed);
         for (auto& chunk : m_chunks) chunk.store(nullptr, std::memory_order_relaxed);
@@ -335,7 +335,8 @@ public:
             nears_growth(shard.m_count.load(std::memory_order_relaxed), now->m_mask) &&
             shard.m_spare.load(std::memory_order_relaxed) == nullptr &&
             !shard.m_preparing_spare.exchange(true, std::memory_order_acquire)) {
-            SLOT_TABLE* stale = shard.m_spare.exchange(new SLOT_TABLE((now->m_mask + 1) * 2), std::memory_order_acq_rel);
+            SLOT_TABLE* stale =
+                shard.m_spare.exchange(new SLOT_TABLE((now->m_mask + 1) * 2), std::memory_order_acq_rel);
             shard.m_preparing_spare.store(false, std::memory_order_release);
             delete stale;
         }
@@ -372,7 +373,7 @@ public:
         return result;
     }
 
-private:
+  private:
     // Ids are handed to each thread in blocks, so that writers on several
     // threads neither share the counter's cache line nor write neighbouring
     // records. Ids of a block its thread never uses stay unused.
@@ -414,8 +415,7 @@ private:
         table.m_slots[i].store(slot, std::memory_order_release);
     }
 
-    std::uint32_t probe(const SLOT_TABLE* table, std::uint32_t ns_id, std::string_view name,
-                        std::uint64_t hash) const {
+    std::uint32_t probe(const SLOT_TABLE* table, std::uint32_t ns_id, std::string_view name, std::uint64_t hash) const {
         const std::uint32_t tag = slot_hash_bits(hash);
         std::uint32_t i = slot_index_hash(hash) & table->m_mask;
         for (;;) {
@@ -494,8 +494,8 @@ const KSYM_RECORD& record_of(KSYM sym, int line) {
 const KSYM_RECORD& namespace_record(KSYM ns, const char* operation, int line) {
     const KSYM_RECORD* rec = table().find_record(ns.get_id());
     if (rec == nullptr || !rec->m_is_namespace) {
-        std::string what = rec == nullptr ? "id " + std::to_string(ns.get_id())
-                                          : "symbol " + std::string(rec->m_name, rec->m_length);
+        std::string what =
+            rec == nullptr ? "id " + std::to_string(ns.get_id()) : "symbol " + std::string(rec->m_name, rec->m_length);
         report(std::string(operation) + ": " + what + " is not a symbol namespace", KSYM_UNIT, line);
     }
     return *rec;

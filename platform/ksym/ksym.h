@@ -72,7 +72,7 @@
 #include "platform/pdb/pdb_fwd.h"
 
 class KSYM {
-public:
+  public:
     // The null symbol (id 0).
     static const KSYM NULL_VALUE;
 
@@ -116,7 +116,7 @@ public:
     // Orders by id: a fixed order, the creation order within one thread; not by text.
     constexpr std::strong_ordering operator<=>(const KSYM&) const noexcept = default;
 
-private:
+  private:
     constexpr explicit KSYM(std::uint32_t id) noexcept : m_id(id) {}
 
     std::uint32_t m_id = 0;
@@ -148,7 +148,7 @@ struct std::hash<KSYM> {
 // A symbol of namespace NS (a tag of ksym_fwd.h, e.g. BCM_NAMESPACE).
 template <typename NS>
 class KSYM_SCOPED_SYMBOL {
-public:
+  public:
     using NAMESPACE_TAG = NS;
     static constexpr KSYM_NAMESPACE_ENUM namespace_value = NS::value;
 
@@ -184,7 +184,7 @@ public:
     constexpr bool operator==(const KSYM& other) const noexcept { return m_sym == other; }
     constexpr std::strong_ordering operator<=>(const KSYM& other) const noexcept { return m_sym <=> other; }
 
-private:
+  private:
     KSYM m_sym;
 };
 

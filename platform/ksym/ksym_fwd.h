@@ -33,8 +33,8 @@ enum KSYM_NAMESPACE_ENUM : std::uint32_t {
 };
 
 // Namespace tags for KSYM_SCOPED_SYMBOL<NS>: each carries its namespace number.
-#define KSYM_DECLARE_NAMESPACE_TAG(TAG, VALUE) \
-    struct TAG {                               \
+#define KSYM_DECLARE_NAMESPACE_TAG(TAG, VALUE)              \
+    struct TAG {                                            \
         static constexpr KSYM_NAMESPACE_ENUM value = VALUE; \
     }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 class KSYM_PATH {
-public:
+  public:
     static constexpr std::uint32_t s_class_id = 0x9968c9d1u;
 
     std::vector<KSYM> m_elements;

@@ -30,7 +30,7 @@ namespace {
 const char s_symbol_table_key = 0;
 
 class KSYM_PDB_TABLE final : public PDB_USER_CLASS_INFO_BASE {
-public:
+  public:
     void finalise() override {}
 
     // Writing: symbol id -> number; the last symbol looked up, which most

@@ -37,23 +37,23 @@
 #include "platform/mem/mem_fwd.h"
 
 class MEM_INITIALIZER {
- public:
-  // Opens a scope for `module_tag` (null counts as "").
-  explicit MEM_INITIALIZER(const char* module_tag);
-  // Closes the scope: its tag's live count drops by one.
-  ~MEM_INITIALIZER();
+  public:
+    // Opens a scope for `module_tag` (null counts as "").
+    explicit MEM_INITIALIZER(const char* module_tag);
+    // Closes the scope: its tag's live count drops by one.
+    ~MEM_INITIALIZER();
 
-  MEM_INITIALIZER(const MEM_INITIALIZER&) = delete;
-  MEM_INITIALIZER& operator=(const MEM_INITIALIZER&) = delete;
+    MEM_INITIALIZER(const MEM_INITIALIZER&) = delete;
+    MEM_INITIALIZER& operator=(const MEM_INITIALIZER&) = delete;
 
-  // The registry's copy of the tag; valid for the life of the process.
-  const char* get_module_tag() const;
+    // The registry's copy of the tag; valid for the life of the process.
+    const char* get_module_tag() const;
 
-  // The registry's per-tag record (opaque outside the memory service).
-  struct COUNTER;
+    // The registry's per-tag record (opaque outside the memory service).
+    struct COUNTER;
 
- private:
-  COUNTER* m_counter;
+  private:
+    COUNTER* m_counter;
 };
 
 // Live scopes (constructed, not yet destroyed) for `tag` (null means ""); 0 for

@@ -21,7 +21,7 @@
 #include <vector>
 
 class MEM_UTILS_CHUNK_ALLOC {
-public:
+  public:
     static constexpr std::size_t DEFAULT_CHUNK_SIZE = std::size_t(1) << 20;
 
     explicit MEM_UTILS_CHUNK_ALLOC(std::size_t chunk_size = DEFAULT_CHUNK_SIZE);
@@ -44,7 +44,7 @@ public:
     // Chunks owned.
     std::size_t get_chunk_count() const { return m_chunks.size(); }
 
-private:
+  private:
     void* new_chunk(std::size_t size);
 
     std::size_t m_chunk_size;

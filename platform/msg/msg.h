@@ -60,138 +60,137 @@
 // A named destination of messages. A report without display takes messages
 // into the capture but does not echo them on stderr.
 class MSG_REPORT {
- public:
-  explicit MSG_REPORT(std::string name = std::string(), bool display = true);
-  virtual ~MSG_REPORT();
-  std::string const& get_name() const { return m_name; }
-  bool get_display() const { return m_display; }
+  public:
+    explicit MSG_REPORT(std::string name = std::string(), bool display = true);
+    virtual ~MSG_REPORT();
+    std::string const& get_name() const { return m_name; }
+    bool get_display() const { return m_display; }
 
-  MSG_REPORT(MSG_REPORT const&) = delete;
-  MSG_REPORT& operator=(MSG_REPORT const&) = delete;
+    MSG_REPORT(MSG_REPORT const&) = delete;
+    MSG_REPORT& operator=(MSG_REPORT const&) = delete;
 
- private:
-  std::string m_name;
-  bool m_display;
+  private:
+    std::string m_name;
+    bool m_display;
 };
 
 // ---------------------------------------------------------------- message objects
 // Where in a text file a message points: the file's name, a line and a
 // column (0 when the message names the whole file).
 struct MSG_TEXT_LOCATION_SCHEMA {
-  MSG_TEXT_LOCATION_SCHEMA() = default;
-  MSG_TEXT_LOCATION_SCHEMA(std::string file, int line, int column)
-      : m_file(std::move(file)), m_line(line), m_column(column) {}
-  std::string m_file;
-  int m_line = 0;
-  int m_column = 0;
+    MSG_TEXT_LOCATION_SCHEMA() = default;
+    MSG_TEXT_LOCATION_SCHEMA(std::string file, int line, int column)
+        : m_file(std::move(file)), m_line(line), m_column(column) {}
+    std::string m_file;
+    int m_line = 0;
+    int m_column = 0;
 };
 
 // A message's text location: the place, the name it is shown under and two
 // further texts (the source's design entity and its instance; empty when the
 // place is a file as a whole).
 struct MSG_TEXT_LOCATION {
-  MSG_TEXT_LOCATION_SCHEMA m_schema;
-  std::string m_name;
-  std::string m_entity;
-  std::string m_instance;
+    MSG_TEXT_LOCATION_SCHEMA m_schema;
+    std::string m_name;
+    std::string m_entity;
+    std::string m_instance;
 };
 
 class MSG_BASE {
- public:
-  explicit MSG_BASE(MSG_KIND kind, MSG_REPORT* report = nullptr);
-  virtual ~MSG_BASE();
+  public:
+    explicit MSG_BASE(MSG_KIND kind, MSG_REPORT* report = nullptr);
+    virtual ~MSG_BASE();
 
-  virtual void set_id(unsigned id);
-  virtual void set_report(MSG_REPORT* report);
+    virtual void set_id(unsigned id);
+    virtual void set_report(MSG_REPORT* report);
 
-  // Fills the text from `text` and the arguments (the service's form).
-  void fill_args(const char* text, va_list args);
-  // The same over variable arguments; compiled into each library that builds
-  // messages (platform/msg/msg_base_fill_args.cpp), it only forwards.
-  __attribute__((visibility("hidden"))) void fill_args(const char* text, ...);
-  // Sets an already rendered text (no placeholders are read).
-  void set_text(std::string text);
+    // Fills the text from `text` and the arguments (the service's form).
+    void fill_args(const char* text, va_list args);
+    // The same over variable arguments; compiled into each library that builds
+    // messages (platform/msg/msg_base_fill_args.cpp), it only forwards.
+    __attribute__((visibility("hidden"))) void fill_args(const char* text, ...);
+    // Sets an already rendered text (no placeholders are read).
+    void set_text(std::string text);
 
-  // The flag that some callers clear before posting; stored, no further meaning here.
-  void set_flag(bool flag) { m_flag = flag; }
-  bool get_flag() const { return m_flag; }
+    // The flag that some callers clear before posting; stored, no further meaning here.
+    void set_flag(bool flag) { m_flag = flag; }
+    bool get_flag() const { return m_flag; }
 
-  // Takes ownership of `sub` (null is ignored).
-  void add_sub_msg(MSG_BASE* sub);
+    // Takes ownership of `sub` (null is ignored).
+    void add_sub_msg(MSG_BASE* sub);
 
-  // The text location shown with the message (replaces one set before).
-  void set_text_location(MSG_TEXT_LOCATION_SCHEMA schema, std::string name, std::string entity,
-                         std::string instance);
-  // The text location; null when none was set.
-  MSG_TEXT_LOCATION const* get_text_location() const { return m_location.get(); }
-  std::vector<std::unique_ptr<MSG_BASE>> const& get_sub_msgs() const { return m_sub_msgs; }
+    // The text location shown with the message (replaces one set before).
+    void set_text_location(MSG_TEXT_LOCATION_SCHEMA schema, std::string name, std::string entity, std::string instance);
+    // The text location; null when none was set.
+    MSG_TEXT_LOCATION const* get_text_location() const { return m_location.get(); }
+    std::vector<std::unique_ptr<MSG_BASE>> const& get_sub_msgs() const { return m_sub_msgs; }
 
-  unsigned get_id() const { return m_id; }
-  MSG_KIND get_kind() const { return m_kind; }
-  MSG_REPORT* get_report() const { return m_report; }
-  // The rendered text including the trailer.
-  std::string const& get_text() const { return m_text; }
-  // The rendered text without the trailer: what a user reads.
-  std::string get_user_text() const { return m_text.substr(0, m_text.size() - m_trailer_size); }
-  // The trailer after its "/" ("EKATM_INVALID_PROJECT_NAME"), empty when the text has none.
-  std::string get_trailer() const;
-  // The trailer's parts: kind letters ("E"), module tag ("KATM"), name ("INVALID_PROJECT_NAME").
-  // Module tags with an underscore are told apart by the system's list of such
-  // tags (CDB_ATOM, CDB_RE, FDI_DATA, U2B2_GENERIC, ...); otherwise the tag
-  // ends at the first underscore.
-  std::string get_trailer_kind() const;
-  std::string get_module() const;
-  std::string get_name() const;
+    unsigned get_id() const { return m_id; }
+    MSG_KIND get_kind() const { return m_kind; }
+    MSG_REPORT* get_report() const { return m_report; }
+    // The rendered text including the trailer.
+    std::string const& get_text() const { return m_text; }
+    // The rendered text without the trailer: what a user reads.
+    std::string get_user_text() const { return m_text.substr(0, m_text.size() - m_trailer_size); }
+    // The trailer after its "/" ("EKATM_INVALID_PROJECT_NAME"), empty when the text has none.
+    std::string get_trailer() const;
+    // The trailer's parts: kind letters ("E"), module tag ("KATM"), name ("INVALID_PROJECT_NAME").
+    // Module tags with an underscore are told apart by the system's list of such
+    // tags (CDB_ATOM, CDB_RE, FDI_DATA, U2B2_GENERIC, ...); otherwise the tag
+    // ends at the first underscore.
+    std::string get_trailer_kind() const;
+    std::string get_module() const;
+    std::string get_name() const;
 
-  MSG_BASE(MSG_BASE const&) = delete;
-  MSG_BASE& operator=(MSG_BASE const&) = delete;
+    MSG_BASE(MSG_BASE const&) = delete;
+    MSG_BASE& operator=(MSG_BASE const&) = delete;
 
- protected:
-  // Renders `text` with `args`: the positional placeholders (MSG_D: printf).
-  virtual std::string render(const char* text, va_list args) const;
+  protected:
+    // Renders `text` with `args`: the positional placeholders (MSG_D: printf).
+    virtual std::string render(const char* text, va_list args) const;
 
- private:
-  MSG_KIND m_kind;
-  unsigned m_id = 0;
-  MSG_REPORT* m_report;
-  bool m_flag = true;
-  std::string m_text;
-  size_t m_trailer_size = 0;  // "/..." at the end of m_text, 0 when none
-  std::vector<std::unique_ptr<MSG_BASE>> m_sub_msgs;
-  std::unique_ptr<MSG_TEXT_LOCATION> m_location;
+  private:
+    MSG_KIND m_kind;
+    unsigned m_id = 0;
+    MSG_REPORT* m_report;
+    bool m_flag = true;
+    std::string m_text;
+    size_t m_trailer_size = 0;  // "/..." at the end of m_text, 0 when none
+    std::vector<std::unique_ptr<MSG_BASE>> m_sub_msgs;
+    std::unique_ptr<MSG_TEXT_LOCATION> m_location;
 };
 
 // The base of postable messages.
 class MSG_POST : public MSG_BASE {
- public:
-  explicit MSG_POST(MSG_KIND kind, MSG_REPORT* report = nullptr) : MSG_BASE(kind, report) {}
-  // Posts the message (see the overview); 1 when posted, 0 when nothing was.
-  virtual int post();
+  public:
+    explicit MSG_POST(MSG_KIND kind, MSG_REPORT* report = nullptr) : MSG_BASE(kind, report) {}
+    // Posts the message (see the overview); 1 when posted, 0 when nothing was.
+    virtual int post();
 };
 
 class MSG_E : public MSG_POST {
- public:
-  explicit MSG_E(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_ERROR, report) {}
+  public:
+    explicit MSG_E(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_ERROR, report) {}
 };
 class MSG_W : public MSG_POST {
- public:
-  explicit MSG_W(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_WARNING, report) {}
+  public:
+    explicit MSG_W(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_WARNING, report) {}
 };
 class MSG_I : public MSG_POST {
- public:
-  explicit MSG_I(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_INFO, report) {}
+  public:
+    explicit MSG_I(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_INFO, report) {}
 };
 class MSG_CW : public MSG_POST {
- public:
-  explicit MSG_CW(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_CRITICAL_WARNING, report) {}
+  public:
+    explicit MSG_CW(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_CRITICAL_WARNING, report) {}
 };
 class MSG_EI : public MSG_POST {
- public:
-  explicit MSG_EI(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_EXTRA_INFO, report) {}
+  public:
+    explicit MSG_EI(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_EXTRA_INFO, report) {}
 };
 class MSG_O : public MSG_POST {
- public:
-  explicit MSG_O(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_OUTPUT, report) {}
+  public:
+    explicit MSG_O(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_OUTPUT, report) {}
 };
 
 // The answers of a question's post().
@@ -201,46 +200,46 @@ constexpr int MSG_ANSWER_NO = 7;
 // A yes/no question: post() records it and returns the answer that the test
 // API set (msg_set_question_answer; yes by default).
 class MSG_YN : public MSG_POST {
- public:
-  explicit MSG_YN(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_QUESTION, report) {}
-  int post() override;
+  public:
+    explicit MSG_YN(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_QUESTION, report) {}
+    int post() override;
 };
 
 // A debug message: its text is filled printf-style; it posts as a debug line
 // of its module and level, through the same gate as msg_local_vdebug
 // (module "" and level 2 until set_module_and_level is called).
 class MSG_D : public MSG_POST {
- public:
-  explicit MSG_D(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_DEBUG, report) {}
-  virtual void set_module_and_level(const char* module_tag, MSG_D_LEVEL level);
-  std::string const& get_module_tag() const { return m_module_tag; }
-  MSG_D_LEVEL get_level() const { return m_level; }
-  int post() override;
+  public:
+    explicit MSG_D(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_DEBUG, report) {}
+    virtual void set_module_and_level(const char* module_tag, MSG_D_LEVEL level);
+    std::string const& get_module_tag() const { return m_module_tag; }
+    MSG_D_LEVEL get_level() const { return m_level; }
+    int post() override;
 
-  // Whether any debug output is on (the service is initialised and some
-  // module has a level above 0).
-  static bool debug_messages_enabled();
-  // Whether debug output of any level is on for `module_tag`.
-  static bool debug_messages_enabled(const char* module_tag);
+    // Whether any debug output is on (the service is initialised and some
+    // module has a level above 0).
+    static bool debug_messages_enabled();
+    // Whether debug output of any level is on for `module_tag`.
+    static bool debug_messages_enabled(const char* module_tag);
 
- protected:
-  std::string render(const char* text, va_list args) const override;
+  protected:
+    std::string render(const char* text, va_list args) const override;
 
- private:
-  std::string m_module_tag;
-  MSG_D_LEVEL m_level = MSG_D_LEVEL_2;
+  private:
+    std::string m_module_tag;
+    MSG_D_LEVEL m_level = MSG_D_LEVEL_2;
 };
 
 // Null messages: returned for suppressed ids; posting does nothing and returns 0.
 class MSG_I_NULL : public MSG_I {
- public:
-  explicit MSG_I_NULL(MSG_REPORT* report = nullptr) : MSG_I(report) {}
-  int post() override { return 0; }
+  public:
+    explicit MSG_I_NULL(MSG_REPORT* report = nullptr) : MSG_I(report) {}
+    int post() override { return 0; }
 };
 class MSG_W_NULL : public MSG_W {
- public:
-  explicit MSG_W_NULL(MSG_REPORT* report = nullptr) : MSG_W(report) {}
-  int post() override { return 0; }
+  public:
+    explicit MSG_W_NULL(MSG_REPORT* report = nullptr) : MSG_W(report) {}
+    int post() override { return 0; }
 };
 
 // A new message object of `kind` (debug: MSG_D; the two capture-only kinds: MSG_E).
@@ -262,23 +261,23 @@ const char* msg_kind_name(MSG_KIND kind);
 // given with suppress() and those listed in the setting `msg_suppressed_ids`
 // (ids separated by commas or white space; re-read when settings change).
 class MSG_INDEX {
- public:
-  MSG_INDEX();
-  ~MSG_INDEX();
-  static MSG_INDEX& get_default_index();
+  public:
+    MSG_INDEX();
+    ~MSG_INDEX();
+    static MSG_INDEX& get_default_index();
 
-  bool is_suppressed(unsigned id) const;
-  // Test API. unsuppress() and clear() do not touch `msg_suppressed_ids`.
-  void suppress(unsigned id);
-  void unsuppress(unsigned id);
-  void clear();
+    bool is_suppressed(unsigned id) const;
+    // Test API. unsuppress() and clear() do not touch `msg_suppressed_ids`.
+    void suppress(unsigned id);
+    void unsuppress(unsigned id);
+    void clear();
 
-  MSG_INDEX(MSG_INDEX const&) = delete;
-  MSG_INDEX& operator=(MSG_INDEX const&) = delete;
+    MSG_INDEX(MSG_INDEX const&) = delete;
+    MSG_INDEX& operator=(MSG_INDEX const&) = delete;
 
- private:
-  struct DATA;
-  std::unique_ptr<DATA> m_data;
+  private:
+    struct DATA;
+    std::unique_ptr<DATA> m_data;
 };
 
 // ---------------------------------------------------------------- id registration
@@ -289,15 +288,15 @@ class MSG_INDEX {
 // its first registration. The registry is never destroyed, so registrars may
 // be destroyed at exit in any order.
 class MSG_ID_REGISTRAR {
- public:
-  MSG_ID_REGISTRAR(const unsigned* ids, const unsigned* kinds, size_t count);
-  ~MSG_ID_REGISTRAR();
+  public:
+    MSG_ID_REGISTRAR(const unsigned* ids, const unsigned* kinds, size_t count);
+    ~MSG_ID_REGISTRAR();
 
-  MSG_ID_REGISTRAR(MSG_ID_REGISTRAR const&) = delete;
-  MSG_ID_REGISTRAR& operator=(MSG_ID_REGISTRAR const&) = delete;
+    MSG_ID_REGISTRAR(MSG_ID_REGISTRAR const&) = delete;
+    MSG_ID_REGISTRAR& operator=(MSG_ID_REGISTRAR const&) = delete;
 
- private:
-  std::vector<unsigned> m_ids;
+  private:
+    std::vector<unsigned> m_ids;
 };
 
 bool msg_is_registered_id(unsigned id);
@@ -306,14 +305,14 @@ int msg_registered_kind(unsigned id);
 
 // ---------------------------------------------------------------- capture (tests)
 struct MSG_CAPTURED_MESSAGE {
-  MSG_KIND kind = MSG_KIND_ERROR;
-  unsigned id = 0;
-  std::string text;       // rendered text with trailer
-  std::string user_text;  // without trailer
-  std::string report;     // the report's name; empty without report
-  bool flag = true;
-  std::vector<MSG_CAPTURED_MESSAGE> sub_messages;
-  std::optional<MSG_TEXT_LOCATION> location;  // the text location, when one was set
+    MSG_KIND kind = MSG_KIND_ERROR;
+    unsigned id = 0;
+    std::string text;       // rendered text with trailer
+    std::string user_text;  // without trailer
+    std::string report;     // the report's name; empty without report
+    bool flag = true;
+    std::vector<MSG_CAPTURED_MESSAGE> sub_messages;
+    std::optional<MSG_TEXT_LOCATION> location;  // the text location, when one was set
 };
 std::vector<MSG_CAPTURED_MESSAGE> msg_capture_messages();
 void msg_capture_clear();

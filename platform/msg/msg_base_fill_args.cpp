@@ -6,8 +6,8 @@
 #include <cstdarg>
 
 void MSG_BASE::fill_args(const char* text, ...) {
-  va_list args;
-  va_start(args, text);
-  fill_args(text, args);
-  va_end(args);
+    va_list args;
+    va_start(args, text);
+    fill_args(text, args);
+    va_end(args);
 }

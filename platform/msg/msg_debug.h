@@ -33,9 +33,8 @@ enum MSG_D_LEVEL { MSG_D_LEVEL_1 = 1, MSG_D_LEVEL_2 = 2, MSG_D_LEVEL_3 = 3 };
 // is on for `module_tag`.
 void msg_local_vdebug(const char* module_tag, MSG_D_LEVEL level, const char* format, va_list args);
 // Writes one debug line without testing the level (the caller has).
-__attribute__((format(printf, 3, 4))) void msg_local_vdebug_no_checking_impl(const char* module_tag,
-                                                                              MSG_D_LEVEL level,
-                                                                              const char* format, ...);
+__attribute__((format(printf, 3, 4))) void msg_local_vdebug_no_checking_impl(const char* module_tag, MSG_D_LEVEL level,
+                                                                             const char* format, ...);
 // Whether the service is initialised and debug output of `level` is on for `module_tag`.
 bool msg_local_debug_is_enabled(const char* module_tag, MSG_D_LEVEL level);
 // The debug level in force for `module_tag` (0 when off).
@@ -52,23 +51,23 @@ bool msg_is_initialized();
 //   **** END HACK WARNING ****
 // The flag is set even when level 2 is off, so each site prints at most once
 // per process.
-void msg_print_hack_warning(bool* printed_flag, const char* module_tag, const char* file, int line,
-                            const char* person, unsigned long long tracking_case, const char* description);
+void msg_print_hack_warning(bool* printed_flag, const char* module_tag, const char* file, int line, const char* person,
+                            unsigned long long tracking_case, const char* description);
 
 // The banner with a printed flag of its own per call site. `file` is the
 // system's unit name ("ddb/asmmdb/asmmdb_util"), not __FILE__.
-#define MSG_HACK_WARNING(module_tag, file, person, tracking_case, description)                         \
-  do {                                                                                                \
-    static bool s_msg_hack_warning_printed = false;                                                   \
-    msg_print_hack_warning(&s_msg_hack_warning_printed, (module_tag), (file), __LINE__, (person),     \
-                           (tracking_case), (description));                                           \
-  } while (0)
+#define MSG_HACK_WARNING(module_tag, file, person, tracking_case, description)                                         \
+    do {                                                                                                               \
+        static bool s_msg_hack_warning_printed = false;                                                                \
+        msg_print_hack_warning(&s_msg_hack_warning_printed, (module_tag), (file), __LINE__, (person), (tracking_case), \
+                               (description));                                                                         \
+    } while (0)
 
 // ---------------------------------------------------------------- debug capture (tests)
 struct MSG_DEBUG_LINE {
-  std::string module_tag;
-  MSG_D_LEVEL level = MSG_D_LEVEL_2;
-  std::string text;  // the formatted text, as given (no newline added)
+    std::string module_tag;
+    MSG_D_LEVEL level = MSG_D_LEVEL_2;
+    std::string text;  // the formatted text, as given (no newline added)
 };
 std::vector<MSG_DEBUG_LINE> msg_debug_capture_lines();
 void msg_debug_capture_clear();

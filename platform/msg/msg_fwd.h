@@ -34,14 +34,14 @@ class VELMORA_ERROR;
 // message a dialog shows with an OK button), 6 yes/no question, 7 debug.
 // The last two only appear in captured records.
 enum MSG_KIND : unsigned {
-  MSG_KIND_ERROR = 0,
-  MSG_KIND_INFO = 1,
-  MSG_KIND_WARNING = 2,
-  MSG_KIND_CRITICAL_WARNING = 3,
-  MSG_KIND_EXTRA_INFO = 4,
-  MSG_KIND_OUTPUT = 5,
-  MSG_KIND_QUESTION = 6,
-  MSG_KIND_DEBUG = 7,
-  MSG_KIND_INTERNAL_ERROR = 8,  // MSG_INTERNAL_ERROR::report
-  MSG_KIND_STACK_TRACE = 9,     // MSG_INTERNAL_ERROR::print_stack_trace
+    MSG_KIND_ERROR = 0,
+    MSG_KIND_INFO = 1,
+    MSG_KIND_WARNING = 2,
+    MSG_KIND_CRITICAL_WARNING = 3,
+    MSG_KIND_EXTRA_INFO = 4,
+    MSG_KIND_OUTPUT = 5,
+    MSG_KIND_QUESTION = 6,
+    MSG_KIND_DEBUG = 7,
+    MSG_KIND_INTERNAL_ERROR = 8,  // MSG_INTERNAL_ERROR::report
+    MSG_KIND_STACK_TRACE = 9,     // MSG_INTERNAL_ERROR::print_stack_trace
 };

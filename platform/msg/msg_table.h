@@ -80,8 +80,8 @@
 #define MSG_TABLE_ARGS_4 MSG_TABLE_ARGS_3, arg4
 // Signatures with integer arguments.
 #define MSG_TABLE_PARAMS_D int arg1
-#define MSG_TABLE_PARAMS_SD std::string const& arg1, int arg2
-#define MSG_TABLE_PARAMS_DS int arg1, std::string const& arg2
+#define MSG_TABLE_PARAMS_SD std::string const &arg1, int arg2
+#define MSG_TABLE_PARAMS_DS int arg1, std::string const &arg2
 #define MSG_TABLE_PARAMS_DD int arg1, int arg2
 #define MSG_TABLE_ARGS_D MSG_TABLE_ARGS_1
 #define MSG_TABLE_ARGS_SD MSG_TABLE_ARGS_2
@@ -90,27 +90,29 @@
 
 // A row as the declaration of its function, in the namespace of its kind.
 #define MSG_TABLE_DECLARE(kind, name, id, args, text) \
-  namespace kind {                                    \
-  MSG_##kind* name(MSG_TABLE_PARAMS_##args);          \
-  }
+    namespace kind {                                  \
+    MSG_##kind* name(MSG_TABLE_PARAMS_##args);        \
+    }
 
 // A row as the definition of its function (inside the module's namespace).
-#define MSG_TABLE_DEFINE(kind, name, id, args, text) \
-  MSG_##kind* kind::name(MSG_TABLE_PARAMS_##args) { return ::msg_table_build<MSG_##kind>(id, text MSG_TABLE_ARGS_##args); }
+#define MSG_TABLE_DEFINE(kind, name, id, args, text)                          \
+    MSG_##kind* kind::name(MSG_TABLE_PARAMS_##args) {                         \
+        return ::msg_table_build<MSG_##kind>(id, text MSG_TABLE_ARGS_##args); \
+    }
 
 // ---------------------------------------------------------------- building
 // The null message of a suppressible kind; errors have none.
 template <class MSG>
 struct MSG_TABLE_NULL_OF {
-  using type = void;
+    using type = void;
 };
 template <>
 struct MSG_TABLE_NULL_OF<MSG_I> {
-  using type = MSG_I_NULL;
+    using type = MSG_I_NULL;
 };
 template <>
 struct MSG_TABLE_NULL_OF<MSG_W> {
-  using type = MSG_W_NULL;
+    using type = MSG_W_NULL;
 };
 
 // An argument as the text's placeholder reads it.
@@ -122,48 +124,48 @@ inline int msg_table_vararg(int arg) { return arg; }
 // suppressed.
 template <class MSG, class... ARGS>
 MSG* msg_table_build(unsigned id, const char* text, ARGS const&... args) {
-  using NULL_MSG = typename MSG_TABLE_NULL_OF<MSG>::type;
-  if constexpr (!std::is_void_v<NULL_MSG>) {
-    if (MSG_INDEX::get_default_index().is_suppressed(id)) return new NULL_MSG;
-  }
-  MSG* msg = new MSG;
-  msg->fill_args(text, ::msg_table_vararg(args)...);
-  msg->set_id(id);
-  return msg;
+    using NULL_MSG = typename MSG_TABLE_NULL_OF<MSG>::type;
+    if constexpr (!std::is_void_v<NULL_MSG>) {
+        if (MSG_INDEX::get_default_index().is_suppressed(id)) return new NULL_MSG;
+    }
+    MSG* msg = new MSG;
+    msg->fill_args(text, ::msg_table_vararg(args)...);
+    msg->set_id(id);
+    return msg;
 }
 
 // A new debug message of `module_tag` at `level`, filled printf-style.
 inline MSG_D* msg_table_debug_msg(const char* module_tag, MSG_D_LEVEL level, const char* format, va_list args) {
-  auto* msg = new MSG_D;
-  msg->fill_args(format, args);
-  msg->set_module_and_level(module_tag, level);
-  return msg;
+    auto* msg = new MSG_D;
+    msg->fill_args(format, args);
+    msg->set_module_and_level(module_tag, level);
+    return msg;
 }
 
-#define MSG_TABLE_DECLARE_DEBUG_MSG                                                                    \
-  __attribute__((format(printf, 2, 3))) MSG_D* DEBUG_MSG(MSG_D_LEVEL level, const char* format, ...); \
-  __attribute__((format(printf, 1, 2))) MSG_D* DEBUG_MSG(const char* format, ...);
+#define MSG_TABLE_DECLARE_DEBUG_MSG                                                                     \
+    __attribute__((format(printf, 2, 3))) MSG_D* DEBUG_MSG(MSG_D_LEVEL level, const char* format, ...); \
+    __attribute__((format(printf, 1, 2))) MSG_D* DEBUG_MSG(const char* format, ...);
 
-#define MSG_TABLE_DEFINE_DEBUG_MSG(MODULE_TAG)                                  \
-  MSG_D* DEBUG_MSG(MSG_D_LEVEL level, const char* format, ...) {                \
-    va_list args;                                                               \
-    va_start(args, format);                                                     \
-    MSG_D* msg = ::msg_table_debug_msg(MODULE_TAG, level, format, args);        \
-    va_end(args);                                                               \
-    return msg;                                                                 \
-  }                                                                             \
-  MSG_D* DEBUG_MSG(const char* format, ...) {                                   \
-    va_list args;                                                               \
-    va_start(args, format);                                                     \
-    MSG_D* msg = ::msg_table_debug_msg(MODULE_TAG, MSG_D_LEVEL_2, format, args); \
-    va_end(args);                                                               \
-    return msg;                                                                 \
-  }
+#define MSG_TABLE_DEFINE_DEBUG_MSG(MODULE_TAG)                                       \
+    MSG_D* DEBUG_MSG(MSG_D_LEVEL level, const char* format, ...) {                   \
+        va_list args;                                                                \
+        va_start(args, format);                                                      \
+        MSG_D* msg = ::msg_table_debug_msg(MODULE_TAG, level, format, args);         \
+        va_end(args);                                                                \
+        return msg;                                                                  \
+    }                                                                                \
+    MSG_D* DEBUG_MSG(const char* format, ...) {                                      \
+        va_list args;                                                                \
+        va_start(args, format);                                                      \
+        MSG_D* msg = ::msg_table_debug_msg(MODULE_TAG, MSG_D_LEVEL_2, format, args); \
+        va_end(args);                                                                \
+        return msg;                                                                  \
+    }
 
 // ---------------------------------------------------------------- registration
 struct MSG_TABLE_ROW {
-  unsigned id;
-  unsigned kind;  // MSG_KIND code
+    unsigned id;
+    unsigned kind;  // MSG_KIND code
 };
 
 constexpr unsigned MSG_TABLE_KIND_E = MSG_KIND_ERROR;
@@ -175,42 +177,42 @@ constexpr unsigned MSG_TABLE_KIND_W = MSG_KIND_WARNING;
 
 // A module's registration as the registrar got it: ascending ids and their kind codes.
 struct MSG_TABLE_REGISTRATION {
-  const unsigned* ids;
-  const unsigned* kinds;
-  size_t count;
+    const unsigned* ids;
+    const unsigned* kinds;
+    size_t count;
 };
 
 template <size_t N>
 struct MSG_TABLE_SORTED {
-  std::array<unsigned, N> ids{};
-  std::array<unsigned, N> kinds{};
-  MSG_TABLE_REGISTRATION registration() const { return {ids.data(), kinds.data(), N}; }
+    std::array<unsigned, N> ids{};
+    std::array<unsigned, N> kinds{};
+    MSG_TABLE_REGISTRATION registration() const { return {ids.data(), kinds.data(), N}; }
 };
 
 // The rows in ascending order of id, as the registrar expects them.
 template <size_t N>
 constexpr MSG_TABLE_SORTED<N> msg_table_sort(const MSG_TABLE_ROW (&rows)[N]) {
-  std::array<MSG_TABLE_ROW, N> sorted{};
-  std::copy(rows, rows + N, sorted.begin());
-  std::sort(sorted.begin(), sorted.end(), [](MSG_TABLE_ROW a, MSG_TABLE_ROW b) { return a.id < b.id; });
-  MSG_TABLE_SORTED<N> table;
-  for (size_t i = 0; i < N; ++i) {
-    table.ids[i] = sorted[i].id;
-    table.kinds[i] = sorted[i].kind;
-  }
-  return table;
+    std::array<MSG_TABLE_ROW, N> sorted{};
+    std::copy(rows, rows + N, sorted.begin());
+    std::sort(sorted.begin(), sorted.end(), [](MSG_TABLE_ROW a, MSG_TABLE_ROW b) { return a.id < b.id; });
+    MSG_TABLE_SORTED<N> table;
+    for (size_t i = 0; i < N; ++i) {
+        table.ids[i] = sorted[i].id;
+        table.kinds[i] = sorted[i].kind;
+    }
+    return table;
 }
 
 template <size_t N>
 constexpr bool msg_table_ids_unique(const MSG_TABLE_SORTED<N>& table) {
-  for (size_t i = 1; i < N; ++i)
-    if (table.ids[i - 1] == table.ids[i]) return false;
-  return true;
+    for (size_t i = 1; i < N; ++i)
+        if (table.ids[i - 1] == table.ids[i]) return false;
+    return true;
 }
 
 // Sorts the rows, rejects a repeated id at compile time and registers the ids
 // at load: defines s_msg_table (MSG_TABLE_SORTED) and s_msg_table_registrar.
 #define MSG_TABLE_REGISTER(ROWS)                                                                     \
-  constexpr auto s_msg_table = ::msg_table_sort(ROWS);                                               \
-  static_assert(::msg_table_ids_unique(s_msg_table), "every message of the table has its own id");  \
-  MSG_ID_REGISTRAR s_msg_table_registrar(s_msg_table.ids.data(), s_msg_table.kinds.data(), s_msg_table.ids.size())
+    constexpr auto s_msg_table = ::msg_table_sort(ROWS);                                             \
+    static_assert(::msg_table_ids_unique(s_msg_table), "every message of the table has its own id"); \
+    MSG_ID_REGISTRAR s_msg_table_registrar(s_msg_table.ids.data(), s_msg_table.kinds.data(), s_msg_table.ids.size())

@@ -9,10 +9,10 @@
 #endif
 
 void msg_vdebug_impl(MSG_D_LEVEL level, char const* format, ...) {
-  va_list args;
-  va_start(args, format);
-  msg_local_vdebug(DD_MODULE_TAG, level, format, args);
-  va_end(args);
+    va_list args;
+    va_start(args, format);
+    msg_local_vdebug(DD_MODULE_TAG, level, format, args);
+    va_end(args);
 }
 
 bool msg_vdebug_is_enabled(MSG_D_LEVEL level) { return msg_local_debug_is_enabled(DD_MODULE_TAG, level); }

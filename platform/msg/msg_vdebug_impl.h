@@ -9,8 +9,8 @@
 
 #include "platform/msg/msg_debug.h"
 
-__attribute__((visibility("hidden"), format(printf, 2, 3)))
-void msg_vdebug_impl(MSG_D_LEVEL level, char const* format, ...);
+__attribute__((visibility("hidden"), format(printf, 2, 3))) void msg_vdebug_impl(MSG_D_LEVEL level, char const* format,
+                                                                                 ...);
 
 // Whether debug output of `level` is on for this library's module tag.
 __attribute__((visibility("hidden"))) bool msg_vdebug_is_enabled(MSG_D_LEVEL level);

@@ -11,12 +11,12 @@ VELMORA_ERRC::~VELMORA_ERRC() = default;
 const char* VELMORA_ERRC::name() const { return "VELMORA"; }
 
 VELMORA_ERROR_MESSAGE VELMORA_ERRC::build_message(std::vector<std::string> const& args) const {
-  return VELMORA_ERROR_MESSAGE(m_msg_id, m_kind, msg_render_text(m_text.c_str(), args));
+    return VELMORA_ERROR_MESSAGE(m_msg_id, m_kind, msg_render_text(m_text.c_str(), args));
 }
 
 VELMORA_ERROR_IMPL::VELMORA_ERROR_IMPL(std::shared_ptr<VELMORA_ERRC const> code, std::vector<std::string> args)
     : m_code(std::move(code)), m_args(std::move(args)) {
-  if (!m_code) MSG_INTERNAL_ERROR::report("m_code", "MSG", "platform/msg/velmora_error", __LINE__);
+    if (!m_code) MSG_INTERNAL_ERROR::report("m_code", "MSG", "platform/msg/velmora_error", __LINE__);
 }
 VELMORA_ERROR_IMPL::~VELMORA_ERROR_IMPL() = default;
 
@@ -28,9 +28,9 @@ VELMORA_EXCEPTION::VELMORA_EXCEPTION(VELMORA_ERROR<VELMORA_ERRC> error)
                              : std::string("VELMORA_EXCEPTION without error object")) {}
 
 bool msg_post(VELMORA_ERROR_MESSAGE const& message, bool flag, MSG_REPORT* report) {
-  MSG_POST* const msg = msg_create_message(message.get_kind(), report);
-  msg->set_text(message.get_text());
-  msg->set_id(message.get_id());
-  msg->set_flag(flag);
-  return msg_post(msg, report) != 0;
+    MSG_POST* const msg = msg_create_message(message.get_kind(), report);
+    msg->set_text(message.get_text());
+    msg->set_id(message.get_id());
+    msg->set_flag(flag);
+    return msg_post(msg, report) != 0;
 }

@@ -16,11 +16,16 @@ constexpr char const* MSG_REPORT_FILE_FORMAT_LINE = "KMSG 1";
 
 MSG_KIND msg_kind_of_post_type(MSG_POST_TYPE type) {
     switch (type) {
-        case MSG_POST_TYPE_ERROR: return MSG_KIND_ERROR;
-        case MSG_POST_TYPE_INFO: return MSG_KIND_INFO;
-        case MSG_POST_TYPE_WARNING: return MSG_KIND_WARNING;
-        case MSG_POST_TYPE_EXTRA_INFO: return MSG_KIND_EXTRA_INFO;
-        case MSG_POST_TYPE_CRITICAL_WARNING: return MSG_KIND_CRITICAL_WARNING;
+        case MSG_POST_TYPE_ERROR:
+            return MSG_KIND_ERROR;
+        case MSG_POST_TYPE_INFO:
+            return MSG_KIND_INFO;
+        case MSG_POST_TYPE_WARNING:
+            return MSG_KIND_WARNING;
+        case MSG_POST_TYPE_EXTRA_INFO:
+            return MSG_KIND_EXTRA_INFO;
+        case MSG_POST_TYPE_CRITICAL_WARNING:
+            return MSG_KIND_CRITICAL_WARNING;
     }
     return MSG_KIND_ERROR;
 }
@@ -54,10 +59,17 @@ bool msg_unescape(std::string const& text, std::string& out) {
         }
         if (++i == text.size()) return false;
         switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            default: return false;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -80,8 +92,10 @@ bool msg_is_legal_post_type(int value) {
         case MSG_POST_TYPE_INFO:
         case MSG_POST_TYPE_WARNING:
         case MSG_POST_TYPE_EXTRA_INFO:
-        case MSG_POST_TYPE_CRITICAL_WARNING: return true;
-        default: return false;
+        case MSG_POST_TYPE_CRITICAL_WARNING:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -146,7 +160,8 @@ bool MSG_REPORT_FILE::read_messages(POST_FN const& post_functor) {
             return fail(where + "illegal post type \"" + fields[0] + "\"");
         }
         unsigned long long id = 0;
-        if (!msg_parse_decimal(fields[1], 0xffffffffull, id)) return fail(where + "illegal message id \"" + fields[1] + "\"");
+        if (!msg_parse_decimal(fields[1], 0xffffffffull, id))
+            return fail(where + "illegal message id \"" + fields[1] + "\"");
         if (!msg_is_help_id(fields[2])) return fail(where + "illegal help identifier \"" + fields[2] + "\"");
         std::string text;
         if (!msg_unescape(fields[3], text)) return fail(where + "illegal escape in the message text");

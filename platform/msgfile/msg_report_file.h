@@ -61,7 +61,7 @@ bool msg_is_legal_post_type(int value);
 
 // One stored message.
 class MSG_REPORT_FILE_MESSAGE {
-public:
+  public:
     MSG_REPORT_FILE_MESSAGE(MSG_POST_TYPE post_type, std::uint32_t id, std::string help_id, std::string text);
 
     MSG_POST_TYPE get_post_type() const { return m_post_type; }
@@ -73,7 +73,7 @@ public:
     // message's post answers (1 posted).
     int post() const;
 
-private:
+  private:
     MSG_POST_TYPE m_post_type;
     std::uint32_t m_id;
     std::string m_help_id;
@@ -81,7 +81,7 @@ private:
 };
 
 class MSG_REPORT_FILE {
-public:
+  public:
     using POST_FN = std::function<void(MSG_REPORT_FILE_MESSAGE const&)>;
 
     // `name` names the reader in diagnostics; it may be empty.
@@ -100,7 +100,7 @@ public:
     // Why the last read failed; empty after a good read.
     std::string const& get_error_text() const { return m_error_text; }
 
-private:
+  private:
     std::string m_name;
     std::string m_file_name;
     std::vector<MSG_REPORT_FILE_MESSAGE> m_messages;

@@ -26,16 +26,17 @@ void check_objptr_key(int key, int line) {
 
 void check_objptr_vec_key(int key, int line) {
     if (!cga_key_in_range(key, CGA_OBJECT_OBJPTR_VEC_DATA_MAX)) {
-        MSG_INTERNAL_ERROR::report(
-            "key >= CGA_OBJECT_OBJPTR_VEC_DATA_BEGIN && key < CGA_OBJECT_OBJPTR_VEC_DATA_MAX", "PDB", PDB_UNIT, line);
+        MSG_INTERNAL_ERROR::report("key >= CGA_OBJECT_OBJPTR_VEC_DATA_BEGIN && key < CGA_OBJECT_OBJPTR_VEC_DATA_MAX",
+                                   "PDB", PDB_UNIT, line);
     }
 }
 
 }  // namespace
 
-const PDB_ABSTRACT_CLASS_THUNK<CDB_HIERARCHY_BASE> CDB_HIERARCHY_BASE::s_thunk(
-    &CGA_OBJECT::s_thunk, 0x43484942u, false, true, typeid(CDB_HIERARCHY_BASE), sizeof(CDB_HIERARCHY_BASE), "PDB",
-    "pdb/cdb_hierarchy_base", __LINE__);
+const PDB_ABSTRACT_CLASS_THUNK<CDB_HIERARCHY_BASE> CDB_HIERARCHY_BASE::s_thunk(&CGA_OBJECT::s_thunk, 0x43484942u, false,
+                                                                               true, typeid(CDB_HIERARCHY_BASE),
+                                                                               sizeof(CDB_HIERARCHY_BASE), "PDB",
+                                                                               "pdb/cdb_hierarchy_base", __LINE__);
 
 CDB_HIERARCHY_BASE::~CDB_HIERARCHY_BASE() = default;
 
@@ -94,8 +95,7 @@ bool CDB_HIERARCHY_BASE::get_cga_objtype_enum(CGA_OBJECT_OBJPTR_DATA_ENUM key, C
     return true;
 }
 
-bool CDB_HIERARCHY_BASE::get_objptr_vec_data(CGA_OBJECT_OBJPTR_VEC_DATA_ENUM key, int index,
-                                             CGA_OBJECT** value) const {
+bool CDB_HIERARCHY_BASE::get_objptr_vec_data(CGA_OBJECT_OBJPTR_VEC_DATA_ENUM key, int index, CGA_OBJECT** value) const {
     check_objptr_vec_key(key, __LINE__);
     if (key != 0 || value == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_children.size()) {
         return false;

@@ -29,7 +29,7 @@
 #include "platform/pdb/cga_object.h"
 
 class CDB_HIERARCHY_BASE : public CGA_OBJECT {
-public:
+  public:
     CDB_HIERARCHY_BASE() = default;
     ~CDB_HIERARCHY_BASE() override;
 
@@ -61,7 +61,7 @@ public:
     const std::vector<CDB_HIERARCHY_BASE*>& get_children() const { return m_children; }
     void add_child(CDB_HIERARCHY_BASE* child) { m_children.push_back(child); }
 
-private:
+  private:
     unsigned m_name_id = 0;
     CDB_HIERARCHY_BASE* m_parent = nullptr;
     std::vector<CDB_HIERARCHY_BASE*> m_children;

@@ -5,8 +5,8 @@
 #include "platform/pdb/pdb_thunk.h"
 
 const PDB_ABSTRACT_CLASS_THUNK<CGA_OBJECT> CGA_OBJECT::s_thunk(&CGA_OBJECT::s_thunk, 0x3C71AAA7u, false, true,
-                                                              typeid(CGA_OBJECT), sizeof(CGA_OBJECT), "PDB",
-                                                              "pdb/cga_object", __LINE__);
+                                                               typeid(CGA_OBJECT), sizeof(CGA_OBJECT), "PDB",
+                                                               "pdb/cga_object", __LINE__);
 
 CGA_OBJECT::~CGA_OBJECT() = default;
 

@@ -60,11 +60,8 @@
 // The enumeration value a keyed enum accessor writes into (the template library's).
 class KTL_ENUM_BASE;
 
-#define CGA_OBJECT_DECLARE_KEYS(KIND, MAX)  \
-    enum CGA_OBJECT_##KIND##_DATA_ENUM : int { \
-        CGA_OBJECT_##KIND##_DATA_BEGIN = 0,    \
-        CGA_OBJECT_##KIND##_DATA_MAX = MAX,    \
-    }
+#define CGA_OBJECT_DECLARE_KEYS(KIND, MAX) \
+    enum CGA_OBJECT_##KIND##_DATA_ENUM : int { CGA_OBJECT_##KIND##_DATA_BEGIN = 0, CGA_OBJECT_##KIND##_DATA_MAX = MAX, }
 CGA_OBJECT_DECLARE_KEYS(BOOL, 10);
 CGA_OBJECT_DECLARE_KEYS(ENUM, 22);
 CGA_OBJECT_DECLARE_KEYS(ENUM_VEC, 2);
@@ -96,7 +93,7 @@ enum CGA_OBJTYPE_ENUM : int {
 };
 
 class CGA_OBJECT : public PDB_OBJECT {
-public:
+  public:
     CGA_OBJECT() = default;
     virtual ~CGA_OBJECT();
 
@@ -154,7 +151,7 @@ public:
     virtual bool init_int_vec(CGA_OBJECT_INT_VEC_DATA_ENUM key, int size);
     virtual bool init_objptr_vec(CGA_OBJECT_OBJPTR_VEC_DATA_ENUM key, int size);
 
-protected:
+  protected:
     CGA_OBJECT(const CGA_OBJECT&) = default;
     CGA_OBJECT& operator=(const CGA_OBJECT&) = default;
 };

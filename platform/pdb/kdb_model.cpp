@@ -11,10 +11,9 @@ constexpr const char* KDB_UNIT = "pdb/kdb_model";
 
 const PDB_CLASS_THUNK<KDB_PATH> KDB_PATH::s_thunk(&KDB_PATH::s_thunk, 0x4B444250u, false, false, typeid(KDB_PATH),
                                                   sizeof(KDB_PATH), "PDB", KDB_UNIT, __LINE__);
-const PDB_CLASS_THUNK<KDB_MODEL_HEADER> KDB_MODEL_HEADER::s_thunk(&KDB_MODEL_HEADER::s_thunk, 0x4B444248u, false,
-                                                                  false, typeid(KDB_MODEL_HEADER),
-                                                                  sizeof(KDB_MODEL_HEADER), "PDB", KDB_UNIT,
-                                                                  __LINE__);
+const PDB_CLASS_THUNK<KDB_MODEL_HEADER> KDB_MODEL_HEADER::s_thunk(&KDB_MODEL_HEADER::s_thunk, 0x4B444248u, false, false,
+                                                                  typeid(KDB_MODEL_HEADER), sizeof(KDB_MODEL_HEADER),
+                                                                  "PDB", KDB_UNIT, __LINE__);
 const PDB_CLASS_THUNK<KDB_MODEL> KDB_MODEL::s_thunk(&KDB_MODEL::s_thunk, 0x4B44424Du, false, true, typeid(KDB_MODEL),
                                                     sizeof(KDB_MODEL), "PDB", KDB_UNIT, __LINE__);
 

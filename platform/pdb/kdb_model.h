@@ -30,7 +30,7 @@
 #include "platform/pdb/pdb_object.h"
 
 class KDB_PATH {
-public:
+  public:
     static constexpr unsigned SNAPSHOT_ELEMENT = 4;
     static constexpr unsigned MODEL_NAME_ELEMENT = 6;
 
@@ -52,12 +52,12 @@ public:
     void operator<<(PDB_BASE_SEGMENT& segment);
     static const PDB_CLASS_THUNK<KDB_PATH> s_thunk;
 
-private:
+  private:
     std::vector<std::string> m_elements;
 };
 
 class KDB_MODEL_HEADER {
-public:
+  public:
     KDB_MODEL_HEADER() = default;
     KDB_MODEL_HEADER(KDB_PATH path, std::string type, std::string signature)
         : m_path(std::move(path)), m_type(std::move(type)), m_signature(std::move(signature)) {}
@@ -72,7 +72,7 @@ public:
     void operator<<(PDB_BASE_SEGMENT& segment);
     static const PDB_CLASS_THUNK<KDB_MODEL_HEADER> s_thunk;
 
-private:
+  private:
     KDB_PATH m_path;
     std::string m_type;
     std::string m_signature;
@@ -80,7 +80,7 @@ private:
 };
 
 class KDB_MODEL : public PDB_OBJECT {
-public:
+  public:
     KDB_MODEL() = default;
     KDB_MODEL(KDB_PATH path, std::string type, std::string signature = std::string())
         : m_header(std::move(path), std::move(type), std::move(signature)) {}
@@ -107,6 +107,6 @@ public:
     KDB_MODEL(const KDB_MODEL&) = delete;
     KDB_MODEL& operator=(const KDB_MODEL&) = delete;
 
-protected:
+  protected:
     KDB_MODEL_HEADER m_header;
 };

@@ -18,7 +18,7 @@
 #include "platform/pdb/kdb_model.h"
 
 class KDB_FILE {
-public:
+  public:
     KDB_FILE() = default;
     explicit KDB_FILE(std::string full_path) : m_full_path(std::move(full_path)) {}
 
@@ -41,12 +41,12 @@ public:
         if (!m_full_path.empty() && !exists()) std::ofstream(m_full_path, std::ios::app);
     }
 
-private:
+  private:
     std::string m_full_path;
 };
 
 class KDB_MODEL_HANDLER {
-public:
+  public:
     virtual ~KDB_MODEL_HANDLER() = default;
     virtual const std::string& name_of_handled_type() const = 0;
     virtual const std::string& get_type_extension() const = 0;
@@ -57,6 +57,6 @@ public:
     virtual const std::string& get_bak_suffix() const { return s_bak_suffix; }
     virtual bool adopt_existing_file() const { return false; }
 
-protected:
+  protected:
     static inline const std::string s_bak_suffix = "x";
 };

@@ -156,12 +156,18 @@ void pdb_write_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension
     const std::string path = segment_path(archive, name, extension, "write");
     bool compress;
     switch (compression) {
-        case CLW_COMPRESSION_NONE: compress = false; break;
-        case CLW_COMPRESSION_LZMA: compress = true; break;
-        case CLW_COMPRESSION_DEFAULT: compress = !cfg_is_on("disable_lzma_compression", false); break;
+        case CLW_COMPRESSION_NONE:
+            compress = false;
+            break;
+        case CLW_COMPRESSION_LZMA:
+            compress = true;
+            break;
+        case CLW_COMPRESSION_DEFAULT:
+            compress = !cfg_is_on("disable_lzma_compression", false);
+            break;
         default:
-            io_failure("write", path, "compression type " + std::to_string(static_cast<int>(compression)) +
-                                          " is not supported");
+            io_failure("write", path,
+                       "compression type " + std::to_string(static_cast<int>(compression)) + " is not supported");
     }
     if (compress && level > 9) {
         io_failure("write", path, "LZMA preset " + std::to_string(level) + " is not supported (0 to 9)");
@@ -187,8 +193,8 @@ void pdb_write_ptr_liblzma(PDB_ARCHIVE& archive, const char* name, const char* e
     write_file(path, pdb_file_pack_xz_mt(stream, kinds, options));
 }
 
-void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr,
-                  void*& pointer, MEM_UTILS_CHUNK_ALLOC* chunk_alloc, const char*, int, const char*) {
+void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr, void*& pointer,
+                  MEM_UTILS_CHUNK_ALLOC* chunk_alloc, const char*, int, const char*) {
     pointer = nullptr;
     const std::string path = segment_path(archive, name, extension, "read");
     // The stream is checked, then decompressed beside the segment that reads it.

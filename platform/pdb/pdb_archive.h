@@ -50,7 +50,7 @@
 #include "platform/pdb/pdb_segment.h"
 
 class PDB_ARCHIVE {
-public:
+  public:
     PDB_ARCHIVE() = default;
     ~PDB_ARCHIVE() { close(); }
     PDB_ARCHIVE(const PDB_ARCHIVE&) = delete;
@@ -65,7 +65,7 @@ public:
     bool is_open() const { return m_open; }
     const std::string& get_base_path() const { return m_base_path; }
 
-private:
+  private:
     std::string m_base_path;
     bool m_open = false;
 };
@@ -89,13 +89,13 @@ void pdb_write_ptr_liblzma(PDB_ARCHIVE& archive, const char* name, const char* e
 // fails. `source_file`, `source_line` and `module_tag` are the caller's
 // position, taken as the call sites give them; the stand-in's messages name
 // the archive and the member instead.
-void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr,
-                  void*& pointer, MEM_UTILS_CHUNK_ALLOC* chunk_alloc = nullptr, const char* source_file = nullptr,
-                  int source_line = 0, const char* module_tag = nullptr);
+void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr, void*& pointer,
+                  MEM_UTILS_CHUNK_ALLOC* chunk_alloc = nullptr, const char* source_file = nullptr, int source_line = 0,
+                  const char* module_tag = nullptr);
 template <class T>
-void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr,
-                  T*& pointer, MEM_UTILS_CHUNK_ALLOC* chunk_alloc = nullptr, const char* source_file = nullptr,
-                  int source_line = 0, const char* module_tag = nullptr) {
+void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr, T*& pointer,
+                  MEM_UTILS_CHUNK_ALLOC* chunk_alloc = nullptr, const char* source_file = nullptr, int source_line = 0,
+                  const char* module_tag = nullptr) {
     pointer = nullptr;
     void* p = nullptr;
     pdb_read_ptr(archive, name, extension, xfr, p, chunk_alloc, source_file, source_line, module_tag);
@@ -103,9 +103,9 @@ void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension,
 }
 // The same, given the address of the root pointer.
 template <class T>
-void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr,
-                  T** root_pointer, MEM_UTILS_CHUNK_ALLOC* chunk_alloc = nullptr, const char* source_file = nullptr,
-                  int source_line = 0, const char* module_tag = nullptr) {
+void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr, T** root_pointer,
+                  MEM_UTILS_CHUNK_ALLOC* chunk_alloc = nullptr, const char* source_file = nullptr, int source_line = 0,
+                  const char* module_tag = nullptr) {
     pdb_read_ptr(archive, name, extension, xfr, *root_pointer, chunk_alloc, source_file, source_line, module_tag);
 }
 

@@ -26,8 +26,7 @@ const PDB_ERRC& pdb_corrupt_archive_errc() {
 }
 
 const PDB_ERRC& pdb_io_errc() {
-    static const auto* s_code =
-        new PDB_ERRC(21103, "Cannot %1!s! persistence archive \"%2!s!\": %3!s!/EPDB_IO_ERROR");
+    static const auto* s_code = new PDB_ERRC(21103, "Cannot %1!s! persistence archive \"%2!s!\": %3!s!/EPDB_IO_ERROR");
     return *s_code;
 }
 

@@ -29,14 +29,14 @@
 #include "platform/pdb/pdb_fwd.h"
 
 class PDB_ERRC : public VELMORA_ERRC {
-public:
+  public:
     using VELMORA_ERRC::VELMORA_ERRC;
     ~PDB_ERRC() override;
     const char* name() const override;
 };
 
 class PDB_INVALID_PATH_ERRC : public PDB_ERRC {
-public:
+  public:
     using PDB_ERRC::PDB_ERRC;
     ~PDB_INVALID_PATH_ERRC() override;
 };

@@ -78,27 +78,34 @@ std::vector<std::uint8_t> encode(lzma_stream& strm, const std::vector<std::uint8
     const std::size_t stored = static_cast<std::size_t>(strm.total_out);
     lzma_end(&strm);
     file.resize(PDB_FILE_HEADER_SIZE + stored);
-    write_header(file.data(), PDB_FILE_XZ, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE,
-                 stored);
+    write_header(file.data(), PDB_FILE_XZ, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE, stored);
     return file;
 }
 
 const char* decode_failure(lzma_ret code) {
     switch (code) {
-        case LZMA_FORMAT_ERROR: return "its compressed data is not in the xz format";
-        case LZMA_OPTIONS_ERROR: return "its compressed data uses unsupported options";
-        case LZMA_DATA_ERROR: return "its compressed data is damaged";
-        case LZMA_BUF_ERROR: return "its compressed data is truncated";
-        case LZMA_MEMLIMIT_ERROR: return "its compressed data needs more decoder memory than allowed";
-        case LZMA_MEM_ERROR: return "there is not enough memory to decompress it";
-        case LZMA_UNSUPPORTED_CHECK: return "its compressed data uses an unsupported integrity check";
-        default: return "its compressed data cannot be decompressed";
+        case LZMA_FORMAT_ERROR:
+            return "its compressed data is not in the xz format";
+        case LZMA_OPTIONS_ERROR:
+            return "its compressed data uses unsupported options";
+        case LZMA_DATA_ERROR:
+            return "its compressed data is damaged";
+        case LZMA_BUF_ERROR:
+            return "its compressed data is truncated";
+        case LZMA_MEMLIMIT_ERROR:
+            return "its compressed data needs more decoder memory than allowed";
+        case LZMA_MEM_ERROR:
+            return "there is not enough memory to decompress it";
+        case LZMA_UNSUPPORTED_CHECK:
+            return "its compressed data uses an unsupported integrity check";
+        default:
+            return "its compressed data cannot be decompressed";
     }
 }
 
 // A plain stream: every byte is there.
 class PLAIN_STREAM final : public PDB_FILE_STREAM {
-public:
+  public:
     PLAIN_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds)
         : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_PLAIN, file.size() - PDB_FILE_HEADER_SIZE),
           m_file(std::move(file)) {}
@@ -106,14 +113,14 @@ public:
     const std::uint8_t* wait(const std::uint8_t*, std::size_t) override { return data() + size(); }
     const std::uint8_t* finish() override { return data() + size(); }
 
-private:
+  private:
     std::vector<std::uint8_t> m_file;
 };
 
 // An xz stream, decompressed on a thread of its own into one block of the
 // declared size; the bytes below m_available are final.
 class XZ_STREAM final : public PDB_FILE_STREAM {
-public:
+  public:
     XZ_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds, std::size_t size, std::string name)
         : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size),
           m_file(std::move(file)),
@@ -162,7 +169,7 @@ public:
         return data() + size();
     }
 
-private:
+  private:
     static constexpr std::size_t CHUNK = std::size_t(128) << 10;
     static constexpr std::size_t RUN_AHEAD = std::size_t(1) << 20;
 
@@ -290,7 +297,8 @@ struct PDB_FILE_XZ_PACKER::STATE {
         strm.next_in = data;
         strm.avail_in = size;
         for (;;) {
-            if (file.size() - file_used < (std::size_t(1) << 16)) file.resize(std::max<std::size_t>(file.size() * 2, 1 << 20));
+            if (file.size() - file_used < (std::size_t(1) << 16))
+                file.resize(std::max<std::size_t>(file.size() * 2, 1 << 20));
             strm.next_out = file.data() + file_used;
             strm.avail_out = file.size() - file_used;
             const lzma_ret ret = lzma_code(&strm, action);
@@ -442,8 +450,7 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file,
     if (stored_size != present) {
         corrupt(name, present < stored_size ? "it is truncated (" + std::to_string(present) + " of " +
                                                   std::to_string(stored_size) + " stored bytes)"
-                                            : std::to_string(present - stored_size) +
-                                                  " bytes follow its stored data");
+                                            : std::to_string(present - stored_size) + " bytes follow its stored data");
     }
     const std::uint8_t* stored = header + PDB_FILE_HEADER_SIZE;
     if (get_le<std::uint32_t>(header + 28) != lzma_crc32(stored, static_cast<std::size_t>(stored_size), 0)) {
@@ -477,8 +484,7 @@ std::vector<std::uint8_t> pdb_lzma_compress(const std::uint8_t* data, std::size_
     return out;
 }
 
-std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size,
-                                              std::size_t expected_size) {
+std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size, std::size_t expected_size) {
     std::vector<std::uint8_t> out(expected_size);
     std::uint64_t memlimit = PDB_FILE_DECODER_MEMORY_LIMIT;
     std::size_t in_pos = 0;

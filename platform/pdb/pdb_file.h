@@ -70,17 +70,17 @@ enum PDB_FILE_STORAGE : std::uint8_t {
 
 // The stream of an archive file: checked, and arriving while it is read.
 class PDB_FILE_STREAM : public PDB_STREAM_SOURCE {
-public:
+  public:
     bool transfer_kinds() const { return m_transfer_kinds; }
     PDB_FILE_STORAGE storage() const { return m_storage; }
     // The stream's size, as declared (and checked by finish).
     std::size_t size() const { return m_size; }
 
-protected:
+  protected:
     PDB_FILE_STREAM(bool transfer_kinds, PDB_FILE_STORAGE storage, std::size_t size)
         : m_transfer_kinds(transfer_kinds), m_storage(storage), m_size(size) {}
 
-private:
+  private:
     bool m_transfer_kinds;
     PDB_FILE_STORAGE m_storage;
     std::size_t m_size;
@@ -115,7 +115,7 @@ std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& s
 //     writer.run(xfr, root);
 //     std::vector<std::uint8_t> file = packer.finish(kinds);
 class PDB_FILE_XZ_PACKER final : public PDB_STREAM_SINK {
-public:
+  public:
     explicit PDB_FILE_XZ_PACKER(std::uint32_t preset);
     // Abandons a stream that was not finished.
     ~PDB_FILE_XZ_PACKER() override;
@@ -127,7 +127,7 @@ public:
     // persistence internal error.
     std::vector<std::uint8_t> finish(bool transfer_kinds);
 
-private:
+  private:
     struct STATE;
     std::unique_ptr<STATE> m_state;
 };
@@ -140,5 +140,4 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_unpack(std::vector<std::uint8_t>&& fil
 // liblzma alone: `size` bytes compressed with the preset and a CRC-32 check
 // (one lzma_easy_buffer_encode), and decompressed back to `expected_size`.
 std::vector<std::uint8_t> pdb_lzma_compress(const std::uint8_t* data, std::size_t size, std::uint32_t preset);
-std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size,
-                                              std::size_t expected_size);
+std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size, std::size_t expected_size);

@@ -35,13 +35,13 @@ class PDB_OBJECT_BASE {};
 class PDB_OBJECT : public PDB_OBJECT_BASE {};
 
 class PDB_VIRTUAL_OBJECT_BASE {
-public:
+  public:
     virtual ~PDB_VIRTUAL_OBJECT_BASE() = default;
     virtual void serialize(PDB_SEGMENT& segment) = 0;
     virtual const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const = 0;
     virtual const void* pdb_this_ptr() const = 0;
 
-protected:
+  protected:
     PDB_VIRTUAL_OBJECT_BASE() = default;
     PDB_VIRTUAL_OBJECT_BASE(const PDB_VIRTUAL_OBJECT_BASE&) = default;
     PDB_VIRTUAL_OBJECT_BASE& operator=(const PDB_VIRTUAL_OBJECT_BASE&) = default;

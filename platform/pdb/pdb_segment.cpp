@@ -60,7 +60,7 @@ std::string class_name(const char* type_name) {
 // Object address -> object number, for writing: open addressing over the
 // addresses, linear probing, kept at most half full.
 class ADDRESS_MAP {
-public:
+  public:
     ADDRESS_MAP() { rehash(1u << 12); }
 
     // The number of `key`, or 0 after entering it under `id`.
@@ -76,7 +76,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     struct SLOT {
         std::uintptr_t key;
         std::uint32_t id;
@@ -476,8 +476,8 @@ void PDB_BASE_SEGMENT::check_collection_size(std::uint32_t count, std::size_t mi
     }
     if (available() < needed) {
         corrupt("a collection of " + std::to_string(count) + " elements of at least " +
-                std::to_string(min_element_bytes) + " bytes each does not fit in the " +
-                std::to_string(available()) + " bytes left");
+                std::to_string(min_element_bytes) + " bytes each does not fit in the " + std::to_string(available()) +
+                " bytes left");
     }
 }
 
@@ -567,8 +567,7 @@ void PDB_BASE_SEGMENT::write_reference(void* pointer, const PDB_THUNK_INFO& thun
     if (!s.upcast_offset(stored_class, thunk, complete, &offset) ||
         static_cast<char*>(complete) + offset != static_cast<char*>(pointer)) {
         pdb_internal_error("the object stored at this address as class %s is not the %s referenced",
-                           class_name(stored_class.get_type_name()).c_str(),
-                           class_name(thunk.get_type_name()).c_str());
+                           class_name(stored_class.get_type_name()).c_str(), class_name(thunk.get_type_name()).c_str());
     }
     if (number != 0) {
         write_u32(number);
@@ -658,8 +657,10 @@ void PDB_BASE_SEGMENT::read_new_object(const PDB_THUNK_INFO& thunk, bool owned) 
     own_class->construct(storage);
     std::ptrdiff_t offset = 0;
     if (!s.upcast_offset(*own_class, thunk, storage, &offset)) {
-        if (m_chunk_alloc != nullptr) own_class->destroy(storage);
-        else own_class->release(storage);
+        if (m_chunk_alloc != nullptr)
+            own_class->destroy(storage);
+        else
+            own_class->release(storage);
         corrupt("it stores an object of class " + class_name(own_class->get_type_name()) + " where a " +
                 class_name(thunk.get_type_name()) + " is referenced");
     }
@@ -672,8 +673,8 @@ void PDB_BASE_SEGMENT::xfr_array(void*& first, std::uint32_t count, const PDB_TH
             expect_kind(PDB_XFR_ARRAY);
             const std::uint32_t stored = read_u32();
             if (stored != count) {
-                corrupt("it holds an array of " + std::to_string(stored) + " elements where " +
-                        std::to_string(count) + " are read");
+                corrupt("it holds an array of " + std::to_string(stored) + " elements where " + std::to_string(count) +
+                        " are read");
             }
         }
         check_collection_size(count, 1);
@@ -770,8 +771,10 @@ PDB_SEGMENT::~PDB_SEGMENT() {
         // The first object made is the root: release it with what it owns.
         const PDB_THUNK_INFO& root_class = s.class_of_object(0);
         try {
-            if (m_chunk_alloc != nullptr) root_class.destroy(s.objects[0].address);
-            else root_class.release(s.objects[0].address);
+            if (m_chunk_alloc != nullptr)
+                root_class.destroy(s.objects[0].address);
+            else
+                root_class.release(s.objects[0].address);
         } catch (...) {
         }
     }
@@ -794,8 +797,7 @@ void PDB_SEGMENT::run(PDB_XFR_PTR_FUNC xfr, void*& root) {
             m_element_index2 = -1;
             s.class_of_object(index).serialize(*this, s.objects[index].address);
             if (m_object_depth != 0 || m_group_depth != 0) {
-                pdb_internal_error("the record ends with %d objects and %d groups open", m_object_depth,
-                                   m_group_depth);
+                pdb_internal_error("the record ends with %d objects and %d groups open", m_object_depth, m_group_depth);
             }
         }
         s.current = 0;

@@ -122,7 +122,7 @@ const char* pdb_xfr_kind_name(unsigned kind);
 // at least PDB_STREAM_SINK_BLOCK bytes, and the rest when its run completes.
 // A run that fails stops handing over; the sink's owner discards what came.
 class PDB_STREAM_SINK {
-public:
+  public:
     virtual ~PDB_STREAM_SINK();
     virtual void take(std::vector<std::uint8_t>&& block) = 0;
 };
@@ -132,7 +132,7 @@ constexpr std::size_t PDB_STREAM_SINK_BLOCK = std::size_t(1) << 20;
 // (an archive decompressed beside its reader). The bytes form one block at
 // data(); the bytes before an answered end are final and do not move.
 class PDB_STREAM_SOURCE {
-public:
+  public:
     virtual ~PDB_STREAM_SOURCE();
     virtual const std::uint8_t* data() const = 0;
     // Waits until the `size` bytes at `from` have arrived, or until the stream
@@ -147,16 +147,16 @@ public:
 // An object kept with a segment under a key (the trait archives); finalised
 // after the segment's last object, then destroyed by the segment.
 class PDB_USER_CLASS_INFO_BASE {
-public:
+  public:
     virtual ~PDB_USER_CLASS_INFO_BASE();
     virtual void finalise() = 0;
 
-protected:
+  protected:
     PDB_USER_CLASS_INFO_BASE() = default;
 };
 
 class PDB_BASE_SEGMENT {
-public:
+  public:
     // ---------------------------------------------------------------- fields
     bool m_is_reading = false;
     const char* m_member_name = "";
@@ -270,11 +270,11 @@ public:
     PDB_BASE_SEGMENT(const PDB_BASE_SEGMENT&) = delete;
     PDB_BASE_SEGMENT& operator=(const PDB_BASE_SEGMENT&) = delete;
 
-protected:
+  protected:
     PDB_BASE_SEGMENT();
     ~PDB_BASE_SEGMENT();
 
-private:
+  private:
     friend class PDB_SEGMENT;
     struct STATE;
 
@@ -338,7 +338,7 @@ private:
 // The segment seen as the segment of one kind of database.
 template <class BASE>
 class PDB_SEGMENT_TEMPLATE : public virtual PDB_BASE_SEGMENT, public BASE {
-protected:
+  protected:
     PDB_SEGMENT_TEMPLATE() = default;
     ~PDB_SEGMENT_TEMPLATE() = default;
 };
@@ -366,7 +366,7 @@ class PDB_SEGMENT final : public PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>,
                           public PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>,
                           public PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>,
                           public PDB_SEGMENT_TEMPLATE<PDB_AMM_SEG_BASE> {
-public:
+  public:
     // A writing segment; `record_transfer_kinds` stores each transfer's kind.
     PDB_SEGMENT(bool record_transfer_kinds, std::string archive_name);
     // A writing segment that hands its stream to `sink` while it writes
@@ -415,19 +415,28 @@ void PDB_BASE_SEGMENT::xfr(T& value) {
         xfr_bool(&value);
     } else if constexpr (std::is_enum_v<U>) {
         static_assert(sizeof(U) == 1 || sizeof(U) == 2 || sizeof(U) == 4, "an 8-, 16- or 32-bit enumeration");
-        if constexpr (sizeof(U) == 1) xfr_enum8(&value);
-        else if constexpr (sizeof(U) == 2) xfr_enum16(&value);
-        else xfr_enum32(&value);
+        if constexpr (sizeof(U) == 1)
+            xfr_enum8(&value);
+        else if constexpr (sizeof(U) == 2)
+            xfr_enum16(&value);
+        else
+            xfr_enum32(&value);
     } else if constexpr (std::is_floating_point_v<U>) {
         static_assert(std::is_same_v<U, float> || std::is_same_v<U, double>, "a 32- or 64-bit float");
-        if constexpr (std::is_same_v<U, float>) xfr_float(&value);
-        else xfr_double(&value);
+        if constexpr (std::is_same_v<U, float>)
+            xfr_float(&value);
+        else
+            xfr_double(&value);
     } else {
         static_assert(std::is_integral_v<U>, "an integer, enumeration, float or bool");
-        if constexpr (sizeof(U) == 1) xfr_int8(&value);
-        else if constexpr (sizeof(U) == 2) xfr_int16(&value);
-        else if constexpr (sizeof(U) == 4) xfr_int32(&value);
-        else xfr_int64(&value);
+        if constexpr (sizeof(U) == 1)
+            xfr_int8(&value);
+        else if constexpr (sizeof(U) == 2)
+            xfr_int16(&value);
+        else if constexpr (sizeof(U) == 4)
+            xfr_int32(&value);
+        else
+            xfr_int64(&value);
     }
 }
 

@@ -101,13 +101,12 @@ void* allocate_fn(const PDB_THUNK_INFO* thunk, MEM_UTILS_CHUNK_ALLOC* chunk_allo
 }
 
 template <class T>
-void* allocate_array_fn(const PDB_THUNK_INFO*, unsigned count, MEM_UTILS_CHUNK_ALLOC* chunk_alloc,
-                        bool chunk_arrays) {
+void* allocate_array_fn(const PDB_THUNK_INFO*, unsigned count, MEM_UTILS_CHUNK_ALLOC* chunk_alloc, bool chunk_arrays) {
     if (chunk_arrays && chunk_alloc != nullptr && chunk_alloc->chunk_allocation_is_enabled()) {
         // The element count lies ahead of the elements; the storage is the allocator's.
         constexpr std::size_t head = alignof(T) > 8 ? alignof(T) : 8;
-        char* block = static_cast<char*>(chunk_alloc->chunk_malloc(head + std::size_t(count) * sizeof(T),
-                                                                   chunk_alignment(alignof(T))));
+        char* block = static_cast<char*>(
+            chunk_alloc->chunk_malloc(head + std::size_t(count) * sizeof(T), chunk_alignment(alignof(T))));
         const std::uint64_t n = count;
         std::memcpy(block + head - 8, &n, 8);
         T* first = reinterpret_cast<T*>(block + head);
@@ -193,15 +192,13 @@ inline void* abstract_allocate_array_fn(const PDB_THUNK_INFO* thunk, unsigned, M
 
 template <class T>
 class PDB_CLASS_THUNK : public PDB_THUNK_INFO {
-public:
+  public:
     PDB_CLASS_THUNK(const PDB_THUNK_INFO* parent, std::uint32_t class_id, bool first, bool polymorphic,
-                    const std::type_info& type, std::uint64_t size, const char* module, const char* file,
-                    int line)
+                    const std::type_info& type, std::uint64_t size, const char* module, const char* file, int line)
         : PDB_THUNK_INFO(parent, class_id, &pdb_thunk_detail::malloc_fn, &pdb_thunk_detail::allocate_fn<T>,
                          &allocate_array_impl, &pdb_thunk_detail::constructor_fn<T>,
-                         &pdb_thunk_detail::destructor_fn<T>, &pdb_thunk_detail::serializer_fn<T>,
-                         &virtual_thunk_impl, &pdb_thunk_detail::this_ptr_fn<T>, first, polymorphic, type, size,
-                         module, file, line) {
+                         &pdb_thunk_detail::destructor_fn<T>, &pdb_thunk_detail::serializer_fn<T>, &virtual_thunk_impl,
+                         &pdb_thunk_detail::this_ptr_fn<T>, first, polymorphic, type, size, module, file, line) {
         set_service_functions(&pdb_thunk_detail::release_fn<T>, &pdb_thunk_detail::throw_fn<T>,
                               &pdb_thunk_detail::catch_fn<T>, true);
         s_self = this;
@@ -210,7 +207,7 @@ public:
         if (s_self == this) s_self = pdb_thunk_detail::other_entry_of_class(this);
     }
 
-private:
+  private:
     static void* allocate_array_impl(const PDB_THUNK_INFO* thunk, unsigned count, MEM_UTILS_CHUNK_ALLOC* chunk_alloc) {
         return pdb_thunk_detail::allocate_array_fn<T>(thunk, count, chunk_alloc, true);
     }
@@ -223,15 +220,14 @@ private:
 
 template <class T>
 class PDB_ABSTRACT_CLASS_THUNK : public PDB_THUNK_INFO {
-public:
+  public:
     PDB_ABSTRACT_CLASS_THUNK(const PDB_THUNK_INFO* parent, std::uint32_t class_id, bool first, bool polymorphic,
                              const std::type_info& type, std::uint64_t size, const char* module, const char* file,
                              int line)
         : PDB_THUNK_INFO(parent, class_id, &pdb_thunk_detail::malloc_fn, &pdb_thunk_detail::abstract_allocate_fn,
-                         &pdb_thunk_detail::abstract_allocate_array_fn, &construct,
-                         &pdb_thunk_detail::destructor_fn<T>, &pdb_thunk_detail::serializer_fn<T>,
-                         &virtual_thunk_impl, &pdb_thunk_detail::this_ptr_fn<T>, first, polymorphic, type, size,
-                         module, file, line) {
+                         &pdb_thunk_detail::abstract_allocate_array_fn, &construct, &pdb_thunk_detail::destructor_fn<T>,
+                         &pdb_thunk_detail::serializer_fn<T>, &virtual_thunk_impl, &pdb_thunk_detail::this_ptr_fn<T>,
+                         first, polymorphic, type, size, module, file, line) {
         static_assert(std::is_polymorphic_v<T>, "an abstract persisted class has virtual operations");
         set_service_functions(nullptr, &pdb_thunk_detail::throw_fn<T>, &pdb_thunk_detail::catch_fn<T>, false);
         s_self = this;
@@ -240,7 +236,7 @@ public:
         if (s_self == this) s_self = pdb_thunk_detail::other_entry_of_class(this);
     }
 
-private:
+  private:
     static void construct(void*) {
         pdb_thunk_detail::abstract_refusal(s_self, "Class was declared abstract, but it is not 3.\n");
     }
@@ -252,13 +248,12 @@ private:
 
 template <class C, class SEG>
 class PDB_STL_CLASS_THUNK : public PDB_THUNK_INFO {
-public:
+  public:
     PDB_STL_CLASS_THUNK(const char* module, const char* file, int line)
-        : PDB_THUNK_INFO(this, 0, &pdb_thunk_detail::malloc_fn, &pdb_thunk_detail::allocate_fn<C>,
-                         &allocate_array_impl, &pdb_thunk_detail::constructor_fn<C>,
-                         &pdb_thunk_detail::destructor_fn<C>, &serialize_container, &virtual_thunk_impl,
-                         &pdb_thunk_detail::this_ptr_fn<C>, false, false, typeid(C), sizeof(C), module, file,
-                         line) {
+        : PDB_THUNK_INFO(this, 0, &pdb_thunk_detail::malloc_fn, &pdb_thunk_detail::allocate_fn<C>, &allocate_array_impl,
+                         &pdb_thunk_detail::constructor_fn<C>, &pdb_thunk_detail::destructor_fn<C>,
+                         &serialize_container, &virtual_thunk_impl, &pdb_thunk_detail::this_ptr_fn<C>, false, false,
+                         typeid(C), sizeof(C), module, file, line) {
         set_service_functions(&pdb_thunk_detail::release_fn<C>, &pdb_thunk_detail::throw_fn<C>,
                               &pdb_thunk_detail::catch_fn<C>, true);
     }
@@ -266,7 +261,7 @@ public:
     // The container's entry, registered once per process at load.
     static PDB_STL_CLASS_THUNK s_thunk;
 
-private:
+  private:
     static void* allocate_array_impl(const PDB_THUNK_INFO* thunk, unsigned count, MEM_UTILS_CHUNK_ALLOC* chunk_alloc) {
         return pdb_thunk_detail::allocate_array_fn<C>(thunk, count, chunk_alloc, false);
     }
@@ -278,4 +273,3 @@ private:
 
 template <class C, class SEG>
 PDB_STL_CLASS_THUNK<C, SEG> PDB_STL_CLASS_THUNK<C, SEG>::s_thunk("PDB", "h/pdb_stl_sys", __LINE__);
-

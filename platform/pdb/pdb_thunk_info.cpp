@@ -27,9 +27,8 @@ PDB_THUNK_INFO::PDB_THUNK_INFO(const PDB_THUNK_INFO* parent, std::uint32_t class
                                PDB_ALLOCATE_FN allocate_fn, PDB_ALLOCATE_ARRAY_FN allocate_array_fn,
                                PDB_CONSTRUCTOR_FN constructor_fn, PDB_DESTRUCTOR_FN destructor_fn,
                                PDB_SERIALIZER_FN serializer_fn, PDB_VIRTUAL_THUNK_FN virtual_thunk_fn,
-                               PDB_THIS_PTR_FN this_ptr_fn, bool first, bool polymorphic,
-                               const std::type_info& type, std::uint64_t size, const char* module,
-                               const char* file, int line)
+                               PDB_THIS_PTR_FN this_ptr_fn, bool first, bool polymorphic, const std::type_info& type,
+                               std::uint64_t size, const char* module, const char* file, int line)
     : m_parent(parent != nullptr ? parent : this),
       m_class_id(class_id),
       m_malloc_fn(malloc_fn),
@@ -85,8 +84,7 @@ std::vector<const PDB_THUNK_INFO*> pdb_find_thunks(std::string_view type_name) {
     return it->second;
 }
 
-const PDB_THUNK_INFO* pdb_resolve_thunk(std::string_view type_name, const PDB_THUNK_INFO* preferred,
-                                        std::string* why) {
+const PDB_THUNK_INFO* pdb_resolve_thunk(std::string_view type_name, const PDB_THUNK_INFO* preferred, std::string* why) {
     if (preferred != nullptr && type_name == preferred->get_type_name()) return preferred;
     const std::vector<const PDB_THUNK_INFO*> entries = pdb_find_thunks(type_name);
     if (entries.empty()) {

@@ -75,24 +75,23 @@ using PDB_THROW_FN = void (*)(void* object);
 using PDB_CATCH_FN = void* (*)(PDB_THROW_FN thrower, void* object);
 
 class PDB_VIRTUAL_THUNK_INFO {
-public:
+  public:
     const PDB_THUNK_INFO& thunk() const;
 
-protected:
+  protected:
     PDB_VIRTUAL_THUNK_INFO() = default;
     ~PDB_VIRTUAL_THUNK_INFO() = default;
 };
 
 class PDB_THUNK_INFO : public PDB_VIRTUAL_THUNK_INFO {
-public:
+  public:
     // `parent` is the entry of the class's persisted parent; a class without
     // one passes its own entry. Registers the entry.
     PDB_THUNK_INFO(const PDB_THUNK_INFO* parent, std::uint32_t class_id, PDB_MALLOC_FN malloc_fn,
                    PDB_ALLOCATE_FN allocate_fn, PDB_ALLOCATE_ARRAY_FN allocate_array_fn,
-                   PDB_CONSTRUCTOR_FN constructor_fn, PDB_DESTRUCTOR_FN destructor_fn,
-                   PDB_SERIALIZER_FN serializer_fn, PDB_VIRTUAL_THUNK_FN virtual_thunk_fn,
-                   PDB_THIS_PTR_FN this_ptr_fn, bool first, bool polymorphic, const std::type_info& type,
-                   std::uint64_t size, const char* module, const char* file, int line);
+                   PDB_CONSTRUCTOR_FN constructor_fn, PDB_DESTRUCTOR_FN destructor_fn, PDB_SERIALIZER_FN serializer_fn,
+                   PDB_VIRTUAL_THUNK_FN virtual_thunk_fn, PDB_THIS_PTR_FN this_ptr_fn, bool first, bool polymorphic,
+                   const std::type_info& type, std::uint64_t size, const char* module, const char* file, int line);
     // Unregisters the entry.
     ~PDB_THUNK_INFO();
     PDB_THUNK_INFO(const PDB_THUNK_INFO&) = delete;
@@ -145,7 +144,7 @@ public:
     // entries of abstract classes, whose operations refuse).
     bool is_instantiable() const { return m_instantiable; }
 
-protected:
+  protected:
     void set_service_functions(PDB_RELEASE_FN release_fn, PDB_THROW_FN throw_fn, PDB_CATCH_FN catch_fn,
                                bool instantiable) {
         m_release_fn = release_fn;
@@ -154,7 +153,7 @@ protected:
         m_instantiable = instantiable;
     }
 
-private:
+  private:
     const PDB_THUNK_INFO* m_parent;
     std::uint32_t m_class_id;
     PDB_MALLOC_FN m_malloc_fn;
@@ -178,9 +177,7 @@ private:
     bool m_instantiable = true;
 };
 
-inline const PDB_THUNK_INFO& PDB_VIRTUAL_THUNK_INFO::thunk() const {
-    return static_cast<const PDB_THUNK_INFO&>(*this);
-}
+inline const PDB_THUNK_INFO& PDB_VIRTUAL_THUNK_INFO::thunk() const { return static_cast<const PDB_THUNK_INFO&>(*this); }
 
 // ---------------------------------------------------------------- registry
 
@@ -192,5 +189,4 @@ std::vector<const PDB_THUNK_INFO*> pdb_find_thunks(std::string_view type_name);
 // the reason in `*why`, when none is registered or when the name is shared by
 // entries of unrelated classes (classes of internal linkage in different
 // units can carry one name).
-const PDB_THUNK_INFO* pdb_resolve_thunk(std::string_view type_name, const PDB_THUNK_INFO* preferred,
-                                        std::string* why);
+const PDB_THUNK_INFO* pdb_resolve_thunk(std::string_view type_name, const PDB_THUNK_INFO* preferred, std::string* why);

@@ -78,53 +78,53 @@ enum CDB_PWR_TILE_SETTING_ENUM : std::uint32_t;
 // loaded (RCF_INTERFACE_WRAPPER: nets, steps, choices), so that a caller can
 // walk and change them between read_rcf and fill_routing.
 class RCF_DRL_RCF_WRAPPER : public RCF_INTERFACE_WRAPPER {
- public:
-  virtual ~RCF_DRL_RCF_WRAPPER() = default;
-  // Sets the wrapper up for a chip entry (`mode` 0: write).
-  virtual void setup(const CDB_CHIP_DB_ENTRY* chip_entry, int mode) = 0;
-  // The file written when the caller names none: "<chip>.rcf" in the current directory.
-  virtual std::string get_default_file_name() const = 0;
-  // Collects the constraints of `netlist`; false for a null netlist or before setup.
-  virtual bool prepare_routing_constraints(const CDB_ATOM_NETLIST* netlist, int vkm, int level) = 0;
-  // Writes what was prepared to `path`; false when nothing was prepared or it cannot be written.
-  virtual bool write_all_routing_constraints_to_file(const std::string& path, bool vkm, int flags,
-                                                     const CDB_ATOM_NETLIST* netlist, int options) = 0;
-  // Records a file the caller wrote through the wrapper (`kind` 1: routing constraints).
-  virtual void record_file(int kind, const std::string& path) = 0;
-  virtual std::vector<std::string> get_recorded_files() const = 0;
+  public:
+    virtual ~RCF_DRL_RCF_WRAPPER() = default;
+    // Sets the wrapper up for a chip entry (`mode` 0: write).
+    virtual void setup(const CDB_CHIP_DB_ENTRY* chip_entry, int mode) = 0;
+    // The file written when the caller names none: "<chip>.rcf" in the current directory.
+    virtual std::string get_default_file_name() const = 0;
+    // Collects the constraints of `netlist`; false for a null netlist or before setup.
+    virtual bool prepare_routing_constraints(const CDB_ATOM_NETLIST* netlist, int vkm, int level) = 0;
+    // Writes what was prepared to `path`; false when nothing was prepared or it cannot be written.
+    virtual bool write_all_routing_constraints_to_file(const std::string& path, bool vkm, int flags,
+                                                       const CDB_ATOM_NETLIST* netlist, int options) = 0;
+    // Records a file the caller wrote through the wrapper (`kind` 1: routing constraints).
+    virtual void record_file(int kind, const std::string& path) = 0;
+    virtual std::vector<std::string> get_recorded_files() const = 0;
 
-  // ---- routing-model exchange (the bak form of a routing model)
-  // Loads one routing-constraints file (see "Routing files" above); false
-  // when it cannot be read or is malformed, and nothing is kept then. The
-  // two options are the caller's; this library reads every file alike.
-  virtual bool read_rcf(const std::string& path, bool option_1, bool option_2) = 0;
-  // Makes `model`'s routing of component network `graph_type` (1 blc,
-  // 2 crf, 3 fcd) the source of the next write_rcf; the model must outlive
-  // the write. `netlist` and `level` are the caller's and not used here.
-  virtual void set_write_source(const CDB_ROUTING_MODEL* model, const CDB_ATOM_NETLIST* netlist, int level,
-                                int graph_type) = 0;
-  // Writes the prepared source to `path`, gzip-compressed when `compress`;
-  // false without a source, when a routing element or port cannot be named
-  // (a detached store with records names no port: attach it first), or when
-  // the file cannot be written (an existing file is then left alone). The
-  // options and the netlist are the caller's; a write replaces the file.
-  virtual bool write_rcf(const std::string& path, bool option_1, bool option_2, const CDB_ATOM_NETLIST* netlist,
-                         bool compress) = 0;
-  // The component network of the loaded file; the caller owns it. Null
-  // before a successful read_rcf and after the network was taken.
-  virtual KGL::FOREST<int, int>* take_network() = 0;
-  // Appends the loaded nets to `routing` as a bak store (named atom ports);
-  // `routing` must be empty of atom-port records.
-  virtual void fill_routing(CDB_RE_ROUTING& routing) = 0;
-  // Forgets what was loaded or prepared (nets, network, tile data, source).
-  virtual void clear() = 0;
-  // Files written from now on say that element names are the RTL names.
-  virtual void use_rtl_names() = 0;
-  virtual void set_bak_mode(bool bak) = 0;
-  // The power tiles' settings and usage of the loaded file (empty when it
-  // has none); what the containers held is replaced.
-  virtual void get_tile_settings(std::vector<CDB_PWR_TILE_SETTING_ENUM>& settings) const = 0;
-  virtual void get_tile_usage(KTL_BOOL_VECTOR& usage) const = 0;
+    // ---- routing-model exchange (the bak form of a routing model)
+    // Loads one routing-constraints file (see "Routing files" above); false
+    // when it cannot be read or is malformed, and nothing is kept then. The
+    // two options are the caller's; this library reads every file alike.
+    virtual bool read_rcf(const std::string& path, bool option_1, bool option_2) = 0;
+    // Makes `model`'s routing of component network `graph_type` (1 blc,
+    // 2 crf, 3 fcd) the source of the next write_rcf; the model must outlive
+    // the write. `netlist` and `level` are the caller's and not used here.
+    virtual void set_write_source(const CDB_ROUTING_MODEL* model, const CDB_ATOM_NETLIST* netlist, int level,
+                                  int graph_type) = 0;
+    // Writes the prepared source to `path`, gzip-compressed when `compress`;
+    // false without a source, when a routing element or port cannot be named
+    // (a detached store with records names no port: attach it first), or when
+    // the file cannot be written (an existing file is then left alone). The
+    // options and the netlist are the caller's; a write replaces the file.
+    virtual bool write_rcf(const std::string& path, bool option_1, bool option_2, const CDB_ATOM_NETLIST* netlist,
+                           bool compress) = 0;
+    // The component network of the loaded file; the caller owns it. Null
+    // before a successful read_rcf and after the network was taken.
+    virtual KGL::FOREST<int, int>* take_network() = 0;
+    // Appends the loaded nets to `routing` as a bak store (named atom ports);
+    // `routing` must be empty of atom-port records.
+    virtual void fill_routing(CDB_RE_ROUTING& routing) = 0;
+    // Forgets what was loaded or prepared (nets, network, tile data, source).
+    virtual void clear() = 0;
+    // Files written from now on say that element names are the RTL names.
+    virtual void use_rtl_names() = 0;
+    virtual void set_bak_mode(bool bak) = 0;
+    // The power tiles' settings and usage of the loaded file (empty when it
+    // has none); what the containers held is replaced.
+    virtual void get_tile_settings(std::vector<CDB_PWR_TILE_SETTING_ENUM>& settings) const = 0;
+    virtual void get_tile_usage(KTL_BOOL_VECTOR& usage) const = 0;
 };
 
 using RCF_DRL_RCF_WRAPPER_FACTORY_FN = RCF_DRL_RCF_WRAPPER* (*)();
@@ -143,28 +143,28 @@ extern "C" int rcf_drl_rcf_wrapper_created_count();
 // `error` holds the loader's text. Header-only: the callers find the library
 // by name and cannot link it.
 struct RCF_DRL_LIBRARY {
-  RCF_DRL_RCF_WRAPPER_FACTORY_FN factory = nullptr;
-  RCF_DRL_RCF_WRAPPER_DELETE_FN destroy = nullptr;
-  std::string error;
+    RCF_DRL_RCF_WRAPPER_FACTORY_FN factory = nullptr;
+    RCF_DRL_RCF_WRAPPER_DELETE_FN destroy = nullptr;
+    std::string error;
 };
 
 inline const RCF_DRL_LIBRARY& rcf_drl_library() {
-  struct HOLDER {
-    THR_DRL_LIBRARY* handle = thr_drl_load("routing_constraints_io");
-    RCF_DRL_LIBRARY library;
-    HOLDER() {
-      if (handle != nullptr) {
-        library.factory = reinterpret_cast<RCF_DRL_RCF_WRAPPER_FACTORY_FN>(
-            thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_factory"));
-        library.destroy = reinterpret_cast<RCF_DRL_RCF_WRAPPER_DELETE_FN>(
-            thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_delete"));
-      }
-      if (library.factory == nullptr || library.destroy == nullptr) {
-        library = RCF_DRL_LIBRARY{nullptr, nullptr, thr_drl_get_error()};
-      }
-    }
-    ~HOLDER() { thr_drl_unload(handle); }
-  };
-  static const HOLDER s_holder;
-  return s_holder.library;
+    struct HOLDER {
+        THR_DRL_LIBRARY* handle = thr_drl_load("routing_constraints_io");
+        RCF_DRL_LIBRARY library;
+        HOLDER() {
+            if (handle != nullptr) {
+                library.factory = reinterpret_cast<RCF_DRL_RCF_WRAPPER_FACTORY_FN>(
+                    thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_factory"));
+                library.destroy = reinterpret_cast<RCF_DRL_RCF_WRAPPER_DELETE_FN>(
+                    thr_drl_find_function(handle, "rcf_drl_rcf_wrapper_delete"));
+            }
+            if (library.factory == nullptr || library.destroy == nullptr) {
+                library = RCF_DRL_LIBRARY{nullptr, nullptr, thr_drl_get_error()};
+            }
+        }
+        ~HOLDER() { thr_drl_unload(handle); }
+    };
+    static const HOLDER s_holder;
+    return s_holder.library;
 }

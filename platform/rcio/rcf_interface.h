@@ -64,7 +64,7 @@ enum RCF_INTERFACE_STEP_TYPE : int {
 inline constexpr int RCF_INTERFACE_LOCATION_PARAMS = 4;
 
 class RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE {
- public:
+  public:
     RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE() = default;
     RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE(DEV_ELEMENT_ENUM kind, short x, short y, short z, short index)
         : m_kind(kind), m_location{x, y, z, index} {}
@@ -79,7 +79,7 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE {
     short get_location_param(int position) const { return m_location[checked(position)]; }
     void set_location_param(int position, short value) { m_location[checked(position)] = value; }
 
- private:
+  private:
     static int checked(int position) {
         if (position < 0 || position >= RCF_INTERFACE_LOCATION_PARAMS) {
             MSG_INTERNAL_ERROR::report("position >= 0 && position < RCF_INTERFACE_LOCATION_PARAMS", "RCF",
@@ -93,7 +93,7 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE {
 };
 
 class RCF_INTERFACE_ROUTE_CONSTRAINT_STEP {
- public:
+  public:
     explicit RCF_INTERFACE_ROUTE_CONSTRAINT_STEP(RCF_INTERFACE_STEP_TYPE type) : m_type(type) {}
 
     RCF_INTERFACE_STEP_TYPE get_step_type() const { return m_type; }
@@ -101,16 +101,14 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_STEP {
 
     std::size_t get_choices_size() const { return m_choices.size(); }
     RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* get_choice(std::size_t i) { return m_choices[checked(i)].get(); }
-    const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* get_choice(std::size_t i) const {
-        return m_choices[checked(i)].get();
-    }
+    const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* get_choice(std::size_t i) const { return m_choices[checked(i)].get(); }
     // Appends a choice; returns the step, so choices can be chained.
     RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& add_choice(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice) {
         m_choices.push_back(std::make_unique<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>(choice));
         return *this;
     }
 
- private:
+  private:
     std::size_t checked(std::size_t i) const {
         if (i >= m_choices.size()) {
             MSG_INTERNAL_ERROR::report("i < get_choices_size()", "RCF", "platform/rcio/rcf_interface", __LINE__);
@@ -121,7 +119,7 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_STEP {
     RCF_INTERFACE_STEP_TYPE m_type;
     std::vector<std::unique_ptr<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>> m_choices;
 
- public:
+  public:
     // Where a route branches: the position in its net of the step this one
     // continues from; -1 for the net's first step, where the route starts.
     int get_parent_step() const { return m_parent_step; }
@@ -131,13 +129,13 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_STEP {
     const std::string& get_port_name() const { return m_port_name; }
     void set_port_name(std::string name) { m_port_name = std::move(name); }
 
- private:
+  private:
     int m_parent_step = -1;
     std::string m_port_name;
 };
 
 class RCF_INTERFACE_ROUTE_CONSTRAINT_NET {
- public:
+  public:
     explicit RCF_INTERFACE_ROUTE_CONSTRAINT_NET(std::string name) : m_name(std::move(name)) {}
     RCF_INTERFACE_ROUTE_CONSTRAINT_NET(const RCF_INTERFACE_ROUTE_CONSTRAINT_NET&) = delete;
     RCF_INTERFACE_ROUTE_CONSTRAINT_NET& operator=(const RCF_INTERFACE_ROUTE_CONSTRAINT_NET&) = delete;
@@ -153,7 +151,7 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_NET {
         return *m_steps.back();
     }
 
- private:
+  private:
     std::size_t checked(std::size_t i) const {
         if (i >= m_steps.size()) {
             MSG_INTERNAL_ERROR::report("i < get_steps_size()", "RCF", "platform/rcio/rcf_interface", __LINE__);
@@ -166,7 +164,7 @@ class RCF_INTERFACE_ROUTE_CONSTRAINT_NET {
 };
 
 class RCF_INTERFACE_WRAPPER {
- public:
+  public:
     RCF_INTERFACE_WRAPPER() = default;
     RCF_INTERFACE_WRAPPER(const RCF_INTERFACE_WRAPPER&) = delete;
     RCF_INTERFACE_WRAPPER& operator=(const RCF_INTERFACE_WRAPPER&) = delete;
@@ -181,7 +179,7 @@ class RCF_INTERFACE_WRAPPER {
         return m_nets.back().get();
     }
 
- private:
+  private:
     std::size_t checked(std::size_t i) const {
         if (i >= m_nets.size()) {
             MSG_INTERNAL_ERROR::report("i < get_nets_size()", "RCF", "platform/rcio/rcf_interface", __LINE__);
@@ -191,7 +189,7 @@ class RCF_INTERFACE_WRAPPER {
 
     std::vector<std::unique_ptr<RCF_INTERFACE_ROUTE_CONSTRAINT_NET>> m_nets;
 
- public:
+  public:
     // Drops every net.
     void clear_nets() { m_nets.clear(); }
 };

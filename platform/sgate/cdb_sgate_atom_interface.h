@@ -28,7 +28,7 @@ class CDB_ATOM_OTERM;
 class CDB_SGATE_NODE;
 
 class CDB_SGATE_ATOM_INTERFACE {
-public:
+  public:
     virtual ~CDB_SGATE_ATOM_INTERFACE();
 
     // Adds `gate` to the gate list of `atom` / removes every entry of it.

@@ -79,7 +79,7 @@ inline constexpr std::uint32_t CDB_CAM_REG_MATCH_FOUND = 0x80;
 
 // ---------------------------------------------------------------- gate input
 class CDB_SGATE_ITERM {
-public:
+  public:
     // The state a gate input is left in when it loses its source.
     enum CONNECT_STATE : std::int32_t {
         CONNECT_STATE_GND = 0,
@@ -134,7 +134,7 @@ public:
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_SGATE_ITERM> s_thunk;
 
-private:
+  private:
     friend class CDB_SGATE_OTERM;
 
     CDB_SGATE_NODE* m_node;
@@ -149,7 +149,7 @@ private:
 
 // ---------------------------------------------------------------- gate output
 class CDB_SGATE_OTERM {
-public:
+  public:
     // An output of `node` without fanout (a gate creates its own with add_output).
     explicit CDB_SGATE_OTERM(CDB_SGATE_NODE* node = nullptr) : m_node(node) {}
     // Leaves every member of its fanout list unconnected.
@@ -189,7 +189,7 @@ public:
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<CDB_SGATE_OTERM> s_thunk;
 
-private:
+  private:
     friend class CDB_SGATE_ITERM;
 
     // Unlinks `member` (whose source this is) and leaves it without source.
@@ -206,7 +206,7 @@ private:
 
 // ---------------------------------------------------------------- gate
 class CDB_SGATE_NODE {
-public:
+  public:
     // How clone() copies a gate; the only kind: the gate's slots without
     // their connections.
     enum CLONE_TYPE : std::int32_t { CLONE_TYPE_PORTS_UNCONNECTED = 2 };
@@ -287,7 +287,7 @@ public:
     const std::vector<std::uint32_t>& get_bit_set() const { return m_bit_set; }
     void set_bit_set(std::vector<std::uint32_t> bits) { m_bit_set = std::move(bits); }
 
-private:
+  private:
     std::uint32_t m_type = CDB_SGATE_TYPE_GENERIC;
     CDB_ATOM_NODE* m_containing_atom = nullptr;
     HDB_INSTANCE_NAME* m_name = nullptr;

@@ -25,8 +25,8 @@ using SGATE_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 
 // ---------------------------------------------------------------- entries
 const PDB_CLASS_THUNK<CDB_SGATE_NODE> CDB_SGATE_NODE::s_thunk(&CDB_SGATE_NODE::s_thunk, 0x2B9E6C41u, false, true,
-                                                              typeid(CDB_SGATE_NODE), sizeof(CDB_SGATE_NODE),
-                                                              "SGATE", SGATE_PDB_UNIT, __LINE__);
+                                                              typeid(CDB_SGATE_NODE), sizeof(CDB_SGATE_NODE), "SGATE",
+                                                              SGATE_PDB_UNIT, __LINE__);
 const PDB_CLASS_THUNK<CDB_SGATE_ITERM> CDB_SGATE_ITERM::s_thunk(&CDB_SGATE_ITERM::s_thunk, 0x6D1F3A58u, false, false,
                                                                 typeid(CDB_SGATE_ITERM), sizeof(CDB_SGATE_ITERM),
                                                                 "SGATE", SGATE_PDB_UNIT, __LINE__);
@@ -35,14 +35,16 @@ const PDB_CLASS_THUNK<CDB_SGATE_OTERM> CDB_SGATE_OTERM::s_thunk(&CDB_SGATE_OTERM
                                                                 "SGATE", SGATE_PDB_UNIT, __LINE__);
 const PDB_CLASS_THUNK<CDB_SGATE_COMPATIBLE_REGISTERS_INFO> CDB_SGATE_COMPATIBLE_REGISTERS_INFO::s_thunk(
     &CDB_SGATE_COMPATIBLE_REGISTERS_INFO::s_thunk, 0xE8771F8Fu, false, false,
-    typeid(CDB_SGATE_COMPATIBLE_REGISTERS_INFO), sizeof(CDB_SGATE_COMPATIBLE_REGISTERS_INFO), "SGATE",
-    SGATE_PDB_UNIT, __LINE__);
+    typeid(CDB_SGATE_COMPATIBLE_REGISTERS_INFO), sizeof(CDB_SGATE_COMPATIBLE_REGISTERS_INFO), "SGATE", SGATE_PDB_UNIT,
+    __LINE__);
 const PDB_CLASS_THUNK<CDB_SGATE_HIGH_SPEED_REGISTER> CDB_SGATE_HIGH_SPEED_REGISTER::s_thunk(
     &CDB_SGATE_HIGH_SPEED_REGISTER::s_thunk, 0x7D60AFC8u, false, false, typeid(CDB_SGATE_HIGH_SPEED_REGISTER),
     sizeof(CDB_SGATE_HIGH_SPEED_REGISTER), "SGATE", SGATE_PDB_UNIT, __LINE__);
-const PDB_CLASS_THUNK<CDB_SGATE_MAST_REPORT> CDB_SGATE_MAST_REPORT::s_thunk(
-    &CDB_SGATE_MAST_REPORT::s_thunk, 0xA36558A0u, false, false, typeid(CDB_SGATE_MAST_REPORT),
-    sizeof(CDB_SGATE_MAST_REPORT), "SGATE", SGATE_PDB_UNIT, __LINE__);
+const PDB_CLASS_THUNK<CDB_SGATE_MAST_REPORT> CDB_SGATE_MAST_REPORT::s_thunk(&CDB_SGATE_MAST_REPORT::s_thunk,
+                                                                            0xA36558A0u, false, false,
+                                                                            typeid(CDB_SGATE_MAST_REPORT),
+                                                                            sizeof(CDB_SGATE_MAST_REPORT), "SGATE",
+                                                                            SGATE_PDB_UNIT, __LINE__);
 const PDB_CLASS_THUNK<CDB_SGATE_COMPATIBLE_REGISTERS> CDB_SGATE_COMPATIBLE_REGISTERS::s_thunk(
     &CDB_SGATE_COMPATIBLE_REGISTERS::s_thunk, 0x4C0F2E93u, false, false, typeid(CDB_SGATE_COMPATIBLE_REGISTERS),
     sizeof(CDB_SGATE_COMPATIBLE_REGISTERS), "SGATE", SGATE_PDB_UNIT, __LINE__);
@@ -59,8 +61,8 @@ struct CDB_SGATE_NO_ATOM_CLASS {
 };
 const PDB_CLASS_THUNK<CDB_SGATE_NO_ATOM_CLASS> s_no_atom_thunk(&s_no_atom_thunk, 0, false, false,
                                                                typeid(CDB_SGATE_NO_ATOM_CLASS),
-                                                               sizeof(CDB_SGATE_NO_ATOM_CLASS), "SGATE",
-                                                               SGATE_PDB_UNIT, __LINE__);
+                                                               sizeof(CDB_SGATE_NO_ATOM_CLASS), "SGATE", SGATE_PDB_UNIT,
+                                                               __LINE__);
 
 enum ATOM_CLASS { ATOM_NODE, ATOM_ITERM, ATOM_OTERM };
 
@@ -68,9 +70,12 @@ const PDB_THUNK_INFO* atom_thunk(ATOM_CLASS which) {
     const CDB_SGATE_ATOM_PDB_HOOKS* const hooks = s_atom_pdb_hooks.load();
     if (hooks == nullptr) return nullptr;
     switch (which) {
-        case ATOM_NODE: return hooks->m_atom_node_thunk;
-        case ATOM_ITERM: return hooks->m_atom_iterm_thunk;
-        case ATOM_OTERM: return hooks->m_atom_oterm_thunk;
+        case ATOM_NODE:
+            return hooks->m_atom_node_thunk;
+        case ATOM_ITERM:
+            return hooks->m_atom_iterm_thunk;
+        case ATOM_OTERM:
+            return hooks->m_atom_oterm_thunk;
     }
     return nullptr;
 }
@@ -81,8 +86,9 @@ void xfr_atom_link(SGATE_SEGMENT& segment, T*& pointer, ATOM_CLASS which) {
     const PDB_THUNK_INFO* thunk = atom_thunk(which);
     if (thunk == nullptr) {
         if (segment.is_writing() && pointer != nullptr) {
-            pdb_internal_error("a gate-level object links to the atom netlist, whose persistence entries are not "
-                               "installed");
+            pdb_internal_error(
+                "a gate-level object links to the atom netlist, whose persistence entries are not "
+                "installed");
         }
         thunk = &s_no_atom_thunk;
     }
@@ -132,7 +138,7 @@ void xfr_terminals(SGATE_SEGMENT& segment, std::vector<std::unique_ptr<T>>& slot
 // Child outputs found while reading, set again after the read's last record,
 // when every atom output and gate output read has its final state.
 class CHILD_OUTPUT_LINKS final : public PDB_USER_CLASS_INFO_BASE {
-public:
+  public:
     static CHILD_OUTPUT_LINKS& of(PDB_BASE_SEGMENT& segment) {
         PDB_USER_CLASS_INFO_BASE* found = segment.find_user_class_info(&s_key);
         if (found == nullptr) {
@@ -154,7 +160,7 @@ public:
         m_links.clear();
     }
 
-private:
+  private:
     static const char s_key;
     std::vector<std::pair<CDB_ATOM_OTERM*, CDB_SGATE_OTERM*>> m_links;
 };

@@ -120,7 +120,7 @@ void atcl_interp_deleted(ClientData, Tcl_Interp* interp) {
 
 // Pushes the frame of one running command for its lifetime.
 class ATCL_FRAME_SCOPE {
-public:
+  public:
     ATCL_FRAME_SCOPE(Tcl_Interp* interp, ATCL_COMMAND_ENTRY const* entry) {
         m_frame.m_interp = interp;
         m_frame.m_package = &entry->m_package;
@@ -132,7 +132,7 @@ public:
     ATCL_FRAME_SCOPE(ATCL_FRAME_SCOPE const&) = delete;
     ATCL_FRAME_SCOPE& operator=(ATCL_FRAME_SCOPE const&) = delete;
 
-private:
+  private:
     ATCL_CALL_FRAME m_frame;
 };
 
@@ -310,7 +310,8 @@ void atcl_declare_static_packages() {
         }
     }
     // Outside the layer's lock: Tcl takes its own.
-    for (ATCL_STATIC_PACKAGE const& p : pending) Tcl_StaticPackage(nullptr, p.m_prefix.c_str(), p.m_init, p.m_safe_init);
+    for (ATCL_STATIC_PACKAGE const& p : pending)
+        Tcl_StaticPackage(nullptr, p.m_prefix.c_str(), p.m_init, p.m_safe_init);
 }
 
 bool atcl_is_dynamically_loading() { return s_dynamically_loading.load() || s_tcl_loads.load() > 0; }

@@ -94,8 +94,8 @@ ATCL_CMD::ATCL_CMD(ATCL_CMD_DEFINITION const* definition) : m_definition(definit
             atcl_args_internal_error("a positional argument follows one that takes the remaining words", __LINE__);
         }
         rest_seen = rest_seen || a->m_value_count == ATCL_ARG_REST;
-        m_arguments.push_back(ARGUMENT{a->m_argument, a->m_value_count, a->m_positional, a->m_optional,
-                                       name != nullptr ? name : ""});
+        m_arguments.push_back(
+            ARGUMENT{a->m_argument, a->m_value_count, a->m_positional, a->m_optional, name != nullptr ? name : ""});
     }
     ATCL_CMD_REGISTRY& registry = atcl_cmd_registry();
     std::lock_guard<std::mutex> const lock(registry.m_mutex);
@@ -165,8 +165,8 @@ std::string ATCL_CMD::get_usage(ATCL_HELP_LEVEL level) const {
     if (level == ATCL_HELP_SHORT) return text;
     text += "\n\nArguments:\n" + details;
     if (level == ATCL_HELP_LONG) {
-        text = "Command " + std::string(get_command_name()) + " of package ::velmora::" +
-               (get_package_name() != nullptr ? get_package_name() : "") + "\n" + text;
+        text = "Command " + std::string(get_command_name()) +
+               " of package ::velmora::" + (get_package_name() != nullptr ? get_package_name() : "") + "\n" + text;
     }
     return text;
 }
@@ -290,7 +290,8 @@ int ATCL_ARGS::parse(ATCL_CMD const* cmd, bool* stop, int argc, WORDS const& wor
             given = m_options.count(a.m_argument) != 0;
         }
         if (given || a.m_optional) continue;
-        if (a.m_positional) return fail("ERROR: Command " + std::string(name) + " needs the argument <" + a.m_name + ">");
+        if (a.m_positional)
+            return fail("ERROR: Command " + std::string(name) + " needs the argument <" + a.m_name + ">");
         return fail("ERROR: Command " + std::string(name) + " needs the option -" + a.m_name);
     }
     return TCL_OK;

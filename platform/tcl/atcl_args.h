@@ -83,13 +83,13 @@ using ATCL_STRING_TO_ENUM_FN = int (*)(char const*);
 
 // One command: nine pointer-sized fields, the reserved ones null.
 struct ATCL_CMD_DEFINITION {
-    char const* m_package;                                // short name: "database_manager"
-    char const* m_command;                                // "read_message_file"
-    ATCL_ENUM_TO_STRING_FN m_get_string_by_argument_enum; // the package's value -> name
-    ATCL_STRING_TO_ENUM_FN m_get_argument_enum_by_string; // the command's name -> value
+    char const* m_package;                                 // short name: "database_manager"
+    char const* m_command;                                 // "read_message_file"
+    ATCL_ENUM_TO_STRING_FN m_get_string_by_argument_enum;  // the package's value -> name
+    ATCL_STRING_TO_ENUM_FN m_get_argument_enum_by_string;  // the command's name -> value
     void const* m_reserved_1;
     void const* m_reserved_2;
-    ATCL_ARG_DEFINITION const* m_args;                    // closed by an all-zero record
+    ATCL_ARG_DEFINITION const* m_args;  // closed by an all-zero record
     void const* m_reserved_3;
     void const* m_reserved_4;
 };
@@ -100,7 +100,7 @@ enum ATCL_HELP_LEVEL : int { ATCL_HELP_SHORT = 1, ATCL_HELP = 2, ATCL_HELP_LONG 
 // A command built from its definition (checked here: the names and value
 // counts of its arguments).
 class ATCL_CMD {
-public:
+  public:
     struct ARGUMENT {
         int m_argument;
         int m_value_count;
@@ -130,7 +130,7 @@ public:
     // The command built for a package's command, or null (for `help`).
     static ATCL_CMD const* find(std::string const& package, std::string const& command);
 
-private:
+  private:
     ATCL_CMD_DEFINITION const* m_definition;
     std::vector<ARGUMENT> m_arguments;
 };
@@ -138,7 +138,7 @@ private:
 // One call's parsed arguments. Values are copies (and, for object words,
 // counted references), valid for the life of the ATCL_ARGS.
 class ATCL_ARGS {
-public:
+  public:
     ATCL_ARGS();
     ~ATCL_ARGS();
     ATCL_ARGS(ATCL_ARGS const&) = delete;
@@ -165,7 +165,7 @@ public:
     // Whether the argument of value `argument` (option or positional) was given.
     bool is_option_specified_by_user(int argument) const;
 
-private:
+  private:
     struct VALUE {
         std::string m_text;
         mutable Tcl_Obj* m_obj = nullptr;  // counted reference, made on demand

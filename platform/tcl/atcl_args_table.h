@@ -100,7 +100,7 @@ ATCL_CMD_DEFINITION const* atcl_auto_get_command_definition(ATCL_AUTO_PACKAGE co
 // ---------------------------------------------------------------- per package
 template <ATCL_AUTO_PACKAGE const& PKG>
 class ATCL_AUTO_TRANSLATOR {
-public:
+  public:
     static ATCL_AUTO_TRANSLATOR const& get_instance() {
         static ATCL_AUTO_TRANSLATOR const s_instance;
         return s_instance;
@@ -121,14 +121,14 @@ public:
     }
     ATCL_AUTO_HASH const& get_hash() const { return m_hash; }
 
-private:
+  private:
     ATCL_AUTO_TRANSLATOR() { atcl_auto_fill_exact_map(PKG, m_hash); }
     ATCL_AUTO_HASH m_hash;
 };
 
 template <ATCL_AUTO_PACKAGE const& PKG, int CMD>
 class ATCL_AUTO_COMMAND_TRANSLATOR {
-public:
+  public:
     static ATCL_AUTO_COMMAND_TRANSLATOR const& get_instance() {
         static ATCL_AUTO_COMMAND_TRANSLATOR const s_instance;
         return s_instance;
@@ -142,7 +142,7 @@ public:
     std::vector<std::pair<std::string, int>> const& get_entries() const { return m_entries; }
     ATCL_AUTO_HASH const& get_hash() const { return m_hash; }
 
-private:
+  private:
     ATCL_AUTO_COMMAND_TRANSLATOR() : m_entries(atcl_auto_command_prefixes(PKG, CMD)) {
         m_hash.resize(static_cast<std::uint32_t>(2 * m_entries.size()));
         // The map keeps pointers to the key texts: m_entries is never changed again.
@@ -154,7 +154,7 @@ private:
 
 template <ATCL_AUTO_PACKAGE const& PKG>
 class ATCL_AUTO_MANAGER {
-public:
+  public:
     static ATCL_AUTO_MANAGER& get_instance() {
         static ATCL_AUTO_MANAGER s_instance;
         return s_instance;
@@ -170,7 +170,7 @@ public:
         return slot.get();
     }
 
-private:
+  private:
     ATCL_AUTO_MANAGER() : m_slots(static_cast<size_t>(PKG.m_command_count)) {}
     std::mutex m_mutex;
     std::vector<std::unique_ptr<ATCL_CMD>> m_slots;
@@ -194,44 +194,39 @@ int atcl_auto_init_command(ATCL_ARGS* args, bool* stop, int argc, WORDS words) {
 // ---------------------------------------------------------------- the few lines per package
 // <fp>_auto_get_string_by_argument_enum, <fp>_auto_get_argument_enum_by_string,
 // <fp>_auto_exists_argument_enum_by_string.
-#define ATCL_AUTO_PACKAGE_FUNCTIONS(PKG, fp)                                                 \
-    char const* fp##_auto_get_string_by_argument_enum(int argument) {                        \
+#define ATCL_AUTO_PACKAGE_FUNCTIONS(PKG, fp)                                                    \
+    char const* fp##_auto_get_string_by_argument_enum(int argument) {                           \
         return ATCL_AUTO_TRANSLATOR<PKG>::get_instance().get_string_by_argument_enum(argument); \
-    }                                                                                        \
-    int fp##_auto_get_argument_enum_by_string(char const* name) {                            \
-        return ATCL_AUTO_TRANSLATOR<PKG>::get_instance().get_argument_enum_by_string(name);  \
-    }                                                                                        \
-    bool fp##_auto_exists_argument_enum_by_string(char const* name) {                        \
-        return ATCL_AUTO_TRANSLATOR<PKG>::get_instance().exists_argument_enum_by_string(name); \
+    }                                                                                           \
+    int fp##_auto_get_argument_enum_by_string(char const* name) {                               \
+        return ATCL_AUTO_TRANSLATOR<PKG>::get_instance().get_argument_enum_by_string(name);     \
+    }                                                                                           \
+    bool fp##_auto_exists_argument_enum_by_string(char const* name) {                           \
+        return ATCL_AUTO_TRANSLATOR<PKG>::get_instance().exists_argument_enum_by_string(name);  \
     }
 
 // Per command (index IDX, function stem `stem`, package short name and
 // command name as texts): <fp>_auto_get_<stem>_argument_enum_by_string,
 // <fp>_auto_<stem>_cmd_def (over <fp>_auto_<stem>_args_def) and
 // <fp>_init_<stem> taking the words as strings.
-#define ATCL_AUTO_COMMAND_COMMON(PKG, IDX, fp, stem, short_pkg, cmd_name)                         \
-    int fp##_auto_get_##stem##_argument_enum_by_string(char const* name) {                       \
-        return atcl_auto_get_command_argument_enum_by_string<PKG, IDX>(name);                    \
-    }                                                                                            \
-    ATCL_CMD_DEFINITION const fp##_auto_##stem##_cmd_def{short_pkg,                              \
-                                                        cmd_name,                               \
-                                                        fp##_auto_get_string_by_argument_enum,  \
-                                                        fp##_auto_get_##stem##_argument_enum_by_string, \
-                                                        nullptr,                                \
-                                                        nullptr,                                \
-                                                        fp##_auto_##stem##_args_def,            \
-                                                        nullptr,                                \
-                                                        nullptr};
+#define ATCL_AUTO_COMMAND_COMMON(PKG, IDX, fp, stem, short_pkg, cmd_name)                                           \
+    int fp##_auto_get_##stem##_argument_enum_by_string(char const* name) {                                          \
+        return atcl_auto_get_command_argument_enum_by_string<PKG, IDX>(name);                                       \
+    }                                                                                                               \
+    ATCL_CMD_DEFINITION const fp##_auto_##stem##_cmd_def{                                                           \
+        short_pkg, cmd_name, fp##_auto_get_string_by_argument_enum, fp##_auto_get_##stem##_argument_enum_by_string, \
+        nullptr,   nullptr,  fp##_auto_##stem##_args_def,           nullptr,                                        \
+        nullptr};
 
-#define ATCL_AUTO_COMMAND(PKG, IDX, fp, stem, short_pkg, cmd_name)                     \
-    ATCL_AUTO_COMMAND_COMMON(PKG, IDX, fp, stem, short_pkg, cmd_name)                  \
-    int fp##_init_##stem(ATCL_ARGS* args, bool* stop, int argc, char const** argv) {  \
-        return atcl_auto_init_command<PKG, IDX>(args, stop, argc, argv);              \
+#define ATCL_AUTO_COMMAND(PKG, IDX, fp, stem, short_pkg, cmd_name)                   \
+    ATCL_AUTO_COMMAND_COMMON(PKG, IDX, fp, stem, short_pkg, cmd_name)                \
+    int fp##_init_##stem(ATCL_ARGS* args, bool* stop, int argc, char const** argv) { \
+        return atcl_auto_init_command<PKG, IDX>(args, stop, argc, argv);             \
     }
 
 // The same with the words as Tcl objects.
-#define ATCL_AUTO_OBJ_COMMAND(PKG, IDX, fp, stem, short_pkg, cmd_name)                    \
-    ATCL_AUTO_COMMAND_COMMON(PKG, IDX, fp, stem, short_pkg, cmd_name)                     \
-    int fp##_init_##stem(ATCL_ARGS* args, bool* stop, int objc, Tcl_Obj* const* objv) {  \
-        return atcl_auto_init_command<PKG, IDX>(args, stop, objc, objv);                 \
+#define ATCL_AUTO_OBJ_COMMAND(PKG, IDX, fp, stem, short_pkg, cmd_name)                  \
+    ATCL_AUTO_COMMAND_COMMON(PKG, IDX, fp, stem, short_pkg, cmd_name)                   \
+    int fp##_init_##stem(ATCL_ARGS* args, bool* stop, int objc, Tcl_Obj* const* objv) { \
+        return atcl_auto_init_command<PKG, IDX>(args, stop, objc, objv);                \
     }

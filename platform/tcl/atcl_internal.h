@@ -15,8 +15,8 @@ struct ATCL_CALL_FRAME {
     Tcl_Interp* m_interp = nullptr;
     std::string const* m_package = nullptr;  // the package's full name
     char const* m_command = nullptr;
-    bool m_has_error = false;                // atcl_error_msg_impl set the result
-    std::string m_error_text;                // the result it set
+    bool m_has_error = false;  // atcl_error_msg_impl set the result
+    std::string m_error_text;  // the result it set
     ATCL_CALL_FRAME* m_outer = nullptr;
 };
 

@@ -20,8 +20,8 @@ constexpr const char* THR_MODULE = "THR";
 constexpr const char* THR_UNIT = "platform/thr/thr";
 }  // namespace
 
-#define THR_CHECK(cond)                                                    \
-    do {                                                                   \
+#define THR_CHECK(cond)                                                                 \
+    do {                                                                                \
         if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, THR_MODULE, THR_UNIT, __LINE__); \
     } while (0)
 
@@ -152,6 +152,4 @@ void thr_thread_join(THR_THREAD* thread) {
     delete thread;
 }
 
-void thr_msleep(unsigned int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void thr_msleep(unsigned int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

@@ -19,14 +19,14 @@ class CDB_CHIP_DB_ENTRY;
 
 // The arguments of one driver run.
 class U2B2_DIRECTOR_ARGS {
-public:
+  public:
     // New arguments for the run after a fit; the caller deletes them.
     static U2B2_DIRECTOR_ARGS* get_post_fit_args();
 
     // "post_fit" for the post-fit arguments.
     std::string const& get_stage() const { return m_stage; }
 
-private:
+  private:
     explicit U2B2_DIRECTOR_ARGS(std::string stage) : m_stage(std::move(stage)) {}
     std::string m_stage;
 };
@@ -38,7 +38,7 @@ struct U2B2_DIRECTOR_RUN {
 };
 
 class U2B2_DIRECTOR {
-public:
+  public:
     // Runs the driver over `chip`; records the run. Always succeeds here.
     bool work(CDB_CHIP_DB_ENTRY& chip, U2B2_DIRECTOR_ARGS const* args);
 

@@ -33,7 +33,7 @@ struct U2B2_OPORT_IDENTITY {
 };
 
 class U2B2_PORT_MAP_INTERFACE {
-public:
+  public:
     virtual ~U2B2_PORT_MAP_INTERFACE() = default;
     // The configuration ports of a terminal; `top_level`: ports of the
     // top-level configuration blocks (the only kind routing elements have).

@@ -13,4 +13,5 @@ class VFX_VERIFIC_INTERFACE;
 // (bit_from, bit_to)); a single pin, and each single-bit pin of a bus, has
 // (-1, -1).
 using liberty_cell_pin_hash =
-    KTL_HASH_LITE<std::string, KTL_HASH_LITE<std::string, std::pair<std::string, std::pair<std::int32_t, std::int32_t>>>>;
+    KTL_HASH_LITE<std::string,
+                  KTL_HASH_LITE<std::string, std::pair<std::string, std::pair<std::int32_t, std::int32_t>>>>;

@@ -100,7 +100,7 @@ bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 class VFX_LEXER {
-public:
+  public:
     VFX_LEXER(std::string_view text, const std::string& file)
         : m_p(text.data()), m_end(text.data() + text.size()), m_file(file) {}
 
@@ -119,7 +119,7 @@ public:
     const std::string& file() const { return m_file; }
     std::uint32_t line() const { return m_line; }
 
-private:
+  private:
     [[noreturn]] void fail(const std::string& what) const { vfx_fail_at(m_file, m_line, what); }
 
     void skip_blanks_and_comments() {
@@ -205,8 +205,10 @@ private:
             if (m_p < m_end && *m_p == '\'') {
                 ++m_p;
                 if (m_p < m_end && (*m_p == 's' || *m_p == 'S')) ++m_p;
-                if (m_p < m_end && std::strchr("bBoOdDhH", *m_p) != nullptr && *m_p != '\0') ++m_p;
-                else fail("malformed number: base letter b, o, d or h expected after \"'\"");
+                if (m_p < m_end && std::strchr("bBoOdDhH", *m_p) != nullptr && *m_p != '\0')
+                    ++m_p;
+                else
+                    fail("malformed number: base letter b, o, d or h expected after \"'\"");
                 while (m_p < m_end && (*m_p == ' ' || *m_p == '\t')) ++m_p;
                 const char* digits = m_p;
                 while (m_p < m_end && (std::isalnum(static_cast<unsigned char>(*m_p)) || *m_p == '_' || *m_p == '?'))
@@ -246,7 +248,7 @@ private:
 // linear probing over 16-byte slots. The netlists' big tables (nets and instances of a module)
 // are looked up once or more per connection.
 class VFX_NAME_INDEX {
-public:
+  public:
     // The value stored for `key`, inserting `value` when the key is new;
     // second is whether it was inserted.
     std::pair<std::uint32_t, bool> try_emplace(std::string_view key, std::uint32_t value) {
@@ -280,7 +282,7 @@ public:
         while (m_slots.size() < n * 2) grow();
     }
 
-private:
+  private:
     // 16 bytes; a null `data` marks a free slot (names are never empty).
     struct SLOT {
         const char* data = nullptr;
@@ -369,8 +371,8 @@ struct VFX_INSTANCE {
     std::uint32_t first_conn = 0, conn_count = 0;
     bool named = false;
     VFX_TARGET target = VFX_TARGET::UNRESOLVED;
-    std::uint32_t module = 0;                  // MODULE: index of the module
-    const VFX_PIN_TABLE* leaf = nullptr;       // LEAF: the cell's pin table
+    std::uint32_t module = 0;             // MODULE: index of the module
+    const VFX_PIN_TABLE* leaf = nullptr;  // LEAF: the cell's pin table
 };
 
 struct VFX_ASSIGN {
@@ -396,7 +398,7 @@ struct VFX_MODULE {
 // ---------------------------------------------------------------- parser
 
 class VFX_PARSER {
-public:
+  public:
     VFX_PARSER(std::string_view text, const std::string& file, std::uint32_t file_index)
         : m_lex(text, file), m_file_index(file_index) {}
 
@@ -414,7 +416,7 @@ public:
         }
     }
 
-private:
+  private:
     [[noreturn]] void fail(const VFX_TOKEN& t, const std::string& what) const {
         vfx_fail_at(m_lex.file(), t.line, what);
     }
@@ -443,27 +445,28 @@ private:
     // reason given when one is met.
     void check_not_reserved(const VFX_TOKEN& t) const {
         static const std::unordered_map<std::string_view, const char*> reserved = {
-            {"always", "behavioural code"},    {"initial", "behavioural code"},  {"reg", "behavioural code"},
-            {"integer", "behavioural code"},   {"real", "behavioural code"},     {"time", "behavioural code"},
-            {"event", "behavioural code"},     {"function", "behavioural code"}, {"task", "behavioural code"},
-            {"begin", "behavioural code"},     {"end", "behavioural code"},      {"if", "behavioural code"},
-            {"case", "behavioural code"},      {"for", "behavioural code"},      {"specify", "a specify block"},
-            {"parameter", "a parameter"},      {"localparam", "a parameter"},    {"defparam", "a parameter"},
-            {"generate", "a generate block"},  {"genvar", "a generate block"},   {"endgenerate", "a generate block"},
-            {"wand", "net type 'wand'"},       {"wor", "net type 'wor'"},        {"tri0", "net type 'tri0'"},
-            {"tri1", "net type 'tri1'"},       {"trireg", "net type 'trireg'"},  {"triand", "net type 'triand'"},
-            {"trior", "net type 'trior'"},     {"and", "a gate primitive"},      {"or", "a gate primitive"},
-            {"nand", "a gate primitive"},      {"nor", "a gate primitive"},      {"xor", "a gate primitive"},
-            {"xnor", "a gate primitive"},      {"buf", "a gate primitive"},      {"not", "a gate primitive"},
-            {"bufif0", "a gate primitive"},    {"bufif1", "a gate primitive"},   {"notif0", "a gate primitive"},
-            {"notif1", "a gate primitive"},    {"primitive", "a user primitive"}, {"table", "a user primitive"},
+            {"always", "behavioural code"},   {"initial", "behavioural code"},   {"reg", "behavioural code"},
+            {"integer", "behavioural code"},  {"real", "behavioural code"},      {"time", "behavioural code"},
+            {"event", "behavioural code"},    {"function", "behavioural code"},  {"task", "behavioural code"},
+            {"begin", "behavioural code"},    {"end", "behavioural code"},       {"if", "behavioural code"},
+            {"case", "behavioural code"},     {"for", "behavioural code"},       {"specify", "a specify block"},
+            {"parameter", "a parameter"},     {"localparam", "a parameter"},     {"defparam", "a parameter"},
+            {"generate", "a generate block"}, {"genvar", "a generate block"},    {"endgenerate", "a generate block"},
+            {"wand", "net type 'wand'"},      {"wor", "net type 'wor'"},         {"tri0", "net type 'tri0'"},
+            {"tri1", "net type 'tri1'"},      {"trireg", "net type 'trireg'"},   {"triand", "net type 'triand'"},
+            {"trior", "net type 'trior'"},    {"and", "a gate primitive"},       {"or", "a gate primitive"},
+            {"nand", "a gate primitive"},     {"nor", "a gate primitive"},       {"xor", "a gate primitive"},
+            {"xnor", "a gate primitive"},     {"buf", "a gate primitive"},       {"not", "a gate primitive"},
+            {"bufif0", "a gate primitive"},   {"bufif1", "a gate primitive"},    {"notif0", "a gate primitive"},
+            {"notif1", "a gate primitive"},   {"primitive", "a user primitive"}, {"table", "a user primitive"},
         };
         // Reserved words are 2 to 11 lower-case letters and digits.
         if (t.text.size() < 2 || t.text.size() > 11) return;
         for (char c : t.text)
             if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return;
         if (auto it = reserved.find(t.text); it != reserved.end())
-            fail(t, std::string(it->second) + " ('" + std::string(t.text) + "') is not read by the structural netlist reader");
+            fail(t, std::string(it->second) + " ('" + std::string(t.text) +
+                        "') is not read by the structural netlist reader");
     }
 
     std::int32_t parse_index(const VFX_TOKEN& t) const {
@@ -543,16 +546,22 @@ private:
     // In an ANSI header the list ends at ')' or at the next direction.
     void parse_declaration(VFX_MODULE& m, const VFX_TOKEN& keyword, bool in_header) {
         VFX_NET shape;
-        if (keyword.text == "input") shape.direction = VFX_DIR_INPUT;
-        else if (keyword.text == "output") shape.direction = VFX_DIR_OUTPUT;
-        else if (keyword.text == "inout") shape.direction = VFX_DIR_INOUT;
-        else if (keyword.text == "supply0") shape.kind = VFX_NET_SUPPLY0;
-        else if (keyword.text == "supply1") shape.kind = VFX_NET_SUPPLY1;
+        if (keyword.text == "input")
+            shape.direction = VFX_DIR_INPUT;
+        else if (keyword.text == "output")
+            shape.direction = VFX_DIR_OUTPUT;
+        else if (keyword.text == "inout")
+            shape.direction = VFX_DIR_INOUT;
+        else if (keyword.text == "supply0")
+            shape.kind = VFX_NET_SUPPLY0;
+        else if (keyword.text == "supply1")
+            shape.kind = VFX_NET_SUPPLY1;
         const bool is_port = shape.direction != VFX_DIR_NONE;
         if (is_port && !in_header && m.ansi)
             fail(keyword, "port declaration in the body of a module with an ANSI port list");
         if (is_port && (is_keyword(m_lex.peek(), "wire") || is_keyword(m_lex.peek(), "tri"))) m_lex.next();
-        if (is_port && is_keyword(m_lex.peek(), "reg")) fail(m_lex.peek(), "behavioural code ('reg') is not read by the structural netlist reader");
+        if (is_port && is_keyword(m_lex.peek(), "reg"))
+            fail(m_lex.peek(), "behavioural code ('reg') is not read by the structural netlist reader");
         if (is_keyword(m_lex.peek(), "signed")) m_lex.next();
         if (is_symbol(m_lex.peek(), '[')) parse_range(shape);
         if (is_symbol(m_lex.peek(), '#')) fail(m_lex.peek(), "delays are not read by the structural netlist reader");
@@ -646,7 +655,8 @@ private:
         char base = 'd';
         if (quote != std::string_view::npos) {
             std::string_view size_text = text.substr(0, quote);
-            while (!size_text.empty() && (size_text.back() == ' ' || size_text.back() == '\t')) size_text.remove_suffix(1);
+            while (!size_text.empty() && (size_text.back() == ' ' || size_text.back() == '\t'))
+                size_text.remove_suffix(1);
             if (!size_text.empty()) {
                 size = 0;
                 for (char c : size_text) {
@@ -676,12 +686,16 @@ private:
                     continue;
                 }
                 unsigned v;
-                if (c >= '0' && c <= '9') v = static_cast<unsigned>(c - '0');
-                else if (c >= 'a' && c <= 'f') v = static_cast<unsigned>(c - 'a' + 10);
-                else bad();
+                if (c >= '0' && c <= '9')
+                    v = static_cast<unsigned>(c - '0');
+                else if (c >= 'a' && c <= 'f')
+                    v = static_cast<unsigned>(c - 'a' + 10);
+                else
+                    bad();
                 if (v >= (1u << per_digit)) bad();
                 for (unsigned k = 0; k < per_digit; ++k) bits.push_back((v >> k) & 1u ? VFX_BIT_1 : VFX_BIT_0);
-                if (static_cast<std::int64_t>(bits.size()) > s_max_width) fail(t, "constant " + std::string(text) + " is too wide");
+                if (static_cast<std::int64_t>(bits.size()) > s_max_width)
+                    fail(t, "constant " + std::string(text) + " is too wide");
             }
         } else {
             const std::string_view d = digits;
@@ -721,7 +735,8 @@ private:
 
     // After the module's name: the port list, if any, up to ';'.
     void parse_header(VFX_MODULE& m) {
-        if (is_symbol(m_lex.peek(), '#')) fail(m_lex.peek(), "a parameter ('#(') is not read by the structural netlist reader");
+        if (is_symbol(m_lex.peek(), '#'))
+            fail(m_lex.peek(), "a parameter ('#(') is not read by the structural netlist reader");
         if (is_symbol(m_lex.peek(), '(')) {
             m_lex.next();
             const VFX_TOKEN& first = m_lex.peek();
@@ -729,7 +744,8 @@ private:
                 m.ansi = true;
                 while (!is_symbol(m_lex.peek(), ')')) {
                     const VFX_TOKEN keyword = m_lex.next();
-                    if (!(is_keyword(keyword, "input") || is_keyword(keyword, "output") || is_keyword(keyword, "inout")))
+                    if (!(is_keyword(keyword, "input") || is_keyword(keyword, "output") ||
+                          is_keyword(keyword, "inout")))
                         fail(keyword, "a port direction expected, found " + describe(keyword));
                     parse_declaration(m, keyword, true);
                 }
@@ -740,7 +756,8 @@ private:
                 for (;;) {
                     const VFX_TOKEN name = m_lex.next();
                     if (name.kind != VFX_TOK::IDENT)
-                        fail(name, "a port name expected, found " + describe(name) + " (port expressions are not read)");
+                        fail(name,
+                             "a port name expected, found " + describe(name) + " (port expressions are not read)");
                     if (!name.escaped) check_not_reserved(name);
                     const auto [index, fresh] =
                         m.net_index.try_emplace(name.text, static_cast<std::uint32_t>(m.nets.size()));
@@ -773,8 +790,10 @@ private:
             const VFX_TOKEN& t = m_lex.peek();
             c.line = t.line;
             const bool named = is_symbol(t, '.');
-            if (first) inst.named = named;
-            else if (named != inst.named) fail(t, "named and positional connections are mixed in instance " + vfx_quoted(inst.name));
+            if (first)
+                inst.named = named;
+            else if (named != inst.named)
+                fail(t, "named and positional connections are mixed in instance " + vfx_quoted(inst.name));
             first = false;
             if (named) {
                 m_lex.next();
@@ -844,7 +863,8 @@ private:
                 if (t.symbol == ';') continue;
                 fail(t, "a declaration, 'assign' or an instance expected, found " + describe(t));
             }
-            if (t.kind != VFX_TOK::IDENT) fail(t, "a declaration, 'assign' or an instance expected, found " + describe(t));
+            if (t.kind != VFX_TOK::IDENT)
+                fail(t, "a declaration, 'assign' or an instance expected, found " + describe(t));
             if (!t.escaped) {
                 if (t.text == "endmodule") break;
                 if (t.text == "module") fail(t, "module " + vfx_quoted(m.name) + " is not closed by 'endmodule'");
@@ -864,7 +884,8 @@ private:
         for (std::uint32_t port : m.ports) {
             const VFX_NET& net = m.nets[port];
             if (net.direction == VFX_DIR_NONE)
-                vfx_fail_at(m_lex.file(), net.line, "port " + vfx_quoted(net.name) + " of module " + vfx_quoted(m.name) + " has no direction");
+                vfx_fail_at(m_lex.file(), net.line,
+                            "port " + vfx_quoted(net.name) + " of module " + vfx_quoted(m.name) + " has no direction");
         }
         // The tables stay until the netlist is written: no spare capacity.
         m.items.shrink_to_fit();
@@ -892,7 +913,7 @@ struct VFX_ENDPOINT {
     std::uint32_t net;       // net bit, then its union-find root
     std::uint32_t instance;  // index into the module's instances; s_port for a port
     std::uint32_t ref;
-    std::int32_t bit;        // bit index, or s_scalar
+    std::int32_t bit;  // bit index, or s_scalar
 
     std::uint32_t role() const { return ref >> 30; }
 };
@@ -900,7 +921,9 @@ constexpr std::uint32_t s_ref_index = (1u << 30) - 1;
 constexpr std::uint32_t s_port = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int32_t s_scalar = std::numeric_limits<std::int32_t>::min();
 
-std::uint8_t role_of(VFX_DIR d) { return d == VFX_DIR_INPUT ? 2 : d == VFX_DIR_OUTPUT ? 1 : d == VFX_DIR_INOUT ? 3 : 0; }
+std::uint8_t role_of(VFX_DIR d) {
+    return d == VFX_DIR_INPUT ? 2 : d == VFX_DIR_OUTPUT ? 1 : d == VFX_DIR_INOUT ? 3 : 0;
+}
 std::uint8_t role_of(const std::string& direction) {
     if (direction == "input") return 2;
     if (direction == "output") return 1;
@@ -909,9 +932,9 @@ std::uint8_t role_of(const std::string& direction) {
 }
 
 class VFX_ELABORATOR {
-public:
-    VFX_ELABORATOR(std::vector<std::string> file_names, std::vector<VFX_MODULE>& modules, const liberty_cell_pin_hash& pins,
-                   bool allow_missing_pins, const std::vector<std::string>& waived)
+  public:
+    VFX_ELABORATOR(std::vector<std::string> file_names, std::vector<VFX_MODULE>& modules,
+                   const liberty_cell_pin_hash& pins, bool allow_missing_pins, const std::vector<std::string>& waived)
         : m_files(std::move(file_names)), m_modules(modules), m_pins(pins), m_allow_missing_pins(allow_missing_pins) {
         for (const std::string& w : waived) m_waived.insert(w);
         m_module_index.reserve(modules.size());
@@ -920,8 +943,8 @@ public:
             if (!fresh) {
                 const VFX_MODULE& first = modules[it->second];
                 fail(modules[i], modules[i].line,
-                     "module " + vfx_quoted(modules[i].name) + " is defined twice (first at " + m_files[first.file] + ":" +
-                         std::to_string(first.line) + ")");
+                     "module " + vfx_quoted(modules[i].name) + " is defined twice (first at " + m_files[first.file] +
+                         ":" + std::to_string(first.line) + ")");
             }
         }
     }
@@ -958,7 +981,7 @@ public:
         out += "\n";
     }
 
-private:
+  private:
     [[noreturn]] void fail(const VFX_MODULE& m, std::uint32_t line, const std::string& what) const {
         vfx_fail_at(m_files[m.file], line, what);
     }
@@ -1002,8 +1025,9 @@ private:
             if (inst.target != VFX_TARGET::MODULE) continue;
             const std::uint32_t child = inst.module;
             if (state[child] == 1)
-                fail(m, inst.line, "module " + vfx_quoted(m_modules[child].name) + " instantiates itself (through " +
-                                       vfx_quoted(inst.name) + ")");
+                fail(m, inst.line,
+                     "module " + vfx_quoted(m_modules[child].name) + " instantiates itself (through " +
+                         vfx_quoted(inst.name) + ")");
             if (state[child] == 0) {
                 state[child] = 1;
                 order.push_back(child);
@@ -1030,8 +1054,9 @@ private:
             }
         }
         if (info.target == VFX_TARGET::UNRESOLVED)
-            fail(m, inst.line, "module " + vfx_quoted(inst.type) + " of instance " + vfx_quoted(inst.name) +
-                                   " is neither a library cell nor defined in the Verilog files");
+            fail(m, inst.line,
+                 "module " + vfx_quoted(inst.type) + " of instance " + vfx_quoted(inst.name) +
+                     " is neither a library cell nor defined in the Verilog files");
         inst.target = info.target;
         inst.module = info.module;
         inst.leaf = info.leaf;
@@ -1072,11 +1097,11 @@ private:
             }
             const VFX_NET& net = m.nets[net_index];
             auto check = [&](std::int32_t index) {
-                if (!net.ranged)
-                    fail(m, item.line, "net " + vfx_quoted(net.name) + " has no range to select from");
+                if (!net.ranged) fail(m, item.line, "net " + vfx_quoted(net.name) + " has no range to select from");
                 if (index < std::min(net.msb, net.lsb) || index > std::max(net.msb, net.lsb))
-                    fail(m, item.line, "bit " + std::to_string(index) + " is outside " + std::string(net.name) + "[" +
-                                           std::to_string(net.msb) + ":" + std::to_string(net.lsb) + "]");
+                    fail(m, item.line,
+                         "bit " + std::to_string(index) + " is outside " + std::string(net.name) + "[" +
+                             std::to_string(net.msb) + ":" + std::to_string(net.lsb) + "]");
             };
             std::int32_t from, to;
             if (item.kind == VFX_ITEM::NAME) {
@@ -1113,15 +1138,16 @@ private:
 
     // One connection of `inst` (or a port when inst is null) onto pins
     // base[from..to] (or the scalar `base`): records an endpoint per net bit.
-    void connect(VFX_MODULE& m, std::uint32_t inst_index, const VFX_CONNECTION& c, std::string_view base,
-                 bool scalar, std::int32_t from, std::int32_t to, std::uint8_t role) {
+    void connect(VFX_MODULE& m, std::uint32_t inst_index, const VFX_CONNECTION& c, std::string_view base, bool scalar,
+                 std::int32_t from, std::int32_t to, std::uint8_t role) {
         if (c.expr.count == 0) return;
         const std::int64_t width = scalar ? 1 : (from > to ? from - to : to - from) + 1;
         resolve(m, c.expr, width, m_bits);
         const VFX_INSTANCE& inst = m.instances[inst_index];
         if (static_cast<std::int64_t>(m_bits.size()) != width)
-            fail(m, c.line, "the connection of pin " + vfx_quoted(base) + " of instance " + vfx_quoted(inst.name) + " has " +
-                                std::to_string(m_bits.size()) + " bits, the pin has " + std::to_string(width));
+            fail(m, c.line,
+                 "the connection of pin " + vfx_quoted(base) + " of instance " + vfx_quoted(inst.name) + " has " +
+                     std::to_string(m_bits.size()) + " bits, the pin has " + std::to_string(width));
         if (role == 0) return;
         std::uint32_t ref = m_pin_index.try_emplace(base, static_cast<std::uint32_t>(m_pin_names.size())).first;
         if (ref == m_pin_names.size()) m_pin_names.push_back(base);
@@ -1140,31 +1166,36 @@ private:
         if (inst.target == VFX_TARGET::LEAF) {
             const VFX_PIN_TABLE& table = *inst.leaf;
             if (!inst.named && inst.conn_count != 0)
-                fail(m, inst.line, "instance " + vfx_quoted(inst.name) + " of library cell " + vfx_quoted(inst.type) +
-                                       " uses positional connections, which cannot be matched to the cell's pins");
+                fail(m, inst.line,
+                     "instance " + vfx_quoted(inst.name) + " of library cell " + vfx_quoted(inst.type) +
+                         " uses positional connections, which cannot be matched to the cell's pins");
             for (std::uint32_t k = 0; k < inst.conn_count; ++k) {
                 const VFX_CONNECTION& c = conns[k];
                 m_key.assign(c.pin);
                 auto pin = table.find(m_key);
                 if (pin == table.end()) {
                     if (m_allow_missing_pins) continue;
-                    fail(m, c.line, "library cell " + vfx_quoted(inst.type) + " has no pin " + vfx_quoted(c.pin) +
-                                        " (instance " + vfx_quoted(inst.name) + ")");
+                    fail(m, c.line,
+                         "library cell " + vfx_quoted(inst.type) + " has no pin " + vfx_quoted(c.pin) + " (instance " +
+                             vfx_quoted(inst.name) + ")");
                 }
                 const auto& [direction, range] = pin->second;
                 const bool scalar = range.first == -1 && range.second == -1;
                 if (!scalar && (range.first < 0 || range.second < 0 ||
                                 std::abs(static_cast<std::int64_t>(range.first) - range.second) >= s_max_width))
-                    fail(m, c.line, "pin " + vfx_quoted(c.pin) + " of library cell " + vfx_quoted(inst.type) + " has the range (" +
-                                        std::to_string(range.first) + ", " + std::to_string(range.second) + ")");
+                    fail(m, c.line,
+                         "pin " + vfx_quoted(c.pin) + " of library cell " + vfx_quoted(inst.type) + " has the range (" +
+                             std::to_string(range.first) + ", " + std::to_string(range.second) + ")");
                 connect(m, index, c, c.pin, scalar, range.first, range.second, role_of(direction));
             }
             return;
         }
         const VFX_MODULE& child = m_modules[inst.module];
         if (!inst.named && inst.conn_count > child.ports.size())
-            fail(m, inst.line, "instance " + vfx_quoted(inst.name) + " has " + std::to_string(inst.conn_count) +
-                                   " connections, module " + vfx_quoted(child.name) + " has " + std::to_string(child.ports.size()) + " ports");
+            fail(m, inst.line,
+                 "instance " + vfx_quoted(inst.name) + " has " + std::to_string(inst.conn_count) +
+                     " connections, module " + vfx_quoted(child.name) + " has " + std::to_string(child.ports.size()) +
+                     " ports");
         for (std::uint32_t k = 0; k < inst.conn_count; ++k) {
             const VFX_CONNECTION& c = conns[k];
             const VFX_NET* port = nullptr;
@@ -1172,8 +1203,9 @@ private:
                 const std::uint32_t* it = child.net_index.find(c.pin);
                 if (it != nullptr && child.nets[*it].direction != VFX_DIR_NONE) port = &child.nets[*it];
                 if (port == nullptr)
-                    fail(m, c.line, "module " + vfx_quoted(child.name) + " has no port " + vfx_quoted(c.pin) + " (instance " +
-                                        vfx_quoted(inst.name) + ")");
+                    fail(m, c.line,
+                         "module " + vfx_quoted(child.name) + " has no port " + vfx_quoted(c.pin) + " (instance " +
+                             vfx_quoted(inst.name) + ")");
             } else {
                 port = &child.nets[child.ports[k]];
             }
@@ -1200,8 +1232,9 @@ private:
         for (const VFX_INSTANCE& inst : m.instances) {
             const auto [first_line, fresh] = m_names.try_emplace(inst.name, inst.line);
             if (!fresh)
-                fail(m, inst.line, "instance " + vfx_quoted(inst.name) + " is declared twice (first at line " +
-                                       std::to_string(first_line) + ")");
+                fail(m, inst.line,
+                     "instance " + vfx_quoted(inst.name) + " is declared twice (first at line " +
+                         std::to_string(first_line) + ")");
         }
         m_names.clear();
 
@@ -1217,10 +1250,14 @@ private:
             for (std::uint32_t b : lhs)
                 if (b >= VFX_BIT_CONST) fail(m, as.line, "the left side of an assignment must be nets");
             if (lhs.size() != m_bits.size())
-                fail(m, as.line, "assignment of " + std::to_string(m_bits.size()) + " bits to " + std::to_string(lhs.size()) + " bits");
+                fail(m, as.line,
+                     "assignment of " + std::to_string(m_bits.size()) + " bits to " + std::to_string(lhs.size()) +
+                         " bits");
             for (std::size_t k = 0; k < lhs.size(); ++k) {
-                if (m_bits[k] >= VFX_BIT_CONST) tied.push_back(lhs[k]);
-                else m_parent[find(lhs[k])] = find(m_bits[k]);
+                if (m_bits[k] >= VFX_BIT_CONST)
+                    tied.push_back(lhs[k]);
+                else
+                    m_parent[find(lhs[k])] = find(m_bits[k]);
             }
         }
         // Every expression of the module is resolved: its items go before
@@ -1251,7 +1288,8 @@ private:
                 bit_name.clear();
                 append_name(bit_name, net.name, bit);
                 if (!port_names.insert(bit_name).second)
-                    fail(m, net.line, "port bit " + vfx_quoted(bit_name) + " of module " + vfx_quoted(m.name) + " is named twice");
+                    fail(m, net.line,
+                         "port bit " + vfx_quoted(bit_name) + " of module " + vfx_quoted(m.name) + " is named twice");
                 out += "{_KEY_=p";
                 append_number(out, m_port_key++);
                 out += "}{pin=";
@@ -1307,9 +1345,10 @@ private:
                 std::string pin;
                 if (any.instance != s_port) pin = std::string(m.instances[any.instance].name) + "/";
                 append_name(pin, pin_of(m, any), any.bit);
-                fail(m, m.line, "the net of " + vfx_quoted(pin) + " in module " + vfx_quoted(m.name) + " has " +
-                                    std::to_string(drivers) + " drivers and " + std::to_string(loads) +
-                                    " loads, too many driver-load edges to write");
+                fail(m, m.line,
+                     "the net of " + vfx_quoted(pin) + " in module " + vfx_quoted(m.name) + " has " +
+                         std::to_string(drivers) + " drivers and " + std::to_string(loads) +
+                         " loads, too many driver-load edges to write");
             }
             for (std::uint32_t d = start[net]; d < start[net + 1]; ++d) {
                 const VFX_ENDPOINT& driver = m_endpoints[sorted[d]];

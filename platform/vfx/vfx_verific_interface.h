@@ -54,7 +54,7 @@
 #include "platform/vfx/vfx_fwd.h"
 
 class VFX_VERIFIC_INTERFACE {
-public:
+  public:
     // Reads `verilog_files`, elaborates `top_module` and writes the netlist
     // text into `netlist_text` (replacing its content). A connection to a pin
     // that a library cell lacks is dropped when `allow_missing_liberty_pins`

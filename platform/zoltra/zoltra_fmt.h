@@ -38,12 +38,12 @@ ZOLTRA_PER_LIBRARY void fmt_args_error(std::string& out, std::string_view format
 
 template <typename FORMAT, typename... ARGS>
 std::string fmt_sprintf(FORMAT const& format, ARGS const&... args) {
-  std::string result;
-  std::string_view const view(format);
-  if (!fmt_sprintf_helper(result, view, fmt::make_printf_args(args...))) {
-    fmt_args_error(result, view, sizeof...(ARGS), fmt::make_format_args(args...));
-  }
-  return result;
+    std::string result;
+    std::string_view const view(format);
+    if (!fmt_sprintf_helper(result, view, fmt::make_printf_args(args...))) {
+        fmt_args_error(result, view, sizeof...(ARGS), fmt::make_format_args(args...));
+    }
+    return result;
 }
 
 }  // namespace ZOLTRA

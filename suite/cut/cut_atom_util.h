@@ -9,7 +9,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 
 class CUT_ATOM_UTIL {
-public:
+  public:
     // Whether the fitter places atoms of this kind: every atom but the
     // hierarchy atoms (blackboxes and design boundary ports), which stand for
     // no resource of the die.

@@ -26,7 +26,7 @@
 #include "platform/hdb/hdb_fwd.h"
 
 class CDB_RECONFIG_INFO {
-public:
+  public:
     enum KIND : std::int32_t { MIF_UPDATE = 0 };
     enum MIF_FILE_USAGE : int {
         ILLEGAL_MIF_USAGE = 0,  // not recorded: a fault of the atom
@@ -46,7 +46,7 @@ public:
     MIF_FILE_USAGE get_mif_file_usage() const { return m_mif_file_usage; }
     void set_mif_file_usage(MIF_FILE_USAGE usage) { m_mif_file_usage = usage; }
 
-private:
+  private:
     std::int32_t m_kind = MIF_UPDATE;  // first member: read by CDB_ATOM_NODE::on_reconfig
     MIF_FILE_USAGE m_mif_file_usage = ILLEGAL_MIF_USAGE;
     std::string m_mif_file_path;

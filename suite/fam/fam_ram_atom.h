@@ -32,7 +32,7 @@
 #include "platform/pdb/pdb_thunk.h"
 
 class FAM_RAM_ATOM : public CDB_ATOM_NODE {
-public:
+  public:
     // The atom as read back from storage.
     FAM_RAM_ATOM();
     // A RAM block (`is_lutram` false) or a LUT RAM with its file name.
@@ -70,7 +70,7 @@ public:
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<FAM_RAM_ATOM> s_thunk;
 
-private:
+  private:
     bool m_is_lutram = false;
     std::string m_mif_file;
     std::string m_init_contents;

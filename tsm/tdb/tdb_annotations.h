@@ -27,7 +27,7 @@
 // ---------------------------------------------------------------- routing hops
 // The forest of routing-element hops of the netlist. Holds no hops yet.
 class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
-public:
+  public:
     // The owning netlist (set by the netlist right after creating the manager).
     TDB_NETLIST* m_netlist = nullptr;
     bool m_disable_crpr = false;
@@ -49,7 +49,7 @@ struct TDB_SLEW {
 
 // The routing-hop delays of one corner.
 class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
-public:
+  public:
     struct RE_DELAY {
         float m_max_rise_delay = -3.0e38f;
         float m_max_fall_delay = -3.0e38f;
@@ -63,8 +63,10 @@ public:
         for (int page = 0; page < (n + 255) / 256; ++page) m_re_delays.create_page(page);
     }
     void incr_reserve(double fraction) {
-        m_re_iterm_slews.reserve(static_cast<std::size_t>(static_cast<double>(m_re_iterm_slews.size()) * (1.0 + fraction)));
-        m_re_oterm_slews.reserve(static_cast<std::size_t>(static_cast<double>(m_re_oterm_slews.size()) * (1.0 + fraction)));
+        m_re_iterm_slews.reserve(
+            static_cast<std::size_t>(static_cast<double>(m_re_iterm_slews.size()) * (1.0 + fraction)));
+        m_re_oterm_slews.reserve(
+            static_cast<std::size_t>(static_cast<double>(m_re_oterm_slews.size()) * (1.0 + fraction)));
     }
     void shrink_to_fit() {
         m_re_iterm_slews.shrink_to_fit();
@@ -86,23 +88,23 @@ public:
 // ---------------------------------------------------------------- detailed timing
 // A copy-on-write detailed timing graph: copies share one graph.
 class TAPI_DETAILED_TIMING_GRAPH {
-public:
+  public:
     TAPI_DETAILED_TIMING_GRAPH() : m_graph(std::make_shared<GRAPH>()) {}
     bool shares_graph_with(const TAPI_DETAILED_TIMING_GRAPH& other) const { return m_graph == other.m_graph; }
 
-private:
+  private:
     struct GRAPH {};
     std::shared_ptr<GRAPH> m_graph;
 };
 
 class TDB_DETAILED_TIMING_MANAGER : public PDB_OBJECT {
-public:
+  public:
     KTL_HASH_LITE<int, TAPI_DETAILED_TIMING_GRAPH> m_detailed_graphs;
 };
 
 // ---------------------------------------------------------------- time borrowing
 class TDB_BORROW_DB : public PDB_OBJECT {
-public:
+  public:
     // Drops every entry of a node.
     void erase_node(int node_id) { m_entries.erase(node_id); }
     void clear() {
@@ -122,7 +124,7 @@ struct TDB_PLL_CLOCK_INFO {
 };
 
 class TDB_PLL_CLOCK_INFO_MANAGER : public PDB_OBJECT {
-public:
+  public:
     // With `tdb_discard_pll_clock_info_on_deleted_edge` on, the records of
     // the edge move to the discarded ones; otherwise nothing happens.
     void on_deleted_edge(int edge_id) {
@@ -152,7 +154,7 @@ struct TDB_JITTER_INFO {
 };
 
 class TDB_JITTER_INFO_MANAGER : public PDB_OBJECT {
-public:
+  public:
     std::map<int, std::vector<TDB_JITTER_INFO>> m_jitter_info;
 };
 
@@ -163,6 +165,6 @@ enum TDB_CONVERT_LATCHES_OPERATION_ENUM : std::int32_t {
 };
 
 class TDB_CONVERT_LATCHES_LOG : public PDB_OBJECT {
-public:
+  public:
     KTL_HASH_LITE<unsigned, TDB_CONVERT_LATCHES_OPERATION_ENUM> m_log;
 };

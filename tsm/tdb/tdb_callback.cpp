@@ -35,17 +35,19 @@ struct TDB_CALLBACK_MUTEXES {
 };
 
 class TDB_LOCK {
-public:
+  public:
     explicit TDB_LOCK(THR_MUTEX* mutex) : m_mutex(mutex) { thr_mutex_lock(m_mutex); }
     ~TDB_LOCK() { thr_mutex_unlock(m_mutex); }
     TDB_LOCK(const TDB_LOCK&) = delete;
     TDB_LOCK& operator=(const TDB_LOCK&) = delete;
 
-private:
+  private:
     THR_MUTEX* m_mutex;
 };
 
-bool tdb_callback_printing() { return TDB_CALLBACK_MGR::s_tdb_callback_print_suppressed && msg_vdebug_is_enabled(MSG_D_LEVEL_2); }
+bool tdb_callback_printing() {
+    return TDB_CALLBACK_MGR::s_tdb_callback_print_suppressed && msg_vdebug_is_enabled(MSG_D_LEVEL_2);
+}
 }  // namespace
 
 THR_MUTEX* TDB_CALLBACK_MGR::s_notification_mutex = nullptr;
@@ -150,7 +152,8 @@ std::string TDB_CALLBACK_MGR::debug_get_suppressed_callback_string(unsigned e, T
 }
 
 void TDB_CALLBACK_MGR::print_suppressed(unsigned e, TDB_EDGE* edge, TDB_NODE* node) const {
-    if (tdb_callback_printing()) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", debug_get_suppressed_callback_string(e, edge, node).c_str());
+    if (tdb_callback_printing())
+        msg_vdebug_impl(MSG_D_LEVEL_2, "%s", debug_get_suppressed_callback_string(e, edge, node).c_str());
 }
 
 void TDB_CALLBACK_MGR::fail_needs_edge(int line) const {
@@ -198,7 +201,8 @@ void TDB_CALLBACK_MGR::notify_edge_create(TDB_EDGE* edge) {
 
 void TDB_CALLBACK_MGR::notify_edge_delete(TDB_EDGE* edge) {
     if (m_suppress_callbacks != nullptr) {
-        if (!m_view->is_ic_edge(edge)) tdb_callback_fail("Only IC edges may be deleted with m_suppress_callbacks", __LINE__);
+        if (!m_view->is_ic_edge(edge))
+            tdb_callback_fail("Only IC edges may be deleted with m_suppress_callbacks", __LINE__);
         // The id is dead from here on: neither its creation nor a recorded
         // delay change can be announced for it (the id may be reused).
         const int id = m_view->get_edge_id(edge);
@@ -383,8 +387,10 @@ TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING::~SUPPRESS_CALLBACKS
     }
     mgr->release_notifications_of_edge_delay_changes(changed);
     if (tdb_callback_printing()) {
-        const unsigned last = m_changed_edge_delays.empty() ? 0u : static_cast<unsigned>(m_changed_edge_delays.rbegin()->second.size());
-        msg_vdebug_impl(MSG_D_LEVEL_2, "%u (of %u) edges have changed delays", static_cast<unsigned>(changed.size()), last);
+        const unsigned last =
+            m_changed_edge_delays.empty() ? 0u : static_cast<unsigned>(m_changed_edge_delays.rbegin()->second.size());
+        msg_vdebug_impl(MSG_D_LEVEL_2, "%u (of %u) edges have changed delays", static_cast<unsigned>(changed.size()),
+                        last);
     }
 }
 

@@ -67,7 +67,7 @@ class CDB_ATOM_NODE;
 struct THR_MUTEX;
 
 class TDB_CALLBACK_INTERFACE : public KTL::OBSERVER_BASE {
-public:
+  public:
     virtual void tdb_callback_node_create(TDB_NODE*) {}
     virtual void tdb_callback_node_delete(TDB_NODE*) {}
     virtual void tdb_callback_edge_create(TDB_EDGE*, TDB_NETLIST*) {}
@@ -92,7 +92,7 @@ public:
 // What the notifier asks of its netlist. The netlist's unit implements it
 // over TDB_NETLIST; each call answers for the netlist as it is at that moment.
 class TDB_CALLBACK_NETLIST_VIEW {
-public:
+  public:
     virtual ~TDB_CALLBACK_NETLIST_VIEW() = default;
     // The cell of an atom (null when the atom has none).
     virtual TDB_NETLIST_CELL* get_cell_from_atom(const CDB_ATOM_NODE* atom) = 0;
@@ -118,7 +118,7 @@ public:
 };
 
 class TDB_CALLBACK_MGR : public KTL::CALLBACK_MGR<TDB_CALLBACK_INTERFACE> {
-public:
+  public:
     class SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING;
 
     // `netlist` is passed to the observers; `view` answers for it.
@@ -165,7 +165,7 @@ public:
     static THR_MUTEX* s_notification_mutex;
     static std::atomic<bool> s_in_multi_threaded_edge_delay_callback;
 
-private:
+  private:
     // Delivers a delay change under the process-wide lock.
     template <class... ARGS>
     void deliver_delay_change(void (TDB_CALLBACK_INTERFACE::*op)(ARGS...), auto&&... args);
@@ -183,7 +183,7 @@ private:
 // the owned notifier and the process-wide change counters (atomic: delay
 // changes are counted from several threads, before the delivery lock).
 class TDB_NOTIFICATION_STATE {
-public:
+  public:
     using MAKE_VIEW_FN = std::unique_ptr<TDB_CALLBACK_NETLIST_VIEW> (*)(TDB_NETLIST*);
 
     TDB_NOTIFICATION_STATE(TDB_NETLIST* self, MAKE_VIEW_FN make_view) : m_self(self), m_make_view(make_view) {}
@@ -206,20 +206,21 @@ public:
                       std::atomic<std::uint64_t>::is_always_lock_free,
                   "the exported counters keep the layout of a 64-bit integer");
 
-protected:
+  protected:
     TDB_CALLBACK_MGR* m_callback_mgr = nullptr;
 
-private:
+  private:
     TDB_NETLIST* m_self;
     MAKE_VIEW_FN m_make_view;
 };
 
 class TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING {
-public:
+  public:
     // Suppresses the notifier of `netlist` (created when it has none).
     // `atoms` (null entries allowed) are the atoms whose cells are built or
     // rebuilt meanwhile.
-    SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING(TDB_NOTIFICATION_STATE* netlist, const std::vector<CDB_ATOM_NODE*>& atoms);
+    SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING(TDB_NOTIFICATION_STATE* netlist,
+                                              const std::vector<CDB_ATOM_NODE*>& atoms);
     SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING(const SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING&) = delete;
     SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING& operator=(const SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING&) = delete;
     // Announces what was held back (see the file comment).
@@ -232,7 +233,7 @@ public:
 
     static THR_MUTEX* s_changed_edge_mutex;
 
-private:
+  private:
     friend class TDB_CALLBACK_MGR;
     TDB_CALLBACK_MGR* m_mgr;
     std::vector<CDB_ATOM_NODE*> m_atoms;

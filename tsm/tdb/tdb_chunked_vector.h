@@ -53,7 +53,7 @@
 
 template <typename T>
 class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
-public:
+  public:
     using PAGES = KTL_PAGED_VECTOR<T, 8>;
 
     TDB_CHUNKED_VECTOR() = default;
@@ -170,7 +170,7 @@ public:
     }
     static const PDB_CLASS_THUNK<TDB_CHUNKED_VECTOR> s_thunk;
 
-private:
+  private:
     [[noreturn]] static void report(const char* text, int line) {
         MSG_INTERNAL_ERROR::report(text, "TDB", "h/ktl_paged_vector_sys", line);
     }
@@ -184,11 +184,11 @@ private:
     }
 
     class READ_CHECK final : public PDB_USER_CLASS_INFO_BASE {
-    public:
+      public:
         explicit READ_CHECK(const TDB_CHUNKED_VECTOR& store) : m_store(store) {}
         void finalise() override { m_store.check_read(); }
 
-    private:
+      private:
         const TDB_CHUNKED_VECTOR& m_store;
     };
 
@@ -232,7 +232,7 @@ private:
 
 template <typename T>
 class TDB_FREE_LIST : public PDB_OBJECT {
-public:
+  public:
     // The most recently released id, or the next new one.
     T take() {
         if (!m_free_list.empty()) {
@@ -262,13 +262,14 @@ public:
         if (segment.is_reading()) {
             if (m_size < 0) pdb_internal_error("a free list of %d ids", static_cast<int>(m_size));
             for (T id : m_free_list) {
-                if (id < 0 || id >= m_size) pdb_internal_error("free id %d outside [0, %d)", static_cast<int>(id), static_cast<int>(m_size));
+                if (id < 0 || id >= m_size)
+                    pdb_internal_error("free id %d outside [0, %d)", static_cast<int>(id), static_cast<int>(m_size));
             }
         }
     }
     static const PDB_CLASS_THUNK<TDB_FREE_LIST> s_thunk;
 
-private:
+  private:
     std::vector<T> m_free_list;
     T m_size = 0;
 };

@@ -32,7 +32,8 @@ void TDB_CORNER::shrink_to_fit() {
 }
 
 void TDB_CORNER::save_pre_xtalk_delays() {
-    if (xtalk_backup_exists()) MSG_INTERNAL_ERROR::report("!xtalk_backup_exists()", "TDB", "tsm/tdb/tdb_corner", __LINE__);
+    if (xtalk_backup_exists())
+        MSG_INTERNAL_ERROR::report("!xtalk_backup_exists()", "TDB", "tsm/tdb/tdb_corner", __LINE__);
     m_pre_xtalk_re_hop_delays = m_re_hop_delays;
     m_pre_xtalk_edge_delays = m_edge_delays;
 }

@@ -25,7 +25,7 @@
 #include <vector>
 
 class TDB_CORNER {
-public:
+  public:
     using EDGE_DELAYS = std::vector<TDB_EDGE_DELAY>;
     using REG_DELAYS = KTL_HASH_LITE<int, TDB_MICRO_DELAY_STRUCT>;
     using SPREAD_MAP = KTL_HASH_LITE<int, TDB_EDGE_MIN_MAX_SPREAD>;

@@ -19,9 +19,9 @@ const bool s_force_high_freq_derate = cfg_is_on("tdb_force_global_high_frequency
 [[noreturn]] void corner_error(const std::string& text, int line) {
     MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_corner_manager", line);
 }
-#define TDB_CORNER_CHECK(cond)                         \
-    do {                                               \
-        if (!(cond)) corner_error(#cond, __LINE__);    \
+#define TDB_CORNER_CHECK(cond)                      \
+    do {                                            \
+        if (!(cond)) corner_error(#cond, __LINE__); \
     } while (false)
 
 const char* s_current_corner_error = "Referenced current corner with enable_ie_on_current_corner()=true";
@@ -98,7 +98,8 @@ void TDB_CORNER_MANAGER::insert_corner(const TDB_TIMING_MODEL& model, TDB_NETLIS
     if (s_force_high_freq_derate) {
         derate = static_cast<float>(cfg_get_double_value("tdb_high_frequency_derate_percent", 1.012));
         TDB_CORNER_CHECK(derate >= 1.0f);
-        msg_vdebug_impl(MSG_D_LEVEL_2, "Setting corner high frequency derate for CRPR: %g", static_cast<double>(derate));
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Setting corner high frequency derate for CRPR: %g",
+                        static_cast<double>(derate));
     }
     corner->m_re_hop_delays.m_global_high_frequency_derate = derate;
     corner->resize_arrays(netlist);
@@ -112,7 +113,8 @@ void TDB_CORNER_MANAGER::replace_corner(const TDB_TIMING_MODEL& model, TDB_CORNE
     auto it = find_corner(model);
     // A corner another pair owns would end up owned twice.
     for (auto other = m_corners.begin(); other != m_corners.end(); ++other)
-        if (other != it && other->second == corner) corner_error("corner is not owned by another timing model", __LINE__);
+        if (other != it && other->second == corner)
+            corner_error("corner is not owned by another timing model", __LINE__);
     if (it != m_corners.end()) {
         // Storing the corner the pair already owns keeps it: only another one is deleted.
         if (it->second != corner) {

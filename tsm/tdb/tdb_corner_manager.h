@@ -25,7 +25,7 @@
 #include <vector>
 
 class TDB_CORNER_MANAGER : public PDB_OBJECT {
-public:
+  public:
     using CORNER_PAIR = std::pair<TDB_TIMING_MODEL, TDB_CORNER*>;
     using CORNERS = std::vector<CORNER_PAIR>;
 
@@ -80,7 +80,7 @@ public:
     void shrink_to_fit();
     void incr_reserve(double fraction);
 
-private:
+  private:
     void notify_corner_change();
     static void drop_default_corner(CORNERS& corners);
 

@@ -27,9 +27,9 @@ constexpr const char* s_unit = "tsm/tdb/tdb_edge";
 [[noreturn]] void edge_error(const std::string& text, int line, const char* unit = s_unit) {
     MSG_INTERNAL_ERROR::report(text, "TDB", unit, line);
 }
-#define TDB_EDGE_CHECK(cond)                          \
-    do {                                              \
-        if (!(cond)) edge_error(#cond, __LINE__);     \
+#define TDB_EDGE_CHECK(cond)                      \
+    do {                                          \
+        if (!(cond)) edge_error(#cond, __LINE__); \
     } while (false)
 
 CFG_INI_BOOL s_verify_delay_min_max("tdb_verify_delay_min_max", false);
@@ -41,8 +41,10 @@ const TDB_EDGE_DELAY s_zero_delay{};
 
 const char* maxmin_label(TDB_MAXMIN mm) {
     switch (mm) {
-        case TDB_MAX: return "MAX";
-        case TDB_MIN: return "MIN";
+        case TDB_MAX:
+            return "MAX";
+        case TDB_MIN:
+            return "MIN";
     }
     return "???";
 }
@@ -72,8 +74,9 @@ void check_min_max(const std::int32_t* slot, int entry) {
     const std::int32_t max = slot[rise_or_fall];
     const std::int32_t min = slot[rise_or_fall + 2];
     if (max == TDB_UNSET_DELAY || min == TDB_UNSET_DELAY || max == 0 || min == 0 || max >= min) return;
-    edge_error(ZOLTRA::fmt_sprintf("Attempted to insert a value of min > max into a TDB_EDGE. Max: %d, min: %d", max, min),
-               __LINE__);
+    edge_error(
+        ZOLTRA::fmt_sprintf("Attempted to insert a value of min > max into a TDB_EDGE. Max: %d, min: %d", max, min),
+        __LINE__);
 }
 
 TDB_CALLBACK_MGR* callback_mgr_of(const TDB_CORNER* corner) {
@@ -102,9 +105,14 @@ void TDB_EDGE::get_delay_ptrs(std::int32_t*& positive, std::int32_t*& negative, 
     std::int32_t* main = c->m_edge_delays[m_id].m_delays.data();
     positive = negative = nullptr;
     switch (get_unateness()) {
-        case CDB_POS_UNATE: positive = main; return;
-        case CDB_NEG_UNATE: negative = main; return;
-        default: break;
+        case CDB_POS_UNATE:
+            positive = main;
+            return;
+        case CDB_NEG_UNATE:
+            negative = main;
+            return;
+        default:
+            break;
     }
     positive = main;
     TDB_EDGE_CHECK(m_non_unate_delay_id != TDB_ILLEGAL_ID);
@@ -133,14 +141,29 @@ int TDB_EDGE::get_delay(TDB_MAXMIN mm, TDB_DELAY_EDGE e, const TDB_CORNER* corne
     const int neg_fall = neg != nullptr ? neg[base + 1] : TDB_UNSET_DELAY;
     int result;
     switch (e) {
-        case TDB_RR: result = pos_rise; break;
-        case TDB_FF: result = pos_fall; break;
-        case TDB_FR: result = neg_rise; break;
-        case TDB_RF: result = neg_fall; break;
-        case TDB_RISE: result = worst(pos_rise, neg_rise, max); break;
-        case TDB_FALL: result = worst(pos_fall, neg_fall, max); break;
-        case TDB_UNDEF: result = worst(worst(pos_rise, pos_fall, max), worst(neg_rise, neg_fall, max), max); break;
-        default: edge_error("Unexpected edge", __LINE__);
+        case TDB_RR:
+            result = pos_rise;
+            break;
+        case TDB_FF:
+            result = pos_fall;
+            break;
+        case TDB_FR:
+            result = neg_rise;
+            break;
+        case TDB_RF:
+            result = neg_fall;
+            break;
+        case TDB_RISE:
+            result = worst(pos_rise, neg_rise, max);
+            break;
+        case TDB_FALL:
+            result = worst(pos_fall, neg_fall, max);
+            break;
+        case TDB_UNDEF:
+            result = worst(worst(pos_rise, pos_fall, max), worst(neg_rise, neg_fall, max), max);
+            break;
+        default:
+            edge_error("Unexpected edge", __LINE__);
     }
     if (s_debug_delays_get.get())
         msg_vdebug_impl(MSG_D_LEVEL_2, "get_delay(%d, %s, %s) : %s", result, maxmin_label(mm), edge_label(e),
@@ -202,14 +225,29 @@ void TDB_EDGE::set_or_add_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e, bool
         if (slot != nullptr) targets[n++] = {slot, base + entry};
     };
     switch (e) {
-        case TDB_RR: target(pos, 0); break;
-        case TDB_FF: target(pos, 1); break;
-        case TDB_FR: target(neg, 0); break;
-        case TDB_RF: target(neg, 1); break;
-        case TDB_RISE: target(pos, 0), target(neg, 1); break;
-        case TDB_FALL: target(pos, 1), target(neg, 0); break;
-        case TDB_UNDEF: target(pos, 0), target(pos, 1), target(neg, 0), target(neg, 1); break;
-        default: edge_error("Unexpected edge", __LINE__);
+        case TDB_RR:
+            target(pos, 0);
+            break;
+        case TDB_FF:
+            target(pos, 1);
+            break;
+        case TDB_FR:
+            target(neg, 0);
+            break;
+        case TDB_RF:
+            target(neg, 1);
+            break;
+        case TDB_RISE:
+            target(pos, 0), target(neg, 1);
+            break;
+        case TDB_FALL:
+            target(pos, 1), target(neg, 0);
+            break;
+        case TDB_UNDEF:
+            target(pos, 0), target(pos, 1), target(neg, 0), target(neg, 1);
+            break;
+        default:
+            edge_error("Unexpected edge", __LINE__);
     }
     bool changed = false;
     for (int i = 0; i < n; ++i) {
@@ -237,7 +275,7 @@ void TDB_EDGE::set_or_add_all_delays(const TAPI_TIMING_EDGE_DELAYS& d, bool add,
     get_delay_ptrs(pos, neg, corner);
     const TAPI_TIMING_EDGE_DELAYS before = delays_before_change(corner);
     bool changed = false;
-    const auto write = [&](std::int32_t* slot, const int (&from)[4]) {
+    const auto write = [&](std::int32_t* slot, const int(&from)[4]) {
         if (slot == nullptr) return;
         for (int i = 0; i < 4; ++i) {
             const std::int32_t old = slot[i];
@@ -343,20 +381,23 @@ void TDB_EDGE::set_unateness(TDB_NETLIST* netlist, CDB_UNATENESS_ENUM u) {
               ((static_cast<std::uint32_t>(u) << TDB_EDGE_UNATENESS_SHIFT) & TDB_EDGE_UNATENESS_MASK);
     if (before.empty()) return;
     TDB_CALLBACK_MGR* notifier = netlist->get_callback_mgr();
-    for (std::size_t i = 0; i < corners.size(); ++i) notifier->notify_edge_delay_change(this, corners[i].second, before[i]);
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        notifier->notify_edge_delay_change(this, corners[i].second, before[i]);
 }
 
 // ---------------------------------------------------------------- spreads
 void TDB_EDGE::set_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type, const TDB_EDGE_MIN_MAX_SPREAD& spread,
                                            TDB_CORNER* corner) const {
-    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX) edge_error("type < TDB_MIN_MAX_SPREAD_MAX", __LINE__, "tsm/tdb/tdb_corner");
+    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX)
+        edge_error("type < TDB_MIN_MAX_SPREAD_MAX", __LINE__, "tsm/tdb/tdb_corner");
     require(corner);
     corner->m_edge_spread_hash[static_cast<std::size_t>(type)][m_id] = spread;
 }
 
 TDB_EDGE_MIN_MAX_SPREAD TDB_EDGE::get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type,
                                                               const TDB_CORNER* corner) const {
-    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX) edge_error("type < TDB_MIN_MAX_SPREAD_MAX", __LINE__, "tsm/tdb/tdb_corner");
+    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX)
+        edge_error("type < TDB_MIN_MAX_SPREAD_MAX", __LINE__, "tsm/tdb/tdb_corner");
     require(corner);
     const float derate = corner->m_re_hop_delays.m_global_high_frequency_derate;
     if (type == TDB_MIN_MAX_SPREAD_PSIJ && derate != -1.0f) {
@@ -365,7 +406,8 @@ TDB_EDGE_MIN_MAX_SPREAD TDB_EDGE::get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD
         const TAPI_TIMING_EDGE_DELAYS d = get_all_delays(corner);
         const auto spread = [&](int delay) {
             if (delay == TDB_UNSET_DELAY) return delay;
-            return static_cast<int>(static_cast<float>(delay) - static_cast<float>(std::lroundf(static_cast<float>(delay) / derate)));
+            return static_cast<int>(static_cast<float>(delay) -
+                                    static_cast<float>(std::lroundf(static_cast<float>(delay) / derate)));
         };
         s.m_rr_spread = spread(d[TAPI_TIMING_EDGE_DELAYS::MAX_RR]);
         s.m_rf_spread = spread(d[TAPI_TIMING_EDGE_DELAYS::MAX_RF]);
@@ -384,7 +426,8 @@ std::string TDB_EDGE::get_string_name(const TDB_CORNER* corner) const {
     std::string out = ZOLTRA::fmt_sprintf("edge %d (%d -> %d)", m_id, m_src_node, m_dst_node);
     if (corner == nullptr || m_id < 0 || static_cast<std::size_t>(m_id) >= corner->m_edge_delays.size()) return out;
     const TDB_EDGE_DELAY& main = corner->m_edge_delays[static_cast<std::size_t>(m_id)];
-    out += ZOLTRA::fmt_sprintf(" [%d %d %d %d]", main.m_delays[0], main.m_delays[1], main.m_delays[2], main.m_delays[3]);
+    out +=
+        ZOLTRA::fmt_sprintf(" [%d %d %d %d]", main.m_delays[0], main.m_delays[1], main.m_delays[2], main.m_delays[3]);
     if (m_non_unate_delay_id >= 0 &&
         static_cast<std::size_t>(m_non_unate_delay_id) < corner->m_edge_non_unate_delays.size()) {
         const TDB_EDGE_DELAY& second = corner->m_edge_non_unate_delays[static_cast<std::size_t>(m_non_unate_delay_id)];

@@ -19,7 +19,7 @@
 #include "tsm/tdb/tdb_fwd.h"
 
 class TDB_ID_MAPPER {
-public:
+  public:
     // Records old -> new (an old id mapped again takes the new value).
     void add_mapping(int old_id, int new_id);
     // The new id of a mapped old id.

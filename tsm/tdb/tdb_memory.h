@@ -12,7 +12,7 @@
 #include <vector>
 
 class TDB_MEMORY {
-public:
+  public:
     struct LINE {
         std::string m_name;
         std::size_t m_entries = 0;

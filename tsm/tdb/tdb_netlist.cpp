@@ -26,14 +26,14 @@ const bool s_dont_force_lower_case_for_pin_suffices = cfg_is_on("tdb_dont_force_
 [[noreturn]] void netlist_error(const char* text, int line) {
     MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_netlist", line);
 }
-#define TDB_NETLIST_CHECK(cond)                          \
-    do {                                                 \
-        if (!(cond)) netlist_error(#cond, __LINE__);     \
+#define TDB_NETLIST_CHECK(cond)                      \
+    do {                                             \
+        if (!(cond)) netlist_error(#cond, __LINE__); \
     } while (false)
 
 // What the notifier asks of a netlist.
 class NETLIST_VIEW final : public TDB_CALLBACK_NETLIST_VIEW {
-public:
+  public:
     explicit NETLIST_VIEW(TDB_NETLIST* netlist) : m_netlist(netlist) {}
 
     TDB_NETLIST_CELL* get_cell_from_atom(const CDB_ATOM_NODE* atom) override {
@@ -59,7 +59,7 @@ public:
     }
     void set_delay_changed() override { m_netlist->m_delay_changed = true; }
 
-private:
+  private:
     TDB_NETLIST* m_netlist;
 };
 
@@ -347,20 +347,21 @@ TDB_NETLIST_CELL* TDB_NETLIST::get_cell_from_tdb_node(const TDB_NODE* node) cons
 // ---------------------------------------------------------------- timing models
 std::string TDB_NETLIST::get_timing_model() const {
     const TDB_CORNER* current = m_corner_mgr->get_current_corner_ptr();
-    if (current != nullptr && current->m_timing_model.is_initialized()) return current->m_timing_model.get_debug_string();
+    if (current != nullptr && current->m_timing_model.is_initialized())
+        return current->m_timing_model.get_debug_string();
     return m_timing_model;
 }
 
 int TDB_NETLIST::get_timing_model_type() const {
     const TDB_CORNER* current = m_corner_mgr->get_current_corner_ptr();
     return current != nullptr && current->m_timing_model.is_initialized() ? current->m_timing_model.m_type
-                                                                           : DAT_INVALID_MODEL;
+                                                                          : DAT_INVALID_MODEL;
 }
 
 DEV_TIMING_MODEL_ENUM TDB_NETLIST::get_timing_model_corner() const {
     const TDB_CORNER* current = m_corner_mgr->get_current_corner_ptr();
     return current != nullptr && current->m_timing_model.is_initialized() ? current->m_timing_model.get_corner()
-                                                                           : DEV_TIMING_MODEL_INVALID;
+                                                                          : DEV_TIMING_MODEL_INVALID;
 }
 
 TDB_CORNER* TDB_NETLIST::get_current_internal_corner() const {

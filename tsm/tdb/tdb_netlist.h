@@ -48,15 +48,15 @@
 // The process-wide manager of timing netlists. For now it only exists:
 // netlists take it at construction.
 class TDB_MANAGER {
-public:
+  public:
     static TDB_MANAGER& get();
 
-private:
+  private:
     TDB_MANAGER() = default;
 };
 
 class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
-public:
+  public:
     TDB_NETLIST();
     ~TDB_NETLIST();
     // Copying a netlist needs the stores' copies; not offered yet.

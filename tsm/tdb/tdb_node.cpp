@@ -19,22 +19,22 @@ namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
-#define TDB_NODE_CHECK(cond)                                                                       \
-    do {                                                                                           \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_node", __LINE__);      \
+#define TDB_NODE_CHECK(cond)                                                                 \
+    do {                                                                                     \
+        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_node", __LINE__); \
     } while (false)
 
-bool in(std::initializer_list<int> codes, int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+bool in(std::initializer_list<int> codes, int code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
 
 // Input port types of clock inputs and of asynchronous inputs.
 bool is_clock_port_type(int p) {
-    return in({7, 21, 34, 35, 36, 46, 67, 68, 71, 84, 85, 96, 97, 111, 122, 182, 200, 203, 274, 359, 362, 367, 368,
-               383, 384},
-              p);
+    return in(
+        {7, 21, 34, 35, 36, 46, 67, 68, 71, 84, 85, 96, 97, 111, 122, 182, 200, 203, 274, 359, 362, 367, 368, 383, 384},
+        p);
 }
-bool is_asynch_port_type(int p) {
-    return in({0, 1, 6, 27, 39, 40, 86, 87, 98, 99, 183, 209, 375, 376, 382}, p);
-}
+bool is_asynch_port_type(int p) { return in({0, 1, 6, 27, 39, 40, 86, 87, 98, 99, 183, 209, 375, 376, 382}, p); }
 
 // The fan-in type of an input port type; `node_form` also counts 73 as
 // asynchronous.
@@ -58,8 +58,10 @@ void TDB_FANOUT_EDGE_GROUP::add_edge(TDB_NETLIST* netlist, TDB_EDGE* edge) {
 void TDB_FANOUT_EDGE_GROUP::remove_edge(TDB_NETLIST* netlist, TDB_EDGE* edge) {
     if (edge == nullptr || m_first_edge == TDB_ILLEGAL_ID) return;
     if (m_first_edge == edge->m_id) m_first_edge = edge->m_fanout_next_edge;
-    if (TDB_EDGE* next = netlist->get_edge(edge->m_fanout_next_edge)) next->m_fanout_prev_edge = edge->m_fanout_prev_edge;
-    if (TDB_EDGE* prev = netlist->get_edge(edge->m_fanout_prev_edge)) prev->m_fanout_next_edge = edge->m_fanout_next_edge;
+    if (TDB_EDGE* next = netlist->get_edge(edge->m_fanout_next_edge))
+        next->m_fanout_prev_edge = edge->m_fanout_prev_edge;
+    if (TDB_EDGE* prev = netlist->get_edge(edge->m_fanout_prev_edge))
+        prev->m_fanout_next_edge = edge->m_fanout_next_edge;
     edge->m_fanout_next_edge = TDB_ILLEGAL_ID;
     edge->m_fanout_prev_edge = TDB_ILLEGAL_ID;
 }
@@ -253,14 +255,14 @@ TDB_EDGE_ITER TDB_NODE::begin_fanin(const TDB_NETLIST* netlist) const {
     return begin_typed_fanin(netlist, TDB_EDGE_FANIN_ASYNCH);
 }
 
-#define TDB_TYPED_FANIN_QUERIES(SIZE, FOUND, FIND, TYPE)                                                      \
-    int TDB_NODE::SIZE(const TDB_NETLIST* netlist) const {                                                    \
-        return m_fanin_edges.size(netlist, is_reg_or_latch() ? TYPE : TDB_EDGE_FANIN_ANY);                    \
-    }                                                                                                         \
-    bool TDB_NODE::FOUND(const TDB_NETLIST* netlist, const TDB_EDGE* edge) const {                            \
-        return m_fanin_edges.found(netlist, edge, is_reg_or_latch() ? TYPE : TDB_EDGE_FANIN_ANY);             \
-    }                                                                                                         \
-    TDB_EDGE* TDB_NODE::FIND(const TDB_NETLIST* netlist, const TDB_NODE* src) const {                         \
+#define TDB_TYPED_FANIN_QUERIES(SIZE, FOUND, FIND, TYPE)                                                         \
+    int TDB_NODE::SIZE(const TDB_NETLIST* netlist) const {                                                       \
+        return m_fanin_edges.size(netlist, is_reg_or_latch() ? TYPE : TDB_EDGE_FANIN_ANY);                       \
+    }                                                                                                            \
+    bool TDB_NODE::FOUND(const TDB_NETLIST* netlist, const TDB_EDGE* edge) const {                               \
+        return m_fanin_edges.found(netlist, edge, is_reg_or_latch() ? TYPE : TDB_EDGE_FANIN_ANY);                \
+    }                                                                                                            \
+    TDB_EDGE* TDB_NODE::FIND(const TDB_NETLIST* netlist, const TDB_NODE* src) const {                            \
         return m_fanin_edges.find_edge_with_source(netlist, src, is_reg_or_latch() ? TYPE : TDB_EDGE_FANIN_ANY); \
     }
 TDB_TYPED_FANIN_QUERIES(fanin_edges_size, fanin_edges_found, fanin_edges_find_edge_with_source, TDB_EDGE_FANIN_ASYNCH)
@@ -303,7 +305,8 @@ void TDB_NETLIST_CELL::add_node_to_cell(TDB_NETLIST* netlist, int node_id) {
     const bool has_iterm = r != nullptr && r->get_iterm() != nullptr;
     const bool has_oterm = r != nullptr && r->get_oterm() != nullptr;
     if (node->test_flags(TDB_IPIN_FLAG) && has_iterm) {
-        if (has_oterm) MSG_INTERNAL_ERROR::report("Node has both iterm and oterm set", "TDB", "tsm/tdb/tdb_node", __LINE__);
+        if (has_oterm)
+            MSG_INTERNAL_ERROR::report("Node has both iterm and oterm set", "TDB", "tsm/tdb/tdb_node", __LINE__);
         m_nodes.insert(m_nodes.begin() + m_first_output, node_id);
         ++m_first_output;
         ++m_first_buried;
@@ -341,8 +344,8 @@ std::string TDB_EDGE::get_dst_name(const TDB_NETLIST* netlist) const {
 TDB_EDGE* TDB_EDGE::clone(TDB_NETLIST* netlist, TDB_NODE* src, TDB_NODE* dst, TDB_EDGE_FANIN_TYPE type) {
     TDB_NODE_CHECK(netlist != 0);
     const int source_id = m_id;
-    TDB_EDGE* copy = netlist->create_edge_internal(src, dst, type == TDB_EDGE_FANIN_ANY ? get_fanin_type() : type,
-                                                   TDB_ILLEGAL_ID);
+    TDB_EDGE* copy =
+        netlist->create_edge_internal(src, dst, type == TDB_EDGE_FANIN_ANY ? get_fanin_type() : type, TDB_ILLEGAL_ID);
     // Creating the edge may have grown the edge store's pages, never moved them.
     const TDB_EDGE* self = netlist->get_edge(source_id);
     copy->m_flags = self->m_flags;
@@ -392,9 +395,9 @@ bool TDB_EDGE::is_for_tdc(const TDB_NETLIST* netlist) const {
 
 DB_INPUT_PORT_TYPE TDB_EDGE::deprecated_get_input_type(const TDB_NETLIST* netlist) const {
     const TDB_NODE* src = m_src_node == TDB_ILLEGAL_ID ? nullptr : get_src_node(netlist);
-    const CDB_ATOM_ITERM* iterm =
-        src != nullptr && src->test_flags(TDB_IPIN_FLAG) && src->get_info() != nullptr ? src->get_info()->get_iterm()
-                                                                                       : nullptr;
+    const CDB_ATOM_ITERM* iterm = src != nullptr && src->test_flags(TDB_IPIN_FLAG) && src->get_info() != nullptr
+                                      ? src->get_info()->get_iterm()
+                                      : nullptr;
     if (iterm == nullptr) return DB_MAX_INPUT_PORT_TYPE;
     const int p = iterm->get_port_type();
     if (is_clock_port_type(p) && p != 21 && p != 34 && p != 46) return static_cast<DB_INPUT_PORT_TYPE>(7);
@@ -409,8 +412,10 @@ TDB_EDGE_FANIN_TYPE TDB_EDGE::deprecated_get_edge_fanin_type_for_input_type(DB_I
 
 const char* tdb_delay_element_string(TDB_DELAY_ELEMENT_ENUM element) {
     switch (element) {
-        case TDB_IC: return "IC";
-        case TDB_CELL: return "CELL";
+        case TDB_IC:
+            return "IC";
+        case TDB_CELL:
+            return "CELL";
     }
     return "???";
 }

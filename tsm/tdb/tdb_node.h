@@ -94,7 +94,7 @@ enum TDB_NODE_OBJ_TYPE : std::int32_t {
 
 // ---------------------------------------------------------------- chain heads
 class TDB_FANIN_EDGE_GROUP {
-public:
+  public:
     // Sorted insertion by the edge's fan-in type (internal check "edge != 0").
     void add_edge(TDB_NETLIST* netlist, TDB_EDGE* edge);
     // Unlinks the edge (nothing for a null edge or an empty chain).
@@ -113,7 +113,7 @@ public:
 };
 
 class TDB_FANOUT_EDGE_GROUP {
-public:
+  public:
     // Puts the edge first (internal check "edge != 0").
     void add_edge(TDB_NETLIST* netlist, TDB_EDGE* edge);
     void remove_edge(TDB_NETLIST* netlist, TDB_EDGE* edge);
@@ -132,7 +132,7 @@ public:
 // A walk along a fan-in or fan-out chain; a typed fan-in walk ends at the
 // first edge of another type.
 class TDB_EDGE_ITER {
-public:
+  public:
     TDB_EDGE_ITER() = default;
     // Starts at `id`; a typed fan-in walk first moves to the first edge of its type.
     TDB_EDGE_ITER(const TDB_NETLIST* netlist, int id, TDB_EDGE_FANIN_TYPE type, bool fanin);
@@ -146,7 +146,7 @@ public:
     // none); `id` stays when it is -1 or the type is 3.
     static void find_first_fanin_edge_of_type(const TDB_NETLIST* netlist, int& id, TDB_EDGE_FANIN_TYPE type);
 
-private:
+  private:
     const TDB_NETLIST* m_netlist = nullptr;
     int m_id = TDB_ILLEGAL_ID;
     TDB_EDGE_FANIN_TYPE m_type = TDB_EDGE_FANIN_ANY;
@@ -156,7 +156,7 @@ using TDB_EDGE_FANIN_ITER = TDB_EDGE_ITER;
 
 // ---------------------------------------------------------------- nodes
 class TDB_NODE : public PDB_OBJECT {
-public:
+  public:
     TDB_NODE() = default;
     TDB_NODE(TDB_NODE&&) noexcept = default;
     TDB_NODE& operator=(TDB_NODE&&) noexcept = default;
@@ -237,7 +237,7 @@ public:
     std::int64_t m_bcm_port = -1;
     int m_cell_id = -1;
 
-private:
+  private:
     TDB_EDGE_ITER begin_typed_fanin(const TDB_NETLIST* netlist, TDB_EDGE_FANIN_TYPE type) const;
 };
 
@@ -248,7 +248,7 @@ struct TDB_NODE_SET_COMPARE {
 
 // ---------------------------------------------------------------- edges
 class TDB_EDGE : public PDB_OBJECT {
-public:
+  public:
     int get_debug_id() const { return m_id; }
     void set_debug_id(int id) { m_id = id; }
     int get_src_id() const { return m_src_node; }
@@ -319,7 +319,7 @@ public:
     int m_wc_slack = 2147483647;
     float m_slack_ratio = 1.0f;
 
-private:
+  private:
     void notify_delay_change(TDB_CORNER* corner, const TAPI_TIMING_EDGE_DELAYS& before);
     TAPI_TIMING_EDGE_DELAYS delays_before_change(const TDB_CORNER* corner) const;
 };

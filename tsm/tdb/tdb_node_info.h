@@ -40,7 +40,7 @@ enum TDB_NODE_TYPE : std::int32_t {
 // record, destroys the record it held (through its virtual destructor).
 template <class T>
 class TDB_INFO_HANDLE : public PDB_OBJECT {
-public:
+  public:
     TDB_INFO_HANDLE() = default;
     explicit TDB_INFO_HANDLE(T* ptr) : m_ptr(ptr) {}
     TDB_INFO_HANDLE(const TDB_INFO_HANDLE&) = delete;
@@ -71,7 +71,7 @@ public:
 
 // What a node stands for. Abstract: the concrete records answer.
 class TDB_NODE_INFO : public PDB_VIRTUAL_OBJECT {
-public:
+  public:
     ~TDB_NODE_INFO() override = default;
     // Stores or reads the record's members.
     void serialize(PDB_SEGMENT& segment) override = 0;
@@ -94,14 +94,14 @@ public:
 
 // The records of static timing analysis.
 class STA_NODE_INFO : public TDB_NODE_INFO {
-public:
+  public:
     STA_NODE_INFO* cast_to_sta_info() const override { return const_cast<STA_NODE_INFO*>(this); }
     virtual TDB_NODE_TYPE get_sta_type() const { return TDB_BURIED_TYPE; }
 };
 
 // What a cell stands for. Abstract: the concrete records name the cell.
 class TDB_CELL_INFO : public PDB_VIRTUAL_OBJECT {
-public:
+  public:
     ~TDB_CELL_INFO() override = default;
     void serialize(PDB_SEGMENT& segment) override = 0;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return nullptr; }
@@ -111,7 +111,7 @@ public:
 // The nodes of one atom: ids in three blocks (inputs, outputs, buried),
 // each in the order the nodes were added. Cell id = atom id.
 class TDB_NETLIST_CELL : public PDB_OBJECT {
-public:
+  public:
     TDB_NETLIST_CELL() = default;
     explicit TDB_NETLIST_CELL(int id, TDB_CELL_INFO* info = nullptr) : m_info(info), m_id(id) {}
 
@@ -135,7 +135,7 @@ public:
     // Removes the first occurrence of the id; nothing when absent.
     void remove_node_from_cell(int node_id);
 
-private:
+  private:
     std::vector<int> m_nodes;
     TDB_INFO_HANDLE<TDB_CELL_INFO> m_info;
     int m_id = -1;

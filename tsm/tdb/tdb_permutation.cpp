@@ -15,7 +15,8 @@ MEM_INITIALIZER s_mem_initializer("TDB");
 }  // namespace
 
 void TDB_FULL_PERMUTATION::append(int old_id) {
-    if (!(static_cast<int>(m_new_to_old.size()) < m_full_size)) tdb_permutation_fail("m_new_to_old.size() < m_full_size", __LINE__);
+    if (!(static_cast<int>(m_new_to_old.size()) < m_full_size))
+        tdb_permutation_fail("m_new_to_old.size() < m_full_size", __LINE__);
     m_new_to_old.push_back(old_id);
 }
 

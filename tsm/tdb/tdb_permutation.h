@@ -27,7 +27,7 @@
 #include "tsm/tdb/tdb_fwd.h"
 
 class TDB_FULL_PERMUTATION {
-public:
+  public:
     TDB_FULL_PERMUTATION() = default;
     explicit TDB_FULL_PERMUTATION(int full_size) : m_full_size(full_size) {}
 
@@ -36,12 +36,14 @@ public:
     void finalize();
 
     int get_new_id(int old_id) const {
-        return old_id >= 0 && old_id < static_cast<int>(m_old_to_new.size()) ? m_old_to_new[static_cast<std::size_t>(old_id)]
-                                                                             : TDB_ILLEGAL_ID;
+        return old_id >= 0 && old_id < static_cast<int>(m_old_to_new.size())
+                   ? m_old_to_new[static_cast<std::size_t>(old_id)]
+                   : TDB_ILLEGAL_ID;
     }
     int get_old_id(int new_id) const {
-        return new_id >= 0 && new_id < static_cast<int>(m_new_to_old.size()) ? m_new_to_old[static_cast<std::size_t>(new_id)]
-                                                                             : TDB_ILLEGAL_ID;
+        return new_id >= 0 && new_id < static_cast<int>(m_new_to_old.size())
+                   ? m_new_to_old[static_cast<std::size_t>(new_id)]
+                   : TDB_ILLEGAL_ID;
     }
     // Number of ids listed (the size of the new id range).
     int size() const { return static_cast<int>(m_new_to_old.size()); }
@@ -52,7 +54,7 @@ public:
 };
 
 class TDB_PARTIAL_PERMUTATION {
-public:
+  public:
     struct ENTRY {
         int m_old_id = TDB_ILLEGAL_ID;  // the old id of the record that takes this id
         int m_new_id = TDB_ILLEGAL_ID;  // the new id of the record that had this id
@@ -79,7 +81,7 @@ public:
     bool is_listed(int id) const { return m_map.contains(id); }
     int size() const { return static_cast<int>(m_listed_ids.size()); }
 
-private:
+  private:
     std::vector<int> m_listed_ids;
     std::vector<int> m_sorted_ids;
     KTL::DENSE_HASH<int, ENTRY> m_map;

@@ -20,9 +20,11 @@
 #define TDB_STORAGE_PDB_UNIT "tsm/tdb/tdb_netlist"
 
 template <class T, int B>
-const PDB_CLASS_THUNK<KTL_PAGED_VECTOR<T, B>> KTL_PAGED_VECTOR<T, B>::s_thunk(
-    &KTL_PAGED_VECTOR<T, B>::s_thunk, 0x8773456cu, false, false, typeid(KTL_PAGED_VECTOR<T, B>),
-    sizeof(KTL_PAGED_VECTOR<T, B>), "TDB", TDB_STORAGE_PDB_UNIT, __LINE__);
+const PDB_CLASS_THUNK<KTL_PAGED_VECTOR<T, B>> KTL_PAGED_VECTOR<T, B>::s_thunk(&KTL_PAGED_VECTOR<T, B>::s_thunk,
+                                                                              0x8773456cu, false, false,
+                                                                              typeid(KTL_PAGED_VECTOR<T, B>),
+                                                                              sizeof(KTL_PAGED_VECTOR<T, B>), "TDB",
+                                                                              TDB_STORAGE_PDB_UNIT, __LINE__);
 
 template <class T, int B>
 const PDB_CLASS_THUNK<typename KTL_PAGED_VECTOR<T, B>::PAGE> KTL_PAGED_VECTOR<T, B>::PAGE::s_thunk(
@@ -30,20 +32,22 @@ const PDB_CLASS_THUNK<typename KTL_PAGED_VECTOR<T, B>::PAGE> KTL_PAGED_VECTOR<T,
     sizeof(typename KTL_PAGED_VECTOR<T, B>::PAGE), "TDB", TDB_STORAGE_PDB_UNIT, __LINE__);
 
 template <class T>
-const PDB_CLASS_THUNK<TDB_CHUNKED_VECTOR<T>> TDB_CHUNKED_VECTOR<T>::s_thunk(
-    &TDB_CHUNKED_VECTOR<T>::s_thunk, 0xfafceee1u, false, false, typeid(TDB_CHUNKED_VECTOR<T>),
-    sizeof(TDB_CHUNKED_VECTOR<T>), "TDB", TDB_STORAGE_PDB_UNIT, __LINE__);
+const PDB_CLASS_THUNK<TDB_CHUNKED_VECTOR<T>> TDB_CHUNKED_VECTOR<T>::s_thunk(&TDB_CHUNKED_VECTOR<T>::s_thunk,
+                                                                            0xfafceee1u, false, false,
+                                                                            typeid(TDB_CHUNKED_VECTOR<T>),
+                                                                            sizeof(TDB_CHUNKED_VECTOR<T>), "TDB",
+                                                                            TDB_STORAGE_PDB_UNIT, __LINE__);
 
 template <class T>
-const PDB_CLASS_THUNK<TDB_FREE_LIST<T>> TDB_FREE_LIST<T>::s_thunk(
-    &TDB_FREE_LIST<T>::s_thunk, 0x0aeb33dcu, false, false, typeid(TDB_FREE_LIST<T>), sizeof(TDB_FREE_LIST<T>), "TDB",
-    TDB_STORAGE_PDB_UNIT, __LINE__);
+const PDB_CLASS_THUNK<TDB_FREE_LIST<T>> TDB_FREE_LIST<T>::s_thunk(&TDB_FREE_LIST<T>::s_thunk, 0x0aeb33dcu, false, false,
+                                                                  typeid(TDB_FREE_LIST<T>), sizeof(TDB_FREE_LIST<T>),
+                                                                  "TDB", TDB_STORAGE_PDB_UNIT, __LINE__);
 
 // Explicit instances (a record type with a comma needs an alias first).
-#define TDB_STORAGE_PDB_PAGED_VECTOR(T, B)                                         \
+#define TDB_STORAGE_PDB_PAGED_VECTOR(T, B)                                                  \
     template const PDB_CLASS_THUNK<KTL_PAGED_VECTOR<T, B>> KTL_PAGED_VECTOR<T, B>::s_thunk; \
     template const PDB_CLASS_THUNK<KTL_PAGED_VECTOR<T, B>::PAGE> KTL_PAGED_VECTOR<T, B>::PAGE::s_thunk;
-#define TDB_STORAGE_PDB_CHUNKED_VECTOR(T)                                                 \
-    TDB_STORAGE_PDB_PAGED_VECTOR(T, 8)                                                    \
+#define TDB_STORAGE_PDB_CHUNKED_VECTOR(T) \
+    TDB_STORAGE_PDB_PAGED_VECTOR(T, 8)    \
     template const PDB_CLASS_THUNK<TDB_CHUNKED_VECTOR<T>> TDB_CHUNKED_VECTOR<T>::s_thunk;
 #define TDB_STORAGE_PDB_FREE_LIST(T) template const PDB_CLASS_THUNK<TDB_FREE_LIST<T>> TDB_FREE_LIST<T>::s_thunk;

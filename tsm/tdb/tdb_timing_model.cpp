@@ -31,8 +31,8 @@ constexpr const char* s_unit = "tsm/tdb/tdb_timing_model";
 [[noreturn]] void tdb_model_error(const std::string& text, int line) {
     MSG_INTERNAL_ERROR::report(text, "TDB", s_unit, line);
 }
-#define TDB_MODEL_CHECK(cond) \
-    do {                      \
+#define TDB_MODEL_CHECK(cond)                          \
+    do {                                               \
         if (!(cond)) tdb_model_error(#cond, __LINE__); \
     } while (false)
 
@@ -60,11 +60,16 @@ bool has_multiple_vids(DEV_FAMILY_ENUM family) {
 
 const char* kind_text(dat_timing_models type) {
     switch (type) {
-        case DAT_SLOW_MODEL: return "slow";
-        case DAT_FAST_MODEL: return "fast";
-        case DAT_FASTEST_SLOW_MODEL: return "fastest_slow";
-        case DAT_TYPICAL_MODEL: return "typical";
-        default: return "invalid";
+        case DAT_SLOW_MODEL:
+            return "slow";
+        case DAT_FAST_MODEL:
+            return "fast";
+        case DAT_FASTEST_SLOW_MODEL:
+            return "fastest_slow";
+        case DAT_TYPICAL_MODEL:
+            return "typical";
+        default:
+            return "invalid";
     }
 }
 
@@ -80,8 +85,8 @@ bool in(std::initializer_list<int> list, int value) { return std::find(list.begi
 TDB_TIMING_MODEL::TDB_TIMING_MODEL(DEV_FAMILY_ENUM family, DEV_SPEED_ENUM speed, dat_timing_models type)
     : m_family(family), m_speed(speed), m_type(type) {}
 
-TDB_TIMING_MODEL::TDB_TIMING_MODEL(DEV_FAMILY_ENUM family, DEV_SPEED_ENUM speed, dat_timing_models type,
-                                   int voltage_mv, int temperature)
+TDB_TIMING_MODEL::TDB_TIMING_MODEL(DEV_FAMILY_ENUM family, DEV_SPEED_ENUM speed, dat_timing_models type, int voltage_mv,
+                                   int temperature)
     : m_family(family), m_speed(speed), m_type(type), m_voltage(voltage_mv), m_temperature(temperature) {
     set_hold_only_corner(voltage_mv);
 }
@@ -164,11 +169,11 @@ void TDB_TIMING_MODEL::set_hold_only_corner(int voltage_mv) {
     TDB_MODEL_CHECK(chip_entry != 0);
     const DEV_PART_ENUM part = chip_entry->get_part_enum_for_timing();
     const DEV_VOLTAGE_ENUM code = DEV_OPERATING_CONDITIONS().voltage_mv_to_enum(voltage_mv);
-    m_is_hold_only_corner =
-        s_use_hold_only_corners.get() && m_family == s_hold_only_family &&
-        (code == DEV_VOLTAGE_VIDL ||
-         (m_temperature <= 24 && ((get_itd_voltage(voltage_mv, part) != DEV_VOLTAGE_INVALID && m_type == DAT_SLOW_MODEL) ||
-                                  s_force_cold_hold_only.get())));
+    m_is_hold_only_corner = s_use_hold_only_corners.get() && m_family == s_hold_only_family &&
+                            (code == DEV_VOLTAGE_VIDL ||
+                             (m_temperature <= 24 &&
+                              ((get_itd_voltage(voltage_mv, part) != DEV_VOLTAGE_INVALID && m_type == DAT_SLOW_MODEL) ||
+                               s_force_cold_hold_only.get())));
 }
 
 // ---------------------------------------------------------------- queries
@@ -210,11 +215,20 @@ std::string TDB_TIMING_MODEL::get_debug_string() const {
 std::string TDB_TIMING_MODEL::get_descriptive_string() const {
     const char* kind = nullptr;
     switch (m_type) {
-        case DAT_SLOW_MODEL: kind = "Slow"; break;
-        case DAT_FAST_MODEL: kind = "Fast"; break;
-        case DAT_FASTEST_SLOW_MODEL: kind = "Fastest-slow"; break;
-        case DAT_TYPICAL_MODEL: kind = "Typical"; break;
-        default: tdb_model_error("Unknown DAT_TIMING_MODEL", __LINE__);
+        case DAT_SLOW_MODEL:
+            kind = "Slow";
+            break;
+        case DAT_FAST_MODEL:
+            kind = "Fast";
+            break;
+        case DAT_FASTEST_SLOW_MODEL:
+            kind = "Fastest-slow";
+            break;
+        case DAT_TYPICAL_MODEL:
+            kind = "Typical";
+            break;
+        default:
+            tdb_model_error("Unknown DAT_TIMING_MODEL", __LINE__);
     }
     std::string voltage;
     get_voltage_string(voltage, "mV");
@@ -304,11 +318,16 @@ DEV_VOLTAGE_ENUM TDB_TIMING_MODEL::get_vid_voltage(DEV_SPEED_ENUM speed, DEV_PAR
     const bool t224 = family_has(family, DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED);
     int candidate = 0;
     if (has_multiple_vids(family)) {
-        if (in({1, 55, 62, 66}, speed)) candidate = t224 ? 0 : 50;
-        else if (in({6, 52, 53, 59, 60, 63, 64}, speed)) candidate = 46;
-        else if (speed == 12) candidate = t224 ? 46 : 48;
-        else if (speed == 16) candidate = t224 ? 49 : 0;
-        else if (in({54, 61, 65}, speed)) candidate = t224 ? 49 : 48;
+        if (in({1, 55, 62, 66}, speed))
+            candidate = t224 ? 0 : 50;
+        else if (in({6, 52, 53, 59, 60, 63, 64}, speed))
+            candidate = 46;
+        else if (speed == 12)
+            candidate = t224 ? 46 : 48;
+        else if (speed == 16)
+            candidate = t224 ? 49 : 0;
+        else if (in({54, 61, 65}, speed))
+            candidate = t224 ? 49 : 48;
     } else if (in({1, 6, 12, 55, 62, 66}, speed)) {
         candidate = DEV_VOLTAGE_VIDL;
     }
@@ -323,11 +342,20 @@ DEV_VOLTAGE_ENUM TDB_TIMING_MODEL::get_itd_voltage(int voltage_mv, DEV_PART_ENUM
     if (in({48, 49, 51, 56, 57, 59, 62, 63}, c)) return c;
     int first = 0, second = 0;
     switch (c) {
-        case 46: first = 51, second = 59; break;
-        case 47: first = 48, second = 49; break;
-        case 50: first = 56, second = 57; break;
-        case 52: first = 62, second = 63; break;
-        default: return DEV_VOLTAGE_INVALID;
+        case 46:
+            first = 51, second = 59;
+            break;
+        case 47:
+            first = 48, second = 49;
+            break;
+        case 50:
+            first = 56, second = 57;
+            break;
+        case 52:
+            first = 62, second = 63;
+            break;
+        default:
+            return DEV_VOLTAGE_INVALID;
     }
     for (int code : {first, second})
         if (oc.test_voltage_of(part, static_cast<DEV_VOLTAGE_ENUM>(code))) return static_cast<DEV_VOLTAGE_ENUM>(code);
@@ -336,10 +364,14 @@ DEV_VOLTAGE_ENUM TDB_TIMING_MODEL::get_itd_voltage(int voltage_mv, DEV_PART_ENUM
 
 DEV_SPEED_ENUM TDB_TIMING_MODEL::get_equivalent_mktg_speed_enum(DEV_SPEED_ENUM speed) {
     switch (speed) {
-        case 6: return DEV_SPEED_1;
-        case 12: return DEV_SPEED_6;
-        case 16: return DEV_SPEED_12;
-        default: break;
+        case 6:
+            return DEV_SPEED_1;
+        case 12:
+            return DEV_SPEED_6;
+        case 16:
+            return DEV_SPEED_12;
+        default:
+            break;
     }
     if (in({47, 52, 53, 54, 55, 59, 60, 61, 62, 63, 64, 65, 66}, speed)) return speed;
     tdb_model_error("marketing_speed != DEV_SPEED_INVALID", __LINE__);
@@ -356,7 +388,7 @@ void TDB_TIMING_MODEL::get_vid_speed_grades(DEV_SPEED_ENUM speed, DEV_VOLTAGE_EN
     if (family > s_last_traited_family || !t232) {
         if (voltage != DEV_VOLTAGE_VIDL)
             fail_grade("Current family only uses a single VID speedgrade. Expected it to be VIDL, but got %s!",
-                 dstr_get_debug_string(voltage), __LINE__);
+                       dstr_get_debug_string(voltage), __LINE__);
         if (!in({1, 6, 12, 16, 55, 62, 66}, speed))
             fail_grade("Part with speed grade %s is being used in VIDL mode.", speed_name, __LINE__);
         return accept();
@@ -387,10 +419,10 @@ void TDB_TIMING_MODEL::get_vid_speed_grades(DEV_SPEED_ENUM speed, DEV_VOLTAGE_EN
 TDB_TIMING_MODEL TDB_TIMING_MODEL::create_default_timing_model(CMP_FACADE* facade, dat_timing_models type,
                                                                bool return_uninitialized_timing_model_on_error) {
     TDB_TIMING_MODEL model;
-#define TDB_MODEL_REQUIRE(ptr)                                                                          \
-    if ((ptr) == nullptr) {                                                                             \
-        if (return_uninitialized_timing_model_on_error) return model;                                   \
-        tdb_model_error("return_uninitialized_timing_model_on_error || " #ptr, __LINE__);              \
+#define TDB_MODEL_REQUIRE(ptr)                                                            \
+    if ((ptr) == nullptr) {                                                               \
+        if (return_uninitialized_timing_model_on_error) return model;                     \
+        tdb_model_error("return_uninitialized_timing_model_on_error || " #ptr, __LINE__); \
     }
     TDB_MODEL_REQUIRE(facade);
     CMP_CAP_INSTANCE* cap_inst = facade->get_cap_instance();
@@ -402,7 +434,8 @@ TDB_TIMING_MODEL TDB_TIMING_MODEL::create_default_timing_model(CMP_FACADE* facad
 #undef TDB_MODEL_REQUIRE
     CUT_OPERATING_CONDITIONS oc(facade);
     if (!oc.read_operating_conditions_from_chip_entry()) {
-        msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: No operating conditions found in CHIP_ENTRY. Attempting to load from ACF");
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "WARNING: No operating conditions found in CHIP_ENTRY. Attempting to load from ACF");
         if (!oc.read_and_verify_operating_conditions_from_acf(false))
             tdb_model_error(
                 "TDB_DELAY_ANNOTATOR constructor had to read operating conditions from ACF because they were not "
@@ -427,8 +460,7 @@ TDB_TIMING_MODEL TDB_TIMING_MODEL::create_power_corner_timing_model(CMP_FACADE* 
 }
 
 // ---------------------------------------------------------------- keys of a part
-std::vector<TDB_TIMING_MODEL> TDB_TIMING_MODEL::get_list_of_timing_models(DEV_PART_ENUM part,
-                                                                          dat_timing_models type) {
+std::vector<TDB_TIMING_MODEL> TDB_TIMING_MODEL::get_list_of_timing_models(DEV_PART_ENUM part, dat_timing_models type) {
     TDB_MODEL_CHECK(part > DEV_PART_INVALID && part < DEV_PART_GENERIC);
     if (type != DAT_SLOW_MODEL && type != DAT_FAST_MODEL) tdb_model_error("Unknown DAT_TIMING_MODEL", __LINE__);
     DEV_PART_MANAGER parts;
@@ -438,7 +470,8 @@ std::vector<TDB_TIMING_MODEL> TDB_TIMING_MODEL::get_list_of_timing_models(DEV_PA
     const DEV_SPEED_ENUM s = get_speed_for_type(part, type);
     const bool t224 = family_has(f, DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED);
     std::vector<TDB_TIMING_MODEL> out;
-    const auto corners = type == DAT_SLOW_MODEL ? oc.get_slow_timing_corner_list(part) : oc.get_fast_timing_corner_list(part);
+    const auto corners =
+        type == DAT_SLOW_MODEL ? oc.get_slow_timing_corner_list(part) : oc.get_fast_timing_corner_list(part);
     for (DEV_TIMING_MODEL_ENUM corner : corners) {
         DEV_VOLTAGE_ENUM code = DEV_VOLTAGE_INVALID;
         int temperature = s_unset;
@@ -577,7 +610,8 @@ void TDB_TIMING_MODEL::get_list_of_all_timing_models(DEV_PART_ENUM part, std::ve
                 return b != DEV_DEVICE_INVALID ? b : d;
             };
             std::vector<DEV_PART_ENUM> package_differs, pins_differ, conditions_differ;
-            for (DEV_PART_ENUM p : parts.filter_part_list(dstr_get_user_string(family), "ANY", "ANY", "ANY", false, true)) {
+            for (DEV_PART_ENUM p :
+                 parts.filter_part_list(dstr_get_user_string(family), "ANY", "ANY", "ANY", false, true)) {
                 if (p == part) continue;
                 if (parts.test_part_trait_of(p, DEV_PART_TRAIT_NOT_FOR_COMPILATION)) continue;
                 if (parts.get_speed_of(p) == DEV_SPEED_47) continue;

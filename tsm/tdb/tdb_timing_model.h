@@ -45,7 +45,7 @@ enum dat_timing_models : std::int32_t {
 };
 
 class TDB_TIMING_MODEL : public PDB_OBJECT {
-public:
+  public:
     static constexpr int s_unset = 2147483647;
 
     // Uninitialised: family, speed grades 0, kind -1, voltage and temperature unset.

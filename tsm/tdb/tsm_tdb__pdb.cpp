@@ -32,23 +32,23 @@ using KGL_NULL_COORD = KGL::NULL_COORD;
 using TSM_TDB_PDB_INT_FREE_LIST = TDB_FREE_LIST<int>;
 using TSM_TDB_PDB_NODE_INFO_HANDLE = TDB_INFO_HANDLE<TDB_NODE_INFO>;
 
-#define TSM_TDB_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                            \
-    [[maybe_unused]] const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                                 \
-        &s_##CLASS##_private_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "TDB",             \
-        TSM_TDB_PDB_UNIT, __LINE__);
+#define TSM_TDB_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                                 \
+    [[maybe_unused]] const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                                       \
+        &s_##CLASS##_private_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "TDB", TSM_TDB_PDB_UNIT, \
+        __LINE__);
 // A class's own entry CLASS::s_thunk (defined outside the unit's unnamed
 // namespace); PARENT is the root of its persistence family.
-#define TSM_TDB_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, VIRTUAL_BASE)                                       \
-    }                                                                                                        \
-    const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, VIRTUAL_BASE, typeid(CLASS),        \
-                                      sizeof(CLASS), "TDB", TSM_TDB_PDB_UNIT, __LINE__);                     \
+#define TSM_TDB_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, VIRTUAL_BASE)                                              \
+    }                                                                                                                \
+    const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, VIRTUAL_BASE, typeid(CLASS), sizeof(CLASS), \
+                                      "TDB", TSM_TDB_PDB_UNIT, __LINE__);                                            \
     namespace {
 // The same for one instance of a class template, named by an alias.
-#define TSM_TDB_PDB_CLASS_INSTANCE(ALIAS, CLASS_ID)                                                            \
-    }                                                                                                        \
-    template <>                                                                                              \
-    const PDB_CLASS_THUNK<ALIAS> ALIAS::s_thunk(&ALIAS::s_thunk, CLASS_ID, false, false, typeid(ALIAS),      \
-                                                sizeof(ALIAS), "TDB", TSM_TDB_PDB_UNIT, __LINE__);           \
+#define TSM_TDB_PDB_CLASS_INSTANCE(ALIAS, CLASS_ID)                                                                    \
+    }                                                                                                                  \
+    template <>                                                                                                        \
+    const PDB_CLASS_THUNK<ALIAS> ALIAS::s_thunk(&ALIAS::s_thunk, CLASS_ID, false, false, typeid(ALIAS), sizeof(ALIAS), \
+                                                "TDB", TSM_TDB_PDB_UNIT, __LINE__);                                    \
     namespace {
 #define TSM_TDB_PDB_TEMPLATE_ENTRY(ALIAS) \
     [[maybe_unused]] const PDB_THUNK_INFO* const s_##ALIAS##_entry = &ALIAS::s_thunk;

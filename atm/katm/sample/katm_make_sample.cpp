@@ -70,7 +70,8 @@ bool read_sample(const std::string& path, SAMPLE& sample) {
         std::string a;
         std::string b;
         if (key == "compiled") {
-            if (!(words >> sample.revision >> sample.family >> sample.device)) return fail(where + "compiled needs three words");
+            if (!(words >> sample.revision >> sample.family >> sample.device))
+                return fail(where + "compiled needs three words");
         } else if (key == "setting") {
             std::getline(words >> std::ws, a);
             sample.settings.push_back(a);

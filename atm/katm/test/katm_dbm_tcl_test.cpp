@@ -27,16 +27,16 @@ struct RESULT {
 };
 
 class KatmDbmTcl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         msg_capture_clear();
         m_interp = atcl_create_interpreter();
         RESULT const r = eval("load {} Dbm");
         ASSERT_EQ(r.code, TCL_OK) << r.text;
-        m_dir = std::filesystem::temp_directory_path() /
-                ("katm_dbm_tcl_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            std::filesystem::temp_directory_path() / ("katm_dbm_tcl_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override {
@@ -107,8 +107,8 @@ TEST_F(KatmDbmTcl, ReadMessageFileCountsAndFilters) {
     };
     for (CASE const& c : cases) {
         msg_capture_clear();
-        RESULT const r = eval(std::string("::velmora::database_manager::read_message_file ") + c.options + " {" +
-                              file + "}");
+        RESULT const r =
+            eval(std::string("::velmora::database_manager::read_message_file ") + c.options + " {" + file + "}");
         EXPECT_EQ(r.code, TCL_OK) << c.options << ": " << r.text;
         EXPECT_EQ(r.text, c.counts) << c.options;
         EXPECT_EQ(msg_capture_messages().size(), c.posted) << c.options;
@@ -128,8 +128,9 @@ TEST_F(KatmDbmTcl, ReadMessageFileErrors) {
     std::string const file = write("run.kmsg", KATM_TEST_RUN);
     std::string const bad = write("bad.kmsg", "KMSG 1\n3\t1\tIX_Y\tpost type 3 is no post type\n");
     std::string const missing = (m_dir / "missing.kmsg").string();
-    std::string const illegal = "ERROR: Illegal message type: %. Specify \"info\", \"extra_info\", \"warning\", "
-                                "\"critical_warning\", or \"error\".";
+    std::string const illegal =
+        "ERROR: Illegal message type: %. Specify \"info\", \"extra_info\", \"warning\", "
+        "\"critical_warning\", or \"error\".";
     auto illegal_type = [&](std::string const& word) {
         std::string text = illegal;
         return text.replace(text.find('%'), 1, word);
@@ -188,12 +189,8 @@ TEST_F(KatmDbmTcl, ImportCheckPassesHostileTextsAsLiteralWords) {
         std::string project;
     };
     CASE const cases[] = {
-        {"rev_a", "proj"},
-        {"\"; trap; \"", "[trap]"},
-        {"$x", "${x}[trap]"},
-        {"a\\", "\\\""},
-        {"\\[trap\\]", "{*}[trap]"},
-        {"line\n trap \n", "caf\xc3\xa9 \t;#"},
+        {"rev_a", "proj"}, {"\"; trap; \"", "[trap]"},  {"$x", "${x}[trap]"},
+        {"a\\", "\\\""},   {"\\[trap\\]", "{*}[trap]"}, {"line\n trap \n", "caf\xc3\xa9 \t;#"},
         {"", ""},
     };
     for (CASE const& c : cases) {
@@ -222,19 +219,15 @@ TEST_F(KatmDbmTcl, DatabaseCompatibilityFollowsTheVersionIndex) {
     std::string const current = (m_dir / "current.db_info").string();
     ASSERT_TRUE(DBM_INFO::write_current(current));
     int const index = ver_get_current_version_index_number();
-    std::string const older =
-        write("older.db_info", "version_index=" + std::to_string(index - 1) + "\nversion=" +
-                                   ver_get_version_string(index - 1) + "\n");
+    std::string const older = write("older.db_info", "version_index=" + std::to_string(index - 1) +
+                                                         "\nversion=" + ver_get_version_string(index - 1) + "\n");
     std::string const garbled = write("garbled.db_info", "\x01\x02 not a database information file");
     struct CASE {
         std::string file;
         char const* answer;
     };
-    CASE const cases[] = {{current, "1"},
-                          {older, "0"},
-                          {garbled, "0"},
-                          {(m_dir / "missing.db_info").string(), "0"},
-                          {"", "0"}};
+    CASE const cases[] = {
+        {current, "1"}, {older, "0"}, {garbled, "0"}, {(m_dir / "missing.db_info").string(), "0"}, {"", "0"}};
     for (CASE const& c : cases) {
         RESULT const r = call({"is_database_compatible", c.file});
         EXPECT_EQ(r.code, TCL_OK) << c.file;

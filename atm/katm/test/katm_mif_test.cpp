@@ -49,20 +49,20 @@ void expect_internal_error(FN&& fn, std::string const& text, std::string const& 
 
 // A memory atom that takes every file but forgets to say how it uses it.
 class SILENT_RAM : public FAM_RAM_ATOM {
-public:
+  public:
     SILENT_RAM() : FAM_RAM_ATOM(false, "a.mif") {}
     bool on_reconfig(CDB_RECONFIG_INFO*) override { return true; }
 };
 
 class KatmMif : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         msg_capture_clear();
         U2B2_DIRECTOR::clear_runs();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("katm_mif_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            std::filesystem::temp_directory_path() / ("katm_mif_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
         m_dir = std::filesystem::canonical(m_dir);
         // The project directory of the update is the open project's.
@@ -114,9 +114,10 @@ TEST_F(KatmMif, EachAtomTakesTheFilesItUsesThroughTheHierarchy) {
     EXPECT_TRUE(katm_update_mif_files_for_atom_netlist_khd(h.top(), files, processed, chip));
 
     // In traversal order: r1, then r2 in place of its blackbox, then l1.
-    KATM_MIF_FILE_LIST const expected{
-        {"/earlier", nullptr}, {FIO_PATH(a).fullpath(), &sf_a}, {FIO_PATH(a).fullpath(), &sf_a},
-        {FIO_PATH(b).fullpath(), &sf_b}};
+    KATM_MIF_FILE_LIST const expected{{"/earlier", nullptr},
+                                      {FIO_PATH(a).fullpath(), &sf_a},
+                                      {FIO_PATH(a).fullpath(), &sf_a},
+                                      {FIO_PATH(b).fullpath(), &sf_b}};
     EXPECT_EQ(processed, expected);
     EXPECT_EQ(r1->get_init_contents(), "a contents");
     EXPECT_EQ(r2->get_init_contents(), "a contents");
@@ -148,16 +149,14 @@ TEST_F(KatmMif, FaultsOfTheNetlistAreInternalErrors) {
     {
         CDB_ATOM_NETLIST netlist;  // no name space: the netlist's own check
         netlist.add_node(new FAM_RAM_ATOM(false, "a.mif"));
-        expect_internal_error(
-            [&] { katm_update_mif_files_for_atom_netlist_khd(&netlist, files, processed, chip); },
-            "m_namespace != nullptr", "CDB_ATOM", "h/cdb_atom_netlist_sys");
+        expect_internal_error([&] { katm_update_mif_files_for_atom_netlist_khd(&netlist, files, processed, chip); },
+                              "m_namespace != nullptr", "CDB_ATOM", "h/cdb_atom_netlist_sys");
     }
     {
         HIER_BUILDER h;
         h.top()->add_node(new SILENT_RAM);
-        expect_internal_error(
-            [&] { katm_update_mif_files_for_atom_netlist_khd(h.top(), files, processed, chip); },
-            "change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE");
+        expect_internal_error([&] { katm_update_mif_files_for_atom_netlist_khd(h.top(), files, processed, chip); },
+                              "change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE");
     }
     msg_set_stderr_echo(echo);
     EXPECT_TRUE(processed.empty());
@@ -170,7 +169,7 @@ TEST_F(KatmMif, FaultsOfTheNetlistAreInternalErrors) {
 // A design of the design-database stand-in in the test's project directory:
 // the project is open, the design is bound and set up in memory (not loaded).
 class KatmMifDesign : public KatmMif {
-protected:
+  protected:
     void SetUp() override {
         KatmMif::SetUp();
         write("top.ksf", "FAMILY=Jadeon\n");  // rereading the instance assignments reads it
@@ -231,12 +230,11 @@ TEST_F(KatmMifDesign, UpdateReportsSortedUniqueFilesWithDigestsAndOneTimeStamp) 
         U2B2_DIRECTOR::clear_runs();
         EXPECT_TRUE(katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files));
         EXPECT_EQ(user_texts(msg_capture_messages()),
-                  (std::vector<std::string>{
-                      "Can't find Memory Initialization File " + (m_dir / "missing.mif").string() +
-                          " -- skipped updates for this file",
-                      "Processed the following Memory Initialization File(s)",
-                      "  Processed Memory Initialization File " + a,
-                      "  Processed Memory Initialization File " + z}));
+                  (std::vector<std::string>{"Can't find Memory Initialization File " +
+                                                (m_dir / "missing.mif").string() + " -- skipped updates for this file",
+                                            "Processed the following Memory Initialization File(s)",
+                                            "  Processed Memory Initialization File " + a,
+                                            "  Processed Memory Initialization File " + z}));
         // Each processed file points at the file as the design names it.
         auto const messages = msg_capture_messages();
         ASSERT_EQ(messages.back().sub_messages.size(), 2u);
@@ -323,7 +321,8 @@ TEST_F(KatmMifDesign, StoredDesignIsUpdatedAndCommitted) {
 TEST_F(KatmMifDesign, WithoutUsableFilesOnlyTheNoFilesErrorIsPosted) {
     CDB_ATOM_NETLIST* const top = make_top_netlist();
     add_ram(top, "r1", "a.mif");
-    EXPECT_FALSE(katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files));  // no memory-initialisation files at all
+    EXPECT_FALSE(katm_update_mif_files_khd(
+        KATM_FRAMEWORK::instance()->m_processed_mif_files));  // no memory-initialisation files at all
     auto messages = msg_capture_messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, MSG_KIND_ERROR);
@@ -354,9 +353,11 @@ TEST_F(KatmMifDesign, FailedRereadEndsTheUpdateSilently) {
 
 TEST_F(KatmMifDesign, AMissingDesignOrNetlistIsAnInternalError) {
     bool const echo = msg_set_stderr_echo(false);
-    expect_internal_error([] { katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files); }, "top_partition_state.has_hdb()");
+    expect_internal_error([] { katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files); },
+                          "top_partition_state.has_hdb()");
     KHD_ROOT::get().reset();
-    expect_internal_error([] { katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files); }, "root.has_design()");
+    expect_internal_error([] { katm_update_mif_files_khd(KATM_FRAMEWORK::instance()->m_processed_mif_files); },
+                          "root.has_design()");
     msg_set_stderr_echo(echo);
 }
 

@@ -35,19 +35,19 @@
 #include <vector>
 
 struct KATM_PROGRAM_RUN {
-    int m_exit_code = -1;       // -1 when killed by a signal
+    int m_exit_code = -1;  // -1 when killed by a signal
     int m_signal = 0;
     bool m_timed_out = false;
-    std::string m_output;       // stdout and stderr together, the first 1 MiB
+    std::string m_output;  // stdout and stderr together, the first 1 MiB
     std::size_t m_output_bytes = 0;
     long m_max_rss_kb = 0;
 };
 
 struct KATM_RUN_OPTIONS {
     std::vector<std::pair<std::string, std::string>> m_environment;  // added to the test's own
-    bool m_unset_settings_file = true;  // DD_SETTINGS_FILE removed unless set above
+    bool m_unset_settings_file = true;                               // DD_SETTINGS_FILE removed unless set above
     int m_timeout_seconds = 60;
-    bool m_unprivileged = false;        // when run as root: as user and group 65534
+    bool m_unprivileged = false;  // when run as root: as user and group 65534
 };
 
 inline std::filesystem::path katm_program_dir() {
@@ -96,7 +96,8 @@ inline KATM_PROGRAM_RUN katm_run(std::string const& program, std::vector<std::st
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.m_timeout_seconds);
     char buffer[65536];
     for (;;) {
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.m_timed_out = true;
             ::kill(-pid, SIGKILL);
@@ -129,7 +130,7 @@ inline KATM_PROGRAM_RUN katm_run_program(std::vector<std::string> const& args, K
 // The sample project (atm/katm/sample/sample_design.txt), written afresh by
 // katm_make_sample into a temporary folder that the object removes.
 class KATM_SAMPLE_COPY {
-public:
+  public:
     KATM_SAMPLE_COPY() {
         static std::atomic<int> s_counter{0};
         m_dir = std::filesystem::temp_directory_path() /
@@ -169,7 +170,7 @@ public:
         }
     }
 
-private:
+  private:
     std::filesystem::path m_dir;
     bool m_made = false;
     std::string m_problem;

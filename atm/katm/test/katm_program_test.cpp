@@ -122,7 +122,7 @@ std::string katm_replace_line(std::string text, std::string const& prefix, std::
 }
 
 class KatmProgram : public KatmFixture {
-protected:
+  protected:
     // The sample project "top" written afresh in the test's directory (the
     // build's own copy is the demo's, which updates it).
     fs::path copy_sample(std::string const& name = "proj") {
@@ -157,7 +157,9 @@ TEST_F(KatmProgram, DamagedInputsEndInAnErrorAndChangeNothing) {
     };
     auto snapshot = [](fs::path const& p) { return p / "db" / "snapshot_1.khd"; };
     auto edit = [snapshot](std::string const& prefix, std::string const& line) {
-        return [=](fs::path const& p) { katm_write(snapshot(p), katm_replace_line(katm_read(snapshot(p)), prefix, line)); };
+        return [=](fs::path const& p) {
+            katm_write(snapshot(p), katm_replace_line(katm_read(snapshot(p)), prefix, line));
+        };
     };
     std::vector<std::string> const update{"--update_mif"};
     std::vector<CASE> const cases = {
@@ -167,23 +169,36 @@ TEST_F(KatmProgram, DamagedInputsEndInAnErrorAndChangeNothing) {
          "Error \\(39003\\): Run Analysis and Synthesis \\(velmora_map\\) for top"},
         {"unknown device", edit("device=", "device=NO_SUCH_PART\n"), update,
          "snapshot_1\\.khd:[0-9]+: unknown device \"NO_SUCH_PART\""},
-        {"damaged source_file key", edit("source_file=12\t-\t0\tunused.mif", "sourcefile=12\t-\t0\tunused.mif\n"), update,
-         "snapshot_1\\.khd:[0-9]+: unknown key \"sourcefile\""},
+        {"damaged source_file key", edit("source_file=12\t-\t0\tunused.mif", "sourcefile=12\t-\t0\tunused.mif\n"),
+         update, "snapshot_1\\.khd:[0-9]+: unknown key \"sourcefile\""},
         {"changed revision", edit("revision=", "revision=other\n"), update,
          "snapshot_1\\.khd:2: the snapshot is of revision \"other\""},
-        {"NUL in a file name", edit("source_file=12\t-\t0\tunused.mif", "source_file=12\t-\t0\tun\0used.mif\n"s), update,
-         "snapshot_1\\.khd:[0-9]+: control byte 0x00"},
+        {"NUL in a file name", edit("source_file=12\t-\t0\tunused.mif", "source_file=12\t-\t0\tun\0used.mif\n"s),
+         update, "snapshot_1\\.khd:[0-9]+: control byte 0x00"},
         {"line over 1 MiB", edit("device=", "device=" + std::string(std::size_t(2) << 20, 'X') + "\n"), update,
          "snapshot_1\\.khd:[0-9]+: line longer than 1048576 bytes"},
-        {"snapshot is /dev/zero", [snapshot](fs::path const& p) { fs::remove(snapshot(p)); fs::create_symlink("/dev/zero", snapshot(p)); },
+        {"snapshot is /dev/zero",
+         [snapshot](fs::path const& p) {
+             fs::remove(snapshot(p));
+             fs::create_symlink("/dev/zero", snapshot(p));
+         },
          update, "snapshot_1\\.khd': it is not a regular file"},
-        {"junk index line", [](fs::path const& p) { std::ofstream(p / "db" / "design.khd", std::ios::app) << "junk\n"; },
-         update, "design\\.khd:2: not a key=value line: \"junk\""},
-        {"duplicated index line", [](fs::path const& p) { std::ofstream(p / "db" / "design.khd", std::ios::app) << "snapshot=1\n"; },
-         update, "design\\.khd:2: snapshot 1 is listed twice"},
-        {"index is a folder", [](fs::path const& p) { fs::remove(p / "db" / "design.khd"); fs::create_directory(p / "db" / "design.khd"); },
+        {"junk index line",
+         [](fs::path const& p) { std::ofstream(p / "db" / "design.khd", std::ios::app) << "junk\n"; }, update,
+         "design\\.khd:2: not a key=value line: \"junk\""},
+        {"duplicated index line",
+         [](fs::path const& p) { std::ofstream(p / "db" / "design.khd", std::ios::app) << "snapshot=1\n"; }, update,
+         "design\\.khd:2: snapshot 1 is listed twice"},
+        {"index is a folder",
+         [](fs::path const& p) {
+             fs::remove(p / "db" / "design.khd");
+             fs::create_directory(p / "db" / "design.khd");
+         },
          update, "design\\.khd': it is a directory"},
-        {"revision that does not exist", nullptr, {"--update_mif", "-c", "nosuch"}, "Can't open project top.*nosuch\\.ksf"},
+        {"revision that does not exist",
+         nullptr,
+         {"--update_mif", "-c", "nosuch"},
+         "Can't open project top.*nosuch\\.ksf"},
         {"empty script name", nullptr, {"--script="}, "Error \\(20002\\): Option --script requires a value"},
     };
     for (CASE const& c : cases) {
@@ -295,7 +310,8 @@ TEST_F(KatmProgram, FlowOptionsExportImportConvertAndDescribeTheDesign) {
                              "puts [catch {check_netlist_for_import_database -revision top [lindex $argv 2]} e]:$e\n";
     run = program({"-t", script.string(), (a / "db" / "top.db_info").string(), top, (m_dir / "none" / "top").string()});
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    for (const char* line : {"compatible=1\n", "importable=1\n", "1:ERROR: check_netlist_for_import_database: project "})
+    for (const char* line :
+         {"compatible=1\n", "importable=1\n", "1:ERROR: check_netlist_for_import_database: project "})
         EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
 
     // What the stand-ins cannot do, and missing inputs: a Tcl error naming it, nothing written.
@@ -364,7 +380,8 @@ TEST_F(KatmProgram, OpenedSampleFindsEveryAtomByIdAndHandsOutFreshIds) {
     // The root-netlist factory that the placement database loads hands out the same netlist.
     THR_DRL_LIBRARY* const lib = thr_drl_load("design_database_root");
     ASSERT_NE(lib, nullptr);
-    auto const factory = reinterpret_cast<CDB_ATOM_NETLIST* (*)()>(thr_drl_find_function(lib, "khd_root_netlist_factory"));
+    auto const factory =
+        reinterpret_cast<CDB_ATOM_NETLIST* (*)()>(thr_drl_find_function(lib, "khd_root_netlist_factory"));
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory(), netlist);
     thr_drl_unload(lib);

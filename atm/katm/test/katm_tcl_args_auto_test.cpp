@@ -31,8 +31,9 @@ void expect_katm_internal_error(FN&& fn, std::string const& text) {
 }
 
 TEST(KatmTclArgsAuto, NameTableAndExactLookups) {
-    char const* const names[] = {"h",        "help",    "long_help", ".db_info", ".kmsg", "disable_all_banners",
-                                 "get_message_count", "help_ids", "project", "revision", "types"};
+    char const* const names[] = {
+        "h",        "help",    "long_help", ".db_info", ".kmsg", "disable_all_banners", "get_message_count",
+        "help_ids", "project", "revision",  "types"};
     for (int v = 1; v <= 11; ++v) {
         EXPECT_STREQ(katm_auto_get_string_by_argument_enum(v), names[v - 1]);
         EXPECT_STREQ(KATM_AUTO_TRANSLATOR::m_argument_enum_string_table[v], names[v - 1]);
@@ -68,20 +69,48 @@ TEST(KatmTclArgsAuto, TranslationOfTypedWords) {
         int expected;
     };
     CASE const cases[] = {
-        {update, "h", 1},          {update, "he", 2},           {update, "hel", 2},
-        {update, "help", 2},       {update, "l", 3},            {update, "long_hel", 3},
-        {update, "long_help", 3},  {update, "types", 0},        {update, "x", 0},
-        {update, "", 12},          {update, nullptr, 12},       {read, "he", 0},
-        {read, "hel", 0},          {read, "help", 2},           {read, "help_", 8},
-        {read, "help_id", 8},      {read, "help_ids", 8},       {read, "t", 11},
-        {read, "type", 11},        {read, "types", 11},         {read, "typesx", 0},
-        {read, "revision", 0},     {read, "r", 0},              {read, "d", 6},
-        {read, "disable_all_banner", 6}, {read, "get_message_coun", 7}, {read, "g", 7},
-        {read, ".kmsg", 0},        {read, ".", 0},              {read, "", 12},
-        {check, "r", 10},          {check, "revisio", 10},      {check, "revision", 10},
-        {check, "project", 0},     {check, "p", 0},             {check, "he", 2},
-        {check, "types", 0},       {check, "", 12},             {compatible, ".db_info", 0},
-        {compatible, "lo", 3},     {compatible, "h", 1},        {compatible, "", 12},
+        {update, "h", 1},
+        {update, "he", 2},
+        {update, "hel", 2},
+        {update, "help", 2},
+        {update, "l", 3},
+        {update, "long_hel", 3},
+        {update, "long_help", 3},
+        {update, "types", 0},
+        {update, "x", 0},
+        {update, "", 12},
+        {update, nullptr, 12},
+        {read, "he", 0},
+        {read, "hel", 0},
+        {read, "help", 2},
+        {read, "help_", 8},
+        {read, "help_id", 8},
+        {read, "help_ids", 8},
+        {read, "t", 11},
+        {read, "type", 11},
+        {read, "types", 11},
+        {read, "typesx", 0},
+        {read, "revision", 0},
+        {read, "r", 0},
+        {read, "d", 6},
+        {read, "disable_all_banner", 6},
+        {read, "get_message_coun", 7},
+        {read, "g", 7},
+        {read, ".kmsg", 0},
+        {read, ".", 0},
+        {read, "", 12},
+        {check, "r", 10},
+        {check, "revisio", 10},
+        {check, "revision", 10},
+        {check, "project", 0},
+        {check, "p", 0},
+        {check, "he", 2},
+        {check, "types", 0},
+        {check, "", 12},
+        {compatible, ".db_info", 0},
+        {compatible, "lo", 3},
+        {compatible, "h", 1},
+        {compatible, "", 12},
     };
     for (CASE const& c : cases) {
         EXPECT_EQ(c.fn(c.word), c.expected) << "\"" << (c.word != nullptr ? c.word : "(null)") << "\"";
@@ -117,10 +146,9 @@ TEST(KatmTclArgsAuto, PrefixTablesOfThePackage) {
     ENTRIES const long_help = entries_of(prefixes("long_help", 1, 8), 3);
     ENTRIES const update = join({help, long_help});
     ENTRIES const check = join({help, long_help, entries_of(prefixes("revision", 1, 7), 10)});
-    ENTRIES const read = join({entries_of(prefixes("disable_all_banners", 1, 18), 6),
-                               entries_of(prefixes("get_message_count", 1, 16), 7),
-                               entries_of({"help_", "help_i", "help_id"}, 8), long_help,
-                               entries_of(prefixes("types", 1, 4), 11)});
+    ENTRIES const read = join(
+        {entries_of(prefixes("disable_all_banners", 1, 18), 6), entries_of(prefixes("get_message_count", 1, 16), 7),
+         entries_of({"help_", "help_i", "help_id"}, 8), long_help, entries_of(prefixes("types", 1, 4), 11)});
     ASSERT_EQ(update.size(), 10u);
     ASSERT_EQ(check.size(), 17u);
     ASSERT_EQ(read.size(), 49u);
@@ -135,10 +163,10 @@ TEST(KatmTclArgsAuto, PrefixTablesOfThePackage) {
 }
 
 TEST(KatmTclArgsAuto, ManagerAndParsingEntries) {
-    ATCL_CMD* const first = KATM_AUTO_MANAGER::get_instance().register_command(
-        KATM_AUTO_CMD_READ_MESSAGE_FILE, &katm_auto_read_message_file_cmd_def);
-    ATCL_CMD* const again =
-        KATM_AUTO_MANAGER::get_instance().register_command(KATM_AUTO_CMD_READ_MESSAGE_FILE, &katm_auto_update_mif_cmd_def);
+    ATCL_CMD* const first = KATM_AUTO_MANAGER::get_instance().register_command(KATM_AUTO_CMD_READ_MESSAGE_FILE,
+                                                                               &katm_auto_read_message_file_cmd_def);
+    ATCL_CMD* const again = KATM_AUTO_MANAGER::get_instance().register_command(KATM_AUTO_CMD_READ_MESSAGE_FILE,
+                                                                               &katm_auto_update_mif_cmd_def);
     EXPECT_EQ(first, again);
     EXPECT_STREQ(first->get_command_name(), "read_message_file");
 

@@ -49,7 +49,7 @@ int live_rcf_wrappers() {
 // directory, debug output of module BAK at level 3 into the capture, the
 // device of SYN_J300_C1 current, and no mapping instance; all undone after.
 class BakEcoReTest : public ::testing::Test {
- protected:
+  protected:
     void SetUp() override {
         char dir_template[] = "/tmp/bak_eco_re_test_XXXXXX";
         ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -72,8 +72,10 @@ class BakEcoReTest : public ::testing::Test {
         msg_set_stderr_echo(m_echo);
         cfg_clear_value("msg_debug_level_BAK");
         cfg_clear_value("bak_eco_re_skip_build_number_check");
-        if (m_old_env) setenv("DD_UNSHIPPED_DATA_DIR", m_old_env->c_str(), 1);
-        else unsetenv("DD_UNSHIPPED_DATA_DIR");
+        if (m_old_env)
+            setenv("DD_UNSHIPPED_DATA_DIR", m_old_env->c_str(), 1);
+        else
+            unsetenv("DD_UNSHIPPED_DATA_DIR");
         std::error_code ec;
         fs::remove_all(m_root, ec);
     }
@@ -153,15 +155,12 @@ TEST_F(BakEcoReTest, MetadataSelectsFirstMatchingEntry) {
         {25, 100, DEV_PART_SYN_J300_C1, "a.map"},  // lower bound inclusive
         {25, 203, DEV_PART_SYN_J300_C2, "a.map"},  // upper bound inclusive, another part of the device
         {25, 155, DEV_PART_SYN_J300_C1, "a.map"},  // b also matches: the earlier entry wins
-        {25, 99, DEV_PART_SYN_J300_C1, ""},
-        {25, 204, DEV_PART_SYN_J300_C1, ""},
+        {25, 99, DEV_PART_SYN_J300_C1, ""},         {25, 204, DEV_PART_SYN_J300_C1, ""},
         {25, 300, DEV_PART_SYN_J300_C1, "c.map"},  // device compared without case
         {25, 550, DEV_PART_SYN_J300_C1, ""},       // a trailing space does not match
         {27, 0, DEV_PART_SYN_J300_C1, "e.map"},    // three build numbers: every build
-        {27, 65535, DEV_PART_SYN_J300_C1, "e.map"},
-        {25, 750, DEV_PART_SYN_B200_C1, "f.map"},
-        {25, 750, DEV_PART_SYN_J300_C1, ""},
-        {24, 9, DEV_PART_SYN_J300_C1, "g.map"},    // no "build": every build
+        {27, 65535, DEV_PART_SYN_J300_C1, "e.map"}, {25, 750, DEV_PART_SYN_B200_C1, "f.map"},
+        {25, 750, DEV_PART_SYN_J300_C1, ""},        {24, 9, DEV_PART_SYN_J300_C1, "g.map"},  // no "build": every build
         {26, 150, DEV_PART_SYN_J300_C1, ""},
     };
     for (const CASE& c : cases) {
@@ -254,7 +253,8 @@ TEST(BakEcoMetaUtil, BuildNumberBound) {
         {"[1e20, -1e20]", std::make_pair(INT_MAX, INT_MIN)},
         {"[4294967296, 0]", std::make_pair(INT_MAX, 0)},
     };
-    for (const CASE& c : cases) EXPECT_EQ(BAK_ECO_META_UTIL::get_build_number_bound(nlohmann::json::parse(c.json)), c.bound) << c.json;
+    for (const CASE& c : cases)
+        EXPECT_EQ(BAK_ECO_META_UTIL::get_build_number_bound(nlohmann::json::parse(c.json)), c.bound) << c.json;
     EXPECT_THROW(BAK_ECO_META_UTIL::get_build_number_bound(nlohmann::json::parse("[1, null]")), BAK_ECO_JSON_EXCEPTION);
 }
 
@@ -305,16 +305,16 @@ TEST_F(BakEcoReTest, CreateMakesTheDeviceWhenNoneIsCurrent) {
 TEST_F(BakEcoReTest, MappingFileLines) {
     BAK_ECO_RE_IMPL* eco = create_mapping(
         "H_WIRE:X1Y2Z0I7 H_WIRE:X1Y2Z0I9\n"
-        "H_WIRE:X1Y2Z0I7 H_WIRE:X1Y2Z0I8\n"      // the later line wins
-        "V_WIRE:X3Y4Z0I1 V_WIRE:X3Y4 Z0I2\n"     // the new name is all of the rest
+        "H_WIRE:X1Y2Z0I7 H_WIRE:X1Y2Z0I8\n"   // the later line wins
+        "V_WIRE:X3Y4Z0I1 V_WIRE:X3Y4 Z0I2\n"  // the new name is all of the rest
         "NOSPACE\n"
-        "FOO:X1Y1Z0I1 H_WIRE:X1Y1Z0I2\n"         // no such kind
+        "FOO:X1Y1Z0I1 H_WIRE:X1Y1Z0I2\n"  // no such kind
         "GENERIC:X1Y1Z0I1 GENERIC:X1Y1Z0I2\n"
-        "H_WIRE:X1Y2I3 H_WIRE:X1Y2Z0I3\n"        // no Z
+        "H_WIRE:X1Y2I3 H_WIRE:X1Y2Z0I3\n"  // no Z
         "H_WIRE:X40000Y1Z0I1 H_WIRE:X40000Y1Z0I2\n"
         "H_WIRE:X1Y1Z0I70000 H_WIRE:X1Y1Z0I2\n"
         "H_WIRE:X-3Y5Z0I4 H_WIRE:X-3Y5Z0I6\n"
-        "LCELL:X0Y0Z0I1 LCELL:X0Y0Z0I5");        // the last line needs no line feed
+        "LCELL:X0Y0Z0I1 LCELL:X0Y0Z0I5");  // the last line needs no line feed
     ASSERT_NE(eco, nullptr);
 
     struct CASE {
@@ -442,11 +442,10 @@ TEST_F(BakEcoReTest, ApplyEcoRemapsChoices) {
 }
 
 TEST_F(BakEcoReTest, ApplyEcoInternalErrors) {
-    ASSERT_NE(create_mapping(
-                  "H_WIRE:X5Y5Z0I1 V_WIRE:X5Y5Z0I1\n"
-                  "H_WIRE:X5Y5Z0I2 H_WIRE:X6Y5Z0I2\n"
-                  "H_WIRE:X5Y5Z0I3 H_WIRE:X5Y6Z0I3\n"
-                  "H_WIRE:X5Y5Z0I4 H_WIRE:X5Y5Z1I4\n"),
+    ASSERT_NE(create_mapping("H_WIRE:X5Y5Z0I1 V_WIRE:X5Y5Z0I1\n"
+                             "H_WIRE:X5Y5Z0I2 H_WIRE:X6Y5Z0I2\n"
+                             "H_WIRE:X5Y5Z0I3 H_WIRE:X5Y6Z0I3\n"
+                             "H_WIRE:X5Y5Z0I4 H_WIRE:X5Y5Z1I4\n"),
               nullptr);
     struct CASE {
         short index;  // of the mapped H_WIRE at X5Y5Z0; 0: a step with two choices; -1: a null net
@@ -455,9 +454,12 @@ TEST_F(BakEcoReTest, ApplyEcoInternalErrors) {
     };
     const CASE cases[] = {
         {1, "Source and target routing element is different!", "from H_WIRE:X5Y5Z0I1 to V_WIRE:X5Y5Z0I1"},
-        {2, "Source and target X location for routing element is different!", "from H_WIRE:X5Y5Z0I2 to H_WIRE:X6Y5Z0I2"},
-        {3, "Source and target Y location for routing element is different!", "from H_WIRE:X5Y5Z0I3 to H_WIRE:X5Y6Z0I3"},
-        {4, "Source and target Z location for routing element is different!", "from H_WIRE:X5Y5Z0I4 to H_WIRE:X5Y5Z1I4"},
+        {2, "Source and target X location for routing element is different!",
+         "from H_WIRE:X5Y5Z0I2 to H_WIRE:X6Y5Z0I2"},
+        {3, "Source and target Y location for routing element is different!",
+         "from H_WIRE:X5Y5Z0I3 to H_WIRE:X5Y6Z0I3"},
+        {4, "Source and target Z location for routing element is different!",
+         "from H_WIRE:X5Y5Z0I4 to H_WIRE:X5Y5Z1I4"},
         {0, "step->get_choices_size() == 1", nullptr},
         {-1, "net", nullptr},
     };

@@ -143,8 +143,9 @@ TEST_F(BakEco, VersionIndexPacksReleaseOrdinalAndBuild) {
         std::uint32_t expected;
     };
     const CASE cases[] = {
-        {4, 1, 0, 0x00000000u},  {4, 2, 0, 0x01000000u},         {4, 3, 7, 0xFF000700u},
-        {5, 0, 0, 0x02000000u},  {5, 1, 0, 0x03000000u},         {16, 0, 222, 0x18000000u | (222u << 8)},
+        {4, 1, 0, 0x00000000u},  {4, 2, 0, 0x01000000u},
+        {4, 3, 7, 0xFF000700u},  {5, 0, 0, 0x02000000u},
+        {5, 1, 0, 0x03000000u},  {16, 0, 222, 0x18000000u | (222u << 8)},
         {16, 1, 0, 0x19000000u}, {17, 1, 150, 0x1B000000u | (150u << 8)},
     };
     for (const CASE& c : cases) {
@@ -199,7 +200,8 @@ TEST_F(BakEco, SetUintAndBitvecDataTextsAndComparison) {
 
     // Same bits, another count: rewritten.
     store().set_bitvec_data(hip, CGA_BITVEC_HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS, bits("10000"));
-    BAK_ECO_CHANGE b = BAK_ECOS_UTIL::set_bitvec_data(hip, CGA_BITVEC_HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS, bits("010000"));
+    BAK_ECO_CHANGE b =
+        BAK_ECOS_UTIL::set_bitvec_data(hip, CGA_BITVEC_HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS, bits("010000"));
     EXPECT_EQ(b.m_type, BAK_ECO_CHANGE_TYPE::CHANGED);
     EXPECT_EQ(b.m_old_value, "10000");
     EXPECT_EQ(b.m_new_value, "010000");
@@ -229,9 +231,10 @@ TEST_F(BakEco, RefusedWritesAndUnreadableParametersAreInternalErrors) {
                               "\n\nCould not retrieve value for parameter 'PM_RX_P56301' from atom 'pm_rx:top|rx'\n\n");
     EXPECT_EQ(value, 7);
     KTL_BOOL_VECTOR v;
-    MSG_EXPECT_INTERNAL_ERROR(
-        BAK_ECOS_UTIL::get_bitvec_value(rx, CGA_BITVEC_HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS, &v), "BAK",
-        "\n\nCould not retrieve value for parameter 'HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS' from atom 'pm_rx:top|rx'\n\n");
+    MSG_EXPECT_INTERNAL_ERROR(BAK_ECOS_UTIL::get_bitvec_value(rx, CGA_BITVEC_HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS, &v),
+                              "BAK",
+                              "\n\nCould not retrieve value for parameter 'HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS' from "
+                              "atom 'pm_rx:top|rx'\n\n");
 }
 
 TEST_F(BakEco, EnumSetByKsfRecordsTheAssignmentAndWritesNothing) {
@@ -275,8 +278,8 @@ TEST_F(BakEco, MessageTableRegistersNineIdsInItsOrder) {
     EXPECT_EQ(kinds, (std::vector<unsigned>{1, 1, 1, 1, 1, 2, 1, 0, 1}));
     for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(msg_registered_kind(ids[i]), int(kinds[i])) << ids[i];
 
-    std::unique_ptr<MSG_E> e(MSG_BAK::E::BAK_DATABASE_VERSION_OUTSIDE_EXPECTED_RANGE("to PCIe IP settings", "16.0.2",
-                                                                                     "16.1.1"));
+    std::unique_ptr<MSG_E> e(
+        MSG_BAK::E::BAK_DATABASE_VERSION_OUTSIDE_EXPECTED_RANGE("to PCIe IP settings", "16.0.2", "16.1.1"));
     EXPECT_EQ(e->get_id(), 19293u);
     EXPECT_EQ(e->get_user_text(),
               "Imported database was exported with a version of Velmora outside the prescribed range. Fix to PCIe IP "
@@ -343,8 +346,9 @@ TEST_F(BakEco, PostMessageBuildsOneMessagePerChangeAndASummary) {
             EXPECT_EQ(sub.user_text, c.texts[i]);
             ASSERT_EQ(sub.sub_messages.size(), 1u);
             EXPECT_EQ(sub.sub_messages[0].id, 19285u);
-            EXPECT_EQ(sub.sub_messages[0].user_text, c.changes[i].m_atom == rx ? "Atom Type: pm_rx, Atom Name: top|rx"
-                                                                               : "Atom Type: pm_adaptation, Atom Name: top|ad");
+            EXPECT_EQ(sub.sub_messages[0].user_text, c.changes[i].m_atom == rx
+                                                         ? "Atom Type: pm_rx, Atom Name: top|rx"
+                                                         : "Atom Type: pm_adaptation, Atom Name: top|ad");
         }
         EXPECT_EQ(posted[1].id, c.summary);
     }
@@ -358,16 +362,17 @@ TEST_F(BakEco, PostMessageDebugLinesAreTextNotFormats) {
     ksf.m_type = BAK_ECO_CHANGE_TYPE::KSF_ASSIGNMENT;
     ksf.m_assignment = "A (B)";
     std::unique_ptr<MSG_I> parent(new MSG_I);
-    BAK_ECOS_UTIL::post_message(parent, {BAK_ECO_CHANGE::changed(rx, "P", "50%d", "%n"),
-                                         BAK_ECO_CHANGE::same(rx, "S", "1"), ksf});
+    BAK_ECOS_UTIL::post_message(
+        parent, {BAK_ECO_CHANGE::changed(rx, "P", "50%d", "%n"), BAK_ECO_CHANGE::same(rx, "S", "1"), ksf});
     std::vector<std::string> lines;
     for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
         if (line.module_tag == "BAK") lines.push_back(line.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Value of parameter P CHANGED from 50%d to %n, " + atom,
-                         "Value of parameter S NOT CHANGED from 1 since it is equal to the ECO value, " + atom,
-                         "Value of parameter K NOT CHANGED from 0 since it's value was set via KSF assignment A (B), " + atom,
-                     }));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "Value of parameter P CHANGED from 50%d to %n, " + atom,
+                  "Value of parameter S NOT CHANGED from 1 since it is equal to the ECO value, " + atom,
+                  "Value of parameter K NOT CHANGED from 0 since it's value was set via KSF assignment A (B), " + atom,
+              }));
 }
 
 // ---------------------------------------------------------------- W93 rules
@@ -511,14 +516,29 @@ TEST_F(BakEco, VersionWindowsAreClosedAndSettingsGateTheSets) {
         {"defaults, above the transceiver window", {}, hssi_hi + 256, {}, false},
         {"defaults, below the transceiver window", {}, hssi_lo - 256, {}, false},
         {"transceiver bypass", {{"bypass_bak_eco_w93_version_check", "on"}}, hssi_hi + 256, {0, 19289}, true},
-        {"pcie lower bound", {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bak_eco_w93_hssi", "off"}}, pcie_lo, {19279, 19288}, false},
-        {"pcie upper bound", {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bak_eco_w93_hssi", "off"}}, pcie_hi, {19279, 19288}, false},
-        {"pcie outside", {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bak_eco_w93_hssi", "off"}}, pcie_hi + 256, {19293}, false},
+        {"pcie lower bound",
+         {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bak_eco_w93_hssi", "off"}},
+         pcie_lo,
+         {19279, 19288},
+         false},
+        {"pcie upper bound",
+         {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bak_eco_w93_hssi", "off"}},
+         pcie_hi,
+         {19279, 19288},
+         false},
+        {"pcie outside",
+         {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bak_eco_w93_hssi", "off"}},
+         pcie_hi + 256,
+         {19293},
+         false},
         {"pcie -1", {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bak_eco_w93_hssi", "off"}}, -1, {19293}, false},
         {"pcie bypass",
-         {{"bak_eco_w93_pcie_1602_1611", "on"}, {"bypass_bak_eco_w93_pcie_1602_1611_version_check", "on"},
+         {{"bak_eco_w93_pcie_1602_1611", "on"},
+          {"bypass_bak_eco_w93_pcie_1602_1611_version_check", "on"},
           {"bak_eco_w93_hssi", "off"}},
-         -1, {19279, 19288}, false},
+         -1,
+         {19279, 19288},
+         false},
         {"both sets off", {{"bak_eco_w93_hssi", "off"}}, -1, {}, false},
     };
     for (const CASE& c : cases) {
@@ -585,9 +605,11 @@ TEST_F(BakEco, ParameterMapLearnsOneDefinitionPerType) {
     rx_def.add_param_definition({"flag", 2, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "PM_RX_P1201"))});
     rx_def.add_param_definition({"count", 4, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "PM_RX_P1202"))});
     rx_def.add_param_definition({"label", 5, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "PM_RX_P1203"))});
-    rx_def.add_param_definition({"one_stage_2", 1, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "PM_RX_ONE_STAGE_ENABLE"))});
+    rx_def.add_param_definition(
+        {"one_stage_2", 1, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "PM_RX_ONE_STAGE_ENABLE"))});
     CDB_ATOM_DEFINITION hip_def;
-    hip_def.add_param_definition({"coeff", 0, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS"))});
+    hip_def.add_param_definition(
+        {"coeff", 0, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS"))});
     hip_def.add_param_definition({"off", 3, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "PM_SD_SD_OUTPUT_OFF"))});
     CDB_ATOM_DEFINITION other_rx_def;
     other_rx_def.add_param_definition({"other", 2, CDB_ATOM_DEFINITION_PARAM_DATA(KSYM::use(cga, "PM_RX_P1201"))});
@@ -600,7 +622,8 @@ TEST_F(BakEco, ParameterMapLearnsOneDefinitionPerType) {
 
     // An alias resolves to its member's canonical name; a later parameter of the same name replaces the earlier one.
     EXPECT_EQ(map.get_wysiwyg_parameter_name(&rx, "PM_RX_ONE_STAGE_ENABLE"), "one_stage_2");
-    EXPECT_EQ(map.get_wysiwyg_parameter_name(&rx2, "PM_RX_P1201"), "flag");  // the first atom of the type shaped the map
+    EXPECT_EQ(map.get_wysiwyg_parameter_name(&rx2, "PM_RX_P1201"),
+              "flag");  // the first atom of the type shaped the map
     EXPECT_EQ(map.get_wysiwyg_parameter_name(&rx2, "PM_RX_NOT_LISTED"), "");
     map.set_parameters_map(&hip);
     std::ostringstream out;
@@ -630,7 +653,8 @@ TEST_F(BakEco, ParameterMapErrors) {
 
     BAK_ECOS_PARAMETER_UTIL map;
     MSG_EXPECT_INTERNAL_ERROR(map.set_parameters_map(&rx), "BAK", "Unsupported param type: weird");
-    MSG_EXPECT_INTERNAL_ERROR(map.set_parameters_map(&sd), nullptr, "Symbol BCM::lab does not belong to namespace CGA_PARAM");
+    MSG_EXPECT_INTERNAL_ERROR(map.set_parameters_map(&sd), nullptr,
+                              "Symbol BCM::lab does not belong to namespace CGA_PARAM");
     MSG_EXPECT_INTERNAL_ERROR(map.set_parameters_map(&bb), "BAK",
                               "BAK_ECOS_PARAMETER_UTIL::default_visit not implemented");
 }

@@ -250,8 +250,8 @@ TEST(CdbAtomBlackbox, ParametersNeedTheFirstTwoStrings) {
     std::vector<CASE> cases = {{"WIDTH", "8", "int"}, {"", "8", "int"}, {"DEPTH", "", "int"}, {"MODE", "fast", ""}};
     for (CASE& c : cases) bb.set_parameter(c.a, c.b, c.c);
     using P = CDB_ATOM_BLACKBOX::PARAMETER;
-    EXPECT_EQ(bb.get_parameter_vector(), (CDB_ATOM_BLACKBOX::PARAMETER_VECTOR{P{"WIDTH", "8", "int"},
-                                                                              P{"MODE", "fast", ""}}));
+    EXPECT_EQ(bb.get_parameter_vector(),
+              (CDB_ATOM_BLACKBOX::PARAMETER_VECTOR{P{"WIDTH", "8", "int"}, P{"MODE", "fast", ""}}));
 }
 
 TEST(CdbAtomBlackbox, BlockNameReusesItsArrayWhenItFits) {

@@ -93,9 +93,9 @@ TEST(CdbAtomBoundaryPort, DirectionComesFromTheIoBits) {
         CDB_ATOM_BITS_ENUM bit;
         bool input, output, bidir;
     };
-    for (const CASE& k : {CASE{CDB_ATOM_BITS_IS_INPUT, true, false, false},
-                          CASE{CDB_ATOM_BITS_IS_OUTPUT, false, true, false},
-                          CASE{CDB_ATOM_BITS_IS_BIDIR, true, true, true}}) {
+    for (const CASE& k :
+         {CASE{CDB_ATOM_BITS_IS_INPUT, true, false, false}, CASE{CDB_ATOM_BITS_IS_OUTPUT, false, true, false},
+          CASE{CDB_ATOM_BITS_IS_BIDIR, true, true, true}}) {
         SCOPED_TRACE(static_cast<int>(k.bit));
         CDB_ATOM_BOUNDARY_PORT port;
         EXPECT_FALSE(port.is_input() || port.is_output() || port.is_bidir());

@@ -36,12 +36,12 @@ struct CGA_HUGE_VECTOR {
 #define CGA_FAKE_RECORD_FLOAT_MEMBERS(X) X(ratio, m_ratio, 2)
 #define CGA_FAKE_RECORD_HDBID_MEMBERS(X) X(name_id, m_name_id, 1)
 #define CGA_FAKE_RECORD_INT_MEMBERS(X) X(count, m_count, 0) X(last, m_last, 42)
-#define CGA_FAKE_RECORD_INT_VEC_MEMBERS(X)                 \
-    X(counters, m_counters, 0, 25)                         \
-    X(huge, m_huge, 5, CDB_ATOM_CGA_FREE_LENGTH)           \
+#define CGA_FAKE_RECORD_INT_VEC_MEMBERS(X)       \
+    X(counters, m_counters, 0, 25)               \
+    X(huge, m_huge, 5, CDB_ATOM_CGA_FREE_LENGTH) \
     X(phases, m_phases, 15, CDB_ATOM_CGA_FREE_LENGTH)
-#define CGA_FAKE_RECORD_OBJPTR_MEMBERS(X)                                         \
-    X(level, m_level, 0, CDB_HIERARCHY_BASE, CGA_OBJTYPE_CDB_HIERARCHY_BASE)      \
+#define CGA_FAKE_RECORD_OBJPTR_MEMBERS(X)                                    \
+    X(level, m_level, 0, CDB_HIERARCHY_BASE, CGA_OBJTYPE_CDB_HIERARCHY_BASE) \
     X(cdb_atom_netlist, m_netlist, 2, CDB_ATOM_NETLIST, CGA_OBJTYPE_CDB_ATOM_NETLIST)
 #define CGA_FAKE_RECORD_OBJPTR_VEC_MEMBERS(X) \
     X(children, m_children, 0, CDB_ATOM_CGA_FREE_LENGTH, CDB_HIERARCHY_BASE, CGA_OBJTYPE_CDB_HIERARCHY_BASE)
@@ -49,7 +49,7 @@ struct CGA_HUGE_VECTOR {
 #define CGA_FAKE_RECORD_UINT_MEMBERS(X) X(width, m_width, 28)
 
 class CGA_FAKE_RECORD : public CGA_OBJECT {
-public:
+  public:
     void serialize(PDB_SEGMENT&) override {}
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return nullptr; }
     const void* pdb_this_ptr() const override { return this; }
@@ -222,9 +222,9 @@ TEST(CdbAtomCgaMembers, KeysOutsideTheirKindsRangeAreInternalErrors) {
         {"INT_VEC", 16, [&](int k) { record.get_int_vec_data(key_of<CGA_OBJECT_INT_VEC_DATA_ENUM>(k), 0, &i); }},
         {"OBJPTR", 3, [&](int k) { record.set_objptr_data(key_of<CGA_OBJECT_OBJPTR_DATA_ENUM>(k), nullptr); }},
         {"OBJPTR", 3, [&](int k) { record.get_cga_objtype_enum(key_of<CGA_OBJECT_OBJPTR_DATA_ENUM>(k), &t); }},
-        {"OBJPTR_VEC", 1, [&](int k) { record.get_objptr_vec_data(key_of<CGA_OBJECT_OBJPTR_VEC_DATA_ENUM>(k), 0, &p); }},
         {"OBJPTR_VEC", 1,
-         [&](int k) { record.get_cga_objtype_enum(key_of<CGA_OBJECT_OBJPTR_VEC_DATA_ENUM>(k), &t); }},
+         [&](int k) { record.get_objptr_vec_data(key_of<CGA_OBJECT_OBJPTR_VEC_DATA_ENUM>(k), 0, &p); }},
+        {"OBJPTR_VEC", 1, [&](int k) { record.get_cga_objtype_enum(key_of<CGA_OBJECT_OBJPTR_VEC_DATA_ENUM>(k), &t); }},
         {"STRING", 3, [&](int k) { record.get_string_data(key_of<CGA_OBJECT_STRING_DATA_ENUM>(k), &s); }},
         {"UINT", 29, [&](int k) { record.get_uint_data(key_of<CGA_OBJECT_UINT_DATA_ENUM>(k), &u); }},
     };

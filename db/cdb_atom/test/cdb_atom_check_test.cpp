@@ -180,8 +180,8 @@ TEST(CdbAtomCheckNetlist, CraftedFaultsGiveExactlyTheirFindings) {
              CDB_ATOM_ITERM* i = po->add_in(lut->add_out());
              i->clear_flags(MARK);
              sink->add_in(pin->add_out());
-             return "Iterm " + address(i) + " has no child!\n" + "Non-input node " + address(lut) +
-                    " has no fanin!\n" + "Non-output node " + address(sink) + " has no fanout!\n";
+             return "Iterm " + address(i) + " has no child!\n" + "Non-input node " + address(lut) + " has no fanin!\n" +
+                    "Non-output node " + address(sink) + " has no fanout!\n";
          }},
     };
     for (const CASE& c : cases) {

@@ -216,8 +216,8 @@ TEST_F(CdbAtomClone, TerminalEventsOfTheRebuildAreFiredInSlotOrder) {
     EXPECT_EQ(events[8], "PRE_OTERM_REMOVED clone:old_q");
     EXPECT_EQ(events[9], "POST_OTERM_REMOVED clone:old_q");
     for (std::string& line : events) line = line.substr(0, line.find(' '));
-    EXPECT_EQ(events, (std::vector<std::string>{"PRE_ITERM_REMOVED", "POST_ITERM_REMOVED",
-                                                "PRE_ITERM_ADDED", "POST_ITERM_ADDED",      // d
+    EXPECT_EQ(events, (std::vector<std::string>{"PRE_ITERM_REMOVED", "POST_ITERM_REMOVED", "PRE_ITERM_ADDED",
+                                                "POST_ITERM_ADDED",                         // d
                                                 "PRE_FANOUT_ADDED", "POST_FANOUT_ADDED",    // d joins src.q
                                                 "PRE_ITERM_ADDED", "POST_ITERM_ADDED",      // ena
                                                 "PRE_OTERM_REMOVED", "POST_OTERM_REMOVED",  //

@@ -82,8 +82,8 @@ TEST_F(CdbAtomConnect, ConnectionStates) {
         {false, false, CDB_NET_ITERM::CONNECT_STATE_VCC, false, false},
     };
     for (const CASE& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "driven " << c.driven << " from_source " << c.from_source << " state "
-                                          << c.state);
+        SCOPED_TRACE(::testing::Message()
+                     << "driven " << c.driven << " from_source " << c.from_source << " state " << c.state);
         CDB_ATOM_ITERM* i = d[0];
         if (c.driven) q->insert_fanout(i);
         if (c.from_source) {

@@ -63,10 +63,10 @@ class CdbAtomConnectionGraph : public testing::Test {
     REFERENCE reference() const {
         REFERENCE graph(id(ff) + 1, CDB_ATOM_BASIC_MAX_ENUM);
         const CDB_TRAVERSE style = CDB_TRAVERSE::LOCAL;
-        graph.add_edge(id(lut), id(ff), cdb_atom_get_conn_edge_data(ff_d, style));                // 0
-        graph.add_edge(id(lut), id(ram), cdb_atom_get_conn_edge_data(ram_data, style));           // 1
-        graph.add_edge(id(ram), id(lut), cdb_atom_get_conn_edge_data(lut_a, style));              // 2
-        graph.add_edge(id(lut), id(ram), cdb_atom_get_conn_edge_data(ram_clk, style));            // 3
+        graph.add_edge(id(lut), id(ff), cdb_atom_get_conn_edge_data(ff_d, style));       // 0
+        graph.add_edge(id(lut), id(ram), cdb_atom_get_conn_edge_data(ram_data, style));  // 1
+        graph.add_edge(id(ram), id(lut), cdb_atom_get_conn_edge_data(lut_a, style));     // 2
+        graph.add_edge(id(lut), id(ram), cdb_atom_get_conn_edge_data(ram_clk, style));   // 3
         return graph;
     }
 
@@ -100,7 +100,8 @@ TEST_F(CdbAtomConnectionGraph, NodesAndEdgesInWalkOrder) {
     std::vector<int> nodes;
     graph.for_each_node([&](int node) { nodes.push_back(node); });
     EXPECT_EQ(nodes, (std::vector<int>{id(lut), id(ram), id(ff)}));
-    EXPECT_EQ(graph.get_node_data(id(ram)), CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM));
+    EXPECT_EQ(graph.get_node_data(id(ram)),
+              CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM));
 
     // Atoms in list order, inputs in slot order; lut.datab has no source.
     EXPECT_EQ(graph.get_num_edges(), 4u);
@@ -129,8 +130,8 @@ TEST_F(CdbAtomConnectionGraph, NodesAndEdgesInWalkOrder) {
     EXPECT_EQ(open.m_sink_port_type, DB_DATA_B);
     EXPECT_EQ(open.m_source_literal_index, 0);
     const CDB_ATOM_CONN_EDGE_DATA none = cdb_atom_get_conn_edge_data(nullptr, CDB_TRAVERSE::LOCAL);
-    EXPECT_EQ(none, (CDB_ATOM_CONN_EDGE_DATA{DB_MAX_OUTPUT_PORT_TYPE, DB_MAX_INPUT_PORT_TYPE,
-                                             DB_MAX_INPUT_PORT_TYPE, 0, 0}));
+    EXPECT_EQ(none,
+              (CDB_ATOM_CONN_EDGE_DATA{DB_MAX_OUTPUT_PORT_TYPE, DB_MAX_INPUT_PORT_TYPE, DB_MAX_INPUT_PORT_TYPE, 0, 0}));
 
     // Ids outside the view, and unused ids, are refused by the read operations.
     CDB_ATOM_EXPECT_INTERNAL_ERROR(graph.get_atom(id(ff) + 1), "id >= 0 && id < id bound");
@@ -229,7 +230,8 @@ TEST_F(CdbAtomConnectionGraph, Refusals) {
     view.set_own_all_nodes(false);
     view.add_node(ff);
     view.add_node(ff);
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_make_connection_graph(&view, CDB_TRAVERSE::RAW), "Duplicate atom IDs found");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_make_connection_graph(&view, CDB_TRAVERSE::RAW),
+                                   "Duplicate atom IDs found");
 
     // An id that a signed node id cannot hold is refused, not used as an index.
     auto huge = std::unique_ptr<TEST_ATOM>(make_ff());

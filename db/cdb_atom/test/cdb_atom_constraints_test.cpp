@@ -100,8 +100,9 @@ TEST_F(CdbAtomConstraints, TargetsJoinAndLeaveSlotsKeepingBothIndexes) {
 TEST_F(CdbAtomConstraints, BadTargetsIdsAndSlotsAreRefused) {
     CDB_CONSTRAINT c = store.create_constraint(constraint_type("group"), {"a"});
     auto& depot = store.get_depot();
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(depot.add_target(c.get_id(), 0, CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_ITERM*>(nullptr))),
-                                   "nullptr detected!");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(
+        depot.add_target(c.get_id(), 0, CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_ITERM*>(nullptr))),
+        "nullptr detected!");
     TEST_ATOM ff(CDB_ATOM_WYVERNEL_FF_ENUM);
     const CDB_CONSTRAINT_TARGET target(static_cast<const CDB_ATOM_NODE*>(&ff));
     try {
@@ -141,11 +142,12 @@ TEST_F(CdbAtomConstraints, DumpWritesEachConstraintAsTwoLines) {
 
     std::ostringstream os;
     store.dump(os, CDB_CONSTRAINTS_DETAIL::SIMPLE_TARGET_PRINTER(), CDB_CONSTRAINTS_DETAIL::SIMPLE_VALUE_PRINTER());
-    EXPECT_EQ(os.str(), "### \n"
-                        "plain \n"
-                        "###  why: -7\n"
-                        "full  [b] {  1 }  [f] {  1.5 }  [i] {  42 }  [none] { -- }  [s] {  text }  [to] { " +
-                            address(atom) + " " + address(d) + "  } [from] {  }\n");
+    EXPECT_EQ(os.str(),
+              "### \n"
+              "plain \n"
+              "###  why: -7\n"
+              "full  [b] {  1 }  [f] {  1.5 }  [i] {  42 }  [none] { -- }  [s] {  text }  [to] { " +
+                  address(atom) + " " + address(d) + "  } [from] {  }\n");
 
     // A stream in a failed state gets no values.
     std::ostringstream bad;
@@ -334,10 +336,10 @@ TEST_F(CdbAtomConstraintsFailureFile, DestroyingAConstrainedObjectWritesTheStore
         store.dump(expected, CDB_CONSTRAINTS_DETAIL::SIMPLE_TARGET_PRINTER(),
                    CDB_CONSTRAINTS_DETAIL::SIMPLE_VALUE_PRINTER());
         EXPECT_EQ(failure_file(), expected.str());
-        EXPECT_NE(expected.str().find("###  why: 7\nhold  [reason] {  kept }  [objects] { " +
-                                      address(CDB_CONSTRAINTS_DETAIL::target_address(targets[test_case.target])) +
-                                      "  }\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            expected.str().find("###  why: 7\nhold  [reason] {  kept }  [objects] { " +
+                                address(CDB_CONSTRAINTS_DETAIL::target_address(targets[test_case.target])) + "  }\n"),
+            std::string::npos);
 
         CDB_ATOM_CONSTRAINT_TOOLS(store).delete_target_from_all_constraints(targets[test_case.target]);
         delete ff;  // unconstrained now

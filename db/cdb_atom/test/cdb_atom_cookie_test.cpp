@@ -64,7 +64,8 @@ struct PAIR {
 struct NAMED_PAIR : PAIR {
     std::unique_ptr<HDB_NAMESPACE> ns;
 
-    NAMED_PAIR(const char* top, bool reversed, const PAIR* ids = nullptr) : PAIR(false), ns(HDB_NAMESPACE::create("rev", top)) {
+    NAMED_PAIR(const char* top, bool reversed, const PAIR* ids = nullptr)
+        : PAIR(false), ns(HDB_NAMESPACE::create("rev", top)) {
         netlist.set_namespace(ns.get());
         const char* paths[] = {"lut", "ff", "lut_out", "ff_q"};
         HDB_INSTANCE_NAME* names[4] = {};
@@ -300,7 +301,8 @@ TEST(CdbAtomCookieIgnoreNameIds, OnlyThePatternOfNamesCounts) {
     netlist.add_node(ff);
     // h = (k + 1) * (0 + 1), the unnamed q adds ordinal 1 * REGOUT * 2, ena
     // (source 0: ordinal 1) ENA * 3 * (1 + 1).
-    const std::uint64_t h = (kind_of(ff) + 1) + std::uint64_t{DB_OPORT_REGOUT} * 2 + std::uint64_t{DB_IPORT_ENA} * 3 * 2;
+    const std::uint64_t h =
+        (kind_of(ff) + 1) + std::uint64_t{DB_OPORT_REGOUT} * 2 + std::uint64_t{DB_IPORT_ENA} * 3 * 2;
     EXPECT_EQ(cookie(netlist), weights_below(ff->get_id()) + h * weight_of(ff));
 }
 

@@ -160,9 +160,8 @@ TEST_F(CdbAtomCreatedFrom, AssignmentItemsChooseTheirTarget) {
     // record: that record stays. A register whose q has no name takes the
     // atom's own name; so does an item with a port the atom lacks. An item
     // naming the target itself and an empty item are skipped.
-    EXPECT_EQ(map(), (CDB_ATOM_NETLIST::CREATED_FROM_MAP{{"top|reg_q", "top|kept"},
-                                                          {"top|plain", "top|old_plain"},
-                                                          {"top|self", "top|x"}}));
+    EXPECT_EQ(map(), (CDB_ATOM_NETLIST::CREATED_FROM_MAP{
+                         {"top|reg_q", "top|kept"}, {"top|plain", "top|old_plain"}, {"top|self", "top|x"}}));
     netlist.build_created_from_map_from_hdb_assignments();  // a second run changes nothing
     EXPECT_EQ(map().size(), 3u);
 }
@@ -189,16 +188,25 @@ TEST_F(CdbAtomCreatedFrom, APortItemGoesThroughTheWysiwygPortMap) {
     };
     const ROW rows[] = {
         {CDB_ATOM_WYVERNEL_FF_ENUM, {{DB_OPORT_REGOUT, 0}}, "Q(top|src)", "10.0"},
-        {CDB_ATOM_WYVERNEL_FF_ENUM, {{DB_OPORT_REGOUT, 0}}, "regout(top|src)", "atom"},  // the port string is no port name
+        {CDB_ATOM_WYVERNEL_FF_ENUM,
+         {{DB_OPORT_REGOUT, 0}},
+         "regout(top|src)",
+         "atom"},  // the port string is no port name
         {CDB_ATOM_WYVERNEL_FF_ENUM, {{DB_OPORT_REGOUT, 0}}, "padio(top|src)", "atom"},  // a port of another type
         {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADOUT, 0}, {DB_OPORT_PADIO_BUS, 21}}, "pad(top|src)", "atom"},
         {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADOUT, 0}, {DB_OPORT_PADIO_BUS, 21}}, "O(top|src)", "253.0"},
-        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
-         "O(top|src)", "43.21"},
-        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
-         "obar(top|src)", "43.24"},
-        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
-         "PadOE(top|src)", "43.23"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM,
+         {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
+         "O(top|src)",
+         "43.21"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM,
+         {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
+         "obar(top|src)",
+         "43.24"},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM,
+         {{DB_OPORT_PADIO_BUS, 21}, {DB_OPORT_PADIO_BUS, 23}, {DB_OPORT_PADIO_BUS, 24}},
+         "PadOE(top|src)",
+         "43.23"},
         {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADOE, 0}, {DB_OPORT_PADIO_BUS, 23}}, "padoe(top|src)", "255.0"},
         {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}}, "obar(top|src)", "atom"},  // no bit 24 either
         {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {{DB_OPORT_PADIO_BUS, 21}}, "nomatch(top|src)", "atom"},
@@ -227,8 +235,10 @@ TEST_F(CdbAtomCreatedFrom, APortItemGoesThroughTheWysiwygPortMap) {
         std::string found = "none";
         for (const auto& [key, value] : map()) {
             if (value != "top|src") continue;
-            if (key == atom_path) found = "atom";  // the map holds the records of earlier rows too
-            else if (term_of_path.count(key) != 0) found = term_of_path[key];
+            if (key == atom_path)
+                found = "atom";  // the map holds the records of earlier rows too
+            else if (term_of_path.count(key) != 0)
+                found = term_of_path[key];
         }
         EXPECT_EQ(found, row.target);
         options.set_name_option(atom->get_instance_name(), ACF_VARIABLE_CREATED_FROM, "");

@@ -172,12 +172,13 @@ TEST(CDB_ATOM_DUMP_test, ShortFormsAndFramedNodeDumps) {
     EXPECT_EQ(normalize(child->ddump_short()),
               "((CDB_ATOM_NETLIST*)@1) <Parent blackbox: ((CDB_ATOM_NODE*)@2) ID: #1 top|B>\n");
     const std::string bb_dump = dumped([&](std::ostream& os) { bb->dump_node(os); });
-    EXPECT_EQ(bb_dump, "======================================\nATOM: Type is BLACKBOX\n"
-                       "--------------------------------------\nAtom info and connnectivity:\n"
-                       "((CDB_ATOM_NODE*)@1) ID: #1 top|B\n    Input Count: 0\n    Flags:       0\n"
-                       "    Fanin List:  \n    Fanout List: \n"
-                       "Parent netlist: ((CDB_ATOM_NETLIST*)@2) <root>\n"
-                       "--------------------------------------\n");
+    EXPECT_EQ(bb_dump,
+              "======================================\nATOM: Type is BLACKBOX\n"
+              "--------------------------------------\nAtom info and connnectivity:\n"
+              "((CDB_ATOM_NODE*)@1) ID: #1 top|B\n    Input Count: 0\n    Flags:       0\n"
+              "    Fanin List:  \n    Fanout List: \n"
+              "Parent netlist: ((CDB_ATOM_NETLIST*)@2) <root>\n"
+              "--------------------------------------\n");
     CDB_ATOM_BOUNDARY_PORT* port = h.add_input_port(child, "p");
     EXPECT_EQ(dumped([&](std::ostream& os) { port->dump_node(os); }).substr(0, 67),
               "======================================\nATOM: Type is BOUNDARY_PORT\n");
@@ -219,8 +220,8 @@ TEST(CDB_ATOM_DUMP_test, ExprPrintsSharedConesPerPathAndStopsOnCycles) {
     // s's own input has no driver: "expr 1  " (no src).
     const std::string s_expr = "\texpr 1  ";
     EXPECT_EQ(dumped([&](std::ostream& os) { z->dump_expr(os, 1); }),
-              "\texpr 1  \texpr 2 src(0x@1)\texpr 1 src(0x@2)" + s_expr + " " + " \texpr 3 src(0x@3)\texpr 1 src(0x@2)" +
-                  s_expr + " " + " ");
+              "\texpr 1  \texpr 2 src(0x@1)\texpr 1 src(0x@2)" + s_expr + " " +
+                  " \texpr 3 src(0x@3)\texpr 1 src(0x@2)" + s_expr + " " + " ");
     // a -> b -> a: each atom is expanded once on the path, then the walk ends.
     TEST_ATOM* a = h.add_ff(h.top(), "a");
     TEST_ATOM* b = h.add_ff(h.top(), "b");
@@ -240,15 +241,18 @@ TEST(CDB_ATOM_DUMP_test, GraphvizPortsSelfLoopsAndLabelEscaping) {
               "\"@2\":out -> \"@1\":in;\n");
     EXPECT_EQ(dumped([&](std::ostream& os) { f.a->dump_graphviz_fanout(os, 0); }),
               "\"@1\" [shape=box,label=\"top\\|a\\n@1\"];\n\"@1\" -> \"@2\";\n");
-    EXPECT_EQ(dumped([&](std::ostream& os) { f.a->dump_graphviz(os); }), "\"@1\" [shape=box,label=\"top\\|a\\n@1\"];\n");
+    EXPECT_EQ(dumped([&](std::ostream& os) { f.a->dump_graphviz(os); }),
+              "\"@1\" [shape=box,label=\"top\\|a\\n@1\"];\n");
     // A self-loop runs from the input end point to the output end point both ways.
     TEST_ATOM* c = f.h.add_ff(f.h.top(), "c");
     out(c)->insert_fanout(in(c, DB_IPORT_DATAIN));
     const unsigned long ports = CDB_DUMP_STRUCT::OPTION_DRAW_PORTS;
     for (int fanin = 0; fanin < 2; ++fanin) {
         const std::string text = dumped([&](std::ostream& os) {
-            if (fanin != 0) c->dump_graphviz_fanin(os, ports);
-            else c->dump_graphviz_fanout(os, ports);
+            if (fanin != 0)
+                c->dump_graphviz_fanin(os, ports);
+            else
+                c->dump_graphviz_fanout(os, ports);
         });
         EXPECT_EQ(text.substr(text.find('\n') + 1), "\"@1\":in -> \"@1\":out;\n");
     }

@@ -76,20 +76,21 @@ class EVENT_LOG {
     }
     template <typename EVENT, typename NOTIFIER>
     void watch_atom(NOTIFIER& n, const char* event) {
-        m_connections.emplace_back(n.template get_signal<EVENT>().connect(
-            [this, event](const CDB_ATOM_NODE& atom) { m_lines.push_back(std::string(event) + " " + name_of(&atom)); }));
+        m_connections.emplace_back(n.template get_signal<EVENT>().connect([this, event](const CDB_ATOM_NODE& atom) {
+            m_lines.push_back(std::string(event) + " " + name_of(&atom));
+        }));
     }
     template <typename EVENT, typename NOTIFIER>
     void watch_fanout(NOTIFIER& n, const char* event) {
-        m_connections.emplace_back(n.template get_signal<EVENT>().connect(
-            [this, event](const CDB_ATOM_OTERM& o, const CDB_ATOM_ITERM& i) {
+        m_connections.emplace_back(
+            n.template get_signal<EVENT>().connect([this, event](const CDB_ATOM_OTERM& o, const CDB_ATOM_ITERM& i) {
                 m_lines.push_back(std::string(event) + " " + name_of(&o) + "->" + name_of(&i));
             }));
     }
     template <typename EVENT, typename NOTIFIER>
     void watch_term(NOTIFIER& n, const char* event) {
-        m_connections.emplace_back(n.template get_signal<EVENT>().connect(
-            [this, event](const CDB_ATOM_NODE& atom, const auto& term) {
+        m_connections.emplace_back(
+            n.template get_signal<EVENT>().connect([this, event](const CDB_ATOM_NODE& atom, const auto& term) {
                 m_lines.push_back(std::string(event) + " " + name_of(&atom) + ":" + name_of(&term));
             }));
     }

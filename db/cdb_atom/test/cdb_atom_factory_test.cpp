@@ -195,11 +195,11 @@ TEST(CdbAtomFactory, WiringToPortsThatCannotBeMadeIsRefused) {
     factory.create_port_on_blackbox(bb, "in", CDB_ATOM_TEST_FACTORY::INPUT);
     factory.create_port_on_blackbox(bb, "out", CDB_ATOM_TEST_FACTORY::OUTPUT);
 
-    EXPECT_FALSE(factory.connect_to_blackbox_input(src, 0, bb, "out"));   // no input terminal
+    EXPECT_FALSE(factory.connect_to_blackbox_input(src, 0, bb, "out"));  // no input terminal
     EXPECT_FALSE(factory.connect_to_blackbox_input(src, 0, bb, "none"));
-    EXPECT_FALSE(factory.connect_to_blackbox_input(src, 99, bb, "in"));    // no such slot
+    EXPECT_FALSE(factory.connect_to_blackbox_input(src, 99, bb, "in"));  // no such slot
     EXPECT_FALSE(factory.connect_to_blackbox_input(nullptr, 0, bb, "in"));
-    EXPECT_FALSE(factory.connect_to_blackbox_output(bb, "in", dst, 1));   // no output terminal
+    EXPECT_FALSE(factory.connect_to_blackbox_output(bb, "in", dst, 1));  // no output terminal
     EXPECT_FALSE(factory.connect_to_blackbox_output(bb, "out", dst, 999));
     EXPECT_TRUE(fanout_list(out(src)).empty());
     EXPECT_EQ(in(dst, DB_IPORT_DATAIN)->get_source_raw(), nullptr);

@@ -66,8 +66,7 @@ class HIER_BUILDER {
     // A new name `unit` in `netlist`'s namespace.
     static HDB_INSTANCE_NAME* name(const CDB_ATOM_NETLIST* netlist, const char* unit) {
         HDB_NAMESPACE* const ns = netlist->get_namespace();
-        return HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), unit, 0, 0, ns->get_source_components(),
-                                              false);
+        return HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), unit, 0, 0, ns->get_source_components(), false);
     }
 
     // Names `atom` `unit` in `netlist`'s namespace and adds it.
@@ -130,8 +129,8 @@ class HIER_BUILDER {
     }
 
   private:
-    static CDB_ATOM_BOUNDARY_PORT* add_port(CDB_ATOM_NETLIST* netlist, const char* unit,
-                                            CDB_ATOM_BITS_ENUM direction, bool with_iterm, bool with_oterm) {
+    static CDB_ATOM_BOUNDARY_PORT* add_port(CDB_ATOM_NETLIST* netlist, const char* unit, CDB_ATOM_BITS_ENUM direction,
+                                            bool with_iterm, bool with_oterm) {
         return add_named(netlist, make_port(direction, with_iterm, with_oterm), unit);
     }
 

@@ -297,9 +297,9 @@ TEST_F(CdbAtomHier, SourcesStoppingAtTheBoundaryPort) {
         CDB_ATOM_OTERM* expected;
     };
     for (const CASE& k : {CASE{in(y, DB_IPORT_DATAIN), port_out(p)},  // a plain source
-                          CASE{clk, port_out(r)},                      // a blackbox output: the port inside
-                          CASE{port_in(r), out(a)},                    // a port driven from outside
-                          CASE{in(a, DB_IPORT_DATAIN), nullptr},       // undriven, no port
+                          CASE{clk, port_out(r)},                     // a blackbox output: the port inside
+                          CASE{port_in(r), out(a)},                   // a port driven from outside
+                          CASE{in(a, DB_IPORT_DATAIN), nullptr},      // undriven, no port
                           CASE{nullptr, nullptr}}) {
         EXPECT_EQ(cdb_hier_get_source_oterm_including_bp(k.iterm, false), k.expected);
         EXPECT_EQ(cdb_hier_get_source_oterm_including_bp(k.iterm, true), k.expected);
@@ -323,8 +323,8 @@ TEST_F(CdbAtomHier, DebugSourceWalkTracesEachCrossing) {
 
     EXPECT_EQ(cdb_hier_get_source_oterm_debug(in(x, DB_IPORT_DATAIN), true, false), out(a));
     EXPECT_EQ(lines(), (std::vector<std::string>{"Starting on iterm (atom " + x_id + ",DB_IPORT_DATAIN)",
-                                                  "     New oterm is (atom " + bb_id + ",DB_IPORT_DATAIN)",
-                                                  "     NULL iterm - no match found for the oterm"}));
+                                                 "     New oterm is (atom " + bb_id + ",DB_IPORT_DATAIN)",
+                                                 "     NULL iterm - no match found for the oterm"}));
     msg_debug_capture_clear();
     EXPECT_EQ(cdb_hier_get_source_oterm_debug(nullptr, true, false), nullptr);
     EXPECT_EQ(cdb_hier_get_source_oterm_debug(nullptr, false, false), nullptr);
@@ -342,7 +342,7 @@ TEST_F(CdbAtomHier, DebugSourceWalkTracesEachCrossing) {
                                    "node->get_atom_type() != CDB_ATOM_BLACKBOX_ENUM");
     const std::string c_id = std::to_string(c->get_id());
     EXPECT_EQ(lines(), (std::vector<std::string>{"Starting on iterm (atom " + c_id + ",DB_IPORT_CLK)",
-                                                  "     NULL iterm - no match found for the oterm"}));
+                                                 "     NULL iterm - no match found for the oterm"}));
     cfg_clear_value("msg_debug_level_CDB_ATOM");
 }
 
@@ -384,9 +384,9 @@ TEST(CdbAtomHierWalks, BlackboxesWithoutVisibleContentAreYielded) {
     HIER_BUILDER h;
     CDB_ATOM_NETLIST* const top = h.top();
     TEST_ATOM* const v0 = h.add_ff(top, "v0", true);
-    CDB_ATOM_BLACKBOX* const hollow = h.add_blackbox(top, "H");   // child of virtual atoms only
-    CDB_ATOM_BLACKBOX* const empty = h.add_blackbox(top, "E");    // empty child
-    CDB_ATOM_BLACKBOX* const full = h.add_blackbox(top, "F");     // child [v2, w]
+    CDB_ATOM_BLACKBOX* const hollow = h.add_blackbox(top, "H");  // child of virtual atoms only
+    CDB_ATOM_BLACKBOX* const empty = h.add_blackbox(top, "E");   // empty child
+    CDB_ATOM_BLACKBOX* const full = h.add_blackbox(top, "F");    // child [v2, w]
     TEST_ATOM* const v1 = h.add_ff(h.add_child(hollow), "v1", true);
     h.add_child(empty);
     CDB_ATOM_NETLIST* const full_child = h.add_child(full);
@@ -435,8 +435,7 @@ TEST_F(CdbAtomHier, FanoutWalksIntoTheChildAndBackOut) {
     };
     for (const CASE& k : {CASE{out(a), {bb_p, c_ena, bb_e}, {x_d, y_d, c_ena}},  // down into the child
                           CASE{out(x), {port_in(q)}, {c_d}},                     // up out of it
-                          CASE{port_out(p), {x_d, y_d}, {x_d, y_d}},
-                          CASE{bb_q, {c_d}, {c_d}}}) {
+                          CASE{port_out(p), {x_d, y_d}, {x_d, y_d}}, CASE{bb_q, {c_d}, {c_d}}}) {
         SCOPED_TRACE(testing::Message() << "atom " << k.oterm->get_my_node()->get_id());
         EXPECT_EQ(walk_fanout(k.oterm, CDB_TRAVERSE::LOCAL), k.local);
         EXPECT_EQ(walk_fanout(k.oterm, CDB_TRAVERSE::RAW), k.local);

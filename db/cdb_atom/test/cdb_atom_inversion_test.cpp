@@ -27,7 +27,7 @@ using LINES = std::vector<std::string>;
 // A register driving three registers (d0, d1, d2) and the clock input of a
 // fourth atom.
 class CdbAtomInversion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         netlist.set_kdb_model(&model);
         src = make_ff();
@@ -81,8 +81,8 @@ TEST_F(CdbAtomInversion, InversionsMoveToFanouts) {
     EXPECT_TRUE(d[0]->is_inverted());
     EXPECT_FALSE(d[1]->is_inverted());
     EXPECT_TRUE(d[2]->is_inverted());
-    EXPECT_EQ(log.take(), (LINES{"INVERSION_CHANGED s0", "INVERSION_CHANGED s1", "INVERSION_CHANGED s2",
-                                 "INVERSION_CHANGED src"}));
+    EXPECT_EQ(log.take(),
+              (LINES{"INVERSION_CHANGED s0", "INVERSION_CHANGED s1", "INVERSION_CHANGED s2", "INVERSION_CHANGED src"}));
 
     // A read-only netlist refuses before anything changes.
     q->set_invert();
@@ -168,7 +168,7 @@ TEST_F(CdbAtomInversion, VirtualSinksCountOnlyThroughVirtual) {
 
 // An atom that answers is_oterm_registered from the gates inside.
 class GATE_STYLE_ATOM : public TEST_ATOM {
-public:
+  public:
     GATE_STYLE_ATOM() : TEST_ATOM(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM) {}
     bool is_oterm_registered(const CDB_ATOM_OTERM* oterm) const override {
         return old_sgate_style_is_oterm_registered(oterm);
@@ -233,11 +233,11 @@ TEST(CdbLutmask, InvertingAnInputMirrorsTheMask) {
         std::uint64_t expected;
     };
     const CASE cases[] = {
-        {2, 0x8, 0, 0x4},                                     // a AND b -> !a AND b
-        {2, 0x8, 1, 0x2},                                     // -> a AND !b
-        {2, 0x8, 5, 0x8},                                     // an input the function does not have
-        {4, 0xF00FF, 3, 0xFF00},                              // bits above 2^4 are dropped
-        {5, 0xFFFF0000, 4, 0x0000FFFF},                       //
+        {2, 0x8, 0, 0x4},                                      // a AND b -> !a AND b
+        {2, 0x8, 1, 0x2},                                      // -> a AND !b
+        {2, 0x8, 5, 0x8},                                      // an input the function does not have
+        {4, 0xF00FF, 3, 0xFF00},                               // bits above 2^4 are dropped
+        {5, 0xFFFF0000, 4, 0x0000FFFF},                        //
         {6, 0xFFFFFFFF00000000ull, 5, 0x00000000FFFFFFFFull},  //
         {6, 0x8000000000000001ull, 0, 0x4000000000000002ull},  //
     };
@@ -260,7 +260,7 @@ constexpr std::uint64_t X5 = 0xFFFFFFFF00000000ull;
 
 // A combinational cell of the given type with all its data inputs.
 class LCELL_ATOM : public TEST_ATOM {
-public:
+  public:
     explicit LCELL_ATOM(CDB_ATOM_TYPE type) : TEST_ATOM(type) {}
     bool is_lcell_comb() const override { return true; }
 };
@@ -269,7 +269,7 @@ public:
 enum USE : unsigned { NO_USE = 0, COMB = 1, SUM = 2, CARRY = 4 };
 
 class CdbAtomAbsorb : public ::testing::Test {
-protected:
+  protected:
     // A cell of `type` whose outputs in `use` drive a register, with
     // `bits` set; returns the input used as `input`.
     CDB_ATOM_ITERM* make_cell(CDB_ATOM_TYPE type, unsigned use, std::vector<CDB_ATOM_BITS_ENUM> bits,
@@ -339,18 +339,54 @@ TEST_F(CdbAtomAbsorb, CombinationalCell) {
         {"plain, F", {}, COMB, DB_DATA_F, X5, true, ~X5, false, nullptr},
         {"plain, G lies outside the mask", {}, COMB, DB_DATA_G, M, true, M, false, nullptr},
         {"free cell", {}, NO_USE, DB_DATA_A, X0, false, X0, false, "WARNING !!!  Atom appears to be fo free?"},
-        {"shared arith, B", {SHARED}, SUM, DB_DATA_B, 0xFFFFCCCCFFFFCCCCull, true, 0x0000333300003333ull, false,
+        {"shared arith, B",
+         {SHARED},
+         SUM,
+         DB_DATA_B,
+         0xFFFFCCCCFFFFCCCCull,
+         true,
+         0x0000333300003333ull,
+         false,
          nullptr},
-        {"shared arith, comb used", {SHARED}, COMB | SUM, DB_DATA_A, X0, false, X0, false,
+        {"shared arith, comb used",
+         {SHARED},
+         COMB | SUM,
+         DB_DATA_A,
+         X0,
+         false,
+         X0,
+         false,
          "UHOH: Shared arith cell is also using comb out?"},
-        {"shared arith, extended", {SHARED, EXTENDED}, SUM, DB_DATA_A, X0, false, X0, false,
+        {"shared arith, extended",
+         {SHARED, EXTENDED},
+         SUM,
+         DB_DATA_A,
+         X0,
+         false,
+         X0,
+         false,
          "UHOH: Shared arith cell is also using extended mode?"},
-        {"shared arith, E", {SHARED}, SUM, DB_DATA_E, X4, false, X4, false, "UHOH: Non ABCD data on shared arith cell?"},
+        {"shared arith, E",
+         {SHARED},
+         SUM,
+         DB_DATA_E,
+         X4,
+         false,
+         X4,
+         false,
+         "UHOH: Non ABCD data on shared arith cell?"},
         {"extended, D", {EXTENDED}, COMB, DB_DATA_D, X3, true, ~X3, false, nullptr},
         {"extended, E swaps C and G", {EXTENDED}, COMB, DB_DATA_E, X4, true, ~X4, true, nullptr},
         {"extended, C", {EXTENDED}, COMB, DB_DATA_C, X2, true, 0xF0F00F0FF0F00F0Full, false, nullptr},
         {"extended, G", {EXTENDED}, COMB, DB_DATA_G, X2, true, 0x0F0FF0F00F0FF0F0ull, false, nullptr},
-        {"extended, arithmetic used", {EXTENDED}, COMB | CARRY, DB_DATA_A, X0, false, X0, false,
+        {"extended, arithmetic used",
+         {EXTENDED},
+         COMB | CARRY,
+         DB_DATA_A,
+         X0,
+         false,
+         X0,
+         false,
          "UHOH: Extended cell is also using arithmetic"},
         {"arith and comb, C", {}, COMB | SUM, DB_DATA_C, X2, true, ~X2, false, nullptr},
         {"arith, A", {}, SUM, DB_DATA_A, 0xFFFFAAAAFFFFAAAAull, true, 0x0000555500005555ull, false, nullptr},
@@ -378,17 +414,15 @@ TEST_F(CdbAtomAbsorb, CombinationalCellMisuse) {
     CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_absorb_iterm_inv(nullptr, &swap, &mask), "aiterm");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_absorb_iterm_inv(a, nullptr, &mask), "swap_c_and_g");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_absorb_iterm_inv(a, &swap, nullptr), "lut_mask_value");
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_absorb_iterm_inv(make_cell(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, COMB, {},
-                                                                       DB_IPORT_CIN),
-                                                             &swap, &mask),
-                                   "in_index >= 0 && in_index < 7");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(
+        cdb_atom_absorb_iterm_inv(make_cell(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, COMB, {}, DB_IPORT_CIN), &swap, &mask),
+        "in_index >= 0 && in_index < 7");
     const char* wrong_atom = "atom->is_lcell_comb() && atom->get_atom_type() != CDB_ATOM_JADEON_LCELL_COMB_ENUM";
     CDB_ATOM_EXPECT_INTERNAL_ERROR(
         cdb_atom_absorb_iterm_inv(make_cell(CDB_ATOM_JADEON_LCELL_COMB_ENUM, COMB, {}, DB_DATA_A), &swap, &mask),
         wrong_atom);
     std::unique_ptr<TEST_ATOM> ff(make_ff());
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_absorb_iterm_inv(in(ff.get(), DB_IPORT_DATAIN), &swap, &mask),
-                                   wrong_atom);
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(cdb_atom_absorb_iterm_inv(in(ff.get(), DB_IPORT_DATAIN), &swap, &mask), wrong_atom);
 }
 
 TEST_F(CdbAtomAbsorb, JadeonCombinationalCell) {
@@ -401,9 +435,23 @@ TEST_F(CdbAtomAbsorb, JadeonCombinationalCell) {
         {"extended, E", {EXTENDED}, COMB, DB_DATA_E, X4, true, ~X4, false, nullptr},
         {"extended, C: low half", {EXTENDED}, COMB, DB_DATA_C, X2, true, 0xF0F0F0F00F0F0F0Full, false, nullptr},
         {"extended, D: low half", {EXTENDED}, COMB, DB_DATA_D, X3, true, 0xFF00FF0000FF00FFull, false, nullptr},
-        {"extended, F: input 2, high half", {EXTENDED}, COMB, DB_DATA_F, X2, true, 0x0F0F0F0FF0F0F0F0ull, false,
+        {"extended, F: input 2, high half",
+         {EXTENDED},
+         COMB,
+         DB_DATA_F,
+         X2,
+         true,
+         0x0F0F0F0FF0F0F0F0ull,
+         false,
          nullptr},
-        {"extended, G: input 3, high half", {EXTENDED}, COMB, DB_DATA_G, X3, true, 0x00FF00FFFF00FF00ull, false,
+        {"extended, G: input 3, high half",
+         {EXTENDED},
+         COMB,
+         DB_DATA_G,
+         X3,
+         true,
+         0x00FF00FFFF00FF00ull,
+         false,
          nullptr},
         {"extended, H: input 5, swaps", {EXTENDED}, COMB, DB_DATA_H, X5, true, ~X5, true, nullptr},
     };

@@ -76,7 +76,8 @@ TEST(CdbAtomLocation, SetLocationStoresAndFiresBothEvents) {
     ff->set_location(DEV_ELEMENT_FF, 7);
     EXPECT_EQ(ff->get_location_element(), DEV_ELEMENT_FF);
     EXPECT_EQ(ff->get_location_index(), 7u);
-    EXPECT_EQ(log.take(), (LINES{event("PRE", *ff, 0xFFFFFFFFu, 7, 0xFFFFFFFFu), event("POST", *ff, 0xFFFFFFFFu, 7, 7)}));
+    EXPECT_EQ(log.take(),
+              (LINES{event("PRE", *ff, 0xFFFFFFFFu, 7, 0xFFFFFFFFu), event("POST", *ff, 0xFFFFFFFFu, 7, 7)}));
 
     // A read-only netlist: the stored location again passes (and still fires),
     // any change stops before the first event.

@@ -24,10 +24,8 @@ TEST(CdbAtomNameHash, SeventeenTimesTheHashPlusTheSignedCharacter) {
         std::string text;
         std::uint64_t hash;
     };
-    for (const CASE& k : {CASE{"", 0}, CASE{"a", 97}, CASE{"ab", 17 * 97 + 98},
-                          CASE{"\xff", ~std::uint64_t{0}},             // -1
-                          CASE{"a\xff", 17 * 97 - 1},
-                          CASE{std::string("a\0b", 3), 97}}) {          // up to the first NUL
+    for (const CASE& k : {CASE{"", 0}, CASE{"a", 97}, CASE{"ab", 17 * 97 + 98}, CASE{"\xff", ~std::uint64_t{0}},  // -1
+                          CASE{"a\xff", 17 * 97 - 1}, CASE{std::string("a\0b", 3), 97}}) {  // up to the first NUL
         EXPECT_EQ(STL_CASE_SENSITIVE_HASH_COMPARE()(k.text), k.hash) << k.text;
     }
     // Long keys wrap around in 64 bits.
@@ -67,8 +65,8 @@ TEST_F(CdbAtomNameCache, AtomsByNamePerStyle) {
         const CDB_ATOM_NODE* local;
         const CDB_ATOM_NODE* flatten;
     };
-    for (const CASE& k : {CASE{top, a, a, a}, CASE{top, bb, bb, bb}, CASE{top, x, nullptr, x},
-                          CASE{child, x, x, x}, CASE{child, a, nullptr, nullptr}}) {
+    for (const CASE& k : {CASE{top, a, a, a}, CASE{top, bb, bb, bb}, CASE{top, x, nullptr, x}, CASE{child, x, x, x},
+                          CASE{child, a, nullptr, nullptr}}) {
         const HDB_INSTANCE_NAME* const name = k.atom->get_instance_name();
         ASSERT_NE(name, nullptr);
         SCOPED_TRACE(name->get_short_hpath(HDB_HPATH_FORMAT_SHORT));

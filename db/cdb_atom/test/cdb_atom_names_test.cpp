@@ -229,12 +229,12 @@ TEST_F(CdbAtomNames, GateBackedAtomsTakeTheirNamesFromTheirGates) {
         ANSWER answer;
     };
     const CASE cases[] = {
-        {CHILD_IN_GATE, 1, true, GATE},        // the child's own gate
+        {CHILD_IN_GATE, 1, true, GATE},         // the child's own gate
         {CHILD_IN_GATE, 1, false, CHILD_NAME},  // ... unnamed: the child
         {CHILD_IN_GATE, 2, true, GATE},
-        {LOOSE_CHILD, 1, true, GATE},         // no gate of its own: the only gate
+        {LOOSE_CHILD, 1, true, GATE},  // no gate of its own: the only gate
         {LOOSE_CHILD, 1, false, CHILD_NAME},
-        {LOOSE_CHILD, 2, true, CHILD_NAME},   // not the only gate
+        {LOOSE_CHILD, 2, true, CHILD_NAME},  // not the only gate
         {NO_CHILD, 1, true, GATE},
         {NO_CHILD, 1, false, NONE},
         {NO_CHILD, 2, true, NONE},
@@ -257,12 +257,14 @@ TEST_F(CdbAtomNames, GateBackedAtomsTakeTheirNamesFromTheirGates) {
             child->set_instance_name(child_name);
             out(lut.get())->set_child_output(child);
         }
-        const HDB_INSTANCE_NAME* expected = c.answer == GATE ? gate_name : c.answer == CHILD_NAME ? child_name : nullptr;
+        const HDB_INSTANCE_NAME* expected = c.answer == GATE         ? gate_name
+                                            : c.answer == CHILD_NAME ? child_name
+                                                                     : nullptr;
         EXPECT_EQ(lut->get_instance_name(), expected);
         EXPECT_EQ(out(lut.get())->get_instance_name(), child != nullptr ? child_name : nullptr);
         EXPECT_EQ(lut->get_string_hpath(), expected != nullptr ? expected->get_short_hpath(HDB_HPATH_FORMAT_SHORT)
-                                           : child != nullptr ? "top|u1|g_out"
-                                                              : "");
+                                           : child != nullptr  ? "top|u1|g_out"
+                                                               : "");
     }
 }
 

@@ -99,13 +99,14 @@ TEST_F(CdbAtomSynthInfo, MaxFanoutComesFromTheAssignmentsOnce) {
         bool expected;
         int value;
     };
-    const CASE cases[] = {
-        {nullptr, nullptr, false, false, -1},
-        {"20", nullptr, false, true, 20},
-        {"20", "on", false, false, -1},
-        {"20", "off", false, true, 20},
-        {"20", nullptr, true, false, -1},  // a temporary name ignores the assignments
-    };
+    const CASE
+        cases
+            [] =
+                {
+                    {nullptr, nullptr, false, false, -1}, {"20", nullptr, false, true, 20},
+                    {"20", "on", false, false, -1},       {"20", "off", false, true, 20},
+                    {"20", nullptr, true, false, -1},  // a temporary name ignores the assignments
+                };
     int n = 0;
     for (const CASE& c : cases) {
         SCOPED_TRACE(n);
@@ -246,11 +247,8 @@ TEST_F(CdbAtomSynthInfoSettings, SynchronizersAreProtectedAndNoPruneIsIgnored) {
         bool preserve, merge, prune;
     };
     const CASE cases[] = {
-        {1094, "293", true, false, true},
-        {1094, "294", true, false, true},
-        {1094, "5", false, true, true},
-        {447, "on", true, true, true},
-        {557, "on", false, true, true},
+        {1094, "293", true, false, true}, {1094, "294", true, false, true}, {1094, "5", false, true, true},
+        {447, "on", true, true, true},    {557, "on", false, true, true},
     };
     int n = 0;
     for (const CASE& c : cases) {
@@ -394,7 +392,8 @@ TEST_F(CdbAtomSynthInfo, TheInformationComesBackWithoutFlagsOrSweepLevels) {
     EXPECT_FALSE(read->sweep_level_checked(a));
     EXPECT_TRUE(read->dont_touch(b));
     ASSERT_NE(read->get_compatible_registers(), nullptr);
-    const CDB_SGATE_COMPATIBLE_REGISTERS_INFO* ci = read->get_compatible_registers()->find_info(a->get_instance_name_id());
+    const CDB_SGATE_COMPATIBLE_REGISTERS_INFO* ci =
+        read->get_compatible_registers()->find_info(a->get_instance_name_id());
     ASSERT_NE(ci, nullptr);
     EXPECT_EQ(ci->set_id, 3);
     EXPECT_EQ(ci->chain_id, 1);
@@ -436,9 +435,9 @@ TEST(CdbAtomSynthInfoPdb, EntriesCarryTheirClassIds) {
     EXPECT_EQ(CDB_ATOM_NETLIST_SYNTH_INFO::s_thunk.get_parent(), &CDB_ATOM_NETLIST_SYNTH_INFO::s_thunk);
     // The gate-level records this library stores have a private entry here
     // beside the gate-level library's own, with the same class id.
-    for (const PDB_THUNK_INFO* thunk : {static_cast<const PDB_THUNK_INFO*>(&CDB_SGATE_HIGH_SPEED_REGISTER::s_thunk),
-                                        static_cast<const PDB_THUNK_INFO*>(
-                                            &CDB_SGATE_COMPATIBLE_REGISTERS_INFO::s_thunk)}) {
+    for (const PDB_THUNK_INFO* thunk :
+         {static_cast<const PDB_THUNK_INFO*>(&CDB_SGATE_HIGH_SPEED_REGISTER::s_thunk),
+          static_cast<const PDB_THUNK_INFO*>(&CDB_SGATE_COMPATIBLE_REGISTERS_INFO::s_thunk)}) {
         const std::vector<const PDB_THUNK_INFO*> entries = pdb_find_thunks(thunk->get_type_name());
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0]->get_class_id(), entries[1]->get_class_id());

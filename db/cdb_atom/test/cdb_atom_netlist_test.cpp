@@ -378,8 +378,10 @@ TEST(CdbAtomNetlist, ObserversSeeTheNetlistBeforeAndAfterEachChange) {
     std::vector<std::string> seen;
     boost::signals2::scoped_connection created = n.get_signal<CDB_ATOM_NETLIST_OBS::NETLIST_CREATED>().connect(
         [&](const CDB_ATOM_NETLIST& nl) { seen.push_back("created owning=" + std::to_string(nl.owns_all_nodes())); });
-    boost::signals2::scoped_connection deleted = n.get_signal<CDB_ATOM_NETLIST_OBS::NETLIST_DELETED>().connect(
-        [&](const CDB_ATOM_NETLIST& nl) { seen.push_back("deleted size=" + std::to_string(nl.size(CDB_TRAVERSE::RAW))); });
+    boost::signals2::scoped_connection deleted =
+        n.get_signal<CDB_ATOM_NETLIST_OBS::NETLIST_DELETED>().connect([&](const CDB_ATOM_NETLIST& nl) {
+            seen.push_back("deleted size=" + std::to_string(nl.size(CDB_TRAVERSE::RAW)));
+        });
     {
         CDB_ATOM_NETLIST scratch;
         scratch.add_node(new TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM));
@@ -401,10 +403,9 @@ TEST(CdbAtomNetlist, TeardownRemovesTraitValuesInBulkInsideAProfilingBin) {
     for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
         if (line.module_tag == "CDB_ATOM" && line.level == MSG_D_LEVEL_2) lines.push_back(line.text);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Perform bulk traits destruction of 2 atoms",
-                                               "Perform bulk traits destruction of 1 iterms",
-                                               "Perform bulk traits destruction of 2 oterms",
-                                               "Destroyed 0 trait values"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Perform bulk traits destruction of 2 atoms", "Perform bulk traits destruction of 1 iterms",
+                         "Perform bulk traits destruction of 2 oterms", "Destroyed 0 trait values"}));
     EXPECT_EQ(GEN_PROFILE_BINS::find("CDB_ATOM", "CDB_ATOM_NETLIST::bulk_destroy_trait_values").m_calls,
               calls_before + 1);
     cfg_clear_value("msg_debug_level_CDB_ATOM");

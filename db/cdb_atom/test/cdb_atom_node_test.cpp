@@ -388,15 +388,11 @@ TEST(CdbAtomNode, BaseInterfaceAnswersNo) {
     for (const auto& p : predicates) EXPECT_FALSE((c.*p.predicate)()) << p.name;
 
     static constexpr CDB_ATOM_CAST_CASE casts[] = {
-#define CAST_CASE(suffix, CLASS)                                                    \
+#define CAST_CASE(suffix, CLASS)                                                \
     {#suffix, [](CDB_ATOM_NODE& n) { return n.cast_to_##suffix() == nullptr; }, \
      [](const CDB_ATOM_NODE& n) { return n.cast_to_##suffix() == nullptr; }},
-        CDB_ATOM_CASTS_PAIRED(CAST_CASE)
-        CDB_ATOM_CASTS_WYVERNEL(CAST_CASE)
-        CDB_ATOM_CASTS_JADEON(CAST_CASE)
-        CDB_ATOM_CASTS_BRAMBLERIDGE(CAST_CASE)
-        CDB_ATOM_CASTS_SYN(CAST_CASE)
-        CDB_ATOM_CASTS_LCELL(CAST_CASE)
+        CDB_ATOM_CASTS_PAIRED(CAST_CASE) CDB_ATOM_CASTS_WYVERNEL(CAST_CASE) CDB_ATOM_CASTS_JADEON(CAST_CASE)
+            CDB_ATOM_CASTS_BRAMBLERIDGE(CAST_CASE) CDB_ATOM_CASTS_SYN(CAST_CASE) CDB_ATOM_CASTS_LCELL(CAST_CASE)
 #undef CAST_CASE
     };
     EXPECT_EQ(2 * std::size(casts), 276u);
@@ -413,11 +409,11 @@ TEST(CdbAtomNode, BaseInterfaceAnswersNo) {
     CDB_ATOM_EXPECT_INTERNAL_ERROR(c.cast_to_boundary_port(), "Bad cast to BOUNDARY_PORT");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.is_oterm_registered(nullptr),
                                    "is_oterm_registered() not implemented for this atom type");
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.get_mode(),
-                                   "get_mode() function not available on non-modal CDB atom id: " +
-                                       std::to_string(lut.get_id()) + " type: WYVERNEL_LCELL_COMB");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.get_mode(), "get_mode() function not available on non-modal CDB atom id: " +
+                                                       std::to_string(lut.get_id()) + " type: WYVERNEL_LCELL_COMB");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.set_user_parameters(nullptr), "wys != 0");
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.set_routing_element(nullptr), "CDB_ATOM_NODE::set_routing_element is deprecated");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.set_routing_element(nullptr),
+                                   "CDB_ATOM_NODE::set_routing_element is deprecated");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(lut.get_lutmask(), "Attempt to get a lutmask on a non-LCELL Atom.");
 
     EXPECT_EQ(c.get_max_input_type(), -1);

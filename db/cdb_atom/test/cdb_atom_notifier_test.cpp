@@ -68,14 +68,16 @@ TEST(CdbAtomNotifier, EveryOperationFiresItsEventsInOrder) {
     };
     const auto nothing = [](FIXTURE&) {};
     const CASE cases[] = {
-        {"add_node", nothing,
+        {"add_node",
+         nothing,
          [](FIXTURE& f) {
              auto* c = new TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM);
              f.log.name(c, "C");
              f.netlist->add_node(c);
          },
          {"PRE_NODE_ADDED N:C", "POST_NODE_ADDED N:C"}},
-        {"remove_node", nothing,
+        {"remove_node",
+         nothing,
          [](FIXTURE& f) {
              f.netlist->remove_node(*f.b);
              delete f.b;
@@ -88,7 +90,8 @@ TEST(CdbAtomNotifier, EveryOperationFiresItsEventsInOrder) {
              delete f.b;
          },
          {"PRE_NODE_REMOVED N:B", "POST_NODE_REMOVED N:B", "PRE_FANOUT_REMOVED q->d", "POST_FANOUT_REMOVED q->d"}},
-        {"netlist lifetime", nothing,
+        {"netlist lifetime",
+         nothing,
          [](FIXTURE& f) {
              auto scratch = std::make_unique<CDB_ATOM_NETLIST>();
              f.log.name(scratch.get(), "S");
@@ -97,9 +100,12 @@ TEST(CdbAtomNotifier, EveryOperationFiresItsEventsInOrder) {
              scratch->add_node(x);
          },
          {"NETLIST_CREATED ?", "PRE_NODE_ADDED S:X", "POST_NODE_ADDED S:X", "NETLIST_DELETED S"}},
-        {"insert_fanout", nothing, [](FIXTURE& f) { f.q->insert_fanout(f.d); },
+        {"insert_fanout",
+         nothing,
+         [](FIXTURE& f) { f.q->insert_fanout(f.d); },
          {"PRE_FANOUT_ADDED q->d", "POST_FANOUT_ADDED q->d"}},
-        {"delete_fanout, unconnected", [](FIXTURE& f) { f.q->insert_fanout(f.d); },
+        {"delete_fanout, unconnected",
+         [](FIXTURE& f) { f.q->insert_fanout(f.d); },
          [](FIXTURE& f) { f.q->delete_fanout(f.d, CDB_NET_ITERM::CONNECT_STATE_UNCONNECTED); },
          {"PRE_FANOUT_REMOVED q->d", "POST_FANOUT_REMOVED q->d"}},
         {"set_gnd on an inverted driven input",
@@ -109,9 +115,12 @@ TEST(CdbAtomNotifier, EveryOperationFiresItsEventsInOrder) {
          },
          [](FIXTURE& f) { f.d->set_gnd(); },
          {"PRE_FANOUT_REMOVED q->d", "INVERSION_CHANGED B", "POST_FANOUT_REMOVED q->d", "INVERSION_CHANGED B"}},
-        {"set_vcc on an unconnected inverted input", [](FIXTURE& f) { f.d->invert(); },
-         [](FIXTURE& f) { f.d->set_vcc(); }, {"INVERSION_CHANGED B"}},
-        {"set_invert, then again", nothing,
+        {"set_vcc on an unconnected inverted input",
+         [](FIXTURE& f) { f.d->invert(); },
+         [](FIXTURE& f) { f.d->set_vcc(); },
+         {"INVERSION_CHANGED B"}},
+        {"set_invert, then again",
+         nothing,
          [](FIXTURE& f) {
              f.q->set_invert();
              f.q->set_invert();
@@ -119,53 +128,75 @@ TEST(CdbAtomNotifier, EveryOperationFiresItsEventsInOrder) {
              f.q->clear_invert();
          },
          {"INVERSION_CHANGED A", "INVERSION_CHANGED A"}},
-        {"invert twice", nothing,
+        {"invert twice",
+         nothing,
          [](FIXTURE& f) {
              f.d->invert();
              f.d->invert();
          },
          {"INVERSION_CHANGED B", "INVERSION_CHANGED B"}},
-        {"replace an ordered input", nothing,
+        {"replace an ordered input",
+         nothing,
          [](FIXTURE& f) {
              f.b->set_ordered_input_term(f.new_iterm("e"), 1);
              delete f.d;  // the caller owns the replaced terminal
          },
          {"PRE_ITERM_REMOVED B:d", "PRE_ITERM_ADDED B:e", "POST_ITERM_REMOVED B:d", "POST_ITERM_ADDED B:e"}},
-        {"store null into a filled input slot", nothing,
+        {"store null into a filled input slot",
+         nothing,
          [](FIXTURE& f) {
              f.b->set_unordered_input_term(nullptr, 1);
              delete f.d;
          },
          {"PRE_ITERM_REMOVED B:d", "POST_ITERM_REMOVED B:d"}},
-        {"append an input", nothing, [](FIXTURE& f) { f.b->insert_unordered_fanin_term(f.new_iterm("t")); },
+        {"append an input",
+         nothing,
+         [](FIXTURE& f) { f.b->insert_unordered_fanin_term(f.new_iterm("t")); },
          {"PRE_ITERM_ADDED B:t", "POST_ITERM_ADDED B:t"}},
-        {"append an output", nothing, [](FIXTURE& f) { f.a->insert_unordered_fanout_term(f.new_oterm("o")); },
+        {"append an output",
+         nothing,
+         [](FIXTURE& f) { f.a->insert_unordered_fanout_term(f.new_oterm("o")); },
          {"PRE_OTERM_ADDED A:o", "POST_OTERM_ADDED A:o"}},
-        {"replace an output", nothing,
+        {"replace an output",
+         nothing,
          [](FIXTURE& f) {
              f.a->set_unordered_output_term(f.new_oterm("o"), 0);
              delete f.q;
          },
          {"PRE_OTERM_REMOVED A:q", "PRE_OTERM_ADDED A:o", "POST_OTERM_REMOVED A:q", "POST_OTERM_ADDED A:o"}},
-        {"remove the inputs driven by q", [](FIXTURE& f) { f.q->insert_fanout(f.d); },
+        {"remove the inputs driven by q",
+         [](FIXTURE& f) { f.q->insert_fanout(f.d); },
          [](FIXTURE& f) { f.b->remove_unordered_fanin_term(f.q, true); },
          {"PRE_ITERM_REMOVED B:d", "PRE_FANOUT_REMOVED q->d", "POST_FANOUT_REMOVED q->d", "POST_ITERM_REMOVED B:d"}},
-        {"remove an output through its iterator", nothing,
+        {"remove an output through its iterator",
+         nothing,
          [](FIXTURE& f) { f.b->remove_unordered_fanout_term(f.b->oterms().begin()); },
          {"PRE_OTERM_REMOVED B:r", "POST_OTERM_REMOVED B:r"}},
-        {"adopt_fanouts", [](FIXTURE& f) { f.q->insert_fanout(f.d); }, [](FIXTURE& f) { f.r->adopt_fanouts(f.q, false); },
+        {"adopt_fanouts",
+         [](FIXTURE& f) { f.q->insert_fanout(f.d); },
+         [](FIXTURE& f) { f.r->adopt_fanouts(f.q, false); },
          {"PRE_FANOUT_ADDED r->d", "PRE_FANOUT_REMOVED q->d", "POST_FANOUT_REMOVED q->d", "POST_FANOUT_ADDED r->d"}},
-        {"swap_oterm", nothing, [](FIXTURE& f) { f.a->swap_oterm(0, f.b, 0); },
+        {"swap_oterm",
+         nothing,
+         [](FIXTURE& f) { f.a->swap_oterm(0, f.b, 0); },
          {"PRE_OTERM_REMOVED A:q", "PRE_OTERM_REMOVED B:r", "PRE_OTERM_ADDED A:r", "PRE_OTERM_ADDED B:q",
           "POST_OTERM_REMOVED A:q", "POST_OTERM_REMOVED B:r", "POST_OTERM_ADDED A:r", "POST_OTERM_ADDED B:q"}},
-        {"insert_unordered_fanin, inverted", nothing, [](FIXTURE& f) { f.b->insert_unordered_fanin(f.q, true); },
+        {"insert_unordered_fanin, inverted",
+         nothing,
+         [](FIXTURE& f) { f.b->insert_unordered_fanin(f.q, true); },
          {"PRE_ITERM_ADDED B:?", "PRE_FANOUT_ADDED q->?", "POST_FANOUT_ADDED q->?", "INVERSION_CHANGED B",
           "POST_ITERM_ADDED B:?"}},
-        {"insert_unordered_fanin, tied", nothing, [](FIXTURE& f) { f.b->insert_unordered_fanin(nullptr, false); },
+        {"insert_unordered_fanin, tied",
+         nothing,
+         [](FIXTURE& f) { f.b->insert_unordered_fanin(nullptr, false); },
          {"PRE_ITERM_ADDED B:?", "POST_ITERM_ADDED B:?"}},
-        {"move_node", nothing, [](FIXTURE& f) { f.netlist->move_node(*f.b, *f.other, true); },
+        {"move_node",
+         nothing,
+         [](FIXTURE& f) { f.netlist->move_node(*f.b, *f.other, true); },
          {"PRE_NODE_REMOVED N:B", "POST_NODE_REMOVED N:B", "PRE_NODE_ADDED M:B", "POST_NODE_ADDED M:B"}},
-        {"assimilate into an empty netlist", nothing, [](FIXTURE& f) { f.other->assimilate(f.netlist.get()); },
+        {"assimilate into an empty netlist",
+         nothing,
+         [](FIXTURE& f) { f.other->assimilate(f.netlist.get()); },
          {"PRE_NETLIST_REPLACED M", "POST_NETLIST_REPLACED M"}},
     };
     for (const CASE& c : cases) {

@@ -60,9 +60,15 @@ class STORED_ATOM final : public TEST_ATOM {
         CDB_ATOM_NODE::operator<<(segment);
         segment.end_object();
     }
-    static inline const PDB_CLASS_THUNK<STORED_ATOM> s_thunk{
-        &CDB_ATOM_NODE::s_thunk, 0x7E57A700u + static_cast<std::uint32_t>(TYPE), false, true, typeid(STORED_ATOM),
-        sizeof(STORED_ATOM), "CDB_ATOM_TEST", "db/cdb_atom/test/cdb_atom_pdb_test", __LINE__};
+    static inline const PDB_CLASS_THUNK<STORED_ATOM> s_thunk{&CDB_ATOM_NODE::s_thunk,
+                                                             0x7E57A700u + static_cast<std::uint32_t>(TYPE),
+                                                             false,
+                                                             true,
+                                                             typeid(STORED_ATOM),
+                                                             sizeof(STORED_ATOM),
+                                                             "CDB_ATOM_TEST",
+                                                             "db/cdb_atom/test/cdb_atom_pdb_test",
+                                                             __LINE__};
 };
 using STORED_FF = STORED_ATOM<CDB_ATOM_WYVERNEL_FF_ENUM>;
 using STORED_LUT = STORED_ATOM<CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM>;
@@ -259,7 +265,8 @@ void expect_same_structure(const CDB_ATOM_NETLIST& a, const CDB_ATOM_NETLIST& b)
         EXPECT_EQ(x->get_ordered_output_count(), y->get_ordered_output_count());
         EXPECT_EQ(x->get_num_a2c_port_constraints(), y->get_num_a2c_port_constraints());
         for (int bit = 0; bit < 56; ++bit) {
-            EXPECT_EQ(x->test_bit(static_cast<CDB_ATOM_BITS_ENUM>(bit)), y->test_bit(static_cast<CDB_ATOM_BITS_ENUM>(bit)));
+            EXPECT_EQ(x->test_bit(static_cast<CDB_ATOM_BITS_ENUM>(bit)),
+                      y->test_bit(static_cast<CDB_ATOM_BITS_ENUM>(bit)));
         }
         ASSERT_EQ(x->get_input_count(), y->get_input_count());
         ASSERT_EQ(x->get_output_count(), y->get_output_count());
@@ -300,15 +307,16 @@ void expect_same_structure(const CDB_ATOM_NETLIST& a, const CDB_ATOM_NETLIST& b)
     EXPECT_EQ(ia.of(a.get_gnd_oterm()), ib.of(b.get_gnd_oterm()));
     EXPECT_EQ(a.get_blackboxes().size(), b.get_blackboxes().size());
     bool flag_a = false, flag_b = false;
-    for (auto get : {&CDB_ATOM_NETLIST::get_cga_object_bool_eco_skip_vpr,
-                     &CDB_ATOM_NETLIST::get_cga_object_bool_in_verification_mode,
-                     &CDB_ATOM_NETLIST::get_cga_object_bool_modified_by_ace,
-                     &CDB_ATOM_NETLIST::get_cga_object_bool_own_all_nodes,
-                     &CDB_ATOM_NETLIST::get_cga_object_bool_uses_latch_info}) {
+    for (auto get :
+         {&CDB_ATOM_NETLIST::get_cga_object_bool_eco_skip_vpr,
+          &CDB_ATOM_NETLIST::get_cga_object_bool_in_verification_mode,
+          &CDB_ATOM_NETLIST::get_cga_object_bool_modified_by_ace, &CDB_ATOM_NETLIST::get_cga_object_bool_own_all_nodes,
+          &CDB_ATOM_NETLIST::get_cga_object_bool_uses_latch_info}) {
         EXPECT_EQ((a.*get)(&flag_a), (b.*get)(&flag_b));
     }
     int int_a = 0, int_b = 0;
-    EXPECT_EQ(a.get_cga_object_int_estimate_hle_comb_count(&int_a), b.get_cga_object_int_estimate_hle_comb_count(&int_b));
+    EXPECT_EQ(a.get_cga_object_int_estimate_hle_comb_count(&int_a),
+              b.get_cga_object_int_estimate_hle_comb_count(&int_b));
     unsigned u_a = 0, u_b = 0;
     EXPECT_EQ(a.get_cga_object_uint_last_saved_ace_position(&u_a), b.get_cga_object_uint_last_saved_ace_position(&u_b));
     const auto regions = [](const CDB_ATOM_NETLIST& n) {
@@ -327,7 +335,6 @@ class CdbAtomPdb : public PDB_ARCHIVE_TEST_FIXTURE {
   protected:
     CdbAtomPdb() : PDB_ARCHIVE_TEST_FIXTURE("cdb_atom_pdb_test") {}
     std::string base() const { return (m_dir / "design").string(); }
-
 };
 
 // ---------------------------------------------------------------- entries
@@ -548,8 +555,7 @@ TEST_F(CdbAtomPdb, a_lutmask_read_in_a_new_process_is_listed_and_removed) {
         netlist->init_transient_members_after_deserialization();
         CDB_ATOM_NODE* const ff = netlist->get_node_list().front();
         EXPECT_EQ(ff->get_num_a2c_constraints(), 1u);
-        EXPECT_EQ(ff->get_a2c_lutmask(),
-                  (std::vector<std::pair<KSYM, unsigned long long>>{{bcm(KEY), 0xF00DF00Dull}}));
+        EXPECT_EQ(ff->get_a2c_lutmask(), (std::vector<std::pair<KSYM, unsigned long long>>{{bcm(KEY), 0xF00DF00Dull}}));
         ff->delete_a2c_lutmask();
         unsigned long long mask = 0;
         EXPECT_FALSE(ff->get_a2c_lutmask(bcm(KEY), mask));
@@ -568,8 +574,9 @@ TEST_F(CdbAtomPdb, a_lutmask_read_in_a_new_process_is_listed_and_removed) {
         archive.close();
         ff->delete_a2c_lutmask();
     }
-    const std::string filter = "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) +
-                               "." + testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string filter =
+        "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+        testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string env = "DD_A2C_ARCHIVE=" + base();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -622,9 +629,7 @@ const PDB_CLASS_THUNK<HOLDER> HOLDER::s_thunk(&HOLDER::s_thunk, 0x7E57B001u, fal
 // The offset of the holder record's first count in a stream written without
 // transfer kinds: after the root reference (number, class number, class id,
 // name length, name) and the record's begin marker.
-std::size_t first_count_offset() {
-    return 16 + std::strlen(typeid(HOLDER).name()) + 1;
-}
+std::size_t first_count_offset() { return 16 + std::strlen(typeid(HOLDER).name()) + 1; }
 
 TEST_F(CdbAtomPdb, containers_read_into_fuller_or_emptier_objects_take_the_stored_count) {
     HOLDER three;
@@ -661,9 +666,9 @@ TEST_F(CdbAtomPdb, stored_counts_are_checked_against_the_limit_then_the_bytes_le
         std::uint32_t count;
         const char* message;
     };
-    for (const CASE c : {CASE{0x3FFFFFFFu, "size < PDB_MAX_COLLECTION_SIZE"},
-                         CASE{0xFFFFFFFFu, "size < PDB_MAX_COLLECTION_SIZE"},
-                         CASE{0x3FFFFFFEu, "does not fit in the"}, CASE{1000u, "does not fit in the"}}) {
+    for (const CASE c :
+         {CASE{0x3FFFFFFFu, "size < PDB_MAX_COLLECTION_SIZE"}, CASE{0xFFFFFFFFu, "size < PDB_MAX_COLLECTION_SIZE"},
+          CASE{0x3FFFFFFEu, "does not fit in the"}, CASE{1000u, "does not fit in the"}}) {
         std::vector<std::uint8_t> crafted = stream;
         std::memcpy(crafted.data() + at, &c.count, 4);
         const std::string text = pdb_error_of([&] { delete read_stream<HOLDER>(crafted, false); });
@@ -876,14 +881,14 @@ TEST_F(CdbAtomPdb, archives_damaged_at_a_count_or_an_id_are_refused) {
     archive.open(base().c_str());
     const std::string path = base() + ".cdb";
     for (const PDB_STREAM_DAMAGE& row : rows) {
-        pdb_check_damaged_streams(kinds_stream, plain_stream, tokens, row,
-                                  [&](const std::vector<std::uint8_t>& stream, bool kinds) {
-            set_file_bytes(path, pdb_file_pack_plain(stream, kinds));
-            CDB_ATOM_NETLIST* copy = design.top.get();
-            const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".cdb", NETLIST_XFR, copy); });
-            EXPECT_NE(text.find("Persistence archive \"" + path + "\" is corrupt"), std::string::npos) << text;
-            EXPECT_EQ(copy, nullptr);
-        });
+        pdb_check_damaged_streams(
+            kinds_stream, plain_stream, tokens, row, [&](const std::vector<std::uint8_t>& stream, bool kinds) {
+                set_file_bytes(path, pdb_file_pack_plain(stream, kinds));
+                CDB_ATOM_NETLIST* copy = design.top.get();
+                const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".cdb", NETLIST_XFR, copy); });
+                EXPECT_NE(text.find("Persistence archive \"" + path + "\" is corrupt"), std::string::npos) << text;
+                EXPECT_EQ(copy, nullptr);
+            });
     }
 }
 

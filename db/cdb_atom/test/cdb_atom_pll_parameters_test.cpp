@@ -91,8 +91,8 @@ TEST(CdbAtomPllParameters, keyed_access_answers_only_the_record_own_keys) {
     };
     constexpr int NO = INT_MIN;
     const ROW rows[] = {
-        {0, 0, NO, NO},   {8, 0, NO, NO},  {9, NO, 0, NO},     {17, NO, 0, NO}, {18, 1, NO, NO},
-        {23, 0, NO, NO},  {24, NO, NO, NO}, {26, NO, NO, 0},   {30, NO, NO, 0}, {31, NO, NO, NO},
+        {0, 0, NO, NO},     {8, 0, NO, NO},     {9, NO, 0, NO},         {17, NO, 0, NO}, {18, 1, NO, NO},
+        {23, 0, NO, NO},    {24, NO, NO, NO},   {26, NO, NO, 0},        {30, NO, NO, 0}, {31, NO, NO, NO},
         {32, 9999, NO, NO}, {39, 9999, NO, NO}, {40, 99999999, NO, NO}, {41, NO, 1, NO}, {42, NO, 1, NO},
     };
     for (const ROW& row : rows) {
@@ -165,7 +165,8 @@ TEST(CdbAtomPllParameters, keys_outside_their_range_are_internal_errors_of_the_m
         const char* unit;
     };
     const ROW rows[] = {
-        {[&] { ip.get_int_data(int_key(43), &value); }, "key >= CGA_OBJECT_INT_DATA_BEGIN && key < CGA_OBJECT_INT_DATA_MAX",
+        {[&] { ip.get_int_data(int_key(43), &value); },
+         "key >= CGA_OBJECT_INT_DATA_BEGIN && key < CGA_OBJECT_INT_DATA_MAX",
          "h/cdb_atom_pll_internal_parameters_members_auto"},
         {[&] { ip.set_int_data(int_key(-1), 0); }, "key >= CGA_OBJECT_INT_DATA_BEGIN && key < CGA_OBJECT_INT_DATA_MAX",
          "h/cdb_atom_pll_internal_parameters_members_auto"},
@@ -339,16 +340,16 @@ TEST(CdbAtomPllParameters, change_clkout_moves_an_output_and_swaps_the_counter_s
         ip.set_counter_test_source(ctr(c), 700 + c);
     };
     const auto settings = [](const INTERNAL& ip, int c) {
-        return std::vector<int>{ip.get_counter_high(ctr(c)),    ip.get_counter_low(ctr(c)),
-                                ip.get_counter_initial(ctr(c)), ip.get_counter_ph(ctr(c)),
-                                ip.get_counter_mode(ctr(c)),    ip.get_counter_time_delay(ctr(c)),
+        return std::vector<int>{ip.get_counter_high(ctr(c)),        ip.get_counter_low(ctr(c)),
+                                ip.get_counter_initial(ctr(c)),     ip.get_counter_ph(ctr(c)),
+                                ip.get_counter_mode(ctr(c)),        ip.get_counter_time_delay(ctr(c)),
                                 ip.get_counter_use_casc_in(ctr(c)), ip.get_counter_test_source(ctr(c))};
     };
     struct ROW {
         const char* name;
-        int out3_before, out5_before;   // counters of clock outputs 3 and 5 (-1: none)
+        int out3_before, out5_before;  // counters of clock outputs 3 and 5 (-1: none)
         int out3_after, out5_after;
-        bool swapped;                   // settings of counters 2 and 7 exchanged
+        bool swapped;  // settings of counters 2 and 7 exchanged
     };
     const ROW rows[] = {
         {"output 5 holds the new counter", 2, 7, 7, 2, true},
@@ -405,9 +406,9 @@ TEST(CdbAtomPllParameters, bandwidth_frequencies_convert_and_saturate) {
         {-inf, 0},
         {inf, 0},
         {1e12, 1},
-        {1e13, 0},                              // a period below 1 truncates to 0
+        {1e13, 0},  // a period below 1 truncates to 0
         {500.0, 2000000000},
-        {465.0, INT_MAX},                       // the period does not fit: saturates
+        {465.0, INT_MAX},  // the period does not fit: saturates
         {1e-300, INT_MAX},
         {std::numeric_limits<double>::denorm_min(), INT_MAX},
     };
@@ -544,7 +545,8 @@ TEST(CdbAtomPllParameters, per_output_clock_settings_and_the_serial_clock_output
         {[&] { ep.set_clk_multiply_by(EXTCLK, 4, 5); }, "index < 4"},
         {[&] { ep.get_clk_time_delay(SCLKOUT, 10); }, "index < 10"},
         {[&] { ep.get_clk_divide_by(ENABLE0, 1); }, "index == 0"},
-        {[&] { ep.set_clk_multiply_by(OTHER_PORT, 0, 1); }, "Cannot get output clock parameter for a non-output clock."},
+        {[&] { ep.set_clk_multiply_by(OTHER_PORT, 0, 1); },
+         "Cannot get output clock parameter for a non-output clock."},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.text);
@@ -611,7 +613,6 @@ class CdbAtomPllParametersPdb : public PDB_ARCHIVE_TEST_FIXTURE {
         EXPECT_NE(copy, nullptr);
         return std::unique_ptr<T>(copy);
     }
-
 };
 
 TEST_F(CdbAtomPllParametersPdb, each_record_is_registered_under_cga_object_with_its_class_id) {
@@ -649,7 +650,7 @@ TEST_F(CdbAtomPllParametersPdb, internal_parameters_come_back_from_an_archive) {
     ip.set_counter_use_casc_in(ctr(24), true);
     ip.set_counter_mode(ctr(4), static_cast<CDB_PLL_COUNTER_MODE_ENUM>(-6));
     ip.set_counter_test_source(ctr(0), INT_MIN);
-    ip.set_counter_is_used(ctr(2), true);   // stored as it is, not recomputed on reading
+    ip.set_counter_is_used(ctr(2), true);  // stored as it is, not recomputed on reading
     ip.init_enum_vec(enum_vec_key(1), 0);
 
     const std::unique_ptr<INTERNAL> copy = round_trip(&ip);

@@ -79,8 +79,8 @@ TEST(CdbAtomLatchInfo, NewAndResetRecordsHoldNoLatch) {
 
     CDB_ATOM_LATCH_INFO used;
     used.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT,
-                             CDB_LATCH_ENABLE_MODE_INVERTED, DB_DATA_B, CDB_RDB_WRB_MODE_READBACK_WRITEBACK,
-                             DB_DATA_C, DB_DATA_D);
+                             CDB_LATCH_ENABLE_MODE_INVERTED, DB_DATA_B, CDB_RDB_WRB_MODE_READBACK_WRITEBACK, DB_DATA_C,
+                             DB_DATA_D);
     used.set_tail_latch_info(DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT, true);
     EXPECT_FALSE(used == fresh);
     used.reset_to_default();
@@ -92,8 +92,8 @@ TEST(CdbAtomLatchInfo, NewAndResetRecordsHoldNoLatch) {
 TEST(CdbAtomLatchInfo, FormsSetTheirRolesAndModes) {
     CDB_ATOM_LATCH_INFO full;
     full.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT,
-                             CDB_LATCH_ENABLE_MODE_INVERTED, DB_DATA_B, CDB_RDB_WRB_MODE_READBACK_WRITEBACK,
-                             DB_DATA_C, DB_DATA_D);
+                             CDB_LATCH_ENABLE_MODE_INVERTED, DB_DATA_B, CDB_RDB_WRB_MODE_READBACK_WRITEBACK, DB_DATA_C,
+                             DB_DATA_D);
     EXPECT_TRUE(full.is_latch());
     EXPECT_FALSE(full.is_latch_head() || full.is_latch_tail());
     expect_ports(full, DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D,
@@ -131,8 +131,8 @@ TEST(CdbAtomLatchInfo, FlagFormOfTheFullLatchDerivesTheModes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.readback) + std::to_string(c.writeback));
         CDB_ATOM_LATCH_INFO info;
-        info.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT,
-                                 c.inverted, DB_DATA_B, c.readback, c.writeback);
+        info.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT, c.inverted,
+                                 DB_DATA_B, c.readback, c.writeback);
         EXPECT_TRUE(info.is_latch());
         EXPECT_EQ(info.get_latch_enable_mode(), c.enable_mode);
         EXPECT_EQ(info.get_rdb_wrb_mode(), c.rdb_wrb_mode);
@@ -142,8 +142,8 @@ TEST(CdbAtomLatchInfo, FlagFormOfTheFullLatchDerivesTheModes) {
     CDB_ATOM_LATCH_INFO info;
     expect_internal_error(
         [&] {
-            info.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT,
-                                     false, DB_DATA_B, false, true);
+            info.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT, false,
+                                     DB_DATA_B, false, true);
         },
         "latch writeback was enabled for a latch without readback and so was ignored", LATCH_UNIT);
     EXPECT_FALSE(info.is_latch());
@@ -299,8 +299,7 @@ TEST(CdbRamSliceInfo, DefaultsAndReset) {
 }
 
 TEST(CdbRamSliceInfo, KeyedMembers) {
-    CDB_RAM_SLICE_INFO slice(4u, "a.mif", 1, 2, 3, 4, 5, static_cast<CDB_RAM_MIF_FILE_VIEW_ENUM>(6), nullptr,
-                             nullptr);
+    CDB_RAM_SLICE_INFO slice(4u, "a.mif", 1, 2, 3, 4, 5, static_cast<CDB_RAM_MIF_FILE_VIEW_ENUM>(6), nullptr, nullptr);
     const struct {
         int key;
         unsigned value;
@@ -341,9 +340,9 @@ TEST(CdbRamSliceInfo, KeyedMembers) {
 
     bool flag = false;
     EXPECT_FALSE(slice.get_bool_data(static_cast<CGA_OBJECT_BOOL_DATA_ENUM>(1000), &flag));
-    expect_internal_error(
-        [&] { slice.get_cga_objtype_enum(static_cast<CGA_OBJECT_OBJPTR_DATA_ENUM>(3), &type); },
-        "key >= CGA_OBJECT_OBJPTR_DATA_BEGIN && key < CGA_OBJECT_OBJPTR_DATA_MAX", "h/cdb_ram_slice_info_members_auto");
+    expect_internal_error([&] { slice.get_cga_objtype_enum(static_cast<CGA_OBJECT_OBJPTR_DATA_ENUM>(3), &type); },
+                          "key >= CGA_OBJECT_OBJPTR_DATA_BEGIN && key < CGA_OBJECT_OBJPTR_DATA_MAX",
+                          "h/cdb_ram_slice_info_members_auto");
 }
 
 TEST(CdbRamSliceInfo, LogicalNameLookup) {

@@ -40,9 +40,15 @@ class GATED_FF final : public TEST_ATOM {
     }
     static const PDB_CLASS_THUNK<GATED_FF> s_thunk;
 };
-const PDB_CLASS_THUNK<GATED_FF> GATED_FF::s_thunk{
-    &CDB_ATOM_NODE::s_thunk, 0x7E57A6A7u, false, true, typeid(GATED_FF), sizeof(GATED_FF), "CDB_ATOM_TEST",
-    "db/cdb_atom/test/cdb_atom_sgate_pdb_test", __LINE__};
+const PDB_CLASS_THUNK<GATED_FF> GATED_FF::s_thunk{&CDB_ATOM_NODE::s_thunk,
+                                                  0x7E57A6A7u,
+                                                  false,
+                                                  true,
+                                                  typeid(GATED_FF),
+                                                  sizeof(GATED_FF),
+                                                  "CDB_ATOM_TEST",
+                                                  "db/cdb_atom/test/cdb_atom_sgate_pdb_test",
+                                                  __LINE__};
 
 std::vector<std::uint8_t> write_stream(CDB_ATOM_NETLIST* root) {
     PDB_SEGMENT writer(true, "gates");
@@ -59,8 +65,8 @@ CDB_ATOM_NETLIST* read_stream(const std::vector<std::uint8_t>& bytes) {
 
 TEST(CdbAtomSgatePdb, GatesInsideAtomsComeBackWithTheirConnections) {
     std::unique_ptr<HDB_NAMESPACE> ns{HDB_NAMESPACE::create("rev", "top")};
-    HDB_INSTANCE_NAME* lut_name =
-        HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), "lut", 0, 0xFFFFFFFFu, ns->get_source_components(), true);
+    HDB_INSTANCE_NAME* lut_name = HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), "lut", 0, 0xFFFFFFFFu,
+                                                                 ns->get_source_components(), true);
 
     // ff: d -> [lut: in0 = d, in1 tied to ground] -> [reg] -> q
     auto netlist = std::make_unique<CDB_ATOM_NETLIST>();

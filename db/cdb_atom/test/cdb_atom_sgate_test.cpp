@@ -178,7 +178,7 @@ TEST(CdbAtomSgate, AtomTerminalsAndTheGateTerminalsInside) {
 // the gate inside `dst` (X), as a netlist reader leaves them before the
 // connections are moved to the atoms' ports.
 class CdbAtomSgatePorts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         src = new TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM);
         dst = new TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM);
@@ -388,8 +388,8 @@ TEST_F(CdbAtomSgatePorts, OportOntoAnInputDrivenFromElsewhereDiesAfterItsTrace) 
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Con through Oport is illegal", "while mapping up an oterm named ",
                                                "fanout to an iterm on ", "   in atom " + address(dst),
-                                               "gate level fed by ", "   in atom " + address(src),
-                                               "atom level fed by ", "   in atom " + address(nullptr)}));
+                                               "gate level fed by ", "   in atom " + address(src), "atom level fed by ",
+                                               "   in atom " + address(nullptr)}));
 }
 
 TEST_F(CdbAtomSgatePorts, MisuseIsRefused) {

@@ -67,9 +67,9 @@ void run_in_own_process(const std::function<std::string()>& scenario) {
     GTEST_FLAG_SET(death_test_style, style);
 }
 
-#define CHILD_EXPECT(condition)                                              \
-    do {                                                                     \
-        if (!(condition)) return std::string("failed: ") + #condition;       \
+#define CHILD_EXPECT(condition)                                        \
+    do {                                                               \
+        if (!(condition)) return std::string("failed: ") + #condition; \
     } while (false)
 
 // Makes a facade with the project seed `seed` (none when null) current.
@@ -117,14 +117,14 @@ TEST_F(CdbAtomSynthSeed, CoprimeTestAndFirstCoprimeMultiplier) {
         unsigned n, seed, multiplier;
     };
     const CASE cases[] = {
-        {0, 9, 1}, {2, 9, 1},          // below 3: 1
-        {10, 4, 7},                    // 4, 5, 6 share a factor with 10
-        {10, 25, 7},                   // 25 mod 10 = 5, then 5 and 6 passed over
-        {10, 10, 1},                   // 10 mod 10 = 0 starts at 1
-        {7, 0, 1},                     // seed 0 starts at 1
-        {9, 8, 8},                     // already coprime
-        {100000, 3, 3},                // the bound 42949 does not bite
-        {100000, 42950, 1},            // 42950 mod 42949
+        {0, 9, 1},          {2, 9, 1},  // below 3: 1
+        {10, 4, 7},                     // 4, 5, 6 share a factor with 10
+        {10, 25, 7},                    // 25 mod 10 = 5, then 5 and 6 passed over
+        {10, 10, 1},                    // 10 mod 10 = 0 starts at 1
+        {7, 0, 1},                      // seed 0 starts at 1
+        {9, 8, 8},                      // already coprime
+        {100000, 3, 3},                 // the bound 42949 does not bite
+        {100000, 42950, 1},             // 42950 mod 42949
     };
     for (const CASE& c : cases) {
         EXPECT_EQ(cdb_atom_find_first_coprime_number(c.n, c.seed), c.multiplier) << c.n << ", " << c.seed;
@@ -212,13 +212,22 @@ TEST_F(CdbAtomSynthSeed, ProjectSeedIsScrambledUnlessOneOrScramblingIsOff) {
     const CASE cases[] = {
         {"no facade", false, false, 0, "on", 1, {"Using synthesis seed 1"}},
         {"no option", true, false, 0, "on", 1, {"Using synthesis seed 1"}},
-        {"seed 0", true, true, 0, "on", 1,
-         {"WARNING: Ignoring synthesis seed with value 0", "Using synthesis seed 1"}},
-        {"seed -3", true, true, -3, "on", 1,
+        {"seed 0", true, true, 0, "on", 1, {"WARNING: Ignoring synthesis seed with value 0", "Using synthesis seed 1"}},
+        {"seed -3",
+         true,
+         true,
+         -3,
+         "on",
+         1,
          {"WARNING: Ignoring synthesis seed with value -3", "Using synthesis seed 1"}},
         {"seed 1 never scrambled", true, true, 1, "on", 1, {"Using synthesis seed 1"}},
         {"seed 7 unscrambled", true, true, 7, "off", 7, {"Using synthesis seed 7"}},
-        {"seed 7 scrambled", true, true, 7, "on", 996331887u,
+        {"seed 7 scrambled",
+         true,
+         true,
+         7,
+         "on",
+         996331887u,
          {"Using scrambled synthesis seed 996331887 based on original seed 7", "Using synthesis seed 996331887"}},
     };
     for (const CASE& c : cases) {

@@ -18,7 +18,6 @@ using namespace cdb_atom_test;
 
 constexpr DEV_PART_ENUM PART_1 = DEV_PART_SYN_J300_C1;
 
-
 // A register whose WYSIWYG type, registered answer, LUT mask and RAM kind
 // are set by the test.
 class TCL_ATOM : public TEST_ATOM {
@@ -132,7 +131,7 @@ TEST_F(CdbAtomTcl, NodeKeys) {
     EXPECT_EQ(node("nAmE", id(c)), ok("top|bb|c"));
     EXPECT_EQ(node("location", id(a)), ok("FF_12"));
     EXPECT_EQ(node("type", id(a)), ok("wyvernel_ff"));
-    EXPECT_EQ(node("type", id(b)), ok(""));  // no WYSIWYG type: nothing written
+    EXPECT_EQ(node("type", id(b)), ok(""));    // no WYSIWYG type: nothing written
     EXPECT_EQ(node("iports", id(a)), ok(""));  // its d input has no connection
     EXPECT_EQ(node("iports", id(b)), ok("{0} "));
     EXPECT_EQ(node("oports", id(a)), ok("{0} "));
@@ -222,7 +221,7 @@ TEST_F(CdbAtomTcl, InputPortKeys) {
     // The source is followed across the hierarchy boundary: c.d is driven by a.q.
     EXPECT_EQ(iport("fanin", id(c), d), ok("{ {" + id(a) + "} {0} } "));
     EXPECT_EQ(iport("FANIN", id(b), d), ok("{ {" + id(a) + "} {0} } "));
-    EXPECT_EQ(iport("fanin", id(a), d), ok(""));  // no source
+    EXPECT_EQ(iport("fanin", id(a), d), ok(""));       // no source
     EXPECT_EQ(iport("fanin", id(a), "0"), refused());  // the empty clk slot
     EXPECT_EQ(iport("type", id(b), d), ok("{d} "));
     EXPECT_EQ(iport("is_inverted", id(b), d), ok("0"));

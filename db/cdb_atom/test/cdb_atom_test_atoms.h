@@ -36,8 +36,7 @@ class TEST_ATOM : public CDB_ATOM_NODE {
                         CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(type).get_num_ordered_oports()),
           m_type(type) {}
     // An atom of `type` with explicit ordered slot counts.
-    TEST_ATOM(CDB_ATOM_TYPE type, unsigned inputs, unsigned outputs)
-        : CDB_ATOM_NODE(inputs, outputs), m_type(type) {}
+    TEST_ATOM(CDB_ATOM_TYPE type, unsigned inputs, unsigned outputs) : CDB_ATOM_NODE(inputs, outputs), m_type(type) {}
 
     // The symbol forms stay visible beside the overrides.
     CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL

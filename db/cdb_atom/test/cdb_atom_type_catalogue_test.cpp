@@ -73,15 +73,33 @@ TEST_F(CdbAtomTypeCatalogue, TableDefaults) {
         int family, basic, expected;
     };
     const CASE cases[] = {
-        {48, 31, 46}, {28, 31, 73}, {15, 31, 37}, {50, 31, 37},  // first of the multi-type lists
-        {61, 224, 0}, {61, 207, NONE},                           // family 61 knows one basic type only
-        {50, 224, 0}, {15, 224, NONE},                           // the one difference of the wyvernel families
-        {48, 207, CDB_ATOM_JADEON_LCELL_COMB_ENUM}, {28, 207, CDB_ATOM_JADEON_LCELL_COMB_ENUM},
-        {15, 207, CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM}, {15, 218, CDB_ATOM_WYVERNEL_FF_ENUM},
-        {48, 0, 105}, {48, 76, 321}, {48, 87, 332}, {48, 265, 288}, {28, 260, 104},  // range and table ends
-        {63, 3, 85}, {63, 254, 84}, {63, 4, NONE},
-        {15, 268, 32}, {15, 0, NONE}, {48, 1, NONE},
-        {29, 207, NONE}, {0, 207, NONE}, {73, 207, NONE}, {74, 207, NONE},  // families without a table
+        {48, 31, 46},
+        {28, 31, 73},
+        {15, 31, 37},
+        {50, 31, 37},  // first of the multi-type lists
+        {61, 224, 0},
+        {61, 207, NONE},  // family 61 knows one basic type only
+        {50, 224, 0},
+        {15, 224, NONE},  // the one difference of the wyvernel families
+        {48, 207, CDB_ATOM_JADEON_LCELL_COMB_ENUM},
+        {28, 207, CDB_ATOM_JADEON_LCELL_COMB_ENUM},
+        {15, 207, CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM},
+        {15, 218, CDB_ATOM_WYVERNEL_FF_ENUM},
+        {48, 0, 105},
+        {48, 76, 321},
+        {48, 87, 332},
+        {48, 265, 288},
+        {28, 260, 104},  // range and table ends
+        {63, 3, 85},
+        {63, 254, 84},
+        {63, 4, NONE},
+        {15, 268, 32},
+        {15, 0, NONE},
+        {48, 1, NONE},
+        {29, 207, NONE},
+        {0, 207, NONE},
+        {73, 207, NONE},
+        {74, 207, NONE},  // families without a table
     };
     for (const CASE& c : cases) {
         EXPECT_EQ(lookup(c.family, c.basic), c.expected) << "family " << c.family << " basic " << c.basic;

@@ -57,8 +57,7 @@ TEST(CdbAtomPortStrings, StaticFormsAskTheDefinitionOrThePortTable) {
         EXPECT_STREQ(CDB_ATOM_NODE::static_get_input_port_string(c.atom_type, c.iport), c.iname);
         EXPECT_STREQ(CDB_ATOM_NODE::static_get_output_port_string(c.atom_type, c.oport), c.oname);
         EXPECT_STREQ(CDB_ATOM_NODE::static_get_input_port_string(c.atom_type, dsym_enum_to_symbol(c.iport)), c.iname);
-        EXPECT_STREQ(CDB_ATOM_NODE::static_get_output_port_string(c.atom_type, dsym_enum_to_symbol(c.oport)),
-                     c.oname);
+        EXPECT_STREQ(CDB_ATOM_NODE::static_get_output_port_string(c.atom_type, dsym_enum_to_symbol(c.oport)), c.oname);
         TEST_ATOM atom(c.atom_type);
         EXPECT_EQ(atom.get_input_port_string(c.iport), c.iname);
         EXPECT_EQ(atom.get_output_port_string(c.oport), c.oname);
@@ -72,9 +71,8 @@ TEST(CdbAtomPortStrings, SymbolThatNamesNoPortTypeIsAnInternalError) {
     const KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE> bogus_out("NOT_A_PORT_TYPE");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(CDB_ATOM_NODE::static_get_input_port_string(CDB_ATOM_WYVERNEL_FF_ENUM, bogus_in),
                                    "this->is_initialized()");
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(
-        CDB_ATOM_NODE::static_get_output_port_string(CDB_ATOM_WYVERNEL_FF_ENUM, bogus_out),
-        "this->is_initialized()");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(CDB_ATOM_NODE::static_get_output_port_string(CDB_ATOM_WYVERNEL_FF_ENUM, bogus_out),
+                                   "this->is_initialized()");
     TEST_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
     CDB_ATOM_EXPECT_INTERNAL_ERROR(atom.get_input_port_string(bogus_in), "this->is_initialized()");
     CDB_ATOM_EXPECT_INTERNAL_ERROR(atom.get_output_port_string(bogus_out), "this->is_initialized()");

@@ -298,10 +298,13 @@ TEST_F(CDB_RE_ATOM_TEST, position_and_argument_checks) {
         void (*run)(CDB_RE_ATOM*, CDB_RE_ATOM*, CDB_RE_ATOM*);
     };
     const CASE cases[] = {
-        {"position < m_elements_in_iterm_list", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_input_term(5); }},
-        {"position < m_elements_in_oterm_list", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_output_term(1); }},
+        {"position < m_elements_in_iterm_list",
+         [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_input_term(5); }},
+        {"position < m_elements_in_oterm_list",
+         [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_output_term(1); }},
         {"new_iterm != 0", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->insert_unordered_fanin_term(nullptr); }},
-        {"new_oterm != 0", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->insert_unordered_fanout_term(nullptr); }},
+        {"new_oterm != 0",
+         [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->insert_unordered_fanout_term(nullptr); }},
         {"iterm != 0", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->remove_unordered_fanin_term(nullptr); }},
         {"oterm != 0", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->remove_unordered_fanout_term(nullptr); }},
         {"get_single_iterm() can only be called on intermediate RE node.",
@@ -310,8 +313,10 @@ TEST_F(CDB_RE_ATOM_TEST, position_and_argument_checks) {
          [](CDB_RE_ATOM*, CDB_RE_ATOM* two, CDB_RE_ATOM*) { two->get_single_oterm(); }},
         {"oterm != 0", [](CDB_RE_ATOM*, CDB_RE_ATOM*, CDB_RE_ATOM* e) { e->get_single_oterm(); }},
         {"length >= 0 && length <= 65535", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->resize_fanin(65536); }},
-        {"This function does not work on Atoms", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_input_port_enum(0); }},
-        {"This function does not work on Atoms", [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_output_port_enum(0); }},
+        {"This function does not work on Atoms",
+         [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_input_port_enum(0); }},
+        {"This function does not work on Atoms",
+         [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_output_port_enum(0); }},
         {UNSUPPORTED, [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->update_location(); }},
         {UNSUPPORTED, [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_location_data(); }},
         {UNSUPPORTED, [](CDB_RE_ATOM* a, CDB_RE_ATOM*, CDB_RE_ATOM*) { a->get_my_node(); }},
@@ -328,9 +333,8 @@ TEST_F(CDB_RE_ATOM_TEST, position_and_argument_checks) {
     CDB_RE_ATOM* no_outputs = bare_re();
     EXPECT_TRUE(no_outputs->begin_oterm() == no_outputs->end_oterm());
     RE_EXPECT_INTERNAL_ERROR(*no_outputs->begin_oterm(), "m_main_base.m_base!=NULL");
-    RE_EXPECT_INTERNAL_ERROR(
-        (void)(atom->begin_iterm() == no_outputs->begin_iterm()),
-        "other.m_main_base.m_base== m_main_base.m_base && other.m_is_a_single == m_is_a_single");
+    RE_EXPECT_INTERNAL_ERROR((void)(atom->begin_iterm() == no_outputs->begin_iterm()),
+                             "other.m_main_base.m_base== m_main_base.m_base && other.m_is_a_single == m_is_a_single");
 }
 
 // The node defaults, on a node that is no atom.
@@ -442,8 +446,8 @@ TEST_F(CDB_RE_ATOM_TEST, fanout_nodes_count_each_node_once) {
     EXPECT_TRUE(dst->has_fanin());
 
     std::unique_ptr<CDB_RE_OBJECT::ITERM_VECTOR> dests = src->get_final_dest_iterms();
-    EXPECT_EQ(*dests, (CDB_RE_OBJECT::ITERM_VECTOR{dst->get_input_term(3), dst->get_input_term(4),
-                                                   other->get_input_term(3)}));
+    EXPECT_EQ(*dests,
+              (CDB_RE_OBJECT::ITERM_VECTOR{dst->get_input_term(3), dst->get_input_term(4), other->get_input_term(3)}));
 }
 
 // ---------------------------------------------------------------- destruction
@@ -516,9 +520,8 @@ TEST_F(CDB_RE_ATOM_TEST, dump_node_text) {
     std::ostringstream os;
     atom->dump_node(os);
     EXPECT_EQ(os.str(), "\nNode: " + address(atom) + "\n" + "    Name:        <No Instance Name>\n" +
-                            "    Fanin List:  \n" + "            In 0" + iterm_text(in) + "\n" +
-                            "    Fanout List: \n" + "   RE members:\n" + "         Atom: " + address(node) +
-                            "\n" + "Type is ATOM\n");
+                            "    Fanin List:  \n" + "            In 0" + iterm_text(in) + "\n" + "    Fanout List: \n" +
+                            "   RE members:\n" + "         Atom: " + address(node) + "\n" + "Type is ATOM\n");
 
     // Empty positions and outputs.
     atom->resize_fanin(2);
@@ -528,9 +531,9 @@ TEST_F(CDB_RE_ATOM_TEST, dump_node_text) {
     atom->dump_node(os2);
     EXPECT_EQ(os2.str(), "\nNode: " + address(atom) + "\n" + "    Name:        <No Instance Name>\n" +
                              "    Fanin List:  \n" + "            In 0" + iterm_text(in) + "\n" +
-                             "            In 1 NULL\n" + "    Fanout List: \n" + "            Out 0" +
-                             oterm_text(out) + "            Out 1 NULL\n" + "   RE members:\n" +
-                             "         Atom: " + address(node) + "\n" + "Type is ATOM\n");
+                             "            In 1 NULL\n" + "    Fanout List: \n" + "            Out 0" + oterm_text(out) +
+                             "            Out 1 NULL\n" + "   RE members:\n" + "         Atom: " + address(node) +
+                             "\n" + "Type is ATOM\n");
 }
 
 TEST_F(CDB_RE_ATOM_TEST, dump_expr_follows_the_driving_cone) {
@@ -598,8 +601,8 @@ class CDB_RE_ATOM_PDB_TEST : public PDB_ARCHIVE_TEST_FIXTURE {
         pdb_write_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<SEGMENT, CDB_RE_NODE>, &root, 32768, 3,
                       CLW_COMPRESSION_DEFAULT);
         CDB_RE_NODE* copy = nullptr;
-        pdb_read_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<SEGMENT, CDB_RE_NODE>, &copy, nullptr, __FILE__,
-                     __LINE__, "CDB_RE");
+        pdb_read_ptr(archive, "", ".cdb", &pdb_xfr_ptr_func<SEGMENT, CDB_RE_NODE>, &copy, nullptr, __FILE__, __LINE__,
+                     "CDB_RE");
         archive.close();
         return copy;
     }

@@ -49,8 +49,8 @@ struct COORDS {
     bool operator==(const COORDS&) const = default;
 };
 COORDS coords_of(const CDB_RE_LOCATION& loc) {
-    return {loc.get_segment(),   loc.get_gol_row(),    loc.get_gol_col(),    loc.get_row(),
-            loc.get_col(),       loc.get_lab(),        loc.get_index(),      loc.get_global_id(),
+    return {loc.get_segment(),    loc.get_gol_row(),    loc.get_gol_col(),   loc.get_row(),
+            loc.get_col(),        loc.get_lab(),        loc.get_index(),     loc.get_global_id(),
             loc.get_physical_x(), loc.get_physical_y(), loc.get_port_type(), loc.get_port_offset()};
 }
 constexpr COORDS BASE_COORDS{-1, -1, -1, -1, -1, -1, -1, ~0u, -1, -1, -1, 0};
@@ -122,17 +122,16 @@ const std::vector<CLASS_ROW>& class_table() {
          H_GROW | H_IDX},
         {"golcol", maker<CDB_RE_GOLCOL_LOCATION>(), maker<CDB_RE_GOLCOL_LOCATION>(1, 2), "GC-1_-1", "GC1_2",
          H_GCOL | H_IDX},
-        {"gol_labcol", maker<CDB_RE_GOL_LABCOL_LOCATION>(), maker<CDB_RE_GOL_LABCOL_LOCATION>(1, 2, 3),
-         "GC-1_C-1_-1", "GC1_C2_3", H_GCOL | H_COL | H_IDX},
+        {"gol_labcol", maker<CDB_RE_GOL_LABCOL_LOCATION>(), maker<CDB_RE_GOL_LABCOL_LOCATION>(1, 2, 3), "GC-1_C-1_-1",
+         "GC1_C2_3", H_GCOL | H_COL | H_IDX},
         {"gol", maker<CDB_RE_GOL_LOCATION>(), maker<CDB_RE_GOL_LOCATION>(1, 2, 3), "GR-1_GC-1_-1", "GR1_GC2_3",
          H_GROW | H_GCOL | H_IDX},
-        {"gollab", maker<CDB_RE_GOLLAB_LOCATION>(), maker<CDB_RE_GOLLAB_LOCATION>(1, 2, 3, 4, 5),
-         "GR-1_GC-1_C-1_-1", "GR1_GC2_C3_4", H_GROW | H_GCOL | H_COL | H_IDX | H_LAB},
-        {"seg_golrow", maker<CDB_RE_SEG_GOLROW_LOCATION>(), maker<CDB_RE_SEG_GOLROW_LOCATION>(1, 2, 3),
-         "SG-1_GR-1_-1", "SG1_GR2_3", H_SEG | H_GROW | H_IDX},
-        {"seg_gol_labcol", maker<CDB_RE_SEG_GOL_LABCOL_LOCATION>(),
-         maker<CDB_RE_SEG_GOL_LABCOL_LOCATION>(1, 2, 3, 4), "SG-1_GC-1_C-1_-1", "SG1_GC2_C3_4",
-         H_SEG | H_GCOL | H_COL | H_IDX},
+        {"gollab", maker<CDB_RE_GOLLAB_LOCATION>(), maker<CDB_RE_GOLLAB_LOCATION>(1, 2, 3, 4, 5), "GR-1_GC-1_C-1_-1",
+         "GR1_GC2_C3_4", H_GROW | H_GCOL | H_COL | H_IDX | H_LAB},
+        {"seg_golrow", maker<CDB_RE_SEG_GOLROW_LOCATION>(), maker<CDB_RE_SEG_GOLROW_LOCATION>(1, 2, 3), "SG-1_GR-1_-1",
+         "SG1_GR2_3", H_SEG | H_GROW | H_IDX},
+        {"seg_gol_labcol", maker<CDB_RE_SEG_GOL_LABCOL_LOCATION>(), maker<CDB_RE_SEG_GOL_LABCOL_LOCATION>(1, 2, 3, 4),
+         "SG-1_GC-1_C-1_-1", "SG1_GC2_C3_4", H_SEG | H_GCOL | H_COL | H_IDX},
         {"dev", maker<CDB_RE_DEV_LOCATION>(), maker<CDB_RE_DEV_LOCATION>(0x80000005u), "GLOBAL_ID_4294967295",
          "GLOBAL_ID_2147483653", H_GID},
         {"zm_connect", maker<CDB_RE_ZM_CONNECT_LOCATION>(), maker<CDB_RE_ZM_CONNECT_LOCATION>(3, 5, 2), "X-1Y-1S-1",
@@ -252,8 +251,7 @@ TEST(CdbReLocationTest, PathCloneAndCopyOwnTheirSegments) {
     CDB_RE_PHYSICAL_PATH_LOCATION assigned;
     assigned = path;
     path.set_segment(0, SEG(SEG::HORIZONTAL, {0, 0}, {1, 0}));
-    const CDB_RE_PHYSICAL_PATH_LOCATION* const copies[] = {clone->cast_to_physical_path_location(), &copy,
-                                                           &assigned};
+    const CDB_RE_PHYSICAL_PATH_LOCATION* const copies[] = {clone->cast_to_physical_path_location(), &copy, &assigned};
     for (const CDB_RE_PHYSICAL_PATH_LOCATION* p : copies) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->get_ic_id(), 42u);
@@ -433,8 +431,7 @@ TEST(CdbReLocationTest, SegmentFromStartAndEnd) {
         {SEG::VERTICAL, {2, 2}, {2, 2}, 0, false, false, "(0, 1, 0)"},
         {SEG::HORIZONTAL, {2, 2}, {2, 2}, 0, false, true, "(0, 0, 1)"},
         {SEG::HORIZONTAL, {0, 0}, {(1 << 29) - 1, 0}, (1u << 29) - 1, false, true, "(536870911, 0, 1)"},
-        {SEG::HORIZONTAL, {INT_MAX, 0}, {INT_MAX - (1 << 29) + 1, 0}, (1u << 29) - 1, true, true,
-         "(-536870911, 0, 1)"},
+        {SEG::HORIZONTAL, {INT_MAX, 0}, {INT_MAX - (1 << 29) + 1, 0}, (1u << 29) - 1, true, true, "(-536870911, 0, 1)"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,8 +442,8 @@ TEST(CdbReLocationTest, SegmentFromStartAndEnd) {
         EXPECT_EQ(segment.get_is_horizontal(), c.horizontal);
         EXPECT_EQ(segment.get_name(), c.name);
         EXPECT_EQ(segment.get_end_position(c.start), c.end);
-        EXPECT_EQ(word_of(segment), c.delta | (c.negative ? 1u << 29 : 0u) | (unsigned(c.layer) << 30) |
-                                        (c.horizontal ? 1u << 31 : 0u));
+        EXPECT_EQ(word_of(segment),
+                  c.delta | (c.negative ? 1u << 29 : 0u) | (unsigned(c.layer) << 30) | (c.horizontal ? 1u << 31 : 0u));
     }
     // The layer's lowest bit is kept.
     EXPECT_EQ(SEG(static_cast<SEG::LAYER>(3), {0, 0}, {0, 1}).get_layer(), SEG::VERTICAL);
@@ -515,8 +512,7 @@ TEST(CdbReLocationTest, LocationDataTagsAndNames) {
         {CDB_RE_LOCATION_DATA(), CDB_RE_LOCATION_DATA::NONE, ""},
         {CDB_RE_LOCATION_DATA(7u), CDB_RE_LOCATION_DATA::GID, "GID7"},
         {CDB_RE_LOCATION_DATA(CDB_RE_LOCATION_DATA::PHYS, 5, -6), CDB_RE_LOCATION_DATA::PHYS, "X5_Y-6"},
-        {CDB_RE_LOCATION_DATA(CDB_RE_LOCATION_DATA::PHYS_PORT, 5, 6), CDB_RE_LOCATION_DATA::PHYS_PORT,
-         "PORT5_OFF6"},
+        {CDB_RE_LOCATION_DATA(CDB_RE_LOCATION_DATA::PHYS_PORT, 5, 6), CDB_RE_LOCATION_DATA::PHYS_PORT, "PORT5_OFF6"},
         {CDB_RE_LOCATION_DATA(&lab), CDB_RE_LOCATION_DATA::PTR_BASED, "R1_C2_3"},
         {ptr_set, CDB_RE_LOCATION_DATA::PTR_BASED, "R1_C2_3"},
         {gid_set, CDB_RE_LOCATION_DATA::GID, "GID4294967295"},
@@ -540,9 +536,8 @@ TEST(CdbReLocationTest, LocationDataTagsAndNames) {
 
 TEST(CdbReLocationTest, LocationDataRefusals) {
     const char* create = "Couldn't create CDB_RE_LOCATION_DATA object";
-    for (CDB_RE_LOCATION_DATA::TYPE type :
-         {CDB_RE_LOCATION_DATA::NONE, CDB_RE_LOCATION_DATA::PTR_BASED, CDB_RE_LOCATION_DATA::GID,
-          static_cast<CDB_RE_LOCATION_DATA::TYPE>(5)}) {
+    for (CDB_RE_LOCATION_DATA::TYPE type : {CDB_RE_LOCATION_DATA::NONE, CDB_RE_LOCATION_DATA::PTR_BASED,
+                                            CDB_RE_LOCATION_DATA::GID, static_cast<CDB_RE_LOCATION_DATA::TYPE>(5)}) {
         EXPECT_LOC_ERROR(CDB_RE_LOCATION_DATA(type, 1, 2), create);
     }
     EXPECT_LOC_ERROR(CDB_RE_LOCATION_DATA(static_cast<CDB_RE_LOCATION*>(nullptr)), "loc != 0");
@@ -647,8 +642,8 @@ TEST(CdbReLocationPdbTest, EntriesCarryTheTableIdsAndParents) {
         {"CDB_RE_ZM_CONNECT_LOCATION", CDB_RE_ZM_CONNECT_LOCATION::s_thunk, root, 0x5D68DA73u, true},
         {"CDB_RE_PHYSICAL_LOCATION", CDB_RE_PHYSICAL_LOCATION::s_thunk, root, 0x87A09E2Cu, true},
         {"CDB_RE_PHYSICAL_PORT_LOCATION", CDB_RE_PHYSICAL_PORT_LOCATION::s_thunk, root, 0x8A61E63Cu, true},
-        {"CDB_RE_PHYSICAL_PATH_SEGMENT", CDB_RE_PHYSICAL_PATH_SEGMENT::s_thunk,
-         CDB_RE_PHYSICAL_PATH_SEGMENT::s_thunk, 0xF6379B99u, false},
+        {"CDB_RE_PHYSICAL_PATH_SEGMENT", CDB_RE_PHYSICAL_PATH_SEGMENT::s_thunk, CDB_RE_PHYSICAL_PATH_SEGMENT::s_thunk,
+         0xF6379B99u, false},
         {"CDB_RE_PHYSICAL_PATH_LOCATION", CDB_RE_PHYSICAL_PATH_LOCATION::s_thunk, root, 0xD5E56F3Au, true},
         {"CDB_RE_BITFIELD", CDB_RE_BITFIELD::s_thunk, CDB_RE_BITFIELD::s_thunk, 0x7FF772D3u, false},
     };
@@ -675,7 +670,7 @@ TEST(CdbReLocationPdbTest, EntriesCarryTheTableIdsAndParents) {
 using CDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 
 class CdbReLocationArchiveTest : public PDB_ARCHIVE_TEST_FIXTURE {
-protected:
+  protected:
     CdbReLocationArchiveTest() : PDB_ARCHIVE_TEST_FIXTURE("cdb_re_loc_test") {}
 
     template <class T>

@@ -46,7 +46,7 @@ constexpr const char* UNIT = "db/cdb_re/cdb_re_netlist";
 // id (in location data by gid, by a device location object, or none), of an
 // element kind; or, built as no interconnect, a node of neither variant.
 class TEST_WIRE final : public CDB_RE_NODE {
-public:
+  public:
     enum LOCATION { BY_GID, BY_LOCATION, NO_LOCATION };
 
     explicit TEST_WIRE(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM kind = DEV_ELEMENT_H_WIRE, LOCATION how = BY_GID,
@@ -91,7 +91,7 @@ public:
     std::ostream& dump_node(std::ostream& os) const override { return os; }
     void accept_visitor(CDB_RE_VISITOR*) override {}
 
-private:
+  private:
     DEV_ELEMENT_ENUM m_kind;
     LOCATION m_how;
     bool m_interconnect;
@@ -121,7 +121,7 @@ LISTING listing(const CDB_RE_STITCHED_NETWORK& forest) {
 // and a routing-element netlist over it: the GID atoms re_ram, re_ff_a,
 // re_ff_b, re_ram2 (gids 101 to 104), not yet in the netlist or connected.
 class CdbReNetlist : public PDB_ARCHIVE_TEST_FIXTURE {
-protected:
+  protected:
     CdbReNetlist() : PDB_ARCHIVE_TEST_FIXTURE("cdb_re_netlist_test") {}
 
     void SetUp() override {
@@ -200,7 +200,7 @@ protected:
     std::vector<std::unique_ptr<CDB_RE_NODE>> m_loose;
     CDB_RE_NETLIST re;
 
-private:
+  private:
     CDB_ATOM_NODE* add_atom(CDB_ATOM_NODE* atom) {
         netlist.add_node(atom);
         return atom;
@@ -239,14 +239,16 @@ TEST_F(CdbReNetlist, connect_nodes_refuses_bad_arguments_in_check_order) {
         {re_ff_a, DB_OPORT_REGOUT, 0, nullptr, NO_IPORT, 0, "src_node != 0 && dest_node != 0"},
         // An atom source without a port type fails before any lookup, even
         // with a destination that would fail too.
-        {re_ff_a, NO_OPORT, 0, neither, DB_IPORT_DATAIN, 3, "'oport_type' parameter is not set correctly (for an atom)"},
+        {re_ff_a, NO_OPORT, 0, neither, DB_IPORT_DATAIN, 3,
+         "'oport_type' parameter is not set correctly (for an atom)"},
         {w, DB_OPORT_REGOUT, 0, re_ff_b, DB_IPORT_DATAIN, 0,
          "'oport_type' parameter is not set correctly (for an interconnect)"},
         {w, NO_OPORT, 1, re_ff_b, DB_IPORT_DATAIN, 0,
          "'oport_offset' parameter is not set correctly (for an interconnect)"},
         {neither, NO_OPORT, 0, re_ff_b, DB_IPORT_DATAIN, 0, "Unexpected RE node"},
         {re_ram, DB_OPORT_PORTADATAOUT, 5, re_ff_b, DB_IPORT_DATAIN, 0, "Referenced CDB_RE_OTERM does not exist"},
-        {re_ff_a, DB_OPORT_REGOUT, 0, re_ff_b, NO_IPORT, 0, "'iport_type' parameter is not set correctly (for an atom)"},
+        {re_ff_a, DB_OPORT_REGOUT, 0, re_ff_b, NO_IPORT, 0,
+         "'iport_type' parameter is not set correctly (for an atom)"},
         {re_ff_a, DB_OPORT_REGOUT, 0, w, DB_IPORT_DATAIN, 0,
          "'iport_type' parameter is not set correctly (for an interconnect)"},
         {re_ff_a, DB_OPORT_REGOUT, 0, w, NO_IPORT, 1,
@@ -257,9 +259,9 @@ TEST_F(CdbReNetlist, connect_nodes_refuses_bad_arguments_in_check_order) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.text);
-        MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_NETLIST::connect_nodes(c.src, c.oport_type, c.oport_offset, c.dest,
-                                                                   c.iport_type, c.iport_offset),
-                                     "CDB_RE", c.text, UNIT);
+        MSG_EXPECT_INTERNAL_ERROR_IN(
+            CDB_RE_NETLIST::connect_nodes(c.src, c.oport_type, c.oport_offset, c.dest, c.iport_type, c.iport_offset),
+            "CDB_RE", c.text, UNIT);
     }
     EXPECT_FALSE(re_q(re_ff_a)->has_fanout());
 }
@@ -309,8 +311,7 @@ TEST_F(CdbReNetlist, add_node_appends_interconnects_and_refuses_atoms_with_a_one
     re.release_node_ownership();
 
     CDB_RE_NETLIST unassociated;
-    MSG_EXPECT_INTERNAL_ERROR_IN(unassociated.add_node(w), "CDB_RE", "this->get_associated_atom_netlist() != 0",
-                                 UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(unassociated.add_node(w), "CDB_RE", "this->get_associated_atom_netlist() != 0", UNIT);
 }
 
 // ram -> w1 -> { w2 -> w4 -> ff_a, w3 -> ram2 } and ram -> ff_b directly.
@@ -412,8 +413,7 @@ TEST_F(CdbReNetlist, an_association_is_replaced_only_on_an_empty_netlist_without
     re.set_associated_atom_netlist(&netlist);  // the same one: nothing, nodes and map or not
     MSG_EXPECT_INTERNAL_ERROR_IN(re.set_associated_atom_netlist(&other), "CDB_RE", "!this->has_nodes()", UNIT);
     re.release_node_ownership();
-    MSG_EXPECT_INTERNAL_ERROR_IN(re.set_associated_atom_netlist(&other), "CDB_RE", "m_implicit_leim_map == 0",
-                                 UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(re.set_associated_atom_netlist(&other), "CDB_RE", "m_implicit_leim_map == 0", UNIT);
     re.clear_implicit_leim_data();
     re.set_associated_atom_netlist(&other);
     EXPECT_EQ(re.get_associated_atom_netlist(), &other);
@@ -443,11 +443,10 @@ TEST_F(CdbReNetlist, implicit_leim_indices_are_stored_replaced_and_removed_by_te
         int in0_after, in1_after, d_after;
     };
     const STEP steps[] = {
-        {in1, 5, -1, 5, -1},
-        {in0, 7, 7, 5, -1},   // the same atom and port type, another literal index: another key
-        {in1, 9, 7, 9, -1},   // replaced
-        {d(ff_a), -4, 7, 9, -4},  // negative values other than -1 are stored as they are
-        {in0, -1, -1, 9, -4},  // removed
+        {in1, 5, -1, 5, -1},     {in0, 7, 7, 5, -1},  // the same atom and port type, another literal index: another key
+        {in1, 9, 7, 9, -1},                           // replaced
+        {d(ff_a), -4, 7, 9, -4},                      // negative values other than -1 are stored as they are
+        {in0, -1, -1, 9, -4},                         // removed
     };
     for (const STEP& s : steps) {
         re.set_implicit_leim_index(s.iterm, s.index);
@@ -473,8 +472,8 @@ TEST_F(CdbReNetlist, a_family_without_implicit_leim_map_refuses_to_create_one) {
         DEV_DEVICE_ENUM device;
         bool refused;
     };
-    for (const CASE c : {CASE{DEV_DEVICE_SYN_J300, true}, CASE{DEV_DEVICE_SYN_B200, false},
-                         CASE{DEV_DEVICE_INVALID, false}}) {
+    for (const CASE c :
+         {CASE{DEV_DEVICE_SYN_J300, true}, CASE{DEV_DEVICE_SYN_B200, false}, CASE{DEV_DEVICE_INVALID, false}}) {
         SCOPED_TRACE(c.device);
         DEV_BASIC_INFO info(c.device, DEV_PART_INVALID);
         DEV_DEVICE dev(&info);
@@ -504,12 +503,9 @@ TEST(CdbReAtomItermId, keys_order_by_atom_id_then_signed_port_type_then_literal_
     const auto type = [](int t) { return static_cast<DB_INPUT_PORT_TYPE>(t); };
     // In ascending order.
     const std::vector<CDB_ATOM_ITERM_ID> keys = {
-        {1, type(-2), 9},          // a smaller signed port type first, whatever its literal index
-        {1, type(0), 0},
-        {1, type(0), 1},           // differs only in the literal index
-        {1, type(6), 0},
-        {2, type(-1), 0},
-        {0x80000000u, type(0), 0},  // atom ids compare unsigned
+        {1, type(-2), 9},                   // a smaller signed port type first, whatever its literal index
+        {1, type(0), 0},  {1, type(0), 1},  // differs only in the literal index
+        {1, type(6), 0},  {2, type(-1), 0}, {0x80000000u, type(0), 0},  // atom ids compare unsigned
     };
     for (std::size_t i = 0; i < keys.size(); ++i) {
         for (std::size_t j = 0; j < keys.size(); ++j) {
@@ -636,8 +632,7 @@ TEST_F(CdbReNetlist, a_stored_map_with_a_repeated_key_cannot_be_read) {
     std::unique_ptr<CDB_RE_NETLIST>(read_stream(stream));  // as written it reads
     const std::uint32_t first = 0x5A5A0001u;
     std::memcpy(stream.data() + offset_of(stream, 0x5A5A0002u), &first, 4);
-    MSG_EXPECT_INTERNAL_ERROR_IN(delete read_stream(stream), "CDB_RE", "size == (UINT)_map.size()",
-                                 "h/pdb_stl_sys");
+    MSG_EXPECT_INTERNAL_ERROR_IN(delete read_stream(stream), "CDB_RE", "size == (UINT)_map.size()", "h/pdb_stl_sys");
 }
 
 // The limit is checked on the stored count alone: 0x3ffffffe passes it (and
@@ -668,8 +663,8 @@ TEST_F(CdbReNetlist, stored_counts_are_checked_against_the_collection_limit) {
         const char* message;
     };
     for (const std::size_t at : {list_count, map_count}) {
-        for (const CASE c : {CASE{0x3FFFFFFFu, "size < PDB_MAX_COLLECTION_SIZE"},
-                             CASE{0x3FFFFFFEu, "does not fit in the"}}) {
+        for (const CASE c :
+             {CASE{0x3FFFFFFFu, "size < PDB_MAX_COLLECTION_SIZE"}, CASE{0x3FFFFFFEu, "does not fit in the"}}) {
             SCOPED_TRACE(std::to_string(at) + ": " + std::to_string(c.count));
             std::vector<std::uint8_t> crafted = stream;
             std::memcpy(crafted.data() + at, &c.count, 4);
@@ -902,10 +897,11 @@ TEST_F(CdbReNetlist, the_interconnect_before_an_implicit_leim_is_found_upstream)
     // Only a driven input terminal is a start.
     TEST_WIRE* tied = wire(10);
     tied->in()->set_vcc();
-    for (CDB_RE_OBJECT* object : {static_cast<CDB_RE_OBJECT*>(nullptr), re_ram->get_output_term_by_type(DB_OPORT_PORTADATAOUT, 0), lonely->in(), tied->in(),
-                                  static_cast<CDB_RE_OBJECT*>(leim_a)}) {
-        MSG_EXPECT_INTERNAL_ERROR_IN(cdb_re_find_interconnect_before_implicit_leim(object), "CDB_RE",
-                                     "Invalid input", "db/cdb_re/cdb_re_util");
+    for (CDB_RE_OBJECT* object :
+         {static_cast<CDB_RE_OBJECT*>(nullptr), re_ram->get_output_term_by_type(DB_OPORT_PORTADATAOUT, 0), lonely->in(),
+          tied->in(), static_cast<CDB_RE_OBJECT*>(leim_a)}) {
+        MSG_EXPECT_INTERNAL_ERROR_IN(cdb_re_find_interconnect_before_implicit_leim(object), "CDB_RE", "Invalid input",
+                                     "db/cdb_re/cdb_re_util");
     }
 }
 

@@ -56,7 +56,7 @@ std::string read_file(const std::string& name) {
 //   40 -> 252                  undriven, ends at a port (blc)
 //   50 -> 60                   routing only (fcd; left out where noted)
 class CdbReNetworkFilterByAtom : public testing::Test {
-protected:
+  protected:
     void build(bool with_fully_dangling) {
         crf = network({101, 5, -1, 111, 6, 212, -1, 121, 8, 30});
         blc = network({5, 202, 5, 303, -1, 40, 252});
@@ -82,16 +82,28 @@ TEST_F(CdbReNetworkFilterByAtom, RoutesBetweenSelectedAtomsAreCutOut) {
     const std::string full_101 = "101o10[0](101(5(202(202i20[0]) 303(303i20[0] 303i20[1] 303i20[2]))))";
     const std::string others = "111o10[0](111(6(212(212i20[0])))) 121o10[0](121(8(30))) 40(252(252i20[0]))";
     const std::vector<CASE> cases{
-        {"one sink of a branching tree", {101, 202}, true, {}, "101(5) | 5(202) | ",
+        {"one sink of a branching tree",
+         {101, 202},
+         true,
+         {},
+         "101(5) | 5(202) | ",
          "101o10[0](101(5(303(303i20[0] 303i20[1] 303i20[2])))) " + others},
         {"every leaf of a tree: the tree goes", {101, 202, 303}, true, {}, "101(5) | 5(202 303) | ", others},
         {"the sink but not the driver", {202, 303}, true, {}, " |  | ", ""},
         {"no atoms", {}, true, {}, " |  | ", ""},
         {"no atoms, dangling routes allowed", {}, false, {}, " |  | ", ""},
-        {"a driven route ending in routing", {121}, false, {}, "121(8(30)) |  | ",
+        {"a driven route ending in routing",
+         {121},
+         false,
+         {},
+         "121(8(30)) |  | ",
          full_101 + " 111o10[0](111(6(212(212i20[0])))) 40(252(252i20[0]))"},
         {"an excluded routing-element sink", {121}, false, {0x80000000u, 30}, " |  | ", ""},
-        {"an undriven route ending at a port", {252}, false, {}, " | 40(252) | ",
+        {"an undriven route ending at a port",
+         {252},
+         false,
+         {},
+         " | 40(252) | ",
          full_101 + " 111o10[0](111(6(212(212i20[0])))) 121o10[0](121(8(30)))"},
         {"dangling routes skipped", {121, 252}, true, {}, " |  | ", ""},
     };
@@ -117,7 +129,8 @@ TEST_F(CdbReNetworkFilterByAtom, TheSplitLineCountsTheComponentAndTheResultTrees
     build(true);
     const CDB_RE_NETWORK_FILTER filter(&crf, &blc, &fcd, nullptr, nullptr, nullptr);
     CDB_RE_OPS_DEBUG_CAPTURE capture;
-    filter.filter_by_atom(stitched.get(), ids({101, 202, 111, 212}), part[0], part[1], part[2], nullptr, true, "", false);
+    filter.filter_by_atom(stitched.get(), ids({101, 202, 111, 212}), part[0], part[1], part[2], nullptr, true, "",
+                          false);
     EXPECT_EQ(results(), "101(5) 111(6(212)) | 5(202) | ");
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"RE Network split: 6 nets => 3 nets (log files: )"});
 }
@@ -170,7 +183,7 @@ TEST(CdbReNetworkFilterMapping, LeavesAndRootsPointAtTheirRootsValue) {
 // Sinks by terminal over the named netlist; the route information is there,
 // so component-network values are compared as gids.
 class CdbReNetworkFilterByConnection : public CDB_RE_STITCHED_NETLIST_FIXTURE {
-protected:
+  protected:
     void SetUp() override {
         CDB_RE_STITCHED_NETLIST_FIXTURE::SetUp();
         crf = network({24, 25, 24, 26});
@@ -182,11 +195,11 @@ protected:
         stitched.append_child(stitched.append_child(w24, re(26)), node(in1));
         const int r0 = stitched.insert_root(node(out0));
         stitched.append_child(stitched.append_child(stitched.append_child(r0, re(27)), re(28)), node(d(ff_b)));
-        stitched.insert_root(re(29));                               // fully dangling
+        stitched.insert_root(re(29));                                    // fully dangling
         stitched.append_child(stitched.insert_root(re(31)), node(in0));  // half dangling
     }
-    void run(const CDB_RE_NETWORK_FILTER& filter, std::initializer_list<const CDB_ATOM_ITERM*> sinks, bool skip_dangling,
-             const std::string& log_base = "", bool compress = false) {
+    void run(const CDB_RE_NETWORK_FILTER& filter, std::initializer_list<const CDB_ATOM_ITERM*> sinks,
+             bool skip_dangling, const std::string& log_base = "", bool compress = false) {
         KTL::DENSE_HASH_SET<const CDB_ATOM_ITERM*> set;
         for (const CDB_ATOM_ITERM* s : sinks) set.insert(s);
         filter.filter_by_connection(&stitched, set, part[0], part[1], part[2], skip_dangling, log_base, compress);
@@ -197,7 +210,8 @@ protected:
     }
     std::string remaining() const {
         return shape(stitched, [](const CDB_RE_STITCHED_NETWORK_NODE& n) {
-            return n.is_routing_element() ? std::to_string(n.m_id & 0x7fffffffu) : std::string(n.is_input_atom_port() ? "I" : "O");
+            return n.is_routing_element() ? std::to_string(n.m_id & 0x7fffffffu)
+                                          : std::string(n.is_input_atom_port() ? "I" : "O");
         });
     }
 

@@ -67,8 +67,11 @@ TEST(CdbReNetworkMerger, ContradictingPlacesRemoveTheHeldTree) {
         std::vector<int> conflicts;
     };
     const std::vector<CASE> cases{
-        {"root in the incoming network, below a root in the held one", {1, 2, 3, -1, 10, 11}, {2, 4},
-         "2(4) 10(11)", {2}},
+        {"root in the incoming network, below a root in the held one",
+         {1, 2, 3, -1, 10, 11},
+         {2, 4},
+         "2(4) 10(11)",
+         {2}},
         {"below a root in the incoming network, a root in the held one", {2, 3, -1, 10}, {1, 2}, "1(2) 10", {2}},
         {"same depth under parents of other values", {1, 2, 3}, {5, 2, 3}, "5(2(3))", {2}},
         {"a longer path in the held network", {1, 2, 3}, {2, 3}, "2(3)", {2}},

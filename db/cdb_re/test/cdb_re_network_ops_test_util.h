@@ -26,7 +26,7 @@
 #define CDB_RE_OPS_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, "CDB_RE", text)
 
 class CDB_RE_OPS_DEBUG_CAPTURE {
-public:
+  public:
     CDB_RE_OPS_DEBUG_CAPTURE() {
         cfg_set_value("msg_debug_level_CDB_RE", "2");
         msg_debug_capture_clear();

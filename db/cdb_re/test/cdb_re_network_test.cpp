@@ -70,7 +70,7 @@ std::string read_file(const std::filesystem::path& p) {
 
 // No device is current while a test runs; the one current before comes back.
 class CDB_RE_NETWORK_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_previous = DMGR_UTILITY::get_current_device();
         DMGR_UTILITY::set_current_device(nullptr);
@@ -92,7 +92,7 @@ TEST_F(CDB_RE_NETWORK_test, both_builders_read_the_array_encoding) {
         {{5, 6, 6}, "0:5(1:6)"},
         {{5, 6, 7, 6, 8}, "0:5(1:6(2:7,3:8))"},
         {{5, 6, 7, 5, 6, 9, -1, 7}, "0:5(1:6(2:7,3:9)) 4:7"},  // a repeat reaches any node of the net
-        {{5, -5, 0x7fffffff}, "0:5(1:-5(2:2147483647))"},     // any payload but -1 is taken
+        {{5, -5, 0x7fffffff}, "0:5(1:-5(2:2147483647))"},      // any payload but -1 is taken
         {{-1, 3, -1, -1, 3}, "0:3 1:3"},
     };
     for (const CASE& c : cases) {
@@ -144,10 +144,13 @@ TEST_F(CDB_RE_NETWORK_test, dump_with_a_routing_graph_names_the_elements) {
     NETWORK net(cdb_re_create_network_from_array({pin, wire}));
     const std::string pin_gid = std::to_string(0x80000000u + static_cast<unsigned>(pin));
     const std::string wire_gid = std::to_string(0x80000000u + static_cast<unsigned>(wire));
-    EXPECT_EQ(dump(*net), "Num Node IDs: 2\nNum Nodes: 2\nNum Roots: 1\n\nRoot #0\n=======\n"
-                          "ID 0: LCELL:X0Y0Z0I20 [gid = " + pin_gid + "] [uid = " + std::to_string(pin) + "]\n"
-                          "ID 1: H_WIRE:X0Y0Z0I0::E1_T0 [gid = " + wire_gid + "] [uid = " + std::to_string(wire) +
-                          "]\n\n\n");
+    EXPECT_EQ(dump(*net),
+              "Num Node IDs: 2\nNum Nodes: 2\nNum Roots: 1\n\nRoot #0\n=======\n"
+              "ID 0: LCELL:X0Y0Z0I20 [gid = " +
+                  pin_gid + "] [uid = " + std::to_string(pin) +
+                  "]\n"
+                  "ID 1: H_WIRE:X0Y0Z0I0::E1_T0 [gid = " +
+                  wire_gid + "] [uid = " + std::to_string(wire) + "]\n\n\n");
 
     // A payload that names no element of the graph still dumps.
     NETWORK outside(cdb_re_create_network_from_array({-5}));

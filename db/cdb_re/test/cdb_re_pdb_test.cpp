@@ -55,7 +55,8 @@ TEST_F(CdbRePdb, entries_are_registered_in_table_order_with_their_ids_and_parent
     using INT_NODE = KGL::FOREST_NODE_DATA<int, int>;
     const PDB_THUNK_INFO* const loc = &CDB_RE_LOCATION::s_thunk;
     const PDB_THUNK_INFO* const obj = &CDB_RE_OBJECT::s_thunk;
-#define ROW(CLASS, PARENT, ID, VIRTUAL_BASE) {#CLASS, &CLASS::s_thunk, PARENT, ID, VIRTUAL_BASE, sizeof(CLASS)}
+#define ROW(CLASS, PARENT, ID, VIRTUAL_BASE) \
+    { #CLASS, &CLASS::s_thunk, PARENT, ID, VIRTUAL_BASE, sizeof(CLASS) }
     const ROW rows[] = {
         {"CDB_ATOM_SYNTH_DATA", cdb_re_entry<CDB_ATOM_SYNTH_DATA>(), nullptr, 0x1AE47107u, false,
          sizeof(CDB_ATOM_SYNTH_DATA)},
@@ -158,8 +159,8 @@ TEST_F(CdbRePdb, the_route_graph_entry_is_abstract_and_reaches_objects_through_t
     MSG_EXPECT_INTERNAL_ERROR_IN(entry.allocate_array(2, nullptr), "CDB_RE",
                                  "Class was declared abstract, but it is not 2.\n", UNIT);
     alignas(DYGR_ROUTE_INFO) unsigned char storage[sizeof(DYGR_ROUTE_INFO)];
-    MSG_EXPECT_INTERNAL_ERROR_IN(entry.construct(storage), "CDB_RE",
-                                 "Class was declared abstract, but it is not 3.\n", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(entry.construct(storage), "CDB_RE", "Class was declared abstract, but it is not 3.\n",
+                                 UNIT);
 
     const DYGR_ROUTE_INFO graph{DYGR_DIE_PARAMS()};
     EXPECT_EQ(entry.virtual_thunk(&graph), &entry);

@@ -19,7 +19,7 @@ using Q = CDB_RE_PR_NODE_QUERIES;
 DEV_ELEMENT_ENUM kind_of(unsigned value) { return static_cast<DEV_ELEMENT_ENUM>(value); }
 
 class CDB_RE_PR_NODE_QUERIES_test : public ::testing::Test {
-protected:
+  protected:
     const DYGR_ROUTE_INFO& route_info() const { return *m_device.get_die().get_route_info(); }
     const DEV_BASIC_INFO& basic_info() const { return *m_device.get_device()->get_basic_info(); }
     DEV_GLOBAL_ID gid(DEV_ELEMENT_ENUM kind, unsigned x, unsigned y, unsigned index) const {
@@ -90,8 +90,8 @@ TEST_F(CDB_RE_PR_NODE_QUERIES_test, inter_block_kinds) {
                                             1975, 1979, 2015, 2084, 2088, 2092, 2111, 2112, 2119, 2122, 2147,
                                             2151, 2155, 2159, 2167, 2175, 2179, 2191, 2210, 2267, 2295, 2437,
                                             2439, 2471, 2472, 2473, 2474, 2488, 2495, 2502, 3516, 3530, 3536};
-    const std::vector<unsigned> kept = {270,  311,  320,  322,  1385, 1535, 1546, 1869, 1903, 1917, 1926,
-                                        1929, 1964, 2016, 2113, 2438, 2475, 3515, 3537, 65535};
+    const std::vector<unsigned> kept = {270,  311,  320,  322,  1385, 1535, 1546, 1869, 1903, 1917,
+                                        1926, 1929, 1964, 2016, 2113, 2438, 2475, 3515, 3537, 65535};
     const DEV_GLOBAL_ID g = gid(DEV_ELEMENT_H_WIRE, 0, 0, 0);
     for (unsigned k : excluded) {
         SCOPED_TRACE(k);

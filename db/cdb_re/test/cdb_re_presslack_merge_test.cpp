@@ -28,7 +28,7 @@ constexpr std::uint32_t re(std::uint32_t router_index) { return router_index | 0
 //   q(hipi) - H(40) - F(6) - d(c)             the register's output
 //   q(b) - X(7) - A(1) again - d(c)           a second node of element A
 class CDB_RE_PRESSLACK_MERGE_TEST : public CDB_RE_ROUTING_FIXTURE {
-protected:
+  protected:
     void SetUp() override {
         CDB_RE_ROUTING_FIXTURE::SetUp();
         const int net = add_source(routing, q(src));
@@ -111,10 +111,10 @@ TEST_F(CDB_RE_PRESSLACK_MERGE_TEST, RefusesIdsOutsideTheRoutingAndMissingInput) 
                                      "find_it != global_ids_to_re_ids.end()", "db/cdb_re/cdb_re_presslack_merge");
     }
     CDB_RE_PRESSLACK_CONTAINER slacks;
-    MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_PRESSLACK_UTIL::merge_partition_slacks({&slacks}, nullptr), "CDB_RE",
-                                 "routing", "db/cdb_re/cdb_re_presslack_merge");
-    MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_PRESSLACK_UTIL::merge_partition_slacks({&slacks, nullptr}, &routing),
-                                 "CDB_RE", "partition_slacks", "db/cdb_re/cdb_re_presslack_merge");
+    MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_PRESSLACK_UTIL::merge_partition_slacks({&slacks}, nullptr), "CDB_RE", "routing",
+                                 "db/cdb_re/cdb_re_presslack_merge");
+    MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_PRESSLACK_UTIL::merge_partition_slacks({&slacks, nullptr}, &routing), "CDB_RE",
+                                 "partition_slacks", "db/cdb_re/cdb_re_presslack_merge");
 }
 
 }  // namespace

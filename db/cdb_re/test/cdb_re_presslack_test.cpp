@@ -82,7 +82,6 @@ void read_into(CDB_RE_PRESSLACK_CONTAINER& target, const std::vector<std::uint8_
     reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.as<SEG>(); }, p);
 }
 
-
 std::uint32_t bits_of(float f) {
     std::uint32_t v;
     std::memcpy(&v, &f, 4);
@@ -175,8 +174,8 @@ TEST_F(CdbRePresslack, debug_dump_reports_a_failed_open_write_or_close) {
     for (std::uint32_t i = 0; i < 2000; ++i) large.add(CDB_RE_PRESSLACK(i, 1.0f, 2.0f));
     MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_PRESSLACK_UTIL::debug_dump("/dev/full", large), "CDB_RE",
                                  "written == debug_dump.length()", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_PRESSLACK_UTIL::debug_dump("/dev/full", CDB_RE_PRESSLACK_CONTAINER()),
-                                 "CDB_RE", "fclose( file ) == 0", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(CDB_RE_PRESSLACK_UTIL::debug_dump("/dev/full", CDB_RE_PRESSLACK_CONTAINER()), "CDB_RE",
+                                 "fclose( file ) == 0", UNIT);
 }
 
 // ---------------------------------------------------------------- stored forms
@@ -223,10 +222,9 @@ TEST_F(CdbRePresslack, the_container_stores_the_count_then_each_record_in_field_
         return join({kind(PDB_XFR_BEGIN_OBJECT), value(PDB_XFR_INT32, gid), value(PDB_XFR_FLOAT, bits_of(setup)),
                      value(PDB_XFR_FLOAT, bits_of(hold)), kind(PDB_XFR_END_OBJECT)});
     };
-    const std::vector<std::uint8_t> expected =
-        join({kind(PDB_XFR_BEGIN_OBJECT), value(PDB_XFR_ENUM32, 2), kind(PDB_XFR_BEGIN_GROUP),
-              record(0x80000007u, -1.5f, 2.0f), record(4, 0.25f, -0.5f), kind(PDB_XFR_END_GROUP),
-              kind(PDB_XFR_END_OBJECT)});
+    const std::vector<std::uint8_t> expected = join(
+        {kind(PDB_XFR_BEGIN_OBJECT), value(PDB_XFR_ENUM32, 2), kind(PDB_XFR_BEGIN_GROUP),
+         record(0x80000007u, -1.5f, 2.0f), record(4, 0.25f, -0.5f), kind(PDB_XFR_END_GROUP), kind(PDB_XFR_END_OBJECT)});
     EXPECT_EQ(find_all(write_direct(slacks, true), expected).size(), 1u);
 }
 

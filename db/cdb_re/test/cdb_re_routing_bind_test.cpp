@@ -35,7 +35,7 @@ int gid(int router_index) { return static_cast<int>(static_cast<unsigned>(router
 
 // A RAM block whose WYSIWYG type is known, so its data inputs read as a bus.
 class BUS_ATOM : public TEST_ATOM {
-public:
+  public:
     BUS_ATOM() : TEST_ATOM(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM) {}
     CDB_WYSIWYG_TYPE get_wysiwyg_type() const override { return CDB_WYSIWYG_WYVERNEL_RAM_BLOCK_ENUM; }
 };
@@ -43,7 +43,7 @@ public:
 // Netlist: registers src, other, a, b, c (q outputs, d inputs); src.q drives
 // a.d and b.d; c.d is left unconnected; other.q drives nothing.
 class CDB_RE_ROUTING_BIND_TEST : public testing::Test {
-public:  // the check cases below build through these helpers
+  public:  // the check cases below build through these helpers
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         cfg_set_value("msg_debug_level_CDB_RE", "2");
@@ -86,13 +86,15 @@ public:  // the check cases below build through these helpers
         return static_cast<int>(routing.get_atom_ports().port_info.size()) - 1;
     }
     int source(const CDB_ATOM_OTERM* oterm) {
-        const int k = record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(oterm)), const_cast<CDB_ATOM_OTERM*>(oterm));
+        const int k =
+            record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(oterm)), const_cast<CDB_ATOM_OTERM*>(oterm));
         const int id = cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(k));
         if (routing.is_attached()) cdb_re_routing_state(routing).m_oterm_map.insert_impl(oterm, id);
         return id;
     }
     int sink(int parent, const CDB_ATOM_ITERM* iterm) {
-        const int k = record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(iterm)), const_cast<CDB_ATOM_ITERM*>(iterm));
+        const int k =
+            record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(iterm)), const_cast<CDB_ATOM_ITERM*>(iterm));
         const int id = cdb_re_routing_state(routing).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD(k));
         if (routing.is_attached()) cdb_re_routing_state(routing).m_iterm_map[iterm].push_back(id);
         return id;
@@ -103,13 +105,16 @@ public:  // the check cases below build through these helpers
                                          : cdb_re_routing_state(routing).m_forest.append_child(parent, payload);
     }
     int virtual_node(int parent) {
-        return parent == KGL::INVALID_ID ? cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::make_virtual())
-                                         : cdb_re_routing_state(routing).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual());
+        return parent == KGL::INVALID_ID
+                   ? cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::make_virtual())
+                   : cdb_re_routing_state(routing).m_forest.append_child(parent,
+                                                                         CDB_RE_ROUTING_PAYLOAD::make_virtual());
     }
     // A bak-store node named `name`.
     int named(int parent, const std::string& name) {
         cdb_re_routing_state(routing).m_bak_port_info.push_back(name);
-        const CDB_RE_ROUTING_PAYLOAD payload(static_cast<int>(cdb_re_routing_state(routing).m_bak_port_info.size()) - 1);
+        const CDB_RE_ROUTING_PAYLOAD payload(static_cast<int>(cdb_re_routing_state(routing).m_bak_port_info.size()) -
+                                             1);
         return parent == KGL::INVALID_ID ? cdb_re_routing_state(routing).m_forest.insert_root(payload)
                                          : cdb_re_routing_state(routing).m_forest.append_child(parent, payload);
     }
@@ -133,7 +138,7 @@ public:  // the check cases below build through these helpers
     CDB_ATOM_NODE* b = nullptr;
     CDB_ATOM_NODE* c = nullptr;
 
-private:
+  private:
     bool m_echo = true;
     bool m_unit_test_mode = false;
 };
@@ -266,8 +271,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, BakNamesOfBusInputsCarryTheLiteralIndex) {
 
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
     const auto& info = cdb_re_routing_state(routing).m_atom_ports.port_info;
-    EXPECT_TRUE(info[1].matches(
-        CDB_ATOM_LOGICAL_PORT(ram->get_input_term_by_type(DB_IPORT_PORTADATAIN, 3))));
+    EXPECT_TRUE(info[1].matches(CDB_ATOM_LOGICAL_PORT(ram->get_input_term_by_type(DB_IPORT_PORTADATAIN, 3))));
     EXPECT_EQ(info[2], CDB_RE_ROUTING_PORT_INFO());
 }
 
@@ -286,8 +290,7 @@ struct CHECK_CASE {
 
 void PrintTo(const CHECK_CASE& test_case, std::ostream* os) { *os << test_case.name; }
 
-class CDB_RE_ROUTING_CHECK_TEST : public CDB_RE_ROUTING_BIND_TEST,
-                                  public testing::WithParamInterface<CHECK_CASE> {};
+class CDB_RE_ROUTING_CHECK_TEST : public CDB_RE_ROUTING_BIND_TEST, public testing::WithParamInterface<CHECK_CASE> {};
 
 TEST_P(CDB_RE_ROUTING_CHECK_TEST, ReportsWhatItFinds) {
     const CHECK_CASE& test_case = GetParam();
@@ -318,24 +321,31 @@ INSTANTIATE_TEST_SUITE_P(
                        t.sink(wire, d_of(t.a));
                        t.sink(t.element(wire, 6), d_of(t.b));
                    },
-                   true, true, {}},
+                   true,
+                   true,
+                   {}},
         CHECK_CASE{"VirtualRootAndLeafAreComplete",
                    [](T& t) { t.virtual_node(t.element(t.virtual_node(KGL::INVALID_ID), 5)); },
-                   true, true, {}},
+                   true,
+                   true,
+                   {}},
         CHECK_CASE{"NoRoutingElement",
                    [](T& t) { t.sink(t.source(q_of(t.src)), d_of(t.a)); },
-                   false, true,
+                   false,
+                   true,
                    {"Incomplete Routing: tree rooted at id 0 contains no routing elements"}},
         CHECK_CASE{"VirtualInnerNode",
                    [](T& t) { t.sink(t.virtual_node(t.element(t.source(q_of(t.src)), 5)), d_of(t.a)); },
-                   false, true,
+                   false,
+                   true,
                    {"Incomplete Routing: virtual node (routing node id 2) is not a source or sink"}},
         CHECK_CASE{"SourceWithoutSink",
                    [](T& t) {
                        t.source(q_of(t.other));
                        t.virtual_node(KGL::INVALID_ID);
                    },
-                   false, false,
+                   false,
+                   false,
                    {"Incomplete Routing: tree rooted at id 0 contains no routing elements",
                     "Incomplete Routing: tree rooted at id 1 contains no routing elements",
                     "Inconsistent Routing: source does not have at least one sink:",
@@ -349,27 +359,31 @@ INSTANTIATE_TEST_SUITE_P(
                        t.sink(t.element(t.source(q_of(t.src)), 5), d_of(t.a));
                        t.sink(t.element(t.source(q_of(t.src)), 6), d_of(t.b));
                    },
-                   true, false,
+                   true,
+                   false,
                    {"Inconsistent Routing: oterm " + T::name("src", "DB_OPORT_REGOUT") + " is not unique"}},
         CHECK_CASE{"RoutingElementInTwoNets",
                    [](T& t) {
                        t.sink(t.element(t.source(q_of(t.src)), 5), d_of(t.a));
                        t.element(t.source(q_of(t.other)), 5);
                    },
-                   true, false,
+                   true,
+                   false,
                    {"Inconsistent Routing: routing elements not unique:",
                     "\tRouting node id 4 and 1 were mapped to gid 2147483653(<name of 5>) in CDB_RE_ROUTING"}},
         CHECK_CASE{"SinkOfAnotherNetlistSource",
                    [](T& t) { t.sink(t.element(t.source(q_of(t.other)), 5), d_of(t.a)); },
-                   true, false,
+                   true,
+                   false,
                    {"Inconsistent Routing: iterm " + T::name("a", "DB_IPORT_DATAIN") + " is connected to oterm " +
                     T::name("src", "DB_OPORT_REGOUT") + " in the atom netlist, but is connected to oterm " +
                     T::name("other", "DB_OPORT_REGOUT") + " in routing"}},
         CHECK_CASE{"UnconnectedSinkIsOnlyAWarning",
                    [](T& t) { t.sink(t.element(t.source(q_of(t.src)), 5), d_of(t.c)); },
-                   true, true,
-                   {"Warning: iterm " + T::name("c", "DB_IPORT_DATAIN") + " is driven by " + T::name("src", "DB_OPORT_REGOUT") +
-                    " in the routing, but is not connected on the netlist"}}),
+                   true,
+                   true,
+                   {"Warning: iterm " + T::name("c", "DB_IPORT_DATAIN") + " is driven by " +
+                    T::name("src", "DB_OPORT_REGOUT") + " in the routing, but is not connected on the netlist"}}),
     [](const testing::TestParamInfo<CHECK_CASE>& info) { return std::string(info.param.name); });
 
 TEST_F(CDB_RE_ROUTING_BIND_TEST, WithoutReportAllTheFirstProblemEndsTheCheck) {
@@ -438,10 +452,10 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, SinksBehindHierarchyPortAtoms) {
     sink(wire, d_of(z));
     msg_debug_capture_clear();
     EXPECT_TRUE(routing.is_consistent(q_of(other), true));
-    const std::string routed = " is driven by " + name("other", "DB_OPORT_REGOUT") +
-                               " in the routing, but is not connected on the netlist";
+    const std::string routed =
+        " is driven by " + name("other", "DB_OPORT_REGOUT") + " in the routing, but is not connected on the netlist";
     EXPECT_EQ(debug_lines(), (std::vector<std::string>{"Warning: iterm " + name("z", "DB_IPORT_DATAIN") + routed,
-                                                      "Warning: iterm " + name("y", "DB_IPORT_DATAIN") + routed}));
+                                                       "Warning: iterm " + name("y", "DB_IPORT_DATAIN") + routed}));
 }
 
 TEST_F(CDB_RE_ROUTING_BIND_TEST, ASourceRecordWithoutTerminalIsAnInternalError) {

@@ -24,7 +24,7 @@
 #include "platform/hdb/hdb_namespace.h"
 
 class CDB_RE_ROUTING_BUILD_FIXTURE : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         netlist.set_namespace(ns.get());
         ff_a = add_atom(cdb_atom_test::make_ff(), "ff_a");
@@ -52,7 +52,7 @@ protected:
     CDB_ATOM_OTERM* bus_out = nullptr;
     CDB_ATOM_ITERM* bus_in = nullptr;
 
-private:
+  private:
     CDB_ATOM_NODE* add_atom(CDB_ATOM_NODE* atom, const char* name) {
         return cdb_atom_test::add_named_atom(netlist, *ns, atom, name);
     }

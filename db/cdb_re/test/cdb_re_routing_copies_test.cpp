@@ -23,19 +23,26 @@ KSYM output_port(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPA
 // Builds a store node by node through its forest and records; terminals are
 // stand-in addresses (the copies only carry them).
 class BUILDER {
-public:
+  public:
     explicit BUILDER(CDB_RE_ROUTING& routing) : m_r(routing) {}
 
-    int source(std::uint32_t atom) { return cdb_re_routing_state(m_r).m_forest.insert_root(record(atom, output_port("DB_OPORT_COMBOUT"))); }
+    int source(std::uint32_t atom) {
+        return cdb_re_routing_state(m_r).m_forest.insert_root(record(atom, output_port("DB_OPORT_COMBOUT")));
+    }
     int element(int parent, std::uint32_t router_index) {
-        return cdb_re_routing_state(m_r).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::from_router_index(router_index));
+        return cdb_re_routing_state(m_r).m_forest.append_child(parent,
+                                                               CDB_RE_ROUTING_PAYLOAD::from_router_index(router_index));
     }
     int sink(int parent, std::uint32_t atom, const char* port = "DB_IPORT_DATAA") {
         return cdb_re_routing_state(m_r).m_forest.append_child(parent, record(atom, input_port(port)));
     }
-    int virtual_sink(int parent) { return cdb_re_routing_state(m_r).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual()); }
+    int virtual_sink(int parent) {
+        return cdb_re_routing_state(m_r).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual());
+    }
     // A node that shares another node's record.
-    int sink_sharing(int parent, int other) { return cdb_re_routing_state(m_r).m_forest.append_child(parent, m_r.get_payload(other)); }
+    int sink_sharing(int parent, int other) {
+        return cdb_re_routing_state(m_r).m_forest.append_child(parent, m_r.get_payload(other));
+    }
 
     // Cuts a routing register (atom `reg`) in at node n: a new output root
     // takes n with its subtree, an input node takes n's place as the last
@@ -54,19 +61,22 @@ public:
     // Binds record i to the stand-in terminal s_terminals + i.
     void attach() {
         cdb_re_routing_state(m_r).m_atom_ports.ports.clear();
-        for (std::size_t i = 0; i < cdb_re_routing_state(m_r).m_atom_ports.port_info.size(); ++i) cdb_re_routing_state(m_r).m_atom_ports.ports.push_back(&s_terminals[i]);
+        for (std::size_t i = 0; i < cdb_re_routing_state(m_r).m_atom_ports.port_info.size(); ++i)
+            cdb_re_routing_state(m_r).m_atom_ports.ports.push_back(&s_terminals[i]);
     }
 
-private:
+  private:
     CDB_RE_ROUTING_PAYLOAD record(std::uint32_t atom, KSYM port) {
         cdb_re_routing_state(m_r).m_atom_ports.port_info.emplace_back(atom, port, std::int16_t(0));
         return CDB_RE_ROUTING_PAYLOAD(static_cast<int>(m_r.get_atom_ports().port_info.size() - 1));
     }
     void mark(int id, int corresponding) {
-        if (cdb_re_routing_state(m_r).m_is_hipi_node.size() <= static_cast<std::uint32_t>(id)) cdb_re_routing_state(m_r).m_is_hipi_node.resize(id + 1);
+        if (cdb_re_routing_state(m_r).m_is_hipi_node.size() <= static_cast<std::uint32_t>(id))
+            cdb_re_routing_state(m_r).m_is_hipi_node.resize(id + 1);
         cdb_re_routing_state(m_r).m_is_hipi_node.set(static_cast<std::uint32_t>(id));
-        cdb_re_routing_state(m_r).m_atom_ports.port_info[static_cast<std::size_t>(m_r.get_payload(id).m_id)].m_hipi_offset =
-            static_cast<std::int16_t>(corresponding - id);
+        cdb_re_routing_state(m_r)
+            .m_atom_ports.port_info[static_cast<std::size_t>(m_r.get_payload(id).m_id)]
+            .m_hipi_offset = static_cast<std::int16_t>(corresponding - id);
     }
 
     static inline char s_terminals[64];
@@ -123,7 +133,8 @@ std::string render(int id, FIRST first, NEXT next, NAME name) {
     int c = first(id);
     if (c == NONE) return out;
     out += "(";
-    for (bool lead = true; c != NONE; c = next(c), lead = false) out += (lead ? "" : " ") + render(c, first, next, name);
+    for (bool lead = true; c != NONE; c = next(c), lead = false)
+        out += (lead ? "" : " ") + render(c, first, next, name);
     return out + ")";
 }
 
@@ -151,12 +162,11 @@ std::string render_copy(const CDB_RE_ROUTING_READ_ONLY& c) {
     for (KGL::CFID<int> root = f.get_first_root(); root.is_valid(); root = f.get_next_sibling(root)) {
         std::vector<KGL::CFID<int>> by_position(static_cast<std::size_t>(f.num_nodes()));
         for (auto it = f.begin_pre_order(root); it != f.end_pre_order(root); ++it) by_position[(*it).position] = *it;
-        out += (out.empty() ? "" : " | ") +
-               render(
-                   root.position,
-                   [&](int p) { return f.get_first_child(by_position[p]).position; },
-                   [&](int p) { return f.get_next_sibling(by_position[p]).position; },
-                   [&](int p) { return std::to_string(c.get_node_ids()[p]); });
+        out += (out.empty() ? "" : " | ") + render(
+                                                root.position,
+                                                [&](int p) { return f.get_first_child(by_position[p]).position; },
+                                                [&](int p) { return f.get_next_sibling(by_position[p]).position; },
+                                                [&](int p) { return std::to_string(c.get_node_ids()[p]); });
     }
     return out;
 }
@@ -170,8 +180,8 @@ std::string render_sparse(const CDB_RE_SPARSE_ROUTING& c, int id) {
 // The node at a copy's payload and at the store's payload are the same kind
 // of node: the same element or virtual payload, or equal record fields with
 // offset 0 and the same terminal.
-void expect_same_node(const CDB_RE_ROUTING_ATOM_PORTS& copy_ports, CDB_RE_ROUTING_PAYLOAD copy,
-                      const CDB_RE_ROUTING& r, int id) {
+void expect_same_node(const CDB_RE_ROUTING_ATOM_PORTS& copy_ports, CDB_RE_ROUTING_PAYLOAD copy, const CDB_RE_ROUTING& r,
+                      int id) {
     const CDB_RE_ROUTING_PAYLOAD original = r.get_payload(id);
     if (!original.is_atom_port()) {
         EXPECT_EQ(copy.m_id, original.m_id) << id;
@@ -373,12 +383,14 @@ TEST(CdbReRoutingCopies, SparseCopyFaults) {
     {
         // A register pair held by the map, but missing from it.
         const int out = r.get_forest().get_parent(n.e7);
-        cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(out).m_id)].m_hipi_offset =
-            CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
+        cdb_re_routing_state(r)
+            .m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(out).m_id)]
+            .m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
         for (const int input : r.get_forest().node_ids()) {
             if (r.is_hipi_node(input) && r.get_forest().is_leaf(input) && r.get_corresponding_hipi_id(input) == out) {
-                cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(input).m_id)].m_hipi_offset =
-                    CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
+                cdb_re_routing_state(r)
+                    .m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(input).m_id)]
+                    .m_hipi_offset = CDB_RE_ROUTING_PORT_INFO::HIPI_OFFSET_IN_MAP;
             }
         }
         EXPECT_THROW({ const CDB_RE_SPARSE_ROUTING copy(r); }, std::out_of_range);

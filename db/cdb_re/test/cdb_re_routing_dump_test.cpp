@@ -220,40 +220,44 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, AttachedStoreWithMappings) {
     r.insert_source(999, oport("REGOUT"), 0);
     const std::string A = std::to_string(ff_a->get_id()), B = std::to_string(ff_b->get_id());
     const std::string RAM = std::to_string(ram->get_id()), RAM2 = std::to_string(ram2->get_id());
-    const std::string trees =
-        std::string("Num Node IDs: 6\n"
-                    "Num Nodes: 6\n"
-                    "Num Roots: 3\n"
-                    "\n"
-                    "Root #0\n"
-                    "=======\n"
-                    "ID 0: Atom Id: ") +
-        A + " - oport DB_OPORT_REGOUT[0] - iname: top|ff_a\n"
-        "ID 1:  [gid = 2147483688]\n"
-        "ID 2: Atom Id: " + B + " - iport DB_IPORT_DATAIN[0] - iname: top|ff_b\n"
-        "\n"
-        "\n"
-        "Root #1\n"
-        "=======\n"
-        "ID 3: Atom Id: " + RAM + " - oport DB_OPORT_PORTADATAOUT[3] - iname: top|ram\n"
-        "ID 4: Atom Id: " + RAM2 + " - iport DB_IPORT_PORTADATAIN[3] - iname: top|ram2\n"
-        "\n"
-        "\n"
-        "Root #2\n"
-        "=======\n"
-        "ID 5: Atom Id: 999 - oport REGOUT[0] (removed from atom netlist)\n"
-        "\n"
-        "\n";
+    const std::string trees = std::string(
+                                  "Num Node IDs: 6\n"
+                                  "Num Nodes: 6\n"
+                                  "Num Roots: 3\n"
+                                  "\n"
+                                  "Root #0\n"
+                                  "=======\n"
+                                  "ID 0: Atom Id: ") +
+                              A +
+                              " - oport DB_OPORT_REGOUT[0] - iname: top|ff_a\n"
+                              "ID 1:  [gid = 2147483688]\n"
+                              "ID 2: Atom Id: " +
+                              B +
+                              " - iport DB_IPORT_DATAIN[0] - iname: top|ff_b\n"
+                              "\n"
+                              "\n"
+                              "Root #1\n"
+                              "=======\n"
+                              "ID 3: Atom Id: " +
+                              RAM +
+                              " - oport DB_OPORT_PORTADATAOUT[3] - iname: top|ram\n"
+                              "ID 4: Atom Id: " +
+                              RAM2 +
+                              " - iport DB_IPORT_PORTADATAIN[3] - iname: top|ram2\n"
+                              "\n"
+                              "\n"
+                              "Root #2\n"
+                              "=======\n"
+                              "ID 5: Atom Id: 999 - oport REGOUT[0] (removed from atom netlist)\n"
+                              "\n"
+                              "\n";
     const std::string mappings =
         "\n"
         "\n"
         "MAPPINGS\n" +
-        A + ":INPUT:DB_IPORT_DATAIN {}\n" +
-        A + ":OUTPUT:DB_OPORT_REGOUT {0}\n" +
-        B + ":INPUT:DB_IPORT_DATAIN {2}\n" +
-        B + ":OUTPUT:DB_OPORT_REGOUT {}\n" +
-        RAM + ":OUTPUT:DB_OPORT_PORTADATAOUT {3}\n" +
-        RAM2 + ":INPUT:DB_IPORT_PORTADATAIN {4}\n";
+        A + ":INPUT:DB_IPORT_DATAIN {}\n" + A + ":OUTPUT:DB_OPORT_REGOUT {0}\n" + B + ":INPUT:DB_IPORT_DATAIN {2}\n" +
+        B + ":OUTPUT:DB_OPORT_REGOUT {}\n" + RAM + ":OUTPUT:DB_OPORT_PORTADATAOUT {3}\n" + RAM2 +
+        ":INPUT:DB_IPORT_PORTADATAIN {4}\n";
     const std::string tail = "\n\n# of modifications made: 0\n";
     EXPECT_EQ(split_dump(r), trees + mappings + tail);
     EXPECT_EQ(skip_dump(r), trees + mappings + tail);
@@ -334,24 +338,26 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, RegisterLineAndMappingsFollowTheView) {
     const std::string A = std::to_string(ff_a->get_id()), B = std::to_string(ff_b->get_id());
     const std::string skip = skip_dump(r);
     EXPECT_NE(skip.find("\nID 1:  [gid = 2147483658]\n"
-                        "ID 3:  [gid = 2147483668] - Routing Register Atom Id: " + A + " - iname: top|ff_a\n"
-                        "ID 4: Atom Id: " + B + " - iport DB_IPORT_DATAIN[0] - iname: top|ff_b\n\n\n"),
+                        "ID 3:  [gid = 2147483668] - Routing Register Atom Id: " +
+                        A +
+                        " - iname: top|ff_a\n"
+                        "ID 4: Atom Id: " +
+                        B + " - iport DB_IPORT_DATAIN[0] - iname: top|ff_b\n\n\n"),
               std::string::npos)
         << skip;
-    EXPECT_NE(skip.find("\nMAPPINGS\n" +
-                        A + ":INPUT:DB_IPORT_DATAIN {}\n" + A + ":OUTPUT:DB_OPORT_REGOUT {}\n" + B +
+    EXPECT_NE(skip.find("\nMAPPINGS\n" + A + ":INPUT:DB_IPORT_DATAIN {}\n" + A + ":OUTPUT:DB_OPORT_REGOUT {}\n" + B +
                         ":INPUT:DB_IPORT_DATAIN {4}\n"),
               std::string::npos)
         << skip;
     const std::string split = split_dump(r);
     EXPECT_EQ(split.find("Routing Register"), std::string::npos);
-    EXPECT_NE(split.find("\nMAPPINGS\n" +
-                         A + ":INPUT:DB_IPORT_DATAIN {5}\n" + A + ":OUTPUT:DB_OPORT_REGOUT {2}\n"),
+    EXPECT_NE(split.find("\nMAPPINGS\n" + A + ":INPUT:DB_IPORT_DATAIN {5}\n" + A + ":OUTPUT:DB_OPORT_REGOUT {2}\n"),
               std::string::npos)
         << split;
 
     // A register atom that left the netlist.
-    cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(reg_out).m_id)].m_atom_id = 999;
+    cdb_re_routing_state(r).m_atom_ports.port_info[static_cast<std::size_t>(r.get_payload(reg_out).m_id)].m_atom_id =
+        999;
     EXPECT_NE(skip_dump(r).find("- Routing Register Atom Id: 999 (removed from atom netlist)\n"), std::string::npos);
 }
 

@@ -245,8 +245,8 @@ TEST(CDB_RE_ROUTING_EDIT, ArrayNotationElementRootsAndResumedNodes) {
 }
 
 TEST(CDB_RE_ROUTING_EDIT, ArrayNotationSinkWithoutCurrentNodeIsRefused) {
-    for (const std::vector<int>& values : {std::vector<int>{22}, std::vector<int>{11, 105, 22, 32},
-                                           std::vector<int>{105, 22}}) {
+    for (const std::vector<int>& values :
+         {std::vector<int>{22}, std::vector<int>{11, 105, 22, 32}, std::vector<int>{105, 22}}) {
         CDB_RE_ROUTING r;
         MSG_EXPECT_INTERNAL_ERROR(r.create_from_array(values), "CDB_RE", "current != KGL::INVALID_ID");
     }

@@ -29,7 +29,8 @@ std::vector<std::pair<int, int>> shape(const CDB_RE_ROUTING& routing) {
             stack.pop_back();
             out.emplace_back(routing.get_payload(id).m_id, depth);
             std::vector<int> children;
-            for (int c = routing.get_first_child(id, VIEW()); c != KGL::INVALID_ID; c = routing.get_next_sibling(c, VIEW()))
+            for (int c = routing.get_first_child(id, VIEW()); c != KGL::INVALID_ID;
+                 c = routing.get_next_sibling(c, VIEW()))
                 children.push_back(c);
             for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth + 1);
         }
@@ -40,7 +41,7 @@ std::vector<std::pair<int, int>> shape(const CDB_RE_ROUTING& routing) {
 // A net q_a -> R5 -> R6 -> d_b (ids 0..3) in an attached store, and a
 // routing register "hipi" placed on R6.
 class CDB_RE_ROUTING_ERASE : public CDB_RE_ROUTING_BUILD_FIXTURE {
-protected:
+  protected:
     void SetUp() override {
         CDB_RE_ROUTING_BUILD_FIXTURE::SetUp();
         hipi = cdb_atom_test::make_ff();
@@ -106,7 +107,8 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitAndMergeAtNearAndFarDistances) {
 
         store.split_at_routing_register(hipi, b);
         const int q = store.get_oterm_mapping(hipi_q, CDB_ATOM_LOGICAL_PORT(hipi_q), CDB_RE_ROUTING_HIPI_SPLIT());
-        const auto& inputs = store.get_iterm_mappings(hipi_d, CDB_ATOM_LOGICAL_PORT(hipi_d), CDB_RE_ROUTING_HIPI_SPLIT());
+        const auto& inputs =
+            store.get_iterm_mappings(hipi_d, CDB_ATOM_LOGICAL_PORT(hipi_d), CDB_RE_ROUTING_HIPI_SPLIT());
         ASSERT_NE(q, -1);
         ASSERT_EQ(inputs.size(), 1u);
         const int s = inputs[0];
@@ -117,7 +119,8 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitAndMergeAtNearAndFarDistances) {
         EXPECT_EQ(store.get_corresponding_hipi_id(s), q);
         EXPECT_EQ(store.get_num_hipi_registers(), 1u);
         EXPECT_EQ(store.get_num_hipi_sinks(), 1u);
-        const auto& q_info = cdb_re_routing_state(store).m_atom_ports.port_info[static_cast<std::size_t>(store.get_payload(q).m_id)];
+        const auto& q_info =
+            cdb_re_routing_state(store).m_atom_ports.port_info[static_cast<std::size_t>(store.get_payload(q).m_id)];
         if (filler == 0) {
             EXPECT_EQ(q_info.m_hipi_offset, s - q);
             EXPECT_EQ(cdb_re_routing_state(store).m_hipi_id_map.size(), 0u);
@@ -316,7 +319,8 @@ TEST(CDB_RE_ROUTING_COMPRESS, ReindexChecksTheMapping) {
     const int root = routing.append_child(-1, 1);
     routing.append_child(root, 2);
     routing.append_child(root, 3);
-    MSG_EXPECT_INTERNAL_ERROR(cdb_re_routing_state(routing).m_forest.reindex({2, 1}), nullptr, "Mapping vector is not sized correctly");
+    MSG_EXPECT_INTERNAL_ERROR(cdb_re_routing_state(routing).m_forest.reindex({2, 1}), nullptr,
+                              "Mapping vector is not sized correctly");
     MSG_EXPECT_INTERNAL_ERROR(cdb_re_routing_state(routing).m_forest.reindex({2, 2, 0}), nullptr,
                               "Duplicate entries found in mapping vector");
     cdb_re_routing_state(routing).m_forest.reindex({2, 0, 1});

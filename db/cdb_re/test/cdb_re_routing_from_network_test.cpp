@@ -61,8 +61,8 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, BuildsSourcesElementsAndSinks) {
     for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
         if (line.module_tag == "CDB_RE" && line.text.rfind("Created ", 0) == 0) lines.push_back(line.text);
     }
-    EXPECT_EQ(lines, std::vector<std::string>{"Created CDB_RE_ROUTING from stitched_network: " +
-                                              std::to_string(bytes) + " bytes"});
+    EXPECT_EQ(lines, std::vector<std::string>{"Created CDB_RE_ROUTING from stitched_network: " + std::to_string(bytes) +
+                                              " bytes"});
     EXPECT_EQ(routing.get_count(), 6u);
     EXPECT_EQ(routing.get_atom_netlist(), &netlist);
     const CDB_RE_ROUTING_HIPI_SKIP skip;
@@ -93,26 +93,26 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, EmptyNetworkGivesAttachedEmptyStore) {
 TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, MalformedNetworksAreInternalErrors) {
     cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     CDB_RE_ROUTING_MODIFIER modifier(routing, "bad");
-    {   // an output port below a routing element
+    {  // an output port below a routing element
         NETWORK network;
         network.append_child(network.insert_root(NODE(3u)), NODE(q(src)));
         MSG_EXPECT_INTERNAL_ERROR(modifier.create_from_stitched_network(network, &netlist, nullptr), "CDB_RE",
                                   "network.get_parent( node_id ) == KGL::INVALID_ID");
     }
-    {   // an input port at a root
+    {  // an input port at a root
         NETWORK network;
         network.insert_root(NODE(d(a)));
         MSG_EXPECT_INTERNAL_ERROR(modifier.create_from_stitched_network(network, &netlist, nullptr), "CDB_RE",
                                   "one_id != KGL::INVALID_ID");
     }
-    {   // a node below an input port
+    {  // a node below an input port
         NETWORK network;
         const int w = network.insert_root(NODE(3u));
         network.append_child(network.append_child(w, NODE(d(a))), NODE(4u));
         MSG_EXPECT_INTERNAL_ERROR(modifier.create_from_stitched_network(network, &netlist, nullptr), "CDB_RE",
                                   "find_it != lookup.end()");
     }
-    {   // a port of an atom the netlist does not have
+    {  // a port of an atom the netlist does not have
         NETWORK network;
         network.insert_root(NODE(9999u, NODE::NUM_INPUT_PORT_TYPES + 1, 0));
         MSG_EXPECT_INTERNAL_ERROR(modifier.create_from_stitched_network(network, &netlist, nullptr), "CDB_RE",
@@ -191,7 +191,7 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, RestoreKeepsIdsAndRegisterPairs) {
 
 // A port map that knows the top-level device ports of a few input terminals.
 class FAKE_PORT_MAP : public U2B2_PORT_MAP_INTERFACE {
-public:
+  public:
     void map(const CDB_ATOM_ITERM* iterm, std::uint64_t port) { m_ports[iterm].push_back(port); }
     KTL_SMALL_VECTOR<std::uint64_t> get_port_ids(const CDB_ATOM_ITERM* iterm, bool top_level) const override {
         KTL_SMALL_VECTOR<std::uint64_t> ports;
@@ -205,13 +205,13 @@ public:
         return {DB_OPORT_REGOUT, 0};
     }
 
-private:
+  private:
     std::map<const CDB_ATOM_ITERM*, std::vector<std::uint64_t>> m_ports;
 };
 
 // A test atom that answers the kind questions the fix-ups ask.
 class KIND_ATOM : public cdb_atom_test::TEST_ATOM {
-public:
+  public:
     KIND_ATOM(CDB_ATOM_TYPE type, bool lcell_comb, bool lutram, int mode)
         : TEST_ATOM(type), m_lcell_comb(lcell_comb), m_lutram(lutram), m_mode(static_cast<DEV_PHYS_IMPL_ENUM>(mode)) {}
     bool is_lcell_comb() const override { return m_lcell_comb; }
@@ -219,14 +219,14 @@ public:
     bool is_modal() const override { return true; }
     DEV_PHYS_IMPL_ENUM get_mode() const override { return m_mode; }
 
-private:
+  private:
     bool m_lcell_comb;
     bool m_lutram;
     DEV_PHYS_IMPL_ENUM m_mode;
 };
 
 class CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST : public CDB_RE_ROUTING_FIXTURE {
-protected:
+  protected:
     void SetUp() override {
         CDB_RE_ROUTING_FIXTURE::SetUp();
         cdb_re_routing_state(routing).m_atom_netlist = nullptr;
@@ -294,7 +294,8 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, LogicCellInputsGetTheMirrorPin) {
         network.append_child(network.append_child(fork, NODE(pin(2))), NODE(data));
         if (c.branch == MIRROR_LEAF) network.append_child(fork, NODE(pin(5)));
         if (c.branch == WRONG_SLOT) network.append_child(fork, NODE(pin(4)));
-        if (c.branch == THROUGH_OUTPUT_PIN) network.append_child(network.append_child(fork, NODE(pin(20))), NODE(pin(5)));
+        if (c.branch == THROUGH_OUTPUT_PIN)
+            network.append_child(network.append_child(fork, NODE(pin(20))), NODE(pin(5)));
         if (c.branch == BRANCHING) {
             const int w = network.append_child(fork, NODE(wire(DEV_ELEMENT_H_WIRE, 1)));
             network.append_child(w, NODE(pin(5)));
@@ -332,7 +333,7 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, GlobalInputsMoveUnderTheirTopLevelPo
     const struct {
         KIND kind;
         bool moved;
-    } cases[] = {{FF_392, true},  {FF_401, true},     {FF_OTHER_MODE, false}, {LUTRAM, true},
+    } cases[] = {{FF_392, true},    {FF_401, true},      {FF_OTHER_MODE, false}, {LUTRAM, true},
                  {UNPLACED, false}, {NOT_GLOBAL, false}, {UNMAPPED, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -375,7 +376,8 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, DebugModeDumpsNumberedSkipViews) {
     expect_in_debug_child([this] {
         cdb_re_routing_state(routing).m_atom_netlist = nullptr;
         int status = 0;
-        for (const char* name : {"create_from_stitched_network.stitch.0.rt", "create_from_stitched_network.stitch.1.rt"}) {
+        for (const char* name :
+             {"create_from_stitched_network.stitch.0.rt", "create_from_stitched_network.stitch.1.rt"}) {
             NETWORK network;
             network.append_child(network.append_child(network.insert_root(NODE(q(src))), NODE(7u)), NODE(d(a)));
             {

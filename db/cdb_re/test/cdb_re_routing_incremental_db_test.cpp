@@ -30,7 +30,7 @@ std::vector<std::uint32_t> sorted(const KTL::DENSE_HASH_SET<std::uint32_t>& set)
 }
 
 class CDB_RE_ROUTING_INCREMENTAL_DB_TEST : public CDB_RE_ROUTING_FIXTURE {
-protected:
+  protected:
     // src.q -> e1 -> e2 -> a.d
     //              -> e3 -> b.d
     struct NET {

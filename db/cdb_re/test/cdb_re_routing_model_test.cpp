@@ -106,8 +106,8 @@ void fill(CDB_ROUTING_MODEL* model) {
     blc.append_child(r, 13);
     blc.erase(c1);
     model->m_networks[1]->insert_root(21);
-    model->m_tile_settings = new std::vector<CDB_PWR_TILE_SETTING_ENUM>{CDB_PWR_TILE_SETTING_ENUM(0),
-                                                                        CDB_PWR_TILE_SETTING_ENUM(1)};
+    model->m_tile_settings =
+        new std::vector<CDB_PWR_TILE_SETTING_ENUM>{CDB_PWR_TILE_SETTING_ENUM(0), CDB_PWR_TILE_SETTING_ENUM(1)};
     model->m_tile_usage = new KTL_BOOL_VECTOR();
     model->m_tile_usage->resize(37, false);
     model->m_tile_usage->set(0, true);
@@ -195,7 +195,8 @@ TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_re
     const auto stream_of = [&](bool kinds) {
         cfg_set_value("pdb_record_transfer_kinds", kinds ? "on" : "off");
         EXPECT_TRUE(m_handler.write_model_to_file(model.get(), file("top.cdb"), false));
-        const std::unique_ptr<PDB_FILE_STREAM> stream = pdb_file_unpack(file_bytes((m_dir / "top.cdb").string()), "top");
+        const std::unique_ptr<PDB_FILE_STREAM> stream =
+            pdb_file_unpack(file_bytes((m_dir / "top.cdb").string()), "top");
         return std::vector<std::uint8_t>(stream->data(), stream->data() + stream->size());
     };
     const std::vector<std::uint8_t> kinds_stream = stream_of(true);
@@ -230,25 +231,25 @@ TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_re
         {"tile usage bit count past its words", "BOOL", 0, PDB_XFR_ENUM32, 0, true, plus(64)},
     };
     for (const PDB_STREAM_DAMAGE& row : rows) {
-        pdb_check_damaged_streams(kinds_stream, plain_stream, tokens, row,
-                                  [&](const std::vector<std::uint8_t>& stream, bool kinds) {
-            set_file_bytes((m_dir / "top.cdb").string(), pdb_file_pack_plain(stream, kinds));
-            const bool echo = msg_set_stderr_echo(false);
-            msg_capture_clear();
-            std::string text;
-            try {
-                std::unique_ptr<KDB_MODEL> read(m_handler.read_model_from_file(path(), file("top.cdb")));
-                EXPECT_EQ(read, nullptr);
-                for (const MSG_CAPTURED_MESSAGE& message : msg_capture_messages()) text += message.text;
-            } catch (const VELMORA_EXCEPTION& e) {
-                EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-                text = e.get_error().text();
-            }
-            msg_capture_clear();
-            msg_set_stderr_echo(echo);
-            EXPECT_NE(text.find("Persistence archive \"" + (m_dir / "top").string()), std::string::npos) << text;
-            EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
-        });
+        pdb_check_damaged_streams(
+            kinds_stream, plain_stream, tokens, row, [&](const std::vector<std::uint8_t>& stream, bool kinds) {
+                set_file_bytes((m_dir / "top.cdb").string(), pdb_file_pack_plain(stream, kinds));
+                const bool echo = msg_set_stderr_echo(false);
+                msg_capture_clear();
+                std::string text;
+                try {
+                    std::unique_ptr<KDB_MODEL> read(m_handler.read_model_from_file(path(), file("top.cdb")));
+                    EXPECT_EQ(read, nullptr);
+                    for (const MSG_CAPTURED_MESSAGE& message : msg_capture_messages()) text += message.text;
+                } catch (const VELMORA_EXCEPTION& e) {
+                    EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
+                    text = e.get_error().text();
+                }
+                msg_capture_clear();
+                msg_set_stderr_echo(echo);
+                EXPECT_NE(text.find("Persistence archive \"" + (m_dir / "top").string()), std::string::npos) << text;
+                EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
+            });
     }
 }
 

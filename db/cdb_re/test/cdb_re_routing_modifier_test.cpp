@@ -37,7 +37,7 @@ CDB_ATOM_OTERM* q_of(CDB_ATOM_NODE* ff) { return ff->get_output_term_by_type(DB_
 // Registers src, a, b; src.q drives a.d and b.d. The store is attached and
 // built through the store's own (uncounted) operations.
 class CDB_RE_ROUTING_MODIFIER_TEST : public testing::Test {
-public:  // the edit cases below build through these members
+  public:  // the edit cases below build through these members
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         cfg_set_value("msg_debug_level_CDB_RE", "2");
@@ -90,7 +90,7 @@ public:  // the edit cases below build through these members
     CDB_ATOM_NODE* a = nullptr;
     CDB_ATOM_NODE* b = nullptr;
 
-private:
+  private:
     bool m_echo = true;
 };
 
@@ -303,9 +303,15 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, DumpsAreWrittenWithOneIdPerChangingDestruct
 
     const int root = routing.insert_source(q_of(src)).first;
     routing.insert_sink(routing.append_child(root, 5), d_of(a));
-    { CDB_RE_ROUTING_MODIFIER first(routing, "first"); first.erase(q_of(src)); }
+    {
+        CDB_RE_ROUTING_MODIFIER first(routing, "first");
+        first.erase(q_of(src));
+    }
     const int leaf = routing.insert_sink(routing.insert_source(q_of(a)).first, d_of(b));
-    { CDB_RE_ROUTING_MODIFIER second(routing, "second"); second.erase_leaf(leaf); }
+    {
+        CDB_RE_ROUTING_MODIFIER second(routing, "second");
+        second.erase_leaf(leaf);
+    }
     const std::vector<std::string> names = written();
     ASSERT_EQ(names.size(), 4u);
     // Ids are process-wide: read the first one, the second is the next number.

@@ -61,7 +61,7 @@ std::uint64_t extraction_calls() {
 // Runs with the device's routing graph in use (the unit-test flag of the
 // array notation cleared for the test, restored after).
 class CDB_RE_ROUTING_DEVICE_NETWORKS : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_saved_flag = l_unit_test_mode;
         l_unit_test_mode = false;
@@ -139,7 +139,9 @@ TEST_F(CDB_RE_ROUTING_DEVICE_NETWORKS, ElementUnderTwoParentsInOneNetworkIsAnInt
     }
     if (other == 0) GTEST_SKIP() << "the wire has a single driver on this die";
     CDB_RE_ROUTING routing;
-    build(routing, {{-1, static_cast<int>(p.out)}, {0, static_cast<int>(p.wire)}, {-1, static_cast<int>(other)},
+    build(routing, {{-1, static_cast<int>(p.out)},
+                    {0, static_cast<int>(p.wire)},
+                    {-1, static_cast<int>(other)},
                     {2, static_cast<int>(p.wire)}});
     MSG_EXPECT_INTERNAL_ERROR(routing.extract_component_networks(), "CDB_RE",
                               "re_network.get_parent( component_id ) == component_parent_id");
@@ -157,7 +159,8 @@ TEST(CDB_RE_ROUTING_NETWORKS, EmptyStoreAndUnitTestModeGiveEmptyNetworks) {
     CDB_RE_ROUTING routing;
     build(routing, {{-1, re(5)}, {0, re(6)}});
     routing.extract_component_networks();  // no routing graph in unit-test mode
-    EXPECT_EQ(routing.get_crf_network().num_nodes() + routing.get_blc_network().num_nodes() + routing.get_fcd_network().num_nodes(),
+    EXPECT_EQ(routing.get_crf_network().num_nodes() + routing.get_blc_network().num_nodes() +
+                  routing.get_fcd_network().num_nodes(),
               0);
     l_unit_test_mode = saved;
 }
@@ -189,9 +192,16 @@ TEST(CDB_RE_ROUTING_NETWORKS, NetworkViewKeepsStoreIdsAndLeavesOutLoneElements) 
 TEST(CDB_RE_ROUTING_NETWORKS, CanonicalNetworkMergesTreesOfTheSameElementSorted) {
     // net A: R5 -> {R8 -> R9, R6}; net B: R5 -> {R7, R8 -> R10}; net C: R3 -> R4
     CDB_RE_ROUTING routing;
-    build(routing, {{-1, re(5)}, {0, re(8)}, {1, re(9)}, {0, re(6)},
-                    {-1, re(5)}, {4, re(7)}, {4, re(8)}, {6, re(10)},
-                    {-1, re(3)}, {8, re(4)}});
+    build(routing, {{-1, re(5)},
+                    {0, re(8)},
+                    {1, re(9)},
+                    {0, re(6)},
+                    {-1, re(5)},
+                    {4, re(7)},
+                    {4, re(8)},
+                    {6, re(10)},
+                    {-1, re(3)},
+                    {8, re(4)}});
     const NETWORK network = routing.get_canonical_unified_network();
     using E = std::vector<std::pair<int, int>>;
     EXPECT_EQ(edges(network), (E{{3, -1}, {4, 3}, {5, -1}, {6, 5}, {7, 5}, {8, 5}, {9, 8}, {10, 8}}));
@@ -203,8 +213,8 @@ TEST(CDB_RE_ROUTING_NETWORKS, CanonicalNetworkMergesTreesOfTheSameElementSorted)
 TEST(CDB_RE_ROUTING_NETWORKS, LegacyStitchedNetworkCutsAtVirtualNodesAndStitchesContinuations) {
     // 0 V -> 1 R5 -> {2 R6 -> 3 V(sink)} ; 4 V -> {5 R5 -> 6 R7, 7 R9}
     CDB_RE_ROUTING routing;
-    build(routing, {{-1, VIRTUAL}, {0, re(5)}, {1, re(6)}, {2, VIRTUAL}, {-1, VIRTUAL}, {4, re(5)}, {5, re(7)},
-                    {4, re(9)}});
+    build(routing,
+          {{-1, VIRTUAL}, {0, re(5)}, {1, re(6)}, {2, VIRTUAL}, {-1, VIRTUAL}, {4, re(5)}, {5, re(7)}, {4, re(9)}});
     std::unique_ptr<KGL::FOREST<int, CDB_RE_STITCHED_NETWORK_NODE>> stitched(routing.get_legacy_stitched_network());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
     for (const int id : stitched->pre_order_ids()) {
@@ -214,13 +224,13 @@ TEST(CDB_RE_ROUTING_NETWORKS, LegacyStitchedNetworkCutsAtVirtualNodesAndStitches
     }
     const auto g = [](std::uint32_t i) { return i | 0x80000000u; };
     // R5's continuation (R7) is stitched under the first R5; R9 is a tree of its own.
-    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                       {g(5), 0}, {g(6), g(5)}, {g(7), g(5)}, {g(9), 0}}));
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{g(5), 0}, {g(6), g(5)}, {g(7), g(5)}, {g(9), 0}}));
 }
 
 // Runs the comparison in a scratch directory (it writes "ref.<name>" and "mod.<name>").
 class CDB_RE_ROUTING_COMPARE : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_old = std::filesystem::current_path();
         m_dir = std::filesystem::temp_directory_path() / ("cdb_re_compare_" + std::to_string(::getpid()));
@@ -252,10 +262,10 @@ TEST_F(CDB_RE_ROUTING_COMPARE, DifferencesOutsidePortAndBoxRoutingFail) {
         bool expected;
     };
     const CASE cases[] = {
-        {"subset", {5, 6}, true},           // reference nodes missing from the modified network are not reported
-        {"extra", {5, 6, 7, 9}, false},     // 9 is not in the reference and lies on no port or box routing
-        {"moved", {5, 7, 6}, false},        // 7 has another parent
-        {"root", {6, 7}, false},            // 6 is a root here, a child in the reference
+        {"subset", {5, 6}, true},        // reference nodes missing from the modified network are not reported
+        {"extra", {5, 6, 7, 9}, false},  // 9 is not in the reference and lies on no port or box routing
+        {"moved", {5, 7, 6}, false},     // 7 has another parent
+        {"root", {6, 7}, false},         // 6 is a root here, a child in the reference
     };
     for (const CASE& c : cases) {
         std::unique_ptr<NETWORK> modified(cdb_re_create_network_from_array(c.modified));
@@ -275,7 +285,7 @@ namespace {
 //   net 1: q_a -> R8 -> R5 -> po (input of an output port atom)
 //   net 2: pi (output of an input port atom) -> R5 -> R6 -> d_b
 class CDB_RE_ROUTING_PORT_NETWORKS : public CDB_RE_ROUTING_BUILD_FIXTURE {
-protected:
+  protected:
     void SetUp() override {
         CDB_RE_ROUTING_BUILD_FIXTURE::SetUp();
         auto* in_port = new CDB_ATOM_BOUNDARY_PORT();
@@ -313,9 +323,11 @@ TEST_F(CDB_RE_ROUTING_PORT_NETWORKS, StitchedNetworkLeavesPortsOutAndStitchesThe
         got.emplace_back(stitched->get_node(id), depth);
     }
     const auto g = [](std::uint32_t i) { return CDB_RE_STITCHED_NETWORK_NODE(i | 0x80000000u); };
-    const std::vector<std::pair<CDB_RE_STITCHED_NETWORK_NODE, int>> expected{
-        {CDB_RE_STITCHED_NETWORK_NODE(q_a), 0}, {g(8), 1}, {g(5), 2}, {g(6), 3},
-        {CDB_RE_STITCHED_NETWORK_NODE(d_b), 4}};
+    const std::vector<std::pair<CDB_RE_STITCHED_NETWORK_NODE, int>> expected{{CDB_RE_STITCHED_NETWORK_NODE(q_a), 0},
+                                                                             {g(8), 1},
+                                                                             {g(5), 2},
+                                                                             {g(6), 3},
+                                                                             {CDB_RE_STITCHED_NETWORK_NODE(d_b), 4}};
     EXPECT_EQ(got, expected);
 }
 

@@ -19,7 +19,7 @@ constexpr DB_INPUT_PORT_TYPE REG_INPUT = CDB_RE_HIPI_INPUT_PORT_TYPE;
 using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 
 class CDB_RE_ROUTING_PARTITION_COPY_TEST : public CDB_RE_ROUTING_BUILD_FIXTURE {
-protected:
+  protected:
     void SetUp() override {
         CDB_RE_ROUTING_BUILD_FIXTURE::SetUp();
         l_unit_test_mode = true;
@@ -47,8 +47,7 @@ protected:
         std::vector<std::vector<int>> out;
         for (int root : result.root_ids<SKIP>()) {
             std::vector<int> ids;
-            for (auto it = result.begin_pre_order_ids(root, SKIP()); it != result.end_pre_order_ids(root, SKIP());
-                 ++it)
+            for (auto it = result.begin_pre_order_ids(root, SKIP()); it != result.end_pre_order_ids(root, SKIP()); ++it)
                 ids.push_back(result.get_payload(*it).m_id);
             out.push_back(ids);
         }

@@ -26,7 +26,7 @@ namespace {
 using STRINGS = std::vector<std::string>;
 
 class CDB_RE_ROUTING_PARTITION_EXTRACT_TEST : public CDB_RE_ROUTING_PARTITION_FIXTURE {
-protected:
+  protected:
     void SetUp() override {
         CDB_RE_ROUTING_PARTITION_FIXTURE::SetUp();
         m_echo = msg_set_stderr_echo(false);
@@ -60,14 +60,14 @@ protected:
         return describe(result);
     }
 
-private:
+  private:
     bool m_echo = true;
 };
 
 TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, ChipStoreIsTheFixtureRouting) {
-    EXPECT_EQ(describe(chip), (STRINGS{"t_src.q(N1_TOP(N1_CROSS(N1_P1(a.d)),N1_STUB))",
-                                      "a.q(N2_P1(N2_CROSS1(N2_CROSS2(N2_P2(b.d)))))",
-                                      "b.q(N3_A(N3_REG(N3_B(c.d))))", "c.q(N4_A(N4_B(t_sink.d)))"}));
+    EXPECT_EQ(describe(chip),
+              (STRINGS{"t_src.q(N1_TOP(N1_CROSS(N1_P1(a.d)),N1_STUB))", "a.q(N2_P1(N2_CROSS1(N2_CROSS2(N2_P2(b.d)))))",
+                       "b.q(N3_A(N3_REG(N3_B(c.d))))", "c.q(N4_A(N4_B(t_sink.d)))"}));
     EXPECT_EQ(chip.get_num_hipi_registers(), 1u);
     EXPECT_EQ(chip.size(), 21u);
 }
@@ -142,8 +142,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, UndrivenSinkEntersThroughTheSameDr
     CDB_ATOM_ITERM* a_ena = cdb_atom_test::add_input(a, DB_IPORT_ENA);
     add_label(a_ena, "a.ena");
     chip.insert_sink(chip.get_oterm_mapping(q(t_src), CDB_ATOM_LOGICAL_PORT(q(t_src)), skip), a_ena);
-    EXPECT_EQ(extracted(p1, &owned),
-              (STRINGS{"p1/in.q(N1_CROSS(a.clk),a.ena,N1_CROSS(N1_P1(a.d)))", "a.q(p1/out.d)"}));
+    EXPECT_EQ(extracted(p1, &owned), (STRINGS{"p1/in.q(N1_CROSS(a.clk),a.ena,N1_CROSS(N1_P1(a.d)))", "a.q(p1/out.d)"}));
 
     q(t_src)->delete_fanout(box1_in, CDB_NET_ITERM::CONNECT_STATE_UNCONNECTED);
     CDB_RE_ROUTING result;
@@ -197,18 +196,14 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, CrossPartitionDebugLines) {
     const std::string top_gid = std::to_string(gid_of(N1_TOP));
     const std::string cross_gid = std::to_string(gid_of(N1_CROSS));
     const STRINGS first_path(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), 12));
-    EXPECT_EQ(first_path, (STRINGS{"DX: cross partition path to box " + std::to_string(box1->get_id()),
-                                   "DX: found gid " + std::to_string(gid_of(N1_P1)),
-                                   "DX: adding node 3 to full_path",
-                                   "DX: found gid " + cross_gid,
-                                   "DX: found entry in owned_cross_partition_wires " + cross_gid,
-                                   "DX: adding node 2 to full_path",
-                                   "DX: found gid " + top_gid,
-                                   "DX: found branch id 1",
-                                   "DX: found gid 0",
-                                   "DX: Consider node 3 (is_routing_element=1)",
-                                   "DX: Consider node 2 (is_routing_element=1)",
-                                   "DX: Added node 2 with gid " + cross_gid + " to full_path"}));
+    EXPECT_EQ(first_path,
+              (STRINGS{"DX: cross partition path to box " + std::to_string(box1->get_id()),
+                       "DX: found gid " + std::to_string(gid_of(N1_P1)), "DX: adding node 3 to full_path",
+                       "DX: found gid " + cross_gid, "DX: found entry in owned_cross_partition_wires " + cross_gid,
+                       "DX: adding node 2 to full_path", "DX: found gid " + top_gid, "DX: found branch id 1",
+                       "DX: found gid 0", "DX: Consider node 3 (is_routing_element=1)",
+                       "DX: Consider node 2 (is_routing_element=1)",
+                       "DX: Added node 2 with gid " + cross_gid + " to full_path"}));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "DX: Filtered path size=1 (original=2), need_to_filter_path=1"),
               lines.end());
 }

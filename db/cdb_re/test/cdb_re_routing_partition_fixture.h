@@ -51,7 +51,7 @@
 #include "platform/dygr/dygr_route_info.h"
 
 class CDB_RE_ROUTING_PARTITION_FIXTURE : public testing::Test {
-protected:
+  protected:
     // The wires of the chip routing, in the order of `wire`.
     enum WIRE : int {
         N1_TOP,
@@ -69,9 +69,9 @@ protected:
         N4_B,
         NUM_WIRES
     };
-    static constexpr const char* WIRE_NAMES[NUM_WIRES] = {"N1_TOP", "N1_CROSS",  "N1_P1", "N1_STUB", "N2_P1",
+    static constexpr const char* WIRE_NAMES[NUM_WIRES] = {"N1_TOP",    "N1_CROSS",  "N1_P1", "N1_STUB", "N2_P1",
                                                           "N2_CROSS1", "N2_CROSS2", "N2_P2", "N3_A",    "N3_REG",
-                                                          "N3_B",   "N4_A",      "N4_B"};
+                                                          "N3_B",      "N4_A",      "N4_B"};
 
     void SetUp() override {
         m_unit_test_mode = l_unit_test_mode;
@@ -157,7 +157,7 @@ protected:
     static CDB_ATOM_OTERM* q(CDB_ATOM_NODE* ff) { return ff->get_output_term_by_type(DB_OPORT_REGOUT, 0); }
     static CDB_ATOM_ITERM* d(CDB_ATOM_NODE* ff) { return ff->get_input_term_by_type(DB_IPORT_DATAIN, 0); }
 
-private:
+  private:
     void find_wires() {
         const DYGR_ROUTE_INFO* route_info = device.get_die().get_route_info();
         for (DYGR_ROUTE_GRAPH_ID id = 0; wire.size() < NUM_WIRES; ++id) {
@@ -265,7 +265,8 @@ private:
         int child = routing.get_first_child(id, skip);
         if (child == KGL::INVALID_ID) return text;
         text += "(";
-        for (bool first = true; child != KGL::INVALID_ID; child = routing.get_next_sibling(child, skip), first = false) {
+        for (bool first = true; child != KGL::INVALID_ID;
+             child = routing.get_next_sibling(child, skip), first = false) {
             if (!first) text += ",";
             text += describe_node(routing, child);
         }

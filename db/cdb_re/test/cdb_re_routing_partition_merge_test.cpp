@@ -61,7 +61,7 @@ std::vector<std::pair<int, int>> edges(const KGL::FOREST<int, int>& network) {
 }
 
 class CDB_RE_ROUTING_PARTITION_MERGE_TEST : public MSG_TEST_SCOPE {
-protected:
+  protected:
     void SetUp() override {
         MSG_TEST_SCOPE::SetUp();
         top = h.top();
@@ -141,7 +141,8 @@ protected:
         } else if (node.is_virtual()) {
             text = "v";
         } else {
-            const auto it = names.find(cdb_re_routing_state(s).m_atom_ports.ports[static_cast<std::size_t>(node.get_id())]);
+            const auto it =
+                names.find(cdb_re_routing_state(s).m_atom_ports.ports[static_cast<std::size_t>(node.get_id())]);
             text = it != names.end() ? it->second : "?";
         }
         std::string children;
@@ -236,8 +237,8 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TranslationKeysPartitionElements) {
     const std::function<unsigned int(unsigned int)> to_chip = [](unsigned int gid) {
         return gid == (GID | 9u) ? GID | 2u : gid;
     };
-    const std::pair<std::function<unsigned int(unsigned int)>, const char*> cases[] = {
-        {to_chip, "a.q{R1{R2}}"}, {{}, "a.q{R1{R2 R9}}"}};
+    const std::pair<std::function<unsigned int(unsigned int)>, const char*> cases[] = {{to_chip, "a.q{R1{R2}}"},
+                                                                                       {{}, "a.q{R1{R2 R9}}"}};
     for (const auto& [translate, expected] : cases) {
         CDB_RE_ROUTING target;
         cdb_re_routing_state(target).m_atom_netlist = top;

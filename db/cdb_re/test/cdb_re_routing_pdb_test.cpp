@@ -79,7 +79,6 @@ std::vector<std::uint8_t> write_direct(T& source, bool kinds) {
     return writer.take_payload();
 }
 
-
 // The nodes reached from the roots in pre-order (stops after more visits
 // than records, so a circle cannot hold the test up).
 int count_reachable(const FOREST& f) {
@@ -251,16 +250,27 @@ TEST_F(CdbReRoutingPdb, a_store_hands_its_members_to_the_segment_in_the_stored_o
     const std::vector<std::uint8_t> expected = join({
         kind(PDB_XFR_BEGIN_GROUP),
         kind(PDB_XFR_BEGIN_OBJECT),  // the forest
-        value(PDB_XFR_ENUM32, 2), kind(PDB_XFR_BEGIN_GROUP),
+        value(PDB_XFR_ENUM32, 2),
+        kind(PDB_XFR_BEGIN_GROUP),
         record(0, static_cast<std::uint32_t>(KGL::FOREST_FREE_MARK), ~0u),  // the free slot
-        record(static_cast<std::uint32_t>(-5), ~0u, ~0u), kind(PDB_XFR_END_GROUP),
-        value(PDB_XFR_INT32, 1), value(PDB_XFR_INT32, 1), value(PDB_XFR_INT32, 0), value(PDB_XFR_INT32, 1),
+        record(static_cast<std::uint32_t>(-5), ~0u, ~0u),
+        kind(PDB_XFR_END_GROUP),
+        value(PDB_XFR_INT32, 1),
+        value(PDB_XFR_INT32, 1),
+        value(PDB_XFR_INT32, 0),
+        value(PDB_XFR_INT32, 1),
         kind(PDB_XFR_END_OBJECT),
         kind(PDB_XFR_BEGIN_OBJECT),  // the atom ports
-        value(PDB_XFR_ENUM32, 1), kind(PDB_XFR_BEGIN_GROUP),
-        kind(PDB_XFR_BEGIN_OBJECT), value(PDB_XFR_INT32, 3), value(PDB_XFR_ENUM32, 0),
-        value(PDB_XFR_INT16, 0xFFFEu, 2), value(PDB_XFR_INT16, 40, 2), kind(PDB_XFR_END_OBJECT),
-        kind(PDB_XFR_END_GROUP), kind(PDB_XFR_END_OBJECT),
+        value(PDB_XFR_ENUM32, 1),
+        kind(PDB_XFR_BEGIN_GROUP),
+        kind(PDB_XFR_BEGIN_OBJECT),
+        value(PDB_XFR_INT32, 3),
+        value(PDB_XFR_ENUM32, 0),
+        value(PDB_XFR_INT16, 0xFFFEu, 2),
+        value(PDB_XFR_INT16, 40, 2),
+        kind(PDB_XFR_END_OBJECT),
+        kind(PDB_XFR_END_GROUP),
+        kind(PDB_XFR_END_OBJECT),
         value(PDB_XFR_INT32, 12),
         kind(PDB_XFR_END_GROUP),
     });
@@ -276,7 +286,8 @@ TEST_F(CdbReRoutingPdb, reading_into_a_fuller_store_takes_the_stored_counts) {
     const std::vector<std::uint8_t> stream = write_direct(small, false);
     CDB_RE_ROUTING full;
     build_store(full);
-    cdb_re_routing_state(full).m_atom_ports.ports.assign(cdb_re_routing_state(full).m_atom_ports.port_info.size(), nullptr);
+    cdb_re_routing_state(full).m_atom_ports.ports.assign(cdb_re_routing_state(full).m_atom_ports.port_info.size(),
+                                                         nullptr);
     read_into(full, stream, false);
     expect_same_store(full, small);
 }
@@ -327,11 +338,11 @@ TEST_F(CdbReRoutingPdb, a_bit_vector_stores_its_words_and_reads_into_any_vector)
     bits.set(31);
     bits.set(32);
     const std::vector<std::uint8_t> stream = write_stream(BOOL_XFR, &bits, true);
-    EXPECT_EQ(find_all(stream, join({value(PDB_XFR_ENUM32, 33), kind(PDB_XFR_BEGIN_GROUP),
-                                     value(PDB_XFR_INT32, 0x80000001u), value(PDB_XFR_INT32, 1),
-                                     kind(PDB_XFR_END_GROUP)}))
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        find_all(stream, join({value(PDB_XFR_ENUM32, 33), kind(PDB_XFR_BEGIN_GROUP), value(PDB_XFR_INT32, 0x80000001u),
+                               value(PDB_XFR_INT32, 1), kind(PDB_XFR_END_GROUP)}))
+            .size(),
+        1u);
     // Into a vector of 100 set bits: 33 bits remain, the words above cleared.
     KTL_BOOL_VECTOR wide(100, true);
     read_into(wide, write_direct(bits, true), true);
@@ -446,8 +457,8 @@ TEST_F(CdbReRoutingPdb, a_forest_whose_links_do_not_hold_together_is_refused) {
         void* p = nullptr;
         writer.run(
             [](PDB_BASE_SEGMENT& segment, void*&) {
-                cdb_re_routing_pdb_xfr_forest(segment.as<SEG>(), cdb_re_routing_state(*s_routing).m_forest, *s_data, *s_first, *s_last,
-                                              *s_head, *s_size);
+                cdb_re_routing_pdb_xfr_forest(segment.as<SEG>(), cdb_re_routing_state(*s_routing).m_forest, *s_data,
+                                              *s_first, *s_last, *s_head, *s_size);
             },
             p);
         const std::vector<std::uint8_t> stream = writer.take_payload();
@@ -513,7 +524,8 @@ TEST_F(CdbReRoutingPdb, damaged_archives_of_a_store_are_refused_without_a_crash)
                 }
                 // Read: the whole forest can be walked from its roots.
                 ASSERT_NE(copy, nullptr);
-                EXPECT_EQ(count_reachable(cdb_re_routing_state(*copy).m_forest), copy->get_forest().num_nodes()) << "flip at " << at;
+                EXPECT_EQ(count_reachable(cdb_re_routing_state(*copy).m_forest), copy->get_forest().num_nodes())
+                    << "flip at " << at;
             }
         }
     }

@@ -68,7 +68,7 @@ using PACKAGE_PTR = std::unique_ptr<PACKAGE, PACKAGE_DELETER>;
 // blc and fcd networks with a few nodes, tile settings and usage, two
 // dangling wires. Every test checks that each wrapper made was freed.
 class CdbRoutingRcf : public PDB_ARCHIVE_TEST_FIXTURE {
-protected:
+  protected:
     CdbRoutingRcf() : PDB_ARCHIVE_TEST_FIXTURE("cdb_routing_rcf_test") {}
 
     void SetUp() override {
@@ -102,8 +102,8 @@ protected:
         blc.append_child(blc.insert_root(5), 7);
         blc.insert_root(9);
         model->m_networks[2]->insert_root(11);
-        model->m_tile_settings = new std::vector<CDB_PWR_TILE_SETTING_ENUM>{CDB_PWR_TILE_SETTING_ENUM(0),
-                                                                            CDB_PWR_TILE_SETTING_ENUM(3)};
+        model->m_tile_settings =
+            new std::vector<CDB_PWR_TILE_SETTING_ENUM>{CDB_PWR_TILE_SETTING_ENUM(0), CDB_PWR_TILE_SETTING_ENUM(3)};
         model->m_tile_usage = new KTL_BOOL_VECTOR(5, false);
         model->m_tile_usage->set(1, true);
         model->m_tile_usage->set(4, true);
@@ -168,7 +168,7 @@ protected:
     CDB_ROUTING_MODEL_HANDLER handler;
     std::unique_ptr<CDB_ROUTING_MODEL> model;
 
-private:
+  private:
     bool m_echo = true;
     bool m_unit_test_mode = false;
     int m_live = 0;
@@ -182,8 +182,9 @@ TEST_F(CdbRoutingRcf, graph_types_name_the_three_network_files) {
 
 TEST_F(CdbRoutingRcf, bak_round_trip_gives_the_same_routing) {
     ASSERT_TRUE(write_bak());
-    for (const char* suffix : {".blc", ".crf", ".fcd", ".dangling_wires"}) EXPECT_TRUE(fs::exists(at(suffix))) << suffix;
-    EXPECT_FALSE(fs::exists(at(".cdb")));  // no archive in the bak form
+    for (const char* suffix : {".blc", ".crf", ".fcd", ".dangling_wires"})
+        EXPECT_TRUE(fs::exists(at(suffix))) << suffix;
+    EXPECT_FALSE(fs::exists(at(".cdb")));                     // no archive in the bak form
     for (const char* suffix : {".crf", ".dangling_wires"}) {  // compressed by default
         const std::vector<std::uint8_t> bytes = file_bytes(at(suffix).string());
         ASSERT_GE(bytes.size(), 2u) << suffix;
@@ -309,7 +310,10 @@ TEST_F(CdbRoutingRcf, dangling_wire_lines) {
         {"", std::vector<std::int32_t>{}},
         {"1\nnot a wire\n2\n", std::nullopt},
         {"99999999999\n", std::nullopt},  // no 32-bit number and no RTL path
-        {std::string("1\n2\0" "3\n", 6), std::nullopt},  // a NUL byte is part of its line
+        {std::string("1\n2\0"
+                     "3\n",
+                     6),
+         std::nullopt},  // a NUL byte is part of its line
         {"rt_mux|H_WIRE:X1Y2Z0\n", std::nullopt},
     };
     for (const CASE& c : cases) {
@@ -389,8 +393,10 @@ TEST_F(CdbRoutingRcf, element_name_mapping_applies_when_set_up) {
     const std::optional<std::string> saved = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
     setenv("DD_UNSHIPPED_DATA_DIR", data.c_str(), 1);
     BAK_ECO_RE* eco = BAK_ECO_RE::create((25 << 24) | (150 << 8), "SYN_W100_C1");
-    if (saved) setenv("DD_UNSHIPPED_DATA_DIR", saved->c_str(), 1);
-    else unsetenv("DD_UNSHIPPED_DATA_DIR");
+    if (saved)
+        setenv("DD_UNSHIPPED_DATA_DIR", saved->c_str(), 1);
+    else
+        unsetenv("DD_UNSHIPPED_DATA_DIR");
     ASSERT_NE(eco, nullptr);
 
     ASSERT_TRUE(write_bak());
@@ -428,8 +434,8 @@ TEST_F(CdbRoutingRcf, damaged_bak_files_read_as_a_model_or_a_clean_failure) {
     CUT_DEV_RTL_UTIL::initialize(route_info());
     const std::string rtl_7 = CUT_DEV_RTL_UTIL::mux_gid_to_rtl_path(7u | 0x80000000u);
     const char* const suffixes[] = {".blc", ".crf", ".fcd", ".dangling_wires"};
-    const char* const numbers[] = {"2147483648", "-2147483649", "99999999999999999999", "4294967295",
-                                   "65536",      "-1",          "-2",                   "0"};
+    const char* const numbers[] = {
+        "2147483648", "-2147483649", "99999999999999999999", "4294967295", "65536", "-1", "-2", "0"};
     std::uint32_t seed = 20261227;
     auto next = [&seed](std::size_t bound) {  // a fixed linear congruential sequence
         seed = seed * 1664525u + 1013904223u;

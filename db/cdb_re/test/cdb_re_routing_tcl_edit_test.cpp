@@ -78,7 +78,7 @@ std::string format(const char* pattern, const std::vector<std::string>& args) {
 // The package fixture's device, netlist and interpreter, with stores built
 // from the notation in place of the fixture's own.
 class CDB_RE_ROUTING_TCL_EDIT : public cdb_re_routing_tcl_test::CDB_RE_ROUTING_TCL_FIXTURE {
-protected:
+  protected:
     using FIXTURE = cdb_re_routing_tcl_test::CDB_RE_ROUTING_TCL_FIXTURE;
 
     void SetUp() override {
@@ -518,13 +518,17 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, ErrorsInTheirOrderLeaveTheStoreUnchanged) {
         {{"remove_routing", "-from", nothere, "-to", "bogus"},
          CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_NODE,
          {nothere}},
-        {{"remove_routing", "-from", name("e1"), "-to", "bogus"}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_NODE,
+        {{"remove_routing", "-from", name("e1"), "-to", "bogus"},
+         CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_NODE,
          {"bogus"}},
-        {{"remove_routing", "-from", e1_lower, "-to", name("e3")}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_NOT_SISO_PATH,
+        {{"remove_routing", "-from", e1_lower, "-to", name("e3")},
+         CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_NOT_SISO_PATH,
          {e1_lower, name("e3")}},
-        {{"remove_routing", "-from", name("e3"), "-to", name("e4")}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_NOT_SISO_PATH,
+        {{"remove_routing", "-from", name("e3"), "-to", name("e4")},
+         CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_NOT_SISO_PATH,
          {name("e3"), name("e4")}},
-        {{"remove_routing", "-from", name("e3"), "-to", name("e1")}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_MISSING_PATH,
+        {{"remove_routing", "-from", name("e3"), "-to", name("e1")},
+         CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_MISSING_PATH,
          {name("e3"), name("e1")}},
         {{"insert_routing", "-node_list", list({"src"})}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_NODE_LIST, {}},
         {{"insert_routing", "-node_list", "{a b"}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_NODE_LIST, {}},
@@ -543,7 +547,8 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, ErrorsInTheirOrderLeaveTheStoreUnchanged) {
         {{"insert_routing", "-node_list", list({"nothere", "e1_lower", "e2", "a"})},
          CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_ROUTING_ALREADY_EXISTS,
          {name("e1")}},
-        {{"insert_routing", "-node_list", list({"nothere", "e5", "a"})}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_NODE,
+        {{"insert_routing", "-node_list", list({"nothere", "e5", "a"})},
+         CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_NODE,
          {nothere}},
         {{"insert_routing", "-node_list", list({"e2", "far", "e4"})},
          CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_DISCONNECTED_ROUTING_ELEMENTS,
@@ -554,7 +559,8 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, ErrorsInTheirOrderLeaveTheStoreUnchanged) {
         {{"insert_routing", "-node_list", list({"a", "src"})},
          CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_INVALID_DESTINATION_NODE,
          {name("src")}},
-        {{"insert_routing", "-node_list", list({"e1", "a"})}, CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_MISMATCHED_SOURCE_NODE,
+        {{"insert_routing", "-node_list", list({"e1", "a"})},
+         CDB_RE_AUTO_CDB_RE_ROUTING_ERROR_MISMATCHED_SOURCE_NODE,
          {name("e3"), name("a"), name("e1")}},
     };
 
@@ -607,8 +613,8 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, InsertRefusesChainThatRepeatsAnElement) {
 TEST_F(CDB_RE_ROUTING_TCL_EDIT, DebugDumpsAreNumberedPerCommand) {
     // A fresh working directory for the test's lifetime.
     struct SCOPED_WORKING_DIRECTORY {
-        std::filesystem::path m_dir = std::filesystem::temp_directory_path() /
-                                      ("cdb_re_routing_tcl_edit_test_" + std::to_string(::getpid()));
+        std::filesystem::path m_dir =
+            std::filesystem::temp_directory_path() / ("cdb_re_routing_tcl_edit_test_" + std::to_string(::getpid()));
         std::filesystem::path m_previous = std::filesystem::current_path();
         SCOPED_WORKING_DIRECTORY() {
             std::filesystem::remove_all(m_dir);
@@ -657,7 +663,6 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, DebugDumpsAreNumberedPerCommand) {
                                                  "cdb_re_routing_tcl_remove_routing.1.rt"}));
     EXPECT_EQ(contents("cdb_re_routing_tcl_remove_routing.0.rt"), first);
     EXPECT_EQ(contents("cdb_re_routing_tcl_remove_routing.1.rt"), dump());
-
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ struct TCL_RESULT {
 };
 
 class CDB_RE_ROUTING_TCL_FIXTURE : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         route_info = device.get_die().get_route_info();
         netlist.set_namespace(ns.get());
@@ -183,7 +183,7 @@ protected:
     CDB_RE_ROUTING routing;
     Tcl_Interp* interp = nullptr;
 
-private:
+  private:
     CDB_ATOM_NODE* add_ff(const char* name) {
         CDB_ATOM_NODE* ff = cdb_atom_test::add_named_atom(netlist, *ns, cdb_atom_test::make_ff(), name);
         const std::string q_name = std::string(name) + "_q";

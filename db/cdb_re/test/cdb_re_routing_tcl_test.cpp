@@ -25,7 +25,7 @@ constexpr const char* NOT_INITIALIZED =
     "ERROR: initialize_routing_modifications has not been called yet or it has already been finalized";
 
 class CdbReRoutingTcl : public CDB_RE_ROUTING_TCL_FIXTURE {
-protected:
+  protected:
     void init() {
         const TCL_RESULT r = eval("initialize_routing_modifications");
         ASSERT_EQ(r.code, TCL_OK) << r.text;
@@ -54,10 +54,10 @@ TEST_F(CdbReRoutingTcl, ElementNamesPrintAndParseBack) {
     EXPECT_EQ(get_gid_by_name("{re LCELL" + tail + "} trailing", *route_info), out3);
 
     const std::uint32_t none = DEV_ILLEGAL_GLOBAL_ID;
-    for (const std::string& bad : std::vector<std::string>{"re LCELL:X3Y3Z0", "re NOKIND" + tail, "re INVALID" + tail,
+    for (const std::string& bad :
+         std::vector<std::string>{"re LCELL:X3Y3Z0", "re NOKIND" + tail, "re INVALID" + tail,
                                   "re LCELL:X4294967299Y3Z0I" + std::to_string(pin->get_index()),
-                                                           "re LCELL:X99999999999999999999999Y1Z0I0",
-                                  "re LCELL:X9Y9Z0I0", "LCELL" + tail}) {
+                                  "re LCELL:X99999999999999999999999Y1Z0I0", "re LCELL:X9Y9Z0I0", "LCELL" + tail}) {
         EXPECT_EQ(get_gid_by_name(bad, *route_info), none) << bad;
     }
 
@@ -137,10 +137,9 @@ TEST_F(CdbReRoutingTcl, ContextIndexesElementsAndNamesPorts) {
 
 // ---------------------------------------------------------------- lifecycle
 TEST_F(CdbReRoutingTcl, CommandsNeedAnOpenContext) {
-    for (const char* script :
-         {"finalize_routing_modifications", "get_routing_sources", "get_routing_sinks -gid",
-          "get_routing_fanin -node x", "get_routing_fanout -node x", "remove_routing -from x",
-          "insert_routing -node_list {a b}"}) {
+    for (const char* script : {"finalize_routing_modifications", "get_routing_sources", "get_routing_sinks -gid",
+                               "get_routing_fanin -node x", "get_routing_fanout -node x", "remove_routing -from x",
+                               "insert_routing -node_list {a b}"}) {
         const TCL_RESULT r = eval(script);
         EXPECT_EQ(r.code, TCL_ERROR) << script;
         EXPECT_EQ(r.text, NOT_INITIALIZED) << script;
@@ -220,12 +219,12 @@ TEST_F(CdbReRoutingTcl, SourcesAndSinks) {
     const std::uint32_t lone = output_pin(1, 1);
     cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD::from_router_index(lone));
     init();
-    EXPECT_EQ(split(eval("get_routing_sources").text),
-              (std::vector<std::string>{source_name(src), source_name(c), source_name(hsrc), re_name(w5),
-                                        re_name(lone)}));
-    EXPECT_EQ(split(eval("get_routing_sources -gid").text),
-              (std::vector<std::string>{source_name(src), source_name(c), source_name(hsrc), gid_text(w5),
-                                        gid_text(lone)}));
+    EXPECT_EQ(
+        split(eval("get_routing_sources").text),
+        (std::vector<std::string>{source_name(src), source_name(c), source_name(hsrc), re_name(w5), re_name(lone)}));
+    EXPECT_EQ(
+        split(eval("get_routing_sources -gid").text),
+        (std::vector<std::string>{source_name(src), source_name(c), source_name(hsrc), gid_text(w5), gid_text(lone)}));
     // The dangling end of net 2 is reported as the element above it; the
     // register's input node shows the routing it drives.
     EXPECT_EQ(split(eval("get_routing_sinks").text),

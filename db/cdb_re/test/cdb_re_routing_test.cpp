@@ -23,7 +23,8 @@ using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 template <typename VIEW>
 std::vector<int> pre_order(const CDB_RE_ROUTING& routing, int from, int to_end_of) {
     std::vector<int> ids;
-    for (auto it = routing.begin_pre_order_ids(from, VIEW()); it != routing.end_pre_order_ids(to_end_of, VIEW()); ++it) {
+    for (auto it = routing.begin_pre_order_ids(from, VIEW()); it != routing.end_pre_order_ids(to_end_of, VIEW());
+         ++it) {
         ids.push_back(*it);
     }
     return ids;
@@ -66,10 +67,10 @@ TEST(CdbReRoutingPayload, KindsFollowTheSignedEncoding) {
     const CASE cases[] = {
         {0, true, false, false, 0},
         {12, true, false, false, 12},
-        {-1, false, false, true, 0x7FFFFFFF},         // the illegal gid 0xFFFFFFFF reads as virtual
+        {-1, false, false, true, 0x7FFFFFFF},  // the illegal gid 0xFFFFFFFF reads as virtual
         {-2, false, true, false, 0x7FFFFFFE},
-        {gid_payload(5), false, true, false, 5},     // router index 5 is stored as its gid
-        {INT_MIN, false, true, false, 0},            // router index 0
+        {gid_payload(5), false, true, false, 5},  // router index 5 is stored as its gid
+        {INT_MIN, false, true, false, 0},         // router index 0
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.id);
@@ -86,7 +87,8 @@ TEST(CdbReRoutingPayload, KindsFollowTheSignedEncoding) {
 TEST_F(CDB_RE_ROUTING_FIXTURE, RecordsTellInputFromOutputAndBindTheirTerminals) {
     const int net = add_source(routing, q(src));
     const int sink = add_sink(routing, add_element(routing, net, 3), d(a));
-    const int bare = cdb_re_routing_state(routing).m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(7));  // no record behind it
+    const int bare =
+        cdb_re_routing_state(routing).m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(7));  // no record behind it
 
     EXPECT_TRUE(routing.get_node(net).is_output_atom_port());
     EXPECT_FALSE(routing.get_node(net).is_input_atom_port());
@@ -105,8 +107,8 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RecordsTellInputFromOutputAndBindTheirTerminals) 
 
     EXPECT_EQ(routing.get_atom_ports().get_oterm(0), q(src));
     EXPECT_EQ(routing.get_atom_ports().get_iterm(1), d(a));
-    MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_atom_ports().get_iterm(0), "CDB_RE", "port_info[port_id].is_input_atom_port()",
-                                 "h/cdb_re_routing_sys");
+    MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_atom_ports().get_iterm(0), "CDB_RE",
+                                 "port_info[port_id].is_input_atom_port()", "h/cdb_re_routing_sys");
     MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_atom_ports().get_oterm(1), "CDB_RE",
                                  "port_info[port_id].is_output_atom_port()", "h/cdb_re_routing_sys");
     cdb_re_routing_state(routing).m_atom_ports.ports.pop_back();
@@ -172,7 +174,8 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, MappingQueriesCheckRecordsAndHideRegistersInTheSk
     const std::vector<int> a_nodes{sink_a1, sink_a2};
     EXPECT_EQ(ids_of(routing.get_iterm_mappings(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SKIP())), a_nodes);
     EXPECT_TRUE(routing.get_iterm_mappings(d(c), CDB_ATOM_LOGICAL_PORT(d(c)), SPLIT()).empty());
-    EXPECT_EQ(&routing.get_iterm_mappings(d(c), CDB_ATOM_LOGICAL_PORT(d(c)), SPLIT()), &cdb_re_routing_state(routing).m_empty_mappings);
+    EXPECT_EQ(&routing.get_iterm_mappings(d(c), CDB_ATOM_LOGICAL_PORT(d(c)), SPLIT()),
+              &cdb_re_routing_state(routing).m_empty_mappings);
 
     // Register port nodes: seen in the split view only.
     EXPECT_EQ(routing.get_oterm_mapping(q(hipi), CDB_ATOM_LOGICAL_PORT(q(hipi)), SPLIT()), out);
@@ -184,7 +187,9 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, MappingQueriesCheckRecordsAndHideRegistersInTheSk
     // A record that no longer matches the terminal's logical port.
     cdb_re_routing_state(routing).m_atom_ports.port_info[0].m_atom_id += 100;
     EXPECT_EQ(routing.get_oterm_mapping(q(src), src_port, SPLIT()), KGL::INVALID_ID);
-    cdb_re_routing_state(routing).m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(sink_a1).m_id)].m_literal_index = 3;
+    cdb_re_routing_state(routing)
+        .m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(sink_a1).m_id)]
+        .m_literal_index = 3;
     EXPECT_TRUE(routing.get_iterm_mappings(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SPLIT()).empty());
 
     cdb_re_routing_state(routing).m_atom_netlist = nullptr;
@@ -264,7 +269,8 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, ClearEmptiesAndDetachesButKeepsTheCounter) {
     EXPECT_TRUE(cdb_re_routing_state(routing).m_bak_port_info.empty());
     EXPECT_TRUE(cdb_re_routing_state(routing).m_oterm_map.empty());
     EXPECT_TRUE(cdb_re_routing_state(routing).m_iterm_map.empty());
-    EXPECT_EQ(cdb_re_routing_state(routing).m_oterm_map.bucket_count(), CDB_RE_ROUTING::oterm_map_type().bucket_count());
+    EXPECT_EQ(cdb_re_routing_state(routing).m_oterm_map.bucket_count(),
+              CDB_RE_ROUTING::oterm_map_type().bucket_count());
     EXPECT_EQ(cdb_re_routing_state(routing).m_is_hipi_node.size(), 0u);
     EXPECT_TRUE(cdb_re_routing_state(routing).m_hipi_id_map.empty());
     EXPECT_EQ(routing.get_num_hipi_registers(), 0u);

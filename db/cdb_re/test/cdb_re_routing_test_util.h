@@ -123,7 +123,7 @@ std::vector<int> ids_of(const RANGE& range) {
 }
 
 class CDB_RE_ROUTING_FIXTURE : public testing::Test {
-protected:
+  protected:
     // The routing element the routing register sits on.
     static constexpr std::uint32_t HIPI_RE = 40;
 

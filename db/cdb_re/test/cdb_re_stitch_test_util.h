@@ -18,7 +18,8 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
-#define CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(statement, text, unit) MSG_EXPECT_INTERNAL_ERROR_IN(statement, "CDB_RE", text, unit)
+#define CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(statement, text, unit) \
+    MSG_EXPECT_INTERNAL_ERROR_IN(statement, "CDB_RE", text, unit)
 
 namespace cdb_re_stitch_test {
 

@@ -124,7 +124,8 @@ TEST(CdbReStitchedNetworkDumpNoDevice, DumpsNeedACurrentDevice) {
 
 TEST(CdbReTestStitchedNetwork, DigitsAttachAtomPortsWhereTheStitcherDoes) {
     // 101 drives 5, which branches to 202 and 303.
-    const std::unique_ptr<CDB_RE_STITCHED_NETWORK> net(cdb_re_create_test_stitched_network(std::vector<int>{101, 5, 202, 5, 303}));
+    const std::unique_ptr<CDB_RE_STITCHED_NETWORK> net(
+        cdb_re_create_test_stitched_network(std::vector<int>{101, 5, 202, 5, 303}));
     EXPECT_EQ(cdb_re_ops_test::shape(*net, brief),
               "101o10[0](101(5(202(202i20[0]) 303(303i20[0] 303i20[1] 303i20[2]))))");
 

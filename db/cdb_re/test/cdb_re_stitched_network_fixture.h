@@ -23,7 +23,7 @@
 #include "platform/hdb/hdb_namespace.h"
 
 class CDB_RE_STITCHED_NETLIST_FIXTURE : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         netlist.set_namespace(ns.get());
         ram = add_atom(new cdb_atom_test::TEST_ATOM(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM), "ram");
@@ -40,8 +40,12 @@ protected:
     }
 
     static CDB_ATOM_ITERM* d(CDB_ATOM_NODE* ff) { return ff->get_input_term_by_type(DB_IPORT_DATAIN, 0); }
-    static CDB_RE_STITCHED_NETWORK_NODE node(const CDB_ATOM_ITERM* iterm) { return CDB_RE_STITCHED_NETWORK_NODE(iterm); }
-    static CDB_RE_STITCHED_NETWORK_NODE node(const CDB_ATOM_OTERM* oterm) { return CDB_RE_STITCHED_NETWORK_NODE(oterm); }
+    static CDB_RE_STITCHED_NETWORK_NODE node(const CDB_ATOM_ITERM* iterm) {
+        return CDB_RE_STITCHED_NETWORK_NODE(iterm);
+    }
+    static CDB_RE_STITCHED_NETWORK_NODE node(const CDB_ATOM_OTERM* oterm) {
+        return CDB_RE_STITCHED_NETWORK_NODE(oterm);
+    }
     static CDB_RE_STITCHED_NETWORK_NODE re(int uid) {
         return CDB_RE_STITCHED_NETWORK_NODE(dygr_make_gid_from_router_id(uid));
     }
@@ -58,7 +62,7 @@ protected:
     CDB_ATOM_ITERM* in0 = nullptr;
     CDB_ATOM_ITERM* in1 = nullptr;
 
-private:
+  private:
     CDB_ATOM_NODE* add_atom(CDB_ATOM_NODE* atom, const char* name) {
         return cdb_atom_test::add_named_atom(netlist, *ns, atom, name);
     }

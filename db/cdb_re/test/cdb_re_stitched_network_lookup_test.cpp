@@ -23,7 +23,7 @@ const std::string WIRE_27 = "H_WIRE:X0Y0Z0I3::W1_T1 [gid = 2147483675] [uid = 27
 }  // namespace
 
 class CdbReStitchedNetworkChecks : public CDB_RE_STITCHED_NETLIST_FIXTURE {
-protected:
+  protected:
     // out1 -> 24 -> {ff_a.d, extra...}; out0 -> 25 -> {ff_b.d}.
     int add_out1_tree() {
         const int root = network.insert_root(node(out1));
@@ -63,11 +63,11 @@ TEST_F(CdbReStitchedNetworkChecks, EveryDanglingRootIsPostedTheFirstOneStored) {
     EXPECT_TRUE(cdb_re_find_dangling_roots(network, &netlist, &result));
     EXPECT_EQ(result, "Found dangling root: " + WIRE_24);
     EXPECT_EQ(capture.lines(),
-              (std::vector<std::string>{
-                  "Warning: Malformed CDB_RE_STITCHED_NETWORK!",
-                  "Found dangling root: " + WIRE_24 + "\n    Feeding leaf node: Atom: top|ff_a - iport DB_IPORT_DATAIN[0]",
-                  "Found dangling root: Atom: top|ram2 - iport DB_IPORT_PORTADATAIN[0]"
-                  "\n    Feeding leaf node: Atom: top|ram2 - iport DB_IPORT_PORTADATAIN[0]"}));
+              (std::vector<std::string>{"Warning: Malformed CDB_RE_STITCHED_NETWORK!",
+                                        "Found dangling root: " + WIRE_24 +
+                                            "\n    Feeding leaf node: Atom: top|ff_a - iport DB_IPORT_DATAIN[0]",
+                                        "Found dangling root: Atom: top|ram2 - iport DB_IPORT_PORTADATAIN[0]"
+                                        "\n    Feeding leaf node: Atom: top|ram2 - iport DB_IPORT_PORTADATAIN[0]"}));
 }
 
 TEST_F(CdbReStitchedNetworkChecks, DanglingBranchesStopAtTheFirstOrReportAll) {
@@ -146,22 +146,22 @@ TEST_F(CdbReStitchedNetworkChecks, TreesThatContradictTheNetlistAreInternalError
         EXPECT_EQ(result, "keep");
         if (std::string(c.error) == "iterm_list.exists(iterm)") {
             // The report is posted before the check stops the call.
-            EXPECT_EQ(capture.lines(),
-                      (std::vector<std::string>{HEAD + WIRE_26 +
-                                                    " Root node: Atom: top|ram - oport DB_OPORT_PORTADATAOUT[0]"
-                                                    " Can't find this iterm in CDB_ATOM_NETLIST: Atom: top|ff_a - iport "
-                                                    "DB_IPORT_DATAIN[0]",
-                                                "\n"}));
+            EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                           HEAD + WIRE_26 +
+                                               " Root node: Atom: top|ram - oport DB_OPORT_PORTADATAOUT[0]"
+                                               " Can't find this iterm in CDB_ATOM_NETLIST: Atom: top|ff_a - iport "
+                                               "DB_IPORT_DATAIN[0]",
+                                           "\n"}));
         }
     }
 }
 
 TEST_F(CdbReStitchedNetworkChecks, TheLookupIndexesTerminalsWithNodesUnderTheirLowestId) {
-    add_out1_tree();                                                     // ids 0, 1, 2
-    network.append_child(network.insert_root(re(25)), node(d(ff_a)));    // 3, 4: ff_a.d a second time
-    network.append_child(network.insert_root(re(28)), re(29));           // 5, 6: routing only
-    network.erase(network.insert_root(node(in0)));                       // 7, freed: not indexed
-    network.insert_root(node(in1));                                      // takes 7 back
+    add_out1_tree();                                                   // ids 0, 1, 2
+    network.append_child(network.insert_root(re(25)), node(d(ff_a)));  // 3, 4: ff_a.d a second time
+    network.append_child(network.insert_root(re(28)), re(29));         // 5, 6: routing only
+    network.erase(network.insert_root(node(in0)));                     // 7, freed: not indexed
+    network.insert_root(node(in1));                                    // takes 7 back
     const CDB_RE_STITCHED_NETWORK_LOOKUP lookup(&netlist, &network);
     EXPECT_EQ(lookup.get_node_id(out1), 0);
     EXPECT_EQ(lookup.get_node_id(d(ff_a)), 2);

@@ -32,7 +32,7 @@ using NETWORK = KGL::FOREST<int, int>;
 //   blc  w5 -> w6, w7                  routing without a driver
 // stitched: Ao(oa(w1(w2(pb(Bi)) w3(pc(Ci)) w4))) w5(w6) w7
 class CdbReStitchedNetworkModifier : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
         a = add_lcell(0, "A");
@@ -90,7 +90,7 @@ protected:
     CDB_ATOM_ITERM* ic = nullptr;
     NETWORK crf, blc, fcd;
 
-private:
+  private:
     TEST_ATOM* add_lcell(unsigned location, const char* name) {
         auto* lcell = new TEST_ATOM(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM);
         lcell->set_output_term_by_type(lcell->create_output_term(DB_OPORT_COMBOUT), DB_OPORT_COMBOUT, 0);
@@ -245,10 +245,10 @@ TEST_F(CdbReStitchedNetworkModifier, VerbosePostsEveryRecordedAndErasedGid) {
     m->commit_to_network(&fcd);
     const std::string pb = std::to_string(gid("pb"));
     const std::string w2 = std::to_string(gid("w2"));
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"iterm side: removing " + pb, "iterm side: removing " + w2,
-                                                         "cdb_re_modifier is erasing " + w2,
-                                                         "cdb_re_modifier is erasing " + pb,
-                                                         "Removed 1 nodes from RE network (2)"}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"iterm side: removing " + pb, "iterm side: removing " + w2,
+                                        "cdb_re_modifier is erasing " + w2, "cdb_re_modifier is erasing " + pb,
+                                        "Removed 1 nodes from RE network (2)"}));
     // The flag is the process's: the next construction turns it off again.
     make();
     msg_debug_capture_clear();
@@ -273,7 +273,8 @@ TEST_F(CdbReStitchedNetworkModifier, RoutesAreFilteredRemovedCommittedMergedAndC
     EXPECT_EQ(get_num_roots(&crf) + get_num_roots(&blc) + get_num_roots(&fcd), 5);
 
     // The route to B, cut out of a stitched network of the design.
-    std::unique_ptr<CDB_RE_STITCHED_NETWORK> stitched(cdb_re_create_stitched_network({&crf, &blc, &fcd}, &netlist, nullptr));
+    std::unique_ptr<CDB_RE_STITCHED_NETWORK> stitched(
+        cdb_re_create_stitched_network({&crf, &blc, &fcd}, &netlist, nullptr));
     const CDB_RE_NETWORK_FILTER filter(&crf, &blc, &fcd, &netlist, ri, nullptr);
     NETWORK part[3];
     KTL::DENSE_HASH_SET<const CDB_ATOM_ITERM*> sinks;

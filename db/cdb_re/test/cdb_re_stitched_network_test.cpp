@@ -33,19 +33,19 @@ constexpr const char* UNIT = "db/cdb_re/cdb_re_stitched_network";
 
 // A register with modes (a HiPI register sits in mode 401).
 class MODAL_FF : public TEST_ATOM {
-public:
+  public:
     explicit MODAL_FF(int mode) : TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM), m_mode(static_cast<DEV_PHYS_IMPL_ENUM>(mode)) {}
     DEV_PHYS_IMPL_ENUM get_mode() const override { return m_mode; }
     bool is_modal() const override { return true; }
 
-private:
+  private:
     DEV_PHYS_IMPL_ENUM m_mode;
 };
 
 // Configuration ports by terminal; identities of outputs by terminal (else
 // the terminal's own).
 class TEST_PORT_MAP : public U2B2_PORT_MAP_INTERFACE {
-public:
+  public:
     std::map<const void*, std::vector<std::uint64_t>> m_ports;
     std::map<const CDB_ATOM_OTERM*, U2B2_OPORT_IDENTITY> m_identities;
 
@@ -63,7 +63,7 @@ public:
     // The configuration port of routing element `gid` (they count from 1).
     static std::uint64_t port_of(DEV_GLOBAL_ID gid) { return dygr_get_router_id_from_gid(gid) + 1u; }
 
-private:
+  private:
     KTL_SMALL_VECTOR<std::uint64_t> ports(const void* term, bool top_level) const {
         KTL_SMALL_VECTOR<std::uint64_t> result;
         EXPECT_TRUE(top_level);
@@ -82,7 +82,7 @@ std::string rid(DEV_GLOBAL_ID gid) { return std::to_string(dygr_get_router_id_fr
 // routed as crf {O_A W1, O_C W4}, blc {W4 M}, fcd {W1 P}; H is a HiPI
 // register on a wire W2 of M's tile, clocked by C.
 class CdbReStitchedNetwork : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_ri = m_device.get_die().get_route_info();
         o_a = m_ri->get_oport_gid(0, DB_OPORT_COMBOUT, 0);
@@ -143,7 +143,8 @@ protected:
     void find_clock_route() {
         for (DEV_GLOBAL_ID wire : fanout(o_c)) {
             for (DEV_GLOBAL_ID to : fanout(wire)) {
-                if (m_ri->get_role(to) != DYGR_ROLE_CLOCK_MUX || m_ri->get_tile_clock_mux_gids(to).front() != to) continue;
+                if (m_ri->get_role(to) != DYGR_ROLE_CLOCK_MUX || m_ri->get_tile_clock_mux_gids(to).front() != to)
+                    continue;
                 for (DEV_GLOBAL_ID other : fanout(wire)) {
                     if (m_ri->get_role(other) == DYGR_ROLE_WIRE && m_ri->get_tile_clock_mux_gids(other).front() == to) {
                         w4 = wire;
@@ -329,15 +330,16 @@ TEST_F(CdbReStitchedNetwork, HiPIPassStopsWithoutClockMuxesOrDieData) {
         ff->set_location(DEV_ELEMENT_FF, location);
         netlist.add_node(ff);
         CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(
-            std::unique_ptr<CDB_RE_STITCHED_NETWORK>(cdb_re_create_stitched_network_with_hipi(networks(), &netlist, nullptr)),
+            std::unique_ptr<CDB_RE_STITCHED_NETWORK>(
+                cdb_re_create_stitched_network_with_hipi(networks(), &netlist, nullptr)),
             "HiPI UTIL did not find any clock muxes for hipi at GID " + std::to_string(location), UNIT);
     }
 
     const DEV_DEVICE* current = DMGR_UTILITY::get_current_device();
     DMGR_UTILITY::set_current_device(nullptr);
-    CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(
-        std::unique_ptr<CDB_RE_STITCHED_NETWORK>(cdb_re_create_stitched_network_with_hipi(networks(), &m_netlist, nullptr)),
-        "die_info", UNIT);
+    CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(std::unique_ptr<CDB_RE_STITCHED_NETWORK>(
+                                            cdb_re_create_stitched_network_with_hipi(networks(), &m_netlist, nullptr)),
+                                        "die_info", UNIT);
     DMGR_UTILITY::set_current_device(current);
 
     DYGR_DIE_PARAMS no_placement;

@@ -100,9 +100,12 @@ TEST(CdbReStitchedNetworkNode, RefusesTheIllegalGidAndTerminalsWithoutUsage) {
 TEST(CdbReStitchedNetworkNode, OrdersInputsBeforeOutputsAndHashesElementsByGid) {
     // Input before output of one atom, same literal; then by literal; a
     // routing element whose gid equals the atom id after all its ports.
-    const std::vector<NODE> ascending{in_port(5, DB_IPORT_CLK, 3), in_port(5, DB_IPORT_DATAIN, 0),
-                                      in_port(5, DB_IPORT_DATAIN, 1), out_port(5, DB_OPORT_COMBOUT, 0),
-                                      NODE(5u), in_port(6, DB_IPORT_ACLR, 0)};
+    const std::vector<NODE> ascending{in_port(5, DB_IPORT_CLK, 3),
+                                      in_port(5, DB_IPORT_DATAIN, 0),
+                                      in_port(5, DB_IPORT_DATAIN, 1),
+                                      out_port(5, DB_OPORT_COMBOUT, 0),
+                                      NODE(5u),
+                                      in_port(6, DB_IPORT_ACLR, 0)};
     for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(std::less<NODE>()(ascending[i], ascending[i + 1]));
@@ -141,8 +144,7 @@ TEST(CdbReNetworkUnifier, CopiesJoinsAndMergesTrees) {
     const std::vector<CASE> cases{
         {"no networks", {}, ""},
         {"distinct roots and leaves stay as they are", {{1, 2, 3, 2, 4, -1, 10, 11}}, "1(2(3 4)) 10(11)"},
-        {"equal roots: sorted union, equal children joined", {{5, 9, 7, 5, 6, 8}, {5, 6, 4, 5, 2}},
-         "5(2 6(4 8) 9(7))"},
+        {"equal roots: sorted union, equal children joined", {{5, 9, 7, 5, 6, 8}, {5, 6, 4, 5, 2}}, "5(2 6(4 8) 9(7))"},
         {"a root equal to a leaf replaces it", {{1, 2, 3}, {3, 4, 5, 4, 6}}, "1(2(3(4(5 6))))"},
         {"in the leaf's own place among its siblings", {{1, 7, 1, 3, 1, 8}, {3, 4}}, "1(7 3(4) 8)"},
         {"a one-node tree takes a leaf's place", {{1, 2}, {2}}, "1(2)"},
@@ -240,8 +242,8 @@ TEST(CdbReNetworkStitcher, OutputPortsGoAboveTheirTrees) {
 TEST(CdbReNetworkStitcher, TwoOutputPortsInOneTreeStopTheBuild) {
     CDB_RE_OPS_DEBUG_CAPTURE capture;
     const NETWORK a = network({1, 2, 3});
-    CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(stitch({&a}, {{out_port(7), gid(1)}, {out_port(8, DB_OPORT_REGOUT, 2), gid(3)}}),
-                                        FAILED, STITCHER_UNIT);
+    CDB_RE_STITCH_EXPECT_INTERNAL_ERROR(
+        stitch({&a}, {{out_port(7), gid(1)}, {out_port(8, DB_OPORT_REGOUT, 2), gid(3)}}), FAILED, STITCHER_UNIT);
     EXPECT_EQ(capture.lines(),
               (std::vector<std::string>{"Conflicting output port mapping between 'Atom 8, Port: DB_OPORT_REGOUT[2]' "
                                         "(mapped to GID = " +
@@ -256,13 +258,16 @@ TEST(CdbReNetworkStitcher, InputPortsHangBelowTheEndsOfTheRouting) {
         std::string expected;
     };
     const std::vector<CASE> cases{
-        {"on a single-child chain: below the chain's leaf", {{in_port(7), gid(10)}}, "1(2(3(4 5))) 10(11(12(I7.20[0])))"},
+        {"on a single-child chain: below the chain's leaf",
+         {{in_port(7), gid(10)}},
+         "1(2(3(4 5))) 10(11(12(I7.20[0])))"},
         {"at a branch: after the element's children", {{in_port(7), gid(3)}}, "1(2(3(4 5 I7.20[0]))) 10(11(12))"},
         {"above a branch: directly below the element", {{in_port(7), gid(1)}}, "1(2(3(4 5)) I7.20[0]) 10(11(12))"},
         {"listed twice: attached once, by the first pair",
          {{in_port(7), gid(4)}, {in_port(7), gid(5)}, {in_port(7), gid(4)}},
          "1(2(3(4(I7.20[0]) 5))) 10(11(12))"},
-        {"a second port on one leaf", {{in_port(7), gid(12)}, {in_port(8, DB_IPORT_CLK), gid(11)}},
+        {"a second port on one leaf",
+         {{in_port(7), gid(12)}, {in_port(8, DB_IPORT_CLK), gid(11)}},
          "1(2(3(4 5))) 10(11(12(I7.20[0] I8.7[0])))"},
         {"an element in no network", {{in_port(7), gid(99)}}, "1(2(3(4 5))) 10(11(12))"},
     };
@@ -319,9 +324,8 @@ TEST(CdbReNetworkStitcher, RunsAgainFromAClearStateAndPostsPairsWhenAsked) {
     std::unique_ptr<CDB_RE_STITCHED_NETWORK> third(
         stitcher.work({&a}, {{out_port(7, DB_OPORT_REGOUT, 1), gid(1)}, {in_port(9, DB_IPORT_CLK, 2), gid(3)}}));
     cfg_clear_value("cdb_re_stitched_network_debug");
-    EXPECT_EQ(capture.lines(),
-              (std::vector<std::string>{"Processing OPORT on atom 7 (10, 1) -> GID " + std::to_string(gid(1)) +
-                                            " (node 0)",
-                                        "Processing IPORT on atom 9 (7, 2) -> GID " + std::to_string(gid(3)) +
-                                            " (node 2)"}));
+    EXPECT_EQ(
+        capture.lines(),
+        (std::vector<std::string>{"Processing OPORT on atom 7 (10, 1) -> GID " + std::to_string(gid(1)) + " (node 0)",
+                                  "Processing IPORT on atom 9 (7, 2) -> GID " + std::to_string(gid(3)) + " (node 2)"}));
 }

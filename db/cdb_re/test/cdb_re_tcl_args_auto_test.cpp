@@ -87,18 +87,23 @@ TEST(CdbReTclArgsAuto, CommandLookupsTakeFullNamesFirstThenUniquePrefixes) {
     const LOOKUP sinks = cdb_re_auto_get_get_routing_sinks_argument_enum_by_string;
     const LOOKUP init = cdb_re_auto_get_initialize_routing_modifications_argument_enum_by_string;
     const CASE cases[] = {
-        {fanin, "fanin", "n", 7},          {fanin, "fanin", "no", 7},         {fanin, "fanin", "nod", 7},
-        {fanin, "fanin", "node", 7},       {fanin, "fanin", "g", 6},          {fanin, "fanin", "gid", 6},
-        {fanin, "fanin", "l", 3},          {fanin, "fanin", "long_hel", 3},   {fanin, "fanin", "long_help", 3},
-        {fanin, "fanin", "he", 2},         {fanin, "fanin", "help", 2},       {fanin, "fanin", "h", 1},
-        {fanin, "fanin", "node_list", 0},  {fanin, "fanin", "gidx", 0},       {fanin, "fanin", "from", 0},
-        {insert, "insert", "n", 8},        {insert, "insert", "node", 8},     {insert, "insert", "node_lis", 8},
-        {insert, "insert", "node_list", 8}, {insert, "insert", "a", 4},       {insert, "insert", "gid", 0},
-        {insert, "insert", "allow_dangling_sinks", 0},
-        {remove, "remove", "t", 9},        {remove, "remove", "to", 9},       {remove, "remove", "f", 5},
-        {remove, "remove", "from", 5},     {remove, "remove", "node", 0},     {remove, "remove", "gid", 0},
-        {sinks, "sinks", "from", 0},       {sinks, "sinks", "node", 0},       {sinks, "sinks", "g", 6},
-        {init, "init", "gid", 0},          {init, "init", "hel", 2},
+        {fanin, "fanin", "n", 7},           {fanin, "fanin", "no", 7},
+        {fanin, "fanin", "nod", 7},         {fanin, "fanin", "node", 7},
+        {fanin, "fanin", "g", 6},           {fanin, "fanin", "gid", 6},
+        {fanin, "fanin", "l", 3},           {fanin, "fanin", "long_hel", 3},
+        {fanin, "fanin", "long_help", 3},   {fanin, "fanin", "he", 2},
+        {fanin, "fanin", "help", 2},        {fanin, "fanin", "h", 1},
+        {fanin, "fanin", "node_list", 0},   {fanin, "fanin", "gidx", 0},
+        {fanin, "fanin", "from", 0},        {insert, "insert", "n", 8},
+        {insert, "insert", "node", 8},      {insert, "insert", "node_lis", 8},
+        {insert, "insert", "node_list", 8}, {insert, "insert", "a", 4},
+        {insert, "insert", "gid", 0},       {insert, "insert", "allow_dangling_sinks", 0},
+        {remove, "remove", "t", 9},         {remove, "remove", "to", 9},
+        {remove, "remove", "f", 5},         {remove, "remove", "from", 5},
+        {remove, "remove", "node", 0},      {remove, "remove", "gid", 0},
+        {sinks, "sinks", "from", 0},        {sinks, "sinks", "node", 0},
+        {sinks, "sinks", "g", 6},           {init, "init", "gid", 0},
+        {init, "init", "hel", 2},
     };
     for (const CASE& c : cases) EXPECT_EQ(c.lookup(c.word), c.expected) << c.command << " " << c.word;
 
@@ -119,8 +124,8 @@ TEST(CdbReTclArgsAuto, CommandLookupsTakeFullNamesFirstThenUniquePrefixes) {
 }
 
 TEST(CdbReTclArgsAuto, PackageTableKnowsFullNamesOnly) {
-    const char* const names[] = {"h", "help", "long_help", "allow_dangling_sink", "from", "gid", "node", "node_list",
-                                 "to"};
+    const char* const names[] = {"h",    "help",      "long_help", "allow_dangling_sink", "from", "gid",
+                                 "node", "node_list", "to"};
     for (int v = 1; v <= 9; ++v) {
         EXPECT_STREQ(cdb_re_auto_get_string_by_argument_enum(v), names[v - 1]);
         EXPECT_EQ(cdb_re_auto_get_argument_enum_by_string(names[v - 1]), v);
@@ -171,9 +176,14 @@ TEST(CdbReTclArgsAuto, CommandDefinitionsDescribeTheOptions) {
     EXPECT_EQ(cdb_re_auto_get_routing_fanin_cmd_def.m_get_argument_enum_by_string,
               &cdb_re_auto_get_get_routing_fanin_argument_enum_by_string);
     // The callback table pairs the commands with handlers in index order.
-    const char* const order[] = {"initialize_routing_modifications", "finalize_routing_modifications",
-                                 "remove_routing", "insert_routing", "get_routing_sources",
-                                 "get_routing_sinks", "get_routing_fanin", "get_routing_fanout"};
+    const char* const order[] = {"initialize_routing_modifications",
+                                 "finalize_routing_modifications",
+                                 "remove_routing",
+                                 "insert_routing",
+                                 "get_routing_sources",
+                                 "get_routing_sinks",
+                                 "get_routing_fanin",
+                                 "get_routing_fanout"};
     int rows = 0;
     for (const ATCL_CALLBACK* row = cdb_re_cdb_re_routing_tcl_callbacks; row->m_name != nullptr; ++row, ++rows) {
         ASSERT_LT(rows, 8);
@@ -231,8 +241,7 @@ TEST(CdbReTclArgsAuto, PackageLoadsAndUnloads) {
     ASSERT_EQ(Tcl_EvalEx(interp, "load {} Cdb_re_routing", -1, TCL_EVAL_GLOBAL), TCL_OK) << Tcl_GetStringResult(interp);
     ASSERT_EQ(Tcl_EvalEx(interp, "package present ::velmora::cdb_re_routing", -1, TCL_EVAL_GLOBAL), TCL_OK);
     EXPECT_STREQ(Tcl_GetStringResult(interp), "1.0");
-    EXPECT_EQ(Tcl_EvalEx(interp, "llength [info commands ::velmora::cdb_re_routing::*]", -1, TCL_EVAL_GLOBAL),
-              TCL_OK);
+    EXPECT_EQ(Tcl_EvalEx(interp, "llength [info commands ::velmora::cdb_re_routing::*]", -1, TCL_EVAL_GLOBAL), TCL_OK);
     EXPECT_STREQ(Tcl_GetStringResult(interp), "8");
     EXPECT_EQ(Cdb_re_routing_Unload(nullptr, 0), TCL_OK);
     EXPECT_EQ(Tcl_EvalEx(interp, "info commands ::velmora::cdb_re_routing::*", -1, TCL_EVAL_GLOBAL), TCL_OK);

@@ -171,7 +171,8 @@ TEST_F(CdbReTcl, numbering_lists_each_node_once_in_identity_order_and_answers_it
 
     reset();
     EXPECT_EQ(cdb_re_get_re_nodes(&m_netlist, m_interp), TCL_OK);
-    std::vector<std::pair<const CDB_RE_NODE*, std::string>> by_identity = {{m_a, "{0} "}, {m_w1, "{1} "}, {m_w2, "{2} "}};
+    std::vector<std::pair<const CDB_RE_NODE*, std::string>> by_identity = {
+        {m_a, "{0} "}, {m_w1, "{1} "}, {m_w2, "{2} "}};
     std::sort(by_identity.begin(), by_identity.end(),
               [](const auto& x, const auto& y) { return std::less<const CDB_RE_NODE*>()(x.first, y.first); });
     std::string expected;
@@ -238,8 +239,8 @@ TEST_F(CdbReTcl, texts_that_name_no_node_or_port_give_result_1) {
         {"2", "3", {TCL_ERROR, ""}},
         {"2", "-1", {TCL_ERROR, ""}},
         {"2", "x", {TCL_ERROR, "expected integer but got \"x\""}},
-        {"0", "0", {TCL_ERROR, ""}},           // A's position 0 (clk) is empty
-        {"2", "", {TCL_OK, "{ {1} {0} } "}},   // an empty port text is port 0
+        {"0", "0", {TCL_ERROR, ""}},          // A's position 0 (clk) is empty
+        {"2", "", {TCL_OK, "{ {1} {0} } "}},  // an empty port text is port 0
         {"0x2", "1", {TCL_OK, "{ {1} {0} } "}},
     };
     for (const auto& c : cases) {

@@ -165,7 +165,11 @@ TEST_F(CDB_RE_TERMINAL_TEST, OperationsOfTheOtherKindAreTheDefaultInternalError)
         {"oterm set_vcc", [&] { out->set_vcc(); }},
         {"oterm insert_fanin", [&] { out->insert_fanin(out); }},
         {"oterm disconnect_from_source", [&] { out->disconnect_from_source(CDB_NET_ITERM::CONNECT_STATE_VCC); }},
-        {"oterm dump_iterm", [&] { std::ostringstream os; cout->dump_iterm(os); }},
+        {"oterm dump_iterm",
+         [&] {
+             std::ostringstream os;
+             cout->dump_iterm(os);
+         }},
         {"oterm test_flags", [&] { cout->test_flags(CDB_RE_FLAG_COUNTED); }},
         {"oterm set_my_node", [&] { out->set_my_node(&src); }},
         {"oterm set_port_type(input)", [&] { out->set_port_type(DB_IPORT_DATAIN); }},
@@ -176,7 +180,11 @@ TEST_F(CDB_RE_TERMINAL_TEST, OperationsOfTheOtherKindAreTheDefaultInternalError)
         {"iterm has_fanout", [&] { ca->has_fanout(); }},
         {"iterm get_number_of_fanout", [&] { ca->get_number_of_fanout(); }},
         {"iterm get_final_dest_iterms", [&] { ca->get_final_dest_iterms(); }},
-        {"iterm dump_oterm", [&] { std::ostringstream os; ca->dump_oterm(os); }},
+        {"iterm dump_oterm",
+         [&] {
+             std::ostringstream os;
+             ca->dump_oterm(os);
+         }},
         {"iterm begin_iterm_fanout", [&] { a->begin_iterm_fanout(); }},
         {"iterm set_port_type(output)", [&] { a->set_port_type(DB_OPORT_REGOUT); }},
         {"iterm get_oterm_impl", [&] { a->get_oterm_impl(); }},
@@ -259,12 +267,12 @@ TEST_F(CDB_RE_TERMINAL_TEST, TieStates) {
         {"set_gnd unconnected", UNCONNECTED, [](auto* t) { t->set_gnd(); }, true, false, true, true},
         {"set_vcc driven inverted", DRIVEN_INVERTED, [](auto* t) { t->set_vcc(); }, true, true, false, false},
         {"set_gnd driven", DRIVEN, [](auto* t) { t->set_gnd(); }, true, false, true, true},
-        {"leave 2 driven", DRIVEN, [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_UNCONNECTED); },
-         false, false, false, false},
-        {"leave 2 vcc", VCC, [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_UNCONNECTED); }, false,
+        {"leave 2 driven", DRIVEN, [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_UNCONNECTED); }, false,
          false, false, false},
-        {"leave 2 gnd keeps inversion", GND,
-         [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_UNCONNECTED); }, false, false, false, true},
+        {"leave 2 vcc", VCC, [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_UNCONNECTED); }, false, false,
+         false, false},
+        {"leave 2 gnd keeps inversion", GND, [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_UNCONNECTED); },
+         false, false, false, true},
         {"leave 0 driven inverted", DRIVEN_INVERTED, [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_GND); },
          true, false, true, true},
         {"leave 1 gnd", GND, [](auto* t) { t->disconnect_from_source(CS::CONNECT_STATE_VCC); }, true, true, false,
@@ -275,8 +283,8 @@ TEST_F(CDB_RE_TERMINAL_TEST, TieStates) {
          true},
         {"remove_fanin 1 driven", DRIVEN, [](auto* t) { t->remove_fanin(CS::CONNECT_STATE_VCC); }, true, true, false,
          false},
-        {"disconnect_re 0 driven", DRIVEN, [](auto* t) { t->disconnect_re(CS::CONNECT_STATE_GND); }, true, false,
-         true, true},
+        {"disconnect_re 0 driven", DRIVEN, [](auto* t) { t->disconnect_re(CS::CONNECT_STATE_GND); }, true, false, true,
+         true},
         {"disconnect_re without source does nothing", VCC,
          [](auto* t) { t->disconnect_re(CS::CONNECT_STATE_UNCONNECTED); }, true, true, false, false},
         {"set_connected false on vcc", VCC, [](auto* t) { t->set_connected(false); }, false, false, false, false},
@@ -389,10 +397,10 @@ TEST_F(CDB_RE_TERMINAL_TEST, CountsAndThresholds) {
         bool expected;
     };
     const std::vector<CASE> cases = {
-        {0, EXACTLY, 0, true},  {0, EXACTLY, 1, false},  {0, EXACTLY, -1, false}, {0, LESS, 0, false},
-        {0, LESS, 1, true},     {0, LESS, -1, false},    {0, GREATER, -1, true},  {0, GREATER, 0, false},
-        {3, GREATER, 2, true},  {3, GREATER, 3, false},  {3, GREATER, -1, true},  {3, GREATER, 0, true},
-        {3, EXACTLY, 3, true},  {3, EXACTLY, 2, false},  {3, EXACTLY, 4, false},  {3, EXACTLY, 0, false},
+        {0, EXACTLY, 0, true},   {0, EXACTLY, 1, false}, {0, EXACTLY, -1, false}, {0, LESS, 0, false},
+        {0, LESS, 1, true},      {0, LESS, -1, false},   {0, GREATER, -1, true},  {0, GREATER, 0, false},
+        {3, GREATER, 2, true},   {3, GREATER, 3, false}, {3, GREATER, -1, true},  {3, GREATER, 0, true},
+        {3, EXACTLY, 3, true},   {3, EXACTLY, 2, false}, {3, EXACTLY, 4, false},  {3, EXACTLY, 0, false},
         {3, EXACTLY, -1, false}, {3, LESS, 4, true},     {3, LESS, 3, false},     {3, LESS, 1, false},
         {3, LESS, 0, false},
     };

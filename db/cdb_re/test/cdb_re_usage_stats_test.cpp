@@ -15,7 +15,8 @@
 
 namespace {
 
-#define STATS_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, static_cast<const char*>(nullptr), text)
+#define STATS_EXPECT_INTERNAL_ERROR(statement, text) \
+    MSG_EXPECT_INTERNAL_ERROR(statement, static_cast<const char*>(nullptr), text)
 
 using ENTRY = CDB_RE_USAGE_STATS::ENTRY;
 
@@ -33,7 +34,7 @@ DYGR_DIE_PARAMS small_die() {
 }
 
 class CDB_RE_USAGE_STATS_test : public ::testing::Test {
-protected:
+  protected:
     // The route-graph id of an element of the die.
     int id(DEV_ELEMENT_ENUM kind, unsigned x, unsigned y, unsigned index) const {
         return dygr_get_router_id_from_gid(m_device.get_die().get_route_info()->get_gid(kind, x, y, 0, index));

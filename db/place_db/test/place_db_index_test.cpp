@@ -122,8 +122,8 @@ TEST_F(PlaceDbTest, AtomsAtXyByFilter) {
 TEST_F(PlaceDbTest, AtomsOfABlock) {
     TEST_ATOM* cell = add_atom(lcell(2, 3, 1));
     TEST_ATOM* wire_atom = add_atom(h_wire(0, 3, s_east2));  // indexed at (1, 3)
-    TEST_ATOM* ram_atom = add_atom(ram_sub(0));               // at (4, 2)
-    TEST_ATOM* in_footprint = add_atom(lcell(5, 4, 0));       // last tile of the RAM's footprint
+    TEST_ATOM* ram_atom = add_atom(ram_sub(0));              // at (4, 2)
+    TEST_ATOM* in_footprint = add_atom(lcell(5, 4, 0));      // last tile of the RAM's footprint
     TEST_ATOM* footprint_wire = add_atom(pin(4, 3));
     add_atom(lcell(6, 2, 0));  // beside the footprint
     PLACE_DB* db = PLACE_DB::get();
@@ -266,10 +266,10 @@ TEST_F(PlaceDbTest, ConfigurationBlockOfARoutingElement) {
     // Column 7 (block of columns 6 and 7), row 5; the scan covers columns 6, 7 and 8.
     TEST_ATOM* at7 = add_atom(pin(7, 5));
     TEST_ATOM* at6 = add_atom(lcell(6, 5, 0));
-    add_atom(lcell(8, 5, 0));                                  // column 8: another block
-    TEST_ATOM* into8 = add_atom(h_wire(7, 5, s_east2));        // starts in column 7, indexed at 8
-    add_atom(h_wire(6, 5, s_east4));                           // block of column 6, indexed at 9: not scanned
-    add_atom(lcell(7, 6, 0));                                  // another row
+    add_atom(lcell(8, 5, 0));                            // column 8: another block
+    TEST_ATOM* into8 = add_atom(h_wire(7, 5, s_east2));  // starts in column 7, indexed at 8
+    add_atom(h_wire(6, 5, s_east4));                     // block of column 6, indexed at 9: not scanned
+    add_atom(lcell(7, 6, 0));                            // another row
     // Column 0: the scan covers columns 0 and 1.
     TEST_ATOM* at0 = add_atom(pin(0, 2));
     TEST_ATOM* into1 = add_atom(h_wire(0, 2, s_east2));

@@ -104,7 +104,7 @@ TEST_F(PlaceDbTest, FreeingAChildNetlistRebuilds) {
     EXPECT_TRUE(has_debug_line(
         "Update PLACE_DB Summary: 2 atoms in place_db, 0 atoms unplaced (0 atoms not placeable by fitter)."));
     EXPECT_EQ(PLACE_DB::get(), db);
-    EXPECT_EQ(db->get_atom(lcell(1, 1, 0)), a);       // rebuilt from the netlist
+    EXPECT_EQ(db->get_atom(lcell(1, 1, 0)), a);        // rebuilt from the netlist
     EXPECT_EQ(db->get_atom(lcell(2, 2, 0)), nullptr);  // the child's atoms went with it
 }
 

@@ -42,7 +42,7 @@ using ATOMS = std::vector<CDB_ATOM_NODE*>;
 // A register that, like the netlist's own atom classes, tells the atom
 // notifier of its deletion.
 class TEST_ATOM : public cdb_atom_test::TEST_ATOM {
-public:
+  public:
     TEST_ATOM() : cdb_atom_test::TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM) {
         CDB_ATOM_OTERM* q = create_output_term(DB_OPORT_REGOUT);
         set_output_term_by_type(q, DB_OPORT_REGOUT, 0);
@@ -79,7 +79,7 @@ inline constexpr unsigned s_north4 = 4;
 inline constexpr unsigned s_south4 = 6;
 
 class PlaceDbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { set_up(place_db_test_die(), 10); }
 
     void set_up(const DYGR_DIE_PARAMS& params, int ale_size, bool with_bundle = true) {
@@ -114,7 +114,9 @@ protected:
     static KHD_PARTITION_STATE* root_state() {
         return KHD_ROOT::get().get_design("")->get_partition("|")->get_state(KHD_PARTITION::s_unspecified);
     }
-    static void set_root(std::unique_ptr<CDB_ATOM_NETLIST> netlist) { root_state()->set_atom_netlist(std::move(netlist)); }
+    static void set_root(std::unique_ptr<CDB_ATOM_NETLIST> netlist) {
+        root_state()->set_atom_netlist(std::move(netlist));
+    }
     static CDB_ATOM_NETLIST* root() { return root_state()->get_atom_netlist(); }
 
     const DYGR_ROUTE_INFO* route() const { return m_device->get_die().get_route_info(); }
@@ -124,8 +126,12 @@ protected:
     unsigned tile_block(unsigned x, unsigned y) const { return place()->get_block_id(x, y, 20); }
     unsigned ram() const { return place()->get_block_id(4, 2, 21); }
     unsigned ram_sub(unsigned k) const { return place()->get_block_id(4, 2, 22 + k); }
-    unsigned h_wire(unsigned x, unsigned y, unsigned index) const { return route()->get_gid(DEV_ELEMENT_H_WIRE, x, y, 0, index); }
-    unsigned v_wire(unsigned x, unsigned y, unsigned index) const { return route()->get_gid(DEV_ELEMENT_V_WIRE, x, y, 0, index); }
+    unsigned h_wire(unsigned x, unsigned y, unsigned index) const {
+        return route()->get_gid(DEV_ELEMENT_H_WIRE, x, y, 0, index);
+    }
+    unsigned v_wire(unsigned x, unsigned y, unsigned index) const {
+        return route()->get_gid(DEV_ELEMENT_V_WIRE, x, y, 0, index);
+    }
     // Input pin 0 of the tile: a routing element of length 1.
     unsigned pin(unsigned x, unsigned y) const { return route()->get_gid(DEV_ELEMENT_LCELL, x, y, 0, 0); }
 

@@ -89,9 +89,9 @@ TEST_F(PlaceDbTest, CheckCountsAtomsMissingAndOverlapping) {
     add_atom(ILLEGAL);
     PLACE_DB* db = PLACE_DB::get();
     std::unique_ptr<TEST_ATOM> stranger(make_atom(ILLEGAL));
-    db->remove_atom_at_gid(lcell(1, 1, 0));                      // a is missing
+    db->remove_atom_at_gid(lcell(1, 1, 0));  // a is missing
     db->remove_atom_at_gid(lcell(1, 1, 1));
-    db->insert_atom_at_gid(stranger.get(), lcell(1, 1, 1));      // b's id holds another atom
+    db->insert_atom_at_gid(stranger.get(), lcell(1, 1, 1));  // b's id holds another atom
     cfg_set_value("debug_place_db", "on");
     msg_debug_capture_clear();
     db->check();
@@ -186,8 +186,8 @@ TEST_F(PlaceDbTest, PlacementLog) {
     const std::string b_id = std::to_string(b->get_id());
     const std::string g = std::to_string(h_wire(3, 4, s_east4));
     EXPECT_TRUE(db->place_atom(a, h_wire(3, 4, s_east4), ILLEGAL, true));  // indexed at (6, 4)
-    EXPECT_TRUE(db->place_atom(a, ILLEGAL, ILLEGAL, true));                   // unplaced: one line
-    root()->remove_node(*b);                                                  // reported unplacement: one line
+    EXPECT_TRUE(db->place_atom(a, ILLEGAL, ILLEGAL, true));                // unplaced: one line
+    root()->remove_node(*b);                                               // reported unplacement: one line
     std::unique_ptr<TEST_ATOM> removed(b);
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
 

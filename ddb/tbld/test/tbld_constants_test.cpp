@@ -17,7 +17,7 @@ TEST_F(TBLD_CONSTANTS_TEST, LookupsOfTheFixtureTable) {
     auto c = TCI::obtain_instance(DEV_DEVICE_SYN_W930);
     std::string text;
     c->get_string_constant(TCI::CCT_METAL, TBLD_HOT, text);
-    EXPECT_EQ(text, "m2");  // the OVERWRITE "yes" row replaced "m1"
+    EXPECT_EQ(text, "m2");                                             // the OVERWRITE "yes" row replaced "m1"
     EXPECT_EQ(c->get_float_constant(TCI::CCT_METAL, TBLD_HOT), 0.5f);  // same name, another type
     EXPECT_TRUE(c->get_bool_constant(TCI::APPLY_RCT_SCALING_TO_REDTAX, TBLD_HOT));
     EXPECT_EQ(c->get_float_constant("SIGMA", TBLD_FAST_B), 1e-3f);
@@ -67,8 +67,8 @@ TEST_F(TBLD_CONSTANTS_TEST, TableRules) {
                            "FALSE,flag,bOOl\n"),
         "");
     EXPECT_FALSE(reordered->get_bool_constant("FLAG", HOT_ALL));
-    EXPECT_TRUE(read(std::string(HOT) + "BOOL,F,true\n" + HOT + "BOOL,F,False,Yes\n")->get_bool_constant_with_default(
-                    "F", HOT_ALL, true) == false);
+    EXPECT_TRUE(read(std::string(HOT) + "BOOL,F,true\n" + HOT + "BOOL,F,False,Yes\n")
+                    ->get_bool_constant_with_default("F", HOT_ALL, true) == false);
 
     const struct {
         std::string rows;

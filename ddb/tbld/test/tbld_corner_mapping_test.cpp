@@ -26,9 +26,13 @@ TEST_F(TBLD_CORNER_MAPPING_TEST, ReadsTheTableAndBlockGroups) {
     EXPECT_EQ(pvt(m, {{DEV_SPEED_47, DEV_VOLTAGE_900MV, 0, TBLD_GRADE_REVISION_ALL}, DEV_DEVICE_SYN_W930, "lab"}),
               "ff_0");
 
-    EXPECT_EQ(tbld_internal_error([&] { m.get_corner_mappings({HOT_ALL, DEV_DEVICE_SYN_W930, "LAB"}); }),
+    EXPECT_EQ(tbld_internal_error([&] {
+                  m.get_corner_mappings({HOT_ALL, DEV_DEVICE_SYN_W930, "LAB"});
+              }),
               "Couldn't find corner mapping for provided Velmora corner key: V52 VID2 100 ALL : SYN_W930 LAB");
-    EXPECT_EQ(tbld_internal_error([&] { m.get_corner_mappings({TBLD_HOT, DEV_DEVICE_SYN_W930, "lab"}); }),
+    EXPECT_EQ(tbld_internal_error([&] {
+                  m.get_corner_mappings({TBLD_HOT, DEV_DEVICE_SYN_W930, "lab"});
+              }),
               "Couldn't find corner mapping for provided Velmora corner key: V52 VID2 100 A : SYN_W930 lab");
     EXPECT_EQ(tbld_internal_error([] { TCM().get_corner_mappings({}); }),
               "Attempted to lookup corners with uninitialized TBLD_CORNER_MAPPING object. Please use the constructor "
@@ -91,12 +95,11 @@ TEST_F(TBLD_CORNER_MAPPING_TEST, BlockCellRules) {
 
 TEST_F(TBLD_CORNER_MAPPING_TEST, BlockGroupFileErrors) {
     const std::string table = write("c.csv", std::string(HEADER));
-    auto read = [&](const std::string& json) {
-        return [=] { TCM(DEV_FAMILY_WYVERNEL_II, table, json, ""); };
-    };
+    auto read = [&](const std::string& json) { return [=] { TCM(DEV_FAMILY_WYVERNEL_II, table, json, ""); }; };
     const std::string empty = write("empty.json", "");
     EXPECT_EQ(tbld_internal_error(read(empty)), "Empty block group file (" + empty + ") provided!");
-    EXPECT_EQ(tbld_internal_error(read(path("absent.json"))), "Empty block group file (" + path("absent.json") + ") provided!");
+    EXPECT_EQ(tbld_internal_error(read(path("absent.json"))),
+              "Empty block group file (" + path("absent.json") + ") provided!");
     EXPECT_EQ(tbld_internal_error(read(write("k.json", "{\"block_groups\" : {}, \"other\" : {}}"))),
               "Expected main JSON entry to be 'block_groups', but instead found 'other'");
     EXPECT_EQ(tbld_internal_error(read(write("cut.json", "{\"block_groups\" : {\"a\" : [\"x\""))), "m_pos <= m_end");
@@ -109,14 +112,15 @@ TEST_F(TBLD_CORNER_MAPPING_TEST, BlockGroupFileErrors) {
 TEST_F(TBLD_CORNER_MAPPING_TEST, DumpAndArchives) {
     const std::string dump = path("tbld_debug_dump.txt");
     TCM source(DEV_FAMILY_WYVERNEL_II, tbld_fixture("corners.csv"), tbld_fixture("block_groups.json"), dump);
-    EXPECT_EQ(read(dump),
-              "M47 900MV 0 ALL : SYN_W930 lab - (PVT=ff_0, Lib Metal=cmin, SPEF Metal=cbest, SPEF Temperature=0)\n"
-              "M47 900MV 0 ALL : SYN_W930 mlab - (PVT=ff_0, Lib Metal=cmin, SPEF Metal=cbest, SPEF Temperature=0)\n"
-              "V52 VID2 100 ALL : SYN_W930 io_pad - (PVT=ss_hot, Lib Metal=cmax2, SPEF Metal=cworst2, SPEF "
-              "Temperature=-40)\n"
-              "V52 VID2 100 ALL : SYN_W930 lab - (PVT=ss_100, Lib Metal=cmax, SPEF Metal=cworst, SPEF Temperature=100)\n"
-              "V52 VID2 100 ALL : SYN_W930 mlab - (PVT=ss_100, Lib Metal=cmax, SPEF Metal=cworst, SPEF "
-              "Temperature=100)\n");
+    EXPECT_EQ(
+        read(dump),
+        "M47 900MV 0 ALL : SYN_W930 lab - (PVT=ff_0, Lib Metal=cmin, SPEF Metal=cbest, SPEF Temperature=0)\n"
+        "M47 900MV 0 ALL : SYN_W930 mlab - (PVT=ff_0, Lib Metal=cmin, SPEF Metal=cbest, SPEF Temperature=0)\n"
+        "V52 VID2 100 ALL : SYN_W930 io_pad - (PVT=ss_hot, Lib Metal=cmax2, SPEF Metal=cworst2, SPEF "
+        "Temperature=-40)\n"
+        "V52 VID2 100 ALL : SYN_W930 lab - (PVT=ss_100, Lib Metal=cmax, SPEF Metal=cworst, SPEF Temperature=100)\n"
+        "V52 VID2 100 ALL : SYN_W930 mlab - (PVT=ss_100, Lib Metal=cmax, SPEF Metal=cworst, SPEF "
+        "Temperature=100)\n");
     source.save_corner_map(path("corners"));
     TCM loaded;
     loaded.load_corner_map(DEV_FAMILY_WYVERNEL_II, path("corners.ddb"));
@@ -138,7 +142,8 @@ TEST_F(TBLD_CORNER_MAPPING_TEST, DumpAndArchives) {
 TEST_F(TBLD_CORNER_MAPPING_TEST, LoadKeepsTheCurrentDeviceAndTheAllDevice) {
     auto archive = [this](const std::vector<std::string>& keys) {
         TCM writer;
-        for (const std::string& key : keys) TBLD_TEST_ACCESS::ddb_corner_map(writer)[key] = TCM::CORNER_INFO{{}, key, "", "", 0};
+        for (const std::string& key : keys)
+            TBLD_TEST_ACCESS::ddb_corner_map(writer)[key] = TCM::CORNER_INFO{{}, key, "", "", 0};
         writer.save_corner_map(path("a"));
         return path("a");
     };

@@ -53,8 +53,8 @@ TEST(TbldUtils, RepeatCellsAndElementSelectors) {
 
     const std::vector<DEV_ELEMENT_ENUM>& all = dsym_get_dev_element_enums();
     std::vector<DEV_ELEMENT_ENUM> out;
-    TBLD_UTILS::process_entry(out, "h_wire", all);   // whole name, any case
-    TBLD_UTILS::process_entry(out, "H_W", all);      // only the beginning: nothing
+    TBLD_UTILS::process_entry(out, "h_wire", all);  // whole name, any case
+    TBLD_UTILS::process_entry(out, "H_W", all);     // only the beginning: nothing
     TBLD_UTILS::process_entry(out, "[hv]_WIRE", all);
     EXPECT_EQ(out, (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_H_WIRE, DEV_ELEMENT_H_WIRE, DEV_ELEMENT_V_WIRE}));
     EXPECT_EQ(tbld_internal_error([&] { TBLD_UTILS::process_entry(out, "", all); }), "Passed in empty regex!");
@@ -73,7 +73,7 @@ TEST_F(TBLD_FRAME_TEST, ReadsTheSharedTableGrammar) {
                                     "V5[23],SYN_W930,VID2,100|-40,.*,first,1\n"
                                     "# note\n"
                                     "   \n"
-                                    "^,syn_w930,^,0,A,second\n"       // short: VALUE repeats "1"
+                                    "^,syn_w930,^,0,A,second\n"  // short: VALUE repeats "1"
                                     "M47,SYN_B200,900MV,0,.*,other,9\n"
                                     "M47,^,900MV,0,(.*),third,3,beyond,the,header\n"  // "^": SYN_B200
                                     "M47,SYN_W930,900MV,0,(.*),fourth,4\n");
@@ -84,11 +84,13 @@ TEST_F(TBLD_FRAME_TEST, ReadsTheSharedTableGrammar) {
         std::vector<std::string> out;
         auto it = rows.find(key);
         if (it == rows.end()) return out;
-        for (const TBLD_INPUT_ROW& row : it->second) out.push_back(row[0] + "=" + row[1] + "@" + std::to_string(row.m_line));
+        for (const TBLD_INPUT_ROW& row : it->second)
+            out.push_back(row[0] + "=" + row[1] + "@" + std::to_string(row.m_line));
         return out;
     };
     EXPECT_EQ(rows_of(TBLD_HOT), (std::vector<std::string>{"first=1@2"}));
-    EXPECT_EQ(rows_of({DEV_SPEED_53, DEV_VOLTAGE_VID2, 0, DEV_GRADE_REVISION_A}), (std::vector<std::string>{"second=1@5"}));
+    EXPECT_EQ(rows_of({DEV_SPEED_53, DEV_VOLTAGE_VID2, 0, DEV_GRADE_REVISION_A}),
+              (std::vector<std::string>{"second=1@5"}));
     EXPECT_EQ(rows_of(TBLD_FAST_A), (std::vector<std::string>{"fourth=4@8"}));
     EXPECT_EQ(rows_of(TBLD_FAST_B), (std::vector<std::string>{"fourth=4@8"}));
     EXPECT_EQ(rows.size(), 6u);  // V52 and V53 at 100 and at 0, M47 under A and B
@@ -107,15 +109,15 @@ TEST_F(TBLD_FRAME_TEST, TableErrors) {
         const std::string table = write("bad.csv", text);
         return [=, &header] { TBLD_UTILS::parse_input_file(device, table, "", header, true); };
     };
-    EXPECT_EQ(tbld_internal_error([&] {
-                  TBLD_UTILS::parse_input_file(DEV_DEVICE_SYN_W930, path("absent.csv"), "", header, true);
-              }),
+    EXPECT_EQ(tbld_internal_error(
+                  [&] { TBLD_UTILS::parse_input_file(DEV_DEVICE_SYN_W930, path("absent.csv"), "", header, true); }),
               "Couldn't open input file " + path("absent.csv") + "!");
     EXPECT_EQ(tbld_internal_error(parse("DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,NAME\n")),
               "Couldn't find one of the expected columns!");
-    EXPECT_EQ(tbld_internal_error(parse(head, DEV_DEVICE_SYN_J300)),
-              "TBLD scaling system only works on devices that use corners_to_build, and device 'SYN_J300' currently has "
-              "none!");
+    EXPECT_EQ(
+        tbld_internal_error(parse(head, DEV_DEVICE_SYN_J300)),
+        "TBLD scaling system only works on devices that use corners_to_build, and device 'SYN_J300' currently has "
+        "none!");
     EXPECT_EQ(tbld_internal_error(parse(head + "SYN_W930,,VID2,0,A,x\n")), "Passed in empty regex!");
 
     // An invalid selector and a line too short for its key columns name the file and the line.
@@ -154,10 +156,12 @@ TEST_F(TBLD_FRAME_TEST, FailedBuildKeepsTheSlot) {
     auto previous = TBLD_CONSTANTS_INTERFACE::obtain_instance(DEV_DEVICE_SYN_B200);
 
     // A value that does not convert stops the read, naming the file and the line.
-    const std::string table = write("c.csv", "DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,GRADE REVISION,TYPE,NAME,VALUE\n"
-                                             "SYN_W930,V52,VID2,100,A,FLOAT,X,abc\n");
+    const std::string table = write("c.csv",
+                                    "DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,GRADE REVISION,TYPE,NAME,VALUE\n"
+                                    "SYN_W930,V52,VID2,100,A,FLOAT,X,abc\n");
     TBLD_CONSTANTS_INTERFACE::s_dynamic_constants_csv.m_value = table;
-    const std::string error = tbld_velmora_error([] { TBLD_CONSTANTS_INTERFACE::obtain_instance(DEV_DEVICE_SYN_W930); });
+    const std::string error =
+        tbld_velmora_error([] { TBLD_CONSTANTS_INTERFACE::obtain_instance(DEV_DEVICE_SYN_W930); });
     EXPECT_TRUE(boost::algorithm::contains(error, table + "\", line 2")) << error;
     EXPECT_EQ(TBLD_CONSTANTS_INTERFACE::obtain_instance(DEV_DEVICE_SYN_B200), previous);
 

@@ -43,16 +43,17 @@ TEST_F(TBLD_SCALING_TEST, ObtainInstanceFillsFromTheTable) {
     // "NONE" is element 0; ".*" annotators give all seven, under both grade revisions.
     for (TBLD_CORNER_KEY corner : {TBLD_FAST_A, TBLD_FAST_B}) {
         for (std::uint32_t a = 0; a < TSI::ANNOTATOR_COUNT; ++a) {
-            EXPECT_EQ(s->get_scaling_list(TSI::ELEMENT_KEY{corner, TSI::s_dev_element_none,
-                                                           static_cast<TSI::ANNOTATOR_ENUM>(a)},
-                                          TSI::CELL, TSI::MULTIPLICATIVE)
+            EXPECT_EQ(s->get_scaling_list(
+                           TSI::ELEMENT_KEY{corner, TSI::s_dev_element_none, static_cast<TSI::ANNOTATOR_ENUM>(a)},
+                           TSI::CELL, TSI::MULTIPLICATIVE)
                           .size(),
                       1u);
         }
     }
     // Molecule rows select cell types of the device's model by whole name.
     const TBLD_CORNER_KEY cold{DEV_SPEED_53, DEV_VOLTAGE_VID2, 0, DEV_GRADE_REVISION_A};
-    EXPECT_EQ(s->get_scaling_list(TSI::MOLECULE_KEY{cold, TSI::CELL_TYPE("lab"), TSI::BCM}, 0, TSI::ADDITIVE).size(), 1u);
+    EXPECT_EQ(s->get_scaling_list(TSI::MOLECULE_KEY{cold, TSI::CELL_TYPE("lab"), TSI::BCM}, 0, TSI::ADDITIVE).size(),
+              1u);
     EXPECT_EQ(s->get_scalings(TSI::MOLECULE_KEY{cold, TSI::CELL_TYPE("mlab"), TSI::BCM}).size(), 0u);
     // Absent keys answer empty lists and create nothing.
     const std::size_t keys = s->element_map().size();
@@ -66,8 +67,8 @@ TEST_F(TBLD_SCALING_TEST, ObtainInstanceFillsFromTheTable) {
 
 TEST(TbldScalingKeys, KeyStrings) {
     const TSI::ELEMENT_KEY none{HOT_ALL, TSI::s_dev_element_none, TSI::RCT};
-    const TSI::ELEMENT_KEY all{{DEV_SPEED_52, DEV_VOLTAGE_VID2, 85, TBLD_GRADE_REVISION_ALL}, TSI::s_dev_element_all,
-                               TSI::RCT};
+    const TSI::ELEMENT_KEY all{
+        {DEV_SPEED_52, DEV_VOLTAGE_VID2, 85, TBLD_GRADE_REVISION_ALL}, TSI::s_dev_element_all, TSI::RCT};
     EXPECT_EQ(TSI::get_key_string(none), "V52 VID2 100 ALL : NONE RCT");
     EXPECT_EQ(TSI::get_key_string(all), "V52 VID2 85 ALL : ALL RCT");
     for (const TSI::ELEMENT_KEY& key : {none, all, TSI::ELEMENT_KEY{HOT_ALL, DEV_ELEMENT_H_WIRE, TSI::DUNMISTCT}}) {
@@ -110,15 +111,17 @@ TEST_F(TBLD_SCALING_TEST, RowRules) {
     EXPECT_TRUE(read(key + "H_WIRE,RCT,TSU,MULTIPLICATIVE,n,1,1,1,1,\n")->element_map().empty());
     // Identical rows store one record; rows differing in values store both; an
     // overwriting ADDITIVE row leaves the same-named MULTIPLICATIVE record alone.
-    auto s = read(key + "H_WIRE,RCT,CELL,MULTIPLICATIVE,a,2,2,2,2,\n" + key +
-                  "H_WIRE,RCT,CELL,MULTIPLICATIVE,a,2,2,2,2,\n" + key + "H_WIRE,RCT,CELL,MULTIPLICATIVE,a,3,3,3,3,\n" +
-                  key + "H_WIRE,RCT,CELL,ADDITIVE,a,1,1,1,1,yes\n" + key + "H_WIRE,RCT,C.*,MULTIPLICATIVE,b,1,1,1,1,YES\n");
+    auto s =
+        read(key + "H_WIRE,RCT,CELL,MULTIPLICATIVE,a,2,2,2,2,\n" + key + "H_WIRE,RCT,CELL,MULTIPLICATIVE,a,2,2,2,2,\n" +
+             key + "H_WIRE,RCT,CELL,MULTIPLICATIVE,a,3,3,3,3,\n" + key + "H_WIRE,RCT,CELL,ADDITIVE,a,1,1,1,1,yes\n" +
+             key + "H_WIRE,RCT,C.*,MULTIPLICATIVE,b,1,1,1,1,YES\n");
     EXPECT_EQ(wire(s, DEV_ELEMENT_H_WIRE, TSI::CELL, TSI::MULTIPLICATIVE).size(), 3u);  // a 2, a 3, b
     EXPECT_EQ(wire(s, DEV_ELEMENT_H_WIRE, TSI::CELL, TSI::ADDITIVE).size(), 1u);
     // "ALL" and "none" are expressions over element names, not the special values.
-    EXPECT_TRUE(read(key + "ALL,RCT,CELL,MULTIPLICATIVE,x,2,2,2,2,\n" + key + "none,RCT,CELL,MULTIPLICATIVE,x,2,2,2,2,\n")
-                    ->element_map()
-                    .empty());
+    EXPECT_TRUE(
+        read(key + "ALL,RCT,CELL,MULTIPLICATIVE,x,2,2,2,2,\n" + key + "none,RCT,CELL,MULTIPLICATIVE,x,2,2,2,2,\n")
+            ->element_map()
+            .empty());
 
     const struct {
         std::string rows;
@@ -141,14 +144,16 @@ TEST_F(TBLD_SCALING_TEST, RowRules) {
     for (const auto& c : errors) EXPECT_EQ(tbld_internal_error([&] { read(c.rows); }), c.error) << c.rows;
 
     // MAX RISE among the last three columns: the row cannot hold its four values.
-    const std::string narrow = write("n.csv", "DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,GRADE REVISION,ELEMENT,ANNOTATOR "
-                                              "TYPE,DELAY PORTION,SCALING TYPE,NAME,MAX RISE,MAX FALL\n" +
-                                                  key + "H_WIRE,RCT,CELL,ADDITIVE,x,2,2\n");
+    const std::string narrow = write("n.csv",
+                                     "DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,GRADE REVISION,ELEMENT,ANNOTATOR "
+                                     "TYPE,DELAY PORTION,SCALING TYPE,NAME,MAX RISE,MAX FALL\n" +
+                                         key + "H_WIRE,RCT,CELL,ADDITIVE,x,2,2\n");
     EXPECT_EQ(tbld_internal_error([&] { TSI(DEV_DEVICE_SYN_W930, narrow, ""); }),
               "Invalid row length! Expected 9, but got 7!");
     // A value that does not convert, and a data selector that does not compile, name the file and line.
-    for (const std::string& row : {key + "H_WIRE,RCT,CELL,ADDITIVE,x,2,2,oops,2,\n", key + "H_WIRE,RCT,(,ADDITIVE,x,2,2,2,2,\n",
-                                   key + "[,RCT,CELL,ADDITIVE,x,2,2,2,2,\n"}) {
+    for (const std::string& row :
+         {key + "H_WIRE,RCT,CELL,ADDITIVE,x,2,2,oops,2,\n", key + "H_WIRE,RCT,(,ADDITIVE,x,2,2,2,2,\n",
+          key + "[,RCT,CELL,ADDITIVE,x,2,2,2,2,\n"}) {
         const std::string error = tbld_velmora_error([&] { read(row); });
         EXPECT_TRUE(boost::algorithm::contains(error, "s.csv\", line 2")) << error;
     }
@@ -161,8 +166,9 @@ TEST_F(TBLD_SCALING_TEST, DumpIsSorted) {
     std::vector<std::string> lines = TBLD_UTILS::split(text.substr(0, text.size() - 1), '\n');
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
     EXPECT_TRUE(boost::algorithm::contains(
-        text, "V52 VID2 100 ALL : V_WIRE RCT WIRE -> WIRE_SLOW - MULTIPLICATIVE (Max Rise:1.05, Max Fall:1.05, Min "
-              "Rise:0.95, Min Fall:0.95, Sparse Type: NONE)\n"))
+        text,
+        "V52 VID2 100 ALL : V_WIRE RCT WIRE -> WIRE_SLOW - MULTIPLICATIVE (Max Rise:1.05, Max Fall:1.05, Min "
+        "Rise:0.95, Min Fall:0.95, Sparse Type: NONE)\n"))
         << text;
     EXPECT_TRUE(boost::algorithm::contains(text, "V53 VID2 0 ALL : lab BCM MOLECULE -> LAB_MOL - ADDITIVE")) << text;
     std::ostringstream empty;
@@ -170,8 +176,8 @@ TEST_F(TBLD_SCALING_TEST, DumpIsSorted) {
     EXPECT_EQ(empty.str(), "");
     // A table for another device reads nothing and writes no dump.
     const std::string other = path("other.txt");
-    TSI(DEV_DEVICE_SYN_W930, write("o.csv", std::string(HEADER) + "SYN_B200,.*,.*,.*,.*,.*,RCT,CELL,ADDITIVE,x,1,1,1,1,\n"),
-        other);
+    TSI(DEV_DEVICE_SYN_W930,
+        write("o.csv", std::string(HEADER) + "SYN_B200,.*,.*,.*,.*,.*,RCT,CELL,ADDITIVE,x,1,1,1,1,\n"), other);
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
@@ -194,10 +200,11 @@ TEST_F(TBLD_SCALING_TEST, ArchivesRoundTripAndFilter) {
     TSI filtered;
     filtered.load_scaling_map(DEV_DEVICE_SYN_W930, archive);
     filtered.initialize(DEV_DEVICE_SYN_W930);  // nothing more to read; marks it initialized
-    EXPECT_EQ(filtered.get_scaling_list(TSI::ELEMENT_KEY{TBLD_HOT, DEV_ELEMENT_V_WIRE, TSI::RCT}, TSI::WIRE,
-                                        TSI::MULTIPLICATIVE)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        filtered
+            .get_scaling_list(TSI::ELEMENT_KEY{TBLD_HOT, DEV_ELEMENT_V_WIRE, TSI::RCT}, TSI::WIRE, TSI::MULTIPLICATIVE)
+            .size(),
+        1u);
     EXPECT_TRUE(filtered.get_scalings(TSI::ELEMENT_KEY{HOT_ALL, DEV_ELEMENT_V_WIRE, TSI::RCT}).empty());
     EXPECT_TRUE(filtered.get_scalings(TSI::ELEMENT_KEY{TBLD_FAST_A, TSI::s_dev_element_none, TSI::BCM}).empty());
     TBLD_CORNER::s_allow_hidden_speedgrades.m_value = true;

@@ -25,7 +25,7 @@ template <typename SELF>
 class TRAITED : private DTRAIT::BASIC_ENABLE<SELF> {
     using ENABLE = DTRAIT::BASIC_ENABLE<SELF>;
 
-public:
+  public:
     bool modifiable = true;
     mutable int checks = 0;
 
@@ -39,11 +39,15 @@ public:
     using ENABLE::reset_trait_values;
     using ENABLE::trait_key;
 
-    void set_text(const DEFINITION& def, std::string_view text) { this->template set_trait_value<TYPE_ENUM::STRING>(def, text); }
+    void set_text(const DEFINITION& def, std::string_view text) {
+        this->template set_trait_value<TYPE_ENUM::STRING>(def, text);
+    }
     void set_long(const DEFINITION& def, std::uint64_t v) { this->template set_trait_value<TYPE_ENUM::LONG>(def, v); }
     void set_int(const DEFINITION& def, std::int32_t v) { this->template set_trait_value<TYPE_ENUM::INT>(def, v); }
     bool reset_text(const DEFINITION& def) { return this->template reset_trait_value<TYPE_ENUM::STRING>(def); }
-    std::optional<std::string> text(const DEFINITION& def) const { return this->template get_trait_value<TYPE_ENUM::STRING>(def); }
+    std::optional<std::string> text(const DEFINITION& def) const {
+        return this->template get_trait_value<TYPE_ENUM::STRING>(def);
+    }
     std::optional<std::uint64_t> long_value(const DEFINITION& def) const {
         return this->template get_trait_value<TYPE_ENUM::LONG>(def);
     }
@@ -57,7 +61,7 @@ class TERM : public TRAITED<TERM> {};
 
 // An atom-like class: the virtual-table pointer comes first, the trait base after it.
 class NODE : public TRAITED<NODE> {
-public:
+  public:
     virtual ~NODE() = default;
 };
 
@@ -68,7 +72,8 @@ DTRAIT::TRAIT_TABLE& table() { return DTRAIT::GLOBAL_TRAIT_TABLE_ACCESSOR::get()
 template <typename T, TYPE_ENUM E>
 DEFINITION definition(const char* name, std::uint32_t category = 1) {
     return table()
-        .find_or_create_definition_impl<E>(KTL::CTTI::type_id<T>(), DCL_TRAIT_NAME(category, "DTRAIT_ENABLE_TEST", name),
+        .find_or_create_definition_impl<E>(KTL::CTTI::type_id<T>(),
+                                           DCL_TRAIT_NAME(category, "DTRAIT_ENABLE_TEST", name),
                                            DTRAIT::DEFINITION_ATTRIBUTES{})
         .first;
 }

@@ -19,8 +19,8 @@ using SET = DTRAIT::FIXED_HASH_SET<std::uint64_t>;
 SET make_set(const std::vector<std::uint64_t>& v) { return SET(v.begin(), v.end()); }
 
 TEST(DtraitFixedHash, BucketCounts) {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 5},
-                                                             {8, 11}, {53, 53}, {121, 127}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 2}, {1, 2},  {2, 2},   {3, 3},
+                                                             {4, 5}, {8, 11}, {53, 53}, {121, 127}};
     for (auto [n, buckets] : cases) {
         std::vector<std::uint64_t> v(n);
         std::iota(v.begin(), v.end(), 1);

@@ -42,7 +42,7 @@ template <typename SELF>
 class TRAITED : private DTRAIT::BASIC_ENABLE<SELF> {
     using ENABLE = DTRAIT::BASIC_ENABLE<SELF>;
 
-public:
+  public:
     void check_is_modifiable_or_die() const {}
     using ENABLE::has_trait_flag;
     using ENABLE::trait_key;
@@ -56,7 +56,9 @@ public:
     std::optional<typename DTRAIT::TYPE_ENUM_TRAITS<E>::value_type> stored(const DEFINITION& def) const {
         return table().get_value_impl<E>(def, trait_key());
     }
-    std::size_t value_count() const { return table().object_values_impl(KTL::CTTI::type_id<SELF>(), trait_key()).size(); }
+    std::size_t value_count() const {
+        return table().object_values_impl(KTL::CTTI::type_id<SELF>(), trait_key()).size();
+    }
 };
 
 // A terminal-like class: the trait part is the object itself.
@@ -66,7 +68,7 @@ class TERM : public TRAITED<TERM<TAG>> {};
 // An atom-like class: the trait part sits behind the virtual-table pointer.
 template <int TAG>
 class NODE : public TRAITED<NODE<TAG>> {
-public:
+  public:
     virtual ~NODE() = default;
 };
 
@@ -134,11 +136,11 @@ std::vector<std::unique_ptr<T>> make(std::size_t n) {
 // An extension whose finalise runs a function (to write or read a bulk
 // section by hand).
 class BY_HAND final : public PDB_USER_CLASS_INFO_BASE {
-public:
+  public:
     explicit BY_HAND(std::function<void()> fn) : m_fn(std::move(fn)) {}
     void finalise() override { m_fn(); }
 
-private:
+  private:
     std::function<void()> m_fn;
 };
 const int s_by_hand_key = 0;
@@ -177,11 +179,31 @@ STORED_ARCHIVE decode(const std::vector<std::uint8_t>& bytes, std::size_t type_c
         archive.names << seg;
         auto read_value = [&seg, &texts](std::uint32_t type, bool as_default, STORED_PAIR* pair) -> DTRAIT::VALUE {
             switch (type) {
-                case 0: { bool v = false; seg.xfr_bool(&v); return DTRAIT::VALUE(std::in_place_index<0>, v); }
-                case 1: { std::int32_t v = 0; seg.xfr_int32(&v); return DTRAIT::VALUE(std::in_place_index<1>, v); }
-                case 2: { std::uint64_t v = 0; seg.xfr_int64(&v); return DTRAIT::VALUE(std::in_place_index<2>, v); }
-                case 3: { float v = 0; seg.xfr_float(&v); return DTRAIT::VALUE(std::in_place_index<3>, v); }
-                case 4: { double v = 0; seg.xfr_double(&v); return DTRAIT::VALUE(std::in_place_index<4>, v); }
+                case 0: {
+                    bool v = false;
+                    seg.xfr_bool(&v);
+                    return DTRAIT::VALUE(std::in_place_index<0>, v);
+                }
+                case 1: {
+                    std::int32_t v = 0;
+                    seg.xfr_int32(&v);
+                    return DTRAIT::VALUE(std::in_place_index<1>, v);
+                }
+                case 2: {
+                    std::uint64_t v = 0;
+                    seg.xfr_int64(&v);
+                    return DTRAIT::VALUE(std::in_place_index<2>, v);
+                }
+                case 3: {
+                    float v = 0;
+                    seg.xfr_float(&v);
+                    return DTRAIT::VALUE(std::in_place_index<3>, v);
+                }
+                case 4: {
+                    double v = 0;
+                    seg.xfr_double(&v);
+                    return DTRAIT::VALUE(std::in_place_index<4>, v);
+                }
                 case 5: {
                     std::string text;
                     if (as_default) {
@@ -402,7 +424,8 @@ TEST(DtraitPdbArchive, HeaderAndDefinitionRecordsAsStored) {
     const STORED_ARCHIVE stored = decode(write_segment(steps(empty_list, list)), 2);
 
     EXPECT_EQ(stored.version, 3u);
-    EXPECT_EQ(stored.names, (std::vector<std::string>{"BOOL", "INT", "LONG", "FLOAT", "DOUBLE", "STRING", "BYTE_ARRAY"}));
+    EXPECT_EQ(stored.names,
+              (std::vector<std::string>{"BOOL", "INT", "LONG", "FLOAT", "DOUBLE", "STRING", "BYTE_ARRAY"}));
     ASSERT_EQ(stored.types.size(), 2u);
     EXPECT_TRUE(stored.types[0].empty()) << "a class without definitions stores a count of 0";
     ASSERT_EQ(stored.types[1].size(), 2u);
@@ -561,10 +584,10 @@ TEST(DtraitPdbArchive, ExistingDefinitionsMustAgreeWithTheArchive) {
     EXPECT_EQ((read_against<TERM<20>, TERM<21>>([] { return definition<TERM<20>, TYPE_ENUM::INT>("d"); },
                                                 [transient] { definition<TERM<21>, TYPE_ENUM::INT>("d", transient); })),
               "def.attributes() == attributes");
-    EXPECT_EQ((read_against<TERM<22>, TERM<23>>(
-                  [] { return definition<TERM<22>, TYPE_ENUM::DOUBLE>("d", std::nan("")); },
-                  [] { definition<TERM<23>, TYPE_ENUM::DOUBLE>("d", std::nan("")); })),
-              "")
+    EXPECT_EQ(
+        (read_against<TERM<22>, TERM<23>>([] { return definition<TERM<22>, TYPE_ENUM::DOUBLE>("d", std::nan("")); },
+                                          [] { definition<TERM<23>, TYPE_ENUM::DOUBLE>("d", std::nan("")); })),
+        "")
         << "a NaN default matches itself";
 }
 
@@ -574,8 +597,10 @@ TEST(DtraitPdbArchive, HeaderVersionsAndValueTypeNames) {
     using T = TERM<30>;
     auto names_with = [](std::size_t at, const char* name) {
         std::vector<std::string> names = own_names();
-        if (at < names.size()) names[at] = name;
-        else names.push_back(name);
+        if (at < names.size())
+            names[at] = name;
+        else
+            names.push_back(name);
         return names;
     };
     std::vector<std::string> six = own_names();
@@ -612,8 +637,9 @@ TEST(DtraitPdbArchive, HeaderVersionsAndValueTypeNames) {
                     DTRAIT::DETAIL::pdb_trait_step(segment, fresh[0]->enable());
                 } else {
                     // A reader made without objects (the header alone).
-                    segment.attach_user_class_info(&DTRAIT::DETAIL::PDB_SERIALISATION_THUNK::s_thunk,
-                                                   new DTRAIT::DETAIL::PDB_INPUT_ARCHIVE(nullptr, segment.as<SEGMENT>()));
+                    segment.attach_user_class_info(
+                        &DTRAIT::DETAIL::PDB_SERIALISATION_THUNK::s_thunk,
+                        new DTRAIT::DETAIL::PDB_INPUT_ARCHIVE(nullptr, segment.as<SEGMENT>()));
                 }
             });
         });
@@ -635,7 +661,8 @@ TEST(DtraitPdbArchive, TrackersRefuseWorkOnceFinalised) {
         DTRAIT::DETAIL::PDB_OUTPUT_ARCHIVE archive(nullptr, segment.as<SEGMENT>());
         archive.tracker().mark_for_bulk_serialisation(type, object.trait_key());
         archive.finalise();
-        failures.push_back(failure_of([&] { archive.tracker().mark_for_bulk_serialisation(type, object.trait_key()); }));
+        failures.push_back(
+            failure_of([&] { archive.tracker().mark_for_bulk_serialisation(type, object.trait_key()); }));
         failures.push_back(failure_of([&] { archive.finalise(); }));
     });
     read_segment(payload, [&](PDB_BASE_SEGMENT& segment) {

@@ -23,11 +23,8 @@ TEST_F(AslTest, DefaultAnswersFollowTheProjectDirectoryAndTheMask) {
         int back_annotate;
     };
     const CASE cases[] = {
-        {dir.c_str(), 0x1007, 1, 1},
-        {dir.c_str(), 0, 1, 6},
-        {"/no/such/project/", 0x1007, 0, 0},
-        {"", 0x1007, 0, 0},
-        {nullptr, 0x1007, 0, 0},
+        {dir.c_str(), 0x1007, 1, 1}, {dir.c_str(), 0, 1, 6},  {"/no/such/project/", 0x1007, 0, 0},
+        {"", 0x1007, 0, 0},          {nullptr, 0x1007, 0, 0},
     };
     for (const CASE& c : cases) {
         EXPECT_EQ(asl_can_back_annotate(c.path, "rev", "proj", "design_db_tool"), c.can) << (c.path ? c.path : "null");

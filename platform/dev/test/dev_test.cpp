@@ -130,14 +130,24 @@ TEST(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE_test, orders_types_and_slot_counts_per_atom
         {CDB_ATOM_BLACKBOX_ENUM, {}, {DB_IPORT_DATAIN}, {}, {DB_OPORT_DATAOUT}},
         {CDB_ATOM_BOUNDARY_PORT_ENUM, {DB_IPORT_DATAIN}, {}, {DB_OPORT_DATAOUT}, {}},
         {CDB_ATOM_WYVERNEL_FF_ENUM,
-         {DB_IPORT_CLK, DB_IPORT_DATAIN, DB_IPORT_ENA, DB_IPORT_ACLR, DB_IPORT_SCLR}, {}, {DB_OPORT_REGOUT}, {}},
+         {DB_IPORT_CLK, DB_IPORT_DATAIN, DB_IPORT_ENA, DB_IPORT_ACLR, DB_IPORT_SCLR},
+         {},
+         {DB_OPORT_REGOUT},
+         {}},
         {CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM,
-         {DB_IPORT_CLK, DB_IPORT_ENA, DB_IPORT_PORTAWE}, {DB_IPORT_PORTADATAIN, DB_IPORT_PORTAADDR},
-         {}, {DB_OPORT_PORTADATAOUT}},
+         {DB_IPORT_CLK, DB_IPORT_ENA, DB_IPORT_PORTAWE},
+         {DB_IPORT_PORTADATAIN, DB_IPORT_PORTAADDR},
+         {},
+         {DB_OPORT_PORTADATAOUT}},
         {CDB_ATOM_JADEON_LCELL_COMB_ENUM,
-         {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F, DB_DATA_G, DB_DATA_H, DB_IPORT_CIN}, {},
-         {DB_OPORT_COMBOUT, DB_OPORT_SUMOUT, DB_OPORT_COUT}, {}},
-        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM, {DB_IPORT_DATAIN, DB_IPORT_OE}, {}, {DB_OPORT_PADOUT},
+         {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F, DB_DATA_G, DB_DATA_H, DB_IPORT_CIN},
+         {},
+         {DB_OPORT_COMBOUT, DB_OPORT_SUMOUT, DB_OPORT_COUT},
+         {}},
+        {CDB_ATOM_WYVERNEL_IO_OBUF_ENUM,
+         {DB_IPORT_DATAIN, DB_IPORT_OE},
+         {},
+         {DB_OPORT_PADOUT},
          {DB_OPORT_PADIO_BUS, DB_OPORT_PADOUT_N, DB_OPORT_PADOE}},
     };
     for (const PORT_CASE& c : cases) {
@@ -304,11 +314,18 @@ TEST(DSTR_test, families_by_name) {
         const char* name;
         DEV_FAMILY_ENUM family;
     } cases[] = {
-        {"Jadeon", DEV_FAMILY_JADEON}, {"JADEON", DEV_FAMILY_JADEON}, {"wyvernel", DEV_FAMILY_WYVERNEL},
-        {"Wyvernel II", DEV_FAMILY_WYVERNEL_II}, {"Brambleridge", DEV_FAMILY_BRAMBLERIDGE},
+        {"Jadeon", DEV_FAMILY_JADEON},
+        {"JADEON", DEV_FAMILY_JADEON},
+        {"wyvernel", DEV_FAMILY_WYVERNEL},
+        {"Wyvernel II", DEV_FAMILY_WYVERNEL_II},
+        {"Brambleridge", DEV_FAMILY_BRAMBLERIDGE},
         // Not family names: the markers of the enumeration, near misses, nothing.
-        {"Generic", DEV_FAMILY_INVALID}, {"Invalid", DEV_FAMILY_INVALID}, {"Max", DEV_FAMILY_INVALID},
-        {"Jadeon ", DEV_FAMILY_INVALID}, {"", DEV_FAMILY_INVALID}, {nullptr, DEV_FAMILY_INVALID},
+        {"Generic", DEV_FAMILY_INVALID},
+        {"Invalid", DEV_FAMILY_INVALID},
+        {"Max", DEV_FAMILY_INVALID},
+        {"Jadeon ", DEV_FAMILY_INVALID},
+        {"", DEV_FAMILY_INVALID},
+        {nullptr, DEV_FAMILY_INVALID},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");

@@ -269,8 +269,9 @@ TEST(DtraitTraitTable, PermissionCheckIsCountedAndRefusesUnnamedClasses) {
     DTRAIT::DETAIL::check_permissions_for_enabling_dtrait(type);
     DTRAIT::DETAIL::check_permissions_for_enabling_dtrait(type);
     EXPECT_EQ(table().permission_check_count(type), 2u);
-    EXPECT_EQ(internal_error_text([] { DTRAIT::DETAIL::check_permissions_for_enabling_dtrait(KTL::CTTI::TYPE_INFO{}); }),
-              "Dynamic traits cannot be enabled on a class without a name");
+    EXPECT_EQ(
+        internal_error_text([] { DTRAIT::DETAIL::check_permissions_for_enabling_dtrait(KTL::CTTI::TYPE_INFO{}); }),
+        "Dynamic traits cannot be enabled on a class without a name");
 }
 
 TEST(KtlHybridMutexRegistry, EndedThreadsFreeTheirSlotsForTheNext) {

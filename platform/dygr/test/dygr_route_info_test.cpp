@@ -35,7 +35,9 @@ DYGR_DIE_PARAMS odd_die() {
     p.m_y_extent = 3;
     p.m_lcells_per_tile = 1;
     p.m_clock_muxes_per_tile = 3;
-    p.m_wire_types = {{DEV_ELEMENT_H_WIRE, 2, +1, 3}, {DEV_ELEMENT_H_WIRE, 0, -1, 1}, {DEV_ELEMENT_V_WIRE, 3, -1, 4},
+    p.m_wire_types = {{DEV_ELEMENT_H_WIRE, 2, +1, 3},
+                      {DEV_ELEMENT_H_WIRE, 0, -1, 1},
+                      {DEV_ELEMENT_V_WIRE, 3, -1, 4},
                       {DEV_ELEMENT_V_WIRE, 1, +1, 0}};
     return p;
 }
@@ -86,19 +88,19 @@ TEST(DYGR_ROUTE_INFO_test, connectivity_rules_and_component_networks) {
     // Output pin 0 drives track 0 of each of the eight wire types in its tile.
     std::vector<std::string> names;
     for (DEV_GLOBAL_ID g : fanout(ri, out)) names.push_back(ri.get_element_name(g));
-    EXPECT_EQ(names, (std::vector<std::string>{"H_WIRE:X0Y0Z0I0", "H_WIRE:X0Y0Z0I2", "H_WIRE:X0Y0Z0I4",
-                                               "H_WIRE:X0Y0Z0I6", "V_WIRE:X0Y0Z0I0", "V_WIRE:X0Y0Z0I2",
-                                               "V_WIRE:X0Y0Z0I4", "V_WIRE:X0Y0Z0I6"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"H_WIRE:X0Y0Z0I0", "H_WIRE:X0Y0Z0I2", "H_WIRE:X0Y0Z0I4", "H_WIRE:X0Y0Z0I6",
+                                        "V_WIRE:X0Y0Z0I0", "V_WIRE:X0Y0Z0I2", "V_WIRE:X0Y0Z0I4", "V_WIRE:X0Y0Z0I6"}));
     EXPECT_TRUE(fanin(ri, out).empty());
 
     // An east length-1 wire, track 1, from (0,0) ends in (1,0).
     const DEV_GLOBAL_ID east = ri.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 1);
     names.clear();
     for (DEV_GLOBAL_ID g : fanout(ri, east)) names.push_back(ri.get_element_name(g));
-    EXPECT_EQ(names, (std::vector<std::string>{"H_WIRE:X1Y0Z0I1", "H_WIRE:X1Y0Z0I3", "H_WIRE:X1Y0Z0I5",
-                                               "H_WIRE:X1Y0Z0I7", "V_WIRE:X1Y0Z0I1", "V_WIRE:X1Y0Z0I3",
-                                               "V_WIRE:X1Y0Z0I5", "V_WIRE:X1Y0Z0I7", "LCELL:X1Y0Z0I1",
-                                               "LCELL:X1Y0Z0I2", "FF:X1Y0Z0I1"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"H_WIRE:X1Y0Z0I1", "H_WIRE:X1Y0Z0I3", "H_WIRE:X1Y0Z0I5", "H_WIRE:X1Y0Z0I7",
+                                        "V_WIRE:X1Y0Z0I1", "V_WIRE:X1Y0Z0I3", "V_WIRE:X1Y0Z0I5", "V_WIRE:X1Y0Z0I7",
+                                        "LCELL:X1Y0Z0I1", "LCELL:X1Y0Z0I2", "FF:X1Y0Z0I1"}));
     // A west wire from column 0 would end outside the die: it drives nothing.
     EXPECT_TRUE(fanout(ri, ri.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 2)).empty());
 
@@ -180,8 +182,7 @@ TEST(DYGR_ROUTE_INFO_test, route_nodes_of_wires) {
         {DEV_ELEMENT_H_WIRE, 2, 0, 3, 2, 0, 0},  // length 0 covers nothing
         {DEV_ELEMENT_V_WIRE, 0, 2, 0, 0, 0, 3},  // south, length 3, from the top row
         {DEV_ELEMENT_V_WIRE, 1, 1, 1, 1, 0, 2},  // south, cut at row 0
-        {DEV_ELEMENT_LCELL, 2, 2, 5, 2, 2, 1},
-        {DEV_ELEMENT_FF, 1, 0, 2, 1, 0, 1},
+        {DEV_ELEMENT_LCELL, 2, 2, 5, 2, 2, 1},  {DEV_ELEMENT_FF, 1, 0, 2, 1, 0, 1},
     };
     for (const CASE& c : cases) {
         const DYGR_ROUTE_ELEMENT* e = ri.get_route_element(ri.get_gid(c.kind, c.x, c.y, 0, c.index));
@@ -204,13 +205,19 @@ TEST(DYGR_ROUTE_INFO_test, atom_port_gids) {
         const char* name;  // null: no element
     };
     const std::vector<CASE> cases = {
-        {0, DB_DATA_A, 0, "LCELL:X0Y0Z0I0"},       {0, DB_DATA_H, 0, "LCELL:X0Y0Z0I7"},
-        {0, DB_IPORT_CLK, 0, "LCELL:X0Y0Z0I8"},    {1, DB_IPORT_DATAIN, 0, "LCELL:X0Y0Z0I19"},
-        {11, DB_DATA_B, 0, "LCELL:X1Y1Z0I11"},     {31, 100 + DB_OPORT_REGOUT, 0, "LCELL:X3Y3Z0I23"},
+        {0, DB_DATA_A, 0, "LCELL:X0Y0Z0I0"},
+        {0, DB_DATA_H, 0, "LCELL:X0Y0Z0I7"},
+        {0, DB_IPORT_CLK, 0, "LCELL:X0Y0Z0I8"},
+        {1, DB_IPORT_DATAIN, 0, "LCELL:X0Y0Z0I19"},
+        {11, DB_DATA_B, 0, "LCELL:X1Y1Z0I11"},
+        {31, 100 + DB_OPORT_REGOUT, 0, "LCELL:X3Y3Z0I23"},
         {2, 100 + DB_OPORT_COMBOUT, 0, "LCELL:X1Y0Z0I20"},
-        {0, DB_DATA_A, 1, nullptr},                {-1, DB_DATA_A, 0, nullptr},
-        {32, DB_DATA_A, 0, nullptr},               {0, DB_IPORT_ACLR, 0, nullptr},
-        {0, 100 + DB_OPORT_COUT, 0, nullptr},      {-2, 100 + DB_OPORT_COMBOUT, 0, nullptr},
+        {0, DB_DATA_A, 1, nullptr},
+        {-1, DB_DATA_A, 0, nullptr},
+        {32, DB_DATA_A, 0, nullptr},
+        {0, DB_IPORT_ACLR, 0, nullptr},
+        {0, 100 + DB_OPORT_COUT, 0, nullptr},
+        {-2, 100 + DB_OPORT_COMBOUT, 0, nullptr},
         {static_cast<std::int32_t>(0x80000001u), DB_DATA_A, 0, nullptr},
     };
     for (const CASE& c : cases) {
@@ -370,8 +377,10 @@ TEST(DEV_ELEMENT_DESC_test, categories_and_names_of_element_kinds) {
         int category;  // -1: none
     };
     const std::vector<CASE> cases = {
-        {DEV_ELEMENT_LCELL, "LCELL", DEV_ELEMENT_CATEGORY_LOGIC}, {DEV_ELEMENT_H_WIRE, "H_WIRE", 4},
-        {DEV_ELEMENT_V_WIRE, "V_WIRE", 5},                       {DEV_ELEMENT_FF, "FF", 8},
+        {DEV_ELEMENT_LCELL, "LCELL", DEV_ELEMENT_CATEGORY_LOGIC},
+        {DEV_ELEMENT_H_WIRE, "H_WIRE", 4},
+        {DEV_ELEMENT_V_WIRE, "V_WIRE", 5},
+        {DEV_ELEMENT_FF, "FF", 8},
         {DEV_ELEMENT_RAM_BLOCK, "RAM_BLOCK", -1},
     };
     for (const CASE& c : cases) {

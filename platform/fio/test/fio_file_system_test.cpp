@@ -16,154 +16,154 @@ namespace {
 namespace fs = std::filesystem;
 
 class FioFileSystem : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    m_dir = fs::temp_directory_path() / ("fio_fs_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
+  protected:
+    void SetUp() override {
+        std::random_device rd;
+        m_dir = fs::temp_directory_path() / ("fio_fs_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
 
-  std::string at(const std::string& name) const { return (m_dir / name).string(); }
+    std::string at(const std::string& name) const { return (m_dir / name).string(); }
 
-  static void write(const std::string& path, const std::string& content) {
-    std::FILE* f = FIO_FILE_SYSTEM::fopen(path, "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-  }
+    static void write(const std::string& path, const std::string& content) {
+        std::FILE* f = FIO_FILE_SYSTEM::fopen(path, "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+    }
 
-  static std::string read(const std::string& path) {
-    std::FILE* f = FIO_FILE_SYSTEM::fopen(path, "rb");
-    if (f == nullptr) return "<cannot open>";
-    std::string content;
-    char buffer[256];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    std::fclose(f);
-    return content;
-  }
+    static std::string read(const std::string& path) {
+        std::FILE* f = FIO_FILE_SYSTEM::fopen(path, "rb");
+        if (f == nullptr) return "<cannot open>";
+        std::string content;
+        char buffer[256];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+        std::fclose(f);
+        return content;
+    }
 
-  fs::path m_dir;
+    fs::path m_dir;
 };
 
 TEST_F(FioFileSystem, OpenWriteReadExists) {
-  const FIO_PATH path(m_dir.string(), "a.txt");
-  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(path));
-  write(path.text(), "hello");
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(path));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(path.text().c_str()));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_dir.string()));
-  EXPECT_EQ(read(path.text()), "hello");
+    const FIO_PATH path(m_dir.string(), "a.txt");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(path));
+    write(path.text(), "hello");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(path));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(path.text().c_str()));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_dir.string()));
+    EXPECT_EQ(read(path.text()), "hello");
 }
 
 TEST_F(FioFileSystem, OpenFailsWithNull) {
-  EXPECT_EQ(FIO_FILE_SYSTEM::fopen(at("missing.txt"), "rb"), nullptr);
-  EXPECT_EQ(FIO_FILE_SYSTEM::fopen(at("no/such/dir/x.txt"), "wt"), nullptr);
-  EXPECT_EQ(FIO_FILE_SYSTEM::fopen(FIO_PATH(), "rb"), nullptr);
-  EXPECT_EQ(FIO_FILE_SYSTEM::fopen(at("x.txt"), nullptr), nullptr);
+    EXPECT_EQ(FIO_FILE_SYSTEM::fopen(at("missing.txt"), "rb"), nullptr);
+    EXPECT_EQ(FIO_FILE_SYSTEM::fopen(at("no/such/dir/x.txt"), "wt"), nullptr);
+    EXPECT_EQ(FIO_FILE_SYSTEM::fopen(FIO_PATH(), "rb"), nullptr);
+    EXPECT_EQ(FIO_FILE_SYSTEM::fopen(at("x.txt"), nullptr), nullptr);
 }
 
 TEST_F(FioFileSystem, StatusOfFileDirectoryAndNothing) {
-  write(at("sized.bin"), std::string(1234, 'x'));
-  const FIO_STATUS file = FIO_FILE_SYSTEM::status(at("sized.bin"));
-  EXPECT_TRUE(file.m_exists);
-  EXPECT_TRUE(file.m_is_regular_file);
-  EXPECT_FALSE(file.m_is_directory);
-  EXPECT_EQ(file.m_size, 1234u);
-  EXPECT_NE(file.m_modification_time, fs::file_time_type{});
+    write(at("sized.bin"), std::string(1234, 'x'));
+    const FIO_STATUS file = FIO_FILE_SYSTEM::status(at("sized.bin"));
+    EXPECT_TRUE(file.m_exists);
+    EXPECT_TRUE(file.m_is_regular_file);
+    EXPECT_FALSE(file.m_is_directory);
+    EXPECT_EQ(file.m_size, 1234u);
+    EXPECT_NE(file.m_modification_time, fs::file_time_type{});
 
-  const FIO_STATUS dir = FIO_FILE_SYSTEM::status(m_dir.string());
-  EXPECT_TRUE(dir.m_exists);
-  EXPECT_FALSE(dir.m_is_regular_file);
-  EXPECT_TRUE(dir.m_is_directory);
-  EXPECT_EQ(dir.m_size, 0u);
+    const FIO_STATUS dir = FIO_FILE_SYSTEM::status(m_dir.string());
+    EXPECT_TRUE(dir.m_exists);
+    EXPECT_FALSE(dir.m_is_regular_file);
+    EXPECT_TRUE(dir.m_is_directory);
+    EXPECT_EQ(dir.m_size, 0u);
 
-  const FIO_STATUS none = FIO_FILE_SYSTEM::status(at("none"));
-  EXPECT_FALSE(none.m_exists);
-  EXPECT_FALSE(none.m_is_regular_file);
-  EXPECT_FALSE(none.m_is_directory);
-  EXPECT_EQ(none.m_size, 0u);
+    const FIO_STATUS none = FIO_FILE_SYSTEM::status(at("none"));
+    EXPECT_FALSE(none.m_exists);
+    EXPECT_FALSE(none.m_is_regular_file);
+    EXPECT_FALSE(none.m_is_directory);
+    EXPECT_EQ(none.m_size, 0u);
 }
 
 TEST_F(FioFileSystem, Remove) {
-  write(at("gone.txt"), "x");
-  EXPECT_TRUE(FIO_FILE_SYSTEM::remove(at("gone.txt")));
-  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("gone.txt")));
-  EXPECT_FALSE(FIO_FILE_SYSTEM::remove(at("gone.txt")));
-  fs::create_directories(m_dir / "full" / "inner");
-  EXPECT_FALSE(FIO_FILE_SYSTEM::remove(at("full")));  // not empty
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("full")));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::remove(at("full/inner")));
+    write(at("gone.txt"), "x");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::remove(at("gone.txt")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("gone.txt")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::remove(at("gone.txt")));
+    fs::create_directories(m_dir / "full" / "inner");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::remove(at("full")));  // not empty
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("full")));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::remove(at("full/inner")));
 }
 
 TEST_F(FioFileSystem, Move) {
-  write(at("from.txt"), "one");
-  EXPECT_TRUE(FIO_FILE_SYSTEM::move(at("from.txt"), at("to.txt")));
-  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("from.txt")));
-  EXPECT_EQ(read(at("to.txt")), "one");
+    write(at("from.txt"), "one");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::move(at("from.txt"), at("to.txt")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("from.txt")));
+    EXPECT_EQ(read(at("to.txt")), "one");
 
-  // An existing destination: refused without overwrite, replaced with it.
-  write(at("other.txt"), "two");
-  EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("other.txt"), at("to.txt"), false, false));
-  EXPECT_EQ(read(at("to.txt")), "one");
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("other.txt")));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::move(at("other.txt"), at("to.txt"), true, false));
-  EXPECT_EQ(read(at("to.txt")), "two");
+    // An existing destination: refused without overwrite, replaced with it.
+    write(at("other.txt"), "two");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("other.txt"), at("to.txt"), false, false));
+    EXPECT_EQ(read(at("to.txt")), "one");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("other.txt")));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::move(at("other.txt"), at("to.txt"), true, false));
+    EXPECT_EQ(read(at("to.txt")), "two");
 
-  // Missing directories: refused unless asked to create them.
-  EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("to.txt"), at("new/dir/moved.txt"), true, false));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("to.txt")));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::move(at("to.txt"), at("new/dir/moved.txt"), true, true));
-  EXPECT_EQ(read(at("new/dir/moved.txt")), "two");
+    // Missing directories: refused unless asked to create them.
+    EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("to.txt"), at("new/dir/moved.txt"), true, false));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("to.txt")));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::move(at("to.txt"), at("new/dir/moved.txt"), true, true));
+    EXPECT_EQ(read(at("new/dir/moved.txt")), "two");
 
-  // A missing source.
-  EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("nothing.txt"), at("x.txt")));
-  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("x.txt")));
+    // A missing source.
+    EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("nothing.txt"), at("x.txt")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("x.txt")));
 }
 
 TEST_F(FioFileSystem, Touch) {
-  EXPECT_TRUE(FIO_FILE_SYSTEM::touch(at("t.txt")));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("t.txt")));
-  EXPECT_EQ(FIO_FILE_SYSTEM::status(at("t.txt")).m_size, 0u);
-  write(at("t.txt"), "keep");
-  fs::last_write_time(at("t.txt"), fs::file_time_type::clock::now() - std::chrono::hours(1));
-  const auto old_time = FIO_FILE_SYSTEM::status(at("t.txt")).m_modification_time;
-  EXPECT_TRUE(FIO_FILE_SYSTEM::touch(at("t.txt")));
-  EXPECT_EQ(read(at("t.txt")), "keep");
-  EXPECT_GT(FIO_FILE_SYSTEM::status(at("t.txt")).m_modification_time, old_time);
-  EXPECT_FALSE(FIO_FILE_SYSTEM::touch(at("no/dir/t.txt")));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::touch(at("t.txt")));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("t.txt")));
+    EXPECT_EQ(FIO_FILE_SYSTEM::status(at("t.txt")).m_size, 0u);
+    write(at("t.txt"), "keep");
+    fs::last_write_time(at("t.txt"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto old_time = FIO_FILE_SYSTEM::status(at("t.txt")).m_modification_time;
+    EXPECT_TRUE(FIO_FILE_SYSTEM::touch(at("t.txt")));
+    EXPECT_EQ(read(at("t.txt")), "keep");
+    EXPECT_GT(FIO_FILE_SYSTEM::status(at("t.txt")).m_modification_time, old_time);
+    EXPECT_FALSE(FIO_FILE_SYSTEM::touch(at("no/dir/t.txt")));
 }
 
 TEST_F(FioFileSystem, ChangedExtensionIsFound) {
-  // read_pdb's check: the path with its extension set to "ddb".
-  write(at("device.ddb"), "x");
-  FIO_PATH path(at("device"));
-  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(path));
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(path.extension("ddb", "")));
+    // read_pdb's check: the path with its extension set to "ddb".
+    write(at("device.ddb"), "x");
+    FIO_PATH path(at("device"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(path));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(path.extension("ddb", "")));
 }
 
 TEST_F(FioFileSystem, BadPathsNeverThrow) {
-  write(at("plain.txt"), "x");
-  const std::string under_file = at("plain.txt/inner");
-  const std::string too_long = at(std::string(5000, 'n'));
-  const std::string long_component = at(std::string(300, 'c') + "/x");
-  for (const std::string& bad : {under_file, too_long, long_component, std::string()}) {
-    EXPECT_NO_THROW({
-      EXPECT_FALSE(FIO_FILE_SYSTEM::exists(bad));
-      EXPECT_EQ(FIO_FILE_SYSTEM::fopen(bad, "wb"), nullptr);
-      EXPECT_FALSE(FIO_FILE_SYSTEM::remove(bad));
-      EXPECT_FALSE(FIO_FILE_SYSTEM::touch(bad));
-      EXPECT_FALSE(FIO_FILE_SYSTEM::status(bad).m_exists);
-      EXPECT_FALSE(FIO_FILE_SYSTEM::move(bad, at("dest")));
-      EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("plain.txt"), bad, true, true));
-    }) << bad.substr(0, 80);
-  }
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("plain.txt")));
-  EXPECT_NO_THROW(FIO_PATH(too_long).fullpath());
+    write(at("plain.txt"), "x");
+    const std::string under_file = at("plain.txt/inner");
+    const std::string too_long = at(std::string(5000, 'n'));
+    const std::string long_component = at(std::string(300, 'c') + "/x");
+    for (const std::string& bad : {under_file, too_long, long_component, std::string()}) {
+        EXPECT_NO_THROW({
+            EXPECT_FALSE(FIO_FILE_SYSTEM::exists(bad));
+            EXPECT_EQ(FIO_FILE_SYSTEM::fopen(bad, "wb"), nullptr);
+            EXPECT_FALSE(FIO_FILE_SYSTEM::remove(bad));
+            EXPECT_FALSE(FIO_FILE_SYSTEM::touch(bad));
+            EXPECT_FALSE(FIO_FILE_SYSTEM::status(bad).m_exists);
+            EXPECT_FALSE(FIO_FILE_SYSTEM::move(bad, at("dest")));
+            EXPECT_FALSE(FIO_FILE_SYSTEM::move(at("plain.txt"), bad, true, true));
+        }) << bad.substr(0, 80);
+    }
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("plain.txt")));
+    EXPECT_NO_THROW(FIO_PATH(too_long).fullpath());
 }
 
 }  // namespace

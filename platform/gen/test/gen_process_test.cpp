@@ -13,36 +13,37 @@
 namespace {
 
 TEST(GenStopwatch, ElapsedAndLaps) {
-  GEN_STOPWATCH watch;
-  watch.start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const double elapsed = watch.elapsed_seconds();
-  EXPECT_GE(elapsed, 0.019);
-  EXPECT_LT(elapsed, 10.0);
-  const std::string lap = watch.lap_str();
-  EXPECT_TRUE(std::regex_match(lap, std::regex(R"(\d+\.\d{3} s \(total \d+\.\d{3} s\))"))) << lap;
-  // The lap text started a new lap: the next lap is short, the total is not.
-  const double next_lap = watch.lap_seconds();
-  EXPECT_LT(next_lap, elapsed + 5.0);
-  EXPECT_GE(watch.elapsed_seconds(), elapsed);
-  watch.start();
-  EXPECT_LT(watch.elapsed_seconds(), elapsed);
+    GEN_STOPWATCH watch;
+    watch.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double elapsed = watch.elapsed_seconds();
+    EXPECT_GE(elapsed, 0.019);
+    EXPECT_LT(elapsed, 10.0);
+    const std::string lap = watch.lap_str();
+    EXPECT_TRUE(std::regex_match(lap, std::regex(R"(\d+\.\d{3} s \(total \d+\.\d{3} s\))"))) << lap;
+    // The lap text started a new lap: the next lap is short, the total is not.
+    const double next_lap = watch.lap_seconds();
+    EXPECT_LT(next_lap, elapsed + 5.0);
+    EXPECT_GE(watch.elapsed_seconds(), elapsed);
+    watch.start();
+    EXPECT_LT(watch.elapsed_seconds(), elapsed);
 }
 
 TEST(GenProcess, ModuleFilenameIsTheProgramsName) {
-  const char* name = gen_get_module_filename();
-  ASSERT_NE(name, nullptr);
-  EXPECT_STREQ(name, "platform_core_test");
-  EXPECT_EQ(name, gen_get_module_filename());  // read once
+    const char* name = gen_get_module_filename();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "platform_core_test");
+    EXPECT_EQ(name, gen_get_module_filename());  // read once
 }
 
 TEST(GenProcess, CurrentDateAndTime) {
-  const std::string text = gen_get_current_date_and_time();
-  EXPECT_TRUE(std::regex_match(text, std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d{2}:\d{2}:\d{2} \d{4})"))) << text;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  EXPECT_NE(text.find(std::to_string(local.tm_year + 1900)), std::string::npos) << text;
+    const std::string text = gen_get_current_date_and_time();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d{2}:\d{2}:\d{2} \d{4})")))
+        << text;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_NE(text.find(std::to_string(local.tm_year + 1900)), std::string::npos) << text;
 }
 
 }  // namespace

@@ -11,18 +11,22 @@ namespace {
 
 // Sets DD_UNSHIPPED_DATA_DIR for one test and restores what was there.
 class SCOPED_DATA_DIR {
- public:
+  public:
     explicit SCOPED_DATA_DIR(const char* value) {
         if (const char* old = std::getenv("DD_UNSHIPPED_DATA_DIR")) m_old = old;
-        if (value != nullptr) setenv("DD_UNSHIPPED_DATA_DIR", value, 1);
-        else unsetenv("DD_UNSHIPPED_DATA_DIR");
+        if (value != nullptr)
+            setenv("DD_UNSHIPPED_DATA_DIR", value, 1);
+        else
+            unsetenv("DD_UNSHIPPED_DATA_DIR");
     }
     ~SCOPED_DATA_DIR() {
-        if (m_old) setenv("DD_UNSHIPPED_DATA_DIR", m_old->c_str(), 1);
-        else unsetenv("DD_UNSHIPPED_DATA_DIR");
+        if (m_old)
+            setenv("DD_UNSHIPPED_DATA_DIR", m_old->c_str(), 1);
+        else
+            unsetenv("DD_UNSHIPPED_DATA_DIR");
     }
 
- private:
+  private:
     std::optional<std::string> m_old;
 };
 

@@ -20,7 +20,7 @@ constexpr HDB_HPATH_FORMAT_TYPE FMT = HDB_HPATH_FORMAT_SHORT;
 
 // A design "top" with names top|u1|reg, top|u1|sub|and2 and top|u2.
 class HDB_DESIGN : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_ns.reset(HDB_NAMESPACE::create("rev", "top"));
         m_top = m_ns->get_action_pt_tree()->get_base();
@@ -69,9 +69,9 @@ TEST_F(HDB_DESIGN, hierarchy_paths_are_relative_to_the_origin) {
 
 TEST_F(HDB_DESIGN, find_in_descendants_inverts_paths) {
     for (HDB_INSTANCE_NAME* name : {m_top, m_u1, m_reg, m_and2, m_u2}) {
-        EXPECT_EQ(m_ns->get_design_root(false)->find_in_descendants(name->get_short_hpath(FMT), false,
-                                                                     HDB_SCOPE_HIERARCHY),
-                  name);
+        EXPECT_EQ(
+            m_ns->get_design_root(false)->find_in_descendants(name->get_short_hpath(FMT), false, HDB_SCOPE_HIERARCHY),
+            name);
         EXPECT_EQ(m_top->find_in_descendants(name->get_hierarchy_path(m_top, false, FMT), false, HDB_SCOPE_HIERARCHY),
                   name);
     }
@@ -129,8 +129,8 @@ TEST_F(HDB_DESIGN, create_name_finds_existing_names_and_refuses_bad_ones) {
     EXPECT_EQ(HDB_INSTANCE_NAME::create_name(tree, nullptr, 0, 0, nullptr, false), nullptr);
     EXPECT_EQ(HDB_INSTANCE_NAME::create_name(nullptr, "a", 0, 0, nullptr, false), nullptr);
 
-    HDB_INSTANCE_NAME* user = HDB_INSTANCE_NAME::create_name(tree, "user_reg", HDB_INSTANCE_NAME_FLAG_USER_ENTERED, 0,
-                                                             nullptr, false);
+    HDB_INSTANCE_NAME* user =
+        HDB_INSTANCE_NAME::create_name(tree, "user_reg", HDB_INSTANCE_NAME_FLAG_USER_ENTERED, 0, nullptr, false);
     EXPECT_EQ(user->get_flags(), static_cast<unsigned>(HDB_INSTANCE_NAME_FLAG_USER_ENTERED));
 }
 
@@ -242,7 +242,7 @@ TEST_F(HDB_DESIGN, chips_answer_short_names_and_devices) {
 // ---------------------------------------------------------------- assignments
 
 class HDB_ASSIGNMENTS : public HDB_DESIGN {
-protected:
+  protected:
     void SetUp() override {
         HDB_DESIGN::SetUp();
         m_mgr = std::make_unique<HDB_NAME_MGR>(m_ns.get(), &m_options);
@@ -292,9 +292,9 @@ TEST_F(HDB_ASSIGNMENTS, project_options_family_and_seed) {
     EXPECT_TRUE(m_options.remove_option(ACF_VARIABLE_FAMILY));
     EXPECT_FALSE(m_options.remove_option(ACF_VARIABLE_FAMILY));
     EXPECT_EQ(TEXT_OPTION::get_single_option(options, ACF_VARIABLE_FAMILY, true), nullptr);
-    EXPECT_EQ(TEXT_OPTION::get_single_option(static_cast<const HDB_OPTION_INTERFACE*>(nullptr), ACF_VARIABLE_FAMILY,
-                                             true),
-              nullptr);
+    EXPECT_EQ(
+        TEXT_OPTION::get_single_option(static_cast<const HDB_OPTION_INTERFACE*>(nullptr), ACF_VARIABLE_FAMILY, true),
+        nullptr);
 }
 
 TEST_F(HDB_ASSIGNMENTS, name_options_exact_and_inherited) {

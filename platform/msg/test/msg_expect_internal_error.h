@@ -28,14 +28,14 @@ inline void msg_expect_internal_error_matches(const MSG_INTERNAL_ERROR_EXCEPTION
     }
 }
 
-#define MSG_EXPECT_INTERNAL_ERROR_IN(statement, module, text, unit)                 \
-    do {                                                                            \
-        try {                                                                       \
-            statement;                                                              \
-            ADD_FAILURE() << "no internal error, expected: " << (text);             \
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {                           \
-            msg_expect_internal_error_matches(e, (text), (module), (unit));         \
-        }                                                                           \
+#define MSG_EXPECT_INTERNAL_ERROR_IN(statement, module, text, unit)         \
+    do {                                                                    \
+        try {                                                               \
+            statement;                                                      \
+            ADD_FAILURE() << "no internal error, expected: " << (text);     \
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {                   \
+            msg_expect_internal_error_matches(e, (text), (module), (unit)); \
+        }                                                                   \
     } while (false)
 
 #define MSG_EXPECT_INTERNAL_ERROR(statement, module, text) \

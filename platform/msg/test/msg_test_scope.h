@@ -12,23 +12,23 @@
 #include <vector>
 
 class MSG_TEST_SCOPE : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_echo = msg_set_stderr_echo(false);
-    msg_capture_clear();
-    msg_debug_capture_clear();
-  }
-  void TearDown() override {
-    for (std::string const& name : m_settings) cfg_clear_value(name.c_str());
-    msg_set_stderr_echo(m_echo);
-  }
-  // Sets a setting for the rest of the test.
-  void set(const char* name, std::string const& value) {
-    m_settings.emplace_back(name);
-    cfg_set_value(name, value);
-  }
+  protected:
+    void SetUp() override {
+        m_echo = msg_set_stderr_echo(false);
+        msg_capture_clear();
+        msg_debug_capture_clear();
+    }
+    void TearDown() override {
+        for (std::string const& name : m_settings) cfg_clear_value(name.c_str());
+        msg_set_stderr_echo(m_echo);
+    }
+    // Sets a setting for the rest of the test.
+    void set(const char* name, std::string const& value) {
+        m_settings.emplace_back(name);
+        cfg_set_value(name, value);
+    }
 
- private:
-  bool m_echo = true;
-  std::vector<std::string> m_settings;
+  private:
+    bool m_echo = true;
+    std::vector<std::string> m_settings;
 };

@@ -19,12 +19,12 @@
 namespace {
 
 class MsgReportFile : public MSG_TEST_SCOPE {
-protected:
+  protected:
     void SetUp() override {
         MSG_TEST_SCOPE::SetUp();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("msg_report_file_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            std::filesystem::temp_directory_path() / ("msg_report_file_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override {
@@ -65,8 +65,8 @@ TEST_F(MsgReportFile, ReadsMessagesInOrderWithTheirFields) {
     EXPECT_EQ(m[2].get_text(), "");
     EXPECT_EQ(m[3].get_post_type(), MSG_POST_TYPE_EXTRA_INFO);
     EXPECT_EQ(m[3].get_text(), "text with / and \"quotes\"");
-    EXPECT_EQ(seen, (std::vector<std::string>{"IKEXE_START_BANNER_PRODUCT", "WKATM_MIF_NOT_FOUND",
-                                              "EKEXE_ERROR_COUNT", "X_Y"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"IKEXE_START_BANNER_PRODUCT", "WKATM_MIF_NOT_FOUND", "EKEXE_ERROR_COUNT",
+                                              "X_Y"}));
 
     // A second read replaces the messages.
     reader.set_file_name(write("empty.kmsg", "KMSG 1\n"));

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 constexpr PDB_XFR_PTR_FUNC SCENE_XFR = &pdb_xfr_ptr_func<SEGMENT, SCENE>;
 
 class PdbArchive : public PDB_ARCHIVE_TEST_FIXTURE {
-protected:
+  protected:
     PdbArchive() : PDB_ARCHIVE_TEST_FIXTURE("pdb_archive_test") {}
     std::string base(const char* name = "scene") const { return (m_dir / name).string(); }
 
@@ -283,15 +283,15 @@ TEST_F(PdbArchive, truncated_and_flipped_files_are_refused) {
         const std::vector<std::uint8_t> good = file_bytes(base() + ".ddb");
         const std::size_t n = good.size();
         std::vector<std::vector<std::uint8_t>> damaged;
-        for (const std::size_t keep : {std::size_t(0), std::size_t(1), std::size_t(35), std::size_t(36),
-                                       std::size_t(37), n / 2, n - 2, n - 1}) {
+        for (const std::size_t keep :
+             {std::size_t(0), std::size_t(1), std::size_t(35), std::size_t(36), std::size_t(37), n / 2, n - 2, n - 1}) {
             damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
         }
         damaged.push_back(good);
         damaged.back().push_back(0);  // one byte too many
-        for (const std::size_t at : {std::size_t(0), std::size_t(9), std::size_t(10), std::size_t(11),
-                                     std::size_t(15), std::size_t(29), std::size_t(33), std::size_t(36),
-                                     std::size_t(40), n / 3, n / 2, n - 5, n - 1}) {
+        for (const std::size_t at :
+             {std::size_t(0), std::size_t(9), std::size_t(10), std::size_t(11), std::size_t(15), std::size_t(29),
+              std::size_t(33), std::size_t(36), std::size_t(40), n / 3, n / 2, n - 5, n - 1}) {
             for (const int bit : {0, 7}) {
                 damaged.push_back(good);
                 damaged.back()[at] ^= static_cast<std::uint8_t>(1u << bit);

@@ -26,9 +26,9 @@ class PDB_ARCHIVE_TEST_FIXTURE : public ::testing::Test {
     explicit PDB_ARCHIVE_TEST_FIXTURE(std::string prefix) : m_prefix(std::move(prefix)) {}
 
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                (m_prefix + "_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            std::filesystem::temp_directory_path() / (m_prefix + "_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
         cfg_set_value("pdb_record_transfer_kinds", "on");
     }

@@ -150,9 +150,9 @@ struct BULK_ITEM : PDB_OBJECT {
     }
     static const PDB_CLASS_THUNK<BULK_ITEM> s_thunk;
 };
-const PDB_CLASS_THUNK<BULK_ITEM> BULK_ITEM::s_thunk(&BULK_ITEM::s_thunk, 0xB01C0001u, false, false,
-                                                    typeid(BULK_ITEM), sizeof(BULK_ITEM), "PDB_TEST",
-                                                    "pdb/test/pdb_segment_test", __LINE__);
+const PDB_CLASS_THUNK<BULK_ITEM> BULK_ITEM::s_thunk(&BULK_ITEM::s_thunk, 0xB01C0001u, false, false, typeid(BULK_ITEM),
+                                                    sizeof(BULK_ITEM), "PDB_TEST", "pdb/test/pdb_segment_test",
+                                                    __LINE__);
 
 void BULK_VALUES::finalise() {
     ++s_finalised;

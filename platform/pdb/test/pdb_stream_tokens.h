@@ -63,13 +63,27 @@ inline std::vector<PDB_STREAM_TOKEN> pdb_stream_tokens(const std::vector<std::ui
             object_record = kind != PDB_XFR_ENUM32;
             ++record;
         }
-        std::size_t extra = 0;   // bytes of the kinds stream only, before the value
-        std::size_t value = 0;   // bytes present in both streams
+        std::size_t extra = 0;  // bytes of the kinds stream only, before the value
+        std::size_t value = 0;  // bytes present in both streams
         switch (kind) {
-            case PDB_XFR_INT8: case PDB_XFR_ENUM8: case PDB_XFR_BOOL: value = 1; break;
-            case PDB_XFR_INT16: case PDB_XFR_ENUM16: value = 2; break;
-            case PDB_XFR_INT32: case PDB_XFR_ENUM32: case PDB_XFR_FLOAT: value = 4; break;
-            case PDB_XFR_INT64: case PDB_XFR_DOUBLE: value = 8; break;
+            case PDB_XFR_INT8:
+            case PDB_XFR_ENUM8:
+            case PDB_XFR_BOOL:
+                value = 1;
+                break;
+            case PDB_XFR_INT16:
+            case PDB_XFR_ENUM16:
+                value = 2;
+                break;
+            case PDB_XFR_INT32:
+            case PDB_XFR_ENUM32:
+            case PDB_XFR_FLOAT:
+                value = 4;
+                break;
+            case PDB_XFR_INT64:
+            case PDB_XFR_DOUBLE:
+                value = 8;
+                break;
             case PDB_XFR_BITFIELD: {
                 const unsigned width = s[at];
                 extra = 1;
@@ -83,10 +97,18 @@ inline std::vector<PDB_STREAM_TOKEN> pdb_stream_tokens(const std::vector<std::ui
                 value = static_cast<std::size_t>(n);
                 break;
             }
-            case PDB_XFR_CHARS: extra = 4; value = u32(at); break;
-            case PDB_XFR_CSTRING: value = 4 + (u32(at) == 0 ? 0 : u32(at) - 1); break;
-            case PDB_XFR_ARRAY: extra = 4; break;
-            case PDB_XFR_REF: case PDB_XFR_OWNED_REF: {
+            case PDB_XFR_CHARS:
+                extra = 4;
+                value = u32(at);
+                break;
+            case PDB_XFR_CSTRING:
+                value = 4 + (u32(at) == 0 ? 0 : u32(at) - 1);
+                break;
+            case PDB_XFR_ARRAY:
+                extra = 4;
+                break;
+            case PDB_XFR_REF:
+            case PDB_XFR_OWNED_REF: {
                 value = 4;
                 const std::uint32_t number = u32(at);
                 if (number != 0 && number == object_classes.size() + 1) {
@@ -107,13 +129,18 @@ inline std::vector<PDB_STREAM_TOKEN> pdb_stream_tokens(const std::vector<std::ui
                 t.kinds_at = at - 1;
                 plain += 1;
                 break;
-            case PDB_XFR_END_OBJECT: --depth; break;
+            case PDB_XFR_END_OBJECT:
+                --depth;
+                break;
             case PDB_XFR_BEGIN_GROUP:
                 if (!tokens.empty() && tokens.back().kind == PDB_XFR_ENUM32) tokens.back().is_count = true;
                 ++groups;
                 break;
-            case PDB_XFR_END_GROUP: --groups; break;
-            case PDB_XFR_END_OF_STREAM: return tokens;
+            case PDB_XFR_END_GROUP:
+                --groups;
+                break;
+            case PDB_XFR_END_OF_STREAM:
+                return tokens;
             default:
                 ADD_FAILURE() << "no transfer kind " << int(kind) << " at " << at - 1;
                 return tokens;
@@ -174,18 +201,29 @@ void pdb_poke(std::vector<std::uint8_t>& s, std::size_t at, T v) {
 template <class CHANGE>
 bool pdb_change_value(std::vector<std::uint8_t>& s, std::size_t at, std::size_t size, CHANGE&& change) {
     switch (size) {
-        case 2: pdb_poke<std::int16_t>(s, at, static_cast<std::int16_t>(change(pdb_peek<std::int16_t>(s, at)))); return true;
-        case 4: pdb_poke<std::int32_t>(s, at, static_cast<std::int32_t>(change(pdb_peek<std::int32_t>(s, at)))); return true;
-        case 8: pdb_poke<std::int64_t>(s, at, static_cast<std::int64_t>(change(pdb_peek<std::int64_t>(s, at)))); return true;
-        default: return false;
+        case 2:
+            pdb_poke<std::int16_t>(s, at, static_cast<std::int16_t>(change(pdb_peek<std::int16_t>(s, at))));
+            return true;
+        case 4:
+            pdb_poke<std::int32_t>(s, at, static_cast<std::int32_t>(change(pdb_peek<std::int32_t>(s, at))));
+            return true;
+        case 8:
+            pdb_poke<std::int64_t>(s, at, static_cast<std::int64_t>(change(pdb_peek<std::int64_t>(s, at))));
+            return true;
+        default:
+            return false;
     }
 }
 
 // One field of a stored stream damaged on purpose, as a row of a table:
 //     {"atom list count +1", "CDB_ATOM_NETLIST", 0, PDB_XFR_ENUM32, 0, true, pdb_plus(1)}
 using PDB_VALUE_CHANGE = std::function<std::int64_t(std::int64_t)>;
-inline PDB_VALUE_CHANGE pdb_plus(std::int64_t d) { return [d](std::int64_t v) { return v + d; }; }
-inline PDB_VALUE_CHANGE pdb_set(std::int64_t x) { return [x](std::int64_t) { return x; }; }
+inline PDB_VALUE_CHANGE pdb_plus(std::int64_t d) {
+    return [d](std::int64_t v) { return v + d; };
+}
+inline PDB_VALUE_CHANGE pdb_set(std::int64_t x) {
+    return [x](std::int64_t) { return x; };
+}
 struct PDB_STREAM_DAMAGE {
     const char* what;
     const char* record_class;

@@ -13,7 +13,7 @@ namespace {
 // Concrete records for the tests: they supply the persistence operations the
 // bases leave to concrete classes.
 class PLAIN_RECORD final : public CGA_OBJECT {
-public:
+  public:
     void serialize(PDB_SEGMENT&) override {}
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return nullptr; }
     const void* pdb_this_ptr() const override { return this; }
@@ -21,7 +21,7 @@ public:
 };
 
 class LEVEL final : public CDB_HIERARCHY_BASE {
-public:
+  public:
     void serialize(PDB_SEGMENT&) override {}
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return nullptr; }
     const void* pdb_this_ptr() const override { return this; }

@@ -44,8 +44,8 @@ struct NODE : PDB_OBJECT {
     }
     static const PDB_CLASS_THUNK<NODE> s_thunk;
 };
-inline const PDB_CLASS_THUNK<NODE> NODE::s_thunk(&NODE::s_thunk, 0x0DE0DE01u, false, false, typeid(NODE),
-                                                 sizeof(NODE), "PDB_TEST", "pdb/test/pdb_test_samples", __LINE__);
+inline const PDB_CLASS_THUNK<NODE> NODE::s_thunk(&NODE::s_thunk, 0x0DE0DE01u, false, false, typeid(NODE), sizeof(NODE),
+                                                 "PDB_TEST", "pdb/test/pdb_test_samples", __LINE__);
 
 // Owns the nodes reached from its head.
 struct CHAIN : PDB_OBJECT {
@@ -86,11 +86,10 @@ struct CHAIN : PDB_OBJECT {
     static const PDB_CLASS_THUNK<CHAIN> s_thunk;
 };
 inline const PDB_CLASS_THUNK<CHAIN> CHAIN::s_thunk(&CHAIN::s_thunk, 0x0C4A1A01u, false, false, typeid(CHAIN),
-                                                   sizeof(CHAIN), "PDB_TEST", "pdb/test/pdb_test_samples",
-                                                   __LINE__);
+                                                   sizeof(CHAIN), "PDB_TEST", "pdb/test/pdb_test_samples", __LINE__);
 
 class SHAPE : public PDB_VIRTUAL_OBJECT {
-public:
+  public:
     std::int32_t m_id = 0;
 
     virtual const char* kind() const = 0;
@@ -102,12 +101,12 @@ public:
     }
     static const PDB_ABSTRACT_CLASS_THUNK<SHAPE> s_thunk;
 };
-inline const PDB_ABSTRACT_CLASS_THUNK<SHAPE> SHAPE::s_thunk(&SHAPE::s_thunk, 0x3C71AAA7u, false, true,
-                                                            typeid(SHAPE), sizeof(SHAPE), "PDB_TEST",
-                                                            "pdb/test/pdb_test_samples", __LINE__);
+inline const PDB_ABSTRACT_CLASS_THUNK<SHAPE> SHAPE::s_thunk(&SHAPE::s_thunk, 0x3C71AAA7u, false, true, typeid(SHAPE),
+                                                            sizeof(SHAPE), "PDB_TEST", "pdb/test/pdb_test_samples",
+                                                            __LINE__);
 
 class CIRCLE : public SHAPE {
-public:
+  public:
     double m_radius = 0;
 
     const char* kind() const override { return "circle"; }
@@ -125,12 +124,11 @@ public:
     static const PDB_CLASS_THUNK<CIRCLE> s_thunk;
 };
 inline const PDB_CLASS_THUNK<CIRCLE> CIRCLE::s_thunk(&SHAPE::s_thunk, 0x5A5A0001u, false, true, typeid(CIRCLE),
-                                                     sizeof(CIRCLE), "PDB_TEST", "pdb/test/pdb_test_samples",
-                                                     __LINE__);
+                                                     sizeof(CIRCLE), "PDB_TEST", "pdb/test/pdb_test_samples", __LINE__);
 
 // Same class id as CIRCLE: ids are format tags, not keys.
 class SQUARE : public SHAPE {
-public:
+  public:
     float m_side = 0;
 
     const char* kind() const override { return "square"; }
@@ -148,8 +146,7 @@ public:
     static const PDB_CLASS_THUNK<SQUARE> s_thunk;
 };
 inline const PDB_CLASS_THUNK<SQUARE> SQUARE::s_thunk(&SHAPE::s_thunk, 0x5A5A0001u, false, true, typeid(SQUARE),
-                                                     sizeof(SQUARE), "PDB_TEST", "pdb/test/pdb_test_samples",
-                                                     __LINE__);
+                                                     sizeof(SQUARE), "PDB_TEST", "pdb/test/pdb_test_samples", __LINE__);
 
 // A polymorphic base that is not persisted, first: the CIRCLE part of a
 // LABELLED_CIRCLE is not at the object's start.
@@ -159,7 +156,7 @@ struct NOTE {
 };
 
 class LABELLED_CIRCLE : public NOTE, public CIRCLE {
-public:
+  public:
     std::string m_label;
 
     const char* kind() const override { return "labelled circle"; }
@@ -177,9 +174,9 @@ public:
     static const PDB_CLASS_THUNK<LABELLED_CIRCLE> s_thunk;
 };
 inline const PDB_CLASS_THUNK<LABELLED_CIRCLE> LABELLED_CIRCLE::s_thunk(&CIRCLE::s_thunk, 0x5A5A0002u, false, true,
-                                                                       typeid(LABELLED_CIRCLE),
-                                                                       sizeof(LABELLED_CIRCLE), "PDB_TEST",
-                                                                       "pdb/test/pdb_test_samples", __LINE__);
+                                                                       typeid(LABELLED_CIRCLE), sizeof(LABELLED_CIRCLE),
+                                                                       "PDB_TEST", "pdb/test/pdb_test_samples",
+                                                                       __LINE__);
 
 struct POINT {
     std::int32_t x = 0;
@@ -197,8 +194,7 @@ struct POINT {
     static const PDB_CLASS_THUNK<POINT> s_thunk;
 };
 inline const PDB_CLASS_THUNK<POINT> POINT::s_thunk(&POINT::s_thunk, 0x90141701u, false, false, typeid(POINT),
-                                                   sizeof(POINT), "PDB_TEST", "pdb/test/pdb_test_samples",
-                                                   __LINE__);
+                                                   sizeof(POINT), "PDB_TEST", "pdb/test/pdb_test_samples", __LINE__);
 
 enum class COLOUR : std::uint16_t { RED = 1, GREEN = 2, BLUE = 3 };
 
@@ -208,10 +204,10 @@ using WEIGHTS_THUNK = PDB_STL_CLASS_THUNK<WEIGHTS, SEGMENT>;
 using TAGS_THUNK = PDB_STL_CLASS_THUNK<TAGS, SEGMENT>;
 
 class SCENE : public PDB_OBJECT {
-public:
-    std::vector<SHAPE*> m_shapes;      // owned
-    std::list<SHAPE*> m_favourites;    // shared with m_shapes
-    WEIGHTS* m_weights = nullptr;      // owned container
+  public:
+    std::vector<SHAPE*> m_shapes;                             // owned
+    std::list<SHAPE*> m_favourites;                           // shared with m_shapes
+    WEIGHTS* m_weights = nullptr;                             // owned container
     TAGS* m_tags = new TAGS{{7, "made by the constructor"}};  // owned; a read replaces it
     std::map<unsigned, std::string> m_names;
     std::unordered_map<std::string, std::string> m_aliases;
@@ -219,8 +215,8 @@ public:
     std::vector<std::uint8_t> m_bytes;
     std::vector<POINT> m_outline;
     std::uint32_t m_corner_count = 0;
-    POINT* m_corners = nullptr;        // owned array (new[])
-    char* m_title = nullptr;           // owned (new[])
+    POINT* m_corners = nullptr;  // owned array (new[])
+    char* m_title = nullptr;     // owned (new[])
     std::string m_caption;
     std::int64_t m_big = 0;
     std::int16_t m_small = 0;
@@ -233,8 +229,8 @@ public:
     int m_signed_field : 5 = 0;
     unsigned m_wide_field : 29 = 0;
     std::uint8_t m_raw[6] = {};
-    KDB_MODEL* m_model = nullptr;      // owned, a polymorphic platform class
-    SCENE* m_self = nullptr;           // a cycle back to the root
+    KDB_MODEL* m_model = nullptr;  // owned, a polymorphic platform class
+    SCENE* m_self = nullptr;       // a cycle back to the root
 
     SCENE() = default;
     SCENE(const SCENE&) = delete;
@@ -306,8 +302,7 @@ public:
     static const PDB_CLASS_THUNK<SCENE> s_thunk;
 };
 inline const PDB_CLASS_THUNK<SCENE> SCENE::s_thunk(&SCENE::s_thunk, 0x5CE4E001u, false, false, typeid(SCENE),
-                                                   sizeof(SCENE), "PDB_TEST", "pdb/test/pdb_test_samples",
-                                                   __LINE__);
+                                                   sizeof(SCENE), "PDB_TEST", "pdb/test/pdb_test_samples", __LINE__);
 
 // A scene that uses every member.
 inline SCENE* make_scene() {

@@ -14,8 +14,8 @@ namespace PDB_THUNK_TEST {
 
 // NODE registered a second time, as a second library registering the same
 // class with a private entry of its own would.
-const PDB_CLASS_THUNK<NODE> s_node_entry_of_another_library(&s_node_entry_of_another_library, 0x0DE0DE01u, false,
-                                                            false, typeid(NODE), sizeof(NODE), "PDB_OTHER",
+const PDB_CLASS_THUNK<NODE> s_node_entry_of_another_library(&s_node_entry_of_another_library, 0x0DE0DE01u, false, false,
+                                                            typeid(NODE), sizeof(NODE), "PDB_OTHER",
                                                             "pdb/test/pdb_thunk_test", __LINE__);
 
 TEST(PdbThunk, a_class_registered_twice_has_two_entries_and_reads_through_either) {

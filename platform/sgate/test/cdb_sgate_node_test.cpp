@@ -147,7 +147,7 @@ TEST(CdbSgateNode, CloneCopiesStructureNotConnections) {
 
 // Records the calls of the gate-level code.
 class RECORDING_ATOMS : public CDB_SGATE_ATOM_INTERFACE {
-public:
+  public:
     void insert_gate(CDB_ATOM_NODE* atom, CDB_SGATE_NODE* gate) override {
         m_calls.push_back({"insert", atom, gate});
         if (m_refuse_insert) throw std::runtime_error("refused");
@@ -179,7 +179,7 @@ public:
 
 // Installs a recording interface for one test and restores the former one.
 class CdbSgateAtoms : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_saved = cdb_sgate_get_atom_interface();
         cdb_sgate_set_atom_interface(&m_atoms);

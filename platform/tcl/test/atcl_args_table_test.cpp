@@ -84,36 +84,66 @@ TEST(AtclArgsTable, CommandTranslationTable) {
     FN const node = toy_obj_auto_get_toy_node_argument_enum_by_string;
     FN const run = toy_obj_auto_get_toy_run_argument_enum_by_string;
     CASE const cases[] = {
-        {refresh, "refresh", "he", 2},         {refresh, "refresh", "h", 1},
-        {refresh, "refresh", "hel", 2},        {refresh, "refresh", "help", 2},
-        {refresh, "refresh", "l", 3},          {refresh, "refresh", "long_hel", 3},
-        {refresh, "refresh", "long_help", 3},  {refresh, "refresh", "long_helpx", 0},
-        {refresh, "refresh", "types", 0},      {refresh, "refresh", "", 12},
-        {refresh, "refresh", nullptr, 12},     {read, "read", "he", 0},
-        {read, "read", "hel", 0},              {read, "read", "help", 2},
-        {read, "read", "help_", 8},            {read, "read", "help_ids", 8},
-        {read, "read", "type", 11},            {read, "read", "types", 11},
-        {read, "read", "t", 11},               {read, "read", "typesx", 0},
-        {read, "read", "revision", 0},         {read, "read", "d", 6},
-        {read, "read", "get_message_coun", 7}, {read, "read", "get_message_count", 7},
-        {read, "read", ".kmsg", 0},            {read, "read", "", 12},
-        {check, "check", "r", 10},             {check, "check", "revisio", 10},
-        {check, "check", "revision", 10},      {check, "check", "project", 0},
-        {check, "check", "p", 0},              {check, "check", "he", 2},
-        {check, "check", "", 12},              {compatible, "compatible", ".db_info", 0},
-        {compatible, "compatible", ".", 0},    {compatible, "compatible", "lo", 3},
-        {node, "node", "n", 7},                {node, "node", "nod", 7},
-        {node, "node", "node", 7},             {node, "node", "g", 6},
-        {node, "node", "gid", 6},              {node, "node", "node_list", 0},
-        {node, "node", "h", 1},                {node, "node", "he", 2},
-        {node, "node", "", 10},                {sum, "sum", "n", 8},
-        {sum, "sum", "node", 8},               {sum, "sum", "node_lis", 8},
-        {sum, "sum", "node_list", 8},          {sum, "sum", "from", 0},
-        {path, "path", "t", 9},                {path, "path", "to", 9},
-        {path, "path", "f", 5},                {path, "path", "fro", 5},
-        {path, "path", "node", 0},             {path, "path", "gid", 0},
-        {path, "path", "tox", 0},              {run, "run", "flow name then arguments", 0},
-        {run, "run", "f", 0},                  {run, "run", nullptr, 10},
+        {refresh, "refresh", "he", 2},
+        {refresh, "refresh", "h", 1},
+        {refresh, "refresh", "hel", 2},
+        {refresh, "refresh", "help", 2},
+        {refresh, "refresh", "l", 3},
+        {refresh, "refresh", "long_hel", 3},
+        {refresh, "refresh", "long_help", 3},
+        {refresh, "refresh", "long_helpx", 0},
+        {refresh, "refresh", "types", 0},
+        {refresh, "refresh", "", 12},
+        {refresh, "refresh", nullptr, 12},
+        {read, "read", "he", 0},
+        {read, "read", "hel", 0},
+        {read, "read", "help", 2},
+        {read, "read", "help_", 8},
+        {read, "read", "help_ids", 8},
+        {read, "read", "type", 11},
+        {read, "read", "types", 11},
+        {read, "read", "t", 11},
+        {read, "read", "typesx", 0},
+        {read, "read", "revision", 0},
+        {read, "read", "d", 6},
+        {read, "read", "get_message_coun", 7},
+        {read, "read", "get_message_count", 7},
+        {read, "read", ".kmsg", 0},
+        {read, "read", "", 12},
+        {check, "check", "r", 10},
+        {check, "check", "revisio", 10},
+        {check, "check", "revision", 10},
+        {check, "check", "project", 0},
+        {check, "check", "p", 0},
+        {check, "check", "he", 2},
+        {check, "check", "", 12},
+        {compatible, "compatible", ".db_info", 0},
+        {compatible, "compatible", ".", 0},
+        {compatible, "compatible", "lo", 3},
+        {node, "node", "n", 7},
+        {node, "node", "nod", 7},
+        {node, "node", "node", 7},
+        {node, "node", "g", 6},
+        {node, "node", "gid", 6},
+        {node, "node", "node_list", 0},
+        {node, "node", "h", 1},
+        {node, "node", "he", 2},
+        {node, "node", "", 10},
+        {sum, "sum", "n", 8},
+        {sum, "sum", "node", 8},
+        {sum, "sum", "node_lis", 8},
+        {sum, "sum", "node_list", 8},
+        {sum, "sum", "from", 0},
+        {path, "path", "t", 9},
+        {path, "path", "to", 9},
+        {path, "path", "f", 5},
+        {path, "path", "fro", 5},
+        {path, "path", "node", 0},
+        {path, "path", "gid", 0},
+        {path, "path", "tox", 0},
+        {run, "run", "flow name then arguments", 0},
+        {run, "run", "f", 0},
+        {run, "run", nullptr, 10},
     };
     for (CASE const& c : cases) {
         EXPECT_EQ(c.fn(c.word), c.expected) << c.command << " \"" << (c.word != nullptr ? c.word : "(null)") << "\"";
@@ -162,7 +192,8 @@ TEST(AtclArgsTable, PrefixTablesFollowTheGeneratorRule) {
     COUNT const counts[] = {
         {refresh.get_entries().size(), 10},
         {ATCL_AUTO_COMMAND_TRANSLATOR<toy_auto_package, TOY_CMD_CHECK>::get_instance().get_entries().size(), 17},
-        {ATCL_AUTO_COMMAND_TRANSLATOR<toy_auto_package, TOY_CMD_IS_COMPATIBLE>::get_instance().get_entries().size(), 10},
+        {ATCL_AUTO_COMMAND_TRANSLATOR<toy_auto_package, TOY_CMD_IS_COMPATIBLE>::get_instance().get_entries().size(),
+         10},
         {ATCL_AUTO_COMMAND_TRANSLATOR<toy_obj_auto_package, TOY_OBJ_CMD_SUM>::get_instance().get_entries().size(), 20},
         {ATCL_AUTO_COMMAND_TRANSLATOR<toy_obj_auto_package, TOY_OBJ_CMD_PATH>::get_instance().get_entries().size(), 14},
         {ATCL_AUTO_COMMAND_TRANSLATOR<toy_obj_auto_package, TOY_OBJ_CMD_NODE>::get_instance().get_entries().size(), 15},
@@ -175,7 +206,8 @@ TEST(AtclArgsTable, PrefixTablesFollowTheGeneratorRule) {
 
 TEST(AtclArgsTable, ManagerBuildsEachCommandOnce) {
     using MANAGER = ATCL_AUTO_MANAGER<toy_auto_package>;
-    ATCL_CMD* const first = MANAGER::get_instance().register_command(TOY_CMD_READ, toy_auto_package.m_commands[TOY_CMD_READ]);
+    ATCL_CMD* const first =
+        MANAGER::get_instance().register_command(TOY_CMD_READ, toy_auto_package.m_commands[TOY_CMD_READ]);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->get_command_name(), "toy_read");
     // A later definition is ignored.
@@ -208,7 +240,9 @@ TEST(AtclArgsTable, CommandDefinitionsAreChecked) {
         char const* text;
     };
     CASE const cases[] = {
-        {"positional switch", {{4, ATCL_ARG_NO_VALUE, true, false}, {}}, "illegal value count of a Tcl command argument"},
+        {"positional switch",
+         {{4, ATCL_ARG_NO_VALUE, true, false}, {}},
+         "illegal value count of a Tcl command argument"},
         {"named rest", {{5, ATCL_ARG_REST, false, true}, {}}, "illegal value count of a Tcl command argument"},
         {"two values", {{6, 2, false, true}, {}}, "illegal value count of a Tcl command argument"},
         {"positional after rest",
@@ -216,8 +250,8 @@ TEST(AtclArgsTable, CommandDefinitionsAreChecked) {
          "a positional argument follows one that takes the remaining words"},
     };
     for (CASE const& c : cases) {
-        ATCL_CMD_DEFINITION const def{"test", "bad",   test_names, test_lookup, nullptr,
-                                      nullptr, c.args.data(), nullptr, nullptr};
+        ATCL_CMD_DEFINITION const def{"test",  "bad",         test_names, test_lookup, nullptr,
+                                      nullptr, c.args.data(), nullptr,    nullptr};
         SCOPED_TRACE(c.what);
         expect_internal_error([&] { ATCL_CMD cmd(&def); }, c.text, "ATCL");
     }

@@ -21,7 +21,7 @@ struct RESULT {
 };
 
 class ATCL_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         msg_capture_clear();
@@ -166,7 +166,8 @@ TEST_F(ATCL_test, ErrorTextsOfOneCommandAccumulate) {
               "ERROR: Illegal message type: bogus. Specify \"info\" or \"warning\".\n"
               "ERROR: Illegal message type: other. Specify \"info\" or \"warning\".");
     // The next command starts afresh.
-    EXPECT_EQ(eval("toy_read -types nope f").text, "ERROR: Illegal message type: nope. Specify \"info\" or \"warning\".");
+    EXPECT_EQ(eval("toy_read -types nope f").text,
+              "ERROR: Illegal message type: nope. Specify \"info\" or \"warning\".");
 
     // Outside a command the text replaces the result; the answer is 1.
     EXPECT_EQ(atcl_error_msg_impl(m_interp, "ERROR: %s %d", "first", 1), TCL_ERROR);
@@ -290,8 +291,17 @@ TEST_F(ATCL_test, TransformedTextsCannotChangeWhatAScriptRuns) {
     EXPECT_EQ(atcl_transform_string(nullptr), "");
 
     ASSERT_EQ(eval("set trapped 0; proc trap {args} { incr ::trapped; return T }; set x X").code, TCL_OK);
-    std::vector<std::string> inputs = {"\" ; trap ; \"", "[trap]", "$x", "\\", "\\\"", "a\\\n[trap]", "${x}",
-                                       "\\[trap\\]", "\"\n trap \n\"", "{*}[trap]", "caf\xc3\xa9 [trap]"};
+    std::vector<std::string> inputs = {"\" ; trap ; \"",
+                                       "[trap]",
+                                       "$x",
+                                       "\\",
+                                       "\\\"",
+                                       "a\\\n[trap]",
+                                       "${x}",
+                                       "\\[trap\\]",
+                                       "\"\n trap \n\"",
+                                       "{*}[trap]",
+                                       "caf\xc3\xa9 [trap]"};
     std::mt19937 random(20240611u);
     std::string const alphabet = "ab \t\n;#{}[]\"$\\x()trap";
     for (int i = 0; i < 400; ++i) {

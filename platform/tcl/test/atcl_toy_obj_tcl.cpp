@@ -103,9 +103,7 @@ ATCL_CALLBACK const toy_obj_tcl_callbacks[] = {{nullptr, "toy_sum", toy_sum},
 
 // Records the package with the Tcl layer, unless packages are loaded dynamically.
 struct TOY_OBJ_AUTO_TOY_OBJ_TCL_INIT {
-    TOY_OBJ_AUTO_TOY_OBJ_TCL_INIT() {
-        atcl_record_static_package("Toy_obj", Toy_obj_Init, nullptr);
-    }
+    TOY_OBJ_AUTO_TOY_OBJ_TCL_INIT() { atcl_record_static_package("Toy_obj", Toy_obj_Init, nullptr); }
 } const s_toy_obj_tcl_init;
 
 }  // namespace

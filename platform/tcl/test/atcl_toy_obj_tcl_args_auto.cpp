@@ -12,21 +12,17 @@ ATCL_ARG_DEFINITION const toy_obj_auto_toy_sum_args_def[] = {
     {TOY_OBJ_AUTO_ARG_GID, ATCL_ARG_NO_VALUE, false, true},
     {TOY_OBJ_AUTO_ARG_NODE_LIST, ATCL_ARG_ONE_VALUE, false, false},
     {}};
-ATCL_ARG_DEFINITION const toy_obj_auto_toy_path_args_def[] = {
-    {TOY_OBJ_AUTO_ARG_FROM, ATCL_ARG_ONE_VALUE, false, true},
-    {TOY_OBJ_AUTO_ARG_TO, ATCL_ARG_ONE_VALUE, false, true},
-    {}};
-ATCL_ARG_DEFINITION const toy_obj_auto_toy_node_args_def[] = {
-    {TOY_OBJ_AUTO_ARG_GID, ATCL_ARG_NO_VALUE, false, true},
-    {TOY_OBJ_AUTO_ARG_NODE, ATCL_ARG_ONE_VALUE, false, false},
-    {}};
+ATCL_ARG_DEFINITION const toy_obj_auto_toy_path_args_def[] = {{TOY_OBJ_AUTO_ARG_FROM, ATCL_ARG_ONE_VALUE, false, true},
+                                                              {TOY_OBJ_AUTO_ARG_TO, ATCL_ARG_ONE_VALUE, false, true},
+                                                              {}};
+ATCL_ARG_DEFINITION const toy_obj_auto_toy_node_args_def[] = {{TOY_OBJ_AUTO_ARG_GID, ATCL_ARG_NO_VALUE, false, true},
+                                                              {TOY_OBJ_AUTO_ARG_NODE, ATCL_ARG_ONE_VALUE, false, false},
+                                                              {}};
 ATCL_ARG_DEFINITION const toy_obj_auto_toy_run_args_def[] = {
-    {TOY_OBJ_AUTO_ARG_FLOW_NAME_AND_ARGS, ATCL_ARG_REST, true, true},
-    {}};
-ATCL_ARG_DEFINITION const toy_obj_auto_toy_fail_args_def[] = {
-    {TOY_OBJ_AUTO_ARG_GID, ATCL_ARG_NO_VALUE, false, true},
-    {TOY_OBJ_AUTO_ARG_NODE, ATCL_ARG_ONE_VALUE, false, true},
-    {}};
+    {TOY_OBJ_AUTO_ARG_FLOW_NAME_AND_ARGS, ATCL_ARG_REST, true, true}, {}};
+ATCL_ARG_DEFINITION const toy_obj_auto_toy_fail_args_def[] = {{TOY_OBJ_AUTO_ARG_GID, ATCL_ARG_NO_VALUE, false, true},
+                                                              {TOY_OBJ_AUTO_ARG_NODE, ATCL_ARG_ONE_VALUE, false, true},
+                                                              {}};
 
 extern ATCL_CMD_DEFINITION const toy_obj_auto_toy_sum_cmd_def;
 extern ATCL_CMD_DEFINITION const toy_obj_auto_toy_path_cmd_def;

@@ -86,9 +86,7 @@ ATCL_CALLBACK const toy_tcl_callbacks[] = {{toy_refresh, "toy_refresh", nullptr}
 
 // Records the package with the Tcl layer, unless packages are loaded dynamically.
 struct TOY_AUTO_TOY_TCL_INIT {
-    TOY_AUTO_TOY_TCL_INIT() {
-        atcl_record_static_package("Toy", Toy_Init, nullptr);
-    }
+    TOY_AUTO_TOY_TCL_INIT() { atcl_record_static_package("Toy", Toy_Init, nullptr); }
 } const s_toy_tcl_init;
 
 }  // namespace

@@ -11,13 +11,11 @@ static_assert(sizeof(s_toy_names) / sizeof(s_toy_names[0]) == TOY_AUTO_ARG_END);
 }  // namespace
 
 ATCL_ARG_DEFINITION const toy_auto_toy_refresh_args_def[] = {{}};
-ATCL_ARG_DEFINITION const toy_auto_toy_check_args_def[] = {
-    {TOY_AUTO_ARG_REVISION, ATCL_ARG_ONE_VALUE, false, false},
-    {TOY_AUTO_ARG_PROJECT, ATCL_ARG_ONE_VALUE, true, false},
-    {}};
+ATCL_ARG_DEFINITION const toy_auto_toy_check_args_def[] = {{TOY_AUTO_ARG_REVISION, ATCL_ARG_ONE_VALUE, false, false},
+                                                           {TOY_AUTO_ARG_PROJECT, ATCL_ARG_ONE_VALUE, true, false},
+                                                           {}};
 ATCL_ARG_DEFINITION const toy_auto_toy_is_compatible_args_def[] = {
-    {TOY_AUTO_ARG_DB_INFO, ATCL_ARG_ONE_VALUE, true, false},
-    {}};
+    {TOY_AUTO_ARG_DB_INFO, ATCL_ARG_ONE_VALUE, true, false}, {}};
 ATCL_ARG_DEFINITION const toy_auto_toy_read_args_def[] = {
     {TOY_AUTO_ARG_DISABLE_ALL_BANNERS, ATCL_ARG_NO_VALUE, false, true},
     {TOY_AUTO_ARG_GET_MESSAGE_COUNT, ATCL_ARG_NO_VALUE, false, true},

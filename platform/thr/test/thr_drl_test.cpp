@@ -21,7 +21,7 @@ using ANSWER_FN = int (*)(int);
 using INTERN_FN = unsigned (*)(const char*, const char*);
 
 class THR_DRL_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // A missing directory and an empty entry first: both are skipped.
         std::string path = std::string("/nonexistent/dd_lib::") + THR_TEST_FIXTURE_DIR;

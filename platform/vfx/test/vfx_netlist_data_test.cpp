@@ -64,13 +64,14 @@ TEST(VfxNetlistData, Reg1RendersWithItsLibrary) {
     liberty_cell_pin_hash pins;
     ASSERT_TRUE(vfx_test::read_liberty_pins(lib, pins));
     const std::set<std::string> listing = vfx_test::listing(render(verilog, "top", pins, {}));
-    for (const char* fact : {"inst top r1 DFFHQx4_ASAP7_75t_R", "inst top u2 AND2x2_ASAP7_75t_R",
-                             "edge top clk1 -> r1/CLK", "edge top r2/Q -> u1/A", "edge top u1/Y -> u2/B",
-                             "edge top u2/Y -> r3/D", "edge top r3/Q -> out", "leaf BUFx2_ASAP7_75t_R",
-                             "leaf DFFHQx4_ASAP7_75t_R", "leaf AND2x2_ASAP7_75t_R", "port top out output"})
+    for (const char* fact :
+         {"inst top r1 DFFHQx4_ASAP7_75t_R", "inst top u2 AND2x2_ASAP7_75t_R", "edge top clk1 -> r1/CLK",
+          "edge top r2/Q -> u1/A", "edge top u1/Y -> u2/B", "edge top u2/Y -> r3/D", "edge top r3/Q -> out",
+          "leaf BUFx2_ASAP7_75t_R", "leaf DFFHQx4_ASAP7_75t_R", "leaf AND2x2_ASAP7_75t_R", "port top out output"})
         EXPECT_EQ(listing.count(fact), 1u) << fact;
-    EXPECT_EQ(std::count_if(listing.begin(), listing.end(), [](const std::string& l) { return l.rfind("edge", 0) == 0; }),
-              10);
+    EXPECT_EQ(
+        std::count_if(listing.begin(), listing.end(), [](const std::string& l) { return l.rfind("edge", 0) == 0; }),
+        10);
 }
 
 TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
@@ -92,7 +93,8 @@ TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
     EXPECT_EQ(ports, 54);
     const std::set<std::set<std::string>> ours = nets_of(tree);
 
-    if (std::system("command -v sta > /dev/null 2>&1") != 0) GTEST_SKIP() << "the reference reader 'sta' is not installed";
+    if (std::system("command -v sta > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the reference reader 'sta' is not installed";
     const fs::path dir = fs::path(::testing::TempDir()) / "vfx_gcd_reference";
     fs::create_directories(dir);
     auto unpack = [&](const std::string& from, const fs::path& to) {
@@ -121,8 +123,8 @@ TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
             << "foreach p [get_ports *] { puts $f \"T [get_full_name $p]\" }\n"
             << "close $f\n";
     }
-    const std::string command = "sta -no_init -no_splash -exit " + (dir / "dump.tcl").string() + " > " +
-                                (dir / "sta.log").string() + " 2>&1";
+    const std::string command =
+        "sta -no_init -no_splash -exit " + (dir / "dump.tcl").string() + " > " + (dir / "sta.log").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "sta.log").string();
 
     std::map<std::string, std::string> their_cells;

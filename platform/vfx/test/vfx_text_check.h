@@ -106,7 +106,8 @@ inline ::testing::AssertionResult read_tree(const std::string& text, TREE& tree)
                 ++uses[e.value];
             }
     for (const auto& [key, index] : tree.keyed)
-        if (uses[key] != 1) return ::testing::AssertionFailure() << "key " << key << " referenced " << uses[key] << " times";
+        if (uses[key] != 1)
+            return ::testing::AssertionFailure() << "key " << key << " referenced " << uses[key] << " times";
     return ::testing::AssertionSuccess();
 }
 

@@ -32,7 +32,7 @@ struct OPTIONS {
 };
 
 class VfxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::path(::testing::TempDir()) /
                 ("vfx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -55,7 +55,8 @@ protected:
         std::vector<const char*> names;
         for (const std::string& f : files) names.push_back(f.c_str());
         std::string text;
-        EXPECT_TRUE(VFX_VERIFIC_INTERFACE::parse_verilog(names, top, text, m_cells, o.allow_missing_pins, false, o.waived));
+        EXPECT_TRUE(
+            VFX_VERIFIC_INTERFACE::parse_verilog(names, top, text, m_cells, o.allow_missing_pins, false, o.waived));
         vfx_test::TREE tree;
         EXPECT_TRUE(vfx_test::read_tree(text, tree)) << text;
         if (::testing::Test::HasFailure()) return {};
@@ -99,16 +100,31 @@ TEST_F(VfxTest, ConstructsRenderTheirNetlist) {
          "module top(input wire [1:0] a, b, output y);\n"
          " NAND2 g (.A(a[1]), .B(b[0]), .Y(y));\nendmodule\n",
          {"module top", "port top a[1] input", "port top a[0] input", "port top b[1] input", "port top b[0] input",
-          "port top y output", "inst top g NAND2", "edge top a[1] -> g/A", "edge top b[0] -> g/B",
-          "edge top g/Y -> y", "leaf NAND2"}},
+          "port top y output", "inst top g NAND2", "edge top a[1] -> g/A", "edge top b[0] -> g/B", "edge top g/Y -> y",
+          "leaf NAND2"}},
         {"bus pins from part-selects and concatenations, msb first; a sized constant ties its bits",
          "module top(d, s, y);\n input [7:0] d; input [1:0] s; output y;\n"
          " MUX4 m (.D({d[0], d[6:5], 1'b0}), .S(s), .Y(y));\nendmodule\n",
-         {"module top", "port top d[7] input", "port top d[6] input", "port top d[5] input", "port top d[4] input",
-          "port top d[3] input", "port top d[2] input", "port top d[1] input", "port top d[0] input",
-          "port top s[1] input", "port top s[0] input", "port top y output", "inst top m MUX4",
-          "edge top d[0] -> m/D[3]", "edge top d[6] -> m/D[2]", "edge top d[5] -> m/D[1]", "edge top s[1] -> m/S[1]",
-          "edge top s[0] -> m/S[0]", "edge top m/Y -> y", "leaf MUX4"}},
+         {"module top",
+          "port top d[7] input",
+          "port top d[6] input",
+          "port top d[5] input",
+          "port top d[4] input",
+          "port top d[3] input",
+          "port top d[2] input",
+          "port top d[1] input",
+          "port top d[0] input",
+          "port top s[1] input",
+          "port top s[0] input",
+          "port top y output",
+          "inst top m MUX4",
+          "edge top d[0] -> m/D[3]",
+          "edge top d[6] -> m/D[2]",
+          "edge top d[5] -> m/D[1]",
+          "edge top s[1] -> m/S[1]",
+          "edge top s[0] -> m/S[0]",
+          "edge top m/Y -> y",
+          "leaf MUX4"}},
         {"hierarchy with positional connections; each module once",
          "module top(a, y);\n input a; output y; wire n;\n sub s1 (a, n);\n sub s2 (n, y);\nendmodule\n"
          "module sub(i, o);\n input i; output o;\n INV u (.A(i), .Y(o));\nendmodule\n",
@@ -124,8 +140,7 @@ TEST_F(VfxTest, ConstructsRenderTheirNetlist) {
          "module top(a, y, z, w);\n input a; output y, z, w;\n supply1 vdd;\n wire t;\n"
          " assign y = a, t = 1'b0;\n INV u (.A(t), .Y(z));\n INV v (.A(vdd), .Y(w));\nendmodule\n",
          {"module top", "port top a input", "port top y output", "port top z output", "port top w output",
-          "inst top u INV", "inst top v INV", "edge top a -> y", "edge top u/Y -> z", "edge top v/Y -> w",
-          "leaf INV"}},
+          "inst top u INV", "inst top v INV", "edge top a -> y", "edge top u/Y -> z", "edge top v/Y -> w", "leaf INV"}},
         {"attributes, directives and comments are skipped; implicit scalar nets",
          "`timescale 1ns/1ps\n(* keep *) module top(a, y); // ports\n input a; output y;\n"
          " /* a\n comment */ (* dont_touch = \"true\" *) INV u1 (.A(a), .Y(n));\n INV u2 (.A(n), .Y(y));\n"
@@ -193,14 +208,16 @@ TEST_F(VfxTest, BadInputNamesFileLineAndFault) {
         {"module top(a);\n input a;\n top again (.a(a));\nendmodule\n",
          "3: module 'top' instantiates itself (through 'again')"},
         {"module top(a);\n input a;\n INV u (a);\nendmodule\n",
-         "3: instance 'u' of library cell 'INV' uses positional connections, which cannot be matched to the cell's pins"},
+         "3: instance 'u' of library cell 'INV' uses positional connections, which cannot be matched to the cell's "
+         "pins"},
         {"module top(a);\nendmodule\n", "1: port 'a' of module 'top' has no direction"},
         {"module top(a);\n input a;\n wire \\x{y ;\nendmodule\n",
          "3: escaped identifier '\\x{...' holds '{', which the netlist text cannot carry"},
         {"module top(a);\n input a;\n INV u (.A(a+1));\nendmodule\n", "3: unexpected character '+'"},
         {"module top(a);\n input a;\nendmodule\nmodule top(b);\n input b;\nendmodule\n",
          "4: module 'top' is defined twice (first at FILE:1)"},
-        {"module top(a);\n input a;\n wire a;\n wire a;\nendmodule\n", "4: net 'a' is declared twice (first at line 2)"},
+        {"module top(a);\n input a;\n wire a;\n wire a;\nendmodule\n",
+         "4: net 'a' is declared twice (first at line 2)"},
         {"module top(a);\n input a;\n sub s (.b(a));\nendmodule\nmodule sub(input i);\nendmodule\n",
          "3: module 'sub' has no port 'b' (instance 's')"},
         {"module top(a);\n input a;\n INV u (.A({2{a}}));\nendmodule\n",
@@ -242,8 +259,10 @@ TEST_F(VfxTest, OversizedInputIsRefused) {
     for (int i = 0; i < 2100; ++i) v += " IOBUF b" + std::to_string(i) + " (.IO(p));\n";
     v += "endmodule\n";
     const std::string file = write("big.v", v);
-    EXPECT_EQ(error({file}, "top"), file + ":1: the net of 'b0/IO' in module 'top' has 2101 drivers and 2101 loads, too many "
-                                           "driver-load edges to write");
+    EXPECT_EQ(error({file}, "top"),
+              file +
+                  ":1: the net of 'b0/IO' in module 'top' has 2101 drivers and 2101 loads, too many "
+                  "driver-load edges to write");
 }
 
 }  // namespace

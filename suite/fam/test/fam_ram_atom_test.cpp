@@ -18,12 +18,12 @@
 namespace {
 
 class FamRamAtom : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
-        m_dir = std::filesystem::temp_directory_path() /
-                ("fam_ram_atom_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            std::filesystem::temp_directory_path() / ("fam_ram_atom_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
         m_dir = std::filesystem::canonical(m_dir);
     }
@@ -57,8 +57,7 @@ TEST_F(FamRamAtom, TakesOnlyTheFileItUses) {
         {"absolute name", a, a, true, CDB_RECONFIG_INFO::MIF_USED, "a contents"},
         {"another file", "b.mif", a, false, CDB_RECONFIG_INFO::MIF_NOT_USED, "old"},
         {"no file", "", a, false, CDB_RECONFIG_INFO::MIF_NOT_USED, "old"},
-        {"its file, unreadable", "gone.mif", (m_dir / "gone.mif").string(), false, CDB_RECONFIG_INFO::MIF_USED,
-         "old"},
+        {"its file, unreadable", "gone.mif", (m_dir / "gone.mif").string(), false, CDB_RECONFIG_INFO::MIF_USED, "old"},
         {"its file, a directory", "sub", (m_dir / "sub").string(), false, CDB_RECONFIG_INFO::MIF_USED, "old"},
     };
     for (CASE const& c : cases) {

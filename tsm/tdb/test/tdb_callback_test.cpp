@@ -42,16 +42,16 @@ struct FAKE_EDGE {
 };
 
 struct FAKE_NETLIST {
-    std::map<int, bool> nodes;                 // id -> exists
-    std::map<int, FAKE_EDGE> edges;            // id -> edge
-    std::map<int, std::vector<int>> cells;     // atom id = cell id -> node ids
+    std::map<int, bool> nodes;              // id -> exists
+    std::map<int, FAKE_EDGE> edges;         // id -> edge
+    std::map<int, std::vector<int>> cells;  // atom id = cell id -> node ids
     bool delay_changed = false;
 
     TAPI_TIMING_EDGE_DELAYS& delays(int edge, int c) { return edges.at(edge).delays[corner(c)]; }
 };
 
 class FAKE_VIEW : public TDB_CALLBACK_NETLIST_VIEW {
-public:
+  public:
     explicit FAKE_VIEW(FAKE_NETLIST& n) : m_n(n) {}
     TDB_NETLIST_CELL* get_cell_from_atom(const CDB_ATOM_NODE* a) override {
         return m_n.cells.count(id_of(a)) != 0 ? handle<TDB_NETLIST_CELL>(id_of(a)) : nullptr;
@@ -81,7 +81,7 @@ public:
     }
     void set_delay_changed() override { m_n.delay_changed = true; }
 
-private:
+  private:
     FAKE_NETLIST& m_n;
 };
 
@@ -114,9 +114,10 @@ struct RECORDER : TDB_CALLBACK_INTERFACE {
     void tdb_callback_netlist_delete() override { put("netlist-"); }
 };
 
-const std::vector<TDB_CALLBACK_TYPE> ALL_EVENTS = {
-    TDB_CALLBACK_NODE_CREATE, TDB_CALLBACK_NODE_DELETE, TDB_CALLBACK_EDGE_CREATE, TDB_CALLBACK_EDGE_DELETE,
-    TDB_CALLBACK_EDGE_DELAY_CHANGE, TDB_CALLBACK_ADD_CELL_TO_NETLIST, TDB_CALLBACK_NETLIST_DELETE};
+const std::vector<TDB_CALLBACK_TYPE> ALL_EVENTS = {TDB_CALLBACK_NODE_CREATE,       TDB_CALLBACK_NODE_DELETE,
+                                                   TDB_CALLBACK_EDGE_CREATE,       TDB_CALLBACK_EDGE_DELETE,
+                                                   TDB_CALLBACK_EDGE_DELAY_CHANGE, TDB_CALLBACK_ADD_CELL_TO_NETLIST,
+                                                   TDB_CALLBACK_NETLIST_DELETE};
 
 void attach_all(NOTIFYING_NETLIST& n, TDB_CALLBACK_INTERFACE* o) {
     for (TDB_CALLBACK_TYPE e : ALL_EVENTS) n.attach_or_detach_observer(e, o, true);
@@ -169,8 +170,8 @@ TEST(TdbCallbackObservers, DeliversInAttachOrderAndDetachesSilentlyWithTheNetlis
         n.mgr().notify_edge_delay_change(handle<TDB_EDGE>(2), corner(0), delays_of(0));
         n.mgr().notify_netlist_delete();
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"A:node+4", "B:node+4", "A:delay2", "B:delay2", "A:netlist-",
-                                             "B:netlist-"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"A:node+4", "B:node+4", "A:delay2", "B:delay2", "A:netlist-", "B:netlist-"}));
     EXPECT_TRUE(a.saw_lock_flag);
     EXPECT_FALSE(TDB_CALLBACK_MGR::s_in_multi_threaded_edge_delay_callback);
     EXPECT_FALSE(a.is_attached_anywhere());
@@ -218,7 +219,8 @@ TEST(TdbCallbackCounters, ConcurrentDelayChangesAreCountedAndSerialised) {
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&mgr, t] {
-            for (int i = 0; i < CHANGES; ++i) mgr.notify_edge_delay_change(handle<TDB_EDGE>(t), corner(0), delays_of(i));
+            for (int i = 0; i < CHANGES; ++i)
+                mgr.notify_edge_delay_change(handle<TDB_EDGE>(t), corner(0), delays_of(i));
         });
     }
     for (auto& t : threads) t.join();
@@ -354,24 +356,28 @@ TEST(TdbCallbackPrintSuppressed, DroppedNotificationsAreWrittenAsDebugLines) {
     for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
         if (line.module_tag == "TDB") lines.push_back(line.text);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"CALLBACK suppressing notifications", "CALLBACK suppress event:0[1]n1",
-                                               "CALLBACK suppress event:2edge:5[1]n1 -> [0]n0",
-                                               "CALLBACK suppress event:5edge:5[0]n0", "CALLBACK released notifications",
-                                               "0 (of 0) edges have changed delays"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "CALLBACK suppressing notifications", "CALLBACK suppress event:0[1]n1",
+                         "CALLBACK suppress event:2edge:5[1]n1 -> [0]n0", "CALLBACK suppress event:5edge:5[0]n0",
+                         "CALLBACK released notifications", "0 (of 0) edges have changed delays"}));
 }
 
 // The same release on a real netlist: edges deleted during a suppression
 // leave nothing behind for the release, even when their ids are taken again.
 namespace {
 class PLAIN_INFO : public STA_NODE_INFO {
-public:
+  public:
     void serialize(PDB_SEGMENT&) override {}
     void get_node_string_name(std::string& out, HDB_INSTANCE_NAME*, HDB_HPATH_FORMAT_TYPE) const override { out = "n"; }
 };
 struct EDGE_LOG : TDB_CALLBACK_INTERFACE {
     std::vector<std::string> events;
-    void tdb_callback_edge_create(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge+" + std::to_string(e->m_id)); }
-    void tdb_callback_edge_delete(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge-" + std::to_string(e->m_id)); }
+    void tdb_callback_edge_create(TDB_EDGE* e, TDB_NETLIST*) override {
+        events.push_back("edge+" + std::to_string(e->m_id));
+    }
+    void tdb_callback_edge_delete(TDB_EDGE* e, TDB_NETLIST*) override {
+        events.push_back("edge-" + std::to_string(e->m_id));
+    }
     void tdb_callback_edge_delay_change(TDB_EDGE* e) override { events.push_back("delay" + std::to_string(e->m_id)); }
 };
 }  // namespace
@@ -395,10 +401,10 @@ TEST(TdbCallbackOnNetlist, EdgesDeletedDuringASuppressionAreNotAnnounced) {
     {
         TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING quiet(&nl, {});
         old_edge->set_or_add_delay(200, TDB_MAX, TDB_RR, false, corner);  // recorded
-        nl.delete_edge(old_edge);                                          // announced at once
-        nl.delete_edge(ic_edge());  // created and deleted again, on the freed id
+        nl.delete_edge(old_edge);                                         // announced at once
+        nl.delete_edge(ic_edge());                                        // created and deleted again, on the freed id
         TDB_EDGE* kept = ic_edge();
-        kept->set_or_add_delay(200, TDB_MAX, TDB_RR, false, corner);     // a new edge: dropped
+        kept->set_or_add_delay(200, TDB_MAX, TDB_RR, false, corner);  // a new edge: dropped
         EXPECT_EQ(kept->m_id, 0);
     }
     EXPECT_EQ(log.events, (std::vector<std::string>{"edge-0", "edge-0", "edge+0"}));

@@ -20,7 +20,7 @@ struct CORNER_RECORDER : TDB_CALLBACK_INTERFACE {
 };
 
 class TdbCornerManager : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { nl.attach_or_detach_observer(TDB_CALLBACK_CORNER_CHANGE, &rec, true); }
     TDB_CORNER_MANAGER& mgr() { return *nl.get_corner_mgr(); }
 
@@ -53,7 +53,8 @@ TEST_F(TdbCornerManager, FirstModelReplacesTheDefaultCornerAndAPresentModelIsOnl
 
 TEST_F(TdbCornerManager, NewCornersAreSizedToTheNetlistWithoutDerate) {
     TDB_NODE* a = nl.create_node(TDB_NODE_OBJ_COMB, nullptr, 0, false, -1);
-    for (int i = 0; i < 3; ++i) nl.create_edge_internal(a, a, TDB_EDGE_FANIN_SYNCH, -1)->set_unateness(&nl, CDB_NON_UNATE);
+    for (int i = 0; i < 3; ++i)
+        nl.create_edge_internal(a, a, TDB_EDGE_FANIN_SYNCH, -1)->set_unateness(&nl, CDB_NON_UNATE);
     mgr().insert_corner(key(DAT_SLOW_MODEL, 900, 85), nl);
     TDB_CORNER* c = nl.get_current_internal_corner();
     EXPECT_EQ(c->m_edge_delays.size(), 3u);

@@ -29,7 +29,7 @@ struct DELAY_RECORDER : TDB_CALLBACK_INTERFACE {
 };
 
 class TdbDelay : public ::testing::Test {
-protected:
+  protected:
     TDB_EDGE* make_edge(CDB_UNATENESS_ENUM u) {
         TDB_NODE* a = nl.create_node(TDB_NODE_OBJ_COMB, nullptr, 0, false, -1);
         TDB_NODE* b = nl.create_node(TDB_NODE_OBJ_COMB, nullptr, 0, false, -1);
@@ -123,9 +123,9 @@ TEST_F(TdbDelay, ReadsTakeTheWorstArcIntoTheDestinationTransition) {
         TDB_DELAY_EDGE e;
         int expected;
     };
-    for (const CASE& c : {CASE{TDB_MAX, TDB_RISE, 4}, CASE{TDB_MAX, TDB_FALL, 9}, CASE{TDB_MAX, TDB_UNDEF, 9},
-                          CASE{TDB_MIN, TDB_RISE, 2}, CASE{TDB_MIN, TDB_FALL, U}, CASE{TDB_MAX, TDB_FF, U},
-                          CASE{TDB_MAX, TDB_FR, 4}})
+    for (const CASE& c :
+         {CASE{TDB_MAX, TDB_RISE, 4}, CASE{TDB_MAX, TDB_FALL, 9}, CASE{TDB_MAX, TDB_UNDEF, 9},
+          CASE{TDB_MIN, TDB_RISE, 2}, CASE{TDB_MIN, TDB_FALL, U}, CASE{TDB_MAX, TDB_FF, U}, CASE{TDB_MAX, TDB_FR, 4}})
         EXPECT_EQ(e->get_delay(c.mm, c.e, corner()), c.expected) << c.mm << " " << c.e;
     EXPECT_THROW(e->get_delay(TDB_MAX, static_cast<TDB_DELAY_EDGE>(7), corner()), MSG_INTERNAL_ERROR_EXCEPTION);
     EXPECT_THROW(e->set_or_add_delay(1, TDB_MAX, static_cast<TDB_DELAY_EDGE>(7), false, corner()),

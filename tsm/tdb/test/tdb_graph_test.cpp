@@ -19,14 +19,14 @@
 namespace {
 
 class NAMED_INFO : public STA_NODE_INFO {
-public:
+  public:
     explicit NAMED_INFO(std::string name = "") : m_name(std::move(name)) {}
     void serialize(PDB_SEGMENT&) override {}
     void get_node_string_name(std::string& out, HDB_INSTANCE_NAME*, HDB_HPATH_FORMAT_TYPE) const override {
         out = m_name;
     }
 
-private:
+  private:
     std::string m_name;
 };
 
@@ -56,7 +56,7 @@ std::vector<int> ids(TDB_EDGE_ITER it) {
 }
 
 class TdbGraph : public ::testing::Test {
-protected:
+  protected:
     TDB_NODE* node(TDB_NODE_OBJ_TYPE type = TDB_NODE_OBJ_COMB) {
         return nl.create_node(type, new NAMED_INFO("n" + std::to_string(nl.get_node_id_space())), 0, false, -1);
     }
@@ -104,7 +104,8 @@ TEST_F(TdbGraph, FaninChainIsSortedByTypeNewestFirstAndTypedWalksSeeTheirRun) {
 
     // A combinational node's typed walks cover the whole chain.
     TDB_NODE* comb = node();
-    for (TDB_EDGE_FANIN_TYPE t : {TDB_EDGE_FANIN_ASYNCH, TDB_EDGE_FANIN_CLOCK, TDB_EDGE_FANIN_SYNCH, TDB_EDGE_FANIN_CLOCK})
+    for (TDB_EDGE_FANIN_TYPE t :
+         {TDB_EDGE_FANIN_ASYNCH, TDB_EDGE_FANIN_CLOCK, TDB_EDGE_FANIN_SYNCH, TDB_EDGE_FANIN_CLOCK})
         edge(src, comb, t);
     EXPECT_EQ(ids(comb->begin_clock_edges(&nl)).size(), 4u);
     EXPECT_EQ(comb->fanin_edges_size(&nl), 4);
@@ -393,9 +394,9 @@ TEST(TdbClassifiers, NodeSetOrderAndPortTypeClasses) {
         int port_type;
         TDB_EDGE_FANIN_TYPE expected;
     };
-    for (const CASE& c : {CASE{7, TDB_EDGE_FANIN_CLOCK}, CASE{384, TDB_EDGE_FANIN_CLOCK}, CASE{0, TDB_EDGE_FANIN_ASYNCH},
-                          CASE{382, TDB_EDGE_FANIN_ASYNCH}, CASE{73, TDB_EDGE_FANIN_SYNCH},
-                          CASE{5, TDB_EDGE_FANIN_SYNCH}})
+    for (const CASE& c :
+         {CASE{7, TDB_EDGE_FANIN_CLOCK}, CASE{384, TDB_EDGE_FANIN_CLOCK}, CASE{0, TDB_EDGE_FANIN_ASYNCH},
+          CASE{382, TDB_EDGE_FANIN_ASYNCH}, CASE{73, TDB_EDGE_FANIN_SYNCH}, CASE{5, TDB_EDGE_FANIN_SYNCH}})
         EXPECT_EQ(TDB_EDGE::deprecated_get_edge_fanin_type_for_input_type(static_cast<DB_INPUT_PORT_TYPE>(c.port_type)),
                   c.expected)
             << c.port_type;
@@ -436,7 +437,8 @@ using GRAPH_XFR = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
 
 TEST(TdbGraphStoredForm, NodeAndEdgeStoresReadBackWhole) {
     TDB_NETLIST nl;
-    for (int i = 0; i < 300; ++i) nl.create_node(i % 3 == 0 ? TDB_NODE_OBJ_REG : TDB_NODE_OBJ_COMB, nullptr, i, false, -1);
+    for (int i = 0; i < 300; ++i)
+        nl.create_node(i % 3 == 0 ? TDB_NODE_OBJ_REG : TDB_NODE_OBJ_COMB, nullptr, i, false, -1);
     for (int i = 0; i < 299; ++i)
         nl.create_edge_internal(nl.get_node(i), nl.get_node(i + 1), static_cast<TDB_EDGE_FANIN_TYPE>(i % 3), -1);
     nl.delete_node(nl.get_node(7), false);
@@ -503,8 +505,12 @@ namespace {
 
 struct RELEASE_RECORDER : TDB_CALLBACK_INTERFACE {
     std::vector<std::string> events;
-    void tdb_callback_edge_create(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge+" + std::to_string(e->m_id)); }
-    void tdb_callback_edge_delete(TDB_EDGE* e, TDB_NETLIST*) override { events.push_back("edge-" + std::to_string(e->m_id)); }
+    void tdb_callback_edge_create(TDB_EDGE* e, TDB_NETLIST*) override {
+        events.push_back("edge+" + std::to_string(e->m_id));
+    }
+    void tdb_callback_edge_delete(TDB_EDGE* e, TDB_NETLIST*) override {
+        events.push_back("edge-" + std::to_string(e->m_id));
+    }
     void tdb_callback_edge_delay_change(TDB_EDGE* e) override { events.push_back("delay" + std::to_string(e->m_id)); }
 };
 
@@ -525,7 +531,7 @@ TEST(TdbNetlistSuppression, HeldBackEventsComeInFinalOrderAndOnlyRealChanges) {
         TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING quiet(&nl, {});
         TDB_EDGE* fresh = nl.create_edge_internal(b, a, TDB_EDGE_FANIN_SYNCH, -1);  // id 3
         fresh->set_delay_element(TDB_IC);
-        fresh->set_or_add_delay(5, TDB_MAX, TDB_RR, false, corner);  // a new edge: nothing recorded
+        fresh->set_or_add_delay(5, TDB_MAX, TDB_RR, false, corner);                // a new edge: nothing recorded
         TDB_EDGE* gone = nl.create_edge_internal(b, a, TDB_EDGE_FANIN_SYNCH, -1);  // id 4, deleted again
         gone->set_delay_element(TDB_IC);
         nl.delete_edge(gone);

@@ -56,7 +56,7 @@ TEST(TdbIdMapper, RecordsBothDirectionsInOrder) {
     m.add_mapping(10, 2);
     m.add_mapping(11, 0);
     for (int i = 0; i < 200; ++i) m.add_mapping(100 + i, 3 + i);  // grows the table
-    m.add_mapping(10, 1);                                           // mapped again
+    m.add_mapping(10, 1);                                         // mapped again
     EXPECT_EQ(m.get_new_id(10), 1);
     EXPECT_EQ(m.get_new_id(299), 202);
     EXPECT_EQ(m.m_new_to_old.size(), 203u);

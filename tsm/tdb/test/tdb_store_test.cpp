@@ -144,8 +144,8 @@ TEST(TdbChunkedVector, LookupAnswersOnlyForIdsInUse) {
     EXPECT_FALSE(s.page_exists_at_index(0));
     EXPECT_NE(s.find(256), nullptr);
     s.free(256);
-    EXPECT_TRUE(s.page_exists_at_index(256));        // pages are kept
-    EXPECT_EQ(s.find(256), nullptr);                 // at or above the size
+    EXPECT_TRUE(s.page_exists_at_index(256));  // pages are kept
+    EXPECT_EQ(s.find(256), nullptr);           // at or above the size
     EXPECT_EQ(s.find(TDB_ILLEGAL_ID), nullptr);
     EXPECT_EQ(s.find(1 << 30), nullptr);
     EXPECT_THROW(s.free(256), MSG_INTERNAL_ERROR_EXCEPTION);

@@ -111,7 +111,8 @@ TEST(TdbTimingModel, KeysOfAPartSlowFirstSkippingCornersWithoutVoltage) {
     for (const MODEL& k : keys) EXPECT_TRUE(k.is_valid_for_part(DEV_PART_SYN_J300_C1)) << k.get_debug_string();
     EXPECT_FALSE(keys[0].is_valid_for_part(DEV_PART_SYN_B200_C1));
     EXPECT_THROW(MODEL::get_list_of_timing_models(DEV_PART_INVALID, DAT_SLOW_MODEL), MSG_INTERNAL_ERROR_EXCEPTION);
-    EXPECT_THROW(MODEL::get_list_of_timing_models(DEV_PART_SYN_J300_C1, DAT_TYPICAL_MODEL), MSG_INTERNAL_ERROR_EXCEPTION);
+    EXPECT_THROW(MODEL::get_list_of_timing_models(DEV_PART_SYN_J300_C1, DAT_TYPICAL_MODEL),
+                 MSG_INTERNAL_ERROR_EXCEPTION);
     // A VID part lists its VID grades.
     const std::vector<MODEL> vid = MODEL::get_list_of_timing_models(DEV_PART_SYN_W930_C1, DAT_SLOW_MODEL);
     ASSERT_EQ(vid.size(), 3u);
@@ -125,20 +126,22 @@ TEST(TdbTimingModel, CornersAtTemperaturesAndWithinARange) {
         for (const MODEL& k : keys) out.push_back(k.get_debug_string());
         return out;
     };
-    EXPECT_EQ(names(MODEL::get_list_of_timing_models_corners_at_temperatures(DEV_PART_SYN_B200_C1, DAT_SLOW_MODEL, 0, 100)),
-              (std::vector<std::string>{"C1_slow_900mv_100c", "C1_slow_900mv_0c"}));  // at the default voltage
-    EXPECT_EQ(names(MODEL::get_list_of_timing_models_corners_at_temperatures(DEV_PART_SYN_B200_C1, DAT_FAST_MODEL, 0, 0)),
-              (std::vector<std::string>{"M47_fast_900mv_0c"}));
+    EXPECT_EQ(
+        names(MODEL::get_list_of_timing_models_corners_at_temperatures(DEV_PART_SYN_B200_C1, DAT_SLOW_MODEL, 0, 100)),
+        (std::vector<std::string>{"C1_slow_900mv_100c", "C1_slow_900mv_0c"}));  // at the default voltage
+    EXPECT_EQ(
+        names(MODEL::get_list_of_timing_models_corners_at_temperatures(DEV_PART_SYN_B200_C1, DAT_FAST_MODEL, 0, 0)),
+        (std::vector<std::string>{"M47_fast_900mv_0c"}));
     EXPECT_THROW(MODEL::get_list_of_timing_models_corners_at_temperatures(DEV_PART_SYN_B200_C1, DAT_SLOW_MODEL, 5, 0),
                  MSG_INTERNAL_ERROR_EXCEPTION);
-    EXPECT_EQ(names(MODEL::get_list_of_timing_models_corners_within_range(DEV_PART_SYN_B200_C1, DAT_SLOW_MODEL, 900, -40,
-                                                                          125, false)),
+    EXPECT_EQ(names(MODEL::get_list_of_timing_models_corners_within_range(DEV_PART_SYN_B200_C1, DAT_SLOW_MODEL, 900,
+                                                                          -40, 125, false)),
               (std::vector<std::string>{"C1_slow_900mv_100c", "C1_slow_900mv_0c"}));
     EXPECT_TRUE(MODEL::get_list_of_timing_models_corners_within_range(DEV_PART_SYN_B200_C1, DAT_SLOW_MODEL, 901, -40,
                                                                       125, false)
                     .empty());
-    EXPECT_EQ(names(MODEL::get_list_of_timing_models_corners_within_range(DEV_PART_SYN_B200_C1, DAT_FAST_MODEL, 900, -40,
-                                                                          125, true)),
+    EXPECT_EQ(names(MODEL::get_list_of_timing_models_corners_within_range(DEV_PART_SYN_B200_C1, DAT_FAST_MODEL, 900,
+                                                                          -40, 125, true)),
               (std::vector<std::string>{"M47_fast_900mv_-40c"}));
 }
 
@@ -206,7 +209,8 @@ TEST(TdbTimingModel, HoldOnlyCornersAndTheDefaultKeyOfADesign) {
     EXPECT_THROW(MODEL::create_default_timing_model(&facade, DAT_SLOW_MODEL, false), MSG_INTERNAL_ERROR_EXCEPTION);
     EXPECT_FALSE(MODEL::create_default_timing_model(&facade, DAT_SLOW_MODEL, true).is_initialized());
     facade.get_cap_instance()->set_db_entries(&entries);
-    EXPECT_THROW(MODEL(brambleridge, DEV_SPEED_1, DAT_SLOW_MODEL, 871, 85), MSG_INTERNAL_ERROR_EXCEPTION);  // no chip entry
+    EXPECT_THROW(MODEL(brambleridge, DEV_SPEED_1, DAT_SLOW_MODEL, 871, 85),
+                 MSG_INTERNAL_ERROR_EXCEPTION);  // no chip entry
     entries.set_chip_db_entry(&chip);
 
     struct CASE {
@@ -215,11 +219,11 @@ TEST(TdbTimingModel, HoldOnlyCornersAndTheDefaultKeyOfADesign) {
         int temperature;
         bool hold_only;
     };
-    for (const CASE& c : {CASE{DAT_SLOW_MODEL, 871, 85, true},    // the single VID voltage
-                          CASE{DAT_SLOW_MODEL, 820, 0, true},     // cold at an ITD voltage, slow
-                          CASE{DAT_FAST_MODEL, 820, 0, false},    // ... but not fast
-                          CASE{DAT_SLOW_MODEL, 820, 25, false},   // ... nor warm
-                          CASE{DAT_SLOW_MODEL, 900, 0, false}})   // no ITD voltage
+    for (const CASE& c : {CASE{DAT_SLOW_MODEL, 871, 85, true},   // the single VID voltage
+                          CASE{DAT_SLOW_MODEL, 820, 0, true},    // cold at an ITD voltage, slow
+                          CASE{DAT_FAST_MODEL, 820, 0, false},   // ... but not fast
+                          CASE{DAT_SLOW_MODEL, 820, 25, false},  // ... nor warm
+                          CASE{DAT_SLOW_MODEL, 900, 0, false}})  // no ITD voltage
         EXPECT_EQ(MODEL(brambleridge, DEV_SPEED_1, c.type, c.mv, c.temperature).m_is_hold_only_corner, c.hold_only)
             << c.mv << " " << c.temperature;
     EXPECT_FALSE(MODEL(DEV_FAMILY_JADEON, DEV_SPEED_1, DAT_SLOW_MODEL, 871, 85).m_is_hold_only_corner);
@@ -230,7 +234,8 @@ TEST(TdbTimingModel, HoldOnlyCornersAndTheDefaultKeyOfADesign) {
     const MODEL from_assignments = MODEL::create_default_timing_model(&facade, DAT_SLOW_MODEL, false);
     EXPECT_EQ(from_assignments.get_debug_string(), "C1_slow_900mv_100c");
     chip.set_operating_conditions(900, 0, 0);
-    EXPECT_EQ(MODEL::create_default_timing_model(&facade, DAT_FAST_MODEL, false).get_debug_string(), "M47_fast_900mv_0c");
+    EXPECT_EQ(MODEL::create_default_timing_model(&facade, DAT_FAST_MODEL, false).get_debug_string(),
+              "M47_fast_900mv_0c");
     const MODEL power = MODEL::create_power_corner_timing_model(&facade);
     EXPECT_TRUE(power.m_is_power_corner);
     EXPECT_EQ(power.get_debug_string(), "is_power_corner");
@@ -240,7 +245,6 @@ TEST(TdbTimingModel, HoldOnlyCornersAndTheDefaultKeyOfADesign) {
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -298,7 +302,8 @@ TEST(TdbTimingModelHidden, AllKeysFromCornersToBuildOrCompatibleParts) {
     std::vector<DEV_SPEED_ENUM> speeds;
     for (const MODEL& k : keys) names.push_back(k.get_debug_string()), speeds.push_back(k.m_speed);
     // Grade revision B is not the part's; the part's marketing grade names the VID keys.
-    EXPECT_EQ(speeds, (std::vector<DEV_SPEED_ENUM>{DEV_SPEED_52, DEV_SPEED_52, DEV_SPEED_53, DEV_SPEED_53, DEV_SPEED_47}));
+    EXPECT_EQ(speeds,
+              (std::vector<DEV_SPEED_ENUM>{DEV_SPEED_52, DEV_SPEED_52, DEV_SPEED_53, DEV_SPEED_53, DEV_SPEED_47}));
     EXPECT_EQ(names, (std::vector<std::string>{"V52_slow_vid2_100c", "V52_slow_vid2_0c", "V52_slow_vid2_100c",
                                                "V52_slow_vid2_0c", "M47_fast_900mv_0c"}));
     EXPECT_EQ(parts, std::vector<DEV_PART_ENUM>(5, DEV_PART_SYN_W930_C1));
