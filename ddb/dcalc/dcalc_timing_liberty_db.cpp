@@ -1,0 +1,409 @@
+// The Liberty database: tokens, groups, their lookups, hashing and equality,
+// and the depth-first walk. The stored tree text and the listing are in
+// dcalc_timing_liberty_db_text.cpp.
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_liberty_db";
+
+[[noreturn]] void internal_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+}
+
+// Three-way comparison within a relative tolerance scaled by the binary
+// exponent of the larger operand (the second's when the magnitudes are equal).
+int compare_relative(double a, double b, double relative_error) {
+    int exponent = 0;
+    std::frexp(std::fabs(a) > std::fabs(b) ? a : b, &exponent);
+    const double tolerance = std::ldexp(relative_error, exponent);
+    const double d = a - b;
+    if (d > tolerance) return 1;
+    if (d < -tolerance) return -1;
+    return 0;
+}
+
+std::uint32_t combine(std::uint32_t seed, std::uint32_t value) {
+    return seed ^ (value + 0x9E3779B9u + (seed << 6) + (seed >> 2));
+}
+
+bool same_text(const DCALC_LIBERTY_TOKEN* a, const DCALC_LIBERTY_TOKEN* b) {
+    return a == b || a->get_string() == b->get_string();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tokens
+
+DCALC_LIBERTY_TOKEN::DCALC_LIBERTY_TOKEN(const char* text) : m_string(text), m_hash(KTL_CSTR_OPS::hash(text)) {}
+
+DCALC_LIBERTY_TOKEN::~DCALC_LIBERTY_TOKEN() = default;
+
+unsigned DCALC_LIBERTY_TOKEN::get_type() const { return 0; }
+
+float DCALC_LIBERTY_TOKEN::get_float_value(int) const {
+    internal_error("Error trying to convert string " + m_string + " to a float", __LINE__);
+}
+
+const std::vector<float>& DCALC_LIBERTY_TOKEN::get_float_array() const {
+    internal_error("Error trying to convert string " + m_string + " to a float array", __LINE__);
+}
+
+bool DCALC_LIBERTY_TOKEN::get_float_array(std::vector<float>&) const {
+    internal_error("Error trying to convert string " + m_string + " to a float array", __LINE__);
+}
+
+bool DCALC_LIBERTY_TOKEN::process_token(const DCALC_LIBERTY_TOKEN*) const { return false; }
+
+DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text)
+    : DCALC_LIBERTY_TOKEN(text), m_value(static_cast<float>(std::strtod(text, nullptr))) {}
+
+unsigned DCALC_LIBERTY_FLOAT_TOKEN::get_type() const { return 1; }
+
+float DCALC_LIBERTY_FLOAT_TOKEN::get_float_value(int index) const {
+    if (index != 0) internal_error("index == 0", __LINE__);
+    return m_value;
+}
+
+bool DCALC_LIBERTY_FLOAT_TOKEN::get_float_array(std::vector<float>& out) const {
+    out.clear();
+    out.push_back(m_value);
+    return true;
+}
+
+DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text) : DCALC_LIBERTY_TOKEN(text) {
+    // Numbers separated by ',' (blanks around them allowed); the list ends at
+    // the end of the text, after a trailing ',' or at a number that no ','
+    // follows.
+    const char* p = text;
+    while (*p != '\0') {
+        char* end = nullptr;
+        const double value = std::strtod(p, &end);
+        if (end == p)
+            internal_error("float array \"" + m_string + "\" contains characters that are not floats", __LINE__);
+        m_values.push_back(static_cast<float>(value));
+        p = end;
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (*p != ',') break;
+        ++p;
+    }
+}
+
+unsigned DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_type() const { return 2; }
+
+float DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_value(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_values.size())
+        internal_error("Error trying to convert string " + m_string + " to a float", __LINE__);
+    return m_values[static_cast<std::size_t>(index)];
+}
+
+const std::vector<float>& DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_array() const { return m_values; }
+
+bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_array(std::vector<float>& out) const {
+    if (&out != &m_values) out = m_values;
+    return true;
+}
+
+// ---------------------------------------------------------------- token collection
+
+DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
+    for (DCALC_LIBERTY_TOKEN*& slot : m_op_tokens) slot = nullptr;
+    for (const char* op : {"{", "}", "="}) m_op_tokens[static_cast<unsigned char>(op[0])] = new DCALC_LIBERTY_TOKEN(op);
+    for (int c = 0; c < 256; ++c) m_number_chars[c] = c < 128 && std::isspace(c) != 0;
+    for (const char* p = " .0123456789eE+-,"; *p != '\0'; ++p) m_number_chars[static_cast<unsigned char>(*p)] = true;
+}
+
+DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
+    for (auto& entry : m_token_hash) delete entry.second;
+    m_token_hash.clear();
+    for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) delete token;
+    for (DCALC_LIBERTY_TOKEN* token : m_op_tokens) delete token;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text) {
+    if (text == nullptr) internal_error("string != NULL", __LINE__);
+    if (text[0] == '\0') internal_error("string[0] != 0", __LINE__);
+    bool numeric = true;
+    bool comma = false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (!m_number_chars[static_cast<unsigned char>(*p)]) {
+            numeric = false;
+            break;
+        }
+        comma = comma || *p == ',';
+    }
+    if (numeric) {
+        DCALC_LIBERTY_TOKEN* token = nullptr;
+        if (comma)
+            token = new DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(text);
+        else
+            token = new DCALC_LIBERTY_FLOAT_TOKEN(text);
+        m_number_tokens.push_back(token);
+        return token;
+    }
+    if (!m_token_hash.empty()) {
+        const auto found = m_token_hash.find(text);
+        if (found != m_token_hash.end()) return found->second;
+    }
+    auto* token = new DCALC_LIBERTY_TOKEN(text);
+    m_token_hash.insert({token->c_str(), token});
+    return token;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::find_token(const char* text) const {
+    if (text == nullptr || m_token_hash.empty()) return nullptr;
+    const auto found = m_token_hash.find(text);
+    return found == m_token_hash.end() ? nullptr : found->second;
+}
+
+// ---------------------------------------------------------------- key entries
+
+std::uint32_t DCALC_LIBERTY_KEY_CHILD::hash() const {
+    if (m_key == nullptr) internal_error("a!= NULL", __LINE__);
+    std::uint32_t c = combine(0, m_key->get_hash());
+    if (m_value != nullptr)
+        c = combine(c, DCALC_LIBERTY_LEAF_STRING_OPS::hash(m_value));
+    else if (m_reference != nullptr)
+        c = combine(c, m_reference->get_hash());
+    return c;
+}
+
+bool DCALC_LIBERTY_KEY_CHILD::equal(const DCALC_LIBERTY_KEY_CHILD& other) const {
+    if (!same_text(m_key, other.m_key)) return false;
+    if (m_value != nullptr)
+        return other.m_value != nullptr && DCALC_LIBERTY_LEAF_STRING_OPS::equal(m_value, other.m_value);
+    // An unresolved reference equals one of the same name; an entry with
+    // neither equals anything.
+    if (m_reference != nullptr)
+        return other.m_value == nullptr && (other.m_reference == nullptr || same_text(m_reference, other.m_reference));
+    return true;
+}
+
+// ---------------------------------------------------------------- lookup
+
+template <class T>
+T& LIBERTY_STRING_LOOKUP_TEMPLATE<T>::operator[](const char* name) {
+    for (auto& entry : m_vec)
+        if (std::strcmp(entry.first, name) == 0) return entry.second;
+    if (!(m_vec.capacity() > m_vec.size())) internal_error("m_vec.capacity() > m_vec.size()", __LINE__);
+    m_vec.emplace_back(name, T());
+    return m_vec.back().second;
+}
+
+template <class T>
+const T* LIBERTY_STRING_LOOKUP_TEMPLATE<T>::find(const char* name) const {
+    for (const auto& entry : m_vec)
+        if (std::strcmp(entry.first, name) == 0) return &entry.second;
+    return nullptr;
+}
+
+template class LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>;
+
+// ---------------------------------------------------------------- groups
+
+DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(std::vector<DCALC_LIBERTY_KEY_VALUE> key_values,
+                                                     std::vector<DCALC_LIBERTY_KEY_CHILD> children)
+    : m_key_values(std::move(key_values)), m_children(std::move(children)) {}
+
+DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other)
+    : m_key_values(other.m_key_values),
+      m_children(other.m_children),
+      m_lookup(other.m_lookup),
+      m_bus_scanned(other.m_bus_scanned),
+      m_pin_names_scanned(other.m_pin_names_scanned),
+      m_related_pin_names_scanned(other.m_related_pin_names_scanned) {
+    // A copied lookup has no spare room (std::vector's copy keeps none).
+    if (m_lookup) m_lookup->m_vec.shrink_to_fit();
+}
+
+DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_LEAF_STRING::operator=(const DCALC_LIBERTY_LEAF_STRING& other) {
+    if (this != &other) *this = DCALC_LIBERTY_LEAF_STRING(other);
+    return *this;
+}
+
+DCALC_LIBERTY_LEAF_STRING::~DCALC_LIBERTY_LEAF_STRING() = default;
+
+void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
+    if (!m_lookup) internal_error("this->is_initialized()", __LINE__);
+    auto& lookup = *m_lookup;
+    lookup.m_vec.reserve(m_key_values.size());
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) lookup[kv.m_key->c_str()].m_key_values.push_back(kv);
+}
+
+const LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& DCALC_LIBERTY_LEAF_STRING::lookup() const {
+    if (!m_lookup) {
+        m_lookup.emplace();
+        create_leaf_lookup();
+    }
+    return *m_lookup;
+}
+
+bool DCALC_LIBERTY_LEAF_STRING::leaf_exists(const char* name) const {
+    // An empty entry that `get_leaf` left for an absent name does not make
+    // the name exist: the answer comes from the group's attributes.
+    const DCALC_LIBERTY_LEAF_STRING* entry = lookup().find(name);
+    return entry != nullptr && !entry->m_key_values.empty();
+}
+
+const DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_LEAF_STRING::get_leaf(const char* name) const {
+    lookup();
+    return &(*m_lookup)[name];
+}
+
+DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
+    if (m_key_values.empty()) internal_error("No matching string value was found", __LINE__);
+    const DCALC_LIBERTY_KEY_VALUE& first = m_key_values.front();
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
+        if (same_text(kv.m_value, first.m_value)) continue;
+        if (kv.m_value->get_type() == 1 && first.m_value->get_type() == 1 &&
+            compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0)
+            internal_error("Found multiple string values: " + first.m_value->get_string() + " " +
+                               kv.m_value->get_string() + " for key: " + first.m_key->get_string(),
+                           __LINE__);
+    }
+    return first;
+}
+
+float DCALC_LIBERTY_LEAF_STRING::get_float_value(int index) const {
+    return get_only_leaf().m_value->get_float_value(index);
+}
+
+bool DCALC_LIBERTY_LEAF_STRING::get_float_array(std::vector<float>& out) const {
+    return get_only_leaf().m_value->get_float_array(out);
+}
+
+void DCALC_LIBERTY_LEAF_STRING::get_string(std::string& out) const {
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
+        out += '{';
+        out += kv.m_key->get_string();
+        out += '=';
+        out += kv.m_value->get_string();
+        out += '}';
+    }
+}
+
+std::uint32_t DCALC_LIBERTY_LEAF_STRING_OPS::hash(const DCALC_LIBERTY_LEAF_STRING* a) {
+    if (a == nullptr) internal_error("a != NULL", __LINE__);
+    std::uint32_t h = 0;
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : a->m_key_values) {
+        if (kv.m_key == nullptr || kv.m_value == nullptr) internal_error("a!= NULL", __LINE__);
+        h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
+    }
+    for (const DCALC_LIBERTY_KEY_CHILD& child : a->m_children) h = combine(h, child.hash());
+    return h;
+}
+
+bool DCALC_LIBERTY_LEAF_STRING_OPS::equal(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b) {
+    if (a == nullptr) internal_error("a!= NULL", __LINE__);
+    if (b == nullptr) internal_error("b!= NULL", __LINE__);
+    if (a == b) return true;
+    if (a->m_key_values.size() != b->m_key_values.size() || a->m_children.size() != b->m_children.size()) return false;
+    for (std::size_t i = 0; i < a->m_key_values.size(); ++i) {
+        if (!same_text(a->m_key_values[i].m_key, b->m_key_values[i].m_key) ||
+            !same_text(a->m_key_values[i].m_value, b->m_key_values[i].m_value))
+            return false;
+    }
+    for (std::size_t i = 0; i < a->m_children.size(); ++i)
+        if (!a->m_children[i].equal(b->m_children[i])) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- string collection
+
+DCALC_LIBERTY_STRING_COLLECTION::~DCALC_LIBERTY_STRING_COLLECTION() {
+    for (DCALC_LIBERTY_LEAF_STRING*& group : m_strings) {
+        delete group;
+        group = nullptr;
+    }
+}
+
+DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::create_string(
+    const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const std::vector<DCALC_LIBERTY_KEY_CHILD>& children) {
+    m_strings.reserve(m_strings.size() + 1);
+    auto* group = new DCALC_LIBERTY_LEAF_STRING(key_values, children);
+    m_strings.push_back(group);
+    return group;
+}
+
+void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t size) {
+    if (size >= m_strings.size()) return;
+    // Roots are appended in creation order, so the new ones are at the end.
+    std::size_t roots = m_roots.size();
+    while (roots > 0) {
+        DCALC_LIBERTY_LEAF_STRING* root = m_roots[roots - 1];
+        bool is_new = false;
+        for (std::size_t i = size; i < m_strings.size() && !is_new; ++i) is_new = m_strings[i] == root;
+        if (!is_new) break;
+        --roots;
+    }
+    m_roots.resize(roots);
+    for (std::size_t i = size; i < m_strings.size(); ++i) delete m_strings[i];
+    m_strings.resize(size);
+}
+
+// ---------------------------------------------------------------- walk
+
+DCALC_LIBERTY_DFS_ITERATOR::DCALC_LIBERTY_DFS_ITERATOR(const DCALC_LIBERTY_DB_MGR& mgr)
+    : m_mgr(&mgr), m_gs_token(mgr.find_token("GS")) {}
+
+const DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_DFS_ITERATOR::current_group() const {
+    if (m_stack.empty()) return m_mgr->m_roots[m_root];
+    const auto& [parent, position] = m_stack.back();
+    return parent->m_children[position].m_value;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_DFS_ITERATOR::current_key() const {
+    if (m_stack.empty()) return nullptr;
+    const auto& [parent, position] = m_stack.back();
+    return parent->m_children[position].m_key;
+}
+
+void DCALC_LIBERTY_DFS_ITERATOR::advance() {
+    const DCALC_LIBERTY_LEAF_STRING* current = current_group();
+    if (current != nullptr && !current->m_children.empty()) {
+        m_stack.emplace_back(current, 0);
+        return;
+    }
+    if (m_stack.empty()) {
+        ++m_root;
+        return;
+    }
+    ++m_stack.back().second;
+    while (m_stack.back().second >= m_stack.back().first->m_children.size()) {
+        m_stack.pop_back();
+        if (m_stack.empty()) {
+            ++m_root;
+            return;
+        }
+        ++m_stack.back().second;
+    }
+}
+
+bool DCALC_LIBERTY_DFS_ITERATOR::exists(const char* name) const {
+    for (std::size_t level = m_stack.size(); level > 0; --level) {
+        const auto& [parent, position] = m_stack[level - 1];
+        const DCALC_LIBERTY_LEAF_STRING* group = parent->m_children[position].m_value;
+        if (group != nullptr && group->leaf_exists(name)) return true;
+    }
+    return m_mgr->m_roots[m_root]->leaf_exists(name);
+}
+
+const DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_DFS_ITERATOR::operator[](const char* name) const {
+    for (std::size_t level = m_stack.size(); level > 0; --level) {
+        const auto& [parent, position] = m_stack[level - 1];
+        const DCALC_LIBERTY_LEAF_STRING* group = parent->m_children[position].m_value;
+        if (group != nullptr && group->leaf_exists(name)) return *group->get_leaf(name);
+    }
+    return *m_mgr->m_roots[m_root]->get_leaf(name);
+}
