@@ -82,22 +82,23 @@ bool DCALC_LIBERTY_FLOAT_TOKEN::get_float_array(std::vector<float>& out) const {
     return true;
 }
 
-DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text) : DCALC_LIBERTY_TOKEN(text) {
-    // Numbers separated by ',' (blanks around them allowed); the list ends at
-    // the end of the text, after a trailing ',' or at a number that no ','
-    // follows.
+DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values)
+    : DCALC_LIBERTY_TOKEN(text), m_values(std::move(values)) {}
+
+bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector<float>& values) {
+    values.clear();
     const char* p = text;
     while (*p != '\0') {
         char* end = nullptr;
         const double value = std::strtod(p, &end);
-        if (end == p)
-            internal_error("float array \"" + m_string + "\" contains characters that are not floats", __LINE__);
-        m_values.push_back(static_cast<float>(value));
+        if (end == p) return false;
+        values.push_back(static_cast<float>(value));
         p = end;
         while (std::isspace(static_cast<unsigned char>(*p))) ++p;
         if (*p != ',') break;
         ++p;
     }
+    return true;
 }
 
 unsigned DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_type() const { return 2; }
@@ -132,8 +133,21 @@ DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text) {
-    if (text == nullptr) internal_error("string != NULL", __LINE__);
-    if (text[0] == '\0') internal_error("string[0] != 0", __LINE__);
+    std::string error;
+    const DCALC_LIBERTY_TOKEN* token = create_token(text, error);
+    if (token == nullptr) internal_error(error, __LINE__);
+    return token;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text, std::string& error) {
+    if (text == nullptr) {
+        error = "string != NULL";
+        return nullptr;
+    }
+    if (text[0] == '\0') {
+        error = "string[0] != 0";
+        return nullptr;
+    }
     bool numeric = true;
     bool comma = false;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -145,10 +159,16 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
     }
     if (numeric) {
         DCALC_LIBERTY_TOKEN* token = nullptr;
-        if (comma)
-            token = new DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(text);
-        else
+        if (comma) {
+            std::vector<float> values;
+            if (!DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(text, values)) {
+                error = std::string("float array \"") + text + "\" contains characters that are not floats";
+                return nullptr;
+            }
+            token = new DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(text, std::move(values));
+        } else {
             token = new DCALC_LIBERTY_FLOAT_TOKEN(text);
+        }
         m_number_tokens.push_back(token);
         return token;
     }

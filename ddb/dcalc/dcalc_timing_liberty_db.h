@@ -92,7 +92,12 @@ class DCALC_LIBERTY_FLOAT_TOKEN : public DCALC_LIBERTY_TOKEN {
 
 class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
   public:
-    explicit DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text);
+    // `values` are the numbers of `text` (see `parse_values`).
+    DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values);
+    // The comma-separated numbers of `text`: the list ends at the end of the
+    // text, after a trailing ',' or at a number that no ',' follows. False
+    // when a place that must hold a number does not (‹1,,2›).
+    static bool parse_values(const char* text, std::vector<float>& values);
     unsigned get_type() const override;
     float get_float_value(int index) const override;
     const std::vector<float>& get_float_array() const override;
@@ -113,6 +118,10 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // The token of a non-empty text (internal errors "string != NULL" and
     // "string[0] != 0" otherwise).
     const DCALC_LIBERTY_TOKEN* create_token(const char* text);
+    // As `create_token`, but a text that makes no token gives null and the
+    // internal error's text in `error` (for readers that report it with the
+    // file and line first).
+    const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::string& error);
     // The interned text token of `text`, or null; never creates one.
     const DCALC_LIBERTY_TOKEN* find_token(const char* text) const;
     // The token of '{', '}' or '=' (null for every other byte).
