@@ -151,7 +151,8 @@ class LIBERTY_SCANNER {
           m_mgr(mgr),
           m_file_name(file_name),
           m_replace(replace),
-          m_first_string(mgr.m_strings.size()) {
+          m_first_string(mgr.m_strings.size()),
+          m_first_root(mgr.m_roots.size()) {
         m_rules.push_back(&DCALC_LIB_BASE_PARSE_RULES::s_rules);
         m_rule = m_rules.back();
     }
@@ -186,6 +187,7 @@ class LIBERTY_SCANNER {
     const char* m_file_name;
     bool m_replace;
     std::size_t m_first_string;
+    std::size_t m_first_root;
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
 
     DCALC_PARSE_CONTEXT m_context;
@@ -208,7 +210,7 @@ class LIBERTY_SCANNER {
 
 void LIBERTY_SCANNER::fail(int line, const std::string& reason) {
     msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, line, reason.c_str()), nullptr);
-    m_mgr.truncate_strings(m_first_string);
+    m_mgr.truncate_strings(m_first_string, m_first_root);
     MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
 }
 

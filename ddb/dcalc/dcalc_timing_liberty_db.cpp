@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/mem/mem_initializer.h"
@@ -350,26 +351,15 @@ DCALC_LIBERTY_STRING_COLLECTION::~DCALC_LIBERTY_STRING_COLLECTION() {
 
 DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::create_string(
     const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const std::vector<DCALC_LIBERTY_KEY_CHILD>& children) {
-    m_strings.reserve(m_strings.size() + 1);
-    auto* group = new DCALC_LIBERTY_LEAF_STRING(key_values, children);
-    m_strings.push_back(group);
-    return group;
+    auto group = std::make_unique<DCALC_LIBERTY_LEAF_STRING>(key_values, children);
+    m_strings.push_back(group.get());
+    return group.release();
 }
 
-void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t size) {
-    if (size >= m_strings.size()) return;
-    // Roots are appended in creation order, so the new ones are at the end.
-    std::size_t roots = m_roots.size();
-    while (roots > 0) {
-        DCALC_LIBERTY_LEAF_STRING* root = m_roots[roots - 1];
-        bool is_new = false;
-        for (std::size_t i = size; i < m_strings.size() && !is_new; ++i) is_new = m_strings[i] == root;
-        if (!is_new) break;
-        --roots;
-    }
-    m_roots.resize(roots);
-    for (std::size_t i = size; i < m_strings.size(); ++i) delete m_strings[i];
-    m_strings.resize(size);
+void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t strings, std::size_t roots) {
+    if (roots < m_roots.size()) m_roots.resize(roots);
+    for (std::size_t i = strings; i < m_strings.size(); ++i) delete m_strings[i];
+    if (strings < m_strings.size()) m_strings.resize(strings);
 }
 
 // ---------------------------------------------------------------- walk
