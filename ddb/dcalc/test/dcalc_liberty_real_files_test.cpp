@@ -18,6 +18,8 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ktl/ktl_zstream.h"
+#include "platform/vfx/test/vfx_test_pins.h"
+#include "platform/vfx/vfx_verific_interface.h"
 
 namespace {
 
@@ -189,6 +191,44 @@ TEST(DcalcLibertyRealFiles, MemoryMacroKeepsTablesPinsAndBuses) {
         EXPECT_NE(std::find(pins.begin(), pins.end(), pin), pins.end()) << pin;
     for (const char* bus : {"rd_out", "addr_in", "wd_in"})
         EXPECT_NE(std::find(buses.begin(), buses.end(), bus), buses.end()) << bus;
+}
+
+// The path of a netlist into the store: the cell library read by our reader
+// gives the front end its pins, the front end renders the gate-level design
+// as stored tree text, and the text is read into a second store whose one
+// root reaches every group exactly once.
+TEST(DcalcLibertyRealFiles, NetlistTextOfARealDesignLoads) {
+    const std::string data = dcalc_test_shared_data();
+    if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
+    DCALC_LIBERTY_DB_MGR library;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(library, (data + "/liberty/sky130hd_tt.lib.gz").c_str(), false));
+    liberty_cell_pin_hash pins;
+    std::size_t pin_count = 0;
+    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
+        if (it.current_key() == nullptr) continue;
+        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
+        if (it.current_key()->get_string() == "cell") pins[text("cell")];  // cells without pins too
+        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
+        vfx_test::add_cell(pins, text("cell"), {text("pin") + ":" + text("direction")});
+        ++pin_count;
+    }
+    EXPECT_GT(pin_count, 1000u);
+
+    std::string netlist;
+    const std::string verilog = data + "/designs/gcd_sky130hd.v.gz";
+    ASSERT_TRUE(VFX_VERIFIC_INTERFACE::parse_verilog({verilog.c_str()}, "gcd", netlist, pins, false, false,
+                                                     {"sky130_fd_sc_hd__tapvpwrvgnd_1"}));  // no such library cell
+    DCALC_LIBERTY_DB_MGR design;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(design.load_parsed_verilog(netlist));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(design.m_roots.size(), 1u);
+    std::size_t visited = 0, instances = 0;
+    for (DCALC_LIBERTY_DFS_ITERATOR it(design); !it.at_end(); it.advance(), ++visited)
+        if (it.current_group()->leaf_exists("instance_type")) ++instances;
+    EXPECT_EQ(visited, design.m_strings.size());
+    EXPECT_EQ(instances, 252u);
 }
 
 }  // namespace
