@@ -28,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A Liberty tree is a tree: the walk meets every group exactly once.
     if (FUZZ::check_liberty_store(mgr, mgr.m_strings.size() + 1) != mgr.m_strings.size())
         FUZZ::fault("the walk of a Liberty tree did not meet every group once");
+    // Hash and equality reach every group below the root; a copy equals it.
+    const DCALC_LIBERTY_LEAF_STRING copy = *mgr.m_roots[0];
+    if (DCALC_LIBERTY_LEAF_STRING_OPS::hash(&copy) != DCALC_LIBERTY_LEAF_STRING_OPS::hash(mgr.m_roots[0]) ||
+        !DCALC_LIBERTY_LEAF_STRING_OPS::equal(&copy, mgr.m_roots[0]))
+        FUZZ::fault("a copy of the root differs from it");
     if (!mgr.dump_to_file((FUZZ::scratch_dir() / "dump.txt").string().c_str())) FUZZ::fault("the listing failed");
     return 0;
 }

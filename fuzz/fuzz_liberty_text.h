@@ -21,6 +21,8 @@ inline void quiet_stdout() {
 // groups may be reached along many paths) and checks each group: its
 // children are set, every attribute name is found by the lookup, and its
 // text form holds every attribute. Answers the number of groups visited.
+// (Hash and equality, which follow every path below a group, are checked by
+// the Liberty harness only: stored text may share groups along many paths.)
 inline std::size_t check_liberty_store(const DCALC_LIBERTY_DB_MGR& mgr, std::size_t budget) {
     std::size_t visited = 0;
     std::string text;
@@ -38,7 +40,6 @@ inline std::size_t check_liberty_store(const DCALC_LIBERTY_DB_MGR& mgr, std::siz
         text.clear();
         group->get_string(text);
         if (text.size() != length) fault("a group's text form lost attributes");
-        (void)DCALC_LIBERTY_LEAF_STRING_OPS::hash(group);
     }
     return visited;
 }
