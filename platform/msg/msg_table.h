@@ -9,7 +9,7 @@
 // placeholder; the text. The arguments column is either the number of
 // placeholders, all strings ("%1!s!" ..., passed as std::string), or a
 // signature naming each argument's kind in order, S for a string and D for a
-// 32-bit integer ("%1!d!"): D, SD, DS, DD.
+// 32-bit integer ("%1!d!"): D, SD, DS, DD, SDS.
 // This header turns such a table into the message functions, the module's
 // debug-message functions and the registration of its ids:
 //
@@ -83,10 +83,12 @@
 #define MSG_TABLE_PARAMS_SD std::string const &arg1, int arg2
 #define MSG_TABLE_PARAMS_DS int arg1, std::string const &arg2
 #define MSG_TABLE_PARAMS_DD int arg1, int arg2
+#define MSG_TABLE_PARAMS_SDS std::string const &arg1, int arg2, std::string const &arg3
 #define MSG_TABLE_ARGS_D MSG_TABLE_ARGS_1
 #define MSG_TABLE_ARGS_SD MSG_TABLE_ARGS_2
 #define MSG_TABLE_ARGS_DS MSG_TABLE_ARGS_2
 #define MSG_TABLE_ARGS_DD MSG_TABLE_ARGS_2
+#define MSG_TABLE_ARGS_SDS MSG_TABLE_ARGS_3
 
 // A row as the declaration of its function, in the namespace of its kind.
 #define MSG_TABLE_DECLARE(kind, name, id, args, text) \

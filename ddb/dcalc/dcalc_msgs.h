@@ -1,0 +1,24 @@
+// The user messages of the delay-calculation library, module MSG_DCALC.
+//
+// One function per message (table ddb/dcalc/dcalc_msgs.def) builds a new
+// message object without report, with its text and id; the caller owns it
+// until it posts it:
+//
+//   msg_post(MSG_DCALC::E::READ_FAILED(path, line, reason), report);   // posts and deletes
+//
+// MSG_DCALC::DEBUG_MSG builds a debug message of module "DCALC" filled
+// printf-style. The ids are registered with the message service at load
+// (dcalc_msgs.cpp).
+#pragma once
+
+#include "platform/msg/msg_table.h"
+
+namespace MSG_DCALC {
+
+#define DCALC_MSG MSG_TABLE_DECLARE
+#include "ddb/dcalc/dcalc_msgs.def"
+#undef DCALC_MSG
+
+MSG_TABLE_DECLARE_DEBUG_MSG
+
+}  // namespace MSG_DCALC
