@@ -118,11 +118,11 @@ DCALC_TIMING_EDGE_ID DCALC_TIMING_EDGE_MANAGER::find_or_add_edge(const DCALC_TIM
     key.m_d[4] = static_cast<std::int8_t>(unateness);
     key.m_d[5] = static_cast<std::int8_t>(timing_type);
     if (auto it = m_edge_id_lookup.find(key); it != m_edge_id_lookup.end()) {
-        const int id = it->second;
-        DCALC_MODULES_CHECK(has_edge_info(id));
-        if (allow_half_unate) m_edge_graph_data(id).m_allow_half_unate = true;
+        const int edge_id = it->second;
+        DCALC_MODULES_CHECK(has_edge_info(edge_id));
+        if (allow_half_unate) m_edge_graph_data(edge_id).m_allow_half_unate = true;
         created = false;
-        return id;
+        return edge_id;
     }
     DCALC_MODULES_CHECK(!m_edge_graph.is_finalized());
 
