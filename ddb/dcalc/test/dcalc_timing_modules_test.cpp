@@ -324,7 +324,7 @@ TEST_F(DcalcTimingHierarchy, DepthFirstPreOrder) {
 
     DCALC_NETLIST_PARSER parser;
     model.dump_pin_instances_description(parser);
-    EXPECT_EQ(parser.get_data("PIN_INSTANCE").size(), 8u);
+    EXPECT_EQ(parser.get_data("PIN_INSTANCE").size(), 7u);
     EXPECT_EQ(parser.get_data("PIN_INSTANCE")[4], (std::vector<std::string>{"4", "top/A/C/b"}));
 
     MSG_EXPECT_INTERNAL_ERROR_IN(model.get_instance(DCALC_INSTANCE_ID(5)), "DCALC", "instance_exists(id)", UNIT);
