@@ -124,7 +124,7 @@ DCALC_TIMING_ARCS::~DCALC_TIMING_ARCS() {
 
 void DCALC_TIMING_ARCS::register_attribute_settings(const std::string& mode_name,
                                                     const std::vector<std::string>& settings) {
-    if (m_mode_hash.contains(mode_name)) {
+    if (m_mode_hash.find_as(std::string_view(mode_name)) != m_mode_hash.end()) {
         arcs_error(ZOLTRA::fmt_sprintf("Mode %s is already defined. bcm_attribute_info cannot define duplicate modes",
                                        mode_name.c_str()),
                    __LINE__);
@@ -198,8 +198,8 @@ void DCALC_TIMING_ARCS::create_and_merge_condition(DCALC_CONDITION_SET& set, con
     set.m_bitvec_set.emplace_back(attr, expression);
 }
 
-int DCALC_TIMING_ARCS::get_mode_id(const std::string& name) const {
-    auto it = m_mode_hash.find(name);
+int DCALC_TIMING_ARCS::get_mode_id(std::string_view name) const {
+    auto it = m_mode_hash.find_as(name);
     return it == m_mode_hash.end() ? -1 : it->second;
 }
 

@@ -50,6 +50,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -162,7 +163,7 @@ class DCALC_TIMING_ARCS {
     void create_and_merge_condition(DCALC_CONDITION_SET& set, const std::string& attribute, const std::string& value);
 
     // The mode id of a name, -1 when it is no mode.
-    int get_mode_id(const std::string& name) const;
+    int get_mode_id(std::string_view name) const;
     int get_mode_count() const { return static_cast<int>(m_condition_sets.size()); }
     // Appends every mode name, in the mode table's iteration order.
     void get_mode_list(std::vector<std::string>& names) const;

@@ -183,7 +183,7 @@ int DCALC_TIMING_BLOCK_INFO::create_str_id(const std::string& text) {
     return m_modules->get_string_database().create_id(text.c_str());
 }
 
-int DCALC_TIMING_BLOCK_INFO::get_str_id(const std::string& text) const { return get_string_database().get_id(text); }
+int DCALC_TIMING_BLOCK_INFO::get_str_id(std::string_view text) const { return get_string_database().get_id(text); }
 
 std::string DCALC_TIMING_BLOCK_INFO::get_pin_str(const DCALC_TIMING_EDGE_PIN_ID& pin) const {
     return pin.get_str(get_string_database());
@@ -505,7 +505,7 @@ DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_MODULES::get_module_info(const char* name)
     return get_module_info(DCALC_TIMING_BLOCK_ID(m_string_database.get_id(name)));
 }
 
-bool DCALC_TIMING_MODULES::has_module(const std::string& name) const {
+bool DCALC_TIMING_MODULES::has_module(std::string_view name) const {
     const int id = m_string_database.get_id(name);
     return id >= 0 && m_bcm_timing_modules.contains(id);
 }
@@ -558,10 +558,9 @@ std::string DCALC_TIMING_MODULES::get_pin_inst_str(DCALC_PORT_ID id) const {
     return pin.m_block_inst_id.get_str(m_instance_name_db) + "/" + pin.m_pin_id.get_str(m_string_database);
 }
 
-DCALC_PORT_ID DCALC_TIMING_MODULES::resolve_split(const std::string& name, std::size_t split, bool& decided) const {
-    const std::string_view view(name);
-    const int instance = m_instance_name_db.get_id(view.substr(0, split));
-    const int pin = instance < 0 ? -1 : m_string_database.get_id(view.substr(split + 1));
+DCALC_PORT_ID DCALC_TIMING_MODULES::resolve_split(std::string_view name, std::size_t split, bool& decided) const {
+    const int instance = m_instance_name_db.get_id(name.substr(0, split));
+    const int pin = instance < 0 ? -1 : m_string_database.get_id(name.substr(split + 1));
     decided = instance >= 0 && pin >= 0;
     if (!decided) return DCALC_PORT_ID();
     const DCALC_TIMING_BLOCK_INSTANCE& record = *get_instance(DCALC_INSTANCE_ID(instance));
@@ -570,9 +569,9 @@ DCALC_PORT_ID DCALC_TIMING_MODULES::resolve_split(const std::string& name, std::
     return DCALC_PORT_ID(record.m_first_pin.get_int_data() + ordinal);
 }
 
-DCALC_PORT_ID DCALC_TIMING_MODULES::get_pin_inst_id_if_exists(const std::string& name) const {
+DCALC_PORT_ID DCALC_TIMING_MODULES::get_pin_inst_id_if_exists(std::string_view name) const {
     std::size_t split = name.rfind('/');
-    while (split != std::string::npos) {
+    while (split != std::string_view::npos) {
         bool decided = false;
         const DCALC_PORT_ID port = resolve_split(name, split, decided);
         if (decided) return port;
@@ -582,9 +581,9 @@ DCALC_PORT_ID DCALC_TIMING_MODULES::get_pin_inst_id_if_exists(const std::string&
     return DCALC_PORT_ID();
 }
 
-bool DCALC_TIMING_MODULES::pin_exists(const std::string& name) const {
+bool DCALC_TIMING_MODULES::pin_exists(std::string_view name) const {
     std::size_t split = name.rfind('/');
-    while (split != std::string::npos) {
+    while (split != std::string_view::npos) {
         bool decided = false;
         if (resolve_split(name, split, decided).is_valid()) return true;
         if (split == 0) break;
@@ -593,9 +592,10 @@ bool DCALC_TIMING_MODULES::pin_exists(const std::string& name) const {
     return false;
 }
 
-DCALC_PORT_ID DCALC_TIMING_MODULES::get_pin_inst_id(const std::string& name) const {
+DCALC_PORT_ID DCALC_TIMING_MODULES::get_pin_inst_id(std::string_view name) const {
     const DCALC_PORT_ID port = get_pin_inst_id_if_exists(name);
-    if (!port.is_valid()) modules_error(ZOLTRA::fmt_sprintf("Pin: %s does not exist", name.c_str()), __LINE__);
+    if (!port.is_valid())
+        modules_error(ZOLTRA::fmt_sprintf("Pin: %s does not exist", std::string(name).c_str()), __LINE__);
     return port;
 }
 

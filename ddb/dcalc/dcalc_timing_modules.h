@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -152,7 +153,7 @@ class DCALC_TIMING_BLOCK_INFO {
     std::string get_module_name() const;
     const DCALC_TIMING_STRING_DATABASE& get_string_database() const;
     int create_str_id(const std::string& text);
-    int get_str_id(const std::string& text) const;
+    int get_str_id(std::string_view text) const;
     std::string get_pin_str(const DCALC_TIMING_EDGE_PIN_ID& pin) const;
 
     // Pins --------------------------------------------------------------
@@ -285,8 +286,8 @@ class DCALC_TIMING_MODULES {
     DCALC_TIMING_BLOCK_INFO* create_module(const std::string& name);
     DCALC_TIMING_BLOCK_INFO* get_module_info(DCALC_TIMING_BLOCK_ID id) const;
     DCALC_TIMING_BLOCK_INFO* get_module_info(const char* name) const;
-    bool has_module(const std::string& name) const;
-    int get_str_id(const std::string& text) const { return m_string_database.get_id(text); }
+    bool has_module(std::string_view name) const;
+    int get_str_id(std::string_view text) const { return m_string_database.get_id(text); }
     DCALC_TIMING_STRING_DATABASE& get_string_database() { return m_string_database; }
     const DCALC_TIMING_STRING_DATABASE& get_string_database() const { return m_string_database; }
     const DCALC_TIMING_STRING_DATABASE& get_instance_name_db() const { return m_instance_name_db; }
@@ -313,9 +314,9 @@ class DCALC_TIMING_MODULES {
     std::string get_instance_name(DCALC_INSTANCE_ID parent, DCALC_TIMING_SUBINSTANCE_ID sub) const;
     DCALC_PORT_ID register_pin_id(DCALC_INSTANCE_ID instance, DCALC_TIMING_PIN_ID pin);
     std::string get_pin_inst_str(DCALC_PORT_ID id) const;
-    DCALC_PORT_ID get_pin_inst_id_if_exists(const std::string& name) const;
-    bool pin_exists(const std::string& name) const;
-    DCALC_PORT_ID get_pin_inst_id(const std::string& name) const;
+    DCALC_PORT_ID get_pin_inst_id_if_exists(std::string_view name) const;
+    bool pin_exists(std::string_view name) const;
+    DCALC_PORT_ID get_pin_inst_id(std::string_view name) const;
     // Appends the full name of every instance / pin instance, in id order.
     void get_instances(std::vector<std::string>& names) const;
     void get_pin_instances(std::vector<std::string>& names) const;
@@ -365,7 +366,7 @@ class DCALC_TIMING_MODULES {
   private:
     // The pin instance of a split of `name` at `split`, or -1; `decided` is
     // set when both parts are known names.
-    DCALC_PORT_ID resolve_split(const std::string& name, std::size_t split, bool& decided) const;
+    DCALC_PORT_ID resolve_split(std::string_view name, std::size_t split, bool& decided) const;
     void create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info, DCALC_INSTANCE_ID parent,
                       DCALC_TIMING_SUBINSTANCE_ID sub, std::vector<const DCALC_TIMING_BLOCK_INFO*>& path);
     bool waive_key(const std::string& key) const;
