@@ -120,7 +120,7 @@ DCALC_TIMING_EDGE_ID DCALC_TIMING_EDGE_MANAGER::find_or_add_edge(const DCALC_TIM
     if (auto it = m_edge_id_lookup.find(key); it != m_edge_id_lookup.end()) {
         const int edge_id = it->second;
         DCALC_MODULES_CHECK(has_edge_info(edge_id));
-        if (allow_half_unate) m_edge_graph_data(edge_id).m_allow_half_unate = true;
+        if (allow_half_unate) mutable_edge_info(edge_id).m_allow_half_unate = true;
         created = false;
         return edge_id;
     }
@@ -146,7 +146,9 @@ DCALC_TIMING_EDGE_ID DCALC_TIMING_EDGE_MANAGER::find_or_add_edge(const DCALC_TIM
     return id;
 }
 
-DCALC_TIMING_EDGE_INFO& DCALC_TIMING_EDGE_MANAGER::m_edge_graph_data(DCALC_TIMING_EDGE_ID id) {
+// The graph hands out its edges read-only; the manager owns the graph and
+// changes only the half-unate flag of an edge, which no link depends on.
+DCALC_TIMING_EDGE_INFO& DCALC_TIMING_EDGE_MANAGER::mutable_edge_info(DCALC_TIMING_EDGE_ID id) {
     return const_cast<DCALC_TIMING_EDGE_INFO&>(m_edge_graph.get_edges()[static_cast<std::size_t>(id)].m_data);
 }
 

@@ -135,7 +135,7 @@ class DCALC_TIMING_EDGE_MANAGER {
     std::string get_edge_str(const DCALC_TIMING_STRING_DATABASE& strings, DCALC_TIMING_EDGE_ID id) const;
 
   private:
-    DCALC_TIMING_EDGE_INFO& m_edge_graph_data(DCALC_TIMING_EDGE_ID id);
+    DCALC_TIMING_EDGE_INFO& mutable_edge_info(DCALC_TIMING_EDGE_ID id);
 
     KTL_HASH_LITE<DCALC_EDGE_KEY, int, EDGE_KEY_OPS> m_edge_id_lookup;
     KTL_HASH_LITE<DCALC_TIMING_EDGE_PIN_ID, int, EDGE_PIN_OPS> m_node_id_lookup;
