@@ -156,9 +156,12 @@ int IRICE_CIRCUIT::finish() {
             entries.push_back({b, a, -g});
         }
     }
-    std::string failure;
-    m_factor = irice_ldlt_factorise(m_unknown_count, entries, failure);
-    if (!m_factor) return fail(failure);
+    // A net shorted into its driving node has nothing to factorise.
+    if (m_unknown_count > 0) {
+        std::string failure;
+        m_factor = irice_ldlt_factorise(m_unknown_count, entries, failure);
+        if (!m_factor) return fail(failure);
+    }
     m_caps_valid = false;
     return IRICE_OK;
 }
@@ -178,7 +181,7 @@ void IRICE_CIRCUIT::ensure_moments(int count) {
     while (static_cast<int>(m_moments.size()) < count) {
         std::vector<double> next(m_moments.back());
         for (int i = 0; i < m_unknown_count; ++i) next[i] *= -m_cap[i];
-        irice_ldlt_solve(*m_factor, next);
+        if (m_unknown_count > 0) irice_ldlt_solve(*m_factor, next);
         m_moments.push_back(std::move(next));
     }
 }

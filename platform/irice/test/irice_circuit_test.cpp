@@ -220,6 +220,20 @@ TEST(IriceCircuit, ReducedModelsMatchTheExactPolesAndMoments) {
     c->get_poles_and_residues(at_driver, order, poles, residues);
     EXPECT_EQ(order, 0);
     EXPECT_EQ(c->get_elmore_delay(at_driver), 0.0);
+    // A net shorted into its driving node is one capacitance there.
+    CIRCUIT single = new_circuit();
+    iriceELEMENT* only = single->add_capacitor(3, 2e-15);
+    single->set_driving_node(3);
+    ASSERT_EQ(single->finish(), IRICE_OK);
+    double pc1, pc2, pr;
+    single->get_pi_model(pc1, pc2, pr);
+    EXPECT_EQ(pc1, 0.0);
+    EXPECT_EQ(pc2, 2e-15);
+    EXPECT_EQ(pr, 0.0);
+    EXPECT_EQ(single->get_elmore_delay(only), 0.0);
+    order = 2;
+    single->get_poles_and_residues(only, order, poles, residues);
+    EXPECT_EQ(order, 0);
 }
 
 TEST(IriceCircuit, CapacitorChangesAfterFinishReachLaterQueries) {
