@@ -233,9 +233,21 @@ void IRICE_CIRCUIT::get_poles_and_residues(const iriceELEMENT* element, int& ord
         order = 0;
         return;
     }
-    double m[2 * IRICE_MAX_ORDER];
-    node_moments(element, 2 * max_order, m);
-    order = irice_reduce(m, max_order, poles, residues);
+    const int u = m_unknown_of_node[element->m_node];
+    double m[2];
+    node_moments(element, 2, m);
+    if (u < 0 || !(m[1] < 0.0)) {
+        order = 0;  // the node follows the source
+        return;
+    }
+    if (max_order >= 2) {
+        order = irice_project(*m_factor, m_cap, u, max_order, poles, residues);
+        if (order >= 2) return;
+    }
+    // One pole at the Elmore delay matches the node's first two moments.
+    poles[0] = 1.0 / m[1];
+    residues[0] = -1.0 / m[1];
+    order = 1;
 }
 
 void IRICE_CIRCUIT::print(std::FILE* file) const {

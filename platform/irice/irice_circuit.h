@@ -28,11 +28,14 @@
 //   admittance Y(s) = y1 s + y2 s^2 + y3 s^3 + ... (y_k = sum_i C_i m_(k-1)[i]):
 //   c1 = y2^2 / y3 behind r = -y3^2 / y2^3, and c2 = y1 - c1 at the driving
 //   point; a network without resistance is c2 = y1 alone.
-// - Poles and residues at a node, H(s) ~ sum_j k_j / (s - p_j), by moment
-//   matching (Pade approximation from 2q moments, frequency-scaled by the
-//   Elmore delay). The order asked for is lowered until every pole is real and
-//   negative, so the reduced model is stable; it never exceeds the number of
-//   capacitors or IRICE_MAX_ORDER.
+// - Poles and residues at a node, H(s) ~ sum_j k_j / (s - p_j): order 1 is
+//   the single pole at the Elmore delay (it matches the node's first two
+//   moments); order q >= 2 projects the network onto the span of its first q
+//   moment vectors (the reduced G and C stay positive definite, so every pole
+//   is real and negative: the model is stable), matching q moments at every
+//   node. The order never exceeds the number of capacitors or
+//   IRICE_MAX_ORDER, and comes down when the moment vectors are numerically
+//   dependent.
 //
 // finish() refuses (IRICE_LU_FAILURE, with a text naming the node) a circuit
 // whose matrix cannot be factorised: no driving node, a node with no

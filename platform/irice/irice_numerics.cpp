@@ -9,8 +9,8 @@
 #include <complex>
 
 struct IRICE_LDLT {
+    Eigen::SparseMatrix<double> m_g;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> m_ldlt;
-    Eigen::VectorXd m_work;
 };
 
 void IRICE_LDLT_DELETER::operator()(IRICE_LDLT* factor) const { delete factor; }
@@ -27,7 +27,8 @@ std::unique_ptr<IRICE_LDLT, IRICE_LDLT_DELETER> irice_ldlt_factorise(int n, cons
         }
         triplets.emplace_back(e.m_row, e.m_col, e.m_value);
     }
-    Eigen::SparseMatrix<double> g(n, n);
+    Eigen::SparseMatrix<double>& g = factor->m_g;
+    g.resize(n, n);
     g.setFromTriplets(triplets.begin(), triplets.end());
     factor->m_ldlt.compute(g);
     if (factor->m_ldlt.info() != Eigen::Success) {
@@ -43,7 +44,6 @@ std::unique_ptr<IRICE_LDLT, IRICE_LDLT_DELETER> irice_ldlt_factorise(int n, cons
             return nullptr;
         }
     }
-    factor->m_work.resize(n);
     return factor;
 }
 
@@ -53,76 +53,51 @@ void irice_ldlt_solve(const IRICE_LDLT& factor, std::vector<double>& x) {
     out = factor.m_ldlt.solve(rhs);
 }
 
-namespace {
-
-// One Pade attempt of order q on the frequency-scaled moments nu (nu[1] = -1).
-// Fills roots (of the scaled denominator) and scaled residues; false when the
-// model is not stable with distinct real poles.
-bool pade(const double* nu, int q, double* roots, double* scaled_residues) {
-    // Denominator 1 + b_1 s + ... + b_q s^q with sum_j b_j nu[i-j] = -nu[i], i = q .. 2q-1.
-    Eigen::MatrixXd hankel(q, q);
-    Eigen::VectorXd rhs(q);
-    for (int r = 0; r < q; ++r) {
-        for (int j = 1; j <= q; ++j) hankel(r, j - 1) = nu[q + r - j];
-        rhs[r] = -nu[q + r];
+int irice_project(const IRICE_LDLT& factor, const std::vector<double>& cap, int row, int order, double* poles,
+                  double* residues) {
+    const Eigen::Index n = factor.m_g.rows();
+    const Eigen::Map<const Eigen::VectorXd> c(cap.data(), n);
+    // An orthonormal basis of span{1, G^-1 C 1, (G^-1 C)^2 1, ...} (the span of
+    // the moment vectors), built Arnoldi-style: each new vector is orthogonalised
+    // twice against the basis before the next solve, so that the basis stays
+    // well conditioned where the plain moments line up with the slowest mode.
+    Eigen::MatrixXd basis(n, order);
+    basis.col(0) = Eigen::VectorXd::Ones(n) / std::sqrt(static_cast<double>(n));
+    Eigen::Index rank = 1;
+    while (rank < order) {
+        Eigen::VectorXd w = factor.m_ldlt.solve((c.array() * basis.col(rank - 1).array()).matrix());
+        const double before = w.norm();
+        for (int pass = 0; pass < 2; ++pass) w -= basis.leftCols(rank) * (basis.leftCols(rank).transpose() * w);
+        const double after = w.norm();
+        if (!(after > 1e-8 * before)) break;
+        basis.col(rank++) = w / after;
     }
-    Eigen::FullPivLU<Eigen::MatrixXd> lu(hankel);
-    lu.setThreshold(1e-12);
-    if (lu.rank() < q) return false;
-    const Eigen::VectorXd b = lu.solve(rhs);
-    if (!b.allFinite() || b[q - 1] == 0.0) return false;
-    // Roots of the denominator: eigenvalues of its companion matrix.
-    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(q, q);
-    for (int i = 1; i < q; ++i) companion(i, i - 1) = 1.0;
-    for (int i = 0; i < q; ++i) companion(i, q - 1) = -(i == 0 ? 1.0 : b[i - 1]) / b[q - 1];
-    Eigen::EigenSolver<Eigen::MatrixXd> eigen(companion, false);
-    if (eigen.info() != Eigen::Success) return false;
-    for (int i = 0; i < q; ++i) {
-        const std::complex<double> z = eigen.eigenvalues()[i];
-        if (!(z.real() < 0.0) || std::fabs(z.imag()) > 1e-9 * std::abs(z)) return false;
-        roots[i] = z.real();
-    }
-    std::sort(roots, roots + q, [](double a, double b) { return a > b; });  // dominant (slowest) first
-    for (int i = 1; i < q; ++i)
-        if (roots[i - 1] - roots[i] <= 1e-9 * std::fabs(roots[i])) return false;
-    // Residues from nu[k] = -sum_i k_i / r_i^(k+1), k = 0 .. q-1.
-    Eigen::MatrixXd vandermonde(q, q);
-    Eigen::VectorXd moments(q);
-    for (int k = 0; k < q; ++k) {
-        moments[k] = nu[k];
-        for (int i = 0; i < q; ++i) vandermonde(k, i) = -std::pow(roots[i], -(k + 1));
-    }
-    const Eigen::VectorXd residues = vandermonde.fullPivLu().solve(moments);
-    if (!residues.allFinite()) return false;
-    for (int i = 0; i < q; ++i) scaled_residues[i] = residues[i];
-    return true;
-}
-
-}  // namespace
-
-int irice_reduce(const double* moments, int max_order, double* poles, double* residues) {
-    const double elmore = -moments[1];
-    if (!(elmore > 0.0)) return 0;
-    // Scale s by the Elmore delay: nu[k] = moments[k] / elmore^k is of order 1.
-    double nu[2 * IRICE_MAX_ORDER];
-    double scale = 1.0;
-    for (int k = 0; k < 2 * max_order; ++k) {
-        nu[k] = moments[k] / scale;
-        scale *= elmore;
-    }
-    double roots[IRICE_MAX_ORDER];
-    double scaled[IRICE_MAX_ORDER];
-    for (int q = max_order; q > 1; --q) {
-        if (pade(nu, q, roots, scaled)) {
-            for (int i = 0; i < q; ++i) {
-                poles[i] = roots[i] / elmore;
-                residues[i] = scaled[i] / elmore;
-            }
-            return q;
+    for (Eigen::Index q = rank; q >= 2; --q) {
+        const Eigen::MatrixXd v = basis.leftCols(q);
+        // The projected network: G_r = V^T G V (positive definite), C_r = V^T C V,
+        // and the drive b_r = V^T G 1 (the conductances to the driving node).
+        const Eigen::MatrixXd gv = factor.m_g * v;
+        Eigen::MatrixXd g_r = v.transpose() * gv;
+        g_r = 0.5 * (g_r + g_r.transpose()).eval();
+        Eigen::MatrixXd c_r = v.transpose() * c.asDiagonal() * v;
+        c_r = 0.5 * (c_r + c_r.transpose()).eval();
+        const Eigen::VectorXd b_r = gv.transpose() * Eigen::VectorXd::Ones(n);
+        // C_r w = mu G_r w with W^T G_r W = I: each mu > 0 is a time constant of
+        // the reduced network, H(s) = sum_j c_j / (1 + s mu_j).
+        Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> eigen(c_r, g_r);
+        if (eigen.info() != Eigen::Success) continue;
+        const Eigen::VectorXd mu = eigen.eigenvalues();
+        if (!(mu.minCoeff() > 1e-12 * mu.maxCoeff())) continue;
+        const Eigen::VectorXd out = (v.row(row) * eigen.eigenvectors()).transpose();
+        const Eigen::VectorXd in = eigen.eigenvectors().transpose() * b_r;
+        // Eigenvalues come in ascending order: the dominant pole is the last.
+        for (Eigen::Index j = 0; j < q; ++j) {
+            const Eigen::Index src = q - 1 - j;
+            poles[j] = -1.0 / mu[src];
+            residues[j] = out[src] * in[src] / mu[src];
+            if (!std::isfinite(poles[j]) || !std::isfinite(residues[j])) return 0;
         }
+        return static_cast<int>(q);
     }
-    // Order 1 matches the first two moments exactly and is always stable.
-    poles[0] = -1.0 / elmore;
-    residues[0] = 1.0 / elmore;
-    return 1;
+    return 0;
 }

@@ -1,5 +1,5 @@
 // Numerical kernels of the RC circuit engine, shared by its units: the sparse
-// factorisation of a conductance matrix, the moment-matching reduction, and
+// factorisation of a conductance matrix, the reduction by projection, and
 // closed-form responses of pole/residue models. No Eigen type appears here;
 // the kernels that use Eigen live in irice_numerics.cpp.
 #pragma once
@@ -25,10 +25,16 @@ std::unique_ptr<IRICE_LDLT, IRICE_LDLT_DELETER> irice_ldlt_factorise(int n, cons
 // Replaces x by G^-1 x.
 void irice_ldlt_solve(const IRICE_LDLT& factor, std::vector<double>& x);
 
-// Reduces H(s) = sum_k moments[k] s^k (moments[0] == 1, 2 * max_order moments)
-// to at most max_order real negative poles; returns the order used (0 when
-// moments[1] is 0).
-int irice_reduce(const double* moments, int max_order, double* poles, double* residues);
+// Reduces the network (capacitance `cap` per unknown) to the span of its
+// first `order` moment vectors
+// (congruence projection: the reduced network is again RC, so its poles are
+// real and negative, and it matches the first `order` moments at every node)
+// and writes the poles and residues of the transfer function to unknown
+// `row`, dominant pole first. Fewer vectors are used when they are
+// numerically dependent; returns the order used (at least 2), or 0 when no
+// projection of order 2 or more is usable.
+int irice_project(const IRICE_LDLT& factor, const std::vector<double>& cap, int row, int order, double* poles,
+                  double* residues);
 
 // Responses of H(s) = sum_j k_j / (s - p_j) (stable real poles) started at
 // rest at t = 0, for t >= 0. The forms avoid cancellation for small p t.

@@ -186,7 +186,7 @@ TEST(IriceCircuit, ReducedModelsMatchTheExactPolesAndMoments) {
     const double disc = std::sqrt(b * b - 4 * a);
     const double exact[2] = {(-b + disc) / (2 * a), (-b - disc) / (2 * a)};
     int order = 4;
-    double poles[4], residues[4];
+    double poles[IRICE_MAX_ORDER], residues[IRICE_MAX_ORDER];
     l.m_circuit->get_poles_and_residues(l.m_caps[1], order, poles, residues);
     ASSERT_EQ(order, 2);
     expect_relative(poles[0], exact[0], 1e-9);
