@@ -1,6 +1,7 @@
 // RC circuit engine: building and factorising the conductance matrix, and the
-// moments that every query runs on (Elmore delays, the driving-point pi
-// model, an order-4 reduced model at the far node), for an RC tree and an RC
+// solves with the kept factor that every query runs on (the driving-point pi
+// model from three moments, an order-4 reduced model at the far node, an
+// Elmore delay), for an RC tree and an RC
 // mesh of N = --size nodes (default 10,000). The moment benchmarks change one
 // capacitor per iteration so that each one recomputes the moments from the
 // kept factor, as a moded net does.
@@ -75,7 +76,7 @@ void moments(benchmark::State& state, bool mesh) {
     }
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    state.SetLabel("nodes/s: 8 moments, pi model, order-4 model, Elmore");
+    state.SetLabel("nodes/s: pi model, order-4 model, Elmore");
 }
 
 void BM_tree_factorise(benchmark::State& state) { factorise(state, false); }

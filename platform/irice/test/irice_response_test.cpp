@@ -117,6 +117,54 @@ TEST(IriceConvolution, FarNodeOfALadderThroughItsReducedModel) {
     EXPECT_LT(t50, elmore);
 }
 
+TEST(IriceConvolution, FarEndOfADistributedLineMatchesItsSeriesSolution) {
+    // The far end of an open uniform RC line driven by a step:
+    // v(t) = 1 - (4 / pi) sum_k (-1)^k / (2k + 1) exp(-(2k + 1)^2 pi^2 t / (4 RC)).
+    const double total_r = 1e3, total_c = 1e-12, rc = total_r * total_c;
+    auto exact = [&](double t) {
+        double v = 1.0;
+        for (int k = 0; k < 200; ++k)
+            v -= 4.0 / M_PI * (k % 2 ? -1.0 : 1.0) / (2 * k + 1) *
+                 std::exp(-(2 * k + 1) * (2 * k + 1) * M_PI * M_PI * t / (4 * rc));
+        return v;
+    };
+    auto exact_crossing = [&](double level) {
+        double lo = 1e-6 * rc, hi = 10 * rc;
+        for (int i = 0; i < 200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (exact(mid) < level ? lo : hi) = mid;
+        }
+        return 0.5 * (lo + hi);
+    };
+    const int sections = 400;
+    std::unique_ptr<IRICE_CIRCUIT> c(IRICE_CIRCUIT::create_circuit());
+    c->add_capacitor(1, 0.5 * total_c / sections);
+    iriceELEMENT* far = nullptr;
+    for (int i = 1; i <= sections; ++i) {
+        c->add_resistor(i, i + 1, total_r / sections);
+        far = c->add_capacitor(i + 1, (i == sections ? 0.5 : 1.0) * total_c / sections);
+    }
+    c->set_driving_node(1);
+    ASSERT_EQ(c->finish(), IRICE_OK);
+    KSPC_WAVEFORM step;
+    step.set_linear_waveform(1.0, 0.0, true);
+    for (int asked = 3; asked <= IRICE_MAX_ORDER; ++asked) {
+        SCOPED_TRACE(asked);
+        int order = asked;
+        double p[IRICE_MAX_ORDER], k[IRICE_MAX_ORDER];
+        c->get_poles_and_residues(far, order, p, k);
+        ASSERT_EQ(order, asked);
+        for (int j = 0; j < order; ++j) EXPECT_LT(p[j], 0.0);
+        KSPC_WAVEFORM out;
+        IRICE_CONVOLUTION(1e-9, 1e-13, 10000).get_pwl_response(p, k, order, step, out, 1e-5, 0.9);
+        EXPECT_NEAR(out.interpolate_time(0.5, 1), exact_crossing(0.5), 5e-3 * exact_crossing(0.5));
+        float t20, t80;
+        out.get_kspc_slew(1.0, 0.2, 0.8, t20, t80);
+        const double slew = exact_crossing(0.8) - exact_crossing(0.2);
+        EXPECT_NEAR(t80 - t20, slew, 1e-2 * slew);
+    }
+}
+
 // A cell that is exactly a Thevenin source: a ramp of `m_ramp` behind `m_rd`,
 // `m_intrinsic` after its input. Its delay and transition at a lumped load
 // come from the one-pole reference above; derivatives by central differences.
