@@ -423,6 +423,12 @@ void write_vfx_seeds() {
 // Cell libraries of each form the Liberty reader takes, and the shared
 // data's small libraries when present; stored tree text with keys, references,
 // nesting, numbers and comments.
+void write_record_text_seeds() {
+    put("record_text", "model.txt",
+        std::string("# a block\nMODULE,lab\nPIN,lab,clk,input\n  PIN, lab ,q,output # out\n,,EDGE,,a,b,\n"));
+    put("record_text", "odd_lines.txt", std::string("K\r\n\n   \n#only\nK,a\0b,c\nlast,no_line_feed", 39));
+}
+
 void write_liberty_seeds() {
     put("liberty", "forms.lib",
         std::string("/* header */\nlibrary (demo) {\n  delay_model : table_lookup ;\n"
@@ -468,6 +474,7 @@ int main(int argc, char** argv) {
         write_text_seeds();
         write_vfx_seeds();
         write_liberty_seeds();
+        write_record_text_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -43,14 +43,17 @@ bool DCALC_NETLIST_PARSER::parse_stream(std::istream& in) {
         const std::string::size_type last = line.find_last_not_of(' ');
         if (last == std::string::npos) continue;
         line.erase(last + 1);
-        push_unparsed_line(line.c_str() + line.find_first_not_of(' '));
+        // The line goes on with its length: a NUL byte in it is data, not its end.
+        split_line(std::string_view(line).substr(line.find_first_not_of(' ')));
     }
     return true;
 }
 
 void DCALC_NETLIST_PARSER::push_unparsed_line(const char* line) {
-    if (line == nullptr) return;
-    const std::string_view text(line);
+    if (line != nullptr) split_line(line);
+}
+
+void DCALC_NETLIST_PARSER::split_line(std::string_view text) {
     std::vector<std::string_view> pieces;
     std::string_view::size_type begin = text.find_first_not_of(',');
     while (begin != std::string_view::npos) {

@@ -13,9 +13,10 @@
 //
 // Text form
 // ---------
-// A line ends at a line feed (the last one may lack it; a carriage return is
-// an ordinary character). "#" starts a comment to the end of the line. Spaces
-// (' ' only) are stripped from both ends of what is left. The line is split at
+// A line ends at a line feed (the last one may lack it; a carriage return or
+// a NUL byte read from a file is an ordinary character). "#" starts a comment
+// to the end of the line. Spaces (' ' only) are stripped from both ends of
+// what is left. The line is split at
 // every comma and empty pieces are dropped; fields keep their inner spaces.
 // The first piece is the keyword. A line with no piece is skipped. There is
 // no quoting: a field holds no comma, "#" or line feed and is never empty.
@@ -74,5 +75,7 @@ class DCALC_NETLIST_PARSER {
     bool dump_to_debug() const;
 
   private:
+    void split_line(std::string_view text);
+
     std::map<std::string, RECORDS, std::less<>> m_records;
 };

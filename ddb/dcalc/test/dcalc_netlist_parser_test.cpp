@@ -120,6 +120,12 @@ TEST(DcalcNetlistParser, FilesReadBackAndAppend) {
                                                 {"lab", "d", "input\r"},
                                                 {"lab", "e"}}));
 
+    // A NUL byte read from a file is a character of its field, not the end of the line.
+    std::istringstream with_nul(std::string("PIN,lab,n\0x,input\n", 18));
+    DCALC_NETLIST_PARSER nul;
+    EXPECT_TRUE(nul.parse_stream(with_nul));
+    EXPECT_EQ(records_of(nul, "PIN"), (RECORDS{{"lab", std::string("n\0x", 3), "input"}}));
+
     // A stream already at its end reads nothing and succeeds.
     std::istringstream empty;
     EXPECT_TRUE(read.parse_stream(empty));
