@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <iterator>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "ktl/ktl_paged_vector_sys.h"
@@ -111,6 +112,13 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
         } else {
             m_free_list.insert(id);
         }
+    }
+
+    // Exchanges the whole stores (pages, free ids and size).
+    void swap(TDB_CHUNKED_VECTOR& other) noexcept {
+        std::swap(m_pages, other.m_pages);
+        m_free_list.swap(other.m_free_list);
+        std::swap(m_size, other.m_size);
     }
 
     // Destroys every page and forgets every id.

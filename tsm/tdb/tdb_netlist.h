@@ -42,8 +42,12 @@
 #include "tsm/tdb/tdb_node_info.h"
 
 #include <cstdint>
+#include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
+
+class FIO_PATH;
 
 // The process-wide manager of timing netlists. For now it only exists:
 // netlists take it at construction.
@@ -59,9 +63,13 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
   public:
     TDB_NETLIST();
     ~TDB_NETLIST();
-    // Copying a netlist needs the stores' copies; not offered yet.
-    TDB_NETLIST(const TDB_NETLIST&) = delete;
-    TDB_NETLIST& operator=(const TDB_NETLIST&) = delete;
+    // A deep copy: own pages, cells, records and stores; observers are not
+    // copied (a copy starts without any, assignment keeps this netlist's).
+    TDB_NETLIST(const TDB_NETLIST& src);
+    TDB_NETLIST& operator=(const TDB_NETLIST& src);
+    // True when both netlists print the same text dump in the corner of the
+    // timing model of this netlist's current corner.
+    bool operator==(const TDB_NETLIST& other) const;
 
     // ------------------------------------------------------------ nodes
     // Creates a node (the next free id, or `id` with `use_id`) owning
@@ -107,8 +115,58 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
     // `rebuild_ratio` in [0, 1].
     void incr_reserve(double rebuild_ratio);
     void shrink_to_fit();
-    // The memory report; writes nothing yet.
-    void debug_dump_memory_usage() const {}
+
+    // ------------------------------------------------------------ merge (tdb_netlist_merge.cpp)
+    // Merges the selected cells of `src` (cell ids = atom ids), their nodes,
+    // the fan-in edges among those nodes and the selected routing-hop trees
+    // (root hop ids) under new ids, with the corners and annotation stores.
+    void merge(const TDB_NETLIST& src, const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& cell_ids,
+               const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& re_hop_ids);
+    // Merges everything of `src`.
+    void merge(const TDB_NETLIST& src);
+
+    // ------------------------------------------------------------ reordering (tdb_netlist_reorder.cpp)
+    // Renumbers the nodes of the atoms' cells to follow each other in atom
+    // order, each cell's nodes in node-list order, with the edges touching
+    // them, and every store indexed by their ids. Observers are not told;
+    // during a suppression the held-back edge ids follow their edges.
+    void reorder_nodes_and_edges_by_cell(const std::vector<int>& atom_ids);
+    template <class PERM>
+    void reorder_by_cell_internal(const std::vector<int>& atom_ids);
+    // The renumbering by a finalised node permutation; the cells of
+    // `atom_ids` get their node lists renumbered.
+    void reorder_internal(const TDB_FULL_PERMUTATION& nodes, const std::vector<int>& atom_ids);
+    void reorder_internal(const TDB_PARTIAL_PERMUTATION& nodes, const std::vector<int>& atom_ids);
+    // Puts every fan-in chain in (source id, edge id) order within each
+    // fan-in type and every fan-out chain in (destination id, edge id) order.
+    void sort_fanin_and_fanout_by_node_id();
+    // Deletes the loop-breaking bypass edges and clears the component marks.
+    void remove_scc();
+    template <class PERM>
+    void renumber_cell_nodes(const std::vector<int>& atom_ids, const PERM& nodes);
+    // The canonical order: ids renumbered densely in id order, chains
+    // sorted by node id, corners by timing model.
+    void sort();
+
+    // ------------------------------------------------------------ dumps (tdb_netlist_dump.cpp)
+    // The text dump of the netlist with the delays of `corner` (option bit 2:
+    // ids, bit 4: delays as floating-point values).
+    void dump(std::ostream& out, const TDB_CORNER* corner, int options) const;
+    void dump_graphviz(std::ostream& out, const TDB_CORNER* corner, bool use_names) const;
+    void dump_select_graphviz(std::ostream& out, const std::string& node_name, const TDB_CORNER* corner);
+    void dump_select_from_ini(std::ostream& out, const TDB_CORNER* corner);
+    void dump_select_nodes_from_ini(FIO_PATH* path, const TDB_CORNER* corner);
+    void dump_select_node_to_graphviz(FIO_PATH* path, const std::string& node_name, const TDB_CORNER* corner);
+    // Option bit 1: a sorted copy is dumped instead; bit 8: a Graphviz file
+    // with the extension "dot" beside it (bit 16: nodes by name).
+    void dump_netlist(FIO_PATH* path, const TDB_CORNER* corner, int options) const;
+    void dump_netlist(FIO_PATH* path) const;
+    void dump_to_file(FIO_PATH* path, bool use_names) const;
+    // "tdb_netlist_%d_%s.txt" (or "sorted_tdb_netlist_%d_%s.txt") in the
+    // current directory, numbered across the process.
+    void dump_sequential_netlist(const char* tag, const TDB_CORNER* corner, int options) const;
+    // Prints the memory and composition report; returns the total bytes.
+    std::size_t debug_dump_memory_usage() const;
 
     // ------------------------------------------------------------ cells
     // Stores a cell under its id (internal checks "cell != 0",

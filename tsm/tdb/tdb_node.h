@@ -33,6 +33,7 @@
 #include "tsm/tdb/tdb_node_info.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // ---------------------------------------------------------------- flags
@@ -223,6 +224,24 @@ class TDB_NODE : public PDB_OBJECT {
     void set_all_micro_delays(int tch, int tcl, TDB_CORNER* corner);
     void reset_micro_delays(TDB_CORNER* corner);
 
+    // ------------------------------------------------------------ Graphviz (tdb_netlist_dump.cpp)
+    // The node's name in quotation marks: name:IO<id> for a pin, else the
+    // name with `use_names`, else R<id> for a register and C<id> otherwise.
+    std::ostream& dump_name(std::ostream& out, const TDB_NETLIST* netlist, bool use_names) const;
+    void dump_graphviz_node_attributes(std::ostream& out, const TDB_NETLIST* netlist, bool use_names) const;
+    void dump_edge_attributes(std::ostream& out, const TDB_NETLIST* netlist, TDB_EDGE* edge, const TDB_CORNER* corner,
+                              const std::string& style) const;
+    void dump_arrow_of_node(std::ostream& out, const TDB_NETLIST* netlist, const TDB_CORNER* corner, TDB_EDGE* edge,
+                            bool use_names) const;
+    void dump_graphviz_node(std::ostream& out, const TDB_NETLIST* netlist, const TDB_CORNER* corner,
+                            bool use_names) const;
+    // The fan-in cone of the node (visit marks: TDB_SELECT_VISIT_FLAG).
+    void dump_select_graphviz(std::ostream& out, TDB_NETLIST* netlist, bool top, const TDB_CORNER* corner,
+                              bool scc_only);
+    bool dump_select_graphviz_edge(std::ostream& out, TDB_NETLIST* netlist, TDB_EDGE* edge, const TDB_CORNER* corner,
+                                   const std::string& style, bool scc_only);
+    bool graphviz_has_ports() const { return false; }
+
     // Stored form: the members in order, the edge groups as nested objects
     // and the record as an owned reference inside its handle.
     void operator<<(PDB_BASE_SEGMENT& segment);
@@ -299,6 +318,9 @@ class TDB_EDGE : public PDB_OBJECT {
     TDB_EDGE_MIN_MAX_SPREAD get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type, const TDB_CORNER* corner) const;
     void set_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type, const TDB_EDGE_MIN_MAX_SPREAD& spread,
                                      TDB_CORNER* corner) const;
+    // The delay text of Graphviz labels: C or I, the unateness and, with a
+    // corner, the maximum and the minimum delays of the edge's arcs.
+    std::ostream& dump_delay(std::ostream& out, const TDB_CORNER* corner) const;
     // The edge and its delays in the corner, as one line of text.
     std::string get_string_name(const TDB_CORNER* corner) const;
 

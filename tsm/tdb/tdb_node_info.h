@@ -136,6 +136,8 @@ class TDB_NETLIST_CELL : public PDB_OBJECT {
     void remove_node_from_cell(int node_id);
 
   private:
+    friend class TDB_NETLIST;
+
     std::vector<int> m_nodes;
     TDB_INFO_HANDLE<TDB_CELL_INFO> m_info;
     int m_id = -1;
