@@ -12,6 +12,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_paged_vector_sys.h"
 #include "platform/cfg/cfg.h"
+#include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_delay_types.h"
 #include "tsm/tdb/tdb_fwd.h"
 
@@ -23,6 +24,10 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+class CDB_ATOM_NODE;
+class CDB_RE_ROUTING;
+class HDB_INSTANCE_NAME;
 
 // ---------------------------------------------------------------- routing hops
 // The forest of routing-element hops of the netlist. Holds no hops yet.
@@ -37,6 +42,19 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     void incr_reserve(double) {}
     void shrink_to_fit() {}
     void clear() {}
+
+    // Links of the hop ends to atom terminals around a write (tdb_cdb_link.h):
+    // built before, dropped after; re-bound after a read. The interim manager
+    // holds no hops, so it builds no links.
+    void init_tdb_cdb_links() {}
+    void clear_tdb_cdb_links() {
+        std::vector<TDB_CDB_LINK_TO_ITERM>().swap(m_pdb_iterm_links);
+        std::vector<TDB_CDB_LINK_TO_OTERM>().swap(m_pdb_oterm_links);
+    }
+    void post_process_after_pdb_read(const KTL_HASH_LITE<HDB_INSTANCE_NAME*, CDB_ATOM_NODE*>&, const CDB_RE_ROUTING&) {}
+
+    std::vector<TDB_CDB_LINK_TO_ITERM> m_pdb_iterm_links;
+    std::vector<TDB_CDB_LINK_TO_OTERM> m_pdb_oterm_links;
 };
 
 // The slews of one routing-hop terminal, single-precision seconds (-3.0e38 unset).
