@@ -17,6 +17,7 @@
 #include "ktl/ktl_paged_vector_sys.h"
 #include "platform/cfg/cfg.h"
 #include "kgl/kgl_forest.h"
+#include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_delay_types.h"
 #include "tsm/tdb/tdb_fwd.h"
 #include "tsm/tdb/tdb_id_mapper.h"
@@ -78,6 +79,9 @@ void tdb_merge_keyed(MAP& map, const MAP& src, const TDB_ID_MAPPER& mapper) {
         if (it != src.end()) map[static_cast<KEY>(new_id)] = it->second;
     }
 }
+class CDB_ATOM_NODE;
+class CDB_RE_ROUTING;
+class HDB_INSTANCE_NAME;
 
 // ---------------------------------------------------------------- routing hops
 // The payload of one routing hop: its routing-element id (-1 for none), the
@@ -196,6 +200,19 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     int m_num_iterm_ids = 0;
     int m_num_oterm_ids = 0;
     ALL_CALLBACKS m_all_callbacks;
+
+    // Links of the hop ends to atom terminals around a write (tdb_cdb_link.h):
+    // built before, dropped after; re-bound after a read. The interim store
+    // keeps its terminal bindings in memory only and builds no links.
+    void init_tdb_cdb_links() {}
+    void clear_tdb_cdb_links() {
+        std::vector<TDB_CDB_LINK_TO_ITERM>().swap(m_pdb_iterm_links);
+        std::vector<TDB_CDB_LINK_TO_OTERM>().swap(m_pdb_oterm_links);
+    }
+    void post_process_after_pdb_read(const KTL_HASH_LITE<HDB_INSTANCE_NAME*, CDB_ATOM_NODE*>&, const CDB_RE_ROUTING&) {}
+
+    std::vector<TDB_CDB_LINK_TO_ITERM> m_pdb_iterm_links;
+    std::vector<TDB_CDB_LINK_TO_OTERM> m_pdb_oterm_links;
 };
 
 // The slews of one routing-hop terminal, single-precision seconds (-3.0e38 unset).

@@ -21,7 +21,6 @@ const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false)
 const bool s_debug_memory = cfg_is_on("tdb_debug_memory", false);
 const bool s_always_use_partial_permutation = cfg_is_on("tdb_always_use_partial_permutation", false);
 const bool s_debug_top_level_port_heuristic = cfg_is_on("tdb_debug_top_level_port_heuristic", false);
-const bool s_dont_force_lower_case_for_pin_suffices = cfg_is_on("tdb_dont_force_lower_case_for_pin_suffices", false);
 
 [[noreturn]] void netlist_error(const char* text, int line) {
     MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_netlist", line);

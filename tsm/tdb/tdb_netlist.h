@@ -35,8 +35,10 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_callback_sys.h"
+#include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_chunked_vector.h"
 #include "tsm/tdb/tdb_corner_manager.h"
+#include "tsm/tdb/tdb_design_snapshot_manager.h"
 #include "tsm/tdb/tdb_fwd.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
@@ -48,6 +50,13 @@
 #include <vector>
 
 class FIO_PATH;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+class CDB_ATOM_NODE;
+class CDB_ATOM_NETLIST;
+class CDB_RE_ROUTING;
+class CDB_SGATE_OTERM;
+class HDB_NAMESPACE;
 
 // The process-wide manager of timing netlists. For now it only exists:
 // netlists take it at construction.
@@ -168,12 +177,77 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
     // Prints the memory and composition report; returns the total bytes.
     std::size_t debug_dump_memory_usage() const;
 
-    // ------------------------------------------------------------ cells
+    // ------------------------------------------------------------ cells (tdb_cell.cpp)
     // Stores a cell under its id (internal checks "cell != 0",
     // "cell->get_cell_id() != -1") and announces it.
     void insert_cell(TDB_NETLIST_CELL* cell);
+    // The cell of an id; none for a negative id, one beyond the table or an empty slot.
     TDB_NETLIST_CELL* get_cell_from_atom_id(int id) const;
+    TDB_NETLIST_CELL* get_cell_from_cell_id(int id) const { return get_cell_from_atom_id(id); }
     TDB_NETLIST_CELL* get_cell_from_tdb_node(const TDB_NODE* node) const;
+    int get_atom_id_from_tdb_node(const TDB_NODE* node) const;
+    // Sets the node's cell id and adds it to the cell.
+    void register_node_with_cell(TDB_NODE* node, TDB_NETLIST_CELL* cell);
+    // The atom's cell, made and announced when missing.
+    TDB_NETLIST_CELL* get_or_create_cell(CDB_ATOM_NODE* atom);
+    // Deletes the cell's live nodes, announces the removal, frees the cell.
+    void delete_cell(int id);
+    // A buried node of the atom's cell named `iname` + "~" + `suffix`.
+    TDB_NODE* create_buried_node(TDB_NODE_OBJ_TYPE type, CDB_ATOM_NODE* atom, HDB_INSTANCE_NAME* iname,
+                                 const std::string& suffix);
+    // The cap (top) instance namespace: the design database's top partition
+    // when a design is current, else the current name manager's namespace.
+    HDB_NAMESPACE* get_cap_inst() const;
+    // Checks that `cap_inst` is get_cap_inst()'s; stores nothing.
+    void set_cap_inst(HDB_NAMESPACE* cap_inst);
+
+    // ------------------------------------------------------------ atom links (tdb_links.cpp)
+    // The node of a terminal (first live match in the terminal's cell), or none.
+    TDB_NODE* get_tdb_node_from_iterm(const CDB_ATOM_ITERM* iterm) const;
+    TDB_NODE* get_tdb_node_from_oterm(const CDB_ATOM_OTERM* oterm) const;
+    // The live node whose id the gate-level output records, or none.
+    TDB_NODE* get_tdb_node_from_oterm(const CDB_SGATE_OTERM* oterm) const;
+    // The input-pin node of a terminal, in the cell of its atom (made when missing).
+    TDB_NODE* create_node(CDB_ATOM_ITERM* iterm);
+    // The output-pin node of a terminal.
+    TDB_NODE* create_node(TDB_NODE_OBJ_TYPE type, CDB_ATOM_OTERM* oterm);
+    // The interconnect edge arriving at the terminal's node (through cell
+    // edges inside the cell), and the way back.
+    TDB_EDGE* get_ic_edge_to_iterm(const CDB_ATOM_ITERM* iterm) const;
+    CDB_ATOM_ITERM* get_iterm_for_ic_edge(const TDB_EDGE* ic_edge) const;
+    // The cell edge arriving at the terminal's node (through interconnect
+    // edges), and the way back.
+    TDB_EDGE* get_cell_edge_to_iterm(const CDB_ATOM_ITERM* iterm) const;
+    CDB_ATOM_ITERM* get_iterm_for_cell_edge(const TDB_EDGE* cell_edge) const;
+    // The edge leaving the input terminal's node on a path inside the output
+    // terminal's cell to the output terminal's node; none when there is none.
+    TDB_EDGE* get_edge_between_iterm_oterm(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* oterm) const;
+    // Routing-element nodes: both maps; a routing element recorded twice is an internal error.
+    void register_node_with_re_gid(TDB_NODE* node, unsigned re_gid);
+    unsigned get_re_gid_for_node(const TDB_NODE* node) const;
+    TDB_NODE* get_node_for_re_gid(unsigned re_gid) const;
+    bool has_hipi_res() const { return m_re_gid_to_tdb_node_hash.size() != 0; }
+    // Links of pin nodes to atom terminals around a write (tdb_cdb_link.h).
+    // False (nothing written) without a name manager or for a pin node
+    // without its terminal.
+    bool init_tdb_cdb_links();
+    void clear_tdb_cdb_links();
+    // After a read: cells and nodes follow the atom netlist's (possibly new)
+    // atom ids, and pin records get their terminals back.
+    void update_cell_ids_and_initialize_iterm_oterm_pointers(CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING& routing);
+
+    // ------------------------------------------------------------ persistence (tdb_netlist_pdb.cpp)
+    // Writes or reads the 24 stored members in order.
+    void pdb_serialize_impl(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment);
+    void operator<<(PDB_BASE_SEGMENT& segment) {
+        pdb_serialize_impl(segment.as<PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>>());
+    }
+    // Clears the links; in gate-level mode checks every cell's instance name.
+    void post_process_after_pdb_write();
+    // In gate-level mode checks every cell's instance name; marks the structure changed.
+    void post_process_after_pdb_read();
+    unsigned pdb_hash_impl() const { return 0x4c7f8ffcu; }
+    static const PDB_CLASS_THUNK<TDB_NETLIST> s_thunk;
 
     // ------------------------------------------------------------ corners and models
     void set_dev_family_enum(DEV_FAMILY_ENUM family) { m_dev_family_enum = family; }
@@ -208,6 +282,8 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
     std::vector<TDB_NETLIST_CELL*> m_atom_id_to_cell;
     KTL_HASH_LITE<unsigned, int> m_re_gid_to_tdb_node_hash;
     KTL_HASH_LITE<int, unsigned> m_tdb_node_to_re_gid_hash;
+    std::vector<TDB_CDB_LINK_TO_ITERM> m_pdb_iterm_links;
+    std::vector<TDB_CDB_LINK_TO_OTERM> m_pdb_oterm_links;
     TDB_PLL_CLOCK_INFO_MANAGER* m_pll_clock_info_mgr = nullptr;
     TDB_JITTER_INFO_MANAGER* m_jitter_info_mgr = nullptr;
     TDB_RE_HOP_MANAGER* m_re_hop_mgr = nullptr;

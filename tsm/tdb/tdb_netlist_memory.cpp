@@ -51,7 +51,7 @@ std::size_t TDB_NETLIST::debug_dump_memory_usage() const {
     for (int id = 0; id < m_nodes.size(); ++id) {
         const TDB_NODE* node = get_node(id);
         if (node != nullptr && node->get_info() != nullptr)
-            node_bytes += 0 /*T25A node->get_info()->get_memory_usage()*/;
+            node_bytes += node->get_info()->get_memory_usage();
     }
     report.add_line("Nodes", static_cast<std::size_t>(m_nodes.size()), node_bytes);
     report.add_line(
@@ -66,10 +66,10 @@ std::size_t TDB_NETLIST::debug_dump_memory_usage() const {
         16 * (static_cast<std::size_t>(m_re_gid_to_tdb_node_hash.size()) + m_tdb_node_to_re_gid_hash.size()) +
             8 * (static_cast<std::size_t>(m_re_gid_to_tdb_node_hash.bucket_count()) +
                  m_tdb_node_to_re_gid_hash.bucket_count()));
-    /*T25A report.add_line("Transient iterm link hashes", m_pdb_iterm_links.size(),
+    report.add_line("Transient iterm link hashes", m_pdb_iterm_links.size(),
                     m_pdb_iterm_links.capacity() * sizeof(m_pdb_iterm_links[0]));
     report.add_line("Transient oterm link hashes", m_pdb_oterm_links.size(),
-                    m_pdb_oterm_links.capacity() * sizeof(m_pdb_oterm_links[0]));T25A*/
+                    m_pdb_oterm_links.capacity() * sizeof(m_pdb_oterm_links[0]));
     m_jitter_info_mgr->get_memory_usage(report);
     m_pll_clock_info_mgr->get_memory_usage(report);
     m_re_hop_mgr->get_memory_usage(report);

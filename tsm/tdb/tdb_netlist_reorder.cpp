@@ -218,6 +218,8 @@ void TDB_NETLIST::reorder_internal(const TDB_FULL_PERMUTATION& nodes, const std:
 
     renumber_cell_nodes(atom_ids, nodes);
     reorder_common_stores(*this, nodes, edges);
+    TDB_REORDER_CHECK(m_pdb_iterm_links.empty());
+    TDB_REORDER_CHECK(m_pdb_oterm_links.empty());
     m_structure_changed = true;
 }
 
@@ -263,6 +265,8 @@ void TDB_NETLIST::reorder_internal(const TDB_PARTIAL_PERMUTATION& nodes, const s
 
     renumber_cell_nodes(atom_ids, nodes);
     reorder_common_stores(*this, nodes, edges);
+    TDB_REORDER_CHECK(m_pdb_iterm_links.empty());
+    TDB_REORDER_CHECK(m_pdb_oterm_links.empty());
     m_structure_changed = true;
 }
 

@@ -182,10 +182,34 @@ class TDB_NODE : public PDB_OBJECT {
     bool is_sta_type(TDB_NODE_TYPE type) const { return get_sta_type() == type; }
     bool is_sta_net() const { return is_sta_type(TDB_OPIN_TYPE); }
     bool is_sta_pin() const { return is_sta_type(TDB_IPIN_TYPE) || is_sta_type(TDB_OPIN_TYPE); }
-    // The record's name for the node: its instance name's short path, the
-    // output terminal's path, or "NO_NAME".
+    // ------------------------------------------------------------ names (tdb_node_names.cpp)
+    // The record must exist for all of these.
+    HDB_INSTANCE_NAME* get_iname() const;
+    // The id in decimal.
+    std::string get_debug_id_string() const;
+    // "PIN", "REG" (register or latch) or "COMB".
+    const char* get_string_node_type() const;
+    // The record's pin suffix (STA records only).
+    void get_pin_name(std::string& out) const;
+    // <cell full name>|<pin suffix>; a port atom's output pin is the cell
+    // name alone; "*** no_full_pin_name_oterm ***" outside any cell.
+    void get_full_pin_name(const TDB_NETLIST* netlist, std::string& out) const;
+    // <cell short name>|<pin suffix>; "*** no_short_pin_name_oterm ***" outside any cell.
+    void get_short_pin_name(const TDB_NETLIST* netlist, std::string& out) const;
+    // The instance name's path, else the output terminal's name's path, else "NO_NAME".
+    void get_net_name(std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
+    // Pins: the full pin name; other nodes: the record's node string name.
+    void get_string_name(const TDB_NETLIST* netlist, std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
     std::string get_string_name(const TDB_NETLIST* netlist, HDB_HPATH_FORMAT_TYPE format) const;
     std::string get_string_name(const TDB_NETLIST* netlist) const;
+    // Pins: the full pin name and ""; other nodes: the record's two names.
+    void get_string_names(const TDB_NETLIST* netlist, std::string& first, std::string& second) const;
+    // The node's atom's name of that port type; none without an atom.
+    const char* get_port_type_string(const TDB_NETLIST* netlist, DB_INPUT_PORT_TYPE type) const;
+    const char* get_port_type_string(const TDB_NETLIST* netlist, DB_OUTPUT_PORT_TYPE type) const;
+    // The record's output terminal, else the first one found along fan-out
+    // edges up to `depth` levels (never past a pin, never along a self-loop).
+    CDB_ATOM_OTERM* get_any_oterm_i_know_what_im_doing(const TDB_NETLIST* netlist, unsigned depth) const;
 
     // Edge walks. A register's typed walks see one fan-in type; for any
     // other node each covers the whole fan-in chain.

@@ -10,8 +10,10 @@
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_null_data.h"
+#include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_chunked_vector.h"
 #include "tsm/tdb/tdb_delay_types.h"
+#include "tsm/tdb/tdb_design_snapshot_manager.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
 #include "tsm/tdb/tdb_timing_model.h"
@@ -31,6 +33,7 @@ using KGL_NULL_DATA = KGL::NULL_DATA;
 using KGL_NULL_COORD = KGL::NULL_COORD;
 using TSM_TDB_PDB_INT_FREE_LIST = TDB_FREE_LIST<int>;
 using TSM_TDB_PDB_NODE_INFO_HANDLE = TDB_INFO_HANDLE<TDB_NODE_INFO>;
+using TSM_TDB_PDB_CELL_INFO_HANDLE = TDB_INFO_HANDLE<TDB_CELL_INFO>;
 
 #define TSM_TDB_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                                 \
     [[maybe_unused]] const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                                       \

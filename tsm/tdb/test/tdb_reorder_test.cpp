@@ -14,17 +14,11 @@
 
 namespace {
 
-class NAMED_INFO : public STA_NODE_INFO {
-  public:
-    explicit NAMED_INFO(std::string name) : m_name(std::move(name)) {}
-    void serialize(PDB_SEGMENT&) override {}
-    void get_node_string_name(std::string& out, HDB_INSTANCE_NAME*, HDB_HPATH_FORMAT_TYPE) const override {
-        out = m_name;
-    }
-
-  private:
-    std::string m_name;
-};
+TDB_NODE_INFO* named_info(const std::string& name) {
+    auto* info = new TDB_MOCK_NODE_INFO;
+    info->set_name(name);
+    return info;
+}
 
 struct RECORDER : TDB_CALLBACK_INTERFACE {
     std::vector<std::string> events;
@@ -45,7 +39,7 @@ class TdbReorder : public ::testing::Test {
   protected:
     // A node named `name` in cell `cell` (created when missing), at `id` when given.
     TDB_NODE* node(const std::string& name, int cell, int id = -1, TDB_NODE_OBJ_TYPE type = TDB_NODE_OBJ_COMB) {
-        TDB_NODE* n = nl.create_node(type, new NAMED_INFO(name), cell, id >= 0, id);
+        TDB_NODE* n = nl.create_node(type, named_info(name), cell, id >= 0, id);
         TDB_NETLIST_CELL* c = nl.get_cell_from_atom_id(cell);
         if (c == nullptr) {
             c = new TDB_NETLIST_CELL(cell);
@@ -183,7 +177,7 @@ TEST_F(TdbReorder, PartialPermutationMovesOnlyTheListedIdSet) {
     EXPECT_EQ(cell_nodes(11), (std::vector<int>{4}));
     expect_consistent_chains();
     // The free id is handed out again.
-    EXPECT_EQ(nl.create_node(TDB_NODE_OBJ_COMB, new NAMED_INFO("new"), -1, false, -1)->m_id, 7);
+    EXPECT_EQ(nl.create_node(TDB_NODE_OBJ_COMB, named_info("new"), -1, false, -1)->m_id, 7);
 }
 
 // With the highest listed id the highest node id and a free id inside the
