@@ -132,7 +132,9 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
           m_iterm_to_re_hop(other.m_iterm_to_re_hop),
           m_oterm_to_re_hop(other.m_oterm_to_re_hop),
           m_num_iterm_ids(other.m_num_iterm_ids),
-          m_num_oterm_ids(other.m_num_oterm_ids) {}
+          m_num_oterm_ids(other.m_num_oterm_ids),
+          m_pdb_iterm_links(other.m_pdb_iterm_links),
+          m_pdb_oterm_links(other.m_pdb_oterm_links) {}
     TDB_RE_HOP_MANAGER& operator=(const TDB_RE_HOP_MANAGER&) = delete;
 
     // The number of hop ids handed out.

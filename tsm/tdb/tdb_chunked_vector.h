@@ -121,6 +121,21 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
         std::swap(m_size, other.m_size);
     }
 
+    // Makes this store a copy of `src`: its pages (a page for every page of
+    // the source, each slot filled by `copy_slot(dst, src)`), free ids and size.
+    template <class COPY_SLOT>
+    void assign_from(const TDB_CHUNKED_VECTOR& src, COPY_SLOT copy_slot) {
+        clear();
+        for (std::size_t page = 0; page < src.m_pages.num_page_entries(); ++page) {
+            const int first = static_cast<int>(page) * PAGES::PAGE_SIZE;
+            if (!src.m_pages.page_exists_at_index(first)) continue;
+            m_pages.create_page(static_cast<int>(page));
+            for (int id = first; id < first + PAGES::PAGE_SIZE; ++id) copy_slot(m_pages[id], src.m_pages[id]);
+        }
+        m_free_list = src.m_free_list;
+        m_size = src.m_size;
+    }
+
     // Destroys every page and forgets every id.
     void clear() {
         m_pages.clear();

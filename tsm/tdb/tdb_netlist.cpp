@@ -98,6 +98,12 @@ TDB_NETLIST::TDB_NETLIST() : TDB_NOTIFICATION_STATE(this, &make_view) {
     m_manager = &TDB_MANAGER::get();
 }
 
+// A copy starts with empty members and no owned stores; the assignment
+// fills them from the source.
+TDB_NETLIST::TDB_NETLIST(const TDB_NETLIST& src) : PDB_OBJECT(src), TDB_NOTIFICATION_STATE(this, &make_view) {
+    *this = src;
+}
+
 TDB_NETLIST::~TDB_NETLIST() {
     if (TDB_CALLBACK_MGR* mgr = get_callback_mgr()) mgr->notify_netlist_delete();
     delete std::exchange(m_pll_clock_info_mgr, nullptr);

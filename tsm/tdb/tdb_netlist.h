@@ -133,6 +133,8 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
                const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& re_hop_ids);
     // Merges everything of `src`.
     void merge(const TDB_NETLIST& src);
+    // A new cell with the same node list and blocks and a copy of the record.
+    static TDB_NETLIST_CELL* clone_cell(const TDB_NETLIST_CELL& src);
 
     // ------------------------------------------------------------ reordering (tdb_netlist_reorder.cpp)
     // Renumbers the nodes of the atoms' cells to follow each other in atom

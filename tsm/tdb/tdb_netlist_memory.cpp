@@ -50,8 +50,7 @@ std::size_t TDB_NETLIST::debug_dump_memory_usage() const {
         s_node_page_bytes * m_nodes.get_pages().num_pages() + m_nodes.get_pages().num_page_entries() * sizeof(void*);
     for (int id = 0; id < m_nodes.size(); ++id) {
         const TDB_NODE* node = get_node(id);
-        if (node != nullptr && node->get_info() != nullptr)
-            node_bytes += node->get_info()->get_memory_usage();
+        if (node != nullptr && node->get_info() != nullptr) node_bytes += node->get_info()->get_memory_usage();
     }
     report.add_line("Nodes", static_cast<std::size_t>(m_nodes.size()), node_bytes);
     report.add_line(
