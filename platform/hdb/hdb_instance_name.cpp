@@ -221,9 +221,9 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(HDB_INSTANCE_NAME*
     return name;
 }
 
-HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, const char* path, unsigned flags,
-                                                  unsigned source_index, const HDB_SOURCE_COMPONENTS* sources,
-                                                  bool must_be_new) {
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name_below(HDB_INSTANCE_NAME* parent, const char* path, unsigned flags,
+                                                        unsigned source_index, const HDB_SOURCE_COMPONENTS* sources,
+                                                        bool must_be_new) {
     if (parent == nullptr || path == nullptr) return nullptr;
     HDB_NAMESPACE* name_space = parent->m_namespace;
     if (name_space == nullptr) return nullptr;

@@ -122,9 +122,9 @@ class HDB_INSTANCE_NAME {
     // The same below `parent` in parent's namespace, `path` split at "|"
     // (levels found are taken, missing ones made). With `must_be_new` a path
     // that names an existing name gives null.
-    static HDB_INSTANCE_NAME* create_name(HDB_INSTANCE_NAME* parent, const char* path, unsigned flags,
-                                          unsigned source_index, const HDB_SOURCE_COMPONENTS* sources,
-                                          bool must_be_new);
+    static HDB_INSTANCE_NAME* create_name_below(HDB_INSTANCE_NAME* parent, const char* path, unsigned flags,
+                                                unsigned source_index, const HDB_SOURCE_COMPONENTS* sources,
+                                                bool must_be_new);
 
     // Makes a sibling of `origin` in origin's namespace named
     // "<origin unit>~<suffix>", whose original name is origin's original.

@@ -125,7 +125,7 @@ HDB_INSTANCE_NAME* tdb_find_or_create_iname(TDB_NETLIST* netlist, const char* te
     const char* path = text != nullptr ? text : "";
     HDB_INSTANCE_NAME* iname = tree->find_in_descendants(path, false, HDB_SCOPE_HIERARCHY);
     if (iname == nullptr)
-        iname = HDB_INSTANCE_NAME::create_name(tree, path, 0, 0, cap_inst->get_source_components(), false);
+        iname = HDB_INSTANCE_NAME::create_name_below(tree, path, 0, 0, cap_inst->get_source_components(), false);
     TDB_INFO_CHECK_TEXT(iname != nullptr, created_check);
     return iname;
 }
