@@ -84,13 +84,16 @@ class CDB_RE_ROUTING;
 class HDB_INSTANCE_NAME;
 
 // ---------------------------------------------------------------- routing hops
+// The unateness of a hop whose unateness is not known (and of a free hop).
+inline constexpr CDB_UNATENESS_ENUM TDB_UNKNOWN_UNATE = CDB_NON_UNATE;
+
 // The payload of one routing hop: its routing-element id (-1 for none), the
 // index of its terminal's slew entry (-1 for none), its unateness and two
 // model switches.
 struct TDB_GID_UNATENESS_PAIR {
     int m_gid = -1;
     int m_re_xterm_id = -1;
-    std::uint8_t m_unateness = CDB_NON_UNATE;
+    std::uint8_t m_unateness = TDB_UNKNOWN_UNATE;
     bool m_is_dem_re = false;
     bool m_use_fdi_model = false;
 };
@@ -163,6 +166,9 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     // Erases the terminal's tree with its hop delays in every corner; nothing
     // when the terminal has no tree.
     void delete_re_tree(const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners);
+    // Replaces the terminal's tree by the other store's tree for it (copied
+    // under new ids; the replaced hops' delays are dropped in every corner).
+    void update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other, TDB_CORNER_MANAGER* corners);
     // Copies the selected trees (root hop ids of the source) under new ids:
     // hops into `hops`, input-terminal slew ids into `iterm_ids`,
     // output-terminal slew ids into `oterm_ids`.

@@ -46,6 +46,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,14 @@ class CDB_ATOM_NETLIST;
 class CDB_RE_ROUTING;
 class CDB_SGATE_OTERM;
 class HDB_NAMESPACE;
+
+// A node and the block port it stands for (-1 for none).
+using NODE_PORT_PAIR = std::pair<TDB_NODE*, std::int64_t>;
+
+// Seconds (single precision, -3.0e38 unset) to picoseconds, rounded half
+// away from zero (the unset value becomes TDB_UNSET_DELAY), and back.
+int tdb_convert_seconds_to_delay(float seconds);
+float tdb_convert_delay_to_seconds(int delay);
 
 // The process-wide manager of timing netlists. For now it only exists:
 // netlists take it at construction.
@@ -124,6 +134,53 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
     // `rebuild_ratio` in [0, 1].
     void incr_reserve(double rebuild_ratio);
     void shrink_to_fit();
+
+    // ------------------------------------------------------------ routing hops (tdb_re_hop.cpp)
+    // The hop that feeds an interconnect edge: its override, else the hop
+    // that ends at the edge's input terminal; -1 when none.
+    int get_re_hop_for_ic_edge(const TDB_EDGE* edge) const;
+    // -1 while the hop store's m_disable_crpr is set.
+    int get_re_hop_for_crpr(const TDB_EDGE* edge) const;
+    // Sets the edge's hop override; -1 removes it.
+    void override_re_hop_for_ic_edge(const TDB_EDGE* edge, int hop);
+    TDB_RE_HOP_DELAYS& get_re_hop_delays(TDB_CORNER* corner) const {
+        return m_corner_mgr->get_current_re_hop_delays(corner);
+    }
+    // Sets the edge's unateness (the hop's for TDB_UNKNOWN_UNATE) and four
+    // delays in the corner from the hop that ends at `iterm` (zeros when it
+    // has none); reports the hop id (or -1) in `hop`.
+    void set_ic_delay_from_re_hops(TDB_EDGE* edge, const CDB_ATOM_ITERM* iterm, CDB_UNATENESS_ENUM unateness, int& hop,
+                                   TDB_CORNER* corner);
+    // The same with the hop of get_re_hop_for_ic_edge.
+    void set_ic_delay_from_re_hops_xml_flow(TDB_EDGE* edge, CDB_UNATENESS_ENUM unateness, int& hop, TDB_CORNER* corner);
+    // Deletes the terminal's hop tree with its delays in every corner.
+    void delete_re_tree(CDB_ATOM_OTERM* oterm);
+    // Replaces the terminal's hop tree by the other store's tree for it.
+    void update_re_tree(CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other);
+    // Empties the overrides, the hop store and every corner's hop delays.
+    void delete_all_re_hops();
+
+    // Block-port nodes (m_bcm_port set) reached forward from `node` inside its cell.
+    void get_output_bcm_nodes(TDB_NODE* node, std::vector<NODE_PORT_PAIR>& out) const;
+    // The input boundary of the region that reaches `node` backward inside
+    // its cell: block-port nodes with their port, nodes fed from outside with -1.
+    void get_input_cell_nodes(TDB_NODE* node, std::vector<NODE_PORT_PAIR>& out) const;
+    // The candidate that drives the input terminal: from the routing where
+    // it names a block port, else by the naming heuristic.
+    TDB_NODE* get_driving_bcm_node(CDB_ATOM_ITERM* iterm, const std::vector<NODE_PORT_PAIR>& candidates,
+                                   std::optional<CDB_ATOM_NODE*> driver) const;
+    NODE_PORT_PAIR use_heuristic_to_determine_top_level_port(CDB_ATOM_NODE* driver, CDB_ATOM_ITERM* iterm,
+                                                             const std::vector<NODE_PORT_PAIR>& nodes) const;
+
+    // ------------------------------------------------------------ cell delays (tdb_cell_delays.cpp)
+    // Blends the cell-internal delays of the cell's nodes from `first` into
+    // `second`: second = first * (1 - fraction) + second * fraction.
+    void interpolate_delays_in_cell(int cell_id, const TDB_CORNER* first, TDB_CORNER* second, float fraction);
+    // Splits a register or latch node that carries its atom's output
+    // terminal into the register node and a new output node joined by a
+    // cell edge; an observable terminal stays and the node only moves to the
+    // end of its cell's list.
+    void create_output_nodes_to_remove_node_delays(TDB_NODE* node);
 
     // ------------------------------------------------------------ merge (tdb_netlist_merge.cpp)
     // Merges the selected cells of `src` (cell ids = atom ids), their nodes,

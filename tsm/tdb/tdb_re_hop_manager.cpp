@@ -88,3 +88,22 @@ void TDB_RE_HOP_MANAGER::merge(const TDB_RE_HOP_MANAGER& src,
         if (const int new_id = hops.find_new_id(hop); new_id != TDB_ILLEGAL_ID) m_iterm_to_re_hop[iterm] = new_id;
     }
 }
+
+void TDB_RE_HOP_MANAGER::update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other,
+                                        TDB_CORNER_MANAGER* corners) {
+    delete_re_tree(oterm, corners);
+    auto it = other.m_oterm_to_re_hop.find(oterm);
+    if (it == other.m_oterm_to_re_hop.end() || !other.is_live_hop(it->second)) return;
+    KTL_INT_SET_T<int, std::map<int, unsigned long long>> root;
+    root.insert(it->second);
+    TDB_ID_MAPPER hops;
+    TDB_ID_MAPPER iterm_ids;
+    TDB_ID_MAPPER oterm_ids;
+    // Only the terminals of this tree come along.
+    TDB_RE_HOP_MANAGER tree;
+    tree.m_re_hops = other.m_re_hops;
+    tree.m_oterm_to_re_hop[oterm] = it->second;
+    for (const CDB_ATOM_ITERM* iterm : iterms_in_subtree(other, it->second))
+        tree.m_iterm_to_re_hop[iterm] = other.get_re_hop_for_iterm(iterm);
+    merge(tree, root, hops, iterm_ids, oterm_ids);
+}
