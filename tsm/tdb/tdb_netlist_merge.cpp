@@ -54,11 +54,14 @@ void TDB_NETLIST::merge(const TDB_NETLIST& src, const INT_SET& cell_ids, const I
         if (const TDB_NETLIST_CELL* cell = src.get_cell_from_cell_id(cell_id))
             for (int id : cell->m_nodes) old_node_ids.insert(id);
     }
+    // The node mapper is also kept densely: every merged edge looks up its source.
+    std::vector<int> new_node_ids(static_cast<std::size_t>(src.m_nodes.size()), TDB_ILLEGAL_ID);
     for (int old_id : old_node_ids) {
         const TDB_NODE* from = src.get_node(old_id);
         TDB_MERGE_CHECK(from);
         TDB_NODE& node = m_nodes.alloc();
         nodes.add_mapping(old_id, node.m_id);
+        new_node_ids[static_cast<std::size_t>(old_id)] = node.m_id;
         node.m_flags = from->m_flags;
         node.m_info.reset(from->m_info ? from->m_info->clone() : nullptr);
         node.m_bcm_port = from->m_bcm_port;
@@ -91,7 +94,7 @@ void TDB_NETLIST::merge(const TDB_NETLIST& src, const INT_SET& cell_ids, const I
         for (TDB_EDGE_ITER it = src_node->begin_all_fanin(&src); !it.at_end(); ++it) fanin.push_back(it.get_id());
         for (auto it = fanin.rbegin(); it != fanin.rend(); ++it) {
             const TDB_EDGE* from = src.get_edge(*it);
-            const int new_src = nodes.find_new_id(from->m_src_node);
+            const int new_src = new_node_ids[static_cast<std::size_t>(from->m_src_node)];
             if (new_src == TDB_ILLEGAL_ID) continue;
             TDB_EDGE* edge = create_edge_internal(get_node(new_src), get_node(new_id), from->get_fanin_type(), -1);
             int non_unate = TDB_ILLEGAL_ID;
