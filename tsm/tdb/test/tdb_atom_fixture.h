@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
@@ -51,9 +52,12 @@ inline WYS_ATOM* make_ff() {
     return ff;
 }
 
-class TDB_ATOM_FIXTURE : public ::testing::Test {
+// BASE is the gtest fixture to build on (its constructor takes `args`).
+template <class BASE = ::testing::Test>
+class TDB_ATOM_FIXTURE_T : public BASE {
   protected:
-    TDB_ATOM_FIXTURE() : mgr(ns.get()) {
+    template <class... ARGS>
+    explicit TDB_ATOM_FIXTURE_T(ARGS&&... args) : BASE(std::forward<ARGS>(args)...), mgr(ns.get()) {
         HDB_NAME_MGR::set_current(&mgr);
         netlist.set_namespace(ns.get());
         ff_a = add_atom(make_ff(), "ff_a");
@@ -70,7 +74,7 @@ class TDB_ATOM_FIXTURE : public ::testing::Test {
         q_a->insert_fanout(d_b);
         bus_out->insert_fanout(bus_in);
     }
-    ~TDB_ATOM_FIXTURE() override { HDB_NAME_MGR::set_current(nullptr); }
+    ~TDB_ATOM_FIXTURE_T() override { HDB_NAME_MGR::set_current(nullptr); }
 
     std::string full_pin_name(const TDB_NODE* node) const {
         std::string out;
@@ -106,5 +110,7 @@ class TDB_ATOM_FIXTURE : public ::testing::Test {
         return cdb_atom_test::add_named_atom(netlist, *ns, atom, name);
     }
 };
+
+using TDB_ATOM_FIXTURE = TDB_ATOM_FIXTURE_T<>;
 
 }  // namespace tdb_test
