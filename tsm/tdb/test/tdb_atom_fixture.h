@@ -33,8 +33,11 @@ class WYS_ATOM : public cdb_atom_test::TEST_ATOM {
   public:
     explicit WYS_ATOM(CDB_ATOM_TYPE type, bool port = false) : TEST_ATOM(type), m_port(port) {}
     CDB_WYSIWYG_TYPE get_wysiwyg_type() const override {
-        return DBS_TRANSLATOR().get_wysiwyg_type_by_atom_type(get_atom_type());
+        return m_wysiwyg >= 0 ? static_cast<CDB_WYSIWYG_TYPE>(m_wysiwyg)
+                              : DBS_TRANSLATOR().get_wysiwyg_type_by_atom_type(get_atom_type());
     }
+    // Answer this WYSIWYG type instead of the atom type's.
+    void set_wysiwyg_type(int type) { m_wysiwyg = type; }
     bool is_port() const override { return m_port; }
     void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
         *result = new WYS_ATOM(get_atom_type(), m_port);
@@ -42,6 +45,7 @@ class WYS_ATOM : public cdb_atom_test::TEST_ATOM {
 
   private:
     bool m_port;
+    int m_wysiwyg = -1;
 };
 
 inline WYS_ATOM* make_ff() {
