@@ -368,4 +368,42 @@ TEST(TdbIntSetPdb, RepeatedValuesEndTheRead) {
     s_set = nullptr;
 }
 
+// Instance-name references find their name again by its path when the
+// hierarchy was made anew (another process), and none without it.
+TEST(TdbNameGuidPdb, NamesAreFoundAgainByTheirPath) {
+    const auto make = [] {
+        HDB_NAMESPACE* ns = HDB_NAMESPACE::create("rev", "top");
+        HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), "u|r", 0, 0, nullptr, true);
+        return std::unique_ptr<HDB_NAMESPACE>(ns);
+    };
+    const auto find = [](const HDB_NAMESPACE& ns) {
+        return ns.get_design_root(false)->find_in_descendants("top|u|r", false, HDB_SCOPE_HIERARCHY);
+    };
+    std::unique_ptr<HDB_NAMESPACE> first = make();
+    TDB_CDB_LINK_TO_ITERM link;
+    link.atom_guid.set_iname(find(*first));
+    link.tdb_index = 4;
+    PDB_SEGMENT writer(true, "link");
+    void* p = &link;
+    writer.run(&pdb_xfr_ptr_func<TDB_SEGMENT, TDB_CDB_LINK_TO_ITERM>, p);
+    const std::vector<std::uint8_t> bytes = writer.take_payload();
+    const auto read = [&bytes] {
+        PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "link");
+        void* q = nullptr;
+        reader.run(&pdb_xfr_ptr_func<TDB_SEGMENT, TDB_CDB_LINK_TO_ITERM>, q);
+        return std::unique_ptr<TDB_CDB_LINK_TO_ITERM>(static_cast<TDB_CDB_LINK_TO_ITERM*>(q));
+    };
+    EXPECT_EQ(read()->atom_guid.get_iname(), find(*first));  // the same process
+    first.reset();
+    std::unique_ptr<HDB_NAMESPACE> second = make();
+    EXPECT_EQ(read()->atom_guid.get_iname(), nullptr);  // no name manager to look in
+    HDB_NAME_MGR mgr(second.get());
+    HDB_NAME_MGR::set_current(&mgr);
+    const std::unique_ptr<TDB_CDB_LINK_TO_ITERM> back = read();
+    EXPECT_EQ(back->atom_guid.get_iname(), find(*second));
+    EXPECT_EQ(back->tdb_index, 4);
+    EXPECT_EQ(back->input_port_type, dsym_get_max_enum<DB_INPUT_PORT_TYPE>());
+    HDB_NAME_MGR::set_current(nullptr);
+}
+
 }  // namespace
