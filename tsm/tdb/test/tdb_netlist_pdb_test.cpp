@@ -211,6 +211,11 @@ TEST_F(TdbNetlistPdb, ReboundToARenumberedAtomNetlist) {
     CDB_ATOM_OTERM* port_out2 = port2->create_output_term(DB_OPORT_DATAOUT);
     port2->set_output_term_by_type(port_out2, DB_OPORT_DATAOUT, 0);
     CDB_ATOM_OTERM* bus_out2 = cdb_atom_test::add_bus_output(ram_2, 3);
+    // A link to an atom that is gone (ram2 is not made again) is skipped.
+    TDB_CDB_LINK_TO_ITERM gone;
+    gone.atom_guid.set_iname(iname("top|ram2"));
+    gone.tdb_index = 999;
+    copy->m_pdb_iterm_links.push_back(gone);
     CDB_RE_ROUTING routing;
     copy->update_cell_ids_and_initialize_iterm_oterm_pointers(&again, routing);
     copy->clear_tdb_cdb_links();
@@ -232,6 +237,18 @@ TEST_F(TdbNetlistPdb, ReboundToARenumberedAtomNetlist) {
     EXPECT_EQ(copy->get_tdb_node_from_oterm(bus_out2)->m_id, bus->m_id);
     EXPECT_EQ(copy->get_tdb_node_from_oterm(port_out2)->m_id, pin->m_id);
     EXPECT_EQ(copy->get_node(bus->m_id)->get_string_name(copy.get()), "top|ram|portadataout[3]");
+}
+
+TEST_F(TdbNetlistPdb, ACellWhoseAtomIsGoneStopsTheRebinding) {
+    build();
+    std::unique_ptr<TDB_NETLIST> copy = round_trip();
+    ASSERT_NE(copy, nullptr);
+    CDB_ATOM_NETLIST without_ff_b;
+    without_ff_b.set_namespace(ns.get());
+    cdb_atom_test::add_named_atom(without_ff_b, *ns, tdb_test::make_ff(), "ff_a");
+    CDB_RE_ROUTING routing;
+    MSG_EXPECT_INTERNAL_ERROR(copy->update_cell_ids_and_initialize_iterm_oterm_pointers(&without_ff_b, routing), "TDB",
+                              "Atom top|ff_b exists in TDB_NETLIST but not CDB_ATOM_NETLIST");
 }
 
 TEST_F(TdbNetlistPdb, EmptyNetlistsAndAbsentStores) {
