@@ -10,9 +10,7 @@ DEV_GLOBAL_ID CUT_DEV_DYGR_DBCM_UTIL::get_top_level_dygr_port_gid(std::uint64_t 
 }
 
 std::uint64_t CUT_DEV_DYGR_DBCM_UTIL::get_top_level_ihc_port_id(DEV_GLOBAL_ID gid) const {
-    if (m_die == nullptr || m_die->get_route_info() == nullptr || !dygr_is_router_id(gid) ||
-        gid == DEV_ILLEGAL_GLOBAL_ID)
-        return 0;
+    if (m_die == nullptr || m_die->get_route_info() == nullptr || !dygr_is_router_id(gid)) return 0;
     const std::uint64_t router_id = dygr_get_router_id_from_gid(gid);
     if (router_id >= m_die->get_route_info()->get_num_elements()) return 0;
     return router_id + 1;

@@ -25,8 +25,8 @@ class CUT_DEV_DYGR_DBCM_UTIL {
     explicit CUT_DEV_DYGR_DBCM_UTIL(const DYGR_DIE_INFO* die) : m_die(die) {}
     // The gid of top-level configuration port `port_id`; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_top_level_dygr_port_gid(std::uint64_t port_id) const;
-    // The top-level configuration port that routing element `gid` leaves a
-    // block through (the inverse of get_top_level_dygr_port_gid); 0 for none.
+    // The id of the top-level configuration port of routing element `gid`
+    // (the inverse of the above); 0 for none.
     std::uint64_t get_top_level_ihc_port_id(DEV_GLOBAL_ID gid) const;
     // The id of the top-level configuration-block instance that holds location
     // `gid` (a placement block or a routing element); DEV_ILLEGAL_GLOBAL_ID for

@@ -17,6 +17,8 @@
 #include "ktl/ktl_paged_vector_sys.h"
 #include "platform/cfg/cfg.h"
 #include "kgl/kgl_forest.h"
+#include "platform/pdb/pdb_fwd.h"
+#include "platform/pdb/pdb_object.h"
 #include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_delay_types.h"
 #include "tsm/tdb/tdb_fwd.h"
@@ -221,6 +223,11 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
 
     std::vector<TDB_CDB_LINK_TO_ITERM> m_pdb_iterm_links;
     std::vector<TDB_CDB_LINK_TO_OTERM> m_pdb_oterm_links;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_netlist" (reference),
+    // "m_disable_crpr", "m_pdb_iterm_links", "m_pdb_oterm_links".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_RE_HOP_MANAGER> s_thunk;
 };
 
 // The slews of one routing-hop terminal, single-precision seconds (-3.0e38 unset).
@@ -415,10 +422,19 @@ class TDB_PLL_CLOCK_INFO_MANAGER : public PDB_OBJECT {
 
     std::vector<TDB_PLL_CLOCK_INFO> m_pll_clock_infos;
     std::vector<TDB_PLL_CLOCK_INFO> m_discarded_pll_clock_infos;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_pll_clock_infos",
+    // "m_discarded_pll_clock_infos", each record its node id, edge ids and
+    // input clock periods (edge id, period, frequency).
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_PLL_CLOCK_INFO_MANAGER> s_thunk;
 };
 
 struct TDB_JITTER_INFO {
     std::int32_t m_jitter = 0;
+
+    // Stored form: a group of "m_jitter".
+    void operator<<(PDB_BASE_SEGMENT& segment);
 };
 
 class TDB_JITTER_INFO_MANAGER : public PDB_OBJECT {
@@ -436,6 +452,10 @@ class TDB_JITTER_INFO_MANAGER : public PDB_OBJECT {
         tdb_rekey(m_jitter_info, nodes);
     }
     std::map<int, std::vector<TDB_JITTER_INFO>> m_jitter_info;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_jitter_info".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_JITTER_INFO_MANAGER> s_thunk;
 };
 
 // ---------------------------------------------------------------- latch conversion
@@ -454,4 +474,8 @@ class TDB_CONVERT_LATCHES_LOG : public PDB_OBJECT {
         tdb_rekey(m_log, nodes);
     }
     KTL_HASH_LITE<unsigned, TDB_CONVERT_LATCHES_OPERATION_ENUM> m_log;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_log".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_CONVERT_LATCHES_LOG> s_thunk;
 };

@@ -93,6 +93,11 @@ class TDB_CORNER_MANAGER : public PDB_OBJECT {
     void shrink_to_fit();
     void incr_reserve(double fraction);
 
+    // Stored form: "m_netlist" (the back reference) only; corners are stored
+    // as models of their own, so a manager read back holds none.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_CORNER_MANAGER> s_thunk;
+
   private:
     void notify_corner_change();
     static void drop_default_corner(CORNERS& corners);

@@ -114,7 +114,8 @@ TDB_NETLIST::~TDB_NETLIST() {
     delete std::exchange(m_corner_mgr, nullptr);
     // The notifier goes with TDB_NOTIFICATION_STATE, which no longer calls
     // into the stores destroyed above.
-    reset_nodes();
+    // A netlist whose read failed may hold damaged edge chains: it is only freed.
+    if (!m_read_unchecked) reset_nodes();
     delete_nodes();
     for (TDB_NETLIST_CELL*& cell : m_atom_id_to_cell) delete std::exchange(cell, nullptr);
     m_atom_id_to_cell.clear();

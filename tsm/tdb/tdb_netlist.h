@@ -48,6 +48,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -352,8 +353,16 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
     KTL_HASH_LITE<int, int> m_edge_to_re_hop_override;
     bool m_structure_changed = true;
     bool m_delay_changed = true;
+    // Not stored: true while a netlist being read has not passed the check of
+    // its graph (tdb_netlist_pdb.cpp); its destructor then walks no edges.
+    bool m_read_unchecked = false;
     // m_callback_mgr (the notifier) is TDB_NOTIFICATION_STATE's.
 
     // The exported change counters s_topology_change_counter and
     // s_delay_change_counter are TDB_NOTIFICATION_STATE's.
 };
+
+// Writes or reads a set of ints: the count, then the values in ascending
+// order; reading appends an ascending stream at the end and refuses a
+// repeated value ("size == (UINT)_set.size()").
+void operator<<(std::set<int>& set, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
@@ -32,8 +33,11 @@ class WYS_ATOM : public cdb_atom_test::TEST_ATOM {
   public:
     explicit WYS_ATOM(CDB_ATOM_TYPE type, bool port = false) : TEST_ATOM(type), m_port(port) {}
     CDB_WYSIWYG_TYPE get_wysiwyg_type() const override {
-        return DBS_TRANSLATOR().get_wysiwyg_type_by_atom_type(get_atom_type());
+        return m_wysiwyg >= 0 ? static_cast<CDB_WYSIWYG_TYPE>(m_wysiwyg)
+                              : DBS_TRANSLATOR().get_wysiwyg_type_by_atom_type(get_atom_type());
     }
+    // Answer this WYSIWYG type instead of the atom type's.
+    void set_wysiwyg_type(int type) { m_wysiwyg = type; }
     bool is_port() const override { return m_port; }
     void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
         *result = new WYS_ATOM(get_atom_type(), m_port);
@@ -41,6 +45,7 @@ class WYS_ATOM : public cdb_atom_test::TEST_ATOM {
 
   private:
     bool m_port;
+    int m_wysiwyg = -1;
 };
 
 inline WYS_ATOM* make_ff() {
@@ -51,9 +56,12 @@ inline WYS_ATOM* make_ff() {
     return ff;
 }
 
-class TDB_ATOM_FIXTURE : public ::testing::Test {
+// BASE is the gtest fixture to build on (its constructor takes `args`).
+template <class BASE = ::testing::Test>
+class TDB_ATOM_FIXTURE_T : public BASE {
   protected:
-    TDB_ATOM_FIXTURE() : mgr(ns.get()) {
+    template <class... ARGS>
+    explicit TDB_ATOM_FIXTURE_T(ARGS&&... args) : BASE(std::forward<ARGS>(args)...), mgr(ns.get()) {
         HDB_NAME_MGR::set_current(&mgr);
         netlist.set_namespace(ns.get());
         ff_a = add_atom(make_ff(), "ff_a");
@@ -70,7 +78,7 @@ class TDB_ATOM_FIXTURE : public ::testing::Test {
         q_a->insert_fanout(d_b);
         bus_out->insert_fanout(bus_in);
     }
-    ~TDB_ATOM_FIXTURE() override { HDB_NAME_MGR::set_current(nullptr); }
+    ~TDB_ATOM_FIXTURE_T() override { HDB_NAME_MGR::set_current(nullptr); }
 
     std::string full_pin_name(const TDB_NODE* node) const {
         std::string out;
@@ -106,5 +114,7 @@ class TDB_ATOM_FIXTURE : public ::testing::Test {
         return cdb_atom_test::add_named_atom(netlist, *ns, atom, name);
     }
 };
+
+using TDB_ATOM_FIXTURE = TDB_ATOM_FIXTURE_T<>;
 
 }  // namespace tdb_test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cfg/cfg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/sgate/cdb_sgate_node.h"
 #include "tsm/tdb/tdb_global.h"
@@ -323,6 +324,11 @@ TEST_F(TdbNodeNames, LocationTextsAndSnapshotNames) {
     TDB_NODE* q = tdb.create_node(TDB_NODE_OBJ_COMB, q_a);
     tdb_get_location_string(&tdb, q, text, false);
     EXPECT_EQ(text, "N/A_NO_LOC_DEV");  // the netlist names no part
+    // An unplaced atom (negative coordinates) goes to the part's translator.
+    tdb.m_device_name = "SYN_W100_C1";
+    tdb_get_location_string(&tdb, q, text, false);
+    EXPECT_EQ(text.rfind("EARLY_PLACE", 0), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("N/A", 0), std::string::npos) << text;
     MSG_EXPECT_INTERNAL_ERROR(dstr_get_debug_string(static_cast<DEV_ELEMENT_ENUM>(0)), "TDB", "Invalid element 0");
 
     TDB_DESIGN_SNAPSHOT_MANAGER snapshots;
@@ -332,6 +338,38 @@ TEST_F(TdbNodeNames, LocationTextsAndSnapshotNames) {
     ASSERT_NE(snapshots.get_snapshot("a"), nullptr);
     EXPECT_EQ(*snapshots.get_snapshot("a"), "2");
     EXPECT_EQ(snapshots.get_snapshot("b"), nullptr);
+}
+
+// ---------------------------------------------------------------- settings read once
+// In a process of its own (tdb_node_names_settings.ini): rotated ports named
+// by their terminal, suffixes that keep their case, cells built from text.
+class TdbNodeNamesSettings : public TDB_ATOM_FIXTURE {
+  protected:
+    void SetUp() override {
+        if (!cfg_is_on("tdb_try_ascii_cell", false)) GTEST_SKIP() << "runs with tdb_node_names_settings.ini";
+    }
+};
+
+TEST_F(TdbNodeNamesSettings, RotatedPortsCaseKeptAndCellsFromText) {
+    TDB_NETLIST_CELL* cell = tdb.get_or_create_cell(ff_a);
+    TDB_ASCII_CELL_INFO* ascii = cell->get_info()->cast_to_ascii_cell_info();
+    ASSERT_NE(ascii, nullptr);
+    EXPECT_EQ(ascii->get_atom(), nullptr);
+    EXPECT_EQ(ascii->get_iname(), ff_a->get_instance_name());  // found under the cap instance
+
+    TDB_NODE* buried = tdb.create_buried_node(TDB_NODE_OBJ_COMB, ff_a, iname("top|ff_a"), "x");
+    std::string pin;
+    buried->get_pin_name(pin);
+    EXPECT_EQ(pin, "NO_NAME");
+
+    auto* rotated = static_cast<tdb_test::WYS_ATOM*>(ff_b);
+    rotated->set_wysiwyg_type(373);
+    CDB_ATOM_OTERM* q_b = cdb_atom_test::out(ff_b);
+    q_b->set_instance_name(iname("top|ff_a"));
+    TDB_NODE* q = tdb.create_node(TDB_NODE_OBJ_COMB, q_b);
+    EXPECT_EQ(full_pin_name(q), "top|ff_a");
+    rotated->set_wysiwyg_type(-1);
+    EXPECT_EQ(full_pin_name(q), "top|ff_b|q");
 }
 
 }  // namespace
