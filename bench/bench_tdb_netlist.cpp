@@ -2,8 +2,10 @@
 // same records: building the graph, setting and reading every delay in
 // every corner, deleting a tenth of the nodes, setting delays from all
 // cores with and without a delay observer, merging a whole netlist into an
-// empty one (against building it), and a full reorder by cell (against
-// permuting the plain arrays the same way).
+// empty one (against building it), a full reorder by cell (against
+// permuting the plain arrays the same way), and writing and reading the
+// netlist through an LZMA archive (against liblzma alone on a buffer of the
+// stream's size; ratio_to_lzma is the netlist's time over liblzma's).
 //
 // --size=N is the node count (default 2,000,000); the graph has 5 N edges
 // (fan-in type and ends from a fixed-seed generator) and 4 corners. The
@@ -13,14 +15,22 @@
 // the lower bound of the same work. The merge and reorder benchmarks group
 // the nodes into cells of s_cell_size consecutive nodes.
 #include "bench/dd_bench.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_file.h"
+#include "platform/pdb/pdb_segment.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -352,6 +362,116 @@ void BM_plain_full_reorder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(planned_edges().size()));
 }
 BENCHMARK(BM_plain_full_reorder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- archive write and read
+using TDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
+constexpr PDB_XFR_PTR_FUNC s_netlist_xfr = &pdb_xfr_ptr_func<TDB_SEGMENT, TDB_NETLIST>;
+constexpr int s_lzma_preset = 3;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One netlist with cells, its uncompressed stream and liblzma's times on it.
+struct ARCHIVE_FIXTURE {
+    std::unique_ptr<TDB_NETLIST> netlist = build_netlist_with_cells();
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> compressed;
+    double lzma_compress_seconds = 0;
+    double lzma_decompress_seconds = 0;
+    std::string base = "/tmp/bench_tdb_netlist_" + std::to_string(::getpid());
+
+    static ARCHIVE_FIXTURE& get() {
+        static ARCHIVE_FIXTURE s_fixture;
+        return s_fixture;
+    }
+
+  private:
+    ARCHIVE_FIXTURE() {
+        {
+            PDB_SEGMENT writer(false, "bench");
+            void* root = netlist.get();
+            writer.run(s_netlist_xfr, root);
+            stream = writer.take_payload();
+        }
+        auto start = std::chrono::steady_clock::now();
+        compressed = pdb_lzma_compress(stream.data(), stream.size(), s_lzma_preset);
+        lzma_compress_seconds = seconds_since(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(pdb_lzma_decompress(compressed.data(), compressed.size(), stream.size()).data());
+        lzma_decompress_seconds = seconds_since(start);
+    }
+};
+
+void archive_counters(benchmark::State& state, double seconds, double lzma_seconds) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.stream.size()));
+    state.counters["stream_bytes_per_edge"] =
+        static_cast<double>(f.stream.size()) / static_cast<double>(planned_edges().size());
+    if (seconds > 0 && lzma_seconds > 0 && state.iterations() > 0)
+        state.counters["ratio_to_lzma"] = seconds / static_cast<double>(state.iterations()) / lzma_seconds;
+}
+
+void write_archive() {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    PDB_ARCHIVE archive;
+    archive.open(f.base.c_str());
+    pdb_write_ptr(archive, "", ".tdb", s_netlist_xfr, f.netlist.get(), 32768, s_lzma_preset, CLW_COMPRESSION_LZMA);
+    archive.close();
+}
+
+void BM_tdb_archive_write(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        write_archive();
+        seconds += seconds_since(start);
+    }
+    archive_counters(state, seconds, f.lzma_compress_seconds);
+    std::remove((f.base + ".tdb").c_str());
+}
+BENCHMARK(BM_tdb_archive_write)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_lzma_compress_stream(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pdb_lzma_compress(f.stream.data(), f.stream.size(), s_lzma_preset).data());
+    archive_counters(state, 0, 0);
+}
+BENCHMARK(BM_lzma_compress_stream)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_tdb_archive_read(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    write_archive();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PDB_ARCHIVE archive;
+        archive.open(f.base.c_str());
+        void* read = nullptr;
+        pdb_read_ptr(archive, "", ".tdb", s_netlist_xfr, read, nullptr, __FILE__, __LINE__, "TDB");
+        archive.close();
+        seconds += seconds_since(start);
+        state.PauseTiming();
+        auto* netlist = static_cast<TDB_NETLIST*>(read);
+        if (netlist == nullptr || netlist->get_num_edges() != f.netlist->get_num_edges())
+            state.SkipWithError("the read failed");
+        delete netlist;
+        state.ResumeTiming();
+    }
+    archive_counters(state, seconds, f.lzma_decompress_seconds);
+    std::remove((f.base + ".tdb").c_str());
+}
+BENCHMARK(BM_tdb_archive_read)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_lzma_decompress_stream(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pdb_lzma_decompress(f.compressed.data(), f.compressed.size(), f.stream.size()).data());
+    archive_counters(state, 0, 0);
+}
+BENCHMARK(BM_lzma_decompress_stream)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---------------------------------------------------------------- set and read every delay
 // One netlist serves the delay benchmarks; built on first use.
