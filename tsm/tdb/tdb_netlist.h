@@ -234,6 +234,10 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
     // "tdb_netlist_%d_%s.txt" (or "sorted_tdb_netlist_%d_%s.txt") in the
     // current directory, numbered across the process.
     void dump_sequential_netlist(const char* tag, const TDB_CORNER* corner, int options) const;
+    // Lets every corner's detailed timing manager verify its graphs into the
+    // file; true only when every corner passes (a file that cannot be opened
+    // loses the text, the corners are verified all the same).
+    bool verify_detailed_timing(FIO_PATH* path) const;
     // Prints the memory and composition report; returns the total bytes.
     std::size_t debug_dump_memory_usage() const;
 

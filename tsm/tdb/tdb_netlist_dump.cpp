@@ -338,6 +338,15 @@ void TDB_NETLIST::dump_sequential_netlist(const char* tag, const TDB_CORNER* cor
     dump_netlist(&path, corner, options);
 }
 
+// ---------------------------------------------------------------- detailed timing
+bool TDB_NETLIST::verify_detailed_timing(FIO_PATH* path) const {
+    std::ofstream out(path->fullpath(), std::ios::out | std::ios::trunc);
+    bool passed = true;
+    for (const auto& pair : m_corner_mgr->get_corners())
+        passed = pair.second->m_detailed_timing_mgr.verify_detailed_timing(out, *this, pair.second) && passed;
+    return passed;
+}
+
 // ---------------------------------------------------------------- the text dump
 // Until the netlist's XML writer takes this over, the dump lists the nodes
 // (name, flags) and the edges (ends, flags, delay text) in id order, with

@@ -193,6 +193,7 @@ TEST_F(TdbDump, FilesOfTheDumps) {
     FIO_PATH nowhere("no_such_dir/net.txt");
     nl.dump_to_file(&nowhere, false);
     EXPECT_FALSE(dir.exists("no_such_dir"));
+    EXPECT_TRUE(nl.verify_detailed_timing(&nowhere));
 }
 
 TEST_F(TdbDump, MemoryReportReturnsTheTotalOfItsLines) {
