@@ -423,4 +423,53 @@ TEST(TdbNameGuidPdb, NamesAreFoundAgainByTheirPath) {
     HDB_NAME_MGR::set_current(nullptr);
 }
 
+// The per-corner stores, written and read alone (corners are stored as
+// models of their own).
+template <class T>
+std::unique_ptr<T> store_round_trip(T& store) {
+    PDB_SEGMENT writer(true, "store");
+    void* p = &store;
+    writer.run(&pdb_xfr_ptr_func<TDB_SEGMENT, T>, p);
+    const std::vector<std::uint8_t> bytes = writer.take_payload();
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "store");
+    void* q = nullptr;
+    reader.run(&pdb_xfr_ptr_func<TDB_SEGMENT, T>, q);
+    return std::unique_ptr<T>(static_cast<T*>(q));
+}
+
+TEST(TdbCornerStoresPdb, HopDelaysBorrowEntriesAndDetailedGraphsReadBack) {
+    TDB_RE_HOP_DELAYS hops;
+    hops.m_re_delays.create_page(1);
+    hops.m_re_delays[300].m_max_rise_delay = 1.5e-10f;
+    hops.m_re_iterm_slews.resize(2);
+    hops.m_re_iterm_slews[1].min_fall = 2.0e-11f;
+    hops.m_global_high_frequency_derate = 0.25f;
+    const std::unique_ptr<TDB_RE_HOP_DELAYS> hops_back = store_round_trip(hops);
+    ASSERT_NE(hops_back, nullptr);
+    EXPECT_FALSE(hops_back->m_re_delays.page_exists_at_index(0));  // a missing page stays missing
+    ASSERT_TRUE(hops_back->m_re_delays.page_exists_at_index(300));
+    EXPECT_EQ(hops_back->m_re_delays[300].m_max_rise_delay, 1.5e-10f);
+    EXPECT_EQ(hops_back->m_re_delays[301].m_max_rise_delay, -3.0e38f);
+    ASSERT_EQ(hops_back->m_re_iterm_slews.size(), 2u);
+    EXPECT_EQ(hops_back->m_re_iterm_slews[1].min_fall, 2.0e-11f);
+    EXPECT_TRUE(hops_back->m_re_oterm_slews.empty());
+    EXPECT_EQ(hops_back->m_global_high_frequency_derate, 0.25f);
+
+    TDB_BORROW_DB borrow;
+    borrow.m_entries[4][1] = {1, 2, 3, 4};
+    borrow.m_entries[9];
+    borrow.m_clocks[std::make_tuple(std::string("clk"), 1000, 0, 500)] = 1;
+    const std::unique_ptr<TDB_BORROW_DB> borrow_back = store_round_trip(borrow);
+    ASSERT_NE(borrow_back, nullptr);
+    EXPECT_EQ(borrow_back->m_entries, borrow.m_entries);
+    EXPECT_EQ(borrow_back->m_clocks, borrow.m_clocks);
+
+    TDB_DETAILED_TIMING_MANAGER detailed;
+    detailed.m_detailed_graphs.insert_impl(3, TAPI_DETAILED_TIMING_GRAPH());
+    const std::unique_ptr<TDB_DETAILED_TIMING_MANAGER> detailed_back = store_round_trip(detailed);
+    ASSERT_NE(detailed_back, nullptr);
+    EXPECT_EQ(detailed_back->m_detailed_graphs.size(), 1u);
+    EXPECT_NE(detailed_back->m_detailed_graphs.find(3), detailed_back->m_detailed_graphs.end());
+}
+
 }  // namespace
