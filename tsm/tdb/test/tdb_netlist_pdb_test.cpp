@@ -179,8 +179,13 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
 
 TEST_F(TdbNetlistPdb, ReadBackAndBoundToTheSameAtoms) {
     build();
+    // A node far out leaves the page between without records.
+    tdb.create_node(TDB_NODE_OBJ_COMB, new STA_BURIED_NODE_INFO("far"), -1, true, 600);
+    ASSERT_FALSE(tdb.m_nodes.page_exists_at_index(300));
     std::unique_ptr<TDB_NETLIST> copy = round_trip();
     ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->m_nodes.page_exists_at_index(300));
+    EXPECT_TRUE(copy->m_nodes.page_exists_at_index(600));
     EXPECT_TRUE(copy->m_structure_changed);
     EXPECT_EQ(copy->m_atom_id_to_cell.size(), tdb.m_atom_id_to_cell.size());  // empty slots kept
     EXPECT_EQ(copy->m_pdb_iterm_links.size(), 1u);                            // d's terminal
