@@ -256,6 +256,90 @@ TEST_F(TdbNetlistPdb, ACellWhoseAtomIsGoneStopsTheRebinding) {
                               "Atom top|ff_b exists in TDB_NETLIST but not CDB_ATOM_NETLIST");
 }
 
+TEST_F(TdbNetlistPdb, EveryRecordClassReadsBackAsItself) {
+    HDB_INSTANCE_NAME* name = iname("top|ff_a");
+    const auto add = [&](STA_NODE_INFO* info) {
+        info->set_iname(name);
+        return tdb.create_node(TDB_NODE_OBJ_COMB, info, -1, false, 0)->m_id;
+    };
+    auto* mock = new TDB_MOCK_NODE_INFO;
+    mock->set_name("mock");
+    mock->set_sta_type(TDB_PORT_TYPE);
+    auto* syn_in = new TDB_SYN_SIMPLE_IPIN_INFO;
+    syn_in->set_pin_suffix("D");
+    syn_in->set_input_port_type(DB_IPORT_DATAIN);
+    syn_in->set_iterm(d_b);
+    auto* syn_out = new TDB_SYN_SIMPLE_OPIN_INFO;
+    syn_out->set_pin_suffix("Q");
+    syn_out->set_output_port_type(DB_OPORT_REGOUT);
+    auto* syn_port = new TDB_SYN_SIMPLE_PORT_INFO;
+    syn_port->set_input_port_type(DB_IPORT_DATAIN);
+    syn_port->set_output_port_type(DB_OPORT_DATAOUT);
+    const int ids[] = {
+        add(mock),
+        add(syn_in),
+        add(syn_out),
+        add(syn_port),
+        add(new TDB_SYN_SIMPLE_BURIED_INFO),
+        add(new TDB_ASCII_BURIED_INFO(&tdb, "top|ff_b")),
+        add(new TDB_ASCII_IPIN_INFO("In")),
+        add(new TDB_ASCII_OPIN_INFO(&tdb, "Out", "top|ff_b")),
+        add(new STA_BURIED_NODE_INFO("b")),
+    };
+    auto* syn_cell = new TDB_STA_SYN_SIMPLE_CELL_INFO;
+    syn_cell->m_wys_type = CDB_WYSIWYG_WYVERNEL_FF_ENUM;
+    syn_cell->m_sgate_type = 2;
+    syn_cell->m_is_potential_clock = true;
+    syn_cell->set_iname(name);
+    tdb.insert_cell(new TDB_NETLIST_CELL(3, syn_cell));
+    std::string text_name = "top|ram";
+    auto* text_cell = new TDB_NETLIST_CELL(&tdb, text_name);
+    text_cell->set_cell_id(5);
+    tdb.insert_cell(text_cell);
+
+    const std::unique_ptr<TDB_NETLIST> copy = read_stream(write_stream(&tdb, true), true);
+    ASSERT_NE(copy, nullptr);
+    for (const int id : ids) {
+        const TDB_NODE_INFO* x = tdb.get_node(id)->get_info();
+        const STA_NODE_INFO* y = copy->get_node(id)->get_info()->cast_to_sta_info();
+        SCOPED_TRACE(typeid(*x).name());
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(typeid(*x), typeid(*y));
+        EXPECT_EQ(y->get_iterm(), nullptr);  // terminals come back only by relinking
+        if (dynamic_cast<const TDB_MOCK_NODE_INFO*>(x) == nullptr) {
+            EXPECT_EQ(y->get_iname(), x->get_iname());
+            EXPECT_EQ(y->get_sta_type(), x->cast_to_sta_info()->get_sta_type());
+            EXPECT_EQ(y->get_input_port_type(), x->cast_to_sta_info()->get_input_port_type());
+            EXPECT_EQ(y->get_output_port_type(), x->cast_to_sta_info()->get_output_port_type());
+            std::string a, b;
+            x->cast_to_sta_info()->get_buried_suffix(a);
+            y->get_buried_suffix(b);
+            EXPECT_EQ(a, b);
+            if (y->get_sta_type() == TDB_IPIN_TYPE || y->get_sta_type() == TDB_OPIN_TYPE) {
+                x->cast_to_sta_info()->get_pin_suffix(a);
+                y->get_pin_suffix(b);
+                EXPECT_EQ(a, b);
+            }
+        }
+    }
+    // The name and type of a mock record are not stored.
+    const auto* mock_back = dynamic_cast<const TDB_MOCK_NODE_INFO*>(copy->get_node(ids[0])->get_info());
+    ASSERT_NE(mock_back, nullptr);
+    EXPECT_EQ(mock_back->m_name, "");
+    EXPECT_EQ(mock_back->get_sta_type(), TDB_BURIED_TYPE);
+
+    const auto* syn_back = dynamic_cast<TDB_STA_SYN_SIMPLE_CELL_INFO*>(copy->get_cell_from_atom_id(3)->get_info());
+    ASSERT_NE(syn_back, nullptr);
+    EXPECT_EQ(syn_back->get_wys_type(), CDB_WYSIWYG_WYVERNEL_FF_ENUM);
+    EXPECT_EQ(syn_back->get_sgate_type(), 2u);
+    EXPECT_TRUE(syn_back->is_potential_clock());
+    EXPECT_EQ(syn_back->get_iname(), name);
+    EXPECT_NE(syn_back->get_atom_type(), dsym_get_max_cdb_atom_basic_type());
+    TDB_CELL_INFO* text_back = copy->get_cell_from_atom_id(5)->get_info();
+    ASSERT_NE(text_back->cast_to_ascii_cell_info(), nullptr);
+    EXPECT_EQ(text_back->get_full_string_name(), "top|ram");
+}
+
 TEST_F(TdbNetlistPdb, EmptyNetlistsAndAbsentStores) {
     std::unique_ptr<TDB_NETLIST> copy = round_trip();
     ASSERT_NE(copy, nullptr);
