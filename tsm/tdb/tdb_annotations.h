@@ -237,6 +237,10 @@ struct TDB_SLEW {
     float max_fall = -3.0e38f;
     float min_rise = -3.0e38f;
     float min_fall = -3.0e38f;
+
+    // Stored form: an object of the four floats in member order.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_SLEW> s_thunk;
 };
 
 // The routing-hop delays of one corner.
@@ -247,6 +251,10 @@ class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
         float m_max_fall_delay = -3.0e38f;
         float m_min_rise_delay = -3.0e38f;
         float m_min_fall_delay = -3.0e38f;
+
+        // Stored form: an object of the four floats in member order.
+        void operator<<(PDB_BASE_SEGMENT& segment);
+        static const PDB_CLASS_THUNK<RE_DELAY> s_thunk;
     };
 
     // Sizes the hop delays to the manager's hops.
@@ -306,6 +314,11 @@ class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
     // The corner's global high-frequency derate; -1.0 when unset.
     float m_global_high_frequency_derate = -1.0f;
 
+    // Stored form (tdb_annotations_pdb.cpp): "m_re_delays", "m_re_iterm_slews",
+    // "m_re_oterm_slews", "m_global_high_frequency_derate".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_RE_HOP_DELAYS> s_thunk;
+
   private:
     static void merge_slews(std::vector<TDB_SLEW>& dst, const std::vector<TDB_SLEW>& src, const TDB_ID_MAPPER& mapper) {
         for (const auto& [old_id, new_id] : mapper.m_mappings) {
@@ -322,6 +335,8 @@ class TAPI_DETAILED_TIMING_GRAPH {
   public:
     TAPI_DETAILED_TIMING_GRAPH() : m_graph(std::make_shared<GRAPH>()) {}
     bool shares_graph_with(const TAPI_DETAILED_TIMING_GRAPH& other) const { return m_graph == other.m_graph; }
+    // Stored form: an empty group (the graph holds nothing yet).
+    void operator<<(PDB_BASE_SEGMENT& segment);
 
   private:
     struct GRAPH {};
@@ -343,6 +358,10 @@ class TDB_DETAILED_TIMING_MANAGER : public PDB_OBJECT {
         tdb_rekey(m_detailed_graphs, edges);
     }
     KTL_HASH_LITE<int, TAPI_DETAILED_TIMING_GRAPH> m_detailed_graphs;
+
+    // Stored form (tdb_annotations_pdb.cpp): "m_detailed_graphs".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_DETAILED_TIMING_MANAGER> s_thunk;
 };
 
 // ---------------------------------------------------------------- time borrowing
@@ -371,6 +390,11 @@ class TDB_BORROW_DB : public PDB_OBJECT {
 
     std::map<int, std::map<int, std::array<std::int32_t, 4>>> m_entries;
     std::map<std::tuple<std::string, std::int32_t, std::int32_t, std::int32_t>, std::int32_t> m_clocks;
+
+    // Stored form (tdb_annotations_pdb.cpp): "m_entries" (each node's map of
+    // clock ids to their four values), "m_clocks".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_BORROW_DB> s_thunk;
 };
 
 // ---------------------------------------------------------------- PLL clocks and jitter

@@ -71,6 +71,7 @@ std::unique_ptr<TDB_CALLBACK_NETLIST_VIEW> make_view(TDB_NETLIST* netlist) {
 // The netlist's unit registers the entries of its node and edge stores.
 TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_NODE)
 TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_EDGE)
+TDB_STORAGE_PDB_PAGED_VECTOR(TDB_RE_HOP_DELAYS::RE_DELAY, 8)
 
 TDB_MANAGER& TDB_MANAGER::get() {
     static TDB_MANAGER s_manager;

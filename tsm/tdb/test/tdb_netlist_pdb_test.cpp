@@ -179,8 +179,13 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
 
 TEST_F(TdbNetlistPdb, ReadBackAndBoundToTheSameAtoms) {
     build();
+    // A node far out leaves the page between without records.
+    tdb.create_node(TDB_NODE_OBJ_COMB, new STA_BURIED_NODE_INFO("far"), -1, true, 600);
+    ASSERT_FALSE(tdb.m_nodes.page_exists_at_index(300));
     std::unique_ptr<TDB_NETLIST> copy = round_trip();
     ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->m_nodes.page_exists_at_index(300));
+    EXPECT_TRUE(copy->m_nodes.page_exists_at_index(600));
     EXPECT_TRUE(copy->m_structure_changed);
     EXPECT_EQ(copy->m_atom_id_to_cell.size(), tdb.m_atom_id_to_cell.size());  // empty slots kept
     EXPECT_EQ(copy->m_pdb_iterm_links.size(), 1u);                            // d's terminal
@@ -249,6 +254,90 @@ TEST_F(TdbNetlistPdb, ACellWhoseAtomIsGoneStopsTheRebinding) {
     CDB_RE_ROUTING routing;
     MSG_EXPECT_INTERNAL_ERROR(copy->update_cell_ids_and_initialize_iterm_oterm_pointers(&without_ff_b, routing), "TDB",
                               "Atom top|ff_b exists in TDB_NETLIST but not CDB_ATOM_NETLIST");
+}
+
+TEST_F(TdbNetlistPdb, EveryRecordClassReadsBackAsItself) {
+    HDB_INSTANCE_NAME* name = iname("top|ff_a");
+    const auto add = [&](STA_NODE_INFO* info) {
+        info->set_iname(name);
+        return tdb.create_node(TDB_NODE_OBJ_COMB, info, -1, false, 0)->m_id;
+    };
+    auto* mock = new TDB_MOCK_NODE_INFO;
+    mock->set_name("mock");
+    mock->set_sta_type(TDB_PORT_TYPE);
+    auto* syn_in = new TDB_SYN_SIMPLE_IPIN_INFO;
+    syn_in->set_pin_suffix("D");
+    syn_in->set_input_port_type(DB_IPORT_DATAIN);
+    syn_in->set_iterm(d_b);
+    auto* syn_out = new TDB_SYN_SIMPLE_OPIN_INFO;
+    syn_out->set_pin_suffix("Q");
+    syn_out->set_output_port_type(DB_OPORT_REGOUT);
+    auto* syn_port = new TDB_SYN_SIMPLE_PORT_INFO;
+    syn_port->set_input_port_type(DB_IPORT_DATAIN);
+    syn_port->set_output_port_type(DB_OPORT_DATAOUT);
+    const int ids[] = {
+        add(mock),
+        add(syn_in),
+        add(syn_out),
+        add(syn_port),
+        add(new TDB_SYN_SIMPLE_BURIED_INFO),
+        add(new TDB_ASCII_BURIED_INFO(&tdb, "top|ff_b")),
+        add(new TDB_ASCII_IPIN_INFO("In")),
+        add(new TDB_ASCII_OPIN_INFO(&tdb, "Out", "top|ff_b")),
+        add(new STA_BURIED_NODE_INFO("b")),
+    };
+    auto* syn_cell = new TDB_STA_SYN_SIMPLE_CELL_INFO;
+    syn_cell->m_wys_type = CDB_WYSIWYG_WYVERNEL_FF_ENUM;
+    syn_cell->m_sgate_type = 2;
+    syn_cell->m_is_potential_clock = true;
+    syn_cell->set_iname(name);
+    tdb.insert_cell(new TDB_NETLIST_CELL(3, syn_cell));
+    std::string text_name = "top|ram";
+    auto* text_cell = new TDB_NETLIST_CELL(&tdb, text_name);
+    text_cell->set_cell_id(5);
+    tdb.insert_cell(text_cell);
+
+    const std::unique_ptr<TDB_NETLIST> copy = read_stream(write_stream(&tdb, true), true);
+    ASSERT_NE(copy, nullptr);
+    for (const int id : ids) {
+        const TDB_NODE_INFO* x = tdb.get_node(id)->get_info();
+        const STA_NODE_INFO* y = copy->get_node(id)->get_info()->cast_to_sta_info();
+        SCOPED_TRACE(typeid(*x).name());
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(typeid(*x), typeid(*y));
+        EXPECT_EQ(y->get_iterm(), nullptr);  // terminals come back only by relinking
+        if (dynamic_cast<const TDB_MOCK_NODE_INFO*>(x) == nullptr) {
+            EXPECT_EQ(y->get_iname(), x->get_iname());
+            EXPECT_EQ(y->get_sta_type(), x->cast_to_sta_info()->get_sta_type());
+            EXPECT_EQ(y->get_input_port_type(), x->cast_to_sta_info()->get_input_port_type());
+            EXPECT_EQ(y->get_output_port_type(), x->cast_to_sta_info()->get_output_port_type());
+            std::string a, b;
+            x->cast_to_sta_info()->get_buried_suffix(a);
+            y->get_buried_suffix(b);
+            EXPECT_EQ(a, b);
+            if (y->get_sta_type() == TDB_IPIN_TYPE || y->get_sta_type() == TDB_OPIN_TYPE) {
+                x->cast_to_sta_info()->get_pin_suffix(a);
+                y->get_pin_suffix(b);
+                EXPECT_EQ(a, b);
+            }
+        }
+    }
+    // The name and type of a mock record are not stored.
+    const auto* mock_back = dynamic_cast<const TDB_MOCK_NODE_INFO*>(copy->get_node(ids[0])->get_info());
+    ASSERT_NE(mock_back, nullptr);
+    EXPECT_EQ(mock_back->m_name, "");
+    EXPECT_EQ(mock_back->get_sta_type(), TDB_BURIED_TYPE);
+
+    const auto* syn_back = dynamic_cast<TDB_STA_SYN_SIMPLE_CELL_INFO*>(copy->get_cell_from_atom_id(3)->get_info());
+    ASSERT_NE(syn_back, nullptr);
+    EXPECT_EQ(syn_back->get_wys_type(), CDB_WYSIWYG_WYVERNEL_FF_ENUM);
+    EXPECT_EQ(syn_back->get_sgate_type(), 2u);
+    EXPECT_TRUE(syn_back->is_potential_clock());
+    EXPECT_EQ(syn_back->get_iname(), name);
+    EXPECT_NE(syn_back->get_atom_type(), dsym_get_max_cdb_atom_basic_type());
+    TDB_CELL_INFO* text_back = copy->get_cell_from_atom_id(5)->get_info();
+    ASSERT_NE(text_back->cast_to_ascii_cell_info(), nullptr);
+    EXPECT_EQ(text_back->get_full_string_name(), "top|ram");
 }
 
 TEST_F(TdbNetlistPdb, EmptyNetlistsAndAbsentStores) {
@@ -421,6 +510,55 @@ TEST(TdbNameGuidPdb, NamesAreFoundAgainByTheirPath) {
     EXPECT_EQ(back->tdb_index, 4);
     EXPECT_EQ(back->input_port_type, dsym_get_max_enum<DB_INPUT_PORT_TYPE>());
     HDB_NAME_MGR::set_current(nullptr);
+}
+
+// The per-corner stores, written and read alone (corners are stored as
+// models of their own).
+template <class T>
+std::unique_ptr<T> store_round_trip(T& store) {
+    PDB_SEGMENT writer(true, "store");
+    void* p = &store;
+    writer.run(&pdb_xfr_ptr_func<TDB_SEGMENT, T>, p);
+    const std::vector<std::uint8_t> bytes = writer.take_payload();
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "store");
+    void* q = nullptr;
+    reader.run(&pdb_xfr_ptr_func<TDB_SEGMENT, T>, q);
+    return std::unique_ptr<T>(static_cast<T*>(q));
+}
+
+TEST(TdbCornerStoresPdb, HopDelaysBorrowEntriesAndDetailedGraphsReadBack) {
+    TDB_RE_HOP_DELAYS hops;
+    hops.m_re_delays.create_page(1);
+    hops.m_re_delays[300].m_max_rise_delay = 1.5e-10f;
+    hops.m_re_iterm_slews.resize(2);
+    hops.m_re_iterm_slews[1].min_fall = 2.0e-11f;
+    hops.m_global_high_frequency_derate = 0.25f;
+    const std::unique_ptr<TDB_RE_HOP_DELAYS> hops_back = store_round_trip(hops);
+    ASSERT_NE(hops_back, nullptr);
+    EXPECT_FALSE(hops_back->m_re_delays.page_exists_at_index(0));  // a missing page stays missing
+    ASSERT_TRUE(hops_back->m_re_delays.page_exists_at_index(300));
+    EXPECT_EQ(hops_back->m_re_delays[300].m_max_rise_delay, 1.5e-10f);
+    EXPECT_EQ(hops_back->m_re_delays[301].m_max_rise_delay, -3.0e38f);
+    ASSERT_EQ(hops_back->m_re_iterm_slews.size(), 2u);
+    EXPECT_EQ(hops_back->m_re_iterm_slews[1].min_fall, 2.0e-11f);
+    EXPECT_TRUE(hops_back->m_re_oterm_slews.empty());
+    EXPECT_EQ(hops_back->m_global_high_frequency_derate, 0.25f);
+
+    TDB_BORROW_DB borrow;
+    borrow.m_entries[4][1] = {1, 2, 3, 4};
+    borrow.m_entries[9];
+    borrow.m_clocks[std::make_tuple(std::string("clk"), 1000, 0, 500)] = 1;
+    const std::unique_ptr<TDB_BORROW_DB> borrow_back = store_round_trip(borrow);
+    ASSERT_NE(borrow_back, nullptr);
+    EXPECT_EQ(borrow_back->m_entries, borrow.m_entries);
+    EXPECT_EQ(borrow_back->m_clocks, borrow.m_clocks);
+
+    TDB_DETAILED_TIMING_MANAGER detailed;
+    detailed.m_detailed_graphs.insert_impl(3, TAPI_DETAILED_TIMING_GRAPH());
+    const std::unique_ptr<TDB_DETAILED_TIMING_MANAGER> detailed_back = store_round_trip(detailed);
+    ASSERT_NE(detailed_back, nullptr);
+    EXPECT_EQ(detailed_back->m_detailed_graphs.size(), 1u);
+    EXPECT_NE(detailed_back->m_detailed_graphs.find(3), detailed_back->m_detailed_graphs.end());
 }
 
 }  // namespace

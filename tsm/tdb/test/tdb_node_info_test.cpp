@@ -1,5 +1,8 @@
 // Node records and names, cells, and the links between nodes and atoms.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/sgate/cdb_sgate_node.h"
+#include "suite/khd/khd.h"
 #include "tsm/tdb/tdb_global.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/test/tdb_atom_fixture.h"
@@ -370,6 +374,45 @@ TEST_F(TdbNodeNamesSettings, RotatedPortsCaseKeptAndCellsFromText) {
     EXPECT_EQ(full_pin_name(q), "top|ff_a");
     rotated->set_wysiwyg_type(-1);
     EXPECT_EQ(full_pin_name(q), "top|ff_b|q");
+}
+
+}  // namespace
+
+namespace {
+
+// The cap instance is the current design's top partition while a design is
+// current, else the name manager's namespace.
+TEST(TdbCapInstance, TheCurrentDesignsTopPartitionOrTheNameManagers) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tdb_cap_instance_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::unique_ptr<HDB_NAMESPACE> ns(HDB_NAMESPACE::create("rev", "top"));
+    HDB_NAME_MGR mgr(ns.get());
+    HDB_NAME_MGR::set_current(&mgr);
+    TDB_NETLIST tdb;
+    EXPECT_EQ(tdb.get_cap_inst(), ns.get());
+    {
+        CMP_FACADE facade(dir.string(), "top", "top");
+        KHD_ROOT::get().reset();
+        ASSERT_TRUE(KHD_ROOT::get().bind_facade(&facade));
+        KHD_DESIGN* design = KHD_ROOT::get().get_design("");
+        ASSERT_NE(design, nullptr);
+        std::string name = "x";
+        EXPECT_FALSE(KHD_ROOT::get().is_current_snapshot_available(name));  // nothing loaded or set up
+        EXPECT_EQ(name, "");
+        design->get_database()->set_compiled_for("top", DEV_FAMILY_JADEON, "SYN_J300_C1");
+        EXPECT_TRUE(KHD_ROOT::get().is_current_snapshot_available(name));
+        HDB_NAMESPACE* top = design->get_partition("|")->get_state(KHD_PARTITION::s_unspecified)->get_name_space();
+        ASSERT_NE(top, nullptr);
+        EXPECT_NE(top, ns.get());
+        EXPECT_EQ(tdb.get_cap_inst(), top);
+        KHD_ROOT::get().reset();
+    }
+    EXPECT_EQ(tdb.get_cap_inst(), ns.get());
+    HDB_NAME_MGR::set_current(nullptr);
+    MSG_EXPECT_INTERNAL_ERROR(tdb.get_cap_inst(), "TDB", "cap_inst != 0");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
