@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cfg/cfg.h"
 #include "platform/fio/fio_path.h"
 #include "tsm/tdb/tdb_netlist.h"
 
@@ -148,6 +149,31 @@ TEST_F(TdbDump, FaninConesOfNamedNodes) {
     for (TDB_NODE* n : {clk, d, reg, a, out}) EXPECT_FALSE(n->test_flags(TDB_SELECT_VISIT_FLAG));
 }
 
+// Cones chosen by settings read at each call share one graph; with
+// tan_dump_select off nothing is written, with tan_dump_scc only component
+// edges are followed.
+TEST_F(TdbDump, ConesChosenBySettings) {
+    TDB_NODE* a = node("a");
+    TDB_NODE* b = node("b");
+    TDB_NODE* c = node("c");
+    edge(a, c)->set_flags(TDB_EDGE_SCC_FLAG);
+    edge(b, c);
+    std::ostringstream off;
+    cfg_set_value("tan_select_u2", "on");
+    nl.dump_select_from_ini(off, nullptr);
+    EXPECT_EQ(off.str(), "");
+    cfg_set_value("tan_dump_select", "on");
+    std::ostringstream all;
+    nl.dump_select_from_ini(all, nullptr);
+    EXPECT_NE(all.str().find("\"C1\" -> \"C2\""), std::string::npos);
+    cfg_set_value("tan_dump_scc", "on");
+    std::ostringstream scc;
+    nl.dump_select_from_ini(scc, nullptr);
+    EXPECT_EQ(scc.str().find("\"C1\" -> \"C2\""), std::string::npos);
+    EXPECT_NE(scc.str().find("\"C0\" -> \"C2\""), std::string::npos);
+    for (const char* name : {"tan_select_u2", "tan_dump_select", "tan_dump_scc"}) cfg_clear_value(name);
+}
+
 // The files: text and Graphviz companion, a sorted copy that leaves the
 // netlist as it is, cone files, numbered dumps, and paths that cannot be
 // opened (nothing written, nothing thrown).
@@ -177,6 +203,12 @@ TEST_F(TdbDump, FilesOfTheDumps) {
     nl.dump_netlist(&plain);
     EXPECT_TRUE(dir.exists("plain.txt"));
     EXPECT_FALSE(dir.exists("plain.dot"));
+    cfg_set_value("tan_disable_dot_dump", "on");
+    FIO_PATH no_dot("no_dot.txt");
+    nl.dump_to_file(&no_dot, false);
+    cfg_clear_value("tan_disable_dot_dump");
+    EXPECT_TRUE(dir.exists("no_dot.txt"));
+    EXPECT_FALSE(dir.exists("no_dot.dot"));
 
     FIO_PATH cone_path("cone.txt");
     nl.dump_select_node_to_graphviz(&cone_path, "b", corner());
