@@ -1,27 +1,42 @@
 // The timing netlist's graph and delays against plain std::vectors of the
 // same records: building the graph, setting and reading every delay in
-// every corner, deleting a tenth of the nodes, and setting delays from all
-// cores with and without a delay observer.
+// every corner, deleting a tenth of the nodes, setting delays from all
+// cores with and without a delay observer, merging a whole netlist into an
+// empty one (against building it), a full reorder by cell (against
+// permuting the plain arrays the same way), and writing and reading the
+// netlist through an LZMA archive (against liblzma alone on a buffer of the
+// stream's size; ratio_to_lzma is the netlist's time over liblzma's).
 //
 // --size=N is the node count (default 2,000,000); the graph has 5 N edges
 // (fan-in type and ends from a fixed-seed generator) and 4 corners. The
 // plain form keeps TDB_NODE and TDB_EDGE records in std::vectors, links
 // each new edge at the head of both chains (no typed fan-in order, no id
 // reuse, no observers) and keeps one std::vector of delay slots per corner:
-// the lower bound of the same work.
+// the lower bound of the same work. The merge and reorder benchmarks group
+// the nodes into cells of s_cell_size consecutive nodes.
 #include "bench/dd_bench.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_file.h"
+#include "platform/pdb/pdb_segment.h"
 #include "tsm/tdb/tdb_netlist.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr int s_corners = 4;
 constexpr int s_edges_per_node = 5;
+constexpr int s_cell_size = 4;
 
 struct EDGE_PLAN {
     int src;
@@ -63,6 +78,26 @@ std::unique_ptr<TDB_NETLIST> build_netlist() {
     for (int c = 0; c < s_corners; ++c) nl->get_corner_mgr()->insert_corner(corner_model(c), *nl);
     const std::size_t n = node_count();
     for (std::size_t i = 0; i < n; ++i) nl->create_node(TDB_NODE_OBJ_REG, nullptr, 0, false, -1);
+    for (const EDGE_PLAN& e : planned_edges())
+        nl->create_edge_internal(nl->get_node(e.src), nl->get_node(e.dst), e.type, -1);
+    return nl;
+}
+
+// The same netlist with its nodes in cells of s_cell_size consecutive nodes.
+std::unique_ptr<TDB_NETLIST> build_netlist_with_cells() {
+    auto nl = std::make_unique<TDB_NETLIST>();
+    for (int c = 0; c < s_corners; ++c) nl->get_corner_mgr()->insert_corner(corner_model(c), *nl);
+    const std::size_t n = node_count();
+    TDB_NETLIST_CELL* cell = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int cell_id = static_cast<int>(i / s_cell_size);
+        if (cell == nullptr || cell->get_cell_id() != cell_id) {
+            cell = new TDB_NETLIST_CELL(cell_id);
+            nl->insert_cell(cell);
+        }
+        TDB_NODE* node = nl->create_node(TDB_NODE_OBJ_REG, nullptr, cell_id, false, -1);
+        cell->add_node_to_cell(nl.get(), node->m_id);
+    }
     for (const EDGE_PLAN& e : planned_edges())
         nl->create_edge_internal(nl->get_node(e.src), nl->get_node(e.dst), e.type, -1);
     return nl;
@@ -209,6 +244,234 @@ void BM_plain_delete_tenth(benchmark::State& state) {
     state.SetItemsProcessed(deleted);
 }
 BENCHMARK(BM_plain_delete_tenth)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- merge into an empty netlist
+void BM_tdb_merge_into_empty(benchmark::State& state) {
+    std::unique_ptr<TDB_NETLIST> src = build_netlist_with_cells();
+    for (auto _ : state) {
+        auto dst = std::make_unique<TDB_NETLIST>();
+        dst->merge(*src);
+        benchmark::DoNotOptimize(dst->get_num_edges());
+        state.PauseTiming();
+        dst.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(planned_edges().size()));
+}
+BENCHMARK(BM_tdb_merge_into_empty)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_tdb_build_with_cells(benchmark::State& state) {
+    planned_edges();
+    for (auto _ : state) {
+        std::unique_ptr<TDB_NETLIST> nl = build_netlist_with_cells();
+        benchmark::DoNotOptimize(nl->get_num_edges());
+        state.PauseTiming();
+        nl.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(planned_edges().size()));
+}
+BENCHMARK(BM_tdb_build_with_cells)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- full reorder by cell
+// The cells in reverse order: every node and edge moves.
+std::vector<int> reversed_cells() {
+    std::vector<int> cells;
+    for (int id = static_cast<int>((node_count() + s_cell_size - 1) / s_cell_size) - 1; id >= 0; --id)
+        cells.push_back(id);
+    return cells;
+}
+
+void BM_tdb_full_reorder(benchmark::State& state) {
+    const std::vector<int> cells = reversed_cells();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TDB_NETLIST> nl = build_netlist_with_cells();
+        state.ResumeTiming();
+        nl->reorder_nodes_and_edges_by_cell(cells);
+        state.PauseTiming();
+        nl.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(planned_edges().size()));
+}
+BENCHMARK(BM_tdb_full_reorder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same renumbering on the plain arrays: nodes in reverse cell order,
+// edges in the order of their sources' fan-out chains, every id field and
+// the delay slots of every corner carried along.
+void BM_plain_full_reorder(benchmark::State& state) {
+    const std::size_t n = node_count();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<PLAIN_GRAPH>();
+        g->build();
+        state.ResumeTiming();
+        std::vector<int> node_old_to_new(n);
+        std::vector<int> node_new_to_old;
+        node_new_to_old.reserve(n);
+        for (int cell = static_cast<int>((n + s_cell_size - 1) / s_cell_size) - 1; cell >= 0; --cell) {
+            for (int id = cell * s_cell_size; id < std::min(static_cast<int>(n), (cell + 1) * s_cell_size); ++id) {
+                node_old_to_new[static_cast<std::size_t>(id)] = static_cast<int>(node_new_to_old.size());
+                node_new_to_old.push_back(id);
+            }
+        }
+        std::vector<int> edge_old_to_new(g->edges.size(), -1);
+        std::vector<int> edge_new_to_old;
+        edge_new_to_old.reserve(g->edges.size());
+        for (int old_node : node_new_to_old) {
+            for (int e = g->nodes[static_cast<std::size_t>(old_node)].m_fanout_edges.m_first_edge; e >= 0;
+                 e = g->edges[static_cast<std::size_t>(e)].m_fanout_next_edge) {
+                edge_old_to_new[static_cast<std::size_t>(e)] = static_cast<int>(edge_new_to_old.size());
+                edge_new_to_old.push_back(e);
+            }
+        }
+        const auto edge_id = [&](int id) { return id < 0 ? id : edge_old_to_new[static_cast<std::size_t>(id)]; };
+        std::vector<TDB_NODE> nodes(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            TDB_NODE& node = nodes[r];
+            std::swap(node, g->nodes[static_cast<std::size_t>(node_new_to_old[r])]);
+            node.m_id = static_cast<int>(r);
+            node.m_fanin_edges.m_first_edge = edge_id(node.m_fanin_edges.m_first_edge);
+            node.m_fanout_edges.m_first_edge = edge_id(node.m_fanout_edges.m_first_edge);
+        }
+        std::vector<TDB_EDGE> edges(edge_new_to_old.size());
+        for (std::size_t r = 0; r < edges.size(); ++r) {
+            TDB_EDGE& edge = edges[r];
+            edge = g->edges[static_cast<std::size_t>(edge_new_to_old[r])];
+            edge.m_id = static_cast<int>(r);
+            edge.m_src_node = node_old_to_new[static_cast<std::size_t>(edge.m_src_node)];
+            edge.m_dst_node = node_old_to_new[static_cast<std::size_t>(edge.m_dst_node)];
+            edge.m_fanout_next_edge = edge_id(edge.m_fanout_next_edge);
+            edge.m_fanout_prev_edge = edge_id(edge.m_fanout_prev_edge);
+            edge.m_fanin_next_edge = edge_id(edge.m_fanin_next_edge);
+            edge.m_fanin_prev_edge = edge_id(edge.m_fanin_prev_edge);
+        }
+        for (auto& d : g->delays) {
+            std::vector<TDB_EDGE_DELAY> moved(edges.size());
+            for (std::size_t r = 0; r < moved.size(); ++r) moved[r] = d[static_cast<std::size_t>(edge_new_to_old[r])];
+            d.swap(moved);
+        }
+        g->nodes.swap(nodes);
+        g->edges.swap(edges);
+        benchmark::DoNotOptimize(g->edges.data());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(planned_edges().size()));
+}
+BENCHMARK(BM_plain_full_reorder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- archive write and read
+using TDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
+constexpr PDB_XFR_PTR_FUNC s_netlist_xfr = &pdb_xfr_ptr_func<TDB_SEGMENT, TDB_NETLIST>;
+constexpr int s_lzma_preset = 3;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One netlist with cells, its uncompressed stream and liblzma's times on it.
+struct ARCHIVE_FIXTURE {
+    std::unique_ptr<TDB_NETLIST> netlist = build_netlist_with_cells();
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> compressed;
+    double lzma_compress_seconds = 0;
+    double lzma_decompress_seconds = 0;
+    std::string base = "/tmp/bench_tdb_netlist_" + std::to_string(::getpid());
+
+    static ARCHIVE_FIXTURE& get() {
+        static ARCHIVE_FIXTURE s_fixture;
+        return s_fixture;
+    }
+
+  private:
+    ARCHIVE_FIXTURE() {
+        {
+            PDB_SEGMENT writer(false, "bench");
+            void* root = netlist.get();
+            writer.run(s_netlist_xfr, root);
+            stream = writer.take_payload();
+        }
+        auto start = std::chrono::steady_clock::now();
+        compressed = pdb_lzma_compress(stream.data(), stream.size(), s_lzma_preset);
+        lzma_compress_seconds = seconds_since(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(pdb_lzma_decompress(compressed.data(), compressed.size(), stream.size()).data());
+        lzma_decompress_seconds = seconds_since(start);
+    }
+};
+
+void archive_counters(benchmark::State& state, double seconds, double lzma_seconds) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.stream.size()));
+    state.counters["stream_bytes_per_edge"] =
+        static_cast<double>(f.stream.size()) / static_cast<double>(planned_edges().size());
+    if (seconds > 0 && lzma_seconds > 0 && state.iterations() > 0)
+        state.counters["ratio_to_lzma"] = seconds / static_cast<double>(state.iterations()) / lzma_seconds;
+}
+
+void write_archive() {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    PDB_ARCHIVE archive;
+    archive.open(f.base.c_str());
+    pdb_write_ptr(archive, "", ".tdb", s_netlist_xfr, f.netlist.get(), 32768, s_lzma_preset, CLW_COMPRESSION_LZMA);
+    archive.close();
+}
+
+void BM_tdb_archive_write(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        write_archive();
+        seconds += seconds_since(start);
+    }
+    archive_counters(state, seconds, f.lzma_compress_seconds);
+    std::remove((f.base + ".tdb").c_str());
+}
+BENCHMARK(BM_tdb_archive_write)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_lzma_compress_stream(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pdb_lzma_compress(f.stream.data(), f.stream.size(), s_lzma_preset).data());
+    archive_counters(state, 0, 0);
+}
+BENCHMARK(BM_lzma_compress_stream)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_tdb_archive_read(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    write_archive();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PDB_ARCHIVE archive;
+        archive.open(f.base.c_str());
+        void* read = nullptr;
+        pdb_read_ptr(archive, "", ".tdb", s_netlist_xfr, read, nullptr, __FILE__, __LINE__, "TDB");
+        archive.close();
+        seconds += seconds_since(start);
+        state.PauseTiming();
+        auto* netlist = static_cast<TDB_NETLIST*>(read);
+        if (netlist == nullptr || netlist->get_num_edges() != f.netlist->get_num_edges())
+            state.SkipWithError("the read failed");
+        delete netlist;
+        state.ResumeTiming();
+    }
+    archive_counters(state, seconds, f.lzma_decompress_seconds);
+    std::remove((f.base + ".tdb").c_str());
+}
+BENCHMARK(BM_tdb_archive_read)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_lzma_decompress_stream(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pdb_lzma_decompress(f.compressed.data(), f.compressed.size(), f.stream.size()).data());
+    archive_counters(state, 0, 0);
+}
+BENCHMARK(BM_lzma_decompress_stream)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---------------------------------------------------------------- set and read every delay
 // One netlist serves the delay benchmarks; built on first use.

@@ -635,6 +635,9 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     // device's locations of that kind. set_location (virtual, above) changes it.
     DEV_ELEMENT_ENUM get_location_element() const { return static_cast<DEV_ELEMENT_ENUM>(m_location_element); }
     unsigned get_location_index() const { return m_location_index; }
+    // The early-placement coordinates (negative: none).
+    float get_location_x() const { return m_location_x; }
+    float get_location_y() const { return m_location_y; }
     // Empties *res, then appends the location assignments of the outputs'
     // names (slot order) and, when the atom's name is unique, of its own
     // name; returns the count.

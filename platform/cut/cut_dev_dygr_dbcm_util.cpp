@@ -9,6 +9,13 @@ DEV_GLOBAL_ID CUT_DEV_DYGR_DBCM_UTIL::get_top_level_dygr_port_gid(std::uint64_t 
     return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(port_id - 1));
 }
 
+std::uint64_t CUT_DEV_DYGR_DBCM_UTIL::get_top_level_ihc_port_id(DEV_GLOBAL_ID gid) const {
+    if (m_die == nullptr || m_die->get_route_info() == nullptr || !dygr_is_router_id(gid)) return 0;
+    const std::uint64_t router_id = dygr_get_router_id_from_gid(gid);
+    if (router_id >= m_die->get_route_info()->get_num_elements()) return 0;
+    return router_id + 1;
+}
+
 DEV_GLOBAL_ID CUT_DEV_DYGR_DBCM_UTIL::get_top_level_dbcm_instance_id(DEV_GLOBAL_ID gid) const {
     if (m_die == nullptr || gid == DEV_ILLEGAL_GLOBAL_ID) return DEV_ILLEGAL_GLOBAL_ID;
     int x = 0;

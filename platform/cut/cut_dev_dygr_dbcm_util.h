@@ -25,6 +25,9 @@ class CUT_DEV_DYGR_DBCM_UTIL {
     explicit CUT_DEV_DYGR_DBCM_UTIL(const DYGR_DIE_INFO* die) : m_die(die) {}
     // The gid of top-level configuration port `port_id`; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_top_level_dygr_port_gid(std::uint64_t port_id) const;
+    // The id of the top-level configuration port of routing element `gid`
+    // (the inverse of the above); 0 for none.
+    std::uint64_t get_top_level_ihc_port_id(DEV_GLOBAL_ID gid) const;
     // The id of the top-level configuration-block instance that holds location
     // `gid` (a placement block or a routing element); DEV_ILLEGAL_GLOBAL_ID for
     // none. On the synthetic die each configuration block is two columns wide

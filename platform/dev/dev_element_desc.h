@@ -30,6 +30,11 @@ class DEV_ELEMENT_DESC {
     int get_int_data(DEV_ELEMENT_DESC_INT_DATA_ENUM key) const;
     // String datum `key`; "" when the description has none.
     const std::string& get_string_data(DEV_ELEMENT_DESC_STRING_DATA_ENUM key) const;
+    // Whether the description has string datum `key` (the synthetic
+    // descriptions have only datum 5, the name).
+    bool is_valid_string_enum(DEV_ELEMENT_DESC_STRING_DATA_ENUM key) const {
+        return key == DEV_ELEMENT_DESC_STRING_NAME;
+    }
 
   private:
     DEV_ELEMENT_ENUM m_kind;

@@ -1,6 +1,8 @@
 // The current device of the process.
 #include "platform/dev/dmgr_utility.h"
 
+#include "platform/dygr/dygr_route_info.h"
+
 #include <atomic>
 
 namespace {
@@ -16,4 +18,11 @@ const DEV_DEVICE* DMGR_UTILITY::get_current_device() { return current_device().l
 
 void DMGR_UTILITY::set_current_device(const DEV_DEVICE* device) {
     current_device().store(device, std::memory_order_release);
+}
+
+std::string DEV_DIE_INFO::get_location_string(DEV_GLOBAL_ID gid) const {
+    const DYGR_DIE_INFO* die = get_dygr_die_info();
+    const DYGR_ROUTE_INFO* route = die != nullptr ? die->get_route_info() : nullptr;
+    if (route != nullptr) return route->get_element_name(gid);
+    return "RE_" + std::to_string(gid);
 }

@@ -87,6 +87,9 @@ class DEV_DIE_INFO {
     // a die clears it again before the die goes away.
     virtual const DYGR_DIE_INFO* get_dygr_die_info() const { return m_dygr_die_info; }
     void set_dygr_die_info(const DYGR_DIE_INFO* die) { m_dygr_die_info = die; }
+    // The location text of routing element `gid`: the routing graph's name
+    // of the element, or "RE_<gid>" on a die without a routing graph.
+    std::string get_location_string(DEV_GLOBAL_ID gid) const;
     virtual ~DEV_DIE_INFO() = default;
 
   private:

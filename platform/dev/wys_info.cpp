@@ -47,6 +47,15 @@ bool same_name(const char* a, const std::string& b) {
     return i == b.size();
 }
 
+// The WYSIWYG name of a port of an atom type; "" when the type has none.
+const char* port_name(CDB_ATOM_TYPE atom_type, bool input, std::int32_t port) {
+    for (const DEV_ATOM_PORT_ROW& row : dev_get_atom_port_rows()) {
+        if (row.m_atom_type == atom_type && row.m_is_input == input && row.m_port_type == port)
+            return row.m_wysiwyg_name != nullptr ? row.m_wysiwyg_name : "";
+    }
+    return "";
+}
+
 }  // namespace
 
 WYS_PORT_MAP_VALUE WYS_INFO::get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type, CDB_PORT_TYPE direction,
@@ -73,9 +82,35 @@ const char* WYS_INFO::get_string_name(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM)
 
 WYS_INPUT_PORT_MAP_VALUE WYS_INFO::get_input_port_map_value(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port,
                                                             DEV_PHYS_IMPL_ENUM) {
-    const CDB_ATOM_DB_CDB_VIEW_PORT_TABLE table(DBS_TRANSLATOR().get_atom_type_by_wysiwyg_type(type));
+    const CDB_ATOM_TYPE atom_type = DBS_TRANSLATOR().get_atom_type_by_wysiwyg_type(type);
+    const CDB_ATOM_DB_CDB_VIEW_PORT_TABLE table(atom_type);
     const int order = table.get_iport_order(port);
     if (!cdb_atom_db_port_order_is_legal(order)) return WYS_INPUT_PORT_MAP_VALUE(0);
     // Ordered slots hold single-bit ports; the unordered ones are buses.
-    return WYS_INPUT_PORT_MAP_VALUE(static_cast<unsigned>(order) < table.get_num_ordered_iports() ? 1u : 32u);
+    return WYS_INPUT_PORT_MAP_VALUE(static_cast<unsigned>(order) < table.get_num_ordered_iports() ? 1u : 32u,
+                                    port_name(atom_type, true, port));
+}
+
+WYS_OUTPUT_PORT_MAP_VALUE WYS_INFO::get_output_port_map_value(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port,
+                                                              DEV_PHYS_IMPL_ENUM) {
+    const CDB_ATOM_TYPE atom_type = DBS_TRANSLATOR().get_atom_type_by_wysiwyg_type(type);
+    for (const DEV_ATOM_PORT_ROW& row : dev_get_atom_port_rows()) {
+        if (row.m_atom_type == atom_type && !row.m_is_input && row.m_port_type == port)
+            return WYS_OUTPUT_PORT_MAP_VALUE(row.m_ordered ? 1u : 32u, row.m_wysiwyg_name);
+    }
+    return WYS_OUTPUT_PORT_MAP_VALUE(0);
+}
+
+const char* WYS_INFO::get_port_type_debug_string(DB_INPUT_PORT_TYPE port) {
+    return DBS_TRANSLATOR().get_debug_string_name(port);
+}
+
+const char* WYS_INFO::get_port_type_debug_string(DB_OUTPUT_PORT_TYPE port) {
+    return DBS_TRANSLATOR().get_debug_string_name(port);
+}
+
+const char* WYS_INFO::get_port_type_debug_string(DB_BURIED_PORT_TYPE port) {
+    // No buried port types are defined: every value spells its number.
+    static const std::string s_none = "BURIED_PORT_" + std::to_string(static_cast<int>(DB_MAX_BURIED_PORT_TYPE));
+    return port == DB_MAX_BURIED_PORT_TYPE ? s_none.c_str() : "BURIED_PORT_UNKNOWN";
 }

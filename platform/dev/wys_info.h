@@ -33,13 +33,35 @@
 
 #include "platform/dev/dev_fwd.h"
 
+// The port-map entry of one port of a WYSIWYG type: its width (above) and
+// its name, the WYSIWYG port name of the atom type's port table as the table
+// spells it ("" when the type has no such port).
 class WYS_INPUT_PORT_MAP_VALUE {
   public:
-    explicit WYS_INPUT_PORT_MAP_VALUE(unsigned width = 0) : m_width(width) {}
+    explicit WYS_INPUT_PORT_MAP_VALUE(unsigned width = 0, const char* name = "") : m_width(width), m_name(name) {}
     unsigned get_width() const { return m_width; }
+    const char* get_name() const { return m_name; }
 
   private:
     unsigned m_width;
+    const char* m_name;
+};
+
+class WYS_OUTPUT_PORT_MAP_VALUE {
+  public:
+    explicit WYS_OUTPUT_PORT_MAP_VALUE(unsigned width = 0, const char* name = "") : m_width(width), m_name(name) {}
+    unsigned get_width() const { return m_width; }
+    const char* get_name() const { return m_name; }
+
+  private:
+    unsigned m_width;
+    const char* m_name;
+};
+
+// Buried port types of atoms (points inside an atom that timing names); the
+// synthetic tables define none.
+enum DB_BURIED_PORT_TYPE : std::int32_t {
+    DB_MAX_BURIED_PORT_TYPE = 0,
 };
 
 enum WYS_PORT_MAP_KIND : std::int32_t {
@@ -70,4 +92,11 @@ class WYS_INFO {
     static const char* get_string_name(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM impl);
     static WYS_INPUT_PORT_MAP_VALUE get_input_port_map_value(CDB_WYSIWYG_TYPE type, DB_INPUT_PORT_TYPE port,
                                                              DEV_PHYS_IMPL_ENUM impl);
+    static WYS_OUTPUT_PORT_MAP_VALUE get_output_port_map_value(CDB_WYSIWYG_TYPE type, DB_OUTPUT_PORT_TYPE port,
+                                                               DEV_PHYS_IMPL_ENUM impl);
+    // The debug names of port types ("DB_IPORT_DATAA"); a buried port type
+    // is "BURIED_PORT_<n>". Static texts.
+    static const char* get_port_type_debug_string(DB_INPUT_PORT_TYPE port);
+    static const char* get_port_type_debug_string(DB_OUTPUT_PORT_TYPE port);
+    static const char* get_port_type_debug_string(DB_BURIED_PORT_TYPE port);
 };

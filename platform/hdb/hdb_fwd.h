@@ -4,6 +4,7 @@
 #pragma once
 
 class HDB_INSTANCE_NAME;
+class HDB_NAME_GUID;
 class HDB_NAMESPACE;
 class HDB_ACTION_PT_TREE;
 class HDB_SOURCE_FILE;
@@ -19,9 +20,12 @@ class HUT_UTIL;
 struct HUT_MSG_LOCATION;
 
 // Formats of hierarchical paths. Format 0 writes the unit names of the levels
-// from the top of the design down, separated by "|": "top|u1|reg".
+// from the top of the design down, separated by "|": "top|u1|reg". Format 1
+// is the spelling of reports; the names of this hierarchy carry no entity
+// names, so it writes the same text.
 enum HDB_HPATH_FORMAT_TYPE : int {
     HDB_HPATH_FORMAT_SHORT = 0,
+    HDB_HPATH_FORMAT_REPORT = 1,
 };
 
 // How far a search below a name may go: only through names of the start

@@ -37,8 +37,9 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 void check_format(HDB_HPATH_FORMAT_TYPE format, int line) {
-    if (format != HDB_HPATH_FORMAT_SHORT) {
-        MSG_INTERNAL_ERROR::report("format == HDB_HPATH_FORMAT_SHORT", "HDB", HDB_UNIT, line);
+    if (format != HDB_HPATH_FORMAT_SHORT && format != HDB_HPATH_FORMAT_REPORT) {
+        MSG_INTERNAL_ERROR::report("format == HDB_HPATH_FORMAT_SHORT || format == HDB_HPATH_FORMAT_REPORT", "HDB",
+                                   HDB_UNIT, line);
     }
 }
 
@@ -97,6 +98,12 @@ std::string& HDB_INSTANCE_NAME::get_short_hpath(std::string& out, HDB_HPATH_FORM
     for (const HDB_INSTANCE_NAME* n = this; n != nullptr; n = n->m_parent) levels.push_back(n);
     out = join_levels(levels);
     return out;
+}
+
+void HDB_INSTANCE_NAME::get_short_hpath_pair(std::string& hpath, std::string& unit_name,
+                                             HDB_HPATH_FORMAT_TYPE format) const {
+    get_short_hpath(hpath, format);
+    unit_name = get_unit_name();
 }
 
 bool HDB_INSTANCE_NAME::is_at_or_below(const HDB_INSTANCE_NAME* ancestor) const {
@@ -212,4 +219,32 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(HDB_INSTANCE_NAME*
     name_space->adopt(name);
     if (created != nullptr) *created = true;
     return name;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name_below(HDB_INSTANCE_NAME* parent, const char* path, unsigned flags,
+                                                        unsigned source_index, const HDB_SOURCE_COMPONENTS* sources,
+                                                        bool must_be_new) {
+    if (parent == nullptr || path == nullptr) return nullptr;
+    HDB_NAMESPACE* name_space = parent->m_namespace;
+    if (name_space == nullptr) return nullptr;
+    const std::vector<std::string_view> levels = split_path(path, true);
+    for (std::string_view level : levels) {
+        if (level.empty()) return nullptr;
+    }
+    const HDB_SOURCE_FILE* source_file = sources != nullptr ? sources->get_source_file(source_index) : nullptr;
+    HDB_INSTANCE_NAME* current = parent;
+    bool made = false;
+    for (std::string_view level : levels) {
+        HDB_INSTANCE_NAME* child = current->find_child(level);
+        if (child == nullptr) {
+            const KSYM unit = KSYM::use(hdb_get_unit_name_namespace(), level);
+            child = new HDB_INSTANCE_NAME(name_space, current, unit, flags, source_file);
+            name_space->adopt(child);
+            made = true;
+        } else if (child->m_namespace != name_space) {
+            return nullptr;
+        }
+        current = child;
+    }
+    return must_be_new && !made ? nullptr : current;
 }

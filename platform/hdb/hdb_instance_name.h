@@ -72,8 +72,12 @@ class HDB_INSTANCE_NAME {
     bool is_from_encrypted_file() const;
 
     // Writes the path of the name into `out` (replacing its content) and returns `out`.
-    // Only format 0 exists; another value is an internal error (module "HDB").
+    // Formats 0 and 1 exist; another value is an internal error (module "HDB").
     std::string& get_short_hpath(std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
+    // The path (as get_short_hpath) and the unit name.
+    void get_short_hpath_pair(std::string& hpath, std::string& unit_name, HDB_HPATH_FORMAT_TYPE format) const;
+    // The name this one was synthesized from for timing purposes; none by default.
+    virtual HDB_INSTANCE_NAME* get_synthesized_from() const { return nullptr; }
     std::string get_short_hpath(HDB_HPATH_FORMAT_TYPE format) const {
         std::string out;
         return get_short_hpath(out, format);
@@ -115,6 +119,12 @@ class HDB_INSTANCE_NAME {
     // empty or holds "|", or an existing level belongs to another namespace.
     static HDB_INSTANCE_NAME* create_name(HDB_ACTION_PT_TREE* tree, const char* name, unsigned flags,
                                           unsigned source_index, const HDB_SOURCE_COMPONENTS* sources, bool split_path);
+    // The same below `parent` in parent's namespace, `path` split at "|"
+    // (levels found are taken, missing ones made). With `must_be_new` a path
+    // that names an existing name gives null.
+    static HDB_INSTANCE_NAME* create_name_below(HDB_INSTANCE_NAME* parent, const char* path, unsigned flags,
+                                                unsigned source_index, const HDB_SOURCE_COMPONENTS* sources,
+                                                bool must_be_new);
 
     // Makes a sibling of `origin` in origin's namespace named
     // "<origin unit>~<suffix>", whose original name is origin's original.
@@ -150,6 +160,12 @@ class HDB_INSTANCE_NAME {
     const HDB_SOURCE_FILE* m_source_file;
     std::vector<HDB_INSTANCE_NAME*> m_children;
     std::unordered_map<KSYM, HDB_INSTANCE_NAME*> m_child_by_unit;
+};
+
+// Spellings of the hierarchy.
+struct HDB_INSTANCE_SCHEMA {
+    // The separator of hierarchy levels.
+    static constexpr const char* str_vertical_bar = "|";
 };
 
 // The symbol namespace of unit names.

@@ -180,6 +180,10 @@ class CDB_SGATE_OTERM {
     bool has_temporary_name() const { return m_tmp_name; }
     void set_temporary_name(bool value) { m_tmp_name = value; }
 
+    // ---- the timing node standing for this output (not stored; -1: none)
+    int get_tdb_node_id() const { return m_tdb_node_id; }
+    void set_tdb_node_id(int id) { m_tdb_node_id = id; }
+
     // ---- scratch flags of callers
     std::uint32_t get_flags() const { return m_flags; }
     void set_flags(std::uint32_t mask) { m_flags |= mask; }
@@ -200,6 +204,7 @@ class CDB_SGATE_OTERM {
     CDB_SGATE_ITERM* m_last_fanout = nullptr;
     HDB_INSTANCE_NAME* m_name = nullptr;
     std::uint32_t m_flags = 0;
+    int m_tdb_node_id = -1;
     bool m_invert = false;
     bool m_tmp_name = false;
 };

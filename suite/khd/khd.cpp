@@ -635,6 +635,17 @@ bool KHD_ROOT::has_design(std::string const& name) const { return m_design && m_
 
 KHD_DESIGN* KHD_ROOT::get_design(std::string const& name) const { return has_design(name) ? m_design.get() : nullptr; }
 
+bool KHD_ROOT::is_current_snapshot_available(std::string& name) const {
+    const bool available = m_design && m_design->get_current_view() != nullptr;
+    name = available ? m_design->get_name() : std::string();
+    return available;
+}
+
+KHD_DESIGN* KHD_ROOT::get_current_design() const {
+    std::string name;
+    return is_current_snapshot_available(name) ? m_design.get() : nullptr;
+}
+
 void KHD_ROOT::reset() {
     if (m_facade != nullptr && m_design && m_facade->get_chip_entry() == m_design->get_database()->get_chip_entry())
         m_facade->set_chip_entry(nullptr);

@@ -269,6 +269,11 @@ class KHD_ROOT {
     bool has_design(std::string const& name) const;
     // The design of that name; null when there is none.
     KHD_DESIGN* get_design(std::string const& name) const;
+    // Whether a design is current: one is bound and its database holds a
+    // loaded or set-up view. `name` gets the design's name (empty when none).
+    bool is_current_snapshot_available(std::string& name) const;
+    // The current design (see above); null when none.
+    KHD_DESIGN* get_current_design() const;
     // Test API: forgets the facade and the design.
     void reset();
     // Forgets `facade` when it is the bound one (called when a facade is

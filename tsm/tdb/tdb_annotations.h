@@ -5,15 +5,26 @@
 //
 // These classes hold the members the graph code reads and keeps consistent
 // when nodes and edges go away (drop a node's or an edge's entries, size
-// per-corner stores); the annotation code that fills them, their merges,
-// reorders and stored forms are added with that code.
+// per-corner stores), when another netlist is merged in (merge: entries of
+// mapped old ids are copied under their new ids) and when ids are renumbered
+// (reorder: entries follow their ids through the permutation); the
+// annotation code that fills them and their stored forms are added with
+// that code.
 #pragma once
 
 #include "ktl/ktl_hash_lite_sys.h"
+#include "ktl/ktl_int_set.h"
 #include "ktl/ktl_paged_vector_sys.h"
 #include "platform/cfg/cfg.h"
+#include "kgl/kgl_forest.h"
+#include "platform/pdb/pdb_fwd.h"
+#include "platform/pdb/pdb_object.h"
+#include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_delay_types.h"
 #include "tsm/tdb/tdb_fwd.h"
+#include "tsm/tdb/tdb_id_mapper.h"
+#include "tsm/tdb/tdb_memory.h"
+#include "tsm/tdb/tdb_permutation.h"
 
 #include <algorithm>
 #include <array>
@@ -21,22 +32,203 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <ostream>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+
+// ---------------------------------------------------------------- id helpers
+// The new id of `id` under a permutation; TDB_ILLEGAL_ID stays.
+template <class PERM>
+int tdb_renumber(const PERM& perm, int id) {
+    return id == TDB_ILLEGAL_ID ? id : perm.get_new_id(id);
+}
+// Whether an entry keyed by `id` moves: under a full permutation every id
+// does (unlisted ids are gone), under a partial one only the listed ids.
+inline bool tdb_id_moves(const TDB_FULL_PERMUTATION&, int) { return true; }
+inline bool tdb_id_moves(const TDB_PARTIAL_PERMUTATION& perm, int id) { return perm.is_listed(id); }
+
+// Re-keys a map keyed by node or edge id: every moving entry is taken out
+// before any is put back, so entries that swap ids do not overwrite each
+// other; an entry whose id has no new id is dropped.
+template <class MAP, class PERM>
+void tdb_rekey(MAP& map, const PERM& perm) {
+    using KEY = typename MAP::key_type;
+    std::vector<std::pair<KEY, typename MAP::mapped_type>> moved;
+    for (auto it = map.begin(); it != map.end();) {
+        if (tdb_id_moves(perm, static_cast<int>(it->first))) {
+            moved.emplace_back(it->first, std::move(it->second));
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [key, value] : moved) {
+        const int new_id = tdb_renumber(perm, static_cast<int>(key));
+        if (new_id != TDB_ILLEGAL_ID) map[static_cast<KEY>(new_id)] = std::move(value);
+    }
+}
+
+// Copies the source's entries of every mapped old id under the new id.
+template <class MAP>
+void tdb_merge_keyed(MAP& map, const MAP& src, const TDB_ID_MAPPER& mapper) {
+    using KEY = typename MAP::key_type;
+    for (const auto& [old_id, new_id] : mapper.m_mappings) {
+        auto it = src.find(static_cast<KEY>(old_id));
+        if (it != src.end()) map[static_cast<KEY>(new_id)] = it->second;
+    }
+}
+class CDB_ATOM_NODE;
+class CDB_RE_ROUTING;
+class HDB_INSTANCE_NAME;
+
 // ---------------------------------------------------------------- routing hops
-// The forest of routing-element hops of the netlist. Holds no hops yet.
+// The unateness of a hop whose unateness is not known (and of a free hop).
+inline constexpr CDB_UNATENESS_ENUM TDB_UNKNOWN_UNATE = CDB_NON_UNATE;
+
+// The payload of one routing hop: its routing-element id (-1 for none), the
+// index of its terminal's slew entry (-1 for none), its unateness and two
+// model switches.
+struct TDB_GID_UNATENESS_PAIR {
+    int m_gid = -1;
+    int m_re_xterm_id = -1;
+    std::uint8_t m_unateness = TDB_UNKNOWN_UNATE;
+    bool m_is_dem_re = false;
+    bool m_use_fdi_model = false;
+};
+
+// Observers of the routing-hop store: told when an atom terminal whose hops
+// the netlist keeps is deleted.
+class TDB_RE_HOP_CALLBACK {
+  public:
+    virtual ~TDB_RE_HOP_CALLBACK() = default;
+    virtual void deleted_iterm(const CDB_ATOM_ITERM*) {}
+    virtual void deleted_oterm(const CDB_ATOM_OTERM*) {}
+};
+
+// The forest of routing-element hops of the netlist: one tree per driving
+// atom output terminal (m_oterm_to_re_hop: the root hop), whose leaves end at
+// atom input terminals (m_iterm_to_re_hop: the hop that ends there). Hop ids
+// are forest ids; each corner keeps one delay record per hop id.
 class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
   public:
+    using FOREST = KGL::FOREST<int, TDB_GID_UNATENESS_PAIR>;
+
+    // The routing-hop observers, told synchronously.
+    struct ALL_CALLBACKS {
+        std::vector<TDB_RE_HOP_CALLBACK*> m_callbacks;
+        void deleted_iterm(const CDB_ATOM_ITERM* iterm) const {
+            for (TDB_RE_HOP_CALLBACK* callback : m_callbacks) callback->deleted_iterm(iterm);
+        }
+        void deleted_oterm(const CDB_ATOM_OTERM* oterm) const {
+            for (TDB_RE_HOP_CALLBACK* callback : m_callbacks) callback->deleted_oterm(oterm);
+        }
+    };
+
+    TDB_RE_HOP_MANAGER() = default;
+    // A deep copy without observers (the owner sets m_netlist).
+    TDB_RE_HOP_MANAGER(const TDB_RE_HOP_MANAGER& other)
+        : m_netlist(other.m_netlist),
+          m_disable_crpr(other.m_disable_crpr),
+          m_re_hops(other.m_re_hops),
+          m_iterm_to_re_hop(other.m_iterm_to_re_hop),
+          m_oterm_to_re_hop(other.m_oterm_to_re_hop),
+          m_num_iterm_ids(other.m_num_iterm_ids),
+          m_num_oterm_ids(other.m_num_oterm_ids),
+          m_pdb_iterm_links(other.m_pdb_iterm_links),
+          m_pdb_oterm_links(other.m_pdb_oterm_links) {}
+    TDB_RE_HOP_MANAGER& operator=(const TDB_RE_HOP_MANAGER&) = delete;
+
+    // The number of hop ids handed out.
+    int get_num_hops() const { return m_re_hops.num_node_ids(); }
+    bool is_live_hop(int id) const { return id >= 0 && id < get_num_hops() && !m_re_hops.is_free(id); }
+    // The hop that ends at the input terminal, or -1.
+    int get_re_hop_for_iterm(const CDB_ATOM_ITERM* iterm) const {
+        auto it = m_iterm_to_re_hop.find(iterm);
+        return it != m_iterm_to_re_hop.end() ? it->second : TDB_ILLEGAL_ID;
+    }
+    // The topmost hop of the hop's tree (the hop that leaves the driving block).
+    int get_blc_output_re_hop_on_path_to(int id) const {
+        while (m_re_hops.get_parent(id) != FOREST::invalid_id) id = m_re_hops.get_parent(id);
+        return id;
+    }
+
+    // Builds hops: a root hop driven by an output terminal, a hop below
+    // another, and the end of a hop at an input terminal (with its slew index).
+    int add_root_hop(const CDB_ATOM_OTERM* oterm, const TDB_GID_UNATENESS_PAIR& hop);
+    int add_child_hop(int parent, const TDB_GID_UNATENESS_PAIR& hop) { return m_re_hops.append_child(parent, hop); }
+    void bind_iterm(const CDB_ATOM_ITERM* iterm, int hop);
+
+    // Erases the subtree of the hop that ends at the terminal (corner delays
+    // untouched); nothing when the terminal has no hop.
+    void erase_iterm_re_hop(const CDB_ATOM_ITERM* iterm);
+    // Erases the terminal's tree with its hop delays in every corner; nothing
+    // when the terminal has no tree.
+    void delete_re_tree(const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners);
+    // Replaces the terminal's tree by the other store's tree for it (copied
+    // under new ids; the replaced hops' delays are dropped in every corner).
+    void update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other, TDB_CORNER_MANAGER* corners);
+    // Copies the selected trees (root hop ids of the source) under new ids:
+    // hops into `hops`, input-terminal slew ids into `iterm_ids`,
+    // output-terminal slew ids into `oterm_ids`.
+    void merge(const TDB_RE_HOP_MANAGER& src, const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& selected,
+               TDB_ID_MAPPER& hops, TDB_ID_MAPPER& iterm_ids, TDB_ID_MAPPER& oterm_ids);
+
+    void incr_reserve(double fraction) {
+        m_re_hops.reserve(static_cast<std::size_t>(static_cast<double>(get_num_hops()) * (1.0 + fraction)));
+    }
+    void shrink_to_fit() { m_re_hops.shrink_to_fit(); }
+    void get_memory_usage(TDB_MEMORY& report) const {
+        report.add_line("RE hop topology", static_cast<std::size_t>(m_re_hops.num_node_ids()),
+                        m_re_hops.get_node_data().capacity() * sizeof(FOREST::node_data_type) + 40);
+        report.add_line("RE hop iterms", m_iterm_to_re_hop.size(),
+                        m_iterm_to_re_hop.bucket_count() * sizeof(void*) + m_iterm_to_re_hop.size() * 32);
+        report.add_line("RE hop oterms", m_oterm_to_re_hop.size(),
+                        m_oterm_to_re_hop.bucket_count() * sizeof(void*) + m_oterm_to_re_hop.size() * 32);
+    }
+    // Removes all hops, terminal maps and callbacks.
+    void clear() {
+        m_re_hops.clear();
+        m_iterm_to_re_hop.clear();
+        m_oterm_to_re_hop.clear();
+        m_num_iterm_ids = 0;
+        m_num_oterm_ids = 0;
+        m_all_callbacks.m_callbacks.clear();
+    }
+
     // The owning netlist (set by the netlist right after creating the manager).
     TDB_NETLIST* m_netlist = nullptr;
     bool m_disable_crpr = false;
+    FOREST m_re_hops;
+    std::unordered_map<const CDB_ATOM_ITERM*, int> m_iterm_to_re_hop;
+    std::unordered_map<const CDB_ATOM_OTERM*, int> m_oterm_to_re_hop;
+    // Slew entries handed out: m_re_xterm_id of a leaf hop indexes the input
+    // terminal slews, of a root hop the output terminal slews.
+    int m_num_iterm_ids = 0;
+    int m_num_oterm_ids = 0;
+    ALL_CALLBACKS m_all_callbacks;
 
-    // The number of hop ids handed out.
-    int get_num_hops() const { return 0; }
-    void incr_reserve(double) {}
-    void shrink_to_fit() {}
-    void clear() {}
+    // Links of the hop ends to atom terminals around a write (tdb_cdb_link.h):
+    // built before, dropped after; re-bound after a read. The interim store
+    // keeps its terminal bindings in memory only and builds no links.
+    void init_tdb_cdb_links() {}
+    void clear_tdb_cdb_links() {
+        std::vector<TDB_CDB_LINK_TO_ITERM>().swap(m_pdb_iterm_links);
+        std::vector<TDB_CDB_LINK_TO_OTERM>().swap(m_pdb_oterm_links);
+    }
+    void post_process_after_pdb_read(const KTL_HASH_LITE<HDB_INSTANCE_NAME*, CDB_ATOM_NODE*>&, const CDB_RE_ROUTING&) {}
+
+    std::vector<TDB_CDB_LINK_TO_ITERM> m_pdb_iterm_links;
+    std::vector<TDB_CDB_LINK_TO_OTERM> m_pdb_oterm_links;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_netlist" (reference),
+    // "m_disable_crpr", "m_pdb_iterm_links", "m_pdb_oterm_links".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_RE_HOP_MANAGER> s_thunk;
 };
 
 // The slews of one routing-hop terminal, single-precision seconds (-3.0e38 unset).
@@ -45,6 +237,10 @@ struct TDB_SLEW {
     float max_fall = -3.0e38f;
     float min_rise = -3.0e38f;
     float min_fall = -3.0e38f;
+
+    // Stored form: an object of the four floats in member order.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_SLEW> s_thunk;
 };
 
 // The routing-hop delays of one corner.
@@ -55,6 +251,10 @@ class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
         float m_max_fall_delay = -3.0e38f;
         float m_min_rise_delay = -3.0e38f;
         float m_min_fall_delay = -3.0e38f;
+
+        // Stored form: an object of the four floats in member order.
+        void operator<<(PDB_BASE_SEGMENT& segment);
+        static const PDB_CLASS_THUNK<RE_DELAY> s_thunk;
     };
 
     // Sizes the hop delays to the manager's hops.
@@ -77,12 +277,56 @@ class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
         m_re_iterm_slews.clear();
         m_re_oterm_slews.clear();
     }
+    void get_memory_usage(TDB_MEMORY& report) const {
+        report.add_line("RE hop delays", static_cast<std::size_t>(m_re_delays.num_page_entries()) * 256,
+                        m_re_delays.get_memory_bytes());
+        report.add_line("RE iterm slews", m_re_iterm_slews.size(), m_re_iterm_slews.capacity() * sizeof(TDB_SLEW));
+        report.add_line("RE oterm slews", m_re_oterm_slews.size(), m_re_oterm_slews.capacity() * sizeof(TDB_SLEW));
+    }
+    // The hop has delays here: its record exists and its maximum rise is set.
+    bool has_re_hop(int id) const {
+        const RE_DELAY* record = id >= 0 ? m_re_delays.find(id) : nullptr;
+        return record != nullptr && record->m_max_rise_delay != -3.0e38f;
+    }
+    // Sets the hop's record (its page created when missing).
+    void set_re_delay(int id, const RE_DELAY& delay) {
+        m_re_delays.create_page(decltype(m_re_delays)::page_index(id));
+        m_re_delays[id] = delay;
+    }
+    // Resets the hop's record to unset, when it exists.
+    void erase_re_delay(int id) {
+        if (RE_DELAY* record = id >= 0 ? m_re_delays.find(id) : nullptr) *record = RE_DELAY();
+    }
+    // Copies the source's hop records and terminal slews under the new hop
+    // and slew ids that the hop manager's merge recorded.
+    void merge(const TDB_RE_HOP_DELAYS& src, const TDB_ID_MAPPER& hops, const TDB_ID_MAPPER& iterm_ids,
+               const TDB_ID_MAPPER& oterm_ids) {
+        for (const auto& [old_id, new_id] : hops.m_mappings) {
+            if (const RE_DELAY* record = src.m_re_delays.find(old_id)) set_re_delay(new_id, *record);
+        }
+        merge_slews(m_re_iterm_slews, src.m_re_iterm_slews, iterm_ids);
+        merge_slews(m_re_oterm_slews, src.m_re_oterm_slews, oterm_ids);
+    }
 
     KTL_PAGED_VECTOR<RE_DELAY, 8> m_re_delays;
     std::vector<TDB_SLEW> m_re_iterm_slews;
     std::vector<TDB_SLEW> m_re_oterm_slews;
     // The corner's global high-frequency derate; -1.0 when unset.
     float m_global_high_frequency_derate = -1.0f;
+
+    // Stored form (tdb_annotations_pdb.cpp): "m_re_delays", "m_re_iterm_slews",
+    // "m_re_oterm_slews", "m_global_high_frequency_derate".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_RE_HOP_DELAYS> s_thunk;
+
+  private:
+    static void merge_slews(std::vector<TDB_SLEW>& dst, const std::vector<TDB_SLEW>& src, const TDB_ID_MAPPER& mapper) {
+        for (const auto& [old_id, new_id] : mapper.m_mappings) {
+            if (old_id < 0 || static_cast<std::size_t>(old_id) >= src.size() || new_id < 0) continue;
+            if (dst.size() <= static_cast<std::size_t>(new_id)) dst.resize(static_cast<std::size_t>(new_id) + 1);
+            dst[static_cast<std::size_t>(new_id)] = src[static_cast<std::size_t>(old_id)];
+        }
+    }
 };
 
 // ---------------------------------------------------------------- detailed timing
@@ -91,6 +335,8 @@ class TAPI_DETAILED_TIMING_GRAPH {
   public:
     TAPI_DETAILED_TIMING_GRAPH() : m_graph(std::make_shared<GRAPH>()) {}
     bool shares_graph_with(const TAPI_DETAILED_TIMING_GRAPH& other) const { return m_graph == other.m_graph; }
+    // Stored form: an empty group (the graph holds nothing yet).
+    void operator<<(PDB_BASE_SEGMENT& segment);
 
   private:
     struct GRAPH {};
@@ -99,7 +345,23 @@ class TAPI_DETAILED_TIMING_GRAPH {
 
 class TDB_DETAILED_TIMING_MANAGER : public PDB_OBJECT {
   public:
+    // Checks the corner's detailed timing graphs against the netlist and
+    // the corner's delays, writing its findings into `out`; true when the
+    // check passes. The interim graphs hold no timing, so nothing can differ.
+    bool verify_detailed_timing(std::ostream&, const TDB_NETLIST&, const TDB_CORNER*) const { return true; }
+    // The graphs are keyed by edge id.
+    void merge(const TDB_DETAILED_TIMING_MANAGER& src, const TDB_ID_MAPPER&, const TDB_ID_MAPPER& edges) {
+        tdb_merge_keyed(m_detailed_graphs, src.m_detailed_graphs, edges);
+    }
+    template <class PERM>
+    void reorder(const PERM&, const PERM& edges) {
+        tdb_rekey(m_detailed_graphs, edges);
+    }
     KTL_HASH_LITE<int, TAPI_DETAILED_TIMING_GRAPH> m_detailed_graphs;
+
+    // Stored form (tdb_annotations_pdb.cpp): "m_detailed_graphs".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_DETAILED_TIMING_MANAGER> s_thunk;
 };
 
 // ---------------------------------------------------------------- time borrowing
@@ -107,6 +369,20 @@ class TDB_BORROW_DB : public PDB_OBJECT {
   public:
     // Drops every entry of a node.
     void erase_node(int node_id) { m_entries.erase(node_id); }
+    void get_memory_usage(TDB_MEMORY& report) const {
+        if (m_entries.empty() && m_clocks.empty()) return;
+        report.add_line("Corner borrow db", m_entries.size() + m_clocks.size(),
+                        (m_entries.size() + m_clocks.size()) * 64);
+    }
+    // Entries follow their node ids; the clocks are shared by name.
+    void merge(const TDB_BORROW_DB& src, const TDB_ID_MAPPER& nodes) {
+        tdb_merge_keyed(m_entries, src.m_entries, nodes);
+        m_clocks.insert(src.m_clocks.begin(), src.m_clocks.end());
+    }
+    template <class PERM>
+    void reorder(const PERM& nodes) {
+        tdb_rekey(m_entries, nodes);
+    }
     void clear() {
         m_entries.clear();
         m_clocks.clear();
@@ -114,6 +390,11 @@ class TDB_BORROW_DB : public PDB_OBJECT {
 
     std::map<int, std::map<int, std::array<std::int32_t, 4>>> m_entries;
     std::map<std::tuple<std::string, std::int32_t, std::int32_t, std::int32_t>, std::int32_t> m_clocks;
+
+    // Stored form (tdb_annotations_pdb.cpp): "m_entries" (each node's map of
+    // clock ids to their four values), "m_clocks".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_BORROW_DB> s_thunk;
 };
 
 // ---------------------------------------------------------------- PLL clocks and jitter
@@ -140,6 +421,29 @@ class TDB_PLL_CLOCK_INFO_MANAGER : public PDB_OBJECT {
             }
         }
     }
+    void get_memory_usage(TDB_MEMORY& report) const {
+        report.add_line("PLL clock info", m_pll_clock_infos.size(),
+                        m_pll_clock_infos.capacity() * sizeof(TDB_PLL_CLOCK_INFO));
+    }
+    // Adds the source's records of merged nodes under the new node id; an
+    // edge that was not merged becomes -1 in the record's edge list.
+    void merge(const TDB_PLL_CLOCK_INFO_MANAGER& src, const TDB_ID_MAPPER& nodes, const TDB_ID_MAPPER& edges) {
+        for (const TDB_PLL_CLOCK_INFO& info : src.m_pll_clock_infos) {
+            const int node_id = nodes.find_new_id(info.m_node_id);
+            if (node_id == TDB_ILLEGAL_ID) continue;
+            TDB_PLL_CLOCK_INFO copy = info;
+            copy.m_node_id = node_id;
+            for (int& edge_id : copy.m_edge_ids) edge_id = edges.find_new_id(edge_id);
+            m_pll_clock_infos.push_back(std::move(copy));
+        }
+    }
+    template <class PERM>
+    void reorder(const PERM& nodes, const PERM& edges) {
+        for (TDB_PLL_CLOCK_INFO& info : m_pll_clock_infos) {
+            info.m_node_id = tdb_renumber(nodes, info.m_node_id);
+            for (int& edge_id : info.m_edge_ids) edge_id = tdb_renumber(edges, edge_id);
+        }
+    }
     // Removes the records of a node (a null node does nothing).
     void erase_pll_clk_info_for_node(int node_id) {
         std::erase_if(m_pll_clock_infos, [&](const TDB_PLL_CLOCK_INFO& info) { return info.m_node_id == node_id; });
@@ -147,15 +451,40 @@ class TDB_PLL_CLOCK_INFO_MANAGER : public PDB_OBJECT {
 
     std::vector<TDB_PLL_CLOCK_INFO> m_pll_clock_infos;
     std::vector<TDB_PLL_CLOCK_INFO> m_discarded_pll_clock_infos;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_pll_clock_infos",
+    // "m_discarded_pll_clock_infos", each record its node id, edge ids and
+    // input clock periods (edge id, period, frequency).
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_PLL_CLOCK_INFO_MANAGER> s_thunk;
 };
 
 struct TDB_JITTER_INFO {
     std::int32_t m_jitter = 0;
+
+    // Stored form: a group of "m_jitter".
+    void operator<<(PDB_BASE_SEGMENT& segment);
 };
 
 class TDB_JITTER_INFO_MANAGER : public PDB_OBJECT {
   public:
+    void get_memory_usage(TDB_MEMORY& report) const {
+        std::size_t bytes = 0;
+        for (const auto& entry : m_jitter_info) bytes += entry.second.capacity() * sizeof(TDB_JITTER_INFO) + 32;
+        report.add_line("Jitter", m_jitter_info.size(), bytes);
+    }
+    void merge(const TDB_JITTER_INFO_MANAGER& src, const TDB_ID_MAPPER& nodes) {
+        tdb_merge_keyed(m_jitter_info, src.m_jitter_info, nodes);
+    }
+    template <class PERM>
+    void reorder(const PERM& nodes) {
+        tdb_rekey(m_jitter_info, nodes);
+    }
     std::map<int, std::vector<TDB_JITTER_INFO>> m_jitter_info;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_jitter_info".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_JITTER_INFO_MANAGER> s_thunk;
 };
 
 // ---------------------------------------------------------------- latch conversion
@@ -166,5 +495,16 @@ enum TDB_CONVERT_LATCHES_OPERATION_ENUM : std::int32_t {
 
 class TDB_CONVERT_LATCHES_LOG : public PDB_OBJECT {
   public:
+    void merge(const TDB_CONVERT_LATCHES_LOG& src, const TDB_ID_MAPPER& nodes) {
+        tdb_merge_keyed(m_log, src.m_log, nodes);
+    }
+    template <class PERM>
+    void reorder(const PERM& nodes) {
+        tdb_rekey(m_log, nodes);
+    }
     KTL_HASH_LITE<unsigned, TDB_CONVERT_LATCHES_OPERATION_ENUM> m_log;
+
+    // Stored form (tdb_netlist_pdb.cpp): "m_log".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_CONVERT_LATCHES_LOG> s_thunk;
 };

@@ -404,3 +404,27 @@ void TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING::forget_edge(in
     TDB_LOCK lock(s_changed_edge_mutex);
     for (auto& [corner, recorded] : m_changed_edge_delays) recorded.erase(edge_id);
 }
+
+void TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING::renumber_edges(
+    const std::function<int(int)>& new_id) {
+    TDB_LOCK lock(s_changed_edge_mutex);
+    for (auto& [corner, recorded] : m_changed_edge_delays) {
+        std::unordered_map<int, TAPI_TIMING_EDGE_DELAYS> renumbered;
+        renumbered.reserve(recorded.size());
+        for (const auto& [edge_id, old_delays] : recorded) {
+            const int id = new_id(edge_id);
+            if (id != TDB_ILLEGAL_ID) renumbered.emplace(id, old_delays);
+        }
+        recorded.swap(renumbered);
+    }
+}
+
+void TDB_CALLBACK_MGR::renumber_suppressed_edges(const std::function<int(int)>& new_id) {
+    KTL_INT_SET_T<int> renumbered;
+    for (int edge_id : m_suppressed_edges) {
+        const int id = new_id(edge_id);
+        if (id != TDB_ILLEGAL_ID) renumbered.insert(id);
+    }
+    m_suppressed_edges = std::move(renumbered);
+    if (m_suppress_callbacks != nullptr) m_suppress_callbacks->renumber_edges(new_id);
+}

@@ -52,6 +52,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -157,6 +158,10 @@ class TDB_CALLBACK_MGR : public KTL::CALLBACK_MGR<TDB_CALLBACK_INTERFACE> {
     void release_notifications_of_edge_delay_changes(const std::vector<TDB_EDGE*>& edges);
 
     bool is_suppressed() const { return m_suppress_callbacks != nullptr; }
+    // Renumbers the edge ids a suppression holds back and the delay changes
+    // it recorded (the netlist renumbered its edges); an id mapped to
+    // TDB_ILLEGAL_ID is dropped.
+    void renumber_suppressed_edges(const std::function<int(int)>& new_id);
     const KTL_INT_SET_T<int>& get_suppressed_edges() const { return m_suppressed_edges; }
     TDB_NETLIST* get_netlist() const { return m_netlist; }
     TDB_CALLBACK_NETLIST_VIEW& get_view() const { return *m_view; }
@@ -230,6 +235,8 @@ class TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING {
     void record_edge_delay_change(TDB_CORNER* corner, int edge_id, const TAPI_TIMING_EDGE_DELAYS& old_delays);
     // Forgets what was recorded for an edge id (the edge was deleted).
     void forget_edge(int edge_id);
+    // Re-keys what was recorded through the netlist's edge renumbering.
+    void renumber_edges(const std::function<int(int)>& new_id);
 
     static THR_MUTEX* s_changed_edge_mutex;
 

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <iterator>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "ktl/ktl_paged_vector_sys.h"
@@ -111,6 +112,28 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
         } else {
             m_free_list.insert(id);
         }
+    }
+
+    // Exchanges the whole stores (pages, free ids and size).
+    void swap(TDB_CHUNKED_VECTOR& other) noexcept {
+        std::swap(m_pages, other.m_pages);
+        m_free_list.swap(other.m_free_list);
+        std::swap(m_size, other.m_size);
+    }
+
+    // Makes this store a copy of `src`: its pages (a page for every page of
+    // the source, each slot filled by `copy_slot(dst, src)`), free ids and size.
+    template <class COPY_SLOT>
+    void assign_from(const TDB_CHUNKED_VECTOR& src, COPY_SLOT copy_slot) {
+        clear();
+        for (std::size_t page = 0; page < src.m_pages.num_page_entries(); ++page) {
+            const int first = static_cast<int>(page) * PAGES::PAGE_SIZE;
+            if (!src.m_pages.page_exists_at_index(first)) continue;
+            m_pages.create_page(static_cast<int>(page));
+            for (int id = first; id < first + PAGES::PAGE_SIZE; ++id) copy_slot(m_pages[id], src.m_pages[id]);
+        }
+        m_free_list = src.m_free_list;
+        m_size = src.m_size;
     }
 
     // Destroys every page and forgets every id.

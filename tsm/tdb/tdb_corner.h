@@ -48,6 +48,20 @@ class TDB_CORNER {
     void restore_pre_xtalk_delays();
     bool xtalk_backup_exists() const { return !m_pre_xtalk_edge_delays.empty(); }
 
+    // Adds the corner's lines to a memory report.
+    void get_memory_usage(TDB_MEMORY& report) const;
+    // Copies the source's data under the ids the merge recorded (nodes,
+    // edges, non-unate delay ids, and the three hop mappers of the hop
+    // store); the crosstalk copies are not merged.
+    void merge(const TDB_CORNER& src, const TDB_ID_MAPPER& nodes, const TDB_ID_MAPPER& edges,
+               const TDB_ID_MAPPER& non_unate_ids, const TDB_ID_MAPPER& hops, const TDB_ID_MAPPER& iterm_ids,
+               const TDB_ID_MAPPER& oterm_ids);
+    // Renumbers the id-keyed stores: edge delays, micro delays, spreads,
+    // detailed timing graphs and borrow entries. Non-unate delays (their
+    // ids do not change), hop delays and the crosstalk copies stay.
+    void reorder(const TDB_FULL_PERMUTATION& nodes, const TDB_FULL_PERMUTATION& edges);
+    void reorder(const TDB_PARTIAL_PERMUTATION& nodes, const TDB_PARTIAL_PERMUTATION& edges);
+
     const TDB_TIMING_MODEL& get_timing_model() const { return m_timing_model; }
     EDGE_DELAYS& get_edge_delays() { return m_edge_delays; }
     const EDGE_DELAYS& get_edge_delays() const { return m_edge_delays; }

@@ -239,3 +239,15 @@ void TDB_CORNER_MANAGER::shrink_to_fit() {
 void TDB_CORNER_MANAGER::incr_reserve(double fraction) {
     for (auto& pair : m_corners) pair.second->incr_reserve(fraction);
 }
+
+void TDB_CORNER_MANAGER::merge(const TDB_CORNER_MANAGER& src, const TDB_ID_MAPPER& nodes, const TDB_ID_MAPPER& edges,
+                               const TDB_ID_MAPPER& non_unate_ids, const TDB_ID_MAPPER& hops,
+                               const TDB_ID_MAPPER& iterm_ids, const TDB_ID_MAPPER& oterm_ids) {
+    for (const auto& [model, src_corner] : src.m_corners) {
+        if (!has_corner(model)) insert_corner(model, *m_netlist);
+        TDB_CORNER* corner = get_internal_corner(model);
+        TDB_CORNER_CHECK(corner);
+        corner->merge(*src_corner, nodes, edges, non_unate_ids, hops, iterm_ids, oterm_ids);
+    }
+    for (const auto& corner : m_corners) TDB_CORNER_CHECK(src.has_corner(corner.first));
+}

@@ -76,9 +76,27 @@ class TDB_CORNER_MANAGER : public PDB_OBJECT {
     void save_pre_xtalk_delays(TDB_CORNER* corner) const { resolve(corner)->save_pre_xtalk_delays(); }
     void restore_pre_xtalk_delays(TDB_CORNER* corner) const { resolve(corner)->restore_pre_xtalk_delays(); }
 
+    // Every corner's lines, in corner order.
+    void get_memory_usage(TDB_MEMORY& report) const {
+        for (const auto& pair : m_corners) pair.second->get_memory_usage(report);
+    }
+    // Merges every corner of the source into the corner of the same key
+    // (created when missing); afterwards both hold the same keys.
+    void merge(const TDB_CORNER_MANAGER& src, const TDB_ID_MAPPER& nodes, const TDB_ID_MAPPER& edges,
+               const TDB_ID_MAPPER& non_unate_ids, const TDB_ID_MAPPER& hops, const TDB_ID_MAPPER& iterm_ids,
+               const TDB_ID_MAPPER& oterm_ids);
+    template <class PERM>
+    void reorder(const PERM& nodes, const PERM& edges) {
+        for (auto& pair : m_corners) pair.second->reorder(nodes, edges);
+    }
     void delete_all_re_hop_delays();
     void shrink_to_fit();
     void incr_reserve(double fraction);
+
+    // Stored form: "m_netlist" (the back reference) only; corners are stored
+    // as models of their own, so a manager read back holds none.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_CORNER_MANAGER> s_thunk;
 
   private:
     void notify_corner_change();

@@ -35,8 +35,18 @@ template <class T>
 class TDB_INFO_HANDLE;
 class TDB_NODE_INFO;
 class STA_NODE_INFO;
+class STA_IPIN_NODE_INFO;
+class STA_OPIN_NODE_INFO;
+class STA_BURIED_NODE_INFO;
 class TDB_CELL_INFO;
+class TDB_ASCII_CELL_INFO;
+class TDB_STA_CELL_INFO;
+class TDB_STA_SYN_SIMPLE_CELL_INFO;
 class TDB_NETLIST_CELL;
+
+// Persistent links of nodes to atom terminals (tsm/tdb/tdb_cdb_link.h).
+struct TDB_CDB_LINK_TO_ITERM;
+struct TDB_CDB_LINK_TO_OTERM;
 
 // Observers (tsm/tdb/tdb_callback_sys.h).
 class TDB_CALLBACK_INTERFACE;

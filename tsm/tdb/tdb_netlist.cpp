@@ -21,7 +21,6 @@ const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false)
 const bool s_debug_memory = cfg_is_on("tdb_debug_memory", false);
 const bool s_always_use_partial_permutation = cfg_is_on("tdb_always_use_partial_permutation", false);
 const bool s_debug_top_level_port_heuristic = cfg_is_on("tdb_debug_top_level_port_heuristic", false);
-const bool s_dont_force_lower_case_for_pin_suffices = cfg_is_on("tdb_dont_force_lower_case_for_pin_suffices", false);
 
 [[noreturn]] void netlist_error(const char* text, int line) {
     MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_netlist", line);
@@ -72,6 +71,7 @@ std::unique_ptr<TDB_CALLBACK_NETLIST_VIEW> make_view(TDB_NETLIST* netlist) {
 // The netlist's unit registers the entries of its node and edge stores.
 TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_NODE)
 TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_EDGE)
+TDB_STORAGE_PDB_PAGED_VECTOR(TDB_RE_HOP_DELAYS::RE_DELAY, 8)
 
 TDB_MANAGER& TDB_MANAGER::get() {
     static TDB_MANAGER s_manager;
@@ -99,6 +99,12 @@ TDB_NETLIST::TDB_NETLIST() : TDB_NOTIFICATION_STATE(this, &make_view) {
     m_manager = &TDB_MANAGER::get();
 }
 
+// A copy starts with empty members and no owned stores; the assignment
+// fills them from the source.
+TDB_NETLIST::TDB_NETLIST(const TDB_NETLIST& src) : PDB_OBJECT(src), TDB_NOTIFICATION_STATE(this, &make_view) {
+    *this = src;
+}
+
 TDB_NETLIST::~TDB_NETLIST() {
     if (TDB_CALLBACK_MGR* mgr = get_callback_mgr()) mgr->notify_netlist_delete();
     delete std::exchange(m_pll_clock_info_mgr, nullptr);
@@ -109,7 +115,8 @@ TDB_NETLIST::~TDB_NETLIST() {
     delete std::exchange(m_corner_mgr, nullptr);
     // The notifier goes with TDB_NOTIFICATION_STATE, which no longer calls
     // into the stores destroyed above.
-    reset_nodes();
+    // A netlist whose read failed may hold damaged edge chains: it is only freed.
+    if (!m_read_unchecked) reset_nodes();
     delete_nodes();
     for (TDB_NETLIST_CELL*& cell : m_atom_id_to_cell) delete std::exchange(cell, nullptr);
     m_atom_id_to_cell.clear();

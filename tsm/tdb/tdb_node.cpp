@@ -222,17 +222,6 @@ TDB_NODE_TYPE TDB_NODE::get_sta_type() const {
     return sta->get_sta_type();
 }
 
-std::string TDB_NODE::get_string_name(const TDB_NETLIST*, HDB_HPATH_FORMAT_TYPE format) const {
-    std::string out;
-    if (m_info.get() == nullptr) return "NO_NAME";
-    m_info->get_node_string_name(out, m_info->get_iname(), format);
-    return out;
-}
-
-std::string TDB_NODE::get_string_name(const TDB_NETLIST* netlist) const {
-    return get_string_name(netlist, HDB_HPATH_FORMAT_SHORT);
-}
-
 TDB_EDGE_ITER TDB_NODE::begin_fanout(const TDB_NETLIST* netlist) const {
     return TDB_EDGE_ITER(netlist, m_fanout_edges.m_first_edge, TDB_EDGE_FANIN_ANY, false);
 }
@@ -284,18 +273,6 @@ TDB_EDGE_FANIN_TYPE TDB_NODE::deprecated_get_edge_fanin_type(const TDB_NETLIST*)
 bool TDB_NODE_SET_COMPARE::operator()(const TDB_NODE* l, const TDB_NODE* r) const {
     TDB_NODE_CHECK((l != 0) && (r != 0));
     return l->m_id > r->m_id;
-}
-
-// ---------------------------------------------------------------- node records and cells
-void TDB_NODE_INFO::get_node_string_name(std::string& out, HDB_INSTANCE_NAME* iname,
-                                         HDB_HPATH_FORMAT_TYPE format) const {
-    if (iname != nullptr) {
-        iname->get_short_hpath(out, format);
-    } else if (const CDB_ATOM_OTERM* oterm = get_oterm()) {
-        out = oterm->get_string_hpath();
-    } else {
-        out = "NO_NAME";
-    }
 }
 
 void TDB_NETLIST_CELL::add_node_to_cell(TDB_NETLIST* netlist, int node_id) {
@@ -434,17 +411,6 @@ void TDB_FANOUT_EDGE_GROUP::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.xfr_int32(&m_first_edge);
     segment.end_object();
 }
-
-template <class T>
-void TDB_INFO_HANDLE<T>::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_ptr", __LINE__);
-    segment.xfr_owned_ptr(m_ptr, T::s_thunk);
-    segment.end_object();
-}
-template void TDB_INFO_HANDLE<TDB_NODE_INFO>::operator<<(PDB_BASE_SEGMENT& segment);
-
-const PDB_VIRTUAL_THUNK_INFO* TDB_NODE_INFO::pdb_thunk_info() const { return &s_thunk; }
 
 void TDB_NODE::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);

@@ -33,6 +33,7 @@
 #include "tsm/tdb/tdb_node_info.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // ---------------------------------------------------------------- flags
@@ -181,10 +182,34 @@ class TDB_NODE : public PDB_OBJECT {
     bool is_sta_type(TDB_NODE_TYPE type) const { return get_sta_type() == type; }
     bool is_sta_net() const { return is_sta_type(TDB_OPIN_TYPE); }
     bool is_sta_pin() const { return is_sta_type(TDB_IPIN_TYPE) || is_sta_type(TDB_OPIN_TYPE); }
-    // The record's name for the node: its instance name's short path, the
-    // output terminal's path, or "NO_NAME".
+    // ------------------------------------------------------------ names (tdb_node_names.cpp)
+    // The record must exist for all of these.
+    HDB_INSTANCE_NAME* get_iname() const;
+    // The id in decimal.
+    std::string get_debug_id_string() const;
+    // "PIN", "REG" (register or latch) or "COMB".
+    const char* get_string_node_type() const;
+    // The record's pin suffix (STA records only).
+    void get_pin_name(std::string& out) const;
+    // <cell full name>|<pin suffix>; a port atom's output pin is the cell
+    // name alone; "*** no_full_pin_name_oterm ***" outside any cell.
+    void get_full_pin_name(const TDB_NETLIST* netlist, std::string& out) const;
+    // <cell short name>|<pin suffix>; "*** no_short_pin_name_oterm ***" outside any cell.
+    void get_short_pin_name(const TDB_NETLIST* netlist, std::string& out) const;
+    // The instance name's path, else the output terminal's name's path, else "NO_NAME".
+    void get_net_name(std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
+    // Pins: the full pin name; other nodes: the record's node string name.
+    void get_string_name(const TDB_NETLIST* netlist, std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
     std::string get_string_name(const TDB_NETLIST* netlist, HDB_HPATH_FORMAT_TYPE format) const;
     std::string get_string_name(const TDB_NETLIST* netlist) const;
+    // Pins: the full pin name and ""; other nodes: the record's two names.
+    void get_string_names(const TDB_NETLIST* netlist, std::string& first, std::string& second) const;
+    // The node's atom's name of that port type; none without an atom.
+    const char* get_port_type_string(const TDB_NETLIST* netlist, DB_INPUT_PORT_TYPE type) const;
+    const char* get_port_type_string(const TDB_NETLIST* netlist, DB_OUTPUT_PORT_TYPE type) const;
+    // The record's output terminal, else the first one found along fan-out
+    // edges up to `depth` levels (never past a pin, never along a self-loop).
+    CDB_ATOM_OTERM* get_any_oterm_i_know_what_im_doing(const TDB_NETLIST* netlist, unsigned depth) const;
 
     // Edge walks. A register's typed walks see one fan-in type; for any
     // other node each covers the whole fan-in chain.
@@ -222,6 +247,24 @@ class TDB_NODE : public PDB_OBJECT {
     void set_micro_delay(TDB_REGISTER_MICRO_DELAY kind, int value, TDB_CORNER* corner);
     void set_all_micro_delays(int tch, int tcl, TDB_CORNER* corner);
     void reset_micro_delays(TDB_CORNER* corner);
+
+    // ------------------------------------------------------------ Graphviz (tdb_netlist_dump.cpp)
+    // The node's name in quotation marks: name:IO<id> for a pin, else the
+    // name with `use_names`, else R<id> for a register and C<id> otherwise.
+    std::ostream& dump_name(std::ostream& out, const TDB_NETLIST* netlist, bool use_names) const;
+    void dump_graphviz_node_attributes(std::ostream& out, const TDB_NETLIST* netlist, bool use_names) const;
+    void dump_edge_attributes(std::ostream& out, const TDB_NETLIST* netlist, TDB_EDGE* edge, const TDB_CORNER* corner,
+                              const std::string& style) const;
+    void dump_arrow_of_node(std::ostream& out, const TDB_NETLIST* netlist, const TDB_CORNER* corner, TDB_EDGE* edge,
+                            bool use_names) const;
+    void dump_graphviz_node(std::ostream& out, const TDB_NETLIST* netlist, const TDB_CORNER* corner,
+                            bool use_names) const;
+    // The fan-in cone of the node (visit marks: TDB_SELECT_VISIT_FLAG).
+    void dump_select_graphviz(std::ostream& out, TDB_NETLIST* netlist, bool top, const TDB_CORNER* corner,
+                              bool scc_only);
+    bool dump_select_graphviz_edge(std::ostream& out, TDB_NETLIST* netlist, TDB_EDGE* edge, const TDB_CORNER* corner,
+                                   const std::string& style, bool scc_only);
+    bool graphviz_has_ports() const { return false; }
 
     // Stored form: the members in order, the edge groups as nested objects
     // and the record as an owned reference inside its handle.
@@ -299,6 +342,9 @@ class TDB_EDGE : public PDB_OBJECT {
     TDB_EDGE_MIN_MAX_SPREAD get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type, const TDB_CORNER* corner) const;
     void set_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type, const TDB_EDGE_MIN_MAX_SPREAD& spread,
                                      TDB_CORNER* corner) const;
+    // The delay text of Graphviz labels: C or I, the unateness and, with a
+    // corner, the maximum and the minimum delays of the edge's arcs.
+    std::ostream& dump_delay(std::ostream& out, const TDB_CORNER* corner) const;
     // The edge and its delays in the corner, as one line of text.
     std::string get_string_name(const TDB_CORNER* corner) const;
 

@@ -10,8 +10,12 @@
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_null_data.h"
+#include "tsm/tdb/tdb_annotations.h"
+#include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_chunked_vector.h"
+#include "tsm/tdb/tdb_corner_manager.h"
 #include "tsm/tdb/tdb_delay_types.h"
+#include "tsm/tdb/tdb_design_snapshot_manager.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
 #include "tsm/tdb/tdb_timing_model.h"
@@ -31,6 +35,8 @@ using KGL_NULL_DATA = KGL::NULL_DATA;
 using KGL_NULL_COORD = KGL::NULL_COORD;
 using TSM_TDB_PDB_INT_FREE_LIST = TDB_FREE_LIST<int>;
 using TSM_TDB_PDB_NODE_INFO_HANDLE = TDB_INFO_HANDLE<TDB_NODE_INFO>;
+using TSM_TDB_PDB_CELL_INFO_HANDLE = TDB_INFO_HANDLE<TDB_CELL_INFO>;
+using TSM_TDB_PDB_RE_DELAY = TDB_RE_HOP_DELAYS::RE_DELAY;
 
 #define TSM_TDB_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                                 \
     [[maybe_unused]] const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                                       \
@@ -50,10 +56,17 @@ using TSM_TDB_PDB_NODE_INFO_HANDLE = TDB_INFO_HANDLE<TDB_NODE_INFO>;
     const PDB_CLASS_THUNK<ALIAS> ALIAS::s_thunk(&ALIAS::s_thunk, CLASS_ID, false, false, typeid(ALIAS), sizeof(ALIAS), \
                                                 "TDB", TSM_TDB_PDB_UNIT, __LINE__);                                    \
     namespace {
+// The same for a nested class, named by an alias.
+#define TSM_TDB_PDB_CLASS_INSTANCE_MEMBER(ALIAS, CLASS_ID)                                                             \
+    }                                                                                                                  \
+    const PDB_CLASS_THUNK<ALIAS> ALIAS::s_thunk(&ALIAS::s_thunk, CLASS_ID, false, false, typeid(ALIAS), sizeof(ALIAS), \
+                                                "TDB", TSM_TDB_PDB_UNIT, __LINE__);                                    \
+    namespace {
 #define TSM_TDB_PDB_TEMPLATE_ENTRY(ALIAS) \
     [[maybe_unused]] const PDB_THUNK_INFO* const s_##ALIAS##_entry = &ALIAS::s_thunk;
 #include "tsm/tdb/tsm_tdb__pdb.def"
 #undef TSM_TDB_PDB_TEMPLATE_ENTRY
+#undef TSM_TDB_PDB_CLASS_INSTANCE_MEMBER
 #undef TSM_TDB_PDB_CLASS_INSTANCE
 #undef TSM_TDB_PDB_CLASS
 #undef TSM_TDB_PDB_PRIVATE_CLASS

@@ -367,6 +367,12 @@ TEST(CUT_DEV_DYGR_DBCM_UTIL_test, configuration_ports_count_the_elements_from_on
     EXPECT_EQ(util->get_top_level_dygr_port_gid(n + 1), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(util->get_top_level_dygr_port_gid(0xffffffffffffffffull), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(cut_dev_obtain_dygr_dbcm_util(nullptr, nullptr)->get_top_level_dygr_port_gid(1), DEV_ILLEGAL_GLOBAL_ID);
+    // Port ids of routing elements: the inverse.
+    EXPECT_EQ(util->get_top_level_ihc_port_id(0x80000000u), 1u);
+    EXPECT_EQ(util->get_top_level_ihc_port_id(gid_of(n - 1)), n);
+    EXPECT_EQ(util->get_top_level_ihc_port_id(gid_of(n)), 0u);
+    EXPECT_EQ(util->get_top_level_ihc_port_id(5u), 0u);  // a placement location
+    EXPECT_EQ(util->get_top_level_ihc_port_id(DEV_ILLEGAL_GLOBAL_ID), 0u);
 }
 
 TEST(DEV_ELEMENT_DESC_test, categories_and_names_of_element_kinds) {

@@ -54,6 +54,25 @@ TEST_F(HDB_DESIGN, paths_print_levels_separated_by_bars) {
     EXPECT_STREQ(m_reg->get_unit_name(), "reg");
     EXPECT_STREQ(m_reg->get_unit_name_ksym().cname(), "reg");
     EXPECT_THROW(m_reg->get_short_hpath(static_cast<HDB_HPATH_FORMAT_TYPE>(3)), MSG_INTERNAL_ERROR_EXCEPTION);
+    // The report format spells the same levels; the pair adds the unit name.
+    EXPECT_EQ(m_reg->get_short_hpath(HDB_HPATH_FORMAT_REPORT), "top|u1|reg");
+    std::string path, unit;
+    m_reg->get_short_hpath_pair(path, unit, FMT);
+    EXPECT_EQ(path, "top|u1|reg");
+    EXPECT_EQ(unit, "reg");
+    EXPECT_EQ(m_reg->get_synthesized_from(), nullptr);
+    EXPECT_STREQ(HDB_INSTANCE_SCHEMA::str_vertical_bar, "|");
+}
+
+TEST_F(HDB_DESIGN, names_made_below_a_given_parent) {
+    HDB_INSTANCE_NAME* made = HDB_INSTANCE_NAME::create_name_below(m_u1, "new|leaf", 0, 0, nullptr, false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_short_hpath(FMT), "top|u1|new|leaf");
+    EXPECT_EQ(HDB_INSTANCE_NAME::create_name_below(m_u1, "new|leaf", 0, 0, nullptr, false), made);
+    EXPECT_EQ(HDB_INSTANCE_NAME::create_name_below(m_u1, "new|leaf", 0, 0, nullptr, true), nullptr);
+    EXPECT_EQ(HDB_INSTANCE_NAME::create_name_below(m_u1, "reg", 0, 0, nullptr, false), m_reg);
+    EXPECT_EQ(HDB_INSTANCE_NAME::create_name_below(m_u1, "a||b", 0, 0, nullptr, false), nullptr);
+    EXPECT_EQ(HDB_INSTANCE_NAME::create_name_below(nullptr, "a", 0, 0, nullptr, false), nullptr);
 }
 
 TEST_F(HDB_DESIGN, hierarchy_paths_are_relative_to_the_origin) {

@@ -368,6 +368,7 @@ namespace {
 class PLAIN_INFO : public STA_NODE_INFO {
   public:
     void serialize(PDB_SEGMENT&) override {}
+    TDB_NODE_INFO* clone() const override { return new PLAIN_INFO(*this); }
     void get_node_string_name(std::string& out, HDB_INSTANCE_NAME*, HDB_HPATH_FORMAT_TYPE) const override { out = "n"; }
 };
 struct EDGE_LOG : TDB_CALLBACK_INTERFACE {

@@ -22,6 +22,7 @@ class NAMED_INFO : public STA_NODE_INFO {
   public:
     explicit NAMED_INFO(std::string name = "") : m_name(std::move(name)) {}
     void serialize(PDB_SEGMENT&) override {}
+    TDB_NODE_INFO* clone() const override { return new NAMED_INFO(*this); }
     void get_node_string_name(std::string& out, HDB_INSTANCE_NAME*, HDB_HPATH_FORMAT_TYPE) const override {
         out = m_name;
     }

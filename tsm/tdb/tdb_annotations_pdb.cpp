@@ -1,0 +1,91 @@
+// Stored forms of the per-corner annotation stores: routing-hop delays and
+// slews, detailed timing graphs and the time-borrowing database.
+#include "platform/mem/mem_initializer.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/pdb_thunk.h"
+#include "tsm/tdb/tdb_annotations.h"
+
+#include <vector>
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("TDB");
+
+void xfr_floats(PDB_BASE_SEGMENT& segment, const std::pair<const char*, float*> (&members)[4]) {
+    for (const auto& [name, value] : members) {
+        segment.set_member(name, __LINE__);
+        segment.xfr_float(value);
+    }
+}
+
+}  // namespace
+
+void TDB_SLEW::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_floats(segment,
+               {{"max_rise", &max_rise}, {"max_fall", &max_fall}, {"min_rise", &min_rise}, {"min_fall", &min_fall}});
+    segment.end_object();
+}
+
+void TDB_RE_HOP_DELAYS::RE_DELAY::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_floats(segment, {{"m_max_rise_delay", &m_max_rise_delay},
+                         {"m_max_fall_delay", &m_max_fall_delay},
+                         {"m_min_rise_delay", &m_min_rise_delay},
+                         {"m_min_fall_delay", &m_min_fall_delay}});
+    segment.end_object();
+}
+
+void TDB_RE_HOP_DELAYS::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_re_delays", __LINE__);
+    m_re_delays << segment;
+    segment.set_member("m_re_iterm_slews", __LINE__);
+    m_re_iterm_slews << segment;
+    segment.set_member("m_re_oterm_slews", __LINE__);
+    m_re_oterm_slews << segment;
+    segment.set_member("m_global_high_frequency_derate", __LINE__);
+    segment.xfr_float(&m_global_high_frequency_derate);
+    segment.end_object();
+}
+
+void TAPI_DETAILED_TIMING_GRAPH::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_group();
+    segment.end_group();
+}
+
+void TDB_DETAILED_TIMING_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_detailed_graphs", __LINE__);
+    m_detailed_graphs << segment;
+    segment.end_object();
+}
+
+void TDB_BORROW_DB::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    // The four values of a (node, clock) entry travel as a vector of four.
+    std::map<int, std::map<int, std::vector<std::int32_t>>> entries;
+    if (segment.is_writing()) {
+        for (const auto& [node, clocks] : m_entries) {
+            auto& target = entries[node];  // a node entry may hold no clock entry
+            for (const auto& [clock, values] : clocks) target[clock].assign(values.begin(), values.end());
+        }
+    }
+    segment.set_member("m_entries", __LINE__);
+    entries << segment;
+    if (segment.is_reading()) {
+        m_entries.clear();
+        for (const auto& [node, clocks] : entries) {
+            auto& target = m_entries[node];
+            for (const auto& [clock, values] : clocks) {
+                if (values.size() != 4) pdb_internal_error("a borrow entry of %zu values", values.size());
+                std::copy(values.begin(), values.end(), target[clock].begin());
+            }
+        }
+    }
+    segment.set_member("m_clocks", __LINE__);
+    m_clocks << segment;
+    segment.end_object();
+}

@@ -1,0 +1,132 @@
+// Free helpers of the timing netlist: port-type names, atoms and locations
+// of timing nodes, element-kind names.
+#include "tsm/tdb/tdb_global.h"
+
+#include "db/cdb_atom/cdb_atom_node.h"
+#include "platform/dev/dev_element_desc.h"
+#include "platform/dev/dloc.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dstr.h"
+#include "platform/dev/dsym.h"
+#include "platform/hdb/hdb_instance_name.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_netlist.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("TDB");
+
+[[noreturn]] void global_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text.c_str(), "TDB", "tsm/tdb/tdb_global", line);
+}
+
+// Halves away from zero.
+int round_half_away(float value) { return static_cast<int>(std::lround(value)); }
+
+// The name of the atom's default element kind for an early placement.
+std::string early_place_element_name(const CDB_ATOM_NODE* atom) {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_BASIC_INFO* info = device != nullptr ? device->get_basic_info() : nullptr;
+    const DEV_ELEMENT_ENUM kind = atom->get_default_dev_element();
+    const DEV_ELEMENT_DESC* desc = info != nullptr ? info->get_element_by_enum(kind) : nullptr;
+    if (desc == nullptr) return "UNKNOWN";
+    const auto string_kind = [](int k) { return static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(k); };
+    if (desc->is_valid_string_enum(string_kind(5))) return desc->get_string_data(string_kind(5));
+    if (desc->is_valid_string_enum(string_kind(4))) return desc->get_string_data(string_kind(4));
+    if (desc->is_valid_string_enum(string_kind(2))) {
+        std::string name = desc->get_string_data(string_kind(2));
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return name;
+    }
+    global_error(std::string("Unable to get name of element type for ") + dstr_get_debug_string(kind), __LINE__);
+}
+
+}  // namespace
+
+const char* tdb_get_port_type_string(DB_INPUT_PORT_TYPE type) { return WYS_INFO::get_port_type_debug_string(type); }
+const char* tdb_get_port_type_string(DB_OUTPUT_PORT_TYPE type) { return WYS_INFO::get_port_type_debug_string(type); }
+const char* tdb_get_port_type_string(DB_BURIED_PORT_TYPE type) { return WYS_INFO::get_port_type_debug_string(type); }
+
+CDB_ATOM_NODE* tdb_get_atom_from_node(const TDB_NETLIST* netlist, const TDB_NODE* node) {
+    const TDB_NETLIST_CELL* cell = netlist->get_cell_from_tdb_node(node);
+    if (cell == nullptr || cell->get_info() == nullptr) return nullptr;
+    return cell->get_info()->get_atom();
+}
+
+void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, std::string& text, bool flag) {
+    if (node == nullptr) {
+        text = "N/A_IE";
+        return;
+    }
+    if (netlist->has_hipi_res()) {
+        unsigned gid = netlist->get_re_gid_for_node(node);
+        if (gid == DEV_ILLEGAL_GLOBAL_ID && node->test_flags(TDB_REG_FLAG) && node->fanout_edges_size(netlist) == 1) {
+            const TDB_NODE* dst = (*node->begin_fanout(netlist))->get_dst_node(netlist);
+            if (dst != nullptr) gid = netlist->get_re_gid_for_node(dst);
+        }
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        if (gid != DEV_ILLEGAL_GLOBAL_ID && device != nullptr && device->get_die_info() != nullptr) {
+            text = device->get_die_info()->get_location_string(gid);
+            return;
+        }
+    }
+    const CDB_ATOM_NODE* atom = tdb_get_atom_from_node(netlist, node);
+    if (atom == nullptr) {
+        const HDB_INSTANCE_NAME* iname = node->get_info() != nullptr ? node->get_iname() : nullptr;
+        if (iname == nullptr) {
+            text = "N/A_NO_INAME";
+            return;
+        }
+        const HDB_INSTANCE_NAME* synthesized_from = iname->get_synthesized_from();
+        if (synthesized_from == nullptr) {
+            text = "N/A_NO_SYNTH_INAME";
+            return;
+        }
+        const TDB_NODE* origin = netlist->find_node(synthesized_from, TDB_OUTPUT_FLAG);
+        if (origin == nullptr) {
+            text = "N/A_NO_SYNTH_NODE";
+            return;
+        }
+        // A node of the same name again would recurse for ever; a chain of
+        // synthesized names always ends at a name of an atom or of nothing.
+        if (origin == node) {
+            text = "N/A_NO_SYNTH_NODE";
+            return;
+        }
+        tdb_get_location_string(netlist, origin, text, flag);
+        return;
+    }
+    const DLOC_TRANSLATOR* translator = dloc_get_translator(dstr_get_dev_part_enum_by_string(netlist->m_device_name));
+    if (atom->is_port() && node->test_flags(TDB_BPORT_FLAG)) {
+        text = "Boundary Port";
+        return;
+    }
+    if (translator == nullptr) {
+        text = "N/A_NO_LOC_DEV";
+        return;
+    }
+    const bool io = node->test_flags(TDB_PIN_FLAG | TDB_INPUT_FLAG) ? true : atom->is_io_pad();
+    const float x = atom->get_location_x();
+    const float y = atom->get_location_y();
+    if (atom->get_location_element() == 0 && x >= 0.0f && y >= 0.0f) {
+        const std::string element = early_place_element_name(atom);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "_X%d_Y%d", round_half_away(x), round_half_away(y));
+        text = "EARLY_PLACE_" + element + buf;
+        return;
+    }
+    translator->get_location_string(atom->get_location_element(), atom->get_location_index(), text, 0,
+                                    (flag || !io) ? 1 : 0);
+}
+
+const char* dstr_get_debug_string(DEV_ELEMENT_ENUM kind) {
+    if (kind == 0 || kind >= dsym_get_generic_dev_element_enum())
+        global_error("Invalid element " + std::to_string(static_cast<int>(kind)), __LINE__);
+    return dsym_enum_to_symbol(kind).cname();
+}

@@ -1,0 +1,299 @@
+// Stored form of the timing netlist: its 24 members in order, the stored
+// forms of the stores it owns, the checks of a netlist read back, and what
+// the netlist does right after a write and a read.
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/pdb_thunk.h"
+#include "tsm/tdb/tdb_netlist.h"
+
+#include <climits>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("TDB");
+
+[[noreturn]] void pdb_unit_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text.c_str(), "TDB", "tsm/tdb/tdb_netlist", line);
+}
+
+// An owned sub-object: a presence boolean, then the object when present.
+// Reading replaces the netlist's object (made by its constructor) by the
+// one read, or by none.
+template <class T>
+void xfr_owned(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment, const char* name, int line, T*& member) {
+    segment.set_member(name, line);
+    bool present = member != nullptr;
+    segment.xfr_bool(&present);
+    if (segment.is_writing()) {
+        if (present) *member << segment;
+        return;
+    }
+    T* fresh = nullptr;
+    if (present) {
+        fresh = new T;
+        try {
+            *fresh << segment;
+        } catch (...) {
+            delete fresh;
+            throw;
+        }
+    }
+    delete member;
+    member = fresh;
+}
+
+// Walks one edge chain of a node read back; false when the chain is not a
+// proper doubly linked list of edges of that node.
+bool chain_is_sound(const TDB_NETLIST& netlist, const TDB_NODE& node, bool fanin, int& reached) {
+    const int first = fanin ? node.m_fanin_edges.m_first_edge : node.m_fanout_edges.m_first_edge;
+    int prev = TDB_ILLEGAL_ID;
+    for (int id = first; id != TDB_ILLEGAL_ID;) {
+        const TDB_EDGE* edge = netlist.get_edge(id);
+        if (edge == nullptr) return false;
+        if ((fanin ? edge->m_dst_node : edge->m_src_node) != node.m_id) return false;
+        if ((fanin ? edge->m_fanin_prev_edge : edge->m_fanout_prev_edge) != prev) return false;
+        if (++reached > netlist.get_num_edges()) return false;
+        prev = id;
+        id = fanin ? edge->m_fanin_next_edge : edge->m_fanout_next_edge;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The netlist's own unit registers its entry (a root of its own).
+const PDB_CLASS_THUNK<TDB_NETLIST> TDB_NETLIST::s_thunk(&TDB_NETLIST::s_thunk, 0x4c7f8ffcu, false, false,
+                                                        typeid(TDB_NETLIST), sizeof(TDB_NETLIST), "TDB",
+                                                        "tsm/tdb/tdb_netlist", __LINE__);
+
+// ---------------------------------------------------------------- the check of a netlist read back
+// Pages and cells are read after the netlist's own record, so the graph is
+// checked once the whole archive is in: every edge of a chain must exist,
+// belong to the chain's node and link back to its predecessor, and every
+// edge must lie in one fan-in and one fan-out chain; every cell must sit in
+// the slot of its id. Anything else would send walks along edges into a
+// loop or to freed ids, and free one cell twice.
+class TDB_NETLIST_READ_CHECK final : public PDB_USER_CLASS_INFO_BASE {
+  public:
+    explicit TDB_NETLIST_READ_CHECK(TDB_NETLIST& netlist) : m_netlist(netlist) {}
+    void finalise() override {
+        int fanin_edges = 0;
+        int fanout_edges = 0;
+        for (int id = 0; id < m_netlist.get_node_id_space(); ++id) {
+            const TDB_NODE* node = m_netlist.get_node(id);
+            if (node == nullptr) continue;
+            if (!chain_is_sound(m_netlist, *node, true, fanin_edges))
+                pdb_internal_error("the fan-in edges of node %d are damaged", id);
+            if (!chain_is_sound(m_netlist, *node, false, fanout_edges))
+                pdb_internal_error("the fan-out edges of node %d are damaged", id);
+        }
+        if (fanin_edges != m_netlist.get_num_edges() || fanout_edges != m_netlist.get_num_edges())
+            pdb_internal_error("%d edges, %d in fan-in and %d in fan-out chains", m_netlist.get_num_edges(),
+                               fanin_edges, fanout_edges);
+        for (std::size_t i = 0; i < m_netlist.m_atom_id_to_cell.size(); ++i) {
+            const TDB_NETLIST_CELL* cell = m_netlist.m_atom_id_to_cell[i];
+            if (cell != nullptr && cell->get_cell_id() != static_cast<int>(i))
+                pdb_internal_error("cell slot %zu holds cell %d", i, cell->get_cell_id());
+        }
+        m_netlist.m_read_unchecked = false;
+    }
+
+  private:
+    TDB_NETLIST& m_netlist;
+};
+
+// ---------------------------------------------------------------- the netlist
+void TDB_NETLIST::pdb_serialize_impl(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment) {
+    if (segment.is_reading()) m_read_unchecked = true;
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_name", __LINE__);
+    m_name << segment;
+    segment.set_member("m_device_name", __LINE__);
+    m_device_name << segment;
+    segment.set_member("m_dev_family_enum", __LINE__);
+    segment.xfr_enum32(&m_dev_family_enum);
+    segment.set_member("m_timing_model", __LINE__);
+    m_timing_model << segment;
+    segment.set_member("m_nodes", __LINE__);
+    m_nodes << segment;
+    segment.set_member("m_edges", __LINE__);
+    m_edges << segment;
+    segment.set_member("m_edges_non_unate_free_list", __LINE__);
+    m_edges_non_unate_free_list << segment;
+    const std::pair<const char*, bool*> flags[] = {
+        {"m_debug", &m_debug},
+        {"m_in_sgate_mode", &m_in_sgate_mode},
+        {"m_in_retimer_mode", &m_in_retimer_mode},
+        {"m_hold_multicycle_default_one", &m_hold_multicycle_default_one},
+        {"m_disable_wc_xtalk_in_dat", &m_disable_wc_xtalk_in_dat},
+    };
+    for (const auto& [name, flag] : flags) {
+        segment.set_member(name, __LINE__);
+        segment.xfr_bool(flag);
+    }
+    segment.set_member("m_atom_id_to_cell", __LINE__);
+    m_atom_id_to_cell << segment;
+    segment.set_member("m_re_gid_to_tdb_node_hash", __LINE__);
+    m_re_gid_to_tdb_node_hash << segment;
+    segment.set_member("m_tdb_node_to_re_gid_hash", __LINE__);
+    m_tdb_node_to_re_gid_hash << segment;
+    segment.set_member("m_pdb_iterm_links", __LINE__);
+    m_pdb_iterm_links << segment;
+    segment.set_member("m_pdb_oterm_links", __LINE__);
+    m_pdb_oterm_links << segment;
+    xfr_owned(segment, "m_pll_clock_info_mgr", __LINE__, m_pll_clock_info_mgr);
+    xfr_owned(segment, "m_jitter_info_mgr", __LINE__, m_jitter_info_mgr);
+    xfr_owned(segment, "m_re_hop_mgr", __LINE__, m_re_hop_mgr);
+    xfr_owned(segment, "m_convert_latches_log", __LINE__, m_convert_latches_log);
+    xfr_owned(segment, "m_corner_mgr", __LINE__, m_corner_mgr);
+    xfr_owned(segment, "m_design_snapshot_mgr", __LINE__, m_design_snapshot_mgr);
+    segment.set_member("m_edge_to_re_hop_override", __LINE__);
+    m_edge_to_re_hop_override << segment;
+    segment.end_object();
+    if (segment.is_reading()) segment.attach_user_class_info(&m_read_unchecked, new TDB_NETLIST_READ_CHECK(*this));
+}
+
+namespace {
+void check_cell_inames(const TDB_NETLIST& netlist, const char* when) {
+    msg_vdebug_impl(MSG_D_LEVEL_2, "TDB_MANAGER: Verifying all TDB_NETLIST_CELLs have a valid iname on %s", when);
+    for (const TDB_NETLIST_CELL* cell : netlist.m_atom_id_to_cell) {
+        if (cell == nullptr) continue;
+        const TDB_CELL_INFO* info = cell->get_info();
+        if (info == nullptr || info->get_iname() == nullptr)
+            pdb_unit_error("TDB_NETLIST_CELL id " + std::to_string(cell->get_cell_id()) + " has no iname on " + when,
+                           __LINE__);
+    }
+}
+}  // namespace
+
+void TDB_NETLIST::post_process_after_pdb_write() {
+    clear_tdb_cdb_links();
+    if (!m_in_sgate_mode) return;
+    check_cell_inames(*this, "PDB write");
+}
+
+void TDB_NETLIST::post_process_after_pdb_read() {
+    if (m_in_sgate_mode) check_cell_inames(*this, "PDB read");
+    m_structure_changed = true;
+}
+
+// ---------------------------------------------------------------- sets of ints
+void operator<<(std::set<int>& set, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment) {
+    if (segment.is_writing() && !(set.size() <= UINT_MAX)) pdb_internal_error("stsize <= UINT_MAX");
+    std::uint32_t size = static_cast<std::uint32_t>(set.size());
+    segment.xfr_enum32(&size);
+    segment.check_collection_size(size, sizeof(int));
+    segment.begin_group();
+    if (segment.is_writing()) {
+        for (int value : set) segment.xfr_int32(&value);
+    } else {
+        set.clear();
+        for (std::uint32_t i = 0; i < size; ++i) {
+            int value = 0;
+            segment.xfr_int32(&value);
+            if (set.empty() || value > *set.rbegin())
+                set.insert(set.end(), value);
+            else
+                set.insert(value);
+        }
+        if (set.size() != size) pdb_internal_error("%s", "size == (UINT)_set.size()");
+    }
+    segment.end_group();
+}
+
+// ---------------------------------------------------------------- stores the netlist owns
+namespace {
+template <class SEG>
+void xfr_pll_info(SEG& segment, TDB_PLL_CLOCK_INFO& info) {
+    segment.begin_group();
+    segment.set_member("m_node_id", __LINE__);
+    segment.xfr_int32(&info.m_node_id);
+    segment.set_member("m_edge_ids", __LINE__);
+    info.m_edge_ids << segment;
+    segment.set_member("m_in_clk_period_vec", __LINE__);
+    if (segment.is_writing() && !(info.m_in_clk_period_vec.size() <= UINT_MAX))
+        pdb_internal_error("stsize <= UINT_MAX");
+    std::uint32_t count = static_cast<std::uint32_t>(info.m_in_clk_period_vec.size());
+    segment.xfr_enum32(&count);
+    segment.check_collection_size(count, 16);
+    if (segment.is_reading()) info.m_in_clk_period_vec.resize(count);
+    segment.begin_group();
+    for (TDB_EDGE_CDB_TSM_DELAY_FREQ& record : info.m_in_clk_period_vec) {
+        segment.set_member("m_edge_id", __LINE__);
+        segment.xfr_int32(&record.m_edge_id);
+        segment.set_member("m_period", __LINE__);
+        segment.xfr_int32(&record.m_period);
+        record.m_frequency.serialize(segment);
+    }
+    segment.end_group();
+    segment.end_group();
+}
+
+template <class SEG>
+void xfr_pll_infos(SEG& segment, std::vector<TDB_PLL_CLOCK_INFO>& infos) {
+    if (segment.is_writing() && !(infos.size() <= UINT_MAX)) pdb_internal_error("stsize <= UINT_MAX");
+    std::uint32_t count = static_cast<std::uint32_t>(infos.size());
+    segment.xfr_enum32(&count);
+    segment.check_collection_size(count, 1);
+    if (segment.is_reading()) infos.assign(count, TDB_PLL_CLOCK_INFO{});
+    segment.begin_group();
+    for (TDB_PLL_CLOCK_INFO& info : infos) xfr_pll_info(segment, info);
+    segment.end_group();
+}
+}  // namespace
+
+void TDB_PLL_CLOCK_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_pll_clock_infos", __LINE__);
+    xfr_pll_infos(segment, m_pll_clock_infos);
+    segment.set_member("m_discarded_pll_clock_infos", __LINE__);
+    xfr_pll_infos(segment, m_discarded_pll_clock_infos);
+    segment.end_object();
+}
+
+void TDB_JITTER_INFO::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_group();
+    segment.set_member("m_jitter", __LINE__);
+    segment.xfr_int32(&m_jitter);
+    segment.end_group();
+}
+
+void TDB_JITTER_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_jitter_info", __LINE__);
+    m_jitter_info << segment;
+    segment.end_object();
+}
+
+void TDB_RE_HOP_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_netlist", __LINE__);
+    segment.xfr_ptr(m_netlist, TDB_NETLIST::s_thunk);
+    segment.set_member("m_disable_crpr", __LINE__);
+    segment.xfr_bool(&m_disable_crpr);
+    segment.set_member("m_pdb_iterm_links", __LINE__);
+    m_pdb_iterm_links << segment;
+    segment.set_member("m_pdb_oterm_links", __LINE__);
+    m_pdb_oterm_links << segment;
+    segment.end_object();
+}
+
+void TDB_CONVERT_LATCHES_LOG::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_log", __LINE__);
+    m_log << segment;
+    segment.end_object();
+}
+
+void TDB_CORNER_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_netlist", __LINE__);
+    segment.xfr_ptr(m_netlist, TDB_NETLIST::s_thunk);
+    segment.end_object();
+}

@@ -1,0 +1,238 @@
+// Debug output of a timing netlist: Graphviz texts, fan-in cones, the files
+// the dumps write and the memory report.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cfg/cfg.h"
+#include "platform/fio/fio_path.h"
+#include "tsm/tdb/tdb_netlist.h"
+
+namespace {
+
+// Runs a test in a fresh temporary folder and returns to the old one.
+class TEMP_DIR {
+  public:
+    TEMP_DIR() : m_old(std::filesystem::current_path()) {
+        char dir[] = "/tmp/tdb_dump_XXXXXX";
+        m_dir = mkdtemp(dir);
+        std::filesystem::current_path(m_dir);
+    }
+    ~TEMP_DIR() {
+        std::filesystem::current_path(m_old);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(m_dir / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(m_dir / name); }
+
+  private:
+    std::filesystem::path m_old;
+    std::filesystem::path m_dir;
+};
+
+class TdbDump : public ::testing::Test {
+  protected:
+    TDB_NODE* node(const std::string& name, TDB_NODE_OBJ_TYPE type = TDB_NODE_OBJ_COMB) {
+        auto* info = new TDB_MOCK_NODE_INFO;
+        info->set_name(name);
+        return nl.create_node(type, info, -1, false, -1);
+    }
+    TDB_EDGE* edge(TDB_NODE* src, TDB_NODE* dst, TDB_EDGE_FANIN_TYPE type = TDB_EDGE_FANIN_ASYNCH) {
+        return nl.create_edge_internal(src, dst, type, -1);
+    }
+    TDB_CORNER* corner() { return nl.get_current_internal_corner(); }
+    std::string graph(bool use_names) {
+        std::ostringstream out;
+        nl.dump_graphviz(out, nullptr, use_names);
+        return out.str();
+    }
+    std::string cone(const std::string& name) {
+        std::ostringstream out;
+        nl.dump_select_graphviz(out, name, nullptr);
+        return out.str();
+    }
+
+    TDB_NETLIST nl;
+};
+
+const std::string s_header = "digraph drc {\nsize=\"7.5,10\"\nfontsize=30\ncenter=true\n";
+
+TEST_F(TdbDump, DelayTextByUnatenessAndCorner) {
+    TDB_EDGE* e = edge(node("a"), node("b"));
+    e->set_delay_element(TDB_IC);
+    e->set_4_delays(120, 100, 130, 110, corner());
+    std::ostringstream text;
+    e->dump_delay(text, corner());
+    EXPECT_EQ(text.str(), "I(POS: 120, 130), Imin(100, 110)");
+
+    struct CASE {
+        CDB_UNATENESS_ENUM unateness;
+        const char* expected;
+    };
+    TDB_EDGE* cell = edge(node("c"), node("d"));
+    TAPI_TIMING_EDGE_DELAYS delays;
+    for (int i = 0; i < 8; ++i) delays[static_cast<std::size_t>(i)] = i;  // min RR RF FR FF, max RR RF FR FF
+    for (const CASE& c : {CASE{CDB_NEG_UNATE, "C(NEG: 6, 5), Cmin(2, 1)"},
+                          CASE{CDB_NON_UNATE, "C(UNK: 4, 6, 7, 5), Cmin(0, 2, 3, 1)"}}) {
+        cell->set_unateness(&nl, c.unateness);
+        cell->set_or_add_all_delays(delays, false, corner());
+        std::ostringstream out;
+        cell->dump_delay(out, corner());
+        EXPECT_EQ(out.str(), c.expected);
+    }
+    std::ostringstream bare;
+    cell->dump_delay(bare, nullptr);
+    EXPECT_EQ(bare.str(), "C(UNK)");
+}
+
+// The whole-netlist graph: names by kind, highlights, edge labels with the
+// slack part and styles, a register's fan-in by kind.
+TEST_F(TdbDump, WholeNetlistGraph) {
+    EXPECT_EQ(graph(false), s_header + "\n}\n");
+    TDB_NODE* pin = node("clk_in", TDB_NODE_OBJ_PIN);
+    TDB_NODE* reg = node("r", TDB_NODE_OBJ_REG);
+    TDB_NODE* comb = node("c");
+    comb->set_flags(TDB_OUTPUT_FLAG);
+    edge(pin, reg, TDB_EDGE_FANIN_CLOCK);
+    edge(comb, reg, TDB_EDGE_FANIN_SYNCH)->m_wc_slack = 5;
+    edge(comb, reg, TDB_EDGE_FANIN_ASYNCH);
+    edge(pin, comb)->set_flags(TDB_EDGE_CUT_FLAG);
+    const std::string hl = "style=filled,color=\".7 .3 1.0\"";
+    EXPECT_EQ(graph(false), s_header + "\n" +                                                 //
+                                "\"clk_in:IO0\"[" + hl + "];\n" +                             //
+                                "\"R1\" [shape=box];\n" +                                     //
+                                "\"C2\" -> \"R1\"[label=\"C(POS) S5\"];\n" +                  //
+                                "\"C2\" -> \"R1\"[label=\"C(POS)\",style=dotted];\n" +        //
+                                "\"clk_in:IO0\" -> \"R1\"[label=\"C(POS)\",style=bold];\n" +  //
+                                "\"C2\"[" + hl + "];\n" +                                     //
+                                "\"clk_in:IO0\" -> \"C2\"[label=\"C(POS) S2147483647\",style=dashed];\n" + "}\n");
+    EXPECT_NE(graph(true).find("\"r\" [shape=box];"), std::string::npos);
+}
+
+// A cone crosses a register only through its clock unless the register is
+// the start; shared parts print once; the marks are cleared afterwards.
+TEST_F(TdbDump, FaninConesOfNamedNodes) {
+    TDB_NODE* clk = node("clk", TDB_NODE_OBJ_PIN);
+    TDB_NODE* d = node("d", TDB_NODE_OBJ_PIN);
+    TDB_NODE* reg = node("r", TDB_NODE_OBJ_REG);
+    TDB_NODE* a = node("a");
+    TDB_NODE* out = node("o");
+    edge(clk, reg, TDB_EDGE_FANIN_CLOCK);
+    edge(d, reg, TDB_EDGE_FANIN_SYNCH);
+    edge(reg, a);
+    edge(d, a);
+    edge(a, out);
+    edge(d, out);
+    const std::string through_register = cone("o");
+    EXPECT_EQ(through_register.find("\"d:IO1\" -> \"R2\""), std::string::npos);  // not the register's data
+    EXPECT_NE(through_register.find("\"clk:IO0\" -> \"R2\""), std::string::npos);
+    // Pin d is reached twice (into a and into o) but described once.
+    const std::string pin_line = "\"d:IO1\"[style=filled,color=\".7 .3 1.0\"];\n";
+    const auto first = through_register.find(pin_line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(through_register.find(pin_line, first + 1), std::string::npos);
+    const std::string from_register = cone("r");
+    EXPECT_NE(from_register.find("\"d:IO1\" -> \"R2\""), std::string::npos);
+    EXPECT_EQ(cone("missing"), s_header + "}\n");
+    for (TDB_NODE* n : {clk, d, reg, a, out}) EXPECT_FALSE(n->test_flags(TDB_SELECT_VISIT_FLAG));
+}
+
+// Cones chosen by settings read at each call share one graph; with
+// tan_dump_select off nothing is written, with tan_dump_scc only component
+// edges are followed.
+TEST_F(TdbDump, ConesChosenBySettings) {
+    TDB_NODE* a = node("a");
+    TDB_NODE* b = node("b");
+    TDB_NODE* c = node("c");
+    edge(a, c)->set_flags(TDB_EDGE_SCC_FLAG);
+    edge(b, c);
+    std::ostringstream off;
+    cfg_set_value("tan_select_u2", "on");
+    nl.dump_select_from_ini(off, nullptr);
+    EXPECT_EQ(off.str(), "");
+    cfg_set_value("tan_dump_select", "on");
+    std::ostringstream all;
+    nl.dump_select_from_ini(all, nullptr);
+    EXPECT_NE(all.str().find("\"C1\" -> \"C2\""), std::string::npos);
+    cfg_set_value("tan_dump_scc", "on");
+    std::ostringstream scc;
+    nl.dump_select_from_ini(scc, nullptr);
+    EXPECT_EQ(scc.str().find("\"C1\" -> \"C2\""), std::string::npos);
+    EXPECT_NE(scc.str().find("\"C0\" -> \"C2\""), std::string::npos);
+    for (const char* name : {"tan_select_u2", "tan_dump_select", "tan_dump_scc"}) cfg_clear_value(name);
+}
+
+// The files: text and Graphviz companion, a sorted copy that leaves the
+// netlist as it is, cone files, numbered dumps, and paths that cannot be
+// opened (nothing written, nothing thrown).
+TEST_F(TdbDump, FilesOfTheDumps) {
+    TEMP_DIR dir;
+    TDB_NODE* a = node("a");
+    TDB_NODE* gone = node("gone");
+    TDB_NODE* b = node("b", TDB_NODE_OBJ_REG);
+    edge(a, b, TDB_EDGE_FANIN_SYNCH);
+    nl.delete_node(gone, false);
+
+    FIO_PATH text("net.txt");
+    nl.dump_to_file(&text, false);
+    EXPECT_NE(dir.read("net.txt").find("<netlist>"), std::string::npos);
+    EXPECT_NE(dir.read("net.txt").find("id=\"2\""), std::string::npos);  // ids included
+    EXPECT_NE(dir.read("net.dot").find("\"C0\" -> \"R2\""), std::string::npos);
+    FIO_PATH named_text("named.txt");
+    nl.dump_to_file(&named_text, true);
+    EXPECT_NE(dir.read("named.dot").find("\"a\" -> \"b\""), std::string::npos);
+
+    FIO_PATH sorted("sorted.txt");
+    nl.dump_netlist(&sorted, corner(), 1 | 2 | 8);
+    EXPECT_NE(dir.read("sorted.dot").find("\"C0\" -> \"R1\""), std::string::npos);  // renumbered copy
+    EXPECT_EQ(nl.get_node(2), b);                                                   // the netlist itself is not
+
+    FIO_PATH plain("plain.txt");
+    nl.dump_netlist(&plain);
+    EXPECT_TRUE(dir.exists("plain.txt"));
+    EXPECT_FALSE(dir.exists("plain.dot"));
+    cfg_set_value("tan_disable_dot_dump", "on");
+    FIO_PATH no_dot("no_dot.txt");
+    nl.dump_to_file(&no_dot, false);
+    cfg_clear_value("tan_disable_dot_dump");
+    EXPECT_TRUE(dir.exists("no_dot.txt"));
+    EXPECT_FALSE(dir.exists("no_dot.dot"));
+
+    FIO_PATH cone_path("cone.txt");
+    nl.dump_select_node_to_graphviz(&cone_path, "b", corner());
+    EXPECT_EQ(cone_path.extension(), "tandot");
+    EXPECT_NE(dir.read("cone.tandot").find("digraph drc {"), std::string::npos);
+
+    nl.dump_sequential_netlist("pre", corner(), 0);
+    nl.dump_sequential_netlist("pre", corner(), 0);
+    int numbered = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        numbered += entry.path().filename().string().rfind("tdb_netlist_", 0) == 0;
+    EXPECT_EQ(numbered, 2);
+
+    FIO_PATH nowhere("no_such_dir/net.txt");
+    nl.dump_to_file(&nowhere, false);
+    EXPECT_FALSE(dir.exists("no_such_dir"));
+    EXPECT_TRUE(nl.verify_detailed_timing(&nowhere));
+}
+
+TEST_F(TdbDump, MemoryReportReturnsTheTotalOfItsLines) {
+    const std::size_t empty = nl.debug_dump_memory_usage();
+    TDB_NODE* a = node("a");
+    edge(a, node("b"));
+    EXPECT_GT(nl.debug_dump_memory_usage(), empty + 10248 + 11268 - 1);
+}
+
+}  // namespace
