@@ -59,7 +59,8 @@ class KTL_REGEXP {
     std::pair<std::size_t, std::size_t> group(int n) const {
         if (n < 0 || static_cast<std::size_t>(n) >= m_match.size() || !m_match[n].matched)
             return {not_found(), not_found()};
-        return {static_cast<std::size_t>(m_match[n].first - m_text), static_cast<std::size_t>(m_match[n].second - m_text)};
+        return {static_cast<std::size_t>(m_match[n].first - m_text),
+                static_cast<std::size_t>(m_match[n].second - m_text)};
     }
     // The text of group `n` of the last match ("" when it took no part).
     std::string group_text(int n) const {

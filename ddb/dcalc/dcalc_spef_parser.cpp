@@ -35,9 +35,7 @@ KTL_REGEXP s_bz2_regex(".*\\.bz2$", true);
 
 bool is_parasitic_report_enabled() { return s_parasitic_report_enabled; }
 
-bool is_blank(std::string_view text) {
-    return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
-}
+bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos; }
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
@@ -323,13 +321,26 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
     const float number = static_cast<float>(std::strtod(s_unit_regex.group_text(1).c_str(), nullptr));
     float scale = 1.0f;
     switch (std::tolower(static_cast<unsigned char>(s_unit_regex.group_text(2)[0]))) {
-        case 'f': scale = 1e-15f; break;
-        case 'p': scale = 1e-12f; break;
-        case 'n': scale = 1e-9f; break;
-        case 'u': scale = 1e-6f; break;
-        case 'm': scale = 1e-3f; break;
-        case 'k': scale = 1e3f; break;
-        default: break;
+        case 'f':
+            scale = 1e-15f;
+            break;
+        case 'p':
+            scale = 1e-12f;
+            break;
+        case 'n':
+            scale = 1e-9f;
+            break;
+        case 'u':
+            scale = 1e-6f;
+            break;
+        case 'm':
+            scale = 1e-3f;
+            break;
+        case 'k':
+            scale = 1e3f;
+            break;
+        default:
+            break;
     }
     const float scaled = number * scale;
     if (key == "*T_UNIT")
@@ -370,8 +381,7 @@ void DCALC_SPEF_PARSER::handle_name_map_entry(const std::string& index, const st
 
 std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) {
     // Only '*' can be an index marker: a keyword without one resolves to itself.
-    if (m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER ||
-        keyword.find('*') == std::string::npos)
+    if (m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER || keyword.find('*') == std::string::npos)
         return keyword;
     std::string result;
     std::string token;
@@ -452,10 +462,17 @@ void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>&
             fail("Can't determine if connection is internal node (*I) or external pin (*P): " + kind);
     }
     switch (std::tolower(static_cast<unsigned char>(declaration_parameters[2][0]))) {
-        case 'i': add_leaf(db, "direction", "input"); break;
-        case 'o': add_leaf(db, "direction", "output"); break;
-        case 'b': add_leaf(db, "direction", "inout"); break;
-        default: break;
+        case 'i':
+            add_leaf(db, "direction", "input");
+            break;
+        case 'o':
+            add_leaf(db, "direction", "output");
+            break;
+        case 'b':
+            add_leaf(db, "direction", "inout");
+            break;
+        default:
+            break;
     }
     for (std::size_t i = 3; i + 1 < declaration_parameters.size(); ++i) {
         if (declaration_parameters[i] == "*D") {

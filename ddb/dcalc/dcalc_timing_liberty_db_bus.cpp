@@ -47,7 +47,8 @@ bool find_bit_range(const std::string& text, std::string& word, long& first, lon
         return errno == 0 && out <= INT_MAX;
     };
     word = bit_blasted_pin_regex_key.group_text(1);
-    return bound(bit_blasted_pin_regex_key.group_text(2), first) && bound(bit_blasted_pin_regex_key.group_text(3), last);
+    return bound(bit_blasted_pin_regex_key.group_text(2), first) &&
+           bound(bit_blasted_pin_regex_key.group_text(3), last);
 }
 
 // Appends `added` to the children of `parent`, then drops its marked entries.
@@ -64,7 +65,7 @@ void replace_marked_children(DCALC_LIBERTY_LEAF_STRING* parent, const std::vecto
 // their sub-groups): it is not walked again, but it still makes this parent
 // one to split, so that every group sharing it gets its own split copies.
 bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name_helper(const char* name, DCALC_LIBERTY_LEAF_STRING* root,
-                                                              std::vector<DCALC_LIBERTY_LEAF_STRING*>& parents) {
+                                                             std::vector<DCALC_LIBERTY_LEAF_STRING*>& parents) {
     if (root == nullptr) return true;
     std::vector<DCALC_LIBERTY_LEAF_STRING*> stack{root};
     while (!stack.empty()) {
@@ -102,10 +103,12 @@ bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name) {
             for (;;) {
                 const std::size_t end = std::min(text.find(' ', begin), text.size());
                 if (end > begin) {
-                    std::vector<DCALC_LIBERTY_KEY_VALUE> key_values{{key, create_token(text.substr(begin, end - begin).c_str())}};
+                    std::vector<DCALC_LIBERTY_KEY_VALUE> key_values{
+                        {key, create_token(text.substr(begin, end - begin).c_str())}};
                     for (const DCALC_LIBERTY_KEY_VALUE& kv : child.m_value->m_key_values)
                         if (kv.m_key->get_string() != name_text) key_values.push_back(kv);
-                    added.push_back({child.m_key, create_string(key_values, child.m_value->m_children), nullptr, false});
+                    added.push_back(
+                        {child.m_key, create_string(key_values, child.m_value->m_children), nullptr, false});
                 }
                 if (end >= text.size()) break;
                 begin = end + 1;
@@ -119,9 +122,9 @@ bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name) {
 
 // As in the spaced-name walk, a child already scanned under another parent
 // is not walked again but still tested for this parent.
-bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(DCALC_LIBERTY_LEAF_STRING* root,
-                                                                   std::vector<DCALC_LIBERTY_LEAF_STRING*>& blast_parents,
-                                                                   std::vector<DCALC_LIBERTY_LEAF_STRING*>& timing_buses) {
+bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(
+    DCALC_LIBERTY_LEAF_STRING* root, std::vector<DCALC_LIBERTY_LEAF_STRING*>& blast_parents,
+    std::vector<DCALC_LIBERTY_LEAF_STRING*>& timing_buses) {
     if (root == nullptr) return true;
     const DCALC_LIBERTY_TOKEN* pin = find_token("pin");
     const DCALC_LIBERTY_TOKEN* related_pin = find_token("related_pin");
