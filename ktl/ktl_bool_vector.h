@@ -24,6 +24,7 @@
 //     if (seen[7]) ...;
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -145,7 +146,46 @@ class KTL_BOOL_VECTOR {
         if (n > old_size && value) assign(old_size, n - 1u, true);
     }
 
+    // Walks the indexes of the set bits in ascending order; the end is the
+    // vector's size. Built at the first set bit (at size() when none is set),
+    // or at size() when `at_end` is true. The vector must not change while
+    // an iterator walks it.
+    //
+    //     for (KTL_BOOL_VECTOR::set_bit_iterator it(v, false), end(v, true); it != end; ++it) use(*it);
+    class set_bit_iterator {
+      public:
+        set_bit_iterator(const KTL_BOOL_VECTOR& vector, bool at_end) noexcept
+            : m_vector(&vector), m_index(vector.m_num_bits) {
+            if (!at_end) m_index = vector.next_set_bit(0);
+        }
+        std::uint32_t operator*() const noexcept { return m_index; }
+        set_bit_iterator& operator++() noexcept {
+            if (m_index < m_vector->m_num_bits) m_index = m_vector->next_set_bit(m_index + 1u);
+            return *this;
+        }
+        bool operator==(const set_bit_iterator& other) const noexcept { return m_index == other.m_index; }
+        bool operator!=(const set_bit_iterator& other) const noexcept { return m_index != other.m_index; }
+
+      private:
+        const KTL_BOOL_VECTOR* m_vector;
+        std::uint32_t m_index;
+    };
+
   private:
+    // The first set bit at or after `from`, or size() when there is none.
+    std::uint32_t next_set_bit(std::uint32_t from) const noexcept {
+        if (from >= m_num_bits) return m_num_bits;
+        std::uint32_t w = from >> 5;
+        std::uint32_t word = m_words[w] & (~0u << (from & 31u));
+        const std::uint32_t last_word = (m_num_bits - 1u) >> 5;
+        while (word == 0) {
+            if (++w > last_word) return m_num_bits;
+            word = m_words[w];
+        }
+        const std::uint32_t index = (w << 5) + static_cast<std::uint32_t>(std::countr_zero(word));
+        return index < m_num_bits ? index : m_num_bits;
+    }
+
     static void check_range(bool ok, const char* text, int line) {
         if (!ok) [[unlikely]]
             MSG_INTERNAL_ERROR::report(text, "KTL", "ktl/ktl_bool_vector", line);

@@ -270,6 +270,23 @@ class KTL_HASH_LITE {
     }
     const_iterator find(const K& key) const { return find_impl(key); }
     bool contains(const K& key) const { return find_in_bucket(bucket_of(key), key) != nullptr; }
+
+    // The entry of a key given in another type that the policy hashes and
+    // compares with K (a std::string_view for std::string keys); nothing is
+    // built or allocated. Returns end() when absent.
+    template <typename Q>
+    requires requires(const Q& q, const K& k) {
+        OPS::hash(q);
+        OPS::equal(k, q);
+    }
+    const_iterator find_as(const Q& key) const {
+        if (m_buckets == nullptr) return end();
+        const std::uint32_t b = static_cast<std::uint32_t>(OPS::hash(key) % m_bucket_count);
+        for (NODE* node = m_buckets[b]; node != nullptr; node = node->m_next) {
+            if (OPS::equal(node->m_entry.first, key)) return const_iterator(this, node, b, m_bucket_count);
+        }
+        return end();
+    }
     std::uint32_t count(const K& key) const { return contains(key) ? 1u : 0u; }
 
     // Inserts (key, value) unless the key is present. Returns the key's iterator

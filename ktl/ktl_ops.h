@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "ktl/ktl_fwd.h"
@@ -50,9 +51,11 @@ struct KTL_OPS {
 
 // Strings: h = h ^ ((h << 5) + (h >> 2) + c) over the bytes taken as signed
 // chars, in unsigned 32-bit arithmetic. Equal means equal length and bytes.
+// A std::string_view is hashed and compared the same way, so string-keyed
+// tables can be searched without building a key (KTL_HASH_LITE::find_as).
 template <>
 struct KTL_OPS<std::string, void> {
-    static std::uint32_t hash(const std::string& key) noexcept {
+    static std::uint32_t hash(std::string_view key) noexcept {
         std::uint32_t h = 0;
         for (char ch : key) {
             const std::uint32_t c = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(ch)));
@@ -60,9 +63,11 @@ struct KTL_OPS<std::string, void> {
         }
         return h;
     }
+    static std::uint32_t hash(const std::string& key) noexcept { return hash(std::string_view(key)); }
     static bool equal(const std::string& a, const std::string& b) noexcept {
         return a.size() == b.size() && a.compare(0, a.size(), b) == 0;
     }
+    static bool equal(const std::string& a, std::string_view b) noexcept { return std::string_view(a) == b; }
 };
 
 template <typename K>

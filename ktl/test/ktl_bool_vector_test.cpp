@@ -103,4 +103,22 @@ TEST(KtlBoolVector, OutOfRangeWritesAreInternalErrors) {
     expect_bits(v, std::vector<bool>(40, false));
 }
 
+TEST(KtlBoolVector, SetBitIteratorWalksTheSetBitsInOrder) {
+    struct CASE {
+        std::uint32_t size;
+        std::vector<std::uint32_t> set;
+    };
+    const std::vector<CASE> cases = {
+        {0, {}}, {10, {}}, {1, {0}}, {32, {31}}, {33, {0, 32}}, {100, {3, 31, 32, 63, 64, 99}}, {70, {69}},
+    };
+    for (const CASE& c : cases) {
+        KTL_BOOL_VECTOR v(c.size);
+        for (std::uint32_t i : c.set) v.set(i);
+        std::vector<std::uint32_t> seen;
+        for (KTL_BOOL_VECTOR::set_bit_iterator it(v, false), end(v, true); it != end; ++it) seen.push_back(*it);
+        EXPECT_EQ(seen, c.set) << c.size;
+        EXPECT_EQ(*KTL_BOOL_VECTOR::set_bit_iterator(v, true), c.size);
+    }
+}
+
 }  // namespace

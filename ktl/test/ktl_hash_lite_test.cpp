@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,20 @@ TEST(KtlHashLite, KeysHashToTheirBuckets) {
         EXPECT_EQ(by_text.find(text).bucket(), hash % 61u) << text;
     }
     EXPECT_FALSE(KTL_OPS<std::string>::equal("ab", std::string("ab\0", 3)));
+}
+
+// Text keys are found from a view of the text, with the hash of the text.
+TEST(KtlHashLite, FindAsSearchesTextKeysByView) {
+    KTL_HASH_LITE<std::string, int> by_text;
+    EXPECT_EQ(by_text.find_as(std::string_view("a")), by_text.end());
+    for (int i = 0; i < 100; ++i) by_text.insert_impl("k" + std::to_string(i), i);
+    const char buffer[] = "k42k4";
+    auto it = by_text.find_as(std::string_view(buffer, 3));
+    ASSERT_NE(it, by_text.end());
+    EXPECT_EQ(it->second, 42);
+    EXPECT_EQ(by_text.find_as(std::string_view(buffer + 3, 2))->second, 4);
+    EXPECT_EQ(by_text.find_as(std::string_view("k4\0", 3)), by_text.end());
+    EXPECT_EQ(by_text.find_as(std::string_view("k100")), by_text.end());
 }
 
 // Chains are pushed at the head, and growing pushes every node of an old chain

@@ -1,0 +1,162 @@
+// The record text: splitting lines into keyword and fields, grouping by
+// keyword in byte order, reading files and streams, writing files and the
+// failures of both.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/msg/test/msg_test_scope.h"
+
+namespace {
+
+using RECORDS = std::vector<DCALC_NETLIST_PARSER::RECORD>;
+
+RECORDS records_of(const DCALC_NETLIST_PARSER& parser, const char* keyword) {
+    const auto view = parser.get_data(keyword);
+    return RECORDS(view.begin(), view.end());
+}
+
+std::string written(const DCALC_NETLIST_PARSER& parser) {
+    std::ostringstream out;
+    EXPECT_TRUE(parser.dump_to_stream(out));
+    return out.str();
+}
+
+DCALC_NETLIST_PARSER parsed(const std::string& text) {
+    DCALC_NETLIST_PARSER parser;
+    std::istringstream in(text);
+    EXPECT_TRUE(parser.parse_stream(in));
+    return parser;
+}
+
+TEST(DcalcNetlistParser, LinesBecomeRecordsOfTheirKeyword) {
+    struct CASE {
+        std::string line;
+        const char* keyword;  // null: the line adds nothing
+        RECORDS records;
+    };
+    for (const CASE& c : std::vector<CASE>{
+             {"MODULE", "MODULE", {{}}},
+             {",,KEY,,a,,b,,", "KEY", {{"a", "b"}}},
+             {"  KEY,a   # note", "KEY", {{"a"}}},
+             {"KEY, a ,b", "KEY", {{" a ", "b"}}},
+             {"KEY,a\r", "KEY", {{"a\r"}}},
+             {"KEY\r", "KEY\r", {{}}},
+             {"\tKEY,a\t", "\tKEY", {{"a\t"}}},
+             {"KEY,a#b,c", "KEY", {{"a"}}},
+             {"    ", nullptr, {}},
+             {"# only a comment", nullptr, {}},
+             {",,,", nullptr, {}},
+             {" , , ", " ", {{}}},
+             {"", nullptr, {}},
+         }) {
+        const DCALC_NETLIST_PARSER parser = parsed(c.line + "\n");
+        if (c.keyword == nullptr) {
+            EXPECT_EQ(written(parser), "") << c.line;
+        } else {
+            EXPECT_EQ(records_of(parser, c.keyword), c.records) << c.line;
+        }
+    }
+}
+
+TEST(DcalcNetlistParser, KeywordsAreWrittenInByteOrderAndRecordsInInsertionOrder) {
+    DCALC_NETLIST_PARSER parser;
+    parser.push_line("B", {"x"});
+    parser.push_line("A", {"y"});
+    parser.push_line("B", {"z"});
+    parser.push_line("AB", {});
+    parser.push_line("a", {"1", "2"});
+    parser.push_line("B", {"x"});
+    const std::string text = written(parser);
+    EXPECT_EQ(text, "A,y\nAB\nB,x\nB,z\nB,x\na,1,2\n");
+    EXPECT_EQ(written(parsed(text)), text);
+
+    EXPECT_TRUE(parser.get_data("b").empty());
+    EXPECT_TRUE(parser.get_data("C").empty());
+
+    // Fields outside the text form do not survive a round trip.
+    DCALC_NETLIST_PARSER odd;
+    odd.push_line("K", {"", "a,b"});
+    EXPECT_EQ(written(odd), "K,,a,b\n");
+    EXPECT_EQ(records_of(parsed(written(odd)), "K"), (RECORDS{{"a", "b"}}));
+
+    odd.push_unparsed_line(nullptr);
+    odd.push_unparsed_line("");
+    odd.push_unparsed_line(",,");
+    odd.push_unparsed_line("K,c # kept");
+    EXPECT_EQ(records_of(odd, "K"), (RECORDS{{"", "a,b"}, {"c # kept"}}));
+}
+
+TEST(DcalcNetlistParser, FilesReadBackAndAppend) {
+    DCALC_TEMP_WORKING_DIRECTORY dir;
+    DCALC_NETLIST_PARSER parser;
+    parser.push_line("PIN", {"lab", "clk", "input"});
+    parser.push_line("MODULE", {"lab"});
+    parser.push_line("PIN", {"lab", "q", "output"});
+    ASSERT_TRUE(parser.dump_to_file("model.txt"));
+    EXPECT_EQ(dcalc_read_file("model.txt"), "MODULE,lab\nPIN,lab,clk,input\nPIN,lab,q,output\n");
+
+    // An existing file is replaced; the last line may lack its line feed.
+    dcalc_write_file("other.txt", "a very long old line that must disappear\n");
+    ASSERT_TRUE(parser.dump_to_file("other.txt"));
+    EXPECT_EQ(dcalc_read_file("other.txt"), dcalc_read_file("model.txt"));
+    dcalc_write_file("no_final_lf.txt", "PIN,lab,d,input\r\nPIN,lab,e");
+
+    DCALC_NETLIST_PARSER read;
+    EXPECT_TRUE(read.parse_file("model.txt"));
+    EXPECT_EQ(written(read), written(parser));
+    EXPECT_TRUE(read.parse_file("model.txt"));
+    EXPECT_TRUE(read.parse_file("no_final_lf.txt"));
+    EXPECT_EQ(records_of(read, "MODULE"), (RECORDS{{"lab"}, {"lab"}}));
+    EXPECT_EQ(records_of(read, "PIN"), (RECORDS{{"lab", "clk", "input"},
+                                                {"lab", "q", "output"},
+                                                {"lab", "clk", "input"},
+                                                {"lab", "q", "output"},
+                                                {"lab", "d", "input\r"},
+                                                {"lab", "e"}}));
+
+    // A stream already at its end reads nothing and succeeds.
+    std::istringstream empty;
+    EXPECT_TRUE(read.parse_stream(empty));
+}
+
+using DcalcNetlistParserFailures = MSG_TEST_SCOPE;
+
+TEST_F(DcalcNetlistParserFailures, UnopenableFiles) {
+    DCALC_TEMP_WORKING_DIRECTORY dir;
+    DCALC_NETLIST_PARSER parser;
+    MSG_EXPECT_INTERNAL_ERROR_IN(parser.parse_file("missing.txt"), "DCALC", "can't open file: missing.txt",
+                                 "ddb/dcalc/dcalc_netlist_parser");
+
+    parser.push_line("K", {"v"});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(parser.dump_to_file("no_such_folder/out.txt"));
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " could not open file no_such_folder/out.txt\n");
+    EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
+
+    // A write that fails after the file was opened is no success.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(parser.dump_to_file("/dev/full"));
+    }
+}
+
+TEST_F(DcalcNetlistParserFailures, DebugDumpWritesEveryRecordAtLevelTwo) {
+    set("msg_debug_level_DCALC", "2");
+    DCALC_NETLIST_PARSER parser;
+    parser.push_line("B", {"1"});
+    parser.push_line("A", {});
+    EXPECT_TRUE(parser.dump_to_debug());
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.module_tag == "DCALC" && line.level == MSG_D_LEVEL_2) lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"DCALC Netlist info:", "\tA", "\tB,1"}));
+}
+
+}  // namespace
