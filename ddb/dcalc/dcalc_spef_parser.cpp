@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ktl/ktl_regexp.h"
@@ -29,11 +30,7 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_spef_parser";
 // Read once at load: with it on, a name-map index that is not mapped is a
 // warning instead of an internal error.
 const bool s_allow_missing_spef_name_mapping = cfg_is_on("dcalc_allow_missing_spef_name_mapping", false);
-// Whether connection entries record their pin or node name (read once).
-const bool s_parasitic_report_enabled = cfg_is_on("dcalc_enable_parasitic_report", true);
 KTL_REGEXP s_bz2_regex(".*\\.bz2$", true);
-
-bool is_parasitic_report_enabled() { return s_parasitic_report_enabled; }
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos; }
 
