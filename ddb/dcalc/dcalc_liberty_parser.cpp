@@ -46,6 +46,12 @@ void DCALC_PARSE_RULES::set(const char* bytes, PARSE_OP_CHAR_ENUM op) {
     for (const char* p = bytes; *p != '\0'; ++p) m_ops[static_cast<unsigned char>(*p)] = op;
 }
 
+void DCALC_PARSE_RULES::set_plain() {
+    for (int c = 0; c < 256; ++c)
+        m_plain[c] = m_ops[c] == PARSE_OP_CHAR_NONE && m_next_rules[c] == nullptr && !m_pop[c] && c != '/' &&
+                     c != '*' && c != '\n';
+}
+
 // Every rule set refuses the NUL byte: a token is a C text, so a NUL inside
 // one would cut it silently.
 DCALC_LIB_BASE_PARSE_RULES::DCALC_LIB_BASE_PARSE_RULES() : DCALC_PARSE_RULES("liberty_rules") {
@@ -58,12 +64,14 @@ DCALC_LIB_BASE_PARSE_RULES::DCALC_LIB_BASE_PARSE_RULES() : DCALC_PARSE_RULES("li
     set("{", PARSE_OP_CHAR_OPEN_GROUP);
     set("}", PARSE_OP_CHAR_CLOSE_GROUP);
     m_ops[0] = PARSE_OP_CHAR_UNEXPECTED;
+    set_plain();
 }
 
 DCALC_LIB_STRING_PARSE_RULES::DCALC_LIB_STRING_PARSE_RULES() : DCALC_PARSE_RULES("string_rules") {
     set("\"\\", PARSE_OP_CHAR_SKIP);
     m_pop.set(static_cast<unsigned char>('"'));
     m_ops[0] = PARSE_OP_CHAR_UNEXPECTED;
+    set_plain();
 }
 
 DCALC_LIB_ATTR_PARSE_RULES::DCALC_LIB_ATTR_PARSE_RULES() : DCALC_PARSE_RULES("attr_rules") {
@@ -73,6 +81,7 @@ DCALC_LIB_ATTR_PARSE_RULES::DCALC_LIB_ATTR_PARSE_RULES() : DCALC_PARSE_RULES("at
     m_pop.set(static_cast<unsigned char>(')'));
     set("(:;{}", PARSE_OP_CHAR_UNEXPECTED);
     m_ops[0] = PARSE_OP_CHAR_UNEXPECTED;
+    set_plain();
 }
 
 // The base set is made first; it only takes the addresses of the other two.
@@ -151,7 +160,8 @@ class LIBERTY_SCANNER {
           m_mgr(mgr),
           m_file_name(file_name),
           m_replace(replace),
-          m_first_string(mgr.m_strings.size()) {
+          m_first_string(mgr.m_strings.size()),
+          m_first_root(mgr.m_roots.size()) {
         m_rules.push_back(&DCALC_LIB_BASE_PARSE_RULES::s_rules);
         m_rule = m_rules.back();
     }
@@ -186,6 +196,7 @@ class LIBERTY_SCANNER {
     const char* m_file_name;
     bool m_replace;
     std::size_t m_first_string;
+    std::size_t m_first_root;
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
 
     DCALC_PARSE_CONTEXT m_context;
@@ -208,7 +219,7 @@ class LIBERTY_SCANNER {
 
 void LIBERTY_SCANNER::fail(int line, const std::string& reason) {
     msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, line, reason.c_str()), nullptr);
-    m_mgr.truncate_strings(m_first_string);
+    m_mgr.truncate_strings(m_first_string, m_first_root);
     MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
 }
 
@@ -221,9 +232,9 @@ const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) {
 }
 
 void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
+    if (size != 0) m_line_open = data[size - 1] != '\n';
     for (std::size_t i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        m_line_open = c != '\n';
         if (m_in_comment) {
             if (c == '\n') {
                 ++m_line;
@@ -248,6 +259,16 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
             m_in_comment = true;
             m_comment_took_slash = m_slash_in_buffer;
             m_previous = '*';  // the opening '*' counts: "/*/" is a whole comment
+            continue;
+        }
+        if (m_rule->m_plain[c]) {
+            // A run of bytes that only join the token buffer.
+            std::size_t j = i + 1;
+            while (j < size && m_rule->m_plain[static_cast<unsigned char>(data[j])]) ++j;
+            m_buffer.append(data + i, j - i);
+            m_previous = static_cast<unsigned char>(data[j - 1]);
+            m_slash_in_buffer = false;
+            i = j - 1;
             continue;
         }
         const PARSE_OP_CHAR_ENUM op = m_rule->m_ops[c];

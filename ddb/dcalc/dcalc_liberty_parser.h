@@ -55,9 +55,15 @@ class DCALC_PARSE_RULES {
     const DCALC_PARSE_RULES* m_next_rules[256];
     std::bitset<256> m_pop;
     std::string m_name;
+    // Bytes that only join the token buffer here: operation 0, no push or
+    // pop, and none of '/', '*', '\n' (comments, line ends). The scanner
+    // takes runs of them at once.
+    bool m_plain[256];
 
   protected:
     void set(const char* bytes, PARSE_OP_CHAR_ENUM op);
+    // Fills `m_plain` once the tables are set.
+    void set_plain();
 };
 
 // Outside parentheses ("liberty_rules").

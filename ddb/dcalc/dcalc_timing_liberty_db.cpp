@@ -4,9 +4,11 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/mem/mem_initializer.h"
@@ -32,6 +34,36 @@ int compare_relative(double a, double b, double relative_error) {
     if (d > tolerance) return 1;
     if (d < -tolerance) return -1;
     return 0;
+}
+
+// strtod of a text made only of number characters (blanks, digits, '.',
+// 'e', 'E', '+', '-', ','), which holds no "inf", "nan" or hexadecimal form:
+// the same value and the same end, by the faster from_chars. `last` is the
+// end of the text.
+double number_prefix(const char* text, const char* last, const char** end) {
+    const char* p = text;
+    while (p < last && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (p < last && *p == '+') {
+        ++p;
+        if (p < last && (*p == '+' || *p == '-')) {
+            *end = text;
+            return 0.0;
+        }
+    }
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(p, last, value, std::chars_format::general);
+    if (r.ec == std::errc()) {
+        *end = r.ptr;
+        return value;
+    }
+    if (r.ec == std::errc::result_out_of_range) {  // strtod's infinity or zero
+        char* e = nullptr;
+        value = std::strtod(text, &e);
+        *end = e;
+        return value;
+    }
+    *end = text;
+    return 0.0;
 }
 
 std::uint32_t combine(std::uint32_t seed, std::uint32_t value) {
@@ -66,8 +98,10 @@ bool DCALC_LIBERTY_TOKEN::get_float_array(std::vector<float>&) const {
 
 bool DCALC_LIBERTY_TOKEN::process_token(const DCALC_LIBERTY_TOKEN*) const { return false; }
 
-DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text)
-    : DCALC_LIBERTY_TOKEN(text), m_value(static_cast<float>(std::strtod(text, nullptr))) {}
+DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text) : DCALC_LIBERTY_TOKEN(text) {
+    const char* end = nullptr;
+    m_value = static_cast<float>(number_prefix(m_string.data(), m_string.data() + m_string.size(), &end));
+}
 
 unsigned DCALC_LIBERTY_FLOAT_TOKEN::get_type() const { return 1; }
 
@@ -88,9 +122,10 @@ DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* tex
 bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector<float>& values) {
     values.clear();
     const char* p = text;
+    const char* const last = text + std::strlen(text);
     while (*p != '\0') {
-        char* end = nullptr;
-        const double value = std::strtod(p, &end);
+        const char* end = nullptr;
+        const double value = number_prefix(p, last, &end);
         if (end == p) return false;
         values.push_back(static_cast<float>(value));
         p = end;
@@ -350,26 +385,15 @@ DCALC_LIBERTY_STRING_COLLECTION::~DCALC_LIBERTY_STRING_COLLECTION() {
 
 DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::create_string(
     const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const std::vector<DCALC_LIBERTY_KEY_CHILD>& children) {
-    m_strings.reserve(m_strings.size() + 1);
-    auto* group = new DCALC_LIBERTY_LEAF_STRING(key_values, children);
-    m_strings.push_back(group);
-    return group;
+    auto group = std::make_unique<DCALC_LIBERTY_LEAF_STRING>(key_values, children);
+    m_strings.push_back(group.get());
+    return group.release();
 }
 
-void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t size) {
-    if (size >= m_strings.size()) return;
-    // Roots are appended in creation order, so the new ones are at the end.
-    std::size_t roots = m_roots.size();
-    while (roots > 0) {
-        DCALC_LIBERTY_LEAF_STRING* root = m_roots[roots - 1];
-        bool is_new = false;
-        for (std::size_t i = size; i < m_strings.size() && !is_new; ++i) is_new = m_strings[i] == root;
-        if (!is_new) break;
-        --roots;
-    }
-    m_roots.resize(roots);
-    for (std::size_t i = size; i < m_strings.size(); ++i) delete m_strings[i];
-    m_strings.resize(size);
+void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t strings, std::size_t roots) {
+    if (roots < m_roots.size()) m_roots.resize(roots);
+    for (std::size_t i = strings; i < m_strings.size(); ++i) delete m_strings[i];
+    if (strings < m_strings.size()) m_strings.resize(strings);
 }
 
 // ---------------------------------------------------------------- walk

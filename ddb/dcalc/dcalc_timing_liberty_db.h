@@ -130,6 +130,9 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // Splits one line of stored tree text into tokens (the runs between the
     // operator bytes '{', '}' and '=', and those operators); true.
     bool parse_string(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens);
+    // As `parse_string`, but a run that makes no token gives false and the
+    // internal error's text in `error`.
+    bool tokenise(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, std::string& error);
 
     using TOKEN_HASH = KTL_HASH_LITE<char const*, DCALC_LIBERTY_TOKEN*, KTL_CSTR_OPS>;
 
@@ -243,12 +246,20 @@ class DCALC_LIBERTY_STRING_COLLECTION {
     // group and makes the unkeyed groups roots; true.
     bool resolve_hierarchies();
 
-    // Deletes the groups made after the first `size` (a failed read's), and
-    // the roots among them.
-    void truncate_strings(std::size_t size);
+    // Undoes a failed read: deletes the groups made after the first
+    // `strings` and keeps the first `roots` roots.
+    void truncate_strings(std::size_t strings, std::size_t roots);
 
     std::vector<DCALC_LIBERTY_LEAF_STRING*> m_strings;
     std::vector<DCALC_LIBERTY_LEAF_STRING*> m_roots;
+
+  protected:
+    // Ends a read of stored text: posts the read error with the source and
+    // line being read, then the internal error of `reason`.
+    [[noreturn]] void read_failure(const std::string& reason) const;
+
+    const char* m_read_source = nullptr;  // while stored text is read
+    int m_read_line = 0;                  // 1-based
 };
 
 // The store: tokens, then groups (groups go first when it is destroyed).
@@ -279,7 +290,7 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
                                                 std::vector<DCALC_LIBERTY_LEAF_STRING*>& timing_buses);
 
   private:
-    bool read_stored_text(std::istream& in, const char* source);
+    bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);
 };
 
 // A depth-first, pre-order position in the tree of a manager.

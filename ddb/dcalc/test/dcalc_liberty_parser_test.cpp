@@ -11,6 +11,7 @@
 
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ktl/ktl_zstream.h"
+#include "platform/cfg/cfg.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -180,3 +181,14 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
 }
 
 }  // namespace
+
+// Run with dcalc_load_settings.ini (dcalc_compare_paths_check on).
+TEST(DcalcLoadSettings, ComparePathsCheckKeepsValuesAsWritten) {
+    if (!cfg_is_on("dcalc_compare_paths_check", false)) GTEST_SKIP() << "needs dcalc_compare_paths_check on at load";
+    DCALC_TEST_DIR dir;
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(
+        mgr, dir.write("m.lib", "mode : a/b ;\nbcm_attribute_info : c/d ;\npin (e/f@g) { }\n").c_str(), true));
+    EXPECT_EQ(render(*mgr.m_roots[0]), "{mode=a/b}{bcm_attribute_info=c/d} pin:({pin=e/f@g})");
+}

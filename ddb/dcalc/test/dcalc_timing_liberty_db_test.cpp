@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -57,6 +59,28 @@ TEST(DcalcLibertyToken, KindsAndValuesByText) {
         EXPECT_EQ(out, c.values) << c.text;
         EXPECT_FLOAT_EQ(token->get_float_value(0), c.values[0]) << c.text;
         if (c.type == 2) EXPECT_EQ(token->get_float_array(), c.values) << c.text;
+    }
+}
+
+TEST(DcalcLibertyToken, NumbersConvertAsStrtodDoes) {
+    const char* const texts[] = {"1e+",   "+.5", "+-1", " 1",           "1e400", "-1e400", "1e-400",
+                                 "-0",    "5.",  ".e1", "1.5E3",        "  -2 ", "+ 1",    ".",
+                                 "1e5e5", "007", "1-2", "3.4028236e38", "1e-45", "0.1"};
+    DCALC_LIBERTY_DB_MGR mgr;
+    for (const char* text : texts) {
+        const float expected = static_cast<float>(std::strtod(text, nullptr));
+        const float got = mgr.create_token(text)->get_float_value(0);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << ": " << got << " vs " << expected;
+        const std::string list = std::string(text) + ",2";
+        std::vector<float> values;
+        const bool converts = [&] {
+            char* end = nullptr;
+            std::strtod(text, &end);
+            return end != text;
+        }();
+        if (!converts) continue;
+        ASSERT_TRUE(DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(list.c_str(), values)) << list;
+        EXPECT_EQ(std::memcmp(&values[0], &expected, sizeof expected), 0) << list;
     }
 }
 
