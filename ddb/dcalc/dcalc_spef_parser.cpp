@@ -107,7 +107,7 @@ float DCALC_SPEF_PARSER::test_get_variation_parameter(const std::string& name) c
 
 void DCALC_SPEF_PARSER::fail(const std::string& reason) {
     msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, m_line, reason.c_str()), nullptr);
-    if (m_db != nullptr) m_db->truncate_strings(m_first_string);
+    if (m_db != nullptr) m_db->truncate_strings(m_first_string, m_first_root);
     MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
 }
 
@@ -141,6 +141,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     }
     m_db = &db;
     m_first_string = db.m_strings.size();
+    m_first_root = db.m_roots.size();
     m_line = 0;
 
     std::string line;

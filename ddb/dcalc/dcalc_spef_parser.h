@@ -118,6 +118,7 @@ class DCALC_SPEF_PARSER {
     KTL_REGEXP* m_prefix_regex = nullptr;
     DCALC_LIBERTY_DB_MGR* m_db = nullptr;
     std::size_t m_first_string = 0;
+    std::size_t m_first_root = 0;
     int m_line = 0;
     bool m_net_recorded = false;
     bool m_first_header = true;
