@@ -4,6 +4,7 @@
 #include "ddb/dcalc/dcalc_spef_parser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,68 @@ const bool s_allow_missing_spef_name_mapping = cfg_is_on("dcalc_allow_missing_sp
 KTL_REGEXP s_bz2_regex(".*\\.bz2$", true);
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos; }
+
+// The texts of the leaves of net entries, made into tokens once per read.
+enum SPEF_TEXT {
+    TEXT_NET,
+    TEXT_TOTAL_CAPACITANCE,
+    TEXT_CAP_ID,
+    TEXT_NODE,
+    TEXT_RELATED_NODE,
+    TEXT_CAPACITANCE,
+    TEXT_RES_ID,
+    TEXT_RESISTANCE,
+    TEXT_INTERNAL_CONNECTION,
+    TEXT_PEXTERNAL_CONNECTION,
+    TEXT_INTERNAL_PNODE_NAME,
+    TEXT_DIRECTION,
+    TEXT_DRIVER,
+    TEXT_INPUT,
+    TEXT_OUTPUT,
+    TEXT_INOUT,
+    TEXT_COUNT
+};
+const char* const s_texts[TEXT_COUNT] = {"net",
+                                         "total_capacitance",
+                                         "cap_id",
+                                         "node",
+                                         "related_node",
+                                         "capacitance",
+                                         "res_id",
+                                         "resistance",
+                                         "internal_connection",
+                                         "pexternal_connection",
+                                         "internal_pnode_name",
+                                         "direction",
+                                         "driver",
+                                         "input",
+                                         "output",
+                                         "inout"};
+
+bool is_word_byte(unsigned char c) { return std::isalnum(c) != 0 || c == '_'; }
+bool is_space_byte(unsigned char c) { return std::isspace(c) != 0; }
+
+}  // namespace
+
+// The search of the entry pattern "(\*\w+)\s+(.*)\s*" (C locale), without
+// the regular-expression engine: the first '*' followed by word bytes and a
+// blank starts the match; the key is the star and the word, the value the
+// rest of the line after the blanks (trailing blanks kept).
+bool spef_match_entry(std::string_view line, std::string& key, std::string& value) {
+    for (std::size_t star = line.find('*'); star != std::string_view::npos; star = line.find('*', star + 1)) {
+        std::size_t end = star + 1;
+        while (end < line.size() && is_word_byte(static_cast<unsigned char>(line[end]))) ++end;
+        if (end == star + 1 || end == line.size() || !is_space_byte(static_cast<unsigned char>(line[end]))) continue;
+        std::size_t begin = end;
+        while (begin < line.size() && is_space_byte(static_cast<unsigned char>(line[begin]))) ++begin;
+        key.assign(line.substr(star, end - star));
+        value.assign(line.substr(begin));
+        return true;
+    }
+    return false;
+}
+
+namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
@@ -120,16 +183,30 @@ void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, cons
     m_parse_context.m_current_strings.back().second.m_key_values.push_back({key_token, value_token});
 }
 
-void DCALC_SPEF_PARSER::add_number_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, float value) {
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value) {
+    m_parse_context.m_current_strings.back().second.m_key_values.push_back({key, value});
+}
+
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
+    std::string error;
+    const DCALC_LIBERTY_TOKEN* value_token = m_db->create_token(value, error);
+    if (value_token == nullptr) fail(error);
+    add_leaf(key, value_token);
+}
+
+// The text is "%g" of the value (std::to_chars with six significant digits
+// writes the same).
+void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    add_leaf(db, key, text);
+    const auto end =
+        std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
+    *end.ptr = '\0';
+    add_leaf(key, text);
 }
 
 // ---------------------------------------------------------------- reading
 
 bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
-    KTL_REGEXP entry_regex("(\\*\\w+)\\s+(.*)\\s*", true);
     KTL_REGEXP variation_regex("(^\\s*[[:digit:]])\\s+(\\w+)(\\s+([[:digit:]]))?\\s*", true);
     const std::string_view name(m_file_name != nullptr ? m_file_name : "");
     const bool bzip2 = s_bz2_regex.search(name, 0, name.size()) != KTL_REGEXP::not_found();
@@ -142,9 +219,12 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_db = &db;
     m_first_string = db.m_strings.size();
     m_first_root = db.m_roots.size();
+    for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
     m_line = 0;
 
     std::string line;
+    std::string key;
+    std::string value;
     while (source.getline(line)) {
         ++m_line;
         if (line.find('\0') != std::string::npos)
@@ -159,11 +239,9 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
             continue;
         }
         // States other than the detailed net look at the line's key.
-        const bool entry = m_global_state == 0 || m_global_state == 1 || m_global_state == 2
-                               ? entry_regex.search(line, 0, line.size()) != KTL_REGEXP::not_found()
-                               : false;
-        std::string key = entry ? entry_regex.group_text(1) : std::string();
-        std::string value = entry ? entry_regex.group_text(2) : std::string();
+        key.clear();
+        value.clear();
+        const bool entry = m_global_state <= 2 && spef_match_entry(line, key, value);
         switch (m_global_state) {
             case 0:
                 if (contains(line, "*SPEF")) {
@@ -436,8 +514,8 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const std::vector<std::string>
     const std::string name = resolve_keyword_name(declaration_parameters[1]);
     if (name.empty()) return;
     m_parse_context.open_new_subcontext(db);
-    add_leaf(db, "net", name.c_str());
-    add_number_leaf(db, "total_capacitance",
+    add_leaf(m_texts[TEXT_NET], name.c_str());
+    add_number_leaf(m_texts[TEXT_TOTAL_CAPACITANCE],
                     static_cast<float>(std::strtod(declaration_parameters[2].c_str(), nullptr) *
                                        static_cast<double>(m_capacitance_unit_multiplier)));
 }
@@ -451,30 +529,30 @@ void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>&
     if (is_parasitic_report_enabled()) {
         const std::string& kind = declaration_parameters[0];
         if (kind == "*I")
-            add_leaf(db, "internal_connection", name.c_str());
+            add_leaf(m_texts[TEXT_INTERNAL_CONNECTION], name.c_str());
         else if (kind == "*P")
-            add_leaf(db, "pexternal_connection", name.c_str());
+            add_leaf(m_texts[TEXT_PEXTERNAL_CONNECTION], name.c_str());
         else if (kind == "*N")
-            add_leaf(db, "internal_pnode_name", name.c_str());
+            add_leaf(m_texts[TEXT_INTERNAL_PNODE_NAME], name.c_str());
         else
             fail("Can't determine if connection is internal node (*I) or external pin (*P): " + kind);
     }
     switch (std::tolower(static_cast<unsigned char>(declaration_parameters[2][0]))) {
         case 'i':
-            add_leaf(db, "direction", "input");
+            add_leaf(m_texts[TEXT_DIRECTION], m_texts[TEXT_INPUT]);
             break;
         case 'o':
-            add_leaf(db, "direction", "output");
+            add_leaf(m_texts[TEXT_DIRECTION], m_texts[TEXT_OUTPUT]);
             break;
         case 'b':
-            add_leaf(db, "direction", "inout");
+            add_leaf(m_texts[TEXT_DIRECTION], m_texts[TEXT_INOUT]);
             break;
         default:
             break;
     }
     for (std::size_t i = 3; i + 1 < declaration_parameters.size(); ++i) {
         if (declaration_parameters[i] == "*D") {
-            add_leaf(db, "driver", declaration_parameters[i + 1].c_str());
+            add_leaf(m_texts[TEXT_DRIVER], declaration_parameters[i + 1].c_str());
             ++i;
         }
     }
@@ -507,10 +585,10 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>
     }
     if (id.empty() || node.empty() || (words == 4 && related_node.empty())) return;
     m_parse_context.open_new_subcontext(db);
-    add_leaf(db, "cap_id", id.c_str());
-    add_leaf(db, "node", node.c_str());
-    if (words == 4) add_leaf(db, "related_node", related_node.c_str());
-    add_number_leaf(db, "capacitance", static_cast<float>(value));
+    add_leaf(m_texts[TEXT_CAP_ID], id.c_str());
+    add_leaf(m_texts[TEXT_NODE], node.c_str());
+    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
+    add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
     m_parse_context.close_current_subcontext(db);
 }
 
@@ -524,10 +602,10 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
     const std::string related_node = resolve_keyword_name(declaration_parameters[1]);
     if (id.empty() || node.empty() || related_node.empty()) return;
     m_parse_context.open_new_subcontext(db);
-    add_leaf(db, "res_id", id.c_str());
-    add_leaf(db, "node", node.c_str());
-    add_leaf(db, "related_node", related_node.c_str());
-    add_number_leaf(db, "resistance",
+    add_leaf(m_texts[TEXT_RES_ID], id.c_str());
+    add_leaf(m_texts[TEXT_NODE], node.c_str());
+    add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
+    add_number_leaf(m_texts[TEXT_RESISTANCE],
                     static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
                                        static_cast<double>(m_resistance_unit_multiplier)));
     if (sensitivities && declaration_parameters.size() > 4) {

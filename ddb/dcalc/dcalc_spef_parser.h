@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
@@ -107,7 +108,9 @@ class DCALC_SPEF_PARSER {
 
     // Adds (key, value) to the innermost open group.
     void add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, const char* value);
-    void add_number_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, float value);
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value);
+    void add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value);
     // Posts the read error, frees what the read made and ends in the
     // internal error of `reason`.
     [[noreturn]] void fail(const std::string& reason);
@@ -123,8 +126,14 @@ class DCALC_SPEF_PARSER {
     bool m_net_recorded = false;
     bool m_first_header = true;
     std::vector<std::string> m_words;
+    // The leaf texts of net entries (see the unit).
+    const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
     std::string m_number;
 };
 
 // Appends every whitespace-separated word of `text` to `out`, in order.
 void split_string(const std::string& text, std::vector<std::string>& out);
+
+// The search of the entry pattern "(\*\w+)\s+(.*)\s*" in one line: true with
+// the key (group 1) and the value (group 2) on a match.
+bool spef_match_entry(std::string_view line, std::string& key, std::string& value);

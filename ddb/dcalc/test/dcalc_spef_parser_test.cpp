@@ -15,6 +15,7 @@
 
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ktl/ktl_regexp.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -353,6 +354,24 @@ TEST_F(DcalcSpefParser, DumpPrintsStateAndTables) {
           std::string("\t* : 0\n"), std::string("PARSER TIME UNIT MULTIPLIER: 0.001\n"),
           std::string("PARSER CAPACITANCE UNIT MULTIPLIER: 0\n"), std::string("\t*1 : a\n")})
         EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+}
+
+// The entry search answers as the pattern "(\*\w+)\s+(.*)\s*" does.
+TEST(DcalcSpefEntry, MatchesThePattern) {
+    KTL_REGEXP pattern("(\\*\\w+)\\s+(.*)\\s*", true);
+    const std::string lines[] = {
+        "*SPEF \"x\"",   "*NAME_MAP", "*NAME_MAP ", "*NAME_MAP\t\v", "*1 a b  ", "  *12\tw",
+        "x *D_NET *1 2", "**1 a",     "*",          "* a",           "*a",       "*\xe9 a",
+        "a*b* c*d e",    "*1 a\rb",   "*A\x85 b",   "*x_9  \x85",    "",         "*DESIGN\f\"d\""};
+    for (const std::string& line : lines) {
+        std::string key = "k";
+        std::string value = "v";
+        const bool matched = spef_match_entry(line, key, value);
+        ASSERT_EQ(matched, pattern.search(line, 0, line.size()) != KTL_REGEXP::not_found()) << line;
+        if (!matched) continue;
+        EXPECT_EQ(key, pattern.group_text(1)) << line;
+        EXPECT_EQ(value, pattern.group_text(2)) << line;
+    }
 }
 
 // ---------------------------------------------------------------- real files
