@@ -16,17 +16,21 @@
 //
 //     bench_dcalc_readers [--size=N] [--write_inputs=DIR]
 //
-// --write_inputs writes DIR/lib.lib, DIR/spef.spef (the generated inputs at
-// the given size) and exits, for bench/side_by_side_sta.sh.
+// --write_inputs writes DIR/lib.lib and DIR/spef.spef (the generated inputs at
+// the given size), DIR/spef.v (a netlist of CELL_0 instances that the SPEF
+// file fits) and exits, for bench/side_by_side_sta.sh.
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -168,6 +172,21 @@ void write_spef(const std::string& path, std::size_t elements) {
     }
 }
 
+// The netlist of the generated SPEF file, for the reference reader: instance
+// u<n> of CELL_0 of the generated library drives net_<n> and loads
+// net_<n-1>.
+void write_spef_verilog(const std::string& path, std::size_t elements) {
+    const std::size_t nets = std::max<std::size_t>(1, elements / 21);
+    std::ofstream out(path, std::ios::binary);
+    out << "module generated (in, out);\n  input in;\n  output out;\n";
+    for (std::size_t n = 0; n < nets; ++n) out << "  wire net_" << n << ";\n";
+    for (std::size_t n = 0; n < nets; ++n) {
+        const std::size_t previous = (n + nets - 1) % nets;
+        out << "  CELL_0 u" << n << " (.A(net_" << previous << "), .B(net_" << previous << "), .Y(net_" << n << "));\n";
+    }
+    out << "endmodule\n";
+}
+
 // Stored tree text of `instances` two-pin instances, one keyed group each,
 // under one design group referencing them.
 void write_stored_text(const std::string& path, std::size_t instances) {
@@ -274,9 +293,16 @@ void run_reader(benchmark::State& state, const INPUT& input, READ&& read) {
         state.SkipWithError("input not found (shared data absent?)");
         return;
     }
-    const double base = status_mb("VmRSS:");
-    reset_peak();
-    double peak = -1;
+    // The peak of the first read of this input in the process: later runs
+    // of the benchmark reuse the heap the first one left behind.
+    static std::map<std::string, double> s_peaks;
+    const bool first = s_peaks.count(input.path) == 0;
+    double base = 0;
+    if (first) {
+        ::malloc_trim(0);
+        base = status_mb("VmRSS:");
+        reset_peak();
+    }
     for (auto _ : state) {
         auto mgr = std::make_unique<DCALC_LIBERTY_DB_MGR>();
         if (!read(*mgr, input.path)) {
@@ -284,11 +310,12 @@ void run_reader(benchmark::State& state, const INPUT& input, READ&& read) {
             return;
         }
         benchmark::DoNotOptimize(mgr->m_strings.size());
-        if (peak < 0) peak = status_mb("VmHWM:") - base;
+        if (first && s_peaks.count(input.path) == 0) s_peaks[input.path] = status_mb("VmHWM:") - base;
         state.PauseTiming();
         mgr.reset();
         state.ResumeTiming();
     }
+    const double peak = s_peaks[input.path];
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
     state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
     state.counters["peak_MB"] = peak;
@@ -381,6 +408,7 @@ int main(int argc, char** argv) {
     if (!dir.empty()) {
         write_liberty(dir + "/lib.lib", dd_bench_size(20000));
         write_spef(dir + "/spef.spef", dd_bench_size(1000000));
+        write_spef_verilog(dir + "/spef.v", dd_bench_size(1000000));
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -9,7 +9,9 @@
 //
 // A pattern that does not compile gives an object that matches nothing and
 // answers false to `valid()` (with the compiler's explanation in `error()`).
-// An object is used by one thread at a time: it keeps its last match.
+// `search` keeps the last match, so an object that searches is used by one
+// thread at a time (copies are cheap: they share the compiled pattern);
+// `matches` keeps nothing.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +54,18 @@ class KTL_REGEXP {
             return not_found();
         }
         return static_cast<std::size_t>(m_match[0].first - m_text);
+    }
+
+    // Whether the pattern is found in `text`; keeps no match, so a shared
+    // pattern may answer several threads at once.
+    bool matches(std::string_view text) const {
+        if (!m_valid) return false;
+        boost::cmatch match;
+        try {
+            return boost::regex_search(text.data(), text.data() + text.size(), match, m_regex);
+        } catch (const std::runtime_error&) {
+            return false;
+        }
     }
 
     // The [begin, end) offsets of group `n` of the last match; (npos, npos)

@@ -72,8 +72,35 @@ const char* const s_texts[TEXT_COUNT] = {"net",
                                          "output",
                                          "inout"};
 
-bool is_word_byte(unsigned char c) { return std::isalnum(c) != 0 || c == '_'; }
-bool is_space_byte(unsigned char c) { return std::isspace(c) != 0; }
+// The C locale's classes, as tables.
+struct BYTE_CLASSES {
+    bool space[256] = {};
+    bool word[256] = {};
+    BYTE_CLASSES() {
+        for (int c = 0; c < 256; ++c) {
+            space[c] = std::isspace(c) != 0;
+            word[c] = std::isalnum(c) != 0 || c == '_';
+        }
+    }
+};
+const BYTE_CLASSES s_classes;
+
+bool is_word_byte(unsigned char c) { return s_classes.word[c]; }
+bool is_space_byte(unsigned char c) { return s_classes.space[c]; }
+
+// Which of the net-section keywords "*CONN", "*CAP", "*RES", "*END" the line
+// holds anywhere (bits 1, 2, 4, 8).
+unsigned net_keywords(std::string_view line) {
+    unsigned found = 0;
+    for (std::size_t star = line.find('*'); star != std::string_view::npos; star = line.find('*', star + 1)) {
+        const std::string_view rest = line.substr(star + 1);
+        if (rest.substr(0, 4) == "CONN") found |= 1;
+        if (rest.substr(0, 3) == "CAP") found |= 2;
+        if (rest.substr(0, 3) == "RES") found |= 4;
+        if (rest.substr(0, 3) == "END") found |= 8;
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -131,9 +158,9 @@ void split_string(const std::string& text, std::vector<std::string>& out) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (p < end && is_space_byte(static_cast<unsigned char>(*p))) ++p;
         const char* begin = p;
-        while (p < end && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (p < end && !is_space_byte(static_cast<unsigned char>(*p))) ++p;
         if (p > begin) out.emplace_back(begin, p);
     }
 }
@@ -204,12 +231,31 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
     add_leaf(key, text);
 }
 
+// As the parse context's own operations, with the "GS" token made once and
+// the finished group's vectors moved, not copied, into the manager's group.
+void DCALC_SPEF_PARSER::open_group() {
+    m_parse_context.m_current_strings.emplace_back(m_gs, DCALC_LIBERTY_LEAF_STRING());
+    m_parse_context.m_current_strings.back().second.m_key_values.reserve(4);
+}
+
+void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
+    auto& stack = m_parse_context.m_current_strings;
+    if (stack.size() <= 1) fail("!m_current_strings.empty()");  // the root group stays
+    auto& [key, group] = stack.back();
+    DCALC_LIBERTY_LEAF_STRING* made = db.create_string({}, {});
+    made->m_key_values = std::move(group.m_key_values);
+    made->m_children = std::move(group.m_children);
+    const DCALC_LIBERTY_TOKEN* made_key = key;
+    stack.pop_back();
+    stack.back().second.m_children.push_back({made_key, made, nullptr, false});
+}
+
 // ---------------------------------------------------------------- reading
 
 bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     KTL_REGEXP variation_regex("(^\\s*[[:digit:]])\\s+(\\w+)(\\s+([[:digit:]]))?\\s*", true);
     const std::string_view name(m_file_name != nullptr ? m_file_name : "");
-    const bool bzip2 = s_bz2_regex.search(name, 0, name.size()) != KTL_REGEXP::not_found();
+    const bool bzip2 = s_bz2_regex.matches(name);
 
     SPEF_LINE_SOURCE source;
     if (!source.open(m_file_name, bzip2)) {
@@ -220,6 +266,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_first_string = db.m_strings.size();
     m_first_root = db.m_roots.size();
     for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
+    m_gs = db.create_token("GS");
     m_line = 0;
 
     std::string line;
@@ -246,9 +293,9 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
             case 0:
                 if (contains(line, "*SPEF")) {
                     if (!entry) break;
-                    if (!m_first_header) m_parse_context.close_current_subcontext(db);
+                    if (!m_first_header) close_group(db);
                     m_first_header = false;
-                    m_parse_context.open_new_subcontext(db);
+                    open_group();
                     handle_header_entry(key, value, db);
                     m_name_map.clear();
                     m_global_state = 1;
@@ -308,9 +355,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     if (source.failed()) fail(std::string("damaged or truncated compressed file: ") + m_file_name);
 
     if (m_global_state == 0) {
-        // The parse context refuses to close its root group.
-        if (m_parse_context.m_current_strings.size() <= 1) fail("!m_current_strings.empty()");
-        m_parse_context.close_current_subcontext(db);
+        close_group(db);  // refuses to close the root group
     }
     if (m_parse_context.m_current_strings.size() != 1) fail("Possibly truncated SPEF file?");
     const auto& root = m_parse_context.m_current_strings.back().second;
@@ -332,14 +377,15 @@ void DCALC_SPEF_PARSER::start_net(const std::string& line, DCALC_LIBERTY_DB_MGR&
 
 // A line inside a detailed net.
 void DCALC_SPEF_PARSER::handle_line(std::string& line, DCALC_LIBERTY_DB_MGR& db) {
-    if (contains(line, "*CONN")) {
+    const unsigned keywords = net_keywords(line);
+    if ((keywords & 1) != 0) {
         m_net_state = 1;
-    } else if (contains(line, "*CAP")) {
+    } else if ((keywords & 2) != 0) {
         m_net_state = 2;
-    } else if (contains(line, "*RES")) {
+    } else if ((keywords & 4) != 0) {
         m_net_state = 3;
-    } else if (contains(line, "*END")) {
-        if (m_net_recorded) m_parse_context.close_current_subcontext(db);
+    } else if ((keywords & 8) != 0) {
+        if (m_net_recorded) close_group(db);
         m_net_recorded = false;
         m_global_state = 0;
         m_net_state = 0;
@@ -391,12 +437,12 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
 }
 
 void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& value) {
-    static KTL_REGEXP s_unit_regex("([-\\d\\.]+)\\s*(\\w+)", true);
-    if (s_unit_regex.search(value, 0, value.size()) == KTL_REGEXP::not_found())
+    KTL_REGEXP unit_regex("([-\\d\\.]+)\\s*(\\w+)", true);
+    if (unit_regex.search(value, 0, value.size()) == KTL_REGEXP::not_found())
         fail("Could not find numerical value and a metric unit in: " + value);
-    const float number = static_cast<float>(std::strtod(s_unit_regex.group_text(1).c_str(), nullptr));
+    const float number = static_cast<float>(std::strtod(unit_regex.group_text(1).c_str(), nullptr));
     float scale = 1.0f;
-    switch (std::tolower(static_cast<unsigned char>(s_unit_regex.group_text(2)[0]))) {
+    switch (std::tolower(static_cast<unsigned char>(unit_regex.group_text(2)[0]))) {
         case 'f':
             scale = 1e-15f;
             break;
@@ -513,7 +559,7 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const std::vector<std::string>
     if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
     const std::string name = resolve_keyword_name(declaration_parameters[1]);
     if (name.empty()) return;
-    m_parse_context.open_new_subcontext(db);
+    open_group();
     add_leaf(m_texts[TEXT_NET], name.c_str());
     add_number_leaf(m_texts[TEXT_TOTAL_CAPACITANCE],
                     static_cast<float>(std::strtod(declaration_parameters[2].c_str(), nullptr) *
@@ -525,7 +571,7 @@ void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>&
     if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
     const std::string name = resolve_keyword_name(declaration_parameters[1]);
     if (name.empty()) return;
-    m_parse_context.open_new_subcontext(db);
+    open_group();
     if (is_parasitic_report_enabled()) {
         const std::string& kind = declaration_parameters[0];
         if (kind == "*I")
@@ -556,7 +602,7 @@ void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>&
             ++i;
         }
     }
-    m_parse_context.close_current_subcontext(db);
+    close_group(db);
 }
 
 void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>& declaration_parameters,
@@ -584,12 +630,12 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>
                 static_cast<double>(factor * m_capacitance_unit_multiplier);
     }
     if (id.empty() || node.empty() || (words == 4 && related_node.empty())) return;
-    m_parse_context.open_new_subcontext(db);
+    open_group();
     add_leaf(m_texts[TEXT_CAP_ID], id.c_str());
     add_leaf(m_texts[TEXT_NODE], node.c_str());
     if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
     add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
-    m_parse_context.close_current_subcontext(db);
+    close_group(db);
 }
 
 void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>& declaration_parameters,
@@ -601,7 +647,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
     const std::string node = resolve_keyword_name(declaration_parameters[2]);
     const std::string related_node = resolve_keyword_name(declaration_parameters[1]);
     if (id.empty() || node.empty() || related_node.empty()) return;
-    m_parse_context.open_new_subcontext(db);
+    open_group();
     add_leaf(m_texts[TEXT_RES_ID], id.c_str());
     add_leaf(m_texts[TEXT_NODE], node.c_str());
     add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
@@ -618,7 +664,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
                      word.substr(delimeter_position + 1).c_str());
         }
     }
-    m_parse_context.close_current_subcontext(db);
+    close_group(db);
 }
 
 void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters) {

@@ -108,6 +108,10 @@ class DCALC_SPEF_PARSER {
 
     // Adds (key, value) to the innermost open group.
     void add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, const char* value);
+    // Opens a group on top of the parse context; closes the top group into
+    // its parent as a group of the manager.
+    void open_group();
+    void close_group(DCALC_LIBERTY_DB_MGR& db);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value);
     void add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value);
@@ -128,6 +132,7 @@ class DCALC_SPEF_PARSER {
     std::vector<std::string> m_words;
     // The leaf texts of net entries (see the unit).
     const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
+    const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
     std::string m_number;
 };
 

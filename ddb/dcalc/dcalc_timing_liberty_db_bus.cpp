@@ -39,16 +39,17 @@ bool* spaced_name_mark(DCALC_LIBERTY_LEAF_STRING* group, std::string_view name) 
 
 // A bit range in `text`: the word and both bounds. False without one, or
 // when a bound does not fit a 32-bit signed integer (left unexpanded).
-bool find_bit_range(const std::string& text, std::string& word, long& first, long& last) {
-    if (bit_blasted_pin_regex_key.search(text, 0, text.size()) == KTL_REGEXP::not_found()) return false;
+// `range` is a copy of bit_blasted_pin_regex_key owned by the caller (a
+// search keeps its match).
+bool find_bit_range(KTL_REGEXP& range, const std::string& text, std::string& word, long& first, long& last) {
+    if (range.search(text, 0, text.size()) == KTL_REGEXP::not_found()) return false;
     auto bound = [](const std::string& digits, long& out) {
         errno = 0;
         out = std::strtol(digits.c_str(), nullptr, 10);
         return errno == 0 && out <= INT_MAX;
     };
-    word = bit_blasted_pin_regex_key.group_text(1);
-    return bound(bit_blasted_pin_regex_key.group_text(2), first) &&
-           bound(bit_blasted_pin_regex_key.group_text(3), last);
+    word = range.group_text(1);
+    return bound(range.group_text(2), first) && bound(range.group_text(3), last);
 }
 
 // Appends `added` to the children of `parent`, then drops its marked entries.
@@ -128,6 +129,7 @@ bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(
     if (root == nullptr) return true;
     const DCALC_LIBERTY_TOKEN* pin = find_token("pin");
     const DCALC_LIBERTY_TOKEN* related_pin = find_token("related_pin");
+    KTL_REGEXP range = bit_blasted_pin_regex_key;
     std::string word;
     long first = 0;
     long last = 0;
@@ -143,7 +145,7 @@ bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(
                 timing_buses.push_back(group);
             for (const DCALC_LIBERTY_KEY_VALUE& kv : child.m_value->m_key_values)
                 if ((kv.m_key == pin || kv.m_key == related_pin) && kv.m_key != nullptr &&
-                    find_bit_range(kv.m_value->get_string(), word, first, last))
+                    find_bit_range(range, kv.m_value->get_string(), word, first, last))
                     blast_parents.push_back(group);
         }
         group->m_bus_scanned = true;
@@ -174,6 +176,7 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
 
     const DCALC_LIBERTY_TOKEN* pin = find_token("pin");
     const DCALC_LIBERTY_TOKEN* related_pin = find_token("related_pin");
+    KTL_REGEXP range = bit_blasted_pin_regex_key;
     std::string word;
     long first = 0;
     long last = 0;
@@ -184,7 +187,7 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
             const DCALC_LIBERTY_LEAF_STRING* group = child.m_value;
             for (const DCALC_LIBERTY_KEY_VALUE& a : group->m_key_values) {
                 if (a.m_key == nullptr || (a.m_key != pin && a.m_key != related_pin)) continue;
-                if (!find_bit_range(a.m_value->get_string(), word, first, last)) continue;
+                if (!find_bit_range(range, a.m_value->get_string(), word, first, last)) continue;
                 for (long i = std::min(first, last); i <= std::max(first, last); ++i) {
                     const std::string bit = word + "[" + std::to_string(i) + "]";
                     std::vector<DCALC_LIBERTY_KEY_VALUE> key_values{{a.m_key, create_token(bit.c_str())}};
