@@ -35,7 +35,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +71,6 @@ class DCALC_SPEF_PARSER {
     float test_get_variation_parameter(const std::string& name) const;
 
     const char* m_file_name;
-    std::istream* m_input = nullptr;
     std::int32_t m_global_state = 0;
     std::int32_t m_net_state = 0;
     KTL_HASH_LITE<char, VALID_CHARACTER_TYPE> m_valid_characters;
