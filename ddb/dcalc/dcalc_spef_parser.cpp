@@ -267,6 +267,13 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_first_root = db.m_roots.size();
     for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
     m_gs = db.create_token("GS");
+    // The factor of every coupling capacitance: the table's entry for the
+    // operating condition followed by ":", else the default.
+    m_coupling_factor = m_default_decoupling_factor;
+    if (m_decoupling_factors != nullptr && !m_decoupling_factors->empty()) {
+        const auto it = m_decoupling_factors->find(m_operating_condition + ":");
+        if (it != m_decoupling_factors->end()) m_coupling_factor = it->second;
+    }
     m_line = 0;
 
     std::string line;
@@ -621,13 +628,8 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>
     } else {
         node = resolve_keyword_name(declaration_parameters[2]);
         related_node = resolve_keyword_name(declaration_parameters[1]);
-        float factor = m_default_decoupling_factor;
-        if (m_decoupling_factors != nullptr && !m_decoupling_factors->empty()) {
-            const auto it = m_decoupling_factors->find(m_operating_condition + ":");
-            if (it != m_decoupling_factors->end()) factor = it->second;
-        }
         value = std::strtod(declaration_parameters[3].c_str(), nullptr) *
-                static_cast<double>(factor * m_capacitance_unit_multiplier);
+                static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
     }
     if (id.empty() || node.empty() || (words == 4 && related_node.empty())) return;
     open_group();

@@ -131,6 +131,7 @@ class DCALC_SPEF_PARSER {
     // The leaf texts of net entries (see the unit).
     const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
+    float m_coupling_factor = 1.0f;
     std::string m_number;
 };
 
