@@ -74,6 +74,8 @@ bool same_text(const DCALC_LIBERTY_TOKEN* a, const DCALC_LIBERTY_TOKEN* b) {
     return a == b || a->get_string() == b->get_string();
 }
 
+bool same_entry(const DCALC_LIBERTY_KEY_CHILD& x, const DCALC_LIBERTY_KEY_CHILD& y, bool& descend);
+
 }  // namespace
 
 // ---------------------------------------------------------------- tokens
@@ -235,14 +237,9 @@ std::uint32_t DCALC_LIBERTY_KEY_CHILD::hash() const {
 }
 
 bool DCALC_LIBERTY_KEY_CHILD::equal(const DCALC_LIBERTY_KEY_CHILD& other) const {
-    if (!same_text(m_key, other.m_key)) return false;
-    if (m_value != nullptr)
-        return other.m_value != nullptr && DCALC_LIBERTY_LEAF_STRING_OPS::equal(m_value, other.m_value);
-    // An unresolved reference equals one of the same name; an entry with
-    // neither equals anything.
-    if (m_reference != nullptr)
-        return other.m_value == nullptr && (other.m_reference == nullptr || same_text(m_reference, other.m_reference));
-    return true;
+    bool descend = false;
+    if (!same_entry(*this, other, descend)) return false;
+    return !descend || DCALC_LIBERTY_LEAF_STRING_OPS::equal(m_value, other.m_value);
 }
 
 // ---------------------------------------------------------------- lookup
@@ -348,29 +345,109 @@ void DCALC_LIBERTY_LEAF_STRING::get_string(std::string& out) const {
     }
 }
 
+// Hash and equality walk nested groups with a stack of their own rather than
+// by recursion, so that no depth of nesting in a file can overflow the call
+// stack.
+
 std::uint32_t DCALC_LIBERTY_LEAF_STRING_OPS::hash(const DCALC_LIBERTY_LEAF_STRING* a) {
     if (a == nullptr) internal_error("a != NULL", __LINE__);
-    std::uint32_t h = 0;
-    for (const DCALC_LIBERTY_KEY_VALUE& kv : a->m_key_values) {
-        if (kv.m_key == nullptr || kv.m_value == nullptr) internal_error("a!= NULL", __LINE__);
-        h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
+    auto attribute_hash = [](const DCALC_LIBERTY_LEAF_STRING* group) {
+        std::uint32_t h = 0;
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
+            if (kv.m_key == nullptr || kv.m_value == nullptr) internal_error("a!= NULL", __LINE__);
+            h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
+        }
+        return h;
+    };
+    struct FRAME {
+        const DCALC_LIBERTY_LEAF_STRING* m_group;
+        std::size_t m_next;
+        std::uint32_t m_hash;
+    };
+    std::vector<FRAME> stack{{a, 0, attribute_hash(a)}};
+    for (;;) {
+        FRAME& frame = stack.back();
+        if (frame.m_next == frame.m_group->m_children.size()) {
+            const std::uint32_t done = frame.m_hash;
+            stack.pop_back();
+            if (stack.empty()) return done;
+            FRAME& parent = stack.back();
+            const DCALC_LIBERTY_KEY_CHILD& entry = parent.m_group->m_children[parent.m_next++];
+            parent.m_hash = combine(parent.m_hash, combine(combine(0, entry.m_key->get_hash()), done));
+            continue;
+        }
+        const DCALC_LIBERTY_KEY_CHILD& entry = frame.m_group->m_children[frame.m_next];
+        if (entry.m_key == nullptr) internal_error("a!= NULL", __LINE__);
+        if (entry.m_value != nullptr) {
+            const DCALC_LIBERTY_LEAF_STRING* child = entry.m_value;
+            stack.push_back({child, 0, attribute_hash(child)});
+            continue;
+        }
+        std::uint32_t c = combine(0, entry.m_key->get_hash());
+        if (entry.m_reference != nullptr) c = combine(c, entry.m_reference->get_hash());
+        frame.m_hash = combine(frame.m_hash, c);
+        ++frame.m_next;
     }
-    for (const DCALC_LIBERTY_KEY_CHILD& child : a->m_children) h = combine(h, child.hash());
-    return h;
 }
 
-bool DCALC_LIBERTY_LEAF_STRING_OPS::equal(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b) {
-    if (a == nullptr) internal_error("a!= NULL", __LINE__);
-    if (b == nullptr) internal_error("b!= NULL", __LINE__);
-    if (a == b) return true;
+namespace {
+
+// Attributes and counts of two groups, without their children.
+bool same_shape(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b) {
     if (a->m_key_values.size() != b->m_key_values.size() || a->m_children.size() != b->m_children.size()) return false;
     for (std::size_t i = 0; i < a->m_key_values.size(); ++i) {
         if (!same_text(a->m_key_values[i].m_key, b->m_key_values[i].m_key) ||
             !same_text(a->m_key_values[i].m_value, b->m_key_values[i].m_value))
             return false;
     }
-    for (std::size_t i = 0; i < a->m_children.size(); ++i)
-        if (!a->m_children[i].equal(b->m_children[i])) return false;
+    return true;
+}
+
+// One child entry against another, without comparing child groups: false
+// when they differ; `descend` set when their groups must be compared.
+bool same_entry(const DCALC_LIBERTY_KEY_CHILD& x, const DCALC_LIBERTY_KEY_CHILD& y, bool& descend) {
+    descend = false;
+    if (!same_text(x.m_key, y.m_key)) return false;
+    if (x.m_value != nullptr) {
+        if (y.m_value == nullptr) return false;
+        descend = x.m_value != y.m_value;
+        return true;
+    }
+    // An unresolved reference equals one of the same name; an entry with
+    // neither equals anything.
+    if (x.m_reference != nullptr)
+        return y.m_value == nullptr && (y.m_reference == nullptr || same_text(x.m_reference, y.m_reference));
+    return true;
+}
+
+}  // namespace
+
+bool DCALC_LIBERTY_LEAF_STRING_OPS::equal(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b) {
+    if (a == nullptr) internal_error("a!= NULL", __LINE__);
+    if (b == nullptr) internal_error("b!= NULL", __LINE__);
+    if (a == b) return true;
+    if (!same_shape(a, b)) return false;
+    struct FRAME {
+        const DCALC_LIBERTY_LEAF_STRING* m_a;
+        const DCALC_LIBERTY_LEAF_STRING* m_b;
+        std::size_t m_next;
+    };
+    std::vector<FRAME> stack{{a, b, 0}};
+    while (!stack.empty()) {
+        FRAME& frame = stack.back();
+        if (frame.m_next == frame.m_a->m_children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const DCALC_LIBERTY_KEY_CHILD& x = frame.m_a->m_children[frame.m_next];
+        const DCALC_LIBERTY_KEY_CHILD& y = frame.m_b->m_children[frame.m_next];
+        ++frame.m_next;
+        bool descend = false;
+        if (!same_entry(x, y, descend)) return false;
+        if (!descend) continue;
+        if (!same_shape(x.m_value, y.m_value)) return false;
+        stack.push_back({x.m_value, y.m_value, 0});
+    }
     return true;
 }
 

@@ -90,6 +90,17 @@ TEST_F(DcalcLibertyParser, FormsAndWhatTheyBecome) {
     for (const CASE& c : cases) EXPECT_EQ(parse(c.text, c.replace), c.tree) << c.text;
 }
 
+TEST_F(DcalcLibertyParser, DeepNestingIsRead) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "g () {\n";
+    text += "a : b ;\n";
+    for (int i = 0; i < 200000; ++i) text += "}\n";
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.write("deep.lib", text).c_str(), false));
+    EXPECT_EQ(mgr.m_strings.size(), 200001u);
+}
+
 TEST_F(DcalcLibertyParser, NumberListsBecomeOneToken) {
     DCALC_LIBERTY_DB_MGR mgr;
     DCALC_LIBERTY_PARSER parser;

@@ -203,6 +203,25 @@ TEST(DcalcLibertyLeafString, TextFormHashAndEquality) {
     EXPECT_TRUE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(&copy, cap1));
 }
 
+TEST(DcalcLibertyLeafString, DeepTreesHashAndCompareWithoutRecursion) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    // Two equal chains of nested groups, and one whose innermost group differs.
+    auto chain = [&](const char* leaf_value) {
+        DCALC_LIBERTY_LEAF_STRING* group = make_group(mgr, {{"v", leaf_value}});
+        for (int i = 0; i < 300000; ++i) group = make_group(mgr, {{"g", "x"}}, {child(mgr, "g", group)});
+        return group;
+    };
+    const DCALC_LIBERTY_LEAF_STRING* a = chain("1");
+    const DCALC_LIBERTY_LEAF_STRING* b = chain("1");
+    const DCALC_LIBERTY_LEAF_STRING* c = chain("2");
+    EXPECT_EQ(DCALC_LIBERTY_LEAF_STRING_OPS::hash(a), DCALC_LIBERTY_LEAF_STRING_OPS::hash(b));
+    EXPECT_NE(DCALC_LIBERTY_LEAF_STRING_OPS::hash(a), DCALC_LIBERTY_LEAF_STRING_OPS::hash(c));
+    EXPECT_TRUE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(a, b));
+    EXPECT_FALSE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(a, c));
+    EXPECT_EQ(a->m_children[0].hash(), b->m_children[0].hash());
+    EXPECT_TRUE(a->m_children[0].equal(b->m_children[0]));
+}
+
 // root -> library -> {cell A -> pin X, cell B}, and a second root without children.
 struct WALK_FIXTURE {
     DCALC_LIBERTY_DB_MGR mgr;
