@@ -24,7 +24,7 @@ data="${DD_SHARED_DATA_DIR:-../shared/data}"
 # rise of its peak resident memory over it; for ours the benchmark's time and
 # peak_MB, one process per file. Each line also gives our reader against its
 # lower bound (bench_dcalc_readers' *_lower_bound). Skipped without the
-# program; READERS_ONLY=1 stops after this part.
+# program; READERS_ONLY=1 stops after the readers.
 readers="$build/bench/bench_dcalc_readers"
 if [ -x "$readers" ]; then
   rtmp="$(mktemp -d)"
