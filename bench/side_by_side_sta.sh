@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Verilog front end beside the reference reader `sta` on the same files:
+# The readers of the delay calculation, then the Verilog front end, beside the
+# reference reader `sta` on the same files (readers: see below). Front end:
 # gcd_sky130hd of the shared data and the generated block.
 #   bench/side_by_side_sta.sh [build dir, default build/release] [block size, default 100000] [runs, default 5]
 # For `sta` it times read_verilog and link_design (after read_liberty, which is
@@ -14,6 +15,66 @@ size="${2:-100000}"
 runs="${3:-5}"
 data="${DD_SHARED_DATA_DIR:-../shared/data}"
 [ -d "$data" ] || data="../../shared/data"
+
+# The readers of the delay calculation (bench_dcalc_readers) beside `sta`'s
+# read_liberty and read_spef on the same files: sky130hd_tt.lib and the
+# generated library of 20,000 cells, gcd_sky130hd.spef and the generated
+# SPEF of 1,000,000 RC elements (read after its netlist is linked). For
+# `sta` the time of the read inside the program (best of the runs) and the
+# rise of its peak resident memory over it; for ours the benchmark's time and
+# peak_MB, one process per file. Each line also gives our reader against its
+# lower bound (bench_dcalc_readers' *_lower_bound). Skipped without the
+# program; READERS_ONLY=1 stops after the readers.
+readers="$build/bench/bench_dcalc_readers"
+if [ -x "$readers" ]; then
+  rtmp="$(mktemp -d)"
+  "$readers" --write_inputs="$rtmp"
+  gzip -dc "$data/liberty/sky130hd_tt.lib.gz" > "$rtmp/sky130.lib"
+  gzip -dc "$data/designs/gcd_sky130hd.v.gz" > "$rtmp/gcd.v"
+  gzip -dc "$data/designs/gcd_sky130hd.spef.gz" > "$rtmp/gcd.spef"
+  ours() {  # benchmark name -> "ms peak_MB"
+    "$readers" --benchmark_filter="^$1\$" --benchmark_format=csv 2> /dev/null | awk -F, 'NR > 1 { print $3, $12 }'
+  }
+  lower() {  # benchmark name -> ms
+    "$readers" --benchmark_filter="^$1_lower_bound\$" --benchmark_format=csv 2> /dev/null | awk -F, 'NR > 1 { print $3 }'
+  }
+  sta_read() {  # kind file [liberty verilog top] -> "ms peak_MB"
+    local best=""
+    for _ in $(seq "$runs"); do
+      {
+        echo 'proc hwm {} { set f [open /proc/self/status]; set s [read $f]; close $f; regexp {VmHWM:\s+(\d+)} $s -> kb; return $kb }'
+        if [ "$1" = spef ]; then echo "read_liberty $3"; echo "read_verilog $4"; echo "link_design $5"; fi
+        echo 'set m0 [hwm]'
+        echo 'set t0 [clock microseconds]'
+        if [ "$1" = spef ]; then echo "read_spef $2"; else echo "read_liberty $2"; fi
+        echo 'puts "STA [expr {([clock microseconds] - $t0) / 1000.0}] [expr {([hwm] - $m0) / 1024.0}]"'
+      } > "$rtmp/run.tcl"
+      line="$(sta -no_init -no_splash -exit "$rtmp/run.tcl" 2> /dev/null | grep '^STA ' | cut -d' ' -f2-)"
+      if [ -z "$best" ] || awk "BEGIN{exit !(${line%% *} < ${best%% *})}"; then best="$line"; fi
+    done
+    echo "$best"
+  }
+  echo "== readers beside sta (ms; peak memory rise MB; ratios: sta/ours, ours/lower bound)"
+  if ! command -v sta > /dev/null 2>&1; then echo "   sta is not installed: our readers only"; fi
+  for row in "BM_liberty_sky130:lib:$rtmp/sky130.lib" "BM_liberty_generated:lib:$rtmp/lib.lib" \
+             "BM_spef_gcd:spef:$rtmp/gcd.spef:$rtmp/sky130.lib:$rtmp/gcd.v:gcd" \
+             "BM_spef_generated:spef:$rtmp/spef.spef:$rtmp/lib.lib:$rtmp/spef.v:generated" \
+             "BM_stored_text_generated:-:-"; do
+    IFS=: read -r name kind file lib verilog top <<< "$row"
+    read -r ms peak <<< "$(ours "$name")"
+    lb="$(lower "$name")"
+    sta_line="-"
+    if [ "$kind" != - ] && command -v sta > /dev/null 2>&1; then sta_line="$(sta_read "$kind" "$file" "$lib" "$verilog" "$top")"; fi
+    awk -v n="$name" -v ms="$ms" -v peak="$peak" -v lb="$lb" -v s="$sta_line" 'BEGIN {
+      split(s, st, " ");
+      printf "%-26s ours %9.2f ms %8.1f MB | lower bound %8.2f ms (x%.1f)", n, ms, peak, lb, ms / lb;
+      if (s != "-" && s != "") printf " | sta %9.2f ms %8.1f MB (x%.2f faster, memory x%.2f)", st[1], st[2], st[1] / ms, peak / st[2];
+      printf "\n" }'
+  done
+  rm -rf "$rtmp"
+  [ "${READERS_ONLY:-0}" = 1 ] && exit 0
+fi
+
 bench="$build/bench/bench_vfx"
 [ -x "$bench" ] || { echo "no $bench: build the bench_vfx target first" >&2; exit 1; }
 tmp="$(mktemp -d)"

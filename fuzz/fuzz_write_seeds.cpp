@@ -457,6 +457,36 @@ void write_liberty_seeds() {
 #endif
 }
 
+// Parasitics files: each section and entry kind, the optional sections, CRLF
+// ends, and the real files of the shared data when present.
+void write_spef_seeds() {
+    const std::string header =
+        "*SPEF \"IEEE 1481-1998\"\n*DESIGN \"top_x\"\n*DIVIDER /\n*DELIMITER :\n*BUS_DELIMITER [ ]\n"
+        "*T_UNIT 1 PS\n*C_UNIT 1 FF\n*R_UNIT 1 OHM\n*L_UNIT 1 HENRY\n";
+    const std::string full = header +
+                             "*NAME_MAP\n*1 top/u1/w1\n*2 top/u1/w2\n*3 top/u1/drop\n*8 keep\n*PORTS\nin1 I\n"
+                             "*VARIATION_PARAMETERS\n0 CRT1 0\n1 CRT2 25\n"
+                             "*D_NET *1 2.5 // comment\n*CONN\n*I u1:A I *D INVX1\n*P in1 O\n*N *1:9 B\n*CAP\n"
+                             "1 *1:1 0.5\n2 *1:2 *2:1 0.2\n*RES\n1 *1:1 *1:2 2500 *SC 1:0.01 2:0.002\n"
+                             "2 *1:2 u@1:A 500\n*END\n*D_NET *3 1.0\n*CAP\n1 *3:1 0.5\n*END\n";
+    put("spef", "full.spef", full);
+    std::string crlf;
+    for (char c : full) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    put("spef", "full_crlf.spef", crlf);
+    put("spef", "no_ports.spef", header + "*NAME_MAP\n*1 w\n*D_NET *1 1\n*CONN\n*I *1:A I\n*END\n");
+    put("spef", "no_name_map.spef", header + "*D_NET w 1\n*CAP\n1 w:1 1\n*END\n");
+    put("spef", "truncated.spef", header + "*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n");
+    put("spef", "joined.spef",
+        std::string("*SPEF \"a\"\n*NAME_MAP\n*1 n1\n*PORTS\n*D_NET *1 0\n*END\n"
+                    "*SPEF \"b\"\n*NAME_MAP\n*1 n2\n*PORTS\n*D_NET *1 0\n*END\n"));
+#ifdef DD_SHARED_DATA_DIR
+    const fs::path data = DD_SHARED_DATA_DIR;
+    for (const char* name : {"designs/gcd_sky130hd.spef.gz", "designs/reg1_asap7.spef", "spef/c17.spef"}) {
+        if (fs::exists(data / name)) put("spef", fs::path(name).filename().string(), file_bytes(data / name));
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -475,6 +505,7 @@ int main(int argc, char** argv) {
         write_vfx_seeds();
         write_liberty_seeds();
         write_record_text_seeds();
+        write_spef_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -23,10 +23,12 @@
 // Users link Boost::regex.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <boost/regex.hpp>
@@ -72,6 +74,29 @@ class KTL_REGEXP {
         if (m_match.empty() || n >= m_match.size() || !m_match[n].matched) return {not_found(), not_found()};
         return {static_cast<std::size_t>(m_match[n].first - m_text),
                 static_cast<std::size_t>(m_match[n].second - m_text)};
+    }
+
+    // The same search in a text held elsewhere; `length` is cut to its size.
+    std::size_t search(std::string_view text, std::size_t start, std::size_t length) {
+        return search(text.data(), start, std::min(length, text.size()));
+    }
+
+    // The text of group `n` of the last match; empty when it took no part.
+    std::string group_text(std::size_t n) const {
+        if (m_match.empty() || n >= m_match.size() || !m_match[n].matched) return std::string();
+        return m_match[n].str();
+    }
+
+    // Whether the pattern matches somewhere in `text`; keeps no match state,
+    // so a shared pattern can answer several threads at once.
+    bool matches(std::string_view text) const {
+        if (!is_valid()) return false;
+        boost::cmatch match;
+        try {
+            return boost::regex_search(text.data(), text.data() + text.size(), match, m_regex);
+        } catch (const std::runtime_error&) {
+            return false;
+        }
     }
 
   private:

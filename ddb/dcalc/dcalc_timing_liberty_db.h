@@ -281,6 +281,13 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
     // Bus bit-blasting and spaced token names.
     bool populate_spaced_token_name(const char* attribute_name);
     bool bit_blast_and_expand_buses();
+    // The walks behind them, from one root: the parents of the groups to
+    // split, and the buses with bus-level timing groups.
+    bool populate_spaced_token_name_helper(const char* name, DCALC_LIBERTY_LEAF_STRING* root,
+                                           std::vector<DCALC_LIBERTY_LEAF_STRING*>& parents);
+    bool find_bit_blasting_and_timing_bus_leafs(DCALC_LIBERTY_LEAF_STRING* root,
+                                                std::vector<DCALC_LIBERTY_LEAF_STRING*>& blast_parents,
+                                                std::vector<DCALC_LIBERTY_LEAF_STRING*>& timing_buses);
 
   private:
     bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);

@@ -1,0 +1,419 @@
+// The three readers of the delay-calculation store, each beside a lower bound
+// on the same bytes in the same run: the raw read of the file in the readers'
+// 1 MB blocks plus a split at the reader's separators (one table lookup per
+// byte). Inputs:
+// - Liberty: sky130hd_tt.lib of the shared data (unpacked once into a
+//   scratch folder, as the reference reader needs it) and a generated library
+//   of --size cells (fixed seed; default 20,000 cells, about 100 MB);
+// - SPEF: gcd_sky130hd.spef of the shared data (unpacked the same way) and a
+//   generated file of --size RC elements (default 1,000,000);
+// - stored tree text: a generated netlist of --size instances (default
+//   100,000).
+// Shared-data inputs are skipped with a message when the folder is absent.
+// Counters: bytes per second, the file size, and peak_MB, the rise of the
+// peak resident memory over the first read (the store of that read
+// included), against the resident size before it.
+//
+//     bench_dcalc_readers [--size=N] [--write_inputs=DIR]
+//
+// --write_inputs writes DIR/lib.lib and DIR/spef.spef (the generated inputs at
+// the given size), DIR/spef.v (a netlist of CELL_0 instances that the SPEF
+// file fits) and exits, for bench/side_by_side_sta.sh.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/dd_bench.h"
+#include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_spef_parser.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ktl/ktl_hash_lite_sys.h"
+#include "ktl/ktl_zstream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef DD_SHARED_DATA_DIR
+const std::string s_data = DD_SHARED_DATA_DIR;
+#else
+const std::string s_data = "../shared/data";
+#endif
+
+// The MB value of a line of /proc/self/status ("VmRSS:", "VmHWM:").
+double status_mb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+    return 0;
+}
+
+// Resets the peak resident size to the current one (Linux: clear_refs 5).
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The process's scratch folder, removed at exit.
+const fs::path& scratch() {
+    static const fs::path s_dir = [] {
+        fs::path dir = fs::temp_directory_path() / ("bench_dcalc_readers_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(scratch(), ec);
+        });
+        return dir;
+    }();
+    return s_dir;
+}
+
+// Unpacks a (possibly gzip) file into the scratch folder; "" when absent.
+std::string unpacked(const std::string& path, const char* name) {
+    KTL_ZIFSTREAM in;
+    if (!fs::exists(path) || !in.open(path)) return "";
+    const std::string out_path = (scratch() / name).string();
+    std::ofstream out(out_path, std::ios::binary);
+    std::vector<char> block(1u << 20);
+    while (std::size_t n = in.read(block.data(), block.size()))
+        out.write(block.data(), static_cast<std::streamsize>(n));
+    return out_path;
+}
+
+// ---------------------------------------------------------------- generated inputs
+
+// A Liberty library of `cells` two-input cells, each with two timing arcs of
+// four 7x7 tables.
+void write_liberty(const std::string& path, std::size_t cells) {
+    std::mt19937 rng(20260101u);
+    std::uniform_real_distribution<double> value(0.001, 2.0);
+    std::ofstream out(path, std::ios::binary);
+    out << "library (generated) {\n  delay_model : table_lookup ;\n  time_unit : \"1ns\" ;\n"
+           "  capacitive_load_unit (1, pf) ;\n"
+           "  lu_table_template (delay_template_7x7) {\n    variable_1 : input_net_transition ;\n"
+           "    variable_2 : total_output_net_capacitance ;\n"
+           "    index_1 (\"1, 2, 3, 4, 5, 6, 7\") ;\n    index_2 (\"1, 2, 3, 4, 5, 6, 7\") ;\n  }\n";
+    char number[32];
+    auto table = [&](const char* kind) {
+        out << "        " << kind << " (delay_template_7x7) {\n";
+        out << "          index_1 (\"0.01, 0.023, 0.0531, 0.1225, 0.2829, 0.6531, 1.508\") ;\n";
+        out << "          index_2 (\"0.0005, 0.0013, 0.0033, 0.0084, 0.0214, 0.0545, 0.1389\") ;\n";
+        out << "          values (";
+        for (int r = 0; r < 7; ++r) {
+            out << (r == 0 ? "\"" : " \\\n            \"");
+            for (int c = 0; c < 7; ++c) {
+                std::snprintf(number, sizeof number, "%.6f", value(rng));
+                out << (c == 0 ? "" : ", ") << number;
+            }
+            out << (r == 6 ? "\"" : "\",");
+        }
+        out << ") ;\n        }\n";
+    };
+    for (std::size_t i = 0; i < cells; ++i) {
+        out << "  cell (CELL_" << i << ") {\n    area : " << value(rng) << " ;\n"
+            << "    pin (A) {\n      direction : input ;\n      capacitance : " << value(rng) / 1000 << " ;\n    }\n"
+            << "    pin (B) {\n      direction : input ;\n      capacitance : " << value(rng) / 1000 << " ;\n    }\n"
+            << "    pin (Y) {\n      direction : output ;\n      function : \"!(A&B)\" ;\n";
+        for (const char* related : {"A", "B"}) {
+            out << "      timing () {\n        related_pin : \"" << related << "\" ;\n"
+                << "        timing_sense : negative_unate ;\n";
+            for (const char* kind : {"cell_rise", "rise_transition", "cell_fall", "fall_transition"}) table(kind);
+            out << "      }\n";
+        }
+        out << "    }\n  }\n";
+    }
+    out << "}\n";
+}
+
+// A SPEF file of about `elements` RC elements: nets of 10 ground
+// capacitances, 2 couplings and 9 resistances, names through the name map.
+void write_spef(const std::string& path, std::size_t elements) {
+    std::mt19937 rng(20260102u);
+    std::uniform_real_distribution<double> value(0.0001, 0.05);
+    const std::size_t nets = std::max<std::size_t>(1, elements / 21);
+    std::ofstream out(path, std::ios::binary);
+    out << "*SPEF \"IEEE 1481-1998\"\n*DESIGN \"generated\"\n*DATE \"today\"\n*VENDOR \"bench\"\n"
+           "*PROGRAM \"bench_dcalc_readers\"\n*VERSION \"1.0\"\n*DESIGN_FLOW \"PIN_CAP NONE\"\n"
+           "*DIVIDER /\n*DELIMITER :\n*BUS_DELIMITER [ ]\n*T_UNIT 1 NS\n*C_UNIT 1 PF\n*R_UNIT 1 OHM\n"
+           "*L_UNIT 1 HENRY\n\n*NAME_MAP\n";
+    for (std::size_t n = 0; n < nets; ++n) out << "*" << n + 1 << " net_" << n << "\n";
+    for (std::size_t n = 0; n < nets; ++n) out << "*" << nets + n + 1 << " u" << n << "\n";
+    out << "\n*PORTS\nin I\nout O\n\n";
+    char number[32];
+    auto v = [&] {
+        std::snprintf(number, sizeof number, "%.5f", value(rng));
+        return number;
+    };
+    for (std::size_t n = 0; n < nets; ++n) {
+        const std::size_t net = n + 1;
+        const std::size_t driver = nets + n + 1;
+        const std::size_t load = nets + (n + 1) % nets + 1;
+        out << "\n*D_NET *" << net << " " << v() << "\n*CONN\n*I *" << driver << ":Y O *D NAND2\n*I *" << load
+            << ":A I *D NAND2\n*CAP\n";
+        int id = 1;
+        for (int k = 0; k < 10; ++k) out << id++ << " *" << net << ":" << k << " " << v() << "\n";
+        for (int k = 0; k < 2; ++k)
+            out << id++ << " *" << net << ":" << k << " *" << (n + 1) % nets + 1 << ":" << k << " " << v() << "\n";
+        out << "*RES\n";
+        for (int k = 0; k < 9; ++k)
+            out << id++ << " *" << net << ":" << k << " *" << net << ":" << k + 1 << " " << v() << "\n";
+        out << "*END\n";
+    }
+}
+
+// The netlist of the generated SPEF file, for the reference reader: instance
+// u<n> of CELL_0 of the generated library drives net_<n> and loads
+// net_<n-1>.
+void write_spef_verilog(const std::string& path, std::size_t elements) {
+    const std::size_t nets = std::max<std::size_t>(1, elements / 21);
+    std::ofstream out(path, std::ios::binary);
+    out << "module generated (in, out);\n  input in;\n  output out;\n";
+    for (std::size_t n = 0; n < nets; ++n) out << "  wire net_" << n << ";\n";
+    for (std::size_t n = 0; n < nets; ++n) {
+        const std::size_t previous = (n + nets - 1) % nets;
+        out << "  CELL_0 u" << n << " (.A(net_" << previous << "), .B(net_" << previous << "), .Y(net_" << n << "));\n";
+    }
+    out << "endmodule\n";
+}
+
+// Stored tree text of `instances` two-pin instances, one keyed group each,
+// under one design group referencing them.
+void write_stored_text(const std::string& path, std::size_t instances) {
+    std::ofstream out(path, std::ios::binary);
+    out << "{_KEY_=NAND2}{cell=NAND2}{pin={pin=A}{direction=input}}{pin={pin=B}{direction=input}}"
+           "{pin={pin=Y}{direction=output}}\n";
+    for (std::size_t i = 0; i < instances; ++i)
+        out << "{_KEY_=u" << i << "}{instance=u" << i << "}{instance_type={NAND2}}{pin={pin=A}{net=n" << i
+            << "}}{pin={pin=B}{net=n" << (i + 1) % instances << "}}{pin={pin=Y}{net=n" << (i + 2) % instances << "}}\n";
+    out << "{cell=block}";
+    for (std::size_t i = 0; i < instances; ++i) out << "{instance={u" << i << "}}";
+    out << "\n";
+}
+
+struct INPUT {
+    std::string path;  // "" when unavailable
+    std::size_t bytes = 0;
+};
+
+INPUT make_input(std::string path) {
+    INPUT input;
+    std::error_code ec;
+    if (!path.empty() && fs::exists(path, ec)) {
+        input.path = std::move(path);
+        input.bytes = static_cast<std::size_t>(fs::file_size(input.path));
+    }
+    return input;
+}
+
+const INPUT& sky130_lib() {
+    static const INPUT s = make_input(unpacked(s_data + "/liberty/sky130hd_tt.lib.gz", "sky130hd_tt.lib"));
+    return s;
+}
+const INPUT& gcd_spef() {
+    static const INPUT s = make_input(unpacked(s_data + "/designs/gcd_sky130hd.spef.gz", "gcd_sky130hd.spef"));
+    return s;
+}
+const INPUT& generated_lib() {
+    static const INPUT s = [] {
+        const std::string path = (scratch() / "generated.lib").string();
+        write_liberty(path, dd_bench_size(20000));
+        return make_input(path);
+    }();
+    return s;
+}
+const INPUT& generated_spef() {
+    static const INPUT s = [] {
+        const std::string path = (scratch() / "generated.spef").string();
+        write_spef(path, dd_bench_size(1000000));
+        return make_input(path);
+    }();
+    return s;
+}
+const INPUT& generated_text() {
+    static const INPUT s = [] {
+        const std::string path = (scratch() / "generated.txt").string();
+        write_stored_text(path, dd_bench_size(100000));
+        return make_input(path);
+    }();
+    return s;
+}
+
+// ---------------------------------------------------------------- lower bound
+
+// The separators of each reader: Liberty's operators, quotes and blanks;
+// SPEF's blanks and line ends; stored text's operators and line ends.
+struct SEPARATORS {
+    bool table[256] = {};
+    explicit SEPARATORS(const char* bytes) {
+        for (const char* p = bytes; *p != '\0'; ++p) table[static_cast<unsigned char>(*p)] = true;
+    }
+};
+const SEPARATORS s_liberty_separators(" \t\r\n(){}:;,\"\\");
+const SEPARATORS s_spef_separators(" \t\r\n");
+const SEPARATORS s_text_separators("{}=\n");
+
+// Reads the file in 1 MB blocks and counts the tokens between separators.
+std::size_t lower_bound(const std::string& path, const SEPARATORS& separators) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    static std::vector<char> block(1u << 20);
+    std::size_t tokens = 0;
+    bool in_token = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            const bool separator = separators.table[static_cast<unsigned char>(block[static_cast<std::size_t>(i)])];
+            tokens += !separator && !in_token;
+            in_token = !separator;
+        }
+    }
+    ::close(fd);
+    return tokens;
+}
+
+// ---------------------------------------------------------------- benchmarks
+
+// Runs `read` on a fresh store per iteration; the store's teardown is not
+// timed (the reference reader keeps what it read).
+template <class READ>
+void run_reader(benchmark::State& state, const INPUT& input, READ&& read) {
+    if (input.path.empty()) {
+        state.SkipWithError("input not found (shared data absent?)");
+        return;
+    }
+    // The peak of the first read of this input in the process: later runs
+    // of the benchmark reuse the heap the first one left behind.
+    static std::map<std::string, double> s_peaks;
+    const bool first = s_peaks.count(input.path) == 0;
+    double base = 0;
+    if (first) {
+        ::malloc_trim(0);
+        base = status_mb("VmRSS:");
+        reset_peak();
+    }
+    for (auto _ : state) {
+        auto mgr = std::make_unique<DCALC_LIBERTY_DB_MGR>();
+        if (!read(*mgr, input.path)) {
+            state.SkipWithError("the reader refused the file");
+            return;
+        }
+        benchmark::DoNotOptimize(mgr->m_strings.size());
+        if (first && s_peaks.count(input.path) == 0) s_peaks[input.path] = status_mb("VmHWM:") - base;
+        state.PauseTiming();
+        mgr.reset();
+        state.ResumeTiming();
+    }
+    const double peak = s_peaks[input.path];
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+    state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
+    state.counters["peak_MB"] = peak;
+}
+
+void run_lower_bound(benchmark::State& state, const INPUT& input, const SEPARATORS& separators) {
+    if (input.path.empty()) {
+        state.SkipWithError("input not found (shared data absent?)");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(lower_bound(input.path, separators));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+    state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
+}
+
+bool read_liberty(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
+    DCALC_LIBERTY_PARSER parser;
+    return parser.parse_lib_file(mgr, path.c_str(), false);
+}
+
+bool read_spef(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
+    std::string op_cond = "tt";
+    std::string delay_type = "max";
+    KTL_HASH_LITE<std::string, float> factors;
+    DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, op_cond, delay_type);
+    parser.m_decoupling_factors = &factors;
+    return parser.parse_file(mgr);
+}
+
+bool read_stored_text(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
+    std::fflush(stdout);
+    // The reader's line count goes to standard output; keep it out of the table.
+    const int saved = ::dup(1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    const bool ok = mgr.parse_file(path.c_str());
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(null);
+    return ok;
+}
+
+void BM_liberty_sky130(benchmark::State& s) { run_reader(s, sky130_lib(), read_liberty); }
+void BM_liberty_sky130_lower_bound(benchmark::State& s) { run_lower_bound(s, sky130_lib(), s_liberty_separators); }
+void BM_liberty_generated(benchmark::State& s) { run_reader(s, generated_lib(), read_liberty); }
+void BM_liberty_generated_lower_bound(benchmark::State& s) {
+    run_lower_bound(s, generated_lib(), s_liberty_separators);
+}
+void BM_spef_gcd(benchmark::State& s) { run_reader(s, gcd_spef(), read_spef); }
+void BM_spef_gcd_lower_bound(benchmark::State& s) { run_lower_bound(s, gcd_spef(), s_spef_separators); }
+void BM_spef_generated(benchmark::State& s) { run_reader(s, generated_spef(), read_spef); }
+void BM_spef_generated_lower_bound(benchmark::State& s) { run_lower_bound(s, generated_spef(), s_spef_separators); }
+void BM_stored_text_generated(benchmark::State& s) { run_reader(s, generated_text(), read_stored_text); }
+void BM_stored_text_generated_lower_bound(benchmark::State& s) {
+    run_lower_bound(s, generated_text(), s_text_separators);
+}
+
+BENCHMARK(BM_liberty_sky130)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_liberty_sky130_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_liberty_generated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_liberty_generated_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_spef_gcd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_spef_gcd_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_spef_generated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_spef_generated_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stored_text_generated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stored_text_generated_lower_bound)->Unit(benchmark::kMillisecond);
+
+// Takes --write_inputs=DIR out of argv; "" when not given.
+std::string take_write_inputs(int* argc, char** argv) {
+    std::string dir;
+    int out = 1;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], "--write_inputs=", 15) == 0)
+            dir = argv[i] + 15;
+        else
+            argv[out++] = argv[i];
+    }
+    argv[out] = nullptr;
+    *argc = out;
+    return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
+    const std::string dir = take_write_inputs(&argc, argv);
+    if (!dir.empty()) {
+        write_liberty(dir + "/lib.lib", dd_bench_size(20000));
+        write_spef(dir + "/spef.spef", dd_bench_size(1000000));
+        write_spef_verilog(dir + "/spef.v", dd_bench_size(1000000));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,714 @@
+// The parasitics reader: line preparation, the section states, the header,
+// name-map, net, connection, capacitance, resistance and variation-parameter
+// entries, name resolution and unit scaling.
+#include "ddb/dcalc/dcalc_spef_parser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ktl/ktl_regexp.h"
+#include "ktl/ktl_zstream.h"
+#include "platform/cfg/cfg.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_spef_parser";
+
+// Read once at load: with it on, a name-map index that is not mapped is a
+// warning instead of an internal error.
+const bool s_allow_missing_spef_name_mapping = cfg_is_on("dcalc_allow_missing_spef_name_mapping", false);
+KTL_REGEXP s_bz2_regex(".*\\.bz2$", true);
+
+bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos; }
+
+// The texts of the leaves of net entries, made into tokens once per read.
+enum SPEF_TEXT {
+    TEXT_NET,
+    TEXT_TOTAL_CAPACITANCE,
+    TEXT_CAP_ID,
+    TEXT_NODE,
+    TEXT_RELATED_NODE,
+    TEXT_CAPACITANCE,
+    TEXT_RES_ID,
+    TEXT_RESISTANCE,
+    TEXT_INTERNAL_CONNECTION,
+    TEXT_PEXTERNAL_CONNECTION,
+    TEXT_INTERNAL_PNODE_NAME,
+    TEXT_DIRECTION,
+    TEXT_DRIVER,
+    TEXT_INPUT,
+    TEXT_OUTPUT,
+    TEXT_INOUT,
+    TEXT_COUNT
+};
+const char* const s_texts[TEXT_COUNT] = {"net",
+                                         "total_capacitance",
+                                         "cap_id",
+                                         "node",
+                                         "related_node",
+                                         "capacitance",
+                                         "res_id",
+                                         "resistance",
+                                         "internal_connection",
+                                         "pexternal_connection",
+                                         "internal_pnode_name",
+                                         "direction",
+                                         "driver",
+                                         "input",
+                                         "output",
+                                         "inout"};
+
+// The C locale's classes, as tables.
+struct BYTE_CLASSES {
+    bool space[256] = {};
+    bool word[256] = {};
+    BYTE_CLASSES() {
+        for (int c = 0; c < 256; ++c) {
+            space[c] = std::isspace(c) != 0;
+            word[c] = std::isalnum(c) != 0 || c == '_';
+        }
+    }
+};
+const BYTE_CLASSES s_classes;
+
+bool is_word_byte(unsigned char c) { return s_classes.word[c]; }
+bool is_space_byte(unsigned char c) { return s_classes.space[c]; }
+
+// Which of the net-section keywords "*CONN", "*CAP", "*RES", "*END" the line
+// holds anywhere (bits 1, 2, 4, 8).
+unsigned net_keywords(std::string_view line) {
+    unsigned found = 0;
+    for (std::size_t star = line.find('*'); star != std::string_view::npos; star = line.find('*', star + 1)) {
+        const std::string_view rest = line.substr(star + 1);
+        if (rest.substr(0, 4) == "CONN") found |= 1;
+        if (rest.substr(0, 3) == "CAP") found |= 2;
+        if (rest.substr(0, 3) == "RES") found |= 4;
+        if (rest.substr(0, 3) == "END") found |= 8;
+    }
+    return found;
+}
+
+}  // namespace
+
+// The search of the entry pattern "(\*\w+)\s+(.*)\s*" (C locale), without
+// the regular-expression engine: the first '*' followed by word bytes and a
+// blank starts the match; the key is the star and the word, the value the
+// rest of the line after the blanks (trailing blanks kept).
+bool spef_match_entry(std::string_view line, std::string& key, std::string& value) {
+    for (std::size_t star = line.find('*'); star != std::string_view::npos; star = line.find('*', star + 1)) {
+        std::size_t end = star + 1;
+        while (end < line.size() && is_word_byte(static_cast<unsigned char>(line[end]))) ++end;
+        if (end == star + 1 || end == line.size() || !is_space_byte(static_cast<unsigned char>(line[end]))) continue;
+        std::size_t begin = end;
+        while (begin < line.size() && is_space_byte(static_cast<unsigned char>(line[begin]))) ++begin;
+        key.assign(line.substr(star, end - star));
+        value.assign(line.substr(begin));
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
+
+void remove_quotes(std::string& value) { value.erase(std::remove(value.begin(), value.end(), '"'), value.end()); }
+
+std::string format(const char* pattern, const std::string& a, const std::string& b) {
+    std::string out(pattern);
+    const std::size_t first = out.find("%s");
+    out.replace(first, 2, a);
+    out.replace(out.find("%s", first + a.size()), 2, b);
+    return out;
+}
+
+// The lines of a plain, gzip or bzip2 file.
+class SPEF_LINE_SOURCE {
+  public:
+    bool open(const char* file_name, bool bzip2) {
+        m_bzip2 = bzip2;
+        return bzip2 ? m_bz.open(file_name) : m_z.open(file_name);
+    }
+    bool getline(std::string& line) { return m_bzip2 ? m_bz.getline(line) : m_z.getline(line); }
+    bool failed() const { return m_bzip2 ? m_bz.failed() : m_z.failed(); }
+
+  private:
+    bool m_bzip2 = false;
+    KTL_ZIFSTREAM m_z;
+    KTL_BZIP2_IFSTREAM m_bz;
+};
+
+}  // namespace
+
+void split_string(const std::string& text, std::vector<std::string>& out) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (p < end && is_space_byte(static_cast<unsigned char>(*p))) ++p;
+        const char* begin = p;
+        while (p < end && !is_space_byte(static_cast<unsigned char>(*p))) ++p;
+        if (p > begin) out.emplace_back(begin, p);
+    }
+}
+
+// ---------------------------------------------------------------- set-up
+
+DCALC_SPEF_PARSER::DCALC_SPEF_PARSER(const char* file_name, float default_decoupling_factor,
+                                     std::string& operating_condition, std::string& delay_type)
+    : m_file_name(file_name),
+      m_default_decoupling_factor(default_decoupling_factor),
+      m_operating_condition(operating_condition),
+      m_delay_type(delay_type) {
+    std::fill(std::begin(m_character_types), std::end(m_character_types), static_cast<std::int8_t>(-1));
+    set_character_type('*', INDEX_MARKER);
+    for (int c = 'A'; c <= 'Z'; ++c) set_character_type(static_cast<unsigned char>(c), NAME_CHAR);
+    for (int c = 'a'; c <= 'z'; ++c) set_character_type(static_cast<unsigned char>(c), NAME_CHAR);
+    for (int c = '0'; c <= '9'; ++c) set_character_type(static_cast<unsigned char>(c), NAME_CHAR);
+    set_character_type('_', NAME_CHAR);
+}
+
+DCALC_SPEF_PARSER::~DCALC_SPEF_PARSER() { delete m_prefix_regex; }
+
+void DCALC_SPEF_PARSER::set_character_type(unsigned char c, VALID_CHARACTER_TYPE type) {
+    m_valid_characters[static_cast<char>(c)] = type;
+    m_character_types[c] = static_cast<std::int8_t>(type);
+}
+
+float DCALC_SPEF_PARSER::test_get_variation_parameter(const std::string& name) const {
+    const auto it = m_variation_parameters.find(name);
+    return it == m_variation_parameters.end() ? -1.0f : it->second;
+}
+
+// ---------------------------------------------------------------- failures and leaves
+
+void DCALC_SPEF_PARSER::fail(const std::string& reason) {
+    msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, m_line, reason.c_str()), nullptr);
+    if (m_db != nullptr) m_db->truncate_strings(m_first_string, m_first_root);
+    MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
+}
+
+void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, const char* value) {
+    std::string error;
+    const DCALC_LIBERTY_TOKEN* key_token = db.create_token(key, error);
+    if (key_token == nullptr) fail(error);
+    const DCALC_LIBERTY_TOKEN* value_token = db.create_token(value, error);
+    if (value_token == nullptr) fail(error);
+    m_parse_context.m_current_strings.back().second.m_key_values.push_back({key_token, value_token});
+}
+
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value) {
+    m_parse_context.m_current_strings.back().second.m_key_values.push_back({key, value});
+}
+
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
+    std::string error;
+    const DCALC_LIBERTY_TOKEN* value_token = m_db->create_token(value, error);
+    if (value_token == nullptr) fail(error);
+    add_leaf(key, value_token);
+}
+
+// The text is "%g" of the value (std::to_chars with six significant digits
+// writes the same).
+void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value) {
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
+    *end.ptr = '\0';
+    add_leaf(key, text);
+}
+
+// As the parse context's own operations, with the "GS" token made once and
+// the finished group's vectors moved, not copied, into the manager's group.
+void DCALC_SPEF_PARSER::open_group() {
+    m_parse_context.m_current_strings.emplace_back(m_gs, DCALC_LIBERTY_LEAF_STRING());
+    m_parse_context.m_current_strings.back().second.m_key_values.reserve(4);
+}
+
+void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
+    auto& stack = m_parse_context.m_current_strings;
+    if (stack.size() <= 1) fail("!m_current_strings.empty()");  // the root group stays
+    auto& [key, group] = stack.back();
+    DCALC_LIBERTY_LEAF_STRING* made = db.create_string({}, {});
+    made->m_key_values = std::move(group.m_key_values);
+    made->m_children = std::move(group.m_children);
+    const DCALC_LIBERTY_TOKEN* made_key = key;
+    stack.pop_back();
+    stack.back().second.m_children.push_back({made_key, made, nullptr, false});
+}
+
+// ---------------------------------------------------------------- reading
+
+bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
+    KTL_REGEXP variation_regex("(^\\s*[[:digit:]])\\s+(\\w+)(\\s+([[:digit:]]))?\\s*", true);
+    const std::string_view name(m_file_name != nullptr ? m_file_name : "");
+    const bool bzip2 = s_bz2_regex.matches(name);
+
+    SPEF_LINE_SOURCE source;
+    if (!source.open(m_file_name, bzip2)) {
+        if (!bzip2) return false;
+        fail(std::string("Failed to open ") + m_file_name);
+    }
+    m_db = &db;
+    m_first_string = db.m_strings.size();
+    m_first_root = db.m_roots.size();
+    for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
+    m_gs = db.create_token("GS");
+    // The factor of every coupling capacitance: the table's entry for the
+    // operating condition followed by ":", else the default.
+    m_coupling_factor = m_default_decoupling_factor;
+    if (m_decoupling_factors != nullptr && !m_decoupling_factors->empty()) {
+        const auto it = m_decoupling_factors->find(m_operating_condition + ":");
+        if (it != m_decoupling_factors->end()) m_coupling_factor = it->second;
+    }
+    m_line = 0;
+
+    std::string line;
+    std::string key;
+    std::string value;
+    while (source.getline(line)) {
+        ++m_line;
+        if (line.find('\0') != std::string::npos)
+            fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::replace(line.begin(), line.end(), '@', '_');
+        if (const std::size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+        if (is_blank(line)) continue;
+
+        if (m_global_state == 4) {
+            handle_line(line, db);
+            continue;
+        }
+        // States other than the detailed net look at the line's key.
+        key.clear();
+        value.clear();
+        const bool entry = m_global_state <= 2 && spef_match_entry(line, key, value);
+        switch (m_global_state) {
+            case 0:
+                if (contains(line, "*SPEF")) {
+                    if (!entry) break;
+                    if (!m_first_header) close_group(db);
+                    m_first_header = false;
+                    open_group();
+                    handle_header_entry(key, value, db);
+                    m_name_map.clear();
+                    m_global_state = 1;
+                    m_net_state = 0;
+                } else if (contains(line, "*D_NET")) {
+                    start_net(line, db);
+                }
+                break;
+            case 1:
+            case 2: {
+                // A detailed net may follow the header or the name map
+                // directly; a section keyword with nothing after it is the
+                // keyword, not an entry.
+                if (contains(line, "*D_NET") && (!entry || key == "*D_NET")) {
+                    start_net(line, db);
+                    break;
+                }
+                const bool section_first = !entry || is_blank(value);
+                if (section_first && m_global_state == 1 && contains(line, "*NAME_MAP")) {
+                    m_global_state = 2;
+                } else if (section_first && contains(line, "*PORT")) {
+                    m_global_state = 3;
+                } else if (!entry) {
+                    fail("Invalid header line: " + line);
+                } else if (m_global_state == 1) {
+                    handle_header_entry(key, value, db);
+                    if (key == "*DESIGN") {
+                        std::string operating_condition = m_operating_condition;
+                        std::string delay_type = m_delay_type;
+                        handle_header_entry("*DEFAULT_OPERATING_CONDITIONS", operating_condition, db);
+                        handle_header_entry("*DELAY_TYPE", delay_type, db);
+                    }
+                } else {
+                    handle_name_map_entry(key, value);
+                }
+                break;
+            }
+            case 3:
+                if (contains(line, "*D_NET"))
+                    start_net(line, db);
+                else if (contains(line, "*VARIATION_PARAMETERS"))
+                    m_global_state = 5;
+                break;
+            case 5:
+                if (variation_regex.search(line, 0, line.size()) != KTL_REGEXP::not_found()) {
+                    m_words.clear();
+                    split_string(line, m_words);
+                    handle_variation_parameter_entry(m_words);
+                } else if (contains(line, "*D_NET")) {
+                    start_net(line, db);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (source.failed()) fail(std::string("damaged or truncated compressed file: ") + m_file_name);
+
+    if (m_global_state == 0) {
+        close_group(db);  // refuses to close the root group
+    }
+    if (m_parse_context.m_current_strings.size() != 1) fail("Possibly truncated SPEF file?");
+    const auto& root = m_parse_context.m_current_strings.back().second;
+    db.m_roots.push_back(db.create_string(root.m_key_values, root.m_children));
+    m_parse_context.m_current_strings.back().second = DCALC_LIBERTY_LEAF_STRING();
+    m_db = nullptr;
+    return true;
+}
+
+void DCALC_SPEF_PARSER::start_net(const std::string& line, DCALC_LIBERTY_DB_MGR& db) {
+    m_words.clear();
+    split_string(line, m_words);
+    if (m_words.size() < 3) fail("declaration_parameters.size() >= 3");
+    m_net_recorded = !resolve_keyword_name(m_words[1]).empty();
+    handle_detailed_net_entry(m_words, db);
+    m_global_state = 4;
+    m_net_state = 0;
+}
+
+// A line inside a detailed net.
+void DCALC_SPEF_PARSER::handle_line(std::string& line, DCALC_LIBERTY_DB_MGR& db) {
+    const unsigned keywords = net_keywords(line);
+    if ((keywords & 1) != 0) {
+        m_net_state = 1;
+    } else if ((keywords & 2) != 0) {
+        m_net_state = 2;
+    } else if ((keywords & 4) != 0) {
+        m_net_state = 3;
+    } else if ((keywords & 8) != 0) {
+        if (m_net_recorded) close_group(db);
+        m_net_recorded = false;
+        m_global_state = 0;
+        m_net_state = 0;
+    } else if (m_net_state != 0 && m_net_recorded) {
+        m_words.clear();
+        split_string(line, m_words);
+        if (m_net_state == 1)
+            handle_connections_entry(m_words, db);
+        else if (m_net_state == 2)
+            handle_capacitances_entry(m_words, db);
+        else
+            handle_resistances_entry(m_words, db);
+    }
+}
+
+// ---------------------------------------------------------------- header and units
+
+void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string& value, DCALC_LIBERTY_DB_MGR& db) {
+    auto set_types = [&](VALID_CHARACTER_TYPE type) {
+        for (char c : value)
+            if (!std::isspace(static_cast<unsigned char>(c))) set_character_type(static_cast<unsigned char>(c), type);
+    };
+    if (key == "*DESIGN") {
+        remove_quotes(value);
+        if (m_spef_hierarchy != nullptr && m_spef_hierarchy->size() >= 2 &&
+            value.find((*m_spef_hierarchy)[1]) != std::string::npos)
+            value = (*m_spef_hierarchy)[0];
+        add_leaf(db, "cell", value.c_str());
+    } else if (key == "*DEFAULT_OPERATING_CONDITIONS") {
+        remove_quotes(value);
+        add_leaf(db, "default_operating_conditions", value.c_str());
+    } else if (key == "*DELAY_TYPE") {
+        remove_quotes(value);
+        add_leaf(db, "delay_type", value.c_str());
+    } else if (key == "*DIVIDER") {
+        set_types(DIVIDER_CHAR);
+    } else if (key == "*DELIMITER") {
+        set_types(DELIMITER_CHAR);
+    } else if (key == "*BUS_DELIMITER") {
+        set_types(BUS_DELIMITER_CHAR);
+    } else if (contains(key, "UNIT")) {
+        handle_unit(key, value);
+    } else {
+        remove_quotes(value);
+        std::string leaf_key = key;
+        leaf_key.erase(std::remove(leaf_key.begin(), leaf_key.end(), '*'), leaf_key.end());
+        add_leaf(db, leaf_key.c_str(), value.c_str());
+    }
+}
+
+void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& value) {
+    KTL_REGEXP unit_regex("([-\\d\\.]+)\\s*(\\w+)", true);
+    if (unit_regex.search(value, 0, value.size()) == KTL_REGEXP::not_found())
+        fail("Could not find numerical value and a metric unit in: " + value);
+    const float number = static_cast<float>(std::strtod(unit_regex.group_text(1).c_str(), nullptr));
+    float scale = 1.0f;
+    switch (std::tolower(static_cast<unsigned char>(unit_regex.group_text(2)[0]))) {
+        case 'f':
+            scale = 1e-15f;
+            break;
+        case 'p':
+            scale = 1e-12f;
+            break;
+        case 'n':
+            scale = 1e-9f;
+            break;
+        case 'u':
+            scale = 1e-6f;
+            break;
+        case 'm':
+            scale = 1e-3f;
+            break;
+        case 'k':
+            scale = 1e3f;
+            break;
+        default:
+            break;
+    }
+    const float scaled = number * scale;
+    if (key == "*T_UNIT")
+        m_time_unit_multiplier = scaled * 1e9f;
+    else if (key == "*C_UNIT")
+        m_capacitance_unit_multiplier = scaled * 1e12f;
+    else if (key == "*R_UNIT")
+        m_resistance_unit_multiplier = scaled * 0.001f;
+    else if (key == "*L_UNIT")
+        m_inductance_unit_multiplier = scaled;
+    else
+        fail("Unknown measurement type: " + key);
+}
+
+// ---------------------------------------------------------------- names
+
+void DCALC_SPEF_PARSER::handle_name_map_entry(const std::string& index, const std::string& name) {
+    if (m_spef_droplist != nullptr &&
+        std::find(m_spef_droplist->begin(), m_spef_droplist->end(), name) != m_spef_droplist->end())
+        return;
+    // An empty instance-prefix pattern strips nothing: the entry is stored
+    // as without a mapping.
+    if (m_spef_hierarchy == nullptr || m_spef_hierarchy->size() < 3 || (*m_spef_hierarchy)[2].empty()) {
+        m_name_map[index] = name;
+    } else {
+        if (m_prefix_regex == nullptr) {
+            m_prefix_regex = new KTL_REGEXP("(" + (*m_spef_hierarchy)[2] + ")(.+)", true);
+            if (!m_prefix_regex->is_valid())
+                fail("instance-prefix pattern \"" + (*m_spef_hierarchy)[2] + "\" does not compile");
+        }
+        if (m_prefix_regex->search(name, 0, name.size()) != KTL_REGEXP::not_found())
+            m_name_map[index] = m_prefix_regex->group_text(2);
+    }
+    if (m_spef_hierarchy != nullptr && m_spef_hierarchy->size() > 3 &&
+        std::find(m_spef_hierarchy->begin(), m_spef_hierarchy->end(), name) != m_spef_hierarchy->end())
+        m_name_map[index] = name;
+}
+
+std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) {
+    // Only '*' can be an index marker: a keyword without one resolves to itself.
+    if (m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER || keyword.find('*') == std::string::npos)
+        return keyword;
+    std::string result;
+    std::string token;
+    bool collecting = false;
+    auto lookup = [&](bool report) {
+        const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(token);
+        if (it != m_name_map.end()) {
+            result += it->second;
+        } else if (report) {
+            const std::string text = format("[ERROR] Could not resolve keyword '%s' in '%s'\n", token, keyword);
+            if (s_allow_missing_spef_name_mapping)
+                std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", token.c_str(), keyword.c_str());
+            else if (m_spef_hierarchy == nullptr)
+                fail(text);
+        }
+        token.clear();
+        collecting = false;
+    };
+    for (const char ch : keyword) {
+        const int type = m_character_types[static_cast<unsigned char>(ch)];
+        if (collecting && type == NAME_CHAR) {
+            token.push_back(ch);
+            continue;
+        }
+        if (collecting && type >= 0) {
+            lookup(true);
+        } else if (type < 0) {
+            if (collecting) lookup(false);
+            result.push_back(ch);
+            continue;
+        }
+        if (type == INDEX_MARKER) {
+            token.assign(1, ch);
+            collecting = true;
+        } else {
+            result.push_back(ch);
+        }
+    }
+    if (collecting) {
+        const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(token);
+        if (it != m_name_map.end())
+            result += it->second;
+        else
+            std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", token.c_str(), keyword.c_str());
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- net entries
+
+void DCALC_SPEF_PARSER::handle_detailed_net_entry(const std::vector<std::string>& declaration_parameters,
+                                                  DCALC_LIBERTY_DB_MGR& db) {
+    if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
+    const std::string name = resolve_keyword_name(declaration_parameters[1]);
+    if (name.empty()) return;
+    open_group();
+    add_leaf(m_texts[TEXT_NET], name.c_str());
+    add_number_leaf(m_texts[TEXT_TOTAL_CAPACITANCE],
+                    static_cast<float>(std::strtod(declaration_parameters[2].c_str(), nullptr) *
+                                       static_cast<double>(m_capacitance_unit_multiplier)));
+}
+
+void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>& declaration_parameters,
+                                                 DCALC_LIBERTY_DB_MGR& db) {
+    if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
+    const std::string name = resolve_keyword_name(declaration_parameters[1]);
+    if (name.empty()) return;
+    open_group();
+    if (is_parasitic_report_enabled()) {
+        const std::string& kind = declaration_parameters[0];
+        if (kind == "*I")
+            add_leaf(m_texts[TEXT_INTERNAL_CONNECTION], name.c_str());
+        else if (kind == "*P")
+            add_leaf(m_texts[TEXT_PEXTERNAL_CONNECTION], name.c_str());
+        else if (kind == "*N")
+            add_leaf(m_texts[TEXT_INTERNAL_PNODE_NAME], name.c_str());
+        else
+            fail("Can't determine if connection is internal node (*I) or external pin (*P): " + kind);
+    }
+    switch (std::tolower(static_cast<unsigned char>(declaration_parameters[2][0]))) {
+        case 'i':
+            add_leaf(m_texts[TEXT_DIRECTION], m_texts[TEXT_INPUT]);
+            break;
+        case 'o':
+            add_leaf(m_texts[TEXT_DIRECTION], m_texts[TEXT_OUTPUT]);
+            break;
+        case 'b':
+            add_leaf(m_texts[TEXT_DIRECTION], m_texts[TEXT_INOUT]);
+            break;
+        default:
+            break;
+    }
+    for (std::size_t i = 3; i + 1 < declaration_parameters.size(); ++i) {
+        if (declaration_parameters[i] == "*D") {
+            add_leaf(m_texts[TEXT_DRIVER], declaration_parameters[i + 1].c_str());
+            ++i;
+        }
+    }
+    close_group(db);
+}
+
+void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>& declaration_parameters,
+                                                  DCALC_LIBERTY_DB_MGR& db) {
+    const std::size_t words = declaration_parameters.size();
+    if (words != 3 && words != 4)
+        fail("Expected 3 or 4 parameters for capacitance entry, got " + std::to_string(words));
+    const std::string id = resolve_keyword_name(declaration_parameters[0]);
+    std::string node;
+    std::string related_node;
+    double value = 0.0;
+    if (words == 3) {
+        node = resolve_keyword_name(declaration_parameters[1]);
+        value = std::strtod(declaration_parameters[2].c_str(), nullptr) *
+                static_cast<double>(m_capacitance_unit_multiplier);
+    } else {
+        node = resolve_keyword_name(declaration_parameters[2]);
+        related_node = resolve_keyword_name(declaration_parameters[1]);
+        value = std::strtod(declaration_parameters[3].c_str(), nullptr) *
+                static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
+    }
+    if (id.empty() || node.empty() || (words == 4 && related_node.empty())) return;
+    open_group();
+    add_leaf(m_texts[TEXT_CAP_ID], id.c_str());
+    add_leaf(m_texts[TEXT_NODE], node.c_str());
+    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
+    add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
+    close_group(db);
+}
+
+void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>& declaration_parameters,
+                                                 DCALC_LIBERTY_DB_MGR& db) {
+    const bool sensitivities = m_has_crt1 && m_has_crt2;
+    if (sensitivities && declaration_parameters.size() < 4) fail("declaration_parameters.size() >= 4");
+    if (!sensitivities && declaration_parameters.size() != 4) fail("declaration_parameters.size() == 4");
+    const std::string id = resolve_keyword_name(declaration_parameters[0]);
+    const std::string node = resolve_keyword_name(declaration_parameters[2]);
+    const std::string related_node = resolve_keyword_name(declaration_parameters[1]);
+    if (id.empty() || node.empty() || related_node.empty()) return;
+    open_group();
+    add_leaf(m_texts[TEXT_RES_ID], id.c_str());
+    add_leaf(m_texts[TEXT_NODE], node.c_str());
+    add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
+    add_number_leaf(m_texts[TEXT_RESISTANCE],
+                    static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
+                                       static_cast<double>(m_resistance_unit_multiplier)));
+    if (sensitivities && declaration_parameters.size() > 4) {
+        if (declaration_parameters[4] != "*SC") fail("declaration_parameters[4] == \"*SC\"");
+        for (std::size_t i = 5; i < declaration_parameters.size(); ++i) {
+            const std::string& word = declaration_parameters[i];
+            const std::size_t delimeter_position = word.find(':');
+            if (delimeter_position == std::string::npos) fail("delimeter_position != std::string::npos");
+            add_leaf(db, ("sc_" + word.substr(0, delimeter_position)).c_str(),
+                     word.substr(delimeter_position + 1).c_str());
+        }
+    }
+    close_group(db);
+}
+
+void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters) {
+    if (declaration_parameters.size() < 2) fail("declaration_parameters.size() >= 2");
+    const std::string& name = declaration_parameters[1];
+    const float value = declaration_parameters.size() > 2
+                            ? static_cast<float>(std::strtod(declaration_parameters[2].c_str(), nullptr))
+                            : 0.0f;
+    char text[256];
+    if (name == "CRT1") {
+        if (value != 0.0f) {
+            std::snprintf(text, sizeof text,
+                          "Nominal temperature specified in VARIATION_PARAMETERS (%f) does not match DCALC "
+                          "expected value (0.0), for parameter %s",
+                          static_cast<double>(value), name.c_str());
+            fail(text);
+        }
+        m_has_crt1 = true;
+    } else if (name == "CRT2") {
+        if (value != 25.0f) {
+            std::snprintf(text, sizeof text,
+                          "Nominal temperature specified in VARIATION_PARAMETERS (%f) does not match DCALC "
+                          "expected value (%f), for parameter %s",
+                          static_cast<double>(value), 25.0, name.c_str());
+            fail(text);
+        }
+        m_has_crt2 = true;
+    }
+    if (!m_variation_parameters.contains(name)) m_variation_parameters[name] = value;
+}
+
+// ---------------------------------------------------------------- dump
+
+void DCALC_SPEF_PARSER::dump_parser() const {
+    std::printf("PARSER FOR \"%s\":\n", m_file_name);
+    std::printf("PARSER_GLOBAL_STATE: %d\n", m_global_state);
+    std::printf("PARSER_NET_STATE: %d\n", m_net_state);
+    std::printf("PARSER REGISTERED CHARACTERS:\n");
+    for (const auto& [c, type] : m_valid_characters) std::printf("\t%c : %d\n", c, static_cast<int>(type));
+    std::printf("PARSER TIME UNIT MULTIPLIER: %G\n", static_cast<double>(m_time_unit_multiplier));
+    std::printf("PARSER CAPACITANCE UNIT MULTIPLIER: %G\n", static_cast<double>(m_capacitance_unit_multiplier));
+    std::printf("PARSER RESISTANCE UNIT MULTIPLIER: %G\n", static_cast<double>(m_resistance_unit_multiplier));
+    std::printf("PARSER INDUCTANCE UNIT MULTIPLIER: %G\n", static_cast<double>(m_inductance_unit_multiplier));
+    for (const auto& [index, name] : m_name_map) std::printf("\t%s : %s\n", index.c_str(), name.c_str());
+}

@@ -1,0 +1,143 @@
+// The parasitics reader: one SPEF file (the IEEE 1481 subset below) into the
+// Liberty database's store of tokens and groups.
+//
+// Model
+// - The root group of the parse receives one header group per "*SPEF" line.
+//   A header group holds a leaf per header line ("SPEF", "cell" for
+//   *DESIGN, then "default_operating_conditions" and "delay_type" given by
+//   the caller, "DATE", ...) and one net group per recorded *D_NET.
+// - A net group holds "net" and "total_capacitance", then one group per
+//   recorded *CONN, *CAP and *RES line:
+//     connection   [internal_connection | pexternal_connection |
+//                   internal_pnode_name], [direction], driver...
+//     capacitance  cap_id, node, [related_node], capacitance
+//     resistance   res_id, node, related_node, resistance, [sc_<index>...]
+// - Values are converted on the way: capacitances to pF (couplings also
+//   scaled by the decoupling factor), resistances to kΩ, written "%g" of the
+//   single-precision result. Name-map indices ("*12") are replaced by their
+//   names; under a hierarchy mapping names lose the block's instance prefix;
+//   nets of the drop list are never named, so never recorded.
+// - Sections: header (state 1), *NAME_MAP (2), *PORTS (3), *D_NET (4, net
+//   state 1 *CONN, 2 *CAP, 3 *RES), *VARIATION_PARAMETERS (5). *PORTS is
+//   optional: a *D_NET may follow the header or the name map directly.
+//
+// The file is read once, line by line; a line keeps no "\r" of a CRLF end,
+// '@' reads as '_', "//" starts a comment.
+//
+// Failures: a file that cannot be opened (a name not ending ".bz2") gives
+// false and records nothing. Every other failure posts
+// MSG_DCALC::E::READ_FAILED (file, 1-based line, reason), frees the groups
+// the read made and ends in the internal error of the reason.
+//
+//     DCALC_SPEF_PARSER parser("top.spef", 1.0f, op_cond, delay_type);
+//     parser.m_decoupling_factors = &factors;
+//     if (!parser.parse_file(mgr)) ...     // cannot be opened
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_liberty_fwd.h"
+#include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ktl/ktl_hash_lite_sys.h"
+
+class KTL_REGEXP;
+
+// The role of a character in a name (`resolve_keyword_name`).
+enum VALID_CHARACTER_TYPE : std::int32_t {
+    INDEX_MARKER = 0,        // '*', starts a name-map index
+    NAME_CHAR = 1,           // letters, digits, '_'
+    DIVIDER_CHAR = 2,        // the *DIVIDER characters
+    DELIMITER_CHAR = 3,      // the *DELIMITER characters
+    BUS_DELIMITER_CHAR = 4,  // the *BUS_DELIMITER characters
+};
+
+class DCALC_SPEF_PARSER {
+  public:
+    DCALC_SPEF_PARSER(const char* file_name, float default_decoupling_factor, std::string& operating_condition,
+                      std::string& delay_type);
+    DCALC_SPEF_PARSER(const DCALC_SPEF_PARSER&) = delete;
+    DCALC_SPEF_PARSER& operator=(const DCALC_SPEF_PARSER&) = delete;
+    ~DCALC_SPEF_PARSER();
+
+    // Reads the whole file into `db` (one new root group); false when it
+    // cannot be opened, true after a complete file.
+    bool parse_file(DCALC_LIBERTY_DB_MGR& db);
+    // Prints the parser's state on standard output.
+    void dump_parser() const;
+    // The nominal value of a variation parameter, -1 when none was declared.
+    float test_get_variation_parameter(const std::string& name) const;
+
+    const char* m_file_name;
+    std::int32_t m_global_state = 0;
+    std::int32_t m_net_state = 0;
+    KTL_HASH_LITE<char, VALID_CHARACTER_TYPE> m_valid_characters;
+    KTL_HASH_LITE<std::string, float>* m_decoupling_factors = nullptr;
+    std::vector<std::string>* m_spef_hierarchy = nullptr;
+    std::vector<std::string>* m_spef_droplist = nullptr;
+    float m_time_unit_multiplier = 0.0f;
+    float m_capacitance_unit_multiplier = 0.0f;
+    float m_resistance_unit_multiplier = 0.0f;
+    float m_inductance_unit_multiplier = 0.0f;
+    float m_default_decoupling_factor;
+    KTL_HASH_LITE<std::string, std::string> m_name_map;
+    KTL_HASH_LITE<std::string, float> m_variation_parameters;
+    bool m_has_crt1 = false;
+    bool m_has_crt2 = false;
+    DCALC_PARSE_CONTEXT m_parse_context;
+    std::string m_operating_condition;
+    std::string m_delay_type;
+
+  private:
+    void handle_line(std::string& line, DCALC_LIBERTY_DB_MGR& db);
+    void handle_header_entry(const std::string& key, std::string& value, DCALC_LIBERTY_DB_MGR& db);
+    void handle_name_map_entry(const std::string& index, const std::string& name);
+    void handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters);
+    std::string resolve_keyword_name(const std::string& keyword);
+    void handle_detailed_net_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_connections_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_capacitances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_resistances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void start_net(const std::string& line, DCALC_LIBERTY_DB_MGR& db);
+    void handle_unit(const std::string& key, const std::string& value);
+    void set_character_type(unsigned char c, VALID_CHARACTER_TYPE type);
+
+    // Adds (key, value) to the innermost open group.
+    void add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, const char* value);
+    // Opens a group on top of the parse context; closes the top group into
+    // its parent as a group of the manager.
+    void open_group();
+    void close_group(DCALC_LIBERTY_DB_MGR& db);
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value);
+    void add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value);
+    // Posts the read error, frees what the read made and ends in the
+    // internal error of `reason`.
+    [[noreturn]] void fail(const std::string& reason);
+
+    // The type of each byte in `m_valid_characters`, or -1.
+    std::int8_t m_character_types[256];
+    // The compiled instance-prefix pattern of the hierarchy mapping.
+    KTL_REGEXP* m_prefix_regex = nullptr;
+    DCALC_LIBERTY_DB_MGR* m_db = nullptr;
+    std::size_t m_first_string = 0;
+    std::size_t m_first_root = 0;
+    int m_line = 0;
+    bool m_net_recorded = false;
+    bool m_first_header = true;
+    std::vector<std::string> m_words;
+    // The leaf texts of net entries (see the unit).
+    const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
+    const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
+    float m_coupling_factor = 1.0f;
+    std::string m_number;
+};
+
+// Appends every whitespace-separated word of `text` to `out`, in order.
+void split_string(const std::string& text, std::vector<std::string>& out);
+
+// The search of the entry pattern "(\*\w+)\s+(.*)\s*" in one line: true with
+// the key (group 1) and the value (group 2) on a match.
+bool spef_match_entry(std::string_view line, std::string& key, std::string& value);

@@ -1,0 +1,481 @@
+// The parasitics reader: what a file becomes (units, name map under a
+// hierarchy mapping and a drop list, coupling factors, sensitivities), the
+// sections it may skip, CRLF ends, what is refused with which text and line,
+// and the real files of the shared data.
+#include "ddb/dcalc/dcalc_spef_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/iostreams/filter/bzip2.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ktl/ktl_regexp.h"
+#include "ktl/ktl_zstream.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_test_scope.h"
+
+namespace {
+
+// A group as text: its attributes, then its children in parentheses.
+std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
+    std::string out;
+    group.get_string(out);
+    for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children) out += "(" + render(*child.m_value) + ")";
+    return out;
+}
+
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const char* const HEADER =
+    "*SPEF \"IEEE 1481-1998\"\n"
+    "*DESIGN \"top_x\"\n"
+    "*DIVIDER /\n"
+    "*DELIMITER :\n"
+    "*BUS_DELIMITER [ ]\n"
+    "*T_UNIT 1 PS\n"
+    "*C_UNIT 1 FF\n"
+    "*R_UNIT 1 OHM\n";
+
+class DcalcSpefParser : public MSG_TEST_SCOPE {
+  protected:
+    // Reads `text` as a file with the parser's side tables set as the
+    // builder sets them; renders the new root group.
+    std::string parse(const std::string& text, const char* name = "f.spef") {
+        const std::string path = m_dir.write(name, text);
+        DCALC_SPEF_PARSER parser(path.c_str(), m_default_factor, m_op_cond, m_delay_type);
+        setup(parser);
+        EXPECT_TRUE(parser.parse_file(m_mgr));
+        m_name_map_size = parser.m_name_map.size();
+        return m_mgr.m_roots.empty() ? "" : render(*m_mgr.m_roots.back());
+    }
+    void setup(DCALC_SPEF_PARSER& parser) {
+        parser.m_decoupling_factors = &m_factors;
+        parser.m_spef_hierarchy = m_hierarchy.empty() ? nullptr : &m_hierarchy;
+        parser.m_spef_droplist = m_droplist.empty() ? nullptr : &m_droplist;
+    }
+
+    DCALC_TEST_DIR m_dir;
+    DCALC_LIBERTY_DB_MGR m_mgr;
+    std::string m_op_cond = "OC";
+    std::string m_delay_type = "max";
+    float m_default_factor = 1.0f;
+    KTL_HASH_LITE<std::string, float> m_factors;
+    std::vector<std::string> m_hierarchy;
+    std::vector<std::string> m_droplist;
+    std::size_t m_name_map_size = 0;
+};
+
+TEST_F(DcalcSpefParser, WholeFileUnderHierarchyMappingAndDropList) {
+    m_hierarchy = {"blockA", "top", "top/u1/", "keep_me"};
+    m_droplist = {"top/u1/dropped"};
+    m_factors["OC:"] = 0.5f;
+    const std::string text = std::string(HEADER) +
+                             "*L_UNIT 1 HENRY\n"
+                             "\n"
+                             "*NAME_MAP\n"
+                             "*1 top/u1/w1\n"
+                             "*2 top/u1/w2\n"
+                             "*3 top/u1/dropped\n"
+                             "*7 other/w4\n"
+                             "*8 keep_me\n"
+                             "*PORTS\n"
+                             "in1 I\n"
+                             "*VARIATION_PARAMETERS\n"
+                             "0 CRT1 0\n"
+                             "1 CRT2 25\n"
+                             "*D_NET *1 2.5 // comment\n"
+                             "*CONN\n"
+                             "*I u1:A I *D INVX1\n"
+                             "*P in1 O\n"
+                             "*N *1:9 B\n"
+                             "*CAP\n"
+                             "1 *1:1 0.5\n"
+                             "2 *1:2 *2:1 0.2\n"
+                             "*RES\n"
+                             "1 *1:1 *1:2 2500 *SC 1:0.01 2:0.002\n"
+                             "2 *1:2 u@1:A 500\n"
+                             "*END\n"
+                             "*D_NET *3 1.0\n"  // dropped: not named, not recorded
+                             "*CAP\n"
+                             "1 *3:1 0.5\n"
+                             "*END\n"
+                             "*D_NET *7 1.0\n"  // outside the prefix: not named
+                             "*END\n"
+                             "*D_NET *8 1.0\n"
+                             "*END\n";
+    EXPECT_EQ(parse(text),
+              "({SPEF=IEEE 1481-1998}{cell=blockA}{default_operating_conditions=OC}{delay_type=max}"
+              "({net=w1}{total_capacitance=0.0025}"
+              "({internal_connection=u1:A}{direction=input}{driver=INVX1})"
+              "({pexternal_connection=in1}{direction=output})"
+              "({internal_pnode_name=w1:9}{direction=inout})"
+              "({cap_id=1}{node=w1:1}{capacitance=0.0005})"
+              "({cap_id=2}{node=w2:1}{related_node=w1:2}{capacitance=0.0001})"
+              "({res_id=1}{node=w1:2}{related_node=w1:1}{resistance=2.5}{sc_1=0.01}{sc_2=0.002})"
+              "({res_id=2}{node=u_1:A}{related_node=w1:2}{resistance=0.5}))"
+              "({net=keep_me}{total_capacitance=0.001}))");
+    EXPECT_EQ(m_name_map_size, 3u);
+}
+
+TEST_F(DcalcSpefParser, UnitsScaleValues) {
+    struct CASE {
+        const char* units;
+        const char* values;  // total capacitance, ground cap, coupling cap, resistance
+    } const cases[] = {
+        {"*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n", "2 0.5 0.25 2.5"},
+        {"*C_UNIT 1 FF\n*R_UNIT 1 OHM\n", "0.002 0.0005 0.00025 0.0025"},
+        {"*C_UNIT 10 FF\n*R_UNIT 1 MOHM\n", "0.02 0.005 0.0025 2.5e-06"},  // 'm' is milli
+        {"*C_UNIT 1 PF\n", "2 0.5 0.25 0"},                                // no *R_UNIT
+        {"*R_UNIT 1 KOHM\n", "0 0 0 2.5"},                                 // no *C_UNIT
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        const std::string path = m_dir.write(
+            "u.spef", std::string("*SPEF \"x\"\n") + c.units +
+                          "*PORTS\n*D_NET n 2\n*CAP\n1 n:1 0.5\n2 n:1 m:1 0.25\n*RES\n1 n:1 n:2 2.5\n*END\n");
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        setup(parser);
+        ASSERT_TRUE(parser.parse_file(mgr)) << c.units;
+        const DCALC_LIBERTY_LEAF_STRING& net = *mgr.m_roots[0]->m_children[0].m_value->m_children[0].m_value;
+        std::string got = net.get_leaf("total_capacitance")->get_only_leaf().m_value->get_string();
+        for (std::size_t i = 0; i < 3; ++i) {
+            const DCALC_LIBERTY_LEAF_STRING& entry = *net.m_children[i].m_value;
+            got += " " + entry.get_leaf(i < 2 ? "capacitance" : "resistance")->get_only_leaf().m_value->get_string();
+        }
+        EXPECT_EQ(got, c.values) << c.units;
+    }
+}
+
+TEST_F(DcalcSpefParser, DecouplingFactorOfTheOperatingConditionElseTheDefault) {
+    const std::string text = "*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 1\n*CAP\n3 *1:2 *5:1 0.2\n*END\n";
+    const std::string mapped = "*SPEF \"x\"\n*C_UNIT 1 PF\n*NAME_MAP\n*1 a\n*5 b\n" + text.substr(22);
+    m_default_factor = 2.0f;
+    EXPECT_EQ(parse(mapped),
+              "({SPEF=x}({net=n}{total_capacitance=1}({cap_id=3}{node=b:1}{related_node=a:2}{capacitance=0.4})))");
+    m_factors["other:"] = 3.0f;
+    EXPECT_EQ(parse(mapped),
+              "({SPEF=x}({net=n}{total_capacitance=1}({cap_id=3}{node=b:1}{related_node=a:2}{capacitance=0.4})))");
+    m_factors["OC:"] = 0.5f;
+    EXPECT_EQ(parse(mapped),
+              "({SPEF=x}({net=n}{total_capacitance=1}({cap_id=3}{node=b:1}{related_node=a:2}{capacitance=0.1})))");
+}
+
+// *PORTS is optional: a net may follow the header or the name map directly.
+// Without a hierarchy mapping an empty instance-prefix pattern strips nothing.
+TEST_F(DcalcSpefParser, SectionsThatMayBeMissing) {
+    const std::string net = "*D_NET *1 1\n*CONN\n*I *1:A I\n*END\n";
+    const std::string recorded = "({net=w}{total_capacitance=0.001}({internal_connection=w:A}{direction=input}))";
+    struct CASE {
+        const char* name;
+        std::string text;
+        std::vector<std::string> hierarchy;
+        std::string tree;
+    } const cases[] = {
+        {"no ports",
+         std::string(HEADER) + "*NAME_MAP\n*1 w\n" + net,
+         {},
+         "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}" + recorded + ")"},
+        {"no name map, no ports",
+         std::string(HEADER) + "*D_NET w 1\n*CONN\n*I w:A I\n*END\n",
+         {},
+         "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}" + recorded + ")"},
+        {"ports",
+         std::string(HEADER) + "*NAME_MAP\n*1 w\n*PORTS\n" + net,
+         {},
+         "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}" + recorded + ")"},
+        {"empty prefix",
+         std::string(HEADER) + "*NAME_MAP\n*1 w\n*PORTS\n" + net,
+         {"blk", "nomatch", ""},
+         "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}" + recorded + ")"},
+        {"blank keyword ends",
+         std::string(HEADER) + "*NAME_MAP \n*1 w\n*PORTS\t\n" + net,
+         {},
+         "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}" + recorded + ")"},
+    };
+    for (const CASE& c : cases) {
+        m_hierarchy = c.hierarchy;
+        EXPECT_EQ(parse(c.text), c.tree) << c.name;
+        EXPECT_EQ(parse(crlf(c.text)), c.tree) << c.name << " with CRLF ends";
+    }
+}
+
+TEST_F(DcalcSpefParser, NameResolution) {
+    // ‹*99› alone is not mapped: a warning and no name, so the net is not recorded.
+    EXPECT_EQ(parse(std::string(HEADER) + "*NAME_MAP\n*12 w5\n*D_NET *99 1\n*CAP\n1 *12:3 1\n*END\n"
+                                          "*D_NET *12 1\n*CAP\n1 *12:3 1\n2 w7 1\n3 *12[2]/x 1\n*END\n"),
+              "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}"
+              "({net=w5}{total_capacitance=0.001}({cap_id=1}{node=w5:3}{capacitance=0.001})"
+              "({cap_id=2}{node=w7}{capacitance=0.001})({cap_id=3}{node=w5[2]/x}{capacitance=0.001})))");
+    // Under a hierarchy mapping an unmapped index is dropped without a message.
+    m_hierarchy = {"blk", "zzz", "top/"};
+    EXPECT_EQ(parse(std::string(HEADER) + "*NAME_MAP\n*1 top/w1\n*D_NET *1 1\n*CAP\n1 *1:3 *99:3 1\n*END\n"),
+              "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}"
+              "({net=w1}{total_capacitance=0.001}({cap_id=1}{node=:3}{related_node=w1:3}{capacitance=0.001})))");
+}
+
+TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
+    const std::string one = "*SPEF \"a\"\n*NAME_MAP\n*1 n1\n*PORTS\n*D_NET *1 0\n*END\n";
+    const std::string two = "*SPEF \"b\"\n*NAME_MAP\n*1 n2\n*PORTS\n*D_NET *1 0\n*END\n";
+    const std::string tree = "({SPEF=a}({net=n1}{total_capacitance=0}))({SPEF=b}({net=n2}{total_capacitance=0}))";
+    EXPECT_EQ(parse(one + two), tree);
+    {
+        KTL_ZOFSTREAM out;
+        ASSERT_TRUE(out.open(m_dir.at("c.spef.gz"), true));
+        out << one + two;
+        ASSERT_TRUE(out.close());
+    }
+    {
+        std::ofstream file(m_dir.at("c.spef.bz2"), std::ios::binary);
+        boost::iostreams::filtering_ostream out;
+        out.push(boost::iostreams::bzip2_compressor());
+        out.push(file);
+        out << one + two;
+    }
+    for (const char* name : {"c.spef.gz", "c.spef.bz2"}) {
+        const std::string path = m_dir.at(name);
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        setup(parser);
+        ASSERT_TRUE(parser.parse_file(m_mgr)) << name;
+        EXPECT_EQ(render(*m_mgr.m_roots.back()), tree) << name;
+        const std::string bytes = DCALC_TEST_DIR::read(path);
+        const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
+        DCALC_SPEF_PARSER cut_parser(cut.c_str(), 1.0f, m_op_cond, m_delay_type);
+        EXPECT_EQ(dcalc_test_internal_error([&] { cut_parser.parse_file(m_mgr); }),
+                  "damaged or truncated compressed file: " + cut);
+    }
+    const std::string missing = m_dir.at("missing.spef");
+    DCALC_SPEF_PARSER parser(missing.c_str(), 1.0f, m_op_cond, m_delay_type);
+    const std::size_t groups = m_mgr.m_strings.size();
+    EXPECT_FALSE(parser.parse_file(m_mgr));
+    EXPECT_EQ(m_mgr.m_strings.size(), groups);
+    const std::string missing_bz2 = m_dir.at("missing.spef.bz2");
+    DCALC_SPEF_PARSER bz2_parser(missing_bz2.c_str(), 1.0f, m_op_cond, m_delay_type);
+    EXPECT_EQ(dcalc_test_internal_error([&] { bz2_parser.parse_file(m_mgr); }), "Failed to open " + missing_bz2);
+}
+
+TEST_F(DcalcSpefParser, VariationParameters) {
+    const std::string path =
+        m_dir.write("v.spef",
+                    "*SPEF \"x\"\n*PORTS\n*VARIATION_PARAMETERS\n0 CRT1 0\n1 CRT2 25\n1 CRT2 25\n12 OTHER 3\n"
+                    "3 OTHER\n*D_NET n 0\n*END\n");
+    DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+    EXPECT_EQ(parser.test_get_variation_parameter("CRT2"), -1.0f);
+    ASSERT_TRUE(parser.parse_file(m_mgr));
+    EXPECT_EQ(parser.test_get_variation_parameter("CRT1"), 0.0f);
+    EXPECT_EQ(parser.test_get_variation_parameter("CRT2"), 25.0f);  // declared twice, kept once
+    EXPECT_EQ(parser.test_get_variation_parameter("OTHER"), 0.0f);  // "12 OTHER 3" does not match
+    EXPECT_EQ(parser.test_get_variation_parameter("never"), -1.0f);
+}
+
+TEST_F(DcalcSpefParser, RefusalsNameTheReasonAndTheLine) {
+    const std::string variation = "*SPEF \"x\"\n*PORTS\n*VARIATION_PARAMETERS\n";
+    const std::string net = "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n";
+    struct CASE {
+        std::string text;
+        const char* reason;  // %F stands for the file name
+        int line;
+    } const cases[] = {
+        {"*SPEF \"x\"\n*DATE \"d\"\nfoo bar\n", "Invalid header line: foo bar", 3},
+        {"*SPEF \"x\"\n*NAME_MAP\n*1 a\n*CONN\n", "Invalid header line: *CONN", 4},
+        {"*SPEF \"x\"\n*DATE \"\"\n", "string[0] != 0", 2},
+        {"*SPEF \"x\"\n*C_UNIT PF\n", "Could not find numerical value and a metric unit in: PF", 2},
+        {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "Unknown measurement type: *X_UNIT", 2},
+        {net + "*CAP\n1 n:1\n", "Expected 3 or 4 parameters for capacitance entry, got 2", 5},
+        {net + "*CAP\n1 n:1 a b c\n", "Expected 3 or 4 parameters for capacitance entry, got 5", 5},
+        {net + "*RES\n1 n:1 n:2 1 *SC 1:2\n", "declaration_parameters.size() == 4", 5},
+        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2\n", "declaration_parameters.size() >= 4", 8},
+        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2 1 SC 1:2\n",
+         "declaration_parameters[4] == \"*SC\"", 8},
+        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2 1 *SC 12\n",
+         "delimeter_position != std::string::npos", 8},
+        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2 1 *SC 1:\n", "string[0] != 0", 8},
+        {variation + "0 CRT1 1\n",
+         "Nominal temperature specified in VARIATION_PARAMETERS (1.000000) does not match DCALC expected value "
+         "(0.0), for parameter CRT1",
+         4},
+        {variation + "1 CRT2 20\n",
+         "Nominal temperature specified in VARIATION_PARAMETERS (20.000000) does not match DCALC expected value "
+         "(25.000000), for parameter CRT2",
+         4},
+        {net + "*CONN\n*X a:b I\n", "Can't determine if connection is internal node (*I) or external pin (*P): *X", 5},
+        {net + "*CONN\n*I a\n", "declaration_parameters.size() >= 3", 5},
+        {"*SPEF \"x\"\n*PORTS\n*D_NET n\n", "declaration_parameters.size() >= 3", 3},
+        {"*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 1\n*CAP\n1 *99:3 1\n",
+         "[ERROR] Could not resolve keyword '*99' in '*99:3'\n", 8},
+        {net + "*CAP\n1 n:1 1\n", "Possibly truncated SPEF file?", 5},
+        {"*SPEF \"x\"\n*DATE \"d\"\n", "Possibly truncated SPEF file?", 2},
+        {"*D_NET n 1\n*END\n", "!m_current_strings.empty()", 2},
+        {"", "!m_current_strings.empty()", 0},
+        {std::string("*SPEF \"x\"\n*DATE \"a\0b\"\n", 22), "NUL byte in %F at line 2", 2},
+    };
+    // A file read before stays as it was.
+    const std::string good = m_dir.write("good.spef", "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n*END\n");
+    DCALC_SPEF_PARSER first(good.c_str(), 1.0f, m_op_cond, m_delay_type);
+    ASSERT_TRUE(first.parse_file(m_mgr));
+    const std::size_t groups = m_mgr.m_strings.size();
+    for (const CASE& c : cases) {
+        const std::string path = m_dir.write("bad.spef", c.text);
+        std::string reason = c.reason;
+        if (const std::size_t at = reason.find("%F"); at != std::string::npos) reason.replace(at, 2, path);
+        msg_capture_clear();
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        setup(parser);
+        EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_file(m_mgr); }), reason) << c.text;
+        const auto posted = msg_capture_messages();
+        ASSERT_GE(posted.size(), 1u) << c.text;
+        EXPECT_EQ(posted[0].user_text, "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason);
+        EXPECT_EQ(m_mgr.m_roots.size(), 1u);
+        EXPECT_EQ(m_mgr.m_strings.size(), groups) << c.text;
+    }
+}
+
+TEST_F(DcalcSpefParser, DumpPrintsStateAndTables) {
+    const std::string path = m_dir.write("d.spef", "*SPEF \"x\"\n*DIVIDER /\n*T_UNIT 1 PS\n*NAME_MAP\n*1 a\n*PORTS\n");
+    DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+    EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_file(m_mgr); }), "Possibly truncated SPEF file?");
+    testing::internal::CaptureStdout();
+    parser.dump_parser();
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const std::string& line :
+         {"PARSER FOR \"" + path + "\":\n", std::string("PARSER_GLOBAL_STATE: 3\n"), std::string("\t/ : 2\n"),
+          std::string("\t* : 0\n"), std::string("PARSER TIME UNIT MULTIPLIER: 0.001\n"),
+          std::string("PARSER CAPACITANCE UNIT MULTIPLIER: 0\n"), std::string("\t*1 : a\n")})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+}
+
+// The entry search answers as the pattern "(\*\w+)\s+(.*)\s*" does.
+TEST(DcalcSpefEntry, MatchesThePattern) {
+    KTL_REGEXP pattern("(\\*\\w+)\\s+(.*)\\s*", true);
+    const std::string lines[] = {
+        "*SPEF \"x\"",   "*NAME_MAP", "*NAME_MAP ", "*NAME_MAP\t\v", "*1 a b  ", "  *12\tw",
+        "x *D_NET *1 2", "**1 a",     "*",          "* a",           "*a",       "*\xe9 a",
+        "a*b* c*d e",    "*1 a\rb",   "*A\x85 b",   "*x_9  \x85",    "",         "*DESIGN\f\"d\""};
+    for (const std::string& line : lines) {
+        std::string key = "k";
+        std::string value = "v";
+        const bool matched = spef_match_entry(line, key, value);
+        ASSERT_EQ(matched, pattern.search(line, 0, line.size()) != KTL_REGEXP::not_found()) << line;
+        if (!matched) continue;
+        EXPECT_EQ(key, pattern.group_text(1)) << line;
+        EXPECT_EQ(value, pattern.group_text(2)) << line;
+    }
+}
+
+// ---------------------------------------------------------------- real files
+
+std::size_t count_nets(const DCALC_LIBERTY_LEAF_STRING& root) {
+    std::size_t nets = 0;
+    for (const DCALC_LIBERTY_KEY_CHILD& header : root.m_children)
+        for (const DCALC_LIBERTY_KEY_CHILD& net : header.m_value->m_children) nets += net.m_value->leaf_exists("net");
+    return nets;
+}
+
+TEST_F(DcalcSpefParser, RealFiles) {
+    const std::string data = dcalc_test_shared_data();
+    if (data.empty()) GTEST_SKIP() << "no shared data folder (DD_SHARED_DATA_DIR)";
+    struct CASE {
+        const char* file;
+        std::size_t nets;
+        std::size_t name_map;
+        const char* first_net;  // the first net group as text, up to its first child
+    } const cases[] = {
+        {"designs/gcd_sky130hd.spef.gz", 288, 10889, "{net=_000_}{total_capacitance=0.00"},
+        {"designs/reg1_asap7.spef", 10, 0, "{net=in1}{total_capacitance=0.0134}"},
+        {"designs/reg1_asap7_ss.spef", 10, 0, "{net=in1}{total_capacitance=0.0134}"},
+        {"spef/c17.spef", 11, 0, "{net=net_1}{total_capacitance=0.0003387}"},
+    };
+    for (const CASE& c : cases) {
+        const std::string path = data + "/" + c.file;
+        DCALC_LIBERTY_DB_MGR mgr;
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        setup(parser);
+        ASSERT_TRUE(parser.parse_file(mgr)) << c.file;
+        EXPECT_EQ(count_nets(*mgr.m_roots[0]), c.nets) << c.file;
+        EXPECT_EQ(parser.m_name_map.size(), c.name_map) << c.file;
+        std::string first;
+        mgr.m_roots[0]->m_children[0].m_value->m_children[0].m_value->get_string(first);
+        EXPECT_EQ(first.rfind(c.first_net, 0), 0u) << c.file << ": " << first;
+    }
+}
+
+TEST_F(DcalcSpefParser, RealFileScaling) {
+    const std::string data = dcalc_test_shared_data();
+    if (data.empty()) GTEST_SKIP() << "no shared data folder (DD_SHARED_DATA_DIR)";
+    // reg1: 1 FF and 1 KOHM, so ‹1 in1 6.7› is 0.0067 pF and ‹3 in1 r1:D 2.42› stays 2.42 kΩ.
+    struct CASE {
+        const char* file;
+        const char* cap;
+        const char* res;
+    } const cases[] = {
+        {"designs/reg1_asap7.spef", "{cap_id=1}{node=in1}{capacitance=0.0067}",
+         "{res_id=3}{node=r1:D}{related_node=in1}{resistance=2.42}"},
+        {"designs/reg1_asap7_ss.spef", "{cap_id=1}{node=in1}{capacitance=0.0081}",
+         "{res_id=3}{node=r1:D}{related_node=in1}{resistance=2.7}"},
+    };
+    for (const CASE& c : cases) {
+        const std::string path = data + "/" + c.file;
+        DCALC_LIBERTY_DB_MGR mgr;
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        ASSERT_TRUE(parser.parse_file(mgr));
+        EXPECT_FLOAT_EQ(parser.m_time_unit_multiplier, 0.001f);
+        EXPECT_FLOAT_EQ(parser.m_capacitance_unit_multiplier, 0.001f);
+        EXPECT_FLOAT_EQ(parser.m_resistance_unit_multiplier, 1.0f);
+        const DCALC_LIBERTY_LEAF_STRING& net = *mgr.m_roots[0]->m_children[0].m_value->m_children[0].m_value;
+        std::string text;
+        for (const DCALC_LIBERTY_KEY_CHILD& entry : net.m_children) entry.m_value->get_string(text);
+        EXPECT_NE(text.find(c.cap), std::string::npos) << text;
+        EXPECT_NE(text.find(c.res), std::string::npos) << text;
+    }
+}
+
+// The same file with CRLF ends reads the same.
+TEST_F(DcalcSpefParser, RealFileWithCrlfEnds) {
+    const std::string data = dcalc_test_shared_data();
+    if (data.empty()) GTEST_SKIP() << "no shared data folder (DD_SHARED_DATA_DIR)";
+    KTL_ZIFSTREAM in;
+    ASSERT_TRUE(in.open(data + "/designs/gcd_sky130hd.spef.gz"));
+    std::string text;
+    std::string line;
+    while (in.getline(line)) text += line + "\n";
+    const std::string lf = parse(text, "gcd_lf.spef");
+    EXPECT_EQ(m_name_map_size, 10889u);
+    EXPECT_EQ(parse(crlf(text), "gcd_crlf.spef"), lf);
+    EXPECT_EQ(m_name_map_size, 10889u);
+    EXPECT_EQ(count_nets(*m_mgr.m_roots.back()), 288u);
+}
+
+}  // namespace
+
+// Read once at load, in the process of delay_calc_load_settings: a missing
+// name mapping is a warning, and connections record no pin names.
+TEST(DcalcLoadSettings, MissingSpefNameMappingWarnsAndConnectionsStayUnnamed) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_load_settings.ini";
+    DCALC_TEST_DIR dir;
+    const std::string path =
+        dir.write("s.spef",
+                  "*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 0\n*CONN\n*I *1:A I *D INV\n*CAP\n"
+                  "1 *99:3 1\n*END\n");
+    std::string op_cond = "OC";
+    std::string delay_type = "max";
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, op_cond, delay_type);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(parser.parse_file(mgr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[WARNING] Could not resolve keyword '*99' in '*99:3'\n");
+    EXPECT_EQ(render(*mgr.m_roots[0]),
+              "({SPEF=x}({net=a}{total_capacitance=0}({direction=input}{driver=INV})({cap_id=1}{node=:3}"
+              "{capacitance=0})))");
+}
