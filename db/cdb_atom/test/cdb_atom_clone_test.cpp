@@ -25,11 +25,15 @@ class CLONING_ATOM : public TEST_ATOM {
   public:
     using TEST_ATOM::TEST_ATOM;
     void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) override {
-        auto clone = std::make_unique<CLONING_ATOM>(get_atom_type());
+        std::unique_ptr<CLONING_ATOM> clone = new_clone();
         initialize_clone(segment, clone.get(), clone_type);
         clone_atom_info(clone.get());
         *result = clone.release();
     }
+
+  protected:
+    // What a clone starts as: a new atom of the same type.
+    virtual std::unique_ptr<CLONING_ATOM> new_clone() const { return std::make_unique<CLONING_ATOM>(get_atom_type()); }
 };
 
 // A register like make_ff: q in slot 0, d in slot 1 (slot 0, the clock, stays empty).
@@ -375,15 +379,12 @@ TEST_F(CdbAtomClone, CopyNodeAddsANamedConnectedCopyToTheNetlist) {
 
 // An atom class whose clones start as atoms read back from storage do:
 // without an id of their own.
-class READ_BACK_CLONING_ATOM : public TEST_ATOM {
+class READ_BACK_CLONING_ATOM : public CLONING_ATOM {
   public:
-    READ_BACK_CLONING_ATOM() : TEST_ATOM(TEST_ATOM_KIND::BARE, CDB_ATOM_WYVERNEL_FF_ENUM) {}
-    void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) override {
-        auto clone = std::make_unique<READ_BACK_CLONING_ATOM>();
-        initialize_clone(segment, clone.get(), clone_type);
-        clone_atom_info(clone.get());
-        *result = clone.release();
-    }
+    READ_BACK_CLONING_ATOM() : CLONING_ATOM(TEST_ATOM_KIND::BARE, CDB_ATOM_WYVERNEL_FF_ENUM) {}
+
+  protected:
+    std::unique_ptr<CLONING_ATOM> new_clone() const override { return std::make_unique<READ_BACK_CLONING_ATOM>(); }
 };
 
 // The copy takes the next id; no later atom may get it again.
