@@ -24,58 +24,20 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
-#include "db/cdb_atom/cdb_atom_visitor.h"
-#include "platform/dev/cdb_atom_db_view.h"
-#include "platform/pdb/pdb_thunk.h"
+#include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
 
 namespace bench_atom {
 
 constexpr std::size_t DEFAULT_ATOMS = 1000000;
 constexpr unsigned INPUTS_PER_ATOM = 4;
 
-class BENCH_ATOM : public CDB_ATOM_NODE {
-  public:
-    explicit BENCH_ATOM(CDB_ATOM_TYPE type) : CDB_ATOM_NODE(INPUTS_PER_ATOM, 1), m_type(type) {}
-    // As read back from an archive: the atom part and the type come next.
-    BENCH_ATOM() : m_type(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM) {}
-    // Persistence: the atom part, then the atom type.
-    void serialize(PDB_SEGMENT& segment) override { *this << segment; }
-    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return &s_thunk; }
-    const void* pdb_this_ptr() const override { return this; }
-    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
-        segment.begin_object(s_thunk, this);
-        segment.set_member("CDB_ATOM_NODE", __LINE__);
-        CDB_ATOM_NODE::operator<<(segment);
-        segment.set_member("m_type", __LINE__);
-        segment.xfr_enum16(&m_type);
-        segment.end_object();
-    }
-    static const PDB_CLASS_THUNK<BENCH_ATOM> s_thunk;
-    void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
-        *result = new BENCH_ATOM(m_type);
-    }
-    bool is_active_high(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool floats_high(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool is_observable(DB_OUTPUT_PORT_TYPE) const override { return false; }
-    CDB_ATOM_TYPE get_atom_type() const override { return m_type; }
-    CDB_ATOM_BASIC_TYPE get_basic_type() const override { return CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(m_type); }
-    CDB_ATOM_OTERM* get_preferred_oterm() override { return get_output_term(0); }
-    void accept_visitor(CDB_ATOM_VISITOR* visitor) override { visitor->default_visit(this); }
-    const ATOM_BITS& get_legal_bits() const override {
-        static const ATOM_BITS bits;
-        return bits;
-    }
-
-  private:
-    CDB_ATOM_TYPE m_type;
-};
-inline const PDB_CLASS_THUNK<BENCH_ATOM> BENCH_ATOM::s_thunk(&CDB_ATOM_NODE::s_thunk, 0xBE4C0A01u, false, true,
-                                                             typeid(BENCH_ATOM), sizeof(BENCH_ATOM), "BENCH",
-                                                             "bench/bench_atom_design", __LINE__);
+// The atoms of the design are the minimal stored test atom, bare (as a class
+// the device database does not know), with four inputs and one output.
+using BENCH_ATOM = cdb_atom_test::STORED_ATOM;
+inline BENCH_ATOM* new_bench_atom(CDB_ATOM_TYPE type) {
+    return new BENCH_ATOM(cdb_atom_test::TEST_ATOM_NEW{}, type, INPUTS_PER_ATOM, 1,
+                          cdb_atom_test::TEST_ATOM_KIND::BARE);
+}
 
 inline constexpr DB_INPUT_PORT_TYPE LUT_INPUTS[INPUTS_PER_ATOM] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D};
 inline constexpr DB_INPUT_PORT_TYPE FF_INPUTS[INPUTS_PER_ATOM] = {DB_IPORT_CLK, DB_IPORT_DATAIN, DB_IPORT_ENA,
@@ -95,7 +57,7 @@ inline std::size_t source_of(std::size_t i, unsigned k, std::uint64_t& rng) {
 // its four (unconnected) inputs in slots 0 to 3.
 inline BENCH_ATOM* add_bench_atom(CDB_ATOM_NETLIST& netlist, std::size_t i, bool atom_info = false) {
     const bool reg = is_register(i);
-    auto* atom = new BENCH_ATOM(reg ? CDB_ATOM_WYVERNEL_FF_ENUM : CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM);
+    BENCH_ATOM* const atom = new_bench_atom(reg ? CDB_ATOM_WYVERNEL_FF_ENUM : CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM);
     if (atom_info) atom->create_atom_info();
     netlist.add_node(atom);
     CDB_ATOM_OTERM* oterm = atom->create_output_term(reg ? DB_OPORT_REGOUT : DB_OPORT_COMBOUT);

@@ -384,7 +384,8 @@ void BM_hier_cache_names_after_change(benchmark::State& state) {
     for (auto _ : state) {
         const CLOCK::time_point start = CLOCK::now();
         for (CDB_ATOM_NETLIST* leaf : design->leaf_netlists) {
-            BENCH_ATOM extra(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM);
+            cdb_atom_test::TEST_ATOM extra(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, INPUTS_PER_ATOM, 1,
+                                           cdb_atom_test::TEST_ATOM_KIND::BARE);
             leaf->add_node(&extra);
             leaf->remove_node(extra);
             leaf->cache_names();
@@ -471,7 +472,7 @@ void BM_destroy_lower_bound(benchmark::State& state) {
 // Emission of an event nobody listens to.
 void BM_emit_without_slots_skipped(benchmark::State& state) {
     DCL_SIGNAL<void(const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&)> signal;
-    BENCH_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
+    cdb_atom_test::TEST_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM, INPUTS_PER_ATOM, 1, cdb_atom_test::TEST_ATOM_KIND::BARE);
     std::unique_ptr<CDB_ATOM_ITERM> iterm(atom.create_input_term(DB_IPORT_DATAIN));
     for (auto _ : state) {
         signal(atom, *iterm);
@@ -483,7 +484,7 @@ void BM_emit_without_slots_skipped(benchmark::State& state) {
 // An atom event through the emitters' path (the gate's suppression byte and
 // slot count, inline) while nobody listens.
 void BM_atom_emit_without_slots(benchmark::State& state) {
-    BENCH_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
+    cdb_atom_test::TEST_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM, INPUTS_PER_ATOM, 1, cdb_atom_test::TEST_ATOM_KIND::BARE);
     std::unique_ptr<CDB_ATOM_ITERM> iterm(atom.create_input_term(DB_IPORT_DATAIN));
     for (auto _ : state) {
         cdb_atom_emit<CDB_ATOM_OBS::POST_ITERM_ADDED>(atom, *iterm);
@@ -494,7 +495,7 @@ void BM_atom_emit_without_slots(benchmark::State& state) {
 
 void BM_emit_without_slots_facility(benchmark::State& state) {
     DCL_SIGNAL<void(const CDB_ATOM_NODE&, const CDB_ATOM_ITERM&)> signal;
-    BENCH_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM);
+    cdb_atom_test::TEST_ATOM atom(CDB_ATOM_WYVERNEL_FF_ENUM, INPUTS_PER_ATOM, 1, cdb_atom_test::TEST_ATOM_KIND::BARE);
     std::unique_ptr<CDB_ATOM_ITERM> iterm(atom.create_input_term(DB_IPORT_DATAIN));
     for (auto _ : state) {
         signal.emit_unconditionally(atom, *iterm);

@@ -99,7 +99,7 @@ void BM_peer_unordered_map_hit(benchmark::State& state) {
 }
 BENCHMARK(BM_peer_unordered_map_hit);
 
-std::atomic<unsigned> g_fresh_counter{0};
+std::atomic<unsigned> s_fresh_counter{0};
 
 // Interning N new names: every iteration takes a fresh namespace per thread,
 // so each use() really adds a symbol. With T threads each thread interns its
@@ -112,7 +112,7 @@ void BM_ksym_intern_new(benchmark::State& state) {
     const std::size_t begin = names.size() * index / threads;
     const std::size_t end = names.size() * (index + 1) / threads;
     for (auto _ : state) {
-        KSYM ns = KSYM::use_namespace("bench_ksym_fresh_" + std::to_string(g_fresh_counter.fetch_add(1)));
+        KSYM ns = KSYM::use_namespace("bench_ksym_fresh_" + std::to_string(s_fresh_counter.fetch_add(1)));
         for (std::size_t i = begin; i < end; ++i) benchmark::DoNotOptimize(KSYM::use(ns, names[i]));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (end - begin)));

@@ -47,13 +47,11 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/cdb_atom/cdb_atom_visitor.h"
+#include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
 #include "db/cdb_re/cdb_re_routing_model.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "ktl/ktl_hash_set_lite.h"
-#include "platform/dev/cdb_atom_db_view.h"
-#include "platform/dev/cdb_atom_definitions.h"
-#include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
@@ -70,49 +68,11 @@ constexpr std::size_t ELEMENTS_PER_NET = 2 + 2 * FANOUT;
 // Nodes of one flat net in the chip store: the source, the elements, the sinks.
 constexpr std::size_t NODES_PER_NET = 1 + ELEMENTS_PER_NET + FANOUT;
 
-// A register of the device database's register type: q output, d input.
-class BENCH_FF : public CDB_ATOM_NODE {
-  public:
-    BENCH_FF()
-        : CDB_ATOM_NODE(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(TYPE).get_num_ordered_iports(),
-                        CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(TYPE).get_num_ordered_oports()) {
-        CDB_ATOM_OTERM* q = create_output_term(DB_OPORT_REGOUT);
-        set_output_term_by_type(q, DB_OPORT_REGOUT, 0);
-        CDB_ATOM_ITERM* d = create_input_term(DB_IPORT_DATAIN);
-        d->set_usage_as(DB_IPORT_DATAIN);
-        set_input_term_by_type(d, DB_IPORT_DATAIN, 0);
-    }
-    CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL
-
-    CDB_ATOM_OTERM* q() { return get_output_term_by_type(DB_OPORT_REGOUT, 0); }
-    CDB_ATOM_ITERM* d() { return get_input_term_by_type(DB_IPORT_DATAIN, 0); }
-
-    void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE) override {
-        *result = new BENCH_FF();
-    }
-    bool is_active_high(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool floats_high(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool is_observable(DB_OUTPUT_PORT_TYPE) const override { return false; }
-    CDB_ATOM_TYPE get_atom_type() const override { return TYPE; }
-    CDB_ATOM_BASIC_TYPE get_basic_type() const override { return CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(TYPE); }
-    CDB_ATOM_OTERM* get_preferred_oterm() override { return get_single_oterm(true); }
-    void accept_visitor(CDB_ATOM_VISITOR* visitor) override { visitor->default_visit(this); }
-    const ATOM_BITS& get_legal_bits() const override {
-        static const ATOM_BITS bits;
-        return bits;
-    }
-    bool is_ff() const override { return true; }
-    const CDB_ATOM_DEFINITION* get_atom_definition() const override {
-        return CDB_ATOM_DEFINITIONS::get_instance().get_definition(dsym_enum_to_symbol(TYPE).get_symbol());
-    }
-
-  private:
-    static constexpr CDB_ATOM_TYPE TYPE = CDB_ATOM_WYVERNEL_FF_ENUM;
-};
+// The registers of the design are the minimal test atom's (make_ff): the
+// device database's register type, q output and d input.
+using cdb_atom_test::TEST_ATOM;
+CDB_ATOM_OTERM* q(TEST_ATOM* ff) { return cdb_atom_test::out(ff); }
+CDB_ATOM_ITERM* d(TEST_ATOM* ff) { return cdb_atom_test::in(ff, DB_IPORT_DATAIN); }
 
 // One netlist of the design and the registers made in it so far. Every
 // register is used as a sink once; drivers are taken from the same list at
@@ -121,7 +81,7 @@ struct PARTITION {
     HDB_NAMESPACE* ns = nullptr;
     std::unique_ptr<CDB_ATOM_NETLIST> netlist;
     CDB_ATOM_BLACKBOX* box = nullptr;  // in the top; null for the top itself
-    std::vector<BENCH_FF*> regs;
+    std::vector<TEST_ATOM*> regs;
     std::size_t next_driver = 0;
     std::size_t next_sink = 0;
 };
@@ -185,18 +145,18 @@ class DESIGN {
     KTL_HASH_SET_LITE<unsigned int> owned;
 
   private:
-    BENCH_FF* reg(PARTITION& p, std::size_t index) {
+    TEST_ATOM* reg(PARTITION& p, std::size_t index) {
         while (p.regs.size() <= index) {
             std::string unit("r");
             unit += std::to_string(p.regs.size());
-            BENCH_FF* ff = add_named(p, new BENCH_FF(), unit);
-            ff->q()->set_instance_name(make_name(p, unit + "_q"));
+            TEST_ATOM* ff = add_named(p, cdb_atom_test::make_ff(), unit);
+            q(ff)->set_instance_name(make_name(p, unit + "_q"));
             p.regs.push_back(ff);
         }
         return p.regs[index];
     }
-    BENCH_FF* driver(PARTITION& p) { return reg(p, p.next_driver++); }
-    BENCH_FF* sink(PARTITION& p) { return reg(p, p.next_sink++); }
+    TEST_ATOM* driver(PARTITION& p) { return reg(p, p.next_driver++); }
+    TEST_ATOM* sink(PARTITION& p) { return reg(p, p.next_sink++); }
 
     // The child side of a crossing: an input port of child `p` named `name`
     // behind a new input of its blackbox.
@@ -262,12 +222,12 @@ class DESIGN {
         PARTITION& to = kind == 0 || kind == 3 ? top_part
                         : kind == 4            ? m_parts[static_cast<std::size_t>(next)]
                                                : m_parts[static_cast<std::size_t>(k)];
-        BENCH_FF* src = driver(from);
-        CDB_ATOM_OTERM* load_driver = src->q();  // what drives the sinks locally
+        TEST_ATOM* src = driver(from);
+        CDB_ATOM_OTERM* load_driver = q(src);  // what drives the sinks locally
         const std::string name = port_name(j);
         if (kind == 3 || kind == 4) {  // out of child k
             auto [port_in, box_out] = output_crossing(from, name);
-            src->q()->insert_fanout(port_in);
+            q(src)->insert_fanout(port_in);
             load_driver = box_out;
         }
         if (kind == 2 || kind == 4) {  // into the child `to`
@@ -276,15 +236,15 @@ class DESIGN {
             load_driver = port_out;
         }
         const bool enters_child = kind == 2 || kind == 4;
-        const int root = chip.insert_source(src->q()).first;
+        const int root = chip.insert_source(q(src)).first;
         const int t2 = element(element(root));
         if (enters_child) owned.insert(gid_of(t2));
         for (int f = 0; f < FANOUT; ++f) {
-            BENCH_FF* s = sink(to);
-            load_driver->insert_fanout(s->d());
+            TEST_ATOM* s = sink(to);
+            load_driver->insert_fanout(d(s));
             const int b = element(t2);
             if (enters_child) owned.insert(gid_of(b));
-            chip.insert_sink(element(b), s->d());
+            chip.insert_sink(element(b), d(s));
         }
     }
 

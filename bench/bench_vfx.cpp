@@ -118,7 +118,7 @@ liberty_cell_pin_hash block_pins() {
     return pins;
 }
 
-std::string g_block_file;  // removed at exit
+std::string s_block_file;  // removed at exit
 
 const DESIGN& block() {
     static const DESIGN design = [] {
@@ -127,7 +127,7 @@ const DESIGN& block() {
         d.text = bench_dcalc_block_make(n).verilog;
         d.file = (fs::temp_directory_path() / ("bench_vfx_block_" + std::to_string(n) + ".v")).string();
         std::ofstream(d.file, std::ios::binary) << d.text;
-        g_block_file = d.file;
+        s_block_file = d.file;
         d.top = "block";
         d.pins = block_pins();
         return d;
@@ -214,6 +214,6 @@ int main(int argc, char** argv) {
     ::benchmark::AddCustomContext("dd_size", std::to_string(dd_bench_size(100000)));
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
-    if (!g_block_file.empty()) fs::remove(g_block_file);
+    if (!s_block_file.empty()) fs::remove(s_block_file);
     return 0;
 }

@@ -51,13 +51,13 @@ namespace fs = std::filesystem;
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 using BYTES = std::vector<std::uint8_t>;
 
-fs::path g_out;
+fs::path s_out;
 
 void put(const std::string& harness, const std::string& name, const BYTES& bytes) {
-    fs::create_directories(g_out / harness);
-    std::ofstream out(g_out / harness / name, std::ios::binary | std::ios::trunc);
+    fs::create_directories(s_out / harness);
+    std::ofstream out(s_out / harness / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + (g_out / harness / name).string());
+    if (!out) throw std::runtime_error("cannot write " + (s_out / harness / name).string());
 }
 void put(const std::string& harness, const std::string& name, const std::string& text) {
     put(harness, name, BYTES(text.begin(), text.end()));
@@ -494,7 +494,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: fuzz_write_seeds <folder>\n";
         return 1;
     }
-    g_out = argv[1];
+    s_out = argv[1];
     msg_set_stderr_echo(false);
     try {
         write_atom_seeds();

@@ -19,7 +19,7 @@ constexpr MSG_TABLE_ROW s_rows[] = {
 constexpr size_t s_count = std::size(s_rows);
 static_assert(::msg_table_ids_unique(::msg_table_sort(s_rows)), "every message of the table has its own id");
 
-// The ids are registered in the table's order (bak_msg_ids), not sorted.
+// The ids are registered in the table's order (s_msg_ids), not sorted.
 template <size_t... I>
 constexpr std::array<unsigned, s_count> bak_ids(std::index_sequence<I...>) {
     return {s_rows[I].id...};
@@ -28,10 +28,10 @@ template <size_t... I>
 constexpr std::array<unsigned, s_count> bak_kinds(std::index_sequence<I...>) {
     return {s_rows[I].kind...};
 }
-constexpr std::array<unsigned, s_count> bak_msg_ids = bak_ids(std::make_index_sequence<s_count>());
-constexpr std::array<unsigned, s_count> bak_msg_kinds = bak_kinds(std::make_index_sequence<s_count>());
+constexpr std::array<unsigned, s_count> s_msg_ids = bak_ids(std::make_index_sequence<s_count>());
+constexpr std::array<unsigned, s_count> s_msg_kinds = bak_kinds(std::make_index_sequence<s_count>());
 
-MSG_ID_REGISTRAR s_registrar(bak_msg_ids.data(), bak_msg_kinds.data(), s_count);
+MSG_ID_REGISTRAR s_registrar(s_msg_ids.data(), s_msg_kinds.data(), s_count);
 
 }  // namespace
 
@@ -43,6 +43,6 @@ namespace MSG_BAK {
 
 MSG_TABLE_DEFINE_DEBUG_MSG("BAK")
 
-MSG_TABLE_REGISTRATION get_registration() { return {bak_msg_ids.data(), bak_msg_kinds.data(), s_count}; }
+MSG_TABLE_REGISTRATION get_registration() { return {s_msg_ids.data(), s_msg_kinds.data(), s_count}; }
 
 }  // namespace MSG_BAK

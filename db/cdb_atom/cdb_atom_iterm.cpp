@@ -15,12 +15,12 @@
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_sys"
 
+#include "db/cdb_atom/cdb_atom_term_sys.h"
+
 namespace {
 
-DB_INPUT_PORT_TYPE input_type_of(KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> port) {
-    const boost::optional<DB_INPUT_PORT_TYPE> type = dsym_symbol_to_enum(port);
-    CDB_ATOM_CHECK(type.is_initialized(), "this->is_initialized()");
-    return *type;
+DB_INPUT_PORT_TYPE input_type_of(CDB_ATOM_ITERM::PORT_SYMBOL port) {
+    return CDB_ATOM_TERM_BODY::type_of<CDB_ATOM_ITERM>(port);
 }
 
 void check_delay_chain_type(DB_DELAY_CHAIN_TYPE type) {
@@ -52,15 +52,7 @@ CDB_ATOM_ITERM::CDB_ATOM_ITERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port)
     init_virtual_flag();
 }
 
-void CDB_ATOM_ITERM::init_virtual_flag() {
-    m_is_virtual = false;
-    const CDB_ATOM_DEFINITION* const definition = m_node != nullptr ? m_node->get_atom_definition() : nullptr;
-    if (definition == nullptr) return;
-    const CDB_ATOM_DEFINITION_PORTS* const ports = definition->get_port_definitions();
-    CDB_ATOM_CHECK(ports != nullptr, "port_defs != nullptr");
-    const CDB_ATOM_PORT_DEFINITION* const port = ports->find_input_port(m_port_symbol);
-    m_is_virtual = port != nullptr && port->get_is_virtual();
-}
+void CDB_ATOM_ITERM::init_virtual_flag() { CDB_ATOM_TERM_BODY::init_virtual_flag(*this); }
 
 CDB_ATOM_ITERM::~CDB_ATOM_ITERM() {
     cdb_atom_check_unconstrained_at_destruction(this);
@@ -80,14 +72,10 @@ CDB_ATOM_ITERM::~CDB_ATOM_ITERM() {
 DB_INPUT_PORT_TYPE CDB_ATOM_ITERM::get_port_type() const { return input_type_of(m_port_symbol); }
 
 void CDB_ATOM_ITERM::set_port_type(DB_INPUT_PORT_TYPE type) {
-    check_is_modifiable_or_die();
-    m_port_symbol = dsym_enum_to_symbol(type);
+    CDB_ATOM_TERM_BODY::set_port_symbol(*this, dsym_enum_to_symbol(type));
 }
 
-void CDB_ATOM_ITERM::set_port_type(PORT_SYMBOL port) {
-    check_is_modifiable_or_die();
-    m_port_symbol = port;
-}
+void CDB_ATOM_ITERM::set_port_type(PORT_SYMBOL port) { CDB_ATOM_TERM_BODY::set_port_symbol(*this, port); }
 
 bool CDB_ATOM_ITERM::is_used_as(PORT_SYMBOL port) const { return is_used_as(input_type_of(port)); }
 
@@ -110,25 +98,12 @@ CDB_ATOM_ITERM::PORT_SYMBOL CDB_ATOM_ITERM::get_any_usage_as_symbol() const {
     return m_port_symbol;
 }
 
-unsigned CDB_ATOM_ITERM::get_port_index() const {
-    if (m_node != nullptr) {
-        for (unsigned i = 0; i < m_node->get_input_count(); ++i) {
-            if (m_node->m_fanin[i] == this) return i;
-        }
-    }
-    CDB_ATOM_FAIL("Dangling ITERM");
-}
+unsigned CDB_ATOM_ITERM::get_port_index() const { return CDB_ATOM_TERM_BODY::port_index(*this); }
 
 // ---------------------------------------------------------------- flags
-void CDB_ATOM_ITERM::set_flags(std::uint32_t mask) {
-    check_is_modifiable_or_die_header();
-    m_flags |= mask;
-}
+void CDB_ATOM_ITERM::set_flags(std::uint32_t mask) { CDB_ATOM_TERM_BODY::set_flags(*this, mask); }
 
-void CDB_ATOM_ITERM::clear_flags(std::uint32_t mask) {
-    check_is_modifiable_or_die_header();
-    m_flags &= ~mask;
-}
+void CDB_ATOM_ITERM::clear_flags(std::uint32_t mask) { CDB_ATOM_TERM_BODY::clear_flags(*this, mask); }
 
 void CDB_ATOM_ITERM::set_special_asm_iterm(bool value) {
     check_is_modifiable_or_die();
@@ -136,26 +111,11 @@ void CDB_ATOM_ITERM::set_special_asm_iterm(bool value) {
 }
 
 // ---------------------------------------------------------------- inversion
-void CDB_ATOM_ITERM::set_invert() {
-    check_is_modifiable_or_die_header();
-    if (m_invert) return;
-    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
-    m_invert = true;
-}
+void CDB_ATOM_ITERM::set_invert() { CDB_ATOM_TERM_BODY::set_invert(*this, true); }
 
-void CDB_ATOM_ITERM::clear_invert() {
-    check_is_modifiable_or_die_header();
-    if (!m_invert) return;
-    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
-    m_invert = false;
-}
+void CDB_ATOM_ITERM::clear_invert() { CDB_ATOM_TERM_BODY::set_invert(*this, false); }
 
-bool CDB_ATOM_ITERM::invert() {
-    check_is_modifiable_or_die_header();
-    m_invert = !m_invert;
-    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
-    return m_invert;
-}
+bool CDB_ATOM_ITERM::invert() { return CDB_ATOM_TERM_BODY::invert(*this); }
 
 // ---------------------------------------------------------------- LUT-mask absorption of input inversions
 namespace {

@@ -200,6 +200,7 @@ class CDB_ATOM_ITERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_ITERM> {
     friend class CDB_ATOM_OTERM;
     friend class CDB_ATOM_NETLIST;
     friend class CDB_ATOM_PDB_READ_GUARD;
+    friend struct CDB_ATOM_TERM_BODY;  // the bodies both directions share (cdb_atom_term_sys.h)
 
     // Applies a connection state to a terminal without source.
     void apply_connect_state(CDB_NET_ITERM::CONNECT_STATE state);

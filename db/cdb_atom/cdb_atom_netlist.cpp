@@ -40,7 +40,7 @@ namespace {
 
 MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
 
-const bool l_cdb_enable_multi_netlist_duplicate_nodes = cfg_is_on("cdb_enable_multi_netlist_duplicate_nodes", true);
+const bool s_cdb_enable_multi_netlist_duplicate_nodes = cfg_is_on("cdb_enable_multi_netlist_duplicate_nodes", true);
 
 // The netlist notifier, created on first use and deleted at exit.
 CDB_ATOM_NETLIST_NOTIFIER* s_notifier = nullptr;
@@ -68,7 +68,7 @@ void emit(ARGS&&... args) {
 
 }  // namespace
 
-bool cdb_atom_multi_netlist_duplicate_nodes_enabled() { return l_cdb_enable_multi_netlist_duplicate_nodes; }
+bool cdb_atom_multi_netlist_duplicate_nodes_enabled() { return s_cdb_enable_multi_netlist_duplicate_nodes; }
 
 CDB_ATOM_NETLIST_NOTIFIER& CDB_ATOM_NETLIST::get_notifier() {
     if (s_notifier == nullptr) s_notifier = new CDB_ATOM_NETLIST_NOTIFIER();

@@ -34,11 +34,11 @@ using HIGH_SPEED_REGISTER_MAP_THUNK =
     PDB_STL_CLASS_THUNK<CDB_ATOM_NETLIST_SYNTH_INFO::HIGH_SPEED_REGISTER_MAP, CDB_SEGMENT>;
 
 // Settings read once, when the library is loaded.
-const bool cdb_atom_dont_merge_preserved_regs = !cfg_is_on("cdb_atom_merge_preserved_regs", false);
-const bool cdb_atom_protect_sync_regs = !cfg_is_on("cdb_atom_dont_protect_sync_regs", true);
-const bool cdb_atom_ignore_no_prune =
+const bool s_dont_merge_preserved_regs = !cfg_is_on("cdb_atom_merge_preserved_regs", false);
+const bool s_protect_sync_regs = !cfg_is_on("cdb_atom_dont_protect_sync_regs", true);
+const bool s_ignore_no_prune =
     cfg_is_on("cdb_atom_disable_noprune_support", false) ? true : cfg_is_on("synth_ignore_noprune_for_preserve", false);
-const bool cdb_atom_dff_flags_verbose = cfg_is_on("opt_dff_flags_verbose", false);
+const bool s_dff_flags_verbose = cfg_is_on("opt_dff_flags_verbose", false);
 
 // The assignment variables the rules read.
 constexpr int VAR_MERGE_214 = 214;
@@ -127,8 +127,8 @@ bool cdb_atom_get_preserve_assignment(CDB_ATOM_NODE* node) {
     const HDB_INSTANCE_NAME* const iname = rule_name_of(node);
     if (synth_ignore_preserve_is_on()) return false;
     if (is_on(iname, VAR_PRESERVE)) return true;
-    if (!cdb_atom_ignore_no_prune && is_on(iname, VAR_NO_PRUNE)) return true;
-    if (!cdb_atom_protect_sync_regs) return false;
+    if (!s_ignore_no_prune && is_on(iname, VAR_NO_PRUNE)) return true;
+    if (!s_protect_sync_regs) return false;
     const std::optional<int> sync = int_option(iname, VAR_SYNCHRONIZER);
     return sync.has_value() && is_synchronizer_value(*sync);
 }
@@ -140,17 +140,17 @@ bool cdb_atom_get_merge_allowed_assignment(CDB_ATOM_NODE* node) {
     if (merge.has_value() && !*merge) return false;
     if (is_on(iname, VAR_MERGE_214)) return false;
     if (is_on(iname, VAR_MERGE_215)) return false;
-    if (!synth_ignore_preserve_is_on() && cdb_atom_dont_merge_preserved_regs && is_on(iname, VAR_PRESERVE)) {
+    if (!synth_ignore_preserve_is_on() && s_dont_merge_preserved_regs && is_on(iname, VAR_PRESERVE)) {
         return false;
     }
-    if (!cdb_atom_protect_sync_regs) return true;
+    if (!s_protect_sync_regs) return true;
     const std::optional<int> sync = int_option(iname, VAR_SYNCHRONIZER);
     return !(sync.has_value() && is_synchronizer_value(*sync));
 }
 
 bool cdb_atom_get_prune_allowed_assignment(CDB_ATOM_NODE* node) {
     const HDB_INSTANCE_NAME* const iname = rule_name_of(node);
-    if (cdb_atom_ignore_no_prune) return true;
+    if (s_ignore_no_prune) return true;
     const std::optional<bool> no_prune = bool_option(iname, VAR_NO_PRUNE);
     return !no_prune.has_value() || !*no_prune;
 }
@@ -254,7 +254,7 @@ void CDB_ATOM_NETLIST_SYNTH_INFO::set_max_fanout(CDB_ATOM_NODE* atom) {
     const CDB_ATOM_OTERM* const atom_oterm = named_register_output(atom, &iname);
     if (iname != nullptr) {
         if (atom_oterm->has_tmp_name()) {
-            if (cdb_atom_dff_flags_verbose) {
+            if (s_dff_flags_verbose) {
                 MSG_HACK_WARNING(CDB_ATOM_MODULE_TAG, CDB_ATOM_SOURCE_UNIT, "cdb_atom", 0ull,
                                  "Not setting max fanout for a register");
             }
@@ -263,7 +263,7 @@ void CDB_ATOM_NETLIST_SYNTH_INFO::set_max_fanout(CDB_ATOM_NODE* atom) {
         }
     }
     add_max_fanout_constraint(atom, value);
-    if (cdb_atom_dff_flags_verbose) {
+    if (s_dff_flags_verbose) {
         int limit = 0;
         if (has_max_fanout_constraint(atom, &limit)) {
             MSG_HACK_WARNING(CDB_ATOM_MODULE_TAG, CDB_ATOM_SOURCE_UNIT, "cdb_atom", 0ull,

@@ -19,15 +19,7 @@
 
 #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_sys"
 
-namespace {
-
-DB_OUTPUT_PORT_TYPE output_type_of(KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE> port) {
-    const boost::optional<DB_OUTPUT_PORT_TYPE> type = dsym_symbol_to_enum(port);
-    CDB_ATOM_CHECK(type.is_initialized(), "this->is_initialized()");
-    return *type;
-}
-
-}  // namespace
+#include "db/cdb_atom/cdb_atom_term_sys.h"
 
 // ---------------------------------------------------------------- construction
 CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type)
@@ -38,15 +30,7 @@ CDB_ATOM_OTERM::CDB_ATOM_OTERM(CDB_ATOM_NODE* atom, PORT_SYMBOL port) : m_node(a
     init_virtual_flag();
 }
 
-void CDB_ATOM_OTERM::init_virtual_flag() {
-    m_is_virtual = false;
-    const CDB_ATOM_DEFINITION* const definition = m_node != nullptr ? m_node->get_atom_definition() : nullptr;
-    if (definition == nullptr) return;
-    const CDB_ATOM_DEFINITION_PORTS* const ports = definition->get_port_definitions();
-    CDB_ATOM_CHECK(ports != nullptr, "port_defs != nullptr");
-    const CDB_ATOM_PORT_DEFINITION* const port = ports->find_output_port(m_port_symbol);
-    m_is_virtual = port != nullptr && port->get_is_virtual();
-}
+void CDB_ATOM_OTERM::init_virtual_flag() { CDB_ATOM_TERM_BODY::init_virtual_flag(*this); }
 
 CDB_ATOM_OTERM::~CDB_ATOM_OTERM() {
     cdb_atom_check_unconstrained_at_destruction(this);
@@ -69,60 +53,30 @@ CDB_ATOM_OTERM::~CDB_ATOM_OTERM() {
 }
 
 // ---------------------------------------------------------------- port
-DB_OUTPUT_PORT_TYPE CDB_ATOM_OTERM::get_port_type() const { return output_type_of(m_port_symbol); }
+DB_OUTPUT_PORT_TYPE CDB_ATOM_OTERM::get_port_type() const {
+    return CDB_ATOM_TERM_BODY::type_of<CDB_ATOM_OTERM>(m_port_symbol);
+}
 
 void CDB_ATOM_OTERM::set_port_type(DB_OUTPUT_PORT_TYPE type) {
-    check_is_modifiable_or_die();
-    m_port_symbol = dsym_enum_to_symbol(type);
+    CDB_ATOM_TERM_BODY::set_port_symbol(*this, dsym_enum_to_symbol(type));
 }
 
-void CDB_ATOM_OTERM::set_port_type(PORT_SYMBOL port) {
-    check_is_modifiable_or_die();
-    m_port_symbol = port;
-}
+void CDB_ATOM_OTERM::set_port_type(PORT_SYMBOL port) { CDB_ATOM_TERM_BODY::set_port_symbol(*this, port); }
 
 bool CDB_ATOM_OTERM::is_used_as(DB_OUTPUT_PORT_TYPE type) const { return get_port_type() == type; }
 
-unsigned CDB_ATOM_OTERM::get_port_index() const {
-    if (m_node != nullptr) {
-        for (unsigned i = 0; i < m_node->get_output_count(); ++i) {
-            if (m_node->m_fanout[i] == this) return i;
-        }
-    }
-    CDB_ATOM_FAIL("Dangling OTERM");
-}
+unsigned CDB_ATOM_OTERM::get_port_index() const { return CDB_ATOM_TERM_BODY::port_index(*this); }
 
 // ---------------------------------------------------------------- flags and inversion
-void CDB_ATOM_OTERM::set_flags(std::uint32_t mask) {
-    check_is_modifiable_or_die_header();
-    m_flags |= mask;
-}
+void CDB_ATOM_OTERM::set_flags(std::uint32_t mask) { CDB_ATOM_TERM_BODY::set_flags(*this, mask); }
 
-void CDB_ATOM_OTERM::clear_flags(std::uint32_t mask) {
-    check_is_modifiable_or_die_header();
-    m_flags &= ~mask;
-}
+void CDB_ATOM_OTERM::clear_flags(std::uint32_t mask) { CDB_ATOM_TERM_BODY::clear_flags(*this, mask); }
 
-void CDB_ATOM_OTERM::set_invert() {
-    check_is_modifiable_or_die_header();
-    if (m_invert) return;
-    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
-    m_invert = true;
-}
+void CDB_ATOM_OTERM::set_invert() { CDB_ATOM_TERM_BODY::set_invert(*this, true); }
 
-void CDB_ATOM_OTERM::clear_invert() {
-    check_is_modifiable_or_die_header();
-    if (!m_invert) return;
-    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
-    m_invert = false;
-}
+void CDB_ATOM_OTERM::clear_invert() { CDB_ATOM_TERM_BODY::set_invert(*this, false); }
 
-bool CDB_ATOM_OTERM::invert() {
-    check_is_modifiable_or_die_header();
-    m_invert = !m_invert;
-    if (m_node != nullptr) cdb_atom_emit<CDB_ATOM_OBS::INVERSION_CHANGED>(*m_node);
-    return m_invert;
-}
+bool CDB_ATOM_OTERM::invert() { return CDB_ATOM_TERM_BODY::invert(*this); }
 
 bool CDB_ATOM_OTERM::move_invert_to_fanouts() {
     check_is_modifiable_or_die();

@@ -240,6 +240,7 @@ class CDB_ATOM_OTERM : private DTRAIT::BASIC_ENABLE<CDB_ATOM_OTERM> {
     friend class CDB_ATOM_ITERM;
     friend class CDB_ATOM_NETLIST;
     friend class CDB_ATOM_PDB_READ_GUARD;
+    friend struct CDB_ATOM_TERM_BODY;  // the bodies both directions share (cdb_atom_term_sys.h)
 
     void init_virtual_flag();
     // Copies the terminal's own fields (not its fanouts or synthesis data).

@@ -14,15 +14,15 @@ MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
 
 namespace {
 
-CDB_ATOM_RE_INTERFACE* l_re_interface = nullptr;
+CDB_ATOM_RE_INTERFACE* s_re_interface = nullptr;
 
 }  // namespace
 
 CDB_ATOM_RE_INTERFACE::~CDB_ATOM_RE_INTERFACE() = default;
 
-void cdb_atom_set_re_interface(CDB_ATOM_RE_INTERFACE* re_interface) { l_re_interface = re_interface; }
+void cdb_atom_set_re_interface(CDB_ATOM_RE_INTERFACE* re_interface) { s_re_interface = re_interface; }
 
-CDB_ATOM_RE_INTERFACE* cdb_atom_get_re_interface() { return l_re_interface; }
+CDB_ATOM_RE_INTERFACE* cdb_atom_get_re_interface() { return s_re_interface; }
 
 const CDB_RE_OBJECT* CDB_ATOM_ITERM::get_equivalent_re_iterm() const {
     const CDB_ATOM_RE_INTERFACE* re_interface = cdb_atom_get_re_interface();

@@ -37,9 +37,9 @@ namespace {
 
 MEM_INITIALIZER s_mem_initializer("CDB_ATOM");
 
-const bool l_allow_linear_search_in_get_port_type = cfg_is_on("get_port_type_linear_search", true);
-const bool l_cdb_atom_placement_log = cfg_is_on("cdb_atom_placement_log", false);
-const unsigned l_max_size_for_linear_search =
+const bool s_allow_linear_search_in_get_port_type = cfg_is_on("get_port_type_linear_search", true);
+const bool s_cdb_atom_placement_log = cfg_is_on("cdb_atom_placement_log", false);
+const unsigned s_max_size_for_linear_search =
     static_cast<unsigned>(std::max(0, cfg_get_int_value("get_port_type_max_size_for_linear_search", 16)));
 
 }  // namespace
@@ -48,7 +48,7 @@ DEV_PART_ENUM CDB_ATOM_NODE::s_dev_part = DEV_PART_INVALID;
 
 namespace {
 
-const bool l_cdb_verbose = cfg_is_on("cdb_verbose", false);
+const bool s_cdb_verbose = cfg_is_on("cdb_verbose", false);
 
 // The atom notifier, created on first use and deleted at exit.
 CDB_ATOM_NOTIFIER* s_notifier = nullptr;
@@ -60,15 +60,15 @@ struct NOTIFIER_OWNER {
 } s_notifier_owner;
 
 // The ban on id changes, and whether the first reset_next_id read its setting.
-bool l_cdb_forbid_atom_id_manipulation = false;
-bool l_forbid_setting_read_by_reset_next_id = false;
+bool s_cdb_forbid_atom_id_manipulation = false;
+bool s_forbid_setting_read_by_reset_next_id = false;
 
 }  // namespace
 
-bool cdb_atom_linear_port_type_search_enabled() { return l_allow_linear_search_in_get_port_type; }
-unsigned cdb_atom_linear_port_type_search_max_size() { return l_max_size_for_linear_search; }
-bool cdb_atom_verbose() { return l_cdb_verbose; }
-bool cdb_atom_placement_log_enabled() { return l_cdb_atom_placement_log; }
+bool cdb_atom_linear_port_type_search_enabled() { return s_allow_linear_search_in_get_port_type; }
+unsigned cdb_atom_linear_port_type_search_max_size() { return s_max_size_for_linear_search; }
+bool cdb_atom_verbose() { return s_cdb_verbose; }
+bool cdb_atom_placement_log_enabled() { return s_cdb_atom_placement_log; }
 
 CDB_ATOM_ID CDB_ATOM_NODE::s_next_id = 0;
 DEV_FAMILY_ENUM CDB_ATOM_NODE::s_dev_family = DEV_FAMILY_INVALID;
@@ -139,7 +139,7 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(unsigned input_count, unsigned output_count)
       m_is_virtual(false) {
     if (m_fixed_input_count != 0) m_fanin.resize(m_fixed_input_count, nullptr);
     if (m_fixed_output_count != 0) m_fanout.resize(m_fixed_output_count, nullptr);
-    if (l_cdb_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Created atom %u", m_id);
+    if (s_cdb_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Created atom %u", m_id);
 }
 
 CDB_ATOM_NODE::CDB_ATOM_NODE()
@@ -456,7 +456,7 @@ struct cdb_atom_by_type {
     // Small arrays are searched from the start when the setting allows it.
     static TERM* get(const CDB_ATOM_NODE& atom, PORT_TYPE type, unsigned short literal_index) {
         const unsigned count = SIDE::count(atom);
-        if (l_allow_linear_search_in_get_port_type && count <= l_max_size_for_linear_search) {
+        if (s_allow_linear_search_in_get_port_type && count <= s_max_size_for_linear_search) {
             for (unsigned i = 0; i < count; ++i) {
                 TERM* const term = SIDE::at(atom, i);
                 if (term != nullptr && term->is_used_as(type) && term->get_literal_index() == literal_index) {
@@ -740,7 +740,7 @@ void CDB_ATOM_NODE::set_parent_netlist(CDB_ATOM_NETLIST* netlist) { m_netlist = 
 // ---------------------------------------------------------------- ids
 void CDB_ATOM_NODE::set_id(CDB_ATOM_ID new_id) {
     check_is_modifiable_or_die();
-    if (l_cdb_forbid_atom_id_manipulation) {
+    if (s_cdb_forbid_atom_id_manipulation) {
         CDB_ATOM_FAIL(ZOLTRA::fmt_sprintf("Tried to change atom with ID %d to %d, but ID manipulation is forbidden",
                                           m_id, new_id));
     }
@@ -755,7 +755,7 @@ void CDB_ATOM_NODE::set_id_internal(CDB_ATOM_ID new_id, bool notify) {
 }
 
 void CDB_ATOM_NODE::reset_id() {
-    if (l_cdb_verbose) {
+    if (s_cdb_verbose) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Atom ID manipulation: Caller reset atom ID from %u to %u", m_id, s_next_id);
     }
     const CDB_ATOM_ID new_id = s_next_id++;
@@ -763,11 +763,11 @@ void CDB_ATOM_NODE::reset_id() {
 }
 
 void CDB_ATOM_NODE::reset_next_id(CDB_ATOM_ID id) {
-    if (!l_forbid_setting_read_by_reset_next_id && !l_cdb_forbid_atom_id_manipulation) {
-        l_cdb_forbid_atom_id_manipulation = cfg_is_on("forbid_atom_id_manipulation", false);
-        l_forbid_setting_read_by_reset_next_id = true;
+    if (!s_forbid_setting_read_by_reset_next_id && !s_cdb_forbid_atom_id_manipulation) {
+        s_cdb_forbid_atom_id_manipulation = cfg_is_on("forbid_atom_id_manipulation", false);
+        s_forbid_setting_read_by_reset_next_id = true;
     }
-    if (l_cdb_forbid_atom_id_manipulation) {
+    if (s_cdb_forbid_atom_id_manipulation) {
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "Atom ID manipulation: Caller tried to reset next ID from %u to %u, but was forbidden",
                         s_next_id, id);
@@ -783,23 +783,23 @@ void CDB_ATOM_NODE::raise_next_id(CDB_ATOM_ID id) {
 void CDB_ATOM_NODE::forbid_id_manipulation() {
     static const bool lock_hipi_to_re_flow = cfg_is_on("jd_lock_hipi_to_re_flow", false);
     const bool forbid = cfg_is_on("forbid_atom_id_manipulation", true);
-    l_cdb_forbid_atom_id_manipulation = forbid && !lock_hipi_to_re_flow;
+    s_cdb_forbid_atom_id_manipulation = forbid && !lock_hipi_to_re_flow;
     msg_vdebug_impl(MSG_D_LEVEL_2, "Atom ID manipulation: %s",
-                    l_cdb_forbid_atom_id_manipulation ? "forbidden" : "allowed");
+                    s_cdb_forbid_atom_id_manipulation ? "forbidden" : "allowed");
 }
 
-bool CDB_ATOM_NODE::is_id_manipulation_forbidden() { return l_cdb_forbid_atom_id_manipulation; }
+bool CDB_ATOM_NODE::is_id_manipulation_forbidden() { return s_cdb_forbid_atom_id_manipulation; }
 
 CDB_ATOM_ID CDB_ATOM_NODE::get_next_id() { return s_next_id; }
 
-CDB_ATOM_ALLOW_ID_MANIPULATION::CDB_ATOM_ALLOW_ID_MANIPULATION() : m_saved(l_cdb_forbid_atom_id_manipulation) {
-    l_cdb_forbid_atom_id_manipulation = false;
-    msg_vdebug_impl(MSG_D_LEVEL_2, "l_cdb_forbid_atom_id_manipulation = %d (was %d)", 0, m_saved ? 1 : 0);
+CDB_ATOM_ALLOW_ID_MANIPULATION::CDB_ATOM_ALLOW_ID_MANIPULATION() : m_saved(s_cdb_forbid_atom_id_manipulation) {
+    s_cdb_forbid_atom_id_manipulation = false;
+    msg_vdebug_impl(MSG_D_LEVEL_2, "s_cdb_forbid_atom_id_manipulation = %d (was %d)", 0, m_saved ? 1 : 0);
 }
 
 CDB_ATOM_ALLOW_ID_MANIPULATION::~CDB_ATOM_ALLOW_ID_MANIPULATION() {
-    l_cdb_forbid_atom_id_manipulation = m_saved;
-    msg_vdebug_impl(MSG_D_LEVEL_2, "l_cdb_forbid_atom_id_manipulation = %d", m_saved ? 1 : 0);
+    s_cdb_forbid_atom_id_manipulation = m_saved;
+    msg_vdebug_impl(MSG_D_LEVEL_2, "s_cdb_forbid_atom_id_manipulation = %d", m_saved ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- flags

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::atomic<bool> l_ignore_rotations_in_get_lutmask{false};
+std::atomic<bool> s_ignore_rotations_in_get_lutmask{false};
 
 template <typename E, typename SYMBOL>
 E enum_of(SYMBOL sym) {
@@ -134,10 +134,10 @@ bool cdb_uses_atom_info() {
 }
 
 void cdb_atom_set_ignore_rotations_in_get_lutmask(bool ignore) {
-    l_ignore_rotations_in_get_lutmask.store(ignore, std::memory_order_relaxed);
+    s_ignore_rotations_in_get_lutmask.store(ignore, std::memory_order_relaxed);
     msg_vdebug_impl(MSG_D_LEVEL_2, "Ignore LUT rotations in lcell get_lutmask function is %s", ignore ? "ON" : "OFF");
 }
 
 bool cdb_atom_ignore_rotations_in_get_lutmask() {
-    return l_ignore_rotations_in_get_lutmask.load(std::memory_order_relaxed);
+    return s_ignore_rotations_in_get_lutmask.load(std::memory_order_relaxed);
 }

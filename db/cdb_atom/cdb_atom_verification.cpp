@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const k_separator = "-------------------------------------------";
+const char* const s_separator = "-------------------------------------------";
 
 // The text of the name with that id, or "ID <id>" when there is none.
 std::string name_text(unsigned id) {
@@ -116,44 +116,44 @@ void CDB_ATOM_NETLIST::adopt_verification_info(CDB_ATOM_NETLIST* other) {
 void CDB_ATOM_NETLIST::dump_verification_info() {
     // Outside verification mode there are no vectors: the lists dump empty.
     msg_vdebug_impl(MSG_D_LEVEL_2, "Dumping verification info for atom netlist %p...", static_cast<void*>(this));
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
 
     msg_vdebug_impl(MSG_D_LEVEL_2, "   Inverted registers (%d)", static_cast<int>(count_of(m_inverted_register_vec)));
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
     if (m_inverted_register_vec != nullptr) {
         for (const std::uint32_t id : *m_inverted_register_vec) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "   Inverted %s", name_text(id).c_str());
         }
     }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
 
     msg_vdebug_impl(MSG_D_LEVEL_2, "   Stuck-at registers (%d)", static_cast<int>(count_of(m_stuck_at_register_vec)));
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
     if (m_stuck_at_register_vec != nullptr) {
         for (const auto& [id, value] : *m_stuck_at_register_vec) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "   Register %s stuck-at %s", name_text(id).c_str(), value.c_str());
         }
     }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
 
     msg_vdebug_impl(MSG_D_LEVEL_2, "   Merged registers (%d)", static_cast<int>(count_of(m_merged_register_vec)));
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
     if (m_merged_register_vec != nullptr) {
         for (const auto& [merged, survivor] : *m_merged_register_vec) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "   Merged %s with survivor %s", name_text(merged).c_str(),
                             name_text(survivor).c_str());
         }
     }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
 
     msg_vdebug_impl(MSG_D_LEVEL_2, "   Duplicated registers (%d)",
                     static_cast<int>(count_of(m_duplicated_register_vec)));
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
     if (m_duplicated_register_vec != nullptr) {
         for (const auto& [duplicated, copy] : *m_duplicated_register_vec) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "   Duplicated %s into %s", name_text(duplicated).c_str(),
                             name_text(copy).c_str());
         }
     }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", k_separator);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", s_separator);
 }

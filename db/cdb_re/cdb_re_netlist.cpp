@@ -30,7 +30,7 @@ namespace {
 
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
-constexpr std::uint32_t k_no_atom_id = 0xFFFFFFFFu;
+constexpr std::uint32_t s_no_atom_id = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -247,7 +247,7 @@ void CDB_RE_NETLIST::cross_reference_transient_pointers() {
         CDB_RE_CHECK(re != nullptr, "re != 0");
         if (!re->is_an_atom()) continue;
         CDB_RE_ATOM* re_atom = re->cast_to_atom();
-        if (re_atom->get_atom_id() == k_no_atom_id) {
+        if (re_atom->get_atom_id() == s_no_atom_id) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "A CDB_RE_ATOM exists that isn't associated with a CDB_ATOM_NODE.");
             continue;
         }
@@ -363,7 +363,7 @@ class CDB_RE_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
     }
 
     static std::string atom_name(const CDB_RE_ATOM* atom) {
-        return atom->m_atom_id == k_no_atom_id ? std::string("an atom without atom id")
+        return atom->m_atom_id == s_no_atom_id ? std::string("an atom without atom id")
                                                : "the atom of atom id " + std::to_string(atom->m_atom_id);
     }
 
@@ -390,7 +390,7 @@ class CDB_RE_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
         std::unordered_set<std::uint32_t> atom_ids;
         std::unordered_set<const CDB_RE_LOCATION*> locations;
         for (const CDB_RE_ATOM* const atom : g.atoms) {
-            if (atom->m_atom_id != k_no_atom_id && !atom_ids.insert(atom->m_atom_id).second) {
+            if (atom->m_atom_id != s_no_atom_id && !atom_ids.insert(atom->m_atom_id).second) {
                 return fail("two atoms name atom id " + std::to_string(atom->m_atom_id));
             }
             if (is_general_atom(atom)) {

@@ -37,13 +37,13 @@ constexpr unsigned short NO_PORT_NUMBER = 65535;
 // second time. Only the current path counts: a node shared by two acyclic
 // branches is on the path of neither when the other reaches it, so its text
 // appears under both.
-thread_local std::unordered_set<const CDB_RE_NODE*> t_expr_path;
+thread_local std::unordered_set<const CDB_RE_NODE*> s_expr_path;
 
 class EXPR_PATH_ENTRY {
   public:
-    explicit EXPR_PATH_ENTRY(const CDB_RE_NODE* node) : m_node(node), m_entered(t_expr_path.insert(node).second) {}
+    explicit EXPR_PATH_ENTRY(const CDB_RE_NODE* node) : m_node(node), m_entered(s_expr_path.insert(node).second) {}
     ~EXPR_PATH_ENTRY() {
-        if (m_entered) t_expr_path.erase(m_node);
+        if (m_entered) s_expr_path.erase(m_node);
     }
     EXPR_PATH_ENTRY(const EXPR_PATH_ENTRY&) = delete;
     EXPR_PATH_ENTRY& operator=(const EXPR_PATH_ENTRY&) = delete;

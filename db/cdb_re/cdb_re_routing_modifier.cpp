@@ -22,7 +22,7 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 // Destructions that found a change, process-wide; numbers the dump files.
-unsigned int l_routing_modifier_dump_id = 0;
+unsigned int s_routing_modifier_dump_id = 0;
 
 constexpr CDB_RE_ROUTING_HIPI_SKIP SKIP{};
 }  // namespace
@@ -43,7 +43,7 @@ CDB_RE_ROUTING_MODIFIER::~CDB_RE_ROUTING_MODIFIER() {
                     m_name.c_str(), static_cast<int>(m_routing->m_count));
 
     char dump_id[16];
-    std::snprintf(dump_id, sizeof(dump_id), "%03u", l_routing_modifier_dump_id);
+    std::snprintf(dump_id, sizeof(dump_id), "%03u", s_routing_modifier_dump_id);
     const std::string stem = std::string("cdb_re_routing.") + dump_id + "." + m_name;
     if (dump_routing) {
         const std::string path = stem + ".post.rt";
@@ -58,7 +58,7 @@ CDB_RE_ROUTING_MODIFIER::~CDB_RE_ROUTING_MODIFIER() {
         }
         msg_vdebug_impl(MSG_D_LEVEL_2, "Writing routing to %s", path.c_str());
     }
-    ++l_routing_modifier_dump_id;
+    ++s_routing_modifier_dump_id;
 }
 
 void CDB_RE_ROUTING_MODIFIER::count_change(bool routing_elements_changed) {

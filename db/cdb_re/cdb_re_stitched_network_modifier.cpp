@@ -23,7 +23,7 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 // Extra debug lines; shared by every modifier of the process and set by
 // each construction.
-bool verbose = false;
+bool s_verbose = false;
 
 bool has_one_child(const CDB_RE_STITCHED_NETWORK& network, int id) {
     const int first = network.get_first_child(id);
@@ -42,7 +42,7 @@ CDB_RE_STITCHED_NETWORK_MODIFIER::CDB_RE_STITCHED_NETWORK_MODIFIER(CDB_ATOM_NETL
     // A creation that hands back nothing leaves nothing to modify.
     if (m_stitched_network == nullptr) m_stitched_network = std::make_unique<CDB_RE_STITCHED_NETWORK>();
     m_lookup = std::make_unique<CDB_RE_STITCHED_NETWORK_LOOKUP>(netlist, m_stitched_network.get());
-    verbose = cfg_is_on("cdb_re_stitched_network_modifier_debug_verbose", false);
+    s_verbose = cfg_is_on("cdb_re_stitched_network_modifier_debug_verbose", false);
 }
 
 CDB_RE_STITCHED_NETWORK_MODIFIER::~CDB_RE_STITCHED_NETWORK_MODIFIER() = default;
@@ -62,7 +62,7 @@ void CDB_RE_STITCHED_NETWORK_MODIFIER::remove_connectivity_for_leaf(int re_id, c
             const unsigned int gid = node.m_id;
             if (keep_gid && keep_gid(gid)) break;
             m_removed_gids.insert(gid);
-            if (verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "iterm side: removing %u", gid);
+            if (s_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "iterm side: removing %u", gid);
         }
         const int parent = network.get_parent(cur);
         if (parent == KGL::INVALID_ID) break;
@@ -173,7 +173,7 @@ void CDB_RE_STITCHED_NETWORK_MODIFIER::commit_to_network(NETWORK* network) {
         const unsigned int gid = dygr_make_gid_from_router_id(network->get_node(id));
         if (m_removed_gids.count(gid) == 0) continue;
         doomed.push_back(id);
-        if (verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "cdb_re_modifier is erasing %u", gid);
+        if (s_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "cdb_re_modifier is erasing %u", gid);
     }
     unsigned int erased = 0;
     for (const int id : doomed) {

@@ -16,7 +16,7 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
 
 // The device database's element kinds of the interconnects that drive a
 // logic-array block's implicit LEIM.
-constexpr DEV_ELEMENT_ENUM k_leim_driver_kinds[] = {static_cast<DEV_ELEMENT_ENUM>(43),
+constexpr DEV_ELEMENT_ENUM s_leim_driver_kinds[] = {static_cast<DEV_ELEMENT_ENUM>(43),
                                                     static_cast<DEV_ELEMENT_ENUM>(279)};
 
 const CDB_RE_DEV_LOCATION* checked_dev_location(const CDB_RE_LOCATION* location) {
@@ -55,7 +55,7 @@ const CDB_RE_NODE* cdb_re_find_interconnect_before_implicit_leim(const CDB_RE_OB
         CDB_RE_CHECK(node != nullptr && node->is_an_interconnect() && seen.insert(node).second,
                      "A suitable interconnect could not be found");
         const DEV_ELEMENT_ENUM kind = node->get_element_enum();
-        for (const DEV_ELEMENT_ENUM leim_driver : k_leim_driver_kinds) {
+        for (const DEV_ELEMENT_ENUM leim_driver : s_leim_driver_kinds) {
             if (kind == leim_driver) return node;
         }
         node = driver_of(node->get_single_iterm());

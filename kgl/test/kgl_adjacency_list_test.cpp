@@ -157,26 +157,26 @@ TEST(KglAdjacencyList, RemovalRefusesSlotsThatAreNotTheGivenLiveEdge) {
 }
 
 // ---------------------------------------------------------------- persistence
-// The root transfer of the tests: the graph (or mirror) that t_target names,
+// The root transfer of the tests: the graph (or mirror) that s_target names,
 // transferred in place.
 template <typename T>
-T* t_target = nullptr;
+T* s_target = nullptr;
 
 template <typename T>
 std::vector<std::uint8_t> write(T& object) {
-    t_target<T> = &object;
+    s_target<T> = &object;
     PDB_SEGMENT writer(true, "kgl");
     void* root = &object;
-    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *t_target<T> << segment.segment(); }, root);
+    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target<T> << segment.segment(); }, root);
     return writer.take_payload();
 }
 
 template <typename T>
 void read(const std::vector<std::uint8_t>& bytes, T& object) {
-    t_target<T> = &object;
+    s_target<T> = &object;
     PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "kgl");
     void* root = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *t_target<T> << segment.segment(); }, root);
+    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target<T> << segment.segment(); }, root);
 }
 
 void expect_same(const GRAPH& a, const GRAPH& b) {

@@ -18,7 +18,7 @@ using CFID = KGL::CFID<int>;
 using DFOREST = KGL::DESIRED_ID_FOREST<int, int, CFOREST>;
 constexpr int NONE = KGL::INVALID_ID;
 
-const auto keep = [](int, int payload) { return payload; };
+const auto s_keep = [](int, int payload) { return payload; };
 
 // "payload(children...)" of the subtree under node, for any navigation.
 template <typename NODE, typename PAYLOAD, typename FIRST, typename NEXT, typename VALID>
@@ -101,7 +101,7 @@ TEST(KglCompressedForest, ChainsFollowSingleChildRunsAndKeepTheTree) {
         SOURCE source;
         const int root = build(source, c.tree);
         CFOREST f;
-        f.compress_subtree(source, root, NONE, keep);
+        f.compress_subtree(source, root, NONE, s_keep);
         SCOPED_TRACE(c.tree);
         EXPECT_EQ(render(f, f.get_first_root()), c.tree);
         EXPECT_EQ(f.num_nodes(), source.num_nodes());
@@ -135,7 +135,7 @@ TEST(KglCompressedForest, NavigationInsideAndAcrossChains) {
     SOURCE source;
     const int root = build(source, "1(2(3 4(5(6))))");
     CFOREST f;
-    f.compress_subtree(source, root, NONE, keep);
+    f.compress_subtree(source, root, NONE, s_keep);
     // Chains: 0 = positions 0,1 (1, 2); 1 = position 2 (3); 2 = positions 3..5 (4, 5, 6).
     EXPECT_EQ(f.get_first_root(), (CFID{0, 0}));
     EXPECT_EQ(f.get_first_child({0, 0}), (CFID{0, 1}));
@@ -165,10 +165,10 @@ TEST(KglCompressedForest, TreesAndChildSubtreesAppendInOrder) {
     const int b = build(source, "7(8)");
     const int c = build(source, "4(5)");
     CFOREST f;
-    f.compress_subtree(source, a, NONE, keep);
+    f.compress_subtree(source, a, NONE, s_keep);
     f.compress_subtree(source, b, NONE, [](int, int p) { return p * 10; });
     // A subtree appended under the chain of "2": 2 gets the child 4(5).
-    f.compress_subtree(source, c, f.get_first_child(f.get_first_root()).chain, keep);
+    f.compress_subtree(source, c, f.get_first_child(f.get_first_root()).chain, s_keep);
     EXPECT_EQ(f.num_roots(), 2);
     const CFID second = f.get_next_sibling(f.get_first_root());
     EXPECT_EQ(render(f, f.get_first_root()), "1(2(4(5)) 3)");
@@ -197,7 +197,7 @@ TEST(KglCompressedForest, DeepBranchingTreeNeedsNoCallStack) {
         spine = source.append_child(spine, i);
     }
     CFOREST f;
-    f.compress_subtree(source, root, NONE, keep);
+    f.compress_subtree(source, root, NONE, s_keep);
     EXPECT_EQ(f.num_nodes(), source.num_nodes());
     EXPECT_EQ(f.num_chains(), source.num_nodes());
     std::size_t count = 0;
@@ -217,7 +217,7 @@ TEST(KglDesiredIdForest, NodesKeepTheirSourceIds) {
     source.erase(0);  // ids no longer start at 0
     DFOREST f;
     const auto [from, to] = ids(source, a);
-    EXPECT_EQ(f.insert_tree(source, a, keep, from, to), a);
+    EXPECT_EQ(f.insert_tree(source, a, s_keep, from, to), a);
     EXPECT_EQ(f.num_nodes(), source.num_nodes());
     EXPECT_EQ(f.get_id_to_node_map().size(), static_cast<std::uint32_t>(source.num_nodes()));
     EXPECT_EQ(f.get_node_to_id_map().size(), static_cast<std::uint32_t>(source.num_nodes()));
@@ -232,13 +232,13 @@ TEST(KglDesiredIdForest, NodesKeepTheirSourceIds) {
     }
     // Copied on into a fresh forest, every id, payload and link stays.
     DFOREST copy;
-    EXPECT_EQ(copy.insert_tree(f, a, keep), a);
+    EXPECT_EQ(copy.insert_tree(f, a, s_keep), a);
     EXPECT_EQ(render(copy, a), render(source, a));
     for (int id : source.pre_order_ids(a)) EXPECT_EQ(copy.get_parent(id), source.get_parent(id));
     // A subtree copies on with its own ids, as a tree of its own.
     DFOREST subtree_copy;
     const int two = source.get_first_child(a);
-    EXPECT_EQ(subtree_copy.insert_tree(f, two, keep), two);
+    EXPECT_EQ(subtree_copy.insert_tree(f, two, s_keep), two);
     EXPECT_EQ(render(subtree_copy, two), "2(3 4(5(6)))");
     EXPECT_EQ(subtree_copy.get_parent(two), NONE);
     EXPECT_FALSE(subtree_copy.contains(a));
@@ -254,15 +254,15 @@ TEST(KglDesiredIdForest, RegistrationFaultsAreInternalErrors) {
         // The same tree twice registers its ids twice.
         DFOREST f;
         const auto [from, to] = ids(source, a);
-        f.insert_tree(source, a, keep, from, to);
-        MSG_EXPECT_INTERNAL_ERROR_IN(f.insert_tree(source, a, keep, from, to), "KGL_TEST", "inserted",
+        f.insert_tree(source, a, s_keep, from, to);
+        MSG_EXPECT_INTERNAL_ERROR_IN(f.insert_tree(source, a, s_keep, from, to), "KGL_TEST", "inserted",
                                      "h/kgl_desired_id_forest_sys");
     }
     {
         // A source walk longer than the tree (it runs on into the next tree).
         DFOREST f;
         MSG_EXPECT_INTERNAL_ERROR_IN(
-            f.insert_tree(source, a, keep, source.pre_order_ids_begin(a), source.pre_order_ids_end(b)), "KGL_TEST",
+            f.insert_tree(source, a, s_keep, source.pre_order_ids_begin(a), source.pre_order_ids_end(b)), "KGL_TEST",
             "from_pre_order_id_it == end_from_pre_order_id_it", "h/kgl_desired_id_forest_sys");
     }
     {
@@ -270,7 +270,7 @@ TEST(KglDesiredIdForest, RegistrationFaultsAreInternalErrors) {
         DFOREST f;
         const int three = source.get_last_child(a);
         MSG_EXPECT_INTERNAL_ERROR_IN(
-            f.insert_tree(source, a, keep, source.pre_order_ids_begin(a), source.pre_order_ids_begin(three)),
+            f.insert_tree(source, a, s_keep, source.pre_order_ids_begin(a), source.pre_order_ids_begin(three)),
             "KGL_TEST", "from_pre_order_id_it != end_from_pre_order_id_it", "h/kgl_desired_id_forest_sys");
     }
 }

@@ -475,25 +475,25 @@ TEST(KglForest, IdsStopBeforeTheLargestIdValue) {
 
 // --------------------------------------------------------------- persistence
 
-FOREST* t_target = nullptr;
+FOREST* s_target = nullptr;
 
 TEST(KglForestPersistence, RoundTripKeepsRecordsAndFreeList) {
     FOREST f;
     add_tree(f, 1, {{0, 2}, {1, 3}});
     f.insert_root(4);
     f.erase(2);
-    t_target = &f;
+    s_target = &f;
     PDB_SEGMENT writer(true, "kgl");
     void* root = &f;
-    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *t_target << segment.segment(); }, root);
+    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.segment(); }, root);
     const std::vector<std::uint8_t> bytes = writer.take_payload();
 
     FOREST copy;
     copy.insert_root(77);
-    t_target = &copy;
+    s_target = &copy;
     PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "kgl");
     void* read_root = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *t_target << segment.segment(); }, read_root);
+    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.segment(); }, read_root);
     EXPECT_EQ(shape(copy), shape(f));
     EXPECT_EQ(copy.free_list_head(), 2);
     EXPECT_EQ(copy.num_node_ids(), 4);

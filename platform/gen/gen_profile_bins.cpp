@@ -66,16 +66,16 @@ struct FRAME {
 // close bins (a static netlist does). The flag below is trivially
 // destructible, so it can be read at any time: once the thread's stack is
 // gone, opening and closing bins does nothing on that thread.
-thread_local bool t_stack_gone = false;
+thread_local bool s_stack_gone = false;
 
 struct THREAD_STACK {
     std::vector<FRAME> m_frames;
-    ~THREAD_STACK() { t_stack_gone = true; }
+    ~THREAD_STACK() { s_stack_gone = true; }
 };
 
 // The calling thread's stack; null once it was destroyed.
 std::vector<FRAME>* thread_stack() {
-    if (t_stack_gone) return nullptr;
+    if (s_stack_gone) return nullptr;
     thread_local THREAD_STACK s_stack;
     return &s_stack.m_frames;
 }

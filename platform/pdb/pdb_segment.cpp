@@ -44,7 +44,7 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-thread_local const PDB_BASE_SEGMENT* t_active_segment = nullptr;
+thread_local const PDB_BASE_SEGMENT* s_active_segment = nullptr;
 
 constexpr const char* PDB_UNIT = "pdb/pdb_segment";
 
@@ -141,7 +141,7 @@ PDB_USER_CLASS_INFO_BASE::~PDB_USER_CLASS_INFO_BASE() = default;
 PDB_STREAM_SOURCE::~PDB_STREAM_SOURCE() = default;
 PDB_STREAM_SINK::~PDB_STREAM_SINK() = default;
 
-const PDB_BASE_SEGMENT* pdb_active_segment() { return t_active_segment; }
+const PDB_BASE_SEGMENT* pdb_active_segment() { return s_active_segment; }
 
 struct PDB_BASE_SEGMENT::STATE {
     struct UPCAST {
@@ -725,8 +725,8 @@ PDB_SEGMENT::PDB_SEGMENT(bool record_transfer_kinds, std::string archive_name) {
     m_is_reading = false;
     m_kinds = record_transfer_kinds;
     m_archive_name = std::move(archive_name);
-    m_state->previous_active = t_active_segment;
-    t_active_segment = this;
+    m_state->previous_active = s_active_segment;
+    s_active_segment = this;
 }
 
 PDB_SEGMENT::PDB_SEGMENT(PDB_STREAM_SINK& sink, bool record_transfer_kinds, std::string archive_name)
@@ -744,8 +744,8 @@ PDB_SEGMENT::PDB_SEGMENT(const std::uint8_t* payload, std::size_t size, bool tra
     m_read_end = payload + size;
     m_chunk_alloc = chunk_alloc;
     m_archive_name = std::move(archive_name);
-    m_state->previous_active = t_active_segment;
-    t_active_segment = this;
+    m_state->previous_active = s_active_segment;
+    s_active_segment = this;
 }
 
 PDB_SEGMENT::PDB_SEGMENT(PDB_STREAM_SOURCE& source, bool transfer_kinds_recorded, MEM_UTILS_CHUNK_ALLOC* chunk_alloc,
@@ -778,7 +778,7 @@ PDB_SEGMENT::~PDB_SEGMENT() {
         } catch (...) {
         }
     }
-    t_active_segment = s.previous_active;
+    s_active_segment = s.previous_active;
 }
 
 std::size_t PDB_SEGMENT::get_object_count() const { return m_state->object_count(); }

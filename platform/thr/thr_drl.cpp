@@ -22,9 +22,9 @@ constexpr const char* THR_MODULE = "THR";
 constexpr const char* THR_UNIT = "platform/thr/thr_drl";
 
 // The calling thread's last failure text.
-thread_local std::string t_last_error;
+thread_local std::string s_last_error;
 
-void set_error(std::string text) { t_last_error = std::move(text); }
+void set_error(std::string text) { s_last_error = std::move(text); }
 
 std::string dl_error_text() {
     const char* e = dlerror();
@@ -141,7 +141,7 @@ void* thr_drl_find_function(THR_DRL_LIBRARY* library, const char* function_name)
     return fn;
 }
 
-const char* thr_drl_get_error() { return t_last_error.c_str(); }
+const char* thr_drl_get_error() { return s_last_error.c_str(); }
 
 void thr_drl_unload(THR_DRL_LIBRARY* library) {
     if (library == nullptr) return;

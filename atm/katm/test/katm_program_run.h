@@ -11,6 +11,9 @@
 //     EXPECT_FALSE(run.m_timed_out);
 //     EXPECT_EQ(katm_project_files(sample.dir()), before);
 //
+// Runs that must overlap are started with katm_start and collected together
+// by katm_finish.
+//
 // The programs are found beside the test executable (the build puts
 // design_db_tool, katm_make_sample and katm_test in one folder).
 #pragma once
@@ -22,7 +25,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +50,7 @@ struct KATM_PROGRAM_RUN {
 
 struct KATM_RUN_OPTIONS {
     std::vector<std::pair<std::string, std::string>> m_environment;  // added to the test's own
-    bool m_unset_settings_file = true;                               // DD_SETTINGS_FILE removed unless set above
+    std::vector<std::string> m_unset{"DD_SETTINGS_FILE"};            // removed unless set above
     int m_timeout_seconds = 60;
     bool m_unprivileged = false;  // when run as root: as user and group 65534
 };
@@ -55,10 +60,22 @@ inline std::filesystem::path katm_program_dir() {
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
-// Runs `program` (a file beside the test executable) with `args`.
-inline KATM_PROGRAM_RUN katm_run(std::string const& program, std::vector<std::string> const& args,
-                                 KATM_RUN_OPTIONS const& options = {}) {
-    KATM_PROGRAM_RUN run;
+// A started program: its process (the leader of its own process group), the
+// read end of its output pipe and its deadline; the run is filled in by
+// katm_finish.
+struct KATM_CHILD {
+    pid_t m_pid = -1;
+    int m_output_fd = -1;
+    std::chrono::steady_clock::time_point m_deadline;
+    KATM_PROGRAM_RUN m_run;
+};
+
+// Starts `program` (a file beside the test executable) with `args`. Everything
+// the child needs is made before the fork: between fork and exec it calls
+// only what is safe in a child of a threaded process.
+inline KATM_CHILD katm_start(std::string const& program, std::vector<std::string> const& args,
+                             KATM_RUN_OPTIONS const& options = {}) {
+    KATM_CHILD child;
     std::string const path = (katm_program_dir() / program).string();
     std::vector<std::string> words{path};
     words.insert(words.end(), args.begin(), args.end());
@@ -66,61 +83,113 @@ inline KATM_PROGRAM_RUN katm_run(std::string const& program, std::vector<std::st
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
+    auto const replaced = [&options](std::string const& entry) {
+        std::string const name = entry.substr(0, entry.find('='));
+        for (std::string const& unset : options.m_unset)
+            if (name == unset) return true;
+        for (auto const& [set, value] : options.m_environment)
+            if (name == set) return true;
+        return false;
+    };
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!replaced(*e)) environment.emplace_back(*e);
+    for (auto const& [name, value] : options.m_environment) environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    bool const unprivileged = options.m_unprivileged && ::geteuid() == 0;
+
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        run.m_output = "pipe failed";
-        return run;
+        child.m_run.m_output = "pipe failed";
+        return child;
     }
     pid_t const pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
-        if (options.m_unset_settings_file) ::unsetenv("DD_SETTINGS_FILE");
-        for (auto const& [name, value] : options.m_environment) ::setenv(name.c_str(), value.c_str(), 1);
-        if (options.m_unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(125);
+        if (unprivileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(125);
 #if !defined(__SANITIZE_ADDRESS__)
         // A run whose memory grows without bound fails here instead of taking the machine.
         rlimit const limit{4ul << 30, 4ul << 30};
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
-        ::execv(path.c_str(), argv.data());
+        ::execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     ::close(fds[1]);
     if (pid < 0) {
         ::close(fds[0]);
-        run.m_output = "fork failed";
-        return run;
+        child.m_run.m_output = "fork failed";
+        return child;
     }
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.m_timeout_seconds);
+    child.m_pid = pid;
+    child.m_output_fd = fds[0];
+    child.m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.m_timeout_seconds);
+    return child;
+}
+
+// Collects the output of every child until it closes its output or passes
+// its deadline (then its process group is killed), then waits for each: the
+// children run at once and none blocks on a full pipe.
+inline void katm_finish(std::vector<KATM_CHILD>& children) {
     char buffer[65536];
     for (;;) {
-        auto const left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.m_timed_out = true;
-            ::kill(-pid, SIGKILL);
-            break;
+        std::vector<pollfd> polled;
+        std::vector<KATM_CHILD*> owners;
+        auto const now = std::chrono::steady_clock::now();
+        auto wait = std::chrono::milliseconds(1000);
+        for (KATM_CHILD& child : children) {
+            if (child.m_output_fd < 0) continue;
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(child.m_deadline - now);
+            if (left.count() <= 0) {
+                child.m_run.m_timed_out = true;
+                ::kill(-child.m_pid, SIGKILL);
+                ::close(child.m_output_fd);
+                child.m_output_fd = -1;
+                continue;
+            }
+            wait = std::min(wait, left);
+            polled.push_back(pollfd{child.m_output_fd, POLLIN, 0});
+            owners.push_back(&child);
         }
-        pollfd p{fds[0], POLLIN, 0};
-        int const ready = ::poll(&p, 1, int(std::min<long long>(left.count(), 1000)));
-        if (ready <= 0) continue;
-        ssize_t const n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        run.m_output_bytes += std::size_t(n);
-        if (run.m_output.size() < (1u << 20)) run.m_output.append(buffer, std::size_t(n));
+        if (polled.empty()) break;
+        if (::poll(polled.data(), polled.size(), int(wait.count())) <= 0) continue;
+        for (std::size_t i = 0; i < polled.size(); ++i) {
+            if (polled[i].revents == 0) continue;
+            KATM_CHILD& child = *owners[i];
+            ssize_t const n = ::read(child.m_output_fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(child.m_output_fd);
+                child.m_output_fd = -1;
+                continue;
+            }
+            child.m_run.m_output_bytes += std::size_t(n);
+            if (child.m_run.m_output.size() < (1u << 20)) child.m_run.m_output.append(buffer, std::size_t(n));
+        }
     }
-    ::close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    for (KATM_CHILD& child : children) {
+        if (child.m_pid < 0) continue;
+        int status = 0;
+        rusage usage{};
+        while (::wait4(child.m_pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        child.m_pid = -1;
+        child.m_run.m_max_rss_kb = usage.ru_maxrss;
+        if (WIFEXITED(status)) child.m_run.m_exit_code = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) child.m_run.m_signal = WTERMSIG(status);
     }
-    run.m_max_rss_kb = usage.ru_maxrss;
-    if (WIFEXITED(status)) run.m_exit_code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.m_signal = WTERMSIG(status);
-    return run;
+}
+
+// Runs `program` (a file beside the test executable) with `args` to its end.
+inline KATM_PROGRAM_RUN katm_run(std::string const& program, std::vector<std::string> const& args,
+                                 KATM_RUN_OPTIONS const& options = {}) {
+    std::vector<KATM_CHILD> children{katm_start(program, args, options)};
+    katm_finish(children);
+    return std::move(children.front().m_run);
 }
 
 inline KATM_PROGRAM_RUN katm_run_program(std::vector<std::string> const& args, KATM_RUN_OPTIONS const& options = {}) {

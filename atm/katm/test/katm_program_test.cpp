@@ -7,11 +7,6 @@
 // netlist finished (every atom found by id, fresh ids for new atoms).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +16,6 @@
 #include <regex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "atm/katm/test/katm_program_run.h"
@@ -36,57 +30,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-struct KATM_RUN {
-    int exit_code = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// Starts design_db_tool on `words` in the background; its output goes to `log`.
-// Everything the child needs is made before the fork: between fork and exec
-// it calls only what is safe in a child of a threaded process.
-pid_t katm_spawn(std::vector<std::string> const& words, fs::path const& log, std::string const& settings_file) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string const entry = *e;
-        // The program finds its own installation scripts, not the tests' stand-ins.
-        if (entry.rfind("DD_TCL_INTERNAL_DIR=", 0) == 0 || entry.rfind("DD_SETTINGS_FILE=", 0) == 0) continue;
-        env.push_back(entry);
-    }
-    if (!settings_file.empty()) env.push_back("DD_SETTINGS_FILE=" + settings_file);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(KATM_TEST_PROGRAM)};
-    for (auto const& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    std::string const log_path = log.string();
-    pid_t const pid = ::fork();
-    if (pid != 0) return pid;
-    int const fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    ::execve(KATM_TEST_PROGRAM, argv.data(), envp.data());
-    ::_exit(127);
-}
-
-// Waits for a spawned run (at most two minutes: a hang is a failure, not a stuck test).
-KATM_RUN katm_wait(pid_t pid, fs::path const& log) {
-    KATM_RUN run;
-    int status = 0;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            run.output = "(killed after two minutes)\n";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    std::ifstream in(log, std::ios::binary);
-    run.output += std::string(std::istreambuf_iterator<char>(in), {});
-    return run;
+// design_db_tool as the program tests run it: it finds its own installation
+// scripts, not the tests' stand-ins, and a hang is a failure, not a stuck test.
+KATM_RUN_OPTIONS katm_program_options(std::string const& settings_file) {
+    KATM_RUN_OPTIONS options;
+    options.m_unset = {"DD_SETTINGS_FILE", "DD_TCL_INTERNAL_DIR"};
+    options.m_timeout_seconds = 120;
+    if (!settings_file.empty()) options.m_environment.emplace_back("DD_SETTINGS_FILE", settings_file);
+    return options;
 }
 
 // The regular files below `dir` with their contents (symbolic links are not followed).
@@ -132,9 +83,9 @@ class KatmProgram : public KatmFixture {
         EXPECT_EQ(made.m_exit_code, 0) << made.m_output;
         return dir;
     }
-    KATM_RUN program(std::vector<std::string> const& words, std::string const& settings_file = "") {
-        fs::path const log = m_dir / ("run_" + std::to_string(m_runs++) + ".log");
-        return katm_wait(katm_spawn(words, log, settings_file), log);
+    KATM_PROGRAM_RUN program(std::vector<std::string> const& words, std::string const& settings_file = "") {
+        ++m_runs;
+        return katm_run_program(words, katm_program_options(settings_file));
     }
     std::vector<std::string> snapshots(fs::path const& project) {
         std::vector<std::string> lines;
@@ -208,11 +159,11 @@ TEST_F(KatmProgram, DamagedInputsEndInAnErrorAndChangeNothing) {
         auto const before = katm_tree(project);
         std::vector<std::string> words{(project / "top").string()};
         words.insert(words.end(), c.words.begin(), c.words.end());
-        KATM_RUN const run = program(words);
-        EXPECT_EQ(run.exit_code, 1) << run.output;
-        EXPECT_TRUE(std::regex_search(run.output, std::regex(c.expected))) << run.output;
-        EXPECT_EQ(run.output.find("Internal Error"), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("Processed"), std::string::npos) << run.output;
+        KATM_PROGRAM_RUN const run = program(words);
+        EXPECT_EQ(run.m_exit_code, 1) << run.m_output;
+        EXPECT_TRUE(std::regex_search(run.m_output, std::regex(c.expected))) << run.m_output;
+        EXPECT_EQ(run.m_output.find("Internal Error"), std::string::npos) << run.m_output;
+        EXPECT_EQ(run.m_output.find("Processed"), std::string::npos) << run.m_output;
         auto after = katm_tree(project);
         after.erase("db/design.lock");  // the lock an update takes: empty, and no part of the design
         EXPECT_EQ(after, before);
@@ -224,20 +175,20 @@ TEST_F(KatmProgram, DamagedInputsEndInAnErrorAndChangeNothing) {
 // lost. A run that cannot have the lock in time names the project.
 TEST_F(KatmProgram, ConcurrentUpdatesTakeTurns) {
     fs::path const project = copy_sample();
-    std::vector<pid_t> pids;
-    std::vector<fs::path> logs;
-    for (int i = 0; i < 6; ++i) {
-        logs.push_back(m_dir / ("parallel_" + std::to_string(i) + ".log"));
-        pids.push_back(katm_spawn({(project / "top").string(), "--update_mif"}, logs.back(), ""));
-    }
+    std::vector<KATM_CHILD> children;
+    for (int i = 0; i < 6; ++i)
+        children.push_back(
+            katm_start("design_db_tool", {(project / "top").string(), "--update_mif"}, katm_program_options("")));
+    katm_finish(children);
     int kept = 0;
-    for (std::size_t i = 0; i < pids.size(); ++i) {
-        KATM_RUN const run = katm_wait(pids[i], logs[i]);
-        if (run.exit_code == 0) {
+    for (KATM_CHILD const& child : children) {
+        KATM_PROGRAM_RUN const& run = child.m_run;
+        if (run.m_exit_code == 0) {
             ++kept;
-            EXPECT_NE(run.output.find("Processed Memory Initialization File"), std::string::npos) << run.output;
+            EXPECT_NE(run.m_output.find("Processed Memory Initialization File"), std::string::npos) << run.m_output;
         } else {
-            EXPECT_NE(run.output.find("Can't lock the design database of project"), std::string::npos) << run.output;
+            EXPECT_NE(run.m_output.find("Can't lock the design database of project"), std::string::npos)
+                << run.m_output;
         }
     }
     EXPECT_EQ(kept, 6);  // the default wait is long enough for all of them
@@ -255,12 +206,12 @@ TEST_F(KatmProgram, ConcurrentUpdatesTakeTurns) {
     fs::path const settings = m_dir / "short_wait.ini";
     std::ofstream(settings) << "khd_database_lock_timeout = 1\n";
     auto const before = katm_tree(project);
-    KATM_RUN const refused = program({(project / "top").string(), "--update_mif"}, settings.string());
-    EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_NE(refused.output.find("Can't lock the design database of project " + (project / "top").string()),
+    KATM_PROGRAM_RUN const refused = program({(project / "top").string(), "--update_mif"}, settings.string());
+    EXPECT_EQ(refused.m_exit_code, 1);
+    EXPECT_NE(refused.m_output.find("Can't lock the design database of project " + (project / "top").string()),
               std::string::npos)
-        << refused.output;
-    EXPECT_EQ(refused.output.find("Processed"), std::string::npos);
+        << refused.m_output;
+    EXPECT_EQ(refused.m_output.find("Processed"), std::string::npos);
     EXPECT_EQ(katm_tree(project), before);
 }
 
@@ -269,9 +220,9 @@ TEST_F(KatmProgram, ConcurrentUpdatesTakeTurns) {
 TEST_F(KatmProgram, FlowOptionsExportImportConvertAndDescribeTheDesign) {
     fs::path const a = copy_sample("a");
     std::string const top = (a / "top").string();
-    KATM_RUN run = program({top, "--export_design"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(run.output.find("16579"), std::string::npos) << run.output;  // no "nothing was changed"
+    KATM_PROGRAM_RUN run = program({top, "--export_design"});
+    ASSERT_EQ(run.m_exit_code, 0) << run.m_output;
+    EXPECT_EQ(run.m_output.find("16579"), std::string::npos) << run.m_output;  // no "nothing was changed"
     ASSERT_TRUE(fs::exists(a / "top_design.khd"));
     ASSERT_TRUE(fs::exists(a / "top_design_p0.cdb"));
 
@@ -281,38 +232,38 @@ TEST_F(KatmProgram, FlowOptionsExportImportConvertAndDescribeTheDesign) {
     fs::copy(a / "top_design.khd", b);
     fs::copy(a / "top_design_p0.cdb", b);
     run = program({(b / "top").string(), "--import_design"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_EQ(run.m_exit_code, 0) << run.m_output;
     EXPECT_EQ(snapshots(b), (std::vector<std::string>{"snapshot=1", "snapshot=2"}));
     auto body = [](std::string text) { return text.substr(text.find('\n') + 1); };  // without the comment line
     EXPECT_EQ(body(katm_read(b / "db" / "snapshot_2.khd")), body(katm_read(a / "db" / "snapshot_1.khd")));
     run = program({(b / "top").string(), "--update_mif"});
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_NE(run.output.find("Processed Memory Initialization File"), std::string::npos) << run.output;
+    EXPECT_EQ(run.m_exit_code, 0) << run.m_output;
+    EXPECT_NE(run.m_output.find("Processed Memory Initialization File"), std::string::npos) << run.m_output;
 
     // A partition the same way (the top partition is "root_partition").
     run = program({top, "--export_partition=root_partition"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_EQ(run.m_exit_code, 0) << run.m_output;
     ASSERT_TRUE(fs::exists(a / "top_partition_root_partition.khd"));
     run = program({top, "--import_partition=root_partition"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_EQ(run.m_exit_code, 0) << run.m_output;
     run = program({top, "--convert_partition"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_EQ(run.m_exit_code, 0) << run.m_output;
     EXPECT_EQ(snapshots(a), (std::vector<std::string>{"snapshot=1", "snapshot=2", "snapshot=3"}));
     EXPECT_EQ(body(katm_read(a / "db" / "snapshot_3.khd")), body(katm_read(a / "db" / "snapshot_1.khd")));
 
     // Metadata: the database-information file that is_database_compatible reads.
     run = program({top, "--extract_metadata"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_EQ(run.m_exit_code, 0) << run.m_output;
     fs::path const script = m_dir / "check.tcl";
     std::ofstream(script) << "load {} Dbm\n"
                              "puts \"compatible=[is_database_compatible [lindex $argv 0]]\"\n"
                              "puts \"importable=[check_netlist_for_import_database -revision top [lindex $argv 1]]\"\n"
                              "puts [catch {check_netlist_for_import_database -revision top [lindex $argv 2]} e]:$e\n";
     run = program({"-t", script.string(), (a / "db" / "top.db_info").string(), top, (m_dir / "none" / "top").string()});
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.m_exit_code, 0) << run.m_output;
     for (const char* line :
          {"compatible=1\n", "importable=1\n", "1:ERROR: check_netlist_for_import_database: project "})
-        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+        EXPECT_NE(run.m_output.find(line), std::string::npos) << run.m_output;
 
     // What the stand-ins cannot do, and missing inputs: a Tcl error naming it, nothing written.
     struct FAILURE {
@@ -332,9 +283,9 @@ TEST_F(KatmProgram, FlowOptionsExportImportConvertAndDescribeTheDesign) {
         auto const before_a = katm_tree(a);
         auto const before_b = katm_tree(b);
         run = program(f.words);
-        EXPECT_EQ(run.exit_code, 1) << run.output;
-        EXPECT_TRUE(std::regex_search(run.output, std::regex(f.expected))) << run.output;
-        EXPECT_NE(run.output.find("Error (20007): Tcl script "), std::string::npos) << run.output;
+        EXPECT_EQ(run.m_exit_code, 1) << run.m_output;
+        EXPECT_TRUE(std::regex_search(run.m_output, std::regex(f.expected))) << run.m_output;
+        EXPECT_NE(run.m_output.find("Error (20007): Tcl script "), std::string::npos) << run.m_output;
         EXPECT_EQ(katm_tree(a), before_a);
         EXPECT_EQ(katm_tree(b), before_b);
     }
@@ -347,25 +298,25 @@ TEST_F(KatmProgram, ScriptModeUpdateMifWorksOnTheOpenedProject) {
     fs::path const script = m_dir / "update.tcl";
     std::ofstream(script) << "load {} Dbm\n"
                              "if {[catch {update_mif} e]} { puts \"caught: $e\" } else { puts updated }\n";
-    KATM_RUN run = program({(project / "top").string(), "-t", script.string()});
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_NE(run.output.find("Processed Memory Initialization File " + (project / "rom_init.mif").string()),
+    KATM_PROGRAM_RUN run = program({(project / "top").string(), "-t", script.string()});
+    EXPECT_EQ(run.m_exit_code, 0) << run.m_output;
+    EXPECT_NE(run.m_output.find("Processed Memory Initialization File " + (project / "rom_init.mif").string()),
               std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("updated\n"), std::string::npos) << run.output;
+        << run.m_output;
+    EXPECT_NE(run.m_output.find("updated\n"), std::string::npos) << run.m_output;
     EXPECT_EQ(snapshots(project), std::vector<std::string>{"snapshot=1"});  // the command does not commit
 
     run = program({"-t", script.string()});
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_NE(run.output.find("caught: ERROR: update_mif: no project is open -- run the script on a project: "
-                              "design_db_tool <project> -t <script>"),
+    EXPECT_EQ(run.m_exit_code, 0) << run.m_output;
+    EXPECT_NE(run.m_output.find("caught: ERROR: update_mif: no project is open -- run the script on a project: "
+                                "design_db_tool <project> -t <script>"),
               std::string::npos)
-        << run.output;
+        << run.m_output;
 
     // A project that cannot be opened ends the run before the script.
     run = program({(m_dir / "none" / "top").string(), "-t", script.string()});
-    EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_EQ(run.output.find("caught"), std::string::npos) << run.output;
+    EXPECT_EQ(run.m_exit_code, 1) << run.m_output;
+    EXPECT_EQ(run.m_output.find("caught"), std::string::npos) << run.m_output;
 }
 
 // The sample opened through the program's own path (script mode with the

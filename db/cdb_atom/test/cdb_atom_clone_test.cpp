@@ -25,11 +25,15 @@ class CLONING_ATOM : public TEST_ATOM {
   public:
     using TEST_ATOM::TEST_ATOM;
     void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) override {
-        auto clone = std::make_unique<CLONING_ATOM>(get_atom_type());
+        std::unique_ptr<CLONING_ATOM> clone = new_clone();
         initialize_clone(segment, clone.get(), clone_type);
         clone_atom_info(clone.get());
         *result = clone.release();
     }
+
+  protected:
+    // What a clone starts as: a new atom of the same type.
+    virtual std::unique_ptr<CLONING_ATOM> new_clone() const { return std::make_unique<CLONING_ATOM>(get_atom_type()); }
 };
 
 // A register like make_ff: q in slot 0, d in slot 1 (slot 0, the clock, stays empty).
@@ -375,33 +379,17 @@ TEST_F(CdbAtomClone, CopyNodeAddsANamedConnectedCopyToTheNetlist) {
 
 // An atom class whose clones start as atoms read back from storage do:
 // without an id of their own.
-class STORED_ATOM : public CDB_ATOM_NODE {
+class READ_BACK_CLONING_ATOM : public CLONING_ATOM {
   public:
-    void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) override {
-        auto clone = std::make_unique<STORED_ATOM>();
-        initialize_clone(segment, clone.get(), clone_type);
-        clone_atom_info(clone.get());
-        *result = clone.release();
-    }
-    bool is_active_high(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE) const override { return true; }
-    bool has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool floats_high(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool float_has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-    bool is_observable(DB_OUTPUT_PORT_TYPE) const override { return false; }
-    CDB_ATOM_TYPE get_atom_type() const override { return CDB_ATOM_WYVERNEL_FF_ENUM; }
-    CDB_ATOM_BASIC_TYPE get_basic_type() const override {
-        return CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(CDB_ATOM_WYVERNEL_FF_ENUM);
-    }
-    CDB_ATOM_OTERM* get_preferred_oterm() override { return nullptr; }
-    void accept_visitor(CDB_ATOM_VISITOR* visitor) override { visitor->default_visit(this); }
-    const ATOM_BITS& get_legal_bits() const override { return TEST_ATOM::legal_bits(); }
+    READ_BACK_CLONING_ATOM() : CLONING_ATOM(TEST_ATOM_KIND::BARE, CDB_ATOM_WYVERNEL_FF_ENUM) {}
+
+  protected:
+    std::unique_ptr<CLONING_ATOM> new_clone() const override { return std::make_unique<READ_BACK_CLONING_ATOM>(); }
 };
 
 // The copy takes the next id; no later atom may get it again.
 TEST_F(CdbAtomClone, CopiesOfClassesWithoutFreshIdsKeepIdsUnique) {
-    auto* stored = new STORED_ATOM();
+    auto* stored = new READ_BACK_CLONING_ATOM();
     stored->reset_id();
     netlist.add_node(stored);
     stored->create_atom_info();

@@ -127,7 +127,7 @@ const char* const ATOM_A_FULL = R"(    ((CDB_ATOM_NODE*)@2) ID: #1 top|a
     Parent netlist: ((CDB_ATOM_NETLIST*)@1) <root>
 )";
 
-TEST(CDB_ATOM_DUMP_test, NetlistDdumpLevels) {
+TEST(CdbAtomDump, NetlistDdumpLevels) {
     TWO_FF f;
     const std::string head = "((CDB_ATOM_NETLIST*)@1) <root>";
     const std::string level2 = head + "\n    #nodes: 2\n" + ATOM_A_LEVEL1 +
@@ -160,7 +160,7 @@ TEST(CDB_ATOM_DUMP_test, NetlistDdumpLevels) {
               "  ((CDB_ATOM_NODE*)@1) ID: #1 top|a\n      Input Count: 5\n    Flags:       0\n");
 }
 
-TEST(CDB_ATOM_DUMP_test, ShortFormsAndFramedNodeDumps) {
+TEST(CdbAtomDump, ShortFormsAndFramedNodeDumps) {
     HIER_BUILDER h;
     std::unique_ptr<TEST_ATOM> loose(make_ff());
     EXPECT_EQ(normalize(loose->ddump_short()), "((CDB_ATOM_NODE*)@1) ID: #1 <no netlist>");
@@ -186,7 +186,7 @@ TEST(CDB_ATOM_DUMP_test, ShortFormsAndFramedNodeDumps) {
     EXPECT_EQ(dumped([&](std::ostream& os) { dump_id_atom_map(os, nullptr, 5); }), "map is nullptr!\n");
 }
 
-TEST(CDB_ATOM_DUMP_test, InputTerminalConstantsAndInversion) {
+TEST(CdbAtomDump, InputTerminalConstantsAndInversion) {
     HIER_BUILDER h;
     TEST_ATOM* a = h.add_ff(h.top(), "a");
     TEST_ATOM* b = h.add_ff(h.top(), "b");
@@ -206,7 +206,7 @@ TEST(CDB_ATOM_DUMP_test, InputTerminalConstantsAndInversion) {
     }
 }
 
-TEST(CDB_ATOM_DUMP_test, ExprPrintsSharedConesPerPathAndStopsOnCycles) {
+TEST(CdbAtomDump, ExprPrintsSharedConesPerPathAndStopsOnCycles) {
     HIER_BUILDER h;
     // s drives x and y; both drive z through two new inputs.
     TEST_ATOM* s = h.add_ff(h.top(), "s");
@@ -234,7 +234,7 @@ TEST(CDB_ATOM_DUMP_test, ExprPrintsSharedConesPerPathAndStopsOnCycles) {
     EXPECT_EQ(dumped([&](std::ostream& os) { c->dump_expr(os, 0); }), "expr 1 src(0x@1) ");
 }
 
-TEST(CDB_ATOM_DUMP_test, GraphvizPortsSelfLoopsAndLabelEscaping) {
+TEST(CdbAtomDump, GraphvizPortsSelfLoopsAndLabelEscaping) {
     TWO_FF f;
     EXPECT_EQ(dumped([&](std::ostream& os) { f.b->dump_graphviz_fanin(os, CDB_DUMP_STRUCT::OPTION_DRAW_PORTS); }),
               "\"@1\" [shape=record,label=\"{ <in> \\<in\\>|top\\|b\\n@1| <out> \\<out\\>}\"];\n"
@@ -290,7 +290,7 @@ std::string begin_line(const CDB_ATOM_NODE* atom) {
     return os.str();
 }
 
-TEST(CDB_ATOM_DUMP_test, WalkOrderDepthLimitMarksAndRestoredRequest) {
+TEST(CdbAtomDump, WalkOrderDepthLimitMarksAndRestoredRequest) {
     HIER_BUILDER h;
     TEST_ATOM* a = h.add_ff(h.top(), "a");
     TEST_ATOM* b = h.add_ff(h.top(), "b");
@@ -338,7 +338,7 @@ TEST(CDB_ATOM_DUMP_test, WalkOrderDepthLimitMarksAndRestoredRequest) {
     CDB_ATOM_EXPECT_INTERNAL_ERROR(b->dump_node_and_recurse(&request, none, bad), "Undefined neighborhood type");
 }
 
-TEST(CDB_ATOM_DUMP_test, WalkOverLongChainKeepsToItsOwnStack) {
+TEST(CdbAtomDump, WalkOverLongChainKeepsToItsOwnStack) {
     CHAIN chain(200000);
     CDB_DUMP_STRUCT request;
     request.m_outputs = CDB_DUMP_STRUCT::OUTPUT_GRAPH;
@@ -350,7 +350,7 @@ TEST(CDB_ATOM_DUMP_test, WalkOverLongChainKeepsToItsOwnStack) {
     EXPECT_EQ(statements, 2u * 200000u - 1u);
 }
 
-TEST(CDB_ATOM_DUMP_test, NetlistDumpToStreamAndRequestFile) {
+TEST(CdbAtomDump, NetlistDumpToStreamAndRequestFile) {
     TWO_FF f;
     const std::string all = dumped([&](std::ostream& os) { f.h.top()->dump_netlist(os); });
     EXPECT_EQ(all.rfind("Netlist is:\n", 0), 0u);

@@ -40,23 +40,8 @@ TEST(CdbAtomNode, ConstructionGivesNullSlotsAndConsecutiveIds) {
 // An atom read back from storage starts without an id and does not move
 // the counter.
 TEST(CdbAtomNode, DefaultConstructedAtomHasInvalidId) {
-    struct READ_BACK : CDB_ATOM_NODE {
-        void clone_node(MEM_SEGMENT*, CDB_ATOM_NODE**, CDB_NET_NODE::CLONE_TYPE) override {}
-        bool is_active_high(DB_INPUT_PORT_TYPE) const override { return true; }
-        bool has_tie_off_vcc(DB_INPUT_PORT_TYPE) const override { return false; }
-        bool has_tie_off_gnd(DB_INPUT_PORT_TYPE) const override { return false; }
-        bool has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-        bool floats_high(DB_INPUT_PORT_TYPE) const override { return false; }
-        bool float_has_programmable_invert(DB_INPUT_PORT_TYPE) const override { return false; }
-        bool is_observable(DB_OUTPUT_PORT_TYPE) const override { return false; }
-        CDB_ATOM_TYPE get_atom_type() const override { return CDB_ATOM_WYVERNEL_FF_ENUM; }
-        CDB_ATOM_BASIC_TYPE get_basic_type() const override { return CDB_ATOM_BASIC_FF_ENUM; }
-        CDB_ATOM_OTERM* get_preferred_oterm() override { return nullptr; }
-        void accept_visitor(CDB_ATOM_VISITOR*) override {}
-        const ATOM_BITS& get_legal_bits() const override { return TEST_ATOM::legal_bits(); }
-    };
     const CDB_ATOM_ID next = CDB_ATOM_NODE::get_next_id();
-    READ_BACK atom;
+    STORED_ATOM atom;  // the form an archive reads back
     EXPECT_TRUE(atom.has_invalid_id());
     EXPECT_EQ(atom.get_id(), 4294967295u);
     EXPECT_EQ(CDB_ATOM_NODE::get_next_id(), next);

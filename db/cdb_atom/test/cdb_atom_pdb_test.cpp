@@ -45,33 +45,16 @@ namespace {
 namespace fs = std::filesystem;
 using CDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 
-// A device atom class of another library: it stores its atom part first.
-template <CDB_ATOM_TYPE TYPE>
-class STORED_ATOM final : public TEST_ATOM {
-  public:
-    STORED_ATOM() : TEST_ATOM(TYPE, 0, 0) {}
-    explicit STORED_ATOM(bool) : TEST_ATOM(TYPE) {}
-    void serialize(PDB_SEGMENT& segment) override { *this << segment; }
-    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return &s_thunk; }
-    const void* pdb_this_ptr() const override { return this; }
-    void operator<<(CDB_SEGMENT& segment) {
-        segment.begin_object(s_thunk, this);
-        segment.set_member("CDB_ATOM_NODE", __LINE__);
-        CDB_ATOM_NODE::operator<<(segment);
-        segment.end_object();
-    }
-    static inline const PDB_CLASS_THUNK<STORED_ATOM> s_thunk{&CDB_ATOM_NODE::s_thunk,
-                                                             0x7E57A700u + static_cast<std::uint32_t>(TYPE),
-                                                             false,
-                                                             true,
-                                                             typeid(STORED_ATOM),
-                                                             sizeof(STORED_ATOM),
-                                                             "CDB_ATOM_TEST",
-                                                             "db/cdb_atom/test/cdb_atom_pdb_test",
-                                                             __LINE__};
-};
-using STORED_FF = STORED_ATOM<CDB_ATOM_WYVERNEL_FF_ENUM>;
-using STORED_LUT = STORED_ATOM<CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM>;
+// New stored atoms (cdb_atom_minimal_atom.h) of the register and the LUT type:
+// with the port table's ordered slots, or without slots.
+STORED_ATOM* stored_ff(unsigned inputs, unsigned outputs) {
+    return new STORED_ATOM(TEST_ATOM_NEW{}, CDB_ATOM_WYVERNEL_FF_ENUM, inputs, outputs);
+}
+STORED_ATOM* stored_ff() { return new STORED_ATOM(TEST_ATOM_NEW{}, CDB_ATOM_WYVERNEL_FF_ENUM); }
+STORED_ATOM* stored_lut(unsigned inputs, unsigned outputs) {
+    return new STORED_ATOM(TEST_ATOM_NEW{}, CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, inputs, outputs);
+}
+STORED_ATOM* stored_lut() { return new STORED_ATOM(TEST_ATOM_NEW{}, CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM); }
 
 constexpr PDB_XFR_PTR_FUNC NETLIST_XFR = &pdb_xfr_ptr_func<CDB_SEGMENT, CDB_ATOM_NETLIST>;
 
@@ -126,7 +109,7 @@ struct DESIGN {
         CDB_ATOM_OTERM* const pin = port_in->create_output_term(DB_OPORT_DATAOUT);
         port_in->set_output_term_by_type(pin, DB_OPORT_DATAOUT, 0);
 
-        auto* lut = new STORED_LUT(true);
+        auto* lut = stored_lut();
         n.add_node(lut);
         CDB_ATOM_ITERM* const a = add_input(lut, DB_DATA_A);
         CDB_ATOM_OTERM* const comb = lut->create_output_term(DB_OPORT_COMBOUT);
@@ -140,8 +123,8 @@ struct DESIGN {
         lut->set_flags(0x8001);
         lut->set_location(static_cast<DEV_ELEMENT_ENUM>(2), 12345);
 
-        auto* ff1 = new STORED_FF(true);
-        auto* ff2 = new STORED_FF(true);
+        auto* ff1 = stored_ff();
+        auto* ff2 = stored_ff();
         n.add_node(ff1);
         n.add_node(ff2);
         CDB_ATOM_ITERM* const d1 = add_input(ff1, DB_IPORT_DATAIN);
@@ -207,7 +190,7 @@ struct DESIGN {
         c.add_node(cport);
         CDB_ATOM_OTERM* const cpin = cport->create_output_term(DB_OPORT_DATAOUT);
         cport->set_output_term_by_type(cpin, DB_OPORT_DATAOUT, 0);
-        auto* cff = new STORED_FF(true);
+        auto* cff = stored_ff();
         c.add_node(cff);
         cpin->insert_fanout(add_input(cff, DB_IPORT_DATAIN));
         CDB_ATOM_OTERM* const cq = cff->create_output_term(DB_OPORT_REGOUT);
@@ -463,14 +446,14 @@ TEST_F(CdbAtomPdb, a_netlist_and_its_child_come_back_whole_from_a_compressed_arc
 // lists with a narrow atom's comes back whole.
 TEST_F(CdbAtomPdb, an_atom_of_many_inputs_in_shared_fanout_lists_comes_back) {
     CDB_ATOM_NETLIST n;
-    auto* source = new STORED_LUT(true);
+    auto* source = stored_lut();
     n.add_node(source);
     CDB_ATOM_OTERM* const outs[2] = {source->create_output_term(DB_OPORT_COMBOUT),
                                      source->create_output_term(DB_OPORT_SUMOUT)};
     source->set_output_term_by_type(outs[0], DB_OPORT_COMBOUT, 0);
     source->set_output_term_by_type(outs[1], DB_OPORT_SUMOUT, 0);
-    auto* narrow = new STORED_FF(true);
-    auto* wide = new STORED_LUT();  // no ordered slots: every input unordered
+    auto* narrow = stored_ff();
+    auto* wide = stored_lut(0, 0);  // no ordered slots: every input unordered
     n.add_node(narrow);
     n.add_node(wide);
     outs[0]->insert_fanout(add_input(narrow, DB_IPORT_DATAIN));
@@ -496,9 +479,9 @@ TEST_F(CdbAtomPdb, a_netlist_of_many_atoms_with_far_reaching_lists_comes_back) {
     constexpr unsigned N = 20000;
     CDB_ATOM_NETLIST n;
     std::vector<CDB_ATOM_OTERM*> outs;
-    std::vector<STORED_FF*> atoms;
+    std::vector<STORED_ATOM*> atoms;
     for (unsigned i = 0; i < N; ++i) {
-        auto* atom = new STORED_FF(true);
+        auto* atom = stored_ff();
         n.add_node(atom);
         CDB_ATOM_OTERM* const out = atom->create_output_term(DB_OPORT_REGOUT);
         atom->set_output_term_by_type(out, DB_OPORT_REGOUT, 0);
@@ -564,7 +547,7 @@ TEST_F(CdbAtomPdb, a_lutmask_read_in_a_new_process_is_listed_and_removed) {
     }
     {
         CDB_ATOM_NETLIST n;
-        auto* ff = new STORED_FF(true);
+        auto* ff = stored_ff();
         n.add_node(ff);
         ff->set_a2c_lutmask(bcm(KEY), 0xF00DF00Dull);
         CDB_ATOM_NETLIST* top = &n;
@@ -698,8 +681,8 @@ std::vector<std::size_t> find_all(const std::vector<std::uint8_t>& bytes, const 
 // back stores again to the very same bytes.
 TEST_F(CdbAtomPdb, edge_values_of_atoms_and_terminals_are_stored_as_they_are) {
     CDB_ATOM_NETLIST netlist;
-    netlist.add_node(new STORED_FF());  // an atom without slots
-    auto* ff = new STORED_FF(true);
+    netlist.add_node(stored_ff(0, 0));  // an atom without slots
+    auto* ff = stored_ff();
     netlist.add_node(ff);
     CDB_ATOM_ITERM* const d = add_input(ff, DB_IPORT_DATAIN);
     ff->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(55));

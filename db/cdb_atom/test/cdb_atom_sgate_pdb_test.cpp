@@ -24,32 +24,6 @@ namespace {
 
 using CDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 
-// A register atom class of the test, stored through its own entry.
-class GATED_FF final : public TEST_ATOM {
-  public:
-    GATED_FF() : TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM, 0, 0) {}
-    explicit GATED_FF(bool) : TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM) {}
-    void serialize(PDB_SEGMENT& segment) override { *this << segment; }
-    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return &s_thunk; }
-    const void* pdb_this_ptr() const override { return this; }
-    void operator<<(CDB_SEGMENT& segment) {
-        segment.begin_object(s_thunk, this);
-        segment.set_member("CDB_ATOM_NODE", __LINE__);
-        CDB_ATOM_NODE::operator<<(segment);
-        segment.end_object();
-    }
-    static const PDB_CLASS_THUNK<GATED_FF> s_thunk;
-};
-const PDB_CLASS_THUNK<GATED_FF> GATED_FF::s_thunk{&CDB_ATOM_NODE::s_thunk,
-                                                  0x7E57A6A7u,
-                                                  false,
-                                                  true,
-                                                  typeid(GATED_FF),
-                                                  sizeof(GATED_FF),
-                                                  "CDB_ATOM_TEST",
-                                                  "db/cdb_atom/test/cdb_atom_sgate_pdb_test",
-                                                  __LINE__};
-
 std::vector<std::uint8_t> write_stream(CDB_ATOM_NETLIST* root) {
     PDB_SEGMENT writer(true, "gates");
     void* p = root;
@@ -70,7 +44,7 @@ TEST(CdbAtomSgatePdb, GatesInsideAtomsComeBackWithTheirConnections) {
 
     // ff: d -> [lut: in0 = d, in1 tied to ground] -> [reg] -> q
     auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
-    auto* ff = new GATED_FF(true);
+    auto* ff = new STORED_ATOM(TEST_ATOM_NEW{}, CDB_ATOM_WYVERNEL_FF_ENUM);
     netlist->add_node(ff);
     CDB_ATOM_ITERM* const d = add_input(ff, DB_IPORT_DATAIN);
     CDB_ATOM_OTERM* const q = ff->create_output_term(DB_OPORT_REGOUT);

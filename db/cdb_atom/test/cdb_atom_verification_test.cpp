@@ -23,7 +23,7 @@ std::string address_of(const void* p) {
     return text;
 }
 
-const std::string k_sep(43, '-');
+const std::string s_sep(43, '-');
 
 class CdbAtomVerification : public ::testing::Test {
   protected:
@@ -102,26 +102,26 @@ TEST_F(CdbAtomVerification, AdoptingAppendsTheOthersRecords) {
     const std::vector<std::string> lines = dump(mine);
     const std::vector<std::string> expected = {
         "Dumping verification info for atom netlist " + address_of(&mine) + "...",
-        k_sep,
+        s_sep,
         "   Inverted registers (1)",
-        k_sep,
+        s_sep,
         "   Inverted ID 7",
-        k_sep,
+        s_sep,
         "   Stuck-at registers (2)",
-        k_sep,
+        s_sep,
         "   Register ID 3 stuck-at 0",
         "   Register ID 8 stuck-at 1",
-        k_sep,
+        s_sep,
         "   Merged registers (3)",
-        k_sep,
+        s_sep,
         "   Merged ID 1 with survivor ID 2",
         "   Merged ID 1 with survivor ID 2",
         "   Merged ID 5 with survivor ID 6",
-        k_sep,
+        s_sep,
         "   Duplicated registers (1)",
-        k_sep,
+        s_sep,
         "   Duplicated ID 9 into ID 10",
-        k_sep};
+        s_sep};
     EXPECT_EQ(lines, expected);
     // The other netlist keeps its records: header, four sections of three
     // lines and one record each.
@@ -152,19 +152,19 @@ TEST_F(CdbAtomVerification, AnEmptyOrMissingRecordDumpsCountsOfZero) {
     for (CDB_ATOM_NETLIST* netlist : {&outside, &empty}) {
         const std::vector<std::string> expected = {
             "Dumping verification info for atom netlist " + address_of(netlist) + "...",
-            k_sep,
+            s_sep,
             "   Inverted registers (0)",
-            k_sep,
-            k_sep,
+            s_sep,
+            s_sep,
             "   Stuck-at registers (0)",
-            k_sep,
-            k_sep,
+            s_sep,
+            s_sep,
             "   Merged registers (0)",
-            k_sep,
-            k_sep,
+            s_sep,
+            s_sep,
             "   Duplicated registers (0)",
-            k_sep,
-            k_sep};
+            s_sep,
+            s_sep};
         EXPECT_EQ(dump(*netlist), expected);
     }
 }

@@ -106,7 +106,7 @@ class PLACED_GENERAL_ATOM : public CDB_RE_GENERAL_ATOM {
     void place(CDB_RE_LOCATION* location) { m_location = location; }
 };
 
-class CDB_RE_ATOM_TEST : public testing::Test {
+class CdbReAtom : public testing::Test {
   protected:
     // An atom of `type` in the netlist (the netlist owns it).
     TEST_ATOM* add_atom(CDB_ATOM_TYPE type) {
@@ -165,7 +165,7 @@ class CDB_RE_ATOM_TEST : public testing::Test {
 
 // Fixed inputs: driven, unconnected, tied to ground; an unordered bus input
 // tied to VCC; no outputs at all.
-TEST_F(CDB_RE_ATOM_TEST, build_mirrors_inputs_by_position_without_outputs) {
+TEST_F(CdbReAtom, build_mirrors_inputs_by_position_without_outputs) {
     TEST_ATOM* ram = add_atom(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM);
     TEST_ATOM* ff = add_ff();
     CDB_ATOM_ITERM* clk = add_fixed_input(ram, DB_IPORT_CLK);
@@ -210,7 +210,7 @@ TEST_F(CDB_RE_ATOM_TEST, build_mirrors_inputs_by_position_without_outputs) {
     RE_EXPECT_INTERNAL_ERROR(atom->get_first_output_term(), "m_elements_in_oterm_list>=1");
 }
 
-TEST_F(CDB_RE_ATOM_TEST, build_mirrors_outputs_and_skips_unconnected_inputs) {
+TEST_F(CdbReAtom, build_mirrors_outputs_and_skips_unconnected_inputs) {
     TEST_ATOM* ff = add_ff();  // q at output 0, d (unconnected) at input 1
     CDB_RE_ATOM* atom = re(ff);
     ASSERT_EQ(atom->get_output_count(), 1u);
@@ -227,7 +227,7 @@ TEST_F(CDB_RE_ATOM_TEST, build_mirrors_outputs_and_skips_unconnected_inputs) {
 
 // ---------------------------------------------------------------- terminal arrays
 
-TEST_F(CDB_RE_ATOM_TEST, unordered_insert_and_set_grow_the_arrays) {
+TEST_F(CdbReAtom, unordered_insert_and_set_grow_the_arrays) {
     CDB_RE_ATOM* atom = bare_re();  // three empty input positions
     ASSERT_EQ(atom->get_input_count(), 3u);
     CDB_RE_OBJECT* a = new_iterm(atom);
@@ -259,7 +259,7 @@ TEST_F(CDB_RE_ATOM_TEST, unordered_insert_and_set_grow_the_arrays) {
 
 // Removing input a of a, b, c (all driven by one output): b and c move down,
 // a leaves the output's fanout; outputs that still drive refuse to go.
-TEST_F(CDB_RE_ATOM_TEST, removal_shifts_later_terminals_down) {
+TEST_F(CdbReAtom, removal_shifts_later_terminals_down) {
     CDB_RE_ATOM* driver = bare_re();
     driver->insert_unordered_fanout_term(new_oterm(driver));  // an idle output ahead of the driving one
     CDB_RE_OBJECT* out = driver->insert_unordered_fanout_term(new_oterm(driver));
@@ -288,7 +288,7 @@ TEST_F(CDB_RE_ATOM_TEST, removal_shifts_later_terminals_down) {
     EXPECT_EQ(driver->get_input_term(driver->get_input_count() - 1), foreign);
 }
 
-TEST_F(CDB_RE_ATOM_TEST, position_and_argument_checks) {
+TEST_F(CdbReAtom, position_and_argument_checks) {
     CDB_RE_ATOM* atom = re(add_ff());  // five inputs, one output
     CDB_RE_ATOM* two_outputs = re(add_atom(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM));
     CDB_RE_ATOM* empty_output = bare_re();
@@ -338,7 +338,7 @@ TEST_F(CDB_RE_ATOM_TEST, position_and_argument_checks) {
 }
 
 // The node defaults, on a node that is no atom.
-TEST_F(CDB_RE_ATOM_TEST, plain_node_answers_the_node_defaults) {
+TEST_F(CdbReAtom, plain_node_answers_the_node_defaults) {
     PLAIN_RE_NODE node;
     EXPECT_FALSE(node.is_an_atom());
     EXPECT_FALSE(node.is_src_or_dest());
@@ -353,7 +353,7 @@ TEST_F(CDB_RE_ATOM_TEST, plain_node_answers_the_node_defaults) {
 
 // ---------------------------------------------------------------- lookups by port type
 
-TEST_F(CDB_RE_ATOM_TEST, lookups_and_replacement_by_port_type) {
+TEST_F(CdbReAtom, lookups_and_replacement_by_port_type) {
     TEST_ATOM* ff = add_ff();
     add_fixed_input(ff, DB_IPORT_ENA)->set_vcc();
     CDB_RE_ATOM* reg = re(ff);
@@ -400,7 +400,7 @@ TEST_F(CDB_RE_ATOM_TEST, lookups_and_replacement_by_port_type) {
 
 // ---------------------------------------------------------------- flags and counts
 
-TEST_F(CDB_RE_ATOM_TEST, flags_of_the_atom_and_of_all_its_terminals) {
+TEST_F(CdbReAtom, flags_of_the_atom_and_of_all_its_terminals) {
     CDB_RE_ATOM* atom = re(add_ff());
     atom->set_flags(static_cast<CDB_RE_FLAG_TYPE>(3));
     atom->clear_flags(CDB_RE_FLAG_DELETE);
@@ -425,7 +425,7 @@ TEST_F(CDB_RE_ATOM_TEST, flags_of_the_atom_and_of_all_its_terminals) {
 }
 
 // Both outputs of one cell drive inputs of one other cell: one fanout node.
-TEST_F(CDB_RE_ATOM_TEST, fanout_nodes_count_each_node_once) {
+TEST_F(CdbReAtom, fanout_nodes_count_each_node_once) {
     CDB_RE_ATOM* src = re(add_atom(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM));  // four empty output positions
     CDB_RE_OBJECT* combout = new_oterm(src, DB_OPORT_COMBOUT);
     CDB_RE_OBJECT* sumout = new_oterm(src, DB_OPORT_SUMOUT);
@@ -452,7 +452,7 @@ TEST_F(CDB_RE_ATOM_TEST, fanout_nodes_count_each_node_once) {
 
 // ---------------------------------------------------------------- destruction
 
-TEST_F(CDB_RE_ATOM_TEST, destruction_ties_loads_to_vcc_and_leaves_drivers) {
+TEST_F(CdbReAtom, destruction_ties_loads_to_vcc_and_leaves_drivers) {
     CDB_RE_ATOM* driver = bare_re();
     CDB_RE_OBJECT* out = driver->insert_unordered_fanout_term(new_oterm(driver));
     CDB_RE_ATOM* x = bare_re();
@@ -475,7 +475,7 @@ TEST_F(CDB_RE_ATOM_TEST, destruction_ties_loads_to_vcc_and_leaves_drivers) {
 
 // ---------------------------------------------------------------- placement and names
 
-TEST_F(CDB_RE_ATOM_TEST, placement_location_data_and_type_names) {
+TEST_F(CdbReAtom, placement_location_data_and_type_names) {
     TEST_ATOM* ff = add_ff();
     CDB_RE_GID_ATOM* gid = gid_re(ff, 0x80000007u);
     EXPECT_EQ(gid->get_location_data().get_gid(), 0x80000007u);
@@ -512,7 +512,7 @@ TEST_F(CDB_RE_ATOM_TEST, placement_location_data_and_type_names) {
 
 // ---------------------------------------------------------------- dumps
 
-TEST_F(CDB_RE_ATOM_TEST, dump_node_text) {
+TEST_F(CdbReAtom, dump_node_text) {
     CDB_ATOM_NODE* node = add_atom(CDB_ATOM_WYVERNEL_RAM_BLOCK_ENUM);
     CDB_RE_ATOM* atom = re(node);  // three empty input positions, no outputs
     atom->resize_fanin(0);
@@ -536,7 +536,7 @@ TEST_F(CDB_RE_ATOM_TEST, dump_node_text) {
                              "\n" + "Type is ATOM\n");
 }
 
-TEST_F(CDB_RE_ATOM_TEST, dump_expr_follows_the_driving_cone) {
+TEST_F(CdbReAtom, dump_expr_follows_the_driving_cone) {
     // A node whose first input is driven by an atom with two unconnected
     // inputs and whose second position is empty.
     CDB_RE_ATOM* driver = bare_re();
@@ -555,7 +555,7 @@ TEST_F(CDB_RE_ATOM_TEST, dump_expr_follows_the_driving_cone) {
 
 // A register loop ends where the dump meets a node already on its path; a
 // driver shared by two acyclic branches is dumped under both.
-TEST_F(CDB_RE_ATOM_TEST, dump_expr_stops_at_loops_and_repeats_shared_cones) {
+TEST_F(CdbReAtom, dump_expr_stops_at_loops_and_repeats_shared_cones) {
     struct CELL {
         CDB_RE_ATOM* atom;
         CDB_RE_OBJECT* out;
@@ -591,9 +591,9 @@ TEST_F(CDB_RE_ATOM_TEST, dump_expr_stops_at_loops_and_repeats_shared_cones) {
 
 // ---------------------------------------------------------------- stored forms
 
-class CDB_RE_ATOM_PDB_TEST : public PDB_ARCHIVE_TEST_FIXTURE {
+class CdbReAtomPdb : public PDB_ARCHIVE_TEST_FIXTURE {
   protected:
-    CDB_RE_ATOM_PDB_TEST() : PDB_ARCHIVE_TEST_FIXTURE("cdb_re_atom_pdb_test") {}
+    CdbReAtomPdb() : PDB_ARCHIVE_TEST_FIXTURE("cdb_re_atom_pdb_test") {}
 
     static void* write_and_read(CDB_RE_NODE* root, const std::string& base) {
         PDB_ARCHIVE archive;
@@ -612,7 +612,7 @@ class CDB_RE_ATOM_PDB_TEST : public PDB_ARCHIVE_TEST_FIXTURE {
 
 // Connected atoms of every kind: a plain atom drives a GID atom, which drives
 // a custom-type GID atom and a general atom (stored without location).
-TEST_F(CDB_RE_ATOM_PDB_TEST, connected_atoms_of_each_kind_round_trip) {
+TEST_F(CdbReAtomPdb, connected_atoms_of_each_kind_round_trip) {
     TEST_ATOM* ff = cdb_atom_test::make_ff();
     netlist.add_node(ff);
     cdb_atom_test::add_input(ff, DB_IPORT_ENA)->set_gnd();
@@ -684,7 +684,7 @@ TEST_F(CDB_RE_ATOM_PDB_TEST, connected_atoms_of_each_kind_round_trip) {
 }
 
 // The loading defaults, as a reader leaves them before the members are read.
-TEST_F(CDB_RE_ATOM_PDB_TEST, loading_defaults) {
+TEST_F(CdbReAtomPdb, loading_defaults) {
     const PDB_THUNK_INFO& atom_entry = CDB_RE_ATOM::s_thunk;
     void* storage = atom_entry.allocate(nullptr);
     atom_entry.construct(storage);
@@ -707,7 +707,7 @@ TEST_F(CDB_RE_ATOM_PDB_TEST, loading_defaults) {
 
 // A stored terminal count that disagrees with its array is a corrupt archive,
 // not a walk past the array.
-TEST_F(CDB_RE_ATOM_PDB_TEST, disagreeing_terminal_count_is_corrupt) {
+TEST_F(CdbReAtomPdb, disagreeing_terminal_count_is_corrupt) {
     TEST_ATOM* ff = cdb_atom_test::make_ff();
     netlist.add_node(ff);
     auto atom = std::make_unique<CDB_RE_ATOM>(ff);  // five inputs

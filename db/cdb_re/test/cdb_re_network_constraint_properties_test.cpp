@@ -17,7 +17,7 @@ std::unique_ptr<CDB_RE_NETWORK> two_nets() {
     return std::unique_ptr<CDB_RE_NETWORK>(cdb_re_create_network_from_array({1, 2, 3, 2, 4, -1, 1, 5}));
 }
 
-TEST(CDB_RE_NET_CONSTRAINT_HARD_LOCKS_test, locked_nodes_lock_their_route_to_the_root) {
+TEST(CdbReNetConstraintHardLocks, locked_nodes_lock_their_route_to_the_root) {
     struct CASE {
         std::set<int> locked;
         int root;
@@ -47,7 +47,7 @@ TEST(CDB_RE_NET_CONSTRAINT_HARD_LOCKS_test, locked_nodes_lock_their_route_to_the
     EXPECT_EQ(ids, (std::set<int>{2, 3}));
 }
 
-TEST(CDB_RE_NET_CONSTRAINT_HARD_LOCKS_test, the_root_must_be_a_root) {
+TEST(CdbReNetConstraintHardLocks, the_root_must_be_a_root) {
     const auto network = two_nets();
     network->erase(5);
     CDB_RE_NETWORK_NODE_SET set{{3}};
@@ -64,7 +64,7 @@ TEST(CDB_RE_NET_CONSTRAINT_HARD_LOCKS_test, the_root_must_be_a_root) {
 }
 
 // A route as deep as a long chain of wires is walked without recursion.
-TEST(CDB_RE_NET_CONSTRAINT_HARD_LOCKS_test, deep_routes) {
+TEST(CdbReNetConstraintHardLocks, deep_routes) {
     constexpr int depth = 200000;
     std::vector<std::int32_t> chain(depth);
     for (int i = 0; i < depth; ++i) chain[i] = i;

@@ -69,7 +69,7 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 // No device is current while a test runs; the one current before comes back.
-class CDB_RE_NETWORK_test : public ::testing::Test {
+class CdbReNetwork : public ::testing::Test {
   protected:
     void SetUp() override {
         m_previous = DMGR_UTILITY::get_current_device();
@@ -79,7 +79,7 @@ class CDB_RE_NETWORK_test : public ::testing::Test {
     const DEV_DEVICE* m_previous = nullptr;
 };
 
-TEST_F(CDB_RE_NETWORK_test, both_builders_read_the_array_encoding) {
+TEST_F(CdbReNetwork, both_builders_read_the_array_encoding) {
     struct CASE {
         std::vector<std::int32_t> array;
         const char* shape;
@@ -105,7 +105,7 @@ TEST_F(CDB_RE_NETWORK_test, both_builders_read_the_array_encoding) {
     CDB_RE_EXPECT_INTERNAL_ERROR(get_num_roots(nullptr), "CDB_RE", "re");
 }
 
-TEST_F(CDB_RE_NETWORK_test, validation_rejects_negative_payloads_of_live_nodes) {
+TEST_F(CdbReNetwork, validation_rejects_negative_payloads_of_live_nodes) {
     NETWORK valid(cdb_re_create_network_from_array({0, 1, 2, -1, 0x7ffffffe}));
     cdb_re_validate_network(*valid);
 
@@ -118,7 +118,7 @@ TEST_F(CDB_RE_NETWORK_test, validation_rejects_negative_payloads_of_live_nodes) 
     cdb_re_validate_network(*invalid);
 }
 
-TEST_F(CDB_RE_NETWORK_test, dump_without_a_routing_graph_writes_uids) {
+TEST_F(CdbReNetwork, dump_without_a_routing_graph_writes_uids) {
     NETWORK net(cdb_re_create_network_from_array({5, 6, 7, 5, 8}));
     EXPECT_EQ(dump(*net),
               "Num Node IDs: 4\nNum Nodes: 4\nNum Roots: 1\n\n"
@@ -136,7 +136,7 @@ TEST_F(CDB_RE_NETWORK_test, dump_without_a_routing_graph_writes_uids) {
     EXPECT_NE(plain_text.find("ID 3: 8\n"), std::string::npos);
 }
 
-TEST_F(CDB_RE_NETWORK_test, dump_with_a_routing_graph_names_the_elements) {
+TEST_F(CdbReNetwork, dump_with_a_routing_graph_names_the_elements) {
     DYGR_SCOPED_DEVICE device;  // 4 x 4 tiles; slot 20 of tile 0 is an output pin, 24 the first east wire
     const DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
     const int pin = dygr_get_router_id_from_gid(ri.get_oport_gid(0, DB_OPORT_COMBOUT, 0));
@@ -166,7 +166,7 @@ TEST_F(CDB_RE_NETWORK_test, dump_with_a_routing_graph_names_the_elements) {
     manager.activate(active);
 }
 
-TEST_F(CDB_RE_NETWORK_test, dump_files) {
+TEST_F(CdbReNetwork, dump_files) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("cdb_re_network_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -195,7 +195,7 @@ TEST_F(CDB_RE_NETWORK_test, dump_files) {
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(CDB_RE_NETWORK_test, graph_types_and_their_file_extensions) {
+TEST_F(CdbReNetwork, graph_types_and_their_file_extensions) {
     const std::map<DYGR_GRAPH_TYPE, std::string>& map = cdb_re_get_graph_file_type_map();
     const std::vector<std::pair<DYGR_GRAPH_TYPE, std::string>> expected = {
         {DYGR_GRAPH_TYPE_BLC, ".blc"}, {DYGR_GRAPH_TYPE_CRF, ".crf"}, {DYGR_GRAPH_TYPE_FCD, ".fcd"}};

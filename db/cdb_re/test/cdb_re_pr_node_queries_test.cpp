@@ -18,7 +18,7 @@ using Q = CDB_RE_PR_NODE_QUERIES;
 
 DEV_ELEMENT_ENUM kind_of(unsigned value) { return static_cast<DEV_ELEMENT_ENUM>(value); }
 
-class CDB_RE_PR_NODE_QUERIES_test : public ::testing::Test {
+class CdbRePrNodeQueries : public ::testing::Test {
   protected:
     const DYGR_ROUTE_INFO& route_info() const { return *m_device.get_die().get_route_info(); }
     const DEV_BASIC_INFO& basic_info() const { return *m_device.get_device()->get_basic_info(); }
@@ -34,7 +34,7 @@ class CDB_RE_PR_NODE_QUERIES_test : public ::testing::Test {
 // Every kind of routing element on the die: its kind read back from the gid,
 // its category, whether it is global in an ordinary family and in family 50,
 // and whether it connects blocks when there are no global nodes.
-TEST_F(CDB_RE_PR_NODE_QUERIES_test, element_kinds_of_the_die) {
+TEST_F(CdbRePrNodeQueries, element_kinds_of_the_die) {
     struct CASE {
         const char* what;
         DEV_ELEMENT_ENUM kind;
@@ -70,7 +70,7 @@ TEST_F(CDB_RE_PR_NODE_QUERIES_test, element_kinds_of_the_die) {
 
 // A gid in the set of global nodes is not inter-block; an empty set, or one
 // without the gid, leaves the answer true.
-TEST_F(CDB_RE_PR_NODE_QUERIES_test, global_node_set) {
+TEST_F(CdbRePrNodeQueries, global_node_set) {
     const DEV_GLOBAL_ID wire = gid(DEV_ELEMENT_H_WIRE, 1, 1, 0);
     const DEV_GLOBAL_ID other = gid(DEV_ELEMENT_V_WIRE, 1, 1, 0);
     CDB_RE_GLOBAL_NODE_SET set;
@@ -84,7 +84,7 @@ TEST_F(CDB_RE_PR_NODE_QUERIES_test, global_node_set) {
 
 // The kinds the inter-block test excludes, and their neighbours, which go on
 // to the set (none here: true). These kinds have no category on this device.
-TEST_F(CDB_RE_PR_NODE_QUERIES_test, inter_block_kinds) {
+TEST_F(CdbRePrNodeQueries, inter_block_kinds) {
     const std::vector<unsigned> excluded = {310,  321,  945,  1024, 1383, 1384, 1533, 1534, 1536, 1537, 1544,
                                             1545, 1547, 1548, 1870, 1885, 1902, 1918, 1925, 1963, 1967, 1971,
                                             1975, 1979, 2015, 2084, 2088, 2092, 2111, 2112, 2119, 2122, 2147,
@@ -103,7 +103,7 @@ TEST_F(CDB_RE_PR_NODE_QUERIES_test, inter_block_kinds) {
     }
 }
 
-TEST(CDB_RE_PR_NODE_QUERIES_kinds, routing_register_and_inter_block_element_kinds) {
+TEST(CdbRePrNodeQueriesKinds, routing_register_and_inter_block_element_kinds) {
     struct CASE {
         unsigned kind;
         bool hipi;
@@ -121,7 +121,7 @@ TEST(CDB_RE_PR_NODE_QUERIES_kinds, routing_register_and_inter_block_element_kind
     }
 }
 
-TEST_F(CDB_RE_PR_NODE_QUERIES_test, element_kind_errors) {
+TEST_F(CdbRePrNodeQueries, element_kind_errors) {
     const DEV_GLOBAL_ID past_end = dygr_make_gid_from_router_id(static_cast<int>(route_info().get_num_elements()));
     for (DEV_GLOBAL_ID bad : {past_end, DEV_ILLEGAL_GLOBAL_ID, DEV_GLOBAL_ID{0}}) {
         SCOPED_TRACE(bad);

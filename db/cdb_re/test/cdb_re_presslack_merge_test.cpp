@@ -27,7 +27,7 @@ constexpr std::uint32_t re(std::uint32_t router_index) { return router_index | 0
 //                 + E(5) - d(hipi)            register on element 40
 //   q(hipi) - H(40) - F(6) - d(c)             the register's output
 //   q(b) - X(7) - A(1) again - d(c)           a second node of element A
-class CDB_RE_PRESSLACK_MERGE_TEST : public CDB_RE_ROUTING_FIXTURE {
+class CdbRePresslackMerge : public CDB_RE_ROUTING_FIXTURE {
   protected:
     void SetUp() override {
         CDB_RE_ROUTING_FIXTURE::SetUp();
@@ -60,7 +60,7 @@ class CDB_RE_PRESSLACK_MERGE_TEST : public CDB_RE_ROUTING_FIXTURE {
     }
 };
 
-TEST_F(CDB_RE_PRESSLACK_MERGE_TEST, SpreadsTheMinimaAlongTheRoutingToTheSource) {
+TEST_F(CdbRePresslackMerge, SpreadsTheMinimaAlongTheRoutingToTheSource) {
     constexpr float MAX = std::numeric_limits<float>::max();
     constexpr float INF = std::numeric_limits<float>::infinity();
     struct CASE {
@@ -103,7 +103,7 @@ TEST_F(CDB_RE_PRESSLACK_MERGE_TEST, SpreadsTheMinimaAlongTheRoutingToTheSource) 
     }
 }
 
-TEST_F(CDB_RE_PRESSLACK_MERGE_TEST, RefusesIdsOutsideTheRoutingAndMissingInput) {
+TEST_F(CdbRePresslackMerge, RefusesIdsOutsideTheRoutingAndMissingInput) {
     // Unknown element, and a known router index without the element form.
     for (std::uint32_t gid : {re(99), 3u}) {
         SCOPED_TRACE(gid);

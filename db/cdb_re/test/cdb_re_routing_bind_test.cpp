@@ -42,7 +42,7 @@ class BUS_ATOM : public TEST_ATOM {
 
 // Netlist: registers src, other, a, b, c (q outputs, d inputs); src.q drives
 // a.d and b.d; c.d is left unconnected; other.q drives nothing.
-class CDB_RE_ROUTING_BIND_TEST : public testing::Test {
+class CdbReRoutingBind : public testing::Test {
   public:  // the check cases below build through these helpers
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
@@ -145,7 +145,7 @@ class CDB_RE_ROUTING_BIND_TEST : public testing::Test {
 
 // ---------------------------------------------------------------- attaching
 
-TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachSameOrNullIsHarmlessAndASecondNetlistIsAnInternalError) {
+TEST_F(CdbReRoutingBind, AttachSameOrNullIsHarmlessAndASecondNetlistIsAnInternalError) {
     routing.attach_atom_netlist(nullptr, CDB_TRAVERSE::LOCAL);
     EXPECT_FALSE(routing.is_attached());
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
@@ -163,7 +163,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachSameOrNullIsHarmlessAndASecondNetlistIsAn
 
 // A store read back from the database holds records and trees only: attaching
 // binds every record to its terminal and gives the terminals their nodes back.
-TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachAfterReloadBindsRecordsAndRestoresTheTerminalMaps) {
+TEST_F(CdbReRoutingBind, AttachAfterReloadBindsRecordsAndRestoresTheTerminalMaps) {
     const int root = source(q_of(src));  // detached: records, no terminals, no maps
     const int wire = element(root, 5);
     const int sink_a = sink(wire, d_of(a));
@@ -189,7 +189,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachAfterReloadBindsRecordsAndRestoresTheTerm
     EXPECT_EQ(routing.get_iterm_mappings(d_of(b), CDB_ATOM_LOGICAL_PORT(d_of(b)), SPLIT)[0], sink_b);
 }
 
-TEST_F(CDB_RE_ROUTING_BIND_TEST, UpdateAtomPointersFollowsRecreatedTerminals) {
+TEST_F(CdbReRoutingBind, UpdateAtomPointersFollowsRecreatedTerminals) {
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
     const int root = source(q_of(src));
     const int sink_a = sink(element(root, 5), d_of(a));
@@ -216,7 +216,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, UpdateAtomPointersFollowsRecreatedTerminals) {
 
 // Names A (an output), B (an input) and C (nothing): C's routing elements
 // become roots of their own, a leaf C goes, and the store stops being a bak store.
-TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachResolvesBakNamesAndDropsTheRoutingOfUnknownNames) {
+TEST_F(CdbReRoutingBind, AttachResolvesBakNamesAndDropsTheRoutingOfUnknownNames) {
     const int root_a = named(KGL::INVALID_ID, "top|src_q");
     const int wire = element(root_a, 5);
     named(wire, "top|a d");
@@ -256,7 +256,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, AttachResolvesBakNamesAndDropsTheRoutingOfUnkno
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Looking up: top|missing"), lines.end());
 }
 
-TEST_F(CDB_RE_ROUTING_BIND_TEST, BakNamesOfBusInputsCarryTheLiteralIndex) {
+TEST_F(CdbReRoutingBind, BakNamesOfBusInputsCarryTheLiteralIndex) {
     CDB_ATOM_NODE* ram = add_atom(new BUS_ATOM, "ram");
     for (unsigned short literal : {0, 3}) {
         CDB_ATOM_ITERM* in = ram->create_input_term(DB_IPORT_PORTADATAIN);
@@ -280,7 +280,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, BakNamesOfBusInputsCarryTheLiteralIndex) {
 struct CHECK_CASE {
     const char* name;
     // Builds the routing on the attached fixture store.
-    std::function<void(CDB_RE_ROUTING_BIND_TEST&)> build;
+    std::function<void(CdbReRoutingBind&)> build;
     bool complete;
     bool consistent;
     // The check's debug lines, in order (is_complete's, then is_consistent's),
@@ -290,9 +290,9 @@ struct CHECK_CASE {
 
 void PrintTo(const CHECK_CASE& test_case, std::ostream* os) { *os << test_case.name; }
 
-class CDB_RE_ROUTING_CHECK_TEST : public CDB_RE_ROUTING_BIND_TEST, public testing::WithParamInterface<CHECK_CASE> {};
+class CdbReRoutingCheck : public CdbReRoutingBind, public testing::WithParamInterface<CHECK_CASE> {};
 
-TEST_P(CDB_RE_ROUTING_CHECK_TEST, ReportsWhatItFinds) {
+TEST_P(CdbReRoutingCheck, ReportsWhatItFinds) {
     const CHECK_CASE& test_case = GetParam();
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
     test_case.build(*this);
@@ -310,10 +310,10 @@ TEST_P(CDB_RE_ROUTING_CHECK_TEST, ReportsWhatItFinds) {
     EXPECT_EQ(debug_lines(), expected);
 }
 
-using T = CDB_RE_ROUTING_BIND_TEST;
+using T = CdbReRoutingBind;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CDB_RE_ROUTING_CHECK_TEST,
+    Cases, CdbReRoutingCheck,
     testing::Values(
         CHECK_CASE{"Good",
                    [](T& t) {
@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                     T::name("src", "DB_OPORT_REGOUT") + " in the routing, but is not connected on the netlist"}}),
     [](const testing::TestParamInfo<CHECK_CASE>& info) { return std::string(info.param.name); });
 
-TEST_F(CDB_RE_ROUTING_BIND_TEST, WithoutReportAllTheFirstProblemEndsTheCheck) {
+TEST_F(CdbReRoutingBind, WithoutReportAllTheFirstProblemEndsTheCheck) {
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
     sink(source(q_of(src)), d_of(a));
     sink(source(q_of(other)), d_of(b));
@@ -398,7 +398,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, WithoutReportAllTheFirstProblemEndsTheCheck) {
     EXPECT_EQ(debug_lines().size(), 2u);
 }
 
-TEST_F(CDB_RE_ROUTING_BIND_TEST, RoutingRegisterMustLeaveThroughItsPlacement) {
+TEST_F(CdbReRoutingBind, RoutingRegisterMustLeaveThroughItsPlacement) {
     routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
     src->set_location(src->get_location_element(), 0x80000009u);
     const int root = source(q_of(src));
@@ -420,7 +420,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, RoutingRegisterMustLeaveThroughItsPlacement) {
 // A sink reached through a hierarchy port atom is checked against the port's
 // own driver. A port atom without that input (a top-level input port), or
 // with it undriven, leaves the sink unconnected: a warning, never a crash.
-TEST_F(CDB_RE_ROUTING_BIND_TEST, SinksBehindHierarchyPortAtoms) {
+TEST_F(CdbReRoutingBind, SinksBehindHierarchyPortAtoms) {
     auto add_port = [&](const char* name, bool with_input) {
         auto* port = new CDB_ATOM_BOUNDARY_PORT();
         add_atom(port, name);
@@ -458,7 +458,7 @@ TEST_F(CDB_RE_ROUTING_BIND_TEST, SinksBehindHierarchyPortAtoms) {
                                                        "Warning: iterm " + name("y", "DB_IPORT_DATAIN") + routed}));
 }
 
-TEST_F(CDB_RE_ROUTING_BIND_TEST, ASourceRecordWithoutTerminalIsAnInternalError) {
+TEST_F(CdbReRoutingBind, ASourceRecordWithoutTerminalIsAnInternalError) {
     const int root = source(q_of(src));
     sink(element(root, 5), d_of(a));
     cdb_re_routing_state(routing).m_atom_ports.port_info[0].m_atom_id = 0x7777;  // matches nothing when attached

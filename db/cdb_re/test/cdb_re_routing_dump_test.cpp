@@ -43,14 +43,14 @@ void build_net(CDB_RE_ROUTING& r) { r.create_from_array({11, 105, 107, 22, 11, 1
 
 }  // namespace
 
-TEST(CDB_RE_ROUTING_DUMP, EmptyStore) {
+TEST(CdbReRoutingDump, EmptyStore) {
     const CDB_RE_ROUTING r;
     const std::string expected = "Num Node IDs: 0\nNum Nodes: 0\nNum Roots: 0\n\n\n\n# of modifications made: 0\n";
     EXPECT_EQ(split_dump(r), expected);
     EXPECT_EQ(skip_dump(r), expected);
 }
 
-TEST(CDB_RE_ROUTING_DUMP, TreeWithoutDevice) {
+TEST(CdbReRoutingDump, TreeWithoutDevice) {
     CDB_RE_ROUTING r;
     build_net(r);
     cdb_re_routing_state(r).m_count = 3;
@@ -77,7 +77,7 @@ TEST(CDB_RE_ROUTING_DUMP, TreeWithoutDevice) {
     EXPECT_EQ(skip_dump(r), expected);
 }
 
-TEST(CDB_RE_ROUTING_DUMP, FreeSlotsCountAsIdsNotNodes) {
+TEST(CdbReRoutingDump, FreeSlotsCountAsIdsNotNodes) {
     CDB_RE_ROUTING r;
     build_net(r);
     cdb_re_routing_state(r).m_forest.erase(4);
@@ -87,7 +87,7 @@ TEST(CDB_RE_ROUTING_DUMP, FreeSlotsCountAsIdsNotNodes) {
     EXPECT_EQ(text.find("ID 5"), std::string::npos);
 }
 
-TEST(CDB_RE_ROUTING_DUMP, ElementNamesFromTheCurrentDevice) {
+TEST(CdbReRoutingDump, ElementNamesFromTheCurrentDevice) {
     DYGR_SCOPED_DEVICE device;
     CDB_RE_ROUTING r;
     const int net = r.insert_virtual_source();
@@ -112,7 +112,7 @@ TEST(CDB_RE_ROUTING_DUMP, ElementNamesFromTheCurrentDevice) {
     EXPECT_EQ(split_dump(r), expected);
 }
 
-TEST(CDB_RE_ROUTING_DUMP, SeparatorGrowsWithTheTreeNumber) {
+TEST(CdbReRoutingDump, SeparatorGrowsWithTheTreeNumber) {
     CDB_RE_ROUTING r;
     for (int i = 0; i < 101; ++i) r.insert_virtual_source();
     const std::string text = split_dump(r);
@@ -122,7 +122,7 @@ TEST(CDB_RE_ROUTING_DUMP, SeparatorGrowsWithTheTreeNumber) {
     }
 }
 
-TEST(CDB_RE_ROUTING_DUMP, BakStorePrintsNames) {
+TEST(CdbReRoutingDump, BakStorePrintsNames) {
     CDB_RE_ROUTING r;
     const int net = r.insert_net_for_bak("top|a~q");
     const int w = r.append_child(net, 12);
@@ -134,7 +134,7 @@ TEST(CDB_RE_ROUTING_DUMP, BakStorePrintsNames) {
 // A store may name ports it keeps no record of (a store filled in memory and
 // stored so, or one read back from such a file): those nodes are written by
 // their number; the names of a bak store cover only the ports it named.
-TEST(CDB_RE_ROUTING_DUMP, PortsWithoutRecordsAreWrittenByNumber) {
+TEST(CdbReRoutingDump, PortsWithoutRecordsAreWrittenByNumber) {
     CDB_RE_ROUTING r;
     const int net = cdb_re_routing_state(r).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(7));
     cdb_re_routing_state(r).m_forest.append_child(net, CDB_RE_ROUTING_PAYLOAD(9));
@@ -151,7 +151,7 @@ TEST(CDB_RE_ROUTING_DUMP, PortsWithoutRecordsAreWrittenByNumber) {
 
 // A routing register split by hand: source 0 -> element 1 -> register input
 // node 5; the register's output root 2 -> element 3 -> sink 4.
-TEST(CDB_RE_ROUTING_DUMP, SkipViewHidesTheRegisterPortNodes) {
+TEST(CdbReRoutingDump, SkipViewHidesTheRegisterPortNodes) {
     CDB_RE_ROUTING r;
     const int src = r.insert_source(1, oport("DATAOUT"), 0);
     const int a = r.append_child(src, 10);
@@ -207,9 +207,9 @@ TEST(CDB_RE_ROUTING_DUMP, SkipViewHidesTheRegisterPortNodes) {
               "# of modifications made: 0\n");
 }
 
-using CDB_RE_ROUTING_DUMP_TEST = CDB_RE_ROUTING_BUILD_FIXTURE;
+using CdbReRoutingDumpTest = CDB_RE_ROUTING_BUILD_FIXTURE;
 
-TEST_F(CDB_RE_ROUTING_DUMP_TEST, AttachedStoreWithMappings) {
+TEST_F(CdbReRoutingDumpTest, AttachedStoreWithMappings) {
     CDB_RE_ROUTING r;
     attach(r);
     const int src = r.insert_source(q_a).first;
@@ -270,7 +270,7 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, AttachedStoreWithMappings) {
 // Without the setting the dump goes from the trees to the tail. The setting
 // is read once per process, so the dump is made in a process of its own,
 // before anything else dumps there.
-TEST_F(CDB_RE_ROUTING_DUMP_TEST, MappingsSettingOff) {
+TEST_F(CdbReRoutingDumpTest, MappingsSettingOff) {
     CDB_RE_ROUTING r;
     attach(r);
     r.insert_sink(r.insert_source(q_a).first, d_b);
@@ -288,7 +288,7 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, MappingsSettingOff) {
     GTEST_FLAG_SET(death_test_style, saved_style);
 }
 
-TEST_F(CDB_RE_ROUTING_DUMP_TEST, TerminalNames) {
+TEST_F(CdbReRoutingDumpTest, TerminalNames) {
     const bool saved = l_unit_test_mode;
     l_unit_test_mode = false;
     EXPECT_EQ(print_oterm_name(q_a), "top|ff_a|DB_OPORT_REGOUT");
@@ -301,7 +301,7 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, TerminalNames) {
     l_unit_test_mode = saved;
 }
 
-TEST(CDB_RE_ROUTING_DUMP, DumpToAFile) {
+TEST(CdbReRoutingDump, DumpToAFile) {
     CDB_RE_ROUTING r;
     build_net(r);
     char dir_template[] = "/tmp/cdb_re_dump_XXXXXX";
@@ -325,7 +325,7 @@ TEST(CDB_RE_ROUTING_DUMP, DumpToAFile) {
 // ff_a as a routing register split by hand into the net of ram's bus
 // output: bus source 0 -> element 1 -> register input node 5 (ff_a's d);
 // the register's output root 2 (ff_a's q) -> element 3 -> sink 4 (ff_b's d).
-TEST_F(CDB_RE_ROUTING_DUMP_TEST, RegisterLineAndMappingsFollowTheView) {
+TEST_F(CdbReRoutingDumpTest, RegisterLineAndMappingsFollowTheView) {
     CDB_RE_ROUTING r;
     attach(r);
     const int src = r.insert_source(bus_out).first;
@@ -361,7 +361,7 @@ TEST_F(CDB_RE_ROUTING_DUMP_TEST, RegisterLineAndMappingsFollowTheView) {
     EXPECT_NE(skip_dump(r).find("- Routing Register Atom Id: 999 (removed from atom netlist)\n"), std::string::npos);
 }
 
-TEST(CDB_RE_ROUTING_DUMP, CompactCopies) {
+TEST(CdbReRoutingDump, CompactCopies) {
     std::ostringstream empty;
     CDB_RE_ROUTING_READ_ONLY().debug_dump(empty, nullptr);
     EXPECT_EQ(empty.str(), "Num Node IDs: 0\nNum Nodes: 0\nNum Roots: 0\n\n");
@@ -398,7 +398,7 @@ TEST(CDB_RE_ROUTING_DUMP, CompactCopies) {
     EXPECT_EQ(sparse_text.str(), store_text.substr(0, store_text.find("\n\n\n\n# of modifications")) + "\n\n");
 }
 
-TEST_F(CDB_RE_ROUTING_DUMP_TEST, CompactCopyNamesAtomsFromTheNetlist) {
+TEST_F(CdbReRoutingDumpTest, CompactCopyNamesAtomsFromTheNetlist) {
     CDB_RE_ROUTING r;
     attach(r);
     r.insert_sink(r.insert_source(q_a).first, d_b);

@@ -49,9 +49,9 @@ constexpr int gid(int router_index) { return static_cast<int>(static_cast<std::u
 
 }  // namespace
 
-using CDB_RE_ROUTING_EDIT_TEST = CDB_RE_ROUTING_BUILD_FIXTURE;
+using CdbReRoutingEditTest = CDB_RE_ROUTING_BUILD_FIXTURE;
 
-TEST(CDB_RE_ROUTING_EDIT, RecordFormsAppendRootsChildrenAndRecords) {
+TEST(CdbReRoutingEdit, RecordFormsAppendRootsChildrenAndRecords) {
     CDB_RE_ROUTING r;
     const int s0 = r.insert_source(7, oport("REGOUT"), 2);
     EXPECT_EQ(r.get_forest().get_first_root(), s0);
@@ -74,7 +74,7 @@ TEST(CDB_RE_ROUTING_EDIT, RecordFormsAppendRootsChildrenAndRecords) {
     EXPECT_EQ(r.get_count(), 0u);
 }
 
-TEST(CDB_RE_ROUTING_EDIT, ElementAndVirtualNodes) {
+TEST(CdbReRoutingEdit, ElementAndVirtualNodes) {
     CDB_RE_ROUTING r;
     const int root = r.append_child(KGL::INVALID_ID, 5);
     EXPECT_EQ(roots(r), (std::vector<int>{root}));
@@ -110,7 +110,7 @@ TEST(CDB_RE_ROUTING_EDIT, ElementAndVirtualNodes) {
     EXPECT_EQ(r.get_forest().num_nodes(), 8);
 }
 
-TEST(CDB_RE_ROUTING_EDIT, ErasedIdsAreReusedForNewNodes) {
+TEST(CdbReRoutingEdit, ErasedIdsAreReusedForNewNodes) {
     CDB_RE_ROUTING r;
     const int root = r.append_child(KGL::INVALID_ID, 1);
     const int a = r.append_child(root, 2);
@@ -121,7 +121,7 @@ TEST(CDB_RE_ROUTING_EDIT, ErasedIdsAreReusedForNewNodes) {
     EXPECT_EQ(r.insert_source(1, oport("REGOUT"), 0), a);
 }
 
-TEST_F(CDB_RE_ROUTING_EDIT_TEST, TerminalFormsOnAnAttachedStore) {
+TEST_F(CdbReRoutingEditTest, TerminalFormsOnAnAttachedStore) {
     CDB_RE_ROUTING r;
     attach(r);
     const auto [src, inserted] = r.insert_source(q_a);
@@ -170,7 +170,7 @@ TEST_F(CDB_RE_ROUTING_EDIT_TEST, TerminalFormsOnAnAttachedStore) {
     MSG_EXPECT_INTERNAL_ERROR(r.insert_sink(src, bus_in), "CDB_RE", out_of_step);
 }
 
-TEST_F(CDB_RE_ROUTING_EDIT_TEST, TerminalFormsOnADetachedStore) {
+TEST_F(CdbReRoutingEditTest, TerminalFormsOnADetachedStore) {
     CDB_RE_ROUTING r;
     const auto first = r.insert_source(bus_out);
     const auto second = r.insert_source(bus_out);
@@ -188,7 +188,7 @@ TEST_F(CDB_RE_ROUTING_EDIT_TEST, TerminalFormsOnADetachedStore) {
     EXPECT_TRUE(r.get_atom_ports().ports.empty());
 }
 
-TEST(CDB_RE_ROUTING_EDIT, ArrayNotationBuildsTrees) {
+TEST(CdbReRoutingEdit, ArrayNotationBuildsTrees) {
     CDB_RE_ROUTING r;
     r.create_from_array({11, 105, 107, 22, 11, 109, 32});
     EXPECT_TRUE(l_unit_test_mode);
@@ -216,7 +216,7 @@ TEST(CDB_RE_ROUTING_EDIT, ArrayNotationBuildsTrees) {
     EXPECT_EQ(payload(r, sink_32[0]), 2);
 }
 
-TEST(CDB_RE_ROUTING_EDIT, ArrayNotationElementRootsAndResumedNodes) {
+TEST(CdbReRoutingEdit, ArrayNotationElementRootsAndResumedNodes) {
     struct CASE {
         std::vector<int> values;
         std::vector<int> root_payloads;
@@ -244,7 +244,7 @@ TEST(CDB_RE_ROUTING_EDIT, ArrayNotationElementRootsAndResumedNodes) {
     EXPECT_EQ(children(resumed, element).size(), 2u);
 }
 
-TEST(CDB_RE_ROUTING_EDIT, ArrayNotationSinkWithoutCurrentNodeIsRefused) {
+TEST(CdbReRoutingEdit, ArrayNotationSinkWithoutCurrentNodeIsRefused) {
     for (const std::vector<int>& values :
          {std::vector<int>{22}, std::vector<int>{11, 105, 22, 32}, std::vector<int>{105, 22}}) {
         CDB_RE_ROUTING r;
@@ -252,7 +252,7 @@ TEST(CDB_RE_ROUTING_EDIT, ArrayNotationSinkWithoutCurrentNodeIsRefused) {
     }
 }
 
-TEST(CDB_RE_ROUTING_EDIT, BakStoreHoldsNames) {
+TEST(CdbReRoutingEdit, BakStoreHoldsNames) {
     CDB_RE_ROUTING r;
     const int net = r.insert_net_for_bak("top|a~q");
     const int w = r.append_child(net, 12);
@@ -265,7 +265,7 @@ TEST(CDB_RE_ROUTING_EDIT, BakStoreHoldsNames) {
     EXPECT_TRUE(r.get_atom_ports().port_info.empty());
 }
 
-TEST_F(CDB_RE_ROUTING_EDIT_TEST, BakRootOnlyInAnEmptyDetachedStore) {
+TEST_F(CdbReRoutingEditTest, BakRootOnlyInAnEmptyDetachedStore) {
     CDB_RE_ROUTING with_record;
     with_record.insert_source(1, oport("REGOUT"), 0);
     MSG_EXPECT_INTERNAL_ERROR(with_record.insert_net_for_bak("n"), "CDB_RE", "m_atom_ports.port_info.empty()");
@@ -278,7 +278,7 @@ TEST_F(CDB_RE_ROUTING_EDIT_TEST, BakRootOnlyInAnEmptyDetachedStore) {
     MSG_EXPECT_INTERNAL_ERROR(attached.insert_net_for_bak("n"), "CDB_RE", "m_atom_ports.ports.empty()");
 }
 
-TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsRewritesRecordsOfLiveNodes) {
+TEST(CdbReRoutingEdit, RemapAtomIdsRewritesRecordsOfLiveNodes) {
     CDB_RE_ROUTING r;
     r.create_from_array({11, 105, 22, 11, 32});
     // A sink that is erased keeps its record, with its old id.
@@ -297,7 +297,7 @@ TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsRewritesRecordsOfLiveNodes) {
     EXPECT_EQ(r.get_count(), 0u);
 }
 
-TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsWithAMissingRuleFails) {
+TEST(CdbReRoutingEdit, RemapAtomIdsWithAMissingRuleFails) {
     cfg_set_value("msg_debug_level_CDB_RE", "2");
     CDB_RE_ROUTING_INI::debug_mode();  // its first call writes a line of its own
     msg_debug_capture_clear();
@@ -316,7 +316,7 @@ TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsWithAMissingRuleFails) {
 
 // The debug mode is read once per process, so the dumps are made and read
 // back in a process of its own (the death-test child runs this test afresh).
-TEST(CDB_RE_ROUTING_EDIT, RemapAtomIdsDumpsNumberedFilesInDebugMode) {
+TEST(CdbReRoutingEdit, RemapAtomIdsDumpsNumberedFilesInDebugMode) {
     cdb_re_routing_test::expect_in_debug_child([] {
         CDB_RE_ROUTING r;
         r.create_from_array({11, 105, 22});

@@ -40,7 +40,7 @@ std::vector<std::pair<int, int>> shape(const CDB_RE_ROUTING& routing) {
 
 // A net q_a -> R5 -> R6 -> d_b (ids 0..3) in an attached store, and a
 // routing register "hipi" placed on R6.
-class CDB_RE_ROUTING_ERASE : public CDB_RE_ROUTING_BUILD_FIXTURE {
+class CdbReRoutingErase : public CDB_RE_ROUTING_BUILD_FIXTURE {
   protected:
     void SetUp() override {
         CDB_RE_ROUTING_BUILD_FIXTURE::SetUp();
@@ -72,7 +72,7 @@ class CDB_RE_ROUTING_ERASE : public CDB_RE_ROUTING_BUILD_FIXTURE {
     int source = -1, r5 = -1, r6 = -1, sink = -1;
 };
 
-TEST_F(CDB_RE_ROUTING_ERASE, ErasingSinksAndSourcesUpdatesTheTerminalMaps) {
+TEST_F(CdbReRoutingErase, ErasingSinksAndSourcesUpdatesTheTerminalMaps) {
     const int second = routing.insert_sink(r5, d_b);
     const std::size_t records = cdb_re_routing_state(routing).m_atom_ports.port_info.size();
     routing.erase(sink);
@@ -89,7 +89,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, ErasingSinksAndSourcesUpdatesTheTerminalMaps) {
 
 // Splitting at R6 and merging back, with the two register nodes close
 // together and 40000 ids apart (the pairing then lives in m_hipi_id_map).
-TEST_F(CDB_RE_ROUTING_ERASE, SplitAndMergeAtNearAndFarDistances) {
+TEST_F(CdbReRoutingErase, SplitAndMergeAtNearAndFarDistances) {
     for (const int filler : {0, 40000}) {
         SCOPED_TRACE(filler);
         CDB_RE_ROUTING store;
@@ -146,7 +146,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitAndMergeAtNearAndFarDistances) {
     }
 }
 
-TEST_F(CDB_RE_ROUTING_ERASE, SplitRefusesUnplacedRegistersAndRoots) {
+TEST_F(CdbReRoutingErase, SplitRefusesUnplacedRegistersAndRoots) {
     hipi->set_location(static_cast<DEV_ELEMENT_ENUM>(0), 0xFFFFFFFFu);
     MSG_EXPECT_INTERNAL_ERROR(routing.split_at_routing_register(hipi, r6), "CDB_RE", "Hyper-register must be placed");
     hipi->set_location(static_cast<DEV_ELEMENT_ENUM>(0), GID | 6u);
@@ -156,7 +156,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitRefusesUnplacedRegistersAndRoots) {
     EXPECT_EQ(routing.get_forest().num_nodes(), 4);
 }
 
-TEST_F(CDB_RE_ROUTING_ERASE, SplitAtAllRoutingRegistersFindsPlacedRegisters) {
+TEST_F(CdbReRoutingErase, SplitAtAllRoutingRegistersFindsPlacedRegisters) {
     routing.split_at_all_routing_registers();
     EXPECT_EQ(routing.get_num_hipi_registers(), 1u);
     EXPECT_EQ(routing.get_forest().get_parent(r6), source_of(hipi_q));
@@ -168,7 +168,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitAtAllRoutingRegistersFindsPlacedRegisters) {
 // A register placed on wire w1 whose fanout terminal is reached twice, once
 // below w1 and once below another hyper-register location w2: it is cut in
 // at both; with a single routing node of the fanout only at w1.
-TEST_F(CDB_RE_ROUTING_ERASE, SplitAtAllRoutingRegistersCutsInAtOtherLocationsOfTheSameFanout) {
+TEST_F(CdbReRoutingErase, SplitAtAllRoutingRegistersCutsInAtOtherLocationsOfTheSameFanout) {
     DYGR_SCOPED_DEVICE device;
     const DYGR_ROUTE_INFO* ri = CDB_RE_ROUTING::get_dygr_route_info();
     const std::uint32_t out_pin = ri->get_oport_gid(0, DB_OPORT_COMBOUT, 0);
@@ -206,7 +206,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, SplitAtAllRoutingRegistersCutsInAtOtherLocationsOfT
     }
 }
 
-TEST_F(CDB_RE_ROUTING_ERASE, ErasingAroundARegisterTakesItOut) {
+TEST_F(CdbReRoutingErase, ErasingAroundARegisterTakesItOut) {
     // Erasing the subtree that holds the register input node erases the
     // register's downstream routing as well.
     routing.split_at_routing_register(hipi, r6);
@@ -237,7 +237,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, ErasingAroundARegisterTakesItOut) {
 // both downstream subtrees under the first input node's parent, and erasing
 // the second branch (which holds the other input node) keeps the sinks that
 // the merge moved out of it, with their map entries.
-TEST_F(CDB_RE_ROUTING_ERASE, RegisterSplitAtTwoNodesUnderDifferentParents) {
+TEST_F(CdbReRoutingErase, RegisterSplitAtTwoNodesUnderDifferentParents) {
     const int r7 = routing.append_child(source, 7);
     const int r8 = routing.append_child(r7, 8);
     const int second = routing.insert_sink(r8, d_b);
@@ -259,7 +259,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, RegisterSplitAtTwoNodesUnderDifferentParents) {
     EXPECT_EQ(routing.get_forest().num_nodes(), 6);
 }
 
-TEST_F(CDB_RE_ROUTING_ERASE, CompressRefusesSplitRegisters) {
+TEST_F(CdbReRoutingErase, CompressRefusesSplitRegisters) {
     routing.split_at_routing_register(hipi, r6);
     MSG_EXPECT_INTERNAL_ERROR(routing.compress(nullptr), "CDB_RE",
                               "m_num_hipi_registers == 0 && m_num_hipi_sinks == 0");
@@ -273,7 +273,7 @@ TEST_F(CDB_RE_ROUTING_ERASE, CompressRefusesSplitRegisters) {
     EXPECT_EQ(routing.get_parent(sinks_of(d_b)[0], CDB_RE_ROUTING_HIPI_SPLIT()), r6);
 }
 
-TEST(CDB_RE_ROUTING_COMPRESS, FillsHolesFromTheTop) {
+TEST(CdbReRoutingCompress, FillsHolesFromTheTop) {
     // Root 0 with nine children 1..9; slots 3 and then 7 erased.
     CDB_RE_ROUTING routing;
     const int root = routing.append_child(-1, 100);
@@ -314,7 +314,7 @@ TEST(CDB_RE_ROUTING_COMPRESS, FillsHolesFromTheTop) {
     EXPECT_EQ(holes.get_forest().get_first_child(r), 1);
 }
 
-TEST(CDB_RE_ROUTING_COMPRESS, ReindexChecksTheMapping) {
+TEST(CdbReRoutingCompress, ReindexChecksTheMapping) {
     CDB_RE_ROUTING routing;
     const int root = routing.append_child(-1, 1);
     routing.append_child(root, 2);

@@ -27,9 +27,9 @@ namespace {
 using NODE = CDB_RE_STITCHED_NETWORK_NODE;
 using NETWORK = KGL::FOREST<int, NODE>;
 
-class CDB_RE_ROUTING_FROM_NETWORK_TEST : public CDB_RE_ROUTING_FIXTURE {};
+class CdbReRoutingFromNetwork : public CDB_RE_ROUTING_FIXTURE {};
 
-TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, BuildsSourcesElementsAndSinks) {
+TEST_F(CdbReRoutingFromNetwork, BuildsSourcesElementsAndSinks) {
     // src.Q -> re 7 -> {a.D, re 8 -> a.D}; a routing-element root 9 -> b.D.
     NETWORK network;
     const int net = network.insert_root(NODE(q(src)));
@@ -81,7 +81,7 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, BuildsSourcesElementsAndSinks) {
     EXPECT_EQ(routing.get_parent(root9, skip), KGL::INVALID_ID);
 }
 
-TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, EmptyNetworkGivesAttachedEmptyStore) {
+TEST_F(CdbReRoutingFromNetwork, EmptyNetworkGivesAttachedEmptyStore) {
     cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     CDB_RE_ROUTING_MODIFIER modifier(routing, "empty");
     modifier.create_from_stitched_network(NETWORK(), &netlist, nullptr);
@@ -90,7 +90,7 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, EmptyNetworkGivesAttachedEmptyStore) {
     EXPECT_EQ(routing.get_forest().num_nodes(), 0);
 }
 
-TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, MalformedNetworksAreInternalErrors) {
+TEST_F(CdbReRoutingFromNetwork, MalformedNetworksAreInternalErrors) {
     cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     CDB_RE_ROUTING_MODIFIER modifier(routing, "bad");
     {  // an output port below a routing element
@@ -122,7 +122,7 @@ TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, MalformedNetworksAreInternalErrors) {
 
 // A store with an id gap (an erased node) and a split routing register:
 // src.Q -> re 40 (register) -> a.D, src.Q -> re 41 -> b.D.
-TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, RestoreKeepsIdsAndRegisterPairs) {
+TEST_F(CdbReRoutingFromNetwork, RestoreKeepsIdsAndRegisterPairs) {
     const int s = add_source(routing, q(src));
     const int w40 = add_element(routing, s, HIPI_RE);
     add_sink(routing, w40, d(a));
@@ -225,7 +225,7 @@ class KIND_ATOM : public cdb_atom_test::TEST_ATOM {
     DEV_PHYS_IMPL_ENUM m_mode;
 };
 
-class CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST : public CDB_RE_ROUTING_FIXTURE {
+class CdbReRoutingPortMapFixUp : public CDB_RE_ROUTING_FIXTURE {
   protected:
     void SetUp() override {
         CDB_RE_ROUTING_FIXTURE::SetUp();
@@ -263,7 +263,7 @@ class CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST : public CDB_RE_ROUTING_FIXTURE {
 // second sink at the mirror pin (slot 5) ending a single-child branch of the
 // pin's parent; when its driver is the routing register on that pin, the
 // register's clock gets a second sink at the branch's first clock mux.
-TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, LogicCellInputsGetTheMirrorPin) {
+TEST_F(CdbReRoutingPortMapFixUp, LogicCellInputsGetTheMirrorPin) {
     enum BRANCH { MIRROR_LEAF, THROUGH_OUTPUT_PIN, BRANCHING, WRONG_SLOT };
     const struct {
         BRANCH branch;
@@ -325,7 +325,7 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, LogicCellInputsGetTheMirrorPin) {
 
 // A global input of a register of mode 392 or 401 or of a memory logic cell
 // moves under the routing element of its top-level device port.
-TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, GlobalInputsMoveUnderTheirTopLevelPort) {
+TEST_F(CdbReRoutingPortMapFixUp, GlobalInputsMoveUnderTheirTopLevelPort) {
     const DEV_GLOBAL_ID port_wire = wire(DEV_ELEMENT_H_WIRE, 0);
     const DEV_GLOBAL_ID w1 = wire(DEV_ELEMENT_H_WIRE, 1);
     const DEV_GLOBAL_ID w2 = wire(DEV_ELEMENT_V_WIRE, 0);
@@ -372,7 +372,7 @@ TEST_F(CDB_RE_ROUTING_PORT_MAP_FIX_UP_TEST, GlobalInputsMoveUnderTheirTopLevelPo
 
 // The debug mode is read once per process: the numbered dumps are checked
 // in a child process of their own.
-TEST_F(CDB_RE_ROUTING_FROM_NETWORK_TEST, DebugModeDumpsNumberedSkipViews) {
+TEST_F(CdbReRoutingFromNetwork, DebugModeDumpsNumberedSkipViews) {
     expect_in_debug_child([this] {
         cdb_re_routing_state(routing).m_atom_netlist = nullptr;
         int status = 0;

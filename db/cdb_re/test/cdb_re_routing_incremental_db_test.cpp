@@ -29,7 +29,7 @@ std::vector<std::uint32_t> sorted(const KTL::DENSE_HASH_SET<std::uint32_t>& set)
     return values;
 }
 
-class CDB_RE_ROUTING_INCREMENTAL_DB_TEST : public CDB_RE_ROUTING_FIXTURE {
+class CdbReRoutingIncrementalDb : public CDB_RE_ROUTING_FIXTURE {
   protected:
     // src.q -> e1 -> e2 -> a.d
     //              -> e3 -> b.d
@@ -54,7 +54,7 @@ class CDB_RE_ROUTING_INCREMENTAL_DB_TEST : public CDB_RE_ROUTING_FIXTURE {
     }
 };
 
-TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, DiffTable) {
+TEST_F(CdbReRoutingIncrementalDb, DiffTable) {
     struct EXPECTED {
         std::vector<int> added;
         std::vector<int> removed;
@@ -127,7 +127,7 @@ TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, DiffTable) {
     }
 }
 
-TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, MarkedPorts) {
+TEST_F(CdbReRoutingIncrementalDb, MarkedPorts) {
     const NET n = build_net();
     CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
     diff.mark_oterm_with_changing_routing(q(src));
@@ -173,7 +173,7 @@ TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, MarkedPorts) {
 
 // src.q -> e1 -> e40 (register) -> e5 -> a.d, split at e5: the register's
 // output root holds e5 and b.d, its input node hangs under e40.
-TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, RoutingRegisters) {
+TEST_F(CdbReRoutingIncrementalDb, RoutingRegisters) {
     const int s = add_source(routing, q(src));
     const int e1 = add_element(routing, s, 1);
     const int e40 = add_element(routing, e1, HIPI_RE);
@@ -214,7 +214,7 @@ TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, RoutingRegisters) {
     EXPECT_TRUE(diff.get_unplaced_routing_hipi_edges().empty());
 }
 
-TEST_F(CDB_RE_ROUTING_INCREMENTAL_DB_TEST, StateErrors) {
+TEST_F(CdbReRoutingIncrementalDb, StateErrors) {
     build_net();
     CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
     diff.mark_oterm_with_changing_routing(q(src));

@@ -36,7 +36,7 @@ CDB_ATOM_OTERM* q_of(CDB_ATOM_NODE* ff) { return ff->get_output_term_by_type(DB_
 
 // Registers src, a, b; src.q drives a.d and b.d. The store is attached and
 // built through the store's own (uncounted) operations.
-class CDB_RE_ROUTING_MODIFIER_TEST : public testing::Test {
+class CdbReRoutingModifier : public testing::Test {
   public:  // the edit cases below build through these members
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
@@ -95,7 +95,7 @@ class CDB_RE_ROUTING_MODIFIER_TEST : public testing::Test {
 };
 
 // src -> 5 -> {6 -> a.d, 7 -> b.d}
-TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, ErasingOneOfTwoSinksRemovesOnlyItsBranch) {
+TEST_F(CdbReRoutingModifier, ErasingOneOfTwoSinksRemovesOnlyItsBranch) {
     const int root = routing.insert_source(q_of(src)).first;
     const int branch = routing.append_child(root, 5);
     const int to_a = routing.append_child(branch, 6);
@@ -126,30 +126,30 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, ErasingOneOfTwoSinksRemovesOnlyItsBranch) {
 }
 
 // Every counted edit adds exactly one; the flags and the report follow.
-TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EveryEditIsCounted) {
+TEST_F(CdbReRoutingModifier, EveryEditIsCounted) {
     struct EDIT_CASE {
         const char* name;
         // Builds the store, edits through the modifier; returns the expected count.
-        std::function<unsigned(CDB_RE_ROUTING_MODIFIER_TEST&, CDB_RE_ROUTING_MODIFIER&)> edit;
+        std::function<unsigned(CdbReRoutingModifier&, CDB_RE_ROUTING_MODIFIER&)> edit;
         bool elements_changed;
         bool modified;
     };
     const std::vector<EDIT_CASE> cases = {
         {"erase a source with routing",
-         [](CDB_RE_ROUTING_MODIFIER_TEST& t, CDB_RE_ROUTING_MODIFIER& m) {
+         [](CdbReRoutingModifier& t, CDB_RE_ROUTING_MODIFIER& m) {
              t.routing.insert_sink(t.routing.append_child(t.routing.insert_source(q_of(t.src)).first, 5), d_of(t.a));
              m.erase(q_of(t.src));
              return 1u;
          },
          true, false},
         {"erase a source without routing",
-         [](CDB_RE_ROUTING_MODIFIER_TEST& t, CDB_RE_ROUTING_MODIFIER& m) {
+         [](CdbReRoutingModifier& t, CDB_RE_ROUTING_MODIFIER& m) {
              m.erase(q_of(t.src));
              return 0u;
          },
          false, false},
         {"erase a sink chain of ports and virtual nodes",
-         [](CDB_RE_ROUTING_MODIFIER_TEST& t, CDB_RE_ROUTING_MODIFIER& m) {
+         [](CdbReRoutingModifier& t, CDB_RE_ROUTING_MODIFIER& m) {
              const int root = t.routing.insert_source(q_of(t.src)).first;
              t.routing.insert_sink(t.routing.insert_virtual_sink(root), d_of(t.a));
              m.erase(d_of(t.a));
@@ -157,7 +157,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EveryEditIsCounted) {
          },
          false, true},
         {"erase an atom: outputs first, then each input",
-         [](CDB_RE_ROUTING_MODIFIER_TEST& t, CDB_RE_ROUTING_MODIFIER& m) {
+         [](CdbReRoutingModifier& t, CDB_RE_ROUTING_MODIFIER& m) {
              // a.q drives nothing but is routed; a.d has two sink nodes in two nets.
              t.routing.insert_sink(t.routing.append_child(t.routing.insert_source(q_of(t.a)).first, 9), d_of(t.b));
              const int root = t.routing.insert_source(q_of(t.src)).first;
@@ -168,7 +168,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EveryEditIsCounted) {
          },
          true, false},
         {"erase a leaf by id",
-         [](CDB_RE_ROUTING_MODIFIER_TEST& t, CDB_RE_ROUTING_MODIFIER& m) {
+         [](CdbReRoutingModifier& t, CDB_RE_ROUTING_MODIFIER& m) {
              const int root = t.routing.insert_source(q_of(t.src)).first;
              t.routing.insert_sink(root, d_of(t.a));
              m.erase_leaf(t.routing.insert_sink(root, d_of(t.b)));
@@ -195,7 +195,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EveryEditIsCounted) {
 }
 
 // The registers' forwards are counted too; the store does the work.
-TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, SplitAndMergeAtARoutingRegisterAreCounted) {
+TEST_F(CdbReRoutingModifier, SplitAndMergeAtARoutingRegisterAreCounted) {
     CDB_ATOM_NODE* reg = add_ff("reg");
     reg->set_location(reg->get_location_element(), 0x80000006u);
     const int root = routing.insert_source(q_of(src)).first;
@@ -216,7 +216,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, SplitAndMergeAtARoutingRegisterAreCounted) 
     EXPECT_EQ(children(first), std::vector<int>{second});
 }
 
-TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EraseVirtualConnectionSplicesItsChildrenInPlace) {
+TEST_F(CdbReRoutingModifier, EraseVirtualConnectionSplicesItsChildrenInPlace) {
     const int p = routing.insert_source(q_of(src)).first;
     const int x = routing.append_child(p, 1);
     const int v = routing.insert_virtual_sink(p);
@@ -246,7 +246,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, EraseVirtualConnectionSplicesItsChildrenInP
     EXPECT_EQ(routing.get_forest().get_last_child(p), c3);
 }
 
-TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, BrokenPreconditionsAreInternalErrors) {
+TEST_F(CdbReRoutingModifier, BrokenPreconditionsAreInternalErrors) {
     const int root = routing.insert_source(q_of(src)).first;
     const int wire = routing.append_child(root, 5);
     routing.insert_sink(wire, d_of(a));
@@ -264,7 +264,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, BrokenPreconditionsAreInternalErrors) {
 }
 
 // Removing routing elements makes the cached component networks stale.
-TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, DestructionFreesComponentNetworksOnlyWhenElementsWent) {
+TEST_F(CdbReRoutingModifier, DestructionFreesComponentNetworksOnlyWhenElementsWent) {
     const int root = routing.insert_source(q_of(src)).first;
     const int wire = routing.append_child(root, 5);
     routing.insert_sink(wire, d_of(a));
@@ -283,7 +283,7 @@ TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, DestructionFreesComponentNetworksOnlyWhenEl
 }
 
 // Both dumps share one dump id; a modifier that changed nothing leaves the id alone.
-TEST_F(CDB_RE_ROUTING_MODIFIER_TEST, DumpsAreWrittenWithOneIdPerChangingDestruction) {
+TEST_F(CdbReRoutingModifier, DumpsAreWrittenWithOneIdPerChangingDestruction) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("cdb_re_routing_modifier_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);

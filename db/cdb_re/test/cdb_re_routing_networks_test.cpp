@@ -60,7 +60,7 @@ std::uint64_t extraction_calls() {
 
 // Runs with the device's routing graph in use (the unit-test flag of the
 // array notation cleared for the test, restored after).
-class CDB_RE_ROUTING_DEVICE_NETWORKS : public ::testing::Test {
+class CdbReRoutingDeviceNetworks : public ::testing::Test {
   protected:
     void SetUp() override {
         m_saved_flag = l_unit_test_mode;
@@ -95,7 +95,7 @@ class CDB_RE_ROUTING_DEVICE_NETWORKS : public ::testing::Test {
     bool m_saved_flag = false;
 };
 
-TEST_F(CDB_RE_ROUTING_DEVICE_NETWORKS, ExtractsEachEdgeIntoItsGraphTypeOnceAndAgainAfterFree) {
+TEST_F(CdbReRoutingDeviceNetworks, ExtractsEachEdgeIntoItsGraphTypeOnceAndAgainAfterFree) {
     DYGR_SCOPED_DEVICE device;
     const DYGR_ROUTE_INFO* ri = CDB_RE_ROUTING::get_dygr_route_info();
     const PATH p = find_path(*ri);
@@ -128,7 +128,7 @@ TEST_F(CDB_RE_ROUTING_DEVICE_NETWORKS, ExtractsEachEdgeIntoItsGraphTypeOnceAndAg
     EXPECT_EQ(routing.get_crf_network().num_nodes(), 2);
 }
 
-TEST_F(CDB_RE_ROUTING_DEVICE_NETWORKS, ElementUnderTwoParentsInOneNetworkIsAnInternalError) {
+TEST_F(CdbReRoutingDeviceNetworks, ElementUnderTwoParentsInOneNetworkIsAnInternalError) {
     DYGR_SCOPED_DEVICE device;
     const DYGR_ROUTE_INFO* ri = CDB_RE_ROUTING::get_dygr_route_info();
     const PATH p = find_path(*ri);
@@ -147,7 +147,7 @@ TEST_F(CDB_RE_ROUTING_DEVICE_NETWORKS, ElementUnderTwoParentsInOneNetworkIsAnInt
                               "re_network.get_parent( component_id ) == component_parent_id");
 }
 
-TEST(CDB_RE_ROUTING_NETWORKS, EmptyStoreAndUnitTestModeGiveEmptyNetworks) {
+TEST(CdbReRoutingNetworks, EmptyStoreAndUnitTestModeGiveEmptyNetworks) {
     const bool saved = l_unit_test_mode;
     l_unit_test_mode = true;
     CDB_RE_ROUTING empty;
@@ -165,7 +165,7 @@ TEST(CDB_RE_ROUTING_NETWORKS, EmptyStoreAndUnitTestModeGiveEmptyNetworks) {
     l_unit_test_mode = saved;
 }
 
-TEST(CDB_RE_ROUTING_NETWORKS, NetworkViewKeepsStoreIdsAndLeavesOutLoneElements) {
+TEST(CdbReRoutingNetworks, NetworkViewKeepsStoreIdsAndLeavesOutLoneElements) {
     // 0 src -> 1 R5 -> 2 R6 -> 3 sink ; 1 R5 -> 4 R7 ; 5 src -> 6 R9 -> 7 sink (lone element)
     CDB_RE_ROUTING routing;
     cdb_re_routing_state(routing).m_atom_ports.port_info.resize(4);
@@ -189,7 +189,7 @@ TEST(CDB_RE_ROUTING_NETWORKS, NetworkViewKeepsStoreIdsAndLeavesOutLoneElements) 
     EXPECT_TRUE(network.is_free(0) && network.is_free(3) && network.is_free(6));
 }
 
-TEST(CDB_RE_ROUTING_NETWORKS, CanonicalNetworkMergesTreesOfTheSameElementSorted) {
+TEST(CdbReRoutingNetworks, CanonicalNetworkMergesTreesOfTheSameElementSorted) {
     // net A: R5 -> {R8 -> R9, R6}; net B: R5 -> {R7, R8 -> R10}; net C: R3 -> R4
     CDB_RE_ROUTING routing;
     build(routing, {{-1, re(5)},
@@ -210,7 +210,7 @@ TEST(CDB_RE_ROUTING_NETWORKS, CanonicalNetworkMergesTreesOfTheSameElementSorted)
     EXPECT_EQ(network.get_node(8), 3);
 }
 
-TEST(CDB_RE_ROUTING_NETWORKS, LegacyStitchedNetworkCutsAtVirtualNodesAndStitchesContinuations) {
+TEST(CdbReRoutingNetworks, LegacyStitchedNetworkCutsAtVirtualNodesAndStitchesContinuations) {
     // 0 V -> 1 R5 -> {2 R6 -> 3 V(sink)} ; 4 V -> {5 R5 -> 6 R7, 7 R9}
     CDB_RE_ROUTING routing;
     build(routing,
@@ -229,7 +229,7 @@ TEST(CDB_RE_ROUTING_NETWORKS, LegacyStitchedNetworkCutsAtVirtualNodesAndStitches
 }
 
 // Runs the comparison in a scratch directory (it writes "ref.<name>" and "mod.<name>").
-class CDB_RE_ROUTING_COMPARE : public ::testing::Test {
+class CdbReRoutingCompare : public ::testing::Test {
   protected:
     void SetUp() override {
         m_old = std::filesystem::current_path();
@@ -244,7 +244,7 @@ class CDB_RE_ROUTING_COMPARE : public ::testing::Test {
     std::filesystem::path m_old, m_dir;
 };
 
-TEST_F(CDB_RE_ROUTING_COMPARE, EqualNetworksPassAndBothFilesAreWritten) {
+TEST_F(CdbReRoutingCompare, EqualNetworksPassAndBothFilesAreWritten) {
     std::unique_ptr<NETWORK> reference(cdb_re_create_network_from_array({5, 6, 7, 5, 8, -1, 3, 4}));
     std::unique_ptr<NETWORK> modified(cdb_re_create_network_from_array({3, 4, -1, 5, 8, 5, 6, 7}));
     const CDB_RE_ROUTING routing;
@@ -253,7 +253,7 @@ TEST_F(CDB_RE_ROUTING_COMPARE, EqualNetworksPassAndBothFilesAreWritten) {
     EXPECT_TRUE(std::filesystem::exists("mod.crf"));
 }
 
-TEST_F(CDB_RE_ROUTING_COMPARE, DifferencesOutsidePortAndBoxRoutingFail) {
+TEST_F(CdbReRoutingCompare, DifferencesOutsidePortAndBoxRoutingFail) {
     std::unique_ptr<NETWORK> reference(cdb_re_create_network_from_array({5, 6, 7}));
     const CDB_RE_ROUTING routing;
     struct CASE {
@@ -284,7 +284,7 @@ namespace {
 // An attached store with a hierarchy port atom at each end of the routing:
 //   net 1: q_a -> R8 -> R5 -> po (input of an output port atom)
 //   net 2: pi (output of an input port atom) -> R5 -> R6 -> d_b
-class CDB_RE_ROUTING_PORT_NETWORKS : public CDB_RE_ROUTING_BUILD_FIXTURE {
+class CdbReRoutingPortNetworks : public CDB_RE_ROUTING_BUILD_FIXTURE {
   protected:
     void SetUp() override {
         CDB_RE_ROUTING_BUILD_FIXTURE::SetUp();
@@ -314,7 +314,7 @@ class CDB_RE_ROUTING_PORT_NETWORKS : public CDB_RE_ROUTING_BUILD_FIXTURE {
     CDB_ATOM_ITERM* po = nullptr;
 };
 
-TEST_F(CDB_RE_ROUTING_PORT_NETWORKS, StitchedNetworkLeavesPortsOutAndStitchesTheirContinuation) {
+TEST_F(CdbReRoutingPortNetworks, StitchedNetworkLeavesPortsOutAndStitchesTheirContinuation) {
     std::unique_ptr<KGL::FOREST<int, CDB_RE_STITCHED_NETWORK_NODE>> stitched(routing.get_legacy_stitched_network());
     std::vector<std::pair<CDB_RE_STITCHED_NETWORK_NODE, int>> got;  // node, depth
     for (const int id : stitched->pre_order_ids()) {
@@ -331,7 +331,7 @@ TEST_F(CDB_RE_ROUTING_PORT_NETWORKS, StitchedNetworkLeavesPortsOutAndStitchesThe
     EXPECT_EQ(got, expected);
 }
 
-TEST_F(CDB_RE_ROUTING_PORT_NETWORKS, ComparisonAcceptsNewElementsOnlyOnPortRouting) {
+TEST_F(CdbReRoutingPortNetworks, ComparisonAcceptsNewElementsOnlyOnPortRouting) {
     struct CASE {
         std::vector<int> modified;
         bool expected;

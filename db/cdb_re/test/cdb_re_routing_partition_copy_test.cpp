@@ -18,7 +18,7 @@ using cdb_re_routing_test::gid_payload;
 constexpr DB_INPUT_PORT_TYPE REG_INPUT = CDB_RE_HIPI_INPUT_PORT_TYPE;
 using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
 
-class CDB_RE_ROUTING_PARTITION_COPY_TEST : public CDB_RE_ROUTING_BUILD_FIXTURE {
+class CdbReRoutingPartitionCopy : public CDB_RE_ROUTING_BUILD_FIXTURE {
   protected:
     void SetUp() override {
         CDB_RE_ROUTING_BUILD_FIXTURE::SetUp();
@@ -59,13 +59,13 @@ class CDB_RE_ROUTING_PARTITION_COPY_TEST : public CDB_RE_ROUTING_BUILD_FIXTURE {
     KTL_HASH_SET_LITE<unsigned int> owned;
 };
 
-TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, HipiLocationBoundsInUnitTestMode) {
+TEST_F(CdbReRoutingPartitionCopy, HipiLocationBoundsInUnitTestMode) {
     auto ctx = make_context();
     const std::pair<unsigned, bool> cases[] = {{1000, false}, {1001, true}, {2000, true}, {2001, false}};
     for (auto [location, expected] : cases) EXPECT_EQ(ctx.is_hipi_location(location), expected) << location;
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, SinksBelowCommonElementShareItsCopy) {
+TEST_F(CdbReRoutingPartitionCopy, SinksBelowCommonElementShareItsCopy) {
     const int root = source.insert_source(q_a).first;
     const int r5 = source.append_child(root, 5);
     const int r6 = source.append_child(r5, 6);
@@ -82,7 +82,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, SinksBelowCommonElementShareItsCopy) 
     EXPECT_EQ(got[0].size(), 6u);  // root, R5, R6, sink, R7, sink: R5 copied once
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, TreeKeyedByRoutingRootOrBySourceTerminal) {
+TEST_F(CdbReRoutingPartitionCopy, TreeKeyedByRoutingRootOrBySourceTerminal) {
     // A routing-element root: one result tree whatever terminal is given.
     const int r9 = source.append_child(-1, 9);
     const int r10 = source.append_child(r9, 10);
@@ -105,7 +105,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, TreeKeyedByRoutingRootOrBySourceTermi
     MSG_EXPECT_INTERNAL_ERROR(ctx.copy_path(q_a, nullptr, r9), "CDB_RE", "branch_id != KGL::INVALID_ID");
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, ResolveDriverAndExpandSinkThroughRegisters) {
+TEST_F(CdbReRoutingPartitionCopy, ResolveDriverAndExpandSinkThroughRegisters) {
     // q_a -> reg1 -> reg2; neither register has a node in the store.
     CDB_ATOM_NODE* reg1 = add_register(1500, q_a);
     CDB_ATOM_NODE* reg2 = add_register(1600, cdb_atom_test::out(reg1));
@@ -129,7 +129,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, ResolveDriverAndExpandSinkThroughRegi
     MSG_EXPECT_INTERNAL_ERROR(ctx.resolve_driver(nullptr), "CDB_RE", "oterm");
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_COPY_TEST, OwnedPathCutsAtFirstUnownedWire) {
+TEST_F(CdbReRoutingPartitionCopy, OwnedPathCutsAtFirstUnownedWire) {
     // q_a -> R5 -> R6 -> R7 -> d_b; only R6 is owned: the copy is R6, R7, sink under the root.
     const int root = source.insert_source(q_a).first;
     const int r5 = source.append_child(root, 5);

@@ -25,7 +25,7 @@ namespace {
 
 using STRINGS = std::vector<std::string>;
 
-class CDB_RE_ROUTING_PARTITION_EXTRACT_TEST : public CDB_RE_ROUTING_PARTITION_FIXTURE {
+class CdbReRoutingPartitionExtractTest : public CDB_RE_ROUTING_PARTITION_FIXTURE {
   protected:
     void SetUp() override {
         CDB_RE_ROUTING_PARTITION_FIXTURE::SetUp();
@@ -64,7 +64,7 @@ class CDB_RE_ROUTING_PARTITION_EXTRACT_TEST : public CDB_RE_ROUTING_PARTITION_FI
     bool m_echo = true;
 };
 
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, ChipStoreIsTheFixtureRouting) {
+TEST_F(CdbReRoutingPartitionExtractTest, ChipStoreIsTheFixtureRouting) {
     EXPECT_EQ(describe(chip),
               (STRINGS{"t_src.q(N1_TOP(N1_CROSS(N1_P1(a.d)),N1_STUB))", "a.q(N2_P1(N2_CROSS1(N2_CROSS2(N2_P2(b.d)))))",
                        "b.q(N3_A(N3_REG(N3_B(c.d))))", "c.q(N4_A(N4_B(t_sink.d)))"}));
@@ -75,7 +75,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, ChipStoreIsTheFixtureRouting) {
 // Each partition with the owned wires: nets start and end at terminals of
 // the partition; the top keeps the cross-partition paths down to the owned
 // wire nearest the child, a child keeps the owned wires above its sinks.
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, EveryPartitionWithOwnedWires) {
+TEST_F(CdbReRoutingPartitionExtractTest, EveryPartitionWithOwnedWires) {
     // In the order of partitions(): top, p1, p2.
     const STRINGS expected[] = {
         {"t_src.q(N1_TOP(N1_STUB,N1_CROSS(p1.in)))", "p1.out(N2_P1(N2_CROSS1(N2_CROSS2(p2.in))))",
@@ -101,7 +101,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, EveryPartitionWithOwnedWires) {
 
 // Without owned wires the top's paths into a child are not cut and a child
 // keeps only the element directly above its sink.
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, WithoutOwnedWires) {
+TEST_F(CdbReRoutingPartitionExtractTest, WithoutOwnedWires) {
     const KTL_HASH_SET_LITE<unsigned int> none;
     for (const KTL_HASH_SET_LITE<unsigned int>* owned_wires : {&none, static_cast<decltype(&none)>(nullptr)}) {
         EXPECT_EQ(extracted(top, owned_wires),
@@ -112,7 +112,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, WithoutOwnedWires) {
     }
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, ExcludedStubsAndForcedPaths) {
+TEST_F(CdbReRoutingPartitionExtractTest, ExcludedStubsAndForcedPaths) {
     KTL_HASH_SET_LITE<int> stub;
     stub.insert(static_cast<int>(index_of(N1_STUB)));
     EXPECT_EQ(extracted(top, &owned, &stub)[0], "t_src.q(N1_TOP(N1_CROSS(p1.in)))");
@@ -132,7 +132,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, ExcludedStubsAndForcedPaths) {
 // A sink without a local driver whose net comes from outside the partition
 // enters through the terminal that feeds the atom's other input from the
 // same driver; without such an input the entry is missing.
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, UndrivenSinkEntersThroughTheSameDriversInput) {
+TEST_F(CdbReRoutingPartitionExtractTest, UndrivenSinkEntersThroughTheSameDriversInput) {
     CDB_ATOM_ITERM* a_clk = cdb_atom_test::add_input(a, DB_IPORT_CLK);
     add_label(a_clk, "a.clk");
     const CDB_RE_ROUTING_HIPI_SKIP skip;
@@ -152,7 +152,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, UndrivenSinkEntersThroughTheSameDr
 
 // An output port driven by an atom whose net the atom pass copied hangs
 // under that net's root.
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, OutputPortJoinsTheDriversTree) {
+TEST_F(CdbReRoutingPartitionExtractTest, OutputPortJoinsTheDriversTree) {
     CDB_ATOM_BOUNDARY_PORT* out2 = cdb_atom_test::HIER_BUILDER::add_output_port(p2, "out2");
     add_label(cdb_atom_test::port_in(out2), "p2/out2.d");
     q(b)->insert_fanout(cdb_atom_test::port_in(out2));
@@ -161,7 +161,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, OutputPortJoinsTheDriversTree) {
 
 // A dangling end of a net that leaves a child blackbox is copied under the
 // box output, also when the output drives nothing in the partition.
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, BlackboxOutputCopiesDanglingEnds) {
+TEST_F(CdbReRoutingPartitionExtractTest, BlackboxOutputCopiesDanglingEnds) {
     const CDB_RE_ROUTING_HIPI_SKIP skip;
     const int n2_p1 = chip.get_first_child(chip.get_oterm_mapping(q(a), CDB_ATOM_LOGICAL_PORT(q(a)), skip), skip);
     chip.append_child(n2_p1, 7);
@@ -170,7 +170,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, BlackboxOutputCopiesDanglingEnds) 
     EXPECT_EQ(extracted(top, &owned)[1], "p1.out(N2_P1(re7))");
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, NonEmptyResultFailsAndEmptyPartitionCopiesNothing) {
+TEST_F(CdbReRoutingPartitionExtractTest, NonEmptyResultFailsAndEmptyPartitionCopiesNothing) {
     CDB_RE_ROUTING result;
     extract(p1, result);
     MSG_EXPECT_INTERNAL_ERROR(chip.extract_partition(p1, result, &owned, nullptr, nullptr), "CDB_RE",
@@ -186,7 +186,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, NonEmptyResultFailsAndEmptyPartiti
               (STRINGS{"extract_partition: 12 nodes in routing for netlist top|p2 (total design routing=21)"}));
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, CrossPartitionDebugLines) {
+TEST_F(CdbReRoutingPartitionExtractTest, CrossPartitionDebugLines) {
     CDB_RE_ROUTING quiet;
     EXPECT_TRUE(debug_lines("DX: ", [&] { extract(top, quiet); }).empty());
 
@@ -210,7 +210,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, CrossPartitionDebugLines) {
 
 // The debug mode is read once per process: the dumps are checked in a child
 // process of their own.
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, DebugModeDumpsChildAndParentNumbered) {
+TEST_F(CdbReRoutingPartitionExtractTest, DebugModeDumpsChildAndParentNumbered) {
     cdb_re_routing_test::expect_in_debug_child([this] {
         CDB_RE_ROUTING first;
         extract(p1, first);
@@ -229,7 +229,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, DebugModeDumpsChildAndParentNumber
 
 // An input port that feeds a child blackbox: connected directly without
 // owned wires; with them, the path into the box keeps only owned wires.
-TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, InputPortFeedingAChildBlackbox) {
+TEST_F(CdbReRoutingPartitionExtractTest, InputPortFeedingAChildBlackbox) {
     // p1 gets a nested box q holding register z, fed from p1's port "in".
     CDB_ATOM_BLACKBOX* inner = cdb_atom_test::HIER_BUILDER::add_blackbox(p1, "q");
     CDB_ATOM_ITERM* inner_in = cdb_atom_test::HIER_BUILDER::add_bb_input(inner, "i");
@@ -258,7 +258,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_EXTRACT_TEST, InputPortFeedingAChildBlackbox) {
 
 // Without a device: unit-test mode fetches nothing and writes no statistics
 // line; outside it the device is required.
-TEST(CDB_RE_ROUTING_PARTITION_EXTRACT, DeviceOnlyOutsideUnitTestMode) {
+TEST(CdbReRoutingPartitionExtract, DeviceOnlyOutsideUnitTestMode) {
     const bool saved = l_unit_test_mode;
     const bool echo = msg_set_stderr_echo(false);
     cfg_set_value("msg_debug_level_CDB_RE", "2");

@@ -60,7 +60,7 @@ std::vector<std::pair<int, int>> edges(const KGL::FOREST<int, int>& network) {
     return result;
 }
 
-class CDB_RE_ROUTING_PARTITION_MERGE_TEST : public MSG_TEST_SCOPE {
+class CdbReRoutingPartitionMerge : public MSG_TEST_SCOPE {
   protected:
     void SetUp() override {
         MSG_TEST_SCOPE::SetUp();
@@ -168,7 +168,7 @@ class CDB_RE_ROUTING_PARTITION_MERGE_TEST : public MSG_TEST_SCOPE {
     CDB_RE_ROUTING part_child;
 };
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TopPartitionIntoEmptyChipFollowsBoundaries) {
+TEST_F(CdbReRoutingPartitionMerge, TopPartitionIntoEmptyChipFollowsBoundaries) {
     build_top_partition();
     ASSERT_TRUE(chip.merge_partition(part_top, {}));
     // The blackbox input is no sink of the chip; the blackbox output's net
@@ -184,7 +184,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TopPartitionIntoEmptyChipFollowsBoun
     EXPECT_EQ(cdb_re_get_routing_for_tcl_modifications(), &chip);
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, PartitionsJoinAtSharedElementsAndBoundaries) {
+TEST_F(CdbReRoutingPartitionMerge, PartitionsJoinAtSharedElementsAndBoundaries) {
     build_top_partition();
     build_child_partition();
     // An empty translation and the identity join the same elements.
@@ -201,7 +201,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, PartitionsJoinAtSharedElementsAndBou
     }
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, StubSinkWithoutChipElementIsDropped) {
+TEST_F(CdbReRoutingPartitionMerge, StubSinkWithoutChipElementIsDropped) {
     build_top_partition();
     build_child_partition();
     ASSERT_TRUE(chip.merge_partition(part_child, {}));
@@ -214,7 +214,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, StubSinkWithoutChipElementIsDropped)
     EXPECT_EQ(edges(chip.get_canonical_unified_network()), expected);
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ChipWireWithoutDriverHangsUnderPartitionDriver) {
+TEST_F(CdbReRoutingPartitionMerge, ChipWireWithoutDriverHangsUnderPartitionDriver) {
     struct CASE {
         bool through_element;
         const char* expected;
@@ -232,7 +232,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ChipWireWithoutDriverHangsUnderParti
     }
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TranslationKeysPartitionElements) {
+TEST_F(CdbReRoutingPartitionMerge, TranslationKeysPartitionElements) {
     // The partition's R9 stands for the chip's R2 when translated.
     const std::function<unsigned int(unsigned int)> to_chip = [](unsigned int gid) {
         return gid == (GID | 9u) ? GID | 2u : gid;
@@ -251,7 +251,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TranslationKeysPartitionElements) {
     }
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TranslatedParentsAreFoundUnderTheirKey) {
+TEST_F(CdbReRoutingPartitionMerge, TranslatedParentsAreFoundUnderTheirKey) {
     // The partition's R9 (translated to R2) drives R5: R5 joins the chip's R2.
     const std::function<unsigned int(unsigned int)> to_chip = [](unsigned int gid) {
         return gid == (GID | 9u) ? GID | 2u : gid;
@@ -266,7 +266,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, TranslatedParentsAreFoundUnderTheirK
     EXPECT_EQ(describe<SKIP>(target), "a.q{R1{R2{R5}}}");
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, VirtualNodesAreRecreatedInTheChip) {
+TEST_F(CdbReRoutingPartitionMerge, VirtualNodesAreRecreatedInTheChip) {
     const int v = part_top.insert_virtual_source();
     part_top.insert_sink(part_top.append_child(v, 6), d_of(b));
     const int r1 = part_top.append_child(src(part_top, out(a)), 1);
@@ -278,7 +278,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, VirtualNodesAreRecreatedInTheChip) {
 
 // The top partition starts the element map afresh from the chip's routing;
 // a child partition merged into a filled map leaves it as it is.
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ElementMapDebugLines) {
+TEST_F(CdbReRoutingPartitionMerge, ElementMapDebugLines) {
     build_top_partition();
     build_child_partition();
     cfg_set_value("msg_debug_level_CDB_RE", "2");
@@ -304,7 +304,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ElementMapDebugLines) {
 
 // The debug mode is read once per process: the numbered dumps are checked
 // in a child process of their own.
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, DebugModeDumpsChildParentAndResultNumbered) {
+TEST_F(CdbReRoutingPartitionMerge, DebugModeDumpsChildParentAndResultNumbered) {
     build_top_partition();
     build_child_partition();
     cdb_re_routing_test::expect_in_debug_child([this] {
@@ -328,7 +328,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, DebugModeDumpsChildParentAndResultNu
     });
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, CounterIsTheLargerOfBoth) {
+TEST_F(CdbReRoutingPartitionMerge, CounterIsTheLargerOfBoth) {
     const std::uint32_t cases[][3] = {{7, 9, 9}, {9, 7, 9}};
     for (const auto& t : cases) {
         CDB_RE_ROUTING target;
@@ -343,7 +343,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, CounterIsTheLargerOfBoth) {
     }
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, PartitionRoutingRegistersAreCutIntoTheTopStore) {
+TEST_F(CdbReRoutingPartitionMerge, PartitionRoutingRegistersAreCutIntoTheTopStore) {
     build_top_partition();
     build_child_partition();
     ASSERT_TRUE(chip.merge_partition(part_top, {}));
@@ -356,7 +356,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, PartitionRoutingRegistersAreCutIntoT
 
 // A conflict posts the user error, returns false, keeps what was merged and
 // leaves the routing Tcl package nothing to edit.
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ConflictPostsErrorAndClearsTclRecord) {
+TEST_F(CdbReRoutingPartitionMerge, ConflictPostsErrorAndClearsTclRecord) {
     const DYGR_ROUTE_INFO* const route_info = device.get_die().get_route_info();
     ASSERT_FALSE(route_info->get_element_name(GID | 2u).empty());
     const std::string located =
@@ -410,7 +410,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, ConflictPostsErrorAndClearsTclRecord
 }
 
 // An element is never hung below its own subtree: that would close a loop.
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, DriverLoopIsAConflict) {
+TEST_F(CdbReRoutingPartitionMerge, DriverLoopIsAConflict) {
     // Chip: R7 (no driver yet) drives R6; the partition has R6 drive R7.
     chip.append_child(chip.append_child(-1, 7), 6);
     part_top.append_child(part_top.append_child(-1, 6), 7);
@@ -421,7 +421,7 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, DriverLoopIsAConflict) {
     EXPECT_EQ(describe<SKIP>(chip), "R7{R6}");
 }
 
-TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, MisuseIsAnInternalError) {
+TEST_F(CdbReRoutingPartitionMerge, MisuseIsAnInternalError) {
     CDB_RE_ROUTING detached;
     MSG_EXPECT_INTERNAL_ERROR(chip.merge_partition(detached, {}), "CDB_RE", "other.m_atom_netlist");
     MSG_EXPECT_INTERNAL_ERROR(detached.merge_partition(chip, {}), "CDB_RE", "m_atom_netlist");
@@ -433,12 +433,12 @@ TEST_F(CDB_RE_ROUTING_PARTITION_MERGE_TEST, MisuseIsAnInternalError) {
 
 // ---------------------------------------------------------------- round trip
 
-using CDB_RE_ROUTING_PARTITION_ROUND_TRIP = CDB_RE_ROUTING_PARTITION_FIXTURE;
+using CdbReRoutingPartitionRoundTrip = CDB_RE_ROUTING_PARTITION_FIXTURE;
 
 // Every partition of the design is extracted and merged back into an empty
 // chip store; the canonical unified networks of the result and of the
 // original chip store compare equal.
-TEST_F(CDB_RE_ROUTING_PARTITION_ROUND_TRIP, ExtractedPartitionsMergeBackToTheChipNetworks) {
+TEST_F(CdbReRoutingPartitionRoundTrip, ExtractedPartitionsMergeBackToTheChipNetworks) {
     const std::vector<std::unique_ptr<CDB_RE_ROUTING>> stores = extract_all();
     CDB_RE_ROUTING merged;
     merged.attach_atom_netlist(top, CDB_TRAVERSE::FLATTEN);

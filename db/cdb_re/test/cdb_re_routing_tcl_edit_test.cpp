@@ -77,7 +77,7 @@ std::string format(const char* pattern, const std::vector<std::string>& args) {
 
 // The package fixture's device, netlist and interpreter, with stores built
 // from the notation in place of the fixture's own.
-class CDB_RE_ROUTING_TCL_EDIT : public cdb_re_routing_tcl_test::CDB_RE_ROUTING_TCL_FIXTURE {
+class CdbReRoutingTclEdit : public cdb_re_routing_tcl_test::CDB_RE_ROUTING_TCL_FIXTURE {
   protected:
     using FIXTURE = cdb_re_routing_tcl_test::CDB_RE_ROUTING_TCL_FIXTURE;
 
@@ -286,7 +286,7 @@ class CDB_RE_ROUTING_TCL_EDIT : public cdb_re_routing_tcl_test::CDB_RE_ROUTING_T
 
 // The road of a gap: removing a chain leaves a virtual node that keeps the
 // load; inserting a new chain fills it; finalize keeps the edits.
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveLeavesGapThatInsertFillsAndFinalizeKeeps) {
+TEST_F(CdbReRoutingTclEdit, RemoveLeavesGapThatInsertFillsAndFinalizeKeeps) {
     build("src(e1(e2(a))) s2(e9(b))");
     initialize();
     const std::uint32_t count = m_routing->get_count();
@@ -337,7 +337,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveLeavesGapThatInsertFillsAndFinalizeKeeps) 
 
 // remove_routing on nets of several shapes: the resulting routing and the
 // number of counted changes (one per removed element).
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveShapes) {
+TEST_F(CdbReRoutingTclEdit, RemoveShapes) {
     const std::string branch = "src(e1(e2(e3(a) e4(b)))) s2(e9(c))";
     struct CASE {
         const char* store;
@@ -399,7 +399,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveShapes) {
 
 // A walk that reaches the routing below a routing register takes the
 // register out of the routing first (one counted change of its own).
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveMergesRoutingRegisterOnTheWay) {
+TEST_F(CdbReRoutingTclEdit, RemoveMergesRoutingRegisterOnTheWay) {
     build("src(e1(e2(e3(a))))");
     CDB_ATOM_NODE* const hipi = m_atoms.at("hipi");
     hipi->set_location(hipi->get_location_element(), m_gids.at("e2"));
@@ -420,7 +420,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RemoveMergesRoutingRegisterOnTheWay) {
 
 // A node marked as a routing register's port that is no register output
 // cannot be merged: an internal error of the command's unit.
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, RegisterMarkOnAnInputNodeIsAnInternalError) {
+TEST_F(CdbReRoutingTclEdit, RegisterMarkOnAnInputNodeIsAnInternalError) {
     build("src(e1(b(e2(c))))");
     const auto b = static_cast<std::uint32_t>(m_nodes.at("b"));
     cdb_re_routing_state(*m_routing).m_is_hipi_node.resize(b + 1);
@@ -437,7 +437,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, RegisterMarkOnAnInputNodeIsAnInternalError) {
 
 // insert_routing: filling gaps, dangling insertions and chains between
 // routing elements, with the number of counted changes.
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, InsertShapes) {
+TEST_F(CdbReRoutingTclEdit, InsertShapes) {
     struct CASE {
         const char* store;
         std::vector<std::string> list;
@@ -488,7 +488,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, InsertShapes) {
 // Every error of the two commands, each in a call that would also fail a
 // later test, so the order of the tests shows; no failing call changes the
 // store, the element index or the modifier.
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, ErrorsInTheirOrderLeaveTheStoreUnchanged) {
+TEST_F(CdbReRoutingTclEdit, ErrorsInTheirOrderLeaveTheStoreUnchanged) {
     // One net, so that a walk up from -to ends at the only root.
     build("src(e1(e2(e3(a) e4(b))))");
     const std::string bad_re = "re H_WIRE:X99Y0Z0I0";
@@ -583,7 +583,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, ErrorsInTheirOrderLeaveTheStoreUnchanged) {
 
 // A chain that names one element twice would use it twice: refused like an
 // element the routing already uses.
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, InsertRefusesChainThatRepeatsAnElement) {
+TEST_F(CdbReRoutingTclEdit, InsertRefusesChainThatRepeatsAnElement) {
     // Two wires that drive each other.
     std::uint32_t x = DEV_ILLEGAL_GLOBAL_ID;
     std::uint32_t y = DEV_ILLEGAL_GLOBAL_ID;
@@ -610,7 +610,7 @@ TEST_F(CDB_RE_ROUTING_TCL_EDIT, InsertRefusesChainThatRepeatsAnElement) {
 // With cdb_re_routing_tcl_debug on, each successful edit writes the store
 // (skip view) to "cdb_re_routing_tcl_<command>.<n>.rt" in the working
 // directory, n counting that command's dumps from 0; failures write nothing.
-TEST_F(CDB_RE_ROUTING_TCL_EDIT, DebugDumpsAreNumberedPerCommand) {
+TEST_F(CdbReRoutingTclEdit, DebugDumpsAreNumberedPerCommand) {
     // A fresh working directory for the test's lifetime.
     struct SCOPED_WORKING_DIRECTORY {
         std::filesystem::path m_dir =

@@ -19,6 +19,7 @@ namespace {
 
 using SPLIT = CDB_RE_ROUTING_HIPI_SPLIT;
 using SKIP = CDB_RE_ROUTING_HIPI_SKIP;
+using CdbReRoutingFixture = CDB_RE_ROUTING_FIXTURE;
 
 template <typename VIEW>
 std::vector<int> pre_order(const CDB_RE_ROUTING& routing, int from, int to_end_of) {
@@ -84,7 +85,7 @@ TEST(CdbReRoutingPayload, KindsFollowTheSignedEncoding) {
     EXPECT_EQ(CDB_RE_ROUTING_PAYLOAD::from_router_index(0x80000005u).m_id, gid_payload(5));  // a gid stays
 }
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, RecordsTellInputFromOutputAndBindTheirTerminals) {
+TEST_F(CdbReRoutingFixture, RecordsTellInputFromOutputAndBindTheirTerminals) {
     const int net = add_source(routing, q(src));
     const int sink = add_sink(routing, add_element(routing, net, 3), d(a));
     const int bare =
@@ -118,7 +119,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RecordsTellInputFromOutputAndBindTheirTerminals) 
 
 // ---------------------------------------------------------------- register pairing
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, CorrespondingNodesFromOffsetsOrTheMap) {
+TEST_F(CdbReRoutingFixture, CorrespondingNodesFromOffsetsOrTheMap) {
     // Near: a few ids apart.
     const int net = add_source(routing, q(src));
     const int in = add_sink(routing, add_element(routing, net, 1), d(hipi));
@@ -156,7 +157,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, CorrespondingNodesFromOffsetsOrTheMap) {
 
 // ---------------------------------------------------------------- mapping queries
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, MappingQueriesCheckRecordsAndHideRegistersInTheSkipView) {
+TEST_F(CdbReRoutingFixture, MappingQueriesCheckRecordsAndHideRegistersInTheSkipView) {
     const int net = add_source(routing, q(src));
     const int e1 = add_element(routing, net, 1);
     const int sink_a1 = add_sink(routing, e1, d(a));
@@ -207,7 +208,7 @@ TEST(CdbReRouting, BakPortNamesAreReadByIndex) {
 
 // ---------------------------------------------------------------- equality and clearing
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, EqualityComparesTreesNetlistAndRecordsNotIds) {
+TEST_F(CdbReRoutingFixture, EqualityComparesTreesNetlistAndRecordsNotIds) {
     CDB_RE_ROUTING empty_a;
     CDB_RE_ROUTING empty_b;
     EXPECT_TRUE(empty_a == empty_b);
@@ -247,7 +248,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, EqualityComparesTreesNetlistAndRecordsNotIds) {
     EXPECT_FALSE(routing == other);
 }
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, ClearEmptiesAndDetachesButKeepsTheCounter) {
+TEST_F(CdbReRoutingFixture, ClearEmptiesAndDetachesButKeepsTheCounter) {
     const int net = add_source(routing, q(src));
     const int in = add_sink(routing, net, d(hipi));
     const int out = add_source(routing, q(hipi));
@@ -283,7 +284,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, ClearEmptiesAndDetachesButKeepsTheCounter) {
     EXPECT_TRUE(routing == CDB_RE_ROUTING());
 }
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, ShrinkToFitKeepsTheContent) {
+TEST_F(CdbReRoutingFixture, ShrinkToFitKeepsTheContent) {
     cdb_re_routing_state(routing).m_forest.reserve(100);
     cdb_re_routing_state(routing).m_atom_ports.port_info.reserve(100);
     const int net = add_source(routing, q(src));
@@ -347,7 +348,7 @@ TEST(CdbReRoutingViews, EmptyStoreHasNothingToWalk) {
 
 // source -> a -> b -> sink, with a register split at b: b's subtree under the
 // register's output node r, the register input node i as a's last child.
-TEST_F(CDB_RE_ROUTING_FIXTURE, RegisterSplitAtOneNodeIsHiddenInTheSkipView) {
+TEST_F(CdbReRoutingFixture, RegisterSplitAtOneNodeIsHiddenInTheSkipView) {
     const int net = add_source(routing, q(src));
     const int ea = add_element(routing, net, 1);
     const int in = add_sink(routing, ea, d(hipi));
@@ -397,7 +398,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RegisterSplitAtOneNodeIsHiddenInTheSkipView) {
 // One register split at both children b and c of a (b first), with a third,
 // ordinary child after them; the pairing of the output node names either
 // input node depending on the order the pairs were written.
-TEST_F(CDB_RE_ROUTING_FIXTURE, RegisterSplitAtTwoSiblingsShowsEachChildOnce) {
+TEST_F(CdbReRoutingFixture, RegisterSplitAtTwoSiblingsShowsEachChildOnce) {
     for (const bool last_pair_is_first_input : {false, true}) {
         SCOPED_TRACE(last_pair_is_first_input);
         routing.clear();
@@ -432,7 +433,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, RegisterSplitAtTwoSiblingsShowsEachChildOnce) {
     }
 }
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, FarRegisterPairsNavigateLikeNearOnes) {
+TEST_F(CdbReRoutingFixture, FarRegisterPairsNavigateLikeNearOnes) {
     const int net = add_source(routing, q(src));
     const int ea = add_element(routing, net, 1);
     const int in = add_sink(routing, ea, d(hipi));
@@ -452,7 +453,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, FarRegisterPairsNavigateLikeNearOnes) {
     EXPECT_EQ(routing.get_next_sibling(pad, SKIP()), KGL::INVALID_ID);  // r is the last root
 }
 
-TEST_F(CDB_RE_ROUTING_FIXTURE, LeafWalkStopsAtItsEndBound) {
+TEST_F(CdbReRoutingFixture, LeafWalkStopsAtItsEndBound) {
     const int net = add_source(routing, q(src));
     const int e1 = add_element(routing, net, 1);
     const int s1 = add_sink(routing, e1, d(a));
@@ -473,7 +474,7 @@ TEST_F(CDB_RE_ROUTING_FIXTURE, LeafWalkStopsAtItsEndBound) {
 
 // Two registers on consecutive elements: the second register's input node is
 // the only child of the first register's output node.
-TEST_F(CDB_RE_ROUTING_FIXTURE, RegistersBackToBackAreBothHidden) {
+TEST_F(CdbReRoutingFixture, RegistersBackToBackAreBothHidden) {
     CDB_ATOM_NODE* hipi2 = add_ff();
     const int net = add_source(routing, q(src));
     const int ea = add_element(routing, net, 1);

@@ -124,7 +124,7 @@ void expect_free(const CDB_RE_OBJECT* iterm) {
 }
 
 // One driver node and one sink node with three inputs a, b, c.
-class CDB_RE_TERMINAL_TEST : public testing::Test {
+class CdbReTerminal : public testing::Test {
   protected:
     TEST_RE_NODE src;
     TEST_RE_NODE dst;
@@ -134,7 +134,7 @@ class CDB_RE_TERMINAL_TEST : public testing::Test {
     CDB_RE_ITERM_IMPL* c = dst.add_input();
 };
 
-TEST_F(CDB_RE_TERMINAL_TEST, NewTerminals) {
+TEST_F(CdbReTerminal, NewTerminals) {
     EXPECT_FALSE(a->is_connected());
     EXPECT_FALSE(a->is_vcc());
     EXPECT_FALSE(a->is_gnd());
@@ -156,7 +156,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, NewTerminals) {
     EXPECT_EQ(fresh.get_const_oterm_impl(), &fresh);
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, OperationsOfTheOtherKindAreTheDefaultInternalError) {
+TEST_F(CdbReTerminal, OperationsOfTheOtherKindAreTheDefaultInternalError) {
     const CDB_RE_OBJECT* cout = out;
     const CDB_RE_OBJECT* ca = a;
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
@@ -202,7 +202,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, OperationsOfTheOtherKindAreTheDefaultInternalError)
     EXPECT_EQ(out->get_literal_index(), 8);
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, FanoutListUnderInsertAndDelete) {
+TEST_F(CdbReTerminal, FanoutListUnderInsertAndDelete) {
     EXPECT_FALSE(a->insert_fanin(nullptr));
     EXPECT_FALSE(a->is_connected());
 
@@ -235,7 +235,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, FanoutListUnderInsertAndDelete) {
     expect_fanout(out, {c, b});
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, FanoutListRefusals) {
+TEST_F(CdbReTerminal, FanoutListRefusals) {
     out->insert_fanout(a);
     TEST_RE_NODE other;
     CDB_RE_OTERM_IMPL* out2 = other.add_output();
@@ -254,7 +254,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, FanoutListRefusals) {
 
 // Each case starts from `setup`, with `b` driven by `out` behind the input
 // under test when that one is driven too, and checks the input afterwards.
-TEST_F(CDB_RE_TERMINAL_TEST, TieStates) {
+TEST_F(CdbReTerminal, TieStates) {
     enum START { UNCONNECTED, DRIVEN, DRIVEN_INVERTED, VCC, GND };
     struct CASE {
         const char* name;
@@ -325,7 +325,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, TieStates) {
     }
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, InvalidConnectionState) {
+TEST_F(CdbReTerminal, InvalidConnectionState) {
     const auto bad = static_cast<CDB_NET_ITERM::CONNECT_STATE>(3);
     RE_EXPECT_INTERNAL_ERROR(a->disconnect_from_source(bad), "Invalid connection state");
     RE_EXPECT_INTERNAL_ERROR(a->clear_input(bad), "Invalid connection state");
@@ -339,7 +339,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, InvalidConnectionState) {
     EXPECT_FALSE(b->is_connected());
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, AdoptFanouts) {
+TEST_F(CdbReTerminal, AdoptFanouts) {
     TEST_RE_NODE other_node;
     CDB_RE_OTERM_IMPL* other = other_node.add_output();
     out->insert_fanout(a);
@@ -369,7 +369,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, AdoptFanouts) {
     RE_EXPECT_INTERNAL_ERROR(other->adopt_fanouts(nullptr, false), "other != 0");
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, AdoptFanoutsRefusesBrokenListEnds) {
+TEST_F(CdbReTerminal, AdoptFanoutsRefusesBrokenListEnds) {
     TEST_RE_NODE other_node;
     CDB_RE_OTERM_IMPL* other = other_node.add_output();
     // This list empty but with a last.
@@ -388,7 +388,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, AdoptFanoutsRefusesBrokenListEnds) {
     b->set_source(nullptr);
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, CountsAndThresholds) {
+TEST_F(CdbReTerminal, CountsAndThresholds) {
     enum OP { LESS, GREATER, EXACTLY };
     struct CASE {
         int size;
@@ -427,7 +427,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, CountsAndThresholds) {
     }
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, FanoutNodesCountDistinctNodesAndLeaveTheBitClear) {
+TEST_F(CdbReTerminal, FanoutNodesCountDistinctNodesAndLeaveTheBitClear) {
     TEST_RE_NODE second;
     CDB_RE_ITERM_IMPL* d = second.add_input();
     out->insert_fanout(a);
@@ -443,7 +443,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, FanoutNodesCountDistinctNodesAndLeaveTheBitClear) {
     EXPECT_EQ(empty.add_output()->get_number_of_fanout_nodes(), 0u);
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, FlagsOfTerminals) {
+TEST_F(CdbReTerminal, FlagsOfTerminals) {
     a->set_flags(static_cast<CDB_RE_FLAG_TYPE>(CDB_RE_FLAG_VISITED | CDB_RE_FLAG_COUNTED));
     EXPECT_TRUE(a->test_flags(CDB_RE_FLAG_COUNTED));
     EXPECT_FALSE(a->test_flags(CDB_RE_FLAG_DELETE));
@@ -457,7 +457,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, FlagsOfTerminals) {
     EXPECT_EQ(os.str(), "(" + addr(out) + ") Node = " + addr(&src) + "\n flags 4");
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, DestroyingAnOutputTiesItsFanoutToVcc) {
+TEST_F(CdbReTerminal, DestroyingAnOutputTiesItsFanoutToVcc) {
     auto driver = std::make_unique<TEST_RE_NODE>();
     CDB_RE_OTERM_IMPL* o = driver->add_output();
     b->set_invert();
@@ -471,7 +471,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, DestroyingAnOutputTiesItsFanoutToVcc) {
     }
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, DestroyingAnInputLeavesItsSourceUnconnected) {
+TEST_F(CdbReTerminal, DestroyingAnInputLeavesItsSourceUnconnected) {
     out->insert_fanout(a);
     out->insert_fanout(b);
     out->insert_fanout(c);
@@ -485,7 +485,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, DestroyingAnInputLeavesItsSourceUnconnected) {
     expect_fanout(out, {});
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, PortIndex) {
+TEST_F(CdbReTerminal, PortIndex) {
     TEST_RE_NODE node;
     node.add_empty_input();
     CDB_RE_ITERM_IMPL* second = node.add_input();
@@ -506,7 +506,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, PortIndex) {
     RE_EXPECT_INTERNAL_ERROR(orphan_out.get_port_index(), "m_node != 0");
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, SwapInputs) {
+TEST_F(CdbReTerminal, SwapInputs) {
     out->insert_fanout(a);
     out->insert_fanout(b);
     auto* replacement = new CDB_RE_ITERM_IMPL(&dst, DB_IPORT_ENA);
@@ -521,7 +521,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, SwapInputs) {
     RE_EXPECT_INTERNAL_ERROR(orphan.swap_inputs(nullptr, &spare), "owner != 0");
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, ClonesCopySettingsButNoConnections) {
+TEST_F(CdbReTerminal, ClonesCopySettingsButNoConnections) {
     a->set_port_type(DB_IPORT_ENA);
     a->set_literal_index(3);
     a->set_flags(CDB_RE_FLAG_DELETE);
@@ -556,7 +556,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, ClonesCopySettingsButNoConnections) {
     RE_EXPECT_INTERNAL_ERROR(a->initialize_clone(static_cast<CDB_RE_OBJECT*>(nullptr)), "clone != 0");
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, Dumps) {
+TEST_F(CdbReTerminal, Dumps) {
     const std::string head_a = "(" + addr(a) + ") RE_Node = " + addr(&dst);
     auto dump_in = [](const CDB_RE_OBJECT* t) {
         std::ostringstream os;
@@ -582,7 +582,7 @@ TEST_F(CDB_RE_TERMINAL_TEST, Dumps) {
                                  addr(c) + "\n flags 0");
 }
 
-TEST_F(CDB_RE_TERMINAL_TEST, FinalDestinationsLookThroughIntermediateNodes) {
+TEST_F(CdbReTerminal, FinalDestinationsLookThroughIntermediateNodes) {
     // out drives a (on a destination) and the input of an intermediate node
     // whose output drives b and c.
     TEST_RE_NODE hop(nullptr, false);
@@ -609,7 +609,7 @@ class GENERIC_TEST_ATOM : public TEST_ATOM {
     bool is_generic() const override { return true; }
 };
 
-class CDB_RE_EQUIVALENT_TERM_TEST : public testing::Test {
+class CdbReEquivalentTerm : public testing::Test {
   protected:
     void SetUp() override {
         ff = cdb_atom_test::make_ff();  // q output 0; d input 1 (used as DATAIN)
@@ -634,7 +634,7 @@ class CDB_RE_EQUIVALENT_TERM_TEST : public testing::Test {
     CDB_ATOM_OTERM* ram_out[2] = {};
 };
 
-TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, FixedPortsMapByPortNumberBusPortsByLiteralIndex) {
+TEST_F(CdbReEquivalentTerm, FixedPortsMapByPortNumberBusPortsByLiteralIndex) {
     TEST_RE_NODE re_ff(ff);
     CDB_RE_ITERM_IMPL* d = re_ff.add_input(DB_IPORT_DATAIN);
     d->set_literal_index(5);  // ignored for a fixed port
@@ -662,7 +662,7 @@ TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, FixedPortsMapByPortNumberBusPortsByLiteralIn
     RE_EXPECT_INTERNAL_ERROR(ena->get_equivalent_atom_iterm(), "atom_iterm != 0");
 }
 
-TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, GenericAtomsMapByPosition) {
+TEST_F(CdbReEquivalentTerm, GenericAtomsMapByPosition) {
     auto* generic = new GENERIC_TEST_ATOM();
     netlist.add_node(generic);
     CDB_ATOM_ITERM* g_in = generic->create_input_term(DB_IPORT_PORTADATAIN);
@@ -685,7 +685,7 @@ TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, GenericAtomsMapByPosition) {
     EXPECT_EQ(out->get_equivalent_atom_oterm(), g_out);
 }
 
-TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, LookupNeedsANodeWithAnAtom) {
+TEST_F(CdbReEquivalentTerm, LookupNeedsANodeWithAnAtom) {
     CDB_RE_ITERM_IMPL orphan_in(nullptr, DB_IPORT_DATAIN);
     CDB_RE_OTERM_IMPL orphan_out(nullptr);
     RE_EXPECT_INTERNAL_ERROR(orphan_in.get_equivalent_atom_iterm(), "re_node != 0");
@@ -699,7 +699,7 @@ TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, LookupNeedsANodeWithAnAtom) {
     RE_EXPECT_INTERNAL_ERROR(in->is_used_as(DB_IPORT_CLK), "atom_node != 0");
 }
 
-TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, UsageAndGlobalQueriesComeFromTheAtomTerminals) {
+TEST_F(CdbReEquivalentTerm, UsageAndGlobalQueriesComeFromTheAtomTerminals) {
     // The register's q drives the RAM's data bit 0, marked automatic global
     // for that usage.
     ff->get_output_term(0)->insert_fanout(ram_in[0]);
@@ -747,9 +747,9 @@ TEST_F(CDB_RE_EQUIVALENT_TERM_TEST, UsageAndGlobalQueriesComeFromTheAtomTerminal
 // of them also has its clock tied to ground and its enable tied to VCC. The
 // routing-element atoms mirror the registers (clk 0, d 1, ena 2; q 0) and
 // their d inputs are connected to the driver's q, the first one inverted.
-class CDB_RE_ATOM_TERMINAL_TEST : public PDB_ARCHIVE_TEST_FIXTURE {
+class CdbReAtomTerminal : public PDB_ARCHIVE_TEST_FIXTURE {
   protected:
-    CDB_RE_ATOM_TERMINAL_TEST() : PDB_ARCHIVE_TEST_FIXTURE("cdb_re_terminal_test") {}
+    CdbReAtomTerminal() : PDB_ARCHIVE_TEST_FIXTURE("cdb_re_terminal_test") {}
 
     void SetUp() override {
         PDB_ARCHIVE_TEST_FIXTURE::SetUp();
@@ -783,7 +783,7 @@ class CDB_RE_ATOM_TERMINAL_TEST : public PDB_ARCHIVE_TEST_FIXTURE {
     CDB_RE_OBJECT* d_b = nullptr;
 };
 
-TEST_F(CDB_RE_ATOM_TERMINAL_TEST, TerminalsOfAtomsKnowTheirPositionsAndAtomTerminals) {
+TEST_F(CdbReAtomTerminal, TerminalsOfAtomsKnowTheirPositionsAndAtomTerminals) {
     EXPECT_EQ(d_a->get_port_index(), 1u);
     EXPECT_EQ(sink_a->get_input_term(2)->get_port_index(), 2u);
     EXPECT_EQ(q->get_port_index(), 0u);
@@ -795,7 +795,7 @@ TEST_F(CDB_RE_ATOM_TERMINAL_TEST, TerminalsOfAtomsKnowTheirPositionsAndAtomTermi
     EXPECT_EQ(q->get_number_of_fanout_nodes(), 2u);
 }
 
-TEST_F(CDB_RE_ATOM_TERMINAL_TEST, SwapInputsAppendsTheNewInputAtTheLastPosition) {
+TEST_F(CdbReAtomTerminal, SwapInputsAppendsTheNewInputAtTheLastPosition) {
     const unsigned length = sink_a->get_input_count();
     CDB_RE_ITERM_IMPL* replacement = nullptr;
     CDB_RE_NODE::create_input_term(nullptr, &replacement, sink_a.get(), DB_IPORT_SCLR);
@@ -810,7 +810,7 @@ TEST_F(CDB_RE_ATOM_TERMINAL_TEST, SwapInputsAppendsTheNewInputAtTheLastPosition)
     expect_fanout(q, {d_b});
 }
 
-TEST_F(CDB_RE_ATOM_TERMINAL_TEST, DestroyingAtomsUpdatesTheConnections) {
+TEST_F(CdbReAtomTerminal, DestroyingAtomsUpdatesTheConnections) {
     sink_a.reset();
     expect_fanout(q, {d_b});
     driver.reset();
@@ -818,7 +818,7 @@ TEST_F(CDB_RE_ATOM_TERMINAL_TEST, DestroyingAtomsUpdatesTheConnections) {
     EXPECT_TRUE(d_b->is_vcc());
 }
 
-TEST_F(CDB_RE_ATOM_TERMINAL_TEST, ConnectedTerminalsRoundTripThroughAnArchive) {
+TEST_F(CdbReAtomTerminal, ConnectedTerminalsRoundTripThroughAnArchive) {
     q->set_flags(CDB_RE_FLAG_VISITED);
     q->set_literal_index(0);
     d_b->set_literal_index(9);

@@ -33,7 +33,7 @@ DYGR_DIE_PARAMS small_die() {
     return p;
 }
 
-class CDB_RE_USAGE_STATS_test : public ::testing::Test {
+class CdbReUsageStats : public ::testing::Test {
   protected:
     // The route-graph id of an element of the die.
     int id(DEV_ELEMENT_ENUM kind, unsigned x, unsigned y, unsigned index) const {
@@ -45,7 +45,7 @@ class CDB_RE_USAGE_STATS_test : public ::testing::Test {
     DYGR_SCOPED_DEVICE m_device{small_die()};
 };
 
-TEST_F(CDB_RE_USAGE_STATS_test, available_used_and_hard_constrained_counts) {
+TEST_F(CdbReUsageStats, available_used_and_hard_constrained_counts) {
     const int h00 = id(DEV_ELEMENT_H_WIRE, 0, 0, 0), h20 = id(DEV_ELEMENT_H_WIRE, 2, 0, 0);
     const int v01 = id(DEV_ELEMENT_V_WIRE, 0, 1, 1), v00_zero = id(DEV_ELEMENT_V_WIRE, 0, 0, 0);
     const int ff11 = id(DEV_ELEMENT_FF, 1, 1, 0);
@@ -88,7 +88,7 @@ TEST_F(CDB_RE_USAGE_STATS_test, available_used_and_hard_constrained_counts) {
     STATS_EXPECT_INTERNAL_ERROR(stats.get_data(DEV_ELEMENT_LCELL, 0, -1), "in_bounds(irow, icol)");
 }
 
-TEST_F(CDB_RE_USAGE_STATS_test, hard_routes_come_only_from_leaves) {
+TEST_F(CdbReUsageStats, hard_routes_come_only_from_leaves) {
     const int h00 = id(DEV_ELEMENT_H_WIRE, 0, 0, 0), h20 = id(DEV_ELEMENT_H_WIRE, 2, 0, 0);
     const int v01 = id(DEV_ELEMENT_V_WIRE, 0, 1, 1), v11 = id(DEV_ELEMENT_V_WIRE, 1, 1, 1);
     const auto net = network({h00, h20, v01, h20, v11});
@@ -115,7 +115,7 @@ TEST_F(CDB_RE_USAGE_STATS_test, hard_routes_come_only_from_leaves) {
     }
 }
 
-TEST_F(CDB_RE_USAGE_STATS_test, listed_kinds) {
+TEST_F(CdbReUsageStats, listed_kinds) {
     const auto net = network({id(DEV_ELEMENT_H_WIRE, 1, 2, 0)});
     const CDB_RE_NETWORK_NODE_SET none;
     // LCELL has no element on this die and drops out; H listed twice maps to its later position.
@@ -134,7 +134,7 @@ TEST_F(CDB_RE_USAGE_STATS_test, listed_kinds) {
     EXPECT_EQ(nothing.aggregate_data()(0, 0), ENTRY());
 }
 
-TEST_F(CDB_RE_USAGE_STATS_test, ratios_and_grid_errors) {
+TEST_F(CdbReUsageStats, ratios_and_grid_errors) {
     KTL_2D_ARRAY<ENTRY> data(1, 3, ENTRY());
     data(0, 0) = {0, 2, 5};  // nothing available: ratio 0
     data(0, 1) = {4, 1, 2};
@@ -151,7 +151,7 @@ TEST_F(CDB_RE_USAGE_STATS_test, ratios_and_grid_errors) {
     STATS_EXPECT_INTERNAL_ERROR(a(2, 0), "in_bounds(irow, icol)");
 }
 
-TEST_F(CDB_RE_USAGE_STATS_test, missing_device_data_and_unknown_values) {
+TEST_F(CdbReUsageStats, missing_device_data_and_unknown_values) {
     const auto net = network({id(DEV_ELEMENT_FF, 0, 0, 0)});
     const CDB_RE_NETWORK_NODE_SET none;
     STATS_EXPECT_INTERNAL_ERROR(CDB_RE_USAGE_STATS(nullptr, *net, none), "dev_device");

@@ -6,13 +6,13 @@
 namespace {
 
 using TCI = TBLD_CONSTANTS_INTERFACE;
-using TBLD_CONSTANTS_TEST = TBLD_TEST;
+using TbldConstants = TBLD_TEST;
 
 constexpr TBLD_CORNER_KEY HOT_ALL{DEV_SPEED_52, DEV_VOLTAGE_VID2, 100, TBLD_GRADE_REVISION_ALL};
 const char* const HEADER = "DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,GRADE REVISION,TYPE,NAME,VALUE,OVERWRITE\n";
 const char* const HOT = "SYN_W930,V52,VID2,100,.*,";
 
-TEST_F(TBLD_CONSTANTS_TEST, LookupsOfTheFixtureTable) {
+TEST_F(TbldConstants, LookupsOfTheFixtureTable) {
     TCI::s_dynamic_constants_csv.m_value = tbld_fixture("constants.csv");
     auto c = TCI::obtain_instance(DEV_DEVICE_SYN_W930);
     std::string text;
@@ -37,7 +37,7 @@ TEST_F(TBLD_CONSTANTS_TEST, LookupsOfTheFixtureTable) {
               "No string constant found for key  V52 VID2 100 A with name X! Valid entries are:\n\tCCT_METAL : m2\n\t");
 }
 
-TEST_F(TBLD_CONSTANTS_TEST, EmptyAndUninitialized) {
+TEST_F(TbldConstants, EmptyAndUninitialized) {
     TCI empty(DEV_DEVICE_SYN_W930, "", "");
     EXPECT_FALSE(empty.has_constants());
     EXPECT_EQ(empty.get_memory_usage(), 144u);
@@ -56,7 +56,7 @@ TEST_F(TBLD_CONSTANTS_TEST, EmptyAndUninitialized) {
     EXPECT_EQ(one.get_float_constant("ABC", HOT_ALL), 2.5f);  // the number before the letters
 }
 
-TEST_F(TBLD_CONSTANTS_TEST, TableRules) {
+TEST_F(TbldConstants, TableRules) {
     auto read = [this](const std::string& rows) {
         return std::make_shared<TCI>(DEV_DEVICE_SYN_W930, write("c.csv", std::string(HEADER) + rows), "");
     };
@@ -94,7 +94,7 @@ TEST_F(TBLD_CONSTANTS_TEST, TableRules) {
     EXPECT_TRUE(boost::algorithm::contains(error, "c.csv\", line 2")) << error;
 }
 
-TEST_F(TBLD_CONSTANTS_TEST, DumpAndArchives) {
+TEST_F(TbldConstants, DumpAndArchives) {
     const std::string dump = path("tbld_debug_dump.txt");
     TCI source(DEV_DEVICE_SYN_W930, tbld_fixture("constants.csv"), dump);
     EXPECT_EQ(read(dump),

@@ -6,7 +6,7 @@
 namespace {
 
 using TCM = TBLD_CORNER_MAPPING;
-using TBLD_CORNER_MAPPING_TEST = TBLD_TEST;
+using TbldCornerMapping = TBLD_TEST;
 
 constexpr TBLD_CORNER_KEY HOT_ALL{DEV_SPEED_52, DEV_VOLTAGE_VID2, 100, TBLD_GRADE_REVISION_ALL};
 const char* const HEADER =
@@ -15,7 +15,7 @@ const char* const HOT = "SYN_W930,V52,VID2,100,.*,";
 
 std::string pvt(const TCM& m, const TCM::KEY& key) { return m.get_corner_mappings(key).lib_pvt_corner; }
 
-TEST_F(TBLD_CORNER_MAPPING_TEST, ReadsTheTableAndBlockGroups) {
+TEST_F(TbldCornerMapping, ReadsTheTableAndBlockGroups) {
     TCM m(DEV_FAMILY_WYVERNEL_II, tbld_fixture("corners.csv"), tbld_fixture("block_groups.json"), "");
     EXPECT_EQ(m.block_groups().size(), 2u);  // "empty" lists no block
     EXPECT_EQ(m.block_groups().find("core")->second, (std::vector<std::string>{"lab", "mlab"}));
@@ -59,7 +59,7 @@ TEST(TbldCornerMappingKeys, KeyStrings) {
               "Found unexpected number of block entries! Expected 2, found 3 (key string: V52 VID2 0 A : ALL a b)");
 }
 
-TEST_F(TBLD_CORNER_MAPPING_TEST, BlockCellRules) {
+TEST_F(TbldCornerMapping, BlockCellRules) {
     const std::string groups = write("g.json", "{\"block_groups\" : {\"core\" : [\"lab\"], \"io\" : [\"pad\"]}}");
     const std::string io_only = write("io.json", "{\"block_groups\" : {\"io\" : [\"pad\"]}}");
     auto read = [&](const std::string& block, const std::string& json = std::string()) {
@@ -93,7 +93,7 @@ TEST_F(TBLD_CORNER_MAPPING_TEST, BlockCellRules) {
               "Couldn't find one of the expected columns!");
 }
 
-TEST_F(TBLD_CORNER_MAPPING_TEST, BlockGroupFileErrors) {
+TEST_F(TbldCornerMapping, BlockGroupFileErrors) {
     const std::string table = write("c.csv", std::string(HEADER));
     auto read = [&](const std::string& json) { return [=] { TCM(DEV_FAMILY_WYVERNEL_II, table, json, ""); }; };
     const std::string empty = write("empty.json", "");
@@ -109,7 +109,7 @@ TEST_F(TBLD_CORNER_MAPPING_TEST, BlockGroupFileErrors) {
     EXPECT_TRUE(none.block_groups().empty());
 }
 
-TEST_F(TBLD_CORNER_MAPPING_TEST, DumpAndArchives) {
+TEST_F(TbldCornerMapping, DumpAndArchives) {
     const std::string dump = path("tbld_debug_dump.txt");
     TCM source(DEV_FAMILY_WYVERNEL_II, tbld_fixture("corners.csv"), tbld_fixture("block_groups.json"), dump);
     EXPECT_EQ(
@@ -139,7 +139,7 @@ TEST_F(TBLD_CORNER_MAPPING_TEST, DumpAndArchives) {
     EXPECT_EQ(tbld_internal_error([] { TCM().save_corner_map(""); }), "PDB filename not specified");
 }
 
-TEST_F(TBLD_CORNER_MAPPING_TEST, LoadKeepsTheCurrentDeviceAndTheAllDevice) {
+TEST_F(TbldCornerMapping, LoadKeepsTheCurrentDeviceAndTheAllDevice) {
     auto archive = [this](const std::vector<std::string>& keys) {
         TCM writer;
         for (const std::string& key : keys)

@@ -7,7 +7,7 @@
 
 namespace {
 
-using TBLD_FRAME_TEST = TBLD_TEST;
+using TbldFrame = TBLD_TEST;
 
 TEST(TbldCornerKey, KeyStringsRoundTrip) {
     const struct {
@@ -67,7 +67,7 @@ TEST(TbldUtils, RepeatCellsAndElementSelectors) {
     EXPECT_EQ(temperatures, (std::vector<int>{-40, 100}));
 }
 
-TEST_F(TBLD_FRAME_TEST, ReadsTheSharedTableGrammar) {
+TEST_F(TbldFrame, ReadsTheSharedTableGrammar) {
     const std::string table = write("t.csv",
                                     " speedgrade , Device,VOLTAGE,temperature,grade revision,NAME,VALUE\n"
                                     "V5[23],SYN_W930,VID2,100|-40,.*,first,1\n"
@@ -102,7 +102,7 @@ TEST_F(TBLD_FRAME_TEST, ReadsTheSharedTableGrammar) {
     EXPECT_TRUE(off.contains(TBLD_FAST_B));
 }
 
-TEST_F(TBLD_FRAME_TEST, TableErrors) {
+TEST_F(TbldFrame, TableErrors) {
     const std::string head = "DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,GRADE REVISION,NAME\n";
     std::vector<std::string> header;
     auto parse = [&](const std::string& text, DEV_DEVICE_ENUM device = DEV_DEVICE_SYN_W930) {
@@ -128,7 +128,7 @@ TEST_F(TBLD_FRAME_TEST, TableErrors) {
     EXPECT_TRUE(boost::algorithm::contains(shorter, "line 2")) << shorter;
 }
 
-TEST_F(TBLD_FRAME_TEST, InstanceCacheFollowsTheDevice) {
+TEST_F(TbldFrame, InstanceCacheFollowsTheDevice) {
     TBLD_SCALING_INTERFACE::s_dynamic_scaling_csv.m_value = tbld_fixture("scaling.csv");
     make_part_current();
     auto current = TBLD_SCALING_INTERFACE::obtain_instance(DEV_DEVICE_INVALID);
@@ -152,7 +152,7 @@ TEST_F(TBLD_FRAME_TEST, InstanceCacheFollowsTheDevice) {
               TBLD_CORNER_MAPPING::obtain_instance(DEV_FAMILY_WYVERNEL_II));
 }
 
-TEST_F(TBLD_FRAME_TEST, FailedBuildKeepsTheSlot) {
+TEST_F(TbldFrame, FailedBuildKeepsTheSlot) {
     auto previous = TBLD_CONSTANTS_INTERFACE::obtain_instance(DEV_DEVICE_SYN_B200);
 
     // A value that does not convert stops the read, naming the file and the line.

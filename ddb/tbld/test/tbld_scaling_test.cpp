@@ -8,7 +8,7 @@
 namespace {
 
 using TSI = TBLD_SCALING_INTERFACE;
-using TBLD_SCALING_TEST = TBLD_TEST;
+using TbldScaling = TBLD_TEST;
 
 constexpr TBLD_CORNER_KEY HOT_ALL{DEV_SPEED_52, DEV_VOLTAGE_VID2, 100, TBLD_GRADE_REVISION_ALL};
 const char* const HEADER =
@@ -21,7 +21,7 @@ std::vector<std::string> names(const TSI::SCALING_LIST& list) {
     return out;
 }
 
-TEST_F(TBLD_SCALING_TEST, ObtainInstanceFillsFromTheTable) {
+TEST_F(TbldScaling, ObtainInstanceFillsFromTheTable) {
     TSI::s_dynamic_scaling_csv.m_value = tbld_fixture("scaling.csv");
     auto s = TSI::obtain_instance(DEV_DEVICE_SYN_W930);
     // The overwriting H_WIRE row replaced the first row's record; V_WIRE keeps it.
@@ -98,7 +98,7 @@ TEST(TbldScalingKeys, KeyStrings) {
               " - MULTIPLICATIVE (Max Rise:1, Max Fall:1, Min Rise:1, Min Fall:1, Sparse Type: NONE)");
 }
 
-TEST_F(TBLD_SCALING_TEST, RowRules) {
+TEST_F(TbldScaling, RowRules) {
     auto read = [this](const std::string& rows) {
         const std::string table = write("s.csv", std::string(HEADER) + rows);
         return std::make_shared<TSI>(DEV_DEVICE_SYN_W930, table, "");
@@ -159,7 +159,7 @@ TEST_F(TBLD_SCALING_TEST, RowRules) {
     }
 }
 
-TEST_F(TBLD_SCALING_TEST, DumpIsSorted) {
+TEST_F(TbldScaling, DumpIsSorted) {
     const std::string dump = path("tbld_debug_dump.txt");
     TSI s(DEV_DEVICE_SYN_W930, tbld_fixture("scaling.csv"), dump);
     const std::string text = read(dump);
@@ -181,7 +181,7 @@ TEST_F(TBLD_SCALING_TEST, DumpIsSorted) {
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
-TEST_F(TBLD_SCALING_TEST, ArchivesRoundTripAndFilter) {
+TEST_F(TbldScaling, ArchivesRoundTripAndFilter) {
     TSI source(DEV_DEVICE_SYN_W930, tbld_fixture("scaling.csv"), "");
     const std::string archive = path("scalings");
     source.save_scaling_map(archive);
@@ -227,7 +227,7 @@ TEST_F(TBLD_SCALING_TEST, ArchivesRoundTripAndFilter) {
     EXPECT_TRUE(untouched.element_map().empty());
 }
 
-TEST_F(TBLD_SCALING_TEST, ArchiveEntryOfUnknownElementIsSkipped) {
+TEST_F(TbldScaling, ArchiveEntryOfUnknownElementIsSkipped) {
     TSI writer;
     TSI::SLOT_LIST slots(TSI::s_element_slots);
     slots[TSI::CELL].first.push_back(TSI::SCALING());
@@ -240,7 +240,7 @@ TEST_F(TBLD_SCALING_TEST, ArchiveEntryOfUnknownElementIsSkipped) {
     EXPECT_FALSE(reader.element_map().contains(TSI::ELEMENT_KEY{TBLD_HOT, TSI::s_dev_element_all, TSI::RCT}));
 }
 
-TEST_F(TBLD_SCALING_TEST, InstalledArchiveUsesTheLowerCaseName) {
+TEST_F(TbldScaling, InstalledArchiveUsesTheLowerCaseName) {
     TSI(DEV_DEVICE_SYN_W930, tbld_fixture("scaling.csv"), "").save_scaling_map(path("ddb_syn_w930_timing_scalings"));
     const TSI::ELEMENT_KEY key{HOT_ALL, DEV_ELEMENT_V_WIRE, TSI::RCT};
     EXPECT_FALSE(TSI::obtain_instance(DEV_DEVICE_SYN_W930)->get_scalings(key).empty());

@@ -4,7 +4,7 @@
 
 #include "platform/dev/dbs_translator.h"
 
-TEST(DEV_CDB_RE_TYPE_test, illegal_type_and_debug_names) {
+TEST(DevCdbReType, illegal_type_and_debug_names) {
     const DBS_TRANSLATOR t;
     EXPECT_EQ(dev_get_illegal_cdb_re_type(), CDB_RE_TYPE_ILLEGAL);
     EXPECT_LT(CDB_RE_TYPE_CLOCK_MUX, dev_get_illegal_cdb_re_type());

@@ -85,7 +85,7 @@ void check_round_trips(const std::vector<ROW>& rows, int none_value) {
     EXPECT_EQ(largest, none_value);
 }
 
-TEST(DSYM_test, every_enumerator_round_trips_through_its_symbol) {
+TEST(Dsym, every_enumerator_round_trips_through_its_symbol) {
     check_round_trips<DB_INPUT_PORT_TYPE>(s_inputs, dsym_get_max_enum<DB_INPUT_PORT_TYPE>());
     check_round_trips<DB_OUTPUT_PORT_TYPE>(s_outputs, dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
     check_round_trips<CDB_ATOM_TYPE>(s_atom_types, dsym_get_max_cdb_atom_type());
@@ -95,7 +95,7 @@ TEST(DSYM_test, every_enumerator_round_trips_through_its_symbol) {
     EXPECT_STREQ(dsym_enum_to_symbol(CDB_ATOM_JADEON_LCELL_COMB_ENUM).cname(), "JADEON_LCELL_COMB");
 }
 
-TEST(DSYM_test, symbols_that_name_no_enumerator_give_no_value) {
+TEST(Dsym, symbols_that_name_no_enumerator_give_no_value) {
     // A name of the right namespace that is no port type.
     const KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE> stranger("DB_IPORT_NOT_A_PORT");
     EXPECT_FALSE(dsym_symbol_to_enum(stranger).is_initialized());
@@ -108,7 +108,7 @@ TEST(DSYM_test, symbols_that_name_no_enumerator_give_no_value) {
     EXPECT_FALSE(dsym_symbol_to_enum<DB_INPUT_PORT_TYPE>(KSYM::NULL_VALUE).is_initialized());
 }
 
-TEST(DSYM_test, values_that_are_no_enumerator_give_the_null_symbol) {
+TEST(Dsym, values_that_are_no_enumerator_give_the_null_symbol) {
     EXPECT_TRUE(dsym_enum_to_symbol(static_cast<DB_OUTPUT_PORT_TYPE>(5)).is_null());  // a gap in the table
     EXPECT_TRUE(dsym_enum_to_symbol(static_cast<DB_INPUT_PORT_TYPE>(-1)).is_null());
     EXPECT_TRUE(dsym_enum_to_symbol(static_cast<DB_INPUT_PORT_TYPE>(100000)).is_null());
@@ -125,7 +125,7 @@ struct PORT_CASE {
     std::vector<DB_OUTPUT_PORT_TYPE> unordered_outputs;
 };
 
-TEST(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE_test, orders_types_and_slot_counts_per_atom_type) {
+TEST(CdbAtomDbCdbViewPortTable, orders_types_and_slot_counts_per_atom_type) {
     const std::vector<PORT_CASE> cases = {
         {CDB_ATOM_BLACKBOX_ENUM, {}, {DB_IPORT_DATAIN}, {}, {DB_OPORT_DATAOUT}},
         {CDB_ATOM_BOUNDARY_PORT_ENUM, {DB_IPORT_DATAIN}, {}, {DB_OPORT_DATAOUT}, {}},
@@ -170,7 +170,7 @@ TEST(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE_test, orders_types_and_slot_counts_per_atom
 
 // Over every atom type: each port's order maps back to the port, orders are
 // 0 .. n-1 without gaps, every port has a name, and ports the type lacks are illegal.
-TEST(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE_test, orders_and_types_are_inverse_for_every_atom_type) {
+TEST(CdbAtomDbCdbViewPortTable, orders_and_types_are_inverse_for_every_atom_type) {
     for (const ROW& type_row : s_atom_types) {
         SCOPED_TRACE(type_row.text);
         const CDB_ATOM_DB_CDB_VIEW_PORT_TABLE table(static_cast<CDB_ATOM_TYPE>(type_row.value));
@@ -205,7 +205,7 @@ TEST(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE_test, orders_and_types_are_inverse_for_ever
     }
 }
 
-TEST(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE_test, illegal_orders_and_unknown_types) {
+TEST(CdbAtomDbCdbViewPortTable, illegal_orders_and_unknown_types) {
     const CDB_ATOM_DB_CDB_VIEW_PORT_TABLE ff(CDB_ATOM_WYVERNEL_FF_ENUM);
     EXPECT_FALSE(cdb_atom_db_port_order_is_legal(ff.get_iport_order(DB_DATA_A)));
     EXPECT_FALSE(cdb_atom_db_port_order_is_legal(ff.get_iport_order(DB_MAX_INPUT_PORT_TYPE)));
@@ -224,7 +224,7 @@ TEST(CDB_ATOM_DB_CDB_VIEW_PORT_TABLE_test, illegal_orders_and_unknown_types) {
     }
 }
 
-TEST(CDB_ATOM_DB_CDB_VIEW_test, basic_types_and_periphery) {
+TEST(CdbAtomDbCdbView, basic_types_and_periphery) {
     EXPECT_EQ(CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(CDB_ATOM_BLACKBOX_ENUM), 2);
     EXPECT_EQ(CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(CDB_ATOM_BOUNDARY_PORT_ENUM), 226);
     EXPECT_EQ(CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(CDB_ATOM_JADEON_LCELL_COMB_ENUM),
@@ -238,7 +238,7 @@ TEST(CDB_ATOM_DB_CDB_VIEW_test, basic_types_and_periphery) {
 
 // ---------------------------------------------------------------- definitions
 
-TEST(CDB_ATOM_DEFINITIONS_test, pure_dynamic_type_has_a_definition_with_a_virtual_port) {
+TEST(CdbAtomDefinitions, pure_dynamic_type_has_a_definition_with_a_virtual_port) {
     const CDB_ATOM_DEFINITIONS& defs = CDB_ATOM_DEFINITIONS::get_instance();
     const KSYM macro = dsym_enum_to_symbol(CDB_ATOM_GENERIC_DYNAMIC_MACRO_ENUM);
     ASSERT_TRUE(defs.is_pure_dynamic(macro));
@@ -269,7 +269,7 @@ TEST(CDB_ATOM_DEFINITIONS_test, pure_dynamic_type_has_a_definition_with_a_virtua
     EXPECT_EQ(ports->find_input_port(KSYM::NULL_VALUE), nullptr);
 }
 
-TEST(CDB_ATOM_DEFINITIONS_test, fixed_types_have_no_definition_but_a_basic_type) {
+TEST(CdbAtomDefinitions, fixed_types_have_no_definition_but_a_basic_type) {
     const CDB_ATOM_DEFINITIONS& defs = CDB_ATOM_DEFINITIONS::get_instance();
     const KSYM ff = dsym_enum_to_symbol(CDB_ATOM_WYVERNEL_FF_ENUM);
     EXPECT_FALSE(defs.is_pure_dynamic(ff));
@@ -285,7 +285,7 @@ TEST(CDB_ATOM_DEFINITIONS_test, fixed_types_have_no_definition_but_a_basic_type)
 
 // ---------------------------------------------------------------- translator, families
 
-TEST(DBS_TRANSLATOR_test, debug_names_and_type_mappings) {
+TEST(DbsTranslator, debug_names_and_type_mappings) {
     const DBS_TRANSLATOR t;
     EXPECT_STREQ(t.get_debug_string_name(DB_DATA_C), "DB_IPORT_DATAC");
     EXPECT_STREQ(t.get_debug_string_name(DB_OPORT_COMBOUT), "DB_OPORT_COMBOUT");
@@ -309,7 +309,7 @@ TEST(DBS_TRANSLATOR_test, debug_names_and_type_mappings) {
     EXPECT_EQ(t.get_wysiwyg_type_by_atom_type(static_cast<CDB_ATOM_TYPE>(3)), dsym_get_max_cdb_wysiwyg_type());
 }
 
-TEST(DSTR_test, families_by_name) {
+TEST(Dstr, families_by_name) {
     const struct {
         const char* name;
         DEV_FAMILY_ENUM family;

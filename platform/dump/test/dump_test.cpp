@@ -20,7 +20,7 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-TEST(DUMP_test, PrologueAndEpilogueFrameTheBodyAndModeChoosesTruncateOrAppend) {
+TEST(Dump, PrologueAndEpilogueFrameTheBodyAndModeChoosesTruncateOrAppend) {
     CDB_DUMP_STRUCT request;
     request.m_text_file_name = "dump_test_" + std::to_string(::getpid()) + ".txt";
     {
@@ -47,7 +47,7 @@ TEST(DUMP_test, PrologueAndEpilogueFrameTheBodyAndModeChoosesTruncateOrAppend) {
     std::remove(request.m_text_file_name.c_str());
 }
 
-TEST(DUMP_test, PrologueRefusesWithoutRequestNameOrWritableFile) {
+TEST(Dump, PrologueRefusesWithoutRequestNameOrWritableFile) {
     std::ofstream file;
     EXPECT_FALSE(text_prologue(nullptr, file, std::ios::trunc));
     CDB_DUMP_STRUCT request;

@@ -42,7 +42,7 @@ DYGR_DIE_PARAMS odd_die() {
     return p;
 }
 
-TEST(DYGR_ROUTE_INFO_test, gid_conversions) {
+TEST(DygrRouteInfo, gid_conversions) {
     EXPECT_EQ(dygr_make_gid_from_router_id(0), 0x80000000u);
     EXPECT_EQ(dygr_make_gid_from_router_id(12345), 12345u + 2147483648u);
     EXPECT_TRUE(dygr_is_router_id(0x80000000u));
@@ -52,7 +52,7 @@ TEST(DYGR_ROUTE_INFO_test, gid_conversions) {
 
 // Every fanout edge a->b is listed once in b's fanin and the other way round,
 // on dies with odd shapes (zero tracks, a length-0 wire, one lcell, no muxes).
-TEST(DYGR_ROUTE_INFO_test, fanin_and_fanout_mirror_each_other) {
+TEST(DygrRouteInfo, fanin_and_fanout_mirror_each_other) {
     DYGR_DIE_PARAMS no_muxes;
     no_muxes.m_clock_muxes_per_tile = 0;
     DYGR_DIE_PARAMS one_tile;
@@ -81,7 +81,7 @@ TEST(DYGR_ROUTE_INFO_test, fanin_and_fanout_mirror_each_other) {
     }
 }
 
-TEST(DYGR_ROUTE_INFO_test, connectivity_rules_and_component_networks) {
+TEST(DygrRouteInfo, connectivity_rules_and_component_networks) {
     DYGR_ROUTE_INFO ri{DYGR_DIE_PARAMS()};  // 4 x 4, 2 lcells: 20 input pins, 4 output pins
     const DEV_GLOBAL_ID out = ri.get_oport_gid(0, DB_OPORT_COMBOUT, 0);
     EXPECT_EQ(ri.get_element_name(out), "LCELL:X0Y0Z0I20");
@@ -124,7 +124,7 @@ TEST(DYGR_ROUTE_INFO_test, connectivity_rules_and_component_networks) {
     }
 }
 
-TEST(DYGR_ROUTE_INFO_test, elements_names_and_places_round_trip) {
+TEST(DygrRouteInfo, elements_names_and_places_round_trip) {
     DYGR_DIE_INFO die(odd_die());
     const DYGR_ROUTE_INFO& ri = *die.get_route_info();
     std::map<DEV_ELEMENT_ENUM, int> counts;
@@ -168,7 +168,7 @@ TEST(DYGR_ROUTE_INFO_test, elements_names_and_places_round_trip) {
 // Route nodes: the lowest tile a wire covers and how many tiles from there;
 // wires that leave the die keep their nominal length when they run up, and
 // are cut at the die's edge when they run down.
-TEST(DYGR_ROUTE_INFO_test, route_nodes_of_wires) {
+TEST(DygrRouteInfo, route_nodes_of_wires) {
     DYGR_DIE_INFO die(odd_die());  // 5 x 3
     const DYGR_ROUTE_INFO& ri = *die.get_route_info();
     struct CASE {
@@ -196,7 +196,7 @@ TEST(DYGR_ROUTE_INFO_test, route_nodes_of_wires) {
     }
 }
 
-TEST(DYGR_ROUTE_INFO_test, atom_port_gids) {
+TEST(DygrRouteInfo, atom_port_gids) {
     DYGR_ROUTE_INFO ri{DYGR_DIE_PARAMS()};  // 4 x 4, 2 lcells per tile: location = tile * 2 + z
     struct CASE {
         std::int32_t location;
@@ -232,7 +232,7 @@ TEST(DYGR_ROUTE_INFO_test, atom_port_gids) {
     }
 }
 
-TEST(DYGR_ROUTE_INFO_test, element_queries_need_an_active_graph) {
+TEST(DygrRouteInfo, element_queries_need_an_active_graph) {
     DYGR_ROUTE_INFO_SINGLETON_MANAGER& manager = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance();
     const DYGR_ROUTE_INFO* before = manager.get_active().get();
     {
@@ -258,7 +258,7 @@ TEST(DYGR_ROUTE_INFO_test, element_queries_need_an_active_graph) {
     EXPECT_EQ(manager.get_active().get(), before);
 }
 
-TEST(DYGR_ROUTE_INFO_test, bad_parameters_are_internal_errors) {
+TEST(DygrRouteInfo, bad_parameters_are_internal_errors) {
     DYGR_DIE_PARAMS zero_x;
     zero_x.m_x_extent = 0;
     DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{zero_x}, "m_x_extent >= 1 && m_x_extent <= 32767");
@@ -274,7 +274,7 @@ TEST(DYGR_ROUTE_INFO_test, bad_parameters_are_internal_errors) {
     DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{huge}, "number of routing elements < 0x7fffffff");
 }
 
-TEST(DYGR_ROUTE_INFO_test, sized_dies_scale_with_the_element_count) {
+TEST(DygrRouteInfo, sized_dies_scale_with_the_element_count) {
     const DYGR_DIE_PARAMS p = DYGR_DIE_PARAMS::for_element_count(1000000);
     DYGR_ROUTE_INFO ri(p);
     EXPECT_GE(ri.get_num_elements(), 1000000u);
@@ -282,7 +282,7 @@ TEST(DYGR_ROUTE_INFO_test, sized_dies_scale_with_the_element_count) {
     EXPECT_EQ(DYGR_ROUTE_INFO(DYGR_DIE_PARAMS::for_element_count(1)).get_num_elements(), 42u);  // one tile
 }
 
-TEST(DYGR_SCOPED_DEVICE_test, installs_the_die_as_the_current_devices) {
+TEST(DygrScopedDevice, installs_the_die_as_the_current_devices) {
     const DEV_DEVICE* before = DMGR_UTILITY::get_current_device();
     {
         DYGR_DIE_PARAMS p;
@@ -304,7 +304,7 @@ TEST(DYGR_SCOPED_DEVICE_test, installs_the_die_as_the_current_devices) {
     EXPECT_EQ(plain.get_die_info()->get_dygr_die_info(), nullptr);
 }
 
-TEST(DYGR_PLACE_INFO_test, blocks_by_place) {
+TEST(DygrPlaceInfo, blocks_by_place) {
     DYGR_PLACE_INFO place(odd_die());  // 5 x 3, one lcell per tile
     EXPECT_EQ(place.get_num_blocks(), 15u);
     EXPECT_EQ(place.get_block_id(2, 1, 0), 7u);
@@ -319,7 +319,7 @@ TEST(DYGR_PLACE_INFO_test, blocks_by_place) {
     EXPECT_FALSE(place.get_block_location(DEV_ILLEGAL_GLOBAL_ID, &x, &y, &z));
 }
 
-TEST(HIPI_UTIL_test, hyper_register_locations_and_their_clock_muxes) {
+TEST(HipiUtil, hyper_register_locations_and_their_clock_muxes) {
     DYGR_SCOPED_DEVICE scoped;
     const DYGR_DIE_INFO& die = scoped.get_die();
     const DYGR_ROUTE_INFO* ri = die.get_route_info();
@@ -356,7 +356,7 @@ TEST(HIPI_UTIL_test, hyper_register_locations_and_their_clock_muxes) {
     EXPECT_EQ(HIPI::UTIL::obtain(nullptr), nullptr);
 }
 
-TEST(CUT_DEV_DYGR_DBCM_UTIL_test, configuration_ports_count_the_elements_from_one) {
+TEST(CutDevDygrDbcmUtil, configuration_ports_count_the_elements_from_one) {
     DYGR_DIE_INFO die(odd_die());
     const std::size_t n = die.get_route_info()->get_num_elements();
     std::shared_ptr<CUT_DEV_DYGR_DBCM_UTIL> util = cut_dev_obtain_dygr_dbcm_util(&die, nullptr);
@@ -375,7 +375,7 @@ TEST(CUT_DEV_DYGR_DBCM_UTIL_test, configuration_ports_count_the_elements_from_on
     EXPECT_EQ(util->get_top_level_ihc_port_id(DEV_ILLEGAL_GLOBAL_ID), 0u);
 }
 
-TEST(DEV_ELEMENT_DESC_test, categories_and_names_of_element_kinds) {
+TEST(DevElementDesc, categories_and_names_of_element_kinds) {
     DEV_BASIC_INFO info(DEV_DEVICE_SYN_W100, DEV_PART_SYN_W100_C1);
     struct CASE {
         DEV_ELEMENT_ENUM kind;

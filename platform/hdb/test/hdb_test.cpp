@@ -19,7 +19,7 @@ namespace {
 constexpr HDB_HPATH_FORMAT_TYPE FMT = HDB_HPATH_FORMAT_SHORT;
 
 // A design "top" with names top|u1|reg, top|u1|sub|and2 and top|u2.
-class HDB_DESIGN : public ::testing::Test {
+class HdbDesign : public ::testing::Test {
   protected:
     void SetUp() override {
         m_ns.reset(HDB_NAMESPACE::create("rev", "top"));
@@ -43,7 +43,7 @@ class HDB_DESIGN : public ::testing::Test {
     HDB_INSTANCE_NAME* m_u2 = nullptr;
 };
 
-TEST_F(HDB_DESIGN, paths_print_levels_separated_by_bars) {
+TEST_F(HdbDesign, paths_print_levels_separated_by_bars) {
     ASSERT_NE(m_reg, nullptr);
     EXPECT_EQ(m_reg->get_short_hpath(FMT), "top|u1|reg");
     std::string out = "old content";
@@ -75,7 +75,7 @@ TEST_F(HDB_DESIGN, names_made_below_a_given_parent) {
     EXPECT_EQ(HDB_INSTANCE_NAME::create_name_below(nullptr, "a", 0, 0, nullptr, false), nullptr);
 }
 
-TEST_F(HDB_DESIGN, hierarchy_paths_are_relative_to_the_origin) {
+TEST_F(HdbDesign, hierarchy_paths_are_relative_to_the_origin) {
     EXPECT_EQ(m_and2->get_hierarchy_path(m_top, false, FMT), "u1|sub|and2");
     EXPECT_EQ(m_and2->get_hierarchy_path(m_u1, false, FMT), "sub|and2");
     EXPECT_EQ(m_and2->get_hierarchy_path(m_and2, false, FMT), "");
@@ -86,7 +86,7 @@ TEST_F(HDB_DESIGN, hierarchy_paths_are_relative_to_the_origin) {
     EXPECT_EQ(m_and2->get_hierarchy_path(m_u2, true, FMT), "top|u1|sub|and2");
 }
 
-TEST_F(HDB_DESIGN, find_in_descendants_inverts_paths) {
+TEST_F(HdbDesign, find_in_descendants_inverts_paths) {
     for (HDB_INSTANCE_NAME* name : {m_top, m_u1, m_reg, m_and2, m_u2}) {
         EXPECT_EQ(
             m_ns->get_design_root(false)->find_in_descendants(name->get_short_hpath(FMT), false, HDB_SCOPE_HIERARCHY),
@@ -105,7 +105,7 @@ TEST_F(HDB_DESIGN, find_in_descendants_inverts_paths) {
     EXPECT_EQ(m_u1->find_in_descendants("", false, HDB_SCOPE_HIERARCHY), m_u1);
 }
 
-TEST_F(HDB_DESIGN, name_ids_index_the_name_table_and_the_manager) {
+TEST_F(HdbDesign, name_ids_index_the_name_table_and_the_manager) {
     const std::vector<HDB_INSTANCE_NAME*>& table = m_ns->get_names();
     for (HDB_INSTANCE_NAME* name : {m_top, m_u1, m_reg, m_and2, m_u2}) {
         const unsigned id = name->get_name_id();
@@ -135,7 +135,7 @@ TEST_F(HDB_DESIGN, name_ids_index_the_name_table_and_the_manager) {
     EXPECT_GT(mgr.get_next_iname_id(), foreign_id);
 }
 
-TEST_F(HDB_DESIGN, create_name_finds_existing_names_and_refuses_bad_ones) {
+TEST_F(HdbDesign, create_name_finds_existing_names_and_refuses_bad_ones) {
     HDB_ACTION_PT_TREE* tree = m_ns->get_action_pt_tree();
     const std::size_t count = m_ns->get_names().size();
     EXPECT_EQ(make("u1|reg"), m_reg);
@@ -153,7 +153,7 @@ TEST_F(HDB_DESIGN, create_name_finds_existing_names_and_refuses_bad_ones) {
     EXPECT_EQ(user->get_flags(), static_cast<unsigned>(HDB_INSTANCE_NAME_FLAG_USER_ENTERED));
 }
 
-TEST_F(HDB_DESIGN, synthesized_names_are_siblings_that_know_their_origin) {
+TEST_F(HdbDesign, synthesized_names_are_siblings_that_know_their_origin) {
     const unsigned encrypted = m_ns->get_source_components()->add_source_file("/ip/secret.v", true);
     HDB_INSTANCE_NAME* ip = HDB_INSTANCE_NAME::create_name(m_ns->get_action_pt_tree(), "ip_reg", 0, encrypted,
                                                            m_ns->get_source_components(), false);
@@ -188,7 +188,7 @@ TEST_F(HDB_DESIGN, synthesized_names_are_siblings_that_know_their_origin) {
 }
 
 // A partition namespace rooted at top|u1.
-TEST_F(HDB_DESIGN, namespaces_rooted_below_another) {
+TEST_F(HdbDesign, namespaces_rooted_below_another) {
     std::unique_ptr<HDB_NAMESPACE> part(HDB_NAMESPACE::create_rooted_at(m_u1, "rev"));
     ASSERT_NE(part, nullptr);
     HDB_INSTANCE_NAME* x = make("blk|x", part.get());
@@ -219,7 +219,7 @@ TEST_F(HDB_DESIGN, namespaces_rooted_below_another) {
     EXPECT_EQ(HDB_NAMESPACE::create_rooted_at(nullptr, "rev"), nullptr);
 }
 
-TEST_F(HDB_DESIGN, deleting_the_parent_namespace_cuts_off_the_ones_below) {
+TEST_F(HdbDesign, deleting_the_parent_namespace_cuts_off_the_ones_below) {
     std::unique_ptr<HDB_NAMESPACE> part(HDB_NAMESPACE::create_rooted_at(m_u2, "rev"));
     HDB_INSTANCE_NAME* x = make("x", part.get());
     m_ns.reset();
@@ -232,7 +232,7 @@ TEST_F(HDB_DESIGN, deleting_the_parent_namespace_cuts_off_the_ones_below) {
     EXPECT_EQ(make("y", part.get()), nullptr);  // no base to make names below
 }
 
-TEST(HDB_NAMESPACE_test, global_namespace_and_modes) {
+TEST(HdbNamespace, global_namespace_and_modes) {
     HDB_NAMESPACE* global = hdb_get_global_namespace();
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(hdb_get_global_namespace(), global);
@@ -247,7 +247,7 @@ TEST(HDB_NAMESPACE_test, global_namespace_and_modes) {
     hdb_set_simple_name_mode(false);
 }
 
-TEST_F(HDB_DESIGN, chips_answer_short_names_and_devices) {
+TEST_F(HdbDesign, chips_answer_short_names_and_devices) {
     EXPECT_EQ(m_ns->get_chip(), nullptr);
     HDB_CHIP chip("chip0", DEV_DEVICE_SYN_J300);
     m_ns->set_chip(&chip);
@@ -260,10 +260,10 @@ TEST_F(HDB_DESIGN, chips_answer_short_names_and_devices) {
 
 // ---------------------------------------------------------------- assignments
 
-class HDB_ASSIGNMENTS : public HDB_DESIGN {
+class HdbAssignments : public HdbDesign {
   protected:
     void SetUp() override {
-        HDB_DESIGN::SetUp();
+        HdbDesign::SetUp();
         m_mgr = std::make_unique<HDB_NAME_MGR>(m_ns.get(), &m_options);
         HDB_NAME_MGR::set_current(m_mgr.get());
     }
@@ -276,7 +276,7 @@ class HDB_ASSIGNMENTS : public HDB_DESIGN {
 using TEXT_OPTION = HDB_DERIVED_OPTION<std::string>;
 using INT_OPTION = HDB_DERIVED_OPTION<int>;
 
-TEST_F(HDB_ASSIGNMENTS, project_options_family_and_seed) {
+TEST_F(HdbAssignments, project_options_family_and_seed) {
     ASSERT_EQ(hdb_get_current_name_mgr(), m_mgr.get());
     HDB_OPTION_INTERFACE* options = hdb_get_current_name_mgr()->get_option_interface();
     EXPECT_EQ(TEXT_OPTION::get_single_option(options, ACF_VARIABLE_FAMILY, true), nullptr);
@@ -316,7 +316,7 @@ TEST_F(HDB_ASSIGNMENTS, project_options_family_and_seed) {
         nullptr);
 }
 
-TEST_F(HDB_ASSIGNMENTS, name_options_exact_and_inherited) {
+TEST_F(HdbAssignments, name_options_exact_and_inherited) {
     m_options.set_name_option(m_u1, ACF_VARIABLE_CREATED_FROM, "top|old_u1");
     m_options.set_name_option(m_reg, ACF_VARIABLE_CREATED_FROM, "q(top|old_reg), top|old2");
     m_options.set_option(ACF_VARIABLE_CREATED_FROM, "project");
@@ -339,7 +339,7 @@ TEST_F(HDB_ASSIGNMENTS, name_options_exact_and_inherited) {
     EXPECT_EQ(hdb_get_current_name_mgr(), nullptr);
 }
 
-TEST_F(HDB_ASSIGNMENTS, location_options_carry_their_chip) {
+TEST_F(HdbAssignments, location_options_carry_their_chip) {
     HDB_CHIP chip("chip0", DEV_DEVICE_SYN_W100);
     m_options.set_location_option(m_reg, "LCELL_X1_Y2_N0", &chip);
     const HDB_LOCATION_OPTION* loc = HDB_LOCATION_OPTION::get_option(m_reg, true);
@@ -353,7 +353,7 @@ TEST_F(HDB_ASSIGNMENTS, location_options_carry_their_chip) {
     EXPECT_EQ(HDB_LOCATION_OPTION::get_option(nullptr, false), nullptr);
 }
 
-TEST_F(HDB_DESIGN, message_locations_of_a_name_and_its_ancestors) {
+TEST_F(HdbDesign, message_locations_of_a_name_and_its_ancestors) {
     HDB_SOURCE_COMPONENTS* sources = m_ns->get_source_components();
     const unsigned top_file = sources->add_source_file("/src/top.v", false);
     const unsigned leaf_file = sources->add_source_file("/src/leaf.v", false);

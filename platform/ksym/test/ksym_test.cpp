@@ -22,7 +22,7 @@ KSYM fresh_namespace(const std::string& tag) {
     return KSYM::use_namespace("ksym_test_" + tag + "_" + std::to_string(++s_counter));
 }
 
-TEST(KSYM_test, null_symbol) {
+TEST(Ksym, null_symbol) {
     KSYM null;
     EXPECT_TRUE(null.is_null());
     EXPECT_EQ(null.get_id(), 0u);
@@ -39,7 +39,7 @@ TEST(KSYM_test, null_symbol) {
     EXPECT_THROW(KSYM::finalize_namespace(KSYM::NULL_VALUE, true), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
-TEST(KSYM_test, value_type) {
+TEST(Ksym, value_type) {
     static_assert(sizeof(KSYM) == 4);
     static_assert(std::is_trivially_copyable_v<KSYM>);
     KSYM ns = fresh_namespace("value");
@@ -53,7 +53,7 @@ TEST(KSYM_test, value_type) {
     EXPECT_EQ(set.size(), 2u);
 }
 
-TEST(KSYM_test, use_and_get) {
+TEST(Ksym, use_and_get) {
     KSYM ns = fresh_namespace("use");
     EXPECT_TRUE(KSYM::get(ns, "lab").is_null());
     EXPECT_TRUE(KSYM::get(ns, "lab").is_null());  // get() does not add
@@ -75,7 +75,7 @@ TEST(KSYM_test, use_and_get) {
     EXPECT_THROW(KSYM::get(lab, "x"), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
-TEST(KSYM_test, empty_and_odd_names) {
+TEST(Ksym, empty_and_odd_names) {
     KSYM ns = fresh_namespace("odd");
     KSYM empty = KSYM::use(ns, "");
     EXPECT_FALSE(empty.is_null());
@@ -88,7 +88,7 @@ TEST(KSYM_test, empty_and_odd_names) {
     EXPECT_NE(KSYM::use(ns, "Lab"), KSYM::use(ns, "lab"));  // case-sensitive
 }
 
-TEST(KSYM_test, namespaces_keep_equal_names_apart) {
+TEST(Ksym, namespaces_keep_equal_names_apart) {
     KSYM ns1 = fresh_namespace("apart");
     KSYM ns2 = fresh_namespace("apart");
     KSYM a1 = KSYM::use(ns1, "same");
@@ -110,7 +110,7 @@ TEST(KSYM_test, namespaces_keep_equal_names_apart) {
     EXPECT_EQ(KSYM::use_namespace("same"), as_ns);
 }
 
-TEST(KSYM_test, predefined_namespaces) {
+TEST(Ksym, predefined_namespaces) {
     struct ROW {
         KSYM_NAMESPACE_ENUM value;
         std::uint32_t number;
@@ -151,14 +151,14 @@ TEST(KSYM_test, predefined_namespaces) {
     EXPECT_EQ(param.get_full_name(), "CGA_PARAM::INT_COMPLEMENT_IO_ID");
 }
 
-TEST(KSYM_test, unknown_id_is_an_internal_error) {
+TEST(Ksym, unknown_id_is_an_internal_error) {
     KSYM bogus = KSYM::from_id(0xfffffff0u);
     EXPECT_THROW(bogus.cname(), MSG_INTERNAL_ERROR_EXCEPTION);
     EXPECT_THROW(bogus.get_namespace(), MSG_INTERNAL_ERROR_EXCEPTION);
     EXPECT_THROW(KSYM::use(bogus, "x"), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
-TEST(KSYM_test, finalize_rule) {
+TEST(Ksym, finalize_rule) {
     KSYM ns = fresh_namespace("final");
     KSYM before = KSYM::use(ns, "before");
     EXPECT_FALSE(KSYM::namespace_is_finalized(ns));
@@ -183,7 +183,7 @@ TEST(KSYM_test, finalize_rule) {
     EXPECT_THROW(KSYM::namespace_is_finalized(before), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
-TEST(KSYM_test, scoped_symbol) {
+TEST(Ksym, scoped_symbol) {
     using IPORT = KSYM_SCOPED_SYMBOL<DB_INPUT_PORT_TYPE_NAMESPACE>;
     using OPORT = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>;
     static_assert(sizeof(IPORT) == 4);
@@ -225,7 +225,7 @@ TEST(KSYM_test, scoped_symbol) {
     EXPECT_EQ(os.str(), "lab");
 }
 
-TEST(KSYM_test, scoped_symbol_error_text) {
+TEST(Ksym, scoped_symbol_error_text) {
     KSYM ns = fresh_namespace("text");
     KSYM sym = KSYM::use(ns, "stray");
     try {
@@ -242,7 +242,7 @@ TEST(KSYM_test, scoped_symbol_error_text) {
 // 8 threads intern the same 10k names, each in its own order: every thread
 // must see the same id per name, ids must be distinct per name, and every
 // symbol's text must give back its name.
-TEST(KSYM_test, same_ids_from_many_threads) {
+TEST(Ksym, same_ids_from_many_threads) {
     constexpr int THREADS = 8;
     constexpr int NAMES = 10000;
     KSYM ns = fresh_namespace("threads");
@@ -281,7 +281,7 @@ TEST(KSYM_test, same_ids_from_many_threads) {
 
 // Many namespaces and names at once, created from many threads: growth of
 // every shard while others read.
-TEST(KSYM_test, concurrent_namespaces_and_growth) {
+TEST(Ksym, concurrent_namespaces_and_growth) {
     constexpr int THREADS = 8;
     constexpr int PER_THREAD = 20000;
     std::vector<std::thread> threads;

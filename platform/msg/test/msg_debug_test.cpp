@@ -121,7 +121,7 @@ TEST_F(MsgDebug, DebugMessagesPostThroughTheGate) {
     EXPECT_TRUE(msg_capture_messages().empty());  // debug lines are not user messages
 }
 
-constexpr int k_hack_site_a_line = __LINE__ + 1;
+constexpr int s_hack_site_a_line = __LINE__ + 1;
 void hack_site_a() { MSG_HACK_WARNING("ASMMDB", "ddb/asmmdb/asmmdb_util", "jdoe", 142692ull, "special case names"); }
 void hack_site_b() { MSG_HACK_WARNING("ASMMDB", "ddb/asmmdb/asmmdb_other", "asmith", 7ull, "second site"); }
 
@@ -133,7 +133,7 @@ TEST_F(MsgDebug, TheHackBannerPrintsOncePerSite) {
     auto const lines = msg_debug_capture_lines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].text, "****** HACK WARNING ******");
-    EXPECT_EQ(lines[1].text, "\tddb/asmmdb/asmmdb_util(" + std::to_string(k_hack_site_a_line) +
+    EXPECT_EQ(lines[1].text, "\tddb/asmmdb/asmmdb_util(" + std::to_string(s_hack_site_a_line) +
                                  ") contains a hack by jdoe and is tracked by case 142692");
     EXPECT_EQ(lines[2].text, "\tDescription: special case names.");
     EXPECT_EQ(lines[3].text, "**** END HACK WARNING ****");

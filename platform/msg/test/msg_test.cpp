@@ -328,14 +328,14 @@ TEST_F(MsgPost, ConcurrentPostsAreAllCaptured) {
 
 using MsgIdRegistrar = MSG_TEST_SCOPE;
 
-const unsigned k_ids[] = {335002, 335006, 20434};
-const unsigned k_kinds[] = {0, 2, 1};
+const unsigned s_ids[] = {335002, 335006, 20434};
+const unsigned s_kinds[] = {0, 2, 1};
 
 // Registered by this program's static initialisation, destroyed at exit after
 // or before the registry's other users: the registry is never destroyed.
-const unsigned k_load_ids[] = {19371, 19289};
-const unsigned k_load_kinds[] = {1, 2};
-MSG_ID_REGISTRAR const s_registered_at_load(k_load_ids, k_load_kinds, 2);
+const unsigned s_load_ids[] = {19371, 19289};
+const unsigned s_load_kinds[] = {1, 2};
+MSG_ID_REGISTRAR const s_registered_at_load(s_load_ids, s_load_kinds, 2);
 
 TEST_F(MsgIdRegistrar, StaticRegistrarsRegisterAtLoad) {
     EXPECT_EQ(msg_registered_kind(19371), 1);
@@ -345,13 +345,13 @@ TEST_F(MsgIdRegistrar, StaticRegistrarsRegisterAtLoad) {
 TEST_F(MsgIdRegistrar, DuplicateRegistrationsAreReferenceCounted) {
     EXPECT_FALSE(msg_is_registered_id(335002));
     {
-        MSG_ID_REGISTRAR first(k_ids, k_kinds, 3);
+        MSG_ID_REGISTRAR first(s_ids, s_kinds, 3);
         EXPECT_TRUE(msg_is_registered_id(335002));
         EXPECT_EQ(msg_registered_kind(335002), 0);
         EXPECT_EQ(msg_registered_kind(335006), 2);
         EXPECT_EQ(msg_registered_kind(20434), 1);
         {
-            MSG_ID_REGISTRAR second(k_ids, k_kinds, 2);  // the same ids from another library
+            MSG_ID_REGISTRAR second(s_ids, s_kinds, 2);  // the same ids from another library
             EXPECT_TRUE(msg_is_registered_id(335006));
         }
         EXPECT_TRUE(msg_is_registered_id(335002));  // still held by the first

@@ -34,7 +34,7 @@ KEY key(int k) {
 
 // An object without keyed members answers every keyed operation with false
 // and writes nothing.
-TEST(CGA_OBJECT_test, an_object_without_members_answers_false_and_writes_nothing) {
+TEST(CgaObject, an_object_without_members_answers_false_and_writes_nothing) {
     PLAIN_RECORD r;
     bool b = true;
     float f = 1.5f;
@@ -67,7 +67,7 @@ TEST(CGA_OBJECT_test, an_object_without_members_answers_false_and_writes_nothing
     EXPECT_FALSE(cga_key_in_range(-1, CGA_OBJECT_BOOL_DATA_MAX));
 }
 
-TEST(CDB_HIERARCHY_BASE_test, keyed_members_and_key_ranges) {
+TEST(CdbHierarchyBase, keyed_members_and_key_ranges) {
     LEVEL top;
     LEVEL child;
     EXPECT_EQ(top.cga_object_type(), CGA_OBJTYPE_CDB_HIERARCHY_BASE);
@@ -123,7 +123,7 @@ TEST(CDB_HIERARCHY_BASE_test, keyed_members_and_key_ranges) {
     EXPECT_FALSE(top.get_bool_data(key<CGA_OBJECT_BOOL_DATA_ENUM>(0), &b));
 }
 
-TEST(KDB_MODEL_test, header_values_and_read_only_mark) {
+TEST(KdbModel, header_values_and_read_only_mark) {
     KDB_PATH path;
     path.set_name("atom_netlist");
     path.set_element(KDB_PATH::SNAPSHOT_ELEMENT, "final");

@@ -20,7 +20,7 @@ struct RESULT {
     std::string text;
 };
 
-class ATCL_test : public ::testing::Test {
+class Atcl : public ::testing::Test {
   protected:
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
@@ -47,7 +47,7 @@ class ATCL_test : public ::testing::Test {
     bool m_echo = true;
 };
 
-TEST_F(ATCL_test, InterpreterIsForgottenWhenTclDeletesIt) {
+TEST_F(Atcl, InterpreterIsForgottenWhenTclDeletesIt) {
     Tcl_Interp* const other = Tcl_CreateInterp();
     atcl_set_interpreter(other);
     EXPECT_EQ(atcl_get_interpreter(), other);
@@ -69,7 +69,7 @@ int late_init(Tcl_Interp* interp) { return Tcl_PkgProvideEx(interp, "late_pkg", 
 // A package recorded while an interpreter is current already (a library the
 // program opened by name) is declared to Tcl by the next `load`; one recorded
 // while the layer loads dynamically is not recorded at all.
-TEST_F(ATCL_test, RecordedPackagesReachTclWithoutACallAtLoad) {
+TEST_F(Atcl, RecordedPackagesReachTclWithoutACallAtLoad) {
     atcl_record_static_package("Late", late_init, nullptr);
     atcl_record_static_package("Late", late_init, nullptr);  // a repeat is ignored
     EXPECT_EQ(eval("load {} Late; package present late_pkg").text, "2.0");
@@ -81,7 +81,7 @@ TEST_F(ATCL_test, RecordedPackagesReachTclWithoutACallAtLoad) {
     EXPECT_NE(r.text.find("Never"), std::string::npos) << r.text;
 }
 
-TEST_F(ATCL_test, StaticPackageRegistersItsCommandsInItsNamespace) {
+TEST_F(Atcl, StaticPackageRegistersItsCommandsInItsNamespace) {
     // A global proc of the same name keeps its name; the package's command stays reachable.
     ASSERT_EQ(eval("proc toy_is_compatible {args} { return mine }").code, TCL_OK);
     load("Toy");
@@ -95,7 +95,7 @@ TEST_F(ATCL_test, StaticPackageRegistersItsCommandsInItsNamespace) {
 }
 
 // Results of the string-word package and the layer's argument errors.
-TEST_F(ATCL_test, ParsesOptionsSwitchesAndPositionals) {
+TEST_F(Atcl, ParsesOptionsSwitchesAndPositionals) {
     load("Toy");
     ASSERT_EQ(eval("proc toy_check_internal {revision project} { return [list $revision $project] }").code, TCL_OK);
     struct CASE {
@@ -139,7 +139,7 @@ TEST_F(ATCL_test, ParsesOptionsSwitchesAndPositionals) {
               "Usage: toy_check [-h | -help | -long_help] -revision <revision> <project>");
 }
 
-TEST_F(ATCL_test, HelpAnswersTheUsageAndStopsTheCommand) {
+TEST_F(Atcl, HelpAnswersTheUsageAndStopsTheCommand) {
     load("Toy");
     ASSERT_EQ(eval("set ran 0; proc toy_check_internal {args} { set ::ran 1 }").code, TCL_OK);
     RESULT const short_help = eval("toy_read -h");
@@ -158,7 +158,7 @@ TEST_F(ATCL_test, HelpAnswersTheUsageAndStopsTheCommand) {
 }
 
 // Several error texts of one command are all kept, one per line.
-TEST_F(ATCL_test, ErrorTextsOfOneCommandAccumulate) {
+TEST_F(Atcl, ErrorTextsOfOneCommandAccumulate) {
     load("Toy");
     RESULT const r = eval("toy_read -types {bogus info other} f");
     EXPECT_EQ(r.code, TCL_ERROR);
@@ -175,7 +175,7 @@ TEST_F(ATCL_test, ErrorTextsOfOneCommandAccumulate) {
     EXPECT_STREQ(Tcl_GetStringResult(m_interp), "ERROR: second");
 }
 
-TEST_F(ATCL_test, ObjectWordsPrefixesAndTheRestOfTheLine) {
+TEST_F(Atcl, ObjectWordsPrefixesAndTheRestOfTheLine) {
     load("Toy_obj");
     struct CASE {
         char const* script;
@@ -208,7 +208,7 @@ TEST_F(ATCL_test, ObjectWordsPrefixesAndTheRestOfTheLine) {
     }
 }
 
-TEST_F(ATCL_test, ExceptionsBecomeTclErrors) {
+TEST_F(Atcl, ExceptionsBecomeTclErrors) {
     load("Toy_obj");
     EXPECT_EQ(eval("catch {toy_fail} message; set message").text, "ERROR: toy_fail failed on purpose");
     RESULT const r = eval("toy_fail");
@@ -220,9 +220,9 @@ TEST_F(ATCL_test, ExceptionsBecomeTclErrors) {
     EXPECT_EQ(eval("expr {6 * 7}").text, "42");  // the interpreter goes on
 }
 
-using ATCL_death_test = ATCL_test;
+using AtclDeathTest = Atcl;
 
-TEST_F(ATCL_death_test, InternalErrorEndsTheProcess) {
+TEST_F(AtclDeathTest, InternalErrorEndsTheProcess) {
     load("Toy_obj");
     EXPECT_EXIT(
         {
@@ -233,7 +233,7 @@ TEST_F(ATCL_death_test, InternalErrorEndsTheProcess) {
         "Internal Error: Sub-system: TOY, File: platform/tcl/test/atcl_toy_obj_tcl, Line: [0-9]+\ntoy internal check");
 }
 
-TEST_F(ATCL_test, UnloadRemovesThePackage) {
+TEST_F(Atcl, UnloadRemovesThePackage) {
     load("Toy");
     ASSERT_EQ(eval("toy_refresh").code, TCL_OK);
     EXPECT_EQ(Toy_Unload(m_interp, 0), TCL_OK);
@@ -249,7 +249,7 @@ TEST_F(ATCL_test, UnloadRemovesThePackage) {
     EXPECT_EQ(eval("package present ::velmora::toy").text, "1.0");
 }
 
-TEST_F(ATCL_test, HelpAndDllLoadingCommands) {
+TEST_F(Atcl, HelpAndDllLoadingCommands) {
     load("Toy_obj");
     EXPECT_EQ(eval("help").text,
               "Commands of package ::velmora::toy_obj 1.0:\n  toy_sum\n  toy_path\n  toy_node\n  toy_run\n  toy_fail\n"
@@ -272,7 +272,7 @@ TEST_F(ATCL_test, HelpAndDllLoadingCommands) {
 
 // Escaped texts inside double quotes are taken literally: no input can end
 // the word, substitute a variable or run a command.
-TEST_F(ATCL_test, TransformedTextsCannotChangeWhatAScriptRuns) {
+TEST_F(Atcl, TransformedTextsCannotChangeWhatAScriptRuns) {
     struct CASE {
         char const* in;
         char const* out;
@@ -334,7 +334,7 @@ TEST_F(ATCL_test, TransformedTextsCannotChangeWhatAScriptRuns) {
     EXPECT_EQ(eval("set trapped").text, "0");
 }
 
-TEST_F(ATCL_test, OutputEvalPostAndPackageRequire) {
+TEST_F(Atcl, OutputEvalPostAndPackageRequire) {
     atcl_tcl_output(m_interp, "a", false);
     atcl_tcl_output(nullptr, "b", true);
     EXPECT_STREQ(Tcl_GetStringResult(m_interp), "ab");
@@ -370,7 +370,7 @@ TEST_F(ATCL_test, OutputEvalPostAndPackageRequire) {
 }
 
 // Set-up calls out of order answer 1 and say why; nothing is created.
-TEST_F(ATCL_test, PackageSetupMisuseIsReported) {
+TEST_F(Atcl, PackageSetupMisuseIsReported) {
     ATCL_CALLBACK const rows[] = {{atcl_help_cmd, "atcl_test_help", nullptr}, {}};
     ATCL_CALLBACK const broken[] = {{nullptr, "atcl_test_nothing", nullptr}, {}};
     msg_capture_clear();

@@ -20,7 +20,7 @@ namespace {
 using ANSWER_FN = int (*)(int);
 using INTERN_FN = unsigned (*)(const char*, const char*);
 
-class THR_DRL_test : public ::testing::Test {
+class ThrDrl : public ::testing::Test {
   protected:
     void SetUp() override {
         // A missing directory and an empty entry first: both are skipped.
@@ -30,7 +30,7 @@ class THR_DRL_test : public ::testing::Test {
     void TearDown() override { unsetenv("DD_LIBRARY_PATH"); }
 };
 
-TEST_F(THR_DRL_test, load_by_name_through_library_path) {
+TEST_F(ThrDrl, load_by_name_through_library_path) {
     THR_DRL_LIBRARY* lib = thr_drl_load("thr_test_fixture");
     ASSERT_NE(lib, nullptr) << thr_drl_get_error();
     auto answer = reinterpret_cast<ANSWER_FN>(thr_drl_find_function(lib, "thr_test_fixture_answer"));
@@ -47,7 +47,7 @@ TEST_F(THR_DRL_test, load_by_name_through_library_path) {
     thr_drl_unload(lib);
 }
 
-TEST_F(THR_DRL_test, load_twice_gives_two_working_handles) {
+TEST_F(ThrDrl, load_twice_gives_two_working_handles) {
     THR_DRL_LIBRARY* a = thr_drl_load("thr_test_fixture");
     THR_DRL_LIBRARY* b = thr_drl_load("thr_test_fixture");
     ASSERT_NE(a, nullptr) << thr_drl_get_error();
@@ -62,7 +62,7 @@ TEST_F(THR_DRL_test, load_twice_gives_two_working_handles) {
     thr_drl_unload(nullptr);  // ignored
 }
 
-TEST_F(THR_DRL_test, load_by_path_and_dll_name) {
+TEST_F(ThrDrl, load_by_path_and_dll_name) {
     std::string path = std::string(THR_TEST_FIXTURE_DIR) + "/libthr_test_fixture.so";
     unsetenv("DD_LIBRARY_PATH");
     THR_DRL_LIBRARY* by_path = thr_drl_load(path.c_str());
@@ -77,14 +77,14 @@ TEST_F(THR_DRL_test, load_by_path_and_dll_name) {
     thr_drl_unload(dll);
 }
 
-TEST_F(THR_DRL_test, not_found_without_library_path) {
+TEST_F(ThrDrl, not_found_without_library_path) {
     unsetenv("DD_LIBRARY_PATH");
     // Neither the executable's nor platform_core's directory holds the fixture.
     EXPECT_EQ(thr_drl_load("thr_test_fixture"), nullptr);
     EXPECT_NE(std::string(thr_drl_get_error()).find("libthr_test_fixture.so"), std::string::npos);
 }
 
-TEST_F(THR_DRL_test, missing_library_error_text) {
+TEST_F(ThrDrl, missing_library_error_text) {
     EXPECT_EQ(thr_drl_load("dd_no_such_library"), nullptr);
     std::string text = thr_drl_get_error();
     EXPECT_NE(text.find("dd_no_such_library"), std::string::npos) << text;
@@ -96,7 +96,7 @@ TEST_F(THR_DRL_test, missing_library_error_text) {
     EXPECT_NE(text.find("/nonexistent/dir/libx.so"), std::string::npos) << text;
 }
 
-TEST_F(THR_DRL_test, missing_function_error_text) {
+TEST_F(ThrDrl, missing_function_error_text) {
     THR_DRL_LIBRARY* lib = thr_drl_load("thr_test_fixture");
     ASSERT_NE(lib, nullptr) << thr_drl_get_error();
     EXPECT_EQ(thr_drl_find_function(lib, "dd_no_such_function"), nullptr);
@@ -110,7 +110,7 @@ TEST_F(THR_DRL_test, missing_function_error_text) {
     thr_drl_unload(lib);
 }
 
-TEST_F(THR_DRL_test, error_text_is_per_thread) {
+TEST_F(ThrDrl, error_text_is_per_thread) {
     EXPECT_EQ(thr_drl_load("dd_first_missing"), nullptr);
     std::thread other([] { EXPECT_EQ(thr_drl_load("dd_second_missing"), nullptr); });
     other.join();

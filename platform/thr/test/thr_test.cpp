@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(THR_test, mutex_is_recursive) {
+TEST(Thr, mutex_is_recursive) {
     THR_MUTEX* m = thr_mutex_create();
     ASSERT_NE(m, nullptr);
     thr_mutex_lock(m);
@@ -40,7 +40,7 @@ TEST(THR_test, mutex_is_recursive) {
     thr_mutex_destroy(m);
 }
 
-TEST(THR_test, mutex_excludes_under_contention) {
+TEST(Thr, mutex_excludes_under_contention) {
     constexpr int THREADS = 8;
     constexpr int ROUNDS = 50000;
     struct CTX {
@@ -71,7 +71,7 @@ TEST(THR_test, mutex_excludes_under_contention) {
     thr_mutex_destroy(ctx.m);
 }
 
-TEST(THR_test, null_handles_are_internal_errors) {
+TEST(Thr, null_handles_are_internal_errors) {
     EXPECT_THROW(thr_mutex_lock(nullptr), MSG_INTERNAL_ERROR_EXCEPTION);
     EXPECT_THROW(thr_mutex_unlock(nullptr), MSG_INTERNAL_ERROR_EXCEPTION);
     EXPECT_THROW(thr_mutex_destroy(nullptr), MSG_INTERNAL_ERROR_EXCEPTION);
@@ -82,7 +82,7 @@ TEST(THR_test, null_handles_are_internal_errors) {
     EXPECT_THROW(thr_thread_create(nullptr, nullptr, 0), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
-TEST(THR_test, rw_semaphore_readers_share) {
+TEST(Thr, rw_semaphore_readers_share) {
     constexpr int READERS = 4;
     struct CTX {
         THR_RW_SEMAPHORE* sem;
@@ -109,7 +109,7 @@ TEST(THR_test, rw_semaphore_readers_share) {
     thr_rw_sem_destroy(ctx.sem);
 }
 
-TEST(THR_test, rw_semaphore_writer_excludes) {
+TEST(Thr, rw_semaphore_writer_excludes) {
     struct CTX {
         THR_RW_SEMAPHORE* sem;
         std::atomic<bool> reader_in{false};
@@ -162,7 +162,7 @@ TEST(THR_test, rw_semaphore_writer_excludes) {
     thr_rw_sem_destroy(ctx.sem);
 }
 
-TEST(THR_test, rw_semaphore_under_contention) {
+TEST(Thr, rw_semaphore_under_contention) {
     // Writers keep two fields equal; readers must never see them differ.
     constexpr int WRITERS = 4;
     constexpr int READERS = 4;
@@ -220,7 +220,7 @@ void record_stack_size(void* p) {
     c->ran = true;
 }
 
-TEST(THR_test, thread_gets_asked_stack_size) {
+TEST(Thr, thread_gets_asked_stack_size) {
     for (std::size_t asked : {(std::size_t{3} << 20) + 123, std::size_t{16} << 20, std::size_t{64} << 20}) {
         STACK_CTX ctx;
         THR_THREAD* th = thr_thread_create(record_stack_size, &ctx, asked);
@@ -237,7 +237,7 @@ TEST(THR_test, thread_gets_asked_stack_size) {
     EXPECT_GT(ctx.stack_size, 0u);
 }
 
-TEST(THR_test, msleep_sleeps) {
+TEST(Thr, msleep_sleeps) {
     auto t0 = std::chrono::steady_clock::now();
     thr_msleep(20);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(20));
