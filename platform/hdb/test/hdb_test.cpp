@@ -64,7 +64,7 @@ TEST_F(HdbDesign, paths_print_levels_separated_by_bars) {
     EXPECT_STREQ(HDB_INSTANCE_SCHEMA::str_vertical_bar, "|");
 }
 
-TEST_F(HDB_DESIGN, names_made_below_a_given_parent) {
+TEST_F(HdbDesign, names_made_below_a_given_parent) {
     HDB_INSTANCE_NAME* made = HDB_INSTANCE_NAME::create_name_below(m_u1, "new|leaf", 0, 0, nullptr, false);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->get_short_hpath(FMT), "top|u1|new|leaf");
