@@ -420,6 +420,37 @@ void write_vfx_seeds() {
 #endif
 }
 
+// Cell libraries of each form the Liberty reader takes, and the shared
+// data's small libraries when present; stored tree text with keys, references,
+// nesting, numbers and comments.
+void write_liberty_seeds() {
+    put("liberty", "forms.lib",
+        std::string("/* header */\nlibrary (demo) {\n  delay_model : table_lookup ;\n"
+                    "  capacitive_load_unit (1, pf) ;\n  lu_table_template (t2) {\n"
+                    "    variable_1 : input_net_transition ;\n    index_1 (\"0.1, 0.2\") ;\n  }\n"
+                    "  cell (INV1) {\n    area : 1.5 ;\n    mode : \"m/a\" ;\n"
+                    "    pin (A) { direction : input ; capacitance : 0.002 ; }\n"
+                    "    pin (Y) {\n      direction : output ;\n      function : \"(!A)\" ;\n"
+                    "      timing () {\n        related_pin : \"A\" ;\n        cell_rise (t2) {\n"
+                    "          values (\"1, 2\", \\\n                  \"3, 4\") ;\n        }\n      }\n    }\n"
+                    "    ff (IQ, IQN) { next_state : \"D\" ; }\n  }\n}\n"));
+    put("liberty", "open_statements.lib",
+        std::string("library (m) {\r\n cell (ram) {\r\n  bus (d) { bus_type : b8 ;\r\n"
+                    "   pin (\"d[0]\") { direction : input }\r\n  }\r\n  pin (clk) { direction : input }\r\n"
+                    " }\r\n}\r\n"));
+    put("stored_text", "references.txt",
+        std::string("# a netlist\n{_KEY_=top}{u1={inv}}{u2={inv}}\n{_KEY_=inv}{cell=INV1}{pin={A}}\n"
+                    "{_KEY_=A}{direction=input}\n{design={top}}\n"));
+    put("stored_text", "nested_numbers.txt",
+        std::string("{cell=c}{n={x=1}{y={z=2,3}}}{w = 4}\n\n{a=b}{c}# trailing\n"));
+#ifdef DD_SHARED_DATA_DIR
+    const fs::path data = DD_SHARED_DATA_DIR;
+    for (const char* name : {"liberty/fakeram7_256x32.lib", "liberty/asap7_small_ff.lib.gz"}) {
+        if (fs::exists(data / name)) put("liberty", fs::path(name).filename().string(), file_bytes(data / name));
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -436,6 +467,7 @@ int main(int argc, char** argv) {
         write_project_seeds();
         write_text_seeds();
         write_vfx_seeds();
+        write_liberty_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

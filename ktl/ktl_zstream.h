@@ -18,14 +18,23 @@
 // without one is still read. A damaged or truncated compressed file ends the
 // reading with `failed()` true, so a reader can tell it from a complete file.
 // A stream belongs to one thread. Users link zlib.
+//
+// KTL_BZIP2_IFSTREAM reads a bzip2-compressed file (the readers take it for
+// names ending in ".bz2") with the same calls; its input must be bzip2 (a
+// plain or empty file is damaged input). Users link Boost::iostreams.
 #pragma once
 
 #include <zlib.h>
+
+#include <boost/iostreams/filter/bzip2.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -164,4 +173,56 @@ class KTL_ZIFSTREAM {
     char m_buffer[4096];
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
+};
+
+class KTL_BZIP2_IFSTREAM {
+  public:
+    KTL_BZIP2_IFSTREAM() = default;
+    KTL_BZIP2_IFSTREAM(const KTL_BZIP2_IFSTREAM&) = delete;
+    KTL_BZIP2_IFSTREAM& operator=(const KTL_BZIP2_IFSTREAM&) = delete;
+
+    // False when the file cannot be opened (a directory cannot); nothing is
+    // decompressed before the first read.
+    bool open(const std::string& path) {
+        close();
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) return false;
+        m_file.open(path, std::ios::binary);
+        if (!m_file.is_open()) return false;
+        m_stream.push(boost::iostreams::bzip2_decompressor());
+        m_stream.push(m_file);
+        return true;
+    }
+    bool is_open() const { return m_file.is_open(); }
+
+    // As KTL_ZIFSTREAM::getline. The decompressor marks a damaged or
+    // truncated file by setting the stream bad, which ends the reading with
+    // `failed()` true.
+    bool getline(std::string& line) {
+        line.clear();
+        if (!m_file.is_open() || m_failed) return false;
+        if (std::getline(m_stream, line)) return true;
+        m_failed = m_stream.bad();
+        line.clear();
+        return false;
+    }
+
+    // The decompressed stream itself, for readers that take an std::istream;
+    // such a reader tests `bad()` at the end of its input.
+    std::istream& stream() { return m_stream; }
+
+    bool failed() const { return m_failed; }
+
+    void close() {
+        m_stream.reset();
+        if (m_file.is_open()) m_file.close();
+        m_file.clear();
+        m_stream.clear();
+        m_failed = false;
+    }
+
+  private:
+    std::ifstream m_file;
+    boost::iostreams::filtering_istream m_stream;
+    bool m_failed = false;
 };

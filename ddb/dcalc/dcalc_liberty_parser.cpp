@@ -1,0 +1,430 @@
+// The Liberty file reader: rule tables, the byte scanner and the parse context.
+#include "ddb/dcalc/dcalc_liberty_parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "ddb/dcalc/dcalc_msgs.h"
+#include "ktl/ktl_zstream.h"
+#include "platform/cfg/cfg.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_liberty_parser";
+
+// Read once at load: with it on, mode names, block attribute settings and
+// pin names are not rewritten.
+const bool s_compare_paths_check = cfg_is_on("dcalc_compare_paths_check", false);
+
+bool ends_with_bz2(const char* name) {
+    const std::string_view text(name);
+    return text.size() >= 4 && text.substr(text.size() - 4) == ".bz2";
+}
+
+// A NUL byte is shown as the two characters "\0", so that it cannot cut the text.
+std::string printable_byte(unsigned char c) {
+    return c == 0 ? std::string("\\0") : std::string(1, static_cast<char>(c));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rule sets
+
+DCALC_PARSE_RULES::DCALC_PARSE_RULES(const char* name) : m_name(name) {
+    std::fill(std::begin(m_ops), std::end(m_ops), PARSE_OP_CHAR_NONE);
+    std::fill(std::begin(m_next_rules), std::end(m_next_rules), nullptr);
+}
+
+void DCALC_PARSE_RULES::set(const char* bytes, PARSE_OP_CHAR_ENUM op) {
+    for (const char* p = bytes; *p != '\0'; ++p) m_ops[static_cast<unsigned char>(*p)] = op;
+}
+
+void DCALC_PARSE_RULES::set_plain() {
+    for (int c = 0; c < 256; ++c)
+        m_plain[c] = m_ops[c] == PARSE_OP_CHAR_NONE && m_next_rules[c] == nullptr && !m_pop[c] && c != '/' &&
+                     c != '*' && c != '\n';
+}
+
+// Every rule set refuses the NUL byte: a token is a C text, so a NUL inside
+// one would cut it silently.
+DCALC_LIB_BASE_PARSE_RULES::DCALC_LIB_BASE_PARSE_RULES() : DCALC_PARSE_RULES("liberty_rules") {
+    set("\t\n\r \\\"", PARSE_OP_CHAR_SKIP);
+    m_next_rules[static_cast<unsigned char>('"')] = &DCALC_LIB_STRING_PARSE_RULES::s_rules;
+    set("(:", PARSE_OP_CHAR_SEPARATOR);
+    m_next_rules[static_cast<unsigned char>('(')] = &DCALC_LIB_ATTR_PARSE_RULES::s_rules;
+    set(")", PARSE_OP_CHAR_UNEXPECTED);
+    set(";", PARSE_OP_CHAR_END_STATEMENT);
+    set("{", PARSE_OP_CHAR_OPEN_GROUP);
+    set("}", PARSE_OP_CHAR_CLOSE_GROUP);
+    m_ops[0] = PARSE_OP_CHAR_UNEXPECTED;
+    set_plain();
+}
+
+DCALC_LIB_STRING_PARSE_RULES::DCALC_LIB_STRING_PARSE_RULES() : DCALC_PARSE_RULES("string_rules") {
+    set("\"\\", PARSE_OP_CHAR_SKIP);
+    m_pop.set(static_cast<unsigned char>('"'));
+    m_ops[0] = PARSE_OP_CHAR_UNEXPECTED;
+    set_plain();
+}
+
+DCALC_LIB_ATTR_PARSE_RULES::DCALC_LIB_ATTR_PARSE_RULES() : DCALC_PARSE_RULES("attr_rules") {
+    set("\t\n\r \\\"", PARSE_OP_CHAR_SKIP);
+    m_next_rules[static_cast<unsigned char>('"')] = &DCALC_LIB_STRING_PARSE_RULES::s_rules;
+    set(",)", PARSE_OP_CHAR_SEPARATOR);
+    m_pop.set(static_cast<unsigned char>(')'));
+    set("(:;{}", PARSE_OP_CHAR_UNEXPECTED);
+    m_ops[0] = PARSE_OP_CHAR_UNEXPECTED;
+    set_plain();
+}
+
+// The base set is made first; it only takes the addresses of the other two.
+const DCALC_LIB_BASE_PARSE_RULES DCALC_LIB_BASE_PARSE_RULES::s_rules;
+const DCALC_LIB_STRING_PARSE_RULES DCALC_LIB_STRING_PARSE_RULES::s_rules;
+const DCALC_LIB_ATTR_PARSE_RULES DCALC_LIB_ATTR_PARSE_RULES::s_rules;
+
+// ---------------------------------------------------------------- parse context
+
+DCALC_PARSE_CONTEXT::DCALC_PARSE_CONTEXT() { m_current_strings.emplace_back(nullptr, DCALC_LIBERTY_LEAF_STRING()); }
+
+void DCALC_PARSE_CONTEXT::open_new_subcontext(DCALC_LIBERTY_DB_MGR& mgr) {
+    m_current_strings.emplace_back(mgr.create_token("GS"), DCALC_LIBERTY_LEAF_STRING());
+}
+
+void DCALC_PARSE_CONTEXT::add_leaf_to_current_subcontext(DCALC_LIBERTY_DB_MGR& mgr, const char* key,
+                                                         const char* value) {
+    m_pending_tokens.push_back(mgr.create_token(key));
+    m_pending_tokens.push_back(mgr.create_token(value));
+    m_current_strings.back().second.m_key_values.push_back({m_pending_tokens[0], m_pending_tokens[1]});
+    m_pending_tokens.clear();
+}
+
+void DCALC_PARSE_CONTEXT::close_current_subcontext(DCALC_LIBERTY_DB_MGR& mgr) {
+    if (m_current_strings.empty()) MSG_INTERNAL_ERROR::report("!m_current_strings.empty()", "DCALC", UNIT, __LINE__);
+    auto& [key, group] = m_current_strings.back();
+    const DCALC_LIBERTY_TOKEN* popped_key = key;
+    DCALC_LIBERTY_LEAF_STRING* made = mgr.create_string(group.m_key_values, group.m_children);
+    m_current_strings.pop_back();
+    if (m_current_strings.empty()) MSG_INTERNAL_ERROR::report("!m_current_strings.empty()", "DCALC", UNIT, __LINE__);
+    m_current_strings.back().second.m_children.push_back({popped_key, made, nullptr, false});
+}
+
+// ---------------------------------------------------------------- value rewriting
+
+void DCALC_LIBERTY_PARSER::process_key_value_overrides(DCALC_LIBERTY_DB_MGR& mgr, const DCALC_LIBERTY_TOKEN* key,
+                                                       const DCALC_LIBERTY_TOKEN*& value,
+                                                       bool replace_path_separators) {
+    auto rewrite = [&](auto&& edit) {
+        std::string text = value->get_string();
+        edit(text);
+        if (text != value->get_string() && !text.empty()) value = mgr.create_token(text.c_str());
+    };
+    auto replace_bytes = [](const char* from) {
+        return [from](std::string& text) {
+            for (char& c : text)
+                if (std::strchr(from, c) != nullptr && c != '\0') c = '_';
+        };
+    };
+    if (!s_compare_paths_check && (key == m_bcm_attribute_info || key == m_mode)) {
+        const bool keep = !replace_path_separators && value->get_string().find("/*") != std::string::npos;
+        if (!keep)
+            rewrite(replace_bytes("/"));
+        else if (key == m_mode)
+            return;
+    }
+    if (key == m_bcm_attribute_info)
+        rewrite([](std::string& text) { text.erase(std::remove(text.begin(), text.end(), '"'), text.end()); });
+    if (replace_path_separators && !s_compare_paths_check &&
+        (key == m_pin || key == m_bus || key == m_related_pin || key == m_clock_pin || key == m_master_pin))
+        rewrite(replace_bytes("/@"));
+}
+
+// ---------------------------------------------------------------- scanner
+
+namespace {
+
+// The state of one read: the rule stack, the token buffer, the words of the
+// statement being read and the groups under construction. Statement words
+// are kept as texts until the statement ends, so that the rows of a table
+// become one number token rather than one per row and one for the whole.
+class LIBERTY_SCANNER {
+  public:
+    LIBERTY_SCANNER(DCALC_LIBERTY_PARSER& parser, DCALC_LIBERTY_DB_MGR& mgr, const char* file_name, bool replace)
+        : m_parser(parser),
+          m_mgr(mgr),
+          m_file_name(file_name),
+          m_replace(replace),
+          m_first_string(mgr.m_strings.size()),
+          m_first_root(mgr.m_roots.size()) {
+        m_rules.push_back(&DCALC_LIB_BASE_PARSE_RULES::s_rules);
+        m_rule = m_rules.back();
+    }
+
+    // Scans one block of the file.
+    void scan(const char* data, std::size_t size);
+    // Ends the read: the root group of the file joins the manager's roots.
+    void finish(bool stream_failed);
+
+    // Posts the read error, frees what the read made and ends in the
+    // internal error of `reason`.
+    [[noreturn]] void fail(int line, const std::string& reason);
+
+  private:
+    void process_operator(PARSE_OP_CHAR_ENUM op);
+    void end_word();
+    void make_attribute();
+    const DCALC_LIBERTY_TOKEN* token(std::string_view text);
+    // The token "GS", made only when a statement or group needs it.
+    const DCALC_LIBERTY_TOKEN* gs() {
+        if (m_gs == nullptr) m_gs = m_mgr.create_token("GS");
+        return m_gs;
+    }
+    std::string_view pending(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : m_pending_ends[i - 1];
+        return std::string_view(m_pending_text).substr(begin, m_pending_ends[i] - begin - 1);
+    }
+    std::string location() const { return std::string(m_file_name) + ":" + std::to_string(m_line + 1); }
+
+    DCALC_LIBERTY_PARSER& m_parser;
+    DCALC_LIBERTY_DB_MGR& m_mgr;
+    const char* m_file_name;
+    bool m_replace;
+    std::size_t m_first_string;
+    std::size_t m_first_root;
+    const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
+
+    DCALC_PARSE_CONTEXT m_context;
+    std::vector<const DCALC_PARSE_RULES*> m_rules;
+    const DCALC_PARSE_RULES* m_rule = nullptr;
+    std::string m_buffer;
+    // The statement's words, each followed by a NUL; m_pending_ends[i] is
+    // the offset just past word i's NUL.
+    std::string m_pending_text;
+    std::vector<std::size_t> m_pending_ends;
+    std::string m_scratch;
+
+    int m_line = 0;  // lines finished before the current one
+    unsigned char m_previous = 0;
+    bool m_in_comment = false;
+    bool m_slash_in_buffer = false;     // the previous byte was a '/' appended to the buffer
+    bool m_comment_took_slash = false;  // the comment's '/' is the buffer's last byte
+    bool m_line_open = false;           // bytes were seen since the last line end
+};
+
+void LIBERTY_SCANNER::fail(int line, const std::string& reason) {
+    msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, line, reason.c_str()), nullptr);
+    m_mgr.truncate_strings(m_first_string, m_first_root);
+    MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
+}
+
+const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) {
+    m_scratch.assign(text);
+    std::string error;
+    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(m_scratch.c_str(), error);
+    if (made == nullptr) fail(m_line + 1, error);
+    return made;
+}
+
+void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
+    if (size != 0) m_line_open = data[size - 1] != '\n';
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (m_in_comment) {
+            if (c == '\n') {
+                ++m_line;
+                m_previous = '\n';
+            } else if (c == '/' && m_previous == '*') {
+                m_in_comment = false;
+                if (m_comment_took_slash) m_buffer.pop_back();
+                m_previous = '/';
+                m_slash_in_buffer = false;
+            } else {
+                m_previous = c;
+            }
+            continue;
+        }
+        if (c == '\n') {
+            ++m_line;
+            m_previous = 0;
+            m_slash_in_buffer = false;
+            continue;
+        }
+        if (c == '*' && m_previous == '/') {
+            m_in_comment = true;
+            m_comment_took_slash = m_slash_in_buffer;
+            m_previous = '*';  // the opening '*' counts: "/*/" is a whole comment
+            continue;
+        }
+        if (m_rule->m_plain[c]) {
+            // A run of bytes that only join the token buffer.
+            std::size_t j = i + 1;
+            while (j < size && m_rule->m_plain[static_cast<unsigned char>(data[j])]) ++j;
+            m_buffer.append(data + i, j - i);
+            m_previous = static_cast<unsigned char>(data[j - 1]);
+            m_slash_in_buffer = false;
+            i = j - 1;
+            continue;
+        }
+        const PARSE_OP_CHAR_ENUM op = m_rule->m_ops[c];
+        switch (op) {
+            case PARSE_OP_CHAR_NONE:
+                m_buffer.push_back(static_cast<char>(c));
+                break;
+            case PARSE_OP_CHAR_SKIP:
+                break;
+            case PARSE_OP_CHAR_UNEXPECTED:
+                fail(m_line + 1, "Current parse location " + location() + ", Unexpected character " +
+                                     printable_byte(c) + " in string " + m_buffer);
+            default:
+                process_operator(op);
+                m_buffer.clear();
+                break;
+        }
+        m_slash_in_buffer = op == PARSE_OP_CHAR_NONE && c == '/';
+        m_previous = c;
+        if (const DCALC_PARSE_RULES* next = m_rule->m_next_rules[c]) {
+            m_rules.push_back(next);
+            m_rule = next;
+        } else if (m_rule->m_pop[c]) {
+            if (m_rules.size() == 1) fail(m_line + 1, "Invalid parse rules. Attempting to pop top level rule");
+            m_rules.pop_back();
+            m_rule = m_rules.back();
+        }
+    }
+}
+
+void LIBERTY_SCANNER::end_word() {
+    if (m_buffer.empty()) return;
+    m_pending_text += m_buffer;
+    m_pending_text.push_back('\0');
+    m_pending_ends.push_back(m_pending_text.size());
+}
+
+void LIBERTY_SCANNER::make_attribute() {
+    const std::size_t n = m_pending_ends.size();
+    auto& group = m_context.m_current_strings.back().second;
+    if (n == 1) {
+        group.m_key_values.push_back({token(pending(0)), gs()});
+    } else if (n == 2) {
+        const DCALC_LIBERTY_TOKEN* key = token(pending(0));
+        const DCALC_LIBERTY_TOKEN* value = token(pending(1));
+        m_parser.process_key_value_overrides(m_mgr, key, value, m_replace);
+        group.m_key_values.push_back({key, value});
+    } else if (n > 2) {
+        const DCALC_LIBERTY_TOKEN* key = token(pending(0));
+        std::string joined(pending(1));
+        for (std::size_t i = 2; i < n; ++i) {
+            joined += ',';
+            joined += pending(i);
+        }
+        std::string error;
+        const DCALC_LIBERTY_TOKEN* value = m_mgr.create_token(joined.c_str(), error);
+        if (value == nullptr) {
+            // Report the word that makes no token, as a reader that made a
+            // token of every word would have.
+            for (std::size_t i = 1; i < n; ++i) token(pending(i));
+            fail(m_line + 1, error);
+        }
+        group.m_key_values.push_back({key, value});
+    }
+    m_pending_text.clear();
+    m_pending_ends.clear();
+}
+
+void LIBERTY_SCANNER::process_operator(PARSE_OP_CHAR_ENUM op) {
+    switch (op) {
+        case PARSE_OP_CHAR_SEPARATOR:
+            end_word();
+            return;
+        case PARSE_OP_CHAR_END_STATEMENT:
+            end_word();
+            make_attribute();
+            return;
+        case PARSE_OP_CHAR_OPEN_GROUP: {
+            // A word between the last separator and '{' is dropped.
+            const DCALC_LIBERTY_TOKEN* key = m_pending_ends.empty() ? gs() : token(pending(0));
+            m_context.m_current_strings.emplace_back(key, DCALC_LIBERTY_LEAF_STRING());
+            make_attribute();
+            return;
+        }
+        case PARSE_OP_CHAR_CLOSE_GROUP: {
+            if (m_context.m_current_strings.size() <= 1)
+                fail(m_line + 1,
+                     "Mis-matching brackets. Current parse location " + location() + ", token_buffer=" + m_buffer);
+            // A statement not ended by ';' before '}' belongs to the group
+            // being closed.
+            end_word();
+            make_attribute();
+            m_context.close_current_subcontext(m_mgr);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void LIBERTY_SCANNER::finish(bool stream_failed) {
+    const int lines = m_line + (m_line_open ? 1 : 0);
+    if (stream_failed) fail(lines, std::string("damaged or truncated compressed file: ") + m_file_name);
+    if (m_context.m_current_strings.size() != 1)
+        fail(lines, "Mis-matching brackets. Current parse location " + std::string(m_file_name) + ":" +
+                        std::to_string(lines) + ", token_buffer=" + m_buffer);
+    const auto& root = m_context.m_current_strings.back().second;
+    m_mgr.m_roots.push_back(m_mgr.create_string(root.m_key_values, root.m_children));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading a file
+
+bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char* file_name,
+                                          bool replace_path_separators) {
+    if (file_name == nullptr) return false;
+    const bool bzip2 = ends_with_bz2(file_name);
+    KTL_ZIFSTREAM zin;
+    KTL_BZIP2_IFSTREAM bzin;
+    if (bzip2) {
+        if (!bzin.open(file_name)) {
+            msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, (std::string("can't open file: ") + file_name).c_str()),
+                     nullptr);
+            MSG_INTERNAL_ERROR::report(std::string("can't open file: ") + file_name, "DCALC", UNIT, __LINE__);
+        }
+    } else if (!zin.open(file_name)) {
+        return false;
+    }
+
+    m_bcm_attribute_info = mgr.create_token("bcm_attribute_info");
+    m_mode = mgr.create_token("mode");
+    m_pin = mgr.create_token("pin");
+    m_bus = mgr.create_token("bus");
+    m_related_pin = mgr.create_token("related_pin");
+    m_clock_pin = mgr.create_token("clock_pin");
+    m_master_pin = mgr.create_token("master_pin");
+
+    LIBERTY_SCANNER scanner(*this, mgr, file_name, replace_path_separators);
+    constexpr std::size_t BLOCK = 1u << 20;
+    const std::unique_ptr<char[]> block(new char[BLOCK]);
+    bool failed = false;
+    for (;;) {
+        std::size_t n = 0;
+        if (bzip2) {
+            bzin.stream().read(block.get(), BLOCK);
+            n = static_cast<std::size_t>(bzin.stream().gcount());
+        } else {
+            n = zin.read(block.get(), BLOCK);
+        }
+        if (n == 0) {
+            failed = bzip2 ? bzin.stream().bad() : zin.failed();
+            break;
+        }
+        scanner.scan(block.get(), n);
+    }
+    scanner.finish(failed);
+    return true;
+}

@@ -1,0 +1,530 @@
+// The Liberty database: tokens, groups, their lookups, hashing and equality,
+// and the depth-first walk. The stored tree text and the listing are in
+// dcalc_timing_liberty_db_text.cpp.
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_liberty_db";
+
+[[noreturn]] void internal_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+}
+
+// Three-way comparison within a relative tolerance scaled by the binary
+// exponent of the larger operand (the second's when the magnitudes are equal).
+int compare_relative(double a, double b, double relative_error) {
+    int exponent = 0;
+    std::frexp(std::fabs(a) > std::fabs(b) ? a : b, &exponent);
+    const double tolerance = std::ldexp(relative_error, exponent);
+    const double d = a - b;
+    if (d > tolerance) return 1;
+    if (d < -tolerance) return -1;
+    return 0;
+}
+
+// strtod of a text made only of number characters (blanks, digits, '.',
+// 'e', 'E', '+', '-', ','), which holds no "inf", "nan" or hexadecimal form:
+// the same value and the same end, by the faster from_chars. `last` is the
+// end of the text.
+double number_prefix(const char* text, const char* last, const char** end) {
+    const char* p = text;
+    while (p < last && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (p < last && *p == '+') {
+        ++p;
+        if (p < last && (*p == '+' || *p == '-')) {
+            *end = text;
+            return 0.0;
+        }
+    }
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(p, last, value, std::chars_format::general);
+    if (r.ec == std::errc()) {
+        *end = r.ptr;
+        return value;
+    }
+    if (r.ec == std::errc::result_out_of_range) {  // strtod's infinity or zero
+        char* e = nullptr;
+        value = std::strtod(text, &e);
+        *end = e;
+        return value;
+    }
+    *end = text;
+    return 0.0;
+}
+
+std::uint32_t combine(std::uint32_t seed, std::uint32_t value) {
+    return seed ^ (value + 0x9E3779B9u + (seed << 6) + (seed >> 2));
+}
+
+bool same_text(const DCALC_LIBERTY_TOKEN* a, const DCALC_LIBERTY_TOKEN* b) {
+    return a == b || a->get_string() == b->get_string();
+}
+
+bool same_entry(const DCALC_LIBERTY_KEY_CHILD& x, const DCALC_LIBERTY_KEY_CHILD& y, bool& descend);
+
+}  // namespace
+
+// ---------------------------------------------------------------- tokens
+
+DCALC_LIBERTY_TOKEN::DCALC_LIBERTY_TOKEN(const char* text) : m_string(text), m_hash(KTL_CSTR_OPS::hash(text)) {}
+
+DCALC_LIBERTY_TOKEN::~DCALC_LIBERTY_TOKEN() = default;
+
+unsigned DCALC_LIBERTY_TOKEN::get_type() const { return 0; }
+
+float DCALC_LIBERTY_TOKEN::get_float_value(int) const {
+    internal_error("Error trying to convert string " + m_string + " to a float", __LINE__);
+}
+
+const std::vector<float>& DCALC_LIBERTY_TOKEN::get_float_array() const {
+    internal_error("Error trying to convert string " + m_string + " to a float array", __LINE__);
+}
+
+bool DCALC_LIBERTY_TOKEN::get_float_array(std::vector<float>&) const {
+    internal_error("Error trying to convert string " + m_string + " to a float array", __LINE__);
+}
+
+bool DCALC_LIBERTY_TOKEN::process_token(const DCALC_LIBERTY_TOKEN*) const { return false; }
+
+DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text) : DCALC_LIBERTY_TOKEN(text) {
+    const char* end = nullptr;
+    m_value = static_cast<float>(number_prefix(m_string.data(), m_string.data() + m_string.size(), &end));
+}
+
+unsigned DCALC_LIBERTY_FLOAT_TOKEN::get_type() const { return 1; }
+
+float DCALC_LIBERTY_FLOAT_TOKEN::get_float_value(int index) const {
+    if (index != 0) internal_error("index == 0", __LINE__);
+    return m_value;
+}
+
+bool DCALC_LIBERTY_FLOAT_TOKEN::get_float_array(std::vector<float>& out) const {
+    out.clear();
+    out.push_back(m_value);
+    return true;
+}
+
+DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values)
+    : DCALC_LIBERTY_TOKEN(text), m_values(std::move(values)) {}
+
+bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector<float>& values) {
+    values.clear();
+    const char* p = text;
+    const char* const last = text + std::strlen(text);
+    while (*p != '\0') {
+        const char* end = nullptr;
+        const double value = number_prefix(p, last, &end);
+        if (end == p) return false;
+        values.push_back(static_cast<float>(value));
+        p = end;
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (*p != ',') break;
+        ++p;
+    }
+    return true;
+}
+
+unsigned DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_type() const { return 2; }
+
+float DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_value(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_values.size())
+        internal_error("Error trying to convert string " + m_string + " to a float", __LINE__);
+    return m_values[static_cast<std::size_t>(index)];
+}
+
+const std::vector<float>& DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_array() const { return m_values; }
+
+bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_array(std::vector<float>& out) const {
+    if (&out != &m_values) out = m_values;
+    return true;
+}
+
+// ---------------------------------------------------------------- token collection
+
+DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
+    for (DCALC_LIBERTY_TOKEN*& slot : m_op_tokens) slot = nullptr;
+    for (const char* op : {"{", "}", "="}) m_op_tokens[static_cast<unsigned char>(op[0])] = new DCALC_LIBERTY_TOKEN(op);
+    for (int c = 0; c < 256; ++c) m_number_chars[c] = c < 128 && std::isspace(c) != 0;
+    for (const char* p = " .0123456789eE+-,"; *p != '\0'; ++p) m_number_chars[static_cast<unsigned char>(*p)] = true;
+}
+
+DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
+    for (auto& entry : m_token_hash) delete entry.second;
+    m_token_hash.clear();
+    for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) delete token;
+    for (DCALC_LIBERTY_TOKEN* token : m_op_tokens) delete token;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text) {
+    std::string error;
+    const DCALC_LIBERTY_TOKEN* token = create_token(text, error);
+    if (token == nullptr) internal_error(error, __LINE__);
+    return token;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text, std::string& error) {
+    if (text == nullptr) {
+        error = "string != NULL";
+        return nullptr;
+    }
+    if (text[0] == '\0') {
+        error = "string[0] != 0";
+        return nullptr;
+    }
+    bool numeric = true;
+    bool comma = false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (!m_number_chars[static_cast<unsigned char>(*p)]) {
+            numeric = false;
+            break;
+        }
+        comma = comma || *p == ',';
+    }
+    if (numeric) {
+        DCALC_LIBERTY_TOKEN* token = nullptr;
+        if (comma) {
+            std::vector<float> values;
+            if (!DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(text, values)) {
+                error = std::string("float array \"") + text + "\" contains characters that are not floats";
+                return nullptr;
+            }
+            token = new DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(text, std::move(values));
+        } else {
+            token = new DCALC_LIBERTY_FLOAT_TOKEN(text);
+        }
+        m_number_tokens.push_back(token);
+        return token;
+    }
+    if (!m_token_hash.empty()) {
+        const auto found = m_token_hash.find(text);
+        if (found != m_token_hash.end()) return found->second;
+    }
+    auto* token = new DCALC_LIBERTY_TOKEN(text);
+    m_token_hash.insert({token->c_str(), token});
+    return token;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::find_token(const char* text) const {
+    if (text == nullptr || m_token_hash.empty()) return nullptr;
+    const auto found = m_token_hash.find(text);
+    return found == m_token_hash.end() ? nullptr : found->second;
+}
+
+// ---------------------------------------------------------------- key entries
+
+std::uint32_t DCALC_LIBERTY_KEY_CHILD::hash() const {
+    if (m_key == nullptr) internal_error("a!= NULL", __LINE__);
+    std::uint32_t c = combine(0, m_key->get_hash());
+    if (m_value != nullptr)
+        c = combine(c, DCALC_LIBERTY_LEAF_STRING_OPS::hash(m_value));
+    else if (m_reference != nullptr)
+        c = combine(c, m_reference->get_hash());
+    return c;
+}
+
+bool DCALC_LIBERTY_KEY_CHILD::equal(const DCALC_LIBERTY_KEY_CHILD& other) const {
+    bool descend = false;
+    if (!same_entry(*this, other, descend)) return false;
+    return !descend || DCALC_LIBERTY_LEAF_STRING_OPS::equal(m_value, other.m_value);
+}
+
+// ---------------------------------------------------------------- lookup
+
+template <class T>
+T& LIBERTY_STRING_LOOKUP_TEMPLATE<T>::operator[](const char* name) {
+    for (auto& entry : m_vec)
+        if (std::strcmp(entry.first, name) == 0) return entry.second;
+    if (!(m_vec.capacity() > m_vec.size())) internal_error("m_vec.capacity() > m_vec.size()", __LINE__);
+    m_vec.emplace_back(name, T());
+    return m_vec.back().second;
+}
+
+template <class T>
+const T* LIBERTY_STRING_LOOKUP_TEMPLATE<T>::find(const char* name) const {
+    for (const auto& entry : m_vec)
+        if (std::strcmp(entry.first, name) == 0) return &entry.second;
+    return nullptr;
+}
+
+template class LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>;
+
+// ---------------------------------------------------------------- groups
+
+DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(std::vector<DCALC_LIBERTY_KEY_VALUE> key_values,
+                                                     std::vector<DCALC_LIBERTY_KEY_CHILD> children)
+    : m_key_values(std::move(key_values)), m_children(std::move(children)) {}
+
+DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other)
+    : m_key_values(other.m_key_values),
+      m_children(other.m_children),
+      m_lookup(other.m_lookup),
+      m_bus_scanned(other.m_bus_scanned),
+      m_pin_names_scanned(other.m_pin_names_scanned),
+      m_related_pin_names_scanned(other.m_related_pin_names_scanned) {
+    // A copied lookup has no spare room (std::vector's copy keeps none).
+    if (m_lookup) m_lookup->m_vec.shrink_to_fit();
+}
+
+DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_LEAF_STRING::operator=(const DCALC_LIBERTY_LEAF_STRING& other) {
+    if (this != &other) *this = DCALC_LIBERTY_LEAF_STRING(other);
+    return *this;
+}
+
+DCALC_LIBERTY_LEAF_STRING::~DCALC_LIBERTY_LEAF_STRING() = default;
+
+void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
+    if (!m_lookup) internal_error("this->is_initialized()", __LINE__);
+    auto& lookup = *m_lookup;
+    lookup.m_vec.reserve(m_key_values.size());
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) lookup[kv.m_key->c_str()].m_key_values.push_back(kv);
+}
+
+const LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& DCALC_LIBERTY_LEAF_STRING::lookup() const {
+    if (!m_lookup) {
+        m_lookup.emplace();
+        create_leaf_lookup();
+    }
+    return *m_lookup;
+}
+
+bool DCALC_LIBERTY_LEAF_STRING::leaf_exists(const char* name) const {
+    // An empty entry that `get_leaf` left for an absent name does not make
+    // the name exist: the answer comes from the group's attributes.
+    const DCALC_LIBERTY_LEAF_STRING* entry = lookup().find(name);
+    return entry != nullptr && !entry->m_key_values.empty();
+}
+
+const DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_LEAF_STRING::get_leaf(const char* name) const {
+    lookup();
+    return &(*m_lookup)[name];
+}
+
+DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
+    if (m_key_values.empty()) internal_error("No matching string value was found", __LINE__);
+    const DCALC_LIBERTY_KEY_VALUE& first = m_key_values.front();
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
+        if (same_text(kv.m_value, first.m_value)) continue;
+        if (kv.m_value->get_type() == 1 && first.m_value->get_type() == 1 &&
+            compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0)
+            internal_error("Found multiple string values: " + first.m_value->get_string() + " " +
+                               kv.m_value->get_string() + " for key: " + first.m_key->get_string(),
+                           __LINE__);
+    }
+    return first;
+}
+
+float DCALC_LIBERTY_LEAF_STRING::get_float_value(int index) const {
+    return get_only_leaf().m_value->get_float_value(index);
+}
+
+bool DCALC_LIBERTY_LEAF_STRING::get_float_array(std::vector<float>& out) const {
+    return get_only_leaf().m_value->get_float_array(out);
+}
+
+void DCALC_LIBERTY_LEAF_STRING::get_string(std::string& out) const {
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
+        out += '{';
+        out += kv.m_key->get_string();
+        out += '=';
+        out += kv.m_value->get_string();
+        out += '}';
+    }
+}
+
+// Hash and equality walk nested groups with a stack of their own rather than
+// by recursion, so that no depth of nesting in a file can overflow the call
+// stack.
+
+std::uint32_t DCALC_LIBERTY_LEAF_STRING_OPS::hash(const DCALC_LIBERTY_LEAF_STRING* a) {
+    if (a == nullptr) internal_error("a != NULL", __LINE__);
+    auto attribute_hash = [](const DCALC_LIBERTY_LEAF_STRING* group) {
+        std::uint32_t h = 0;
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
+            if (kv.m_key == nullptr || kv.m_value == nullptr) internal_error("a!= NULL", __LINE__);
+            h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
+        }
+        return h;
+    };
+    struct FRAME {
+        const DCALC_LIBERTY_LEAF_STRING* m_group;
+        std::size_t m_next;
+        std::uint32_t m_hash;
+    };
+    std::vector<FRAME> stack{{a, 0, attribute_hash(a)}};
+    for (;;) {
+        FRAME& frame = stack.back();
+        if (frame.m_next == frame.m_group->m_children.size()) {
+            const std::uint32_t done = frame.m_hash;
+            stack.pop_back();
+            if (stack.empty()) return done;
+            FRAME& parent = stack.back();
+            const DCALC_LIBERTY_KEY_CHILD& entry = parent.m_group->m_children[parent.m_next++];
+            parent.m_hash = combine(parent.m_hash, combine(combine(0, entry.m_key->get_hash()), done));
+            continue;
+        }
+        const DCALC_LIBERTY_KEY_CHILD& entry = frame.m_group->m_children[frame.m_next];
+        if (entry.m_key == nullptr) internal_error("a!= NULL", __LINE__);
+        if (entry.m_value != nullptr) {
+            const DCALC_LIBERTY_LEAF_STRING* child = entry.m_value;
+            stack.push_back({child, 0, attribute_hash(child)});
+            continue;
+        }
+        std::uint32_t c = combine(0, entry.m_key->get_hash());
+        if (entry.m_reference != nullptr) c = combine(c, entry.m_reference->get_hash());
+        frame.m_hash = combine(frame.m_hash, c);
+        ++frame.m_next;
+    }
+}
+
+namespace {
+
+// Attributes and counts of two groups, without their children.
+bool same_shape(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b) {
+    if (a->m_key_values.size() != b->m_key_values.size() || a->m_children.size() != b->m_children.size()) return false;
+    for (std::size_t i = 0; i < a->m_key_values.size(); ++i) {
+        if (!same_text(a->m_key_values[i].m_key, b->m_key_values[i].m_key) ||
+            !same_text(a->m_key_values[i].m_value, b->m_key_values[i].m_value))
+            return false;
+    }
+    return true;
+}
+
+// One child entry against another, without comparing child groups: false
+// when they differ; `descend` set when their groups must be compared.
+bool same_entry(const DCALC_LIBERTY_KEY_CHILD& x, const DCALC_LIBERTY_KEY_CHILD& y, bool& descend) {
+    descend = false;
+    if (!same_text(x.m_key, y.m_key)) return false;
+    if (x.m_value != nullptr) {
+        if (y.m_value == nullptr) return false;
+        descend = x.m_value != y.m_value;
+        return true;
+    }
+    // An unresolved reference equals one of the same name; an entry with
+    // neither equals anything.
+    if (x.m_reference != nullptr)
+        return y.m_value == nullptr && (y.m_reference == nullptr || same_text(x.m_reference, y.m_reference));
+    return true;
+}
+
+}  // namespace
+
+bool DCALC_LIBERTY_LEAF_STRING_OPS::equal(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b) {
+    if (a == nullptr) internal_error("a!= NULL", __LINE__);
+    if (b == nullptr) internal_error("b!= NULL", __LINE__);
+    if (a == b) return true;
+    if (!same_shape(a, b)) return false;
+    struct FRAME {
+        const DCALC_LIBERTY_LEAF_STRING* m_a;
+        const DCALC_LIBERTY_LEAF_STRING* m_b;
+        std::size_t m_next;
+    };
+    std::vector<FRAME> stack{{a, b, 0}};
+    while (!stack.empty()) {
+        FRAME& frame = stack.back();
+        if (frame.m_next == frame.m_a->m_children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const DCALC_LIBERTY_KEY_CHILD& x = frame.m_a->m_children[frame.m_next];
+        const DCALC_LIBERTY_KEY_CHILD& y = frame.m_b->m_children[frame.m_next];
+        ++frame.m_next;
+        bool descend = false;
+        if (!same_entry(x, y, descend)) return false;
+        if (!descend) continue;
+        if (!same_shape(x.m_value, y.m_value)) return false;
+        stack.push_back({x.m_value, y.m_value, 0});
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- string collection
+
+DCALC_LIBERTY_STRING_COLLECTION::~DCALC_LIBERTY_STRING_COLLECTION() {
+    for (DCALC_LIBERTY_LEAF_STRING*& group : m_strings) {
+        delete group;
+        group = nullptr;
+    }
+}
+
+DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::create_string(
+    const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const std::vector<DCALC_LIBERTY_KEY_CHILD>& children) {
+    auto group = std::make_unique<DCALC_LIBERTY_LEAF_STRING>(key_values, children);
+    m_strings.push_back(group.get());
+    return group.release();
+}
+
+void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t strings, std::size_t roots) {
+    if (roots < m_roots.size()) m_roots.resize(roots);
+    for (std::size_t i = strings; i < m_strings.size(); ++i) delete m_strings[i];
+    if (strings < m_strings.size()) m_strings.resize(strings);
+}
+
+// ---------------------------------------------------------------- walk
+
+DCALC_LIBERTY_DFS_ITERATOR::DCALC_LIBERTY_DFS_ITERATOR(const DCALC_LIBERTY_DB_MGR& mgr)
+    : m_mgr(&mgr), m_gs_token(mgr.find_token("GS")) {}
+
+const DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_DFS_ITERATOR::current_group() const {
+    if (m_stack.empty()) return m_mgr->m_roots[m_root];
+    const auto& [parent, position] = m_stack.back();
+    return parent->m_children[position].m_value;
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_DFS_ITERATOR::current_key() const {
+    if (m_stack.empty()) return nullptr;
+    const auto& [parent, position] = m_stack.back();
+    return parent->m_children[position].m_key;
+}
+
+void DCALC_LIBERTY_DFS_ITERATOR::advance() {
+    const DCALC_LIBERTY_LEAF_STRING* current = current_group();
+    if (current != nullptr && !current->m_children.empty()) {
+        m_stack.emplace_back(current, 0);
+        return;
+    }
+    if (m_stack.empty()) {
+        ++m_root;
+        return;
+    }
+    ++m_stack.back().second;
+    while (m_stack.back().second >= m_stack.back().first->m_children.size()) {
+        m_stack.pop_back();
+        if (m_stack.empty()) {
+            ++m_root;
+            return;
+        }
+        ++m_stack.back().second;
+    }
+}
+
+bool DCALC_LIBERTY_DFS_ITERATOR::exists(const char* name) const {
+    for (std::size_t level = m_stack.size(); level > 0; --level) {
+        const auto& [parent, position] = m_stack[level - 1];
+        const DCALC_LIBERTY_LEAF_STRING* group = parent->m_children[position].m_value;
+        if (group != nullptr && group->leaf_exists(name)) return true;
+    }
+    return m_mgr->m_roots[m_root]->leaf_exists(name);
+}
+
+const DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_DFS_ITERATOR::operator[](const char* name) const {
+    for (std::size_t level = m_stack.size(); level > 0; --level) {
+        const auto& [parent, position] = m_stack[level - 1];
+        const DCALC_LIBERTY_LEAF_STRING* group = parent->m_children[position].m_value;
+        if (group != nullptr && group->leaf_exists(name)) return *group->get_leaf(name);
+    }
+    return *m_mgr->m_roots[m_root]->get_leaf(name);
+}

@@ -1,0 +1,314 @@
+// The Liberty database: one store of interned tokens and nested groups that
+// the cell-library reader, the parasitics reader and the stored-netlist-text
+// reader all fill, and that the block-model builder walks.
+//
+// Model
+// - A token (`DCALC_LIBERTY_TOKEN`) is a text; a text made only of number
+//   characters is a float token (one number) or, with a ',' in it, a
+//   float-array token (the comma-separated numbers). Text tokens are interned,
+//   one object per distinct text, so equal texts give the same pointer;
+//   numeric tokens are new objects on every `create_token`. The token
+//   collection owns every token it hands out.
+// - A group (`DCALC_LIBERTY_LEAF_STRING`) holds attributes (key and value
+//   tokens, `DCALC_LIBERTY_KEY_VALUE`, in file order, repeated keys allowed)
+//   and child entries (`DCALC_LIBERTY_KEY_CHILD`: the keyword under which the
+//   child sits, such as "cell" or "pin", and the child group). Every group
+//   carries its own header as an attribute: ‹cell (INV1) {› gives the group
+//   the attribute cell = INV1, so an attribute of an enclosing group can be
+//   looked up from any group inside it.
+// - The string collection owns every group (`m_strings`, in order of
+//   creation); `m_roots` lists the top-level groups: one per Liberty file
+//   read, whose children are the file's top-level groups.
+// - A group's attribute lookup (one entry per distinct attribute name, each a
+//   group gathering that name's attributes in order) is built on the first
+//   query and never moves afterwards, so pointers into it stay valid.
+// - `DCALC_LIBERTY_DFS_ITERATOR` walks every group in pre-order and answers
+//   attribute queries scoped outwards: the current group first, then each
+//   enclosing group, last the root group.
+// - `DCALC_LIBERTY_DB_MGR` is the token collection followed by the string
+//   collection; it also reads and writes the stored tree text, the line form
+//   in which an elaborated Verilog netlist reaches the store.
+//
+// Failures are internal errors (module "DCALC"): a numeric accessor on a text
+// token, a missing or conflicting single value, malformed stored text.
+// Nothing is locked: a store is filled and queried by one thread at a time.
+//
+//     DCALC_LIBERTY_DB_MGR mgr;
+//     DCALC_LIBERTY_PARSER::parse_lib_file(mgr, "cells.lib", false);
+//     for (DCALC_LIBERTY_DFS_ITERATOR it(mgr); !it.at_end(); it.advance()) {
+//         if (it.exists("pin") && it.exists("direction"))
+//             std::string dir = it["direction"].get_only_leaf().m_value->get_string();
+//     }
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_liberty_fwd.h"
+#include "ktl/ktl_hash.h"
+#include "ktl/ktl_hash_lite_sys.h"
+
+// One token: a text, and for the numeric kinds its numbers.
+class DCALC_LIBERTY_TOKEN {
+  public:
+    explicit DCALC_LIBERTY_TOKEN(const char* text);
+    DCALC_LIBERTY_TOKEN(const DCALC_LIBERTY_TOKEN&) = delete;
+    DCALC_LIBERTY_TOKEN& operator=(const DCALC_LIBERTY_TOKEN&) = delete;
+    virtual ~DCALC_LIBERTY_TOKEN();
+
+    // 0 text, 1 float, 2 float array.
+    virtual unsigned get_type() const;
+    virtual float get_float_value(int index) const;
+    virtual const std::vector<float>& get_float_array() const;
+    virtual bool get_float_array(std::vector<float>& out) const;
+    // Answers false in every class.
+    virtual bool process_token(const DCALC_LIBERTY_TOKEN* other) const;
+
+    const std::string& get_string() const { return m_string; }
+    const char* c_str() const { return m_string.c_str(); }
+    std::uint32_t get_hash() const { return m_hash; }
+
+  protected:
+    std::string m_string;
+    std::uint32_t m_hash;
+};
+
+class DCALC_LIBERTY_FLOAT_TOKEN : public DCALC_LIBERTY_TOKEN {
+  public:
+    explicit DCALC_LIBERTY_FLOAT_TOKEN(const char* text);
+    unsigned get_type() const override;
+    float get_float_value(int index) const override;
+    using DCALC_LIBERTY_TOKEN::get_float_array;
+    bool get_float_array(std::vector<float>& out) const override;
+
+  private:
+    float m_value;
+};
+
+class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
+  public:
+    // `values` are the numbers of `text` (see `parse_values`).
+    DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values);
+    // The comma-separated numbers of `text`: the list ends at the end of the
+    // text, after a trailing ',' or at a number that no ',' follows. False
+    // when a place that must hold a number does not (‹1,,2›).
+    static bool parse_values(const char* text, std::vector<float>& values);
+    unsigned get_type() const override;
+    float get_float_value(int index) const override;
+    const std::vector<float>& get_float_array() const override;
+    bool get_float_array(std::vector<float>& out) const override;
+
+  private:
+    std::vector<float> m_values;
+};
+
+// Makes and owns every token. Text tokens are interned by text.
+class DCALC_LIBERTY_TOKEN_COLLECTION {
+  public:
+    DCALC_LIBERTY_TOKEN_COLLECTION();
+    DCALC_LIBERTY_TOKEN_COLLECTION(const DCALC_LIBERTY_TOKEN_COLLECTION&) = delete;
+    DCALC_LIBERTY_TOKEN_COLLECTION& operator=(const DCALC_LIBERTY_TOKEN_COLLECTION&) = delete;
+    ~DCALC_LIBERTY_TOKEN_COLLECTION();
+
+    // The token of a non-empty text (internal errors "string != NULL" and
+    // "string[0] != 0" otherwise).
+    const DCALC_LIBERTY_TOKEN* create_token(const char* text);
+    // As `create_token`, but a text that makes no token gives null and the
+    // internal error's text in `error` (for readers that report it with the
+    // file and line first).
+    const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::string& error);
+    // The interned text token of `text`, or null; never creates one.
+    const DCALC_LIBERTY_TOKEN* find_token(const char* text) const;
+    // The token of '{', '}' or '=' (null for every other byte).
+    const DCALC_LIBERTY_TOKEN* get_op_token(unsigned char c) const { return m_op_tokens[c]; }
+
+    // Splits one line of stored tree text into tokens (the runs between the
+    // operator bytes '{', '}' and '=', and those operators); true.
+    bool parse_string(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens);
+    // As `parse_string`, but a run that makes no token gives false and the
+    // internal error's text in `error`.
+    bool tokenise(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, std::string& error);
+
+    using TOKEN_HASH = KTL_HASH_LITE<char const*, DCALC_LIBERTY_TOKEN*, KTL_CSTR_OPS>;
+
+  protected:
+    bool m_number_chars[256];
+    TOKEN_HASH m_token_hash;
+    std::vector<DCALC_LIBERTY_TOKEN*> m_number_tokens;
+    DCALC_LIBERTY_TOKEN* m_op_tokens[256];
+
+    friend class DCALC_LIBERTY_DFS_ITERATOR;
+};
+
+// One attribute of a group.
+struct DCALC_LIBERTY_KEY_VALUE {
+    const DCALC_LIBERTY_TOKEN* m_key = nullptr;
+    const DCALC_LIBERTY_TOKEN* m_value = nullptr;
+};
+
+// One child entry of a group: the child group under its keyword, or, in
+// stored text before references are resolved, the name of the group to link.
+struct DCALC_LIBERTY_KEY_CHILD {
+    const DCALC_LIBERTY_TOKEN* m_key = nullptr;
+    DCALC_LIBERTY_LEAF_STRING* m_value = nullptr;
+    const DCALC_LIBERTY_TOKEN* m_reference = nullptr;
+    bool m_to_remove = false;
+
+    std::uint32_t hash() const;
+    bool equal(const DCALC_LIBERTY_KEY_CHILD& other) const;
+};
+
+// A list of (name, T) entries that never move once handed out: insertion goes
+// only into room reserved beforehand. Names are not owned.
+template <class T>
+class LIBERTY_STRING_LOOKUP_TEMPLATE {
+  public:
+    // The entry of `name` (byte-wise), else a new (name, T()) in reserved
+    // room, else the internal error "m_vec.capacity() > m_vec.size()".
+    T& operator[](const char* name);
+    // The entry of `name`, or null.
+    const T* find(const char* name) const;
+
+    std::vector<std::pair<const char*, T>> m_vec;
+};
+
+// One group: attributes and children in file order, with a lookup by
+// attribute name built on the first query.
+class DCALC_LIBERTY_LEAF_STRING {
+  public:
+    DCALC_LIBERTY_LEAF_STRING() = default;
+    DCALC_LIBERTY_LEAF_STRING(std::vector<DCALC_LIBERTY_KEY_VALUE> key_values,
+                              std::vector<DCALC_LIBERTY_KEY_CHILD> children);
+    DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other);
+    DCALC_LIBERTY_LEAF_STRING(DCALC_LIBERTY_LEAF_STRING&& other) noexcept = default;
+    DCALC_LIBERTY_LEAF_STRING& operator=(const DCALC_LIBERTY_LEAF_STRING& other);
+    DCALC_LIBERTY_LEAF_STRING& operator=(DCALC_LIBERTY_LEAF_STRING&& other) noexcept = default;
+    ~DCALC_LIBERTY_LEAF_STRING();
+
+    // Whether the group has an attribute of that name.
+    bool leaf_exists(const char* name) const;
+    // The lookup entry of `name`: a group holding the attributes of that name
+    // in order. An absent name gets an empty entry while reserved room is
+    // left (only when some name repeats), else it is an internal error; ask
+    // `leaf_exists` first.
+    const DCALC_LIBERTY_LEAF_STRING* get_leaf(const char* name) const;
+    // On an entry from `get_leaf`: its single value (several equal or text
+    // values give the first; differing numbers are an internal error).
+    DCALC_LIBERTY_KEY_VALUE get_only_leaf() const;
+    float get_float_value(int index) const;
+    bool get_float_array(std::vector<float>& out) const;
+    // Appends "{key=value}" for every attribute in order.
+    void get_string(std::string& out) const;
+
+    void create_leaf_lookup() const;
+
+    std::vector<DCALC_LIBERTY_KEY_VALUE> m_key_values;
+    std::vector<DCALC_LIBERTY_KEY_CHILD> m_children;
+    mutable std::optional<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
+    bool m_bus_scanned = false;
+    bool m_pin_names_scanned = false;
+    bool m_related_pin_names_scanned = false;
+
+  private:
+    const LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& lookup() const;
+};
+
+// Structural hash and equality of groups, for KTL_HASH_SET_LITE.
+struct DCALC_LIBERTY_LEAF_STRING_OPS {
+    static std::uint32_t hash(const DCALC_LIBERTY_LEAF_STRING* a);
+    static bool equal(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b);
+};
+
+// Makes and owns every group.
+class DCALC_LIBERTY_STRING_COLLECTION {
+  public:
+    DCALC_LIBERTY_STRING_COLLECTION() = default;
+    DCALC_LIBERTY_STRING_COLLECTION(const DCALC_LIBERTY_STRING_COLLECTION&) = delete;
+    DCALC_LIBERTY_STRING_COLLECTION& operator=(const DCALC_LIBERTY_STRING_COLLECTION&) = delete;
+    ~DCALC_LIBERTY_STRING_COLLECTION();
+
+    DCALC_LIBERTY_LEAF_STRING* create_string(const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values,
+                                             const std::vector<DCALC_LIBERTY_KEY_CHILD>& children);
+
+    // Stored tree text: builds the group of one tokenised line starting at
+    // `start` (nested groups first); `position` is left where it stopped.
+    DCALC_LIBERTY_LEAF_STRING* parse_string(const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int& position,
+                                            int start);
+    // Reports a parse error of a tokenised line; does not return.
+    [[noreturn]] void parse_ie(const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int index,
+                               std::string message) const;
+    // Files the groups keyed "_KEY_" by name, links every reference to its
+    // group and makes the unkeyed groups roots; true.
+    bool resolve_hierarchies();
+
+    // Undoes a failed read: deletes the groups made after the first
+    // `strings` and keeps the first `roots` roots.
+    void truncate_strings(std::size_t strings, std::size_t roots);
+
+    std::vector<DCALC_LIBERTY_LEAF_STRING*> m_strings;
+    std::vector<DCALC_LIBERTY_LEAF_STRING*> m_roots;
+
+  protected:
+    // Ends a read of stored text: posts the read error with the source and
+    // line being read, then the internal error of `reason`.
+    [[noreturn]] void read_failure(const std::string& reason) const;
+
+    const char* m_read_source = nullptr;  // while stored text is read
+    int m_read_line = 0;                  // 1-based
+};
+
+// The store: tokens, then groups (groups go first when it is destroyed).
+class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC_LIBERTY_STRING_COLLECTION {
+  public:
+    DCALC_LIBERTY_DB_MGR() = default;
+
+    // Reads stored tree text and resolves its references; true (malformed
+    // text is an internal error). A manager takes stored text once.
+    bool parse_verilog_output(std::istream& in);
+    bool load_parsed_verilog(std::string& text);
+    // Reads stored tree text from a file; false (with "Could not open file:
+    // %s\n") when it cannot be opened.
+    bool parse_file(const char* file_name);
+    // Writes the indented listing of every group; false when the file cannot
+    // be opened for writing.
+    bool dump_to_file(const char* file_name) const;
+
+    // Bus bit-blasting and spaced token names.
+    bool populate_spaced_token_name(const char* attribute_name);
+    bool bit_blast_and_expand_buses();
+
+  private:
+    bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);
+};
+
+// A depth-first, pre-order position in the tree of a manager.
+class DCALC_LIBERTY_DFS_ITERATOR {
+  public:
+    explicit DCALC_LIBERTY_DFS_ITERATOR(const DCALC_LIBERTY_DB_MGR& mgr);
+
+    bool at_end() const { return m_root >= m_mgr->m_roots.size(); }
+    // The group the walk stands on; not at the end.
+    const DCALC_LIBERTY_LEAF_STRING* current_group() const;
+    // The keyword of the current group (null on a root group).
+    const DCALC_LIBERTY_TOKEN* current_key() const;
+    // The number of groups enclosing the current one (0 on a root).
+    std::size_t depth() const { return m_stack.size(); }
+    void advance();
+
+    // Whether the current group or an enclosing one has the attribute.
+    bool exists(const char* name) const;
+    // The lookup entry of the innermost group that has the attribute, else
+    // the root group's `get_leaf`.
+    const DCALC_LIBERTY_LEAF_STRING& operator[](const char* name) const;
+
+  private:
+    std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::size_t>> m_stack;
+    std::size_t m_root = 0;
+    const DCALC_LIBERTY_DB_MGR* m_mgr;
+    const DCALC_LIBERTY_TOKEN* m_gs_token;
+};

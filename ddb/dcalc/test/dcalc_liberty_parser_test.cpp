@@ -1,0 +1,205 @@
+// The Liberty file reader: what each form becomes, what is refused with which
+// text and line, and that a refused file leaves the store as it was.
+#include "ddb/dcalc/dcalc_liberty_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/iostreams/filter/bzip2.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+#include <fstream>
+#include <string>
+
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ktl/ktl_zstream.h"
+#include "platform/cfg/cfg.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_test_scope.h"
+
+namespace {
+
+// A group as text: its attributes, then its children as ‹key:(...)›.
+std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
+    std::string out;
+    group.get_string(out);
+    for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children)
+        out += " " + child.m_key->get_string() + ":(" + render(*child.m_value) + ")";
+    return out;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class DcalcLibertyParser : public MSG_TEST_SCOPE {
+  protected:
+    // Reads `text` as a file and renders the file's root group.
+    std::string parse(const std::string& text, bool replace = false) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        DCALC_LIBERTY_PARSER parser;
+        EXPECT_TRUE(parser.parse_lib_file(mgr, m_dir.write("f.lib", text).c_str(), replace));
+        EXPECT_EQ(mgr.m_roots.size(), 1u);
+        return mgr.m_roots.empty() ? "" : render(*mgr.m_roots.back());
+    }
+
+    DCALC_TEST_DIR m_dir;
+};
+
+TEST_F(DcalcLibertyParser, FormsAndWhatTheyBecome) {
+    struct CASE {
+        const char* text;
+        const char* tree;
+        bool replace = false;
+    } const cases[] = {
+        {"direction : input ;", "{direction=input}"},
+        {"cell (INV1) { area : 1.5 ; }", " cell:({cell=INV1}{area=1.5})"},
+        {"timing () { }", " timing:({timing=GS})"},
+        {"ff (IQ, IQN) { }", " ff:({ff=IQ,IQN})"},
+        {"{ a : b ; }", " GS:({a=b})"},
+        {"capacitive_load_unit (1, pf) ;", "{capacitive_load_unit=1,pf}"},
+        {"values (\"1, 2\", \\\n  \"3, 4\") ;", "{values=1, 2,3, 4}"},
+        {"function : \"A & B\" ;", "{function=A & B}"},
+        {"function : A & B ;", "{function=A&B}"},
+        {"a/*x*/b ;", "{ab=GS}"},
+        {"a /* x */ b ;", "{ab=GS}"},
+        {"s : \"a/*x*/b\" ;", "{s=ab}"},       // comments are removed inside quotes too
+        {"s : a/*/b ;", "{s=ab}"},             // the opening '*' counts
+        {"s : a/* x *\n/ y */b ;", "{s=ab}"},  // '*' and '/' across a line end do not close
+        {"s : a/*x*/*y*/b ;", "{s=ab}"},       // a '*' right after "*/" opens another comment
+        {"s : \"ab\ncd\" ;", "{s=abcd}"},      // a line break in quotes joins the texts
+        {"cell (X) {\r\n  a : b ;\r\n}\r\n", " cell:({cell=X}{a=b})"},
+        {"/* only */\n\n  /* comments\n */\n", ""},
+        {"pin (\"A[3:0]\") { }", " pin:({pin=A[3:0]})"},
+        {"a : \"x\\\"y\" ;\n\" ;", "{a=xy ;}"},  // a backslash does not escape
+        {"mode : \"m/*x*/y\" ;", "{mode=my}"},
+        {"mode : \"m/\"\"*y\" ;", "{mode=m/*y}"},
+        {"mode : a/b ;", "{mode=a_b}"},
+        {"bcm_attribute_info : \"x/y\" ;", "{bcm_attribute_info=x_y}"},
+        {"pin (a/b@c) { }", " pin:({pin=a/b@c})"},
+        {"pin (a/b@c) { related_pin : \"d/e\" ; }", " pin:({pin=a_b_c}{related_pin=d_e})", true},
+        {"name : caf\xe9\xff ;", "{name=caf\xe9\xff}"},  // bytes from 128 up are plain bytes
+        {"x : y", ""},                                   // a word not ended at the end of the file
+        // A statement not ended by ';' before '}' belongs to the group closed.
+        {"cell (X) { pin (A) { direction : input } values (\"1, 2\") }",
+         " cell:({cell=X}{values=1, 2} pin:({pin=A}{direction=input}))"},
+        {"cell (X) { pin (A) { direction : input ; } values (\"1, 2\") ; }",
+         " cell:({cell=X}{values=1, 2} pin:({pin=A}{direction=input}))"},
+        {"g () { a }", " g:({g=GS}{a=GS})"},
+    };
+    for (const CASE& c : cases) EXPECT_EQ(parse(c.text, c.replace), c.tree) << c.text;
+}
+
+TEST_F(DcalcLibertyParser, DeepNestingIsRead) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "g () {\n";
+    text += "a : b ;\n";
+    for (int i = 0; i < 200000; ++i) text += "}\n";
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.write("deep.lib", text).c_str(), false));
+    EXPECT_EQ(mgr.m_strings.size(), 200001u);
+}
+
+TEST_F(DcalcLibertyParser, NumberListsBecomeOneToken) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(
+        mgr,
+        m_dir.write("t.lib", "index_1 (\"0.1, 0.2, 0.4\") ;\nvalues (\"1, 2\", \\\n\"3, 4\") ;\ncap : 0.5 ;").c_str(),
+        false));
+    const DCALC_LIBERTY_LEAF_STRING& root = *mgr.m_roots[0];
+    EXPECT_EQ(root.get_leaf("index_1")->get_only_leaf().m_value->get_float_array(),
+              (std::vector<float>{0.1f, 0.2f, 0.4f}));
+    EXPECT_EQ(root.get_leaf("values")->get_only_leaf().m_value->get_float_array(), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(root.get_leaf("cap")->get_only_leaf().m_value->get_type(), 1u);
+}
+
+TEST_F(DcalcLibertyParser, RefusalsNameTheByteAndTheLine) {
+    struct CASE {
+        std::string text;
+        const char* error;  // %F stands for the file name
+        int line;
+    } const cases[] = {
+        {"cell (X) {\n  a (b : c) ;\n}", "Current parse location %F:2, Unexpected character : in string b", 2},
+        {"a ) ;", "Current parse location %F:1, Unexpected character ) in string a", 1},
+        {"pin (A[3:0]) {", "Current parse location %F:1, Unexpected character : in string A[3", 1},
+        {"a : b ;\n}\n", "Mis-matching brackets. Current parse location %F:2, token_buffer=", 2},
+        {"a : b ;\n} x", "Mis-matching brackets. Current parse location %F:2, token_buffer=", 2},
+        {"cell (X) {\n  a : b ;\n", "Mis-matching brackets. Current parse location %F:2, token_buffer=", 2},
+        {"cell (X) {\n  a : b", "Mis-matching brackets. Current parse location %F:2, token_buffer=b", 2},
+        {std::string("a : b\0c ;", 9), "Current parse location %F:1, Unexpected character \\0 in string b", 1},
+        {std::string("x ;\na : \"b\0\" ;", 14), "Current parse location %F:2, Unexpected character \\0 in string b", 2},
+        {std::string("a (\0) ;", 7), "Current parse location %F:1, Unexpected character \\0 in string ", 1},
+        {"\n\nvalues (\"1, ,2\") ;", "float array \"1, ,2\" contains characters that are not floats", 3},
+        {"values (\"1,\", \"2\") ;", "float array \"1,,2\" contains characters that are not floats", 1},
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        DCALC_LIBERTY_PARSER parser;
+        ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.write("ok.lib", "library (l) { cell (a) { } }").c_str(), false));
+        const std::string path = m_dir.write("bad.lib", c.text);
+        msg_capture_clear();
+        const std::string reason = replace_all(c.error, "%F", path);
+        EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_lib_file(mgr, path.c_str(), false); }), reason);
+        const auto posted = msg_capture_messages();
+        ASSERT_GE(posted.size(), 1u) << c.text;
+        EXPECT_EQ(posted[0].user_text, "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason);
+        // What the failed read made is gone; the earlier file is untouched.
+        EXPECT_EQ(mgr.m_roots.size(), 1u);
+        EXPECT_EQ(mgr.m_strings.size(), 3u) << c.text;
+    }
+}
+
+TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
+    const std::string text = "library (l) {\n  cell (INV1) { area : 1 ; }\n}\n";
+    const std::string expected = " library:({library=l} cell:({cell=INV1}{area=1}))";
+    {
+        KTL_ZOFSTREAM out;
+        ASSERT_TRUE(out.open(m_dir.at("c.lib.gz"), true));
+        out << text;
+        ASSERT_TRUE(out.close());
+    }
+    {
+        std::ofstream file(m_dir.at("c.lib.bz2"), std::ios::binary);
+        boost::iostreams::filtering_ostream out;
+        out.push(boost::iostreams::bzip2_compressor());
+        out.push(file);
+        out << text;
+    }
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.at("c.lib.gz").c_str(), false));
+    ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.at("c.lib.bz2").c_str(), false));
+    ASSERT_EQ(mgr.m_roots.size(), 2u);
+    EXPECT_EQ(render(*mgr.m_roots[0]), expected);
+    EXPECT_EQ(render(*mgr.m_roots[1]), expected);
+
+    EXPECT_FALSE(parser.parse_lib_file(mgr, m_dir.at("missing.lib").c_str(), false));
+    const std::string missing_bz2 = m_dir.at("missing.lib.bz2");
+    EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_lib_file(mgr, missing_bz2.c_str(), false); }),
+              "can't open file: " + missing_bz2);
+    EXPECT_EQ(mgr.m_roots.size(), 2u);
+
+    // A truncated compressed file is refused, never read as a shorter file.
+    for (const char* name : {"c.lib.gz", "c.lib.bz2"}) {
+        const std::string bytes = DCALC_TEST_DIR::read(m_dir.at(name));
+        const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
+        EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_lib_file(mgr, cut.c_str(), false); }),
+                  "damaged or truncated compressed file: " + cut);
+        EXPECT_EQ(mgr.m_roots.size(), 2u);
+    }
+}
+
+}  // namespace
+
+// Run with dcalc_load_settings.ini (dcalc_compare_paths_check on).
+TEST(DcalcLoadSettings, ComparePathsCheckKeepsValuesAsWritten) {
+    if (!cfg_is_on("dcalc_compare_paths_check", false)) GTEST_SKIP() << "needs dcalc_compare_paths_check on at load";
+    DCALC_TEST_DIR dir;
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(
+        mgr, dir.write("m.lib", "mode : a/b ;\nbcm_attribute_info : c/d ;\npin (e/f@g) { }\n").c_str(), true));
+    EXPECT_EQ(render(*mgr.m_roots[0]), "{mode=a/b}{bcm_attribute_info=c/d} pin:({pin=e/f@g})");
+}

@@ -1,0 +1,281 @@
+// The Liberty database's store: token kinds and interning, group lookups and
+// single values, structural hash and equality, and the scoped depth-first walk.
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+
+namespace {
+
+using KV = std::pair<const char*, const char*>;
+
+// A group of the given attributes (and children) made in `mgr`.
+DCALC_LIBERTY_LEAF_STRING* make_group(DCALC_LIBERTY_DB_MGR& mgr, const std::vector<KV>& attributes,
+                                      std::vector<DCALC_LIBERTY_KEY_CHILD> children = {}) {
+    std::vector<DCALC_LIBERTY_KEY_VALUE> kvs;
+    for (const auto& [key, value] : attributes) kvs.push_back({mgr.create_token(key), mgr.create_token(value)});
+    return mgr.create_string(kvs, children);
+}
+
+DCALC_LIBERTY_KEY_CHILD child(DCALC_LIBERTY_DB_MGR& mgr, const char* key, DCALC_LIBERTY_LEAF_STRING* group) {
+    return {mgr.create_token(key), group, nullptr, false};
+}
+
+TEST(DcalcLibertyToken, KindsAndValuesByText) {
+    struct CASE {
+        const char* text;
+        unsigned type;
+        std::vector<float> values;  // of a numeric token
+    } const cases[] = {
+        {"0.5", 1, {0.5f}},
+        {"0.5, 1.5", 2, {0.5f, 1.5f}},
+        {"0.5,1.5,", 2, {0.5f, 1.5f}},  // a trailing comma ends the list
+        {"1 2,3", 2, {1.0f}},           // the list ends at a number no comma follows
+        {"0.5 1.5", 1, {0.5f}},         // no comma: one number, the rest unconverted
+        {"e", 1, {0.0f}},               // number characters that are no number
+        {"-", 1, {0.0f}},
+        {"   ", 1, {0.0f}},
+        {"1e-3", 1, {0.001f}},
+        {"INV1", 0, {}},
+        {"1,x", 0, {}},    // x is no number character
+        {"\xb5s", 0, {}},  // bytes from 128 up are text
+    };
+    DCALC_LIBERTY_DB_MGR mgr;
+    for (const CASE& c : cases) {
+        const DCALC_LIBERTY_TOKEN* token = mgr.create_token(c.text);
+        EXPECT_EQ(token->get_type(), c.type) << c.text;
+        EXPECT_EQ(token->get_string(), c.text);
+        if (c.type == 0) continue;
+        std::vector<float> out{9.0f};
+        EXPECT_TRUE(token->get_float_array(out));
+        EXPECT_EQ(out, c.values) << c.text;
+        EXPECT_FLOAT_EQ(token->get_float_value(0), c.values[0]) << c.text;
+        if (c.type == 2) EXPECT_EQ(token->get_float_array(), c.values) << c.text;
+    }
+}
+
+TEST(DcalcLibertyToken, NumbersConvertAsStrtodDoes) {
+    const char* const texts[] = {"1e+",   "+.5", "+-1", " 1",           "1e400", "-1e400", "1e-400",
+                                 "-0",    "5.",  ".e1", "1.5E3",        "  -2 ", "+ 1",    ".",
+                                 "1e5e5", "007", "1-2", "3.4028236e38", "1e-45", "0.1"};
+    DCALC_LIBERTY_DB_MGR mgr;
+    for (const char* text : texts) {
+        const float expected = static_cast<float>(std::strtod(text, nullptr));
+        const float got = mgr.create_token(text)->get_float_value(0);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << ": " << got << " vs " << expected;
+        const std::string list = std::string(text) + ",2";
+        std::vector<float> values;
+        const bool converts = [&] {
+            char* end = nullptr;
+            std::strtod(text, &end);
+            return end != text;
+        }();
+        if (!converts) continue;
+        ASSERT_TRUE(DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(list.c_str(), values)) << list;
+        EXPECT_EQ(std::memcmp(&values[0], &expected, sizeof expected), 0) << list;
+    }
+}
+
+TEST(DcalcLibertyToken, TextsAreInternedNumbersAreNot) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    EXPECT_EQ(mgr.create_token("INV1"), mgr.create_token("INV1"));
+    EXPECT_NE(mgr.create_token("INV1"), mgr.create_token("INV2"));
+    EXPECT_NE(mgr.create_token("0.5"), mgr.create_token("0.5"));
+    EXPECT_NE(mgr.create_token("1,2"), mgr.create_token("1,2"));
+    EXPECT_EQ(mgr.find_token("INV1"), mgr.create_token("INV1"));
+    EXPECT_EQ(mgr.find_token("GS"), nullptr);
+    EXPECT_EQ(mgr.create_token("{")->get_hash(), 123u);
+    EXPECT_EQ(mgr.get_op_token('{')->get_string(), "{");
+    EXPECT_EQ(mgr.get_op_token('=')->get_string(), "=");
+    EXPECT_EQ(mgr.get_op_token('('), nullptr);
+    EXPECT_EQ(mgr.get_op_token(255), nullptr);
+    EXPECT_NE(mgr.get_op_token('}'), mgr.create_token("}"));  // operators are not interned
+}
+
+TEST(DcalcLibertyToken, MisuseIsAnInternalError) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    const DCALC_LIBERTY_TOKEN* text = mgr.create_token("INV1");
+    const DCALC_LIBERTY_TOKEN* number = mgr.create_token("0.5");
+    const DCALC_LIBERTY_TOKEN* array = mgr.create_token("1,2");
+    std::vector<float> out;
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { mgr.create_token(nullptr); }, "string != NULL"},
+        {[&] { mgr.create_token(""); }, "string[0] != 0"},
+        {[&] { mgr.create_token("1, ,2"); }, "float array \"1, ,2\" contains characters that are not floats"},
+        {[&] { mgr.create_token("1,,2"); }, "float array \"1,,2\" contains characters that are not floats"},
+        {[&] { text->get_float_value(0); }, "Error trying to convert string INV1 to a float"},
+        {[&] { text->get_float_array(); }, "Error trying to convert string INV1 to a float array"},
+        {[&] { text->get_float_array(out); }, "Error trying to convert string INV1 to a float array"},
+        {[&] { number->get_float_value(1); }, "index == 0"},
+        {[&] { number->get_float_array(); }, "Error trying to convert string 0.5 to a float array"},
+        {[&] { array->get_float_value(2); }, "Error trying to convert string 1,2 to a float"},
+    };
+    for (const auto& [call, text_expected] : cases) EXPECT_EQ(dcalc_test_internal_error(call), text_expected);
+}
+
+TEST(DcalcLibertyLeafString, LookupGathersRepeatedNames) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    const DCALC_LIBERTY_LEAF_STRING* g = make_group(mgr, {{"a", "1"}, {"b", "2"}, {"a", "3"}});
+    EXPECT_TRUE(g->leaf_exists("a"));
+    EXPECT_TRUE(g->leaf_exists("b"));
+    EXPECT_FALSE(g->leaf_exists("c"));
+    const DCALC_LIBERTY_LEAF_STRING* a = g->get_leaf("a");
+    ASSERT_EQ(a->m_key_values.size(), 2u);
+    EXPECT_EQ(a->m_key_values[1].m_value->get_string(), "3");
+    EXPECT_EQ(dcalc_test_internal_error([&] { a->get_only_leaf(); }), "Found multiple string values: 1 3 for key: a");
+    EXPECT_FLOAT_EQ(g->get_leaf("b")->get_float_value(0), 2.0f);
+
+    // One name repeats, so one absent name gets an empty entry; it does not
+    // make the name exist, and a second absent name finds no room.
+    const DCALC_LIBERTY_LEAF_STRING* c = g->get_leaf("c");
+    EXPECT_TRUE(c->m_key_values.empty());
+    EXPECT_EQ(g->get_leaf("c"), c);
+    EXPECT_FALSE(g->leaf_exists("c"));
+    EXPECT_EQ(dcalc_test_internal_error([&] { c->get_only_leaf(); }), "No matching string value was found");
+    EXPECT_EQ(dcalc_test_internal_error([&] { g->get_leaf("d"); }), "m_vec.capacity() > m_vec.size()");
+    EXPECT_EQ(a, g->get_leaf("a"));  // entries never move
+
+    const DCALC_LIBERTY_LEAF_STRING* distinct = make_group(mgr, {{"a", "1"}, {"b", "2"}});
+    EXPECT_EQ(dcalc_test_internal_error([&] { distinct->get_leaf("c"); }), "m_vec.capacity() > m_vec.size()");
+}
+
+TEST(DcalcLibertyLeafString, SingleValueOfRepeatedAttributes) {
+    struct CASE {
+        const char* first;
+        const char* second;
+        const char* expected;  // the value returned, or null for the conflict error
+    } const cases[] = {
+        {"1.0", "1.000001", "1.0"},  // within the relative tolerance
+        {"1024.0", "1024.01", "1024.0"},
+        {"1.0", "1.1", nullptr},
+        {"x", "y", "x"},        // text values never conflict
+        {"1,2", "3,4", "1,2"},  // nor float arrays
+        {"1.0", "x", "1.0"},
+        {"a", "a", "a"},
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        const DCALC_LIBERTY_LEAF_STRING* g = make_group(mgr, {{"k", c.first}, {"k", c.second}});
+        if (c.expected == nullptr) {
+            EXPECT_EQ(dcalc_test_internal_error([&] { g->get_leaf("k")->get_only_leaf(); }),
+                      std::string("Found multiple string values: ") + c.first + " " + c.second + " for key: k");
+        } else {
+            EXPECT_EQ(g->get_leaf("k")->get_only_leaf().m_value->get_string(), c.expected) << c.first;
+        }
+    }
+}
+
+TEST(DcalcLibertyLeafString, TextFormHashAndEquality) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_LEAF_STRING* pin1 = make_group(mgr, {{"pin", "A"}, {"direction", "input"}});
+    DCALC_LIBERTY_LEAF_STRING* pin2 = make_group(mgr, {{"pin", "A"}, {"direction", "input"}});
+    DCALC_LIBERTY_LEAF_STRING* swapped = make_group(mgr, {{"direction", "input"}, {"pin", "A"}});
+    DCALC_LIBERTY_LEAF_STRING* cap1 = make_group(mgr, {{"cell", "INV"}, {"area", "1.5"}}, {child(mgr, "pin", pin1)});
+    DCALC_LIBERTY_LEAF_STRING* cap2 = make_group(mgr, {{"cell", "INV"}, {"area", "1.5"}}, {child(mgr, "pin", pin2)});
+    DCALC_LIBERTY_LEAF_STRING* other =
+        make_group(mgr, {{"cell", "INV"}, {"area", "1.5"}}, {child(mgr, "pin", swapped)});
+
+    std::string text;
+    cap1->get_string(text);
+    EXPECT_EQ(text, "{cell=INV}{area=1.5}");  // children are not included
+    cap1->get_string(text);
+    EXPECT_EQ(text, "{cell=INV}{area=1.5}{cell=INV}{area=1.5}");
+
+    EXPECT_EQ(DCALC_LIBERTY_LEAF_STRING_OPS::hash(pin1), DCALC_LIBERTY_LEAF_STRING_OPS::hash(pin2));
+    EXPECT_EQ(DCALC_LIBERTY_LEAF_STRING_OPS::hash(cap1), DCALC_LIBERTY_LEAF_STRING_OPS::hash(cap2));
+    EXPECT_TRUE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(cap1, cap2));  // distinct numeric tokens, equal texts
+    EXPECT_FALSE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(pin1, swapped));
+    EXPECT_FALSE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(cap1, other));
+    EXPECT_FALSE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(pin1, cap1));
+    EXPECT_EQ(dcalc_test_internal_error([&] { DCALC_LIBERTY_LEAF_STRING_OPS::hash(nullptr); }), "a != NULL");
+    EXPECT_EQ(dcalc_test_internal_error([&] { DCALC_LIBERTY_LEAF_STRING_OPS::equal(pin1, nullptr); }), "b!= NULL");
+
+    DCALC_LIBERTY_LEAF_STRING copy = *cap1;  // copies keep the lookup, without spare room
+    EXPECT_TRUE(copy.leaf_exists("cell"));
+    EXPECT_TRUE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(&copy, cap1));
+}
+
+TEST(DcalcLibertyLeafString, DeepTreesHashAndCompareWithoutRecursion) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    // Two equal chains of nested groups, and one whose innermost group differs.
+    auto chain = [&](const char* leaf_value) {
+        DCALC_LIBERTY_LEAF_STRING* group = make_group(mgr, {{"v", leaf_value}});
+        for (int i = 0; i < 300000; ++i) group = make_group(mgr, {{"g", "x"}}, {child(mgr, "g", group)});
+        return group;
+    };
+    const DCALC_LIBERTY_LEAF_STRING* a = chain("1");
+    const DCALC_LIBERTY_LEAF_STRING* b = chain("1");
+    const DCALC_LIBERTY_LEAF_STRING* c = chain("2");
+    EXPECT_EQ(DCALC_LIBERTY_LEAF_STRING_OPS::hash(a), DCALC_LIBERTY_LEAF_STRING_OPS::hash(b));
+    EXPECT_NE(DCALC_LIBERTY_LEAF_STRING_OPS::hash(a), DCALC_LIBERTY_LEAF_STRING_OPS::hash(c));
+    EXPECT_TRUE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(a, b));
+    EXPECT_FALSE(DCALC_LIBERTY_LEAF_STRING_OPS::equal(a, c));
+    EXPECT_EQ(a->m_children[0].hash(), b->m_children[0].hash());
+    EXPECT_TRUE(a->m_children[0].equal(b->m_children[0]));
+}
+
+// root -> library -> {cell A -> pin X, cell B}, and a second root without children.
+struct WALK_FIXTURE {
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_LEAF_STRING* pin_x;
+    DCALC_LIBERTY_LEAF_STRING* cell_a;
+    DCALC_LIBERTY_LEAF_STRING* cell_b;
+    DCALC_LIBERTY_LEAF_STRING* library;
+    DCALC_LIBERTY_LEAF_STRING* root;
+    DCALC_LIBERTY_LEAF_STRING* root2;
+    WALK_FIXTURE() {
+        pin_x = make_group(mgr, {{"pin", "X"}, {"direction", "output"}, {"area", "2"}});
+        cell_a = make_group(mgr, {{"cell", "A"}, {"area", "1"}}, {child(mgr, "pin", pin_x)});
+        cell_b = make_group(mgr, {{"cell", "B"}});
+        library = make_group(mgr, {{"library", "lib"}}, {child(mgr, "cell", cell_a), child(mgr, "cell", cell_b)});
+        root = make_group(mgr, {{"date", "today"}, {"date", "today"}}, {child(mgr, "library", library)});
+        root2 = make_group(mgr, {{"cell", "top"}});
+        mgr.m_roots = {root, root2};
+    }
+};
+
+TEST(DcalcLibertyDfsIterator, VisitsEveryGroupInPreOrder) {
+    WALK_FIXTURE f;
+    DCALC_LIBERTY_DFS_ITERATOR it(f.mgr);
+    std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::size_t>> seen;
+    for (; !it.at_end(); it.advance()) seen.emplace_back(it.current_group(), it.depth());
+    const std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::size_t>> expected = {
+        {f.root, 0}, {f.library, 1}, {f.cell_a, 2}, {f.pin_x, 3}, {f.cell_b, 2}, {f.root2, 0}};
+    EXPECT_EQ(seen, expected);
+
+    DCALC_LIBERTY_DB_MGR empty;
+    EXPECT_TRUE(DCALC_LIBERTY_DFS_ITERATOR(empty).at_end());
+}
+
+TEST(DcalcLibertyDfsIterator, AttributesAreFoundInnermostFirst) {
+    WALK_FIXTURE f;
+    DCALC_LIBERTY_DFS_ITERATOR it(f.mgr);
+    while (it.current_group() != f.pin_x) it.advance();
+    EXPECT_EQ(it.current_key()->get_string(), "pin");
+    EXPECT_EQ(it["cell"].get_only_leaf().m_value->get_string(), "A");
+    EXPECT_EQ(it["pin"].get_only_leaf().m_value->get_string(), "X");
+    EXPECT_FLOAT_EQ(it["area"].get_float_value(0), 2.0f);  // the pin's hides the cell's
+    EXPECT_EQ(it["date"].get_only_leaf().m_value->get_string(), "today");
+    EXPECT_TRUE(it.exists("library"));
+    EXPECT_FALSE(it.exists("bus"));
+    // An absent name falls back to the root's empty entry, and does not make
+    // the name exist for later queries.
+    EXPECT_TRUE(it["bus"].m_key_values.empty());
+    EXPECT_FALSE(it.exists("bus"));
+    EXPECT_FALSE(f.root->leaf_exists("bus"));
+
+    it.advance();
+    EXPECT_EQ(it.current_group(), f.cell_b);
+    EXPECT_FALSE(it.exists("direction"));
+    EXPECT_EQ(it["cell"].get_only_leaf().m_value->get_string(), "B");
+}
+
+}  // namespace

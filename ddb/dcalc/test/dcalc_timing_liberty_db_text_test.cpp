@@ -1,0 +1,242 @@
+// The Liberty database's stored tree text and listing: groups and references,
+// line counts, refusals with their texts, the file reader, and the listing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ddb/dcalc/dcalc_custom_buffer.h"
+#include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "platform/cfg/cfg.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_test_scope.h"
+
+namespace {
+
+using DcalcStoredText = MSG_TEST_SCOPE;
+
+// Reads `text` into `mgr`; the "Processed N lines" count, or -1.
+int load(DCALC_LIBERTY_DB_MGR& mgr, std::string text) {
+    testing::internal::CaptureStdout();
+    mgr.load_parsed_verilog(text);
+    const std::string out = testing::internal::GetCapturedStdout();
+    int lines = -1;
+    std::sscanf(out.c_str(), "Processed %d lines of data", &lines);
+    return lines;
+}
+
+// The internal error of reading `text` into `mgr`; stdout is swallowed.
+std::string refusal(DCALC_LIBERTY_DB_MGR& mgr, std::string text) {
+    testing::internal::CaptureStdout();
+    const std::string error = dcalc_test_internal_error([&] { mgr.load_parsed_verilog(text); });
+    testing::internal::GetCapturedStdout();
+    return error;
+}
+
+std::string attributes(const DCALC_LIBERTY_LEAF_STRING* group) {
+    std::string out;
+    group->get_string(out);
+    return out;
+}
+
+TEST_F(DcalcStoredText, ReferencesLinkKeyedGroups) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    EXPECT_EQ(load(mgr, "{_KEY_=top}{u1={inv}}\n{_KEY_=inv}{cell=INV1}\n{design={top}}\n"), 4);
+    ASSERT_EQ(mgr.m_strings.size(), 3u);
+    ASSERT_EQ(mgr.m_roots.size(), 1u);
+    const DCALC_LIBERTY_LEAF_STRING* root = mgr.m_roots[0];
+    EXPECT_EQ(root, mgr.m_strings[2]);
+    ASSERT_EQ(root->m_children.size(), 1u);
+    const DCALC_LIBERTY_KEY_CHILD& design = root->m_children[0];
+    EXPECT_EQ(design.m_key->get_string(), "design");
+    EXPECT_EQ(design.m_value, mgr.m_strings[0]);
+    EXPECT_EQ(design.m_reference->get_string(), "top");  // used, not cleared
+    EXPECT_EQ(design.m_value->m_children[0].m_value, mgr.m_strings[1]);
+    EXPECT_EQ(attributes(mgr.m_strings[1]), "{_KEY_=inv}{cell=INV1}");
+
+    DCALC_LIBERTY_DB_MGR no_root;
+    load(no_root, "{_KEY_=top}{u1={inv}}\n{_KEY_=inv}{cell=INV1}\n");
+    EXPECT_TRUE(no_root.m_roots.empty());
+}
+
+TEST_F(DcalcStoredText, LinesBecomeGroups) {
+    struct CASE {
+        const char* text;
+        const char* root;  // the attributes of the line's group, the last root
+        std::size_t children;
+        int lines;
+    } const cases[] = {
+        {"{a=1}{b=2,3}", "{a=1}{b=2,3}", 0, 1},
+        {"{a = 1}", "{a = 1}", 0, 1},  // blanks belong to the tokens
+        {"{a=b", "", 0, 1},            // four tokens: an empty group
+        {"{a:b}", "", 0, 1},
+        {"{a=b}{c}", "{a=b}", 0, 1},  // trailing tokens too few for an entry
+        {"{a=b}\n", "{a=b}", 0, 2},   // a line end at the end counts a line
+        {"\n\n{a=b}# note\n", "{a=b}", 0, 4},
+        {"{a=b}#c", "{a=b}", 0, 1},
+        {"{n={x=1}{y={z=2}}}{w=3}", "{w=3}", 1, 1},
+        {"{a=\xff\x80}", "{a=\xff\x80}", 0, 1},
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        EXPECT_EQ(load(mgr, c.text), c.lines) << c.text;
+        ASSERT_FALSE(mgr.m_roots.empty()) << c.text;
+        EXPECT_EQ(attributes(mgr.m_roots.back()), c.root) << c.text;
+        EXPECT_EQ(mgr.m_roots.back()->m_children.size(), c.children) << c.text;
+    }
+    DCALC_LIBERTY_DB_MGR mgr;
+    load(mgr, "{a=1}{b=2,3}{c = 1}");
+    const DCALC_LIBERTY_LEAF_STRING& g = *mgr.m_roots[0];
+    EXPECT_EQ(g.get_leaf("a")->get_only_leaf().m_value->get_type(), 1u);
+    EXPECT_EQ(g.get_leaf("b")->get_only_leaf().m_value->get_float_array(), (std::vector<float>{2, 3}));
+    EXPECT_TRUE(g.leaf_exists("c "));
+    EXPECT_FLOAT_EQ(g.get_leaf("c ")->get_float_value(0), 1.0f);
+
+    DCALC_LIBERTY_DB_MGR nested;
+    load(nested, "{n={x=1}{y={z=2}}}{w=3}");
+    // Nested groups have no "_KEY_", so they are roots too, made before their parent.
+    ASSERT_EQ(nested.m_strings.size(), 3u);
+    EXPECT_EQ(attributes(nested.m_strings[0]), "{z=2}");
+    EXPECT_EQ(attributes(nested.m_strings[1]), "{x=1}");
+    EXPECT_EQ(nested.m_roots.size(), 3u);
+
+    DCALC_LIBERTY_DB_MGR empty;
+    EXPECT_EQ(load(empty, ""), 1);
+    EXPECT_TRUE(empty.m_strings.empty());
+}
+
+TEST_F(DcalcStoredText, RefusalsLeaveTheStoreAsItWas) {
+    struct CASE {
+        std::string text;
+        const char* error;
+        const char* reason;  // of the read error posted first
+        int line;
+    } const cases[] = {
+        {"{a=b}\nx{a=b}", "Encountered parsing Error\n", "Expecting '{' operator", 2},
+        {"{a}b}{c=d}", "Encountered parsing Error\n", "Expecting '=' operator", 1},
+        {"{a=b{c=d}", "Encountered parsing Error\n", "Expecting '}' operator", 1},
+        {"{x={nowhere}}", "iter != references.end()", "iter != references.end()", 1},
+        {"{_KEY_=a}{_KEY_=b}", "Duplicate Key Definitions in string {_KEY_=a}{_KEY_=b}",
+         "Duplicate Key Definitions in string {_KEY_=a}{_KEY_=b}", 1},
+        {"{_KEY_=a}{x={b}}\n{_KEY_=b}{y={a}}\n{top={a}}", "Cyclic reference to a", "Cyclic reference to a", 3},
+        {"{a=1,,2}", "float array \"1,,2\" contains characters that are not floats",
+         "float array \"1,,2\" contains characters that are not floats", 1},
+        {std::string("{a=b}\n{c=d\0e}", 13), "NUL byte in stored text at line 2", "NUL byte in stored text at line 2",
+         2},
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        load(mgr, "{_KEY_=old}{k=v}\n{top=x}");
+        msg_capture_clear();
+        EXPECT_EQ(refusal(mgr, c.text), c.error) << c.text;
+        const auto posted = msg_capture_messages();
+        ASSERT_GE(posted.size(), 1u);
+        EXPECT_EQ(posted[0].user_text, "Cannot read stored text at line " + std::to_string(c.line) + ": " + c.reason);
+        EXPECT_EQ(mgr.m_strings.size(), 2u) << c.text;
+        EXPECT_EQ(mgr.m_roots.size(), 1u) << c.text;
+    }
+    // Stored text is read into a manager once: the second read finds the
+    // first one's links made.
+    DCALC_LIBERTY_DB_MGR twice;
+    load(twice, "{_KEY_=a}{k=v}\n{top={a}}");
+    EXPECT_EQ(refusal(twice, "{_KEY_=b}{k=v}"), "m_value == NULL");
+    EXPECT_EQ(twice.m_strings.size(), 2u);
+    EXPECT_EQ(twice.m_roots.size(), 1u);
+}
+
+TEST_F(DcalcStoredText, DeepNestingIsReadWithoutRecursion) {
+    std::string text;
+    constexpr int DEPTH = 200000;
+    for (int i = 0; i < DEPTH; ++i) text += "{g={a=1}";
+    text += std::string(DEPTH, '}');
+    DCALC_LIBERTY_DB_MGR mgr;
+    load(mgr, text);
+    EXPECT_EQ(mgr.m_strings.size(), static_cast<std::size_t>(DEPTH) + 1);
+}
+
+TEST_F(DcalcStoredText, FilesReadThroughTheRawBuffer) {
+    DCALC_TEST_DIR dir;
+    DCALC_LIBERTY_DB_MGR mgr;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(mgr.parse_file(dir.at("missing.txt").c_str()));
+    EXPECT_FALSE(mgr.parse_file(dir.at("").c_str()));  // a folder
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Could not open file: " + dir.at("missing.txt") + "\nCould not open file: " + dir.at("") + "\n");
+
+    // A value that starts a refill of the 10,000,000-byte buffer with byte 255.
+    std::string text = "#";
+    text += std::string(DCALC_CUSTOM_BUFFER::BUFFER_SIZE - 5, 'x');
+    text += "\n{a=";
+    ASSERT_EQ(text.size(), DCALC_CUSTOM_BUFFER::BUFFER_SIZE);
+    text += "\xff}\n{_KEY_=k}{b=c}";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(mgr.parse_file(dir.write("big.txt", text).c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Processed 3 lines of data\n");
+    ASSERT_EQ(mgr.m_roots.size(), 1u);
+    EXPECT_EQ(attributes(mgr.m_roots[0]), "{a=\xff}");
+
+    const std::string nul = dir.write("nul.txt", std::string("{a=b}\n\n{\0}", 10));
+    DCALC_LIBERTY_DB_MGR other;
+    msg_capture_clear();
+    EXPECT_EQ(dcalc_test_internal_error([&] { other.parse_file(nul.c_str()); }), "NUL byte in " + nul + " at line 3");
+    EXPECT_EQ(msg_capture_messages().at(0).user_text,
+              "Cannot read " + nul + " at line 3: NUL byte in " + nul + " at line 3");
+    EXPECT_TRUE(other.m_strings.empty());
+}
+
+TEST_F(DcalcStoredText, BufferDeliversEveryByteAndSeeks) {
+    DCALC_TEST_DIR dir;
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    DCALC_CUSTOM_BUFFER buffer(dir.write("bytes", bytes).c_str());
+    ASSERT_TRUE(buffer.is_open());
+    EXPECT_EQ(buffer.file_size(), 256u);
+    std::istream in(&buffer);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, bytes);
+    EXPECT_FALSE(buffer.failed());
+    buffer.seekg(250);
+    in.clear();
+    got.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, bytes.substr(250));
+    EXPECT_FALSE(DCALC_CUSTOM_BUFFER("/dev/zero").is_open());  // never read without end
+}
+
+TEST_F(DcalcStoredText, ListingIndentsGroupsByDepth) {
+    DCALC_TEST_DIR dir;
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    ASSERT_TRUE(parser.parse_lib_file(
+        mgr,
+        dir.write("l.lib", "library (L) {\n cell (INV1) { area : 1.5 ;\n  pin (A) { timing () { } }\n }\n}\n").c_str(),
+        false));
+    ASSERT_TRUE(mgr.dump_to_file(dir.at("dump.txt").c_str()));
+    EXPECT_EQ(DCALC_TEST_DIR::read(dir.at("dump.txt")),
+              "GS: \n"
+              "\tlibrary: {library=L}\n"
+              "\t\tcell: {cell=INV1}{area=1.5}\n"
+              "\t\t\tpin: {pin=A}\n"
+              "\t\t\t\ttiming: {timing=GS}\n");
+
+    DCALC_LIBERTY_DB_MGR plain;  // no "GS" token: the root line is its attributes
+    ASSERT_TRUE(parser.parse_lib_file(plain, dir.write("p.lib", "date : x ;\nlibrary (L) { }\n").c_str(), false));
+    ASSERT_TRUE(plain.dump_to_file(dir.at("plain.txt").c_str()));
+    EXPECT_EQ(DCALC_TEST_DIR::read(dir.at("plain.txt")), "{date=x}\n\tlibrary: {library=L}\n");
+    EXPECT_FALSE(plain.dump_to_file(dir.at("no/such/folder/x.txt").c_str()));
+}
+
+// Run with dcalc_load_settings.ini (dcalc_sort_verilog on).
+TEST(DcalcLoadSettings, SortedStoredTextIsReadInByteOrder) {
+    if (!cfg_is_on("dcalc_sort_verilog", false)) GTEST_SKIP() << "needs dcalc_sort_verilog on at load";
+    DCALC_LIBERTY_DB_MGR mgr;
+    load(mgr, "{b=2}\n{_KEY_=k}{x=1}\n{a=1}\n{c={k}}");
+    ASSERT_EQ(mgr.m_strings.size(), 4u);
+    EXPECT_EQ(attributes(mgr.m_strings[0]), "{_KEY_=k}{x=1}");
+    EXPECT_EQ(attributes(mgr.m_strings[1]), "{a=1}");
+    EXPECT_EQ(attributes(mgr.m_strings[2]), "{b=2}");
+    ASSERT_EQ(mgr.m_roots.size(), 3u);
+    EXPECT_EQ(mgr.m_roots[2]->m_children[0].m_value, mgr.m_strings[0]);
+}
+
+}  // namespace
