@@ -2,9 +2,17 @@
 // dcalc_timing_delay_type.h).
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/json_writer_sys.h"
+#include "ddb/tbld/json_parser_sys.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_segment.h"
@@ -542,4 +550,102 @@ void DCALC_TIMING_DELAY_WAVEFORM_ARRAY::interpolate_waveform(KSPC_WAVEFORM& wave
 
 std::uint32_t DCALC_TIMING_DELAY_WAVEFORM_ARRAY::hash() const {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) / 8);
+}
+
+// ---------------------------------------------------------------- JSON form
+void DCALC_TIMING_DELAY_FLOAT::dump(JSON_WRITER& writer) const {
+    writer.start_object();
+    writer.write_keyword("data");
+    writer.write_value(m_data);
+    writer.end_scope();
+}
+
+void DCALC_TIMING_DELAY_LIB_ARRAY::dump(JSON_WRITER& writer) const {
+    auto write_array = [&](std::size_t from, std::size_t to) {
+        writer.start_array(JSON_ELEMENT_MULTI_LINE);
+        for (std::size_t k = from; k < to; ++k) writer.write_value(m_flat_data[k]);
+        writer.end_scope();
+    };
+    const std::size_t size = m_flat_data.size();
+    writer.start_object();
+    if (m_dimension_2_offset > 0 && m_dimension_2_offset < m_data_offset) {
+        writer.write_keyword("index1");
+        write_array(0, m_dimension_2_offset);
+        writer.write_keyword("index2");
+        write_array(m_dimension_2_offset, m_data_offset);
+        writer.write_keyword("lookup_table");
+        writer.start_array(JSON_ELEMENT_MULTI_LINE);
+        const std::size_t n2 = m_data_offset - m_dimension_2_offset;
+        for (std::size_t row = m_data_offset; row < size; row += n2) {
+            writer.start_array(JSON_ELEMENT_SINGLE_LINE);
+            for (std::size_t k = row; k < row + n2 && k < size; ++k) writer.write_value(m_flat_data[k]);
+            writer.end_scope();
+        }
+        writer.end_scope();
+    } else {
+        writer.write_keyword(m_dimension_2_offset != 0 ? "index1" : "index2");
+        write_array(0, std::min<std::size_t>(m_data_offset, size));
+        writer.write_keyword("lookup_table");
+        writer.start_array(JSON_ELEMENT_MULTI_LINE);
+        writer.start_array(JSON_ELEMENT_SINGLE_LINE);
+        for (std::size_t k = m_data_offset; k < size; ++k) writer.write_value(m_flat_data[k]);
+        writer.end_scope();
+        writer.end_scope();
+    }
+    writer.end_scope();
+}
+
+namespace {
+
+// The number at the parser's position as a float. A value beyond the float
+// range is refused with the reader's error; one too small for a normal float
+// becomes a subnormal or zero.
+float parse_float(JSON_PARSER& parser) {
+    const std::string_view text = parser.parse_number_string();
+    const std::string copy(text);
+    errno = 0;
+    char* end = nullptr;
+    const float value = std::strtof(copy.c_str(), &end);
+    if (std::isinf(value) && errno == ERANGE)
+        JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, number out of range", parser.line_number()),
+                          __LINE__);
+    return value;
+}
+
+void parse_number_array(JSON_PARSER& parser, std::vector<float>& out) {
+    for (JSON_ARRAY_PARSER array(parser); !array.at_end(); array.next()) out.push_back(parse_float(parser));
+}
+
+}  // namespace
+
+DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_DELAY_TYPE::parse(JSON_PARSER& parser) {
+    std::vector<float> index1, index2, values;
+    for (JSON_OBJECT_PARSER object(parser); !object.at_end(); object.next()) {
+        const std::string_view key = object.key();
+        if (key == "index1") {
+            parse_number_array(parser, index1);
+        } else if (key == "index2") {
+            parse_number_array(parser, index2);
+        } else if (key == "lookup_table") {
+            for (JSON_ARRAY_PARSER rows(parser); !rows.at_end(); rows.next()) {
+                parser.skip_whitespace();
+                parse_number_array(parser, values);
+            }
+        } else if (key == "data") {
+            values.push_back(parse_float(parser));
+        }
+    }
+    if (!index1.empty() || !index2.empty()) {
+        auto table = std::make_unique<DCALC_TIMING_DELAY_LIB_ARRAY>();
+        if (!index1.empty() && !index2.empty()) {
+            table->set_lib_delay(index1, index2, values);
+        } else if (!index1.empty()) {
+            table->set_lib_delay(index1, values, true);
+        } else {
+            table->set_lib_delay(index2, values, false);
+        }
+        return table.release();
+    }
+    if (values.size() == 1) return new DCALC_TIMING_DELAY_FLOAT(values[0]);
+    return nullptr;
 }

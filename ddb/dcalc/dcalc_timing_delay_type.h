@@ -70,6 +70,7 @@
 #include "platform/pdb/pdb_object.h"
 
 class JSON_WRITER;
+class JSON_PARSER;
 class PDB_SEGMENT;
 class PDB_VIRTUAL_THUNK_INFO;
 class DCALC_TIMING_DELAY_FLOAT;
@@ -109,7 +110,14 @@ class DCALC_TIMING_DELAY_TYPE : public PDB_VIRTUAL_OBJECT {
     virtual void add_offset(float offset);
     virtual const DCALC_TIMING_DELAY_FLOAT* cast2float() const { return nullptr; }
     virtual const DCALC_TIMING_DELAY_LIB_ARRAY* cast2libarray() const { return nullptr; }
+    // The value as one JSON object at the writer's position: {"data" : x} for
+    // a number; "index1" and/or "index2" and "lookup_table" for a table.
     virtual void dump(JSON_WRITER& writer) const;
+    // Reads one such object: a table when an index has points, a number for
+    // exactly one value and no index, else null. A number outside the float
+    // range is the reader's error "line %d: parse error, number out of range".
+    // The caller owns the result.
+    static DCALC_TIMING_DELAY_TYPE* parse(JSON_PARSER& parser);
 
   protected:
     DCALC_TIMING_DELAY_TYPE() = default;
@@ -136,6 +144,7 @@ class DCALC_TIMING_DELAY_FLOAT final : public DCALC_TIMING_DELAY_TYPE {
     DCALC_TIMING_DELAY_TYPE* copy() const override { return new DCALC_TIMING_DELAY_FLOAT(m_data); }
     void add_offset(float offset) override { m_data += offset; }
     const DCALC_TIMING_DELAY_FLOAT* cast2float() const override { return this; }
+    void dump(JSON_WRITER& writer) const override;
 
     float get_value() const { return m_data; }
 
@@ -186,6 +195,7 @@ class DCALC_TIMING_DELAY_LIB_ARRAY final : public DCALC_TIMING_DELAY_TYPE {
     DCALC_TIMING_DELAY_TYPE* copy() const override { return new DCALC_TIMING_DELAY_LIB_ARRAY(*this); }
     void add_offset(float offset) override;
     const DCALC_TIMING_DELAY_LIB_ARRAY* cast2libarray() const override { return this; }
+    void dump(JSON_WRITER& writer) const override;
 
     // The segment of coordinate x on index 1 (ON_INDEX_1) or index 2 (the
     // segment counted from the first index-2 breakpoint) and the fraction.

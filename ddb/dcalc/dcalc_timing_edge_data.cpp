@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_timing_point.h"
+#include "ddb/dcalc/json_writer_sys.h"
+#include "ddb/tbld/json_parser_sys.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
@@ -224,4 +227,71 @@ void DCALC_TIMING_EDGE_DATA_WRAPPER::remove_duplicate_edge_data() {
     }
     m_data_vec = std::move(unique);
     m_index_vec = std::move(index);
+}
+
+// ---------------------------------------------------------------- JSON form
+namespace {
+
+constexpr const char* s_component_names[] = {"delay", "slew", "receiver_cap1", "receiver_cap2", "output_current"};
+
+}  // namespace
+
+const char* dcalc_delay_component_name(DCALC_DELAY_COMPONENT_ENUM comp) {
+    const int i = static_cast<int>(comp);
+    return i >= 0 && i < 5 ? s_component_names[i] : "invalid";
+}
+
+DCALC_DELAY_COMPONENT_ENUM dcalc_delay_component_from_name(std::string_view name) {
+    for (int i = 0; i < 5; ++i) {
+        if (name == s_component_names[i]) return static_cast<DCALC_DELAY_COMPONENT_ENUM>(i);
+    }
+    return DELAY_COMPONENT_INVALID;
+}
+
+void DCALC_TIMING_DELAY_DATA::dump(JSON_WRITER& writer, DCALC_MIN_MAX_ENUM) const {
+    writer.start_array(JSON_ELEMENT_MULTI_LINE);
+    for (const ENTRY& entry : m_delays) {
+        if (entry.first.comp != DELAY_COMPONENT_DELAY && entry.first.comp != DELAY_COMPONENT_SLEW) continue;
+        check(entry.second != nullptr, "delay", __LINE__);
+        writer.start_object();
+        writer.write_keyword("type");
+        writer.write_value(dcalc_delay_component_name(entry.first.comp));
+        writer.write_keyword("use_for_min");
+        writer.write_value(entry.first.use_for_min);
+        writer.write_keyword("use_for_max");
+        writer.write_value(entry.first.use_for_max);
+        writer.write_keyword("delay");
+        entry.second->dump(writer);
+        writer.end_scope();
+    }
+    writer.end_scope();
+}
+
+void DCALC_TIMING_DELAY_DATA::parse(JSON_PARSER& parser) {
+    std::vector<std::pair<DCALC_USE_FOR_COMP_MIN_MAX, std::unique_ptr<DCALC_TIMING_DELAY_TYPE>>> read;
+    for (JSON_ARRAY_PARSER array(parser); !array.at_end(); array.next()) {
+        DCALC_USE_FOR_COMP_MIN_MAX tag;
+        std::unique_ptr<DCALC_TIMING_DELAY_TYPE> value;
+        for (JSON_OBJECT_PARSER object(parser); !object.at_end(); object.next()) {
+            const std::string_view key = object.key();
+            if (key == "type") {
+                std::string_view name;
+                parser.parse_string<false>(name);
+                tag.comp = dcalc_delay_component_from_name(name);
+            } else if (key == "use_for_min") {
+                tag.use_for_min = parser.parse_bool();
+            } else if (key == "use_for_max") {
+                tag.use_for_max = parser.parse_bool();
+            } else if (key == "delay") {
+                value.reset(DCALC_TIMING_DELAY_TYPE::parse(parser));
+            }
+        }
+        if (value != nullptr) read.emplace_back(tag, std::move(value));
+    }
+    // Checked before anything is added, so that a refused list leaves the
+    // data as they were.
+    for (const auto& entry : read)
+        check(entry.first.comp != DELAY_COMPONENT_INVALID, "comp_min_max.comp != DELAY_COMPONENT_INVALID", __LINE__);
+    m_delays.reserve(m_delays.size() + read.size());
+    for (auto it = read.rbegin(); it != read.rend(); ++it) union_data(it->first, it->second.release());
 }

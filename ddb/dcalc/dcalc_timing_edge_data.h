@@ -31,6 +31,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,14 @@
 #include "platform/pdb/pdb_object.h"
 
 class DCALC_TIMING_POINT;
+class JSON_WRITER;
+class JSON_PARSER;
+
+// "delay", "slew", "receiver_cap1", "receiver_cap2", "output_current";
+// "invalid" for any other value.
+const char* dcalc_delay_component_name(DCALC_DELAY_COMPONENT_ENUM comp);
+// The component of a name; DELAY_COMPONENT_INVALID for any other text.
+DCALC_DELAY_COMPONENT_ENUM dcalc_delay_component_from_name(std::string_view name);
 
 // The tag of a delay value of an edge or pin slot.
 struct DCALC_USE_FOR_COMP_MIN_MAX {
@@ -78,6 +88,16 @@ class DCALC_TIMING_DELAY_DATA : public PDB_OBJECT {
                          const std::vector<KSPC_WAVEFORM>& input_waveforms, DCALC_CAPACITANCE_PF capacitance,
                          DCALC_WAVEFORM_TYPE_ENUM output_wave, DCALC_MIN_MAX_ENUM lookup_min_max,
                          DCALC_WAVEFORM_TYPE_ENUM lookup_wave, int icorner, float full_swing) const;
+
+    // The delay and slew entries as a JSON array of objects "type",
+    // "use_for_min", "use_for_max", "delay" (the value's own object); other
+    // components are not written. The min/max selects nothing.
+    void dump(JSON_WRITER& writer, DCALC_MIN_MAX_ENUM mm) const;
+    // Reads such an array and adds its entries (file order kept for equal
+    // tags); an element without "delay" is dropped. The values read belong to
+    // the owner of the data. On an error nothing is added and every value the
+    // read made is freed.
+    void parse(JSON_PARSER& parser);
 
     bool operator==(const DCALC_TIMING_DELAY_DATA& other) const { return m_delays == other.m_delays; }
 
