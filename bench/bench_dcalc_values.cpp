@@ -1,15 +1,28 @@
-// Delay values of the block timing models: lookup-table evaluation (the hot
-// path of delay propagation) on 2-D 7x7 and 1-D 7-entry tables, beside a
-// plain bilinear (linear) interpolation of the same numbers as the lower
-// bound. Evaluations per second; the allocations made inside the timed loop
-// are counted (operator new of this program) and reported, and must be 0.
+// Delay values of the block timing models:
+// - lookup-table evaluation (the hot path of delay propagation) on 2-D 7x7
+//   and 1-D 7-entry tables, beside a plain bilinear (linear) interpolation of
+//   the same numbers as the lower bound. Evaluations per second; the
+//   allocations made inside the timed loop are counted (operator new of this
+//   program) and reported, and must be 0;
+// - reading JSON delay data of --size entries (default 100,000 7x7 tables)
+//   with the delay-data reader, and an independent JSON parser (nlohmann)
+//   parsing the same text; bytes per second.
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/dcalc_timing_edge_data.h"
+#include "ddb/dcalc/json_writer_sys.h"
+#include "ddb/tbld/json_parser_sys.h"
 
 namespace {
 
@@ -103,10 +116,57 @@ void BM_plain_linear_1d(benchmark::State& state) {
     run(state, [&](float t, float) { return plain_1d(s_index1.data(), values.data(), t); });
 }
 
+// The delay-data text of n entries, each a 7x7 table (written once per run).
+const std::string& delay_data_text() {
+    static const std::string s_text = [] {
+        const std::size_t n = dd_bench_size(100000);
+        std::vector<float> values = table_values();
+        std::vector<std::unique_ptr<DCALC_TIMING_DELAY_LIB_ARRAY>> tables;
+        DCALC_TIMING_DELAY_DATA data;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (float& v : values) v += 0.001f;
+            tables.push_back(std::make_unique<DCALC_TIMING_DELAY_LIB_ARRAY>());
+            tables.back()->set_lib_delay(s_index1, s_index2, values);
+            data.m_delays.emplace_back(DCALC_USE_FOR_COMP_MIN_MAX{DELAY_COMPONENT_DELAY, true, true},
+                                       tables.back().get());
+        }
+        std::ostringstream out;
+        {
+            JSON_WRITER writer(out);
+            data.dump(writer, DCALC_MAX);
+        }
+        return out.str();
+    }();
+    return s_text;
+}
+
+void BM_read_delay_data_json(benchmark::State& state) {
+    const std::string& text = delay_data_text();
+    for (auto _ : state) {
+        JSON_PARSER parser(text.data(), text.data() + text.size());
+        DCALC_TIMING_DELAY_DATA data;
+        data.parse(parser);
+        benchmark::DoNotOptimize(data.m_delays.data());
+        for (const auto& entry : data.m_delays) delete entry.second;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_nlohmann_parse_same_text(benchmark::State& state) {
+    const std::string& text = delay_data_text();
+    for (auto _ : state) {
+        nlohmann::json json = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(json.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 BENCHMARK(BM_nldm_get_2d);
 BENCHMARK(BM_plain_bilinear_2d);
 BENCHMARK(BM_nldm_get_1d);
 BENCHMARK(BM_plain_linear_1d);
+BENCHMARK(BM_read_delay_data_json)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_nlohmann_parse_same_text)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

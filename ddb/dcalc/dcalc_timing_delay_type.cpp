@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -602,10 +603,20 @@ namespace {
 // becomes a subnormal or zero.
 float parse_float(JSON_PARSER& parser) {
     const std::string_view text = parser.parse_number_string();
-    const std::string copy(text);
+    // strtof needs a terminated text: short numbers are copied to the stack.
+    char buffer[64];
+    std::string long_text;
+    const char* terminated = buffer;
+    if (text.size() < sizeof(buffer)) {
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = '\0';
+    } else {
+        long_text.assign(text);
+        terminated = long_text.c_str();
+    }
     errno = 0;
     char* end = nullptr;
-    const float value = std::strtof(copy.c_str(), &end);
+    const float value = std::strtof(terminated, &end);
     if (std::isinf(value) && errno == ERANGE)
         JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, number out of range", parser.line_number()),
                           __LINE__);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -292,6 +293,16 @@ void DCALC_TIMING_DELAY_DATA::parse(JSON_PARSER& parser) {
     // data as they were.
     for (const auto& entry : read)
         check(entry.first.comp != DELAY_COMPONENT_INVALID, "comp_min_max.comp != DELAY_COMPONENT_INVALID", __LINE__);
-    m_delays.reserve(m_delays.size() + read.size());
-    for (auto it = read.rbegin(); it != read.rend(); ++it) union_data(it->first, it->second.release());
+    // What adding the entries one by one in reverse file order gives (equal
+    // tags in file order, before the entries already held), in one merge.
+    std::vector<ENTRY> added;
+    added.reserve(read.size());
+    for (const auto& entry : read) added.emplace_back(entry.first, entry.second.get());
+    std::stable_sort(added.begin(), added.end(), [](const ENTRY& a, const ENTRY& b) { return a.first < b.first; });
+    std::vector<ENTRY> merged;
+    merged.reserve(m_delays.size() + added.size());
+    std::merge(added.begin(), added.end(), m_delays.begin(), m_delays.end(), std::back_inserter(merged),
+               [](const ENTRY& a, const ENTRY& b) { return a.first < b.first; });
+    m_delays = std::move(merged);
+    for (auto& entry : read) entry.second.release();
 }

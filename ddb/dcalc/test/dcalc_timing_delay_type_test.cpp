@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/json_writer_sys.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -215,6 +217,9 @@ TEST(DcalcDelayTypeTest, UnsupportedOperationsAreInternalErrors) {
                                  "DCALC", "function not supported", UNIT);
     MSG_EXPECT_INTERNAL_ERROR_IN(waveforms.invert(), "DCALC", "function not supported\n", UNIT);
     MSG_EXPECT_INTERNAL_ERROR_IN(waveforms.add_offset(1.0f), "DCALC", "function not supported\n", UNIT);
+    std::ostringstream json;
+    JSON_WRITER writer(json);
+    MSG_EXPECT_INTERNAL_ERROR_IN(waveforms.dump(writer), "DCALC", "function not supported\n", UNIT);
     EXPECT_EQ(waveforms.compare(&waveforms), std::make_pair(true, true));
     KSPC_WAVEFORM w;
     DCALC_TIMING_DELAY_FLOAT number(1.0f);
@@ -322,8 +327,8 @@ TEST(DcalcTracedTables, EvaluationsAreReportedAndExtrapolationsRecorded) {
     const DCALC_TIMING_DELAY_LIB_ARRAY line = table_1d({0.1f, 0.2f}, {-1, 1}, true);
     const DCALC_TIMING_DELAY_LIB_ARRAY grid = table_2d({0.1f, 0.2f}, {1, 2});
     ASSERT_TRUE(line.is_traced());
-    EXPECT_FLOAT_EQ(eval(line, 0.125f, 0.0f), -0.5f);            // negative inside the table: not reported
-    EXPECT_FLOAT_EQ(eval(line, 0.05f, 0.0f), -2.0f);             // left of index 1
+    EXPECT_FLOAT_EQ(eval(line, 0.125f, 0.0f), -0.5f);              // negative inside the table: not reported
+    EXPECT_FLOAT_EQ(eval(line, 0.05f, 0.0f), -2.0f);               // left of index 1
     EXPECT_NEAR(eval(grid, 0.3f, 0.5f), plane(0.3f, 0.5f), 1e-5);  // below index 1, left of index 2
     std::fflush(get_dcalc_debug_file_exclusive());
     release_dcalc_debug_file();
