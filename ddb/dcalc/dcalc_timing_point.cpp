@@ -272,3 +272,102 @@ DCALC_TIMING_DATA<DCALC_DELAY_NS> DCALC_TIMING_POINT::dump(int icorner,
     std::printf("path_transitions=%s \n", m_path_transitions.to_string().c_str());
     return accumulated;
 }
+
+// ---------------------------------------------------------------- timing-database values
+namespace {
+
+bool is_period_check(std::uint8_t type) {
+    return type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
+}
+
+// TCO, SETUP_HOLD, RECOVERY_REMOVAL, CLEAR, PRESET and the pulses.
+bool is_launching_or_check(std::uint8_t type) {
+    return type == DCALC_TIMING_TYPE_TCO ||
+           (type >= DCALC_TIMING_TYPE_SETUP_HOLD && type <= DCALC_TIMING_TYPE_PRESET) || is_pulse(type);
+}
+
+enum SLOT : int { MIN_RR, MIN_RF, MIN_FR, MIN_FF, MAX_RR, MAX_RF, MAX_FR, MAX_FF };
+
+}  // namespace
+
+void DCALC_TIMING_POINT::initialize_tapi_delays(TAPI_DELAYS& out, int icorner) const {
+    out.fill(DCALC_TIMING_DATA_INVALID_VALUE);
+    if (!is_valid(icorner)) return;
+    const DCALC_TIMING_DATA<DCALC_DELAY_NS>& d = m_corners[icorner].m_delay;
+    auto seconds = [](float ns) { return is_valid_value(ns) ? ns * 1e-9f : DCALC_TIMING_DATA_INVALID_VALUE; };
+    const float min_rise = seconds(d[0]), min_fall = seconds(d[1]), max_rise = seconds(d[2]), max_fall = seconds(d[3]);
+    auto rising_input = [&] {
+        out[MIN_RR] = min_rise, out[MIN_RF] = min_fall, out[MAX_RR] = max_rise, out[MAX_RF] = max_fall;
+    };
+    auto falling_input = [&] {
+        out[MIN_FR] = min_rise, out[MIN_FF] = min_fall, out[MAX_FR] = max_rise, out[MAX_FF] = max_fall;
+    };
+    const std::uint8_t type = m_path_timing_type;
+    const std::uint8_t t = m_path_transitions.transitions();
+    if (is_period_check(type)) {
+        out[MAX_RR] = max_rise;
+        out[MAX_RF] = max_fall;
+        return;
+    }
+    if (t == 0) return;
+    const bool rise_in = (t & (TRANSITIONS::RR | TRANSITIONS::RF)) != 0;
+    const bool fall_in = (t & (TRANSITIONS::FR | TRANSITIONS::FF)) != 0;
+    if (is_launching_or_check(type)) {
+        if (rise_in) rising_input();
+        if (fall_in) falling_input();
+        return;
+    }
+    if ((t & ~(TRANSITIONS::RR | TRANSITIONS::FF)) == 0) {
+        out[MIN_RR] = min_rise, out[MIN_FF] = min_fall, out[MAX_RR] = max_rise, out[MAX_FF] = max_fall;
+    } else if ((t & ~(TRANSITIONS::RF | TRANSITIONS::FR)) == 0) {
+        if (type == INVALID_TIMING_TYPE)
+            MSG_INTERNAL_ERROR::report(
+                std::string("m_path_timing_type: ") +
+                    get_timing_type_string(static_cast<DCALC_TIMING_TYPE_ENUM>(m_path_timing_type)) + "\n",
+                "DCALC", UNIT, __LINE__);
+        out[MIN_FR] = min_rise, out[MIN_RF] = min_fall, out[MAX_FR] = max_rise, out[MAX_RF] = max_fall;
+    } else if (t == (TRANSITIONS::RR | TRANSITIONS::RF)) {
+        rising_input();
+    } else if (t == (TRANSITIONS::FR | TRANSITIONS::FF)) {
+        falling_input();
+    } else {
+        rising_input();
+        falling_input();
+    }
+}
+
+void DCALC_TIMING_POINT::initialize_tapi_transitions(TAPI_TIMING_EDGE_TRANSITIONS& out) const {
+    if (!is_period_check(m_path_timing_type)) {
+        out = m_path_transitions;
+        return;
+    }
+    const TRANSITIONS t = m_path_transitions;
+    std::uint8_t bits = out.get_bits() & 0xF0;
+    if (t.has(TRANSITIONS::RR) || t.has(TRANSITIONS::FR)) bits |= TRANSITIONS::RR;
+    if (t.has(TRANSITIONS::RF) || t.has(TRANSITIONS::FF)) bits |= TRANSITIONS::RF;
+    out.set_bits(bits);
+}
+
+bool DCALC_TIMING_POINT::verify_tapi_transitions(bool print) const {
+    const TRANSITIONS t = m_path_transitions;
+    bool expected[4];
+    if (is_period_check(m_path_timing_type)) {
+        expected[0] = t.has(TRANSITIONS::RR) || t.has(TRANSITIONS::FR);
+        expected[1] = t.has(TRANSITIONS::RF) || t.has(TRANSITIONS::FF);
+        expected[2] = expected[3] = false;
+    } else {
+        for (int k = 0; k < 4; ++k) expected[k] = t.has(static_cast<std::uint8_t>(1u << k));
+    }
+    for (std::uint32_t c = 0; c < m_corners.size(); ++c) {
+        TAPI_DELAYS delays;
+        initialize_tapi_delays(delays, static_cast<int>(c));
+        for (int k = 0; k < 4; ++k) {
+            const bool present = is_valid_value(delays[k]) || is_valid_value(delays[4 + k]);
+            if (present != expected[k]) {
+                if (print) dump(static_cast<int>(c), DCALC_TIMING_DATA<DCALC_DELAY_NS>(0.0f));
+                return false;
+            }
+        }
+    }
+    return true;
+}

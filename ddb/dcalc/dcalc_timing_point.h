@@ -100,6 +100,19 @@ class DCALC_TIMING_POINT {
     // the larger; returns whether a pair was swapped.
     bool swap_min_max_delays_if_needed(int icorner);
 
+    // The edge-delay record of the timing database for a corner: eight delays
+    // in seconds, rr, rf, fr, ff (min) and RR, RF, FR, FF (max), the first
+    // letter the input transition; unset -3e38. Filled by type class and
+    // transitions from the corner's four delays (ns x 1e-9).
+    using TAPI_DELAYS = std::array<float, 8>;
+    void initialize_tapi_delays(TAPI_DELAYS& out, int icorner) const;
+    // The transition set of the database edge (the upper bits of `out` are
+    // kept for MINIMUM_PERIOD and MIN_PULSE_WIDTH points).
+    void initialize_tapi_transitions(TAPI_TIMING_EDGE_TRANSITIONS& out) const;
+    // Whether the converted delays of every corner have exactly the expected
+    // transitions; with `print`, the first disagreeing corner is dumped.
+    bool verify_tapi_transitions(bool print) const;
+
     // One line for a corner on standard output; returns `accumulated` plus the corner's delay.
     DCALC_TIMING_DATA<DCALC_DELAY_NS> dump(int icorner, DCALC_TIMING_DATA<DCALC_DELAY_NS> accumulated) const;
 

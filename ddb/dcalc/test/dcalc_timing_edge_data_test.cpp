@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -311,6 +312,52 @@ TEST(DcalcTimingPointTest, MinMaxOperationsAndInversions) {
     pt.invert_unateness_at_input();
     EXPECT_EQ(pt.m_path_transitions.get_bits(), 0x20 | TR::FR | TR::FF);
     expect_quad(pt.m_corners[0].m_out_transition, quad(2, 1, 4, 3));  // delays stay
+}
+
+TEST(DcalcTimingPointTest, TimingDatabaseValuesByTypeAndTransitions) {
+    DCALC_TIMING_POINT::POOL pool(1);
+    // Min rise, min fall, max rise, max fall in seconds, as the single-precision products give them.
+    const float r = 1.0f * 1e-9f, f = 2.0f * 1e-9f, R = 3.0f * 1e-9f, F = 4.0f * 1e-9f;
+    struct ROW {
+        std::uint8_t type;
+        std::uint8_t bits;
+        DCALC_TIMING_DATA<float> delays;
+        std::array<float, 8> expected;  // rr rf fr ff RR RF FR FF
+        bool verified;
+    } rows[] = {
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR, quad(1, X, 3, X), {r, X, X, X, R, X, X, X}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::FF, quad(1, 2, 3, 4), {r, X, X, f, R, X, X, F}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::FF, quad(1, X, 3, X), {r, X, X, X, R, X, X, X}, false},
+        {DCALC_TIMING_TYPE_NET_RC, TR::RF | TR::FR, quad(1, 2, 3, 4), {X, f, r, X, X, F, R, X}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::FR | TR::FF, quad(1, 2, 3, 4), {X, X, r, f, X, X, R, F}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::RF | TR::FF, quad(1, 2, 3, 4), {r, f, r, f, R, F, R, F}, false},
+        {DCALC_TIMING_TYPE_TCO, TR::FR | TR::FF, quad(1, 2, 3, 4), {X, X, r, f, X, X, R, F}, true},
+        {DCALC_TIMING_TYPE_SETUP_HOLD, TR::RR | TR::FF, quad(1, 2, 3, 4), {r, f, r, f, R, F, R, F}, false},
+        {DCALC_TIMING_TYPE_MINIMUM_PERIOD, TR::RR | TR::FF, quad(1, 2, 3, 4), {X, X, X, X, R, F, X, X}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR, quad(X, X, X, X), {X, X, X, X, X, X, X, X}, false},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(testing::Message() << int(row.type) << " " << int(row.bits));
+        DCALC_TIMING_POINT pt(DCALC_PORT_ID(3), &pool, 0.0f);
+        pt.m_path_timing_type = row.type;
+        pt.m_path_transitions = TR(row.bits);
+        pt.m_corners[0].m_delay = row.delays;
+        DCALC_TIMING_POINT::TAPI_DELAYS delays;
+        pt.initialize_tapi_delays(delays, 0);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(delays[k], row.expected[k]) << k;
+        EXPECT_EQ(pt.verify_tapi_transitions(false), row.verified);
+    }
+    DCALC_TIMING_POINT period(DCALC_PORT_ID(3), &pool, 0.0f);
+    period.m_path_timing_type = DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
+    period.m_path_transitions = TR(TR::FR);
+    TR out(0x30 | TR::FF);
+    period.initialize_tapi_transitions(out);
+    EXPECT_EQ(out.get_bits(), 0x30 | TR::RR);
+    DCALC_TIMING_POINT unset(DCALC_PORT_ID(3), &pool, 1.0f);
+    unset.m_path_transitions = TR(TR::RF);
+    DCALC_TIMING_POINT::TAPI_DELAYS delays;
+    MSG_EXPECT_INTERNAL_ERROR_IN(unset.initialize_tapi_delays(delays, 0), "DCALC", "m_path_timing_type: INVALID\n",
+                                 POINT_UNIT);
 }
 
 }  // namespace
