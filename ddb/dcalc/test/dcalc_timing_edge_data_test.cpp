@@ -360,4 +360,21 @@ TEST(DcalcTimingPointTest, TimingDatabaseValuesByTypeAndTransitions) {
                                  POINT_UNIT);
 }
 
+TEST(DcalcTimingPointTest, DumpPrintsOneLineAndAccumulates) {
+    DCALC_TIMING_POINT::POOL pool(1);
+    DCALC_TIMING_POINT pt(DCALC_PORT_ID(12), &pool, 0.0f);
+    pt.m_path_timing_type = DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH;
+    pt.m_prev_logic_pin = 4;
+    pt.m_net_boundary_pin = 9;
+    pt.m_path_transitions = TR(TR::RR | TR::FR | TR::FF);
+    pt.m_corners[0].m_delay = quad(1, X, 2, 3);
+    testing::internal::CaptureStdout();
+    const DCALC_TIMING_DATA<float> acc = pt.dump(0, quad(0.5f, 0.5f, X, 0.5f));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "src pin 12, out_transition INVALID, m_corners[icorner].m_delay=(1.000000, INVALID, 2.000000, "
+              "3.000000), net_boundary_pin: 9, prev_logic_pin 4, acc_delay=(1.500000, INVALID, INVALID, 3.500000), "
+              "path_timing_type=HIGH_PULSE_WIDTH, path_transitions=RR,FR,FF \n");
+    expect_quad(acc, quad(1.5f, X, X, 3.5f));
+}
+
 }  // namespace
