@@ -485,6 +485,19 @@ void write_spef_seeds() {
         if (fs::exists(data / name)) put("spef", fs::path(name).filename().string(), file_bytes(data / name));
     }
 #endif
+// JSON delay-data lists: numbers and tables of each shape, equal tags, keys
+// in another order, escapes and line breaks between tokens.
+void write_delay_data_seeds() {
+    put("delay_data", "empty.json", std::string("[]"));
+    put("delay_data", "number.json",
+        std::string("[\n\t{\n\t\t\"type\" : \"delay\",\n\t\t\"use_for_min\" : true,\n\t\t\"use_for_max\" : true,\n"
+                    "\t\t\"delay\" : {\n\t\t\t\"data\" : 0.25\n\t\t}\n\t}\n]"));
+    put("delay_data", "tables.json",
+        std::string("[{\"type\" : \"slew\", \"use_for_min\" : false, \"delay\" : {\"index1\" : [0.1, 0.2], "
+                    "\"index2\" : [0.01, 0.02, 0.03], \"lookup_table\" : [[1, 2, 3], [4, 5, 6]]}},\n"
+                    " {\"delay\" : {\"index2\" : [1e-3, 2E+0], \"lookup_table\" : [[-7, 0]]}, \"type\" : \"delay\"},\n"
+                    " {\"use_for_max\" : false, \"type\" : \"delay\", \"delay\" : {\"index1\" : [0, 1], "
+                    "\"lookup_table\" : [[3.5, 4]]}},\n {\"type\" : \"receiver_cap1\", \"delay\" : {\"data\" : 2}}]"));
 }
 
 }  // namespace
@@ -506,6 +519,7 @@ int main(int argc, char** argv) {
         write_liberty_seeds();
         write_record_text_seeds();
         write_spef_seeds();
+        write_delay_data_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -11,6 +11,18 @@
 enum DCALC_MIN_MAX_ENUM : std::uint8_t { DCALC_MIN = 0, DCALC_MAX = 1 };
 enum DCALC_WAVEFORM_TYPE_ENUM : std::uint8_t { DCALC_RISE = 0, DCALC_FALL = 1 };
 
+// What a delay value of an edge or pin slot gives: the delay (or the
+// constraint of a check), the output transition, the two receiver
+// capacitances, the output current; ordered as signed values, invalid first.
+enum DCALC_DELAY_COMPONENT_ENUM : std::int8_t {
+    DELAY_COMPONENT_INVALID = -1,
+    DELAY_COMPONENT_DELAY = 0,
+    DELAY_COMPONENT_SLEW = 1,
+    DELAY_COMPONENT_RECEIVER_CAP1 = 2,
+    DELAY_COMPONENT_RECEIVER_CAP2 = 3,
+    DELAY_COMPONENT_OUTPUT_CURRENT = 4,
+};
+
 // Pin directions of block models; DCALC_PIN_TYPE_ILLEGAL has no name of its
 // own ("illegal_pin" is what failed lookups return).
 enum DCALC_PIN_TYPE_ENUM : std::uint8_t {

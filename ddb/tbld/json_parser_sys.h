@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/mem/mem_mapping.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -40,14 +41,25 @@
 
 // Each including library keeps its own copy of the reader (its errors carry
 // that library's tag), so the classes are hidden: no library's copy
-// interposes another's.
+// interposes another's. A library whose exported functions take the reader
+// (libdelay_calc's delay-data reader) compiles with DD_JSON_VISIBLE, so that
+// those functions are exported; its callers keep their own hidden copies.
+#ifdef DD_JSON_VISIBLE
+#define JSON_PARSER_LOCAL
+#else
 #define JSON_PARSER_LOCAL __attribute__((visibility("hidden")))
+#endif
 
-// A whole file mapped read-only.
+// A whole file mapped read-only; the memory service is told of the mapping
+// when it is made and before it goes. A file that cannot be opened or mapped
+// (an empty one included) throws boost::interprocess::interprocess_exception.
 class JSON_PARSER_LOCAL JSON_MMAP_FILE {
   public:
     explicit JSON_MMAP_FILE(const std::string& path)
-        : m_file(path.c_str(), boost::interprocess::read_only), m_region(m_file, boost::interprocess::read_only) {}
+        : m_file(path.c_str(), boost::interprocess::read_only), m_region(m_file, boost::interprocess::read_only) {
+        mem_notify_memory_mapping_added(m_region.get_address(), m_region.get_size());
+    }
+    ~JSON_MMAP_FILE() { mem_notify_memory_mapping_removed(m_region.get_address(), m_region.get_size()); }
     JSON_MMAP_FILE(const JSON_MMAP_FILE&) = delete;
     JSON_MMAP_FILE& operator=(const JSON_MMAP_FILE&) = delete;
 
