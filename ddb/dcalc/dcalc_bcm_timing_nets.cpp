@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_edge_iterator.h"
 #include "platform/irice/irice_circuit.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -697,4 +698,49 @@ void DCALC_TIMING_NET_MANAGER::template_nets() {
     }
     m_net_templates.clear();
     for (DCALC_TIMING_NET_TEMPLATE* t : kept) m_net_templates.emplace_back(t);
+}
+
+// Marks pins reached by the net being traced.
+static constexpr int sentinel_net_id = 0x7fffffff;
+
+void DCALC_TIMING_NET_MANAGER::assign_net_ids_to_pins(DCALC_TIMING_MODULES* modules) {
+    const auto pin_at = [modules](DCALC_PORT_ID id) {
+        if (!modules->pin_exists(id)) MSG_INTERNAL_ERROR::report("pin_exists(pin_id)", "DCALC", UNIT, __LINE__);
+        return modules->get_pin_instance(id);
+    };
+    const DCALC_TIMING_MODULES::FULL_GRAPH& graph = modules->get_full_graph();
+    int count = 0;
+    std::vector<DCALC_PORT_ID> collected;
+    // Pins whose wire edges are still to be walked. A net is traced with an
+    // explicit stack: a chain of wire edges may be as long as the net.
+    std::vector<DCALC_PORT_ID> pending;
+    for (int p = 0; p < modules->get_num_pin_instances(); ++p) {
+        DCALC_TIMING_PIN_HANDLE* start = modules->get_pin_instance(DCALC_PORT_ID(p));
+        if (start->m_net_id != DCALC_TIMING_NET_ILLEGAL_ID || start->is_internal_liberty_pin(modules)) continue;
+        collected.clear();
+        start->m_net_id = sentinel_net_id;
+        collected.push_back(DCALC_PORT_ID(p));
+        pending.assign(1, DCALC_PORT_ID(p));
+        while (!pending.empty()) {
+            const DCALC_TIMING_PIN_HANDLE* pin = pin_at(pending.back());
+            pending.pop_back();
+            for (const bool fanin : {true, false}) {
+                for (DCALC_EDGE_ITERATOR it(*pin, graph, modules, fanin); !it.at_end(); ++it) {
+                    if (!it.is_wire_edge()) continue;
+                    const DCALC_PORT_ID other_id = it.get_pin_id();
+                    DCALC_TIMING_PIN_HANDLE* other = pin_at(other_id);
+                    if (other->m_net_id == DCALC_TIMING_NET_ILLEGAL_ID) {
+                        other->m_net_id = sentinel_net_id;
+                        collected.push_back(other_id);
+                        pending.push_back(other_id);
+                    } else if (other->m_net_id != sentinel_net_id) {
+                        MSG_INTERNAL_ERROR::report("sentinel_net_id == pin->get_net_id()", "DCALC", UNIT, __LINE__);
+                    }
+                }
+            }
+        }
+        for (const DCALC_PORT_ID id : collected) pin_at(id)->m_net_id = count;
+        ++count;
+    }
+    modules->set_num_net_ids(count);
 }

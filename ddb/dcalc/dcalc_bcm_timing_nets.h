@@ -51,6 +51,7 @@
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_small_vector.h"
 
+class DCALC_TIMING_MODULES;
 class IRICE_CIRCUIT;
 class iriceELEMENT;
 
@@ -317,6 +318,11 @@ class DCALC_TIMING_NET_MANAGER {
     DCALC_TIMING_NET_MANAGER() = default;
     DCALC_TIMING_NET_MANAGER(const DCALC_TIMING_NET_MANAGER&) = delete;
     DCALC_TIMING_NET_MANAGER& operator=(const DCALC_TIMING_NET_MANAGER&) = delete;
+
+    // Gives every pin instance of the common model the id of the net its
+    // wire edges join it to; nets are numbered in the order of their first
+    // pin. Internal Liberty pins start no net.
+    void assign_net_ids_to_pins(DCALC_TIMING_MODULES* modules);
 
     // Routes a parasitic resistor to the builder of the net name; false when
     // the resistor belongs to another net and was dropped.

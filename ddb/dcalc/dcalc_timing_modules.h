@@ -307,6 +307,12 @@ class DCALC_TIMING_MODULES {
     // Instances and pin instances -----------------------------------------
     const DCALC_TIMING_BLOCK_INSTANCE* get_instance(DCALC_INSTANCE_ID id) const;
     const DCALC_TIMING_PIN_HANDLE* get_pin_instance(DCALC_PORT_ID id) const;
+    // For the net numbering, which writes the pins' net ids.
+    DCALC_TIMING_PIN_HANDLE* get_pin_instance(DCALC_PORT_ID id) {
+        return const_cast<DCALC_TIMING_PIN_HANDLE*>(std::as_const(*this).get_pin_instance(id));
+    }
+    int get_num_net_ids() const { return m_num_net_ids; }
+    void set_num_net_ids(int count) { m_num_net_ids = count; }
     int get_num_instances() const { return static_cast<int>(m_instances.size()); }
     int get_num_pin_instances() const { return static_cast<int>(m_pin_instances.size()); }
     // The ids of the instances of a module, in creation order (null when none).
