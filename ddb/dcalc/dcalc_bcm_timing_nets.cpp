@@ -30,6 +30,8 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_nets";
     MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
 }
 
+const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS NO_TEMPERATURE_COEFFICIENTS{};
+
 // Guards the circuit caches of all nets while an entry is found or created.
 std::mutex s_moded_net_irice_circuits_mutex;
 
@@ -743,4 +745,156 @@ void DCALC_TIMING_NET_MANAGER::assign_net_ids_to_pins(DCALC_TIMING_MODULES* modu
         ++count;
     }
     modules->set_num_net_ids(count);
+}
+
+// ---------------------------------------------------------------- joining pieces
+namespace {
+
+bool is_special_block(const DCALC_TIMING_MODULES* modules) {
+    const int family = static_cast<int>(modules->get_family());
+    return family == 15 || family == 50;
+}
+
+const DCALC_TIMING_PIN_HANDLE& existing_pin(const DCALC_TIMING_MODULES* modules, DCALC_PORT_ID id) {
+    if (!modules->pin_exists(id)) MSG_INTERNAL_ERROR::report("pin_exists(id)", "DCALC", UNIT, __LINE__);
+    return *modules->get_pin_instance(id);
+}
+
+}  // namespace
+
+void DCALC_TIMING_WIRE_BUILDER::grow_forest(DCALC_DISJOINT_SETS& sets, int joined_set) const {
+    while (sets.size() < static_cast<int>(m_nodes.size())) sets.unite(sets.add_element(), joined_set);
+}
+
+std::vector<DCALC_PORT_ID> DCALC_TIMING_WIRE_BUILDER::attach_pin_to_rc_network(const DCALC_TIMING_MODULES* modules,
+                                                                               DCALC_PORT_ID pin_inst_id,
+                                                                               const PIN_SET& target_pins,
+                                                                               PIN_SET& visited_pins) {
+    const bool special = is_special_block(modules);
+    const DCALC_TIMING_PIN_HANDLE& pin = existing_pin(modules, pin_inst_id);
+    std::vector<DCALC_PORT_ID> result;
+    std::vector<DCALC_PORT_ID> queue = {pin_inst_id};
+    visited_pins.insert(pin_inst_id);
+    bool done = false;
+    for (std::size_t head = 0; head < queue.size() && !done; ++head) {
+        const DCALC_TIMING_PIN_HANDLE& p = existing_pin(modules, queue[head]);
+        for (const bool fanin : {true, false}) {
+            for (DCALC_EDGE_ITERATOR it(p, modules->get_full_graph(), modules, fanin); !it.at_end() && !done; ++it) {
+                if (!it.is_wire_edge()) continue;
+                const DCALC_TIMING_PIN_HANDLE& iter_pin = it.get_pin();
+                if (iter_pin.m_net_id != pin.m_net_id) {
+                    MSG_INTERNAL_ERROR::report("iter_pin.get_net_id() == pin.get_net_id()", "DCALC", UNIT, __LINE__);
+                }
+                const DCALC_PORT_ID q = iter_pin.m_pin_inst_id;
+                if (visited_pins.exists(q)) continue;
+                if (target_pins.exists(q)) {
+                    result.push_back(q);
+                    if (special) {
+                        visited_pins.insert(q);
+                    } else {
+                        done = true;
+                    }
+                    continue;
+                }
+                queue.push_back(q);
+                visited_pins.insert(q);
+            }
+            if (done) break;
+        }
+    }
+
+    const std::string pin_name = modules->get_pin_inst_str(pin_inst_id);
+    const DCALC_RESISTANCE_KOHM short_resistance = special ? 1e-9f : 0.0f;
+    for (const DCALC_PORT_ID pin_to_connect : result) {
+        if (m_pin_inst_id_to_node_id.find(pin_to_connect.get_id_in_str_db()) == m_pin_inst_id_to_node_id.end()) {
+            MSG_INTERNAL_ERROR::report("m_pin_inst_id_to_node_id.exists(pin_to_connect.get_id_in_str_db())", "DCALC",
+                                       UNIT, __LINE__);
+        }
+        const std::string other_name = modules->get_pin_inst_str(pin_to_connect);
+        if (print_build_time_warnings()) {
+            std::printf("[WARNING] Net #%d: Shorting pins %s and %s in the RC network\n", m_net_id, pin_name.c_str(),
+                        other_name.c_str());
+        }
+        add_capacitor(pin_name, pin_inst_id.get_int_data(), 0.0f);
+        add_resistor(pin_name, pin_inst_id.get_int_data(), other_name, pin_to_connect.get_int_data(), short_resistance,
+                     NO_TEMPERATURE_COEFFICIENTS, 25);
+    }
+    return result;
+}
+
+int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODULES* modules,
+                                                         DCALC_DISJOINT_SETS& sets) {
+    std::vector<int> pins_in_rc_network;
+    for (const auto& [pin, node] : m_pin_inst_id_to_node_id) pins_in_rc_network.push_back(pin);
+    DCALC_NETS_CHECK(pins_in_rc_network.size() > 0);
+    if (pins_in_rc_network.size() == 1) return sets.find(m_pin_inst_id_to_node_id.at(pins_in_rc_network[0]));
+
+    int primary_node_set_id = DCALC_DISJOINT_SETS::ILLEGAL_SET_ID;
+    for (const int a : pins_in_rc_network) {
+        for (const int b : pins_in_rc_network) {
+            if (a == b) continue;
+            const int src_node_id = m_pin_inst_id_to_node_id.at(a);
+            const int dst_node_id = m_pin_inst_id_to_node_id.at(b);
+            DCALC_NETS_CHECK(src_node_id != dst_node_id);
+            const int sa = sets.find(src_node_id);
+            const int sb = sets.find(dst_node_id);
+            if (sa == sb) continue;
+            // Targets: the pins of b's piece; the search may not pass through
+            // the pins of the other pieces.
+            PIN_SET targets;
+            PIN_SET visited;
+            for (const auto& [pin, node] : m_pin_inst_id_to_node_id) {
+                if (sets.find(node) == sb) {
+                    targets.insert(DCALC_PORT_ID(pin));
+                } else if (pin != a) {
+                    visited.insert(DCALC_PORT_ID(pin));
+                }
+            }
+            if (attach_pin_to_rc_network(modules, DCALC_PORT_ID(a), targets, visited).empty()) continue;
+            sets.unite(sa, sb);
+            const int joined = sets.find(sb);
+            grow_forest(sets, joined);
+            primary_node_set_id = sets.find(joined);
+        }
+    }
+    if (primary_node_set_id == DCALC_DISJOINT_SETS::ILLEGAL_SET_ID) {
+        primary_node_set_id = sets.find(m_pin_inst_id_to_node_id.begin()->second);
+        for (const auto& [pin, node] : m_pin_inst_id_to_node_id) {
+            const int node_set_id = sets.find(node);
+            DCALC_NETS_CHECK(node_set_id == primary_node_set_id);
+        }
+    }
+    return primary_node_set_id;
+}
+
+int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES* modules,
+                                                     const std::vector<DCALC_PORT_ID>& pins, DCALC_DISJOINT_SETS& sets,
+                                                     int primary_node_set_id) {
+    PIN_SET rc_pins;
+    for (const auto& [pin, node] : m_pin_inst_id_to_node_id) rc_pins.insert(DCALC_PORT_ID(pin));
+    int count = 0;
+    for (const DCALC_PORT_ID pin_inst_id : pins) {
+        const DCALC_TIMING_PIN_HANDLE& pin = existing_pin(modules, pin_inst_id);
+        if (pin.m_net_id != m_net_id) {
+            MSG_INTERNAL_ERROR::report("pin.get_net_id() == get_net_id()", "DCALC", UNIT, __LINE__);
+        }
+        if (!pin.is_at_net_boundary(modules)) continue;
+        PIN_SET visited;
+        const std::vector<DCALC_PORT_ID> attached = attach_pin_to_rc_network(modules, pin_inst_id, rc_pins, visited);
+        if (attached.empty()) {
+            nets_error(ZOLTRA::fmt_sprintf("Net #%d: Unable to attach net boundary pin %s that was not specified in "
+                                           "SPEF to the RC network",
+                                           m_net_id, modules->get_pin_inst_str(pin_inst_id).c_str()),
+                       __LINE__);
+        }
+        for (const DCALC_PORT_ID attached_pin : attached) {
+            DCALC_NETS_CHECK(attached_pin != pin_inst_id);
+            const int attached_node_set = sets.find(m_pin_inst_id_to_node_id.at(attached_pin.get_int_data()));
+            DCALC_NETS_CHECK(attached_node_set == primary_node_set_id);
+            grow_forest(sets, primary_node_set_id);
+            primary_node_set_id = sets.find(primary_node_set_id);
+            ++count;
+        }
+    }
+    return count;
 }

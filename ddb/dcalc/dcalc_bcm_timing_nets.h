@@ -46,6 +46,7 @@
 
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "ddb/dcalc/dcalc_timing_data.h"
+#include "ddb/dcalc/dcalc_timing_ids.h"
 #include "ddb/dcalc/dcalc_vector_of_pairs.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
@@ -159,7 +160,29 @@ class DCALC_TIMING_WIRE_BUILDER {
     // Marks the nodes outside the primary set, and the resistors between them.
     void find_disjoint_elements(DCALC_DISJOINT_SETS& sets, int primary_set);
 
+    // Joining pieces that the parasitics leave apart, through the wire edges
+    // of the block's full graph. These read only the common model of the
+    // per-corner model the build runs on.
+    using PIN_SET = KTL_HASH_SET_LITE<DCALC_PORT_ID, DCALC_TIMING_ID>;
+    // Breadth-first search from the pin over wire edges, not passing
+    // through visited pins; shorts the pin to the target pins it reaches
+    // (the first one, or in blocks of families 15 and 50 every one reachable
+    // without passing another) and returns them.
+    std::vector<DCALC_PORT_ID> attach_pin_to_rc_network(const DCALC_TIMING_MODULES* modules, DCALC_PORT_ID pin,
+                                                        const PIN_SET& target_pins, PIN_SET& visited_pins);
+    // Shorts RC pins of different pieces that the graph wires together;
+    // returns the primary set (the main network).
+    int connect_disjoint_networks(const DCALC_TIMING_MODULES* modules, DCALC_DISJOINT_SETS& sets);
+    // Attaches boundary pins that the parasitics never name; returns the
+    // number of attachments.
+    int connect_disjoint_pins(const DCALC_TIMING_MODULES* modules, const std::vector<DCALC_PORT_ID>& pins,
+                              DCALC_DISJOINT_SETS& sets, int primary_set);
+
   private:
+    // Appends forest entries for the nodes created since the forest was
+    // made, each united with `joined_set`.
+    void grow_forest(DCALC_DISJOINT_SETS& sets, int joined_set) const;
+
     std::int32_t m_net_id = DCALC_TIMING_NET_ILLEGAL_ID;
     DCALC_CAPACITANCE_PF m_total_capacitance = 0.0f;
     KTL_HASH_LITE<std::string, int> m_node_name_to_id;
