@@ -129,6 +129,11 @@ class DCALC_TIMING_EDGE_MANAGER {
     bool has_edge_info(DCALC_TIMING_EDGE_ID id) const { return id >= 0 && id < m_edge_graph.get_num_edge_slots(); }
     const DCALC_TIMING_EDGE_INFO& get_edge_info(DCALC_TIMING_EDGE_ID id) const;
     const EDGE_GRAPH& get_edge_graph() const { return m_edge_graph; }
+    // The edge graph's node of an edge pin, -1 when the pin has none.
+    int find_node(const DCALC_TIMING_EDGE_PIN_ID& pin) const {
+        const auto it = m_node_id_lookup.find(pin);
+        return it == m_node_id_lookup.end() ? -1 : it->second;
+    }
     int get_num_edges() const { return m_edge_graph.get_num_edge_slots(); }
 
     // "%s -> %s (%s %s)": source, destination, unateness, timing type.
@@ -360,6 +365,28 @@ class DCALC_TIMING_MODULES {
     const std::string& get_built_model_key() const { return m_built_model_key; }
     DEV_FAMILY_ENUM get_family() const { return m_family; }
     float get_default_capacitive_decoupling_factor() const { return m_default_capacitive_decoupling_factor; }
+
+    // Full graph and post-processing -----------------------------------------
+    // Finishes a built model once: the instance tree under the top module,
+    // logical ports, the full graph, the physical pins, the mode mappings,
+    // the pins on constraint paths and the net ids.
+    void post_process(const std::string& top_module_name);
+    // One node per pin instance (node id = port id) and one edge per
+    // connection; net edges that reach no sink are pruned while
+    // dcalc_remove_unreachable_net_edges is on.
+    void build_graph();
+    void find_pins_on_constraint_paths();
+    // The pin a pin instance stands for: the nearest top-level pin or
+    // driver of its net (see the .cpp for the order of preference).
+    DCALC_PORT_ID find_physical_pin(DCALC_PORT_ID pin) const;
+    std::vector<DCALC_TIMING_EDGE_ID> get_inter_fanin_edges(DCALC_INSTANCE_ID instance,
+                                                            const DCALC_TIMING_EDGE_PIN_ID& pin) const;
+    std::vector<DCALC_TIMING_EDGE_ID> get_exter_fanin_edges(DCALC_INSTANCE_ID instance, DCALC_TIMING_PIN_ID pin) const;
+    void build_fanin_edges(const std::vector<DCALC_TIMING_EDGE_ID>& edges, DCALC_INSTANCE_ID instance, int to);
+    bool traverse_net_to_receivers(DCALC_PORT_ID pin, std::vector<bool>& reached,
+                                   KTL_HASH_SET_LITE<int>& visited) const;
+    // "%d,%s,%s\n" per observable port; an unopenable file is an internal error.
+    bool dump_observable_ports(const std::string& file_name) const;
 
     FULL_GRAPH& get_full_graph() { return m_full_graph; }
     const FULL_GRAPH& get_full_graph() const { return m_full_graph; }
