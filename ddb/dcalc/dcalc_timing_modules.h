@@ -367,6 +367,18 @@ class DCALC_TIMING_MODULES {
     float get_default_capacitive_decoupling_factor() const { return m_default_capacitive_decoupling_factor; }
 
     // Full graph and post-processing -----------------------------------------
+    // A dynamic-IR derate of one instance, named by its path below the top
+    // instance.
+    struct DIR_DERATE {
+        std::string m_instance_path;
+        float m_derate = 1.0f;
+        char m_marker = 0;
+    };
+    std::vector<DIR_DERATE>& get_dir_derates() { return m_dir_derates; }
+    // Raises each named instance's derate to the record's factor when that is larger.
+    void assign_dir_derates(const std::vector<DIR_DERATE>& derates);
+    // The modules of latch cells (by name), rebuilt by initialize_transient_members.
+    const std::vector<int>& get_latch_cells() const { return m_latch_cells; }
     // Finishes a built model once: the instance tree under the top module,
     // logical ports, the full graph, the physical pins, the mode mappings,
     // the pins on constraint paths and the net ids.
@@ -403,6 +415,7 @@ class DCALC_TIMING_MODULES {
     void create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info, DCALC_INSTANCE_ID parent,
                       DCALC_TIMING_SUBINSTANCE_ID sub, std::vector<const DCALC_TIMING_BLOCK_INFO*>& path);
     bool waive_key(const std::string& key) const;
+    void find_latch_cells();
 
     // Persisted
     DCALC_TIMING_BLOCK_INFO* m_bcm_top_module = nullptr;
@@ -428,4 +441,6 @@ class DCALC_TIMING_MODULES {
     std::set<std::string> m_check_waivers;
     std::vector<std::string> m_logical_port_names;
     KTL_HASH_LITE<std::string, float> m_capacitive_decoupling_factors;
+    std::vector<DIR_DERATE> m_dir_derates;
+    std::vector<int> m_latch_cells;
 };

@@ -55,6 +55,7 @@ void DCALC_TIMING_MODULES::post_process(const std::string& top_module_name) {
         if (!port.is_valid()) graph_error(ZOLTRA::fmt_sprintf("Pin: %s does not exist", name.c_str()), __LINE__);
         m_pin_instances[static_cast<std::size_t>(port.get_int_data())].m_logical = true;
     }
+    assign_dir_derates(m_dir_derates);
     build_graph();
     for (auto& [id, info] : m_bcm_timing_modules) info->get_timing_arcs().setup_mode_to_data_index_mapping();
     find_pins_on_constraint_paths();
@@ -282,4 +283,43 @@ bool DCALC_TIMING_MODULES::dump_observable_ports(const std::string& file_name) c
     }
     std::fclose(file);
     return true;
+}
+
+void DCALC_TIMING_MODULES::assign_dir_derates(const std::vector<DIR_DERATE>& derates) {
+    const std::string top = m_instance_name_db.get_string(m_top_level_instance_id.get_int_data());
+    for (const DIR_DERATE& derate : derates) {
+        const std::string name = top + "/" + derate.m_instance_path;
+        const int id = m_instance_name_db.get_id(name);
+        if (id == -1)
+            graph_error(ZOLTRA::fmt_sprintf("Could not find instance %s for dynamic IR", name.c_str()), __LINE__);
+        float& factor = m_instances[static_cast<std::size_t>(id)].m_dir_derate;
+        if (derate.m_derate > factor) factor = derate.m_derate;
+    }
+}
+
+void DCALC_TIMING_MODULES::find_latch_cells() {
+    static const char* const fragments[] = {"la_le_register",
+                                            "la_le_hipi",
+                                            "la_lcb_hipi",
+                                            "rt_dspl_leim_4pack",
+                                            "rt_h24xdim",
+                                            "rt_leim4pack",
+                                            "rt_long",
+                                            "rt_m20k_dspr_leim_4pack",
+                                            "rt_mux_drv",
+                                            "ce_rt_dim_iso",
+                                            "ce_rt_dspl_leim_4pack",
+                                            "ce_rt_leim4pack_typa",
+                                            "ce_rt_limdim_tmux",
+                                            "ce_rt_m20k_dspr_leim_4pack"};
+    if (!m_latch_cells.empty()) graph_error("m_latch_cells.empty()", __LINE__);
+    for (const auto& [id, info] : m_bcm_timing_modules) {
+        const std::string name = info->get_module_name();
+        for (const char* fragment : fragments) {
+            if (name.find(fragment) != std::string::npos) {
+                m_latch_cells.push_back(id);
+                break;
+            }
+        }
+    }
 }

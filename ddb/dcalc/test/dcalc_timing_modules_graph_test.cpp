@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,4 +106,32 @@ TEST(DcalcPostProcess, ObservablePortsFile) {
               std::to_string(b.pin("o1").m_pin_inst_id.get_int_data()) + ",out_one,RETIMER\n");
     MSG_EXPECT_INTERNAL_ERROR_IN(b.model.dump_observable_ports("no/such/dir/ports.txt"), "DCALC",
                                  " could not open file no/such/dir/ports.txt\n", UNIT);
+}
+
+TEST(DcalcPostProcess, DynamicIrDeratesKeepTheLargestFactor) {
+    BLOCK b;
+    b.model.get_dir_derates() = {{"U", 1.05f, 'a'}, {"U", 1.1f, 'b'}, {"F", 0.9f, 'c'}};
+    b.model.post_process("top");
+    const auto derate = [&](const char* name) {
+        return b.model.get_instance(DCALC_INSTANCE_ID(b.model.get_instance_name_db().get_id(name)))->m_dir_derate;
+    };
+    EXPECT_FLOAT_EQ(derate("top/U"), 1.1f);
+    EXPECT_FLOAT_EQ(derate("top/F"), 1.0f);
+    MSG_EXPECT_INTERNAL_ERROR_IN(b.model.assign_dir_derates({{"X", 2.0f, 0}}), "DCALC",
+                                 "Could not find instance top/X for dynamic IR", UNIT);
+}
+
+TEST(DcalcPostProcess, LatchCellsByName) {
+    DCALC_TIMING_MODULES model("lab", "rel", DEV_FAMILY_ENUM{}, "key");
+    EXPECT_TRUE(model.get_latch_cells().empty());
+    DCALC_TIMING_BLOCK_INFO* latch = model.create_module("x_la_le_register_y");
+    model.create_module("plain");
+    DCALC_TIMING_BLOCK_INFO* mux = model.create_module("rt_mux_drv");
+    model.initialize_transient_members();
+    std::vector<int> cells = model.get_latch_cells();
+    std::sort(cells.begin(), cells.end());
+    std::vector<int> expected = {latch->get_id().get_int_data(), mux->get_id().get_int_data()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(cells, expected);
+    MSG_EXPECT_INTERNAL_ERROR_IN(model.initialize_transient_members(), "DCALC", "m_latch_cells.empty()", UNIT);
 }
