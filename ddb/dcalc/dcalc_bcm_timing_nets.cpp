@@ -8,6 +8,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_edge_iterator.h"
 #include "platform/irice/irice_circuit.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -662,6 +663,10 @@ bool DCALC_TIMING_NET_MANAGER::builder_add_resistor(const std::string& net_name,
 
     // The resistor was offered to the builder of another net: the parasitic
     // file may name the nets of its two ends the other way round.
+    MSG_HACK_WARNING("DCALC", UNIT, "the delay-calculation team", 0,
+                     "flipping src and dst net if m_net_builders[net_name].set_net_id(net_id) returned false (only for "
+                     "non-hssi). Added since adding resistors between two nets would sometimes fail, since they were "
+                     "being added to the wrong net.");
     const std::string text = ZOLTRA::fmt_sprintf(
         "Attempted to add resistor between nodes %s and %s (which belong to net #%d) to net %s (#%d)\n", node1.c_str(),
         node2.c_str(), net_id, net_name.c_str(), builder.get_net_id());

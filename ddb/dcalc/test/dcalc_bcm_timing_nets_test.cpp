@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -421,4 +422,20 @@ TEST(DcalcNetDetails, NodeToPinMapping) {
     EXPECT_EQ(map, (std::vector<std::int32_t>{-1, -1, 9}));
     d.m_pins.push_back(10, 3);
     expect_internal_error([&] { d.get_node_to_pin_mapping(map); }, "node_id < node_id_to_pin_inst_id.size()");
+}
+
+// This process runs with primetime mode (inconsistent parasitics allowed)
+// and build-time warnings on (dcalc_load_settings.ini).
+TEST(DcalcLoadSettings, ResistorOfAnotherNetIsDroppedWithAWarning) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_load_settings.ini";
+    DCALC_TIMING_NET_MANAGER manager;
+    EXPECT_TRUE(manager.builder_add_resistor("n1", "x", -1, "y", -1, 4, 1.0f, 4, 4, NO_TC, 25));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(manager.builder_add_resistor("n1", "a", -1, "b", -1, 5, 1.0f, 5, 4, NO_TC, 25));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[WARNING] Attempted to add resistor between nodes a and b (which belong to net #5) to net n1 "
+                       "(#4)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(manager.m_net_builders["n1"].get_edges().size(), 1u);
 }
