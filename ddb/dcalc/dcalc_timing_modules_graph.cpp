@@ -144,6 +144,8 @@ void DCALC_TIMING_MODULES::build_graph() {
         }
     }
 
+    if (!m_full_graph.is_finalized()) m_full_graph.finalize();
+
     for (int p = 0; p < pins; ++p) {
         DCALC_TIMING_PIN_HANDLE& pin = m_pin_instances[static_cast<std::size_t>(p)];
         const DCALC_TIMING_PIN_INFO* info = pin.get_info(this);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ TEST(DcalcPostProcess, FullGraphPhysicalPinsConstraintPathsAndNets) {
     b.model.post_process("top");
     const auto& graph = b.model.get_full_graph();
     EXPECT_EQ(graph.get_num_node_slots(), b.model.get_num_pin_instances());
+    EXPECT_TRUE(graph.is_finalized());
     // Four net edges and the two cell edges.
     int net_edges = 0, cell_edges = 0;
     for (const auto& e : graph.get_edges()) (e.m_data.m_instance.is_valid() ? cell_edges : net_edges)++;
@@ -134,4 +136,26 @@ TEST(DcalcPostProcess, LatchCellsByName) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(cells, expected);
     MSG_EXPECT_INTERNAL_ERROR_IN(model.initialize_transient_members(), "DCALC", "m_latch_cells.empty()", UNIT);
+}
+
+// This process runs with dcalc_remove_unreachable_net_edges on
+// (dcalc_modules_settings.ini).
+TEST(DcalcModulesSettings, NetEdgesThatReachNoSinkArePruned) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_modules_settings.ini";
+    BLOCK b;
+    // A loop of plain wires behind the buffer's output: no receiver, top-level
+    // output or dangling pin on it.
+    for (const char* w : {"w1", "w2", "w3"}) b.top->create_pin(own(b.top, w).m_pin, DCALC_PIN_TYPE_WIRE, false);
+    b.wire(of(b.top, "U", "z"), own(b.top, "w1"));
+    b.wire(own(b.top, "w1"), own(b.top, "w2"));
+    b.wire(own(b.top, "w2"), own(b.top, "w3"));
+    b.wire(own(b.top, "w3"), own(b.top, "w1"));
+    b.model.post_process("top");
+    int net_edges = 0;
+    const auto& graph = b.model.get_full_graph();
+    for (int e = 0; e < graph.get_num_edge_slots(); ++e) {
+        if (graph.is_edge_live(e) && !graph.get_edges()[e].m_data.m_instance.is_valid()) ++net_edges;
+    }
+    EXPECT_EQ(net_edges, 4);  // those of BLOCK; the four wire-loop edges are gone
+    EXPECT_EQ(b.physical("F/d"), "top/o1");
 }
