@@ -56,7 +56,6 @@ class DCALC_TIMING_MODULES;
 class IRICE_CIRCUIT;
 class iriceELEMENT;
 
-using DCALC_TIMING_NET_ID_INT = std::int32_t;
 inline constexpr std::int32_t DCALC_TIMING_NET_ILLEGAL_ID = -1;
 inline constexpr std::int32_t DCALC_TIMING_NET_NODE_ILLEGAL_ID = -1;
 inline constexpr std::int32_t DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID = -1;
