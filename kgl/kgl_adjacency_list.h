@@ -139,6 +139,7 @@ class ID_MAP {
     bool empty() const { return m_container.empty(); }
     void clear() { m_container.clear(); }
     void resize(std::size_t size) { m_container.resize(size); }
+    void shrink_to_fit() { m_container.shrink_to_fit(); }
     void push_back(const V& value) { m_container.push_back(value); }
 
     // Unchecked access.
@@ -293,6 +294,21 @@ class ADJACENCY_LIST {
         m_next_fanout[edge_id] = LINKS{code, code};
         m_prev_fanout[edge_id] = LINKS{head, head};
         m_first_edge_id_on_free_list = edge_id;
+    }
+
+    // Finalises a graph that has nodes: drops the maps that only changes use
+    // (m_last_fanout, m_prev_fanout) and trims the storage to size. The
+    // fan-in and fan-out lists stay walkable; no node or edge can be added
+    // or removed afterwards.
+    KGL_LOCAL void finalize() {
+        KGL_CHECK(!is_finalized(), "!is_finalized()");
+        if (m_nodes.empty()) return;
+        m_last_fanout = LINK_MAP();
+        m_prev_fanout = LINK_MAP();
+        m_nodes.shrink_to_fit();
+        m_edges.shrink_to_fit();
+        m_first_fanout.shrink_to_fit();
+        m_next_fanout.shrink_to_fit();
     }
 
     // ---- queries

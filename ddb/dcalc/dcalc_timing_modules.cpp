@@ -483,6 +483,7 @@ void rebuild_id_to_string(DCALC_TIMING_STRING_DATABASE& db) {
 void DCALC_TIMING_MODULES::initialize_transient_members() {
     rebuild_id_to_string(m_string_database);
     rebuild_id_to_string(m_instance_name_db);
+    find_latch_cells();
 }
 
 DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_MODULES::create_module(const std::string& name) {

@@ -129,6 +129,11 @@ class DCALC_TIMING_EDGE_MANAGER {
     bool has_edge_info(DCALC_TIMING_EDGE_ID id) const { return id >= 0 && id < m_edge_graph.get_num_edge_slots(); }
     const DCALC_TIMING_EDGE_INFO& get_edge_info(DCALC_TIMING_EDGE_ID id) const;
     const EDGE_GRAPH& get_edge_graph() const { return m_edge_graph; }
+    // The edge graph's node of an edge pin, -1 when the pin has none.
+    int find_node(const DCALC_TIMING_EDGE_PIN_ID& pin) const {
+        const auto it = m_node_id_lookup.find(pin);
+        return it == m_node_id_lookup.end() ? -1 : it->second;
+    }
     int get_num_edges() const { return m_edge_graph.get_num_edge_slots(); }
 
     // "%s -> %s (%s %s)": source, destination, unateness, timing type.
@@ -307,6 +312,12 @@ class DCALC_TIMING_MODULES {
     // Instances and pin instances -----------------------------------------
     const DCALC_TIMING_BLOCK_INSTANCE* get_instance(DCALC_INSTANCE_ID id) const;
     const DCALC_TIMING_PIN_HANDLE* get_pin_instance(DCALC_PORT_ID id) const;
+    // For the net numbering, which writes the pins' net ids.
+    DCALC_TIMING_PIN_HANDLE* get_pin_instance(DCALC_PORT_ID id) {
+        return const_cast<DCALC_TIMING_PIN_HANDLE*>(std::as_const(*this).get_pin_instance(id));
+    }
+    int get_num_net_ids() const { return m_num_net_ids; }
+    void set_num_net_ids(int count) { m_num_net_ids = count; }
     int get_num_instances() const { return static_cast<int>(m_instances.size()); }
     int get_num_pin_instances() const { return static_cast<int>(m_pin_instances.size()); }
     // The ids of the instances of a module, in creation order (null when none).
@@ -355,6 +366,40 @@ class DCALC_TIMING_MODULES {
     DEV_FAMILY_ENUM get_family() const { return m_family; }
     float get_default_capacitive_decoupling_factor() const { return m_default_capacitive_decoupling_factor; }
 
+    // Full graph and post-processing -----------------------------------------
+    // A dynamic-IR derate of one instance, named by its path below the top
+    // instance.
+    struct DIR_DERATE {
+        std::string m_instance_path;
+        float m_derate = 1.0f;
+        char m_marker = 0;
+    };
+    std::vector<DIR_DERATE>& get_dir_derates() { return m_dir_derates; }
+    // Raises each named instance's derate to the record's factor when that is larger.
+    void assign_dir_derates(const std::vector<DIR_DERATE>& derates);
+    // The modules of latch cells (by name), rebuilt by initialize_transient_members.
+    const std::vector<int>& get_latch_cells() const { return m_latch_cells; }
+    // Finishes a built model once: the instance tree under the top module,
+    // logical ports, the full graph, the physical pins, the mode mappings,
+    // the pins on constraint paths and the net ids.
+    void post_process(const std::string& top_module_name);
+    // One node per pin instance (node id = port id) and one edge per
+    // connection; net edges that reach no sink are pruned while
+    // dcalc_remove_unreachable_net_edges is on.
+    void build_graph();
+    void find_pins_on_constraint_paths();
+    // The pin a pin instance stands for: the nearest top-level pin or
+    // driver of its net (see the .cpp for the order of preference).
+    DCALC_PORT_ID find_physical_pin(DCALC_PORT_ID pin) const;
+    std::vector<DCALC_TIMING_EDGE_ID> get_inter_fanin_edges(DCALC_INSTANCE_ID instance,
+                                                            const DCALC_TIMING_EDGE_PIN_ID& pin) const;
+    std::vector<DCALC_TIMING_EDGE_ID> get_exter_fanin_edges(DCALC_INSTANCE_ID instance, DCALC_TIMING_PIN_ID pin) const;
+    void build_fanin_edges(const std::vector<DCALC_TIMING_EDGE_ID>& edges, DCALC_INSTANCE_ID instance, int to);
+    bool traverse_net_to_receivers(DCALC_PORT_ID pin, std::vector<bool>& reached,
+                                   KTL_HASH_SET_LITE<int>& visited) const;
+    // "%d,%s,%s\n" per observable port; an unopenable file is an internal error.
+    bool dump_observable_ports(const std::string& file_name) const;
+
     FULL_GRAPH& get_full_graph() { return m_full_graph; }
     const FULL_GRAPH& get_full_graph() const { return m_full_graph; }
 
@@ -370,6 +415,7 @@ class DCALC_TIMING_MODULES {
     void create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info, DCALC_INSTANCE_ID parent,
                       DCALC_TIMING_SUBINSTANCE_ID sub, std::vector<const DCALC_TIMING_BLOCK_INFO*>& path);
     bool waive_key(const std::string& key) const;
+    void find_latch_cells();
 
     // Persisted
     DCALC_TIMING_BLOCK_INFO* m_bcm_top_module = nullptr;
@@ -395,4 +441,6 @@ class DCALC_TIMING_MODULES {
     std::set<std::string> m_check_waivers;
     std::vector<std::string> m_logical_port_names;
     KTL_HASH_LITE<std::string, float> m_capacitive_decoupling_factors;
+    std::vector<DIR_DERATE> m_dir_derates;
+    std::vector<int> m_latch_cells;
 };

@@ -269,6 +269,25 @@ TEST(KglAdjacencyListPersistence, StoredOrderAndFinalisedGraphsRefuseChanges) {
     EXPECT_EQ(g.get_nodes().size(), 2u);
 }
 
+TEST(KglAdjacencyList, FinalizedGraphKeepsItsListsAndTakesNoChange) {
+    GRAPH g(3, 0);
+    g.add_edge(0, 1, 10);
+    g.add_edge(2, 1, 11);
+    g.finalize();
+    EXPECT_TRUE(g.is_finalized());
+    EXPECT_TRUE(g.get_last_fanout().empty());
+    EXPECT_TRUE(g.get_prev_fanout().empty());
+    std::vector<int> fanin;
+    for (int e = g.get_first_fanout()[1].m_fanin; e != -1; e = g.get_next_fanout()[e].m_fanin) fanin.push_back(e);
+    EXPECT_EQ(fanin, (std::vector<int>{0, 1}));
+    KGL_EXPECT_INTERNAL_ERROR(g.add_edge(0, 2, 5), "!is_finalized()");
+    KGL_EXPECT_INTERNAL_ERROR(g.finalize(), "!is_finalized()");
+
+    GRAPH empty;
+    empty.finalize();  // nothing to finalise
+    EXPECT_FALSE(empty.is_finalized());
+}
+
 TEST(KglAdjacencyListPersistence, StoredFreeNodeSlotIsReusedFirst) {
     // The mirror's graph with its m_last_fanout kept: not finalised.
     MIRROR mirror;
