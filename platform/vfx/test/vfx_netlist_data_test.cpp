@@ -95,8 +95,10 @@ TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
 
     if (std::system("command -v sta > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "the reference reader 'sta' is not installed";
-    const fs::path dir = fs::path(::testing::TempDir()) / "vfx_gcd_reference";
-    fs::create_directories(dir);
+    // A folder of this run's own: concurrent runs of the suite share the temporary folder.
+    std::string name = (fs::path(::testing::TempDir()) / "vfx_gcd_reference_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr) << name;
+    const fs::path dir = name;
     auto unpack = [&](const std::string& from, const fs::path& to) {
         KTL_ZIFSTREAM in;
         ASSERT_TRUE(in.open(from));
