@@ -85,8 +85,8 @@ class TdbManager : public ::testing::Test {
     // A netlist of two nodes and one edge, in sgate mode (no atom binding on
     // reading), with the corners given; the edge's maximum delay in corner
     // i is 100 + i.
-    TDB_NETLIST* make_netlist(const std::vector<TDB_TIMING_MODEL>& corners) {
-        mgr().create_empty_tdb_netlist("top", "SYN_J300_C1", true);
+    TDB_NETLIST* make_netlist(const std::vector<TDB_TIMING_MODEL>& corners, bool sgate_mode = true) {
+        mgr().create_empty_tdb_netlist("top", "SYN_J300_C1", sgate_mode);
         TDB_NETLIST* nl = mgr().get_tdb_netlist();
         TDB_NODE* a = nl->create_node(TDB_NODE_OBJ_COMB, nullptr, -1, false, -1);
         TDB_NODE* b = nl->create_node(TDB_NODE_OBJ_REG, nullptr, -1, false, -1);
@@ -256,6 +256,19 @@ TEST_F(TdbManager, NothingStoredAndDamagedModelsReadAsNoNetlist) {
     mgr().create_empty_tdb_netlist("next", "", false);
     ASSERT_NE(mgr().get_tdb_model(), nullptr);
     EXPECT_EQ(mgr().get_tdb_model()->m_object, mgr().get_tdb_netlist());
+}
+
+// Without an atom netlist in the design the re-binding is skipped; the read
+// still succeeds and announces the netlist.
+TEST_F(TdbManager, ANetlistOfAtomsReadsBackWithoutAtomNetlist) {
+    make_netlist({m_slow}, false);
+    ASSERT_TRUE(mgr().write_sta_netlist_to_disk("", false));
+    mgr().delete_tdb_netlist_in_memory();
+    std::vector<std::string> log;
+    RECORDING_CALLBACK callback(&log, "read");
+    ASSERT_TRUE(mgr().read_sta_netlist_from_disk("", false));
+    EXPECT_EQ(log, (std::vector<std::string>{"read:top:bound"}));
+    EXPECT_FALSE(mgr().get_tdb_netlist()->m_in_sgate_mode);
 }
 
 TEST_F(TdbManager, GivenCornersAreReadAndMissingOnesSkipped) {
