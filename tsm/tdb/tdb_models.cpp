@@ -3,6 +3,7 @@
 #include "tsm/tdb/tdb_models.h"
 
 #include <filesystem>
+#include <mutex>
 
 #include "platform/fio/fio_path.h"
 #include "platform/mem/mem_initializer.h"
@@ -58,8 +59,12 @@ KDB_PDB_MODEL<T>* accept_model(KDB_MODEL* model, const std::string& type_extensi
 template <>
 KDB_PDB_MODEL<TDB_NETLIST>* accept_model<TDB_NETLIST>(KDB_MODEL* model, const std::string& type_extension) {
     if (model != nullptr && model->get_type() == type_extension) return kdb_pdb_model_cast_to<TDB_NETLIST>(model);
-    MSG_HACK_WARNING("TDB", TDB_MODELS_UNIT, TDB_MODELS_OWNER, TDB_MODELS_CASE,
-                     "Figure out derived-class type casting for custom handler name");
+    // Corner models are cast and written from parallel tasks: one banner.
+    static std::once_flag s_banner;
+    std::call_once(s_banner, [] {
+        MSG_HACK_WARNING("TDB", TDB_MODELS_UNIT, TDB_MODELS_OWNER, TDB_MODELS_CASE,
+                         "Figure out derived-class type casting for custom handler name");
+    });
     return model != nullptr ? dynamic_cast<KDB_PDB_MODEL<TDB_NETLIST>*>(model) : nullptr;
 }
 
@@ -68,8 +73,12 @@ KDB_PDB_MODEL<TDB_CORNER>* accept_model<TDB_CORNER>(KDB_MODEL* model, const std:
     if (model != nullptr && model->get_type() == type_extension) {
         return kdb_pdb_model_cast_to<TDB_CORNER>(model, type_extension);
     }
-    MSG_HACK_WARNING("TDB", TDB_MODELS_UNIT, TDB_MODELS_OWNER, TDB_MODELS_CASE,
-                     "Figure out derived-class type casting for custom handler name");
+    // Corner models are cast and written from parallel tasks: one banner.
+    static std::once_flag s_banner;
+    std::call_once(s_banner, [] {
+        MSG_HACK_WARNING("TDB", TDB_MODELS_UNIT, TDB_MODELS_OWNER, TDB_MODELS_CASE,
+                         "Figure out derived-class type casting for custom handler name");
+    });
     return model != nullptr ? kdb_pdb_model_cast_to<TDB_CORNER>(model, model->get_type()) : nullptr;
 }
 
@@ -99,8 +108,12 @@ KDB_PDB_MODEL<TDB_NETLIST>* kdb_pdb_model_cast_to<TDB_NETLIST>(KDB_MODEL* model)
 
 template <>
 KDB_PDB_MODEL<TDB_CORNER>* kdb_pdb_model_cast_to<TDB_CORNER>(KDB_MODEL* model, const std::string& type_name) {
-    MSG_HACK_WARNING("TDB", TDB_MODELS_UNIT, TDB_MODELS_OWNER, TDB_MODELS_CASE,
-                     "Figure out derived-class type casting for custom handler name");
+    // Corner models are cast and written from parallel tasks: one banner.
+    static std::once_flag s_banner;
+    std::call_once(s_banner, [] {
+        MSG_HACK_WARNING("TDB", TDB_MODELS_UNIT, TDB_MODELS_OWNER, TDB_MODELS_CASE,
+                         "Figure out derived-class type casting for custom handler name");
+    });
     if (model == nullptr || model->get_type() != type_name) return nullptr;
     return dynamic_cast<KDB_PDB_MODEL<TDB_CORNER>*>(model);
 }

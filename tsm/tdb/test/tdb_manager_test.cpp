@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cmp/cmp_facade.h"
+#include "platform/dev/dev_family_manager.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg.h"
 #include "platform/pdb/kdb_service.h"
@@ -124,6 +125,32 @@ TEST_F(TdbManager, CallbacksRunInOrderBeforeTheModelIsAttached) {
     EXPECT_EQ(internal_error_of([&] { mgr().bind_tdb_netlist(nl); }), "m_tdb_netlist == nullptr");
     delete first;
     delete third;
+}
+
+TEST_F(TdbManager, ACompiledDesignsNetlistTakesItsNameFamilyAndDevice) {
+    m_facade.set_device_family(DEV_FAMILY_JADEON);
+    CDB_DB_ENTRIES entries;
+    m_facade.get_cap_instance()->set_db_entries(&entries);
+    // Entries without chip entry.
+    EXPECT_EQ(internal_error_of([&] { mgr().create_tdb_netlist(&m_facade); }), "chip != 0");
+    entries.set_chip_db_entry(KHD_ROOT::get().get_design("")->get_database()->get_chip_entry());
+    struct CASE {
+        DEV_PART_ENUM part;
+        std::string device;
+    };
+    const CASE cases[] = {{DEV_PART_GENERIC, ""}, {DEV_PART_SYN_J300_C1, dstr_get_user_string(DEV_PART_SYN_J300_C1)}};
+    for (const CASE& c : cases) {
+        m_facade.set_part(c.part);
+        TDB_NETLIST* nl = mgr().create_tdb_netlist(&m_facade);
+        EXPECT_EQ(nl->m_name, "top");
+        EXPECT_EQ(nl->m_device_name, c.device);
+        EXPECT_EQ(nl->m_dev_family_enum, DEV_FAMILY_JADEON);
+        EXPECT_EQ(mgr().get_tdb_model()->m_object, nl);
+        mgr().delete_tdb_netlist_in_memory();
+    }
+    // Without entries the device name stays empty.
+    m_facade.get_cap_instance()->set_db_entries(nullptr);
+    EXPECT_EQ(mgr().create_tdb_netlist(&m_facade)->m_device_name, "");
 }
 
 TEST_F(TdbManager, NamesOfTheNetlistModel) {
