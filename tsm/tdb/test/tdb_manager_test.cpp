@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/msg/msg_internal_error.h"
@@ -296,6 +297,29 @@ TEST_F(TdbManager, ANetlistOfAtomsReadsBackWithoutAtomNetlist) {
     ASSERT_TRUE(mgr().read_sta_netlist_from_disk("", false));
     EXPECT_EQ(log, (std::vector<std::string>{"read:top:bound"}));
     EXPECT_FALSE(mgr().get_tdb_netlist()->m_in_sgate_mode);
+}
+
+// An atom netlist to re-bind to without routing store stops the repair,
+// whether the atoms come from the chip entry or from the top partition.
+TEST_F(TdbManager, ReBindingNeedsTheRoutingStore) {
+    make_netlist({m_slow}, false);
+    ASSERT_TRUE(mgr().write_sta_netlist_to_disk("", false));
+    KHD_DATABASE* db = KHD_ROOT::get().get_design("")->get_database();
+    db->get_partition("|")
+        ->get_state(KHD_PARTITION::s_unspecified)
+        ->set_atom_netlist(std::make_unique<CDB_ATOM_NETLIST>());
+    CDB_DB_ENTRIES entries;
+    entries.set_chip_db_entry(db->get_chip_entry());
+    db->get_chip_entry()->set_atom_netlist(
+        db->get_partition("|")->get_state(KHD_PARTITION::s_unspecified)->get_atom_netlist());
+    for (CDB_DB_ENTRIES* given : {static_cast<CDB_DB_ENTRIES*>(nullptr), &entries}) {
+        SCOPED_TRACE(given != nullptr ? "chip entry" : "top partition");
+        m_facade.get_cap_instance()->set_db_entries(given);
+        mgr().delete_tdb_netlist_in_memory();
+        EXPECT_EQ(internal_error_of([] { mgr().read_sta_netlist_from_disk("", false); }), "re_routing");
+    }
+    m_facade.get_cap_instance()->set_db_entries(nullptr);
+    db->get_chip_entry()->set_atom_netlist(nullptr);
 }
 
 TEST_F(TdbManager, GivenCornersAreReadAndMissingOnesSkipped) {
