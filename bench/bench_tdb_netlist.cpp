@@ -7,6 +7,12 @@
 // netlist through an LZMA archive (against liblzma alone on a buffer of the
 // stream's size; ratio_to_lzma is the netlist's time over liblzma's).
 //
+// The project-database models: the netlist model and its four corner models
+// written by the manager in two parallel tasks against the same writes one
+// after the other in one thread (both against liblzma on the netlist's
+// stream), and read back; 10M delay reads through libtiming_graph's
+// current-netlist overloads against TDB_EDGE reads given the corner.
+//
 // --size=N is the node count (default 2,000,000); the graph has 5 N edges
 // (fan-in type and ends from a fixed-seed generator) and 4 corners. The
 // plain form keeps TDB_NODE and TDB_EDGE records in std::vectors, links
@@ -18,7 +24,15 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/cmp/cmp_facade.h"
+#include "platform/pdb/kdb_service.h"
+#include "suite/khd/khd.h"
+#include "tsm/tdb/tdb_manager.h"
+#include "tsm/tdb/tdb_models.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdbg/tdbg_graph.h"
+
+#include <filesystem>
 
 #include <algorithm>
 #include <array>
@@ -551,6 +565,118 @@ BENCHMARK(BM_tdb_set_delays_all_cores)
     ->Apply(dd_bench_all_cores)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// ---------------------------------------------------------------- project-database models
+// A design database in a fresh folder and the manager holding a netlist of
+// the benchmark's size with its four corners; made on first use.
+struct MODEL_FIXTURE {
+    std::string dir = "/tmp/bench_tdb_models_" + std::to_string(::getpid());
+    std::unique_ptr<CMP_FACADE> facade;
+
+    static MODEL_FIXTURE& get() {
+        static MODEL_FIXTURE s_fixture;
+        return s_fixture;
+    }
+    MODEL_FIXTURE() {
+        std::filesystem::create_directories(dir);
+        facade = std::make_unique<CMP_FACADE>(dir, "bench", "top");
+        KHD_ROOT::get().bind_facade(facade.get());
+        KHD_ROOT::get().get_design("")->get_database()->set_compiled_for("top", DEV_FAMILY_JADEON, "SYN_J300_C1");
+        TDB_MANAGER& mgr = TDB_MANAGER::get();
+        mgr.enable_khd();
+        mgr.create_empty_tdb_model_in_memory();
+        std::unique_ptr<TDB_NETLIST> nl = build_netlist_with_cells();
+        mgr.bind_tdb_netlist(nl.release());
+    }
+    ~MODEL_FIXTURE() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_tdb_model_write(benchmark::State& state) {
+    MODEL_FIXTURE::get();
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    TDB_MANAGER& mgr = TDB_MANAGER::get();
+    const bool parallel = state.range(0) != 0;
+    KDB_SERVICE* service = KHD_ROOT::get().get_kdb_service();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = true;
+        if (parallel) {
+            ok = mgr.write_sta_netlist_to_disk("", false);
+        } else {
+            // The same models, one after the other.
+            bool written = false;
+            service->write_model(mgr.get_tdb_model(), &written, false);
+            ok = written;
+            TDB_NETLIST* nl = mgr.get_tdb_netlist();
+            std::vector<TDB_TIMING_MODEL> models;
+            nl->get_corner_mgr()->get_loaded_timing_models(models);
+            for (const TDB_TIMING_MODEL& model : models) {
+                KDB_PATH path = mgr.get_tdb_model()->get_path();
+                path.set_name("timing_netlist." + model.get_debug_string());
+                auto* corner_model = kdb_pdb_model_cast_to<TDB_CORNER>(service->create_model(path, "tdbc", 2), "tdbc");
+                corner_model->m_object = nl->get_corner_mgr()->get_internal_corner(model);
+                service->write_model(corner_model, &written, false);
+                ok = ok && written;
+                corner_model->m_object = nullptr;
+                delete corner_model;
+            }
+        }
+        seconds += seconds_since(start);
+        if (!ok) state.SkipWithError("the write failed");
+    }
+    archive_counters(state, seconds, f.lzma_compress_seconds);
+}
+BENCHMARK(BM_tdb_model_write)->ArgName("parallel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_tdb_model_read(benchmark::State& state) {
+    MODEL_FIXTURE::get();
+    TDB_MANAGER& mgr = TDB_MANAGER::get();
+    if (!mgr.write_sta_netlist_to_disk("", false)) state.SkipWithError("the write failed");
+    const int edges = mgr.get_tdb_netlist()->get_num_edges();
+    for (auto _ : state) {
+        state.PauseTiming();
+        mgr.delete_tdb_netlist_in_memory();
+        state.ResumeTiming();
+        if (!mgr.read_sta_netlist_from_disk("", false) || mgr.get_tdb_netlist()->get_num_edges() != edges)
+            state.SkipWithError("the read failed");
+    }
+}
+BENCHMARK(BM_tdb_model_read)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- delay reads on the current netlist
+constexpr std::int64_t s_delay_reads = 10000000;
+
+void BM_tdbg_delay_reads(benchmark::State& state) {
+    TDB_NETLIST& nl = shared_netlist();
+    TDB_NODE::set_netlist(&nl);
+    const int edges = nl.get_edge_id_space();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (std::int64_t i = 0; i < s_delay_reads; ++i)
+            sum += nl.get_edge(static_cast<int>(i % edges))->get_max_delay();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * s_delay_reads);
+}
+BENCHMARK(BM_tdbg_delay_reads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_tdb_delay_reads_given_corner(benchmark::State& state) {
+    TDB_NETLIST& nl = shared_netlist();
+    TDB_CORNER* corner = nl.get_current_internal_corner();
+    const int edges = nl.get_edge_id_space();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (std::int64_t i = 0; i < s_delay_reads; ++i)
+            sum += nl.get_edge(static_cast<int>(i % edges))->get_delay(TDB_MAX, TDB_UNDEF, corner);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * s_delay_reads);
+}
+BENCHMARK(BM_tdb_delay_reads_given_corner)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <string>
 
 class CDB_ATOM_NETLIST;
+class CDB_RE_ROUTING;
 
 class CDB_CHIP_DB_ENTRY {
   public:
@@ -67,9 +68,14 @@ class CDB_CHIP_DB_ENTRY {
 
     CDB_ATOM_NETLIST* get_atom_netlist() const { return m_netlist; }
     void set_atom_netlist(CDB_ATOM_NETLIST* netlist) { m_netlist = netlist; }
+    // The design's routing store (not owned), bound again after a read; null
+    // while none is loaded.
+    CDB_RE_ROUTING* get_routing() const { return m_routing; }
+    void set_routing(CDB_RE_ROUTING* routing) { m_routing = routing; }
 
   private:
     std::unique_ptr<HDB_CHIP> m_chip;
+    CDB_RE_ROUTING* m_routing = nullptr;
     std::string m_device_name;
     DEV_FAMILY_ENUM m_user_family = DEV_FAMILY_INVALID;
     DEV_FAMILY_ENUM m_base_family = DEV_FAMILY_INVALID;

@@ -1,11 +1,21 @@
 // Project-database models: paths and the model base.
 #include "platform/pdb/kdb_model.h"
 
+#include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_thunk.h"
 
 namespace {
 
 constexpr const char* KDB_UNIT = "pdb/kdb_model";
+
+// A single decimal digit, or two or more of which the first is not 0.
+bool kdb_is_numeric_model_name(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (c < '0' || c > '9') return false;
+    }
+    return name.size() == 1 || name[0] != '0';
+}
 
 }  // namespace
 
@@ -23,6 +33,9 @@ const std::string& KDB_PATH::get_element(unsigned index) const {
 }
 
 void KDB_PATH::set_element(unsigned index, std::string value) {
+    if (index == MODEL_NAME_ELEMENT && kdb_is_numeric_model_name(value)) {
+        MSG_INTERNAL_ERROR::report("Cannot have numeric model: \"" + value + "\"", "PDB", KDB_UNIT, __LINE__);
+    }
     if (index >= m_elements.size()) m_elements.resize(static_cast<std::size_t>(index) + 1);
     m_elements[index] = std::move(value);
 }

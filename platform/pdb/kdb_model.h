@@ -40,7 +40,10 @@ class KDB_PATH {
     unsigned size() const { return static_cast<unsigned>(m_elements.size()); }
     // The element at `index`; "" beyond the end.
     const std::string& get_element(unsigned index) const;
-    // Sets the element at `index`, growing the path with empty elements.
+    // Sets the element at `index`, growing the path with empty elements. A
+    // purely numeric model name (element 6: one digit, or several not
+    // starting with 0) is the internal error "Cannot have numeric model: "
+    // followed by the quoted name.
     void set_element(unsigned index, std::string value);
 
     // The model's name (element 6).

@@ -203,6 +203,25 @@ void KHD_PARTITION_STATE::set_atom_netlist(std::unique_ptr<CDB_ATOM_NETLIST> net
 
 std::unique_ptr<CDB_ATOM_NETLIST> KHD_PARTITION_STATE::release_atom_netlist() { return std::move(m_netlist); }
 
+void KHD_PARTITION_STATE::add_model(KDB_MODEL* model) {
+    if (model == nullptr) return;
+    std::unique_ptr<KDB_MODEL> owned(model);
+    for (std::unique_ptr<KDB_MODEL>& held : m_models) {
+        if (held->get_type() == owned->get_type()) {
+            held = std::move(owned);
+            return;
+        }
+    }
+    m_models.push_back(std::move(owned));
+}
+
+KDB_MODEL* KHD_PARTITION_STATE::get_model(std::string const& type) const {
+    for (const std::unique_ptr<KDB_MODEL>& held : m_models) {
+        if (held->get_type() == type) return held.get();
+    }
+    return nullptr;
+}
+
 KHD_PARTITION::KHD_PARTITION(std::string path, HDB_NAMESPACE* name_space)
     : m_path(std::move(path)), m_unspecified(name_space) {}
 
@@ -609,6 +628,35 @@ void KHD_DATABASE_LOCK::release() {
 // ---------------------------------------------------------------- design and root
 KHD_DESIGN::KHD_DESIGN(std::string name, std::string database_directory)
     : m_name(std::move(name)), m_database(std::make_unique<KHD_DATABASE>(this, std::move(database_directory))) {}
+
+KHD_DESIGN::~KHD_DESIGN() {
+    m_state_holder.reset();
+    m_kdb_service.reset();
+}
+
+KDB_SERVICE* KHD_DESIGN::get_kdb_service() {
+    if (!m_kdb_service) m_kdb_service = std::make_unique<KDB_SERVICE>(m_database->get_directory());
+    return m_kdb_service.get();
+}
+
+KHD_STATE_HOLDER* KHD_DESIGN::get_state_holder() {
+    if (!m_state_holder) m_state_holder = std::make_unique<KHD_STATE_HOLDER>(m_database.get());
+    return m_state_holder.get();
+}
+
+KDB_BASIC_STATE* KHD_STATE_HOLDER::get_state() {
+    const std::string snapshot = "snapshot_" + std::to_string(m_database->get_current_snapshot());
+    if (!m_state) {
+        KDB_PATH path;
+        path.set_element(KDB_PATH::SNAPSHOT_ELEMENT, snapshot);
+        m_state = std::make_unique<KDB_BASIC_STATE>(path, false);
+    } else if (m_state->get_path().get_element(KDB_PATH::SNAPSHOT_ELEMENT) != snapshot) {
+        KDB_PATH path = m_state->get_path();
+        path.set_element(KDB_PATH::SNAPSHOT_ELEMENT, snapshot);
+        m_state->set_path(path);
+    }
+    return m_state.get();
+}
 
 KHD_ROOT& KHD_ROOT::get() {
     static KHD_ROOT* s_root = [] {

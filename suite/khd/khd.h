@@ -67,6 +67,7 @@
 #include "platform/cmp/cmp_facade.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/khd/cdb_chip_db_entry.h"
+#include "platform/pdb/kdb_service.h"
 
 #include <ctime>
 #include <map>
@@ -131,10 +132,16 @@ class KHD_PARTITION_STATE {
     void set_atom_netlist(std::unique_ptr<CDB_ATOM_NETLIST> netlist);
     // Gives up the netlist held (null when none) to the caller.
     std::unique_ptr<CDB_ATOM_NETLIST> release_atom_netlist();
+    // The state's further models (the routing model among them), owned by
+    // the state; adding one replaces and destroys a model of the same type.
+    void add_model(KDB_MODEL* model);
+    // The model of that type ("routing"); null when none is held.
+    KDB_MODEL* get_model(std::string const& type) const;
 
   private:
     HDB_NAMESPACE* m_namespace;
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
+    std::vector<std::unique_ptr<KDB_MODEL>> m_models;
 };
 
 class KHD_PARTITION {
@@ -244,17 +251,39 @@ class KHD_DATABASE {
     std::unique_ptr<KHD_DESIGN_VIEW> m_view;
 };
 
+// The project-database state of a design: one KDB_BASIC_STATE whose path
+// names the design's current snapshot ("snapshot_<n>", 0 before the first
+// commit or load) in its snapshot element. Its models are its own.
+class KHD_STATE_HOLDER {
+  public:
+    explicit KHD_STATE_HOLDER(KHD_DATABASE* database) : m_database(database) {}
+    // The state, its path brought to the current snapshot.
+    KDB_BASIC_STATE* get_state();
+
+  private:
+    KHD_DATABASE* m_database;
+    std::unique_ptr<KDB_BASIC_STATE> m_state;
+};
+
 class KHD_DESIGN {
   public:
     KHD_DESIGN(std::string name, std::string database_directory);
+    ~KHD_DESIGN();
     const std::string& get_name() const { return m_name; }
     KHD_DATABASE* get_database() const { return m_database.get(); }
     KHD_DESIGN_VIEW* get_current_view() const { return m_database->get_current_view(); }
     KHD_PARTITION* get_partition(std::string const& path) { return m_database->get_partition(path); }
+    // The project-database service of the design: models below the
+    // database's folder. Made on first use.
+    KDB_SERVICE* get_kdb_service();
+    KHD_STATE_HOLDER* get_state_holder();
 
   private:
     std::string m_name;
     std::unique_ptr<KHD_DATABASE> m_database;
+    // The state's models go before the service whose handlers made them.
+    std::unique_ptr<KDB_SERVICE> m_kdb_service;
+    std::unique_ptr<KHD_STATE_HOLDER> m_state_holder;
 };
 
 class KHD_ROOT {
@@ -274,6 +303,8 @@ class KHD_ROOT {
     bool is_current_snapshot_available(std::string& name) const;
     // The current design (see above); null when none.
     KHD_DESIGN* get_current_design() const;
+    // The project-database service of the bound design; null without one.
+    KDB_SERVICE* get_kdb_service() const { return m_design ? m_design->get_kdb_service() : nullptr; }
     // Test API: forgets the facade and the design.
     void reset();
     // Forgets `facade` when it is the bound one (called when a facade is

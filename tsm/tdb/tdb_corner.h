@@ -72,6 +72,12 @@ class TDB_CORNER {
     TDB_NETLIST* get_netlist() const { return m_netlist; }
     void set_netlist(TDB_NETLIST* netlist) { m_netlist = netlist; }
 
+    // Stored form (tdb_corner_pdb.cpp): members 1 to 10 in this order, each
+    // under its own name; m_netlist is not stored (the netlist that takes
+    // the corner sets it).
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_CORNER> s_thunk;
+
     // Members 1 to 10 are stored, in this order; m_netlist is not.
     TDB_TIMING_MODEL m_timing_model;
     EDGE_DELAYS m_edge_delays;

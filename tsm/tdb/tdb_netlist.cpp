@@ -1,6 +1,7 @@
 // The timing netlist: construction, node and edge creation and deletion,
 // lookups, bulk resets and capacity.
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_manager.h"
 
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -72,11 +73,6 @@ std::unique_ptr<TDB_CALLBACK_NETLIST_VIEW> make_view(TDB_NETLIST* netlist) {
 TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_NODE)
 TDB_STORAGE_PDB_CHUNKED_VECTOR(TDB_EDGE)
 TDB_STORAGE_PDB_PAGED_VECTOR(TDB_RE_HOP_DELAYS::RE_DELAY, 8)
-
-TDB_MANAGER& TDB_MANAGER::get() {
-    static TDB_MANAGER s_manager;
-    return s_manager;
-}
 
 // ---------------------------------------------------------------- construction
 TDB_NETLIST::TDB_NETLIST() : TDB_NOTIFICATION_STATE(this, &make_view) {

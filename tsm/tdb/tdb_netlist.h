@@ -69,16 +69,6 @@ using NODE_PORT_PAIR = std::pair<TDB_NODE*, std::int64_t>;
 int tdb_convert_seconds_to_delay(float seconds);
 float tdb_convert_delay_to_seconds(int delay);
 
-// The process-wide manager of timing netlists. For now it only exists:
-// netlists take it at construction.
-class TDB_MANAGER {
-  public:
-    static TDB_MANAGER& get();
-
-  private:
-    TDB_MANAGER() = default;
-};
-
 class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
   public:
     TDB_NETLIST();

@@ -155,6 +155,19 @@ class TDB_EDGE_ITER {
 };
 using TDB_EDGE_FANIN_ITER = TDB_EDGE_ITER;
 
+// Positions in a typed fan-in walk and in an untyped walk, as the
+// current-netlist layer (libtiming_graph) hands them out; their users step
+// them along the chain as TDB_EDGE_ITER does.
+struct TDB_TYPED_EDGE_LITE_ITER {
+    const TDB_NETLIST* m_netlist = nullptr;
+    int m_id = TDB_ILLEGAL_ID;
+    TDB_EDGE_FANIN_TYPE m_type = TDB_EDGE_FANIN_ANY;
+};
+struct TDB_EDGE_LITE_ITER {
+    const TDB_NETLIST* m_netlist = nullptr;
+    int m_id = TDB_ILLEGAL_ID;
+};
+
 // ---------------------------------------------------------------- nodes
 class TDB_NODE : public PDB_OBJECT {
   public:
@@ -266,6 +279,59 @@ class TDB_NODE : public PDB_OBJECT {
                                    const std::string& style, bool scc_only);
     bool graphviz_has_ports() const { return false; }
 
+    // ------------------------------------------------------------ current netlist (libtiming_graph)
+    // The netlist the manager last created or read (null before the first,
+    // and again once the manager deleted it). The overloads below take it
+    // and its current internal corner, fetched on every call; called while
+    // there is none they report the internal error "TDB_NODE::m_netlist".
+    static TDB_NETLIST* get_netlist();
+    static void set_netlist(TDB_NETLIST* netlist);
+    CDB_ATOM_OTERM* get_any_oterm_i_know_what_im_doing(unsigned depth) const;
+    int get_atom_id() const;
+    void get_string_name(std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
+    std::string get_string_name(HDB_HPATH_FORMAT_TYPE format) const;
+    void get_string_names(std::string& pin_name, std::string& net_name) const;
+    void get_full_pin_name(std::string& out) const;
+    void get_short_pin_name(std::string& out) const;
+    TDB_EDGE_FANIN_TYPE deprecated_get_edge_fanin_type() const;
+    void reset_micro_delays();
+    int get_micro_delay(TDB_REGISTER_MICRO_DELAY kind) const;
+    int get_tch_delay() const { return get_micro_delay(TDB_TCH); }
+    int get_tcl_delay() const { return get_micro_delay(TDB_TCL); }
+    int get_tmin_delay() const { return get_micro_delay(TDB_TMIN); }
+    void set_micro_delay(TDB_REGISTER_MICRO_DELAY kind, int value);
+    void set_tch_delay(int value) { set_micro_delay(TDB_TCH, value); }
+    void set_tcl_delay(int value) { set_micro_delay(TDB_TCL, value); }
+    void set_tmin_delay(int value) { set_micro_delay(TDB_TMIN, value); }
+    void set_all_micro_delays(int tch, int tcl);
+    bool fanin_edges_found(const TDB_EDGE* edge) const;
+    bool synch_edges_found(const TDB_EDGE* edge) const;
+    bool clock_edges_found(const TDB_EDGE* edge) const;
+    TDB_EDGE* fanin_edges_find_edge_with_source(const TDB_NODE* src) const;
+    TDB_EDGE* synch_edges_find_edge_with_source(const TDB_NODE* src) const;
+    TDB_EDGE* clock_edges_find_edge_with_source(const TDB_NODE* src) const;
+    int fanout_edges_size() const;
+    bool fanout_edges_found(const TDB_EDGE* edge) const;
+    // The edge from this node into `dst`: its asynch (any, for a
+    // non-register) fan-in edges first, then its clock, then its synch ones.
+    TDB_EDGE* fanout_edges_find_edge_with_destination(const TDB_NODE* dst) const;
+    TDB_EDGE_ITER begin_fanin() const;
+    TDB_EDGE_ITER begin_synch_edges() const;
+    TDB_EDGE_ITER begin_clock_edges() const;
+    TDB_EDGE_ITER begin_all_fanin() const;
+    TDB_EDGE_ITER begin_fanout() const;
+    TDB_TYPED_EDGE_LITE_ITER begin_fanin_lite() const;
+    TDB_TYPED_EDGE_LITE_ITER begin_synch_edges_lite() const;
+    TDB_TYPED_EDGE_LITE_ITER begin_clock_edges_lite() const;
+    TDB_EDGE_LITE_ITER begin_all_fanin_lite() const;
+    TDB_EDGE_LITE_ITER begin_fanout_lite() const;
+    int fanin_edges_size() const;
+    int deprecated_synch_edges_size() const;
+    int deprecated_clock_edges_size() const;
+    bool fanin_edges_empty() const;
+    bool synch_edges_empty() const;
+    bool clock_edges_empty() const;
+
     // Stored form: the members in order, the edge groups as nested objects
     // and the record as an owned reference inside its handle.
     void operator<<(PDB_BASE_SEGMENT& segment);
@@ -282,6 +348,8 @@ class TDB_NODE : public PDB_OBJECT {
 
   private:
     TDB_EDGE_ITER begin_typed_fanin(const TDB_NETLIST* netlist, TDB_EDGE_FANIN_TYPE type) const;
+
+    static TDB_NETLIST* m_netlist;
 };
 
 // Orders node pointers from the highest id down (both non-null).
@@ -347,6 +415,52 @@ class TDB_EDGE : public PDB_OBJECT {
     std::ostream& dump_delay(std::ostream& out, const TDB_CORNER* corner) const;
     // The edge and its delays in the corner, as one line of text.
     std::string get_string_name(const TDB_CORNER* corner) const;
+
+    // ------------------------------------------------------------ current netlist (libtiming_graph)
+    // The same operations on TDB_NODE::get_netlist() and its current
+    // internal corner (see TDB_NODE).
+    TDB_EDGE* clone(TDB_NODE* src, TDB_NODE* dst);
+    void swap_src_node(TDB_NODE* new_node);
+    void swap_dst_node(TDB_NODE* new_node, TDB_EDGE_FANIN_TYPE type);
+    void set_unateness(CDB_UNATENESS_ENUM unateness);
+    bool is_for_tdc() const;
+    DB_INPUT_PORT_TYPE deprecated_get_input_type() const;
+    std::string get_src_name() const;
+    std::string get_dst_name() const;
+    int get_delay(TDB_MAXMIN mm, TDB_DELAY_EDGE e) const;
+    int get_delay(TDB_MAXMIN mm) const;
+    int get_max_delay() const { return get_delay(TDB_MAX); }
+    int get_min_delay() const { return get_delay(TDB_MIN); }
+    void set_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e);
+    void set_delay(int value, TDB_MAXMIN mm);
+    void add_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e);
+    void add_delay(int value, TDB_MAXMIN mm);
+    // Interconnect and cell delays are set alike (both edge transitions).
+    void set_max_ic_delay(int value) { set_delay(value, TDB_MAX); }
+    void set_max_cell_delay(int value) { set_delay(value, TDB_MAX); }
+    void set_min_ic_delay(int value) { set_delay(value, TDB_MIN); }
+    void set_min_cell_delay(int value) { set_delay(value, TDB_MIN); }
+    void set_4_delays(int max_rise, int min_rise, int max_fall, int min_fall);
+    void get_4_delays(int& max_rise, int& min_rise, int& max_fall, int& min_fall) const;
+    void set_all_delays(const TAPI_TIMING_EDGE_DELAYS& delays);
+    void add_all_delays(const TAPI_TIMING_EDGE_DELAYS& delays);
+    TAPI_TIMING_EDGE_DELAYS get_all_delays() const;
+    void clear_delay();
+    std::ostream& dump_delay(std::ostream& out) const;
+    std::string get_string_name() const;
+    TDB_EDGE_MIN_MAX_SPREAD get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type) const;
+    void set_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type, const TDB_EDGE_MIN_MAX_SPREAD& spread) const;
+    // Edge ends in the current netlist: null for -1 or an id naming no live
+    // node; terminals through the end node's record (an input terminal only
+    // for an input-pin node). get_iterm is null for an edge excluded from
+    // input-terminal queries (flag bit 1).
+    TDB_NODE* get_src_node() const;
+    TDB_NODE* get_dst_node() const;
+    CDB_ATOM_ITERM* get_src_iterm() const;
+    CDB_ATOM_ITERM* get_dst_iterm() const;
+    CDB_ATOM_OTERM* get_src_oterm() const;
+    CDB_ATOM_OTERM* get_dst_oterm() const;
+    CDB_ATOM_ITERM* get_iterm() const;
 
     // Stored form: the members in order.
     void operator<<(PDB_BASE_SEGMENT& segment);

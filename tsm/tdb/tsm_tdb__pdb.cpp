@@ -10,6 +10,7 @@
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_null_data.h"
+#include "platform/hdb/hdb_test_guid_database.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_chunked_vector.h"
