@@ -143,6 +143,7 @@ class AMM_ATOM_MOD_MANAGER_IMPL final : public AMM_ATOM_MOD_MANAGER {
 
     // ---- rule passes
     void process_atom_mod_lite_rules();
+    void process_atoms_with_dt_flag();
     void assert_timing_flags_for_all_atoms();
     void process_virtual_ios();
     void process_signal_probe_pins();

@@ -422,6 +422,7 @@ void AMM_ATOM_MOD_MANAGER_IMPL::note_atom_id(const CDB_ATOM_NODE* atom) {
 }
 
 void AMM_ATOM_MOD_MANAGER_IMPL::process_atom_mod_lite_rules() {
+    process_atoms_with_dt_flag();
     process_virtual_ios();
     process_signal_probe_pins();
     process_atoms_that_drive_globals();
@@ -459,9 +460,21 @@ bool AMM_ATOM_MOD_MANAGER_IMPL::atom_has_non_global_iterm_with_port_type(CDB_ATO
            !is_global(iterm->get_global_type()) && !iterm->is_logical_gnd() && !iterm->is_logical_vcc();
 }
 
-void AMM_ATOM_MOD_MANAGER_IMPL::process_virtual_ios() {
+void AMM_ATOM_MOD_MANAGER_IMPL::process_atoms_with_dt_flag() {
+    auto has_bit = [](const CDB_ATOM_NODE* atom, CDB_ATOM_BITS_ENUM bit) {
+        return atom->bit_is_legal(bit) && atom->test_bit(bit);
+    };
     AMM::for_each_atom(m_atom_netlist, [&](CDB_ATOM_NODE* atom) {
         note_atom_id(atom);
+        if (has_bit(atom, CDB_ATOM_BITS_DONT_TOUCH)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_GENERAL_DONT_TOUCH);
+        if (has_bit(atom, CDB_ATOM_BITS_EXTENDED_LUT_MODE))
+            set_atom_mod_flags_for_atom(atom, AMM_FLAG_ORVANDEL_EXTENDED_LUT);
+        if (has_bit(atom, CDB_ATOM_BITS_ECO_MODIFIED)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_ECO_MODIFIED);
+    });
+}
+
+void AMM_ATOM_MOD_MANAGER_IMPL::process_virtual_ios() {
+    AMM::for_each_atom(m_atom_netlist, [&](CDB_ATOM_NODE* atom) {
         if (atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_VIO);
     });
 }

@@ -263,6 +263,7 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
     ATOM* lutram = add(KIND::LUTRAM, "lutram", {DB_IPORT_DATAIN});
     ATOM* vio = add(KIND::LUT, "vio");
     ATOM* post_fit = add(KIND::LUT, "post_fit");
+    ATOM* marked = add(KIND::LUT, "marked");
     connect(reg_p, reg_q, DB_IPORT_DATAIN);
     connect(reg_q, clkbuf, DB_DATA_A);
     connect(clkbuf, lut_a, DB_DATA_A);
@@ -272,6 +273,9 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
     vio->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
     post_fit->set_bit(CDB_ATOM_BITS_POST_FIT);
     post_fit->set_location(DEV_ELEMENT_LCELL, 1);
+    marked->set_bit(CDB_ATOM_BITS_DONT_TOUCH);
+    marked->set_bit(CDB_ATOM_BITS_EXTENDED_LUT_MODE);
+    marked->set_bit(CDB_ATOM_BITS_ECO_MODIFIED);
 
     AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
     struct EXPECTED {
@@ -290,6 +294,7 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
         {lutram, flags({AMM_FLAG_UNSUPPORTED_ATOM})},
         {vio, flags({AMM_FLAG_VIO})},
         {post_fit, flags({AMM_FLAG_POST_FIT_ATOM, AMM_FLAG_POST_FIT_ATOM_W_LOCATION})},
+        {marked, flags({AMM_FLAG_GENERAL_DONT_TOUCH, AMM_FLAG_ORVANDEL_EXTENDED_LUT, AMM_FLAG_ECO_MODIFIED})},
     };
     for (const EXPECTED& e : expected) {
         SCOPED_TRACE(e.atom->get_id());
@@ -297,6 +302,7 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
     }
     // The transient marks of the walk are cleared again.
     for (const EXPECTED& e : expected) EXPECT_EQ(e.atom->get_flags() & 16u, 0u);
+    EXPECT_EQ(amm->get_max_atom_id(), marked->get_id());
 
     // A refresh rebuilds the same table.
     amm->update_atom_mod_lite_info();
