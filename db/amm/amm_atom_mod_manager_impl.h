@@ -144,6 +144,8 @@ class AMM_ATOM_MOD_MANAGER_IMPL final : public AMM_ATOM_MOD_MANAGER {
     // ---- rule passes
     void process_atom_mod_lite_rules();
     void process_atoms_with_dt_flag();
+    void process_all_atoms_with_dont_touch_csf_option();
+    void process_all_atoms_with_reg_preserve_csf_assignment();
     void assert_timing_flags_for_all_atoms();
     void process_virtual_ios();
     void process_signal_probe_pins();

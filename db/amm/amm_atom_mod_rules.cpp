@@ -2,7 +2,19 @@
 // netlist rule passes that build the flag table.
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <list>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <tbb/blocked_range.h>
+#include <tbb/cache_aligned_allocator.h>
+#include <tbb/concurrent_vector.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
 
 #include "db/amm/amm_atom_mod_manager_impl.h"
 #include "db/amm/amm_atom_walk.h"
@@ -12,6 +24,9 @@
 #include "platform/dev/dsym.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/hdb/hdb_namespace.h"
+#include "platform/hdb/hdb_option.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -425,6 +440,8 @@ void AMM_ATOM_MOD_MANAGER_IMPL::process_atom_mod_lite_rules() {
     process_atoms_with_dt_flag();
     process_virtual_ios();
     process_signal_probe_pins();
+    process_all_atoms_with_dont_touch_csf_option();
+    process_all_atoms_with_reg_preserve_csf_assignment();
     process_atoms_that_drive_globals();
     process_atoms_that_drive_async_signals();
     process_registers_with_non_global_async_signals();
@@ -644,4 +661,241 @@ void AMM_ATOM_MOD_MANAGER_IMPL::process_registers_packed_into_lutrams() {
         }
     });
     if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "process_registers_packed_into_lutrams(): %d", count);
+}
+
+// ================================================================ assignment passes
+
+namespace {
+
+// The assignment variables and values the assignment passes read.
+constexpr auto ACF_DONT_TOUCH = ACF_VARIABLE_TYPE_ENUM(467);                  // enumerated: 88 or 89
+constexpr int ACF_DONT_TOUCH_ON = 88;                                         // USER_DONT_TOUCH
+constexpr int ACF_DONT_TOUCH_ALWAYS_ALLOW = 89;                               // ALWAYS_ALLOW
+constexpr auto ACF_ALLOW_RETIMING = ACF_VARIABLE_TYPE_ENUM(332);              // switch
+constexpr auto ACF_PRESERVE_REGISTER = ACF_VARIABLE_TYPE_ENUM(447);           // switch
+constexpr auto ACF_PRESERVE_FOR_DEBUG = ACF_VARIABLE_TYPE_ENUM(1607);         // switch
+constexpr auto ACF_PRESERVE_FOR_DEBUG_OUTPUT = ACF_VARIABLE_TYPE_ENUM(1608);  // switch
+
+using INAME = const HDB_INSTANCE_NAME*;
+
+// The namespaces of `netlist` and of every child netlist below it, the root's first.
+std::vector<HDB_NAMESPACE*> get_all_namespaces(CDB_ATOM_NETLIST* netlist) {
+    std::vector<HDB_NAMESPACE*> result;
+    std::vector<CDB_ATOM_NETLIST*> stack{netlist};
+    while (!stack.empty()) {
+        CDB_ATOM_NETLIST* current = stack.back();
+        stack.pop_back();
+        if (current == nullptr) continue;
+        HDB_NAMESPACE* ns = current->get_namespace();
+        if (ns == nullptr) fail("m_namespace != nullptr", __LINE__);
+        result.push_back(ns);
+        for (CDB_ATOM_NODE* bb : current->get_blackboxes()) {
+            if (bb->cast_to_blackbox() == nullptr) fail("bb->cast_to_blackbox()", __LINE__);
+            stack.push_back(bb->cast_to_blackbox()->get_child_netlist());
+        }
+    }
+    return result;
+}
+
+// Calls `record(name, option)` for every option of `variable` in `ns` that
+// `keep` accepts, then for every instance below each such target with the
+// target's option (so inherited values come after the explicit ones).
+template <typename KEEP, typename RECORD>
+void expand_options(const HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, KEEP&& keep, RECORD&& record) {
+    std::list<HDB_OPTION> options;
+    ns->get_all_generated_options(variable, options, true);
+    std::vector<std::pair<INAME, const HDB_OPTION*>> pairs;
+    for (const HDB_OPTION& option : options) {
+        if (option.cast_target_to_iname() != nullptr && keep(option))
+            pairs.emplace_back(option.cast_target_to_iname(), &option);
+    }
+    const std::size_t explicit_count = pairs.size();
+    for (std::size_t i = 0; i < explicit_count; ++i) {
+        std::vector<INAME> stack(pairs[i].first->get_children().rbegin(), pairs[i].first->get_children().rend());
+        while (!stack.empty()) {
+            INAME below = stack.back();
+            stack.pop_back();
+            pairs.emplace_back(below, pairs[i].second);
+            stack.insert(stack.end(), below->get_children().rbegin(), below->get_children().rend());
+        }
+    }
+    // The names of this system form no name groups: every pair is recorded as it is.
+    for (const auto& [name, option] : pairs) record(name, *option);
+}
+
+// The names on which the switch `variable` is on, in every namespace of `netlist`.
+std::unordered_set<INAME> get_inames_with_bool_option(CDB_ATOM_NETLIST* netlist, ACF_VARIABLE_TYPE_ENUM variable) {
+    std::unordered_set<INAME> names;
+    for (const HDB_NAMESPACE* ns : get_all_namespaces(netlist)) {
+        expand_options(
+            ns, variable, [](const HDB_OPTION& o) { return o.get_bool_value(); },
+            [&](INAME name, const HDB_OPTION&) { names.insert(name); });
+    }
+    return names;
+}
+
+// The switch `variable` assigned on exactly `name`; null when there is none.
+const bool* bool_option(INAME name, ACF_VARIABLE_TYPE_ENUM variable, bool& storage) {
+    const auto* option = HDB_DERIVED_OPTION<std::string>::get_single_option(name, variable, true);
+    if (option == nullptr) return nullptr;
+    storage = HDB_OPTION::is_true_text(option->get_value());
+    return &storage;
+}
+
+// Keeps the first exception of a parallel loop's bodies so that none leaves
+// a task; the caller rethrows it after the loop.
+class LOOP_ERROR {
+  public:
+    template <typename FN>
+    void run(FN&& fn) noexcept {
+        try {
+            fn();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_error) m_error = std::current_exception();
+        }
+    }
+    void rethrow() const {
+        if (m_error) std::rethrow_exception(m_error);
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::exception_ptr m_error;
+};
+
+// The atoms of the design walk, in walk order.
+std::vector<CDB_ATOM_NODE*> collect_atoms(CDB_ATOM_NETLIST* netlist) {
+    std::vector<CDB_ATOM_NODE*> atoms;
+    AMM::for_each_atom(netlist, [&](CDB_ATOM_NODE* atom) { atoms.push_back(atom); });
+    return atoms;
+}
+
+}  // namespace
+
+void AMM_ATOM_MOD_MANAGER_IMPL::process_all_atoms_with_dont_touch_csf_option() {
+    bool retime_default = true;
+    if (const HDB_NAME_MGR* mgr = hdb_get_current_name_mgr()) {
+        const HDB_NAMESPACE* cap = mgr->get_cap_namespace();
+        INAME cap_inst = cap != nullptr ? cap->get_design_root(false) : nullptr;
+        if (cap_inst == nullptr) fail("cap_inst", __LINE__);
+        bool value = false;
+        if (const bool* top = bool_option(cap_inst, ACF_ALLOW_RETIMING, value)) retime_default = *top;
+    }
+    std::unordered_map<INAME, int> dont_touch;
+    std::unordered_map<INAME, bool> retiming;
+    for (const HDB_NAMESPACE* ns : get_all_namespaces(m_atom_netlist)) {
+        expand_options(
+            ns, ACF_DONT_TOUCH,
+            [](const HDB_OPTION& o) {
+                return o.get_enum_value() == ACF_DONT_TOUCH_ON || o.get_enum_value() == ACF_DONT_TOUCH_ALWAYS_ALLOW;
+            },
+            [&](INAME name, const HDB_OPTION& o) { dont_touch[name] = o.get_enum_value(); });
+    }
+    for (const HDB_NAMESPACE* ns : get_all_namespaces(m_atom_netlist)) {
+        expand_options(
+            ns, ACF_ALLOW_RETIMING, [](const HDB_OPTION&) { return true; },
+            [&](INAME name, const HDB_OPTION& o) { retiming[name] = o.get_bool_value(); });
+    }
+
+    struct RESULT {
+        const CDB_ATOM_NODE* atom;
+        const CDB_ATOM_OTERM* oterm;
+        e_AMM_ATOM_MOD_FLAG flag;
+    };
+    tbb::concurrent_vector<RESULT, tbb::cache_aligned_allocator<RESULT>> results;
+    const std::vector<CDB_ATOM_NODE*> atoms = collect_atoms(m_atom_netlist);
+    if (!atoms.empty()) {
+        tbb::task_group_context context;
+        LOOP_ERROR error;
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                for (std::size_t i = range.begin(); i != range.end(); ++i)
+                    error.run([&] {
+                        const CDB_ATOM_NODE* atom = atoms[i];
+                        INAME atom_name = atom->get_instance_name();
+                        std::vector<std::pair<INAME, const CDB_ATOM_OTERM*>> names;
+                        if (atom_name != nullptr) names.emplace_back(atom_name, nullptr);
+                        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+                            INAME name = oterm->get_instance_name();
+                            if (name != nullptr && name != atom_name) names.emplace_back(name, oterm);
+                        }
+                        for (const auto& [name, oterm] : names) {
+                            auto it = dont_touch.find(name);
+                            if (it == dont_touch.end()) it = dont_touch.find(name->get_original_iname());
+                            if (it != dont_touch.end()) {
+                                results.push_back({atom, oterm,
+                                                   it->second == ACF_DONT_TOUCH_ON ? AMM_FLAG_USER_DONT_TOUCH
+                                                                                   : AMM_FLAG_ALWAYS_ALLOW});
+                            }
+                            if (atom->is_ff()) {
+                                const auto r = retiming.find(name);
+                                if (!(r != retiming.end() ? r->second : retime_default))
+                                    results.push_back({atom, oterm, AMM_FLAG_DONT_RETIME});
+                            }
+                        }
+                    });
+            },
+            tbb::auto_partitioner(), context);
+        error.rethrow();
+    }
+    unsigned dont_retime = 0;
+    for (const RESULT& r : results) {
+        if (r.oterm == nullptr) {
+            set_atom_mod_flags_for_atom(r.atom, r.flag);
+        } else {
+            set_atom_mod_flags(r.oterm, r.flag);
+        }
+        if (r.flag == AMM_FLAG_DONT_RETIME) ++dont_retime;
+    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Found %u FFs with DONT_RETIME ACF setting", dont_retime);
+}
+
+void AMM_ATOM_MOD_MANAGER_IMPL::process_all_atoms_with_reg_preserve_csf_assignment() {
+    const std::unordered_set<INAME> preserve = get_inames_with_bool_option(m_atom_netlist, ACF_PRESERVE_REGISTER);
+    const std::unordered_set<INAME> debug1 = get_inames_with_bool_option(m_atom_netlist, ACF_PRESERVE_FOR_DEBUG);
+    const std::unordered_set<INAME> debug2 = get_inames_with_bool_option(m_atom_netlist, ACF_PRESERVE_FOR_DEBUG_OUTPUT);
+    std::unordered_set<INAME> debug12;
+    for (INAME name : debug1) {
+        if (debug2.count(name) != 0) debug12.insert(name);
+    }
+    using ATOM_RESULT = std::pair<CDB_ATOM_NODE*, e_AMM_ATOM_MOD_FLAG>;
+    using OTERM_RESULT = std::pair<const CDB_ATOM_OTERM*, e_AMM_ATOM_MOD_FLAG>;
+    tbb::concurrent_vector<ATOM_RESULT, tbb::cache_aligned_allocator<ATOM_RESULT>> atom_results;
+    tbb::concurrent_vector<OTERM_RESULT, tbb::cache_aligned_allocator<OTERM_RESULT>> oterm_results;
+    const std::vector<CDB_ATOM_NODE*> atoms = collect_atoms(m_atom_netlist);
+    if (!atoms.empty()) {
+        tbb::task_group_context context;
+        LOOP_ERROR error;
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                for (std::size_t i = range.begin(); i != range.end(); ++i)
+                    error.run([&] {
+                        CDB_ATOM_NODE* atom = atoms[i];
+                        const bool logic = atom->is_ff() || atom->is_lcell_comb();
+                        INAME atom_name = atom->get_instance_name();
+                        if (atom_name != nullptr && atom->is_instance_name_unique()) {
+                            if (preserve.count(atom_name) != 0) atom_results.push_back({atom, AMM_FLAG_PRESERVE});
+                            if (logic && debug1.count(atom_name) != 0)
+                                atom_results.push_back({atom, AMM_FLAG_PRESERVE_FOR_DEBUG});
+                        }
+                        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+                            INAME name = oterm->get_instance_name();
+                            if (name == nullptr) continue;
+                            INAME original = name->get_original_iname();
+                            auto in = [&](const std::unordered_set<INAME>& set) {
+                                return set.count(name) != 0 || set.count(original) != 0;
+                            };
+                            if (in(preserve)) oterm_results.push_back({oterm, AMM_FLAG_PRESERVE});
+                            if (logic && in(debug12)) oterm_results.push_back({oterm, AMM_FLAG_PRESERVE_FOR_DEBUG});
+                        }
+                    });
+            },
+            tbb::auto_partitioner(), context);
+        error.rethrow();
+    }
+    for (const ATOM_RESULT& r : atom_results) set_atom_mod_flags_for_atom(r.first, r.second);
+    for (const OTERM_RESULT& r : oterm_results) set_atom_mod_flags(r.first, r.second);
 }

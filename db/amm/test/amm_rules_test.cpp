@@ -10,6 +10,8 @@
 #include "db/amm/amm_atom_mod_messages.h"
 #include "db/amm/test/amm_test_fixture.h"
 #include "platform/msg/msg.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/hdb/hdb_option.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace amm_test {
@@ -307,6 +309,46 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
     // A refresh rebuilds the same table.
     amm->update_atom_mod_lite_info();
     EXPECT_EQ(amm->get_atom_mod_result(out(lut_a)), expected[3].flags);
+}
+
+}  // namespace
+}  // namespace amm_test
+
+namespace amm_test {
+namespace {
+
+TEST_F(AmmRules, AssignmentsSetDontTouchRetimingAndPreservation) {
+    ATOM* ff = add(KIND::FF, "u1|ff");
+    ATOM* lut = add(KIND::LUT, "u1|lut");
+    ATOM* ff2 = add(KIND::FF, "ff2");
+    ATOM* ff3 = add(KIND::FF, "ff3");
+    HDB_OPTION_INTERFACE options;
+    HDB_NAME_MGR mgr(ns.get(), &options);
+    HDB_NAME_MGR::set_current(&mgr);
+    auto name = [&](const char* path) {
+        return ns->get_design_root(false)->find_in_descendants(path, false, HDB_SCOPE_HIERARCHY);
+    };
+    const auto dont_touch = ACF_VARIABLE_TYPE_ENUM(467), retiming = ACF_VARIABLE_TYPE_ENUM(332);
+    options.set_name_option(name("top|u1"), dont_touch, 88);  // inherited by u1|ff and u1|lut
+    options.set_name_option(name("top|ff2"), dont_touch, 89);
+    options.set_name_option(name("top|ff3"), dont_touch, 5);               // no meaning here
+    options.set_name_option(ns->get_design_root(false), retiming, "off");  // the default
+    options.set_name_option(name("top|u1"), retiming, "on");
+    options.set_name_option(name("top|u1|ff"), retiming, "off");  // the inherited value is recorded last
+    options.set_name_option(name("top|u1|lut"), ACF_VARIABLE_TYPE_ENUM(447), "on");
+    options.set_name_option(name("top|ff2"), ACF_VARIABLE_TYPE_ENUM(1607), "on");
+    options.set_name_option(name("top|ff2"), ACF_VARIABLE_TYPE_ENUM(1608), "on");
+    options.set_name_option(name("top|ff3"), ACF_VARIABLE_TYPE_ENUM(1607), "on");  // only one of the two
+    options.set_name_option(name("top|ff3"), ACF_VARIABLE_TYPE_ENUM(447), "off");
+
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    EXPECT_EQ(amm->get_atom_mod_result(out(ff)), flags({AMM_FLAG_USER_DONT_TOUCH}));
+    EXPECT_EQ(amm->get_atom_mod_result(out(lut)), flags({AMM_FLAG_USER_DONT_TOUCH, AMM_FLAG_PRESERVE}));
+    EXPECT_EQ(amm->get_atom_mod_result(out(ff2)),
+              flags({AMM_FLAG_ALWAYS_ALLOW, AMM_FLAG_DONT_RETIME, AMM_FLAG_PRESERVE_FOR_DEBUG}));
+    EXPECT_EQ(amm->get_atom_mod_result(out(ff3)), flags({AMM_FLAG_DONT_RETIME}));
+    AMM_ATOM_MOD_MANAGER::destroy();
+    HDB_NAME_MGR::set_current(nullptr);
 }
 
 }  // namespace
