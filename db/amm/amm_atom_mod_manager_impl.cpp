@@ -357,14 +357,24 @@ void AMM_ATOM_MOD_MANAGER_IMPL::restore_atom_mod_info(int position) {
     if (!(position < static_cast<int>(m_atom_mod_info_stack.size()))) {
         fail("state_idx < (int)m_atom_mod_info_stack.size()", __LINE__);
     }
+    // A negative position, a slot already restored or discarded (or saved
+    // without info) and a manager without info have nothing to restore into
+    // or from: internal errors rather than a crash.
+    if (!(position >= 0)) fail("state_idx >= 0", __LINE__);
+    const STATE* saved = m_atom_mod_info_stack[static_cast<std::size_t>(position)];
+    if (saved == nullptr) fail("m_atom_mod_info_stack[state_idx]", __LINE__);
+    if (m_data == nullptr) fail("m_data", __LINE__);
     msg_vdebug_impl(MSG_D_LEVEL_2, "save-restore: restored AMM state in position %d", position);
-    m_data->m_oterm_info = *m_atom_mod_info_stack[static_cast<std::size_t>(position)];
+    m_data->m_oterm_info = *saved;
     discard_saved_atom_mod_info(position);
 }
 
 void AMM_ATOM_MOD_MANAGER_IMPL::discard_saved_atom_mod_info(int position) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "save-restore: discard state at %d", position);
-    STATE*& slot = m_atom_mod_info_stack.at(static_cast<std::size_t>(position));
+    if (position < 0 || position >= static_cast<int>(m_atom_mod_info_stack.size())) {
+        fail("state_idx < (int)m_atom_mod_info_stack.size()", __LINE__);
+    }
+    STATE*& slot = m_atom_mod_info_stack[static_cast<std::size_t>(position)];
     delete slot;
     slot = nullptr;
 }
@@ -404,6 +414,7 @@ void AMM_ATOM_MOD_MANAGER_IMPL::update_atom_mod_info_for_duplicated_oterm(CDB_AT
 void AMM_ATOM_MOD_MANAGER_IMPL::process_atoms_on_partition_boundaries() {
     // Connected inputs of these port types never carry a partition flag.
     static constexpr int s_skipped_types[] = {1, 6, 7, 8, 30, 31, 33, 35, 36, 39, 40};
+    if (m_atom_netlist == nullptr) return;  // a manager made from disk has no design to walk
     for (CDB_ATOM_NODE* atom : m_atom_netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
         for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
             if (iterm->is_connected(true)) {

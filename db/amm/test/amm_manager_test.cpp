@@ -43,6 +43,8 @@ TEST_F(AmmManager, EntryPointsFollowTheInstance) {
     // A manager made from disk stays outside the instance pointer.
     AMM_ATOM_MOD_MANAGER* from_disk = amm_create_from_disk(nullptr);
     EXPECT_EQ(amm_get_instance(), amm);
+    from_disk->build_atom_mod_info(false);  // no design: an empty table
+    EXPECT_TRUE(from_disk->is_atom_mod_info_loaded());
     delete from_disk;
     EXPECT_EQ(internal_error_of([] { amm_create_from_disk("cached.amm"); }), "false");
 
@@ -178,6 +180,11 @@ TEST_F(AmmManager, SavedStatesRestoreOnceAndKeepTheirPositions) {
     EXPECT_EQ(amm->get_saved_states().size(), 2u);
     EXPECT_EQ(amm->get_saved_states()[0], nullptr);
     amm->discard_saved_atom_mod_info(0);  // harmless twice
+    // A state restores once; an emptied slot or a position outside the stack is refused.
+    EXPECT_EQ(internal_error_of([&] { amm->restore_atom_mod_info(0); }), "m_atom_mod_info_stack[state_idx]");
+    EXPECT_EQ(internal_error_of([&] { amm->restore_atom_mod_info(-1); }), "state_idx >= 0");
+    EXPECT_EQ(internal_error_of([&] { amm->discard_saved_atom_mod_info(5); }),
+              "state_idx < (int)m_atom_mod_info_stack.size()");
     EXPECT_EQ(internal_error_of([&] { amm->restore_atom_mod_info(2); }),
               "state_idx < (int)m_atom_mod_info_stack.size()");
     amm->restore_atom_mod_info(1);
