@@ -12,6 +12,7 @@ class HDB_SOURCE_COMPONENTS;
 class HDB_CHIP;
 class HDB_SHORT_NAME_DB;
 class HDB_NAME_MGR;
+class HDB_OPTION;
 class HDB_OPTION_INTERFACE;
 template <typename T>
 class HDB_DERIVED_OPTION;

@@ -5,6 +5,8 @@
 #include <atomic>
 
 #include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/hdb/hdb_option.h"
 #include "platform/hdb/hdb_registry.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -85,6 +87,18 @@ void HDB_NAMESPACE::adopt(HDB_INSTANCE_NAME* name) {
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::get_instance_name(unsigned name_id) const {
     return name_id < m_names.size() ? m_names[name_id] : nullptr;
+}
+
+void HDB_NAMESPACE::get_all_generated_options(ACF_VARIABLE_TYPE_ENUM variable, std::list<HDB_OPTION>& options,
+                                              bool) const {
+    const HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
+    const HDB_OPTION_INTERFACE* interface = mgr != nullptr ? mgr->get_option_interface() : nullptr;
+    if (interface == nullptr) return;
+    for (const auto& [name_id, value] : interface->find_name_options(variable)) {
+        HDB_INSTANCE_NAME* target = get_instance_name(name_id);
+        if (target != nullptr && target->get_namespace() == this)
+            options.emplace_back(target, value->m_text.get_value());
+    }
 }
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::get_design_root(bool must_exist) const {

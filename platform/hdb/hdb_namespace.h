@@ -44,6 +44,7 @@
 #pragma once
 
 #include <deque>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,10 @@ class HDB_NAMESPACE {
     const std::vector<HDB_INSTANCE_NAME*>& get_names() const { return m_names; }
     // The name with that id in this namespace; null when there is none.
     HDB_INSTANCE_NAME* get_instance_name(unsigned name_id) const;
+    // Appends to `options` every assignment of `variable` in the current
+    // project on a name of this namespace, in name-id order.
+    void get_all_generated_options(ACF_VARIABLE_TYPE_ENUM variable, std::list<HDB_OPTION>& options,
+                                   bool include_inherited) const;
 
     // The root name (the hidden root, or the name a rooted namespace hangs below).
     HDB_INSTANCE_NAME* get_root() const { return m_root; }

@@ -1,7 +1,9 @@
 // Assignments of the project: storage and lookups.
 #include "platform/hdb/hdb_option.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
@@ -128,4 +130,28 @@ const HDB_LOCATION_OPTION* HDB_OPTION_INTERFACE::find_location_option(const HDB_
         if (exact_target) return nullptr;
     }
     return nullptr;
+}
+
+std::vector<std::pair<unsigned, const HDB_OPTION_INTERFACE::VALUE*>> HDB_OPTION_INTERFACE::find_name_options(
+    ACF_VARIABLE_TYPE_ENUM variable) const {
+    std::vector<std::pair<unsigned, const VALUE*>> found;
+    for (const auto& [key, value] : m_name_options) {
+        if (key.second == variable) found.emplace_back(key.first, &value);
+    }
+    return found;
+}
+
+int HDB_OPTION::get_enum_value() const {
+    char* end = nullptr;
+    const long value = std::strtol(m_value.c_str(), &end, 10);
+    return !m_value.empty() && end != nullptr && *end == '\0' ? static_cast<int>(value) : -1;
+}
+
+bool HDB_OPTION::is_true_text(const std::string& text) {
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "on" || lower == "true") return true;
+    char* end = nullptr;
+    const long value = std::strtol(lower.c_str(), &end, 10);
+    return !lower.empty() && end != nullptr && *end == '\0' && value != 0;
 }

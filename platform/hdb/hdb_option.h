@@ -36,6 +36,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/hdb/hdb_fwd.h"
 
@@ -81,6 +82,27 @@ class HDB_LOCATION_OPTION {
     const HDB_CHIP* m_chip;
 };
 
+// A generated option: one assignment of a variable on an instance name, as
+// HDB_NAMESPACE::get_all_generated_options lists them. Its value is the
+// assignment's text, read as an enumeration value (its integer, -1 when the
+// text is none) or as a switch ("on", "true" or a non-zero integer, in any
+// case).
+class HDB_OPTION {
+  public:
+    HDB_OPTION(HDB_INSTANCE_NAME* target, std::string value) : m_target(target), m_value(std::move(value)) {}
+
+    // The target as an instance name (every generated option targets one).
+    HDB_INSTANCE_NAME* cast_target_to_iname() const { return m_target; }
+    int get_enum_value() const;
+    bool get_bool_value() const { return is_true_text(m_value); }
+
+    static bool is_true_text(const std::string& text);
+
+  private:
+    HDB_INSTANCE_NAME* m_target;
+    std::string m_value;
+};
+
 class HDB_OPTION_INTERFACE {
   public:
     // One assignment: its text and, when the text is a decimal integer, its integer.
@@ -108,6 +130,8 @@ class HDB_OPTION_INTERFACE {
     const VALUE* find_name_option(const HDB_INSTANCE_NAME* name, ACF_VARIABLE_TYPE_ENUM variable,
                                   bool exact_target) const;
     const HDB_LOCATION_OPTION* find_location_option(const HDB_INSTANCE_NAME* name, bool exact_target) const;
+    // Every assignment of `variable` on a name, as (name id, value), in name-id order.
+    std::vector<std::pair<unsigned, const VALUE*>> find_name_options(ACF_VARIABLE_TYPE_ENUM variable) const;
 
   private:
     static void assign(VALUE& slot, std::string value);
