@@ -22,6 +22,7 @@
 #include "tsm/tdb/tdb_cdb_link.h"
 #include "tsm/tdb/tdb_chunked_vector.h"
 #include "tsm/tdb/tdb_delay_types.h"
+#include "tsm/tdb/tdb_detailed_timing_graph.h"
 #include "tsm/tdb/tdb_fwd.h"
 #include "tsm/tdb/tdb_id_mapper.h"
 #include "tsm/tdb/tdb_memory.h"
@@ -426,19 +427,6 @@ class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
 };
 
 // ---------------------------------------------------------------- detailed timing
-// A copy-on-write detailed timing graph: copies share one graph.
-class TAPI_DETAILED_TIMING_GRAPH {
-  public:
-    TAPI_DETAILED_TIMING_GRAPH() : m_graph(std::make_shared<GRAPH>()) {}
-    bool shares_graph_with(const TAPI_DETAILED_TIMING_GRAPH& other) const { return m_graph == other.m_graph; }
-    // Stored form: an empty group (the graph holds nothing yet).
-    void operator<<(PDB_BASE_SEGMENT& segment);
-
-  private:
-    struct GRAPH {};
-    std::shared_ptr<GRAPH> m_graph;
-};
-
 class TDB_DETAILED_TIMING_MANAGER : public PDB_OBJECT {
   public:
     // Checks the corner's detailed timing graphs against the netlist and

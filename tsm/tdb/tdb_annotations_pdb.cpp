@@ -51,11 +51,6 @@ void TDB_RE_HOP_DELAYS::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.end_object();
 }
 
-void TAPI_DETAILED_TIMING_GRAPH::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_group();
-    segment.end_group();
-}
-
 void TDB_DETAILED_TIMING_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("m_detailed_graphs", __LINE__);
