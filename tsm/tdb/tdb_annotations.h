@@ -27,6 +27,7 @@
 #include "tsm/tdb/tdb_id_mapper.h"
 #include "tsm/tdb/tdb_memory.h"
 #include "tsm/tdb/tdb_permutation.h"
+#include "tsm/tdb/tdb_re_hop_delays.h"
 
 #include <algorithm>
 #include <array>
@@ -326,104 +327,6 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     // The checks of a store just read: links in range, term ids below their
     // free lists' sizes. A damaged store ends the read.
     void check_after_pdb_read() const;
-};
-
-// The slews of one routing-hop terminal, single-precision seconds (-3.0e38 unset).
-struct TDB_SLEW {
-    float max_rise = -3.0e38f;
-    float max_fall = -3.0e38f;
-    float min_rise = -3.0e38f;
-    float min_fall = -3.0e38f;
-
-    // Stored form: an object of the four floats in member order.
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_SLEW> s_thunk;
-};
-
-// The routing-hop delays of one corner.
-class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
-  public:
-    struct RE_DELAY {
-        float m_max_rise_delay = -3.0e38f;
-        float m_max_fall_delay = -3.0e38f;
-        float m_min_rise_delay = -3.0e38f;
-        float m_min_fall_delay = -3.0e38f;
-
-        // Stored form: an object of the four floats in member order.
-        void operator<<(PDB_BASE_SEGMENT& segment);
-        static const PDB_CLASS_THUNK<RE_DELAY> s_thunk;
-    };
-
-    // Sizes the hop delays to the manager's hops.
-    void resize(const TDB_RE_HOP_MANAGER& hops) {
-        const int n = hops.get_num_hops();
-        for (int page = 0; page < (n + 255) / 256; ++page) m_re_delays.create_page(page);
-    }
-    void incr_reserve(double fraction) {
-        m_re_iterm_slews.reserve(
-            static_cast<std::size_t>(static_cast<double>(m_re_iterm_slews.size()) * (1.0 + fraction)));
-        m_re_oterm_slews.reserve(
-            static_cast<std::size_t>(static_cast<double>(m_re_oterm_slews.size()) * (1.0 + fraction)));
-    }
-    void shrink_to_fit() {
-        m_re_iterm_slews.shrink_to_fit();
-        m_re_oterm_slews.shrink_to_fit();
-    }
-    void clear() {
-        m_re_delays.clear();
-        m_re_iterm_slews.clear();
-        m_re_oterm_slews.clear();
-    }
-    void get_memory_usage(TDB_MEMORY& report) const {
-        report.add_line("RE hop delays", static_cast<std::size_t>(m_re_delays.num_page_entries()) * 256,
-                        m_re_delays.get_memory_bytes());
-        report.add_line("RE iterm slews", m_re_iterm_slews.size(), m_re_iterm_slews.capacity() * sizeof(TDB_SLEW));
-        report.add_line("RE oterm slews", m_re_oterm_slews.size(), m_re_oterm_slews.capacity() * sizeof(TDB_SLEW));
-    }
-    // The hop has delays here: its record exists and its maximum rise is set.
-    bool has_re_hop(int id) const {
-        const RE_DELAY* record = id >= 0 ? m_re_delays.find(id) : nullptr;
-        return record != nullptr && record->m_max_rise_delay != -3.0e38f;
-    }
-    // Sets the hop's record (its page created when missing).
-    void set_re_delay(int id, const RE_DELAY& delay) {
-        m_re_delays.create_page(decltype(m_re_delays)::page_index(id));
-        m_re_delays[id] = delay;
-    }
-    // Resets the hop's record to unset, when it exists.
-    void erase_re_delay(int id) {
-        if (RE_DELAY* record = id >= 0 ? m_re_delays.find(id) : nullptr) *record = RE_DELAY();
-    }
-    // Copies the source's hop records and terminal slews under the new hop
-    // and slew ids that the hop manager's merge recorded.
-    void merge(const TDB_RE_HOP_DELAYS& src, const TDB_ID_MAPPER& hops, const TDB_ID_MAPPER& iterm_ids,
-               const TDB_ID_MAPPER& oterm_ids) {
-        for (const auto& [old_id, new_id] : hops.m_mappings) {
-            if (const RE_DELAY* record = src.m_re_delays.find(old_id)) set_re_delay(new_id, *record);
-        }
-        merge_slews(m_re_iterm_slews, src.m_re_iterm_slews, iterm_ids);
-        merge_slews(m_re_oterm_slews, src.m_re_oterm_slews, oterm_ids);
-    }
-
-    KTL_PAGED_VECTOR<RE_DELAY, 8> m_re_delays;
-    std::vector<TDB_SLEW> m_re_iterm_slews;
-    std::vector<TDB_SLEW> m_re_oterm_slews;
-    // The corner's global high-frequency derate; -1.0 when unset.
-    float m_global_high_frequency_derate = -1.0f;
-
-    // Stored form (tdb_annotations_pdb.cpp): "m_re_delays", "m_re_iterm_slews",
-    // "m_re_oterm_slews", "m_global_high_frequency_derate".
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_RE_HOP_DELAYS> s_thunk;
-
-  private:
-    static void merge_slews(std::vector<TDB_SLEW>& dst, const std::vector<TDB_SLEW>& src, const TDB_ID_MAPPER& mapper) {
-        for (const auto& [old_id, new_id] : mapper.m_mappings) {
-            if (old_id < 0 || static_cast<std::size_t>(old_id) >= src.size() || new_id < 0) continue;
-            if (dst.size() <= static_cast<std::size_t>(new_id)) dst.resize(static_cast<std::size_t>(new_id) + 1);
-            dst[static_cast<std::size_t>(new_id)] = src[static_cast<std::size_t>(old_id)];
-        }
-    }
 };
 
 // ---------------------------------------------------------------- detailed timing

@@ -13,43 +13,7 @@ namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
-void xfr_floats(PDB_BASE_SEGMENT& segment, const std::pair<const char*, float*> (&members)[4]) {
-    for (const auto& [name, value] : members) {
-        segment.set_member(name, __LINE__);
-        segment.xfr_float(value);
-    }
-}
-
 }  // namespace
-
-void TDB_SLEW::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    xfr_floats(segment,
-               {{"max_rise", &max_rise}, {"max_fall", &max_fall}, {"min_rise", &min_rise}, {"min_fall", &min_fall}});
-    segment.end_object();
-}
-
-void TDB_RE_HOP_DELAYS::RE_DELAY::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    xfr_floats(segment, {{"m_max_rise_delay", &m_max_rise_delay},
-                         {"m_max_fall_delay", &m_max_fall_delay},
-                         {"m_min_rise_delay", &m_min_rise_delay},
-                         {"m_min_fall_delay", &m_min_fall_delay}});
-    segment.end_object();
-}
-
-void TDB_RE_HOP_DELAYS::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_re_delays", __LINE__);
-    m_re_delays << segment;
-    segment.set_member("m_re_iterm_slews", __LINE__);
-    m_re_iterm_slews << segment;
-    segment.set_member("m_re_oterm_slews", __LINE__);
-    m_re_oterm_slews << segment;
-    segment.set_member("m_global_high_frequency_derate", __LINE__);
-    segment.xfr_float(&m_global_high_frequency_derate);
-    segment.end_object();
-}
 
 void TDB_DETAILED_TIMING_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
