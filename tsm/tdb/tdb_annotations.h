@@ -353,6 +353,13 @@ class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
         static const PDB_CLASS_THUNK<RE_DELAY> s_thunk;
     };
 
+    // Gives the hops of a new subtree their delay records (dense stores:
+    // every hop of the subtree; sparse stores make records when delays are set).
+    void populate_re_subtree(const TDB_RE_HOP_MANAGER& hops, int root) {
+        if (hops.m_re_delays_are_sparse) return;
+        for (int id : hops.m_re_hops.pre_order_ids(root))
+            m_re_delays.create_page(decltype(m_re_delays)::page_index(id));
+    }
     // Sizes the hop delays to the manager's hops.
     void resize(const TDB_RE_HOP_MANAGER& hops) {
         const int n = hops.get_num_hops();
