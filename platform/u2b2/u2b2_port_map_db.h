@@ -126,8 +126,7 @@ U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create(const TERM* term) {
     if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>) {
         port.m_iterm = term;
     } else {
-        port.m_oterm = term;
-        port.m_is_register = term->is_registered();
+        port.m_oterm = term;  // the register flags are the configuration model's; the stand-in keeps them false
     }
     return port;
 }

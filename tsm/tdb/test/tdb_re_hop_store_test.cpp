@@ -255,4 +255,23 @@ TEST_F(TdbReHopStore, DamagedStoredFormEndsTheRead) {
     }
 }
 
+// A hop bound to an iterm may have children (an unplaced or hyper-register
+// sink bound to a routing-element hop): removing its tree releases that
+// binding too, not only those of the leaves.
+TEST_F(TdbReHopStore, RemovingATreeReleasesTheBindingsOfInnerHops) {
+    const int root = hop(TDB_ILLEGAL_ID, 5);
+    store.set_oterm_for_re_hop(q_a, root);
+    const int inner = hop(root);
+    const int leaf = hop(inner);
+    store.set_re_hop_for_iterm(in[0], leaf);
+    store.set_re_hop_for_iterm(d_b, inner);
+    store.delete_re_tree(q_a, nullptr);
+    EXPECT_EQ(store.get_re_hop_for_iterm(d_b), TDB_ILLEGAL_ID);
+    EXPECT_EQ(store.get_re_hop_for_iterm(in[0]), TDB_ILLEGAL_ID);
+    EXPECT_EQ(store.get_re_hop_for_oterm(q_a), TDB_ILLEGAL_ID);
+    EXPECT_EQ(store.m_re_iterm_id_to_iterm, (std::vector<const CDB_ATOM_ITERM*>{nullptr, nullptr}));
+    EXPECT_EQ(store.m_re_iterm_id_free_list.get_free_list().size(), 2u);
+    EXPECT_EQ(store.get_forest().num_nodes(), 0);
+}
+
 }  // namespace
