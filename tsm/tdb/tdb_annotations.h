@@ -138,6 +138,21 @@ class TDB_RE_HOP_CALLBACK {
 
 class TDB_RE_NETWORK_ATOM_MANAGER;
 
+// The weights with which hop delays are interpolated between two corners
+// (0 keeps the source corner's value, 1 the target's); supplied by the
+// programs that interpolate. A gid of a free hop is TDB_INVALID_GID.
+class TDB_CORNER_DELAY_INTERPOLATION_CALLBACK {
+  public:
+    virtual ~TDB_CORNER_DELAY_INTERPOLATION_CALLBACK() = default;
+    virtual float get_interpolation_factor_for_root_re_hop(unsigned gid) const = 0;
+    virtual float get_interpolation_factor_for_re_hop(unsigned parent_gid, unsigned gid) const = 0;
+};
+
+// (1 - t) * a + t * b.
+inline float interpolate_float(float a, float b, float t) { return (1.0f - t) * a + t * b; }
+// Field by field; the unset slew when any field of either slew is unset.
+TDB_SLEW interpolate_slew(const TDB_SLEW& a, const TDB_SLEW& b, float t);
+
 // The routing-element hop store of a timing netlist.
 //
 // One tree per driving atom output term (oterm): the root hop stands for the
@@ -168,6 +183,7 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     using FOREST = KGL::FOREST<int, TDB_GID_UNATENESS_PAIR>;
     using ATOM_MAP = KTL_HASH_LITE<HDB_INSTANCE_NAME*, CDB_ATOM_NODE*>;
     using GID_TO_ITERMS = KTL_HASH_LITE<unsigned, std::vector<const CDB_ATOM_ITERM*>>;
+    using HOP_SET = KTL_INT_SET_T<int, std::map<int, unsigned long long>>;
 
     // The two observer slots, either of which may be empty; each operation
     // calls the first observer, then the second.
@@ -215,11 +231,10 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     // new last child of fanin_hop (which must not be a non-root hop with a
     // term id). No observer is told.
     int create_re_hop(unsigned gid, CDB_UNATENESS_ENUM unateness, int fanin_hop);
-    // The topmost hop of the hop's tree.
-    int get_blc_output_re_hop_on_path_to(int id) const {
-        while (m_re_hops.get_parent(id) != FOREST::invalid_id) id = m_re_hops.get_parent(id);
-        return id;
-    }
+    // The hop on the way to `id` that leaves the driving block: the ancestor
+    // of `id` (or `id` itself) whose parent is its tree's root. A root
+    // answers itself.
+    int get_blc_output_re_hop_on_path_to(int id) const;
 
     // ------------------------------------------------------------ term bindings
     // Bind a term to a hop, handing out a fresh term id or moving the
@@ -240,6 +255,34 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     // Releases the term binding of every hop of the subtree of `hop` that
     // carries a term id (the hops themselves stay).
     void release_subtree_bindings(int hop);
+
+    // ------------------------------------------------------------ queries
+    // The gids from the iterm's hop up to its root (the iterm's first); empty
+    // when the iterm has no hop.
+    void get_intermediate_re_gids(const CDB_ATOM_ITERM* iterm, std::vector<unsigned>& gids) const;
+    // The gid of the iterm's hop; TDB_INVALID_GID without one.
+    unsigned get_re_gid_from_atom_iterm(const CDB_ATOM_ITERM* iterm) const;
+    // The gids of the hops right below the oterm's hop; whether there are any.
+    bool get_re_gid_from_atom_oterm(const CDB_ATOM_OTERM* oterm, std::vector<unsigned>& gids) const;
+    // The only child of the oterm's hop on a routing element (a gid from
+    // 0x80000000 to 0xFFFFFFFE); TDB_ILLEGAL_ID for none or several.
+    int get_single_blc_output_re_hop_for_oterm(const CDB_ATOM_OTERM* oterm) const;
+
+    // ------------------------------------------------------------ corner delays
+    // Turns the own delays of every hop in `delays` into partial sums (each
+    // parent first) and every non-root hop's unateness into its polarity
+    // relative to its root.
+    void compute_partial_sums(TDB_RE_HOP_DELAYS& delays);
+    // Interpolates the subtree's delays and spreads (own delays, weighted by
+    // the callback: 0 gives `from`, 1 keeps `to`) into `to`, then rebuilds its
+    // partial sums. With `only`, hops outside it keep their records.
+    void interpolate_re_tree_delays(const TDB_CORNER* from, TDB_CORNER* to,
+                                    const TDB_CORNER_DELAY_INTERPOLATION_CALLBACK& callback, int root,
+                                    const HOP_SET* only) const;
+    // The same for the subtree's term slews.
+    void interpolate_re_tree_slews(const TDB_CORNER* from, TDB_CORNER* to,
+                                   const TDB_CORNER_DELAY_INTERPOLATION_CALLBACK& callback, int root,
+                                   const HOP_SET* only) const;
 
     // ------------------------------------------------------------ tree construction
     // Builds the trees of every output terminal of the netlist (blackbox
