@@ -307,12 +307,32 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
                                             const TDB_RE_NETWORK_ATOM_MANAGER& map, const GID_TO_ITERMS& gid_to_iterms);
 
     // ------------------------------------------------------------ whole trees
-    // Erases the terminal's tree with its hop delays in every corner; nothing
-    // when the terminal has no tree.
+    // Removes the subtree of `hop`: observers hear of it first, then every
+    // corner's hop delays forget it; the iterm bindings of its non-root hops
+    // are released (a root's oterm binding is the caller's).
+    void delete_re_subtree(int hop, TDB_CORNER_MANAGER* corners);
+    // Removes the oterm's tree and its binding (with the oterm id); nothing
+    // when the oterm has no tree.
     void delete_re_tree(const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners);
-    // Replaces the terminal's tree by the other store's tree for it (copied
-    // under new ids; the replaced hops' delays are dropped in every corner).
-    void update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other, TDB_CORNER_MANAGER* corners);
+    // Brings the oterm's tree up to date with its tree in `fresh`: matched
+    // hops keep their ids and delays, only differing subtrees are deleted or
+    // copied. True when the trees were already equal.
+    bool update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& fresh, TDB_CORNER_MANAGER* corners);
+    // One comparison step of update_re_tree: the delete pass, then the add pass.
+    bool traverse_changed_re_tree(int old_re_hop_id, const TDB_RE_HOP_MANAGER& new_re_hops, int new_re_hop_id,
+                                  TDB_CORNER_MANAGER* corners, bool add_pass);
+    // Copies the oterm's tree of `source` and binds the oterm to the copy.
+    void duplicate_re_tree(const TDB_RE_HOP_MANAGER& source, const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners);
+    // Copies a subtree of `source` under `parent` (TDB_ILLEGAL_ID: a new
+    // root), gives it corner delays and tells the observers; the new hop.
+    int duplicate_re_subtree(int parent, int source_hop, const TDB_RE_HOP_MANAGER& source, TDB_CORNER_MANAGER* corners);
+    // The copy alone: gids and unateness; an input-terminal hop is made (or
+    // the terminal's hop moved) without its children.
+    int duplicate_re_subtree_recursive(int parent, int source_hop, const TDB_RE_HOP_MANAGER& source);
+    // Copies the path from the oterm to the iterm of `source` as a new tree,
+    // with childless stubs for the path hops' other routing-element children.
+    void extract_oterm_iterm_path(const TDB_RE_HOP_MANAGER& source, const CDB_ATOM_OTERM* oterm,
+                                  const CDB_ATOM_ITERM* iterm);
     // Copies the selected trees (root hop ids of the source) under new ids:
     // hops into `hops`, iterm ids into `iterm_ids`, oterm ids into `oterm_ids`.
     void merge(const TDB_RE_HOP_MANAGER& src, const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& selected,

@@ -462,20 +462,7 @@ void TDB_RE_HOP_MANAGER::check_after_pdb_read() const {
 }
 
 // ---------------------------------------------------------------- whole trees
-void TDB_RE_HOP_MANAGER::delete_re_tree(const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners) {
-    const int root = get_re_hop_for_oterm(oterm);
-    if (!is_live_hop(root)) {
-        m_oterm_to_re_hop.erase(oterm);
-        return;
-    }
-    if (m_callbacks.any()) m_callbacks.deleted_re_tree(*this, root);
-    if (corners != nullptr) {
-        for (const auto& pair : corners->get_corners())
-            for (int id : m_re_hops.pre_order_ids(root)) pair.second->m_re_hop_delays.erase_re_delay(id);
-    }
-    release_subtree_bindings(root);
-    m_re_hops.erase(root);
-}
+// Deletion, update and duplication of whole trees: tdb_re_hop_edit.cpp.
 
 void TDB_RE_HOP_MANAGER::merge(const TDB_RE_HOP_MANAGER& src,
                                const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& selected,
@@ -505,15 +492,3 @@ void TDB_RE_HOP_MANAGER::merge(const TDB_RE_HOP_MANAGER& src,
     }
 }
 
-void TDB_RE_HOP_MANAGER::update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other,
-                                        TDB_CORNER_MANAGER* corners) {
-    delete_re_tree(oterm, corners);
-    const int root = other.get_re_hop_for_oterm(oterm);
-    if (!other.is_live_hop(root)) return;
-    KTL_INT_SET_T<int, std::map<int, unsigned long long>> selected;
-    selected.insert(root);
-    TDB_ID_MAPPER hops;
-    TDB_ID_MAPPER iterm_ids;
-    TDB_ID_MAPPER oterm_ids;
-    merge(other, selected, hops, iterm_ids, oterm_ids);
-}
