@@ -264,6 +264,10 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     unsigned get_re_gid_from_atom_iterm(const CDB_ATOM_ITERM* iterm) const;
     // The gids of the hops right below the oterm's hop; whether there are any.
     bool get_re_gid_from_atom_oterm(const CDB_ATOM_OTERM* oterm, std::vector<unsigned>& gids) const;
+    // A hop for a hyper-register input driven by `oterm`: the parent of the
+    // iterm's own hop, else that of the first register, at most ten back
+    // along its chain, whose data input from `oterm` has a hop.
+    int try_find_representative_leaf_re_hop_for_ff(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm) const;
     // The only child of the oterm's hop on a routing element (a gid from
     // 0x80000000 to 0xFFFFFFFE); TDB_ILLEGAL_ID for none or several.
     int get_single_blc_output_re_hop_for_oterm(const CDB_ATOM_OTERM* oterm) const;

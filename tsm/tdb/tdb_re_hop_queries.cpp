@@ -3,6 +3,10 @@
 // between two corners.
 #include <utility>
 
+#include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "suite/cut/cut_atom_util.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_corner.h"
 
@@ -113,6 +117,40 @@ int TDB_RE_HOP_MANAGER::get_single_blc_output_re_hop_for_oterm(const CDB_ATOM_OT
         found = child;
     }
     return found;
+}
+
+namespace {
+
+// The input port types the register-chain walk follows (the device
+// database's values): the data input fed by the net, and the input of the
+// register before it in the chain.
+constexpr auto s_data_port = static_cast<DB_INPUT_PORT_TYPE>(7);
+constexpr auto s_chain_port = static_cast<DB_INPUT_PORT_TYPE>(20);
+constexpr int s_max_chain = 10;
+
+}  // namespace
+
+int TDB_RE_HOP_MANAGER::try_find_representative_leaf_re_hop_for_ff(const CDB_ATOM_OTERM* oterm,
+                                                                   const CDB_ATOM_ITERM* iterm) const {
+    const int own = get_re_hop_for_iterm(iterm);
+    if (own != TDB_ILLEGAL_ID) return m_re_hops.get_parent(own);
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    if (atom == nullptr || !atom->is_ff() || !CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return TDB_ILLEGAL_ID;
+    const CDB_ATOM_ITERM* data = atom->get_input_term_by_type(s_data_port, 0);
+    if (data == nullptr || data->get_source(CDB_TRAVERSE::FLATTEN) != oterm) return TDB_ILLEGAL_ID;
+    if (atom->get_number_of_fanin(false) != 2) return TDB_ILLEGAL_ID;
+    // Walk back along the register chain to a register whose data input has a hop.
+    for (int step = 0; step < s_max_chain; ++step) {
+        const CDB_ATOM_ITERM* chain = atom->get_input_term_by_type(s_chain_port, 0);
+        const CDB_ATOM_OTERM* source = chain != nullptr ? chain->get_source(CDB_TRAVERSE::FLATTEN) : nullptr;
+        atom = source != nullptr ? source->get_my_node() : nullptr;
+        if (atom == nullptr || !atom->is_ff()) return TDB_ILLEGAL_ID;
+        data = atom->get_input_term_by_type(s_data_port, 0);
+        if (data == nullptr || data->get_source(CDB_TRAVERSE::FLATTEN) != oterm) return TDB_ILLEGAL_ID;
+        const int hop = get_re_hop_for_iterm(data);
+        if (hop != TDB_ILLEGAL_ID) return m_re_hops.get_parent(hop);
+    }
+    return TDB_ILLEGAL_ID;
 }
 
 // ---------------------------------------------------------------- partial sums

@@ -57,6 +57,11 @@ TEST_F(TdbReHopQueries, GidsAndBlockOutputHops) {
     EXPECT_EQ(store.get_single_blc_output_re_hop_for_oterm(q_a), TDB_ILLEGAL_ID);
     EXPECT_EQ(store.get_single_blc_output_re_hop_for_oterm(bus_out), TDB_ILLEGAL_ID);
 
+    // An iterm with a hop: its parent, whatever the register checks say;
+    // an iterm of an atom that is no register and has no hop: none.
+    EXPECT_EQ(store.try_find_representative_leaf_re_hop_for_ff(q_a, d_b), mid);
+    EXPECT_EQ(store.try_find_representative_leaf_re_hop_for_ff(q_a, bus_in), TDB_ILLEGAL_ID);
+
     EXPECT_EQ(store.get_blc_output_re_hop_on_path_to(leaf), blc);
     EXPECT_EQ(store.get_blc_output_re_hop_on_path_to(blc), blc);
     EXPECT_EQ(store.get_blc_output_re_hop_on_path_to(plain), plain);
