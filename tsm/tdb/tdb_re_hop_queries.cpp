@@ -6,6 +6,7 @@
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
+#include "platform/msg/msg_internal_error.h"
 #include "suite/cut/cut_atom_util.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_corner.h"
@@ -155,18 +156,29 @@ int TDB_RE_HOP_MANAGER::try_find_representative_leaf_re_hop_for_ff(const CDB_ATO
 
 // ---------------------------------------------------------------- partial sums
 void TDB_RE_HOP_MANAGER::compute_partial_sums(TDB_RE_HOP_DELAYS& delays) {
-    // Pre-order: every parent holds its partial sum before its children read it.
+    // Pre-order: every parent holds its partial sum before its children read
+    // it. Records are reached once each, by page and slot, without the
+    // accessors' repeated lookups (the checks are the same).
+    auto record_of = [&](int id, int line) -> TDB_RE_HOP_DELAYS::RE_DELAY& {
+        TDB_RE_HOP_DELAYS::RE_DELAY* record = delays.m_re_delays.find(id);
+        if (record == nullptr || record->m_max_rise_delay == DTM_ILLEGAL_FLOAT_DELAY) {
+            MSG_INTERNAL_ERROR::report("has_re_hop(id)", "TDB", "h/tdb_re_hop_delays_sys", line);
+        }
+        return *record;
+    };
     for (const int id : m_re_hops.pre_order_ids()) {
         const int parent = m_re_hops.get_parent(id);
         if (parent == NO_HOP) continue;
-        const TDB_RE_HOP parent_sum = delays.get_partial_sum(*this, parent);
-        const TDB_RE_HOP own = delays.get_partial_sum(*this, id);
-        const bool inverts = m_re_hops.is_free(id) || own.m_unateness != 0;
-        if (!m_re_hops.is_free(id)) {
-            std::uint8_t& unateness = m_re_hops.get_node(id).m_unateness;
-            unateness = inverts ? (parent_sum.m_unateness == 0 ? 1 : 0) : parent_sum.m_unateness;
-        }
-        delays.set_partial_sum(id, plus(own, parent_sum_for_child(parent_sum, inverts)));
+        const TDB_RE_HOP_DELAYS::RE_DELAY& sum = record_of(parent, __LINE__);
+        TDB_RE_HOP_DELAYS::RE_DELAY& own = record_of(id, __LINE__);
+        const std::uint8_t parent_unateness = unateness_of(m_re_hops, parent);
+        std::uint8_t& unateness = m_re_hops.get_node(id).m_unateness;
+        const bool inverts = unateness != 0;
+        unateness = inverts ? (parent_unateness == 0 ? 1 : 0) : parent_unateness;
+        own.m_max_rise_delay += inverts ? sum.m_max_fall_delay : sum.m_max_rise_delay;
+        own.m_max_fall_delay += inverts ? sum.m_max_rise_delay : sum.m_max_fall_delay;
+        own.m_min_rise_delay += inverts ? sum.m_min_fall_delay : sum.m_min_rise_delay;
+        own.m_min_fall_delay += inverts ? sum.m_min_rise_delay : sum.m_min_fall_delay;
     }
 }
 
