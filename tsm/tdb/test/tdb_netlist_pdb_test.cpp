@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -472,6 +474,40 @@ TEST(TdbIntSetPdb, RepeatedValuesEndTheRead) {
     const std::string text = pdb_error_of([&] { bad.run(&xfr_set, none); });
     EXPECT_NE(text.find("size == (UINT)_set.size()"), std::string::npos) << text;
     s_set = nullptr;
+}
+
+// Multimaps of ints keep every entry, equal keys included; a count the
+// stream cannot hold ends the read.
+std::unordered_multimap<int, int>* s_multimap = nullptr;
+void xfr_multimap(PDB_BASE_SEGMENT& segment, void*&) { *s_multimap << segment.as<TDB_SEGMENT>(); }
+void write_huge_count(PDB_BASE_SEGMENT& segment, void*&) {
+    std::uint32_t count = 0x3ffffffe;
+    segment.xfr_enum32(&count);
+}
+
+TEST(TdbIntMultimapPdb, EqualKeysReadBackAndImpossibleCountsEndTheRead) {
+    std::unordered_multimap<int, int> values = {{3, 1}, {3, 2}, {-7, 0}};
+    s_multimap = &values;
+    PDB_SEGMENT writer(true, "multimap");
+    void* none = nullptr;
+    writer.run(&xfr_multimap, none);
+    std::vector<std::uint8_t> bytes = writer.take_payload();
+    std::unordered_multimap<int, int> back = {{100, 100}};
+    s_multimap = &back;
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "multimap");
+    reader.run(&xfr_multimap, none);
+    const auto sorted = [](const std::unordered_multimap<int, int>& m) {
+        std::multiset<std::pair<int, int>> out(m.begin(), m.end());
+        return out;
+    };
+    EXPECT_EQ(sorted(back), sorted(values));
+
+    PDB_SEGMENT huge(true, "multimap");
+    huge.run(&write_huge_count, none);
+    bytes = huge.take_payload();
+    PDB_SEGMENT bad(bytes.data(), bytes.size(), true, nullptr, "multimap");
+    EXPECT_NE(pdb_error_of([&] { bad.run(&xfr_multimap, none); }), "");
+    s_multimap = nullptr;
 }
 
 // Instance-name references find their name again by its path when the
