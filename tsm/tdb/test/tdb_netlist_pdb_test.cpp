@@ -179,6 +179,30 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
     TDB_NODE* pin = nullptr;
 };
 
+// The hop store goes with the netlist: its trees read back and its terms
+// are bound again when the netlist's terminals are.
+TEST_F(TdbNetlistPdb, HopTreesReadBackWithTheirTermsBoundAgain) {
+    build();
+    TDB_RE_HOP_MANAGER& hops = *tdb.m_re_hop_mgr;
+    const int root = hops.create_re_hop(5, CDB_NON_UNATE, TDB_ILLEGAL_ID);
+    hops.set_oterm_for_re_hop(q_a, root);
+    const int leaf = hops.create_re_hop(6, CDB_NON_UNATE, hops.create_re_hop(0x80000003u, CDB_NON_UNATE, root));
+    hops.set_re_hop_for_iterm(d_b, leaf);
+    hops.m_re_delays_are_sparse = true;
+    std::unique_ptr<TDB_NETLIST> copy = round_trip();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(tdb.m_re_hop_mgr->m_pdb_iterm_links.empty());  // dropped after the write
+    CDB_RE_ROUTING routing;
+    copy->update_cell_ids_and_initialize_iterm_oterm_pointers(&netlist, routing);
+    const TDB_RE_HOP_MANAGER& back = *copy->m_re_hop_mgr;
+    EXPECT_EQ(back.m_netlist, copy.get());
+    EXPECT_EQ(back.get_re_hop_for_oterm(q_a), root);
+    EXPECT_EQ(back.get_re_hop_for_iterm(d_b), leaf);
+    EXPECT_EQ(back.get_iterm_for_re_hop(leaf), d_b);
+    EXPECT_EQ(back.get_forest().get_node(1).m_gid, 0x80000003u);
+    EXPECT_TRUE(back.m_re_delays_are_sparse);
+}
+
 TEST_F(TdbNetlistPdb, ReadBackAndBoundToTheSameAtoms) {
     build();
     // A node far out leaves the page between without records.
