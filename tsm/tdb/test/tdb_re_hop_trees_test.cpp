@@ -257,7 +257,21 @@ class TdbReNetworkSettings : public TdbReHopTrees {
         if (file == nullptr || std::string(file).find("tdb_re_network_settings") == std::string::npos)
             GTEST_SKIP() << "runs with tdb_re_network_settings.ini";
         msg_debug_capture_clear();
+        // Every map dumps the routing into the working folder: a fresh one.
+        m_dir =
+            std::filesystem::temp_directory_path() / ("tdb_re_networks_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        m_previous_dir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
     }
+    void TearDown() override {
+        if (m_dir.empty()) return;
+        std::filesystem::current_path(m_previous_dir);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path m_dir;
+    std::filesystem::path m_previous_dir;
     static std::vector<std::string> debug_lines() {
         std::vector<std::string> lines;
         for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
@@ -291,18 +305,11 @@ TEST_F(TdbReNetworkSettings, MissingGidsAndMultipleMappingsBecomeDebugLines) {
 }
 
 TEST_F(TdbReNetworkSettings, EveryMapDumpsTheRoutingToANumberedFile) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tdb_re_networks_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
     const int first = pti_dump_re_network_index;
     for (int i = 0; i < 3; ++i) const TDB_RE_NETWORK_ATOM_MANAGER map(routing, false, false);
-    std::filesystem::current_path(before);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(std::filesystem::exists(dir / ("pti_re_networks_" + std::to_string(first + i) + ".echo"))) << i;
+        EXPECT_TRUE(std::filesystem::exists(m_dir / ("pti_re_networks_" + std::to_string(first + i) + ".echo"))) << i;
     EXPECT_EQ(pti_dump_re_network_index, first + 3);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
