@@ -7,6 +7,7 @@
 #include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_annotations.h"
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -47,4 +48,31 @@ void TDB_BORROW_DB::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.set_member("m_clocks", __LINE__);
     m_clocks << segment;
     segment.end_object();
+}
+
+void operator<<(std::unordered_multimap<int, int>& map, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment) {
+    if (segment.is_writing() && !(map.size() <= UINT_MAX)) pdb_internal_error("stsize <= UINT_MAX");
+    std::uint32_t size = static_cast<std::uint32_t>(map.size());
+    segment.xfr_enum32(&size);
+    segment.check_collection_size(size, 2 * sizeof(std::int32_t));
+    segment.begin_group();
+    if (segment.is_writing()) {
+        for (auto& [key, value] : map) {
+            std::int32_t k = key;
+            std::int32_t v = value;
+            segment.xfr_int32(&k);
+            segment.xfr_int32(&v);
+        }
+    } else {
+        map.clear();
+        map.reserve(size);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            std::int32_t key = 0;
+            std::int32_t value = 0;
+            segment.xfr_int32(&key);
+            segment.xfr_int32(&value);
+            map.emplace(key, value);
+        }
+    }
+    segment.end_group();
 }

@@ -9,6 +9,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_utility.h"
 
 namespace {
 
@@ -265,3 +266,22 @@ TEST_F(TdbDelay, DelayText) {
 }
 
 }  // namespace
+
+// An edge's delays in seconds: set ones scaled by 1e-12, unset ones the
+// detailed-timing mark.
+TEST_F(TdbDelay, DelaysGivenEdgeAreSecondsWithUnsetMarked) {
+    TDB_EDGE* e = make_edge(CDB_NON_UNATE);
+    TAPI_TIMING_EDGE_DELAYS all;
+    for (std::size_t i = 0; i < 8; ++i) all[i] = i == 5 ? TDB_UNSET_DELAY : 250 * static_cast<int>(i + 1);
+    e->set_or_add_all_delays(all, false, corner());
+    const TDB_FLOAT_EDGE_DELAYS seconds = TDB_UTILITY::get_delay_given_edge(e, corner());
+    const TAPI_TIMING_EDGE_DELAYS stored = e->get_all_delays(corner());
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (stored[i] == TDB_UNSET_DELAY)
+            EXPECT_EQ(seconds[i], DTM_ILLEGAL_FLOAT_DELAY) << i;
+        else
+            EXPECT_EQ(seconds[i], static_cast<float>(stored[i]) * 1e-12f) << i;
+    }
+    EXPECT_EQ(seconds[5], DTM_ILLEGAL_FLOAT_DELAY);
+    EXPECT_FLOAT_EQ(seconds[7], 2000e-12f);
+}

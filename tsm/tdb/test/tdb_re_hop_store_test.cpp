@@ -14,7 +14,9 @@
 
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "platform/cfg/cfg.h"
 #include "platform/fio/fio_path.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
@@ -220,7 +222,14 @@ TEST_F(TdbReHopStore, StoredFormReadsBackAndLinksRebindTheTerms) {
     TDB_RE_HOP_MANAGER::ATOM_MAP atoms;
     atoms[ff_a->get_instance_name()] = ff_a;
     CDB_RE_ROUTING routing;  // counter 0: differs from the stored 9, a debug line only
+    cfg_set_value("msg_debug_level_TDB", "2");
+    msg_debug_capture_clear();
     back->post_process_after_pdb_read(atoms, routing);
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
+        if (line.module_tag == "TDB" && line.level == MSG_D_LEVEL_2) lines.push_back(line.text);
+    cfg_clear_value("msg_debug_level_TDB");
+    EXPECT_EQ(lines, std::vector<std::string>{"Warning: CDB_RE_ROUTING modification counter differs from TDB: 0 9"});
     EXPECT_EQ(back->get_re_hop_for_oterm(q_a), root);
     EXPECT_EQ(back->get_oterm_for_re_hop(root), q_a);
     EXPECT_EQ(back->get_re_hop_for_iterm(d_b), TDB_ILLEGAL_ID);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_path.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_port_map.h"
 #include "tsm/tdb/tdb_annotations.h"
@@ -28,6 +31,9 @@
 #include "tsm/tdb/tdb_corner_manager.h"
 #include "tsm/tdb/tdb_re_network_atom_manager.h"
 #include "tsm/tdb/test/tdb_atom_fixture.h"
+
+// The number of the next routing dump file of the process.
+extern int pti_dump_re_network_index;
 
 namespace {
 
@@ -241,6 +247,69 @@ TEST_F(TdbReHopTrees, DanglingInputTerminalsByFamilyRunAndDemElements) {
             EXPECT_EQ(store.get_forest().get_node(hop).m_is_dem_re, c.dem_flag);
         }
     }
+}
+
+// ---------------------------------------------------------------- settings read at load
+class TdbReNetworkSettings : public TdbReHopTrees {
+  protected:
+    void SetUp() override {
+        const char* file = std::getenv("DD_SETTINGS_FILE");
+        if (file == nullptr || std::string(file).find("tdb_re_network_settings") == std::string::npos)
+            GTEST_SKIP() << "runs with tdb_re_network_settings.ini";
+        msg_debug_capture_clear();
+        // Every map dumps the routing into the working folder: a fresh one.
+        m_dir =
+            std::filesystem::temp_directory_path() / ("tdb_re_networks_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        m_previous_dir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+    }
+    void TearDown() override {
+        if (m_dir.empty()) return;
+        std::filesystem::current_path(m_previous_dir);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path m_dir;
+    std::filesystem::path m_previous_dir;
+    static std::vector<std::string> debug_lines() {
+        std::vector<std::string> lines;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
+            if (line.module_tag == "TDB" && line.level == MSG_D_LEVEL_2) lines.push_back(line.text);
+        return lines;
+    }
+};
+
+TEST_F(TdbReNetworkSettings, MissingGidsAndMultipleMappingsBecomeDebugLines) {
+    const TDB_RE_NETWORK_ATOM_MANAGER map(routing, false, false);
+    ports.map(q_a, 0);  // a second mapping without element
+    std::vector<unsigned> gids;
+    EXPECT_TRUE(map.get_re_gid_from_atom_oterm(q_a, gids));
+    EXPECT_EQ(gids, std::vector<unsigned>{g_out});
+    ports.map(d_c, 0);  // the only mapping has no element
+    EXPECT_EQ(map.get_re_gid_from_atom_iterm(d_c), TDB_INVALID_GID);
+    ports.map(d_b, 0);
+    ports.map(d_b, 9);  // three mappings: the first one counts
+    EXPECT_EQ(map.get_re_gid_from_atom_iterm(d_b), g_in);
+    // The die's placement and routing parts were loaded by the map, in that order.
+    const std::vector<std::string> lines = debug_lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "TDB_RE_NETWORK_ATOM_MANAGER is loading DYGR place info since it is not loaded.");
+    EXPECT_EQ(lines[1], "TDB_RE_NETWORK_ATOM_MANAGER is loading DYGR route info since it is not loaded.");
+    EXPECT_EQ(lines[2].rfind("Missing RE GID - Atom OTERM ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("Missing RE GID - ITERM ", 0), 0u) << lines[3];
+    EXPECT_NE(lines[4].find("but found multiple:\n\tIHC_PORT_" + std::to_string(port_of(g_in)) +
+                            "\n\tIHC_PORT_0\n\tIHC_PORT_9"),
+              std::string::npos)
+        << lines[4];
+}
+
+TEST_F(TdbReNetworkSettings, EveryMapDumpsTheRoutingToANumberedFile) {
+    const int first = pti_dump_re_network_index;
+    for (int i = 0; i < 3; ++i) const TDB_RE_NETWORK_ATOM_MANAGER map(routing, false, false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::filesystem::exists(m_dir / ("pti_re_networks_" + std::to_string(first + i) + ".echo"))) << i;
+    EXPECT_EQ(pti_dump_re_network_index, first + 3);
 }
 
 }  // namespace
