@@ -10,15 +10,9 @@
 #include "tsm/tdb/tapi_timing_edge_delays.h"
 #include "tsm/tdb/tdb_fwd.h"
 
-// The float that marks a detailed-timing delay, slew or transition as unset.
-inline constexpr float DTM_ILLEGAL_FLOAT_DELAY = -3e38f;
-
-// The eight delays of an edge in one corner, in seconds.
-using TDB_FLOAT_EDGE_DELAYS = TAPI_TIMING_EDGE_DELAYS_TEMPLATE<float, DTM_ILLEGAL_FLOAT_DELAY>;
-
 class TDB_UTILITY {
   public:
     // The edge's eight delays in the corner (TDB_EDGE::get_all_delays), each
     // set one times 1e-12, each unset one DTM_ILLEGAL_FLOAT_DELAY.
-    static TDB_FLOAT_EDGE_DELAYS get_delay_given_edge(const TDB_EDGE* edge, const TDB_CORNER* corner);
+    static TAPI_TIMING_EDGE_DELAYS get_delay_given_edge(const TDB_EDGE* edge, const TDB_CORNER* corner);
 };

@@ -271,11 +271,11 @@ TEST_F(TdbDelay, DelayText) {
 // detailed-timing mark.
 TEST_F(TdbDelay, DelaysGivenEdgeAreSecondsWithUnsetMarked) {
     TDB_EDGE* e = make_edge(CDB_NON_UNATE);
-    TAPI_TIMING_EDGE_DELAYS all;
+    TDB_EDGE_DELAYS_PS all;
     for (std::size_t i = 0; i < 8; ++i) all[i] = i == 5 ? TDB_UNSET_DELAY : 250 * static_cast<int>(i + 1);
     e->set_or_add_all_delays(all, false, corner());
-    const TDB_FLOAT_EDGE_DELAYS seconds = TDB_UTILITY::get_delay_given_edge(e, corner());
-    const TAPI_TIMING_EDGE_DELAYS stored = e->get_all_delays(corner());
+    const TAPI_TIMING_EDGE_DELAYS seconds = TDB_UTILITY::get_delay_given_edge(e, corner());
+    const TDB_EDGE_DELAYS_PS stored = e->get_all_delays(corner());
     for (std::size_t i = 0; i < 8; ++i) {
         if (stored[i] == TDB_UNSET_DELAY)
             EXPECT_EQ(seconds[i], DTM_ILLEGAL_FLOAT_DELAY) << i;
