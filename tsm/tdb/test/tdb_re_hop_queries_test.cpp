@@ -2,6 +2,7 @@
 // interpolation of a tree's delays, spreads and slews between corners.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
@@ -90,6 +91,33 @@ TEST_F(TdbReHopQueries, OwnDelaysBecomePartialSums) {
 
     d.erase_re_delay(child);
     MSG_EXPECT_INTERNAL_ERROR_IN(store.compute_partial_sums(d), "TDB", "has_re_hop(id)", "h/tdb_re_hop_delays_sys");
+}
+
+// Hyper-registers r[0] .. r[n-1] clocked by q_a, each fed by the next one's
+// output; the first register whose clock input has a hop gives its parent.
+TEST_F(TdbReHopQueries, RepresentativeHopAlongARegisterChain) {
+    std::vector<CDB_ATOM_NODE*> r;
+    for (int i = 0; i < 12; ++i) {
+        CDB_ATOM_NODE* ff = tdb_test::make_ff();
+        cdb_atom_test::add_input(ff, DB_IPORT_CLK)->insert_fanin(q_a);
+        ff->set_location(static_cast<DEV_ELEMENT_ENUM>(0), 0x80000100u + static_cast<unsigned>(i));
+        r.push_back(cdb_atom_test::add_named_atom(netlist, *ns, ff, ("r" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i + 1 < 12; ++i)
+        r[i]->get_input_term_by_type(DB_IPORT_DATAIN, 0)->insert_fanin(r[i + 1]->get_output_term(0));
+    const int root = hop(TDB_ILLEGAL_ID, 5);
+    store.set_oterm_for_re_hop(q_a, root);
+    const int branch = hop(root, 0x80000001u);
+    auto clk = [&](int i) { return r[static_cast<std::size_t>(i)]->get_input_term_by_type(DB_IPORT_CLK, 0); };
+    // The tenth register back has a hop: found.
+    store.set_re_hop_for_iterm(clk(10), hop(branch, 0x80000002u));
+    EXPECT_EQ(store.try_find_representative_leaf_re_hop_for_ff(q_a, clk(0)), branch);
+    // Only the eleventh would have one: none.
+    store.erase_iterm_re_hop(clk(10));
+    store.set_re_hop_for_iterm(clk(11), hop(branch, 0x80000003u));
+    EXPECT_EQ(store.try_find_representative_leaf_re_hop_for_ff(q_a, clk(0)), TDB_ILLEGAL_ID);
+    // Driven by another net: none.
+    EXPECT_EQ(store.try_find_representative_leaf_re_hop_for_ff(bus_out, clk(0)), TDB_ILLEGAL_ID);
 }
 
 struct WEIGHT : TDB_CORNER_DELAY_INTERPOLATION_CALLBACK {
