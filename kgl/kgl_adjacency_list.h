@@ -25,9 +25,11 @@
 //   in its m_next_fanout entry; a freed slot holds -3 minus the number of slots
 //   already free when it was freed (-3, -4, ... from the bottom of the list) in
 //   both halves of that entry, and the next free slot in both halves of its
-//   m_prev_fanout entry. Node slots have a free list of their own (the next
-//   free node in the m_fanout half of m_last_fanout); only stored graphs bring
-//   free node slots, nothing here removes nodes.
+//   m_prev_fanout entry. Node slots have a free list of their own, coded the
+//   same way: a freed node holds -3 minus the nodes already free in both
+//   halves of its m_first_fanout entry and the next free node in both halves
+//   of its m_last_fanout entry. A node slot is valid while its m_first_fanout
+//   entry's m_fanout is -1 or more.
 //
 // Finalised graphs
 //   A graph that has nodes but an empty m_last_fanout map is finalised (the
@@ -41,6 +43,7 @@
 //     for (int out = graph.get_first_fanout()[0].m_fanout; out != -1;
 //          out = graph.get_next_fanout()[out].m_fanout) visit(graph.get_edges()[out]);
 //     graph.remove_edge(0, 1, e);                                            // slot e is free again
+//     graph.remove_node(2);                                                  // its edges go first
 //     segment.set_member("m_graph", __LINE__);
 //     graph << segment;                                                     // persistence, both directions
 //
@@ -65,7 +68,9 @@
 //   None of its own: one graph is changed by one thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -311,8 +316,44 @@ class ADJACENCY_LIST {
         m_next_fanout.shrink_to_fit();
     }
 
+    // Removes node `node`: its outgoing edges in list order, then its incoming
+    // ones, each by remove_edge; then resets its payload to N() and puts its
+    // slot at the head of the node free list.
+    KGL_LOCAL void remove_node(I node) {
+        KGL_CHECK(!is_finalized(), "!is_finalized()");
+        KGL_CHECK(is_valid_node_id(node), "is_valid_node_id(node_id)");
+        while (m_first_fanout[node].m_fanout != NO_ID) {
+            const I edge = m_first_fanout[node].m_fanout;
+            remove_edge(node, m_edges[static_cast<std::size_t>(edge)].m_target, edge);
+        }
+        while (m_first_fanout[node].m_fanin != NO_ID) {
+            const I edge = m_first_fanout[node].m_fanin;
+            remove_edge(m_edges[static_cast<std::size_t>(edge)].m_source, node, edge);
+        }
+        m_nodes[static_cast<std::size_t>(node)] = N();
+        const I head = m_first_node_id_on_free_list;
+        const I code = static_cast<I>(-3 - (head == NO_ID ? I(0) : get_num_free_nodes()));
+        m_first_fanout[node] = LINKS{code, code};
+        m_last_fanout[node] = LINKS{head, head};
+        m_first_node_id_on_free_list = node;
+    }
+
+    // Empties the graph: no nodes, no edges, the maps' storage released.
+    void clear() { *this = ADJACENCY_LIST(); }
+
     // ---- queries
     bool is_finalized() const { return !m_nodes.empty() && m_last_fanout.empty(); }
+    // Node slots, valid or free, and the valid ones.
+    I get_num_node_ids() const { return static_cast<I>(m_nodes.size()); }
+    I get_num_valid_node_ids() const { return get_num_node_ids() - get_num_free_nodes(); }
+    // Whether node slot `node` holds a node (false outside the slots).
+    bool is_valid_node_id(I node) const {
+        return node >= 0 && static_cast<std::size_t>(node) < m_first_fanout.size() &&
+               m_first_fanout[node].m_fanout >= NO_ID;
+    }
+    // The payload of a node, unchecked.
+    N& get_node_ref(I node) { return m_nodes[static_cast<std::size_t>(node)]; }
+    const N& get_node_ref(I node) const { return m_nodes[static_cast<std::size_t>(node)]; }
     // Node and edge slots, live or free.
     I get_num_node_slots() const { return static_cast<I>(m_nodes.size()); }
     I get_num_edge_slots() const { return static_cast<I>(m_edges.size()); }
@@ -354,6 +395,12 @@ class ADJACENCY_LIST {
 
   private:
     using HALF = I LINKS::*;
+
+    // The head of the node free list holds -2 minus the free node count.
+    I get_num_free_nodes() const {
+        const I head = m_first_node_id_on_free_list;
+        return head == NO_ID ? I(0) : static_cast<I>(-2 - m_first_fanout[head].m_fanout);
+    }
 
     // The maps of a graph that takes changes match their vectors in length
     // (a stored graph that does not is refused before anything is indexed).
@@ -409,5 +456,57 @@ class ADJACENCY_LIST {
     I m_first_node_id_on_free_list = NO_ID;
     I m_first_edge_id_on_free_list = NO_ID;
 };
+
+// Orders edge ids of one graph by the payloads of their target nodes.
+template <typename GRAPH, typename LESS>
+class COMPARE_EDGES_BY_TARGET {
+  public:
+    explicit COMPARE_EDGES_BY_TARGET(const GRAPH& graph, LESS less = LESS()) : m_graph(&graph), m_less(less) {}
+    bool operator()(typename GRAPH::ID a, typename GRAPH::ID b) const {
+        const auto& edges = m_graph->get_edges();
+        return m_less(m_graph->get_node_ref(edges[static_cast<std::size_t>(a)].m_target),
+                      m_graph->get_node_ref(edges[static_cast<std::size_t>(b)].m_target));
+    }
+
+  private:
+    const GRAPH* m_graph;
+    LESS m_less;
+};
+
+// Rebuilds `target` as a copy of `source` without free slots whose node ids
+// follow the order of the node payloads (std::less) and whose edges run node
+// by node in that order, each node's outgoing edges by target payload. Nodes
+// that compare equal keep no defined order. `id_map` receives the new id of
+// each node slot of `source`, -1 for a free slot.
+template <typename I, typename N, typename E, typename EDGE_KIND, typename MAP_KIND>
+KGL_LOCAL void construct_sorted_graph(const ADJACENCY_LIST<I, N, E, EDGE_KIND, MAP_KIND>& source,
+                                      ADJACENCY_LIST<I, N, E, EDGE_KIND, MAP_KIND>& target, std::vector<I>& id_map) {
+    using GRAPH = ADJACENCY_LIST<I, N, E, EDGE_KIND, MAP_KIND>;
+    target.clear();
+    std::vector<I> order;
+    order.reserve(static_cast<std::size_t>(source.get_num_valid_node_ids()));
+    for (I node = 0; node < source.get_num_node_ids(); ++node) {
+        if (source.is_valid_node_id(node)) order.push_back(node);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](I a, I b) { return std::less<N>()(source.get_node_ref(a), source.get_node_ref(b)); });
+    id_map.assign(static_cast<std::size_t>(source.get_num_node_ids()), I(-1));
+    for (const I node : order) id_map[static_cast<std::size_t>(node)] = target.add_node(source.get_node_ref(node));
+    const COMPARE_EDGES_BY_TARGET<GRAPH, std::less<N>> by_target(source);
+    std::vector<I> fanout;
+    for (const I node : order) {
+        fanout.clear();
+        for (I edge = source.get_first_fanout()[node].m_fanout; edge != GRAPH::NO_ID;
+             edge = source.get_next_fanout()[edge].m_fanout) {
+            fanout.push_back(edge);
+        }
+        std::sort(fanout.begin(), fanout.end(), by_target);
+        for (const I edge : fanout) {
+            const auto& stored = source.get_edges()[static_cast<std::size_t>(edge)];
+            target.add_edge(id_map[static_cast<std::size_t>(stored.m_source)],
+                            id_map[static_cast<std::size_t>(stored.m_target)], stored.m_data);
+        }
+    }
+}
 
 }  // namespace KGL

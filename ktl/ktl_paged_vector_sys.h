@@ -147,6 +147,12 @@ class KTL_PAGED_VECTOR : public PDB_OBJECT {
     // Bytes held: the pages and the entry vector.
     std::size_t get_memory_bytes() const { return num_pages() * sizeof(PAGE) + m_pages.capacity() * sizeof(PAGE*); }
 
+    // Keeps the first `count` page entries, destroying the pages beyond them.
+    void truncate_pages(std::size_t count) {
+        for (std::size_t i = count; i < m_pages.size(); ++i) delete m_pages[i];
+        if (count < m_pages.size()) m_pages.resize(count);
+    }
+
     // Destroys every page (in vector order) and empties the entry vector.
     void clear() {
         for (PAGE*& page : m_pages) {

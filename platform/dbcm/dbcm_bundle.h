@@ -10,17 +10,31 @@
 //     DBCM_BUNDLE_SINGLETON::set_bundle(nullptr);
 //
 // The synthetic device's configuration model holds nothing: its device is a
-// token that configuration-to-routing utilities take (platform/cut).
+// token that configuration-to-routing utilities take (platform/cut). The
+// bundle's port-map database answers from the port map its loader gives it
+// (U2B2_PORT_MAP_DB::set_source).
 #pragma once
 
-class DBCM_DEVICE {};
+#include "platform/u2b2/u2b2_port_map_db.h"
+
+#include <cstdint>
+#include <string>
+
+class DBCM_DEVICE {
+  public:
+    // The configuration model's name of configuration port `port_id`.
+    std::string get_port_name(std::uint64_t port_id) const { return "IHC_PORT_" + std::to_string(port_id); }
+};
 
 class DBCM_BUNDLE {
   public:
     const DBCM_DEVICE* get_device() const { return &m_device; }
+    const U2B2_PORT_MAP_DB* get_port_map_db() const { return &m_port_map_db; }
+    U2B2_PORT_MAP_DB* get_port_map_db() { return &m_port_map_db; }
 
   private:
     DBCM_DEVICE m_device;
+    U2B2_PORT_MAP_DB m_port_map_db;
 };
 
 class DBCM_BUNDLE_SINGLETON {

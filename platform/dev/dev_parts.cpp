@@ -171,3 +171,5 @@ const DEV_DEVICE* DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family) {
             return create_device(row.part);
     return nullptr;
 }
+
+DEV_FAMILY_ENUM DEV_BASIC_INFO::get_family_enum() const { return dev_get_family_of_device(m_device); }

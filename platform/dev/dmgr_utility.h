@@ -50,6 +50,8 @@ class DEV_BASIC_INFO {
     // DEV_DEVICE_INVALID (0) means no device.
     DEV_DEVICE_ENUM get_device_enum() const { return m_device; }
     DEV_PART_ENUM get_part_enum() const { return m_part; }
+    // The family of the device; DEV_FAMILY_INVALID for no device.
+    DEV_FAMILY_ENUM get_family_enum() const;
     // The description of element kind `kind` (dev_element_desc.h); null for
     // a value that is no real kind. By name: the kind's symbol text ("H_WIRE").
     const DEV_ELEMENT_DESC* get_element_by_enum(DEV_ELEMENT_ENUM kind) const;

@@ -255,6 +255,16 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     const DYGR_ROUTE_ELEMENT* get_element_by_id(DYGR_ROUTE_GRAPH_ID id) const;
     // What the element of `gid` is; DYGR_ROLE_NONE for no element.
     DYGR_ELEMENT_ROLE get_role(DEV_GLOBAL_ID gid) const;
+    // Whether `gid` is a hyper-register routing element: every wire and
+    // every logic-cell input pin is one (the rule of HIPI::UTIL::is_hipi).
+    // An integer datum `key` of element (kind, index) into *result (options
+    // 0). The synthetic die defines none: *result stays as it was.
+    virtual void get_element_int_data(DEV_ELEMENT_ENUM /*kind*/, int /*index*/, int /*key*/, int* /*result*/,
+                                      int /*options*/) const {}
+    bool is_hipi_gid(DEV_GLOBAL_ID gid) const {
+        const DYGR_ELEMENT_ROLE role = get_role(gid);
+        return role == DYGR_ROLE_WIRE || role == DYGR_ROLE_LCELL_INPUT;
+    }
 
     // The gid of the element of kind `kind` at (x, y, z) with index `index`,
     // or DEV_ILLEGAL_GLOBAL_ID.

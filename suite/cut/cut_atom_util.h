@@ -23,4 +23,14 @@ class CUT_ATOM_UTIL {
     static bool is_clear_iterm_sclear(const CDB_ATOM_ITERM* iterm) {
         return iterm != nullptr && iterm->is_used_as(DB_IPORT_SCLR);
     }
+
+    // Whether the atom is a register marked as a hyper-register: on the
+    // synthetic die a register is so marked when the placer put it on a
+    // routing element (its location index has the routing-element bit and
+    // is not the unplaced value).
+    static bool is_hipi_marked_reg(const CDB_ATOM_NODE* atom) {
+        if (atom == nullptr || !atom->is_ff()) return false;
+        const unsigned location = atom->get_location_index();
+        return (location & 0x80000000u) != 0 && location != 0xFFFFFFFFu;
+    }
 };

@@ -20,11 +20,14 @@
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
 #include "tsm/tdb/tdb_cdb_link.h"
+#include "tsm/tdb/tdb_chunked_vector.h"
 #include "tsm/tdb/tdb_delay_types.h"
+#include "tsm/tdb/tdb_detailed_timing_graph.h"
 #include "tsm/tdb/tdb_fwd.h"
 #include "tsm/tdb/tdb_id_mapper.h"
 #include "tsm/tdb/tdb_memory.h"
 #include "tsm/tdb/tdb_permutation.h"
+#include "tsm/tdb/tdb_re_hop_delays.h"
 
 #include <algorithm>
 #include <array>
@@ -82,267 +85,323 @@ void tdb_merge_keyed(MAP& map, const MAP& src, const TDB_ID_MAPPER& mapper) {
         if (it != src.end()) map[static_cast<KEY>(new_id)] = it->second;
     }
 }
+class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_RE_ROUTING;
+class FIO_PATH;
 class HDB_INSTANCE_NAME;
 
+// The stored form of a multimap of ints: the entry count (32-bit), then each
+// entry's key and value as signed 32-bit integers; reading empties the map
+// and inserts every entry, equal keys included.
+void operator<<(std::unordered_multimap<int, int>& map, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment);
+
 // ---------------------------------------------------------------- routing hops
+// Routing-element gids: all ones is none; a routing element's gid lies in
+// 0x80000000..0xFFFFFFFE (an atom whose placement location lies there sits
+// on a routing element).
+inline constexpr unsigned TDB_INVALID_GID = 0xFFFFFFFFu;
+inline constexpr bool tdb_is_re_gid(unsigned gid) { return gid >= 0x80000000u && gid != TDB_INVALID_GID; }
+
 // The unateness of a hop whose unateness is not known (and of a free hop).
 inline constexpr CDB_UNATENESS_ENUM TDB_UNKNOWN_UNATE = CDB_NON_UNATE;
 
-// The payload of one routing hop: its routing-element id (-1 for none), the
-// index of its terminal's slew entry (-1 for none), its unateness and two
-// model switches.
+// The payload of one routing hop: the gid of its routing element, its term
+// id (on a root the oterm id, on any other hop the iterm id; -1 for none),
+// its unateness (CDB_UNATENESS_ENUM) and two model flags. Two payloads are
+// the same hop when their gid and DEM flag are equal.
 struct TDB_GID_UNATENESS_PAIR {
-    int m_gid = -1;
-    int m_re_xterm_id = -1;
-    std::uint8_t m_unateness = TDB_UNKNOWN_UNATE;
+    unsigned m_gid = TDB_INVALID_GID;
+    int m_re_xterm_id = TDB_ILLEGAL_ID;
+    std::uint8_t m_unateness = 0;
     bool m_is_dem_re = false;
     bool m_use_fdi_model = false;
+
+    friend bool operator==(const TDB_GID_UNATENESS_PAIR& a, const TDB_GID_UNATENESS_PAIR& b) {
+        return a.m_gid == b.m_gid && a.m_is_dem_re == b.m_is_dem_re;
+    }
+    // Stored form: "m_gid", "m_re_xterm_id", "m_unateness", "m_is_dem_re", "m_use_fdi_model".
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_GID_UNATENESS_PAIR> s_thunk;
 };
 
-// Observers of the routing-hop store: told when an atom terminal whose hops
-// the netlist keeps is deleted.
+class TDB_RE_HOP_MANAGER;
+
+// An observer of the hop store; every body is empty here.
 class TDB_RE_HOP_CALLBACK {
   public:
     virtual ~TDB_RE_HOP_CALLBACK() = default;
-    virtual void deleted_iterm(const CDB_ATOM_ITERM*) {}
+    // A tree or subtree rooted at `hop` was made.
+    virtual void created_re_tree(const TDB_RE_HOP_MANAGER&, int /*hop*/) {}
+    // The subtree rooted at `hop` is about to be removed or rebuilt.
+    virtual void deleted_re_tree(const TDB_RE_HOP_MANAGER&, int /*hop*/) {}
+    // The netlist removed the tree of an oterm that leaves the atom netlist.
     virtual void deleted_oterm(const CDB_ATOM_OTERM*) {}
+    // The same for an iterm whose hop was removed.
+    virtual void deleted_iterm(const CDB_ATOM_ITERM*) {}
 };
 
-// The forest of routing-element hops of the netlist: one tree per driving
-// atom output terminal (m_oterm_to_re_hop: the root hop), whose leaves end at
-// atom input terminals (m_iterm_to_re_hop: the hop that ends there). Hop ids
-// are forest ids; each corner keeps one delay record per hop id.
+class TDB_RE_NETWORK_ATOM_MANAGER;
+
+// The weights with which hop delays are interpolated between two corners
+// (0 keeps the source corner's value, 1 the target's); supplied by the
+// programs that interpolate. A gid of a free hop is TDB_INVALID_GID.
+class TDB_CORNER_DELAY_INTERPOLATION_CALLBACK {
+  public:
+    virtual ~TDB_CORNER_DELAY_INTERPOLATION_CALLBACK() = default;
+    virtual float get_interpolation_factor_for_root_re_hop(unsigned gid) const = 0;
+    virtual float get_interpolation_factor_for_re_hop(unsigned parent_gid, unsigned gid) const = 0;
+};
+
+// (1 - t) * a + t * b.
+inline float interpolate_float(float a, float b, float t) { return (1.0f - t) * a + t * b; }
+// Field by field; the unset slew when any field of either slew is unset.
+TDB_SLEW interpolate_slew(const TDB_SLEW& a, const TDB_SLEW& b, float t);
+
+// The routing-element hop store of a timing netlist.
+//
+// One tree per driving atom output term (oterm): the root hop stands for the
+// driving atom (its gid is the atom's placement location), the hops below it
+// for the device routing elements of the net, in routing order, and the hops
+// that carry an iterm id for the atom input terms (iterms) the net reaches.
+// Hops are nodes of one forest addressed by int ids; erased ids are reused,
+// most recently freed first, so an id is valid only while its hop lives.
+//
+// Terms bound to hops get dense term ids (TDB_RE_OTERM_ID on roots,
+// TDB_RE_ITERM_ID on other hops), handed out from 0 and reused last-in
+// first-out, so that the per-corner slew tables (TDB_RE_HOP_DELAYS) are plain
+// vectors indexed by them. Invariants:
+// - a root carries an oterm id or none, a non-root hop an iterm id or none,
+//   and a non-root hop with an iterm id has no children;
+// - m_oterm_to_re_hop maps o to h exactly when h is a root whose term id k
+//   has m_re_oterm_id_to_oterm[k] == o (the same for iterms and non-roots);
+// - an id below its free list's size that is not released names its term in
+//   the table; a released id's entry is null.
+// The maps and tables hold no ownership of atom terms. The store owns its
+// two observers. Term pointers are not persisted: around a write the
+// bindings become links (instance name, port type, literal index, hop id),
+// and after a read post_process_after_pdb_read rebuilds maps and tables.
+//
+// Threads: none of its own; a store is used by one thread at a time.
 class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
   public:
     using FOREST = KGL::FOREST<int, TDB_GID_UNATENESS_PAIR>;
+    using ATOM_MAP = KTL_HASH_LITE<HDB_INSTANCE_NAME*, CDB_ATOM_NODE*>;
+    using GID_TO_ITERMS = KTL_HASH_LITE<unsigned, std::vector<const CDB_ATOM_ITERM*>>;
+    using HOP_SET = KTL_INT_SET_T<int, std::map<int, unsigned long long>>;
 
-    // The routing-hop observers, told synchronously.
+    // The two observer slots, either of which may be empty; each operation
+    // calls the first observer, then the second.
     struct ALL_CALLBACKS {
-        std::vector<TDB_RE_HOP_CALLBACK*> m_callbacks;
-        void deleted_iterm(const CDB_ATOM_ITERM* iterm) const {
-            for (TDB_RE_HOP_CALLBACK* callback : m_callbacks) callback->deleted_iterm(iterm);
+        std::unique_ptr<TDB_RE_HOP_CALLBACK> m_callback_1;
+        std::unique_ptr<TDB_RE_HOP_CALLBACK> m_callback_2;
+
+        bool any() const { return m_callback_1 != nullptr || m_callback_2 != nullptr; }
+        void created_re_tree(const TDB_RE_HOP_MANAGER& mgr, int hop) const {
+            if (m_callback_1) m_callback_1->created_re_tree(mgr, hop);
+            if (m_callback_2) m_callback_2->created_re_tree(mgr, hop);
+        }
+        void deleted_re_tree(const TDB_RE_HOP_MANAGER& mgr, int hop) const {
+            if (m_callback_1) m_callback_1->deleted_re_tree(mgr, hop);
+            if (m_callback_2) m_callback_2->deleted_re_tree(mgr, hop);
         }
         void deleted_oterm(const CDB_ATOM_OTERM* oterm) const {
-            for (TDB_RE_HOP_CALLBACK* callback : m_callbacks) callback->deleted_oterm(oterm);
+            if (m_callback_1) m_callback_1->deleted_oterm(oterm);
+            if (m_callback_2) m_callback_2->deleted_oterm(oterm);
+        }
+        void deleted_iterm(const CDB_ATOM_ITERM* iterm) const {
+            if (m_callback_1) m_callback_1->deleted_iterm(iterm);
+            if (m_callback_2) m_callback_2->deleted_iterm(iterm);
+        }
+        // Destroys the first observer, then the second.
+        void reset() {
+            m_callback_1.reset();
+            m_callback_2.reset();
         }
     };
 
     TDB_RE_HOP_MANAGER() = default;
-    // A deep copy without observers (the owner sets m_netlist).
-    TDB_RE_HOP_MANAGER(const TDB_RE_HOP_MANAGER& other)
-        : m_netlist(other.m_netlist),
-          m_disable_crpr(other.m_disable_crpr),
-          m_re_hops(other.m_re_hops),
-          m_iterm_to_re_hop(other.m_iterm_to_re_hop),
-          m_oterm_to_re_hop(other.m_oterm_to_re_hop),
-          m_num_iterm_ids(other.m_num_iterm_ids),
-          m_num_oterm_ids(other.m_num_oterm_ids),
-          m_pdb_iterm_links(other.m_pdb_iterm_links),
-          m_pdb_oterm_links(other.m_pdb_oterm_links) {}
+    // A deep copy of hops, bindings, flags and links, without observers (the
+    // owner sets m_netlist).
+    TDB_RE_HOP_MANAGER(const TDB_RE_HOP_MANAGER& other);
     TDB_RE_HOP_MANAGER& operator=(const TDB_RE_HOP_MANAGER&) = delete;
+    ~TDB_RE_HOP_MANAGER();
 
-    // The number of hop ids handed out.
+    // ------------------------------------------------------------ hops
+    const FOREST& get_forest() const { return m_re_hops; }
+    // The number of hop ids handed out (free ones included).
     int get_num_hops() const { return m_re_hops.num_node_ids(); }
     bool is_live_hop(int id) const { return id >= 0 && id < get_num_hops() && !m_re_hops.is_free(id); }
-    // The hop that ends at the input terminal, or -1.
-    int get_re_hop_for_iterm(const CDB_ATOM_ITERM* iterm) const {
-        auto it = m_iterm_to_re_hop.find(iterm);
-        return it != m_iterm_to_re_hop.end() ? it->second : TDB_ILLEGAL_ID;
-    }
-    // The topmost hop of the hop's tree (the hop that leaves the driving block).
-    int get_blc_output_re_hop_on_path_to(int id) const {
-        while (m_re_hops.get_parent(id) != FOREST::invalid_id) id = m_re_hops.get_parent(id);
-        return id;
-    }
+    // A new hop: a new last root when fanin_hop is TDB_ILLEGAL_ID, else the
+    // new last child of fanin_hop (which must not be a non-root hop with a
+    // term id). No observer is told.
+    int create_re_hop(unsigned gid, CDB_UNATENESS_ENUM unateness, int fanin_hop);
+    // The hop on the way to `id` that leaves the driving block: the ancestor
+    // of `id` (or `id` itself) whose parent is its tree's root. A root
+    // answers itself.
+    int get_blc_output_re_hop_on_path_to(int id) const;
 
-    // Builds hops: a root hop driven by an output terminal, a hop below
-    // another, and the end of a hop at an input terminal (with its slew index).
-    int add_root_hop(const CDB_ATOM_OTERM* oterm, const TDB_GID_UNATENESS_PAIR& hop);
-    int add_child_hop(int parent, const TDB_GID_UNATENESS_PAIR& hop) { return m_re_hops.append_child(parent, hop); }
-    void bind_iterm(const CDB_ATOM_ITERM* iterm, int hop);
-
-    // Erases the subtree of the hop that ends at the terminal (corner delays
-    // untouched); nothing when the terminal has no hop.
+    // ------------------------------------------------------------ term bindings
+    // Bind a term to a hop, handing out a fresh term id or moving the
+    // term's id from the hop it was bound to.
+    void set_oterm_for_re_hop(const CDB_ATOM_OTERM* oterm, int hop);
+    void set_re_hop_for_iterm(const CDB_ATOM_ITERM* iterm, int hop);
+    // The hop bound to the term, TDB_ILLEGAL_ID when none.
+    int get_re_hop_for_iterm(const CDB_ATOM_ITERM* iterm) const;
+    int get_re_hop_for_oterm(const CDB_ATOM_OTERM* oterm) const;
+    // The oterm whose id a root hop carries; null for a hop with a parent or
+    // without a term id.
+    const CDB_ATOM_OTERM* get_oterm_for_re_hop(int hop) const;
+    // The iterm whose id a non-root hop carries (an input-terminal hop); null otherwise.
+    const CDB_ATOM_ITERM* get_iterm_for_re_hop(int hop) const;
+    // Removes the hop subtree bound to the iterm without touching any
+    // corner; nothing when the iterm has no hop.
     void erase_iterm_re_hop(const CDB_ATOM_ITERM* iterm);
-    // Erases the terminal's tree with its hop delays in every corner; nothing
-    // when the terminal has no tree.
+    // Releases the term binding of every hop of the subtree of `hop` that
+    // carries a term id (the hops themselves stay).
+    void release_subtree_bindings(int hop);
+
+    // ------------------------------------------------------------ queries
+    // The gids from the iterm's hop up to its root (the iterm's first); empty
+    // when the iterm has no hop.
+    void get_intermediate_re_gids(const CDB_ATOM_ITERM* iterm, std::vector<unsigned>& gids) const;
+    // The gid of the iterm's hop; TDB_INVALID_GID without one.
+    unsigned get_re_gid_from_atom_iterm(const CDB_ATOM_ITERM* iterm) const;
+    // The gids of the hops right below the oterm's hop; whether there are any.
+    bool get_re_gid_from_atom_oterm(const CDB_ATOM_OTERM* oterm, std::vector<unsigned>& gids) const;
+    // A hop for a hyper-register input driven by `oterm`: the parent of the
+    // iterm's own hop, else that of the first register, at most ten back
+    // along its chain, whose data input from `oterm` has a hop.
+    int try_find_representative_leaf_re_hop_for_ff(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm) const;
+    // The only child of the oterm's hop on a routing element (a gid from
+    // 0x80000000 to 0xFFFFFFFE); TDB_ILLEGAL_ID for none or several.
+    int get_single_blc_output_re_hop_for_oterm(const CDB_ATOM_OTERM* oterm) const;
+
+    // ------------------------------------------------------------ corner delays
+    // Turns the own delays of every hop in `delays` into partial sums (each
+    // parent first) and every non-root hop's unateness into its polarity
+    // relative to its root.
+    void compute_partial_sums(TDB_RE_HOP_DELAYS& delays);
+    // Interpolates the subtree's delays and spreads (own delays, weighted by
+    // the callback: 0 gives `from`, 1 keeps `to`) into `to`, then rebuilds its
+    // partial sums. With `only`, hops outside it keep their records.
+    void interpolate_re_tree_delays(const TDB_CORNER* from, TDB_CORNER* to,
+                                    const TDB_CORNER_DELAY_INTERPOLATION_CALLBACK& callback, int root,
+                                    const HOP_SET* only) const;
+    // The same for the subtree's term slews.
+    void interpolate_re_tree_slews(const TDB_CORNER* from, TDB_CORNER* to,
+                                   const TDB_CORNER_DELAY_INTERPOLATION_CALLBACK& callback, int root,
+                                   const HOP_SET* only) const;
+
+    // ------------------------------------------------------------ tree construction
+    // Builds the trees of every output terminal of the netlist (blackbox
+    // child netlists included) from the routing store.
+    void create_all_trees(CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING& routing, bool is_pre_route,
+                          bool has_dem_res);
+    // Builds the tree of one output terminal; with a corner manager every
+    // corner's hop delays get slots for the new tree.
+    void create_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_NETWORK_ATOM_MANAGER& map,
+                        TDB_CORNER_MANAGER* corner_manager);
+    int create_children(const CDB_ATOM_OTERM* oterm, int parent, unsigned gid, int routing_node,
+                        const TDB_RE_NETWORK_ATOM_MANAGER& map, const GID_TO_ITERMS& gid_to_iterms);
+    int create_iterm_re_hop(const CDB_ATOM_ITERM* iterm, int parent, const TDB_RE_NETWORK_ATOM_MANAGER& map);
+    void connect_iterm_to_leaf_re_hop(const CDB_ATOM_OTERM* oterm, const TDB_RE_NETWORK_ATOM_MANAGER& map,
+                                      const GID_TO_ITERMS& gid_to_iterms,
+                                      const std::vector<const CDB_ATOM_ITERM*>& iterms, int parent);
+    int create_or_move_iterm_re_hop(const CDB_ATOM_ITERM* iterm, unsigned gid, CDB_UNATENESS_ENUM unateness,
+                                    int parent);
+    int change_re_hop_parent_for_unplaced_iterm(const CDB_ATOM_ITERM* iterm, int new_parent);
+    // Places the fanout iterms the routing walk did not reach (pre-route runs).
+    void create_dangling_iterm_associations(const CDB_ATOM_OTERM* oterm, int root,
+                                            const TDB_RE_NETWORK_ATOM_MANAGER& map, const GID_TO_ITERMS& gid_to_iterms);
+
+    // ------------------------------------------------------------ whole trees
+    // Removes the subtree of `hop`: observers hear of it first, then every
+    // corner's hop delays forget it; the iterm bindings of its non-root hops
+    // are released (a root's oterm binding is the caller's).
+    void delete_re_subtree(int hop, TDB_CORNER_MANAGER* corners);
+    // Removes the oterm's tree and its binding (with the oterm id); nothing
+    // when the oterm has no tree.
     void delete_re_tree(const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners);
-    // Replaces the terminal's tree by the other store's tree for it (copied
-    // under new ids; the replaced hops' delays are dropped in every corner).
-    void update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other, TDB_CORNER_MANAGER* corners);
+    // Brings the oterm's tree up to date with its tree in `fresh`: matched
+    // hops keep their ids and delays, only differing subtrees are deleted or
+    // copied. True when the trees were already equal.
+    bool update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& fresh, TDB_CORNER_MANAGER* corners);
+    // One comparison step of update_re_tree: the delete pass, then the add pass.
+    bool traverse_changed_re_tree(int old_re_hop_id, const TDB_RE_HOP_MANAGER& new_re_hops, int new_re_hop_id,
+                                  TDB_CORNER_MANAGER* corners, bool add_pass);
+    // Copies the oterm's tree of `source` and binds the oterm to the copy.
+    void duplicate_re_tree(const TDB_RE_HOP_MANAGER& source, const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners);
+    // Copies a subtree of `source` under `parent` (TDB_ILLEGAL_ID: a new
+    // root), gives it corner delays and tells the observers; the new hop.
+    int duplicate_re_subtree(int parent, int source_hop, const TDB_RE_HOP_MANAGER& source, TDB_CORNER_MANAGER* corners);
+    // The copy alone: gids and unateness; an input-terminal hop is made (or
+    // the terminal's hop moved) without its children.
+    int duplicate_re_subtree_recursive(int parent, int source_hop, const TDB_RE_HOP_MANAGER& source);
+    // Copies the path from the oterm to the iterm of `source` as a new tree,
+    // with childless stubs for the path hops' other routing-element children.
+    void extract_oterm_iterm_path(const TDB_RE_HOP_MANAGER& source, const CDB_ATOM_OTERM* oterm,
+                                  const CDB_ATOM_ITERM* iterm);
     // Copies the selected trees (root hop ids of the source) under new ids:
-    // hops into `hops`, input-terminal slew ids into `iterm_ids`,
-    // output-terminal slew ids into `oterm_ids`.
+    // hops into `hops`, iterm ids into `iterm_ids`, oterm ids into `oterm_ids`.
     void merge(const TDB_RE_HOP_MANAGER& src, const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& selected,
                TDB_ID_MAPPER& hops, TDB_ID_MAPPER& iterm_ids, TDB_ID_MAPPER& oterm_ids);
 
-    void incr_reserve(double fraction) {
-        m_re_hops.reserve(static_cast<std::size_t>(static_cast<double>(get_num_hops()) * (1.0 + fraction)));
-    }
-    void shrink_to_fit() { m_re_hops.shrink_to_fit(); }
-    void get_memory_usage(TDB_MEMORY& report) const {
-        report.add_line("RE hop topology", static_cast<std::size_t>(m_re_hops.num_node_ids()),
-                        m_re_hops.get_node_data().capacity() * sizeof(FOREST::node_data_type) + 40);
-        report.add_line("RE hop iterms", m_iterm_to_re_hop.size(),
-                        m_iterm_to_re_hop.bucket_count() * sizeof(void*) + m_iterm_to_re_hop.size() * 32);
-        report.add_line("RE hop oterms", m_oterm_to_re_hop.size(),
-                        m_oterm_to_re_hop.bucket_count() * sizeof(void*) + m_oterm_to_re_hop.size() * 32);
-    }
-    // Removes all hops, terminal maps and callbacks.
-    void clear() {
-        m_re_hops.clear();
-        m_iterm_to_re_hop.clear();
-        m_oterm_to_re_hop.clear();
-        m_num_iterm_ids = 0;
-        m_num_oterm_ids = 0;
-        m_all_callbacks.m_callbacks.clear();
-    }
+    // ------------------------------------------------------------ store upkeep
+    // Empties forest, maps, tables, free lists and observers; clears
+    // m_disable_crpr and m_fdi_model_requested (the run flags, the counter
+    // and the links stay).
+    void clear();
+    void shrink_to_fit();
+    void incr_reserve(double growth);
+    // "RE hop topology", "RE hop iterms", "RE hop oterms" (each when not empty).
+    void get_memory_usage(TDB_MEMORY& report) const;
+    // The debug dump: counts, then every tree in pre-order.
+    void dump_all_re_hops(const FIO_PATH& path) const;
 
-    // The owning netlist (set by the netlist right after creating the manager).
-    TDB_NETLIST* m_netlist = nullptr;
-    bool m_disable_crpr = false;
-    FOREST m_re_hops;
-    std::unordered_map<const CDB_ATOM_ITERM*, int> m_iterm_to_re_hop;
-    std::unordered_map<const CDB_ATOM_OTERM*, int> m_oterm_to_re_hop;
-    // Slew entries handed out: m_re_xterm_id of a leaf hop indexes the input
-    // terminal slews, of a root hop the output terminal slews.
-    int m_num_iterm_ids = 0;
-    int m_num_oterm_ids = 0;
-    ALL_CALLBACKS m_all_callbacks;
-
-    // Links of the hop ends to atom terminals around a write (tdb_cdb_link.h):
-    // built before, dropped after; re-bound after a read. The interim store
-    // keeps its terminal bindings in memory only and builds no links.
-    void init_tdb_cdb_links() {}
-    void clear_tdb_cdb_links() {
-        std::vector<TDB_CDB_LINK_TO_ITERM>().swap(m_pdb_iterm_links);
-        std::vector<TDB_CDB_LINK_TO_OTERM>().swap(m_pdb_oterm_links);
-    }
-    void post_process_after_pdb_read(const KTL_HASH_LITE<HDB_INSTANCE_NAME*, CDB_ATOM_NODE*>&, const CDB_RE_ROUTING&) {}
-
-    std::vector<TDB_CDB_LINK_TO_ITERM> m_pdb_iterm_links;
-    std::vector<TDB_CDB_LINK_TO_OTERM> m_pdb_oterm_links;
-
-    // Stored form (tdb_netlist_pdb.cpp): "m_netlist" (reference),
-    // "m_disable_crpr", "m_pdb_iterm_links", "m_pdb_oterm_links".
+    // ------------------------------------------------------------ persistence
+    void init_tdb_cdb_links();
+    void clear_tdb_cdb_links();
+    void copy_tdb_cdb_links(const TDB_RE_HOP_MANAGER& other);
+    void post_process_after_pdb_read(const ATOM_MAP& atoms, const CDB_RE_ROUTING& routing);
+    // Stored form: "m_netlist" (reference), "m_re_hops" (the forest),
+    // "m_re_oterm_id_free_list", "m_re_iterm_id_free_list", the five flags,
+    // "m_cdb_re_routing_counter", "m_pdb_iterm_links", "m_pdb_oterm_links".
     void operator<<(PDB_BASE_SEGMENT& segment);
     static const PDB_CLASS_THUNK<TDB_RE_HOP_MANAGER> s_thunk;
-};
 
-// The slews of one routing-hop terminal, single-precision seconds (-3.0e38 unset).
-struct TDB_SLEW {
-    float max_rise = -3.0e38f;
-    float max_fall = -3.0e38f;
-    float min_rise = -3.0e38f;
-    float min_fall = -3.0e38f;
-
-    // Stored form: an object of the four floats in member order.
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_SLEW> s_thunk;
-};
-
-// The routing-hop delays of one corner.
-class TDB_RE_HOP_DELAYS : public PDB_OBJECT {
-  public:
-    struct RE_DELAY {
-        float m_max_rise_delay = -3.0e38f;
-        float m_max_fall_delay = -3.0e38f;
-        float m_min_rise_delay = -3.0e38f;
-        float m_min_fall_delay = -3.0e38f;
-
-        // Stored form: an object of the four floats in member order.
-        void operator<<(PDB_BASE_SEGMENT& segment);
-        static const PDB_CLASS_THUNK<RE_DELAY> s_thunk;
-    };
-
-    // Sizes the hop delays to the manager's hops.
-    void resize(const TDB_RE_HOP_MANAGER& hops) {
-        const int n = hops.get_num_hops();
-        for (int page = 0; page < (n + 255) / 256; ++page) m_re_delays.create_page(page);
-    }
-    void incr_reserve(double fraction) {
-        m_re_iterm_slews.reserve(
-            static_cast<std::size_t>(static_cast<double>(m_re_iterm_slews.size()) * (1.0 + fraction)));
-        m_re_oterm_slews.reserve(
-            static_cast<std::size_t>(static_cast<double>(m_re_oterm_slews.size()) * (1.0 + fraction)));
-    }
-    void shrink_to_fit() {
-        m_re_iterm_slews.shrink_to_fit();
-        m_re_oterm_slews.shrink_to_fit();
-    }
-    void clear() {
-        m_re_delays.clear();
-        m_re_iterm_slews.clear();
-        m_re_oterm_slews.clear();
-    }
-    void get_memory_usage(TDB_MEMORY& report) const {
-        report.add_line("RE hop delays", static_cast<std::size_t>(m_re_delays.num_page_entries()) * 256,
-                        m_re_delays.get_memory_bytes());
-        report.add_line("RE iterm slews", m_re_iterm_slews.size(), m_re_iterm_slews.capacity() * sizeof(TDB_SLEW));
-        report.add_line("RE oterm slews", m_re_oterm_slews.size(), m_re_oterm_slews.capacity() * sizeof(TDB_SLEW));
-    }
-    // The hop has delays here: its record exists and its maximum rise is set.
-    bool has_re_hop(int id) const {
-        const RE_DELAY* record = id >= 0 ? m_re_delays.find(id) : nullptr;
-        return record != nullptr && record->m_max_rise_delay != -3.0e38f;
-    }
-    // Sets the hop's record (its page created when missing).
-    void set_re_delay(int id, const RE_DELAY& delay) {
-        m_re_delays.create_page(decltype(m_re_delays)::page_index(id));
-        m_re_delays[id] = delay;
-    }
-    // Resets the hop's record to unset, when it exists.
-    void erase_re_delay(int id) {
-        if (RE_DELAY* record = id >= 0 ? m_re_delays.find(id) : nullptr) *record = RE_DELAY();
-    }
-    // Copies the source's hop records and terminal slews under the new hop
-    // and slew ids that the hop manager's merge recorded.
-    void merge(const TDB_RE_HOP_DELAYS& src, const TDB_ID_MAPPER& hops, const TDB_ID_MAPPER& iterm_ids,
-               const TDB_ID_MAPPER& oterm_ids) {
-        for (const auto& [old_id, new_id] : hops.m_mappings) {
-            if (const RE_DELAY* record = src.m_re_delays.find(old_id)) set_re_delay(new_id, *record);
-        }
-        merge_slews(m_re_iterm_slews, src.m_re_iterm_slews, iterm_ids);
-        merge_slews(m_re_oterm_slews, src.m_re_oterm_slews, oterm_ids);
-    }
-
-    KTL_PAGED_VECTOR<RE_DELAY, 8> m_re_delays;
-    std::vector<TDB_SLEW> m_re_iterm_slews;
-    std::vector<TDB_SLEW> m_re_oterm_slews;
-    // The corner's global high-frequency derate; -1.0 when unset.
-    float m_global_high_frequency_derate = -1.0f;
-
-    // Stored form (tdb_annotations_pdb.cpp): "m_re_delays", "m_re_iterm_slews",
-    // "m_re_oterm_slews", "m_global_high_frequency_derate".
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_RE_HOP_DELAYS> s_thunk;
+    // The owning netlist (set by the netlist right after creating the store).
+    TDB_NETLIST* m_netlist = nullptr;
+    FOREST m_re_hops;
+    KTL_HASH_LITE<const CDB_ATOM_OTERM*, int> m_oterm_to_re_hop;
+    KTL_HASH_LITE<const CDB_ATOM_ITERM*, int> m_iterm_to_re_hop;
+    std::vector<const CDB_ATOM_OTERM*> m_re_oterm_id_to_oterm;
+    std::vector<const CDB_ATOM_ITERM*> m_re_iterm_id_to_iterm;
+    TDB_FREE_LIST<int> m_re_oterm_id_free_list;
+    TDB_FREE_LIST<int> m_re_iterm_id_free_list;
+    // With it on the netlist's get_re_hop_for_crpr answers TDB_ILLEGAL_ID.
+    bool m_disable_crpr = false;
+    // Set by the tree builder: the run builds before routing exists and also
+    // places the iterms the routing does not reach.
+    bool m_is_pre_route = false;
+    // Set by the tree builder: the design has DEM routing elements.
+    bool m_has_dem_res = false;
+    bool m_fdi_model_requested = false;
+    // The corners keep delays only for hops that have them.
+    bool m_re_delays_are_sparse = false;
+    // The routing store's modification counter the trees correspond to.
+    std::uint32_t m_cdb_re_routing_counter = 0;
+    std::vector<TDB_CDB_LINK_TO_ITERM> m_pdb_iterm_links;
+    std::vector<TDB_CDB_LINK_TO_OTERM> m_pdb_oterm_links;
+    ALL_CALLBACKS m_callbacks;
 
   private:
-    static void merge_slews(std::vector<TDB_SLEW>& dst, const std::vector<TDB_SLEW>& src, const TDB_ID_MAPPER& mapper) {
-        for (const auto& [old_id, new_id] : mapper.m_mappings) {
-            if (old_id < 0 || static_cast<std::size_t>(old_id) >= src.size() || new_id < 0) continue;
-            if (dst.size() <= static_cast<std::size_t>(new_id)) dst.resize(static_cast<std::size_t>(new_id) + 1);
-            dst[static_cast<std::size_t>(new_id)] = src[static_cast<std::size_t>(old_id)];
-        }
-    }
+    // The checks of a store just read: links in range, term ids below their
+    // free lists' sizes. A damaged store ends the read.
+    void check_after_pdb_read() const;
 };
 
 // ---------------------------------------------------------------- detailed timing
-// A copy-on-write detailed timing graph: copies share one graph.
-class TAPI_DETAILED_TIMING_GRAPH {
-  public:
-    TAPI_DETAILED_TIMING_GRAPH() : m_graph(std::make_shared<GRAPH>()) {}
-    bool shares_graph_with(const TAPI_DETAILED_TIMING_GRAPH& other) const { return m_graph == other.m_graph; }
-    // Stored form: an empty group (the graph holds nothing yet).
-    void operator<<(PDB_BASE_SEGMENT& segment);
-
-  private:
-    struct GRAPH {};
-    std::shared_ptr<GRAPH> m_graph;
-};
-
 class TDB_DETAILED_TIMING_MANAGER : public PDB_OBJECT {
   public:
     // Checks the corner's detailed timing graphs against the netlist and

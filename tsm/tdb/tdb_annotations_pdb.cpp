@@ -7,54 +7,14 @@
 #include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_annotations.h"
 
+#include <climits>
 #include <vector>
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
-void xfr_floats(PDB_BASE_SEGMENT& segment, const std::pair<const char*, float*> (&members)[4]) {
-    for (const auto& [name, value] : members) {
-        segment.set_member(name, __LINE__);
-        segment.xfr_float(value);
-    }
-}
-
 }  // namespace
-
-void TDB_SLEW::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    xfr_floats(segment,
-               {{"max_rise", &max_rise}, {"max_fall", &max_fall}, {"min_rise", &min_rise}, {"min_fall", &min_fall}});
-    segment.end_object();
-}
-
-void TDB_RE_HOP_DELAYS::RE_DELAY::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    xfr_floats(segment, {{"m_max_rise_delay", &m_max_rise_delay},
-                         {"m_max_fall_delay", &m_max_fall_delay},
-                         {"m_min_rise_delay", &m_min_rise_delay},
-                         {"m_min_fall_delay", &m_min_fall_delay}});
-    segment.end_object();
-}
-
-void TDB_RE_HOP_DELAYS::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_re_delays", __LINE__);
-    m_re_delays << segment;
-    segment.set_member("m_re_iterm_slews", __LINE__);
-    m_re_iterm_slews << segment;
-    segment.set_member("m_re_oterm_slews", __LINE__);
-    m_re_oterm_slews << segment;
-    segment.set_member("m_global_high_frequency_derate", __LINE__);
-    segment.xfr_float(&m_global_high_frequency_derate);
-    segment.end_object();
-}
-
-void TAPI_DETAILED_TIMING_GRAPH::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_group();
-    segment.end_group();
-}
 
 void TDB_DETAILED_TIMING_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
@@ -88,4 +48,31 @@ void TDB_BORROW_DB::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.set_member("m_clocks", __LINE__);
     m_clocks << segment;
     segment.end_object();
+}
+
+void operator<<(std::unordered_multimap<int, int>& map, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment) {
+    if (segment.is_writing() && !(map.size() <= UINT_MAX)) pdb_internal_error("stsize <= UINT_MAX");
+    std::uint32_t size = static_cast<std::uint32_t>(map.size());
+    segment.xfr_enum32(&size);
+    segment.check_collection_size(size, 2 * sizeof(std::int32_t));
+    segment.begin_group();
+    if (segment.is_writing()) {
+        for (auto& [key, value] : map) {
+            std::int32_t k = key;
+            std::int32_t v = value;
+            segment.xfr_int32(&k);
+            segment.xfr_int32(&v);
+        }
+    } else {
+        map.clear();
+        map.reserve(size);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            std::int32_t key = 0;
+            std::int32_t value = 0;
+            segment.xfr_int32(&key);
+            segment.xfr_int32(&value);
+            map.emplace(key, value);
+        }
+    }
+    segment.end_group();
 }

@@ -252,7 +252,7 @@ void TDB_CALLBACK_MGR::notify_edge_marked_as_duplicate(const TDB_EDGE* original,
 }
 
 void TDB_CALLBACK_MGR::notify_edge_delay_change(TDB_EDGE* edge, TDB_CORNER* corner,
-                                                const TAPI_TIMING_EDGE_DELAYS& old_delays) {
+                                                const TDB_EDGE_DELAYS_PS& old_delays) {
     if (SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING* suppress = m_suppress_callbacks; suppress != nullptr) {
         const int id = m_view->get_edge_id(edge);
         if (m_suppressed_edges.contains(id)) {
@@ -395,7 +395,7 @@ TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING::~SUPPRESS_CALLBACKS
 }
 
 void TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING::record_edge_delay_change(
-    TDB_CORNER* corner, int edge_id, const TAPI_TIMING_EDGE_DELAYS& old_delays) {
+    TDB_CORNER* corner, int edge_id, const TDB_EDGE_DELAYS_PS& old_delays) {
     TDB_LOCK lock(s_changed_edge_mutex);
     m_changed_edge_delays[corner].try_emplace(edge_id, old_delays);
 }
@@ -409,7 +409,7 @@ void TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING::renumber_edges
     const std::function<int(int)>& new_id) {
     TDB_LOCK lock(s_changed_edge_mutex);
     for (auto& [corner, recorded] : m_changed_edge_delays) {
-        std::unordered_map<int, TAPI_TIMING_EDGE_DELAYS> renumbered;
+        std::unordered_map<int, TDB_EDGE_DELAYS_PS> renumbered;
         renumbered.reserve(recorded.size());
         for (const auto& [edge_id, old_delays] : recorded) {
             const int id = new_id(edge_id);

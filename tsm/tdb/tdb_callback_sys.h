@@ -79,7 +79,7 @@ class TDB_CALLBACK_INTERFACE : public KTL::OBSERVER_BASE {
     virtual void tdb_callback_edge_swap_dst_node(TDB_EDGE*, TDB_NODE*, TDB_NETLIST*) {}
     virtual void tdb_callback_edge_delay_change(TDB_EDGE*) {}
     // The delay setters' form: by default forwards the edge alone.
-    virtual void tdb_callback_record_edge_delay_change(TDB_EDGE* edge, TDB_CORNER*, const TAPI_TIMING_EDGE_DELAYS&) {
+    virtual void tdb_callback_record_edge_delay_change(TDB_EDGE* edge, TDB_CORNER*, const TDB_EDGE_DELAYS_PS&) {
         tdb_callback_edge_delay_change(edge);
     }
     virtual void tdb_callback_add_cell_to_netlist(TDB_NETLIST_CELL*) {}
@@ -113,7 +113,7 @@ class TDB_CALLBACK_NETLIST_VIEW {
     // The node's name in the default path format (debug lines only).
     virtual std::string get_node_name(const TDB_NODE* node) = 0;
     // The edge's eight delays in the corner.
-    virtual TAPI_TIMING_EDGE_DELAYS get_all_delays(TDB_EDGE* edge, TDB_CORNER* corner) = 0;
+    virtual TDB_EDGE_DELAYS_PS get_all_delays(TDB_EDGE* edge, TDB_CORNER* corner) = 0;
     // Sets the netlist's delay-changed flag.
     virtual void set_delay_changed() = 0;
 };
@@ -137,7 +137,7 @@ class TDB_CALLBACK_MGR : public KTL::CALLBACK_MGR<TDB_CALLBACK_INTERFACE> {
     void notify_edge_marked_as_duplicate(const TDB_EDGE* original, TDB_EDGE* duplicate);
     // A delay change from the delay setters: `old_delays` are the edge's
     // delays in `corner` before the change. Safe from several threads.
-    void notify_edge_delay_change(TDB_EDGE* edge, TDB_CORNER* corner, const TAPI_TIMING_EDGE_DELAYS& old_delays);
+    void notify_edge_delay_change(TDB_EDGE* edge, TDB_CORNER* corner, const TDB_EDGE_DELAYS_PS& old_delays);
     void notify_add_cell(TDB_NETLIST_CELL* cell);
     void notify_remove_cell(TDB_NETLIST_CELL* cell);
     void notify_corner_change(TDB_CORNER* corner);
@@ -232,7 +232,7 @@ class TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING {
     ~SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING();
 
     // Keeps the first old value of the edge in the corner.
-    void record_edge_delay_change(TDB_CORNER* corner, int edge_id, const TAPI_TIMING_EDGE_DELAYS& old_delays);
+    void record_edge_delay_change(TDB_CORNER* corner, int edge_id, const TDB_EDGE_DELAYS_PS& old_delays);
     // Forgets what was recorded for an edge id (the edge was deleted).
     void forget_edge(int edge_id);
     // Re-keys what was recorded through the netlist's edge renumbering.
@@ -244,5 +244,5 @@ class TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING {
     friend class TDB_CALLBACK_MGR;
     TDB_CALLBACK_MGR* m_mgr;
     std::vector<CDB_ATOM_NODE*> m_atoms;
-    std::map<TDB_CORNER*, std::unordered_map<int, TAPI_TIMING_EDGE_DELAYS>> m_changed_edge_delays;
+    std::map<TDB_CORNER*, std::unordered_map<int, TDB_EDGE_DELAYS_PS>> m_changed_edge_delays;
 };

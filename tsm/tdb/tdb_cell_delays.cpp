@@ -37,8 +37,8 @@ void TDB_NETLIST::interpolate_delays_in_cell(int cell_id, const TDB_CORNER* firs
         for (TDB_EDGE_ITER it = node->begin_all_fanin(this); !it.at_end(); ++it) {
             TDB_EDGE* edge = *it;
             if (edge->get_delay_element() != TDB_CELL) continue;
-            const TAPI_TIMING_EDGE_DELAYS a = edge->get_all_delays(first);
-            TAPI_TIMING_EDGE_DELAYS b = edge->get_all_delays(second);
+            const TDB_EDGE_DELAYS_PS a = edge->get_all_delays(first);
+            TDB_EDGE_DELAYS_PS b = edge->get_all_delays(second);
             for (std::size_t i = 0; i < b.m_delays.size(); ++i) b[i] = blend(a[i], b[i], fraction);
             edge->set_or_add_all_delays(b, false, second);
             for (std::size_t type = 0; type < second->m_edge_spread_hash.size(); ++type) {

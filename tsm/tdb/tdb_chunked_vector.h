@@ -273,6 +273,7 @@ class TDB_FREE_LIST : public PDB_OBJECT {
     }
     T size() const { return m_size; }
     const std::vector<T>& get_free_list() const { return m_free_list; }
+    void shrink_to_fit() { m_free_list.shrink_to_fit(); }
 
     template <PDB_SEGMENT_VIEW SEG>
     TDB_STORE_LOCAL void operator<<(SEG& segment) {

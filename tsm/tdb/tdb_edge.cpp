@@ -36,7 +36,7 @@ CFG_INI_BOOL s_verify_delay_min_max("tdb_verify_delay_min_max", false);
 CFG_INI_BOOL s_debug_delays_set("tdb_debug_delays_set", false);
 CFG_INI_BOOL s_debug_delays_get("tdb_debug_delays_get", false);
 
-const TAPI_TIMING_EDGE_DELAYS s_unset_delays{};
+const TDB_EDGE_DELAYS_PS s_unset_delays{};
 const TDB_EDGE_DELAY s_zero_delay{};
 
 const char* maxmin_label(TDB_MAXMIN mm) {
@@ -120,12 +120,12 @@ void TDB_EDGE::get_delay_ptrs(std::int32_t*& positive, std::int32_t*& negative, 
     negative = c->m_edge_non_unate_delays[m_non_unate_delay_id].m_delays.data();
 }
 
-TAPI_TIMING_EDGE_DELAYS TDB_EDGE::delays_before_change(const TDB_CORNER* corner) const {
+TDB_EDGE_DELAYS_PS TDB_EDGE::delays_before_change(const TDB_CORNER* corner) const {
     const TDB_CALLBACK_MGR* mgr = callback_mgr_of(corner);
     return mgr != nullptr && mgr->wants_old_delays() ? get_all_delays(corner) : s_unset_delays;
 }
 
-void TDB_EDGE::notify_delay_change(TDB_CORNER* corner, const TAPI_TIMING_EDGE_DELAYS& before) {
+void TDB_EDGE::notify_delay_change(TDB_CORNER* corner, const TDB_EDGE_DELAYS_PS& before) {
     if (TDB_CALLBACK_MGR* mgr = callback_mgr_of(corner)) mgr->notify_edge_delay_change(this, corner, before);
 }
 
@@ -171,21 +171,21 @@ int TDB_EDGE::get_delay(TDB_MAXMIN mm, TDB_DELAY_EDGE e, const TDB_CORNER* corne
     return result;
 }
 
-TAPI_TIMING_EDGE_DELAYS TDB_EDGE::get_all_delays(const TDB_CORNER* corner) const {
+TDB_EDGE_DELAYS_PS TDB_EDGE::get_all_delays(const TDB_CORNER* corner) const {
     std::int32_t *pos, *neg;
     get_delay_ptrs(pos, neg, corner);
-    TAPI_TIMING_EDGE_DELAYS d;
+    TDB_EDGE_DELAYS_PS d;
     if (pos != nullptr) {
-        d[TAPI_TIMING_EDGE_DELAYS::MIN_RR] = pos[2];
-        d[TAPI_TIMING_EDGE_DELAYS::MIN_FF] = pos[3];
-        d[TAPI_TIMING_EDGE_DELAYS::MAX_RR] = pos[0];
-        d[TAPI_TIMING_EDGE_DELAYS::MAX_FF] = pos[1];
+        d[TDB_EDGE_DELAYS_PS::MIN_RR] = pos[2];
+        d[TDB_EDGE_DELAYS_PS::MIN_FF] = pos[3];
+        d[TDB_EDGE_DELAYS_PS::MAX_RR] = pos[0];
+        d[TDB_EDGE_DELAYS_PS::MAX_FF] = pos[1];
     }
     if (neg != nullptr) {
-        d[TAPI_TIMING_EDGE_DELAYS::MIN_RF] = neg[3];
-        d[TAPI_TIMING_EDGE_DELAYS::MIN_FR] = neg[2];
-        d[TAPI_TIMING_EDGE_DELAYS::MAX_RF] = neg[1];
-        d[TAPI_TIMING_EDGE_DELAYS::MAX_FR] = neg[0];
+        d[TDB_EDGE_DELAYS_PS::MIN_RF] = neg[3];
+        d[TDB_EDGE_DELAYS_PS::MIN_FR] = neg[2];
+        d[TDB_EDGE_DELAYS_PS::MAX_RF] = neg[1];
+        d[TDB_EDGE_DELAYS_PS::MAX_FR] = neg[0];
     }
     if (s_debug_delays_get.get())
         msg_vdebug_impl(MSG_D_LEVEL_2, "get_all_delays() : %s", get_string_name(corner).c_str());
@@ -211,7 +211,7 @@ void TDB_EDGE::set_or_add_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e, bool
     require(corner);
     std::int32_t *pos, *neg;
     get_delay_ptrs(pos, neg, corner);
-    const TAPI_TIMING_EDGE_DELAYS before = delays_before_change(corner);
+    const TDB_EDGE_DELAYS_PS before = delays_before_change(corner);
     const int base = mm != TDB_MIN ? 0 : 2;
     // Targets as (slot, entry): for writing, RISE and FALL name the
     // transition at the edge's source.
@@ -269,11 +269,11 @@ void TDB_EDGE::set_or_add_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e, bool
     }
 }
 
-void TDB_EDGE::set_or_add_all_delays(const TAPI_TIMING_EDGE_DELAYS& d, bool add, TDB_CORNER* corner) {
+void TDB_EDGE::set_or_add_all_delays(const TDB_EDGE_DELAYS_PS& d, bool add, TDB_CORNER* corner) {
     require(corner);
     std::int32_t *pos, *neg;
     get_delay_ptrs(pos, neg, corner);
-    const TAPI_TIMING_EDGE_DELAYS before = delays_before_change(corner);
+    const TDB_EDGE_DELAYS_PS before = delays_before_change(corner);
     bool changed = false;
     const auto write = [&](std::int32_t* slot, const int(&from)[4]) {
         if (slot == nullptr) return;
@@ -303,7 +303,7 @@ void TDB_EDGE::set_4_delays(int max_rise, int min_rise, int max_fall, int min_fa
     require(corner);
     std::int32_t *pos, *neg;
     get_delay_ptrs(pos, neg, corner);
-    const TAPI_TIMING_EDGE_DELAYS before = delays_before_change(corner);
+    const TDB_EDGE_DELAYS_PS before = delays_before_change(corner);
     bool changed = false;
     for (std::int32_t* slot : {pos, neg}) {
         if (slot == nullptr) continue;
@@ -324,7 +324,7 @@ void TDB_EDGE::set_4_delays(int max_rise, int min_rise, int max_fall, int min_fa
 
 void TDB_EDGE::clear_delay(TDB_CORNER* corner) {
     require(corner);
-    const TAPI_TIMING_EDGE_DELAYS before = delays_before_change(corner);
+    const TDB_EDGE_DELAYS_PS before = delays_before_change(corner);
     bool changed = false;
     TDB_EDGE_DELAY& main = corner->m_edge_delays[m_id];
     changed = main != s_zero_delay;
@@ -350,7 +350,7 @@ void TDB_EDGE::set_unateness(TDB_NETLIST* netlist, CDB_UNATENESS_ENUM u) {
     if (u == old) return;
     const auto& corners = netlist->get_corner_mgr()->get_corners();
     const TDB_CALLBACK_MGR* mgr = netlist->get_callback_mgr();
-    std::vector<TAPI_TIMING_EDGE_DELAYS> before;
+    std::vector<TDB_EDGE_DELAYS_PS> before;
     if (mgr != nullptr && mgr->wants_old_delays())
         for (const auto& pair : corners) before.push_back(get_all_delays(pair.second));
     if (u == CDB_NON_UNATE) {
@@ -403,16 +403,16 @@ TDB_EDGE_MIN_MAX_SPREAD TDB_EDGE::get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD
     if (type == TDB_MIN_MAX_SPREAD_PSIJ && derate != -1.0f) {
         TDB_EDGE_MIN_MAX_SPREAD s;
         if (!(derate > 1.0f)) return s;
-        const TAPI_TIMING_EDGE_DELAYS d = get_all_delays(corner);
+        const TDB_EDGE_DELAYS_PS d = get_all_delays(corner);
         const auto spread = [&](int delay) {
             if (delay == TDB_UNSET_DELAY) return delay;
             return static_cast<int>(static_cast<float>(delay) -
                                     static_cast<float>(std::lroundf(static_cast<float>(delay) / derate)));
         };
-        s.m_rr_spread = spread(d[TAPI_TIMING_EDGE_DELAYS::MAX_RR]);
-        s.m_rf_spread = spread(d[TAPI_TIMING_EDGE_DELAYS::MAX_RF]);
-        s.m_fr_spread = spread(d[TAPI_TIMING_EDGE_DELAYS::MAX_FR]);
-        s.m_ff_spread = spread(d[TAPI_TIMING_EDGE_DELAYS::MAX_FF]);
+        s.m_rr_spread = spread(d[TDB_EDGE_DELAYS_PS::MAX_RR]);
+        s.m_rf_spread = spread(d[TDB_EDGE_DELAYS_PS::MAX_RF]);
+        s.m_fr_spread = spread(d[TDB_EDGE_DELAYS_PS::MAX_FR]);
+        s.m_ff_spread = spread(d[TDB_EDGE_DELAYS_PS::MAX_FF]);
         return s;
     }
     const auto& map = corner->m_edge_spread_hash[static_cast<std::size_t>(type)];

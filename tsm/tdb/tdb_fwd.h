@@ -79,7 +79,15 @@ class TDB_PARTIAL_PERMUTATION;
 // Memory report (tsm/tdb/tdb_memory.h).
 class TDB_MEMORY;
 
-// The eight delays of one edge in one corner (tsm/tdb/tapi_timing_edge_delays.h).
+// The eight delays of one edge in one corner (tsm/tdb/tapi_timing_edge_delays.h):
+// the netlist's integer picoseconds, and the float seconds of detailed timing.
 template <typename T, T UNSET>
 struct TAPI_TIMING_EDGE_DELAYS_TEMPLATE;
-using TAPI_TIMING_EDGE_DELAYS = TAPI_TIMING_EDGE_DELAYS_TEMPLATE<int, -2147483647>;
+using TDB_EDGE_DELAYS_PS = TAPI_TIMING_EDGE_DELAYS_TEMPLATE<int, -2147483647>;
+struct TAPI_TIMING_EDGE_DELAYS;
+
+// Detailed timing values and graphs (tsm/tdb/tdb_detailed_timing_graph.h).
+struct TAPI_DETAILED_TIMING_TRANSITION;
+struct TAPI_DETAILED_TIMING_NODE;
+struct TAPI_DETAILED_TIMING_ARC;
+class TAPI_DETAILED_TIMING_GRAPH;

@@ -20,6 +20,6 @@ void TDB_ID_MAPPER::add_mapping(int old_id, int new_id) {
 int TDB_ID_MAPPER::get_new_id(int old_id) const {
     auto it = m_old_to_new.find(old_id);
     if (it == m_old_to_new.end())
-        MSG_INTERNAL_ERROR::report("it != m_old_to_new.end()", "TDB", "tsm/tdb/tdb_id_mapper", __LINE__);
+        MSG_INTERNAL_ERROR::report("it != m_old_to_new.end()", "TDB", "tsm/tdb/tdb_permutation", __LINE__);
     return it->second;
 }

@@ -54,7 +54,7 @@ class NETLIST_VIEW final : public TDB_CALLBACK_NETLIST_VIEW {
     TDB_NODE* get_dst_node(const TDB_EDGE* edge) override { return edge->get_dst_node(m_netlist); }
     bool is_ic_edge(const TDB_EDGE* edge) override { return edge->get_delay_element() == TDB_IC; }
     std::string get_node_name(const TDB_NODE* node) override { return node->get_string_name(m_netlist); }
-    TAPI_TIMING_EDGE_DELAYS get_all_delays(TDB_EDGE* edge, TDB_CORNER* corner) override {
+    TDB_EDGE_DELAYS_PS get_all_delays(TDB_EDGE* edge, TDB_CORNER* corner) override {
         return edge->get_all_delays(corner);
     }
     void set_delay_changed() override { m_netlist->m_delay_changed = true; }

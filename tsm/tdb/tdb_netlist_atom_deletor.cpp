@@ -61,14 +61,14 @@ void TDB_NETLIST_ATOM_DELETOR::delete_tdb_routing_for_iterm(CDB_ATOM_ITERM* iter
         }
     }
     hops.erase_iterm_re_hop(iterm);
-    hops.m_all_callbacks.deleted_iterm(iterm);
+    hops.m_callbacks.deleted_iterm(iterm);
 }
 
 void TDB_NETLIST_ATOM_DELETOR::delete_tdb_routing_for_oterm(CDB_ATOM_OTERM* oterm) {
     check_stores(m_netlist);
     if (oterm == nullptr) return;
     m_netlist->delete_re_tree(oterm);
-    m_netlist->m_re_hop_mgr->m_all_callbacks.deleted_oterm(oterm);
+    m_netlist->m_re_hop_mgr->m_callbacks.deleted_oterm(oterm);
 }
 
 void TDB_NETLIST_ATOM_DELETOR::delete_tdb_routing_for_atom(unsigned int atom_id) {

@@ -271,19 +271,6 @@ void TDB_JITTER_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.end_object();
 }
 
-void TDB_RE_HOP_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_netlist", __LINE__);
-    segment.xfr_ptr(m_netlist, TDB_NETLIST::s_thunk);
-    segment.set_member("m_disable_crpr", __LINE__);
-    segment.xfr_bool(&m_disable_crpr);
-    segment.set_member("m_pdb_iterm_links", __LINE__);
-    m_pdb_iterm_links << segment;
-    segment.set_member("m_pdb_oterm_links", __LINE__);
-    m_pdb_oterm_links << segment;
-    segment.end_object();
-}
-
 void TDB_CONVERT_LATCHES_LOG::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("m_log", __LINE__);

@@ -400,10 +400,10 @@ class TDB_EDGE : public PDB_OBJECT {
     // ------------------------------------------------------------ delays (tdb_edge.cpp)
     void get_delay_ptrs(std::int32_t*& positive, std::int32_t*& negative, const TDB_CORNER* corner) const;
     int get_delay(TDB_MAXMIN mm, TDB_DELAY_EDGE e, const TDB_CORNER* corner) const;
-    TAPI_TIMING_EDGE_DELAYS get_all_delays(const TDB_CORNER* corner) const;
+    TDB_EDGE_DELAYS_PS get_all_delays(const TDB_CORNER* corner) const;
     void get_4_delays(int& max_rise, int& min_rise, int& max_fall, int& min_fall, const TDB_CORNER* corner) const;
     void set_or_add_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e, bool add, TDB_CORNER* corner);
-    void set_or_add_all_delays(const TAPI_TIMING_EDGE_DELAYS& delays, bool add, TDB_CORNER* corner);
+    void set_or_add_all_delays(const TDB_EDGE_DELAYS_PS& delays, bool add, TDB_CORNER* corner);
     void set_4_delays(int max_rise, int min_rise, int max_fall, int min_fall, TDB_CORNER* corner);
     void clear_delay(TDB_CORNER* corner);
     void set_unateness(TDB_NETLIST* netlist, CDB_UNATENESS_ENUM unateness);
@@ -480,8 +480,8 @@ class TDB_EDGE : public PDB_OBJECT {
     float m_slack_ratio = 1.0f;
 
   private:
-    void notify_delay_change(TDB_CORNER* corner, const TAPI_TIMING_EDGE_DELAYS& before);
-    TAPI_TIMING_EDGE_DELAYS delays_before_change(const TDB_CORNER* corner) const;
+    void notify_delay_change(TDB_CORNER* corner, const TDB_EDGE_DELAYS_PS& before);
+    TDB_EDGE_DELAYS_PS delays_before_change(const TDB_CORNER* corner) const;
 };
 
 // The delay as text: the platform time of `delay` picoseconds in ns with 3 decimals.

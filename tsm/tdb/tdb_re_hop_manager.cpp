@@ -1,109 +1,494 @@
-// The routing-hop store of a timing netlist: building hops, binding input
-// terminals, erasing trees and subtrees, and merging selected trees.
+// The routing-element hop store of a timing netlist: single hops, term
+// bindings with their dense term ids, erasing, upkeep, the memory report,
+// the debug dump, the persistent links and the stored form; and the
+// whole-tree edits the netlist's merge and update use.
+#include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "platform/fio/fio_path.h"
+#include "platform/gen/ktl_sizing.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_segment.h"
 #include "tsm/tdb/tdb_annotations.h"
+#include "tsm/tdb/tdb_corner.h"
 #include "tsm/tdb/tdb_corner_manager.h"
+#include "tsm/tdb/tdb_netlist.h"
 
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
+
 MEM_INITIALIZER s_mem_initializer("TDB");
-}  // namespace
 
-int TDB_RE_HOP_MANAGER::add_root_hop(const CDB_ATOM_OTERM* oterm, const TDB_GID_UNATENESS_PAIR& hop) {
-    TDB_GID_UNATENESS_PAIR root = hop;
-    if (root.m_re_xterm_id == TDB_ILLEGAL_ID) root.m_re_xterm_id = m_num_oterm_ids++;
-    const int id = m_re_hops.insert_root(root);
-    if (oterm != nullptr) m_oterm_to_re_hop[oterm] = id;
-    return id;
+[[noreturn]] void hop_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_re_hop_manager", line);
+}
+#define TDB_RE_HOP_CHECK(cond)                   \
+    do {                                         \
+        if (!(cond)) hop_error(#cond, __LINE__); \
+    } while (false)
+
+// A table's bytes, for the memory report: buckets plus pooled entries.
+template <class MAP>
+std::size_t map_bytes(const MAP& map) {
+    return static_cast<std::size_t>(map.bucket_count()) * sizeof(void*) +
+           static_cast<std::size_t>(map.size()) * sizeof(typename MAP::NODE);
 }
 
-void TDB_RE_HOP_MANAGER::bind_iterm(const CDB_ATOM_ITERM* iterm, int hop) {
-    if (m_re_hops.get_node(hop).m_re_xterm_id == TDB_ILLEGAL_ID)
-        m_re_hops.get_node(hop).m_re_xterm_id = m_num_iterm_ids++;
-    m_iterm_to_re_hop[iterm] = hop;
+// The "Found an existing ... id" text of a second binding on one hop.
+template <class TERM>
+std::string existing_term_text(const char* kind, const TERM* term, const TERM* existing, int id, unsigned gid,
+                               bool input) {
+    const auto port_name = [input](const TERM* t) -> std::string {
+        if (t == nullptr || t->get_my_node() == nullptr) return "<none>";
+        if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>) {
+            return t->get_my_node()->get_input_port_string(t->get_port_type());
+        } else {
+            (void)input;
+            return t->get_my_node()->get_output_port_string(t->get_any_usage_as());
+        }
+    };
+    const auto atom_name = [](const TERM* t) -> std::string {
+        return t != nullptr && t->get_my_node() != nullptr ? t->get_my_node()->get_string_hpath() : "<none>";
+    };
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "). Existing term ID=%d and GID=%u.", id, gid);
+    return std::string("Found an existing ") + kind + " id when trying to set re_hop for " + kind + " " +
+           port_name(term) + " on atom " + atom_name(term) + " (existing " + kind + " " + port_name(existing) +
+           " on atom " + atom_name(existing) + tail;
 }
 
-namespace {
-
-// The input terminals bound to hops of a subtree.
-std::vector<const CDB_ATOM_ITERM*> iterms_in_subtree(const TDB_RE_HOP_MANAGER& mgr, int root) {
-    std::vector<char> in_tree(static_cast<std::size_t>(mgr.get_num_hops()), 0);
-    for (int id : mgr.m_re_hops.pre_order_ids(root)) in_tree[static_cast<std::size_t>(id)] = 1;
-    std::vector<const CDB_ATOM_ITERM*> iterms;
-    for (const auto& [iterm, hop] : mgr.m_iterm_to_re_hop) {
-        if (hop >= 0 && hop < mgr.get_num_hops() && in_tree[static_cast<std::size_t>(hop)]) iterms.push_back(iterm);
+// Binds `term` to `hop` in one of the two (map, table, free list) triples.
+template <class TERM>
+void bind_term(TDB_RE_HOP_MANAGER::FOREST& forest, KTL_HASH_LITE<const TERM*, int>& map,
+               std::vector<const TERM*>& table, TDB_FREE_LIST<int>& free_list, const TERM* term, int hop,
+               const char* kind) {
+    TDB_GID_UNATENESS_PAIR& payload = forest.get_node(hop);
+    if (payload.m_re_xterm_id != TDB_ILLEGAL_ID) {
+        const int id = payload.m_re_xterm_id;
+        const TERM* existing =
+            id >= 0 && static_cast<std::size_t>(id) < table.size() ? table[static_cast<std::size_t>(id)] : nullptr;
+        hop_error(existing_term_text(kind, term, existing, id, payload.m_gid, std::is_same_v<TERM, CDB_ATOM_ITERM>),
+                  __LINE__);
     }
-    return iterms;
+    if (auto it = map.find(term); it != map.end() && it->second != TDB_ILLEGAL_ID) {
+        // The term moves: its id goes with it, the old hop keeps none.
+        TDB_GID_UNATENESS_PAIR& old = forest.get_node(it->second);
+        const int id = old.m_re_xterm_id;
+        old.m_re_xterm_id = TDB_ILLEGAL_ID;
+        if (!(id >= 0 && static_cast<std::size_t>(id) < table.size() && table[static_cast<std::size_t>(id)] == term))
+            hop_error(std::is_same_v<TERM, CDB_ATOM_ITERM> ? "m_re_iterm_id_to_iterm[re_iterm_id] == iterm"
+                                                           : "m_re_oterm_id_to_oterm[re_oterm_id] == oterm",
+                      __LINE__);
+        payload.m_re_xterm_id = id;
+        it->second = hop;
+        return;
+    }
+    map[term] = hop;
+    const int id = free_list.take();
+    payload.m_re_xterm_id = id;
+    if (static_cast<std::size_t>(id) < table.size()) {
+        table[static_cast<std::size_t>(id)] = term;
+    } else {
+        if (id != static_cast<int>(table.size()))
+            hop_error(std::is_same_v<TERM, CDB_ATOM_ITERM>
+                          ? "re_iterm_id == static_cast<TDB_RE_ITERM_ID>(m_re_iterm_id_to_iterm.size())"
+                          : "re_oterm_id == static_cast<TDB_RE_OTERM_ID>(m_re_oterm_id_to_oterm.size())",
+                      __LINE__);
+        table.push_back(term);
+    }
+}
+
+// Releases the binding a hop's term id names: id to the free list, table
+// entry null, map entry gone.
+template <class TERM>
+void unbind_term(KTL_HASH_LITE<const TERM*, int>& map, std::vector<const TERM*>& table, TDB_FREE_LIST<int>& free_list,
+                 TDB_GID_UNATENESS_PAIR& payload) {
+    const int id = payload.m_re_xterm_id;
+    if (id == TDB_ILLEGAL_ID) return;
+    payload.m_re_xterm_id = TDB_ILLEGAL_ID;
+    if (id < 0 || static_cast<std::size_t>(id) >= table.size()) return;
+    if (const TERM* term = table[static_cast<std::size_t>(id)]) map.erase(term);
+    table[static_cast<std::size_t>(id)] = nullptr;
+    free_list.release(id);
+}
+
+template <class MAP>
+void reset_map(MAP& map) {
+    MAP().swap(map);
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- lifetime
+TDB_RE_HOP_MANAGER::TDB_RE_HOP_MANAGER(const TDB_RE_HOP_MANAGER& other)
+    : PDB_OBJECT(other),
+      m_netlist(other.m_netlist),
+      m_re_hops(other.m_re_hops),
+      m_re_oterm_id_to_oterm(other.m_re_oterm_id_to_oterm),
+      m_re_iterm_id_to_iterm(other.m_re_iterm_id_to_iterm),
+      m_re_oterm_id_free_list(other.m_re_oterm_id_free_list),
+      m_re_iterm_id_free_list(other.m_re_iterm_id_free_list),
+      m_disable_crpr(other.m_disable_crpr),
+      m_is_pre_route(other.m_is_pre_route),
+      m_has_dem_res(other.m_has_dem_res),
+      m_fdi_model_requested(other.m_fdi_model_requested),
+      m_re_delays_are_sparse(other.m_re_delays_are_sparse),
+      m_cdb_re_routing_counter(other.m_cdb_re_routing_counter),
+      m_pdb_iterm_links(other.m_pdb_iterm_links),
+      m_pdb_oterm_links(other.m_pdb_oterm_links) {
+    for (const auto& [oterm, hop] : other.m_oterm_to_re_hop) m_oterm_to_re_hop[oterm] = hop;
+    for (const auto& [iterm, hop] : other.m_iterm_to_re_hop) m_iterm_to_re_hop[iterm] = hop;
+}
+
+TDB_RE_HOP_MANAGER::~TDB_RE_HOP_MANAGER() { m_callbacks.reset(); }
+
+// ---------------------------------------------------------------- hops
+int TDB_RE_HOP_MANAGER::create_re_hop(unsigned gid, CDB_UNATENESS_ENUM unateness, int fanin_hop) {
+    TDB_GID_UNATENESS_PAIR payload;
+    payload.m_gid = gid;
+    payload.m_unateness = static_cast<std::uint8_t>(unateness);
+    if (fanin_hop == TDB_ILLEGAL_ID) return m_re_hops.insert_root(payload);
+    // An iterm hop takes no children; a root may carry its oterm id and still take children.
+    if (m_re_hops.get_parent(fanin_hop) != FOREST::invalid_id &&
+        m_re_hops.get_node(fanin_hop).m_re_xterm_id != TDB_ILLEGAL_ID)
+        hop_error("m_re_hops.get_node(fanin_hop).m_re_xterm_id == TDB_ILLEGAL_ID", __LINE__);
+    return m_re_hops.append_child(fanin_hop, payload);
+}
+
+// ---------------------------------------------------------------- term bindings
+void TDB_RE_HOP_MANAGER::set_oterm_for_re_hop(const CDB_ATOM_OTERM* oterm, int hop) {
+    bind_term(m_re_hops, m_oterm_to_re_hop, m_re_oterm_id_to_oterm, m_re_oterm_id_free_list, oterm, hop, "oterm");
+}
+
+void TDB_RE_HOP_MANAGER::set_re_hop_for_iterm(const CDB_ATOM_ITERM* iterm, int hop) {
+    bind_term(m_re_hops, m_iterm_to_re_hop, m_re_iterm_id_to_iterm, m_re_iterm_id_free_list, iterm, hop, "iterm");
+}
+
+int TDB_RE_HOP_MANAGER::get_re_hop_for_iterm(const CDB_ATOM_ITERM* iterm) const {
+    const auto it = m_iterm_to_re_hop.find(iterm);
+    return it != m_iterm_to_re_hop.end() ? it->second : TDB_ILLEGAL_ID;
+}
+
+int TDB_RE_HOP_MANAGER::get_re_hop_for_oterm(const CDB_ATOM_OTERM* oterm) const {
+    const auto it = m_oterm_to_re_hop.find(oterm);
+    return it != m_oterm_to_re_hop.end() ? it->second : TDB_ILLEGAL_ID;
+}
+
+const CDB_ATOM_OTERM* TDB_RE_HOP_MANAGER::get_oterm_for_re_hop(int hop) const {
+    if (!is_live_hop(hop) || !m_re_hops.is_root(hop)) return nullptr;
+    const int id = m_re_hops.get_node(hop).m_re_xterm_id;
+    return id >= 0 && static_cast<std::size_t>(id) < m_re_oterm_id_to_oterm.size()
+               ? m_re_oterm_id_to_oterm[static_cast<std::size_t>(id)]
+               : nullptr;
+}
+
+const CDB_ATOM_ITERM* TDB_RE_HOP_MANAGER::get_iterm_for_re_hop(int hop) const {
+    if (!is_live_hop(hop) || m_re_hops.is_root(hop)) return nullptr;
+    const int id = m_re_hops.get_node(hop).m_re_xterm_id;
+    return id >= 0 && static_cast<std::size_t>(id) < m_re_iterm_id_to_iterm.size()
+               ? m_re_iterm_id_to_iterm[static_cast<std::size_t>(id)]
+               : nullptr;
+}
+
+void TDB_RE_HOP_MANAGER::release_subtree_bindings(int hop) {
+    // Every hop of the subtree with a term id, not leaves only: a hop that
+    // carries an iterm id may have children (a hyper-register or unplaced
+    // atom bound to a routing-element hop), and its binding must not outlive it.
+    for (int id : m_re_hops.pre_order_ids(hop)) {
+        TDB_GID_UNATENESS_PAIR& payload = m_re_hops.get_node(id);
+        if (m_re_hops.is_root(id))
+            unbind_term(m_oterm_to_re_hop, m_re_oterm_id_to_oterm, m_re_oterm_id_free_list, payload);
+        else
+            unbind_term(m_iterm_to_re_hop, m_re_iterm_id_to_iterm, m_re_iterm_id_free_list, payload);
+    }
+}
 
 void TDB_RE_HOP_MANAGER::erase_iterm_re_hop(const CDB_ATOM_ITERM* iterm) {
     const int hop = get_re_hop_for_iterm(iterm);
     if (hop == TDB_ILLEGAL_ID) return;
-    for (const CDB_ATOM_ITERM* bound : iterms_in_subtree(*this, hop)) m_iterm_to_re_hop.erase(bound);
+    if (m_callbacks.any()) m_callbacks.deleted_re_tree(*this, hop);
+    release_subtree_bindings(hop);
     m_re_hops.erase(hop);
 }
 
-void TDB_RE_HOP_MANAGER::delete_re_tree(const CDB_ATOM_OTERM* oterm, TDB_CORNER_MANAGER* corners) {
-    auto it = m_oterm_to_re_hop.find(oterm);
-    if (it == m_oterm_to_re_hop.end()) return;
-    const int root = it->second;
-    m_oterm_to_re_hop.erase(it);
-    if (!is_live_hop(root)) return;
-    std::vector<int> hops;
-    for (int id : m_re_hops.pre_order_ids(root)) hops.push_back(id);
-    if (corners != nullptr) {
-        for (const auto& pair : corners->get_corners())
-            for (int id : hops) pair.second->m_re_hop_delays.erase_re_delay(id);
-    }
-    for (const CDB_ATOM_ITERM* bound : iterms_in_subtree(*this, root)) m_iterm_to_re_hop.erase(bound);
-    m_re_hops.erase(root);
+// ---------------------------------------------------------------- upkeep
+void TDB_RE_HOP_MANAGER::clear() {
+    FOREST().swap(m_re_hops);
+    reset_map(m_oterm_to_re_hop);
+    reset_map(m_iterm_to_re_hop);
+    m_re_oterm_id_to_oterm.clear();
+    m_re_iterm_id_to_iterm.clear();
+    m_re_oterm_id_free_list.clear();
+    m_re_iterm_id_free_list.clear();
+    m_callbacks.reset();
+    m_disable_crpr = false;
+    m_fdi_model_requested = false;
 }
+
+void TDB_RE_HOP_MANAGER::shrink_to_fit() {
+    m_re_hops.shrink_to_fit();
+    m_re_oterm_id_to_oterm.shrink_to_fit();
+    m_re_iterm_id_to_iterm.shrink_to_fit();
+    m_re_oterm_id_free_list.shrink_to_fit();
+    m_re_iterm_id_free_list.shrink_to_fit();
+}
+
+void TDB_RE_HOP_MANAGER::incr_reserve(double growth) {
+    const auto grown = [growth](std::size_t size) {
+        return static_cast<std::size_t>(static_cast<double>(size) * (1.0 + growth));
+    };
+    m_re_oterm_id_to_oterm.reserve(grown(m_re_oterm_id_to_oterm.size()));
+    m_re_iterm_id_to_iterm.reserve(grown(m_re_iterm_id_to_iterm.size()));
+    m_re_hops.reserve(grown(static_cast<std::size_t>(m_re_hops.num_nodes())));
+}
+
+void TDB_RE_HOP_MANAGER::get_memory_usage(TDB_MEMORY& report) const {
+    const auto& data = m_re_hops.get_node_data();
+    if (!data.empty())
+        report.add_line("RE hop topology", data.size(),
+                        data.capacity() * sizeof(FOREST::node_data_type) + sizeof(FOREST));
+    if (!m_iterm_to_re_hop.empty())
+        report.add_line("RE hop iterms", m_iterm_to_re_hop.size(),
+                        map_bytes(m_iterm_to_re_hop) +
+                            m_re_iterm_id_free_list.get_free_list().capacity() * sizeof(int) +
+                            m_re_iterm_id_to_iterm.capacity() * sizeof(void*));
+    if (!m_oterm_to_re_hop.empty())
+        report.add_line("RE hop oterms", m_oterm_to_re_hop.size(),
+                        map_bytes(m_oterm_to_re_hop) +
+                            m_re_oterm_id_free_list.get_free_list().capacity() * sizeof(int) +
+                            m_re_oterm_id_to_oterm.capacity() * sizeof(void*));
+}
+
+void TDB_RE_HOP_MANAGER::dump_all_re_hops(const FIO_PATH& path) const {
+    std::ofstream ofs(path.text(), std::ios::out | std::ios::trunc);
+    TDB_RE_HOP_CHECK(ofs.is_open());
+    const auto& data = m_re_hops.get_node_data();
+    int num_roots = 0;
+    for (int root : m_re_hops.root_ids()) {
+        (void)root;
+        ++num_roots;
+    }
+    ofs << "Num Node IDs: " << data.size() << "\n";
+    ofs << "Num Nodes: " << data.size() - static_cast<std::size_t>(m_re_hops.free_list_size()) << "\n";
+    ofs << "Num Roots: " << num_roots << "\n\n";
+    const auto line = [this, &ofs](int id) {
+        const TDB_GID_UNATENESS_PAIR& payload = m_re_hops.get_node(id);
+        ofs << "ID " << id << ": " << payload.m_gid << ","
+            << static_cast<int>(static_cast<std::int8_t>(payload.m_unateness));
+    };
+    int k = 0;
+    for (int root : m_re_hops.root_ids()) {
+        const std::string header = "Root #" + std::to_string(k++);
+        ofs << header << "\n" << std::string(header.size(), '=') << "\n";
+        int previous = TDB_ILLEGAL_ID;
+        for (int id : m_re_hops.pre_order_ids(root)) {
+            const int parent = m_re_hops.get_parent(id);
+            if (parent != FOREST::invalid_id && parent != previous) {
+                line(parent);
+                ofs << " [repeat]\n";
+            }
+            line(id);
+            ofs << "\n";
+            previous = id;
+        }
+        ofs << "\n\n";
+    }
+}
+
+// ---------------------------------------------------------------- persistent links
+void TDB_RE_HOP_MANAGER::init_tdb_cdb_links() {
+    // A binding whose term did not resolve after a read has a null term: it
+    // has no atom to name and gets no link.
+    for (const auto& [iterm, hop] : m_iterm_to_re_hop) {
+        if (iterm == nullptr || iterm->get_my_node() == nullptr) continue;
+        TDB_CDB_LINK_TO_ITERM link;
+        link.atom_guid.set_iname(iterm->get_my_node()->get_instance_name());
+        link.input_port_type = iterm->get_port_type();
+        link.literal_index = iterm->get_literal_index();
+        link.tdb_index = hop;
+        m_pdb_iterm_links.push_back(link);
+    }
+    for (const auto& [oterm, hop] : m_oterm_to_re_hop) {
+        if (oterm == nullptr || oterm->get_my_node() == nullptr) continue;
+        TDB_CDB_LINK_TO_OTERM link;
+        link.atom_guid.set_iname(oterm->get_my_node()->get_instance_name());
+        link.output_port_type = oterm->get_any_usage_as();
+        link.literal_index = oterm->get_literal_index();
+        link.tdb_index = hop;
+        m_pdb_oterm_links.push_back(link);
+    }
+}
+
+void TDB_RE_HOP_MANAGER::clear_tdb_cdb_links() {
+    std::vector<TDB_CDB_LINK_TO_ITERM>().swap(m_pdb_iterm_links);
+    std::vector<TDB_CDB_LINK_TO_OTERM>().swap(m_pdb_oterm_links);
+}
+
+void TDB_RE_HOP_MANAGER::copy_tdb_cdb_links(const TDB_RE_HOP_MANAGER& other) {
+    if (&other == this) return;
+    m_pdb_iterm_links = other.m_pdb_iterm_links;
+    m_pdb_oterm_links = other.m_pdb_oterm_links;
+}
+
+void TDB_RE_HOP_MANAGER::post_process_after_pdb_read(const ATOM_MAP& atoms, const CDB_RE_ROUTING& routing) {
+    const auto atom_of = [&atoms](HDB_INSTANCE_NAME* iname) -> CDB_ATOM_NODE* {
+        const auto it = atoms.find(iname);
+        return it != atoms.end() ? it->second : nullptr;
+    };
+    m_re_iterm_id_to_iterm.assign(static_cast<std::size_t>(m_re_iterm_id_free_list.size()), nullptr);
+    for (const TDB_CDB_LINK_TO_ITERM& link : m_pdb_iterm_links) {
+        if (link.atom_guid.get_iname() == nullptr)
+            MSG_INTERNAL_ERROR::report("link.atom_guid.get_iname() != nullptr", "TDB", "tsm/tdb/tdb_cdb_link_helper",
+                                       __LINE__);
+        const CDB_ATOM_ITERM* iterm = nullptr;
+        if (const CDB_ATOM_NODE* atom = atom_of(link.atom_guid.get_iname())) {
+            iterm = atom->get_input_term_by_type(link.input_port_type, link.literal_index);
+            TDB_RE_HOP_CHECK(iterm != nullptr);
+        }
+        m_iterm_to_re_hop[iterm] = link.tdb_index;
+        const int re_iterm_id =
+            m_re_hops.is_root(link.tdb_index) ? TDB_ILLEGAL_ID : m_re_hops.get_node(link.tdb_index).m_re_xterm_id;
+        TDB_RE_HOP_CHECK(re_iterm_id != TDB_ILLEGAL_ID);
+        m_re_iterm_id_to_iterm[static_cast<std::size_t>(re_iterm_id)] = iterm;
+    }
+    m_re_oterm_id_to_oterm.assign(static_cast<std::size_t>(m_re_oterm_id_free_list.size()), nullptr);
+    for (const TDB_CDB_LINK_TO_OTERM& link : m_pdb_oterm_links) {
+        if (link.atom_guid.get_iname() == nullptr)
+            MSG_INTERNAL_ERROR::report("link.atom_guid.get_iname() != nullptr", "TDB", "tsm/tdb/tdb_cdb_link_helper",
+                                       __LINE__);
+        const CDB_ATOM_OTERM* oterm = nullptr;
+        if (const CDB_ATOM_NODE* atom = atom_of(link.atom_guid.get_iname())) {
+            oterm = atom->get_output_term_by_type(link.output_port_type, link.literal_index);
+            TDB_RE_HOP_CHECK(oterm != nullptr);
+        }
+        m_oterm_to_re_hop[oterm] = link.tdb_index;
+        const int re_oterm_id =
+            m_re_hops.is_root(link.tdb_index) ? m_re_hops.get_node(link.tdb_index).m_re_xterm_id : TDB_ILLEGAL_ID;
+        TDB_RE_HOP_CHECK(re_oterm_id != TDB_ILLEGAL_ID);
+        m_re_oterm_id_to_oterm[static_cast<std::size_t>(re_oterm_id)] = oterm;
+    }
+    if (m_cdb_re_routing_counter != routing.get_count())
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Warning: CDB_RE_ROUTING modification counter differs from TDB: %u %u",
+                        routing.get_count(), m_cdb_re_routing_counter);
+}
+
+// ---------------------------------------------------------------- stored form
+void TDB_GID_UNATENESS_PAIR::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_gid", __LINE__);
+    segment.xfr_int32(&m_gid);
+    segment.set_member("m_re_xterm_id", __LINE__);
+    segment.xfr_int32(&m_re_xterm_id);
+    segment.set_member("m_unateness", __LINE__);
+    segment.xfr_enum8(&m_unateness);
+    segment.set_member("m_is_dem_re", __LINE__);
+    segment.xfr_bool(&m_is_dem_re);
+    segment.set_member("m_use_fdi_model", __LINE__);
+    segment.xfr_bool(&m_use_fdi_model);
+    segment.end_object();
+}
+
+void TDB_RE_HOP_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_netlist", __LINE__);
+    segment.xfr_ptr(m_netlist, TDB_NETLIST::s_thunk);
+    segment.set_member("m_re_hops", __LINE__);
+    segment.begin_object(FOREST::s_thunk, &m_re_hops);
+    m_re_hops << segment;
+    segment.end_object();
+    segment.set_member("m_re_oterm_id_free_list", __LINE__);
+    m_re_oterm_id_free_list << segment;
+    segment.set_member("m_re_iterm_id_free_list", __LINE__);
+    m_re_iterm_id_free_list << segment;
+    const std::pair<const char*, bool*> flags[] = {{"m_disable_crpr", &m_disable_crpr},
+                                                   {"m_is_pre_route", &m_is_pre_route},
+                                                   {"m_has_dem_res", &m_has_dem_res},
+                                                   {"m_fdi_model_requested", &m_fdi_model_requested},
+                                                   {"m_re_delays_are_sparse", &m_re_delays_are_sparse}};
+    for (const auto& [name, flag] : flags) {
+        segment.set_member(name, __LINE__);
+        segment.xfr_bool(flag);
+    }
+    segment.set_member("m_cdb_re_routing_counter", __LINE__);
+    segment.xfr_int32(&m_cdb_re_routing_counter);
+    segment.set_member("m_pdb_iterm_links", __LINE__);
+    m_pdb_iterm_links << segment;
+    segment.set_member("m_pdb_oterm_links", __LINE__);
+    m_pdb_oterm_links << segment;
+    segment.end_object();
+    if (segment.is_reading()) check_after_pdb_read();
+}
+
+void TDB_RE_HOP_MANAGER::check_after_pdb_read() const {
+    // The forest's links and the term ids index arrays after the read
+    // (post_process_after_pdb_read, the corners' slew tables): one that is
+    // out of range would reach memory that is not the store's.
+    const auto& data = m_re_hops.get_node_data();
+    const int n = static_cast<int>(data.size());
+    const auto link_ok = [n](int id) { return id >= -1 && id < n; };
+    int free_count = 0;
+    for (int id = 0; id < n; ++id) {
+        const auto& rec = data[static_cast<std::size_t>(id)];
+        if (rec.is_free()) {
+            ++free_count;
+            if (!link_ok(rec.next_sibling)) pdb_internal_error("free hop %d links to hop %d", id, rec.next_sibling);
+            continue;
+        }
+        for (int link : {rec.first_child, rec.last_child, rec.prev_sibling, rec.next_sibling, rec.parent})
+            if (!link_ok(link) || (link >= 0 && data[static_cast<std::size_t>(link)].is_free()))
+                pdb_internal_error("hop %d links to hop %d, which is not a live hop", id, link);
+        const TDB_FREE_LIST<int>& ids = rec.parent == -1 ? m_re_oterm_id_free_list : m_re_iterm_id_free_list;
+        if (rec.node.m_re_xterm_id < -1 || rec.node.m_re_xterm_id >= ids.size())
+            pdb_internal_error("hop %d has term id %d of %d handed out", id, rec.node.m_re_xterm_id, ids.size());
+    }
+    if (free_count != m_re_hops.free_list_size() || !link_ok(m_re_hops.get_first_root()) ||
+        !link_ok(m_re_hops.get_last_root()) || !link_ok(m_re_hops.free_list_head()))
+        pdb_internal_error("%s", "the hop forest's roots or free list do not hold together");
+    const auto hop_ok = [&](int hop) { return hop >= 0 && hop < n && !data[static_cast<std::size_t>(hop)].is_free(); };
+    for (const TDB_CDB_LINK_TO_ITERM& link : m_pdb_iterm_links)
+        if (!hop_ok(link.tdb_index))
+            pdb_internal_error("an iterm link names hop %d, which is not a live hop", link.tdb_index);
+    for (const TDB_CDB_LINK_TO_OTERM& link : m_pdb_oterm_links)
+        if (!hop_ok(link.tdb_index))
+            pdb_internal_error("an oterm link names hop %d, which is not a live hop", link.tdb_index);
+}
+
+// ---------------------------------------------------------------- whole trees
+// Deletion, update and duplication of whole trees: tdb_re_hop_edit.cpp.
 
 void TDB_RE_HOP_MANAGER::merge(const TDB_RE_HOP_MANAGER& src,
                                const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& selected,
                                TDB_ID_MAPPER& hops, TDB_ID_MAPPER& iterm_ids, TDB_ID_MAPPER& oterm_ids) {
-    // Each selected root is copied in pre-order: a parent before its children.
+    // Each selected root is copied in pre-order: a parent before its
+    // children; the terms are the same atoms' in both netlists.
     for (int root : selected) {
         if (!src.is_live_hop(root) || !src.m_re_hops.is_root(root)) continue;
         for (int old_id : src.m_re_hops.pre_order_ids(root)) {
             TDB_GID_UNATENESS_PAIR hop = src.m_re_hops.get_node(old_id);
-            const bool is_root = old_id == root;
             const int old_xterm = hop.m_re_xterm_id;
-            if (old_xterm != TDB_ILLEGAL_ID) hop.m_re_xterm_id = is_root ? m_num_oterm_ids++ : m_num_iterm_ids++;
+            hop.m_re_xterm_id = TDB_ILLEGAL_ID;
+            const bool is_root = old_id == root;
             const int new_id = is_root ? m_re_hops.insert_root(hop)
                                        : m_re_hops.append_child(hops.get_new_id(src.m_re_hops.get_parent(old_id)), hop);
             hops.add_mapping(old_id, new_id);
-            if (old_xterm != TDB_ILLEGAL_ID)
-                (is_root ? oterm_ids : iterm_ids).add_mapping(old_xterm, hop.m_re_xterm_id);
+            if (is_root) {
+                if (const CDB_ATOM_OTERM* oterm = src.get_oterm_for_re_hop(old_id)) {
+                    set_oterm_for_re_hop(oterm, new_id);
+                    oterm_ids.add_mapping(old_xterm, m_re_hops.get_node(new_id).m_re_xterm_id);
+                }
+            } else if (const CDB_ATOM_ITERM* iterm = src.get_iterm_for_re_hop(old_id)) {
+                set_re_hop_for_iterm(iterm, new_id);
+                iterm_ids.add_mapping(old_xterm, m_re_hops.get_node(new_id).m_re_xterm_id);
+            }
         }
-    }
-    // The terminals are the same atoms' in both netlists.
-    for (const auto& [oterm, hop] : src.m_oterm_to_re_hop) {
-        if (const int new_id = hops.find_new_id(hop); new_id != TDB_ILLEGAL_ID) m_oterm_to_re_hop[oterm] = new_id;
-    }
-    for (const auto& [iterm, hop] : src.m_iterm_to_re_hop) {
-        if (const int new_id = hops.find_new_id(hop); new_id != TDB_ILLEGAL_ID) m_iterm_to_re_hop[iterm] = new_id;
     }
 }
 
-void TDB_RE_HOP_MANAGER::update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_HOP_MANAGER& other,
-                                        TDB_CORNER_MANAGER* corners) {
-    delete_re_tree(oterm, corners);
-    auto it = other.m_oterm_to_re_hop.find(oterm);
-    if (it == other.m_oterm_to_re_hop.end() || !other.is_live_hop(it->second)) return;
-    KTL_INT_SET_T<int, std::map<int, unsigned long long>> root;
-    root.insert(it->second);
-    TDB_ID_MAPPER hops;
-    TDB_ID_MAPPER iterm_ids;
-    TDB_ID_MAPPER oterm_ids;
-    // Only the terminals of this tree come along.
-    TDB_RE_HOP_MANAGER tree;
-    tree.m_re_hops = other.m_re_hops;
-    tree.m_oterm_to_re_hop[oterm] = it->second;
-    for (const CDB_ATOM_ITERM* iterm : iterms_in_subtree(other, it->second))
-        tree.m_iterm_to_re_hop[iterm] = other.get_re_hop_for_iterm(iterm);
-    merge(tree, root, hops, iterm_ids, oterm_ids);
-}

@@ -17,6 +17,7 @@
 #include "tsm/tdb/tdb_corner_manager.h"
 #include "tsm/tdb/tdb_delay_types.h"
 #include "tsm/tdb/tdb_design_snapshot_manager.h"
+#include "tsm/tdb/tdb_detailed_timing_graph.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
 #include "tsm/tdb/tdb_timing_model.h"
@@ -38,6 +39,11 @@ using TSM_TDB_PDB_INT_FREE_LIST = TDB_FREE_LIST<int>;
 using TSM_TDB_PDB_NODE_INFO_HANDLE = TDB_INFO_HANDLE<TDB_NODE_INFO>;
 using TSM_TDB_PDB_CELL_INFO_HANDLE = TDB_INFO_HANDLE<TDB_CELL_INFO>;
 using TSM_TDB_PDB_RE_DELAY = TDB_RE_HOP_DELAYS::RE_DELAY;
+using TSM_TDB_PDB_RE_HOP_FOREST = KGL::FOREST<int, TDB_GID_UNATENESS_PAIR>;
+using TSM_TDB_PDB_DETAILED_INTERNAL_GRAPH = TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH;
+using TSM_TDB_PDB_DETAILED_GRAPH_PTR = TDB_SHARED_PTR<TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH>;
+using TSM_TDB_PDB_DETAILED_GRAPH_PTR_REF = TSM_TDB_PDB_DETAILED_GRAPH_PTR::PTR_REF;
+using TSM_TDB_PDB_RE_HOP_FOREST_NODE_DATA = KGL::FOREST_NODE_DATA<int, TDB_GID_UNATENESS_PAIR>;
 
 #define TSM_TDB_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                                 \
     [[maybe_unused]] const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                                       \

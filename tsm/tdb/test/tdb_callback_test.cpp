@@ -38,7 +38,7 @@ struct FAKE_EDGE {
     int src;
     int dst;
     bool ic;
-    std::map<TDB_CORNER*, TAPI_TIMING_EDGE_DELAYS> delays;
+    std::map<TDB_CORNER*, TDB_EDGE_DELAYS_PS> delays;
 };
 
 struct FAKE_NETLIST {
@@ -47,7 +47,7 @@ struct FAKE_NETLIST {
     std::map<int, std::vector<int>> cells;  // atom id = cell id -> node ids
     bool delay_changed = false;
 
-    TAPI_TIMING_EDGE_DELAYS& delays(int edge, int c) { return edges.at(edge).delays[corner(c)]; }
+    TDB_EDGE_DELAYS_PS& delays(int edge, int c) { return edges.at(edge).delays[corner(c)]; }
 };
 
 class FAKE_VIEW : public TDB_CALLBACK_NETLIST_VIEW {
@@ -76,7 +76,7 @@ class FAKE_VIEW : public TDB_CALLBACK_NETLIST_VIEW {
     TDB_NODE* get_dst_node(const TDB_EDGE* edge) override { return find_node(m_n.edges.at(id_of(edge)).dst); }
     bool is_ic_edge(const TDB_EDGE* edge) override { return m_n.edges.at(id_of(edge)).ic; }
     std::string get_node_name(const TDB_NODE* node) override { return "n" + std::to_string(id_of(node)); }
-    TAPI_TIMING_EDGE_DELAYS get_all_delays(TDB_EDGE* edge, TDB_CORNER* c) override {
+    TDB_EDGE_DELAYS_PS get_all_delays(TDB_EDGE* edge, TDB_CORNER* c) override {
         return m_n.edges.at(id_of(edge)).delays[c];
     }
     void set_delay_changed() override { m_n.delay_changed = true; }
@@ -123,9 +123,9 @@ void attach_all(NOTIFYING_NETLIST& n, TDB_CALLBACK_INTERFACE* o) {
     for (TDB_CALLBACK_TYPE e : ALL_EVENTS) n.attach_or_detach_observer(e, o, true);
 }
 
-TAPI_TIMING_EDGE_DELAYS delays_of(int v) {
-    TAPI_TIMING_EDGE_DELAYS d;
-    for (std::size_t i = 0; i < TAPI_TIMING_EDGE_DELAYS::NUM_DELAYS; ++i) d[i] = v;
+TDB_EDGE_DELAYS_PS delays_of(int v) {
+    TDB_EDGE_DELAYS_PS d;
+    for (std::size_t i = 0; i < TDB_EDGE_DELAYS_PS::NUM_DELAYS; ++i) d[i] = v;
     return d;
 }
 

@@ -9,13 +9,14 @@
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_utility.h"
 
 namespace {
 
 constexpr int U = TDB_UNSET_DELAY;
 using D8 = std::array<int, 8>;  // min RR, RF, FR, FF, max RR, RF, FR, FF
 
-D8 as_array(const TAPI_TIMING_EDGE_DELAYS& d) {
+D8 as_array(const TDB_EDGE_DELAYS_PS& d) {
     D8 out;
     for (std::size_t i = 0; i < 8; ++i) out[i] = d[i];
     return out;
@@ -23,7 +24,7 @@ D8 as_array(const TAPI_TIMING_EDGE_DELAYS& d) {
 
 struct DELAY_RECORDER : TDB_CALLBACK_INTERFACE {
     std::vector<std::pair<TDB_CORNER*, D8>> changes;
-    void tdb_callback_record_edge_delay_change(TDB_EDGE*, TDB_CORNER* c, const TAPI_TIMING_EDGE_DELAYS& old) override {
+    void tdb_callback_record_edge_delay_change(TDB_EDGE*, TDB_CORNER* c, const TDB_EDGE_DELAYS_PS& old) override {
         changes.emplace_back(c, as_array(old));
     }
 };
@@ -39,7 +40,7 @@ class TdbDelay : public ::testing::Test {
     }
     // Sets every present entry to `value` (the absent ones stay unset).
     void fill(TDB_EDGE* e, int value) {
-        TAPI_TIMING_EDGE_DELAYS all;
+        TDB_EDGE_DELAYS_PS all;
         for (std::size_t i = 0; i < 8; ++i) all[i] = value;
         e->set_or_add_all_delays(all, false, corner());
     }
@@ -94,7 +95,7 @@ TEST_F(TdbDelay, SetAndAddByUnatenessAndTransition) {
         TDB_EDGE* e = local.create_edge_internal(a, a, TDB_EDGE_FANIN_SYNCH, -1);
         e->set_unateness(&local, r.u);
         TDB_CORNER* c = local.get_current_internal_corner();
-        TAPI_TIMING_EDGE_DELAYS all;
+        TDB_EDGE_DELAYS_PS all;
         for (std::size_t i = 0; i < 8; ++i) all[i] = r.init;
         e->set_or_add_all_delays(all, false, c);
         const D8 before = as_array(e->get_all_delays(c));
@@ -112,11 +113,11 @@ TEST_F(TdbDelay, SetAndAddByUnatenessAndTransition) {
 
 TEST_F(TdbDelay, ReadsTakeTheWorstArcIntoTheDestinationTransition) {
     TDB_EDGE* e = make_edge(CDB_NON_UNATE);
-    TAPI_TIMING_EDGE_DELAYS d;  // all unset
-    d[TAPI_TIMING_EDGE_DELAYS::MAX_RR] = 3;
-    d[TAPI_TIMING_EDGE_DELAYS::MAX_RF] = 9;
-    d[TAPI_TIMING_EDGE_DELAYS::MAX_FR] = 4;
-    d[TAPI_TIMING_EDGE_DELAYS::MIN_RR] = 2;
+    TDB_EDGE_DELAYS_PS d;  // all unset
+    d[TDB_EDGE_DELAYS_PS::MAX_RR] = 3;
+    d[TDB_EDGE_DELAYS_PS::MAX_RF] = 9;
+    d[TDB_EDGE_DELAYS_PS::MAX_FR] = 4;
+    d[TDB_EDGE_DELAYS_PS::MIN_RR] = 2;
     e->set_or_add_all_delays(d, false, corner());
     struct CASE {
         TDB_MAXMIN mm;
@@ -265,3 +266,22 @@ TEST_F(TdbDelay, DelayText) {
 }
 
 }  // namespace
+
+// An edge's delays in seconds: set ones scaled by 1e-12, unset ones the
+// detailed-timing mark.
+TEST_F(TdbDelay, DelaysGivenEdgeAreSecondsWithUnsetMarked) {
+    TDB_EDGE* e = make_edge(CDB_NON_UNATE);
+    TDB_EDGE_DELAYS_PS all;
+    for (std::size_t i = 0; i < 8; ++i) all[i] = i == 5 ? TDB_UNSET_DELAY : 250 * static_cast<int>(i + 1);
+    e->set_or_add_all_delays(all, false, corner());
+    const TAPI_TIMING_EDGE_DELAYS seconds = TDB_UTILITY::get_delay_given_edge(e, corner());
+    const TDB_EDGE_DELAYS_PS stored = e->get_all_delays(corner());
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (stored[i] == TDB_UNSET_DELAY)
+            EXPECT_EQ(seconds[i], DTM_ILLEGAL_FLOAT_DELAY) << i;
+        else
+            EXPECT_EQ(seconds[i], static_cast<float>(stored[i]) * 1e-12f) << i;
+    }
+    EXPECT_EQ(seconds[5], DTM_ILLEGAL_FLOAT_DELAY);
+    EXPECT_FLOAT_EQ(seconds[7], 2000e-12f);
+}

@@ -82,7 +82,7 @@ TEST_F(TdbDump, DelayTextByUnatenessAndCorner) {
         const char* expected;
     };
     TDB_EDGE* cell = edge(node("c"), node("d"));
-    TAPI_TIMING_EDGE_DELAYS delays;
+    TDB_EDGE_DELAYS_PS delays;
     for (int i = 0; i < 8; ++i) delays[static_cast<std::size_t>(i)] = i;  // min RR RF FR FF, max RR RF FR FF
     for (const CASE& c : {CASE{CDB_NEG_UNATE, "C(NEG: 6, 5), Cmin(2, 1)"},
                           CASE{CDB_NON_UNATE, "C(UNK: 4, 6, 7, 5), Cmin(0, 2, 3, 1)"}}) {

@@ -11,6 +11,17 @@
 
 namespace {
 
+// A root hop bound to `oterm` (none when null), and a hop under `parent`.
+[[maybe_unused]] int add_root_hop(TDB_RE_HOP_MANAGER& hops, const CDB_ATOM_OTERM* oterm,
+                                  const TDB_GID_UNATENESS_PAIR& hop) {
+    const int id = hops.create_re_hop(hop.m_gid, static_cast<CDB_UNATENESS_ENUM>(hop.m_unateness), TDB_ILLEGAL_ID);
+    if (oterm != nullptr) hops.set_oterm_for_re_hop(oterm, id);
+    return id;
+}
+[[maybe_unused]] int add_child_hop(TDB_RE_HOP_MANAGER& hops, int parent, const TDB_GID_UNATENESS_PAIR& hop) {
+    return hops.create_re_hop(hop.m_gid, static_cast<CDB_UNATENESS_ENUM>(hop.m_unateness), parent);
+}
+
 using INT_SET = KTL_INT_SET_T<int, std::map<int, unsigned long long>>;
 
 INT_SET set_of(std::initializer_list<int> ids) {
@@ -72,10 +83,10 @@ class TdbMerge : public ::testing::Test {
         s.named("c")->m_bcm_port = 12;
         // Hop trees: one decoy, then the tree the override names.
         TDB_GID_UNATENESS_PAIR hop;
-        src.m_re_hop_mgr->add_root_hop(nullptr, hop);
-        const int root = src.m_re_hop_mgr->add_root_hop(nullptr, hop);
+        add_root_hop(*src.m_re_hop_mgr, nullptr, hop);
+        const int root = add_root_hop(*src.m_re_hop_mgr, nullptr, hop);
         hop.m_gid = 99;
-        m_src_hop = src.m_re_hop_mgr->add_child_hop(root, hop);
+        m_src_hop = add_child_hop(*src.m_re_hop_mgr, root, hop);
         src.m_edge_to_re_hop_override[cb->m_id] = m_src_hop;
         src.m_tdb_node_to_re_gid_hash[s.named("c")->m_id] = 0x80000001u;
         src.m_tdb_node_to_re_gid_hash[s.named("d")->m_id] = 0x80000002u;  // not merged: passed over

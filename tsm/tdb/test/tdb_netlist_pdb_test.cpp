@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -176,6 +178,30 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
     TDB_NODE* bus = nullptr;
     TDB_NODE* pin = nullptr;
 };
+
+// The hop store goes with the netlist: its trees read back and its terms
+// are bound again when the netlist's terminals are.
+TEST_F(TdbNetlistPdb, HopTreesReadBackWithTheirTermsBoundAgain) {
+    build();
+    TDB_RE_HOP_MANAGER& hops = *tdb.m_re_hop_mgr;
+    const int root = hops.create_re_hop(5, CDB_NON_UNATE, TDB_ILLEGAL_ID);
+    hops.set_oterm_for_re_hop(q_a, root);
+    const int leaf = hops.create_re_hop(6, CDB_NON_UNATE, hops.create_re_hop(0x80000003u, CDB_NON_UNATE, root));
+    hops.set_re_hop_for_iterm(d_b, leaf);
+    hops.m_re_delays_are_sparse = true;
+    std::unique_ptr<TDB_NETLIST> copy = round_trip();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(tdb.m_re_hop_mgr->m_pdb_iterm_links.empty());  // dropped after the write
+    CDB_RE_ROUTING routing;
+    copy->update_cell_ids_and_initialize_iterm_oterm_pointers(&netlist, routing);
+    const TDB_RE_HOP_MANAGER& back = *copy->m_re_hop_mgr;
+    EXPECT_EQ(back.m_netlist, copy.get());
+    EXPECT_EQ(back.get_re_hop_for_oterm(q_a), root);
+    EXPECT_EQ(back.get_re_hop_for_iterm(d_b), leaf);
+    EXPECT_EQ(back.get_iterm_for_re_hop(leaf), d_b);
+    EXPECT_EQ(back.get_forest().get_node(1).m_gid, 0x80000003u);
+    EXPECT_TRUE(back.m_re_delays_are_sparse);
+}
 
 TEST_F(TdbNetlistPdb, ReadBackAndBoundToTheSameAtoms) {
     build();
@@ -472,6 +498,40 @@ TEST(TdbIntSetPdb, RepeatedValuesEndTheRead) {
     const std::string text = pdb_error_of([&] { bad.run(&xfr_set, none); });
     EXPECT_NE(text.find("size == (UINT)_set.size()"), std::string::npos) << text;
     s_set = nullptr;
+}
+
+// Multimaps of ints keep every entry, equal keys included; a count the
+// stream cannot hold ends the read.
+std::unordered_multimap<int, int>* s_multimap = nullptr;
+void xfr_multimap(PDB_BASE_SEGMENT& segment, void*&) { *s_multimap << segment.as<TDB_SEGMENT>(); }
+void write_huge_count(PDB_BASE_SEGMENT& segment, void*&) {
+    std::uint32_t count = 0x3ffffffe;
+    segment.xfr_enum32(&count);
+}
+
+TEST(TdbIntMultimapPdb, EqualKeysReadBackAndImpossibleCountsEndTheRead) {
+    std::unordered_multimap<int, int> values = {{3, 1}, {3, 2}, {-7, 0}};
+    s_multimap = &values;
+    PDB_SEGMENT writer(true, "multimap");
+    void* none = nullptr;
+    writer.run(&xfr_multimap, none);
+    std::vector<std::uint8_t> bytes = writer.take_payload();
+    std::unordered_multimap<int, int> back = {{100, 100}};
+    s_multimap = &back;
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "multimap");
+    reader.run(&xfr_multimap, none);
+    const auto sorted = [](const std::unordered_multimap<int, int>& m) {
+        std::multiset<std::pair<int, int>> out(m.begin(), m.end());
+        return out;
+    };
+    EXPECT_EQ(sorted(back), sorted(values));
+
+    PDB_SEGMENT huge(true, "multimap");
+    huge.run(&write_huge_count, none);
+    bytes = huge.take_payload();
+    PDB_SEGMENT bad(bytes.data(), bytes.size(), true, nullptr, "multimap");
+    EXPECT_NE(pdb_error_of([&] { bad.run(&xfr_multimap, none); }), "");
+    s_multimap = nullptr;
 }
 
 // Instance-name references find their name again by its path when the

@@ -12,6 +12,17 @@
 
 namespace {
 
+// A root hop bound to `oterm` (none when null), and a hop under `parent`.
+[[maybe_unused]] int add_root_hop(TDB_RE_HOP_MANAGER& hops, const CDB_ATOM_OTERM* oterm,
+                                  const TDB_GID_UNATENESS_PAIR& hop) {
+    const int id = hops.create_re_hop(hop.m_gid, static_cast<CDB_UNATENESS_ENUM>(hop.m_unateness), TDB_ILLEGAL_ID);
+    if (oterm != nullptr) hops.set_oterm_for_re_hop(oterm, id);
+    return id;
+}
+[[maybe_unused]] int add_child_hop(TDB_RE_HOP_MANAGER& hops, int parent, const TDB_GID_UNATENESS_PAIR& hop) {
+    return hops.create_re_hop(hop.m_gid, static_cast<CDB_UNATENESS_ENUM>(hop.m_unateness), parent);
+}
+
 using tdb_test::TDB_ATOM_FIXTURE;
 
 // A register whose output is observable, or an I/O input buffer.
@@ -42,10 +53,10 @@ class TdbReHop : public TDB_ATOM_FIXTURE {
         TDB_RE_HOP_MANAGER& hops = *tdb.m_re_hop_mgr;
         TDB_GID_UNATENESS_PAIR hop;
         hop.m_unateness = CDB_NEG_UNATE;
-        root = hops.add_root_hop(q_a, hop);
-        leaf = hops.add_child_hop(root, hop);
-        hops.bind_iterm(d_b, leaf);
-        other = hops.add_root_hop(nullptr, hop);
+        root = add_root_hop(hops, q_a, hop);
+        leaf = add_child_hop(hops, root, hop);
+        hops.set_re_hop_for_iterm(d_b, leaf);
+        other = add_root_hop(hops, nullptr, hop);
     }
     TDB_CORNER* corner() { return tdb.get_current_internal_corner(); }
     std::vector<int> delays(const TDB_EDGE* edge) {
@@ -229,8 +240,8 @@ struct HOP_WATCH : TDB_RE_HOP_CALLBACK {
 };
 
 TEST_F(TdbReHop, DeletorForgetsTheRoutingOfTerminals) {
-    HOP_WATCH watch;
-    tdb.m_re_hop_mgr->m_all_callbacks.m_callbacks.push_back(&watch);
+    auto* watch = new HOP_WATCH;  // the store owns its observers
+    tdb.m_re_hop_mgr->m_callbacks.m_callback_1.reset(watch);
     const TDB_TIMING_MODEL fast(DEV_FAMILY_JADEON, DEV_SPEED_1, DAT_FAST_MODEL, 900, 0);
     const TDB_TIMING_MODEL slow(DEV_FAMILY_JADEON, DEV_SPEED_1, DAT_SLOW_MODEL, 900, 85);
     tdb.get_corner_mgr()->insert_corner(fast, tdb);
@@ -248,13 +259,13 @@ TEST_F(TdbReHop, DeletorForgetsTheRoutingOfTerminals) {
     EXPECT_EQ(long_corner->m_re_hop_delays.m_re_iterm_slews[static_cast<std::size_t>(slew)].max_rise, -3.0e38f);
     EXPECT_EQ(tdb.m_re_hop_mgr->get_re_hop_for_iterm(d_b), -1);
     EXPECT_TRUE(tdb.m_re_hop_mgr->m_re_hops.is_free(leaf));
-    EXPECT_EQ(watch.events, (std::vector<std::string>{"iterm", "iterm"}));
+    EXPECT_EQ(watch->events, (std::vector<std::string>{"iterm", "iterm"}));
 
     deletor.delete_tdb_routing_for_atom(12345);  // no cell
     deletor.delete_tdb_routing_for_atom(ff_a->get_id());
     EXPECT_TRUE(tdb.m_re_hop_mgr->m_re_hops.is_free(root));
     EXPECT_TRUE(tdb.m_re_hop_mgr->m_oterm_to_re_hop.empty());
-    EXPECT_EQ(watch.events.back(), "oterm");
+    EXPECT_EQ(watch->events.back(), "oterm");
 }
 
 // Only the terminals the atom no longer has lose their trees.
@@ -264,7 +275,7 @@ TEST_F(TdbReHop, DeletorForgetsTheTreesOfMissingTerminals) {
     TDB_NODE* gone = tdb.create_node(TDB_NODE_OBJ_COMB, new STA_OPIN_NODE_INFO(q_a), -1, false, 0);
     tdb.register_node_with_cell(gone, tdb.get_cell_from_tdb_node(kept));
     TDB_GID_UNATENESS_PAIR hop;
-    const int kept_root = tdb.m_re_hop_mgr->add_root_hop(bus_out, hop);
+    const int kept_root = add_root_hop(*tdb.m_re_hop_mgr, bus_out, hop);
     TDB_NETLIST_ATOM_DELETOR(&tdb).delete_tdb_routing_for_missing_xterms(ram);
     EXPECT_TRUE(tdb.m_re_hop_mgr->m_re_hops.is_free(root));
     EXPECT_FALSE(tdb.m_re_hop_mgr->m_re_hops.is_free(kept_root));
@@ -374,7 +385,7 @@ TEST_F(TdbCellDelays, ObservableOutputStaysAndItsTreeIsStillDeleted) {
     EXPECT_EQ(reg->get_info()->get_oterm(), out);
 
     TDB_GID_UNATENESS_PAIR hop;
-    const int tree = tdb.m_re_hop_mgr->add_root_hop(out, hop);
+    const int tree = add_root_hop(*tdb.m_re_hop_mgr, out, hop);
     TDB_NETLIST_ATOM_DELETOR(&tdb).delete_tdb_routing_for_atom(ff->get_id());
     EXPECT_TRUE(tdb.m_re_hop_mgr->m_re_hops.is_free(tree));
 }

@@ -1,6 +1,8 @@
 // Renumberings: full and partial permutations, id mappers and the memory report.
 #include <gtest/gtest.h>
 
+#include "platform/msg/test/msg_expect_internal_error.h"
+
 #include <string>
 #include <vector>
 
@@ -66,7 +68,15 @@ TEST(TdbIdMapper, RecordsBothDirectionsInOrder) {
     EXPECT_EQ(m.m_mappings.front(), (std::pair<int, int>{10, 2}));
     EXPECT_EQ(m.m_mappings.back(), (std::pair<int, int>{10, 1}));
     EXPECT_EQ(m.find_new_id(5), TDB_ILLEGAL_ID);
-    EXPECT_THROW(m.get_new_id(5), MSG_INTERNAL_ERROR_EXCEPTION);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_new_id(5), "TDB", "it != m_old_to_new.end()", "tsm/tdb/tdb_permutation");
+
+    // Two old ids onto one new id: both map, the later one owns the slot.
+    TDB_ID_MAPPER joined;
+    joined.add_mapping(3, 4);
+    joined.add_mapping(1, 4);
+    EXPECT_EQ(joined.find_new_id(3), 4);
+    EXPECT_EQ(joined.find_new_id(1), 4);
+    EXPECT_EQ(joined.m_new_to_old, (std::vector<int>{-1, -1, -1, -1, 1}));
 }
 
 TEST(TdbMemory, ReportKeepsLinesWithEntriesAndPrintsShares) {

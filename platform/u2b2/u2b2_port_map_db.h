@@ -1,0 +1,132 @@
+// The configuration bundle's port-map database: for a logical atom port,
+// the configuration ports it is mapped to, grouped in containers by
+// port-map type.
+//
+// The stand-in answers from the same terminal-to-configuration-port data
+// as U2B2_PORT_MAP_INTERFACE (u2b2_port_map.h): the database is given that
+// interface as its source, and type 1 (the top-level ports, those routing
+// elements have) is the interface's top-level port list of the terminal.
+// A test or tool that sets a terminal's ports once in its port map so
+// serves both views.
+//
+//     const U2B2_PORT_MAP_DB* db = DBCM_BUNDLE_SINGLETON::get_bundle()->get_port_map_db();
+//     U2B2_LOGICAL_PORT port = U2B2_LOGICAL_PORT_FACTORY::create(oterm);
+//     const U2B2_PORT_MAP_RANGE range = db->get(port, 1);
+//     for (const U2B2_PORT_MAP_CONTAINER& c : range)
+//         if (c.has_type(range.get_type()))
+//             for (U2B2_PORT_MAP_CONTAINER::STORAGE s : c) use(c.storage_to_value(s));
+//
+// A logical port of the stand-in keeps the terminal it was made from, so
+// that the source can be asked; its ordering fields are those of the
+// configuration model's logical ports.
+#pragma once
+
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ktl/ktl_small_vector.h"
+#include "platform/u2b2/u2b2_port_map.h"
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+
+// A logical atom port: atom id, port symbol id, literal index and two
+// register flags, ordered field by field. The null port has atom id all
+// ones, the null symbol, offset 0xFFFF and both flags false.
+struct U2B2_LOGICAL_PORT {
+    std::uint32_t m_atom_id = 0xFFFFFFFFu;
+    std::uint32_t m_port_id = 0;
+    std::uint16_t m_port_offset = 0xFFFF;
+    bool m_is_register = false;
+    bool m_is_unregister = false;
+    // The terminal it was made from (null for the null port); not part of the order.
+    const CDB_ATOM_ITERM* m_iterm = nullptr;
+    const CDB_ATOM_OTERM* m_oterm = nullptr;
+
+    friend bool operator<(const U2B2_LOGICAL_PORT& a, const U2B2_LOGICAL_PORT& b) {
+        return std::tie(a.m_atom_id, a.m_port_id, a.m_port_offset, a.m_is_register, a.m_is_unregister) <
+               std::tie(b.m_atom_id, b.m_port_id, b.m_port_offset, b.m_is_register, b.m_is_unregister);
+    }
+};
+
+// Makes the logical port of an atom terminal (header-only: the platform
+// library does not link the atom netlist; include the terminal headers first).
+class U2B2_LOGICAL_PORT_FACTORY {
+  public:
+    template <class TERM>
+    static U2B2_LOGICAL_PORT create(const TERM* term);
+};
+
+// The values of one mapping of a port: one or several stored port ids of one type.
+class U2B2_PORT_MAP_CONTAINER {
+  public:
+    using STORAGE = std::uint64_t;
+    U2B2_PORT_MAP_CONTAINER(int type, std::vector<STORAGE> values) : m_type(type), m_values(std::move(values)) {}
+    bool has_type(int type) const { return m_type == type; }
+    // The configuration port a stored value stands for.
+    static std::uint64_t storage_to_value(STORAGE stored) { return stored; }
+    std::vector<STORAGE>::const_iterator begin() const { return m_values.begin(); }
+    std::vector<STORAGE>::const_iterator end() const { return m_values.end(); }
+
+  private:
+    int m_type;
+    std::vector<STORAGE> m_values;
+};
+
+// The mappings of one port for one type, in order.
+class U2B2_PORT_MAP_RANGE {
+  public:
+    explicit U2B2_PORT_MAP_RANGE(int type) : m_type(type) {}
+    int get_type() const { return m_type; }
+    bool empty() const { return m_containers.empty(); }
+    std::vector<U2B2_PORT_MAP_CONTAINER>::const_iterator begin() const { return m_containers.begin(); }
+    std::vector<U2B2_PORT_MAP_CONTAINER>::const_iterator end() const { return m_containers.end(); }
+    void add(U2B2_PORT_MAP_CONTAINER container) { m_containers.push_back(std::move(container)); }
+
+  private:
+    int m_type;
+    std::vector<U2B2_PORT_MAP_CONTAINER> m_containers;
+};
+
+class U2B2_PORT_MAP_DB {
+  public:
+    // The terminal data the database answers from (not owned; null: no mappings).
+    void set_source(const U2B2_PORT_MAP_INTERFACE* source) { m_source = source; }
+    const U2B2_PORT_MAP_INTERFACE* get_source() const { return m_source; }
+
+    // The mappings of `port` of port-map type `type`: for type 1 one
+    // container per top-level configuration port of the terminal; other
+    // types have none here.
+    U2B2_PORT_MAP_RANGE get(const U2B2_LOGICAL_PORT& port, int type) const {
+        U2B2_PORT_MAP_RANGE range(type);
+        if (m_source == nullptr || type != 1) return range;
+        KTL_SMALL_VECTOR<std::uint64_t> ports;
+        if (port.m_iterm != nullptr)
+            ports = m_source->get_port_ids(port.m_iterm, true);
+        else if (port.m_oterm != nullptr)
+            ports = m_source->get_port_ids(port.m_oterm, true);
+        for (std::uint64_t id : ports) range.add(U2B2_PORT_MAP_CONTAINER(type, {id}));
+        return range;
+    }
+
+  private:
+    const U2B2_PORT_MAP_INTERFACE* m_source = nullptr;
+};
+
+template <class TERM>
+U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create(const TERM* term) {
+    U2B2_LOGICAL_PORT port;
+    if (term == nullptr || term->get_my_node() == nullptr) return port;
+    port.m_atom_id = static_cast<std::uint32_t>(term->get_my_node()->get_id());
+    port.m_port_id = static_cast<std::uint32_t>(term->get_port_type());
+    port.m_port_offset = term->get_literal_index();
+    if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>) {
+        port.m_iterm = term;
+    } else {
+        port.m_oterm = term;  // the register flags are the configuration model's; the stand-in keeps them false
+    }
+    return port;
+}
