@@ -214,10 +214,38 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIB
     m_parse_context.m_current_strings.back().second.m_key_values.push_back({key, value});
 }
 
+// Two shortcuts past the store, which return the same tokens:
+// - The store makes a new token for every numeric text, and nearly every
+//   entry of a net holds numbers (the capacitance or resistance, and an id
+//   such as "12"): the read makes one token per distinct numeric text and
+//   shares it between the entries that hold it. Tokens never change once
+//   made, so a shared one reads as its own copy would.
+// - The names of a net's nodes recur within a few lines (each node is in a
+//   capacitance and one or two resistances), while the store's table of all
+//   names is far larger than the processor's caches: a small table of the
+//   latest texts, one slot per hash value modulo its size, answers most of
+//   them. A text token is the store's only token of its text, so the slot's
+//   token is the one `create_token` would give.
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
-    std::string error;
-    const DCALC_LIBERTY_TOKEN* value_token = m_db->create_token(value, error);
-    if (value_token == nullptr) fail(error);
+    const std::size_t length = std::strlen(value);
+    const std::uint64_t hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(value, length);
+    RECENT_TOKEN& recent = m_recent[static_cast<std::size_t>(hash >> 40) & (RECENT_TOKENS - 1)];
+    if (recent.m_token != nullptr && recent.m_hash == hash) {
+        const std::string& text = recent.m_token->get_string();
+        if (text.size() == length && std::memcmp(text.data(), value, length) == 0) {
+            add_leaf(key, recent.m_token);
+            return;
+        }
+    }
+    const bool number = length != 0 && m_db->is_number_text(value);
+    const DCALC_LIBERTY_TOKEN* value_token = number ? m_numbers.find(value, length, hash) : nullptr;
+    if (value_token == nullptr) {
+        std::string error;
+        value_token = m_db->create_token(value, error);
+        if (value_token == nullptr) fail(error);
+        if (number) m_numbers.insert(value_token, hash);
+    }
+    recent = {hash, value_token};
     add_leaf(key, value_token);
 }
 
@@ -267,6 +295,8 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_first_root = db.m_roots.size();
     for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
     m_gs = db.create_token("GS");
+    m_numbers = DCALC_LIBERTY_TOKEN_TABLE();
+    m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
     m_coupling_factor = m_default_decoupling_factor;

@@ -41,6 +41,7 @@
 
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
 class KTL_REGEXP;
@@ -131,6 +132,15 @@ class DCALC_SPEF_PARSER {
     // The leaf texts of net entries (see the unit).
     const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
+    // The numeric tokens of this read by text, and the tokens of the latest
+    // leaf texts by their hash (see `add_leaf`).
+    DCALC_LIBERTY_TOKEN_TABLE m_numbers;
+    struct RECENT_TOKEN {
+        std::uint64_t m_hash = 0;
+        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+    };
+    static constexpr std::size_t RECENT_TOKENS = 4096;  // a power of two
+    std::vector<RECENT_TOKEN> m_recent;
     float m_coupling_factor = 1.0f;
     std::string m_number;
 };

@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +58,9 @@
 class DCALC_LIBERTY_TOKEN {
   public:
     explicit DCALC_LIBERTY_TOKEN(const char* text);
+    // The token of the `length` bytes at `text` whose hash (KTL_CSTR_OPS)
+    // the caller has already computed.
+    DCALC_LIBERTY_TOKEN(const char* text, std::size_t length, std::uint32_t hash);
     DCALC_LIBERTY_TOKEN(const DCALC_LIBERTY_TOKEN&) = delete;
     DCALC_LIBERTY_TOKEN& operator=(const DCALC_LIBERTY_TOKEN&) = delete;
     virtual ~DCALC_LIBERTY_TOKEN();
@@ -107,6 +111,53 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
     std::vector<float> m_values;
 };
 
+// The interned text tokens, by text: open addressing with linear probing over
+// a power-of-two array of (hash, token) slots kept at most half full. A slot
+// keeps the hash of its token's text, so a probe compares texts only when the
+// hashes agree and growing moves slots without reading any text again (a
+// chained table keyed by the text re-hashes every key when it grows). The
+// table hashes with `text_hash`, not with the token's own hash, whose few
+// mixing steps give many equal values for names that differ in a digit or
+// two. Does not own the tokens.
+class DCALC_LIBERTY_TOKEN_TABLE {
+  public:
+    // FNV-1a (64 bits) of the `length` bytes at `text`.
+    static std::uint64_t text_hash(const char* text, std::size_t length) {
+        std::uint64_t h = 0xcbf29ce484222325u;
+        for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001b3u;
+        return h;
+    }
+
+    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_size; }
+    // The token of the `length` bytes at `text`, whose `text_hash` is
+    // `hash`, or null.
+    const DCALC_LIBERTY_TOKEN* find(const char* text, std::size_t length, std::uint64_t hash) const;
+    // Adds a token whose text, of `text_hash` `hash`, is not in the table yet.
+    void insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash);
+    template <class F>
+    void for_each(F&& f) const {
+        for (const SLOT& slot : m_slots)
+            if (slot.m_token != nullptr) f(slot.m_token);
+    }
+
+  private:
+    struct SLOT {
+        std::uint64_t m_hash = 0;
+        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+    };
+    // The first slot of a probe: the top bits of the hash after a
+    // multiplicative mix.
+    std::size_t home(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> m_shift);
+    }
+    void grow();
+
+    std::vector<SLOT> m_slots;
+    std::size_t m_size = 0;
+    unsigned m_shift = 64;
+};
+
 // Makes and owns every token. Text tokens are interned by text.
 class DCALC_LIBERTY_TOKEN_COLLECTION {
   public:
@@ -122,6 +173,13 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // internal error's text in `error` (for readers that report it with the
     // file and line first).
     const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::string& error);
+    // Whether `create_token` makes a numeric token of `text` (a float or a
+    // float array: only blanks, digits, '.', 'e', 'E', '+', '-' and ',').
+    bool is_number_text(const char* text) const {
+        for (; *text != '\0'; ++text)
+            if (!m_number_chars[static_cast<unsigned char>(*text)]) return false;
+        return true;
+    }
     // The interned text token of `text`, or null; never creates one.
     const DCALC_LIBERTY_TOKEN* find_token(const char* text) const;
     // The token of '{', '}' or '=' (null for every other byte).
@@ -134,11 +192,9 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // internal error's text in `error`.
     bool tokenise(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, std::string& error);
 
-    using TOKEN_HASH = KTL_HASH_LITE<char const*, DCALC_LIBERTY_TOKEN*, KTL_CSTR_OPS>;
-
   protected:
     bool m_number_chars[256];
-    TOKEN_HASH m_token_hash;
+    DCALC_LIBERTY_TOKEN_TABLE m_token_hash;
     std::vector<DCALC_LIBERTY_TOKEN*> m_number_tokens;
     DCALC_LIBERTY_TOKEN* m_op_tokens[256];
 
@@ -260,6 +316,17 @@ class DCALC_LIBERTY_STRING_COLLECTION {
 
     const char* m_read_source = nullptr;  // while stored text is read
     int m_read_line = 0;                  // 1-based
+
+  private:
+    // The groups live in blocks of GROUP_BLOCK slots that never move, not
+    // in one heap object each (a read makes up to millions of groups): the
+    // i-th group made sits in slot i, so `m_strings[i]` is slot i, and a
+    // truncation leaves the slots past it free for the next groups.
+    static constexpr std::size_t GROUP_BLOCK = 1024;
+    struct GROUP_SLOT {
+        alignas(DCALC_LIBERTY_LEAF_STRING) unsigned char m_bytes[sizeof(DCALC_LIBERTY_LEAF_STRING)];
+    };
+    std::vector<std::unique_ptr<GROUP_SLOT[]>> m_group_blocks;
 };
 
 // The store: tokens, then groups (groups go first when it is destroyed).
