@@ -206,9 +206,21 @@ DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
 }
 
 DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
-    m_token_hash.for_each([](const DCALC_LIBERTY_TOKEN* token) { delete token; });
-    for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) delete token;
+    m_token_hash.for_each([](const DCALC_LIBERTY_TOKEN* token) { token->~DCALC_LIBERTY_TOKEN(); });
+    for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) token->~DCALC_LIBERTY_TOKEN();
     for (DCALC_LIBERTY_TOKEN* token : m_op_tokens) delete token;
+}
+
+void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
+    constexpr std::size_t ALIGN = alignof(std::max_align_t);
+    bytes = (bytes + ALIGN - 1) / ALIGN * ALIGN;
+    if (m_token_block_used + bytes > TOKEN_BLOCK) {
+        m_token_blocks.push_back(std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / ALIGN]));
+        m_token_block_used = 0;
+    }
+    void* at = reinterpret_cast<unsigned char*>(m_token_blocks.back().get()) + m_token_block_used;
+    m_token_block_used += bytes;
+    return at;
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text) {
@@ -243,22 +255,30 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
     const auto length = static_cast<std::size_t>(p - text);
     if (numeric) {
         DCALC_LIBERTY_TOKEN* token = nullptr;
+        std::vector<float> values;
         if (comma) {
-            std::vector<float> values;
             if (!DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(text, values)) {
                 error = std::string("float array \"") + text + "\" contains characters that are not floats";
                 return nullptr;
             }
-            token = new DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(text, std::move(values));
-        } else {
-            token = new DCALC_LIBERTY_FLOAT_TOKEN(text);
         }
-        m_number_tokens.push_back(token);
+        // The entry first, so that a made token is always listed (and ended).
+        m_number_tokens.push_back(nullptr);
+        try {
+            if (comma)
+                token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, std::move(values));
+            else
+                token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text);
+        } catch (...) {
+            m_number_tokens.pop_back();
+            throw;
+        }
+        m_number_tokens.back() = token;
         return token;
     }
     const std::uint64_t table_hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length);
     if (const DCALC_LIBERTY_TOKEN* found = m_token_hash.find(text, length, table_hash)) return found;
-    auto* token = new DCALC_LIBERTY_TOKEN(text, length, hash);
+    auto* token = make_token<DCALC_LIBERTY_TOKEN>(text, length, hash);
     m_token_hash.insert(token, table_hash);
     return token;
 }

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -197,6 +198,21 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     DCALC_LIBERTY_TOKEN_TABLE m_token_hash;
     std::vector<DCALC_LIBERTY_TOKEN*> m_number_tokens;
     DCALC_LIBERTY_TOKEN* m_op_tokens[256];
+
+  private:
+    // Text and numeric tokens are placed one after another in blocks that
+    // live as long as the collection, not in one heap object each (a read
+    // makes millions): the collection ends each token's life in place and
+    // frees the blocks.
+    template <class T, class... ARGS>
+    T* make_token(ARGS&&... args) {
+        return new (allocate_token(sizeof(T))) T(std::forward<ARGS>(args)...);
+    }
+    void* allocate_token(std::size_t bytes);
+
+    static constexpr std::size_t TOKEN_BLOCK = 64 * 1024;  // bytes
+    std::vector<std::unique_ptr<std::max_align_t[]>> m_token_blocks;
+    std::size_t m_token_block_used = TOKEN_BLOCK;
 
     friend class DCALC_LIBERTY_DFS_ITERATOR;
 };
