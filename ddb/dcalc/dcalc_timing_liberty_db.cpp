@@ -37,13 +37,17 @@ int compare_relative(double a, double b, double relative_error) {
     return 0;
 }
 
+// std::isspace of the "C" locale (and of every locale on the bytes below
+// 128), without the call per byte.
+bool is_blank_byte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // strtod of a text made only of number characters (blanks, digits, '.',
 // 'e', 'E', '+', '-', ','), which holds no "inf", "nan" or hexadecimal form:
 // the same value and the same end, by the faster from_chars. `last` is the
 // end of the text.
 double number_prefix(const char* text, const char* last, const char** end) {
     const char* p = text;
-    while (p < last && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
     if (p < last && *p == '+') {
         ++p;
         if (p < last && (*p == '+' || *p == '-')) {
@@ -109,6 +113,12 @@ DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text) : DCALC_L
     m_value = static_cast<float>(number_prefix(m_string.data(), m_string.data() + m_string.size(), &end));
 }
 
+DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size_t length, std::uint32_t hash)
+    : DCALC_LIBERTY_TOKEN(text, length, hash) {
+    const char* end = nullptr;
+    m_value = static_cast<float>(number_prefix(m_string.data(), m_string.data() + m_string.size(), &end));
+}
+
 unsigned DCALC_LIBERTY_FLOAT_TOKEN::get_type() const { return 1; }
 
 float DCALC_LIBERTY_FLOAT_TOKEN::get_float_value(int index) const {
@@ -125,6 +135,10 @@ bool DCALC_LIBERTY_FLOAT_TOKEN::get_float_array(std::vector<float>& out) const {
 DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values)
     : DCALC_LIBERTY_TOKEN(text), m_values(std::move(values)) {}
 
+DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length,
+                                                                 std::uint32_t hash, std::vector<float> values)
+    : DCALC_LIBERTY_TOKEN(text, length, hash), m_values(std::move(values)) {}
+
 bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector<float>& values) {
     values.clear();
     const char* p = text;
@@ -135,7 +149,7 @@ bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector
         if (end == p) return false;
         values.push_back(static_cast<float>(value));
         p = end;
-        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (is_blank_byte(static_cast<unsigned char>(*p))) ++p;
         if (*p != ',') break;
         ++p;
     }
@@ -266,9 +280,9 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         m_number_tokens.push_back(nullptr);
         try {
             if (comma)
-                token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, std::move(values));
+                token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, length, hash, std::move(values));
             else
-                token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text);
+                token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, hash);
         } catch (...) {
             m_number_tokens.pop_back();
             throw;

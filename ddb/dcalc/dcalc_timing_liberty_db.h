@@ -86,6 +86,8 @@ class DCALC_LIBERTY_TOKEN {
 class DCALC_LIBERTY_FLOAT_TOKEN : public DCALC_LIBERTY_TOKEN {
   public:
     explicit DCALC_LIBERTY_FLOAT_TOKEN(const char* text);
+    // With the text's length and hash already computed.
+    DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size_t length, std::uint32_t hash);
     unsigned get_type() const override;
     float get_float_value(int index) const override;
     using DCALC_LIBERTY_TOKEN::get_float_array;
@@ -99,6 +101,9 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
   public:
     // `values` are the numbers of `text` (see `parse_values`).
     DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values);
+    // With the text's length and hash already computed.
+    DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length, std::uint32_t hash,
+                                    std::vector<float> values);
     // The comma-separated numbers of `text`: the list ends at the end of the
     // text, after a trailing ',' or at a number that no ',' follows. False
     // when a place that must hold a number does not (‹1,,2›).
