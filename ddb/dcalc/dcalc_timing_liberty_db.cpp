@@ -350,7 +350,9 @@ DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(std::vector<DCALC_LIBERTY_K
 DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other)
     : m_key_values(other.m_key_values),
       m_children(other.m_children),
-      m_lookup(other.m_lookup),
+      m_lookup(other.m_lookup
+                   ? std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>(*other.m_lookup)
+                   : nullptr),
       m_bus_scanned(other.m_bus_scanned),
       m_pin_names_scanned(other.m_pin_names_scanned),
       m_related_pin_names_scanned(other.m_related_pin_names_scanned) {
@@ -374,7 +376,7 @@ void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
 
 const LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& DCALC_LIBERTY_LEAF_STRING::lookup() const {
     if (!m_lookup) {
-        m_lookup.emplace();
+        m_lookup = std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>();
         create_leaf_lookup();
     }
     return *m_lookup;

@@ -286,7 +286,9 @@ class DCALC_LIBERTY_LEAF_STRING {
 
     std::vector<DCALC_LIBERTY_KEY_VALUE> m_key_values;
     std::vector<DCALC_LIBERTY_KEY_CHILD> m_children;
-    mutable std::optional<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
+    // Null until the first query (a pointer, not an inline lookup: most
+    // groups of a parasitics file are never queried by name).
+    mutable std::unique_ptr<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
     bool m_bus_scanned = false;
     bool m_pin_names_scanned = false;
     bool m_related_pin_names_scanned = false;
