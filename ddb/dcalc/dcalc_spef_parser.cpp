@@ -223,8 +223,8 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIB
 // - The names of a net's nodes recur within a few lines (each node is in a
 //   capacitance and one or two resistances), while the store's table of all
 //   names is far larger than the processor's caches: a small table of the
-//   latest texts, one slot per hash value modulo its size, answers most of
-//   them. A text token is the store's only token of its text, so the slot's
+//   latest texts, a slot chosen by bits of each text's hash, answers most
+//   of them. A text token is the store's only token of its text, so the slot's
 //   token is the one `create_token` would give.
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
     const std::size_t length = std::strlen(value);
@@ -296,6 +296,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
     m_gs = db.create_token("GS");
     m_numbers = DCALC_LIBERTY_TOKEN_TABLE();
+    m_last_index.clear();
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
@@ -335,6 +336,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     open_group();
                     handle_header_entry(key, value, db);
                     m_name_map.clear();
+                    m_last_index.clear();
                     m_global_state = 1;
                     m_net_state = 0;
                 } else if (contains(line, "*D_NET")) {
@@ -517,6 +519,7 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
 // ---------------------------------------------------------------- names
 
 void DCALC_SPEF_PARSER::handle_name_map_entry(const std::string& index, const std::string& name) {
+    m_last_index.clear();
     if (m_spef_droplist != nullptr &&
         std::find(m_spef_droplist->begin(), m_spef_droplist->end(), name) != m_spef_droplist->end())
         return;
@@ -538,6 +541,18 @@ void DCALC_SPEF_PARSER::handle_name_map_entry(const std::string& index, const st
         m_name_map[index] = name;
 }
 
+// The lines of a net name the same index again and again ("*12:1", "*12:2"
+// ...), so the latest index found is kept with its name; any change to the
+// map forgets it.
+const std::string* DCALC_SPEF_PARSER::find_mapped_name(const std::string& index) {
+    if (!m_last_index.empty() && index == m_last_index) return &m_last_name;
+    const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(index);
+    if (it == m_name_map.end()) return nullptr;
+    m_last_index = index;
+    m_last_name = it->second;
+    return &m_last_name;
+}
+
 std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) {
     // Only '*' can be an index marker: a keyword without one resolves to itself.
     if (m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER || keyword.find('*') == std::string::npos)
@@ -546,9 +561,8 @@ std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) 
     std::string token;
     bool collecting = false;
     auto lookup = [&](bool report) {
-        const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(token);
-        if (it != m_name_map.end()) {
-            result += it->second;
+        if (const std::string* name = find_mapped_name(token)) {
+            result += *name;
         } else if (report) {
             const std::string text = format("[ERROR] Could not resolve keyword '%s' in '%s'\n", token, keyword);
             if (s_allow_missing_spef_name_mapping)
@@ -580,9 +594,8 @@ std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) 
         }
     }
     if (collecting) {
-        const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(token);
-        if (it != m_name_map.end())
-            result += it->second;
+        if (const std::string* name = find_mapped_name(token))
+            result += *name;
         else
             std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", token.c_str(), keyword.c_str());
     }

@@ -97,6 +97,8 @@ class DCALC_SPEF_PARSER {
     void handle_name_map_entry(const std::string& index, const std::string& name);
     void handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters);
     std::string resolve_keyword_name(const std::string& keyword);
+    // The name of a name-map index, or null.
+    const std::string* find_mapped_name(const std::string& index);
     void handle_detailed_net_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_connections_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_capacitances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
@@ -141,6 +143,9 @@ class DCALC_SPEF_PARSER {
     };
     static constexpr std::size_t RECENT_TOKENS = 4096;  // a power of two
     std::vector<RECENT_TOKEN> m_recent;
+    // The latest index `find_mapped_name` found ("" for none) and its name.
+    std::string m_last_index;
+    std::string m_last_name;
     float m_coupling_factor = 1.0f;
     std::string m_number;
 };
