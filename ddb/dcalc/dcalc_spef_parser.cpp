@@ -251,12 +251,40 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* val
 
 // The text is "%g" of the value (std::to_chars with six significant digits
 // writes the same).
+//
+// The text, and so the shared token, is a function of the float's bits: a
+// table by the bits gives the token of a value met before without writing
+// the text or reading the token (whose place in memory is far from the
+// reader's other recent work).
 void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto slot_of = [this](std::uint32_t b) {
+        const std::size_t mask = m_value_tokens.size() - 1;
+        std::size_t i = static_cast<std::size_t>((b * 0x9E3779B1u) >> 7) & mask;
+        while (m_value_tokens[i].m_token != nullptr && m_value_tokens[i].m_bits != b) i = (i + 1) & mask;
+        return i;
+    };
+    std::size_t slot = slot_of(bits);
+    if (m_value_tokens[slot].m_token != nullptr) {
+        add_leaf(key, m_value_tokens[slot].m_token);
+        return;
+    }
     char text[32];
     const auto end =
         std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
     *end.ptr = '\0';
     add_leaf(key, text);
+    const DCALC_LIBERTY_TOKEN* made = m_parse_context.m_current_strings.back().second.m_key_values.back().m_value;
+    if (2 * (m_value_count + 1) > m_value_tokens.size()) {
+        std::vector<VALUE_TOKEN> old(2 * m_value_tokens.size());
+        old.swap(m_value_tokens);
+        for (const VALUE_TOKEN& entry : old)
+            if (entry.m_token != nullptr) m_value_tokens[slot_of(entry.m_bits)] = entry;
+        slot = slot_of(bits);
+    }
+    m_value_tokens[slot] = {bits, made};
+    ++m_value_count;
 }
 
 // As the parse context's own operations, with the "GS" token made once and
@@ -296,6 +324,8 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
     m_gs = db.create_token("GS");
     m_numbers = DCALC_LIBERTY_TOKEN_TABLE();
+    m_value_tokens.assign(1024, VALUE_TOKEN());
+    m_value_count = 0;
     m_last_index.clear();
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     // The factor of every coupling capacitance: the table's entry for the

@@ -143,6 +143,14 @@ class DCALC_SPEF_PARSER {
     };
     static constexpr std::size_t RECENT_TOKENS = 4096;  // a power of two
     std::vector<RECENT_TOKEN> m_recent;
+    // The token of each value written by `add_number_leaf`, by the bits of
+    // the float (open addressing, at most half full).
+    struct VALUE_TOKEN {
+        std::uint32_t m_bits = 0;
+        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+    };
+    std::vector<VALUE_TOKEN> m_value_tokens;
+    std::size_t m_value_count = 0;
     // The latest index `find_mapped_name` found ("" for none) and its name.
     std::string m_last_index;
     std::string m_last_name;
