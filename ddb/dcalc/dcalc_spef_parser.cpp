@@ -214,21 +214,77 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIB
     m_parse_context.m_current_strings.back().second.m_key_values.push_back({key, value});
 }
 
+// Two shortcuts past the store, which return the same tokens:
+// - The store makes a new token for every numeric text, and nearly every
+//   entry of a net holds numbers (the capacitance or resistance, and an id
+//   such as "12"): the read makes one token per distinct numeric text and
+//   shares it between the entries that hold it. Tokens never change once
+//   made, so a shared one reads as its own copy would.
+// - The names of a net's nodes recur within a few lines (each node is in a
+//   capacitance and one or two resistances), while the store's table of all
+//   names is far larger than the processor's caches: a small table of the
+//   latest texts, a slot chosen by bits of each text's hash, answers most
+//   of them. A text token is the store's only token of its text, so the slot's
+//   token is the one `create_token` would give.
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
-    std::string error;
-    const DCALC_LIBERTY_TOKEN* value_token = m_db->create_token(value, error);
-    if (value_token == nullptr) fail(error);
+    const std::size_t length = std::strlen(value);
+    const std::uint64_t hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(value, length);
+    RECENT_TOKEN& recent = m_recent[static_cast<std::size_t>(hash >> 40) & (RECENT_TOKENS - 1)];
+    if (recent.m_token != nullptr && recent.m_hash == hash) {
+        const std::string& text = recent.m_token->get_string();
+        if (text.size() == length && std::memcmp(text.data(), value, length) == 0) {
+            add_leaf(key, recent.m_token);
+            return;
+        }
+    }
+    const bool number = length != 0 && m_db->is_number_text(value);
+    const DCALC_LIBERTY_TOKEN* value_token = number ? m_numbers.find(value, length, hash) : nullptr;
+    if (value_token == nullptr) {
+        std::string error;
+        value_token = m_db->create_token(value, error);
+        if (value_token == nullptr) fail(error);
+        if (number) m_numbers.insert(value_token, hash);
+    }
+    recent = {hash, value_token};
     add_leaf(key, value_token);
 }
 
 // The text is "%g" of the value (std::to_chars with six significant digits
 // writes the same).
+//
+// The text, and so the shared token, is a function of the float's bits: a
+// table by the bits gives the token of a value met before without writing
+// the text or reading the token (whose place in memory is far from the
+// reader's other recent work).
 void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto slot_of = [this](std::uint32_t b) {
+        const std::size_t mask = m_value_tokens.size() - 1;
+        std::size_t i = static_cast<std::size_t>((b * 0x9E3779B1u) >> 7) & mask;
+        while (m_value_tokens[i].m_token != nullptr && m_value_tokens[i].m_bits != b) i = (i + 1) & mask;
+        return i;
+    };
+    std::size_t slot = slot_of(bits);
+    if (m_value_tokens[slot].m_token != nullptr) {
+        add_leaf(key, m_value_tokens[slot].m_token);
+        return;
+    }
     char text[32];
     const auto end =
         std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
     *end.ptr = '\0';
     add_leaf(key, text);
+    const DCALC_LIBERTY_TOKEN* made = m_parse_context.m_current_strings.back().second.m_key_values.back().m_value;
+    if (2 * (m_value_count + 1) > m_value_tokens.size()) {
+        std::vector<VALUE_TOKEN> old(2 * m_value_tokens.size());
+        old.swap(m_value_tokens);
+        for (const VALUE_TOKEN& entry : old)
+            if (entry.m_token != nullptr) m_value_tokens[slot_of(entry.m_bits)] = entry;
+        slot = slot_of(bits);
+    }
+    m_value_tokens[slot] = {bits, made};
+    ++m_value_count;
 }
 
 // As the parse context's own operations, with the "GS" token made once and
@@ -267,6 +323,11 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_first_root = db.m_roots.size();
     for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
     m_gs = db.create_token("GS");
+    m_numbers = DCALC_LIBERTY_TOKEN_TABLE();
+    m_value_tokens.assign(1024, VALUE_TOKEN());
+    m_value_count = 0;
+    m_last_index.clear();
+    m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
     m_coupling_factor = m_default_decoupling_factor;
@@ -305,6 +366,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     open_group();
                     handle_header_entry(key, value, db);
                     m_name_map.clear();
+                    m_last_index.clear();
                     m_global_state = 1;
                     m_net_state = 0;
                 } else if (contains(line, "*D_NET")) {
@@ -487,6 +549,7 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
 // ---------------------------------------------------------------- names
 
 void DCALC_SPEF_PARSER::handle_name_map_entry(const std::string& index, const std::string& name) {
+    m_last_index.clear();
     if (m_spef_droplist != nullptr &&
         std::find(m_spef_droplist->begin(), m_spef_droplist->end(), name) != m_spef_droplist->end())
         return;
@@ -508,6 +571,18 @@ void DCALC_SPEF_PARSER::handle_name_map_entry(const std::string& index, const st
         m_name_map[index] = name;
 }
 
+// The lines of a net name the same index again and again ("*12:1", "*12:2"
+// ...), so the latest index found is kept with its name; any change to the
+// map forgets it.
+const std::string* DCALC_SPEF_PARSER::find_mapped_name(const std::string& index) {
+    if (!m_last_index.empty() && index == m_last_index) return &m_last_name;
+    const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(index);
+    if (it == m_name_map.end()) return nullptr;
+    m_last_index = index;
+    m_last_name = it->second;
+    return &m_last_name;
+}
+
 std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) {
     // Only '*' can be an index marker: a keyword without one resolves to itself.
     if (m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER || keyword.find('*') == std::string::npos)
@@ -516,9 +591,8 @@ std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) 
     std::string token;
     bool collecting = false;
     auto lookup = [&](bool report) {
-        const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(token);
-        if (it != m_name_map.end()) {
-            result += it->second;
+        if (const std::string* name = find_mapped_name(token)) {
+            result += *name;
         } else if (report) {
             const std::string text = format("[ERROR] Could not resolve keyword '%s' in '%s'\n", token, keyword);
             if (s_allow_missing_spef_name_mapping)
@@ -550,9 +624,8 @@ std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) 
         }
     }
     if (collecting) {
-        const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(token);
-        if (it != m_name_map.end())
-            result += it->second;
+        if (const std::string* name = find_mapped_name(token))
+            result += *name;
         else
             std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", token.c_str(), keyword.c_str());
     }

@@ -41,6 +41,7 @@
 
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
 class KTL_REGEXP;
@@ -96,6 +97,8 @@ class DCALC_SPEF_PARSER {
     void handle_name_map_entry(const std::string& index, const std::string& name);
     void handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters);
     std::string resolve_keyword_name(const std::string& keyword);
+    // The name of a name-map index, or null.
+    const std::string* find_mapped_name(const std::string& index);
     void handle_detailed_net_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_connections_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_capacitances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
@@ -131,6 +134,26 @@ class DCALC_SPEF_PARSER {
     // The leaf texts of net entries (see the unit).
     const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
+    // The numeric tokens of this read by text, and the tokens of the latest
+    // leaf texts by their hash (see `add_leaf`).
+    DCALC_LIBERTY_TOKEN_TABLE m_numbers;
+    struct RECENT_TOKEN {
+        std::uint64_t m_hash = 0;
+        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+    };
+    static constexpr std::size_t RECENT_TOKENS = 4096;  // a power of two
+    std::vector<RECENT_TOKEN> m_recent;
+    // The token of each value written by `add_number_leaf`, by the bits of
+    // the float (open addressing, at most half full).
+    struct VALUE_TOKEN {
+        std::uint32_t m_bits = 0;
+        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+    };
+    std::vector<VALUE_TOKEN> m_value_tokens;
+    std::size_t m_value_count = 0;
+    // The latest index `find_mapped_name` found ("" for none) and its name.
+    std::string m_last_index;
+    std::string m_last_name;
     float m_coupling_factor = 1.0f;
     std::string m_number;
 };

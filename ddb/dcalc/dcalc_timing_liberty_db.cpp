@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "platform/mem/mem_initializer.h"
@@ -36,13 +37,17 @@ int compare_relative(double a, double b, double relative_error) {
     return 0;
 }
 
+// std::isspace of the "C" locale (and of every locale on the bytes below
+// 128), without the call per byte.
+bool is_blank_byte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // strtod of a text made only of number characters (blanks, digits, '.',
 // 'e', 'E', '+', '-', ','), which holds no "inf", "nan" or hexadecimal form:
 // the same value and the same end, by the faster from_chars. `last` is the
 // end of the text.
 double number_prefix(const char* text, const char* last, const char** end) {
     const char* p = text;
-    while (p < last && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
     if (p < last && *p == '+') {
         ++p;
         if (p < last && (*p == '+' || *p == '-')) {
@@ -82,6 +87,9 @@ bool same_entry(const DCALC_LIBERTY_KEY_CHILD& x, const DCALC_LIBERTY_KEY_CHILD&
 
 DCALC_LIBERTY_TOKEN::DCALC_LIBERTY_TOKEN(const char* text) : m_string(text), m_hash(KTL_CSTR_OPS::hash(text)) {}
 
+DCALC_LIBERTY_TOKEN::DCALC_LIBERTY_TOKEN(const char* text, std::size_t length, std::uint32_t hash)
+    : m_string(text, length), m_hash(hash) {}
+
 DCALC_LIBERTY_TOKEN::~DCALC_LIBERTY_TOKEN() = default;
 
 unsigned DCALC_LIBERTY_TOKEN::get_type() const { return 0; }
@@ -105,6 +113,12 @@ DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text) : DCALC_L
     m_value = static_cast<float>(number_prefix(m_string.data(), m_string.data() + m_string.size(), &end));
 }
 
+DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size_t length, std::uint32_t hash)
+    : DCALC_LIBERTY_TOKEN(text, length, hash) {
+    const char* end = nullptr;
+    m_value = static_cast<float>(number_prefix(m_string.data(), m_string.data() + m_string.size(), &end));
+}
+
 unsigned DCALC_LIBERTY_FLOAT_TOKEN::get_type() const { return 1; }
 
 float DCALC_LIBERTY_FLOAT_TOKEN::get_float_value(int index) const {
@@ -121,6 +135,10 @@ bool DCALC_LIBERTY_FLOAT_TOKEN::get_float_array(std::vector<float>& out) const {
 DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values)
     : DCALC_LIBERTY_TOKEN(text), m_values(std::move(values)) {}
 
+DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length,
+                                                                 std::uint32_t hash, std::vector<float> values)
+    : DCALC_LIBERTY_TOKEN(text, length, hash), m_values(std::move(values)) {}
+
 bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector<float>& values) {
     values.clear();
     const char* p = text;
@@ -131,7 +149,7 @@ bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector
         if (end == p) return false;
         values.push_back(static_cast<float>(value));
         p = end;
-        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (is_blank_byte(static_cast<unsigned char>(*p))) ++p;
         if (*p != ',') break;
         ++p;
     }
@@ -153,6 +171,45 @@ bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_array(std::vector<float>& out) c
     return true;
 }
 
+// ---------------------------------------------------------------- token table
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find(const char* text, std::size_t length,
+                                                           std::uint64_t hash) const {
+    if (m_size == 0) return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+        const SLOT& slot = m_slots[i];
+        if (slot.m_token == nullptr) return nullptr;  // the table is never full
+        if (slot.m_hash == hash) {
+            const std::string& s = slot.m_token->get_string();
+            if (s.size() == length && std::memcmp(s.data(), text, length) == 0) return slot.m_token;
+        }
+    }
+}
+
+void DCALC_LIBERTY_TOKEN_TABLE::insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash) {
+    if (2 * (m_size + 1) > m_slots.size()) grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = home(hash);
+    while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
+    m_slots[i] = {hash, token};
+    ++m_size;
+}
+
+void DCALC_LIBERTY_TOKEN_TABLE::grow() {
+    std::vector<SLOT> old(m_slots.empty() ? 64 : 2 * m_slots.size());
+    old.swap(m_slots);
+    m_shift = 64;
+    for (std::size_t n = m_slots.size(); n > 1; n >>= 1) --m_shift;
+    const std::size_t mask = m_slots.size() - 1;
+    for (const SLOT& slot : old) {
+        if (slot.m_token == nullptr) continue;
+        std::size_t i = home(slot.m_hash);
+        while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
 // ---------------------------------------------------------------- token collection
 
 DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
@@ -163,10 +220,21 @@ DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
 }
 
 DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
-    for (auto& entry : m_token_hash) delete entry.second;
-    m_token_hash.clear();
-    for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) delete token;
+    m_token_hash.for_each([](const DCALC_LIBERTY_TOKEN* token) { token->~DCALC_LIBERTY_TOKEN(); });
+    for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) token->~DCALC_LIBERTY_TOKEN();
     for (DCALC_LIBERTY_TOKEN* token : m_op_tokens) delete token;
+}
+
+void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
+    constexpr std::size_t ALIGN = alignof(std::max_align_t);
+    bytes = (bytes + ALIGN - 1) / ALIGN * ALIGN;
+    if (m_token_block_used + bytes > TOKEN_BLOCK) {
+        m_token_blocks.push_back(std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / ALIGN]));
+        m_token_block_used = 0;
+    }
+    void* at = reinterpret_cast<unsigned char*>(m_token_blocks.back().get()) + m_token_block_used;
+    m_token_block_used += bytes;
+    return at;
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text) {
@@ -185,43 +253,54 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         error = "string[0] != 0";
         return nullptr;
     }
+    // One pass gives the kind, the length and the hash (KTL_CSTR_OPS's, which
+    // the token keeps) of the text.
     bool numeric = true;
     bool comma = false;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (!m_number_chars[static_cast<unsigned char>(*p)]) {
-            numeric = false;
-            break;
-        }
-        comma = comma || *p == ',';
+    std::uint32_t hash = 0;
+    const char* p = text;
+    for (; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        numeric = numeric && m_number_chars[c];
+        comma = comma || c == ',';
+        hash ^= (hash << 5) + (hash >> 2) +
+                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     }
+    const auto length = static_cast<std::size_t>(p - text);
     if (numeric) {
         DCALC_LIBERTY_TOKEN* token = nullptr;
+        std::vector<float> values;
         if (comma) {
-            std::vector<float> values;
             if (!DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(text, values)) {
                 error = std::string("float array \"") + text + "\" contains characters that are not floats";
                 return nullptr;
             }
-            token = new DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(text, std::move(values));
-        } else {
-            token = new DCALC_LIBERTY_FLOAT_TOKEN(text);
         }
-        m_number_tokens.push_back(token);
+        // The entry first, so that a made token is always listed (and ended).
+        m_number_tokens.push_back(nullptr);
+        try {
+            if (comma)
+                token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, length, hash, std::move(values));
+            else
+                token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, hash);
+        } catch (...) {
+            m_number_tokens.pop_back();
+            throw;
+        }
+        m_number_tokens.back() = token;
         return token;
     }
-    if (!m_token_hash.empty()) {
-        const auto found = m_token_hash.find(text);
-        if (found != m_token_hash.end()) return found->second;
-    }
-    auto* token = new DCALC_LIBERTY_TOKEN(text);
-    m_token_hash.insert({token->c_str(), token});
+    const std::uint64_t table_hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length);
+    if (const DCALC_LIBERTY_TOKEN* found = m_token_hash.find(text, length, table_hash)) return found;
+    auto* token = make_token<DCALC_LIBERTY_TOKEN>(text, length, hash);
+    m_token_hash.insert(token, table_hash);
     return token;
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::find_token(const char* text) const {
     if (text == nullptr || m_token_hash.empty()) return nullptr;
-    const auto found = m_token_hash.find(text);
-    return found == m_token_hash.end() ? nullptr : found->second;
+    const std::size_t length = std::strlen(text);
+    return m_token_hash.find(text, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length));
 }
 
 // ---------------------------------------------------------------- key entries
@@ -271,7 +350,9 @@ DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(std::vector<DCALC_LIBERTY_K
 DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other)
     : m_key_values(other.m_key_values),
       m_children(other.m_children),
-      m_lookup(other.m_lookup),
+      m_lookup(other.m_lookup
+                   ? std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>(*other.m_lookup)
+                   : nullptr),
       m_bus_scanned(other.m_bus_scanned),
       m_pin_names_scanned(other.m_pin_names_scanned),
       m_related_pin_names_scanned(other.m_related_pin_names_scanned) {
@@ -295,7 +376,7 @@ void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
 
 const LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& DCALC_LIBERTY_LEAF_STRING::lookup() const {
     if (!m_lookup) {
-        m_lookup.emplace();
+        m_lookup = std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>();
         create_leaf_lookup();
     }
     return *m_lookup;
@@ -455,21 +536,31 @@ bool DCALC_LIBERTY_LEAF_STRING_OPS::equal(const DCALC_LIBERTY_LEAF_STRING* a, co
 
 DCALC_LIBERTY_STRING_COLLECTION::~DCALC_LIBERTY_STRING_COLLECTION() {
     for (DCALC_LIBERTY_LEAF_STRING*& group : m_strings) {
-        delete group;
+        group->~DCALC_LIBERTY_LEAF_STRING();
         group = nullptr;
     }
 }
 
 DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::create_string(
     const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const std::vector<DCALC_LIBERTY_KEY_CHILD>& children) {
-    auto group = std::make_unique<DCALC_LIBERTY_LEAF_STRING>(key_values, children);
-    m_strings.push_back(group.get());
-    return group.release();
+    const std::size_t index = m_strings.size();
+    if (index / GROUP_BLOCK == m_group_blocks.size())
+        m_group_blocks.push_back(std::unique_ptr<GROUP_SLOT[]>(new GROUP_SLOT[GROUP_BLOCK]));
+    // The entry first, so that no failure can leave a made group unlisted.
+    m_strings.push_back(nullptr);
+    try {
+        m_strings.back() = new (m_group_blocks[index / GROUP_BLOCK][index % GROUP_BLOCK].m_bytes)
+            DCALC_LIBERTY_LEAF_STRING(key_values, children);
+    } catch (...) {
+        m_strings.pop_back();
+        throw;
+    }
+    return m_strings.back();
 }
 
 void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t strings, std::size_t roots) {
     if (roots < m_roots.size()) m_roots.resize(roots);
-    for (std::size_t i = strings; i < m_strings.size(); ++i) delete m_strings[i];
+    for (std::size_t i = strings; i < m_strings.size(); ++i) m_strings[i]->~DCALC_LIBERTY_LEAF_STRING();
     if (strings < m_strings.size()) m_strings.resize(strings);
 }
 

@@ -44,6 +44,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +59,9 @@
 class DCALC_LIBERTY_TOKEN {
   public:
     explicit DCALC_LIBERTY_TOKEN(const char* text);
+    // The token of the `length` bytes at `text` whose hash (KTL_CSTR_OPS)
+    // the caller has already computed.
+    DCALC_LIBERTY_TOKEN(const char* text, std::size_t length, std::uint32_t hash);
     DCALC_LIBERTY_TOKEN(const DCALC_LIBERTY_TOKEN&) = delete;
     DCALC_LIBERTY_TOKEN& operator=(const DCALC_LIBERTY_TOKEN&) = delete;
     virtual ~DCALC_LIBERTY_TOKEN();
@@ -81,6 +86,8 @@ class DCALC_LIBERTY_TOKEN {
 class DCALC_LIBERTY_FLOAT_TOKEN : public DCALC_LIBERTY_TOKEN {
   public:
     explicit DCALC_LIBERTY_FLOAT_TOKEN(const char* text);
+    // With the text's length and hash already computed.
+    DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size_t length, std::uint32_t hash);
     unsigned get_type() const override;
     float get_float_value(int index) const override;
     using DCALC_LIBERTY_TOKEN::get_float_array;
@@ -94,6 +101,9 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
   public:
     // `values` are the numbers of `text` (see `parse_values`).
     DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::vector<float> values);
+    // With the text's length and hash already computed.
+    DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length, std::uint32_t hash,
+                                    std::vector<float> values);
     // The comma-separated numbers of `text`: the list ends at the end of the
     // text, after a trailing ',' or at a number that no ',' follows. False
     // when a place that must hold a number does not (‹1,,2›).
@@ -105,6 +115,53 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
 
   private:
     std::vector<float> m_values;
+};
+
+// The interned text tokens, by text: open addressing with linear probing over
+// a power-of-two array of (hash, token) slots kept at most half full. A slot
+// keeps the hash of its token's text, so a probe compares texts only when the
+// hashes agree and growing moves slots without reading any text again (a
+// chained table keyed by the text re-hashes every key when it grows). The
+// table hashes with `text_hash`, not with the token's own hash, whose few
+// mixing steps give many equal values for names that differ in a digit or
+// two. Does not own the tokens.
+class DCALC_LIBERTY_TOKEN_TABLE {
+  public:
+    // FNV-1a (64 bits) of the `length` bytes at `text`.
+    static std::uint64_t text_hash(const char* text, std::size_t length) {
+        std::uint64_t h = 0xcbf29ce484222325u;
+        for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001b3u;
+        return h;
+    }
+
+    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_size; }
+    // The token of the `length` bytes at `text`, whose `text_hash` is
+    // `hash`, or null.
+    const DCALC_LIBERTY_TOKEN* find(const char* text, std::size_t length, std::uint64_t hash) const;
+    // Adds a token whose text, of `text_hash` `hash`, is not in the table yet.
+    void insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash);
+    template <class F>
+    void for_each(F&& f) const {
+        for (const SLOT& slot : m_slots)
+            if (slot.m_token != nullptr) f(slot.m_token);
+    }
+
+  private:
+    struct SLOT {
+        std::uint64_t m_hash = 0;
+        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+    };
+    // The first slot of a probe: the top bits of the hash after a
+    // multiplicative mix.
+    std::size_t home(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> m_shift);
+    }
+    void grow();
+
+    std::vector<SLOT> m_slots;
+    std::size_t m_size = 0;
+    unsigned m_shift = 64;
 };
 
 // Makes and owns every token. Text tokens are interned by text.
@@ -122,6 +179,13 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // internal error's text in `error` (for readers that report it with the
     // file and line first).
     const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::string& error);
+    // Whether `create_token` makes a numeric token of `text` (a float or a
+    // float array: only blanks, digits, '.', 'e', 'E', '+', '-' and ',').
+    bool is_number_text(const char* text) const {
+        for (; *text != '\0'; ++text)
+            if (!m_number_chars[static_cast<unsigned char>(*text)]) return false;
+        return true;
+    }
     // The interned text token of `text`, or null; never creates one.
     const DCALC_LIBERTY_TOKEN* find_token(const char* text) const;
     // The token of '{', '}' or '=' (null for every other byte).
@@ -134,13 +198,26 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // internal error's text in `error`.
     bool tokenise(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, std::string& error);
 
-    using TOKEN_HASH = KTL_HASH_LITE<char const*, DCALC_LIBERTY_TOKEN*, KTL_CSTR_OPS>;
-
   protected:
     bool m_number_chars[256];
-    TOKEN_HASH m_token_hash;
+    DCALC_LIBERTY_TOKEN_TABLE m_token_hash;
     std::vector<DCALC_LIBERTY_TOKEN*> m_number_tokens;
     DCALC_LIBERTY_TOKEN* m_op_tokens[256];
+
+  private:
+    // Text and numeric tokens are placed one after another in blocks that
+    // live as long as the collection, not in one heap object each (a read
+    // makes millions): the collection ends each token's life in place and
+    // frees the blocks.
+    template <class T, class... ARGS>
+    T* make_token(ARGS&&... args) {
+        return new (allocate_token(sizeof(T))) T(std::forward<ARGS>(args)...);
+    }
+    void* allocate_token(std::size_t bytes);
+
+    static constexpr std::size_t TOKEN_BLOCK = 64 * 1024;  // bytes
+    std::vector<std::unique_ptr<std::max_align_t[]>> m_token_blocks;
+    std::size_t m_token_block_used = TOKEN_BLOCK;
 
     friend class DCALC_LIBERTY_DFS_ITERATOR;
 };
@@ -209,7 +286,9 @@ class DCALC_LIBERTY_LEAF_STRING {
 
     std::vector<DCALC_LIBERTY_KEY_VALUE> m_key_values;
     std::vector<DCALC_LIBERTY_KEY_CHILD> m_children;
-    mutable std::optional<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
+    // Null until the first query (a pointer, not an inline lookup: most
+    // groups of a parasitics file are never queried by name).
+    mutable std::unique_ptr<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
     bool m_bus_scanned = false;
     bool m_pin_names_scanned = false;
     bool m_related_pin_names_scanned = false;
@@ -260,6 +339,17 @@ class DCALC_LIBERTY_STRING_COLLECTION {
 
     const char* m_read_source = nullptr;  // while stored text is read
     int m_read_line = 0;                  // 1-based
+
+  private:
+    // The groups live in blocks of GROUP_BLOCK slots that never move, not
+    // in one heap object each (a read makes up to millions of groups): the
+    // i-th group made sits in slot i, so `m_strings[i]` is slot i, and a
+    // truncation leaves the slots past it free for the next groups.
+    static constexpr std::size_t GROUP_BLOCK = 1024;
+    struct GROUP_SLOT {
+        alignas(DCALC_LIBERTY_LEAF_STRING) unsigned char m_bytes[sizeof(DCALC_LIBERTY_LEAF_STRING)];
+    };
+    std::vector<std::unique_ptr<GROUP_SLOT[]>> m_group_blocks;
 };
 
 // The store: tokens, then groups (groups go first when it is destroyed).

@@ -132,8 +132,22 @@ DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::parse_string(
     }
 }
 
+namespace {
+
+// Names by the texts of their tokens, hashed by the hash each token keeps of
+// its text (a numeric name is a new token per mention, so the pointer alone
+// cannot be the key).
+struct NAME_TOKEN_OPS {
+    static std::uint32_t hash(const DCALC_LIBERTY_TOKEN* name) noexcept { return name->get_hash(); }
+    static bool equal(const DCALC_LIBERTY_TOKEN* a, const DCALC_LIBERTY_TOKEN* b) noexcept {
+        return a == b || a->get_string() == b->get_string();
+    }
+};
+
+}  // namespace
+
 bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
-    KTL_HASH_LITE<char const*, DCALC_LIBERTY_LEAF_STRING*, KTL_CSTR_OPS> references;
+    KTL_HASH_LITE<const DCALC_LIBERTY_TOKEN*, DCALC_LIBERTY_LEAF_STRING*, NAME_TOKEN_OPS> references;
     for (DCALC_LIBERTY_LEAF_STRING* group : m_strings) {
         const DCALC_LIBERTY_TOKEN* name = nullptr;
         for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
@@ -148,12 +162,12 @@ bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
         if (name == nullptr)
             m_roots.push_back(group);
         else
-            references[name->c_str()] = group;
+            references[name] = group;
     }
     for (DCALC_LIBERTY_LEAF_STRING* group : m_strings) {
         for (DCALC_LIBERTY_KEY_CHILD& child : group->m_children) {
             if (child.m_reference == nullptr) continue;
-            const auto found = references.find(child.m_reference->c_str());
+            const auto found = references.find(child.m_reference);
             if (found == references.end()) read_failure("iter != references.end()");
             // The reference stays set: a group is linked once, and a second
             // read into the same manager finds its links made.
@@ -165,6 +179,7 @@ bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
     // the tree endless: refuse it here, where the names are known.
     enum : unsigned char { UNSEEN, OPEN, DONE };
     std::unordered_map<const DCALC_LIBERTY_LEAF_STRING*, unsigned char> state;
+    state.reserve(m_strings.size());
     std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::size_t>> path;
     for (const DCALC_LIBERTY_LEAF_STRING* start : m_strings) {
         if (state[start] != UNSEEN) continue;

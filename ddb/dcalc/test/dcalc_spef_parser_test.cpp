@@ -10,6 +10,7 @@
 #include <boost/iostreams/filtering_stream.hpp>
 #include <cstdlib>
 #include <fstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,47 @@ TEST_F(DcalcSpefParser, NameResolution) {
     EXPECT_EQ(parse(std::string(HEADER) + "*NAME_MAP\n*1 top/w1\n*D_NET *1 1\n*CAP\n1 *1:3 *99:3 1\n*END\n"),
               "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}"
               "({net=w1}{total_capacitance=0.001}({cap_id=1}{node=:3}{related_node=w1:3}{capacitance=0.001})))");
+}
+
+// Far more names and values than the reader keeps at hand, each name and
+// each value met several times: every entry keeps its own name and value.
+TEST_F(DcalcSpefParser, ManyNamesAndValuesKeepTheirOwnTexts) {
+    std::string text = std::string(HEADER) + "*NAME_MAP\n*1 a\n*2 b\n";
+    for (int net = 1; net <= 2; ++net) {
+        text += "*D_NET *" + std::to_string(net) + " 1\n*CAP\n";
+        for (int node = 0; node < 6000; ++node)
+            text += std::to_string(node % 7) + " *" + std::to_string(net) + ":" + std::to_string(node) + " " +
+                    std::to_string(node % 1000) + "\n";
+        text += "*RES\n";
+        for (int node = 0; node < 6000; node += 2)
+            text += "1 *" + std::to_string(net) + ":" + std::to_string(node + 1) + " *" + std::to_string(net) + ":" +
+                    std::to_string(node) + " " + std::to_string(node % 1000) + "\n";
+        text += "*END\n";
+    }
+    parse(text);
+    const DCALC_LIBERTY_LEAF_STRING& header = *m_mgr.m_roots.back()->m_children.at(0).m_value;
+    ASSERT_EQ(header.m_children.size(), 2u);
+    for (int net = 0; net < 2; ++net) {
+        const std::string name = net == 0 ? "a" : "b";
+        const auto& entries = header.m_children[static_cast<std::size_t>(net)].m_value->m_children;
+        ASSERT_EQ(entries.size(), 9000u);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto& leaves = entries[i].m_value->m_key_values;
+            const int node = i < 6000 ? static_cast<int>(i) : 2 * static_cast<int>(i - 6000);
+            char value[32];
+            std::snprintf(value, sizeof value, "%g", static_cast<double>(static_cast<float>((node % 1000) * 1e-3)));
+            if (i < 6000) {
+                ASSERT_EQ(leaves.size(), 3u);
+                EXPECT_EQ(leaves[0].m_value->get_string(), std::to_string(node % 7)) << i;
+                EXPECT_EQ(leaves[1].m_value->get_string(), name + ":" + std::to_string(node)) << i;
+                EXPECT_EQ(leaves[2].m_value->get_string(), value) << i;
+            } else {
+                ASSERT_EQ(leaves.size(), 4u);
+                EXPECT_EQ(leaves[1].m_value->get_string(), name + ":" + std::to_string(node)) << i;
+                EXPECT_EQ(leaves[2].m_value->get_string(), name + ":" + std::to_string(node + 1)) << i;
+            }
+        }
+    }
 }
 
 TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {

@@ -100,6 +100,53 @@ TEST(DcalcLibertyToken, TextsAreInternedNumbersAreNot) {
     EXPECT_NE(mgr.get_op_token('}'), mgr.create_token("}"));  // operators are not interned
 }
 
+// Many names that differ only in a digit or two, across many growths of the
+// store's table: each keeps one token, found again by text, with the text's
+// hash; a name is never confused with its prefix or extension.
+TEST(DcalcLibertyToken, ManyNamesStayInternedAcrossGrowth) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    std::vector<const DCALC_LIBERTY_TOKEN*> made;
+    std::vector<std::string> names;
+    for (int net = 0; net < 20000; ++net)
+        for (int node = 0; node < 5; ++node) names.push_back("net_" + std::to_string(net) + ":" + std::to_string(node));
+    for (const std::string& name : names) made.push_back(mgr.create_token(name.c_str()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(mgr.create_token(names[i].c_str()), made[i]) << names[i];
+        ASSERT_EQ(mgr.find_token(names[i].c_str()), made[i]) << names[i];
+        ASSERT_EQ(made[i]->get_string(), names[i]);
+        ASSERT_EQ(made[i]->get_hash(), KTL_CSTR_OPS::hash(names[i].c_str())) << names[i];
+    }
+    EXPECT_EQ(mgr.find_token("net_1"), nullptr);
+    EXPECT_EQ(mgr.find_token("net_1:00"), nullptr);
+    EXPECT_EQ(mgr.find_token("net_19999:4"), made.back());
+}
+
+// Groups made after a truncation take the freed places and stay intact
+// beside the groups kept.
+TEST(DcalcLibertyLeafString, GroupsAfterATruncationAreNewAndIntact) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    const DCALC_LIBERTY_TOKEN* key = mgr.create_token("k");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        mgr.create_string({{key, mgr.create_token(("v" + std::to_string(i)).c_str())}}, {});
+        expected.push_back("{k=v" + std::to_string(i) + "}");
+    }
+    mgr.truncate_strings(1500, 0);
+    expected.resize(1500);
+    for (int i = 0; i < 2000; ++i) {
+        DCALC_LIBERTY_LEAF_STRING* group =
+            mgr.create_string({{key, mgr.create_token(("w" + std::to_string(i)).c_str())}}, {});
+        EXPECT_EQ(group, mgr.m_strings.back());
+        expected.push_back("{k=w" + std::to_string(i) + "}");
+    }
+    ASSERT_EQ(mgr.m_strings.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::string text;
+        mgr.m_strings[i]->get_string(text);
+        ASSERT_EQ(text, expected[i]) << i;
+    }
+}
+
 TEST(DcalcLibertyToken, MisuseIsAnInternalError) {
     DCALC_LIBERTY_DB_MGR mgr;
     const DCALC_LIBERTY_TOKEN* text = mgr.create_token("INV1");
