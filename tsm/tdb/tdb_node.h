@@ -442,9 +442,9 @@ class TDB_EDGE : public PDB_OBJECT {
     void set_min_cell_delay(int value) { set_delay(value, TDB_MIN); }
     void set_4_delays(int max_rise, int min_rise, int max_fall, int min_fall);
     void get_4_delays(int& max_rise, int& min_rise, int& max_fall, int& min_fall) const;
-    void set_all_delays(const TAPI_TIMING_EDGE_DELAYS& delays);
-    void add_all_delays(const TAPI_TIMING_EDGE_DELAYS& delays);
-    TAPI_TIMING_EDGE_DELAYS get_all_delays() const;
+    void set_all_delays(const TDB_EDGE_DELAYS_PS& delays);
+    void add_all_delays(const TDB_EDGE_DELAYS_PS& delays);
+    TDB_EDGE_DELAYS_PS get_all_delays() const;
     void clear_delay();
     std::ostream& dump_delay(std::ostream& out) const;
     std::string get_string_name() const;

@@ -80,13 +80,13 @@ void TDB_EDGE::set_4_delays(int max_rise, int min_rise, int max_fall, int min_fa
 void TDB_EDGE::get_4_delays(int& max_rise, int& min_rise, int& max_fall, int& min_fall) const {
     get_4_delays(max_rise, min_rise, max_fall, min_fall, tdbg_current_corner());
 }
-void TDB_EDGE::set_all_delays(const TAPI_TIMING_EDGE_DELAYS& delays) {
+void TDB_EDGE::set_all_delays(const TDB_EDGE_DELAYS_PS& delays) {
     set_or_add_all_delays(delays, false, tdbg_current_corner());
 }
-void TDB_EDGE::add_all_delays(const TAPI_TIMING_EDGE_DELAYS& delays) {
+void TDB_EDGE::add_all_delays(const TDB_EDGE_DELAYS_PS& delays) {
     set_or_add_all_delays(delays, true, tdbg_current_corner());
 }
-TAPI_TIMING_EDGE_DELAYS TDB_EDGE::get_all_delays() const { return get_all_delays(tdbg_current_corner()); }
+TDB_EDGE_DELAYS_PS TDB_EDGE::get_all_delays() const { return get_all_delays(tdbg_current_corner()); }
 void TDB_EDGE::clear_delay() { clear_delay(tdbg_current_corner()); }
 std::ostream& TDB_EDGE::dump_delay(std::ostream& out) const { return dump_delay(out, tdbg_current_corner()); }
 std::string TDB_EDGE::get_string_name() const { return get_string_name(tdbg_current_corner()); }

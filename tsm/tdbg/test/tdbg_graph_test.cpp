@@ -161,7 +161,7 @@ TEST_F(TdbgGraph, DelaysGoToTheCurrentCorner) {
     nl->get_corner_mgr()->change_corner(slow);
     e->set_max_ic_delay(300);
     e->set_delay(100, TDB_MIN);
-    const TAPI_TIMING_EDGE_DELAYS ic = e->get_all_delays();
+    const TDB_EDGE_DELAYS_PS ic = e->get_all_delays();
     e->set_max_cell_delay(300);
     EXPECT_EQ(e->get_all_delays(), ic);
     EXPECT_EQ(e->get_max_delay(), 300);
