@@ -66,17 +66,19 @@ TEST(DcalcTimingModifierTest, FormulasTreatUnsetPositionsOneByOne) {
 }
 
 TEST(DcalcTimingModifierTest, KindsAndScaleFactors) {
-    using PREDICATE = bool (DCALC_TIMING_MODIFIER::*)() const;
+    // Plain functions, not pointers to members: the bounds sanitizer of g++ misreads calls through
+    // pointers to virtual members as indexing the array they come from.
+    using PREDICATE = bool (*)(const DCALC_TIMING_MODIFIER&);
     const PREDICATE predicates[] = {
-        &DCALC_TIMING_MODIFIER::input_transition_modifier,
-        &DCALC_TIMING_MODIFIER::setup_hold_time_modifier,
-        &DCALC_TIMING_MODIFIER::tco_offset_modifier,
-        &DCALC_TIMING_MODIFIER::tco_scale_modifier,
-        &DCALC_TIMING_MODIFIER::wire_scale_modifier,
-        &DCALC_TIMING_MODIFIER::cell_scale_modifier,
-        &DCALC_TIMING_MODIFIER::eol_modifier,
-        &DCALC_TIMING_MODIFIER::ocv_modifier,
-        &DCALC_TIMING_MODIFIER::psij_modifier,
+        [](const DCALC_TIMING_MODIFIER& m) { return m.input_transition_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.setup_hold_time_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.tco_offset_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.tco_scale_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.wire_scale_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.cell_scale_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.eol_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.ocv_modifier(); },
+        [](const DCALC_TIMING_MODIFIER& m) { return m.psij_modifier(); },
     };
     const DCALC_TIMING_DATA<float> data = quad(1.1f, 1.2f, 1.3f, 1.4f);
     const std::array<float, 4> own = {1.3f, 1.4f, 1.1f, 1.2f};
@@ -106,7 +108,7 @@ TEST(DcalcTimingModifierTest, KindsAndScaleFactors) {
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.modifier->description());
-        for (int p = 0; p < 9; ++p) EXPECT_EQ(((*row.modifier).*predicates[p])(), p == row.kind) << p;
+        for (int p = 0; p < 9; ++p) EXPECT_EQ(predicates[p](*row.modifier), p == row.kind) << p;
         EXPECT_EQ(row.modifier->get_scale_factor(), row.own_factor ? own : ones);
     }
 }
