@@ -385,26 +385,11 @@ BENCHMARK(BM_spef_generated_lower_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated_lower_bound)->Unit(benchmark::kMillisecond);
 
-// Takes --write_inputs=DIR out of argv; "" when not given.
-std::string take_write_inputs(int* argc, char** argv) {
-    std::string dir;
-    int out = 1;
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], "--write_inputs=", 15) == 0)
-            dir = argv[i] + 15;
-        else
-            argv[out++] = argv[i];
-    }
-    argv[out] = nullptr;
-    *argc = out;
-    return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
-    const std::string dir = take_write_inputs(&argc, argv);
+    const std::string dir = dd_bench_detail::take_text_option(&argc, argv, "--write_inputs=");
     if (!dir.empty()) {
         write_liberty(dir + "/lib.lib", dd_bench_size(20000));
         write_spef(dir + "/spef.spef", dd_bench_size(1000000));

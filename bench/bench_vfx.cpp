@@ -181,25 +181,10 @@ BENCHMARK(BM_vfx_gcd_tokenise)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_vfx_block)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_vfx_block_tokenise)->Unit(benchmark::kMillisecond);
 
-// Takes --write_block=DIR out of argv; the directory, or "" when not given.
-std::string take_write_block(int* argc, char** argv) {
-    std::string dir;
-    int out = 1;
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], "--write_block=", 14) == 0)
-            dir = argv[i] + 14;
-        else
-            argv[out++] = argv[i];
-    }
-    argv[out] = nullptr;
-    *argc = out;
-    return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string dir = take_write_block(&argc, argv);
+    const std::string dir = dd_bench_detail::take_text_option(&argc, argv, "--write_block=");
     if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
     if (!dir.empty()) {
         const BENCH_DCALC_BLOCK b = bench_dcalc_block_make(dd_bench_size(100000));

@@ -62,6 +62,23 @@ inline bool take_size_option(int* argc, char** argv) {
     return true;
 }
 
+// Takes `prefix`VALUE (such as "--write_inputs=") out of argv and returns
+// VALUE; "" when it is not given.
+inline std::string take_text_option(int* argc, char** argv, const char* prefix) {
+    const std::size_t length = std::strlen(prefix);
+    std::string value;
+    int out = 1;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], prefix, length) == 0)
+            value = argv[i] + length;
+        else
+            argv[out++] = argv[i];
+    }
+    argv[out] = nullptr;
+    *argc = out;
+    return value;
+}
+
 }  // namespace dd_bench_detail
 
 // The size given with --size, else `default_size`.
