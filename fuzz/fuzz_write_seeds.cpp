@@ -485,6 +485,8 @@ void write_spef_seeds() {
         if (fs::exists(data / name)) put("spef", fs::path(name).filename().string(), file_bytes(data / name));
     }
 #endif
+}
+
 // JSON delay-data lists: numbers and tables of each shape, equal tags, keys
 // in another order, escapes and line breaks between tokens.
 void write_delay_data_seeds() {

@@ -23,8 +23,11 @@
 // the most negative value any record holds, so a maximum prefers a set value
 // and a minimum the unset one. Compared by exact equality.
 inline constexpr float DTM_ILLEGAL_FLOAT_DELAY = -3e38f;
+struct TAPI_TIMING_EDGE_DELAYS_UNSET {
+    static constexpr float value = DTM_ILLEGAL_FLOAT_DELAY;
+};
 
-template <typename T, T UNSET>
+template <typename T, typename UNSET>
 struct TAPI_TIMING_EDGE_DELAYS_TEMPLATE {
     // Positions of the eight delays.
     enum INDEX : std::size_t {
@@ -38,9 +41,9 @@ struct TAPI_TIMING_EDGE_DELAYS_TEMPLATE {
         MAX_FF = 7,
         NUM_DELAYS = 8
     };
-    static constexpr T s_unset = UNSET;
+    static constexpr T s_unset = UNSET::value;
 
-    std::array<T, NUM_DELAYS> m_delays{UNSET, UNSET, UNSET, UNSET, UNSET, UNSET, UNSET, UNSET};
+    std::array<T, NUM_DELAYS> m_delays{s_unset, s_unset, s_unset, s_unset, s_unset, s_unset, s_unset, s_unset};
 
     T& operator[](std::size_t i) { return m_delays[i]; }
     const T& operator[](std::size_t i) const { return m_delays[i]; }
@@ -49,7 +52,7 @@ struct TAPI_TIMING_EDGE_DELAYS_TEMPLATE {
 
 // The delays of one detailed timing arc, float seconds; all unset by default.
 // Stored form: one block of the 32 bytes of the eight floats in slot order.
-struct TAPI_TIMING_EDGE_DELAYS : PDB_OBJECT, TAPI_TIMING_EDGE_DELAYS_TEMPLATE<float, DTM_ILLEGAL_FLOAT_DELAY> {
+struct TAPI_TIMING_EDGE_DELAYS : PDB_OBJECT, TAPI_TIMING_EDGE_DELAYS_TEMPLATE<float, TAPI_TIMING_EDGE_DELAYS_UNSET> {
     // Appends ",label:value" (no comma when `out` is empty), the value in
     // picoseconds: "0" for zero, one decimal above 0.1 in magnitude, else
     // three digits in scientific form. An unset delay appends nothing.

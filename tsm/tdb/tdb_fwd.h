@@ -81,9 +81,14 @@ class TDB_MEMORY;
 
 // The eight delays of one edge in one corner (tsm/tdb/tapi_timing_edge_delays.h):
 // the netlist's integer picoseconds, and the float seconds of detailed timing.
-template <typename T, T UNSET>
+// UNSET names the unset value as UNSET::value (a type, since not every
+// compiler takes a float template argument).
+template <typename T, typename UNSET>
 struct TAPI_TIMING_EDGE_DELAYS_TEMPLATE;
-using TDB_EDGE_DELAYS_PS = TAPI_TIMING_EDGE_DELAYS_TEMPLATE<int, -2147483647>;
+struct TDB_EDGE_DELAYS_PS_UNSET {
+    static constexpr int value = -2147483647;
+};
+using TDB_EDGE_DELAYS_PS = TAPI_TIMING_EDGE_DELAYS_TEMPLATE<int, TDB_EDGE_DELAYS_PS_UNSET>;
 struct TAPI_TIMING_EDGE_DELAYS;
 
 // Detailed timing values and graphs (tsm/tdb/tdb_detailed_timing_graph.h).
