@@ -53,18 +53,6 @@ const std::string s_data = DD_SHARED_DATA_DIR;
 const std::string s_data = "../shared/data";
 #endif
 
-// The MB value of a line of /proc/self/status ("VmRSS:", "VmHWM:").
-double status_mb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
-    return 0;
-}
-
-// Resets the peak resident size to the current one (Linux: clear_refs 5).
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // The process's scratch folder, removed at exit.
 const fs::path& scratch() {
     static const fs::path s_dir = [] {
@@ -300,8 +288,8 @@ void run_reader(benchmark::State& state, const INPUT& input, READ&& read) {
     double base = 0;
     if (first) {
         ::malloc_trim(0);
-        base = status_mb("VmRSS:");
-        reset_peak();
+        base = dd_bench_status_mb("VmRSS:");
+        dd_bench_reset_peak();
     }
     for (auto _ : state) {
         auto mgr = std::make_unique<DCALC_LIBERTY_DB_MGR>();
@@ -310,7 +298,7 @@ void run_reader(benchmark::State& state, const INPUT& input, READ&& read) {
             return;
         }
         benchmark::DoNotOptimize(mgr->m_strings.size());
-        if (first && s_peaks.count(input.path) == 0) s_peaks[input.path] = status_mb("VmHWM:") - base;
+        if (first && s_peaks.count(input.path) == 0) s_peaks[input.path] = dd_bench_status_mb("VmHWM:") - base;
         state.PauseTiming();
         mgr.reset();
         state.ResumeTiming();

@@ -35,19 +35,6 @@ const std::string s_data = DD_SHARED_DATA_DIR;
 const std::string s_data = "../shared/data";
 #endif
 
-// The kB value of a line of /proc/self/status ("VmRSS:", "VmHWM:"); 0 when absent.
-double status_mb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
-    return 0;
-}
-
-// Resets the peak resident size to the current one (Linux: clear_refs 5),
-// so that a later VmHWM is the peak of what follows.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 std::string read_all(const std::string& path) {
     KTL_ZIFSTREAM in;
     std::string text, line;
@@ -142,15 +129,15 @@ void run_front_end(benchmark::State& state, const DESIGN& d) {
     }
     const std::vector<const char*> files = {d.file.c_str()};
     std::size_t out = 0;
-    reset_peak();
-    const double base = status_mb("VmRSS:");
+    dd_bench_reset_peak();
+    const double base = dd_bench_status_mb("VmRSS:");
     double first_peak = -1;
     for (auto _ : state) {
         std::string text;
         VFX_VERIFIC_INTERFACE::parse_verilog(files, d.top.c_str(), text, d.pins, false, false, d.waived);
         out = text.size();
         benchmark::DoNotOptimize(text.data());
-        if (first_peak < 0) first_peak = status_mb("VmHWM:") - base;
+        if (first_peak < 0) first_peak = dd_bench_status_mb("VmHWM:") - base;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.text.size()));
     state.counters["text_MB"] = static_cast<double>(out) / 1e6;
@@ -159,7 +146,7 @@ void run_front_end(benchmark::State& state, const DESIGN& d) {
     // netlist text it returns) and over all calls (the allocator keeps some
     // freed memory between calls).
     state.counters["peak_rise_MB"] = first_peak;
-    state.counters["peak_rise_all_MB"] = status_mb("VmHWM:") - base;
+    state.counters["peak_rise_all_MB"] = dd_bench_status_mb("VmHWM:") - base;
 }
 
 void run_tokenise(benchmark::State& state, const DESIGN& d) {

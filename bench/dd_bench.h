@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -80,6 +81,19 @@ inline std::string take_text_option(int* argc, char** argv, const char* prefix) 
 }
 
 }  // namespace dd_bench_detail
+
+// The MB value of a line of /proc/self/status ("VmRSS:", "VmHWM:"); 0 when absent.
+inline double dd_bench_status_mb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+    return 0;
+}
+
+// Resets the peak resident size to the current one (Linux: clear_refs 5),
+// so that a later VmHWM is the peak of what follows.
+inline void dd_bench_reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The size given with --size, else `default_size`.
 inline std::size_t dd_bench_size(std::size_t default_size) {
