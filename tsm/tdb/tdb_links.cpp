@@ -145,48 +145,43 @@ TDB_NODE* TDB_NETLIST::create_node(TDB_NODE_OBJ_TYPE type, CDB_ATOM_OTERM* oterm
 // The walks below step from node to node inside one cell (or along one
 // chain); a walk of more steps than there are nodes has met a loop of
 // edges, which holds no answer.
-TDB_EDGE* TDB_NETLIST::get_ic_edge_to_iterm(const CDB_ATOM_ITERM* iterm) const {
-    TDB_LINKS_CHECK(iterm);
-    const TDB_NODE* start = get_tdb_node_from_iterm(iterm);
+namespace {
+
+// The first fan-in edge of kind `element` met walking back from the node of
+// `iterm` through nodes without an output terminal (and, when `same_cell`,
+// inside the start node's cell); null when the walk ends first.
+TDB_EDGE* find_fanin_edge_to_iterm(const TDB_NETLIST* netlist, const CDB_ATOM_ITERM* iterm,
+                                   TDB_DELAY_ELEMENT_ENUM element, bool same_cell) {
+    const TDB_NODE* start = netlist->get_tdb_node_from_iterm(iterm);
     if (start == nullptr) return nullptr;
     const TDB_NODE* current = start;
-    for (int steps = 0; steps <= get_num_nodes(); ++steps) {
+    for (int steps = 0; steps <= netlist->get_num_nodes(); ++steps) {
         const TDB_NODE* candidate = nullptr;
         bool any = false;
-        for (TDB_EDGE_ITER it = current->begin_fanin(this); !it.at_end(); ++it) {
+        for (TDB_EDGE_ITER it = current->begin_fanin(netlist); !it.at_end(); ++it) {
             any = true;
             TDB_EDGE* edge = *it;
-            if (edge->get_delay_element() == TDB_IC) return edge;
-            candidate = edge->get_src_node(this);
+            if (edge->get_delay_element() == element) return edge;
+            candidate = edge->get_src_node(netlist);
         }
         if (!any || candidate == nullptr || candidate == start || candidate->get_info() == nullptr ||
-            candidate->get_info()->get_oterm() != nullptr || candidate->m_cell_id != start->m_cell_id)
+            candidate->get_info()->get_oterm() != nullptr || (same_cell && candidate->m_cell_id != start->m_cell_id))
             return nullptr;
         current = candidate;
     }
     return nullptr;
 }
 
+}  // namespace
+
+TDB_EDGE* TDB_NETLIST::get_ic_edge_to_iterm(const CDB_ATOM_ITERM* iterm) const {
+    TDB_LINKS_CHECK(iterm);
+    return find_fanin_edge_to_iterm(this, iterm, TDB_IC, true);
+}
+
 TDB_EDGE* TDB_NETLIST::get_cell_edge_to_iterm(const CDB_ATOM_ITERM* iterm) const {
     TDB_LINKS_CHECK(iterm);
-    const TDB_NODE* start = get_tdb_node_from_iterm(iterm);
-    if (start == nullptr) return nullptr;
-    const TDB_NODE* current = start;
-    for (int steps = 0; steps <= get_num_nodes(); ++steps) {
-        const TDB_NODE* candidate = nullptr;
-        bool any = false;
-        for (TDB_EDGE_ITER it = current->begin_fanin(this); !it.at_end(); ++it) {
-            any = true;
-            TDB_EDGE* edge = *it;
-            if (edge->get_delay_element() == TDB_CELL) return edge;
-            candidate = edge->get_src_node(this);
-        }
-        if (!any || candidate == nullptr || candidate == start || candidate->get_info() == nullptr ||
-            candidate->get_info()->get_oterm() != nullptr)
-            return nullptr;
-        current = candidate;
-    }
-    return nullptr;
+    return find_fanin_edge_to_iterm(this, iterm, TDB_CELL, false);
 }
 
 namespace {
