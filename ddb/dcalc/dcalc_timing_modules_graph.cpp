@@ -28,10 +28,6 @@ bool is_constraint_type(DCALC_TIMING_TYPE_ENUM type) {
            type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
 }
 
-bool is_top_level_pin(const DCALC_TIMING_PIN_HANDLE& pin, const DCALC_TIMING_MODULES* modules) {
-    return pin.m_block_inst_id.get_int_data() == modules->get_top_level_instance_id().get_int_data();
-}
-
 }  // namespace
 
 void DCALC_TIMING_MODULES::post_process(const std::string& top_module_name) {

@@ -685,7 +685,7 @@ class VFX_PARSER {
                     bits.insert(bits.end(), per_digit, c == 'x' ? VFX_BIT_X : VFX_BIT_Z);
                     continue;
                 }
-                unsigned v;
+                unsigned v = 0;
                 if (c >= '0' && c <= '9')
                     v = static_cast<unsigned>(c - '0');
                 else if (c >= 'a' && c <= 'f')

@@ -51,7 +51,7 @@ struct TDB_CDB_LINK_TO_OTERM;
 // Observers (tsm/tdb/tdb_callback_sys.h).
 class TDB_CALLBACK_INTERFACE;
 class TDB_CALLBACK_MGR;
-struct TDB_NOTIFICATION_STATE;
+class TDB_NOTIFICATION_STATE;
 
 // The 13 events of a timing netlist's notifier, in delivery-table order.
 enum TDB_CALLBACK_TYPE : unsigned {

@@ -84,7 +84,9 @@ TEST_F(AmmManager, DangerousOverrideTakesOnlyFlagNumbers) {
         cfg_set_value("amm_dangerous_override", c.text);
         AMM_ATOM_MOD_MANAGER_IMPL* amm = create();
         EXPECT_EQ(amm->is_override_active(), c.active);
-        if (c.active) EXPECT_EQ(amm->get_override_mask(), AMM_FLAGS((1ull << 40) - 1) & ~c.cleared);
+        if (c.active) {
+            EXPECT_EQ(amm->get_override_mask(), AMM_FLAGS((1ull << 40) - 1) & ~c.cleared);
+        }
         AMM_ATOM_MOD_MANAGER::destroy();
     }
 }

@@ -15,7 +15,9 @@ std::vector<std::pair<int, bool>> walk(const WIRED_MODEL& m, const std::string& 
     std::vector<std::pair<int, bool>> seen;
     for (DCALC_EDGE_ITERATOR it(m.pin(name), m.model.get_full_graph(), &m.model, fanin); !it.at_end(); ++it) {
         seen.emplace_back(it.get_pin().m_pin_inst_id.get_int_data(), it.is_wire_edge());
-        if (it.is_wire_edge()) EXPECT_EQ(&it.get_edge_info(), &DCALC_TIMING_MODULES::s_wire_edge_info);
+        if (it.is_wire_edge()) {
+            EXPECT_EQ(&it.get_edge_info(), &DCALC_TIMING_MODULES::s_wire_edge_info);
+        }
     }
     return seen;
 }

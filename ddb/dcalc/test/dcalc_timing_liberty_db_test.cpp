@@ -58,7 +58,9 @@ TEST(DcalcLibertyToken, KindsAndValuesByText) {
         EXPECT_TRUE(token->get_float_array(out));
         EXPECT_EQ(out, c.values) << c.text;
         EXPECT_FLOAT_EQ(token->get_float_value(0), c.values[0]) << c.text;
-        if (c.type == 2) EXPECT_EQ(token->get_float_array(), c.values) << c.text;
+        if (c.type == 2) {
+            EXPECT_EQ(token->get_float_array(), c.values) << c.text;
+        }
     }
 }
 

@@ -106,7 +106,9 @@ TEST_F(TdbDelay, SetAndAddByUnatenessAndTransition) {
         EXPECT_EQ(after, r.after) << "row " << row_number;
         const size_t expected_changes = after != before ? 1 : 0;
         ASSERT_EQ(rec.changes.size(), expected_changes) << "row " << row_number;
-        if (expected_changes == 1) EXPECT_EQ(rec.changes[0].second, before) << "row " << row_number;
+        if (expected_changes == 1) {
+            EXPECT_EQ(rec.changes[0].second, before) << "row " << row_number;
+        }
         ++row_number;
     }
 }

@@ -50,7 +50,9 @@ TEST(TdbMsgs, TextsTakeTheirArgumentsAndIdsAreRegisteredWithTheirKinds) {
         EXPECT_EQ(posted[0].id, c.id);
         EXPECT_EQ(posted[0].kind, c.kind) << c.id;
         EXPECT_EQ(msg_registered_kind(c.id), c.kind == MSG_KIND_ERROR ? 0 : c.kind == MSG_KIND_INFO ? 1 : 2) << c.id;
-        if (c.text != nullptr) EXPECT_EQ(posted[0].user_text, c.text);
+        if (c.text != nullptr) {
+            EXPECT_EQ(posted[0].user_text, c.text);
+        }
     }
     const auto dffea = post_and_capture(MSG_TDB::I::ANALYZE_DFFEA_LATCHES(5));
     EXPECT_EQ(dffea.at(0).text.rfind(" The Timing Analyzer is analyzing 5 registers as latches.", 0), 0u);

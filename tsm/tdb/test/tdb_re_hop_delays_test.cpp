@@ -149,8 +149,12 @@ TEST(TdbReHopDelays, DenseAndSparsePopulation) {
         d.resize(mgr);
         EXPECT_EQ(d.m_re_delays.num_page_entries(), static_cast<std::size_t>(n == 0 ? 0 : (n - 1) / 256 + 1)) << n;
         EXPECT_EQ(d.m_re_delays.num_pages(), d.m_re_delays.num_page_entries()) << n;
-        if (n > 0) EXPECT_EQ(d.m_re_delays[0].m_max_rise_delay, 7.0f);
-        if (n == 257) EXPECT_EQ(d.m_re_delays[256].m_min_fall_delay, 0.0f);
+        if (n > 0) {
+            EXPECT_EQ(d.m_re_delays[0].m_max_rise_delay, 7.0f);
+        }
+        if (n == 257) {
+            EXPECT_EQ(d.m_re_delays[256].m_min_fall_delay, 0.0f);
+        }
     }
     {
         HOPS h;

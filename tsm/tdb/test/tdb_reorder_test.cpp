@@ -304,7 +304,9 @@ TEST_F(TdbReorder, RemoveSccDeletesBypassEdgesIntoExitsAndClearsMarks) {
     nl.remove_scc();
     EXPECT_EQ(fanin_of("x"), (std::vector<std::string>{"a=1"}));
     for (int id = 0; id < nl.get_edge_id_space(); ++id)
-        if (TDB_EDGE* e = nl.get_edge(id)) EXPECT_FALSE(e->test_flags(TDB_EDGE_SCC_FLAG | TDB_EDGE_SCC_ENTRY_FLAG));
+        if (TDB_EDGE* e = nl.get_edge(id)) {
+            EXPECT_FALSE(e->test_flags(TDB_EDGE_SCC_FLAG | TDB_EDGE_SCC_ENTRY_FLAG));
+        }
     for (const char* name : {"a", "x", "b"})
         EXPECT_FALSE(named(name)->test_flags(TDB_SCC_FLAG | TDB_SCC_ENTRY_FLAG | TDB_SCC_EXIT_FLAG));
 }
