@@ -764,6 +764,22 @@ class LOOP_ERROR {
     std::exception_ptr m_error;
 };
 
+// Runs `body` on every atom on TBB workers. The first exception a body
+// throws is kept (none leaves a task) and rethrown after the loop.
+template <typename BODY>
+void for_each_atom_in_parallel(const std::vector<CDB_ATOM_NODE*>& atoms, const BODY& body) {
+    if (atoms.empty()) return;
+    tbb::task_group_context context;
+    LOOP_ERROR error;
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t i = range.begin(); i != range.end(); ++i) error.run([&] { body(atoms[i]); });
+        },
+        tbb::auto_partitioner(), context);
+    error.rethrow();
+}
+
 // The atoms of the design walk, in walk order.
 std::vector<CDB_ATOM_NODE*> collect_atoms(CDB_ATOM_NETLIST* netlist) {
     std::vector<CDB_ATOM_NODE*> atoms;
@@ -805,41 +821,28 @@ void AMM_ATOM_MOD_MANAGER_IMPL::process_all_atoms_with_dont_touch_csf_option() {
     };
     tbb::concurrent_vector<RESULT, tbb::cache_aligned_allocator<RESULT>> results;
     const std::vector<CDB_ATOM_NODE*> atoms = collect_atoms(m_atom_netlist);
-    if (!atoms.empty()) {
-        tbb::task_group_context context;
-        LOOP_ERROR error;
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
-            [&](const tbb::blocked_range<std::size_t>& range) {
-                for (std::size_t i = range.begin(); i != range.end(); ++i)
-                    error.run([&] {
-                        const CDB_ATOM_NODE* atom = atoms[i];
-                        INAME atom_name = atom->get_instance_name();
-                        std::vector<std::pair<INAME, const CDB_ATOM_OTERM*>> names;
-                        if (atom_name != nullptr) names.emplace_back(atom_name, nullptr);
-                        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
-                            INAME name = oterm->get_instance_name();
-                            if (name != nullptr && name != atom_name) names.emplace_back(name, oterm);
-                        }
-                        for (const auto& [name, oterm] : names) {
-                            auto it = dont_touch.find(name);
-                            if (it == dont_touch.end()) it = dont_touch.find(name->get_original_iname());
-                            if (it != dont_touch.end()) {
-                                results.push_back({atom, oterm,
-                                                   it->second == ACF_DONT_TOUCH_ON ? AMM_FLAG_USER_DONT_TOUCH
-                                                                                   : AMM_FLAG_ALWAYS_ALLOW});
-                            }
-                            if (atom->is_ff()) {
-                                const auto r = retiming.find(name);
-                                if (!(r != retiming.end() ? r->second : retime_default))
-                                    results.push_back({atom, oterm, AMM_FLAG_DONT_RETIME});
-                            }
-                        }
-                    });
-            },
-            tbb::auto_partitioner(), context);
-        error.rethrow();
-    }
+    for_each_atom_in_parallel(atoms, [&](const CDB_ATOM_NODE* atom) {
+        INAME atom_name = atom->get_instance_name();
+        std::vector<std::pair<INAME, const CDB_ATOM_OTERM*>> names;
+        if (atom_name != nullptr) names.emplace_back(atom_name, nullptr);
+        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+            INAME name = oterm->get_instance_name();
+            if (name != nullptr && name != atom_name) names.emplace_back(name, oterm);
+        }
+        for (const auto& [name, oterm] : names) {
+            auto it = dont_touch.find(name);
+            if (it == dont_touch.end()) it = dont_touch.find(name->get_original_iname());
+            if (it != dont_touch.end()) {
+                results.push_back(
+                    {atom, oterm, it->second == ACF_DONT_TOUCH_ON ? AMM_FLAG_USER_DONT_TOUCH : AMM_FLAG_ALWAYS_ALLOW});
+            }
+            if (atom->is_ff()) {
+                const auto r = retiming.find(name);
+                if (!(r != retiming.end() ? r->second : retime_default))
+                    results.push_back({atom, oterm, AMM_FLAG_DONT_RETIME});
+            }
+        }
+    });
     unsigned dont_retime = 0;
     for (const RESULT& r : results) {
         if (r.oterm == nullptr) {
@@ -865,37 +868,24 @@ void AMM_ATOM_MOD_MANAGER_IMPL::process_all_atoms_with_reg_preserve_csf_assignme
     tbb::concurrent_vector<ATOM_RESULT, tbb::cache_aligned_allocator<ATOM_RESULT>> atom_results;
     tbb::concurrent_vector<OTERM_RESULT, tbb::cache_aligned_allocator<OTERM_RESULT>> oterm_results;
     const std::vector<CDB_ATOM_NODE*> atoms = collect_atoms(m_atom_netlist);
-    if (!atoms.empty()) {
-        tbb::task_group_context context;
-        LOOP_ERROR error;
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
-            [&](const tbb::blocked_range<std::size_t>& range) {
-                for (std::size_t i = range.begin(); i != range.end(); ++i)
-                    error.run([&] {
-                        CDB_ATOM_NODE* atom = atoms[i];
-                        const bool logic = atom->is_ff() || atom->is_lcell_comb();
-                        INAME atom_name = atom->get_instance_name();
-                        if (atom_name != nullptr && atom->is_instance_name_unique()) {
-                            if (preserve.count(atom_name) != 0) atom_results.push_back({atom, AMM_FLAG_PRESERVE});
-                            if (logic && debug1.count(atom_name) != 0)
-                                atom_results.push_back({atom, AMM_FLAG_PRESERVE_FOR_DEBUG});
-                        }
-                        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
-                            INAME name = oterm->get_instance_name();
-                            if (name == nullptr) continue;
-                            INAME original = name->get_original_iname();
-                            auto in = [&](const std::unordered_set<INAME>& set) {
-                                return set.count(name) != 0 || set.count(original) != 0;
-                            };
-                            if (in(preserve)) oterm_results.push_back({oterm, AMM_FLAG_PRESERVE});
-                            if (logic && in(debug12)) oterm_results.push_back({oterm, AMM_FLAG_PRESERVE_FOR_DEBUG});
-                        }
-                    });
-            },
-            tbb::auto_partitioner(), context);
-        error.rethrow();
-    }
+    for_each_atom_in_parallel(atoms, [&](CDB_ATOM_NODE* atom) {
+        const bool logic = atom->is_ff() || atom->is_lcell_comb();
+        INAME atom_name = atom->get_instance_name();
+        if (atom_name != nullptr && atom->is_instance_name_unique()) {
+            if (preserve.count(atom_name) != 0) atom_results.push_back({atom, AMM_FLAG_PRESERVE});
+            if (logic && debug1.count(atom_name) != 0) atom_results.push_back({atom, AMM_FLAG_PRESERVE_FOR_DEBUG});
+        }
+        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+            INAME name = oterm->get_instance_name();
+            if (name == nullptr) continue;
+            INAME original = name->get_original_iname();
+            auto in = [&](const std::unordered_set<INAME>& set) {
+                return set.count(name) != 0 || set.count(original) != 0;
+            };
+            if (in(preserve)) oterm_results.push_back({oterm, AMM_FLAG_PRESERVE});
+            if (logic && in(debug12)) oterm_results.push_back({oterm, AMM_FLAG_PRESERVE_FOR_DEBUG});
+        }
+    });
     for (const ATOM_RESULT& r : atom_results) set_atom_mod_flags_for_atom(r.first, r.second);
     for (const OTERM_RESULT& r : oterm_results) set_atom_mod_flags(r.first, r.second);
 }
