@@ -28,6 +28,12 @@
 #include "tsm/tdb/tdb_memory.h"
 #include "tsm/tdb/tdb_permutation.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
+#include "tsm/tdb/tdb_annotation_ids.h"
+#include "tsm/tdb/tdb_detailed_timing_manager.h"
+#include "tsm/tdb/tdb_borrow_db.h"
+#include "tsm/tdb/tdb_pll_clock_info.h"
+#include "tsm/tdb/tdb_jitter_info.h"
+#include "tsm/tdb/tdb_convert_latches_log.h"
 
 #include <algorithm>
 #include <array>
@@ -44,47 +50,6 @@
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 
-// ---------------------------------------------------------------- id helpers
-// The new id of `id` under a permutation; TDB_ILLEGAL_ID stays.
-template <class PERM>
-int tdb_renumber(const PERM& perm, int id) {
-    return id == TDB_ILLEGAL_ID ? id : perm.get_new_id(id);
-}
-// Whether an entry keyed by `id` moves: under a full permutation every id
-// does (unlisted ids are gone), under a partial one only the listed ids.
-inline bool tdb_id_moves(const TDB_FULL_PERMUTATION&, int) { return true; }
-inline bool tdb_id_moves(const TDB_PARTIAL_PERMUTATION& perm, int id) { return perm.is_listed(id); }
-
-// Re-keys a map keyed by node or edge id: every moving entry is taken out
-// before any is put back, so entries that swap ids do not overwrite each
-// other; an entry whose id has no new id is dropped.
-template <class MAP, class PERM>
-void tdb_rekey(MAP& map, const PERM& perm) {
-    using KEY = typename MAP::key_type;
-    std::vector<std::pair<KEY, typename MAP::mapped_type>> moved;
-    for (auto it = map.begin(); it != map.end();) {
-        if (tdb_id_moves(perm, static_cast<int>(it->first))) {
-            moved.emplace_back(it->first, std::move(it->second));
-            it = map.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& [key, value] : moved) {
-        const int new_id = tdb_renumber(perm, static_cast<int>(key));
-        if (new_id != TDB_ILLEGAL_ID) map[static_cast<KEY>(new_id)] = std::move(value);
-    }
-}
-
-// Copies the source's entries of every mapped old id under the new id.
-template <class MAP>
-void tdb_merge_keyed(MAP& map, const MAP& src, const TDB_ID_MAPPER& mapper) {
-    using KEY = typename MAP::key_type;
-    for (const auto& [old_id, new_id] : mapper.m_mappings) {
-        auto it = src.find(static_cast<KEY>(old_id));
-        if (it != src.end()) map[static_cast<KEY>(new_id)] = it->second;
-    }
-}
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_RE_ROUTING;
@@ -399,171 +364,4 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     // The checks of a store just read: links in range, term ids below their
     // free lists' sizes. A damaged store ends the read.
     void check_after_pdb_read() const;
-};
-
-// ---------------------------------------------------------------- detailed timing
-class TDB_DETAILED_TIMING_MANAGER : public PDB_OBJECT {
-  public:
-    // Checks the corner's detailed timing graphs against the netlist and
-    // the corner's delays, writing its findings into `out`; true when the
-    // check passes. The interim graphs hold no timing, so nothing can differ.
-    bool verify_detailed_timing(std::ostream&, const TDB_NETLIST&, const TDB_CORNER*) const { return true; }
-    // The graphs are keyed by edge id.
-    void merge(const TDB_DETAILED_TIMING_MANAGER& src, const TDB_ID_MAPPER&, const TDB_ID_MAPPER& edges) {
-        tdb_merge_keyed(m_detailed_graphs, src.m_detailed_graphs, edges);
-    }
-    template <class PERM>
-    void reorder(const PERM&, const PERM& edges) {
-        tdb_rekey(m_detailed_graphs, edges);
-    }
-    KTL_HASH_LITE<int, TAPI_DETAILED_TIMING_GRAPH> m_detailed_graphs;
-
-    // Stored form (tdb_annotations_pdb.cpp): "m_detailed_graphs".
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_DETAILED_TIMING_MANAGER> s_thunk;
-};
-
-// ---------------------------------------------------------------- time borrowing
-class TDB_BORROW_DB : public PDB_OBJECT {
-  public:
-    // Drops every entry of a node.
-    void erase_node(int node_id) { m_entries.erase(node_id); }
-    void get_memory_usage(TDB_MEMORY& report) const {
-        if (m_entries.empty() && m_clocks.empty()) return;
-        report.add_line("Corner borrow db", m_entries.size() + m_clocks.size(),
-                        (m_entries.size() + m_clocks.size()) * 64);
-    }
-    // Entries follow their node ids; the clocks are shared by name.
-    void merge(const TDB_BORROW_DB& src, const TDB_ID_MAPPER& nodes) {
-        tdb_merge_keyed(m_entries, src.m_entries, nodes);
-        m_clocks.insert(src.m_clocks.begin(), src.m_clocks.end());
-    }
-    template <class PERM>
-    void reorder(const PERM& nodes) {
-        tdb_rekey(m_entries, nodes);
-    }
-    void clear() {
-        m_entries.clear();
-        m_clocks.clear();
-    }
-
-    std::map<int, std::map<int, std::array<std::int32_t, 4>>> m_entries;
-    std::map<std::tuple<std::string, std::int32_t, std::int32_t, std::int32_t>, std::int32_t> m_clocks;
-
-    // Stored form (tdb_annotations_pdb.cpp): "m_entries" (each node's map of
-    // clock ids to their four values), "m_clocks".
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_BORROW_DB> s_thunk;
-};
-
-// ---------------------------------------------------------------- PLL clocks and jitter
-struct TDB_PLL_CLOCK_INFO {
-    int m_node_id = -1;
-    std::vector<int> m_edge_ids;
-    std::vector<TDB_EDGE_CDB_TSM_DELAY_FREQ> m_in_clk_period_vec;
-};
-
-class TDB_PLL_CLOCK_INFO_MANAGER : public PDB_OBJECT {
-  public:
-    // With `tdb_discard_pll_clock_info_on_deleted_edge` on, the records of
-    // the edge move to the discarded ones; otherwise nothing happens.
-    void on_deleted_edge(int edge_id) {
-        // Every deleted edge comes here: the setting is read only when there is a record to move.
-        if (m_pll_clock_infos.empty() || !cfg_is_on("tdb_discard_pll_clock_info_on_deleted_edge", false)) return;
-        for (auto it = m_pll_clock_infos.begin(); it != m_pll_clock_infos.end();) {
-            const auto& edges = it->m_edge_ids;
-            if (std::find(edges.begin(), edges.end(), edge_id) != edges.end()) {
-                m_discarded_pll_clock_infos.push_back(std::move(*it));
-                it = m_pll_clock_infos.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    void get_memory_usage(TDB_MEMORY& report) const {
-        report.add_line("PLL clock info", m_pll_clock_infos.size(),
-                        m_pll_clock_infos.capacity() * sizeof(TDB_PLL_CLOCK_INFO));
-    }
-    // Adds the source's records of merged nodes under the new node id; an
-    // edge that was not merged becomes -1 in the record's edge list.
-    void merge(const TDB_PLL_CLOCK_INFO_MANAGER& src, const TDB_ID_MAPPER& nodes, const TDB_ID_MAPPER& edges) {
-        for (const TDB_PLL_CLOCK_INFO& info : src.m_pll_clock_infos) {
-            const int node_id = nodes.find_new_id(info.m_node_id);
-            if (node_id == TDB_ILLEGAL_ID) continue;
-            TDB_PLL_CLOCK_INFO copy = info;
-            copy.m_node_id = node_id;
-            for (int& edge_id : copy.m_edge_ids) edge_id = edges.find_new_id(edge_id);
-            m_pll_clock_infos.push_back(std::move(copy));
-        }
-    }
-    template <class PERM>
-    void reorder(const PERM& nodes, const PERM& edges) {
-        for (TDB_PLL_CLOCK_INFO& info : m_pll_clock_infos) {
-            info.m_node_id = tdb_renumber(nodes, info.m_node_id);
-            for (int& edge_id : info.m_edge_ids) edge_id = tdb_renumber(edges, edge_id);
-        }
-    }
-    // Removes the records of a node (a null node does nothing).
-    void erase_pll_clk_info_for_node(int node_id) {
-        std::erase_if(m_pll_clock_infos, [&](const TDB_PLL_CLOCK_INFO& info) { return info.m_node_id == node_id; });
-    }
-
-    std::vector<TDB_PLL_CLOCK_INFO> m_pll_clock_infos;
-    std::vector<TDB_PLL_CLOCK_INFO> m_discarded_pll_clock_infos;
-
-    // Stored form (tdb_netlist_pdb.cpp): "m_pll_clock_infos",
-    // "m_discarded_pll_clock_infos", each record its node id, edge ids and
-    // input clock periods (edge id, period, frequency).
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_PLL_CLOCK_INFO_MANAGER> s_thunk;
-};
-
-struct TDB_JITTER_INFO {
-    std::int32_t m_jitter = 0;
-
-    // Stored form: a group of "m_jitter".
-    void operator<<(PDB_BASE_SEGMENT& segment);
-};
-
-class TDB_JITTER_INFO_MANAGER : public PDB_OBJECT {
-  public:
-    void get_memory_usage(TDB_MEMORY& report) const {
-        std::size_t bytes = 0;
-        for (const auto& entry : m_jitter_info) bytes += entry.second.capacity() * sizeof(TDB_JITTER_INFO) + 32;
-        report.add_line("Jitter", m_jitter_info.size(), bytes);
-    }
-    void merge(const TDB_JITTER_INFO_MANAGER& src, const TDB_ID_MAPPER& nodes) {
-        tdb_merge_keyed(m_jitter_info, src.m_jitter_info, nodes);
-    }
-    template <class PERM>
-    void reorder(const PERM& nodes) {
-        tdb_rekey(m_jitter_info, nodes);
-    }
-    std::map<int, std::vector<TDB_JITTER_INFO>> m_jitter_info;
-
-    // Stored form (tdb_netlist_pdb.cpp): "m_jitter_info".
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_JITTER_INFO_MANAGER> s_thunk;
-};
-
-// ---------------------------------------------------------------- latch conversion
-enum TDB_CONVERT_LATCHES_OPERATION_ENUM : std::int32_t {
-    TDB_CONVERT_LATCHES_NONE = 0,
-    TDB_CONVERT_LATCHES_TO_LATCH = 1,
-};
-
-class TDB_CONVERT_LATCHES_LOG : public PDB_OBJECT {
-  public:
-    void merge(const TDB_CONVERT_LATCHES_LOG& src, const TDB_ID_MAPPER& nodes) {
-        tdb_merge_keyed(m_log, src.m_log, nodes);
-    }
-    template <class PERM>
-    void reorder(const PERM& nodes) {
-        tdb_rekey(m_log, nodes);
-    }
-    KTL_HASH_LITE<unsigned, TDB_CONVERT_LATCHES_OPERATION_ENUM> m_log;
-
-    // Stored form (tdb_netlist_pdb.cpp): "m_log".
-    void operator<<(PDB_BASE_SEGMENT& segment);
-    static const PDB_CLASS_THUNK<TDB_CONVERT_LATCHES_LOG> s_thunk;
 };
