@@ -527,6 +527,17 @@ class TDB_NETLIST_CELL : public PDB_OBJECT {
     void add_node_to_cell(TDB_NETLIST* netlist, int node_id);
     // Removes the first occurrence of the id; nothing when absent.
     void remove_node_from_cell(int node_id);
+    // Appends the id to the input block, or to the output block, whatever its
+    // record (nodes read from text have no terminals to classify them by).
+    void append_input_node(int node_id) {
+        m_nodes.insert(m_nodes.begin() + m_first_output, node_id);
+        ++m_first_output;
+        ++m_first_buried;
+    }
+    void append_output_node(int node_id) {
+        m_nodes.insert(m_nodes.begin() + m_first_buried, node_id);
+        ++m_first_buried;
+    }
     // The first live node (buried, then input, then output block) with that
     // very instance name whose record matches the buried suffix; with
     // `regs_only` only registers and latches. None for no name and no suffix.

@@ -1,5 +1,6 @@
 // Profiling bins: per-thread nesting, the process-wide table, tolerant closing.
 #include "platform/gen/gen_profile_bins.h"
+#include "platform/gen/ktl_profiler.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,20 @@ TEST(GenProfileBins, ScopeClosesOnReturnAndThrow) {
         std::runtime_error);
     EXPECT_EQ(GEN_PROFILE_BINS::open_depth(), 0u);
     EXPECT_EQ(GEN_PROFILE_BINS::find("GEN_TEST", "scoped").m_calls, 2u);
+}
+
+// The profiling scope: the all-ones limit is "always accounted"; a disabled
+// scope opens nothing.
+TEST(GenProfileBins, ProfilerScopeOpensOneBinUnlessDisabled) {
+    {
+        KTL_PROFILER profile("GEN_TEST", "profiler scope", 0xFFFFFFFFu, true);
+        EXPECT_STREQ(gen_profile_bin_get_current_bin(), "profiler scope");
+        KTL_PROFILER off("GEN_TEST", "profiler off", 0xFFFFFFFFu, false);
+        EXPECT_STREQ(gen_profile_bin_get_current_bin(), "profiler scope");
+    }
+    EXPECT_EQ(GEN_PROFILE_BINS::open_depth(), 0u);
+    EXPECT_EQ(GEN_PROFILE_BINS::find("GEN_TEST", "profiler scope").m_calls, 1u);
+    EXPECT_EQ(GEN_PROFILE_BINS::find("GEN_TEST", "profiler off").m_calls, 0u);
 }
 
 TEST(GenProfileBins, EachThreadHasItsOwnStack) {
