@@ -215,6 +215,9 @@ class TDB_NODE : public PDB_OBJECT {
     void get_string_name(const TDB_NETLIST* netlist, std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
     std::string get_string_name(const TDB_NETLIST* netlist, HDB_HPATH_FORMAT_TYPE format) const;
     std::string get_string_name(const TDB_NETLIST* netlist) const;
+    // A debug text of the node: "node <id> <PIN|REG|COMB> <display name>"
+    // ("NO_NAME" for a node without a record).
+    std::string debug_str(const TDB_NETLIST* netlist) const;
     // Pins: the full pin name and ""; other nodes: the record's two names.
     void get_string_names(const TDB_NETLIST* netlist, std::string& first, std::string& second) const;
     // The node's atom's name of that port type; none without an atom.
@@ -290,6 +293,7 @@ class TDB_NODE : public PDB_OBJECT {
     int get_atom_id() const;
     void get_string_name(std::string& out, HDB_HPATH_FORMAT_TYPE format) const;
     std::string get_string_name(HDB_HPATH_FORMAT_TYPE format) const;
+    std::string debug_str() const;
     void get_string_names(std::string& pin_name, std::string& net_name) const;
     void get_full_pin_name(std::string& out) const;
     void get_short_pin_name(std::string& out) const;

@@ -180,3 +180,7 @@ CDB_ATOM_OTERM* TDB_NODE::get_any_oterm_i_know_what_im_doing(const TDB_NETLIST* 
     }
     return nullptr;
 }
+
+std::string TDB_NODE::debug_str(const TDB_NETLIST* netlist) const {
+    return "node " + std::to_string(m_id) + " " + get_string_node_type() + " " + get_string_name(netlist);
+}

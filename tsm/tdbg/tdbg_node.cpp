@@ -106,6 +106,7 @@ std::string TDB_NODE::get_string_name(HDB_HPATH_FORMAT_TYPE format) const {
     get_string_name(out, format);
     return out;
 }
+std::string TDB_NODE::debug_str() const { return debug_str(tdbg_current_netlist()); }
 void TDB_NODE::get_string_names(std::string& pin_name, std::string& net_name) const {
     get_string_names(tdbg_current_netlist(), pin_name, net_name);
 }

@@ -185,3 +185,17 @@ TEST_F(TdbgGraph, DelaysGoToTheCurrentCorner) {
     nl->get_corner_mgr()->change_corner(fast);
     EXPECT_EQ(b->get_tch_delay(), 0);
 }
+
+// The debug text names the node in the current netlist; without one it is
+// the missing-netlist error.
+TEST_F(TdbgGraph, DebugTextOfANode) {
+    auto* info = new TDB_MOCK_NODE_INFO;
+    info->set_name("top|u1|r");
+    TDB_NODE* named = nl->create_node(TDB_NODE_OBJ_REG, info, 0, false, -1);
+    TDB_NODE* bare = node(TDB_NODE_OBJ_COMB);
+    EXPECT_EQ(named->debug_str(), "node 0 REG top|u1|r");
+    EXPECT_EQ(named->debug_str(nl), named->debug_str());
+    EXPECT_EQ(bare->debug_str(), "node 1 COMB NO_NAME");
+    TDB_MANAGER::get().delete_tdb_netlist_in_memory();
+    EXPECT_EQ(internal_error_of([] { TDB_NODE().debug_str(); }), "TDB_NODE::m_netlist/TDBG");
+}
