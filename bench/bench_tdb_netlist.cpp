@@ -11,7 +11,9 @@
 // written by the manager in two parallel tasks against the same writes one
 // after the other in one thread (both against liblzma on the netlist's
 // stream), and read back; 10M delay reads through libtiming_graph's
-// current-netlist overloads against TDB_EDGE reads given the corner.
+// current-netlist overloads against TDB_EDGE reads given the corner; the
+// single-corner XML document written through the plain file stream against
+// as many bytes of ready text through the same stream.
 //
 // --size=N is the node count (default 2,000,000); the graph has 5 N edges
 // (fan-in type and ends from a fixed-seed generator) and 4 corners. The
@@ -30,6 +32,8 @@
 #include "tsm/tdb/tdb_manager.h"
 #include "tsm/tdb/tdb_models.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_xml_writer.h"
+#include "ktl/ktl_zstream.h"
 #include "tsm/tdbg/tdbg_graph.h"
 
 #include <filesystem>
@@ -42,11 +46,32 @@
 #include <string>
 #include <cstdint>
 #include <memory>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
+
+// An output stream buffer that only counts the bytes written to it.
+struct COUNTING_BUF : std::streambuf {
+    std::size_t m_bytes = 0;
+    char m_buffer[4096];
+    COUNTING_BUF() { setp(m_buffer, m_buffer + sizeof(m_buffer)); }
+    int_type overflow(int_type c) override {
+        m_bytes +=
+            static_cast<std::size_t>(pptr() - pbase()) + (traits_type::eq_int_type(c, traits_type::eof()) ? 0 : 1);
+        setp(m_buffer, m_buffer + sizeof(m_buffer));
+        return traits_type::not_eof(c);
+    }
+    int sync() override {
+        m_bytes += static_cast<std::size_t>(pptr() - pbase());
+        setp(m_buffer, m_buffer + sizeof(m_buffer));
+        return 0;
+    }
+};
 
 constexpr int s_corners = 4;
 constexpr int s_edges_per_node = 5;
@@ -677,6 +702,61 @@ void BM_tdb_delay_reads_given_corner(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * s_delay_reads);
 }
 BENCHMARK(BM_tdb_delay_reads_given_corner)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---------------------------------------------------------------- XML write
+// The single-corner XML document of the shared netlist written through the
+// file form onto a plain (uncompressed) file stream to /dev/null, against
+// writing as many bytes of ready text, line by line, through the same
+// compressed-file stream: what formatting the elements costs over moving
+// their bytes. The ready text is the document of a small netlist, repeated.
+std::size_t xml_document_bytes() {
+    static std::size_t s_bytes = 0;
+    static std::size_t s_for_size = 0;
+    if (s_for_size != node_count()) {
+        COUNTING_BUF sink;
+        std::ostream os(&sink);
+        tdb_xml_write(os, &shared_netlist(), TDB_XML_WRITER_PARMS());
+        s_bytes = sink.m_bytes;
+        s_for_size = node_count();
+    }
+    return s_bytes;
+}
+
+void BM_tdb_xml_write(benchmark::State& state) {
+    TDB_NETLIST& nl = shared_netlist();
+    const std::size_t bytes = xml_document_bytes();
+    for (auto _ : state) tdb_xml_write(&nl, "/dev/null", false, TDB_XML_WRITER_PARMS());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_tdb_xml_write)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ready_text_write(benchmark::State& state) {
+    const std::size_t bytes = xml_document_bytes();
+    std::vector<std::string> lines;
+    {
+        TDB_NETLIST small;
+        for (int i = 0; i < 64; ++i) small.create_node(TDB_NODE_OBJ_REG, nullptr, 0, false, -1);
+        for (int i = 0; i < 320; ++i)
+            small.create_edge_internal(small.get_node(i % 64), small.get_node((i * 7 + 3) % 64),
+                                       static_cast<TDB_EDGE_FANIN_TYPE>(i % 3), -1);
+        std::ostringstream os;
+        tdb_xml_write(os, &small, TDB_XML_WRITER_PARMS());
+        std::istringstream in(os.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    }
+    for (auto _ : state) {
+        KTL_ZOFSTREAM out;
+        out.open("/dev/null", false);
+        std::size_t written = 0;
+        for (std::size_t i = 0; written < bytes; i = (i + 1) % lines.size()) {
+            out << lines[i];
+            written += lines[i].size();
+        }
+        benchmark::DoNotOptimize(out.close());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_ready_text_write)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "platform/xml/xml_writer.h"
 
 #include <cstddef>
+#include <streambuf>
 
 namespace {
 
@@ -11,13 +12,12 @@ int xml_depth_index() {
     return s_index;
 }
 
-void xml_indent(std::ostream& os) {
+void xml_indent(std::ostream& os, long depth) {
     static constexpr char s_spaces[] = "                                                                ";
-    long depth = os.iword(xml_depth_index());
     std::size_t count = depth > 0 ? static_cast<std::size_t>(depth) * 2 : 0;
     while (count > 0) {
-        std::size_t n = count < sizeof(s_spaces) - 1 ? count : sizeof(s_spaces) - 1;
-        os.write(s_spaces, static_cast<std::streamsize>(n));
+        const std::size_t n = count < sizeof(s_spaces) - 1 ? count : sizeof(s_spaces) - 1;
+        xml_write_raw(os, std::string_view(s_spaces, n));
         count -= n;
     }
 }
@@ -47,6 +47,7 @@ const char* xml_replacement(unsigned char c, bool attribute) {
     return nullptr;
 }
 
+// Hands the text to `sink` in runs: unchanged stretches and replacements.
 template <class SINK>
 void xml_escape(std::string_view text, bool attribute, SINK&& sink) {
     std::size_t run = 0;
@@ -60,51 +61,53 @@ void xml_escape(std::string_view text, bool attribute, SINK&& sink) {
     if (run < text.size()) sink(text.substr(run));
 }
 
-void xml_write_escaped(std::ostream& os, std::string_view text, bool attribute) {
-    xml_escape(text, attribute,
-               [&os](std::string_view part) { os.write(part.data(), static_cast<std::streamsize>(part.size())); });
-}
-
-std::string xml_escaped(std::string_view text, bool attribute) {
-    std::string out;
-    out.reserve(text.size());
+void xml_append_escaped(std::string& out, std::string_view text, bool attribute) {
     xml_escape(text, attribute, [&out](std::string_view part) { out.append(part); });
-    return out;
 }
 
 }  // namespace
 
-XML_WRITER::XML_WRITER(std::string_view name, XML_ELEMENT_TYPE_ENUM type) : m_name(name), m_type(type) {}
+void xml_write_raw(std::ostream& os, std::string_view text) {
+    std::streambuf* buffer = os.rdbuf();
+    if (buffer == nullptr || buffer->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+                                 static_cast<std::streamsize>(text.size()))
+        os.setstate(std::ios_base::badbit);
+}
+
+XML_WRITER::XML_WRITER(std::string_view name, XML_ELEMENT_TYPE_ENUM type) : m_name_length(name.size()), m_type(type) {
+    m_tag.reserve(name.size() + 64);
+    m_tag.push_back('<');
+    m_tag.append(name);
+}
 
 void XML_WRITER::add_attribute(std::string_view name, std::string_view value) {
-    m_attributes.emplace_back(std::string(name), std::string(value));
+    m_tag.push_back(' ');
+    m_tag.append(name);
+    m_tag.append("=\"");
+    xml_append_escaped(m_tag, value, true);
+    m_tag.push_back('"');
 }
 
 void XML_WRITER::start(std::ostream& os) {
     if (m_started) return;
     m_started = true;
-    xml_indent(os);
-    os.put('<');
-    os << m_name;
-    for (const auto& [name, value] : m_attributes) {
-        os.put(' ');
-        os << name;
-        os.write("=\"", 2);
-        xml_write_escaped(os, value, true);
-        os.put('"');
-    }
+    long& depth = os.iword(xml_depth_index());
+    xml_indent(os, depth);
+    const std::size_t length = m_tag.size();
     switch (m_type) {
         case XML_ELEMENT_EMPTY:
-            os.write("/>\n", 3);
+            m_tag.append("/>\n");
             break;
         case XML_ELEMENT_TEXT:
-            os.put('>');
+            m_tag.push_back('>');
             break;
         case XML_ELEMENT_CONTAINER:
-            os.write(">\n", 2);
-            ++os.iword(xml_depth_index());
+            m_tag.append(">\n");
+            ++depth;
             break;
     }
+    xml_write_raw(os, m_tag);
+    m_tag.resize(length);
 }
 
 void XML_WRITER::end(std::ostream& os) {
@@ -113,15 +116,30 @@ void XML_WRITER::end(std::ostream& os) {
     if (m_type == XML_ELEMENT_CONTAINER) {
         long& depth = os.iword(xml_depth_index());
         if (depth > 0) --depth;
-        xml_indent(os);
+        xml_indent(os, depth);
     }
-    os.write("</", 2);
-    os << m_name;
-    os.write(">\n", 2);
+    // "</name>\n", built over the start tag (whose attributes are written by now).
+    m_tag.resize(m_name_length + 1);
+    m_tag[0] = '/';
+    m_tag.insert(m_tag.begin(), '<');
+    m_tag.append(">\n");
+    xml_write_raw(os, m_tag);
 }
 
-void xml_write_escaped_text(std::ostream& os, std::string_view text) { xml_write_escaped(os, text, false); }
+void xml_write_escaped_text(std::ostream& os, std::string_view text) {
+    xml_escape(text, false, [&os](std::string_view part) { xml_write_raw(os, part); });
+}
 
-std::string xml_escape_text(std::string_view text) { return xml_escaped(text, false); }
+std::string xml_escape_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    xml_append_escaped(out, text, false);
+    return out;
+}
 
-std::string xml_escape_attribute(std::string_view value) { return xml_escaped(value, true); }
+std::string xml_escape_attribute(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    xml_append_escaped(out, value, true);
+    return out;
+}

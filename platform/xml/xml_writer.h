@@ -35,17 +35,18 @@
 // other control characters below 0x20) are written as U+FFFD, so the document
 // always stays well-formed.
 //
-// The writer only formats: it never tests the stream. Callers test the stream
-// (or the file behind it) once the document is written.
+// The writer only formats: it never tests the stream (a failed write sets
+// the stream's badbit). Callers test the stream, or the file behind it, once
+// the document is written. Each tag reaches the stream's buffer in one
+// piece, without the stream's formatting.
 #pragma once
 
 #include "platform/xml/xml_fwd.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 enum XML_ELEMENT_TYPE_ENUM : int {
     XML_ELEMENT_EMPTY = 0,
@@ -69,16 +70,18 @@ class XML_WRITER {
     // nothing for an empty element or a second call.
     void end(std::ostream& os);
 
-    const std::string& get_name() const { return m_name; }
-    XML_ELEMENT_TYPE_ENUM get_type() const { return m_type; }
-
   private:
-    std::string m_name;
+    // The start tag so far: "<name", then ' name="escaped value"' per attribute.
+    std::string m_tag;
+    std::size_t m_name_length;
     XML_ELEMENT_TYPE_ENUM m_type;
-    std::vector<std::pair<std::string, std::string>> m_attributes;
     bool m_started = false;
     bool m_ended = false;
 };
+
+// Writes the bytes onto the stream as they are (no formatting, no escaping);
+// a short write sets the stream's badbit.
+void xml_write_raw(std::ostream& os, std::string_view text);
 
 // Character data of a text element: & < > become entity references, carriage
 // return a character reference (a reader would turn it into a line feed), and

@@ -174,7 +174,8 @@ void write_text_element(std::ostream& os, const char* name, std::string_view tex
 void write_int_element(std::ostream& os, const char* name, int value) {
     XML_WRITER element(name, XML_ELEMENT_TEXT);
     element.start(os);
-    os << value;
+    char buffer[16];
+    xml_write_raw(os, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr - buffer));
     element.end(os);
 }
 
@@ -329,7 +330,7 @@ void tdb_xml_add_global_netlist_data(std::ostream& os, TDB_NETLIST* netlist) {
     write_text_element(os, "default_delay_type", "rf_minmax_unate");
     XML_WRITER xtalk("is_dat_wc_xtalk_disabled", XML_ELEMENT_TEXT);
     xtalk.start(os);
-    os << (netlist->m_disable_wc_xtalk_in_dat ? '1' : '0');
+    xml_write_raw(os, netlist->m_disable_wc_xtalk_in_dat ? "1" : "0");
     xtalk.end(os);
     global.end(os);
 }
