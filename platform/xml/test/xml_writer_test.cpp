@@ -64,6 +64,19 @@ TEST(XmlWriter, NestingDepthIsKeptPerStream) {
     EXPECT_EQ(b.str(), "<b/>\n");
 }
 
+// A stream whose buffer refuses bytes goes bad: callers test the stream.
+TEST(XmlWriter, FailedWritesSetBadbit) {
+    struct FULL_BUF : std::streambuf {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+    } full;
+    std::ostream tag(&full);
+    XML_WRITER("cells", XML_ELEMENT_EMPTY).start(tag);
+    EXPECT_TRUE(tag.bad());
+    std::ostream text(&full);
+    xml_write_escaped_text(text, "a&b");
+    EXPECT_TRUE(text.bad());
+}
+
 TEST(XmlWriter, EscapesAttributeValuesAndText) {
     struct CASE {
         std::string raw;
