@@ -346,11 +346,11 @@ void TDB_PLL_CLOCK_INFO_MANAGER::on_deleted_edge(int edge_id) {
         const auto it = m_edge_id_to_pll_clk_info_index_hash.find(edge_id);
         if (it == m_edge_id_to_pll_clk_info_index_hash.end()) return;
         const int index = it->second;
-        if (index < 0 || static_cast<std::size_t>(index) >= m_pll_clk_info_hash.size()) {
-            // An entry that names no record is dropped on its own.
-            m_edge_id_to_pll_clk_info_index_hash.erase(it);
-            continue;
-        }
+        // The entry goes first, so that it cannot outlive the record it
+        // names (a record whose input clocks were edited since it was
+        // indexed), and an entry that names no record goes on its own.
+        m_edge_id_to_pll_clk_info_index_hash.erase(it);
+        if (index < 0 || static_cast<std::size_t>(index) >= m_pll_clk_info_hash.size()) continue;
         const PAIR& pair = m_pll_clk_info_hash[index];
         m_node_to_invalid_pll_clk_info_atom_id_hash.emplace(pair.first, pair.second.pll_atom_id);
         erase_pll_clk_info_at_index(index);

@@ -420,3 +420,21 @@ TEST_F(TdbPllClockInfo, ReorderRenumbersRecordsAndIndexKeys) {
     EXPECT_EQ(index_of_edge(-1), (std::vector<int>{0}));
     EXPECT_EQ(mgr().m_node_to_invalid_pll_clk_info_atom_id_hash.count(0), 1u);
 }
+
+TEST_F(TdbPllClockInfo, AnIndexEntryDropsOnlyTheRecordItNames) {
+    DISCARD_SETTING on(true);
+    mgr().add_pll_clk_info(nodes[1], record(1, {10}));
+    mgr().add_pll_clk_info(nodes[2], record(2, {11}));
+    mgr().add_pll_clk_info(nodes[3], record(3, {12}));
+    // The first record's input clock is edited after it was indexed.
+    mgr().m_pll_clk_info_hash[0].second.m_in_clk_period_vec[0].m_edge_id = 13;
+    mgr().on_deleted_edge(10);
+    EXPECT_EQ(node_ids(), (std::vector<int>{nodes[3]->m_id, nodes[2]->m_id}));
+    EXPECT_TRUE(index_of_edge(10).empty());
+    EXPECT_EQ(index_of_edge(12), (std::vector<int>{0}));
+    // An entry beyond the records goes without taking a record.
+    mgr().m_edge_id_to_pll_clk_info_index_hash.emplace(20, 9);
+    mgr().on_deleted_edge(20);
+    EXPECT_EQ(mgr().m_pll_clk_info_hash.size(), 2u);
+    EXPECT_TRUE(index_of_edge(20).empty());
+}
