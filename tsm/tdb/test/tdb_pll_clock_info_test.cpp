@@ -438,3 +438,52 @@ TEST_F(TdbPllClockInfo, AnIndexEntryDropsOnlyTheRecordItNames) {
     EXPECT_EQ(mgr().m_pll_clk_info_hash.size(), 2u);
     EXPECT_TRUE(index_of_edge(20).empty());
 }
+
+// Through the netlist's merge of selected cells: records of merged nodes
+// come over with their edges; a clock on an edge that stays behind names no
+// edge, and the records of nodes that stay behind stay behind.
+TEST(TdbPllClockInfoNetlist, MergeOfSelectedCellsCarriesRecordsAndTheirIndex) {
+    DISCARD_SETTING on(true);
+    TDB_NETLIST src;
+    const auto node = [&src](const char* name, int cell_id) {
+        auto* info = new TDB_MOCK_NODE_INFO;
+        info->set_name(name);
+        TDB_NODE* n = src.create_node(TDB_NODE_OBJ_COMB, info, cell_id, false, -1);
+        TDB_NETLIST_CELL* cell = src.get_cell_from_atom_id(cell_id);
+        if (cell == nullptr) {
+            cell = new TDB_NETLIST_CELL(cell_id);
+            src.insert_cell(cell);
+        }
+        cell->add_node_to_cell(&src, n->m_id);
+        return n;
+    };
+    TDB_NODE* ref = node("ref", 1);
+    TDB_NODE* pll = node("pll", 1);
+    TDB_NODE* other = node("other", 2);
+    TDB_EDGE* kept = src.create_edge_internal(ref, pll, TDB_EDGE_FANIN_CLOCK, -1);
+    TDB_EDGE* left = src.create_edge_internal(other, pll, TDB_EDGE_FANIN_CLOCK, -1);
+    src.m_pll_clock_info_mgr->add_pll_clk_info(pll, record(1, {kept->m_id, left->m_id}));
+    src.m_pll_clock_info_mgr->add_pll_clk_info(other, record(2, {left->m_id}));
+
+    TDB_NETLIST dst;
+    KTL_INT_SET_T<int, std::map<int, unsigned long long>> cells;
+    cells.insert(1);
+    dst.merge(src, cells, {});
+    const TDB_PLL_CLOCK_INFO_MANAGER& mgr = *dst.m_pll_clock_info_mgr;
+    ASSERT_EQ(mgr.m_pll_clk_info_hash.size(), 1u);
+    const TDB_NODE* merged = dst.find_node("pll", 0);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(mgr.m_pll_clk_info_hash[0].first, merged->m_id);
+    const auto& clocks = mgr.m_pll_clk_info_hash[0].second.m_in_clk_period_vec;
+    ASSERT_EQ(clocks.size(), 2u);
+    const TDB_EDGE* merged_edge = dst.get_edge(clocks[0].m_edge_id);
+    ASSERT_NE(merged_edge, nullptr);
+    EXPECT_EQ(merged_edge->get_dst_node(&dst), merged);
+    EXPECT_EQ(clocks[1].m_edge_id, -1);
+    EXPECT_EQ(mgr.m_edge_id_to_pll_clk_info_index_hash.count(merged_edge->m_id), 1u);
+
+    // The carried index entry works in the merged netlist.
+    dst.delete_edge(dst.get_edge(merged_edge->m_id));
+    EXPECT_TRUE(mgr.m_pll_clk_info_hash.empty());
+    EXPECT_TRUE(mgr.has_outdated_pll_clk_info());
+}
