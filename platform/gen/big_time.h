@@ -1,6 +1,7 @@
 // BIG_TIME: a time value of the suite, a signed 64-bit magnitude counted in
 // units of 10^scale picoseconds (the second field; 0 counts picoseconds).
-// BIG_FREQUENCY: a frequency in hertz, as stored records keep it.
+// BIG_FREQUENCY: a frequency in hertz, as stored records keep it;
+// BIG_INVALID_FREQUENCY (-1 Hz) stands for no known frequency.
 //
 // Atom parameters of the time kind (platform/cga/cga_interface.h) are read
 // into one; callers compare magnitudes:
@@ -54,6 +55,17 @@ class BIG_FREQUENCY {
     constexpr std::int64_t get_hertz() const { return m_hertz; }
     constexpr bool operator==(const BIG_FREQUENCY&) const = default;
 
+    static const BIG_FREQUENCY BIG_INVALID_FREQUENCY;
+
+    // Replaces *period by the period of a positive frequency, in whole
+    // picoseconds (rounded, at most INT_MAX); a frequency that is not
+    // positive, BIG_INVALID_FREQUENCY among them, leaves *period unchanged.
+    void compute_period(int* period) const {
+        if (m_hertz <= 0 || period == nullptr) return;
+        const double ps = 1e12 / static_cast<double>(m_hertz) + 0.5;
+        *period = ps >= 2147483647.0 ? 2147483647 : static_cast<int>(ps);
+    }
+
     // The stored form (both directions): the hertz as one 64-bit integer.
     template <class SEGMENT>
     void serialize(SEGMENT& segment) {
@@ -64,3 +76,5 @@ class BIG_FREQUENCY {
   private:
     std::int64_t m_hertz = 0;
 };
+
+inline constexpr BIG_FREQUENCY BIG_FREQUENCY::BIG_INVALID_FREQUENCY{-1};

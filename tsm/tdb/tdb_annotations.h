@@ -59,7 +59,7 @@ class HDB_INSTANCE_NAME;
 // The stored form of a multimap of ints: the entry count (32-bit), then each
 // entry's key and value as signed 32-bit integers; reading empties the map
 // and inserts every entry, equal keys included.
-void operator<<(std::unordered_multimap<int, int>& map, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment);
+void operator<<(std::unordered_multimap<int, int>& map, PDB_BASE_SEGMENT& segment);
 
 // ---------------------------------------------------------------- routing hops
 // Routing-element gids: all ones is none; a routing element's gid lies in

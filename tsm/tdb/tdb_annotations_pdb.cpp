@@ -1,5 +1,5 @@
 // Stored forms of the per-corner annotation stores: routing-hop delays and
-// slews, detailed timing graphs and the time-borrowing database.
+// slews and detailed timing graphs.
 #include "platform/mem/mem_initializer.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
@@ -23,34 +23,7 @@ void TDB_DETAILED_TIMING_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.end_object();
 }
 
-void TDB_BORROW_DB::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    // The four values of a (node, clock) entry travel as a vector of four.
-    std::map<int, std::map<int, std::vector<std::int32_t>>> entries;
-    if (segment.is_writing()) {
-        for (const auto& [node, clocks] : m_entries) {
-            auto& target = entries[node];  // a node entry may hold no clock entry
-            for (const auto& [clock, values] : clocks) target[clock].assign(values.begin(), values.end());
-        }
-    }
-    segment.set_member("m_entries", __LINE__);
-    entries << segment;
-    if (segment.is_reading()) {
-        m_entries.clear();
-        for (const auto& [node, clocks] : entries) {
-            auto& target = m_entries[node];
-            for (const auto& [clock, values] : clocks) {
-                if (values.size() != 4) pdb_internal_error("a borrow entry of %zu values", values.size());
-                std::copy(values.begin(), values.end(), target[clock].begin());
-            }
-        }
-    }
-    segment.set_member("m_clocks", __LINE__);
-    m_clocks << segment;
-    segment.end_object();
-}
-
-void operator<<(std::unordered_multimap<int, int>& map, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment) {
+void operator<<(std::unordered_multimap<int, int>& map, PDB_BASE_SEGMENT& segment) {
     if (segment.is_writing() && !(map.size() <= UINT_MAX)) pdb_internal_error("stsize <= UINT_MAX");
     std::uint32_t size = static_cast<std::uint32_t>(map.size());
     segment.xfr_enum32(&size);

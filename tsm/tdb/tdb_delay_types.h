@@ -108,4 +108,8 @@ struct TDB_EDGE_CDB_TSM_DELAY_FREQ {
     std::int32_t m_edge_id = 0;
     std::int32_t m_period = 0;
     BIG_FREQUENCY m_frequency;
+
+    // Stored form: "m_edge_id", "m_period", then the frequency's own.
+    void operator<<(PDB_BASE_SEGMENT& segment);
+    static const PDB_CLASS_THUNK<TDB_EDGE_CDB_TSM_DELAY_FREQ> s_thunk;
 };

@@ -20,6 +20,7 @@
 //     static const TDB_FSA<COLOUR> s_colours(COLOUR_NONE, "none", {{COLOUR_RED, "red"}, {COLOUR_BLUE, "blue"}});
 //     COLOUR c = s_colours.lookup_enum("red");          // COLOUR_RED; COLOUR_NONE for an unknown name
 //     const char* name = s_colours.lookup_string(c);    // "red"; "none" for an unknown value
+//     const std::string& text = s_colours.lookup_text(c); // the same, as the table's own text
 //
 // Errors
 // ------
@@ -75,9 +76,11 @@ class TDB_FSA {
         return it == m_string_to_enum.end() ? m_def_enum : it->second;
     }
     // The name of `value`, or the invalid name when the value is not in the table.
-    const char* lookup_string(E value) const {
+    const char* lookup_string(E value) const { return lookup_text(value).c_str(); }
+    // The same name as the table's own text, valid for the table's life.
+    const std::string& lookup_text(E value) const {
         const auto it = m_enum_to_string.find(value);
-        return it == m_enum_to_string.end() ? m_def_string.c_str() : it->second.c_str();
+        return it == m_enum_to_string.end() ? m_def_string : it->second;
     }
 
   private:

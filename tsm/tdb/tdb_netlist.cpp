@@ -154,13 +154,13 @@ void TDB_NETLIST::delete_node(TDB_NODE* node, bool remove_from_cell) {
     if (remove_from_cell) {
         if (TDB_NETLIST_CELL* cell = get_cell_from_tdb_node(node)) cell->remove_node_from_cell(id);
     }
-    m_pll_clock_info_mgr->erase_pll_clk_info_for_node(id);
+    m_pll_clock_info_mgr->erase_pll_clk_info_for_node(node);
     if (auto it = m_tdb_node_to_re_gid_hash.find(id); it != m_tdb_node_to_re_gid_hash.end()) {
         const unsigned gid = it->second;
         m_tdb_node_to_re_gid_hash.erase(id);
         m_re_gid_to_tdb_node_hash.erase(gid);
     }
-    m_jitter_info_mgr->m_jitter_info.erase(id);
+    m_jitter_info_mgr->erase_jitter_for_node(id);
     // Any node may hold micro delays: the next node with this id must not
     // inherit them. Borrow entries and the latch log belong to registers.
     const bool is_register = node->is_reg_or_latch();

@@ -208,68 +208,6 @@ void operator<<(std::set<int>& set, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segm
 }
 
 // ---------------------------------------------------------------- stores the netlist owns
-namespace {
-template <class SEG>
-void xfr_pll_info(SEG& segment, TDB_PLL_CLOCK_INFO& info) {
-    segment.begin_group();
-    segment.set_member("m_node_id", __LINE__);
-    segment.xfr_int32(&info.m_node_id);
-    segment.set_member("m_edge_ids", __LINE__);
-    info.m_edge_ids << segment;
-    segment.set_member("m_in_clk_period_vec", __LINE__);
-    if (segment.is_writing() && !(info.m_in_clk_period_vec.size() <= UINT_MAX))
-        pdb_internal_error("stsize <= UINT_MAX");
-    std::uint32_t count = static_cast<std::uint32_t>(info.m_in_clk_period_vec.size());
-    segment.xfr_enum32(&count);
-    segment.check_collection_size(count, 16);
-    if (segment.is_reading()) info.m_in_clk_period_vec.resize(count);
-    segment.begin_group();
-    for (TDB_EDGE_CDB_TSM_DELAY_FREQ& record : info.m_in_clk_period_vec) {
-        segment.set_member("m_edge_id", __LINE__);
-        segment.xfr_int32(&record.m_edge_id);
-        segment.set_member("m_period", __LINE__);
-        segment.xfr_int32(&record.m_period);
-        record.m_frequency.serialize(segment);
-    }
-    segment.end_group();
-    segment.end_group();
-}
-
-template <class SEG>
-void xfr_pll_infos(SEG& segment, std::vector<TDB_PLL_CLOCK_INFO>& infos) {
-    if (segment.is_writing() && !(infos.size() <= UINT_MAX)) pdb_internal_error("stsize <= UINT_MAX");
-    std::uint32_t count = static_cast<std::uint32_t>(infos.size());
-    segment.xfr_enum32(&count);
-    segment.check_collection_size(count, 1);
-    if (segment.is_reading()) infos.assign(count, TDB_PLL_CLOCK_INFO{});
-    segment.begin_group();
-    for (TDB_PLL_CLOCK_INFO& info : infos) xfr_pll_info(segment, info);
-    segment.end_group();
-}
-}  // namespace
-
-void TDB_PLL_CLOCK_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_pll_clock_infos", __LINE__);
-    xfr_pll_infos(segment, m_pll_clock_infos);
-    segment.set_member("m_discarded_pll_clock_infos", __LINE__);
-    xfr_pll_infos(segment, m_discarded_pll_clock_infos);
-    segment.end_object();
-}
-
-void TDB_JITTER_INFO::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_group();
-    segment.set_member("m_jitter", __LINE__);
-    segment.xfr_int32(&m_jitter);
-    segment.end_group();
-}
-
-void TDB_JITTER_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_jitter_info", __LINE__);
-    m_jitter_info << segment;
-    segment.end_object();
-}
 
 void TDB_CONVERT_LATCHES_LOG::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);

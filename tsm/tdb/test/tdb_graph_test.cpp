@@ -231,14 +231,14 @@ TEST_F(TdbGraph, DeletingANodeDropsItsEntriesFromEveryStore) {
     corner()->m_borrow_db.m_entries[reg->m_id][0] = {1, 2, 3, 4};
     nl.m_tdb_node_to_re_gid_hash[comb_id] = 0x80000007u;
     nl.m_re_gid_to_tdb_node_hash[0x80000007u] = comb_id;
-    nl.m_jitter_info_mgr->m_jitter_info[comb_id].push_back({});
+    nl.m_jitter_info_mgr->insert_jitter_for_node(comb, TDB_JITTER_INFO());
     nl.delete_node(comb, true);
     nl.delete_node(reg, true);
     EXPECT_TRUE(corner()->m_reg_delays.empty());
     EXPECT_TRUE(corner()->m_borrow_db.m_entries.empty());
     EXPECT_TRUE(nl.m_tdb_node_to_re_gid_hash.empty());
     EXPECT_TRUE(nl.m_re_gid_to_tdb_node_hash.empty());
-    EXPECT_TRUE(nl.m_jitter_info_mgr->m_jitter_info.empty());
+    EXPECT_TRUE(nl.m_jitter_info_mgr->m_node_to_jitter_map.empty());
     EXPECT_TRUE(cell->get_nodes().empty());
     // The next node with the old id starts without micro delays.
     TDB_NODE* reborn = nl.create_node(TDB_NODE_OBJ_COMB, nullptr, 0, false, -1);

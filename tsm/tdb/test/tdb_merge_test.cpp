@@ -145,12 +145,12 @@ TEST_F(TdbMerge, SelectedCellsMergeUnderNewIds) {
 
 TEST_F(TdbMerge, EmptySelectionsMergeNoGraphButTheStores) {
     src.m_re_gid_to_tdb_node_hash.clear();
-    src.m_jitter_info_mgr->m_jitter_info[0].push_back(TDB_JITTER_INFO{5});
+    src.m_jitter_info_mgr->m_node_to_jitter_map[0].push_back(TDB_JITTER_INFO("PIN", "LOW_FREQ", 5, 0));
     dst.merge(src, INT_SET(), INT_SET());
     EXPECT_EQ(dst.get_num_nodes(), 2);
     EXPECT_EQ(dst.get_num_edges(), 0);
     EXPECT_EQ(dst.get_cell_from_atom_id(1), nullptr);
-    EXPECT_TRUE(dst.m_jitter_info_mgr->m_jitter_info.empty());  // node 0 was not merged
+    EXPECT_TRUE(dst.m_jitter_info_mgr->m_node_to_jitter_map.empty());  // node 0 was not merged
     EXPECT_EQ(dst.m_re_hop_mgr->get_num_hops(), 0);
 }
 

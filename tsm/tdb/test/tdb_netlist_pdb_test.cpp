@@ -82,12 +82,11 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
         tdb.m_edge_to_re_hop_override.insert_impl(5, 50);
         tdb.m_edge_to_re_hop_override.insert_impl(6, 60);
         tdb.m_design_snapshot_mgr->insert_snapshot("fit", "3");
-        tdb.m_jitter_info_mgr->m_jitter_info[buried->m_id].push_back(TDB_JITTER_INFO{17});
+        tdb.m_jitter_info_mgr->insert_jitter_for_node(buried, TDB_JITTER_INFO("PLLJ", "LOW_FREQ", 17, -17));
         TDB_PLL_CLOCK_INFO pll;
-        pll.m_node_id = pin->m_id;
-        pll.m_edge_ids = {0, -1};
         pll.m_in_clk_period_vec.push_back(TDB_EDGE_CDB_TSM_DELAY_FREQ{0, 1000, BIG_FREQUENCY(1000000)});
-        tdb.m_pll_clock_info_mgr->m_pll_clock_infos.push_back(pll);
+        pll.m_in_clk_period_vec.push_back(TDB_EDGE_CDB_TSM_DELAY_FREQ{-1, 2000, BIG_FREQUENCY()});
+        tdb.m_pll_clock_info_mgr->add_pll_clk_info(pin, pll);
         tdb.m_convert_latches_log->m_log.insert_impl(static_cast<unsigned>(buried->m_id), TDB_CONVERT_LATCHES_TO_LATCH);
     }
 
@@ -160,11 +159,16 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
         EXPECT_EQ(b.m_edge_to_re_hop_override.find(6)->second, 60);
         ASSERT_NE(b.m_design_snapshot_mgr->get_snapshot("fit"), nullptr);
         EXPECT_EQ(*b.m_design_snapshot_mgr->get_snapshot("fit"), "3");
-        EXPECT_EQ(b.m_jitter_info_mgr->m_jitter_info.at(buried->m_id).at(0).m_jitter, 17);
-        ASSERT_EQ(b.m_pll_clock_info_mgr->m_pll_clock_infos.size(), 1u);
-        const TDB_PLL_CLOCK_INFO& pll = b.m_pll_clock_info_mgr->m_pll_clock_infos[0];
-        EXPECT_EQ(pll.m_edge_ids, (std::vector<int>{0, -1}));
+        EXPECT_EQ(b.m_jitter_info_mgr->m_node_to_jitter_map.at(buried->m_id).at(0),
+                  TDB_JITTER_INFO("PLLJ", "LOW_FREQ", 17, -17));
+        ASSERT_EQ(b.m_pll_clock_info_mgr->m_pll_clk_info_hash.size(), 1u);
+        EXPECT_EQ(b.m_pll_clock_info_mgr->m_pll_clk_info_hash[0].first, pin->m_id);
+        const TDB_PLL_CLOCK_INFO& pll = b.m_pll_clock_info_mgr->m_pll_clk_info_hash[0].second;
+        ASSERT_EQ(pll.m_in_clk_period_vec.size(), 2u);
         EXPECT_EQ(pll.m_in_clk_period_vec.at(0).m_frequency, BIG_FREQUENCY(1000000));
+        EXPECT_EQ(pll.m_in_clk_period_vec.at(1).m_edge_id, -1);
+        EXPECT_EQ(b.m_pll_clock_info_mgr->m_edge_id_to_pll_clk_info_index_hash,
+                  a.m_pll_clock_info_mgr->m_edge_id_to_pll_clk_info_index_hash);
         EXPECT_EQ(b.m_convert_latches_log->m_log.find(static_cast<unsigned>(buried->m_id))->second,
                   TDB_CONVERT_LATCHES_TO_LATCH);
         // Corners are stored apart: the manager read back has none and knows its netlist.
@@ -605,13 +609,18 @@ TEST(TdbCornerStoresPdb, HopDelaysBorrowEntriesAndDetailedGraphsReadBack) {
     EXPECT_EQ(hops_back->m_global_high_frequency_derate, 0.25f);
 
     TDB_BORROW_DB borrow;
-    borrow.m_entries[4][1] = {1, 2, 3, 4};
-    borrow.m_entries[9];
-    borrow.m_clocks[std::make_tuple(std::string("clk"), 1000, 0, 500)] = 1;
+    borrow.add_clock({"clk0", 800, 0, 400});
+    borrow.set_arrivals(4, borrow.add_clock({"clk", 1000, 0, 500}), {1, 2, 3, 4});
+    borrow.m_entries[9];  // a node entry without clock entries
     const std::unique_ptr<TDB_BORROW_DB> borrow_back = store_round_trip(borrow);
     ASSERT_NE(borrow_back, nullptr);
-    EXPECT_EQ(borrow_back->m_entries, borrow.m_entries);
-    EXPECT_EQ(borrow_back->m_clocks, borrow.m_clocks);
+    EXPECT_EQ(borrow_back->m_entries.size(), 2u);
+    EXPECT_TRUE(borrow_back->m_entries.find(9)->second.empty());
+    TDB_BORROW_DB::ARRIVALS values{};
+    EXPECT_TRUE(borrow_back->get_arrivals(4, 1, values));
+    EXPECT_EQ(values, (TDB_BORROW_DB::ARRIVALS{1, 2, 3, 4}));
+    EXPECT_EQ(borrow_back->find_clock({"clk", 1000, 0, 500}), 1);
+    EXPECT_EQ(borrow_back->find_clock({"clk0", 800, 0, 400}), 0);
 
     TDB_DETAILED_TIMING_MANAGER detailed;
     detailed.m_detailed_graphs.insert_impl(3, TAPI_DETAILED_TIMING_GRAPH());
