@@ -184,6 +184,37 @@ TEST_F(TdbEncapsulatedNetlist, HopForestDump) {
     EXPECT_THROW(hops(true), std::exception);
 }
 
+// The settings: sparse spreads add the nine pairs of a hop (none for a
+// pair of zeros, integers from type 5 on), excluded corners drop the name
+// and the corner elements, the forcing settings turn on ids and floats.
+TEST_F(TdbEncapsulatedNetlist, DumpSettings) {
+    const int root = nl.m_re_hop_mgr->create_re_hop(1u, CDB_POS_UNATE, TDB_ILLEGAL_ID);
+    const int hop = nl.m_re_hop_mgr->create_re_hop(2u, CDB_POS_UNATE, root);
+    TDB_RE_HOP_DELAYS& d = corner()->m_re_hop_delays;
+    d.set_re_delay(root, RE_DELAY{0.0f, 0.0f, 0.0f, 0.0f});
+    d.set_re_delay(hop, RE_DELAY{1e-12f, 1e-12f, 1e-12f, 1e-12f});
+    d.set_min_max_spread_for_type(hop, TDB_MIN_MAX_SPREAD_EOL, TDB_RE_MIN_MAX_SPREAD{2e-12f, 0.0f});
+    d.set_min_max_spread_for_type(hop, static_cast<TDB_MIN_MAX_SPREAD_TYPE>(7), TDB_RE_MIN_MAX_SPREAD{0.0f, 3.0f});
+    for (const char* name : {"tdb_dump_sparse_delay_spreads", "tdb_dump_exclude_corners",
+                             "tdb_netlist_dump_include_ids", "tdb_dump_delays_as_floats"})
+        cfg_set_value(name, "on");
+    cfg_refresh_all();
+    const std::string text = dump(0);
+    for (const char* name : {"tdb_dump_sparse_delay_spreads", "tdb_dump_exclude_corners",
+                             "tdb_netlist_dump_include_ids", "tdb_dump_delays_as_floats"})
+        cfg_clear_value(name);
+    cfg_refresh_all();
+    EXPECT_NE(text.find("max_rise=\"1.000\" max_fall=\"1.000\" min_rise=\"1.000\" min_fall=\"1.000\" "
+                        "eol_rise_spread=\"2.000\" eol_fall_spread=\"0.000\" sector_id_is_set=\"0\" "
+                        "sector_id=\"3\" gid=\"2\" id=\"H1\""),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("psij"), std::string::npos);
+    EXPECT_EQ(text.find("<name>"), std::string::npos);
+    EXPECT_EQ(text.find("corner"), std::string::npos);
+    EXPECT_EQ(dump(0).find("spread"), std::string::npos);
+}
+
 TEST_F(TdbEncapsulatedNetlist, HopDumpToFile) {
     const int root = nl.m_re_hop_mgr->create_re_hop(1u, CDB_POS_UNATE, TDB_ILLEGAL_ID);
     nl.m_re_hop_mgr->create_re_hop(2u, CDB_NEG_UNATE, root);
