@@ -305,9 +305,8 @@ TDB_UTILITY::trace_helper_src_to_dst_dfs<TDB_UTILITY::THROUGH_CONDITION_NONE, TD
 // ---------------------------------------------------------------- dedicated PLL reference clock
 namespace {
 
-CDB_ATOM_TYPE atom_type_of(const CDB_ATOM_NODE* atom) {
-    return atom->cast_to_blackbox() != nullptr ? CDB_ATOM_TYPE(1) : atom->get_atom_type();
-}
+// A blackbox atom answers type 1 itself.
+CDB_ATOM_TYPE atom_type_of(const CDB_ATOM_NODE* atom) { return atom->get_atom_type(); }
 
 // One step of the chain behind a PLL input: the atom of `cur` must be of
 // type a; its picked input (the one named s, or else the first connected
