@@ -433,7 +433,6 @@ void tdb_sweep_for_partition(TDB_NETLIST* netlist, std::vector<int>* partition_i
                     static_cast<int>(forward.size()), static_cast<int>(backward.size()), potential_clocks, mem_phys);
 
     int deletions = 0;
-    const std::size_t kept_before = kept->size();
     for (TDB_NETLIST_CELL* cell : netlist->m_atom_id_to_cell) {
         if (cell == nullptr) continue;
         const int id = cell->get_cell_id();
@@ -454,8 +453,7 @@ void tdb_sweep_for_partition(TDB_NETLIST* netlist, std::vector<int>* partition_i
     }
     msg_vdebug_impl(MSG_D_LEVEL_2,
                     "Sweeping found an additional %d cells that can be deleted, leaving %d out of %d cells for keeping",
-                    deletions, static_cast<int>(kept->size() - kept_before),
-                    static_cast<int>(netlist->m_atom_id_to_cell.size()));
+                    deletions, static_cast<int>(kept->size()), static_cast<int>(netlist->m_atom_id_to_cell.size()));
 }
 
 // ---------------------------------------------------------------- internal cells

@@ -294,4 +294,52 @@ TEST_F(TdbSynUtil, RecordingForDeletion) {
     EXPECT_THROW(tdb_record_node_for_deletion(&nl, n("c.i"), &record, &short_flags), std::exception);
 }
 
+// With the settings of tdb_syn_util_settings.ini (read once per process):
+// verbose lines, no sweep in a destroy, no memory-PHY cells.
+class TdbSynUtilSettings : public TdbSynUtil {
+  protected:
+    void SetUp() override {
+        if (!cfg_is_on("tdb_syn_util_verbose", false)) GTEST_SKIP() << "runs with tdb_syn_util_settings.ini";
+    }
+};
+
+TEST_F(TdbSynUtilSettings, VerboseWithoutSweepOrMemoryPhy) {
+    const int x = cell("x"), pout = cell("pout"), z = cell("z"), m = cell("u_zol_mem_phy");
+    wire("x.o", "pout.i");
+    const int x_in = id("x.i");
+    cfg_set_value("msg_debug_level_TDB", "2");
+    msg_debug_capture_clear();
+    tdb_destroy_partition(&nl, {{pout, -1, id("pout.o")}}, {}, {});
+    std::vector<std::string> lines = debug_lines();
+    EXPECT_TRUE(names(x).empty());
+    EXPECT_EQ(names(z).size(), 2u);  // no sweep
+    EXPECT_EQ(names(m).size(), 2u);
+    // The boundary cell pout stays; its driver x is internal.
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Deleting input node " + std::to_string(x_in) + " from cell " + std::to_string(x)),
+              lines.end());
+
+    // The sweep on its own: no cell counts as memory-PHY; kept cells list
+    // their flags; a repeated node is reported, not recorded again.
+    std::vector<int> inputs, outputs{id("pout.i")}, kept, flags(nl.m_atom_id_to_cell.size(), 0);
+    std::vector<TDB_NODE*> record{n("z.i")};
+    std::vector<bool> node_flags(static_cast<std::size_t>(nl.get_node_id_space()), false);
+    node_flags[static_cast<std::size_t>(id("z.i"))] = true;
+    msg_debug_capture_clear();
+    tdb_sweep_for_partition(&nl, &inputs, &outputs, &kept, &record, &flags, &node_flags);
+    lines = debug_lines();
+    cfg_clear_value("msg_debug_level_TDB");
+    EXPECT_EQ(kept, std::vector<int>{pout});
+    // z.i was recorded before; z.o and m's two nodes follow (x's cell is empty now).
+    EXPECT_EQ(record.size(), 4u);
+    for (const char* expected : {"Keep Output Cell: ID 1", "Cell 1 is a cell to keep. Flags: fanout ",
+                                 "Cell 0 is an unnecessary cell", "Cell 2 is an unnecessary cell",
+                                 "forward search keeps 1 cells, backward search keeps 0 cells (of which 0 from "
+                                 "clocks) are kept. Also added 0 mem phy cells in forward and backward search"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Not recording node " + std::to_string(id("z.i")) + " because it was already recorded"),
+              lines.end());
+}
+
 }  // namespace
