@@ -16,6 +16,7 @@
 #include "tsm/tdb/tdb_corner.h"
 #include "tsm/tdb/tdb_encapsulated_netlist.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/test/tdb_atom_fixture.h"
 
 namespace {
 
@@ -340,6 +341,44 @@ TEST_F(TdbEncapsulatedNetlist, EqualityOnCopiesAndMerges) {
     lr.sort();
     rl.sort();
     EXPECT_TRUE(lr == rl);
+}
+
+// Node kinds from the cells of atoms (pins by their range, the rest by
+// flags), and the routing hop of an interconnect edge with the terminals of
+// its tree.
+class TdbEncapsulatedAtoms : public tdb_test::TDB_ATOM_FIXTURE {};
+
+TEST_F(TdbEncapsulatedAtoms, KindsAndHopsFromAtoms) {
+    TDB_NODE* q = tdb.create_node(TDB_NODE_OBJ_COMB, q_a);
+    TDB_NODE* d = tdb.create_node(d_b);
+    HDB_INSTANCE_NAME* name = ff_b->get_instance_name();
+    tdb.create_buried_node(TDB_NODE_OBJ_REG, ff_b, name, "reg");
+    tdb.create_buried_node(TDB_NODE_OBJ_COMB, ff_b, name, "latch")->set_flags(TDB_LATCH_FLAG);
+    tdb.create_buried_node(TDB_NODE_OBJ_COMB, ff_b, name, "comb");
+    tdb.create_edge_internal(q, d, TDB_EDGE_FANIN_ASYNCH, -1)->set_delay_element(TDB_IC);
+    TDB_RE_HOP_MANAGER& hops = *tdb.m_re_hop_mgr;
+    const int root = hops.create_re_hop(5u, CDB_POS_UNATE, TDB_ILLEGAL_ID);
+    hops.set_oterm_for_re_hop(q_a, root);
+    const int leaf = hops.create_re_hop(6u, CDB_POS_UNATE, root);
+    hops.set_re_hop_for_iterm(d_b, leaf);
+
+    std::ostringstream out;
+    tdb.dump(out, nullptr, 0);
+    const std::string text = out.str();
+    const std::size_t opin = text.find("<opin name=\"" + q->get_string_name(&tdb) + "\">");
+    const std::size_t ipin = text.find("<ipin name=\"" + d->get_string_name(&tdb) + "\">");
+    EXPECT_NE(opin, std::string::npos) << text;
+    EXPECT_NE(ipin, std::string::npos) << text;
+    EXPECT_NE(text.find("<reg name=", ipin), std::string::npos);
+    EXPECT_NE(text.find("<latch name=", ipin), std::string::npos);
+    EXPECT_NE(text.find("<buried name=", ipin), std::string::npos);
+    EXPECT_NE(text.find("<fanin delay=\"I(POS)\" src=\"" + q->get_string_name(&tdb) + "\" re_hop=\"6\"/>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<re_hop unateness=\"NON\" gid=\"6\" oterm=\"" + STA_OPIN_NODE_INFO::get_oterm_name(q_a) +
+                        "\" iterm=\"" + STA_IPIN_NODE_INFO::get_iterm_name(d_b) + "\"/>"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
