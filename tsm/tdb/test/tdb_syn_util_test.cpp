@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cfg/cfg.h"
+#include "platform/dev/dsym.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
@@ -340,6 +342,22 @@ TEST_F(TdbSynUtilSettings, VerboseWithoutSweepOrMemoryPhy) {
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "Not recording node " + std::to_string(id("z.i")) + " because it was already recorded"),
               lines.end());
+}
+
+// A cell record without a WYSIWYG type has no atom type; a clone keeps
+// every field.
+TEST(TdbSynSimpleCellInfo, AtomTypeAndClone) {
+    TDB_STA_SYN_SIMPLE_CELL_INFO info;
+    EXPECT_EQ(info.get_atom_type(), dsym_get_max_cdb_atom_basic_type());
+    EXPECT_EQ(info.get_sgate_type(), 66u);
+    info.m_is_potential_clock = true;
+    info.m_sgate_type = 7;
+    std::unique_ptr<TDB_CELL_INFO> copy(info.clone());
+    TDB_STA_SYN_SIMPLE_CELL_INFO* simple = copy->cast_to_sta_syn_simple_cell_info();
+    ASSERT_NE(simple, nullptr);
+    EXPECT_TRUE(simple->is_potential_clock());
+    EXPECT_EQ(simple->get_sgate_type(), 7u);
+    EXPECT_EQ(simple->get_wys_type(), info.get_wys_type());
 }
 
 }  // namespace
