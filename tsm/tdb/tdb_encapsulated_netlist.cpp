@@ -41,6 +41,32 @@ CFG_INI_BOOL s_dump_sparse_delay_spreads("tdb_dump_sparse_delay_spreads", false)
     MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_encapsulated_netlist", line);
 }
 
+// Appends `text` with the markup characters replaced by their entities.
+void append_escaped(std::string& out, const std::string& text) {
+    if (text.find_first_of("&<>\"") == std::string::npos) {
+        out += text;
+        return;
+    }
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
 std::string escaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -77,7 +103,7 @@ class DUMP_ELEMENT {
         m_attributes += ' ';
         m_attributes += name;
         m_attributes += "=\"";
-        m_attributes += escaped(value);
+        append_escaped(m_attributes, value);
         m_attributes += '"';
     }
     void add(const char* name, int value) { add(name, std::to_string(value)); }
@@ -235,6 +261,7 @@ struct DUMP_CONTEXT {
     const TDB_CORNER* m_corner;
     int m_options;
     std::vector<std::string> m_names;
+    std::ostringstream m_delay;  // reused for every edge's delay text
 
     bool with_ids() const { return (m_options & TDB_DUMP_WITH_IDS) != 0; }
     std::string node_id_text(const TDB_NODE& node) const {
@@ -273,9 +300,9 @@ void dump_edge(DUMP_CONTEXT& ctx, const TDB_EDGE& edge, bool is_fanin) {
                 break;
         }
     }
-    std::ostringstream delay;
-    edge.dump_delay(delay, ctx.m_corner);
-    element.add("delay", delay.str());
+    ctx.m_delay.str(std::string());
+    edge.dump_delay(ctx.m_delay, ctx.m_corner);
+    element.add("delay", ctx.m_delay.str());
     const int end_id = is_fanin ? edge.m_src_node : edge.m_dst_node;
     const TDB_NODE* end = netlist.get_node(end_id);
     std::string end_text;
@@ -538,7 +565,7 @@ void TDB_NETLIST::dump(std::ostream& os, const TDB_CORNER* corner, int options) 
     if (s_dump_delays_as_floats) options |= TDB_DUMP_FLOAT_DELAYS;
     const bool exclude_corners = s_dump_exclude_corners;
 
-    DUMP_CONTEXT ctx{os, 0, *this, corner, options, {}};
+    DUMP_CONTEXT ctx{os, 0, *this, corner, options, {}, {}};
     DUMP_ELEMENT netlist(os, ctx.m_depth, "netlist", 2);
     netlist.add("num_nodes", m_nodes.size());
     netlist.add("num_edges", m_edges.size());
