@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/cfg/cfg.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg.h"
 #include "platform/fio/fio_path.h"
 #include "tsm/tdb/tdb_corner.h"
 #include "tsm/tdb/tdb_encapsulated_netlist.h"
@@ -214,6 +216,32 @@ TEST_F(TdbEncapsulatedNetlist, DumpSettings) {
     EXPECT_EQ(text.find("<name>"), std::string::npos);
     EXPECT_EQ(text.find("corner"), std::string::npos);
     EXPECT_EQ(dump(0).find("spread"), std::string::npos);
+}
+
+// With a current device, hops are named by its routing graph; its route
+// and placement data are loaded once, with a debug line each.
+TEST_F(TdbEncapsulatedNetlist, HopNamesFromTheCurrentDevice) {
+    DYGR_SCOPED_DEVICE scoped;
+    const DYGR_ROUTE_INFO* ri = scoped.get_die().get_route_info();
+    const DEV_GLOBAL_ID out = ri->get_gid(DEV_ELEMENT_LCELL, 2, 3, 0, 20);
+    const DEV_GLOBAL_ID wire = ri->get_gid(DEV_ELEMENT_V_WIRE, 2, 3, 0, 5);
+    const int root = nl.m_re_hop_mgr->create_re_hop(out, CDB_POS_UNATE, TDB_ILLEGAL_ID);
+    const int hop = nl.m_re_hop_mgr->create_re_hop(wire, CDB_POS_UNATE, root);
+    cfg_set_value("msg_debug_level_TDB", "2");
+    msg_debug_capture_clear();
+    const std::string first = hops(false);
+    const std::string second = hops(false);
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
+        if (line.module_tag == "TDB") lines.push_back(line.text);
+    cfg_clear_value("msg_debug_level_TDB");
+    EXPECT_EQ(first,
+              "<re_hops>\n  <re_hop unateness=\"NON\" gid=\"" + ri->get_element_name(wire) + "\"/>\n</re_hops>\n");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Loading DYGR route info", "Loading DYGR place info"}));
+    const TDB_CONVERT_RE_HOP names(nl.m_re_hop_mgr);
+    EXPECT_EQ(names.get_re_name(root), ri->get_element_name(out));
+    EXPECT_EQ(names.get_re_name(hop + 1), "DEM_RE");  // no such record
 }
 
 TEST_F(TdbEncapsulatedNetlist, HopDumpToFile) {
