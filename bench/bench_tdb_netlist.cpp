@@ -15,6 +15,13 @@
 // single-corner XML document written through the plain file stream against
 // as many bytes of ready text through the same stream.
 //
+// The canonical sort of a netlist whose node names are a shuffle of the ids
+// (against std::sort of the same (name, id) pairs, the sort's lower bound),
+// and the text dump of the sorted netlist (bytes per second). A depth-limited
+// trace through a 40-stage reconvergent ladder towards a node it cannot
+// reach (without remembered failures 2^40 routes) against one reachability
+// walk of the same ladder.
+//
 // --size=N is the node count (default 2,000,000); the graph has 5 N edges
 // (fan-in type and ends from a fixed-seed generator) and 4 corners. The
 // plain form keeps TDB_NODE and TDB_EDGE records in std::vectors, links
@@ -34,6 +41,7 @@
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_xml_writer.h"
 #include "ktl/ktl_zstream.h"
+#include "tsm/tdb/tdb_utility.h"
 #include "tsm/tdbg/tdbg_graph.h"
 
 #include <filesystem>
@@ -49,6 +57,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <sstream>
 #include <vector>
 
 #include <unistd.h>
@@ -757,6 +766,143 @@ void BM_ready_text_write(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_ready_text_write)->Unit(benchmark::kMillisecond)->Iterations(1);
+// ---------------------------------------------------------------- canonical sort and dump
+// The netlist with named nodes: node i is called "n<k>" for a fixed shuffle
+// k of the ids, so that the sort moves every node.
+std::vector<std::string> shuffled_names() {
+    const std::size_t n = node_count();
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::uint64_t state = 0x2545f4914f6cdd1dull;
+    for (std::size_t i = n; i > 1; --i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        std::swap(order[i - 1], order[state % i]);
+    }
+    std::vector<std::string> names(n);
+    for (std::size_t i = 0; i < n; ++i) names[i] = "n" + std::to_string(order[i]);
+    return names;
+}
+
+std::unique_ptr<TDB_NETLIST> build_named_netlist() {
+    auto nl = std::make_unique<TDB_NETLIST>();
+    for (int c = 0; c < s_corners; ++c) nl->get_corner_mgr()->insert_corner(corner_model(c), *nl);
+    const std::vector<std::string> names = shuffled_names();
+    for (const std::string& name : names) {
+        auto* info = new TDB_MOCK_NODE_INFO;
+        info->set_name(name);
+        nl->create_node(TDB_NODE_OBJ_REG, info, -1, false, -1);
+    }
+    for (const EDGE_PLAN& e : planned_edges())
+        nl->create_edge_internal(nl->get_node(e.src), nl->get_node(e.dst), e.type, -1);
+    return nl;
+}
+
+void BM_tdb_canonical_sort(benchmark::State& state) {
+    planned_edges();
+    const std::unique_ptr<TDB_NETLIST> original = build_named_netlist();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<TDB_NETLIST>(*original);
+        state.ResumeTiming();
+        copy->sort();
+        benchmark::DoNotOptimize(copy->get_node(0));
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(node_count()));
+}
+BENCHMARK(BM_tdb_canonical_sort)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_name_pair_sort(benchmark::State& state) {
+    const std::vector<std::string> names = shuffled_names();
+    for (auto _ : state) {
+        std::vector<std::pair<std::string, int>> pairs;
+        pairs.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) pairs.emplace_back(names[i], static_cast<int>(i));
+        std::sort(pairs.begin(), pairs.end());
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(node_count()));
+}
+BENCHMARK(BM_name_pair_sort)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_tdb_dump(benchmark::State& state) {
+    planned_edges();
+    const std::unique_ptr<TDB_NETLIST> nl = build_named_netlist();
+    nl->sort();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        nl->dump(out, nl->get_current_internal_corner(), 0);
+        bytes = out.str().size();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_tdb_dump)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- trace
+// Stages 0..40 of two nodes each; every node of a stage drives both nodes
+// of the next. The trace runs from the last stage towards a node outside.
+constexpr int s_ladder_stages = 40;
+
+struct LADDER {
+    TDB_NETLIST nl;
+    TDB_NODE* end = nullptr;
+    TDB_NODE* outside = nullptr;
+    LADDER() {
+        std::vector<TDB_NODE*> prev;
+        for (int stage = 0; stage <= s_ladder_stages; ++stage) {
+            std::vector<TDB_NODE*> cur{nl.create_node(TDB_NODE_OBJ_COMB, nullptr, -1, false, -1),
+                                       nl.create_node(TDB_NODE_OBJ_COMB, nullptr, -1, false, -1)};
+            for (TDB_NODE* from : prev)
+                for (TDB_NODE* to : cur) nl.create_edge_internal(from, to, TDB_EDGE_FANIN_ASYNCH, -1);
+            prev = cur;
+        }
+        end = prev[0];
+        outside = nl.create_node(TDB_NODE_OBJ_COMB, nullptr, -1, false, -1);
+    }
+};
+
+void BM_tdb_trace_reconvergent_ladder(benchmark::State& state) {
+    LADDER ladder;
+    TDB_UTILITY util;
+    util.m_max_depth = 2 * s_ladder_stages;
+    for (auto _ : state) {
+        std::vector<const TDB_EDGE*> path;
+        const bool found = util.trace_helper_src_to_dst_dfs(
+            &ladder.nl, path, ladder.end, TDB_UTILITY::THROUGH_CONDITION_NONE(),
+            TDB_UTILITY::STOP_CONDITION_REACH_NODE{ladder.outside}, TDB_UTILITY::TRACE_FANIN, true, false, 0);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * ladder.nl.get_num_edges());
+}
+BENCHMARK(BM_tdb_trace_reconvergent_ladder)->Unit(benchmark::kMicrosecond);
+
+void BM_reachability_walk_ladder(benchmark::State& state) {
+    LADDER ladder;
+    for (auto _ : state) {
+        std::vector<char> seen(static_cast<std::size_t>(ladder.nl.get_node_id_space()), 0);
+        std::vector<const TDB_NODE*> stack{ladder.end};
+        seen[static_cast<std::size_t>(ladder.end->m_id)] = 1;
+        bool found = false;
+        while (!stack.empty()) {
+            const TDB_NODE* node = stack.back();
+            stack.pop_back();
+            for (TDB_EDGE_ITER it = node->begin_all_fanin(&ladder.nl); !it.at_end(); ++it) {
+                const TDB_NODE* src = ladder.nl.get_node((*it)->m_src_node);
+                if (src == ladder.outside) found = true;
+                if (src != nullptr && !seen[static_cast<std::size_t>(src->m_id)]) {
+                    seen[static_cast<std::size_t>(src->m_id)] = 1;
+                    stack.push_back(src);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * ladder.nl.get_num_edges());
+}
+BENCHMARK(BM_reachability_walk_ladder)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

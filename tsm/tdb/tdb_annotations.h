@@ -323,6 +323,15 @@ class TDB_RE_HOP_MANAGER : public PDB_OBJECT {
     void get_memory_usage(TDB_MEMORY& report) const;
     // The debug dump: counts, then every tree in pre-order.
     void dump_all_re_hops(const FIO_PATH& path) const;
+    // The "re_hops" element of the netlist dump (tdb_encapsulated_netlist.cpp):
+    // every hop in pre-order with its own share of the delays when `delays`
+    // holds them. The file form writes the XML declaration first; a file
+    // that cannot be opened gets only the debug line "Open failed: %s".
+    void dump(std::ostream& os, const TDB_RE_HOP_DELAYS* delays, int options) const;
+    void dump(FIO_PATH* path, const TDB_RE_HOP_DELAYS* delays, int options) const;
+    // Orders the roots and every child list by routing-element name (a root
+    // with children by its first child's); hop ids do not change.
+    void sort_siblings_by_re_name();
 
     // ------------------------------------------------------------ persistence
     void init_tdb_cdb_links();

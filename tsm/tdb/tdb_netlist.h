@@ -203,13 +203,15 @@ class TDB_NETLIST : public PDB_OBJECT, public TDB_NOTIFICATION_STATE {
     void remove_scc();
     template <class PERM>
     void renumber_cell_nodes(const std::vector<int>& atom_ids, const PERM& nodes);
-    // The canonical order: ids renumbered densely in id order, chains
-    // sorted by node id, corners by timing model.
+    // The canonical order (tdb_encapsulated_netlist.cpp): node ids become
+    // the rank of the node's name (equal names keep their order), chains are
+    // sorted by node id, hop siblings by routing-element name, corners by
+    // timing model.
     void sort();
 
     // ------------------------------------------------------------ dumps (tdb_netlist_dump.cpp)
     // The text dump of the netlist with the delays of `corner` (option bit 2:
-    // ids, bit 4: delays as floating-point values).
+    // ids, bit 4: delays as floating-point values); tdb_encapsulated_netlist.cpp.
     void dump(std::ostream& out, const TDB_CORNER* corner, int options) const;
     void dump_graphviz(std::ostream& out, const TDB_CORNER* corner, bool use_names) const;
     void dump_select_graphviz(std::ostream& out, const std::string& node_name, const TDB_CORNER* corner);

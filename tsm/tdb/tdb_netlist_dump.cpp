@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -44,30 +43,6 @@ bool open_for_writing(std::ofstream& out, const FIO_PATH& path) {
     if (out.is_open()) return true;
     msg_vdebug_impl(MSG_D_LEVEL_2, "Open failed: %s", path.fullpath().c_str());
     return false;
-}
-
-std::string xml_escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -345,32 +320,4 @@ bool TDB_NETLIST::verify_detailed_timing(FIO_PATH* path) const {
     for (const auto& pair : m_corner_mgr->get_corners())
         passed = pair.second->m_detailed_timing_mgr.verify_detailed_timing(out, *this, pair.second) && passed;
     return passed;
-}
-
-// ---------------------------------------------------------------- the text dump
-// Until the netlist's XML writer takes this over, the dump lists the nodes
-// (name, flags) and the edges (ends, flags, delay text) in id order, with
-// ids under option bit 2: enough for file handling and comparison.
-void TDB_NETLIST::dump(std::ostream& out, const TDB_CORNER* corner, int options) const {
-    const bool ids = (options & 2) != 0;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<netlist>\n";
-    for (int id = 0; id < m_nodes.size(); ++id) {
-        const TDB_NODE* node = get_node(id);
-        if (node == nullptr) continue;
-        out << "  <node";
-        if (ids) out << " id=\"" << id << "\"";
-        out << " name=\"" << xml_escaped(node->get_string_name(this)) << "\" flags=\"" << node->m_flags << "\"/>\n";
-    }
-    for (int id = 0; id < m_edges.size(); ++id) {
-        const TDB_EDGE* edge = get_edge(id);
-        if (edge == nullptr) continue;
-        out << "  <edge";
-        if (ids) out << " id=\"" << id << "\"";
-        std::ostringstream delay;
-        edge->dump_delay(delay, corner);
-        out << " src=\"" << xml_escaped(edge->get_src_name(this)) << "\" dst=\""
-            << xml_escaped(edge->get_dst_name(this)) << "\" flags=\"" << edge->m_flags << "\" delay=\""
-            << xml_escaped(delay.str()) << "\"/>\n";
-    }
-    out << "</netlist>\n";
 }

@@ -334,17 +334,3 @@ void TDB_NETLIST::remove_scc() {
     }
     clear_node_flags(TDB_SCC_FLAG | TDB_SCC_ENTRY_FLAG | TDB_SCC_EXIT_FLAG);
 }
-
-// ---------------------------------------------------------------- canonical order
-void TDB_NETLIST::sort() {
-    TDB_FULL_PERMUTATION nodes(m_nodes.size());
-    for (int id = 0; id < m_nodes.size(); ++id)
-        if (get_node(id) != nullptr) nodes.append(id);
-    nodes.finalize();
-    std::vector<int> cells;
-    for (std::size_t id = 0; id < m_atom_id_to_cell.size(); ++id)
-        if (m_atom_id_to_cell[id] != nullptr) cells.push_back(static_cast<int>(id));
-    reorder_internal(nodes, cells);
-    sort_fanin_and_fanout_by_node_id();
-    m_corner_mgr->sort_corners_by_timing_model();
-}

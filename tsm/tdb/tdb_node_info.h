@@ -553,6 +553,8 @@ class TDB_NETLIST_CELL : public PDB_OBJECT {
 
   private:
     friend class TDB_NETLIST;
+    // Moves a top-level pin's id into the buried range before its deletion.
+    friend bool tdb_modify_top_level_pin_for_deletion(TDB_NODE* node, TDB_NETLIST* netlist);
 
     std::vector<int> m_nodes;
     TDB_INFO_HANDLE<TDB_CELL_INFO> m_info;

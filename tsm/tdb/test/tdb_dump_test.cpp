@@ -187,8 +187,8 @@ TEST_F(TdbDump, FilesOfTheDumps) {
 
     FIO_PATH text("net.txt");
     nl.dump_to_file(&text, false);
-    EXPECT_NE(dir.read("net.txt").find("<netlist>"), std::string::npos);
-    EXPECT_NE(dir.read("net.txt").find("id=\"2\""), std::string::npos);  // ids included
+    EXPECT_NE(dir.read("net.txt").find("<netlist num_nodes=\"3\""), std::string::npos);
+    EXPECT_NE(dir.read("net.txt").find("id=\"R2\""), std::string::npos);  // ids included
     EXPECT_NE(dir.read("net.dot").find("\"C0\" -> \"R2\""), std::string::npos);
     FIO_PATH named_text("named.txt");
     nl.dump_to_file(&named_text, true);
