@@ -271,13 +271,6 @@ void TDB_JITTER_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.end_object();
 }
 
-void TDB_CONVERT_LATCHES_LOG::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_log", __LINE__);
-    m_log << segment;
-    segment.end_object();
-}
-
 void TDB_CORNER_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("m_netlist", __LINE__);
