@@ -389,3 +389,31 @@ TEST_F(TdbConvertLatches, LutLatchLoopDelaySumsTheLoopAndSkipsUnsetValues) {
     set_four(cell_d, {200, U, 210, 35}, corner);
     MSG_EXPECT_INTERNAL_ERROR(tdb_update_converted_latches(&tdb, corner, {lut}), "TDB", "!any_illegal()");
 }
+
+TEST_F(TdbConvertLatches, EnableEnableDescriptionForcesBlindConversionWithOneBanner) {
+    // The LUT function holds no latch; the description's enable decides.
+    build_lut_latch(CDB_LUTMASK(3, 0x66));
+    constexpr DB_INPUT_PORT_TYPE none = dsym_get_max_enum<DB_INPUT_PORT_TYPE>();
+    CDB_ATOM_LATCH_INFO info;
+    info.set_full_latch_info(none, none, DB_DATA_B, DB_DATA_C, DB_OPORT_COMBOUT, false, DB_DATA_D, false, false);
+    cut_set_atom_latch_info(lut, info);
+    cfg_set_value("msg_debug_level", "2");
+    msg_debug_capture_clear();
+    int banners = 0;
+    for (int i = 0; i < 3; ++i) {
+        TDB_EDGE* fb = nullptr;
+        TDB_LATCH_INPUT_INFO s(TDB_LATCH_INPUT_INFO::SET), r(TDB_LATCH_INPUT_INFO::RESET),
+            e(TDB_LATCH_INPUT_INFO::ENABLE);
+        EXPECT_TRUE(tdb_confirm_latch(N(), info, &tdb, false, &fb, &s, &r, &e));
+        EXPECT_EQ(e.m_input_edge, cell_d);
+        EXPECT_FALSE(e.m_mask_high);
+    }
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.text == "****** HACK WARNING ******") ++banners;
+        if (line.text.find("\tDescription: ") == 0) {
+            EXPECT_EQ(line.text, "\tDescription: Force blind conversion of latch with enableenable, ignoring lutmask.");
+        }
+    }
+    cfg_clear_value("msg_debug_level");
+    EXPECT_EQ(banners, 1);
+}
