@@ -89,7 +89,7 @@ void convert_true_latch(TDB_NETLIST* netlist, TDB_NODE* node, TDB_EDGE* edge) {
 void convert_comb_latch(TDB_NETLIST* netlist, TDB_NODE* node, TDB_EDGE* fb_edge, const TDB_LATCH_INPUT_INFO& s_info,
                         const TDB_LATCH_INPUT_INFO& r_info, const TDB_LATCH_INPUT_INFO& e_info) {
     node->set_flags(TDB_LATCH_FLAG);
-    node->clear_flags(TDB_REG_FLAG | 0x400000u);
+    node->clear_flags(TDB_REG_FLAG | 0x400000u);  // and bit 22, which goes with the register flag
     fb_edge->set_flags(TDB_EDGE_CUT_FLAG);
     TDB_NODE* const pin = fb_edge->get_src_node(netlist);
     if (pin != nullptr && pin->is_sta_type(TDB_IPIN_TYPE)) {

@@ -417,3 +417,29 @@ TEST_F(TdbConvertLatches, EnableEnableDescriptionForcesBlindConversionWithOneBan
     cfg_clear_value("msg_debug_level");
     EXPECT_EQ(banners, 1);
 }
+
+TEST_F(TdbConvertLatches, FeedbackPinSearchLooksTenLevelsIntoTheCell) {
+    build_lut_latch(enable_mux());
+    tdb.delete_edge(net_f);
+    TDB_NETLIST_CELL* cell = tdb.get_cell_from_tdb_node(N());
+    // node -> n1 -> ... -> n_depth -> pin_f through term-less nodes of the cell.
+    const auto chain = [&](int depth) {
+        TDB_NODE* prev = N();
+        std::vector<TDB_EDGE*> edges;
+        for (int i = 0; i < depth; ++i) {
+            TDB_NODE* next = tdb.create_node(TDB_NODE_OBJ_COMB, nullptr, cell->get_cell_id(), false, -1);
+            tdb.register_node_with_cell(next, cell);
+            edges.push_back(tdb.create_edge_internal(prev, next, TDB_EDGE_FANIN_ASYNCH, -1));
+            prev = next;
+        }
+        edges.push_back(tdb.create_edge_internal(prev, tdb.get_node(pin_f->m_id), TDB_EDGE_FANIN_ASYNCH, -1));
+        return edges;
+    };
+    std::vector<TDB_EDGE*> ten = chain(10);
+    EXPECT_EQ(tdb_find_feedback_ipin(N(), in_f, cell, &tdb, 0), tdb.get_node(pin_f->m_id));
+    EXPECT_EQ(tdb_find_feedback_ipin(N(), in_f, nullptr, &tdb, 0), nullptr);
+    ten.front()->set_flags(TDB_EDGE_CUT_FLAG);  // a cut edge leads nowhere
+    EXPECT_EQ(tdb_find_feedback_ipin(N(), in_f, cell, &tdb, 0), nullptr);
+    chain(11);
+    EXPECT_EQ(tdb_find_feedback_ipin(N(), in_f, cell, &tdb, 0), nullptr);
+}
