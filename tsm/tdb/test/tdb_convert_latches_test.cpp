@@ -70,6 +70,7 @@ class TdbConvertLatches : public tdb_test::TDB_ATOM_FIXTURE {
         m_echo = msg_set_stderr_echo(false);
         msg_capture_clear();
         tdb.set_dev_family_enum(DEV_FAMILY_WYVERNEL);
+        tdb_convert_latches_target_family = DEV_FAMILY_WYVERNEL;  // as a conversion run sets it
         corner = tdb.get_current_internal_corner();
         saved = tdb_convert_latches_settings();
     }
