@@ -78,7 +78,9 @@ bool s_minimal_check_latches = false;
 const char* const TDB_LATCH_INPUT_INFO::s_type_to_string_table[4] = {"set", "reset", "enable", "unknown"};
 
 std::string tdb_latch_debug_str(const TDB_NETLIST* netlist, const TDB_NODE* node) {
-    return "[" + std::to_string(node->m_id) + "]" + node->get_string_name(netlist, HDB_HPATH_FORMAT_TYPE(0));
+    std::string text = "[" + std::to_string(node->m_id) + "]";
+    if (node->get_info() != nullptr) text += node->get_string_name(netlist, HDB_HPATH_FORMAT_TYPE(0));
+    return text;
 }
 
 void tdb_latch_debug(const char* format, ...) {

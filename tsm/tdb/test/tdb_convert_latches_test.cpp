@@ -113,15 +113,16 @@ class TdbConvertLatches : public tdb_test::TDB_ATOM_FIXTURE {
         node_id = node->m_id;
     }
 
-    // A hard latch on ff_a: latch node N -> X (level-sensitive), a clock
+    // A hard latch on ff_a (or `atom`): latch node N -> X (level-sensitive), a clock
     // edge, a data edge from D (ff_b's output node) and D's TDQ edge to X.
-    void build_true_latch() {
-        hard = tdb.create_node(TDB_NODE_OBJ_COMB, q_a);
+    void build_true_latch(CDB_ATOM_NODE* atom = nullptr) {
+        latch_atom = atom != nullptr ? atom : ff_a;
+        hard = tdb.create_node(TDB_NODE_OBJ_COMB, cdb_atom_test::out(latch_atom));
         hard->set_flags(TDB_LATCH_FLAG);
         TDB_NETLIST_CELL* cell = tdb.get_cell_from_tdb_node(hard);
         hard_out = tdb.create_node(TDB_NODE_OBJ_COMB, nullptr, cell->get_cell_id(), false, -1);
         tdb.register_node_with_cell(hard_out, cell);
-        data_src = tdb.create_node(TDB_NODE_OBJ_REG, cdb_atom_test::out(ff_b));
+        data_src = tdb.create_node(TDB_NODE_OBJ_REG, nullptr, -1, false, -1);
         TDB_NODE* clk = tdb.create_node(TDB_NODE_OBJ_COMB, nullptr, -1, false, -1);
         tco = tdb.create_edge_internal(hard, hard_out, TDB_EDGE_FANIN_ASYNCH, -1);
         tco->set_flags(TDB_EDGE_LEVEL_SENSITIVE_FLAG);
@@ -161,6 +162,7 @@ class TdbConvertLatches : public tdb_test::TDB_ATOM_FIXTURE {
     TDB_NODE *pin_e = nullptr, *pin_d = nullptr, *pin_f = nullptr, *node = nullptr;
     TDB_EDGE *net_f = nullptr, *cell_e = nullptr, *cell_d = nullptr, *cell_f = nullptr;
     int node_id = -1;
+    CDB_ATOM_NODE* latch_atom = nullptr;
     TDB_NODE *hard = nullptr, *hard_out = nullptr, *data_src = nullptr;
     TDB_EDGE *tco = nullptr, *data = nullptr, *tdq = nullptr;
     int hard_id = -1;
@@ -443,4 +445,36 @@ TEST_F(TdbConvertLatches, FeedbackPinSearchLooksTenLevelsIntoTheCell) {
     EXPECT_EQ(tdb_find_feedback_ipin(N(), in_f, cell, &tdb, 0), nullptr);
     chain(11);
     EXPECT_EQ(tdb_find_feedback_ipin(N(), in_f, cell, &tdb, 0), nullptr);
+}
+
+TEST_F(TdbConvertLatches, DebugLinesTraceBothKindsOfLatch) {
+    CDB_ATOM_NODE* ff_c = cdb_atom_test::add_named_atom(netlist, *ns, tdb_test::make_ff(), "ff_c");
+    build_true_latch(ff_c);
+    build_lut_latch(enable_mux());
+    tdb_convert_latches_settings().m_debug_convert_latches = true;
+    cfg_set_value("msg_debug_level", "2");
+    msg_debug_capture_clear();
+    tdb_convert_latches(&tdb, {ff_c, lut}, true);
+    tdb_update_converted_latches(&tdb, corner, {ff_c, lut});
+    tdb_convert_latches(&tdb, {ff_c, lut}, true);
+    cfg_clear_value("msg_debug_level");
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.module_tag == "TDB") lines.push_back(line.text);
+    }
+    const auto has = [&](const std::string& start) {
+        for (const std::string& line : lines) {
+            if (line.rfind(start, 0) == 0) return true;
+        }
+        return false;
+    };
+    for (const char* start :
+         {"Converting latches", "TRUE LATCH: Converting [", "TRUE LATCH: Created buried node [", "Comb Node ",
+          "  - feedback ipin: ", " - enable input", "   - mask(0, high)", "   - edge(",
+          "LATCHES: tdb_adjust_delays_for_latch_clock_edge about to set rr/rf/fr/ff min ", "TRUE LATCH: Updating [",
+          "TRUE LATCH: Calculated longest loop delay ", "LATCHES: compute_and_store_loop_delay about to set max rise ",
+          "TRUE LATCH: Already converted: [", "Found 1 comb latches that were already converted.",
+          "Found 1 true latches that were already converted."}) {
+        EXPECT_TRUE(has(start)) << start;
+    }
 }
