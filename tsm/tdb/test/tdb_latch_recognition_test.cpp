@@ -58,27 +58,56 @@ TEST(TdbLatchRecognition, CofactorAnalysisFindsTheRolesAndTheirIndices) {
     const ROLE none{false, 0, false};
     const std::vector<CASE> cases = {
         // E ? D : F, E input 0, D input 1, F input 2.
-        {"enable high", mask_of(3, [](unsigned j) { return bit(j, 0) ? bit(j, 1) : bit(j, 2); }), 2, true, none, none,
+        {"enable high",
+         mask_of(3, [](unsigned j) { return bit(j, 0) ? bit(j, 1) : bit(j, 2); }),
+         2,
+         true,
+         none,
+         none,
          {true, 0, true}},
         // E ? F : D: the latch is transparent while E is low.
-        {"enable low", mask_of(3, [](unsigned j) { return bit(j, 0) ? bit(j, 2) : bit(j, 1); }), 2, true, none, none,
+        {"enable low",
+         mask_of(3, [](unsigned j) { return bit(j, 0) ? bit(j, 2) : bit(j, 1); }),
+         2,
+         true,
+         none,
+         none,
          {true, 0, false}},
         // S | F: a set alone (refused later, not by the analysis).
-        {"set only", mask_of(2, [](unsigned j) { return bit(j, 0) || bit(j, 1); }), 1, true, {true, 0, true}, none,
+        {"set only",
+         mask_of(2, [](unsigned j) { return bit(j, 0) || bit(j, 1); }),
+         1,
+         true,
+         {true, 0, true},
+         none,
          none},
         // (S | F) & !R with R input 0, S input 1, F input 2: the set is found
         // at index 0 of the reduced mask and stored as index 1.
-        {"reset then set", mask_of(3, [](unsigned j) { return (bit(j, 1) || bit(j, 2)) && !bit(j, 0); }), 2, true,
-         {true, 1, true}, {true, 0, true}, none},
+        {"reset then set",
+         mask_of(3, [](unsigned j) { return (bit(j, 1) || bit(j, 2)) && !bit(j, 0); }),
+         2,
+         true,
+         {true, 1, true},
+         {true, 0, true},
+         none},
         // Active-low set before the enable: !S | (E ? D : F), S 0, E 1, D 2, F 3.
         {"set low then enable",
-         mask_of(4, [](unsigned j) { return !bit(j, 0) || (bit(j, 1) ? bit(j, 2) : bit(j, 3)); }), 3, true,
-         {true, 0, false}, none, {true, 1, true}},
+         mask_of(4, [](unsigned j) { return !bit(j, 0) || (bit(j, 1) ? bit(j, 2) : bit(j, 3)); }),
+         3,
+         true,
+         {true, 0, false},
+         none,
+         {true, 1, true}},
         // a ^ F holds no state.
         {"xor", mask_of(2, [](unsigned j) { return bit(j, 0) != bit(j, 1); }), 1, false, none, none, none},
         // S | (a ^ F): the set found first is dropped when the rest fails.
-        {"failed rest", mask_of(3, [](unsigned j) { return bit(j, 0) || (bit(j, 1) != bit(j, 2)); }), 2, false,
-         {false, 0, true}, none, none},
+        {"failed rest",
+         mask_of(3, [](unsigned j) { return bit(j, 0) || (bit(j, 1) != bit(j, 2)); }),
+         2,
+         false,
+         {false, 0, true},
+         none,
+         none},
         {"no inputs", CDB_LUTMASK(0, 1), 0, false, none, none, none},
     };
     for (const CASE& c : cases) {
