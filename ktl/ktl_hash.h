@@ -21,7 +21,10 @@
 //   of at least m buckets stays as it is; otherwise it gets
 //   ktl_hash_50_percent_increase_size(m) buckets. operator[] calls resize
 //   after each insertion, so chains hold about 0.8 entries at most before the
-//   map grows. The map never shrinks and has no removal.
+//   map grows. The map never shrinks; erase unlinks and frees one node.
+// - Iteration (for_each) visits the buckets in increasing order and each
+//   chain from its head. A copy has the same bucket count and the same
+//   chains in the same order.
 // - A new node goes in front of its chain; growing takes the old chains in
 //   bucket order, each from head to end, and puts every node in front of its
 //   new chain.
@@ -105,8 +108,32 @@ class KTL_HASH {
         free_nodes();
         delete[] m_buckets;
     }
-    KTL_HASH(KTL_HASH const&) = delete;
-    KTL_HASH& operator=(KTL_HASH const&) = delete;
+    KTL_HASH(KTL_HASH const& other)
+        : m_bucket_count(other.m_bucket_count),
+          m_size(0),
+          m_collision_count(other.m_collision_count),
+          m_buckets(new NODE*[other.m_bucket_count]()) {
+        try {
+            copy_chains(other);
+        } catch (...) {
+            free_nodes();
+            delete[] m_buckets;
+            throw;
+        }
+    }
+    KTL_HASH& operator=(KTL_HASH const& other) {
+        if (this != &other) {
+            KTL_HASH copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    void swap(KTL_HASH& other) noexcept {
+        std::swap(m_bucket_count, other.m_bucket_count);
+        std::swap(m_size, other.m_size);
+        std::swap(m_collision_count, other.m_collision_count);
+        std::swap(m_buckets, other.m_buckets);
+    }
 
     std::uint32_t bucket_count() const noexcept { return m_bucket_count; }
     std::uint32_t size() const noexcept { return m_size; }
@@ -173,6 +200,33 @@ class KTL_HASH {
         m_collision_count = 0;
     }
 
+    // Unlinks and frees the node of `key`; false when the key is absent.
+    bool erase(K const& key) {
+        std::uint32_t const bucket = static_cast<std::uint32_t>(OPS::hash(key)) % m_bucket_count;
+        for (NODE* n = m_buckets[bucket]; n != nullptr; n = n->m_next) {
+            if (!OPS::equal(n->m_key, key)) continue;
+            if (n->m_prev != nullptr) {
+                n->m_prev->m_next = n->m_next;
+            } else {
+                m_buckets[bucket] = n->m_next;
+            }
+            if (n->m_next != nullptr) n->m_next->m_prev = n->m_prev;
+            delete n;
+            --m_size;
+            return true;
+        }
+        return false;
+    }
+
+    // Calls fn(key, value) for every entry in iteration order (buckets in
+    // increasing order, each chain from its head). fn must not insert or erase.
+    template <typename FN>
+    void for_each(FN&& fn) const {
+        for (std::uint32_t b = 0; b < m_bucket_count; ++b) {
+            for (NODE const* n = m_buckets[b]; n != nullptr; n = n->m_next) fn(n->m_key, n->m_value);
+        }
+    }
+
     // Frees every node; the bucket count stays.
     void clear() {
         free_nodes();
@@ -183,6 +237,23 @@ class KTL_HASH {
     NODE const* bucket_head(std::uint32_t bucket) const { return m_buckets[bucket]; }
 
   private:
+    // Fills this empty map (same bucket count) with copies of other's chains.
+    void copy_chains(KTL_HASH const& other) {
+        for (std::uint32_t b = 0; b < m_bucket_count; ++b) {
+            NODE* tail = nullptr;
+            for (NODE const* n = other.m_buckets[b]; n != nullptr; n = n->m_next) {
+                NODE* const copy = new NODE{n->m_key, n->m_value, nullptr, tail};
+                if (tail != nullptr) {
+                    tail->m_next = copy;
+                } else {
+                    m_buckets[b] = copy;
+                }
+                tail = copy;
+                ++m_size;
+            }
+        }
+    }
+
     void free_nodes() {
         for (std::uint32_t b = 0; b < m_bucket_count; ++b) {
             NODE* n = m_buckets[b];

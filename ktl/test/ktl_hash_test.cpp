@@ -176,4 +176,34 @@ TEST(KtlHash, ClearKeepsTheBucketCount) {
     EXPECT_EQ(map[5], 9u);
 }
 
+TEST(KtlHash, EraseUnlinksOneNodeAndCopiesKeepChainOrder) {
+    UINT_MAP map;
+    // 3, 64 and 125 share bucket 3 of 61; the newest heads the chain.
+    for (unsigned k : {3u, 64u, 125u, 10u}) map[k] = k + 1;
+    std::vector<unsigned> order;
+    map.for_each([&](unsigned key, unsigned) { order.push_back(key); });
+    EXPECT_EQ(order, (std::vector<unsigned>{125, 64, 3, 10}));
+
+    UINT_MAP copy(map);
+    std::vector<unsigned> copied;
+    copy.for_each([&](unsigned key, unsigned value) {
+        copied.push_back(key);
+        EXPECT_EQ(value, key + 1);
+    });
+    EXPECT_EQ(copied, order);
+    EXPECT_EQ(copy.bucket_count(), map.bucket_count());
+
+    for (unsigned k : {64u, 125u, 3u}) {  // middle, head, last of the chain
+        EXPECT_TRUE(map.erase(k));
+        EXPECT_FALSE(map.erase(k));
+        expect_consistent_chains<UINT_MAP, KTL_OPS<unsigned, void>>(map);
+    }
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.bucket_head(3), nullptr);
+    EXPECT_EQ(copy.size(), 4u);  // the copy owns its own nodes
+    copy = map;
+    EXPECT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy.find(10).m_node->m_value, 11u);
+}
+
 }  // namespace

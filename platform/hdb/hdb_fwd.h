@@ -39,6 +39,12 @@ enum HDB_SCOPE_ENUM : int {
 // Assignment variables of a project (the values the system reads).
 enum ACF_VARIABLE_TYPE_ENUM : int {
     ACF_VARIABLE_CREATED_FROM = 201,    // text: the names an instance was created from
+    // Switches ("on", "true" or a non-zero integer) under which latch
+    // conversion trusts a latch description that declares readback and
+    // writeback; tested in the order 338, 336, 340.
+    ACF_VARIABLE_LATCH_CONVERSION_SWITCH_336 = 336,
+    ACF_VARIABLE_LATCH_CONVERSION_SWITCH_338 = 338,
+    ACF_VARIABLE_LATCH_CONVERSION_SWITCH_340 = 340,
     ACF_VARIABLE_FAMILY = 383,          // text: the project's device family name
     ACF_VARIABLE_SYNTHESIS_SEED = 599,  // integer: the synthesis seed
 };

@@ -162,13 +162,14 @@ void TDB_NETLIST::delete_node(TDB_NODE* node, bool remove_from_cell) {
     }
     m_jitter_info_mgr->erase_jitter_for_node(id);
     // Any node may hold micro delays: the next node with this id must not
-    // inherit them. Borrow entries and the latch log belong to registers.
+    // inherit them. Borrow entries belong to registers; a latch-log entry
+    // of any node goes, since the id is handed out again.
     const bool is_register = node->is_reg_or_latch();
     for (const auto& pair : m_corner_mgr->get_corners()) {
         pair.second->m_reg_delays.erase(id);
         if (is_register) pair.second->m_borrow_db.erase_node(id);
     }
-    if (node->test_flags(TDB_LATCH_FLAG)) m_convert_latches_log->m_log.erase(static_cast<unsigned>(id));
+    m_convert_latches_log->m_entries.erase(static_cast<unsigned>(id));
     m_nodes.free(id);
     m_structure_changed = true;
 }

@@ -209,13 +209,6 @@ void operator<<(std::set<int>& set, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segm
 
 // ---------------------------------------------------------------- stores the netlist owns
 
-void TDB_CONVERT_LATCHES_LOG::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.begin_object(s_thunk, this);
-    segment.set_member("m_log", __LINE__);
-    m_log << segment;
-    segment.end_object();
-}
-
 void TDB_CORNER_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("m_netlist", __LINE__);

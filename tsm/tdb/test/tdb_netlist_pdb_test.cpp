@@ -87,7 +87,7 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
         pll.m_in_clk_period_vec.push_back(TDB_EDGE_CDB_TSM_DELAY_FREQ{0, 1000, BIG_FREQUENCY(1000000)});
         pll.m_in_clk_period_vec.push_back(TDB_EDGE_CDB_TSM_DELAY_FREQ{-1, 2000, BIG_FREQUENCY()});
         tdb.m_pll_clock_info_mgr->add_pll_clk_info(pin, pll);
-        tdb.m_convert_latches_log->m_log.insert_impl(static_cast<unsigned>(buried->m_id), TDB_CONVERT_LATCHES_TO_LATCH);
+        tdb.m_convert_latches_log->add(static_cast<unsigned>(buried->m_id), TDB_CONVERT_LATCHES_LUT_LATCH_CONVERTED);
     }
 
     // Writes through the archive as the netlist manager does, and reads back.
@@ -169,8 +169,8 @@ class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTU
         EXPECT_EQ(pll.m_in_clk_period_vec.at(1).m_edge_id, -1);
         EXPECT_EQ(b.m_pll_clock_info_mgr->m_edge_id_to_pll_clk_info_index_hash,
                   a.m_pll_clock_info_mgr->m_edge_id_to_pll_clk_info_index_hash);
-        EXPECT_EQ(b.m_convert_latches_log->m_log.find(static_cast<unsigned>(buried->m_id))->second,
-                  TDB_CONVERT_LATCHES_TO_LATCH);
+        EXPECT_EQ(b.m_convert_latches_log->get_operation_for(static_cast<unsigned>(buried->m_id)),
+                  TDB_CONVERT_LATCHES_LUT_LATCH_CONVERTED);
         // Corners are stored apart: the manager read back has none and knows its netlist.
         EXPECT_EQ(b.get_corner_mgr()->get_netlist(), &b);
         EXPECT_EQ(b.m_re_hop_mgr->m_netlist, &b);

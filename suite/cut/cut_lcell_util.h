@@ -1,0 +1,58 @@
+// Logic-cell questions of the compiler utilities: whether a family's logic
+// cells support latch analysis, the LUT function at a logic cell's output,
+// and the latch description synthesis attached to an atom.
+//
+//     if (CUT_LCELL_UTIL::family_is_supported(family)) {
+//         CDB_LUTMASK mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm);   // input i: LUT input i
+//     }
+//     std::optional<CDB_ATOM_LATCH_INFO> info = cut_get_atom_latch_info(atom);   // absent: none attached
+//
+// Header-only: it asks the atom's own interface, so the core platform
+// library does not link the atom netlist.
+//
+// Synthesis records a latch description on an atom with
+// cut_set_atom_latch_info and drops it with cut_clear_atom_latch_info (before
+// the atom is destroyed). The descriptions live in one process-wide table
+// keyed by atom; it is changed by one thread at a time.
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "db/cdb_atom/cdb_atom_latch_info.h"
+#include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "db/cdb_atom/cdb_lutmask.h"
+#include "platform/dev/dev_fwd.h"
+
+class CUT_LCELL_UTIL {
+  public:
+    // Every family of the device database has logic cells whose LUT
+    // function can be read; the generic family and the no-family values
+    // have none.
+    static bool family_is_supported(DEV_FAMILY_ENUM family) {
+        return family != DEV_FAMILY_INVALID && family != DEV_FAMILY_GENERIC && family != DEV_FAMILY_MAX;
+    }
+    // The LUT function at a logic cell's output, as its atom computes it;
+    // input i of the mask is LUT data input i (port type 12 + i).
+    static CDB_LUTMASK get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm) {
+        return oterm->get_my_node()->get_lutmask_at_oterm(oterm);
+    }
+};
+
+inline std::map<const CDB_ATOM_NODE*, CDB_ATOM_LATCH_INFO>& cut_atom_latch_info_table() {
+    static std::map<const CDB_ATOM_NODE*, CDB_ATOM_LATCH_INFO> s_table;
+    return s_table;
+}
+
+// The latch description attached to the atom; absent when none is.
+inline std::optional<CDB_ATOM_LATCH_INFO> cut_get_atom_latch_info(const CDB_ATOM_NODE* atom) {
+    const auto& table = cut_atom_latch_info_table();
+    const auto it = table.find(atom);
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+}
+inline void cut_set_atom_latch_info(const CDB_ATOM_NODE* atom, const CDB_ATOM_LATCH_INFO& info) {
+    cut_atom_latch_info_table().insert_or_assign(atom, info);
+}
+inline void cut_clear_atom_latch_info(const CDB_ATOM_NODE* atom) { cut_atom_latch_info_table().erase(atom); }
