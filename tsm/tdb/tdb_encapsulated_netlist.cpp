@@ -12,10 +12,13 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "platform/xml/xml_writer.h"
 #include "tsm/tdb/tdb_corner.h"
 #include "tsm/tdb/tdb_detailed_timing_graph.h"
+#include "tsm/tdb/tdb_jitter_info.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_permutation.h"
+#include "tsm/tdb/tdb_pll_clock_info.h"
 
 #include <algorithm>
 #include <array>
@@ -41,104 +44,27 @@ CFG_INI_BOOL s_dump_sparse_delay_spreads("tdb_dump_sparse_delay_spreads", false)
     MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_encapsulated_netlist", line);
 }
 
-// Appends `text` with the markup characters replaced by their entities.
-void append_escaped(std::string& out, const std::string& text) {
-    if (text.find_first_of("&<>\"") == std::string::npos) {
-        out += text;
-        return;
-    }
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-// One element of the dump. Kind 0 has attributes only, kind 1 a text the
-// caller writes between start and end, kind 2 child elements; attributes
-// are written in the order they are added, and children are indented by
-// two blanks per level.
+// One element of the dump, written through the XML element writer (kind 0
+// attributes only, 1 a text the caller writes between start and end, 2
+// child elements); the writer keeps the indentation with the stream.
 class DUMP_ELEMENT {
   public:
-    DUMP_ELEMENT(std::ostream& os, int& depth, const char* name, int kind)
-        : m_os(os), m_depth(depth), m_name(name), m_kind(kind) {}
-    void add(const char* name, const std::string& value) {
-        m_attributes += ' ';
-        m_attributes += name;
-        m_attributes += "=\"";
-        append_escaped(m_attributes, value);
-        m_attributes += '"';
-    }
+    DUMP_ELEMENT(std::ostream& os, const char* name, int kind)
+        : m_os(os), m_writer(name, static_cast<XML_ELEMENT_TYPE_ENUM>(kind)) {}
+    void add(const char* name, const std::string& value) { m_writer.add_attribute(name, value); }
     void add(const char* name, int value) { add(name, std::to_string(value)); }
-    void start() {
-        m_os << std::string(static_cast<std::size_t>(2 * m_depth), ' ') << '<' << m_name << m_attributes;
-        if (m_kind == 0) {
-            m_os << "/>\n";
-        } else if (m_kind == 1) {
-            m_os << '>';
-        } else {
-            m_os << ">\n";
-            ++m_depth;
-        }
-    }
-    void end() {
-        if (m_kind == 1) {
-            m_os << "</" << m_name << ">\n";
-        } else if (m_kind == 2) {
-            --m_depth;
-            m_os << std::string(static_cast<std::size_t>(2 * m_depth), ' ') << "</" << m_name << ">\n";
-        }
-    }
+    void start() { m_writer.start(m_os); }
+    void end() { m_writer.end(m_os); }
 
   private:
     std::ostream& m_os;
-    int& m_depth;
-    const char* m_name;
-    int m_kind;
-    std::string m_attributes;
+    XML_WRITER m_writer;
 };
 
-void text_element(std::ostream& os, int& depth, const char* name, const std::string& text) {
-    DUMP_ELEMENT element(os, depth, name, 1);
+void text_element(std::ostream& os, const char* name, const std::string& text) {
+    DUMP_ELEMENT element(os, name, 1);
     element.start();
-    os << escaped(text);
+    os << xml_escape_text(text);
     element.end();
 }
 
@@ -221,22 +147,22 @@ void dump_microparam_float_delay(DUMP_ELEMENT& element, const char* name, float 
     dump_microparam_delay(element, name, static_cast<int>(clamped));
 }
 
-void dump_detailed_graph(std::ostream& os, int& depth, const TAPI_DETAILED_TIMING_GRAPH& graph) {
-    DUMP_ELEMENT element(os, depth, "det_graph", 1);
+void dump_detailed_graph(std::ostream& os, const TAPI_DETAILED_TIMING_GRAPH& graph) {
+    DUMP_ELEMENT element(os, "det_graph", 1);
     element.start();
     os << '\n';
     if (graph.m_graph) {
         const auto& g = graph.get_graph();
-        os << "instance " << escaped(graph.m_graph->m_instance_uid) << " corner "
-           << escaped(graph.m_graph->m_corner_uid) << " start " << graph.m_graph->m_start << " end "
+        os << "instance " << xml_escape_text(graph.m_graph->m_instance_uid) << " corner "
+           << xml_escape_text(graph.m_graph->m_corner_uid) << " start " << graph.m_graph->m_start << " end "
            << graph.m_graph->m_end << '\n';
         for (std::size_t i = 0; i < g.get_edges().size(); ++i) {
             if (!g.is_edge_live(static_cast<int>(i))) continue;
             const auto& edge = g.get_edges()[i];
             std::string delays;
             edge.m_data.m_delays.dump(delays);
-            os << edge.m_source << " -> " << edge.m_target << ' ' << escaped(edge.m_data.m_type) << ' '
-               << escaped(delays) << '\n';
+            os << edge.m_source << " -> " << edge.m_target << ' ' << xml_escape_text(edge.m_data.m_type) << ' '
+               << xml_escape_text(delays) << '\n';
         }
     }
     element.end();
@@ -256,7 +182,6 @@ const char* const s_spread_names[TDB_MIN_MAX_SPREAD_MAX][2] = {
 
 struct DUMP_CONTEXT {
     std::ostream& m_os;
-    int m_depth = 0;
     const TDB_NETLIST& m_netlist;
     const TDB_CORNER* m_corner;
     int m_options;
@@ -282,7 +207,7 @@ void dump_edge(DUMP_CONTEXT& ctx, const TDB_EDGE& edge, bool is_fanin) {
             graph = &held;
         }
     }
-    DUMP_ELEMENT element(ctx.m_os, ctx.m_depth, is_fanin ? "fanin" : "fanout", graph != nullptr ? 2 : 0);
+    DUMP_ELEMENT element(ctx.m_os, is_fanin ? "fanin" : "fanout", graph != nullptr ? 2 : 0);
     if (ctx.with_ids()) element.add("id", id_text('E', static_cast<unsigned>(edge.m_id)));
     const TDB_NODE* dst = netlist.get_node(edge.m_dst_node);
     if (dst != nullptr && dst->is_reg_or_latch()) {
@@ -316,13 +241,13 @@ void dump_edge(DUMP_CONTEXT& ctx, const TDB_EDGE& edge, bool is_fanin) {
         if (hop != TDB_ILLEGAL_ID) element.add("re_hop", TDB_CONVERT_RE_HOP(netlist.m_re_hop_mgr).get_re_name(hop));
     }
     element.start();
-    if (graph != nullptr) dump_detailed_graph(ctx.m_os, ctx.m_depth, *graph);
+    if (graph != nullptr) dump_detailed_graph(ctx.m_os, *graph);
     element.end();
 }
 
 void dump_node(DUMP_CONTEXT& ctx, const TDB_NODE& node, const char* kind) {
     const TDB_NETLIST& netlist = ctx.m_netlist;
-    DUMP_ELEMENT element(ctx.m_os, ctx.m_depth, kind, 2);
+    DUMP_ELEMENT element(ctx.m_os, kind, 2);
     if (ctx.with_ids()) element.add("id", ctx.node_id_text(node));
     element.add("name", ctx.m_names[static_cast<std::size_t>(node.m_id)]);
     if (ctx.with_ids()) element.add("atom_id", id_text('A', static_cast<unsigned>(node.get_atom_id(&netlist))));
@@ -365,8 +290,12 @@ void dump_node(DUMP_CONTEXT& ctx, const TDB_NODE& node, const char* kind) {
         edges_of(TDB_EDGE_ITER(&netlist, first, TDB_EDGE_FANIN_SYNCH, true), true);
     }
     if (ctx.with_ids()) edges_of(node.begin_fanout(&netlist), false);
-    // The PLL clock and jitter records get their keyless "pll" and "jitter"
-    // elements here once their stores write them.
+    // The node's PLL clock and jitter records, keyless.
+    for (const auto& [node_id, info] : netlist.m_pll_clock_info_mgr->m_pll_clk_info_hash)
+        if (node_id == node.m_id) info.write_xml(ctx.m_os, &netlist, -1);
+    const auto& jitter = netlist.m_jitter_info_mgr->m_node_to_jitter_map;
+    if (auto it = jitter.find(node.m_id); it != jitter.end())
+        for (const TDB_JITTER_INFO& info : it->second) info.write_xml(ctx.m_os, -1);
     element.end();
 }
 
@@ -401,11 +330,10 @@ bool is_free_hop(const TDB_RE_HOP_MANAGER::FOREST& forest, int id) {
     return id < 0 || id >= forest.num_node_ids() || forest.is_free(id);
 }
 
-void dump_re_hops(std::ostream& os, int& depth, const TDB_RE_HOP_MANAGER& hops, const TDB_RE_HOP_DELAYS* delays,
-                  int options) {
+void dump_re_hops(std::ostream& os, const TDB_RE_HOP_MANAGER& hops, const TDB_RE_HOP_DELAYS* delays, int options) {
     const bool ids = (options & TDB_DUMP_WITH_IDS) != 0;
     const TDB_RE_HOP_MANAGER::FOREST& forest = hops.m_re_hops;
-    DUMP_ELEMENT all(os, depth, "re_hops", 2);
+    DUMP_ELEMENT all(os, "re_hops", 2);
     all.start();
     for (int root : forest.root_ids()) {
         for (int h : forest.pre_order_ids(root)) {
@@ -419,7 +347,7 @@ void dump_re_hops(std::ostream& os, int& depth, const TDB_RE_HOP_MANAGER& hops, 
                     it != delays->m_re_hop_to_detailed_graph.end() && it->second.m_graph)
                     graph = &it->second;
             }
-            DUMP_ELEMENT element(os, depth, "re_hop", graph != nullptr ? 2 : 0);
+            DUMP_ELEMENT element(os, "re_hop", graph != nullptr ? 2 : 0);
             if (delays == nullptr || hop.m_unateness == CDB_NON_UNATE || !delays->has_re_hop(h)) {
                 element.add("unateness", "NON");
             } else {
@@ -495,7 +423,7 @@ void dump_re_hops(std::ostream& os, int& depth, const TDB_RE_HOP_MANAGER& hops, 
                     element.add("iterm", STA_IPIN_NODE_INFO::get_iterm_name(iterm));
             }
             element.start();
-            if (graph != nullptr) dump_detailed_graph(os, depth, *graph);
+            if (graph != nullptr) dump_detailed_graph(os, *graph);
             element.end();
         }
     }
@@ -543,8 +471,7 @@ std::string TDB_CONVERT_RE_HOP::get_re_name(int hop) const {
 
 // ---------------------------------------------------------------- hop dump
 void TDB_RE_HOP_MANAGER::dump(std::ostream& os, const TDB_RE_HOP_DELAYS* delays, int options) const {
-    int depth = 0;
-    dump_re_hops(os, depth, *this, delays, options);
+    dump_re_hops(os, *this, delays, options);
 }
 
 void TDB_RE_HOP_MANAGER::dump(FIO_PATH* path, const TDB_RE_HOP_DELAYS* delays, int options) const {
@@ -565,22 +492,22 @@ void TDB_NETLIST::dump(std::ostream& os, const TDB_CORNER* corner, int options) 
     if (s_dump_delays_as_floats) options |= TDB_DUMP_FLOAT_DELAYS;
     const bool exclude_corners = s_dump_exclude_corners;
 
-    DUMP_CONTEXT ctx{os, 0, *this, corner, options, {}, {}};
-    DUMP_ELEMENT netlist(os, ctx.m_depth, "netlist", 2);
+    DUMP_CONTEXT ctx{os, *this, corner, options, {}, {}};
+    DUMP_ELEMENT netlist(os, "netlist", 2);
     netlist.add("num_nodes", m_nodes.size());
     netlist.add("num_edges", m_edges.size());
     netlist.start();
-    if (!exclude_corners) text_element(os, ctx.m_depth, "name", m_name);
-    if (!m_device_name.empty()) text_element(os, ctx.m_depth, "device", m_device_name);
-    if (m_dev_family_enum != 0) text_element(os, ctx.m_depth, "family", dstr_get_debug_string(m_dev_family_enum));
-    if (m_in_retimer_mode) text_element(os, ctx.m_depth, "retimer_mode", "on");
+    if (!exclude_corners) text_element(os, "name", m_name);
+    if (!m_device_name.empty()) text_element(os, "device", m_device_name);
+    if (m_dev_family_enum != 0) text_element(os, "family", dstr_get_debug_string(m_dev_family_enum));
+    if (m_in_retimer_mode) text_element(os, "retimer_mode", "on");
     if (!exclude_corners) {
-        if (corner != nullptr) text_element(os, ctx.m_depth, "corner", corner->get_timing_model().get_debug_string());
+        if (corner != nullptr) text_element(os, "corner", corner->get_timing_model().get_debug_string());
         if (!m_corner_mgr->get_corners().empty()) {
-            DUMP_ELEMENT corners(os, ctx.m_depth, "corners", 2);
+            DUMP_ELEMENT corners(os, "corners", 2);
             corners.start();
             for (const auto& pair : m_corner_mgr->get_corners())
-                text_element(os, ctx.m_depth, "corner", pair.first.get_debug_string());
+                text_element(os, "corner", pair.first.get_debug_string());
             corners.end();
         }
     }
@@ -591,14 +518,14 @@ void TDB_NETLIST::dump(std::ostream& os, const TDB_CORNER* corner, int options) 
         if (const TDB_NODE* node = get_node(id))
             node->get_string_name(this, ctx.m_names[static_cast<std::size_t>(id)], HDB_HPATH_FORMAT_TYPE(0));
 
-    DUMP_ELEMENT nodes(os, ctx.m_depth, "nodes", 2);
+    DUMP_ELEMENT nodes(os, "nodes", 2);
     nodes.start();
     for (int id = 0; id < m_nodes.size(); ++id)
         if (const TDB_NODE* node = get_node(id)) dump_node(ctx, *node, kinds[static_cast<std::size_t>(id)]);
     nodes.end();
 
     if (m_re_hop_mgr != nullptr)
-        dump_re_hops(os, ctx.m_depth, *m_re_hop_mgr, corner != nullptr ? &corner->m_re_hop_delays : nullptr, options);
+        dump_re_hops(os, *m_re_hop_mgr, corner != nullptr ? &corner->m_re_hop_delays : nullptr, options);
     netlist.end();
 }
 

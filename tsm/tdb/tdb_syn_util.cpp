@@ -3,7 +3,7 @@
 #include "tsm/tdb/tdb_syn_util.h"
 
 #include "platform/cfg/cfg.h"
-#include "platform/gen/gen_profile_bins.h"
+#include "platform/gen/ktl_profiler.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
@@ -368,7 +368,7 @@ void tdb_sweep_for_partition(TDB_NETLIST* netlist, std::vector<int>* partition_i
                              std::vector<bool>* node_flags) {
     static const bool verbose = read_verbose();
     static const bool keep_mem_phy = cfg_is_on("tdb_syn_util_keep_mem_phy_fanin_fanout", true);
-    const GEN_PROFILE_BIN_SCOPE profile("TDB", "tdb_sweep_for_partition");
+    const KTL_PROFILER profile("TDB", "tdb_sweep_for_partition", 0xFFFFFFFFu, true);
     std::vector<int> forward, backward;
 
     auto seed = [&](const std::vector<int>& ids, int flag, std::vector<int>& list, const char* text) {
@@ -550,7 +550,7 @@ bool tdb_modify_top_level_pin_for_deletion(TDB_NODE* tdb_node, TDB_NETLIST* netl
 // ---------------------------------------------------------------- destroy
 void tdb_destroy_partition(TDB_NETLIST* netlist, const std::vector<TDB_BOUNDARY>& parents,
                            const std::vector<TDB_BOUNDARY>& children, const std::vector<int>& pins) {
-    const GEN_PROFILE_BIN_SCOPE profile("TDB", "tdb_destroy_partition");
+    const KTL_PROFILER profile("TDB", "tdb_destroy_partition", 0xFFFFFFFFu, true);
     static const bool verbose = read_verbose();
     static const bool sweep = cfg_is_on("tdb_sweep_for_partition", true);
 

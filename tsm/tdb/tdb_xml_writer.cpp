@@ -1,5 +1,7 @@
 // The timing netlist's XML writer (see tdb_xml_writer.h for the document).
 #include "tsm/tdb/tdb_xml_writer.h"
+#include "tsm/tdb/tdb_jitter_info.h"
+#include "tsm/tdb/tdb_pll_clock_info.h"
 
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "ktl/ktl_zstream.h"
@@ -782,14 +784,20 @@ void tdb_xml_write_re_hop_delay_attributes_to_xml_element(XML_WRITER& element, c
 }
 
 // ---------------------------------------------------------------- PLL clocks and jitter
-void tdb_xml_write_pll_clock_info(std::ostream& os, TDB_NETLIST* /*netlist*/) {
-    // The records' "pll" elements come from the PLL clock store's own writer,
-    // which the store does not have yet: the element stays empty.
-    write_empty_container(os, "pll_clock_info");
+void tdb_xml_write_pll_clock_info(std::ostream& os, TDB_NETLIST* netlist) {
+    XML_WRITER element("pll_clock_info", XML_ELEMENT_CONTAINER);
+    element.start(os);
+    for (const auto& [node_id, info] : netlist->m_pll_clock_info_mgr->m_pll_clk_info_hash)
+        if (node_id != -1) info.write_xml(os, netlist, node_id);
+    element.end(os);
 }
 
-void tdb_xml_write_jitter_info(std::ostream& os, TDB_NETLIST* /*netlist*/) {
-    // The records' "jitter" elements come from the jitter store's own writer,
-    // which the store does not have yet: the element stays empty.
-    write_empty_container(os, "jitter_info");
+void tdb_xml_write_jitter_info(std::ostream& os, TDB_NETLIST* netlist) {
+    XML_WRITER element("jitter_info", XML_ELEMENT_CONTAINER);
+    element.start(os);
+    for (const auto& [node_id, records] : netlist->m_jitter_info_mgr->m_node_to_jitter_map) {
+        if (!is_live(node_id)) continue;
+        for (const TDB_JITTER_INFO& info : records) info.write_xml(os, node_id);
+    }
+    element.end(os);
 }
