@@ -10,9 +10,7 @@
 //               end = KGL::end_dfs_ids_traversal(start, graph); it != end; ++it) visit(*it);
 //
 // After a node is yielded its leaving edges are walked in list order; a target
-// with one entering edge is ready at once, a target with k entering edges once
-// its countdown (k - 1 on the first visit, one less on each later one) reaches
-// 0. The targets that one node readies go on the stack so that the first
+// is ready once all of its entering edges have been walked. The targets that one node readies go on the stack so that the first
 // edge's target is on top, and the most recently readied node comes next. A
 // node with an entering edge from a node the walk never reaches is never
 // yielded, nor anything beyond it. Over TRANSPOSE_GRAPH(graph) the same walk
@@ -71,8 +69,6 @@ struct WALK_VIEW {
     static const GRAPH& graph(const GRAPH& g) { return g; }
     static I first_out(const GRAPH& g, I node) { return g.get_first_fanout()[node].m_fanout; }
     static I next_out(const GRAPH& g, I edge) { return g.get_next_fanout()[edge].m_fanout; }
-    static I first_in(const GRAPH& g, I node) { return g.get_first_fanout()[node].m_fanin; }
-    static I next_in(const GRAPH& g, I edge) { return g.get_next_fanout()[edge].m_fanin; }
     static I head(const GRAPH& g, I edge) { return g.get_edges()[static_cast<std::size_t>(edge)].m_target; }
 };
 template <typename GRAPH>
@@ -81,16 +77,14 @@ struct WALK_VIEW<TRANSPOSE_GRAPH<GRAPH>> {
     static const GRAPH& graph(const TRANSPOSE_GRAPH<GRAPH>& g) { return g.get_graph(); }
     static I first_out(const GRAPH& g, I node) { return g.get_first_fanout()[node].m_fanin; }
     static I next_out(const GRAPH& g, I edge) { return g.get_next_fanout()[edge].m_fanin; }
-    static I first_in(const GRAPH& g, I node) { return g.get_first_fanout()[node].m_fanout; }
-    static I next_in(const GRAPH& g, I edge) { return g.get_next_fanout()[edge].m_fanout; }
     static I head(const GRAPH& g, I edge) { return g.get_edges()[static_cast<std::size_t>(edge)].m_source; }
 };
 
 }  // namespace DETAIL
 
-// The topological walk (see the file comment). The countdown of a node is -1
-// while unvisited, its remaining entering edges while waiting, and DONE once
-// the node is readied or is the start.
+// The topological walk (see the file comment). The countdown of a node is
+// the number of its entering edges not yet walked, and DONE once the node is
+// readied or is the start.
 template <typename VIEWED>
 class DFS_ITERATOR {
     using VIEW = DETAIL::WALK_VIEW<VIEWED>;
@@ -104,30 +98,13 @@ class DFS_ITERATOR {
     DFS_ITERATOR& operator++() {
         const auto& g = *m_graph;
         const std::size_t height = m_stack.size();
-        if (m_countdowns.empty()) {
-            m_countdowns.assign(static_cast<std::size_t>(g.get_num_node_ids()), UNSET);
-            m_countdowns[static_cast<std::size_t>(m_current)] = DONE;
-        }
+        if (m_countdowns.empty()) start_countdowns(g);
         for (I edge = VIEW::first_out(g, m_current); edge != -1; edge = VIEW::next_out(g, edge)) {
-            const I target = VIEW::head(g, edge);
-            I& countdown = m_countdowns[static_cast<std::size_t>(target)];
+            I& countdown = m_countdowns[static_cast<std::size_t>(VIEW::head(g, edge))];
             if (countdown == DONE) continue;  // only on a cycle
-            if (countdown == UNSET) {
-                const I first = VIEW::first_in(g, target);
-                if (first != -1 && VIEW::next_in(g, first) == -1) {
-                    countdown = DONE;
-                    m_stack.push_back(target);
-                    continue;
-                }
-                I count = 0;
-                for (I in = first; in != -1; in = VIEW::next_in(g, in)) ++count;
-                countdown = count - 1;
-            } else {
-                --countdown;
-            }
-            if (countdown <= 0) {
+            if (--countdown == 0) {
                 countdown = DONE;
-                m_stack.push_back(target);
+                m_stack.push_back(VIEW::head(g, edge));
             }
         }
         std::reverse(m_stack.begin() + static_cast<std::ptrdiff_t>(height), m_stack.end());
@@ -141,8 +118,19 @@ class DFS_ITERATOR {
     }
 
   private:
-    static constexpr I UNSET = -1;
-    static constexpr I DONE = -2;
+    static constexpr I DONE = -1;
+
+    // Every node's countdown starts at its number of entering edges, counted
+    // in one pass over the edge slots (cheaper than walking each node's
+    // entering list on a large graph); the start is done from the outset.
+    template <typename G>
+    void start_countdowns(const G& g) {
+        m_countdowns.assign(static_cast<std::size_t>(g.get_num_node_ids()), 0);
+        for (I edge = 0; edge < g.get_num_edge_slots(); ++edge) {
+            if (g.is_edge_live(edge)) ++m_countdowns[static_cast<std::size_t>(VIEW::head(g, edge))];
+        }
+        m_countdowns[static_cast<std::size_t>(m_current)] = DONE;
+    }
 
     const typename std::remove_cvref_t<decltype(VIEW::graph(std::declval<const VIEWED&>()))>* m_graph;
     I m_current;
