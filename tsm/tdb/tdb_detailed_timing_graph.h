@@ -26,6 +26,25 @@
 // are reused (kgl/kgl_adjacency_list.h). A default graph holds no internal
 // graph: test m_graph before get_graph().
 //
+// Operations. Walks follow the topological walk of kgl/kgl_dfs.h from the
+// start (or backwards from the end), which yields a node once all its
+// entering arcs have been walked:
+//   - delays: get_delay propagates arrivals (for each start transition and
+//     node transition, the smallest minimum and largest maximum sum) from the
+//     start and answers the end's; propagate_ps_rounding_error snaps arcs to
+//     whole picoseconds; transpose and six per-arc edits;
+//   - shape: remove_unreachable_nodes keeps what lies between start and end
+//     (and empties the graph when the end is cut off), set_end_node, is_legal,
+//     constrain_transitions / constrain_unateness cut delay slots and arcs;
+//   - joining: merge_paths unites graphs between equal start and end names,
+//     append_paths / prepend_paths concatenate, shares_suffix, sort;
+//   - paths: find_path (longest or shortest for a transition pair) and
+//     isolate_critical_paths (keep the arcs of the eight extreme paths);
+//   - text: dump (Graphviz DOT) and verify_delays (compare with expected
+//     delays; a mismatch is written with the dump, and with the
+//     `dcalc_debug_detailed_timing_flow` switch on ends in an internal error).
+// Failed checks are internal errors of module "TDB".
+//
 // Stored form: a graph is its holder's object reference to the record (the
 // record stores the internal graph and its count), so graphs that shared an
 // internal graph when written share one again after reading; the count read
