@@ -87,19 +87,18 @@ void TAPI_DETAILED_TIMING_GRAPH::get_delay(TAPI_TIMING_EDGE_DELAYS& delays) cons
     if (!m_graph) return;
     delays = DELAYS();
     const INTERNAL_GRAPH& internal = *m_graph;
-    if (internal.m_start < 0 || internal.m_start >= internal.m_graph.get_num_node_ids()) return;
+    if (!internal.m_graph.is_valid_node_id(internal.m_start)) return;
     std::vector<DELAYS> arrivals(static_cast<std::size_t>(internal.m_graph.get_num_node_ids()));
     seed(arrivals, internal.m_start);
     forward_propagate(internal.m_graph, internal.m_start, arrivals);
-    if (internal.m_end >= 0 && internal.m_end < internal.m_graph.get_num_node_ids())
-        delays = arrivals[static_cast<std::size_t>(internal.m_end)];
+    if (internal.m_graph.is_valid_node_id(internal.m_end)) delays = arrivals[static_cast<std::size_t>(internal.m_end)];
 }
 
 void TAPI_DETAILED_TIMING_GRAPH::propagate_ps_rounding_error() {
     if (!m_graph) return;
     INTERNAL_GRAPH& internal = make_writable();
     GRAPH& g = internal.m_graph;
-    if (internal.m_start < 0 || internal.m_start >= g.get_num_node_ids()) return;
+    if (!g.is_valid_node_id(internal.m_start)) return;
     std::vector<DELAYS> arrivals(static_cast<std::size_t>(g.get_num_node_ids()));
     seed(arrivals, internal.m_start);
     forward_propagate(g, internal.m_start, arrivals);
