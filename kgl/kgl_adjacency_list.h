@@ -372,7 +372,9 @@ class ADJACENCY_LIST {
             if (is_edge_live(id)) edge_map[static_cast<std::size_t>(id)] = edges++;
         }
         const auto edge_of = [&](I id) { return id < 0 ? id : edge_map[static_cast<std::size_t>(id)]; };
-        const auto links_of = [&](const LINKS& links) { return LINKS{edge_of(links.m_fanout), edge_of(links.m_fanin)}; };
+        const auto links_of = [&](const LINKS& links) {
+            return LINKS{edge_of(links.m_fanout), edge_of(links.m_fanin)};
+        };
         for (I id = 0; id < get_num_node_ids(); ++id) {
             const I to = node_map[static_cast<std::size_t>(id)];
             if (to == NO_ID) continue;
