@@ -338,6 +338,71 @@ class ADJACENCY_LIST {
         m_first_node_id_on_free_list = node;
     }
 
+    // Reverses every edge in place: sources and targets trade, and so do the
+    // outgoing and incoming halves of every link, so each former outgoing
+    // list is an incoming list in the same order. Ids are unchanged.
+    KGL_LOCAL void transpose() {
+        KGL_CHECK(!is_finalized(), "!is_finalized()");
+        KGL_CHECK(m_first_fanout.size() == m_last_fanout.size(), "m_first_fanout.size() == m_last_fanout.size()");
+        KGL_CHECK(m_next_fanout.size() == m_prev_fanout.size(), "m_next_fanout.size() == m_prev_fanout.size()");
+        for (EDGE& edge : m_edges) std::swap(edge.m_source, edge.m_target);
+        for (LINK_MAP* map : {&m_first_fanout, &m_last_fanout, &m_next_fanout, &m_prev_fanout}) {
+            for (I id = 0; id < static_cast<I>(map->size()); ++id) {
+                LINKS& links = (*map)[id];
+                std::swap(links.m_fanout, links.m_fanin);
+            }
+        }
+    }
+
+    // Renumbers the live nodes and edges densely from 0 in ascending old id,
+    // keeping payloads and the order of every list; both free lists end empty
+    // and the storage shrinks to the new counts. `node_map` receives the new
+    // id of each old node slot, -1 for a free slot.
+    KGL_LOCAL void compact(std::vector<I>& node_map) {
+        KGL_CHECK(!is_finalized(), "!is_finalized()");
+        check_shape();
+        node_map.assign(m_nodes.size(), NO_ID);
+        std::vector<I> edge_map(m_edges.size(), NO_ID);
+        I nodes = 0;
+        for (I id = 0; id < get_num_node_ids(); ++id) {
+            if (is_valid_node_id(id)) node_map[static_cast<std::size_t>(id)] = nodes++;
+        }
+        I edges = 0;
+        for (I id = 0; id < get_num_edge_slots(); ++id) {
+            if (is_edge_live(id)) edge_map[static_cast<std::size_t>(id)] = edges++;
+        }
+        const auto edge_of = [&](I id) { return id < 0 ? id : edge_map[static_cast<std::size_t>(id)]; };
+        const auto links_of = [&](const LINKS& links) {
+            return LINKS{edge_of(links.m_fanout), edge_of(links.m_fanin)};
+        };
+        for (I id = 0; id < get_num_node_ids(); ++id) {
+            const I to = node_map[static_cast<std::size_t>(id)];
+            if (to == NO_ID) continue;
+            if (to != id) m_nodes[static_cast<std::size_t>(to)] = std::move(m_nodes[static_cast<std::size_t>(id)]);
+            m_first_fanout[to] = links_of(m_first_fanout[id]);
+            m_last_fanout[to] = links_of(m_last_fanout[id]);
+        }
+        for (I id = 0; id < get_num_edge_slots(); ++id) {
+            const I to = edge_map[static_cast<std::size_t>(id)];
+            if (to == NO_ID) continue;
+            EDGE moved = std::move(m_edges[static_cast<std::size_t>(id)]);
+            moved.m_source = node_map[static_cast<std::size_t>(moved.m_source)];
+            moved.m_target = node_map[static_cast<std::size_t>(moved.m_target)];
+            m_edges[static_cast<std::size_t>(to)] = std::move(moved);
+            m_next_fanout[to] = links_of(m_next_fanout[id]);
+            m_prev_fanout[to] = links_of(m_prev_fanout[id]);
+        }
+        m_nodes.resize(static_cast<std::size_t>(nodes));
+        m_edges.resize(static_cast<std::size_t>(edges));
+        for (LINK_MAP* map : {&m_first_fanout, &m_last_fanout}) map->resize(static_cast<std::size_t>(nodes));
+        for (LINK_MAP* map : {&m_next_fanout, &m_prev_fanout}) map->resize(static_cast<std::size_t>(edges));
+        for (LINK_MAP* map : {&m_first_fanout, &m_last_fanout, &m_next_fanout, &m_prev_fanout}) map->shrink_to_fit();
+        m_nodes.shrink_to_fit();
+        m_edges.shrink_to_fit();
+        m_first_node_id_on_free_list = NO_ID;
+        m_first_edge_id_on_free_list = NO_ID;
+    }
+
     // Empties the graph: no nodes, no edges, the maps' storage released.
     void clear() { *this = ADJACENCY_LIST(); }
 
@@ -354,6 +419,9 @@ class ADJACENCY_LIST {
     // The payload of a node, unchecked.
     N& get_node_ref(I node) { return m_nodes[static_cast<std::size_t>(node)]; }
     const N& get_node_ref(I node) const { return m_nodes[static_cast<std::size_t>(node)]; }
+    // The payload of an edge, unchecked.
+    E& get_edge_data_ref(I edge) { return m_edges[static_cast<std::size_t>(edge)].m_data; }
+    const E& get_edge_data_ref(I edge) const { return m_edges[static_cast<std::size_t>(edge)].m_data; }
     // Node and edge slots, live or free.
     I get_num_node_slots() const { return static_cast<I>(m_nodes.size()); }
     I get_num_edge_slots() const { return static_cast<I>(m_edges.size()); }

@@ -1,5 +1,6 @@
-// The detailed timing manager: a netlist's detailed timing graphs, keyed by
-// edge id.
+// The detailed timing manager: one corner's detailed timing graphs, keyed by
+// timing edge id. The graphs are shared values (tdb_detailed_timing_graph.h):
+// storing, merging and renumbering move graph values without copying them.
 #pragma once
 
 #include "ktl/ktl_hash_lite_sys.h"
@@ -14,10 +15,14 @@
 // ---------------------------------------------------------------- detailed timing
 class TDB_DETAILED_TIMING_MANAGER : public PDB_OBJECT {
   public:
-    // Checks the corner's detailed timing graphs against the netlist and
-    // the corner's delays, writing its findings into `out`; true when the
-    // check passes. The interim graphs hold no timing, so nothing can differ.
-    bool verify_detailed_timing(std::ostream&, const TDB_NETLIST&, const TDB_CORNER*) const { return true; }
+    // Checks every graph's end-to-end delays against the delays of its edge in
+    // the corner, within 2 ps, writing mismatches (and graphs of edges that
+    // no longer exist) into `out`, then "All N delays match within 2ps" when
+    // all agree; true when they do. Cell edges compare their eight delays;
+    // setup edges into and clock-to-output edges out of a register or latch
+    // compare the four delays placed by the register's clock unateness, setup
+    // ones negated with minimum and maximum exchanged.
+    bool verify_detailed_timing(std::ostream& out, const TDB_NETLIST& netlist, const TDB_CORNER* corner) const;
     // The graphs are keyed by edge id.
     void merge(const TDB_DETAILED_TIMING_MANAGER& src, const TDB_ID_MAPPER&, const TDB_ID_MAPPER& edges) {
         tdb_merge_keyed(m_detailed_graphs, src.m_detailed_graphs, edges);
