@@ -58,6 +58,9 @@ class DCALC_TIMING_DELAY_DATA;
 class DCALC_TIMING_EDGE_DATA;
 class DCALC_TIMING_MODULES;
 class DCALC_TIMING_NETLIST_IMPL;
+class DCALC_PER_CORNER_TIMING_MODULES;
+class DCALC_TIMING_NET;
+struct DCALC_TIMING_PIN_HANDLE;
 class IRICE_CIRCUIT;
 class KSPC_WAVEFORM;
 class iriceELEMENT;
@@ -159,6 +162,16 @@ class DCALC_TIMING_WIRE_BUILDER {
     const KTL_HASH_LITE<std::string, int>& get_node_names() const { return m_node_name_to_id; }
     const KTL_HASH_SET_LITE<int>& get_disjoint_nodes() const { return m_disjoint_nodes; }
     const KTL_HASH_SET_LITE<int>& get_disjoint_edges() const { return m_disjoint_edges; }
+
+    // Turns the collected network into the net's RC detail: joins pieces
+    // and pins the parasitics leave apart through the block's wire edges,
+    // marks what still stays apart as invalid, checks the summed against the
+    // declared total capacitance, orders the endpoints, shapes the Elmore
+    // matrix and computes the net's values.
+    void build_net(const DCALC_PER_CORNER_TIMING_MODULES* pcm, DCALC_TIMING_NET& net);
+    // The pi models and Elmore values of the net's drivers from its detail,
+    // and the moded and high-accuracy flags.
+    void calculate_parameters(const DCALC_PER_CORNER_TIMING_MODULES* pcm, DCALC_TIMING_NET& net) const;
 
     // Unites the two nodes of every resistor, in resistor order.
     void get_connected_nodes(DCALC_DISJOINT_SETS& sets) const;
@@ -295,6 +308,13 @@ struct DCALC_TIMING_NET_DETAILS {
 
 class DCALC_TIMING_NET {
   public:
+    // Registers a pin (on no node yet) and adds its capacitance to the
+    // template's total pin capacitance.
+    void add_pin(const DCALC_PER_CORNER_TIMING_MODULES* pcm, const DCALC_TIMING_PIN_HANDLE* pin);
+    // Whether some pin's load depends on the mode: two or more moded
+    // capacitances, or receiver data of a current-source model.
+    bool check_total_net_permutations_with_modes_for_runtime_build(const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+
     int get_num_driver_pins() const;
     int get_num_receiver_pins() const;
     // The pin's index in m_endpoint_pins.
@@ -389,6 +409,14 @@ class DCALC_TIMING_NET_MANAGER {
                               const std::string& node2, std::int32_t pin2, std::int32_t net_id,
                               DCALC_RESISTANCE_KOHM resistance, std::int32_t node1_net_id, std::int32_t node2_net_id,
                               const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS& coefficients, int temperature);
+
+    // One net per net id of the common model, each with its own empty
+    // template and detail, and every pin registered with its net.
+    void generate_nets(const DCALC_TIMING_MODULES* modules, const DCALC_PER_CORNER_TIMING_MODULES* pcm);
+    // Merges the builders of each net and builds the nets from them; nets
+    // without parasitics get their boundary pins as endpoints. Builders
+    // bound to no net are dropped with a warning. Then shares templates.
+    void generate_detailed_nets(const DCALC_PER_CORNER_TIMING_MODULES* pcm);
 
     // Makes nets whose templates are equal share one template.
     void template_nets();

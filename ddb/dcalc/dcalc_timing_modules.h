@@ -307,6 +307,8 @@ class DCALC_TIMING_MODULES {
     void create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info, DCALC_INSTANCE_ID parent,
                       DCALC_TIMING_SUBINSTANCE_ID sub);
     DCALC_TIMING_BLOCK_INFO* get_top_module() const { return m_bcm_top_module; }
+    // The modules by the string id of their names.
+    const KTL_HASH_LITE<int, DCALC_TIMING_BLOCK_INFO*>& get_bcm_timing_modules() const { return m_bcm_timing_modules; }
     DCALC_INSTANCE_ID get_top_level_instance_id() const { return m_top_level_instance_id; }
 
     // Instances and pin instances -----------------------------------------
