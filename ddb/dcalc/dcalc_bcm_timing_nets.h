@@ -355,6 +355,11 @@ class DCALC_TIMING_NET {
     void calculate_moments_irice(std::int32_t net_id, std::int32_t src_pin, const DCALC_PIN_CAPS& pin_caps,
                                  DCALC_NET_PI_MODEL_ELMORE_VALUES& values) const;
 
+    // The RC network as an undirected Graphviz graph; pin nodes are boxes.
+    void dump_net_rc(std::FILE* file, const DCALC_TIMING_MODULES* modules) const;
+    // "<pin id>-> <name>" per pin, on standard output.
+    void dump_net_pins(const DCALC_TIMING_MODULES* modules) const;
+
     // The load a driver pin sees per (min/max, edge): the net's lumped
     // capacitance without RC detail, otherwise the effective capacitance of
     // the driver's pi model (the given ones or the template's) under the
@@ -392,6 +397,15 @@ class DCALC_TIMING_NET {
 };
 
 // ---------------------------------------------------------------- net manager
+// The annotation summary: nets of the model, boundary nets (with a top-level
+// I/O pin), annotated parasitic nets, and those of them on boundary nets.
+struct DCALC_PARASITICS_COUNTS {
+    std::int32_t m_nets = 0;
+    std::int32_t m_boundary_nets = 0;
+    std::int32_t m_annotated_nets = 0;
+    std::int32_t m_annotated_boundary_nets = 0;
+};
+
 class DCALC_TIMING_NET_MANAGER {
   public:
     DCALC_TIMING_NET_MANAGER() = default;
@@ -420,6 +434,19 @@ class DCALC_TIMING_NET_MANAGER {
 
     // Makes nets whose templates are equal share one template.
     void template_nets();
+
+    // Reports. The text report and the brace listing cover every net; the
+    // graphs one net, in a new file (false when there is nothing to write).
+    void dump_nets(std::FILE* file, const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+    void report_annotated_parasitics_pt(std::FILE* file, const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+    bool dump_net_rc(const std::string& file_name, std::int32_t net_id, const DCALC_TIMING_MODULES* modules) const;
+    bool dump_wire_rc(const std::string& file_name, std::int32_t net_id) const;
+    // With the parasitics report on: how many nets and boundary nets the
+    // model has and how many of them got parasitics, on standard output.
+    DCALC_PARASITICS_COUNTS report_annotated_parasitics(const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+    // With the parasitics report on: every parasitic net must have found a
+    // net of the model, unless waived.
+    void report_conn_annotated_parasitics(const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
 
     // The Elmore value (ns) from the source to the destination pin for
     // (min/max, edge): from the netlist's per-source-pin cache for moded nets

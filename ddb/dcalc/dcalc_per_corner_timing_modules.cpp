@@ -193,6 +193,7 @@ const KTL_SMALL_VECTOR<std::int32_t>& DCALC_PER_CORNER_TIMING_MODULES::get_endpo
 
 void DCALC_PER_CORNER_TIMING_MODULES::report_all_conn_nets_count(bool verbose) const {
     if (!is_parasitic_report_enabled() || !m_conn_net_manager) return;
+    m_conn_net_manager->report_conn_annotated_parasitics(this);
     int count = 0;
     for (const auto& [net_name, builder] : m_conn_net_manager->m_net_builders) {
         const std::int32_t net_id = builder.get_net_id();

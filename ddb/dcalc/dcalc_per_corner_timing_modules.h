@@ -81,6 +81,15 @@ class DCALC_PER_CORNER_TIMING_MODULES {
 
     // ---- nets (ids index m_net_manager.m_nets)
     void generate_detailed_nets() { m_net_manager.generate_detailed_nets(this); }
+    void dump_nets(std::FILE* file) const { m_net_manager.dump_nets(file, this); }
+    void report_annotated_parasitics_pt(std::FILE* file) const {
+        m_net_manager.report_annotated_parasitics_pt(file, this);
+    }
+    void report_all_nets_count(DCALC_PARASITICS_COUNTS& counts) const {
+        counts = m_net_manager.report_annotated_parasitics(this);
+    }
+    // Checks the connectivity section's parasitic nets, then counts the nets
+    // it names only in part (listing their missing pins when verbose).
     void report_all_conn_nets_count(bool verbose) const;
     bool is_net_with_moded_caps(std::int32_t net) const;
     bool build_runtime_pi_model(std::int32_t net) const;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -198,8 +199,9 @@ TEST(DcalcPerCornerModules, ParasiticsBuildTheNet) {
 
     // The connectivity report lists the net's pins the section left out.
     EXPECT_EQ(captured_stdout([&] { c.pcm.report_all_conn_nets_count(false); }),
-              "(SPEF *CONN section) Partially annotated nets: 1\n");
+              "(SPEF *CONN section) Number of nets: 1\n(SPEF *CONN section) Partially annotated nets: 1\n");
     EXPECT_EQ(captured_stdout([&] { c.pcm.report_all_conn_nets_count(true); }),
+              "(SPEF *CONN section) Number of nets: 1\n"
               "--- Net n is partially annotated, verilog pins: 4, spef_pins: 2\n"
               "Pin missing from SPEF: top/r2\nPin missing from SPEF: top/w\n-----\n"
               "(SPEF *CONN section) Partially annotated nets: 1\n");
@@ -277,4 +279,110 @@ TEST(DcalcLoadSettings, InconsistentParasiticsWarn) {
         c.pcm.generate_detailed_nets();
     });
     EXPECT_NE(dangling.find("[WARNING] D_NET loose is ignored (probably dangling net)!"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- reports
+TEST(DcalcNetReports, TextReportAndBraceListing) {
+    CORNER c;
+    c.finish();
+    c.add_tree(0.35f);
+    c.pcm.generate_detailed_nets();
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    c.pcm.dump_nets(f);
+    std::fclose(f);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    for (const char* part :
+         {"######################################## NET ID: #0 ########################################\n\nPINS (cap "
+          "values include intrinsic pin cap and output load cap):\n\ttop/d\t(0.000000, 0.000000, 0.000000, "
+          "0.000000) (pin id: 0)",
+          "RCs (cap values include RC node cap only):\n\t0.050000\t0\ttop/d (pin id: 0)\n", "\t0.000000\t3\t--\n",
+          "\t1.000000 kOhms\t\t0 <-> 3\n", "\tElmore max fall values:\n\tSRC \\ DST",
+          "\tpin     0\t0.50000000,\t0.900000", "No RC Information\n\n",
+          "TOTAL LUMPED CAP:  (0.350000, 0.350000, 0.350000, 0.350000)\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+
+    // A driver pin alone on its net: node 0 at the pin, node 1 behind 0.5 kOhm.
+    WIRED_MODEL single({{"a", DCALC_PIN_TYPE_INPUT, false}});
+    DCALC_TIMING_NET_MANAGER numbering;
+    numbering.assign_net_ids_to_pins(&single.model);
+    DCALC_PER_CORNER_TIMING_MODULES pcm;
+    pcm.create_all_per_corner_timing_arcs(&single.model);
+    pcm.post_process();
+    pcm.add_net_total_capacitance("a", 0.3f);
+    pcm.add_net_capacitor("a", "top", "a", 0.1f);
+    pcm.add_net_capacitor("a", "top", "a:1", 0.2f);
+    pcm.add_net_resistor("a", "top", "a", "a:1", 0.5f, 25, 0.0f, 0.0f);
+    pcm.generate_detailed_nets();
+    f = open_memstream(&buffer, &size);
+    pcm.report_annotated_parasitics_pt(f);
+    c.pcm.report_annotated_parasitics_pt(f);
+    std::fclose(f);
+    const std::string listing(buffer, size);
+    std::free(buffer);
+    EXPECT_EQ(listing.substr(0, listing.find('\n') + 1),
+              "{ name top/a } { C {pin top/a 0.100000} {sub-node 2 0.200000} } { R {pin top/a sub-node 2 0.500000} } "
+              "\n");
+    // The net without parasitics: its name alone.
+    EXPECT_NE(listing.find("\n{ name top/e } \n"), std::string::npos) << listing;
+}
+
+TEST(DcalcNetReports, GraphFiles) {
+    DCALC_TEMP_WORKING_DIRECTORY dir;
+    CORNER c;
+    c.finish();
+    c.add_tree(0.35f);
+    c.pcm.generate_detailed_nets();
+    const DCALC_TIMING_NET_MANAGER& nets = c.pcm.m_net_manager;
+    EXPECT_FALSE(nets.dump_net_rc("none.dot", -1, &c.model));
+    EXPECT_FALSE(nets.dump_net_rc("none.dot", 2, &c.model));
+    EXPECT_FALSE(std::filesystem::exists("none.dot"));
+    ASSERT_TRUE(nets.dump_net_rc("net.dot", 0, &c.model));
+    const std::string graph = dcalc_read_file("net.dot");
+    EXPECT_EQ(graph.rfind("graph net_rc {\nsize=\"7.5,10\"\nfontsize=30\ncenter=true\n", 0), 0u);
+    EXPECT_NE(graph.find("\"0\" [label=\"top/d\\nC=0.05pF\",shape=box,color=black];\n"), std::string::npos) << graph;
+    EXPECT_NE(graph.find("\"0\" -- \"3\" [label=\"R=1KOhms\",color=black];\n"), std::string::npos) << graph;
+    EXPECT_TRUE(nets.dump_wire_rc("wire.dot", 0));
+    EXPECT_FALSE(nets.dump_wire_rc("empty.dot", 1));
+    EXPECT_TRUE(std::filesystem::exists("empty.dot"));
+    EXPECT_EQ(dcalc_read_file("empty.dot"), "");
+}
+
+TEST(DcalcNetReports, AnnotationSummaryAndUnattachedNets) {
+    CORNER c;
+    c.finish();
+    c.add_tree(0.35f);
+    // Parasitic nets that found no net of the model.
+    c.pcm.add_net_capacitor("top/clk_buf/out", "top", "q:1", 0.1f);
+    DCALC_PARASITICS_COUNTS counts;
+    const std::string summary = captured_stdout([&] { c.pcm.report_all_nets_count(counts); });
+    EXPECT_EQ(counts.m_nets, 2);
+    EXPECT_EQ(counts.m_boundary_nets, 2);
+    EXPECT_EQ(counts.m_annotated_nets, 1);
+    EXPECT_EQ(counts.m_annotated_boundary_nets, 1);
+    EXPECT_NE(summary.find("(SPEF RC section) Number of boundary nets with annotations : 1\n"), std::string::npos);
+
+    const DCALC_TIMING_NET_MANAGER& nets = c.pcm.m_net_manager;
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        nets.report_conn_annotated_parasitics(&c.pcm), "DCALC",
+        "Can't back annotate SPEF net top/clk_buf/out. Please check Verilog and SPEF consistency", NETS_UNIT);
+    // A pattern that does not compile waives nothing and raises nothing; the
+    // other one is searched in the name.
+    c.model.add_check_waiver("waived_nets_with_no_back_annotation:([");
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        nets.report_conn_annotated_parasitics(&c.pcm), "DCALC",
+        "Can't back annotate SPEF net top/clk_buf/out. Please check Verilog and SPEF consistency", NETS_UNIT);
+    c.model.add_check_waiver("waived_nets_with_no_back_annotation:clk");
+    EXPECT_EQ(captured_stdout([&] { nets.report_conn_annotated_parasitics(&c.pcm); }),
+              "(SPEF *CONN section) Number of nets: 1\n");
+    // Waiving the check itself names the net.
+    c.pcm.add_net_capacitor("other", "top", "q:2", 0.1f);
+    c.model.add_check_waiver("ignore_spef_back_annotation_issues");
+    EXPECT_EQ(captured_stdout([&] { nets.report_conn_annotated_parasitics(&c.pcm); })
+                  .find("Waived back annotation "
+                        "issues on net other\n"),
+              0u);
 }
