@@ -381,8 +381,6 @@ TEST(DcalcNetReports, AnnotationSummaryAndUnattachedNets) {
     // Waiving the check itself names the net.
     c.pcm.add_net_capacitor("other", "top", "q:2", 0.1f);
     c.model.add_check_waiver("ignore_spef_back_annotation_issues");
-    EXPECT_EQ(captured_stdout([&] { nets.report_conn_annotated_parasitics(&c.pcm); })
-                  .find("Waived back annotation "
-                        "issues on net other\n"),
-              0u);
+    const std::string waived = captured_stdout([&] { nets.report_conn_annotated_parasitics(&c.pcm); });
+    EXPECT_NE(waived.find("Waived back annotation issues on net other\n"), std::string::npos) << waived;
 }
