@@ -116,6 +116,9 @@ class DCALC_PER_CORNER_TIMING_MODULES {
     // Shrinks the NLDM tables to the part the design uses when the block has
     // the trait; true in every case.
     bool reduce_nldm_tables(const std::string& unused);
+    // The memory report of this model and its common model; prints the
+    // common total and the memory of net details kept only for debugging.
+    std::string dump_memory_usage(bool detailed) const;
 
     // ---- parasitics
     bool add_net_capacitor(const std::string& net_name, const std::string& prefix, const std::string& node,

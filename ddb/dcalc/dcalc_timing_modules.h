@@ -139,6 +139,9 @@ class DCALC_TIMING_EDGE_MANAGER {
     // "%s -> %s (%s %s)": source, destination, unateness, timing type.
     std::string get_edge_str(const DCALC_TIMING_STRING_DATABASE& strings, DCALC_TIMING_EDGE_ID id) const;
 
+    // The memory report reads the lookup tables.
+    friend class DCALC_TIMING_MODULES;
+
   private:
     DCALC_TIMING_EDGE_INFO& mutable_edge_info(DCALC_TIMING_EDGE_ID id);
 
@@ -206,6 +209,9 @@ class DCALC_TIMING_BLOCK_INFO {
     // MODULE, PIN (INPUT, then OUTPUT), SUBINSTANCE and arc records; `marker`
     // (null for none) is a second field of the MODULE record.
     void dump_description(DCALC_NETLIST_PARSER& parser, const char* marker) const;
+
+    // The memory report reads the containers.
+    friend class DCALC_TIMING_MODULES;
 
   private:
     DCALC_TIMING_MODULES* m_modules;
@@ -401,6 +407,9 @@ class DCALC_TIMING_MODULES {
                                    KTL_HASH_SET_LITE<int>& visited) const;
     // "%d,%s,%s\n" per observable port; an unopenable file is an internal error.
     bool dump_observable_ports(const std::string& file_name) const;
+    // Adds the estimated memory of the model's containers to the report and
+    // prints the number of modules made from Liberty cells.
+    void dump_memory_usage(DCALC_MEMORY& memory) const;
 
     FULL_GRAPH& get_full_graph() { return m_full_graph; }
     const FULL_GRAPH& get_full_graph() const { return m_full_graph; }

@@ -432,3 +432,23 @@ TEST(DcalcNetArc, ResponseBehindTheDriverResistance) {
     cfg_clear_value("dcalc_irice_order");
     cfg_refresh_all();
 }
+
+// With RC annotation off nets are lumped loads without delay.
+TEST(DcalcLoadSettings, NetsWithoutRcAnnotationAreLumpedLoads) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_load_settings.ini";
+    NET_MANAGER_FIXTURE f(PI_MODEL(0.2f, 0.1f, 1.0f), {0.1f}, 0.04f);
+    const CAP c = f.ceff(DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>(0.1f));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(c[k], 0.04f);
+    const DCALC_TIMING_NETLIST_IMPL netlist(false, true);
+    const DCALC_TIMING_DELAY_NET_RC arc(&f.manager, &netlist, 0, 0, DCALC_PORT_ID(100), DCALC_PORT_ID(101));
+    float delay = -1.0f, transition = -1.0f;
+    arc.get_net_delay_and_transition(delay, transition, 0.2f, DCALC_MAX, DCALC_RISE);
+    EXPECT_EQ(delay, 0.0f);
+    EXPECT_EQ(transition, 0.2f);
+    KSPC_WAVEFORM ramp;
+    ramp.set_linear_waveform(1.0, 100e-12, true);
+    std::vector<KSPC_WAVEFORM> out;
+    arc.propagate_waveforms(out, {ramp}, DCALC_MAX, 1.0f);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].interpolate_time(0.5, 1), 0.0, 1e-15);
+}

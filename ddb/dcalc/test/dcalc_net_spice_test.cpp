@@ -23,6 +23,15 @@ namespace {
 
 using CAP = DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>;
 
+// The simulator found when the build was configured, or null.
+const char* ngspice_program() {
+#ifdef DCALC_NGSPICE_PROGRAM
+    return DCALC_NGSPICE_PROGRAM;
+#else
+    return nullptr;
+#endif
+}
+
 struct RC_NET {
     const char* name;
     std::vector<float> caps;                         // pF per node
@@ -88,7 +97,7 @@ std::map<std::string, double> run_ngspice(const RC_NET& rc, double rd_kohm, doub
          << ".endc\n.end\n";
     dcalc_write_file(file, deck.str());
     std::map<std::string, double> result;
-    const std::string command = std::string(DCALC_NGSPICE_PROGRAM) + " -b " + file + " 2>&1";
+    const std::string command = std::string(ngspice_program()) + " -b " + file + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     std::string output;
@@ -113,9 +122,9 @@ const RC_NET NETS[] = {
 }  // namespace
 
 TEST(DcalcNetSpice, ResponsesMatchATransientSimulation) {
-#ifndef DCALC_NGSPICE_PROGRAM
-    GTEST_SKIP() << "ngspice is not installed: the comparison with a circuit simulation is skipped";
-#else
+    if (ngspice_program() == nullptr) {
+        GTEST_SKIP() << "ngspice is not installed: the comparison with a circuit simulation is skipped";
+    }
     DCALC_TEMP_WORKING_DIRECTORY dir;
     const double rd = 0.5;     // kOhm
     const double ramp = 0.05;  // ns
@@ -158,5 +167,4 @@ TEST(DcalcNetSpice, ResponsesMatchATransientSimulation) {
         EXPECT_LT(ramp_delay, actual);
         EXPECT_LT(step_delay, actual);
     }
-#endif
 }

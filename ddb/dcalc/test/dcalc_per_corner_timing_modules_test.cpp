@@ -1,6 +1,6 @@
 // Per-corner block models: pin loads, parasitic node names and their nets,
 // the build of nets from parasitics, the net queries and the model-wide
-// operations.
+// operations, the reports and the memory report.
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_memory.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -383,4 +384,39 @@ TEST(DcalcNetReports, AnnotationSummaryAndUnattachedNets) {
     c.model.add_check_waiver("ignore_spef_back_annotation_issues");
     const std::string waived = captured_stdout([&] { nets.report_conn_annotated_parasitics(&c.pcm); });
     EXPECT_NE(waived.find("Waived back annotation issues on net other\n"), std::string::npos) << waived;
+}
+
+// ---------------------------------------------------------------- memory
+TEST(DcalcMemoryReport, TotalsAndShares) {
+    DCALC_MEMORY empty("lab DCALC");
+    EXPECT_EQ(empty.dump(true), "Total lab DCALC memory: 0 bytes\n");
+    DCALC_MEMORY memory("lab DCALC");
+    memory.add_line("a", 1, 1000);
+    memory.add_line("b", 2, 3000);
+    const std::string text = memory.dump(true);
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "Total lab DCALC memory: 4000 bytes\n");
+    EXPECT_NE(text.find(std::string("a") + std::string(59, ' ') + "         1 entries         1000 bytes  25.0%\n"),
+              std::string::npos)
+        << text;
+
+    CORNER c;
+    c.finish();
+    c.add_tree(0.35f);
+    c.pcm.generate_detailed_nets();
+    c.pcm.m_model_name = "lab";
+    std::string report;
+    const std::string out = captured_stdout([&] { report = c.pcm.dump_memory_usage(true); });
+    EXPECT_NE(out.find("Number of Timing Molecules: 0\n"), std::string::npos) << out;
+    EXPECT_EQ(report.find("m_observable_ports"), std::string::npos);  // none
+    EXPECT_NE(report.find("DCALC_TIMING_NET_MANAGER::m_nets"), std::string::npos) << report;
+    // The tree's detail is neither moded nor high-accuracy: debug memory only.
+    EXPECT_EQ(report.find("DCALC_TIMING_NET_MANAGER::net_details"), std::string::npos) << report;
+    EXPECT_EQ(out.find("debug memory (not included in total): 0 bytes"), std::string::npos) << out;
+    // The common total is part of the whole.
+    const auto common_at = out.find("common memory: Total lab DCALC memory: ");
+    ASSERT_NE(common_at, std::string::npos) << out;
+    const unsigned long common = std::stoul(out.substr(common_at + 39));
+    const unsigned long whole = std::stoul(report.substr(report.find(": ") + 2));
+    EXPECT_GT(common, 0u);
+    EXPECT_GT(whole, common);
 }
