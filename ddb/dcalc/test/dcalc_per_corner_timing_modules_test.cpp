@@ -420,3 +420,80 @@ TEST(DcalcMemoryReport, TotalsAndShares) {
     EXPECT_GT(common, 0u);
     EXPECT_GT(whole, common);
 }
+
+// ---------------------------------------------------------------- dummy models
+namespace {
+
+DCALC_TIMING_EDGE_PIN_ID own_pin(DCALC_TIMING_BLOCK_INFO* m, const char* name) {
+    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(), DCALC_TIMING_PIN_ID(m->create_str_id(name)));
+}
+
+DCALC_TIMING_EDGE_PIN_ID sub_pin(DCALC_TIMING_BLOCK_INFO* m, const char* sub, const char* name) {
+    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(m->create_str_id(sub)),
+                                    DCALC_TIMING_PIN_ID(m->create_str_id(name)));
+}
+
+// top (input i, outputs o1 and o2) holds buffers U and V (a -> z):
+// i -> U/a, U/z -> V/a, U/z -> o1; o2 is wired to nothing.
+struct BUFFERS {
+    BUFFERS() {
+        DCALC_TIMING_BLOCK_INFO* buf = model.create_module("buf");
+        DCALC_TIMING_BLOCK_INFO* top = model.create_module("top");
+        buf->create_pin(own_pin(buf, "a").m_pin, DCALC_PIN_TYPE_INPUT, true);
+        buf->create_pin(own_pin(buf, "z").m_pin, DCALC_PIN_TYPE_OUTPUT, true);
+        buf->add_edge(own_pin(buf, "a"), own_pin(buf, "z"), CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
+        top->create_pin(own_pin(top, "i").m_pin, DCALC_PIN_TYPE_INPUT, false);
+        for (const char* p : {"o1", "o2"}) top->create_pin(own_pin(top, p).m_pin, DCALC_PIN_TYPE_OUTPUT, false);
+        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("U")));
+        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("V")));
+        for (const auto& [from, to] : {std::pair{own_pin(top, "i"), sub_pin(top, "U", "a")},
+                                       std::pair{sub_pin(top, "U", "z"), sub_pin(top, "V", "a")},
+                                       std::pair{sub_pin(top, "U", "z"), own_pin(top, "o1")}}) {
+            top->add_edge(from, to, CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
+        }
+    }
+    int net_of(const std::string& pin) const {
+        return model.get_pin_instance(model.get_pin_inst_id("top/" + pin))->m_net_id;
+    }
+
+    DCALC_TIMING_MODULES model{"lab", "rel", DEV_FAMILY_ENUM{}, "key"};
+    DCALC_PER_CORNER_TIMING_MODULES pcm;
+};
+
+}  // namespace
+
+TEST(DcalcPerCornerModules, DummyArcsAndNets) {
+    BUFFERS b;
+    b.pcm.build_dummy_arcs_and_nets(&b.model);
+    // The buffer's edge has the unit delay in mode0 for both edges; the
+    // top's net edges have no arc data.
+    const DCALC_TIMING_BLOCK_INFO* buf = b.model.get_module_info("buf");
+    const DCALC_PER_CORNER_TIMING_ARCS& arcs = b.pcm.m_per_corner_timing_arcs[buf->get_id().get_int_data()];
+    ASSERT_EQ(arcs.m_edge_data.m_data_vec.size(), 1u);
+    const DCALC_TIMING_EDGE_DATA& data = arcs.m_edge_data.m_data_vec[0];
+    for (const DCALC_WAVEFORM_TYPE_ENUM rf : {DCALC_RISE, DCALC_FALL}) {
+        EXPECT_EQ(data.get(rf).get_reduced_data(DELAY_COMPONENT_DELAY, DCALC_MAX, 0.1f, 0.1f, rf), 1.0f);
+        EXPECT_EQ(data.get(rf).get_reduced_data(DELAY_COMPONENT_SLEW, DCALC_MIN, 0.1f, 0.1f, rf), 1.0f);
+    }
+    EXPECT_GE(buf->get_timing_arcs().get_mode_id("mode0"), 0);
+    const DCALC_TIMING_BLOCK_INFO* top = b.model.get_module_info("top");
+    EXPECT_TRUE(b.pcm.m_per_corner_timing_arcs[top->get_id().get_int_data()].m_edge_data.m_data_vec.empty());
+
+    // Every net: 1 pF at each boundary pin, 1 kOhm from each to each other.
+    const DCALC_TIMING_NET& wide = b.pcm.m_net_manager.m_nets[b.net_of("U/z")];
+    EXPECT_EQ(wide.m_net_details->m_nodes.size(), 3u);  // U/z, V/a, o1
+    EXPECT_EQ(wide.m_net_details->m_edges.size(), 6u);
+    for (const auto& node : wide.m_net_details->m_nodes) EXPECT_EQ(node.m_capacitance, 1.0f);
+    const DCALC_TIMING_NET& alone = b.pcm.m_net_manager.m_nets[b.net_of("o2")];
+    EXPECT_EQ(alone.m_net_details->m_nodes.size(), 1u);
+    EXPECT_TRUE(alone.m_net_details->m_edges.empty());
+
+    // The arc hash depends on the data, not on the order of the tables.
+    BUFFERS again;
+    again.pcm.build_dummy_arcs_and_nets(&again.model);
+    EXPECT_EQ(again.pcm.hash_timing_arcs(), b.pcm.hash_timing_arcs());
+    // The modules' shared unit values are in the memory report.
+    std::string report;
+    captured_stdout([&] { report = b.pcm.dump_memory_usage(true); });
+    EXPECT_NE(report.find("DCALC_PER_CORNER_TIMING_ARCS::m_templated_delays"), std::string::npos) << report;
+}
