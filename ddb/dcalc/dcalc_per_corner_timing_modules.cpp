@@ -183,7 +183,8 @@ PI_MODEL DCALC_PER_CORNER_TIMING_MODULES::get_pi_model(std::int32_t net, DCALC_P
 }
 
 bool DCALC_PER_CORNER_TIMING_MODULES::has_wire_rc_info(std::int32_t net) const {
-    return !m_net_manager.m_nets[net].m_template->m_pi_model_params.empty();
+    const DCALC_TIMING_NET& n = checked_net(net);
+    return n.m_template != nullptr && !n.m_template->m_pi_model_params.empty();
 }
 
 const KTL_SMALL_VECTOR<std::int32_t>& DCALC_PER_CORNER_TIMING_MODULES::get_endpoint_pins_connected_to_net(
