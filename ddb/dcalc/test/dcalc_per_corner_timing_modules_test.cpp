@@ -306,6 +306,9 @@ TEST(DcalcNetReports, TextReportAndBraceListing) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
 
+    EXPECT_EQ(captured_stdout([&] { c.pcm.m_net_manager.m_nets[0].dump_net_pins(&c.model); }),
+              "0-> top/d\n1-> top/r1\n2-> top/r2\n3-> top/w\n");
+
     // A driver pin alone on its net: node 0 at the pin, node 1 behind 0.5 kOhm.
     WIRED_MODEL single({{"a", DCALC_PIN_TYPE_INPUT, false}});
     DCALC_TIMING_NET_MANAGER numbering;
