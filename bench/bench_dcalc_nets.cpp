@@ -3,13 +3,20 @@
 // 1,000 and 10,000 nodes and a mesh of 10,000 nodes (--size caps the node
 // count), first with the circuit built and factorised, then with the cached
 // circuit of a moded net whose capacitances change. A plain O(n) Elmore walk
-// over the same tree is the lower bound, measured in the same run.
+// over the same tree is the lower bound, measured in the same run. Then, on
+// the net's pi model and Elmore values, the effective capacitance of the
+// driver under a cell's delay and transition tables (the fixed point, and
+// the engine's solver for nets marked for high accuracy) and the delay and
+// transition of every net arc, in nets per second.
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/dcalc_timing_edge_data.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 
 namespace {
 
@@ -131,6 +138,48 @@ void BM_elmore_walk_lower_bound(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Effective capacitance of the driver and delay and transition of every net
+// arc of one net per iteration.
+void BM_ceff_and_net_delay(benchmark::State& state, bool mesh, bool high_accuracy) {
+    const int n = static_cast<int>(state.range(0));
+    if (too_large(state, n)) return;
+    auto b = build(n, mesh);
+    b->m_net.calculate_moments_irice(0, b->m_net.m_endpoint_pins[0], b->m_pin_caps, b->m_values);
+    b->m_net.set_pi_model_elmore_delays(b->m_values);
+    b->m_net.m_net_details->m_supports_high_accuracy_net_annotation = high_accuracy;
+    DCALC_TIMING_NET_MANAGER manager;
+    manager.m_nets.push_back(std::move(b->m_net));
+    const DCALC_TIMING_NET& net = manager.m_nets[0];
+
+    // A driver cell: delay and transition grow with the input transition and the load.
+    DCALC_TIMING_DELAY_LIB_ARRAY delay_table, slew_table;
+    delay_table.set_lib_delay({0.01f, 0.5f}, {0.0f, 1.0f, 10.0f}, {0.02f, 0.5f, 4.0f, 0.1f, 0.6f, 4.2f});
+    slew_table.set_lib_delay({0.01f, 0.5f}, {0.0f, 1.0f, 10.0f}, {0.03f, 0.9f, 8.0f, 0.2f, 1.1f, 8.5f});
+    DCALC_TIMING_EDGE_DATA edge;
+    for (int w = 0; w < 2; ++w) {
+        edge.get(DCALC_WAVEFORM_TYPE_ENUM(w)).union_data({DELAY_COMPONENT_DELAY, true, true}, &delay_table);
+        edge.get(DCALC_WAVEFORM_TYPE_ENUM(w)).union_data({DELAY_COMPONENT_SLEW, true, true}, &slew_table);
+    }
+    const DCALC_TIMING_NETLIST_IMPL netlist(false, true);
+    const DCALC_PORT_ID driver(net.m_endpoint_pins[0]);
+    const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> itt(0.1f);
+    for (auto _ : state) {
+        DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> ceff;
+        std::shared_ptr<DCALC_TIMING_POINT::CEFF_MVS> mvs;
+        net.get_effective_net_cap(driver, itt, &edge, CDB_POS_UNATE, nullptr, ceff, mvs, false, nullptr);
+        const float transition =
+            edge.get(DCALC_RISE).get_reduced_data(DELAY_COMPONENT_SLEW, DCALC_MAX, 0.1f, ceff[2], DCALC_RISE);
+        for (std::size_t r = 1; r < net.m_endpoint_pins.size(); ++r) {
+            float delay = 0.0f, out = 0.0f;
+            DCALC_TIMING_DELAY_NET_RC(&manager, &netlist, 0, 0, driver, DCALC_PORT_ID(net.m_endpoint_pins[r]))
+                .get_net_delay_and_transition(delay, out, transition, DCALC_MAX, DCALC_RISE);
+            benchmark::DoNotOptimize(delay);
+        }
+        benchmark::DoNotOptimize(ceff[3]);
+    }
+    state.counters["nets/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_moments_first_build, tree, false)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
@@ -138,4 +187,7 @@ BENCHMARK_CAPTURE(BM_moments_first_build, mesh, true)->Arg(10000);
 BENCHMARK_CAPTURE(BM_moments_cached_circuit, tree, false)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK_CAPTURE(BM_moments_cached_circuit, mesh, true)->Arg(10000);
 BENCHMARK(BM_elmore_walk_lower_bound)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(BM_ceff_and_net_delay, tree_fixed_point, false, false)->Arg(10)->Arg(1000);
+BENCHMARK_CAPTURE(BM_ceff_and_net_delay, tree_solver, false, true)->Arg(10)->Arg(1000);
+BENCHMARK_CAPTURE(BM_ceff_and_net_delay, mesh_fixed_point, true, false)->Arg(10000);
 DD_BENCH_MAIN();

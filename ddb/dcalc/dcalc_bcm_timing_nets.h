@@ -46,14 +46,23 @@
 
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "ddb/dcalc/dcalc_timing_data.h"
+#include "ddb/dcalc/dcalc_timing_point.h"
 #include "ddb/dcalc/dcalc_timing_ids.h"
 #include "ddb/dcalc/dcalc_vector_of_pairs.h"
+#include "tsm/tdb/tdb_delay_types.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_small_vector.h"
 
+class DCALC_TIMING_DELAY_DATA;
+class DCALC_TIMING_EDGE_DATA;
 class DCALC_TIMING_MODULES;
+class DCALC_TIMING_NETLIST_IMPL;
+class DCALC_PER_CORNER_TIMING_MODULES;
+class DCALC_TIMING_NET;
+struct DCALC_TIMING_PIN_HANDLE;
 class IRICE_CIRCUIT;
+class KSPC_WAVEFORM;
 class iriceELEMENT;
 
 inline constexpr std::int32_t DCALC_TIMING_NET_ILLEGAL_ID = -1;
@@ -153,6 +162,16 @@ class DCALC_TIMING_WIRE_BUILDER {
     const KTL_HASH_LITE<std::string, int>& get_node_names() const { return m_node_name_to_id; }
     const KTL_HASH_SET_LITE<int>& get_disjoint_nodes() const { return m_disjoint_nodes; }
     const KTL_HASH_SET_LITE<int>& get_disjoint_edges() const { return m_disjoint_edges; }
+
+    // Turns the collected network into the net's RC detail: joins pieces
+    // and pins the parasitics leave apart through the block's wire edges,
+    // marks what still stays apart as invalid, checks the summed against the
+    // declared total capacitance, orders the endpoints, shapes the Elmore
+    // matrix and computes the net's values.
+    void build_net(const DCALC_PER_CORNER_TIMING_MODULES* pcm, DCALC_TIMING_NET& net);
+    // The pi models and Elmore values of the net's drivers from its detail,
+    // and the moded and high-accuracy flags.
+    void calculate_parameters(const DCALC_PER_CORNER_TIMING_MODULES* pcm, DCALC_TIMING_NET& net) const;
 
     // Unites the two nodes of every resistor, in resistor order.
     void get_connected_nodes(DCALC_DISJOINT_SETS& sets) const;
@@ -289,6 +308,13 @@ struct DCALC_TIMING_NET_DETAILS {
 
 class DCALC_TIMING_NET {
   public:
+    // Registers a pin (on no node yet) and adds its capacitance to the
+    // template's total pin capacitance.
+    void add_pin(const DCALC_PER_CORNER_TIMING_MODULES* pcm, const DCALC_TIMING_PIN_HANDLE* pin);
+    // Whether some pin's load depends on the mode: two or more moded
+    // capacitances, or receiver data of a current-source model.
+    bool check_total_net_permutations_with_modes_for_runtime_build(const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+
     int get_num_driver_pins() const;
     int get_num_receiver_pins() const;
     // The pin's index in m_endpoint_pins.
@@ -329,12 +355,57 @@ class DCALC_TIMING_NET {
     void calculate_moments_irice(std::int32_t net_id, std::int32_t src_pin, const DCALC_PIN_CAPS& pin_caps,
                                  DCALC_NET_PI_MODEL_ELMORE_VALUES& values) const;
 
+    // The RC network as an undirected Graphviz graph; pin nodes are boxes.
+    void dump_net_rc(std::FILE* file, const DCALC_TIMING_MODULES* modules) const;
+    // "<pin id>-> <name>" per pin, on standard output.
+    void dump_net_pins(const DCALC_TIMING_MODULES* modules) const;
+
+    // The load a driver pin sees per (min/max, edge): the net's lumped
+    // capacitance without RC detail, otherwise the effective capacitance of
+    // the driver's pi model (the given ones or the template's) under the
+    // driver cell's tables in `driver_edge_data`. Entries the tables cannot
+    // give are taken from the other edge; where the high-accuracy solver
+    // yields the driver's resistance, delay and transition they go into
+    // `mvs`, which is created on first need.
+    void get_effective_net_cap(DCALC_PORT_ID src_pin,
+                               const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>& input_transitions,
+                               const DCALC_TIMING_EDGE_DATA* driver_edge_data, CDB_UNATENESS_ENUM unateness,
+                               const DCALC_TIMING_DATA<PI_MODEL>* pi_models,
+                               DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& result,
+                               std::shared_ptr<DCALC_TIMING_POINT::CEFF_MVS>& mvs, bool use_total_capacitance,
+                               const DCALC_TIMING_MODULES* modules) const;
+    // The effective capacitance of one pi model: the engine's solver when
+    // `high_accuracy` and the setting allow it, else (or when it fails) the
+    // fixed point of the driver resistance Rd = 0.472 * slew / Ceff. The
+    // driver resistance, delay and transition are set by the solver only.
+    // An invalid input transition gives an invalid result; a negative slew
+    // from the tables gives -1.
+    static void calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, DCALC_CAPACITANCE_PF c2,
+                                                DCALC_RESISTANCE_KOHM r, DCALC_CAPACITANCE_PF total_capacitance,
+                                                DCALC_TRANSITION_TIME_NS input_transition,
+                                                const DCALC_TIMING_DELAY_DATA* delay_data, DCALC_MIN_MAX_ENUM mm,
+                                                DCALC_CAPACITANCE_PF& ceff, DCALC_RESISTANCE_KOHM& driver_resistance,
+                                                DCALC_DELAY_NS& delay, DCALC_TRANSITION_TIME_NS& transition,
+                                                bool high_accuracy);
+    // The fixed-point iteration stops after this many steps with its last
+    // value. Slow cases (a large C1 behind a large R) take some thousands.
+    static constexpr int s_max_ceff_iterations = 100000;
+
     KTL_SMALL_VECTOR<std::int32_t> m_endpoint_pins;
     DCALC_TIMING_NET_TEMPLATE* m_template = nullptr;
     std::unique_ptr<DCALC_TIMING_NET_DETAILS> m_net_details;
 };
 
 // ---------------------------------------------------------------- net manager
+// The annotation summary: nets of the model, boundary nets (with a top-level
+// I/O pin), annotated parasitic nets, and those of them on boundary nets.
+struct DCALC_PARASITICS_COUNTS {
+    std::int32_t m_nets = 0;
+    std::int32_t m_boundary_nets = 0;
+    std::int32_t m_annotated_nets = 0;
+    std::int32_t m_annotated_boundary_nets = 0;
+};
+
 class DCALC_TIMING_NET_MANAGER {
   public:
     DCALC_TIMING_NET_MANAGER() = default;
@@ -353,10 +424,80 @@ class DCALC_TIMING_NET_MANAGER {
                               DCALC_RESISTANCE_KOHM resistance, std::int32_t node1_net_id, std::int32_t node2_net_id,
                               const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS& coefficients, int temperature);
 
+    // One net per net id of the common model, each with its own empty
+    // template and detail, and every pin registered with its net.
+    void generate_nets(const DCALC_TIMING_MODULES* modules, const DCALC_PER_CORNER_TIMING_MODULES* pcm);
+    // Merges the builders of each net and builds the nets from them; nets
+    // without parasitics get their boundary pins as endpoints. Builders
+    // bound to no net are dropped with a warning. Then shares templates.
+    void generate_detailed_nets(const DCALC_PER_CORNER_TIMING_MODULES* pcm);
+
     // Makes nets whose templates are equal share one template.
     void template_nets();
+
+    // Reports. The text report and the brace listing cover every net; the
+    // graphs one net, in a new file (false when there is nothing to write).
+    void dump_nets(std::FILE* file, const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+    void report_annotated_parasitics_pt(std::FILE* file, const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+    bool dump_net_rc(const std::string& file_name, std::int32_t net_id, const DCALC_TIMING_MODULES* modules) const;
+    bool dump_wire_rc(const std::string& file_name, std::int32_t net_id) const;
+    // With the parasitics report on: how many nets and boundary nets the
+    // model has and how many of them got parasitics, on standard output.
+    DCALC_PARASITICS_COUNTS report_annotated_parasitics(const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+    // With the parasitics report on: every parasitic net must have found a
+    // net of the model, unless waived.
+    void report_conn_annotated_parasitics(const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
+
+    // The Elmore value (ns) from the source to the destination pin for
+    // (min/max, edge): from the netlist's per-source-pin cache for moded nets
+    // (index `iccs_cap` of its receiver capacitances), otherwise from the
+    // template (index 0 only; other indices give the invalid marker).
+    float get_elmore_value(std::int32_t net_id, DCALC_PORT_ID src_pin, DCALC_PORT_ID dst_pin, DCALC_MIN_MAX_ENUM mm,
+                           DCALC_WAVEFORM_TYPE_ENUM rf, const DCALC_TIMING_NETLIST_IMPL* netlist, int corner,
+                           int iccs_cap) const;
+    bool is_valid_net_id(std::int32_t net_id) const { return net_id >= 0 && net_id < (std::int32_t)m_nets.size(); }
 
     std::vector<DCALC_TIMING_NET> m_nets;
     std::vector<std::unique_ptr<DCALC_TIMING_NET_TEMPLATE>> m_net_templates;
     KTL_HASH_LITE<std::string, DCALC_TIMING_WIRE_BUILDER> m_net_builders;
+};
+
+// ---------------------------------------------------------------- net arcs
+// The delay of one net arc (driver pin to receiver pin of a net), built on
+// the stack by the timing netlist.
+class DCALC_TIMING_DELAY_NET_RC {
+  public:
+    DCALC_TIMING_DELAY_NET_RC(const DCALC_TIMING_NET_MANAGER* net_manager, const DCALC_TIMING_NETLIST_IMPL* netlist,
+                              int corner, std::int32_t net_id, DCALC_PORT_ID src_pin, DCALC_PORT_ID dst_pin)
+        : m_net_manager(net_manager),
+          m_netlist(netlist),
+          m_corner(corner),
+          m_net_id(net_id),
+          m_src_pin(src_pin),
+          m_dst_pin(dst_pin) {}
+
+    // From the Elmore value e: transition sqrt((e ln 4)^2 + itt^2), delay
+    // e ln 2, or the ramp delay through a one-pole net when the netlist
+    // models the effect of the input transition.
+    void get_net_delay_and_transition(DCALC_DELAY_NS& delay, DCALC_TRANSITION_TIME_NS& transition,
+                                      DCALC_TRANSITION_TIME_NS input_transition, DCALC_MIN_MAX_ENUM mm,
+                                      DCALC_WAVEFORM_TYPE_ENUM rf) const;
+    // Appends the response of the net (one pole at the Elmore value; two
+    // halves for a second receiver capacitance) to each input waveform,
+    // shifted so that the input's half-supply crossing is time 0.
+    void propagate_waveforms(std::vector<KSPC_WAVEFORM>& out, const std::vector<KSPC_WAVEFORM>& in,
+                             DCALC_MIN_MAX_ENUM mm, float vcc) const;
+    // Delay and transition of the net behind the driver resistance of the
+    // record, from reduced pole/residue models at the driver and the fan-out.
+    void get_net_mvs_response(DCALC_DELAY_NS& delay, DCALC_TRANSITION_TIME_NS& transition,
+                              const DCALC_TIMING_POINT::CEFF_MVS& mvs, const DCALC_PIN_CAPS& pin_caps,
+                              DCALC_MIN_MAX_ENUM mm, DCALC_WAVEFORM_TYPE_ENUM rf) const;
+
+  private:
+    const DCALC_TIMING_NET_MANAGER* m_net_manager;
+    const DCALC_TIMING_NETLIST_IMPL* m_netlist;
+    int m_corner;
+    std::int32_t m_net_id;
+    DCALC_PORT_ID m_src_pin;
+    DCALC_PORT_ID m_dst_pin;
 };

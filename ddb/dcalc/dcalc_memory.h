@@ -27,6 +27,11 @@ class DCALC_MEMORY {
         m_lines.push_back(LINE{label, entries, bytes});
     }
 
+    // "Total <title> memory: <bytes> bytes" and, when detailed, one line per
+    // container with its share of the total.
+    std::string dump(bool detailed) const;
+    std::uint64_t get_total() const;
+
     const std::vector<LINE>& get_lines() const { return m_lines; }
     const std::string& get_title() const { return m_title; }
 

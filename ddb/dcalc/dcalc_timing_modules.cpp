@@ -10,11 +10,15 @@
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 namespace {
 
 constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_modules";
+
+// Lists the block's traits in the debug output when a stored model is completed.
+const bool s_debug_dump_traits = cfg_is_on("dcalc_debug_dump_traits", false);
 
 [[noreturn]] void modules_error(const std::string& text, int line) {
     MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
@@ -483,6 +487,10 @@ void rebuild_id_to_string(DCALC_TIMING_STRING_DATABASE& db) {
 void DCALC_TIMING_MODULES::initialize_transient_members() {
     rebuild_id_to_string(m_string_database);
     rebuild_id_to_string(m_instance_name_db);
+    if (s_debug_dump_traits) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "BCM traits for %s:", m_sw_atom_type.c_str());
+        m_bcm_traits.debug_dump_traits();
+    }
     find_latch_cells();
 }
 

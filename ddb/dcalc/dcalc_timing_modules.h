@@ -139,6 +139,9 @@ class DCALC_TIMING_EDGE_MANAGER {
     // "%s -> %s (%s %s)": source, destination, unateness, timing type.
     std::string get_edge_str(const DCALC_TIMING_STRING_DATABASE& strings, DCALC_TIMING_EDGE_ID id) const;
 
+    // The memory report reads the lookup tables.
+    friend class DCALC_TIMING_MODULES;
+
   private:
     DCALC_TIMING_EDGE_INFO& mutable_edge_info(DCALC_TIMING_EDGE_ID id);
 
@@ -206,6 +209,9 @@ class DCALC_TIMING_BLOCK_INFO {
     // MODULE, PIN (INPUT, then OUTPUT), SUBINSTANCE and arc records; `marker`
     // (null for none) is a second field of the MODULE record.
     void dump_description(DCALC_NETLIST_PARSER& parser, const char* marker) const;
+
+    // The memory report reads the containers.
+    friend class DCALC_TIMING_MODULES;
 
   private:
     DCALC_TIMING_MODULES* m_modules;
@@ -307,6 +313,8 @@ class DCALC_TIMING_MODULES {
     void create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info, DCALC_INSTANCE_ID parent,
                       DCALC_TIMING_SUBINSTANCE_ID sub);
     DCALC_TIMING_BLOCK_INFO* get_top_module() const { return m_bcm_top_module; }
+    // The modules by the string id of their names.
+    const KTL_HASH_LITE<int, DCALC_TIMING_BLOCK_INFO*>& get_bcm_timing_modules() const { return m_bcm_timing_modules; }
     DCALC_INSTANCE_ID get_top_level_instance_id() const { return m_top_level_instance_id; }
 
     // Instances and pin instances -----------------------------------------
@@ -399,6 +407,9 @@ class DCALC_TIMING_MODULES {
                                    KTL_HASH_SET_LITE<int>& visited) const;
     // "%d,%s,%s\n" per observable port; an unopenable file is an internal error.
     bool dump_observable_ports(const std::string& file_name) const;
+    // Adds the estimated memory of the model's containers to the report and
+    // prints the number of modules made from Liberty cells.
+    void dump_memory_usage(DCALC_MEMORY& memory) const;
 
     FULL_GRAPH& get_full_graph() { return m_full_graph; }
     const FULL_GRAPH& get_full_graph() const { return m_full_graph; }

@@ -41,6 +41,10 @@ void DCALC_TIMING_MODULES::post_process(const std::string& top_module_name) {
                                         top_module_name.c_str()),
                     __LINE__);
     }
+    // The module found under the name is the module of that name.
+    if (module->second == nullptr || module->second->get_id().get_int_data() != name_id) {
+        graph_error("m_bcm_top_module->get_id() == top_module_name_id", __LINE__);
+    }
     if (m_top_level_instance_id.is_valid()) graph_error("!get_top_level_instance_id().is_valid()", __LINE__);
     if (!m_instances.empty()) graph_error("m_instances.empty()", __LINE__);
     expand_hierarchy(module->second, top_module_name);

@@ -15,9 +15,13 @@ class DCALC_VECTOR_OF_PAIRS {
   public:
     using value_type = std::pair<K, V>;
     using const_iterator = typename std::vector<value_type>::const_iterator;
+    using iterator = typename std::vector<value_type>::iterator;
 
     const_iterator begin() const { return m_pairs.begin(); }
     const_iterator end() const { return m_pairs.end(); }
+    // Values may change in place; the keys and their order stay.
+    iterator begin() { return m_pairs.begin(); }
+    iterator end() { return m_pairs.end(); }
     std::size_t size() const { return m_pairs.size(); }
     bool empty() const { return m_pairs.empty(); }
 

@@ -87,14 +87,23 @@ int irice_project(const IRICE_LDLT& factor, const std::vector<double>& cap, int 
         Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> eigen(c_r, g_r);
         if (eigen.info() != Eigen::Success) continue;
         const Eigen::VectorXd mu = eigen.eigenvalues();
-        if (!(mu.minCoeff() > 1e-12 * mu.maxCoeff())) continue;
+        if (!(mu.maxCoeff() > 0.0)) continue;
         const Eigen::VectorXd out = (v.row(row) * eigen.eigenvectors()).transpose();
         const Eigen::VectorXd in = eigen.eigenvectors().transpose() * b_r;
+        // A time constant of (nearly) zero is an instantaneous mode: the basis
+        // reaches nodes without capacitance, whose voltages follow the
+        // others at once. Dropping the basis vector instead would lose the
+        // network's slower modes too; the mode is kept as a pole a million
+        // times faster than the dominant one, which carries its share of the
+        // response (a node without capacitance jumps with the source).
+        const double floor = 1e-12 * mu.maxCoeff();
+        const double instantaneous = 1e-6 * mu.maxCoeff();
         // Eigenvalues come in ascending order: the dominant pole is the last.
         for (Eigen::Index j = 0; j < q; ++j) {
             const Eigen::Index src = q - 1 - j;
-            poles[j] = -1.0 / mu[src];
-            residues[j] = out[src] * in[src] / mu[src];
+            const double tau = mu[src] > floor ? mu[src] : instantaneous;
+            poles[j] = -1.0 / tau;
+            residues[j] = out[src] * in[src] / tau;
             if (!std::isfinite(poles[j]) || !std::isfinite(residues[j])) return 0;
         }
         return static_cast<int>(q);

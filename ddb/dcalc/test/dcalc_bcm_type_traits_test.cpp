@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "platform/cfg/cfg.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
@@ -124,3 +129,22 @@ TEST_F(DcalcBcmTypeTraitsDumps, NamesAreSortedByteWise) {
 }
 
 }  // namespace
+
+// A completed stored model lists its traits when dcalc_debug_dump_traits is on.
+TEST(DcalcModulesSettings, CompletedModelsDumpTheirTraits) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_modules_settings.ini";
+    const bool echo = msg_set_stderr_echo(false);
+    cfg_set_value("msg_debug_level_DCALC", "2");
+    DCALC_TIMING_MODULES model("lab", "rel", DEV_FAMILY_ENUM{}, "key");
+    model.get_bcm_traits().add_trait(DCALC_TRAIT_LAB);
+    model.get_bcm_traits().add_trait(DCALC_TRAIT_BR_IO);
+    msg_debug_capture_clear();
+    model.initialize_transient_members();
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.module_tag == "DCALC") lines.push_back(line.text);
+    }
+    cfg_clear_value("msg_debug_level_DCALC");
+    msg_set_stderr_echo(echo);
+    EXPECT_EQ(lines, (std::vector<std::string>{"BCM traits for lab:", "br_io", "lab"}));
+}

@@ -236,6 +236,39 @@ TEST(IriceCircuit, ReducedModelsMatchTheExactPolesAndMoments) {
     EXPECT_EQ(order, 0);
 }
 
+TEST(IriceCircuit, NodesWithoutCapacitanceKeepTheSlowerModes) {
+    // A source behind rd drives a node without capacitance, and from it a
+    // square of four resistors r with c on the other three corners. By
+    // symmetry the far corner sees the two-section ladder rd + r/2 to 2c,
+    // r/2 to c: two real poles, the roots of
+    // R1 R2 C1 C2 s^2 + (R1 C1 + R1 C2 + R2 C2) s + 1.
+    const double rd = 500, r = 1000, c = 1e-13;
+    CIRCUIT circuit = new_circuit();
+    circuit->add_resistor(5, 1, rd);
+    circuit->add_capacitor(1, 0.0);
+    circuit->add_capacitor(2, c);
+    circuit->add_capacitor(3, c);
+    iriceELEMENT* far = circuit->add_capacitor(4, c);
+    circuit->add_resistor(1, 2, r);
+    circuit->add_resistor(1, 3, r);
+    circuit->add_resistor(2, 4, r);
+    circuit->add_resistor(3, 4, r);
+    circuit->set_driving_node(5);
+    ASSERT_EQ(circuit->finish(), IRICE_OK);
+    const double r1 = rd + r / 2, c1 = 2 * c, r2 = r / 2, c2 = c;
+    const double a = r1 * r2 * c1 * c2, b = r1 * c1 + r1 * c2 + r2 * c2;
+    const double disc = std::sqrt(b * b - 4 * a);
+    int order = 3;
+    double poles[IRICE_MAX_ORDER], residues[IRICE_MAX_ORDER];
+    circuit->get_poles_and_residues(far, order, poles, residues);
+    ASSERT_GE(order, 2);
+    expect_relative(poles[0], (-b + disc) / (2 * a), 1e-6);
+    expect_relative(poles[1], (-b - disc) / (2 * a), 1e-6);
+    double gain = 0;
+    for (int j = 0; j < order; ++j) gain -= residues[j] / poles[j];
+    expect_relative(gain, 1.0, 1e-9);
+}
+
 TEST(IriceCircuit, CapacitorChangesAfterFinishReachLaterQueries) {
     LADDER l = ladder({100.0, 100.0}, {1e-15, 1e-15});
     expect_relative(l.m_circuit->get_elmore_delay(l.m_caps[1]), 100.0 * 2e-15 + 100.0 * 1e-15, 1e-12);
