@@ -543,34 +543,6 @@ void AMM_ATOM_MOD_MANAGER_IMPL::post_build_debug_atom_mod_info() {
 
 // ================================================================ neighbours
 
-AMM_ATOM_MOD_TDB_CHECKS::AMM_ATOM_MOD_TDB_CHECKS(AMM_ATOM_MOD_MANAGER_IMPL* manager, CDB_ATOM_NETLIST* netlist) {
-    if (manager == nullptr) fail("m_atom_mod", __LINE__);
-    if (netlist == nullptr) fail("m_atom_netlist", __LINE__);
-    fail("timing-netlist checks are not available", __LINE__);
-}
-void AMM_ATOM_MOD_TDB_CHECKS::work() { fail("timing-netlist checks are not available", __LINE__); }
-void AMM_ATOM_MOD_TDB_CHECKS::update(unsigned) { fail("timing-netlist checks are not available", __LINE__); }
-void AMM_ATOM_MOD_TDB_CHECKS::update_atoms_that_have_assignments() {
-    fail("timing-netlist checks are not available", __LINE__);
-}
-
-AMM_FLAGS AMM_ATOM_MOD_TDB_CHECKS::get_timing_mask() {
-    AMM_FLAGS mask;
-    for (e_AMM_ATOM_MOD_FLAG f : {AMM_FLAG_DRIVES_IO, AMM_FLAG_DRIVES_CLOCK, AMM_FLAG_DRIVES_OTHER_CLOCK_DOMAIN,
-                                  AMM_FLAG_IS_SYNCHRONIZATION_REGISTER_STA_ONLY, AMM_FLAG_HAS_TIMING_ASSIGNMENT}) {
-        mask.set(static_cast<unsigned>(f));
-    }
-    return mask;
-}
-
-bool AMM_ATOM_MOD_TDB_CHECKS::check_ignore_mask(const AMM_FLAGS* ignore_mask) {
-    for (e_AMM_ATOM_MOD_FLAG f : {AMM_FLAG_DRIVES_OTHER_CLOCK_DOMAIN, AMM_FLAG_DRIVES_CLOCK, AMM_FLAG_DRIVES_IO,
-                                  AMM_FLAG_IS_SYNCHRONIZATION_REGISTER_STA_ONLY, AMM_FLAG_HAS_TIMING_ASSIGNMENT}) {
-        if (!ignore_mask->test(static_cast<unsigned>(f))) return false;
-    }
-    return true;
-}
-
 void AMM_POST_FIT_CHECKER::build_dont_touch_sets(CDB_ATOM_NETLIST* netlist) {
     m_no_remove.clear();
     m_no_duplicate.clear();

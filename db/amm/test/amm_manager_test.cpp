@@ -151,10 +151,11 @@ TEST_F(AmmManager, BookkeepingOperations) {
     EXPECT_FALSE(amm->is_atom_mod_info_loaded());
 }
 
-TEST_F(AmmManager, TimingNetlistChecksAreNotAvailable) {
+TEST_F(AmmManager, TimingChecksNeedATimingNetlist) {
     ATOM* lut = add(KIND::LUT, "lut");
     AMM_ATOM_MOD_MANAGER_IMPL* amm = create();
-    EXPECT_EQ(internal_error_of([&] { amm->build_atom_mod_info(true); }), "timing-netlist checks are not available");
+    // No accessories object: the checks find no timing netlist.
+    EXPECT_EQ(internal_error_of([&] { amm->build_atom_mod_info(true); }), "m_tdb_netlist");
     amm->destroy_atom_mod_info();
     // With the timing checks switched off, every terminal carries the timing mask.
     amm->cache_tdc_off();
