@@ -7,10 +7,14 @@
 
 #include "db/amm/amm_atom_walk.h"
 #include "ktl/ktl_tokenizer.h"
+#include "suite/cut/cut_atom_util.h"
+#include "platform/cmp/cmp_facade.h"
 #include "platform/cut/cut_util.h"
 #include "platform/fio/fio_path.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -499,8 +503,15 @@ void AMM_ATOM_MOD_MANAGER_IMPL::post_build_debug_atom_mod_info() {
         char name[64];
         std::snprintf(name, sizeof name, "bpm_atom_mod_info_%u.dump", m_build_counter);
         dump_atom_mod_info(FIO_PATH(std::string(name)));
-        // The netlist dump beside it needs the design database's entries of
-        // the current namespace, which this process does not keep.
+        const HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
+        if (const HDB_NAMESPACE* ns = mgr != nullptr ? mgr->get_cap_namespace() : nullptr) {
+            CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries_no_update(ns);
+            if (db_entries == nullptr) fail("db_entries", __LINE__);
+            const CDB_CHIP_DB_ENTRY* chip_entry = db_entries->get_chip_db_entry();
+            if (chip_entry == nullptr) fail("chip_entry", __LINE__);
+            std::snprintf(name, sizeof name, "bpm_atom_mod_netlist_%u.dump", m_build_counter);
+            CUT_ATOM_DUMPER(chip_entry).dump_atom_netlist(name, m_atom_netlist, true);
+        }
     }
     if (AMM::debug_switch("atom_mod_check_all_rules")) {
         AMM::for_each_atom(m_atom_netlist, [&](CDB_ATOM_NODE* atom) {

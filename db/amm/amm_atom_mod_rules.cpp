@@ -165,6 +165,28 @@ bool is_global(unsigned global_type) {
 // The transient atom mark of the asynchronous-signal pass.
 constexpr std::uint32_t ASYNC_MARK = 16;
 
+// The assignment that keeps a user logic cell free of the user's don't-touch rule.
+constexpr auto ACF_KEEP_SYN_ONLY = ACF_VARIABLE_TYPE_ENUM(644);
+
+// Whether the switch `variable` is assigned on exactly `name` and true.
+bool bool_option_is_true(const HDB_INSTANCE_NAME* name, ACF_VARIABLE_TYPE_ENUM variable) {
+    if (name == nullptr) return false;
+    const auto* option = HDB_DERIVED_OPTION<std::string>::get_single_option(name, variable, true);
+    return option != nullptr && HDB_OPTION::is_true_text(option->get_value());
+}
+
+// Whether a combinational cell carries keep_syn_only: on the name of its
+// preferred output terminal, else on its own name when that differs.
+bool amm_lcell_has_keep_syn_only_assignment(CDB_ATOM_NODE* atom) {
+    if (!atom->is_lcell_comb()) return false;
+    const CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
+    const HDB_INSTANCE_NAME* oterm_name = preferred != nullptr ? preferred->get_instance_name() : nullptr;
+    if (bool_option_is_true(oterm_name, ACF_KEEP_SYN_ONLY)) return true;
+    const HDB_INSTANCE_NAME* atom_name = atom->get_instance_name();
+    if (oterm_name == atom_name || atom_name == nullptr) return false;
+    return bool_option_is_true(atom_name, ACF_KEEP_SYN_ONLY);
+}
+
 }  // namespace
 
 // ================================================================ flags
@@ -484,6 +506,14 @@ void AMM_ATOM_MOD_MANAGER_IMPL::process_atoms_with_dt_flag() {
     AMM::for_each_atom(m_atom_netlist, [&](CDB_ATOM_NODE* atom) {
         note_atom_id(atom);
         if (has_bit(atom, CDB_ATOM_BITS_DONT_TOUCH)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_GENERAL_DONT_TOUCH);
+        if (atom->is_user_lcell()) {
+            if (amm_lcell_has_keep_syn_only_assignment(atom)) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Not setting don't touch on atom %s with keep_syn_only assignment",
+                                atom->get_string_hpath().c_str());
+            } else {
+                set_atom_mod_flags_for_atom(atom, AMM_FLAG_USER_DONT_TOUCH);
+            }
+        }
         if (has_bit(atom, CDB_ATOM_BITS_EXTENDED_LUT_MODE))
             set_atom_mod_flags_for_atom(atom, AMM_FLAG_ORVANDEL_EXTENDED_LUT);
         if (has_bit(atom, CDB_ATOM_BITS_ECO_MODIFIED)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_ECO_MODIFIED);

@@ -2,13 +2,22 @@
 //
 //     if (!CUT_ATOM_UTIL::is_placeable_by_fitter(atom)) ...
 //     if (CUT_ATOM_UTIL::is_clear_iterm_sclear(clear)) ...
+//     CUT_ATOM_DUMPER(chip_entry).dump_atom_netlist("netlist.dump", netlist, true);
 //
 // Header-only: it asks the atom's own kind predicates, so the core platform
 // library does not link the atom netlist.
 #pragma once
 
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 
 class CUT_ATOM_UTIL {
   public:
@@ -33,4 +42,49 @@ class CUT_ATOM_UTIL {
         const unsigned location = atom->get_location_index();
         return (location & 0x80000000u) != 0 && location != 0xFFFFFFFFu;
     }
+};
+
+// A text dump of an atom netlist for debugging, one line per atom (id, atom
+// type, hierarchical path) followed by one line per output terminal (port
+// type, literal index, number of fanouts):
+//
+//     # atom netlist of SYN_J300_C1
+//     3	12	top|reg
+//     	oterm 5[0]	2
+//
+// With `recurse` the child netlists of blackboxes follow their parent netlist.
+class CUT_ATOM_DUMPER {
+  public:
+    explicit CUT_ATOM_DUMPER(const CDB_CHIP_DB_ENTRY* chip_entry) : m_chip_entry(chip_entry) {}
+
+    // False when the file cannot be written.
+    bool dump_atom_netlist(const std::string& filename, CDB_ATOM_NETLIST* netlist, bool recurse) const {
+        std::ofstream out(filename, std::ios::out | std::ios::trunc);
+        if (!out) return false;
+        out << "# atom netlist of " << (m_chip_entry != nullptr ? m_chip_entry->get_device_name() : std::string())
+            << '\n';
+        std::vector<CDB_ATOM_NETLIST*> stack;
+        if (netlist != nullptr) stack.push_back(netlist);
+        while (!stack.empty()) {
+            CDB_ATOM_NETLIST* current = stack.back();
+            stack.pop_back();
+            for (CDB_ATOM_NODE* atom : current->nodes(CDB_TRAVERSE::RAW)) {
+                if (recurse && atom->is_box()) {
+                    if (CDB_ATOM_NETLIST* child = atom->cast_to_blackbox()->get_child_netlist()) stack.push_back(child);
+                }
+                out << atom->get_id() << '\t' << static_cast<int>(atom->get_atom_type()) << '\t'
+                    << atom->get_string_hpath() << '\n';
+                for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+                    std::size_t fanouts = 0;
+                    for ([[maybe_unused]] const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::RAW)) ++fanouts;
+                    out << "\toterm " << static_cast<int>(oterm->get_any_usage_as()) << '['
+                        << oterm->get_literal_index() << "]\t" << fanouts << '\n';
+                }
+            }
+        }
+        return static_cast<bool>(out);
+    }
+
+  private:
+    const CDB_CHIP_DB_ENTRY* m_chip_entry;
 };

@@ -311,6 +311,36 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
     EXPECT_EQ(amm->get_atom_mod_result(out(lut_a)), expected[3].flags);
 }
 
+// A logic cell the user instantiated is not to be touched, unless it is a
+// combinational cell whose preferred output's name, or else its own name,
+// carries keep_syn_only.
+TEST_F(AmmRules, UserLogicCellsAreDontTouchUnlessKeepSynOnly) {
+    ATOM* plain = add(KIND::LUT, "plain");
+    ATOM* keep_on_output = add(KIND::LUT, "keep_on_output");
+    ATOM* keep_on_atom = add(KIND::LUT, "keep_on_atom");
+    ATOM* user_ff = add(KIND::FF, "user_ff");
+    ATOM* not_user = add(KIND::LUT, "not_user");
+    for (ATOM* atom : {plain, keep_on_output, keep_on_atom, user_ff}) atom->set_user_lcell(true);
+    out(keep_on_atom)
+        ->set_instance_name(HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), "keep_on_atom_out", 0, 0,
+                                                           ns->get_source_components(), true));
+    HDB_OPTION_INTERFACE options;
+    HDB_NAME_MGR mgr(ns.get(), &options);
+    HDB_NAME_MGR::set_current(&mgr);
+    const auto keep_syn_only = ACF_VARIABLE_TYPE_ENUM(644);
+    for (ATOM* atom : {keep_on_output, keep_on_atom, user_ff, not_user})
+        options.set_name_option(atom->get_instance_name(), keep_syn_only, "on");
+
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    for (const auto& [atom, touched] :
+         {std::pair{plain, true}, std::pair{keep_on_output, false}, std::pair{keep_on_atom, false},
+          std::pair{user_ff, true}, std::pair{not_user, false}}) {
+        EXPECT_EQ(amm->get_atom_mod_result(out(atom)).test(AMM_FLAG_USER_DONT_TOUCH), touched) << atom->get_hpath();
+    }
+    AMM_ATOM_MOD_MANAGER::destroy();
+    HDB_NAME_MGR::set_current(nullptr);
+}
+
 }  // namespace
 }  // namespace amm_test
 
