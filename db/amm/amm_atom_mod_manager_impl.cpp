@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "db/amm/amm_atom_walk.h"
+#include "db/amm/amm_post_fit_checker.h"
 #include "ktl/ktl_tokenizer.h"
 #include "suite/cut/cut_atom_util.h"
 #include "platform/cmp/cmp_facade.h"
@@ -342,10 +343,15 @@ void AMM_ATOM_MOD_MANAGER_IMPL::update_atom_mod_tdb_info() {
     checks.update_atoms_that_have_assignments();
 }
 
+// A manager made from disk has no post-fit checker.
 void AMM_ATOM_MOD_MANAGER_IMPL::build_dont_touch_verification_sets() {
+    if (m_post_fit_checker == nullptr) fail("m_post_fit_checker", __LINE__);
     m_post_fit_checker->build_dont_touch_sets(m_atom_netlist);
 }
-void AMM_ATOM_MOD_MANAGER_IMPL::verify_dont_touch() const { m_post_fit_checker->verify_dont_touch(m_atom_netlist); }
+void AMM_ATOM_MOD_MANAGER_IMPL::verify_dont_touch() const {
+    if (m_post_fit_checker == nullptr) fail("m_post_fit_checker", __LINE__);
+    m_post_fit_checker->verify_dont_touch(m_atom_netlist);
+}
 
 // ================================================================ saved states
 
@@ -550,31 +556,4 @@ void AMM_ATOM_MOD_MANAGER_IMPL::post_build_debug_atom_mod_info() {
         msg_vdebug_impl(MSG_D_LEVEL_2, "got it wrong %d times!!", wrong);
     }
     ++m_build_counter;
-}
-
-// ================================================================ neighbours
-
-void AMM_POST_FIT_CHECKER::build_dont_touch_sets(CDB_ATOM_NETLIST* netlist) {
-    m_no_remove.clear();
-    m_no_duplicate.clear();
-    AMM::for_each_atom(netlist, [&](CDB_ATOM_NODE* atom) {
-        if (!m_manager->atom_mod_allowed_for_operation(atom, AMM_OP_DEBUG_REMOVE, nullptr, nullptr, nullptr, false))
-            m_no_remove.push_back(atom->get_id());
-        if (!m_manager->atom_mod_allowed_for_operation(atom, AMM_OP_DEBUG_DUPLICATE, nullptr, nullptr, nullptr, false))
-            m_no_duplicate.push_back(atom->get_id());
-    });
-}
-
-void AMM_POST_FIT_CHECKER::verify_dont_touch(CDB_ATOM_NETLIST* netlist) const {
-    int missing = 0;
-    for (std::uint32_t id : m_no_remove) {
-        if (netlist == nullptr || netlist->get_atom_by_id(id) == nullptr) {
-            ++missing;
-            msg_vdebug_impl(MSG_D_LEVEL_2, "verify_dont_touch: atom %u was removed", id);
-        }
-    }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "verify_dont_touch: %d violation(s)", missing);
-    if (missing != 0 && !cfg_is_on("amm_post_fit_checker_ignore_failures", false)) {
-        fail("verify_dont_touch", __LINE__);
-    }
 }

@@ -15,19 +15,6 @@
 #include "db/amm/amm_atom_mod_tdb_checks.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
-// Records what the debug operations refuse before fitting and checks it after.
-class AMM_POST_FIT_CHECKER {
-  public:
-    explicit AMM_POST_FIT_CHECKER(AMM_ATOM_MOD_MANAGER_IMPL* manager) : m_manager(manager) {}
-    void build_dont_touch_sets(CDB_ATOM_NETLIST* netlist);
-    void verify_dont_touch(CDB_ATOM_NETLIST* netlist) const;
-
-  private:
-    AMM_ATOM_MOD_MANAGER_IMPL* m_manager;
-    std::vector<std::uint32_t> m_no_remove;     // atom ids that operation 37 refuses
-    std::vector<std::uint32_t> m_no_duplicate;  // atom ids that operation 38 refuses
-};
-
 class AMM_ATOM_MOD_MANAGER_IMPL final : public AMM_ATOM_MOD_MANAGER {
   public:
     using STATE = KTL_HASH_LITE<std::uint64_t, AMM_FLAGS>;

@@ -449,7 +449,7 @@ void AMM_SYNCH_REGISTER_IDENTIFICATION::work() {
         TDB_NODE* node =
             entry.m_node_id >= 0 && entry.m_node_id < count ? m_tdb_netlist->get_node(entry.m_node_id) : nullptr;
         if (node == nullptr) continue;
-        if ((supported || entry.m_marked) && !break_detection)
+        if ((supported || entry.m_head) && !break_detection)
             m_atom_mod->set_atom_mod_flags(node, AMM_FLAG_IS_SYNCHRONIZATION_REGISTER_STA_ONLY);
     }
     msg_vdebug_impl(MSG_D_LEVEL_2, "SYNCH_REG: identified %d nodes as synchronization registers",

@@ -141,8 +141,8 @@ class AMM_SYNCH_REGISTER_IDENTIFICATION {
     explicit AMM_SYNCH_REGISTER_IDENTIFICATION(AMM_ATOM_MOD_TDB_CHECKS* owner);
     void work();
     // Whether the design's base family flags every reported register (trait
-    // 136); false without a current namespace.
-    bool is_supported_family();
+    // 136); false without a current namespace. Reads no field of a walk.
+    static bool is_supported_family();
 
   private:
     AMM_ATOM_MOD_TDB_CHECKS* m_atom_mod;

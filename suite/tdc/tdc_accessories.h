@@ -34,7 +34,6 @@
 // threads at once.
 #pragma once
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,11 +46,12 @@ class TDB_EDGE;
 class TDB_NETLIST;
 class TDB_NODE;
 
-// One synchronizer register that timing analysis reported: its node id, and
-// whether the analysis marked it as a confirmed synchronizer.
+// One synchronizer register that timing analysis reported, in chain order:
+// its timing-node id, and whether it is the first register (the head) of
+// its chain; the registers after a head, up to the next head, are its chain.
 struct TDC_SYNCHRONIZER_ENTRY {
     int m_node_id = -1;
-    bool m_marked = false;
+    bool m_head = false;
 };
 using TDC_SYNCHRONIZER_LIST = std::vector<TDC_SYNCHRONIZER_ENTRY>;
 
