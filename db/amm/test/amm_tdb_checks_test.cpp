@@ -387,3 +387,40 @@ TEST_F(AmmTdbChecks, WalksNeedTheirServices) {
 
 }  // namespace
 }  // namespace amm_test
+
+namespace amm_test {
+namespace {
+
+// Settings the rules read once per process: this suite runs in a process of
+// its own with amm_read_once_settings.ini (db/amm/test/CMakeLists.txt).
+class AmmReadOnceSettings : public AmmTdbChecks {
+  protected:
+    void SetUp() override {
+        if (!cfg_is_on("amm_assert_all_tdb_rules_for_new_atoms", false))
+            GTEST_SKIP() << "runs with amm_read_once_settings.ini";
+    }
+};
+
+// New atoms get the whole timing mask; clock buffers get nothing more of
+// their own (their setting is off). A lenient manager built without the
+// timing netlist answers operations that need timing flags.
+TEST_F(AmmReadOnceSettings, NewAtomsTakeTheTimingMaskAndLenientDecisionsAnswer) {
+    add(KIND::LUT, "first");  // the bound of the update is the largest id, 0 would stand for none
+    ATOM* old_lut = add(KIND::LUT, "old_lut");
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create();
+    amm->build_atom_mod_info(true);
+    ATOM* new_lut = add(KIND::LUT, "new_lut");
+    ATOM* new_clkbuf = add(KIND::CLKBUF, "new_clkbuf");
+    amm->update_atom_mod_lite_info();
+    const AMM_FLAGS timing = AMM_ATOM_MOD_TDB_CHECKS::get_timing_mask();
+    EXPECT_EQ(amm->get_atom_mod_result(out(old_lut)) & timing, AMM_FLAGS());
+    EXPECT_EQ(amm->get_atom_mod_result(out(new_lut)) & timing, timing);
+    EXPECT_EQ(amm->get_atom_mod_result(out(new_clkbuf)) & timing, timing);
+    AMM_ATOM_MOD_MANAGER::destroy();
+
+    amm = create_built();  // without the timing netlist
+    EXPECT_TRUE(amm->atom_mod_allowed_for_operation(old_lut, AMM_OP_DEBUG_DUPLICATE, nullptr, nullptr, nullptr, true));
+}
+
+}  // namespace
+}  // namespace amm_test
