@@ -171,8 +171,8 @@ TEST_F(AmmTdbChecks, ClockDriversAndClockSources) {
     EXPECT_EQ(flagged(amm, all, AMM_FLAG_DRIVES_CLOCK), (V{"top|gate", "top|pad", "top|divider", "top|source"}));
 }
 
-// Clocks 1 and 2 cross, 3 crosses neither. A register of clock 2 reaching a
-// register of clock 1 through logic is flagged with the logic; a register
+// Clocks 1 and 2 cross, 3 crosses neither. Registers of clock 2 reaching a
+// register of clock 1 through logic are flagged with the logic; a register
 // of clock 3, one clocked from the same clock net, a combinational loop and
 // the destination register are not.
 TEST_F(AmmTdbChecks, ClockDomainCrossings) {
@@ -182,6 +182,7 @@ TEST_F(AmmTdbChecks, ClockDomainCrossings) {
     ATOM* dest = add(KIND::FF, "dest", {DB_IPORT_CLK, DB_IPORT_DATAIN});
     ATOM* same_net = add(KIND::FF, "same_net", {DB_IPORT_CLK});
     ATOM* crossing = add(KIND::FF, "crossing", {DB_IPORT_CLK});
+    ATOM* crossing_too = add(KIND::FF, "crossing_too", {DB_IPORT_CLK});
     ATOM* other = add(KIND::FF, "other", {DB_IPORT_CLK});
     ATOM* logic = add(KIND::LUT, "logic");
     ATOM* loop_a = add(KIND::LUT, "loop_a");
@@ -189,6 +190,7 @@ TEST_F(AmmTdbChecks, ClockDomainCrossings) {
     connect(clk_a, dest, DB_IPORT_CLK);
     connect(clk_a, same_net, DB_IPORT_CLK);
     connect(clk_b, crossing, DB_IPORT_CLK);
+    connect(clk_b, crossing_too, DB_IPORT_CLK);
     connect(clk_c, other, DB_IPORT_CLK);
 
     auto clocked_reg = [&](ATOM* ff, int clock) {
@@ -199,6 +201,9 @@ TEST_F(AmmTdbChecks, ClockDomainCrossings) {
     };
     TDB_NODE* r_dest = clocked_reg(dest, 1);
     TDB_NODE* m = node(TDB_NODE_OBJ_COMB, logic);
+    // Fan-in lists run newest first: crossing_too is walked after crossing
+    // has already answered true.
+    edge(clocked_reg(crossing_too, 2), m);
     edge(clocked_reg(same_net, 2), m);
     edge(clocked_reg(crossing, 2), m);
     edge(clocked_reg(other, 3), m);
@@ -209,7 +214,7 @@ TEST_F(AmmTdbChecks, ClockDomainCrossings) {
     edge(lb, la);
     edge(la, r_dest);
 
-    const std::vector<ATOM*> all{dest, same_net, crossing, other, logic, loop_a, loop_b};
+    const std::vector<ATOM*> all{dest, same_net, crossing, crossing_too, other, logic, loop_a, loop_b};
     AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
     // One clock: nothing can cross.
     clocks.add_clock(1, {});
@@ -222,7 +227,8 @@ TEST_F(AmmTdbChecks, ClockDomainCrossings) {
     clocks.set_clocks_cross_domains(1, 2);
     AMM_ATOM_MOD_TDB_CHECKS checks(amm, &netlist);
     checks.work();
-    EXPECT_EQ(flagged(amm, all, AMM_FLAG_DRIVES_OTHER_CLOCK_DOMAIN), (V{"top|crossing", "top|logic"}));
+    EXPECT_EQ(flagged(amm, all, AMM_FLAG_DRIVES_OTHER_CLOCK_DOMAIN),
+              (V{"top|crossing", "top|crossing_too", "top|logic"}));
     const std::vector<std::uint8_t>& marks = checks.get_node_marks();
     EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](std::uint8_t m) { return m == 0; }));
 }
