@@ -5,6 +5,7 @@
 #include <exception>
 #include <list>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -729,7 +730,8 @@ std::vector<HDB_NAMESPACE*> get_all_namespaces(CDB_ATOM_NETLIST* netlist) {
 
 // Calls `record(name, option)` for every option of `variable` in `ns` that
 // `keep` accepts, then for every instance below each such target with the
-// target's option (so inherited values come after the explicit ones).
+// target's option (so inherited values come after the explicit ones); a
+// name group passes its option on to its members instead.
 template <typename KEEP, typename RECORD>
 void expand_options(const HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, KEEP&& keep, RECORD&& record) {
     std::list<HDB_OPTION> options;
@@ -749,8 +751,23 @@ void expand_options(const HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, KE
             stack.insert(stack.end(), below->get_children().rbegin(), below->get_children().rend());
         }
     }
-    // The names of this system form no name groups: every pair is recorded as it is.
-    for (const auto& [name, option] : pairs) record(name, *option);
+    // A name group stands for its members: they are appended in turn (so
+    // groups of groups unfold) and plain names are recorded. A group met
+    // again with the same option adds nothing new, so it is unfolded once:
+    // a group that contains itself ends.
+    std::vector<HDB_INSTANCE_NAME*> members;
+    std::set<std::pair<INAME, const HDB_OPTION*>> unfolded;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto [name, option] = pairs[i];
+        if (!name->has_members()) {
+            record(name, *option);
+            continue;
+        }
+        if (!unfolded.insert({name, option}).second) continue;
+        members.clear();
+        name->get_members(members);
+        for (INAME member : members) pairs.emplace_back(member, option);
+    }
 }
 
 // The names on which the switch `variable` is on, in every namespace of `netlist`.

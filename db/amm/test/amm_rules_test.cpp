@@ -311,6 +311,35 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
     EXPECT_EQ(amm->get_atom_mod_result(out(lut_a)), expected[3].flags);
 }
 
+// An assignment on a name group reaches every member, also the members of
+// member groups; a group that contains itself unfolds once.
+TEST_F(AmmRules, NameGroupsPassAssignmentsToTheirMembers) {
+    ATOM* direct = add(KIND::LUT, "direct");
+    ATOM* nested = add(KIND::LUT, "nested");
+    ATOM* outsider = add(KIND::LUT, "outsider");
+    auto group = [&](const char* path) {
+        return HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), path, 0, 0, ns->get_source_components(), true);
+    };
+    HDB_INSTANCE_NAME* outer = group("outer_group");
+    HDB_INSTANCE_NAME* inner = group("inner_group");
+    outer->add_member(direct->get_instance_name());
+    outer->add_member(inner);
+    inner->add_member(nested->get_instance_name());
+    inner->add_member(outer);
+    HDB_OPTION_INTERFACE options;
+    HDB_NAME_MGR mgr(ns.get(), &options);
+    HDB_NAME_MGR::set_current(&mgr);
+    options.set_name_option(outer, ACF_VARIABLE_TYPE_ENUM(467), 88);
+    options.set_name_option(inner, ACF_VARIABLE_TYPE_ENUM(447), "on");
+
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    EXPECT_EQ(amm->get_atom_mod_result(out(direct)), flags({AMM_FLAG_USER_DONT_TOUCH, AMM_FLAG_PRESERVE}));
+    EXPECT_EQ(amm->get_atom_mod_result(out(nested)), flags({AMM_FLAG_USER_DONT_TOUCH, AMM_FLAG_PRESERVE}));
+    EXPECT_EQ(amm->get_atom_mod_result(out(outsider)), AMM_FLAGS());
+    AMM_ATOM_MOD_MANAGER::destroy();
+    HDB_NAME_MGR::set_current(nullptr);
+}
+
 // A logic cell the user instantiated is not to be touched, unless it is a
 // combinational cell whose preferred output's name, or else its own name,
 // carries keep_syn_only.
