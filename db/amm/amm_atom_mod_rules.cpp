@@ -5,6 +5,7 @@
 #include <exception>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -517,6 +518,11 @@ void AMM_ATOM_MOD_MANAGER_IMPL::process_atoms_with_dt_flag() {
         }
         if (has_bit(atom, CDB_ATOM_BITS_EXTENDED_LUT_MODE))
             set_atom_mod_flags_for_atom(atom, AMM_FLAG_ORVANDEL_EXTENDED_LUT);
+        if (const std::optional<CDB_ATOM_LATCH_INFO> latch = cut_get_atom_latch_info(atom)) {
+            if (!latch->valid()) fail("valid()", __LINE__);
+            if (latch->is_latch() || latch->is_latch_head() || latch->is_latch_tail())
+                set_atom_mod_flags_for_atom(atom, AMM_FLAG_IS_LATCH);
+        }
         if (has_bit(atom, CDB_ATOM_BITS_ECO_MODIFIED)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_ECO_MODIFIED);
     });
 }

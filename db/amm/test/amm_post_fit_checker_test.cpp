@@ -14,6 +14,7 @@
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "suite/tdc/tdc_accessories.h"
 #include "tsm/tdb/tdb_manager.h"
@@ -33,8 +34,10 @@ class AmmPostFit : public AmmFixture {
         tdc_set_accessories(&accessories);
         tdc_set_clock_util(&clocks);
         cfg_set_value("msg_debug_level_AMM", "2");
+        m_echo = msg_set_stderr_echo(false);  // the lines are read from the capture
     }
     void TearDown() override {
+        msg_set_stderr_echo(m_echo);
         CDB_CMP_ENTRY::set_db_entries_of(ns.get(), nullptr);
         HDB_NAME_MGR::set_current(nullptr);
         tdc_set_accessories(nullptr);
@@ -84,6 +87,7 @@ class AmmPostFit : public AmmFixture {
                atom->get_hpath();
     }
 
+    bool m_echo = true;
     TDB_NETLIST* tnl = nullptr;
     TDC_ACCESSORIES accessories;
     TDC_CLOCK_UTIL clocks;

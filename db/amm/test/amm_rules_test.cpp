@@ -9,6 +9,8 @@
 
 #include "db/amm/amm_atom_mod_messages.h"
 #include "db/amm/test/amm_test_fixture.h"
+#include "platform/dev/dsym.h"
+#include "suite/cut/cut_atom_util.h"
 #include "platform/msg/msg.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_option.h"
@@ -338,6 +340,34 @@ TEST_F(AmmRules, NameGroupsPassAssignmentsToTheirMembers) {
     EXPECT_EQ(amm->get_atom_mod_result(out(outsider)), AMM_FLAGS());
     AMM_ATOM_MOD_MANAGER::destroy();
     HDB_NAME_MGR::set_current(nullptr);
+}
+
+// Atoms recorded as a latch, a latch head or a latch tail are latches; an
+// atom whose record marks none of these, and one without record, are not.
+TEST_F(AmmRules, LatchInformationMarksLatches) {
+    ATOM* whole = add(KIND::LUT, "whole");
+    ATOM* head = add(KIND::LUT, "head");
+    ATOM* tail = add(KIND::LUT, "tail");
+    ATOM* plain_record = add(KIND::LUT, "plain_record");
+    ATOM* no_record = add(KIND::LUT, "no_record");
+    const DB_INPUT_PORT_TYPE none = dsym_get_max_enum<DB_INPUT_PORT_TYPE>();
+    CDB_ATOM_LATCH_INFO info;
+    info.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT, false, none,
+                             false, false);
+    cut_set_atom_latch_info(whole, info);
+    info = CDB_ATOM_LATCH_INFO();
+    info.set_head_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_DATA_A, DB_OPORT_COMBOUT);
+    cut_set_atom_latch_info(head, info);
+    info = CDB_ATOM_LATCH_INFO();
+    info.set_tail_latch_info(DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT, false);
+    cut_set_atom_latch_info(tail, info);
+    cut_set_atom_latch_info(plain_record, CDB_ATOM_LATCH_INFO());
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    for (const auto& [atom, latch] : {std::pair{whole, true}, std::pair{head, true}, std::pair{tail, true},
+                                      std::pair{plain_record, false}, std::pair{no_record, false}}) {
+        EXPECT_EQ(amm->get_atom_mod_result(out(atom)).test(AMM_FLAG_IS_LATCH), latch) << atom->get_hpath();
+    }
+    for (ATOM* atom : {whole, head, tail, plain_record}) cut_set_atom_latch_info(atom, std::nullopt);
 }
 
 // A logic cell the user instantiated is not to be touched, unless it is a
