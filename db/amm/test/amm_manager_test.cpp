@@ -282,7 +282,7 @@ TEST_F(AmmManager, BuildDumpsTheTableAndTheNetlistIntoTheWorkingDirectory) {
     EXPECT_NE(atom_line.find("\ttop|lut"), std::string::npos);
     EXPECT_EQ(oterm_line.rfind("\toterm ", 0), 0u);
 
-    // A namespace without database entries is the specified internal error.
+    // A namespace without database entries is an internal error.
     CDB_CMP_ENTRY::set_db_entries_of(ns.get(), nullptr);
     EXPECT_EQ(internal_error_of([&] { amm->update_atom_mod_lite_info(); }), "db_entries");
 

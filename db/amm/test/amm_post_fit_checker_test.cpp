@@ -276,7 +276,7 @@ TEST_F(AmmPostFit, SynchronizerChainsMustKeepTheirRegisters) {
             chain_lines.resize(chain_lines.size() - 2);
         EXPECT_EQ(chain_lines, c.chain_lines);
     }
-    // A list that names no timing node is the specified internal error.
+    // A list that names no timing node is an internal error.
     accessories.set_synchronizer_data(TDC_SYNCHRONIZER_LIST{{9999, true}});
     try {
         checker.verify_dont_touch(&netlist);

@@ -374,7 +374,7 @@ TEST_F(AmmTdbChecks, IgnoreMaskMustHoldEveryTimingFlag) {
 }
 
 // The walks need their services: a missing clock utility or accessories
-// object is the specified internal error.
+// object is an internal error naming it.
 TEST_F(AmmTdbChecks, WalksNeedTheirServices) {
     add(KIND::FF, "ff");
     AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
