@@ -6,11 +6,16 @@
 #include <fstream>
 
 #include "db/amm/amm_atom_walk.h"
+#include "db/amm/amm_post_fit_checker.h"
 #include "ktl/ktl_tokenizer.h"
+#include "suite/cut/cut_atom_util.h"
+#include "platform/cmp/cmp_facade.h"
 #include "platform/cut/cut_util.h"
 #include "platform/fio/fio_path.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -338,10 +343,15 @@ void AMM_ATOM_MOD_MANAGER_IMPL::update_atom_mod_tdb_info() {
     checks.update_atoms_that_have_assignments();
 }
 
+// A manager made from disk has no post-fit checker.
 void AMM_ATOM_MOD_MANAGER_IMPL::build_dont_touch_verification_sets() {
+    if (m_post_fit_checker == nullptr) fail("m_post_fit_checker", __LINE__);
     m_post_fit_checker->build_dont_touch_sets(m_atom_netlist);
 }
-void AMM_ATOM_MOD_MANAGER_IMPL::verify_dont_touch() const { m_post_fit_checker->verify_dont_touch(m_atom_netlist); }
+void AMM_ATOM_MOD_MANAGER_IMPL::verify_dont_touch() const {
+    if (m_post_fit_checker == nullptr) fail("m_post_fit_checker", __LINE__);
+    m_post_fit_checker->verify_dont_touch(m_atom_netlist);
+}
 
 // ================================================================ saved states
 
@@ -499,8 +509,15 @@ void AMM_ATOM_MOD_MANAGER_IMPL::post_build_debug_atom_mod_info() {
         char name[64];
         std::snprintf(name, sizeof name, "bpm_atom_mod_info_%u.dump", m_build_counter);
         dump_atom_mod_info(FIO_PATH(std::string(name)));
-        // The netlist dump beside it needs the design database's entries of
-        // the current namespace, which this process does not keep.
+        const HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
+        if (const HDB_NAMESPACE* ns = mgr != nullptr ? mgr->get_cap_namespace() : nullptr) {
+            CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries_no_update(ns);
+            if (db_entries == nullptr) fail("db_entries", __LINE__);
+            const CDB_CHIP_DB_ENTRY* chip_entry = db_entries->get_chip_db_entry();
+            if (chip_entry == nullptr) fail("chip_entry", __LINE__);
+            std::snprintf(name, sizeof name, "bpm_atom_mod_netlist_%u.dump", m_build_counter);
+            CUT_ATOM_DUMPER(chip_entry).dump_atom_netlist(name, m_atom_netlist, true);
+        }
     }
     if (AMM::debug_switch("atom_mod_check_all_rules")) {
         AMM::for_each_atom(m_atom_netlist, [&](CDB_ATOM_NODE* atom) {
@@ -539,59 +556,4 @@ void AMM_ATOM_MOD_MANAGER_IMPL::post_build_debug_atom_mod_info() {
         msg_vdebug_impl(MSG_D_LEVEL_2, "got it wrong %d times!!", wrong);
     }
     ++m_build_counter;
-}
-
-// ================================================================ neighbours
-
-AMM_ATOM_MOD_TDB_CHECKS::AMM_ATOM_MOD_TDB_CHECKS(AMM_ATOM_MOD_MANAGER_IMPL* manager, CDB_ATOM_NETLIST* netlist) {
-    if (manager == nullptr) fail("m_atom_mod", __LINE__);
-    if (netlist == nullptr) fail("m_atom_netlist", __LINE__);
-    fail("timing-netlist checks are not available", __LINE__);
-}
-void AMM_ATOM_MOD_TDB_CHECKS::work() { fail("timing-netlist checks are not available", __LINE__); }
-void AMM_ATOM_MOD_TDB_CHECKS::update(unsigned) { fail("timing-netlist checks are not available", __LINE__); }
-void AMM_ATOM_MOD_TDB_CHECKS::update_atoms_that_have_assignments() {
-    fail("timing-netlist checks are not available", __LINE__);
-}
-
-AMM_FLAGS AMM_ATOM_MOD_TDB_CHECKS::get_timing_mask() {
-    AMM_FLAGS mask;
-    for (e_AMM_ATOM_MOD_FLAG f : {AMM_FLAG_DRIVES_IO, AMM_FLAG_DRIVES_CLOCK, AMM_FLAG_DRIVES_OTHER_CLOCK_DOMAIN,
-                                  AMM_FLAG_IS_SYNCHRONIZATION_REGISTER_STA_ONLY, AMM_FLAG_HAS_TIMING_ASSIGNMENT}) {
-        mask.set(static_cast<unsigned>(f));
-    }
-    return mask;
-}
-
-bool AMM_ATOM_MOD_TDB_CHECKS::check_ignore_mask(const AMM_FLAGS* ignore_mask) {
-    for (e_AMM_ATOM_MOD_FLAG f : {AMM_FLAG_DRIVES_OTHER_CLOCK_DOMAIN, AMM_FLAG_DRIVES_CLOCK, AMM_FLAG_DRIVES_IO,
-                                  AMM_FLAG_IS_SYNCHRONIZATION_REGISTER_STA_ONLY, AMM_FLAG_HAS_TIMING_ASSIGNMENT}) {
-        if (!ignore_mask->test(static_cast<unsigned>(f))) return false;
-    }
-    return true;
-}
-
-void AMM_POST_FIT_CHECKER::build_dont_touch_sets(CDB_ATOM_NETLIST* netlist) {
-    m_no_remove.clear();
-    m_no_duplicate.clear();
-    AMM::for_each_atom(netlist, [&](CDB_ATOM_NODE* atom) {
-        if (!m_manager->atom_mod_allowed_for_operation(atom, AMM_OP_DEBUG_REMOVE, nullptr, nullptr, nullptr, false))
-            m_no_remove.push_back(atom->get_id());
-        if (!m_manager->atom_mod_allowed_for_operation(atom, AMM_OP_DEBUG_DUPLICATE, nullptr, nullptr, nullptr, false))
-            m_no_duplicate.push_back(atom->get_id());
-    });
-}
-
-void AMM_POST_FIT_CHECKER::verify_dont_touch(CDB_ATOM_NETLIST* netlist) const {
-    int missing = 0;
-    for (std::uint32_t id : m_no_remove) {
-        if (netlist == nullptr || netlist->get_atom_by_id(id) == nullptr) {
-            ++missing;
-            msg_vdebug_impl(MSG_D_LEVEL_2, "verify_dont_touch: atom %u was removed", id);
-        }
-    }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "verify_dont_touch: %d violation(s)", missing);
-    if (missing != 0 && !cfg_is_on("amm_post_fit_checker_ignore_failures", false)) {
-        fail("verify_dont_touch", __LINE__);
-    }
 }

@@ -10,52 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "db/amm/amm_atom_mod_db.h"
 #include "db/amm/amm_atom_mod_manager.h"
+#include "db/amm/amm_atom_mod_tdb_checks.h"
 #include "ktl/ktl_hash_lite_sys.h"
-
-// The persisted atom-mod info: the flags per output terminal and the record
-// per input terminal (the records are not owned).
-class AMM_ATOM_MOD_DB {
-  public:
-    using OTERM_TABLE = KTL_HASH_LITE<std::uint64_t, AMM_FLAGS>;
-    using ITERM_TABLE = KTL_HASH_LITE<std::uint64_t, AMM_ITERM_INFO*>;
-    OTERM_TABLE m_oterm_info;
-    ITERM_TABLE m_iterm_info;
-};
-
-// The per-input-terminal record; the manager stores it without reading it.
-class AMM_ITERM_INFO {
-  public:
-    virtual ~AMM_ITERM_INFO() = default;
-};
-
-// The timing-netlist rules. Only the timing mask is available here: the
-// checks themselves need the timing netlist's graph layer, so constructing
-// them is an internal error.
-class AMM_ATOM_MOD_TDB_CHECKS {
-  public:
-    AMM_ATOM_MOD_TDB_CHECKS(AMM_ATOM_MOD_MANAGER_IMPL* manager, CDB_ATOM_NETLIST* netlist);
-    void work();
-    void update(unsigned max_atom_id);
-    void update_atoms_that_have_assignments();
-    // Flags 6, 8, 10, 35 and 37.
-    static AMM_FLAGS get_timing_mask();
-    // True when `ignore_mask` holds all five timing flags.
-    static bool check_ignore_mask(const AMM_FLAGS* ignore_mask);
-};
-
-// Records what the debug operations refuse before fitting and checks it after.
-class AMM_POST_FIT_CHECKER {
-  public:
-    explicit AMM_POST_FIT_CHECKER(AMM_ATOM_MOD_MANAGER_IMPL* manager) : m_manager(manager) {}
-    void build_dont_touch_sets(CDB_ATOM_NETLIST* netlist);
-    void verify_dont_touch(CDB_ATOM_NETLIST* netlist) const;
-
-  private:
-    AMM_ATOM_MOD_MANAGER_IMPL* m_manager;
-    std::vector<std::uint32_t> m_no_remove;     // atom ids that operation 37 refuses
-    std::vector<std::uint32_t> m_no_duplicate;  // atom ids that operation 38 refuses
-};
 
 class AMM_ATOM_MOD_MANAGER_IMPL final : public AMM_ATOM_MOD_MANAGER {
   public:

@@ -5,6 +5,8 @@
 #include <exception>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -164,6 +166,28 @@ bool is_global(unsigned global_type) {
 
 // The transient atom mark of the asynchronous-signal pass.
 constexpr std::uint32_t ASYNC_MARK = 16;
+
+// The assignment that keeps a user logic cell free of the user's don't-touch rule.
+constexpr auto ACF_KEEP_SYN_ONLY = ACF_VARIABLE_TYPE_ENUM(644);
+
+// Whether the switch `variable` is assigned on exactly `name` and true.
+bool bool_option_is_true(const HDB_INSTANCE_NAME* name, ACF_VARIABLE_TYPE_ENUM variable) {
+    if (name == nullptr) return false;
+    const auto* option = HDB_DERIVED_OPTION<std::string>::get_single_option(name, variable, true);
+    return option != nullptr && HDB_OPTION::is_true_text(option->get_value());
+}
+
+// Whether a combinational cell carries keep_syn_only: on the name of its
+// preferred output terminal, else on its own name when that differs.
+bool amm_lcell_has_keep_syn_only_assignment(CDB_ATOM_NODE* atom) {
+    if (!atom->is_lcell_comb()) return false;
+    const CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
+    const HDB_INSTANCE_NAME* oterm_name = preferred != nullptr ? preferred->get_instance_name() : nullptr;
+    if (bool_option_is_true(oterm_name, ACF_KEEP_SYN_ONLY)) return true;
+    const HDB_INSTANCE_NAME* atom_name = atom->get_instance_name();
+    if (oterm_name == atom_name || atom_name == nullptr) return false;
+    return bool_option_is_true(atom_name, ACF_KEEP_SYN_ONLY);
+}
 
 }  // namespace
 
@@ -484,8 +508,21 @@ void AMM_ATOM_MOD_MANAGER_IMPL::process_atoms_with_dt_flag() {
     AMM::for_each_atom(m_atom_netlist, [&](CDB_ATOM_NODE* atom) {
         note_atom_id(atom);
         if (has_bit(atom, CDB_ATOM_BITS_DONT_TOUCH)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_GENERAL_DONT_TOUCH);
+        if (atom->is_user_lcell()) {
+            if (amm_lcell_has_keep_syn_only_assignment(atom)) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Not setting don't touch on atom %s with keep_syn_only assignment",
+                                atom->get_string_hpath().c_str());
+            } else {
+                set_atom_mod_flags_for_atom(atom, AMM_FLAG_USER_DONT_TOUCH);
+            }
+        }
         if (has_bit(atom, CDB_ATOM_BITS_EXTENDED_LUT_MODE))
             set_atom_mod_flags_for_atom(atom, AMM_FLAG_ORVANDEL_EXTENDED_LUT);
+        if (const std::optional<CDB_ATOM_LATCH_INFO> latch = cut_get_atom_latch_info(atom)) {
+            if (!latch->valid()) fail("valid()", __LINE__);
+            if (latch->is_latch() || latch->is_latch_head() || latch->is_latch_tail())
+                set_atom_mod_flags_for_atom(atom, AMM_FLAG_IS_LATCH);
+        }
         if (has_bit(atom, CDB_ATOM_BITS_ECO_MODIFIED)) set_atom_mod_flags_for_atom(atom, AMM_FLAG_ECO_MODIFIED);
     });
 }
@@ -699,7 +736,8 @@ std::vector<HDB_NAMESPACE*> get_all_namespaces(CDB_ATOM_NETLIST* netlist) {
 
 // Calls `record(name, option)` for every option of `variable` in `ns` that
 // `keep` accepts, then for every instance below each such target with the
-// target's option (so inherited values come after the explicit ones).
+// target's option (so inherited values come after the explicit ones); a
+// name group passes its option on to its members instead.
 template <typename KEEP, typename RECORD>
 void expand_options(const HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, KEEP&& keep, RECORD&& record) {
     std::list<HDB_OPTION> options;
@@ -719,8 +757,23 @@ void expand_options(const HDB_NAMESPACE* ns, ACF_VARIABLE_TYPE_ENUM variable, KE
             stack.insert(stack.end(), below->get_children().rbegin(), below->get_children().rend());
         }
     }
-    // The names of this system form no name groups: every pair is recorded as it is.
-    for (const auto& [name, option] : pairs) record(name, *option);
+    // A name group stands for its members: they are appended in turn (so
+    // groups of groups unfold) and plain names are recorded. A group met
+    // again with the same option adds nothing new, so it is unfolded once:
+    // a group that contains itself ends.
+    std::vector<HDB_INSTANCE_NAME*> members;
+    std::set<std::pair<INAME, const HDB_OPTION*>> unfolded;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto [name, option] = pairs[i];
+        if (!name->has_members()) {
+            record(name, *option);
+            continue;
+        }
+        if (!unfolded.insert({name, option}).second) continue;
+        members.clear();
+        name->get_members(members);
+        for (INAME member : members) pairs.emplace_back(member, option);
+    }
 }
 
 // The names on which the switch `variable` is on, in every namespace of `netlist`.

@@ -557,6 +557,9 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     void clear_flags(std::uint32_t mask) { m_flags &= ~mask; }
     bool is_virtual() const { return m_is_virtual; }
     void set_is_virtual(bool value) { m_is_virtual = value; }
+    // A logic cell the user instantiated in the design (kept as it is).
+    bool is_user_lcell() const { return m_user_lcell; }
+    void set_user_lcell(bool value) { m_user_lcell = value; }
     bool is_atom_info() const { return m_atom_info; }
     bool has_tmp_name() const { return m_tmp_name; }
 

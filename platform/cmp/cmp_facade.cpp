@@ -1,6 +1,7 @@
 #include "platform/cmp/cmp_facade.h"
 
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -12,7 +13,27 @@ std::vector<CMP_FACADE_DESTROY_HOOK>& cmp_hooks() {
     static auto* s_hooks = new std::vector<CMP_FACADE_DESTROY_HOOK>;
     return *s_hooks;
 }
+// The database entries recorded per namespace.
+std::unordered_map<const HDB_NAMESPACE*, CDB_DB_ENTRIES*>& cmp_namespace_entries() {
+    static auto* s_entries = new std::unordered_map<const HDB_NAMESPACE*, CDB_DB_ENTRIES*>;
+    return *s_entries;
+}
 }  // namespace
+
+CDB_DB_ENTRIES* CDB_CMP_ENTRY::get_db_entries_no_update(const HDB_NAMESPACE* ns) {
+    std::lock_guard<std::mutex> lock(cmp_hook_mutex());
+    const auto it = cmp_namespace_entries().find(ns);
+    return it != cmp_namespace_entries().end() ? it->second : nullptr;
+}
+
+void CDB_CMP_ENTRY::set_db_entries_of(const HDB_NAMESPACE* ns, CDB_DB_ENTRIES* db_entries) {
+    std::lock_guard<std::mutex> lock(cmp_hook_mutex());
+    if (db_entries == nullptr) {
+        cmp_namespace_entries().erase(ns);
+    } else {
+        cmp_namespace_entries()[ns] = db_entries;
+    }
+}
 
 void cmp_facade_add_destroy_hook(CMP_FACADE_DESTROY_HOOK hook) {
     if (hook == nullptr) return;

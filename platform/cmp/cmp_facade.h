@@ -76,6 +76,11 @@ class CDB_CMP_ENTRY {
     static CDB_DB_ENTRIES* get_db_entries(const CMP_CAP_INSTANCE* cap_instance) {
         return cap_instance != nullptr ? cap_instance->get_db_entries() : nullptr;
     }
+    // The entries recorded for a namespace, as they are (nothing is brought
+    // up to date); null when none were recorded. A null entries pointer
+    // removes the record.
+    static CDB_DB_ENTRIES* get_db_entries_no_update(const HDB_NAMESPACE* ns);
+    static void set_db_entries_of(const HDB_NAMESPACE* ns, CDB_DB_ENTRIES* db_entries);
 };
 
 // Operating conditions as a project assigns them: supply voltage in

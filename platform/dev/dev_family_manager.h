@@ -26,6 +26,7 @@ enum DEV_FAMILY_TRAIT_ENUM : int {
     DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED =
         224,                                       // VID speed grades map to an equivalent marketing grade (Wyvernel)
     DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,  // several VID voltages (Wyvernel II)
+    DEV_FAMILY_TRAIT_FLAGS_ALL_SYNCHRONIZERS = 136,  // every synchronizer timing analysis reports is protected
 };
 
 // Traits of parts (the suite's numbers).

@@ -37,7 +37,8 @@ constexpr DEV_DEVICE_ROW s_devices[] = {
 };
 
 // Family traits: the families that write routing constraints, those that
-// back-annotate through the A2C interface, and the two VID traits.
+// back-annotate through the A2C interface, the two VID traits, and the
+// families whose reported synchronizers are all protected.
 bool dev_family_has_trait(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
     switch (trait) {
         case DEV_FAMILY_TRAIT_RCF_SUPPORT:
@@ -48,6 +49,8 @@ bool dev_family_has_trait(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
             return family == DEV_FAMILY_WYVERNEL;
         case DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES:
             return family == DEV_FAMILY_WYVERNEL_II;
+        case DEV_FAMILY_TRAIT_FLAGS_ALL_SYNCHRONIZERS:
+            return family == DEV_FAMILY_JADEON;
     }
     return false;
 }

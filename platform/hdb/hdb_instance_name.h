@@ -110,6 +110,18 @@ class HDB_INSTANCE_NAME {
     // The children in creation order (of every namespace).
     const std::vector<HDB_INSTANCE_NAME*>& get_children() const { return m_children; }
 
+    // A name group: a name that stands for its members (which may be groups
+    // in turn); an assignment on the group applies to every member. A plain
+    // name has no members. get_members appends them to `out` in the order
+    // they were added.
+    void get_members(std::vector<HDB_INSTANCE_NAME*>& out) const {
+        out.insert(out.end(), m_members.begin(), m_members.end());
+    }
+    bool has_members() const { return !m_members.empty(); }
+    void add_member(HDB_INSTANCE_NAME* member) {
+        if (member != nullptr) m_members.push_back(member);
+    }
+
     // Makes the name `name` below the base of `tree` in the tree's namespace,
     // or returns the existing one. With `split_path`, "|" separates levels and
     // missing levels are made too; without it `name` is one unit name. The new
@@ -160,6 +172,7 @@ class HDB_INSTANCE_NAME {
     const HDB_SOURCE_FILE* m_source_file;
     std::vector<HDB_INSTANCE_NAME*> m_children;
     std::unordered_map<KSYM, HDB_INSTANCE_NAME*> m_child_by_unit;
+    std::vector<HDB_INSTANCE_NAME*> m_members;  // not owned
 };
 
 // Spellings of the hierarchy.

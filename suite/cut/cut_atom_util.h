@@ -2,13 +2,26 @@
 //
 //     if (!CUT_ATOM_UTIL::is_placeable_by_fitter(atom)) ...
 //     if (CUT_ATOM_UTIL::is_clear_iterm_sclear(clear)) ...
+//     CUT_ATOM_DUMPER(chip_entry).dump_atom_netlist("netlist.dump", netlist, true);
+//     if (std::optional<CDB_ATOM_LATCH_INFO> latch = cut_get_atom_latch_info(atom)) ...
 //
 // Header-only: it asks the atom's own kind predicates, so the core platform
 // library does not link the atom netlist.
 #pragma once
 
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_latch_info.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 
 class CUT_ATOM_UTIL {
   public:
@@ -34,3 +47,71 @@ class CUT_ATOM_UTIL {
         return (location & 0x80000000u) != 0 && location != 0xFFFFFFFFu;
     }
 };
+
+// A text dump of an atom netlist for debugging, one line per atom (id, atom
+// type, hierarchical path) followed by one line per output terminal (port
+// type, literal index, number of fanouts):
+//
+//     # atom netlist of SYN_J300_C1
+//     3	12	top|reg
+//     	oterm 5[0]	2
+//
+// With `recurse` the child netlists of blackboxes follow their parent netlist.
+class CUT_ATOM_DUMPER {
+  public:
+    explicit CUT_ATOM_DUMPER(const CDB_CHIP_DB_ENTRY* chip_entry) : m_chip_entry(chip_entry) {}
+
+    // False when the file cannot be written.
+    bool dump_atom_netlist(const std::string& filename, CDB_ATOM_NETLIST* netlist, bool recurse) const {
+        std::ofstream out(filename, std::ios::out | std::ios::trunc);
+        if (!out) return false;
+        out << "# atom netlist of " << (m_chip_entry != nullptr ? m_chip_entry->get_device_name() : std::string())
+            << '\n';
+        std::vector<CDB_ATOM_NETLIST*> stack;
+        if (netlist != nullptr) stack.push_back(netlist);
+        while (!stack.empty()) {
+            CDB_ATOM_NETLIST* current = stack.back();
+            stack.pop_back();
+            for (CDB_ATOM_NODE* atom : current->nodes(CDB_TRAVERSE::RAW)) {
+                if (recurse && atom->is_box()) {
+                    if (CDB_ATOM_NETLIST* child = atom->cast_to_blackbox()->get_child_netlist()) stack.push_back(child);
+                }
+                out << atom->get_id() << '\t' << static_cast<int>(atom->get_atom_type()) << '\t'
+                    << atom->get_string_hpath() << '\n';
+                for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+                    std::size_t fanouts = 0;
+                    for ([[maybe_unused]] const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::RAW)) ++fanouts;
+                    out << "\toterm " << static_cast<int>(oterm->get_any_usage_as()) << '['
+                        << oterm->get_literal_index() << "]\t" << fanouts << '\n';
+                }
+            }
+        }
+        return static_cast<bool>(out);
+    }
+
+  private:
+    const CDB_CHIP_DB_ENTRY* m_chip_entry;
+};
+
+// The latch information of atoms that stand for (halves of) latches, as the
+// latch conversion records it (and tests set it); none for other atoms. It is
+// keyed by the atom's address: whoever records an atom's information drops
+// it (an empty record) before the atom goes. One process-wide table
+// (vague-linkage static), written by one thread at a time.
+struct CUT_ATOM_LATCH_INFOS {
+    static inline std::unordered_map<const CDB_ATOM_NODE*, CDB_ATOM_LATCH_INFO> s_infos;
+};
+
+inline std::optional<CDB_ATOM_LATCH_INFO> cut_get_atom_latch_info(const CDB_ATOM_NODE* atom) {
+    const auto it = CUT_ATOM_LATCH_INFOS::s_infos.find(atom);
+    if (it == CUT_ATOM_LATCH_INFOS::s_infos.end()) return std::nullopt;
+    return it->second;
+}
+
+inline void cut_set_atom_latch_info(const CDB_ATOM_NODE* atom, std::optional<CDB_ATOM_LATCH_INFO> info) {
+    if (info) {
+        CUT_ATOM_LATCH_INFOS::s_infos.insert_or_assign(atom, *info);
+    } else {
+        CUT_ATOM_LATCH_INFOS::s_infos.erase(atom);
+    }
+}

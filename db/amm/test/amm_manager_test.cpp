@@ -6,8 +6,12 @@
 #include <string>
 
 #include "db/amm/test/amm_test_fixture.h"
+#include "platform/cmp/cmp_facade.h"
 #include "platform/cut/cut_util.h"
 #include "platform/fio/fio_path.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/hdb/hdb_option.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace amm_test {
@@ -151,10 +155,11 @@ TEST_F(AmmManager, BookkeepingOperations) {
     EXPECT_FALSE(amm->is_atom_mod_info_loaded());
 }
 
-TEST_F(AmmManager, TimingNetlistChecksAreNotAvailable) {
+TEST_F(AmmManager, TimingChecksNeedATimingNetlist) {
     ATOM* lut = add(KIND::LUT, "lut");
     AMM_ATOM_MOD_MANAGER_IMPL* amm = create();
-    EXPECT_EQ(internal_error_of([&] { amm->build_atom_mod_info(true); }), "timing-netlist checks are not available");
+    // No accessories object: the checks find no timing netlist.
+    EXPECT_EQ(internal_error_of([&] { amm->build_atom_mod_info(true); }), "m_tdb_netlist");
     amm->destroy_atom_mod_info();
     // With the timing checks switched off, every terminal carries the timing mask.
     amm->cache_tdc_off();
@@ -243,6 +248,46 @@ TEST_F(AmmManager, DumpWritesOneRowPerTerminal) {
 
     // A file that cannot be opened is only a debug line.
     EXPECT_NO_THROW(amm->dump_atom_mod_info(FIO_PATH((folder / "missing" / "amm.dump").string())));
+}
+
+// The build dumps the flag table and, with a current namespace, the atom
+// netlist into the working directory (here a fresh folder), numbered by build.
+TEST_F(AmmManager, BuildDumpsTheTableAndTheNetlistIntoTheWorkingDirectory) {
+    ATOM* lut = add(KIND::LUT, "lut");
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "amm_build_dump";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    HDB_OPTION_INTERFACE options;
+    HDB_NAME_MGR mgr(ns.get(), &options);
+    HDB_NAME_MGR::set_current(&mgr);
+    CDB_DB_ENTRIES entries;
+    CDB_CHIP_DB_ENTRY chip("top", "SYN_J300_C1");
+    entries.set_chip_db_entry(&chip);
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), &entries);
+    cfg_set_value("amm_dump_atom_mod_info_on_build", "on");
+
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    amm->update_atom_mod_lite_info();  // the second build
+    EXPECT_TRUE(std::filesystem::exists("bpm_atom_mod_info_0.dump"));
+    EXPECT_TRUE(std::filesystem::exists("bpm_atom_mod_info_1.dump"));
+    std::ifstream netlist_dump("bpm_atom_mod_netlist_1.dump");
+    std::string header, atom_line, oterm_line;
+    std::getline(netlist_dump, header);
+    std::getline(netlist_dump, atom_line);
+    std::getline(netlist_dump, oterm_line);
+    EXPECT_EQ(header, "# atom netlist of SYN_J300_C1");
+    EXPECT_EQ(atom_line.rfind(std::to_string(lut->get_id()) + "\t", 0), 0u);
+    EXPECT_NE(atom_line.find("\ttop|lut"), std::string::npos);
+    EXPECT_EQ(oterm_line.rfind("\toterm ", 0), 0u);
+
+    // A namespace without database entries is an internal error.
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), nullptr);
+    EXPECT_EQ(internal_error_of([&] { amm->update_atom_mod_lite_info(); }), "db_entries");
+
+    HDB_NAME_MGR::set_current(nullptr);
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace

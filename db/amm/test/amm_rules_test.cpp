@@ -9,6 +9,8 @@
 
 #include "db/amm/amm_atom_mod_messages.h"
 #include "db/amm/test/amm_test_fixture.h"
+#include "platform/dev/dsym.h"
+#include "suite/cut/cut_atom_util.h"
 #include "platform/msg/msg.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_option.h"
@@ -309,6 +311,93 @@ TEST_F(AmmRules, RulePassesFlagTheDesign) {
     // A refresh rebuilds the same table.
     amm->update_atom_mod_lite_info();
     EXPECT_EQ(amm->get_atom_mod_result(out(lut_a)), expected[3].flags);
+}
+
+// An assignment on a name group reaches every member, also the members of
+// member groups; a group that contains itself unfolds once.
+TEST_F(AmmRules, NameGroupsPassAssignmentsToTheirMembers) {
+    ATOM* direct = add(KIND::LUT, "direct");
+    ATOM* nested = add(KIND::LUT, "nested");
+    ATOM* outsider = add(KIND::LUT, "outsider");
+    auto group = [&](const char* path) {
+        return HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), path, 0, 0, ns->get_source_components(), true);
+    };
+    HDB_INSTANCE_NAME* outer = group("outer_group");
+    HDB_INSTANCE_NAME* inner = group("inner_group");
+    outer->add_member(direct->get_instance_name());
+    outer->add_member(inner);
+    inner->add_member(nested->get_instance_name());
+    inner->add_member(outer);
+    HDB_OPTION_INTERFACE options;
+    HDB_NAME_MGR mgr(ns.get(), &options);
+    HDB_NAME_MGR::set_current(&mgr);
+    options.set_name_option(outer, ACF_VARIABLE_TYPE_ENUM(467), 88);
+    options.set_name_option(inner, ACF_VARIABLE_TYPE_ENUM(447), "on");
+
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    EXPECT_EQ(amm->get_atom_mod_result(out(direct)), flags({AMM_FLAG_USER_DONT_TOUCH, AMM_FLAG_PRESERVE}));
+    EXPECT_EQ(amm->get_atom_mod_result(out(nested)), flags({AMM_FLAG_USER_DONT_TOUCH, AMM_FLAG_PRESERVE}));
+    EXPECT_EQ(amm->get_atom_mod_result(out(outsider)), AMM_FLAGS());
+    AMM_ATOM_MOD_MANAGER::destroy();
+    HDB_NAME_MGR::set_current(nullptr);
+}
+
+// Atoms recorded as a latch, a latch head or a latch tail are latches; an
+// atom whose record marks none of these, and one without record, are not.
+TEST_F(AmmRules, LatchInformationMarksLatches) {
+    ATOM* whole = add(KIND::LUT, "whole");
+    ATOM* head = add(KIND::LUT, "head");
+    ATOM* tail = add(KIND::LUT, "tail");
+    ATOM* plain_record = add(KIND::LUT, "plain_record");
+    ATOM* no_record = add(KIND::LUT, "no_record");
+    const DB_INPUT_PORT_TYPE none = dsym_get_max_enum<DB_INPUT_PORT_TYPE>();
+    CDB_ATOM_LATCH_INFO info;
+    info.set_full_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT, false, none,
+                             false, false);
+    cut_set_atom_latch_info(whole, info);
+    info = CDB_ATOM_LATCH_INFO();
+    info.set_head_latch_info(DB_IPORT_ACLR, DB_IPORT_APRESET, DB_DATA_A, DB_OPORT_COMBOUT);
+    cut_set_atom_latch_info(head, info);
+    info = CDB_ATOM_LATCH_INFO();
+    info.set_tail_latch_info(DB_IPORT_ENA, DB_DATA_A, DB_OPORT_COMBOUT, false);
+    cut_set_atom_latch_info(tail, info);
+    cut_set_atom_latch_info(plain_record, CDB_ATOM_LATCH_INFO());
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    for (const auto& [atom, latch] : {std::pair{whole, true}, std::pair{head, true}, std::pair{tail, true},
+                                      std::pair{plain_record, false}, std::pair{no_record, false}}) {
+        EXPECT_EQ(amm->get_atom_mod_result(out(atom)).test(AMM_FLAG_IS_LATCH), latch) << atom->get_hpath();
+    }
+    for (ATOM* atom : {whole, head, tail, plain_record}) cut_set_atom_latch_info(atom, std::nullopt);
+}
+
+// A logic cell the user instantiated is not to be touched, unless it is a
+// combinational cell whose preferred output's name, or else its own name,
+// carries keep_syn_only.
+TEST_F(AmmRules, UserLogicCellsAreDontTouchUnlessKeepSynOnly) {
+    ATOM* plain = add(KIND::LUT, "plain");
+    ATOM* keep_on_output = add(KIND::LUT, "keep_on_output");
+    ATOM* keep_on_atom = add(KIND::LUT, "keep_on_atom");
+    ATOM* user_ff = add(KIND::FF, "user_ff");
+    ATOM* not_user = add(KIND::LUT, "not_user");
+    for (ATOM* atom : {plain, keep_on_output, keep_on_atom, user_ff}) atom->set_user_lcell(true);
+    out(keep_on_atom)
+        ->set_instance_name(HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), "keep_on_atom_out", 0, 0,
+                                                           ns->get_source_components(), true));
+    HDB_OPTION_INTERFACE options;
+    HDB_NAME_MGR mgr(ns.get(), &options);
+    HDB_NAME_MGR::set_current(&mgr);
+    const auto keep_syn_only = ACF_VARIABLE_TYPE_ENUM(644);
+    for (ATOM* atom : {keep_on_output, keep_on_atom, user_ff, not_user})
+        options.set_name_option(atom->get_instance_name(), keep_syn_only, "on");
+
+    AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
+    for (const auto& [atom, touched] :
+         {std::pair{plain, true}, std::pair{keep_on_output, false}, std::pair{keep_on_atom, false},
+          std::pair{user_ff, true}, std::pair{not_user, false}}) {
+        EXPECT_EQ(amm->get_atom_mod_result(out(atom)).test(AMM_FLAG_USER_DONT_TOUCH), touched) << atom->get_hpath();
+    }
+    AMM_ATOM_MOD_MANAGER::destroy();
+    HDB_NAME_MGR::set_current(nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace amm_test {
 
-enum class KIND { LUT, FF, CLKBUF, RAM, LUTRAM };
+enum class KIND { LUT, FF, CLKBUF, RAM, LUTRAM, OBUF };
 
 // An atom that answers the kind predicates of its KIND; a register's outputs
 // are registered, the others' are not.
@@ -31,6 +31,7 @@ class ATOM final : public cdb_atom_test::TEST_ATOM {
     bool is_lcell_comb() const override { return m_kind == KIND::LUT; }
     bool is_ff() const override { return m_kind == KIND::FF; }
     bool is_clkbuf() const override { return m_kind == KIND::CLKBUF; }
+    bool is_io_obuf() const override { return m_kind == KIND::OBUF; }
     bool is_lutram() const override { return m_kind == KIND::LUTRAM; }
     bool is_oterm_registered(const CDB_ATOM_OTERM*) const override { return m_kind == KIND::FF; }
     // Its inputs sit in the ordered slots in the order they were given.
