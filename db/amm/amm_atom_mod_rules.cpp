@@ -23,6 +23,7 @@
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "suite/cut/cut_atom_util.h"
+#include "suite/cut/cut_lcell_util.h"
 #include "platform/dev/dsym.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/hdb/hdb_instance_name.h"

@@ -23,7 +23,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dev/dev_family_manager.h"
-#include "platform/gen/gen_profile_bins.h"
+#include "platform/gen/ktl_profiler.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/mem/mem_initializer.h"
@@ -191,7 +191,7 @@ CDB_ATOM_OTERM* AMM_ATOM_MOD_TDB_CHECKS::get_registered_oterm(TDB_NODE* node, in
 // ================================================================ passes without a walk
 
 void AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_clocks() {
-    GEN_PROFILE_BIN_SCOPE bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_clocks");
+    KTL_PROFILER bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_clocks");
     if (m_tdb_netlist == nullptr) fail("m_tdb_netlist", __LINE__);
     TDC_CLOCK_UTIL* clocks = tdc_get_clock_util();
     if (clocks == nullptr) return;
@@ -208,7 +208,7 @@ void AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_clocks() {
 }
 
 void AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_have_assignments() {
-    GEN_PROFILE_BIN_SCOPE bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_have_assignments");
+    KTL_PROFILER bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_have_assignments");
     if (m_tdb_netlist == nullptr) fail("m_tdb_netlist", __LINE__);
     TDC_ACCESSORIES* tdc = tdc_get_accessories();
     if (tdc == nullptr) fail("tdc", __LINE__);
@@ -251,19 +251,19 @@ void AMM_ATOM_MOD_TDB_CHECKS::process_cdb_constraints() {
 }
 
 void AMM_ATOM_MOD_TDB_CHECKS::process_atoms_on_paths_crossing_clock_domains() {
-    GEN_PROFILE_BIN_SCOPE bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_on_paths_crossing_clock_domains");
+    KTL_PROFILER bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_on_paths_crossing_clock_domains");
     AMM_CROSS_CLOCK_DOMAIN_CHECK check(this, m_max_tdb_id);
     check.work();
 }
 
 void AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_drive_clocks() {
-    GEN_PROFILE_BIN_SCOPE bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_drive_clocks");
+    KTL_PROFILER bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_drive_clocks");
     AMM_DRIVES_CLOCK_CHECK check(this);
     check.work();
 }
 
 void AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_synchronization_registers() {
-    GEN_PROFILE_BIN_SCOPE bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_synchronization_registers");
+    KTL_PROFILER bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_synchronization_registers");
     AMM_SYNCH_REGISTER_IDENTIFICATION check(this);
     check.work();
 }
@@ -271,7 +271,7 @@ void AMM_ATOM_MOD_TDB_CHECKS::process_atoms_that_are_synchronization_registers()
 // ================================================================ registers feeding output pins
 
 void AMM_ATOM_MOD_TDB_CHECKS::process_registers_directly_feeding_outputs() {
-    GEN_PROFILE_BIN_SCOPE bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_registers_directly_feeding_outputs");
+    KTL_PROFILER bin("AMM", "AMM_ATOM_MOD_TDB_CHECKS::process_registers_directly_feeding_outputs");
     if (m_tdb_netlist == nullptr) fail("m_tdb_netlist", __LINE__);
     EDGE_SET visited;
     const int count = m_tdb_netlist->get_node_id_space();

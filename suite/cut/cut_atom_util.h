@@ -3,21 +3,18 @@
 //     if (!CUT_ATOM_UTIL::is_placeable_by_fitter(atom)) ...
 //     if (CUT_ATOM_UTIL::is_clear_iterm_sclear(clear)) ...
 //     CUT_ATOM_DUMPER(chip_entry).dump_atom_netlist("netlist.dump", netlist, true);
-//     if (std::optional<CDB_ATOM_LATCH_INFO> latch = cut_get_atom_latch_info(atom)) ...
+//     (latch descriptions of atoms: cut_lcell_util.h)
 //
 // Header-only: it asks the atom's own kind predicates, so the core platform
 // library does not link the atom netlist.
 #pragma once
 
 #include <fstream>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
-#include "db/cdb_atom/cdb_atom_latch_info.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
@@ -92,26 +89,3 @@ class CUT_ATOM_DUMPER {
   private:
     const CDB_CHIP_DB_ENTRY* m_chip_entry;
 };
-
-// The latch information of atoms that stand for (halves of) latches, as the
-// latch conversion records it (and tests set it); none for other atoms. It is
-// keyed by the atom's address: whoever records an atom's information drops
-// it (an empty record) before the atom goes. One process-wide table
-// (vague-linkage static), written by one thread at a time.
-struct CUT_ATOM_LATCH_INFOS {
-    static inline std::unordered_map<const CDB_ATOM_NODE*, CDB_ATOM_LATCH_INFO> s_infos;
-};
-
-inline std::optional<CDB_ATOM_LATCH_INFO> cut_get_atom_latch_info(const CDB_ATOM_NODE* atom) {
-    const auto it = CUT_ATOM_LATCH_INFOS::s_infos.find(atom);
-    if (it == CUT_ATOM_LATCH_INFOS::s_infos.end()) return std::nullopt;
-    return it->second;
-}
-
-inline void cut_set_atom_latch_info(const CDB_ATOM_NODE* atom, std::optional<CDB_ATOM_LATCH_INFO> info) {
-    if (info) {
-        CUT_ATOM_LATCH_INFOS::s_infos.insert_or_assign(atom, *info);
-    } else {
-        CUT_ATOM_LATCH_INFOS::s_infos.erase(atom);
-    }
-}

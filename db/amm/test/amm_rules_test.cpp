@@ -11,6 +11,7 @@
 #include "db/amm/test/amm_test_fixture.h"
 #include "platform/dev/dsym.h"
 #include "suite/cut/cut_atom_util.h"
+#include "suite/cut/cut_lcell_util.h"
 #include "platform/msg/msg.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_option.h"
@@ -367,7 +368,7 @@ TEST_F(AmmRules, LatchInformationMarksLatches) {
                                       std::pair{plain_record, false}, std::pair{no_record, false}}) {
         EXPECT_EQ(amm->get_atom_mod_result(out(atom)).test(AMM_FLAG_IS_LATCH), latch) << atom->get_hpath();
     }
-    for (ATOM* atom : {whole, head, tail, plain_record}) cut_set_atom_latch_info(atom, std::nullopt);
+    for (ATOM* atom : {whole, head, tail, plain_record}) cut_clear_atom_latch_info(atom);
 }
 
 // A logic cell the user instantiated is not to be touched, unless it is a
