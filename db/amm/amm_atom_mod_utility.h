@@ -1,0 +1,173 @@
+// The atom modification utility: how an optimisation edits the atom netlist
+// under the atom modification manager's rules.
+//
+// Model
+// =====
+// Client and reason
+//   One utility serves one client algorithm (e_AMM_ALGORITHM_TYPE_ENUM, named
+//   by AMM_ALGORITHM_TYPE_STRINGS). The client states the operation it edits
+//   for (set_reason, default 39) and may hand in a result record
+//   (AMM_MGR_RESULT) where refusals leave their rule flags and messages.
+// Permission
+//   Every edit first asks the manager, quietly, whether the atoms or terminals
+//   it changes may change for the stated reason. In test mode the edit only
+//   answers that question and changes nothing. Outside test mode a refusal
+//   posts the collected messages and ends the run with an internal error
+//   "<what> (atom: <id>)"; an allowed edit goes on.
+// Observers
+//   AMM_UTILITY_CALLBACK objects hear of every atom created, duplicated,
+//   deleted, merged away or modified, in registration order. A callback
+//   registered as owned is deleted by the utility's destructor, once however
+//   often it was registered.
+// Names
+//   New terminals and atoms are named after the atom they belong to or were
+//   made from (create_unique_synthesized_name); a name that was itself made
+//   with the same extension is extended from its base again.
+//
+// Who owns what
+//   The manager makes a utility (create_atom_mod_utility); the client owns it
+//   and deletes it through this interface. The utility owns neither the
+//   netlist nor the manager.
+//
+// Usage
+// =====
+//     AMM_ATOM_MOD_UTILITY* util = manager->create_atom_mod_utility(algorithm, family);
+//     AMM_MGR_RESULT result;
+//     util->set_result_ptr(&result);
+//     util->set_test_mode(true);
+//     const bool may = util->set_enum_data(atom, parameter, 1);     // only asks
+//     util->set_test_mode(false);
+//     util->set_enum_data(atom, parameter, 1);                      // asks, then edits
+//     delete util;
+//
+// Errors
+//   Misuse of arguments is an internal error (module "AMM") with the failed
+//   condition's text; none returns.
+//
+// Threads
+//   A utility is used by one thread at a time; two utilities of one manager
+//   must not ask at the same time (each question changes the manager's quiet
+//   flag for its duration).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/amm/amm_fwd.h"
+#include "db/cdb_atom/cdb_atom_fwd.h"
+#include "platform/dev/dev_fwd.h"
+#include "platform/hdb/hdb_fwd.h"
+#include "platform/ksym/ksym.h"
+
+class MSG_POST;
+class KTL_BOOL_VECTOR;
+enum CGA_ENUM_DATA_ENUM : int;
+enum CGA_UINT_DATA_ENUM : int;
+enum CGA_BITVEC_DATA_ENUM : int;
+
+// The number of client algorithms; AMM_ALGORITHM_TYPE_STRINGS has one more
+// entry, "INVALID_ALGORITHM_NAME".
+inline constexpr int AMM_ALGORITHM_NUM_TYPES = 10;
+extern const char* const AMM_ALGORITHM_TYPE_STRINGS[AMM_ALGORITHM_NUM_TYPES + 1];
+
+// The operation a utility states when the client names none.
+inline constexpr e_AMM_ATOM_MOD_OPS AMM_UTILITY_DEFAULT_REASON = static_cast<e_AMM_ATOM_MOD_OPS>(39);
+// The only operation under which a combinational logic cell with a connected
+// input of port type 2 may be duplicated.
+inline constexpr e_AMM_ATOM_MOD_OPS AMM_UTILITY_DUPLICATE_WITH_PORT_2_REASON = static_cast<e_AMM_ATOM_MOD_OPS>(40);
+
+// What a deletion does with the constraints that still name the deleted
+// objects.
+enum AMM_CONSTRAINT_STRATEGY : int {
+    AMM_CONSTRAINT_STRATEGY_EXPECT_NONE = 0,  // they must name none of them already
+    AMM_CONSTRAINT_STRATEGY_REMOVE = 1,       // the objects leave every constraint first
+};
+
+// What an observer is told of.
+enum AMM_ATOM_MOD_ACTION_ENUM : int {
+    AMM_ACTION_DUPLICATE = 0,     // atom: the new duplicate, other: its original
+    AMM_ACTION_CREATE = 1,        // atom: the new atom
+    AMM_ACTION_DELETE = 2,        // atom: the deleted atom
+    AMM_ACTION_MODIFY = 3,        // atom: the atom whose parameters or connections changed
+    AMM_ACTION_MERGE_DELETE = 4,  // atom: the atom a merge deleted, other: the survivor
+};
+
+// The client's record of refusals: the refusing rule flags of the last
+// question, and every message that explained a refusal (never cleared or
+// freed by the utility).
+struct AMM_MGR_RESULT {
+    AMM_FLAGS m_flags;
+    std::vector<MSG_POST*> m_messages;
+};
+
+// An observer of the edits.
+class AMM_UTILITY_CALLBACK {
+  public:
+    using PORT_SYMBOL = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>;
+
+    virtual void on_action(CDB_ATOM_NODE* atom, CDB_ATOM_NODE* other, e_AMM_ALGORITHM_TYPE_ENUM algorithm,
+                           AMM_ATOM_MOD_ACTION_ENUM action, PORT_SYMBOL port) = 0;
+    virtual ~AMM_UTILITY_CALLBACK() = default;
+    // The port as an enumeration value; calls the symbol form.
+    void on_action(CDB_ATOM_NODE* atom, CDB_ATOM_NODE* other, e_AMM_ALGORITHM_TYPE_ENUM algorithm,
+                   AMM_ATOM_MOD_ACTION_ENUM action, DB_OUTPUT_PORT_TYPE port);
+};
+
+// The supplier of a netlist's ground logic cell.
+class AMM_UTIL_GND_LCELL_CREATOR {
+  public:
+    virtual ~AMM_UTIL_GND_LCELL_CREATOR() = default;
+    // The ground output terminal of the atom's netlist, made on first request.
+    virtual CDB_ATOM_OTERM* get_gnd_oterm(CDB_ATOM_NODE* atom) = 0;
+    // Whether the atom is its netlist's ground cell.
+    virtual bool is_gnd_lcell(CDB_ATOM_NODE* atom) = 0;
+};
+
+// The editing interface. Editing operations answer true when the edit was
+// made or, in test mode, when it would be allowed.
+class AMM_ATOM_MOD_UTILITY {
+  public:
+    using PORT_SYMBOL = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>;
+
+    virtual ~AMM_ATOM_MOD_UTILITY() = default;
+    // Registers an observer; an owned one is deleted with the utility.
+    virtual void add_callback(AMM_UTILITY_CALLBACK* callback, bool owned) = 0;
+    virtual void set_test_mode(bool test_mode) = 0;
+    // The reason of later edits and the text of duplicate names ("_Duplicate"
+    // when null).
+    virtual void set_reason(e_AMM_ATOM_MOD_OPS op, const char* suffix) = 0;
+    // Where refusals are recorded; null records nothing.
+    virtual void set_result_ptr(AMM_MGR_RESULT* result) = 0;
+
+    // Output terminals: a new terminal of the port with the literal index,
+    // placed and named (the given name, the atom's name for its preferred
+    // terminal, else a name synthesized from the port). `out` receives it.
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index,
+                              HDB_INSTANCE_NAME* name) = 0;
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, PORT_SYMBOL port, unsigned short index,
+                              HDB_INSTANCE_NAME* name) = 0;
+    // The same, named by the atom's name extended with `ext`.
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, const char* ext, DB_OUTPUT_PORT_TYPE port,
+                              unsigned short index) = 0;
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, const char* ext, PORT_SYMBOL port,
+                              unsigned short index) = 0;
+    // Deletes an output terminal without fanout (its atom's preferred one only
+    // with `allow_preferred`).
+    virtual bool delete_oterm(CDB_ATOM_OTERM* oterm, bool allow_preferred, AMM_CONSTRAINT_STRATEGY strategy) = 0;
+
+    // Parameters of an atom.
+    virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) = 0;
+    virtual bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) = 0;
+    virtual bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, KTL_BOOL_VECTOR value) = 0;
+
+    // The ground cell.
+    virtual void set_external_amm_ground_creator(AMM_UTIL_GND_LCELL_CREATOR* creator) = 0;
+    virtual bool is_gnd_lcell(CDB_ATOM_NODE* atom) = 0;
+    virtual CDB_ATOM_OTERM* get_gnd_oterm(CDB_ATOM_NODE* atom) = 0;
+
+    // A name derived from `name` with `ext`, unique among its siblings; with
+    // `reuse_user_entered` a user-entered candidate is taken over.
+    virtual HDB_INSTANCE_NAME* create_unique_synthesized_name(HDB_INSTANCE_NAME* name, const char* ext,
+                                                              bool reuse_user_entered) = 0;
+    virtual void set_khd_mode(bool khd) = 0;
+};

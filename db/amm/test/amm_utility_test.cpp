@@ -1,0 +1,611 @@
+// The atom modification utility: lifecycle, permission protocol, observers,
+// debug names, constraint edits, parameter edits, names and output terminals.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/amm/amm_atom_mod_utility_impl.h"
+#include "db/amm/amm_constraints_tools.h"
+#include "db/amm/test/amm_test_fixture.h"
+#include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "ktl/ktl_bool_vector.h"
+#include "ktl/ktl_enum_base.h"
+#include "platform/cga/cga_interface.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_debug.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace amm_test {
+namespace {
+
+template <typename FN>
+std::string internal_error_of(FN&& fn) {
+    try {
+        fn();
+    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+        return e.get_condition_text();
+    }
+    return "(none)";
+}
+
+// The reason the tests edit for: one that a manager built without the timing
+// netlist can answer.
+constexpr e_AMM_ATOM_MOD_OPS REASON = e_AMM_ATOM_MOD_OPS(10);
+
+struct EVENT {
+    CDB_ATOM_NODE* atom;
+    CDB_ATOM_NODE* other;
+    e_AMM_ALGORITHM_TYPE_ENUM algorithm;
+    AMM_ATOM_MOD_ACTION_ENUM action;
+    std::string port;
+};
+
+class RECORDER : public AMM_UTILITY_CALLBACK {
+  public:
+    explicit RECORDER(std::vector<EVENT>* events, int* deletions = nullptr)
+        : m_events(events), m_deletions(deletions) {}
+    ~RECORDER() override {
+        if (m_deletions != nullptr) ++*m_deletions;
+    }
+    using AMM_UTILITY_CALLBACK::on_action;
+    void on_action(CDB_ATOM_NODE* atom, CDB_ATOM_NODE* other, e_AMM_ALGORITHM_TYPE_ENUM algorithm,
+                   AMM_ATOM_MOD_ACTION_ENUM action, PORT_SYMBOL port) override {
+        m_events->push_back({atom, other, algorithm, action, port.cname()});
+    }
+
+  private:
+    std::vector<EVENT>* m_events;
+    int* m_deletions;
+};
+
+class AmmUtility : public AmmFixture {
+  protected:
+    void SetUp() override {
+        m_amm = create_built();
+        m_util.reset(static_cast<AMM_ATOM_MOD_UTILITY_IMPL*>(
+            m_amm->create_atom_mod_utility(e_AMM_ALGORITHM_TYPE_ENUM(3), DEV_FAMILY_ENUM(1))));
+        m_util->set_reason(REASON, nullptr);
+        m_util->set_result_ptr(&m_result);
+        m_util->add_callback(new RECORDER(&m_events), true);
+    }
+    void TearDown() override {
+        m_util.reset();
+        for (MSG_POST* message : m_result.m_messages) delete message;
+        cga_parameter_store().clear();
+        AmmFixture::TearDown();
+    }
+    // Forbids every edit of the atom for the tests' reason.
+    void protect(CDB_ATOM_NODE* atom) { m_amm->set_atom_mod_flags_for_atom(atom, AMM_FLAG_USER_DONT_TOUCH); }
+
+    AMM_ATOM_MOD_MANAGER_IMPL* m_amm = nullptr;
+    std::unique_ptr<AMM_ATOM_MOD_UTILITY_IMPL> m_util;
+    AMM_MGR_RESULT m_result;
+    std::vector<EVENT> m_events;
+};
+
+// ---------------------------------------------------------------- lifecycle and modes
+
+TEST_F(AmmUtility, TheManagerMakesAUtilityOverItsNetlist) {
+    EXPECT_EQ(m_util->get_netlist(), &netlist);
+    EXPECT_TRUE(m_util->is_khd_mode());
+    EXPECT_FALSE(m_util->is_test_mode());
+    EXPECT_STREQ(m_util->get_algorithm_name(), "Fitter Register Packing");
+    EXPECT_EQ(m_util->get_family(), DEV_FAMILY_ENUM(1));
+    EXPECT_TRUE(m_util->get_debug_filename().empty());
+
+    EXPECT_EQ(internal_error_of([&] {
+                  AMM_ATOM_MOD_UTILITY_IMPL(e_AMM_ALGORITHM_TYPE_ENUM(10), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+              }),
+              "m_algorithm_type < AMM_ALGORITHM_NUM_TYPES");
+    EXPECT_EQ(internal_error_of([&] {
+                  AMM_ATOM_MOD_UTILITY_IMPL(e_AMM_ALGORITHM_TYPE_ENUM(0), &netlist, nullptr, true, DEV_FAMILY_ENUM(1));
+              }),
+              "m_amm_mod_manager");
+    EXPECT_EQ(internal_error_of([&] { m_util->add_callback(nullptr, false); }), "callback");
+}
+
+TEST_F(AmmUtility, ReasonSuffixAndResultRecord) {
+    m_util->set_reason(REASON, "_dup");
+    EXPECT_EQ(m_util->get_duplication_suffix(), "_dup");
+    EXPECT_EQ(m_util->get_reason(), REASON);
+    m_util->reset_duplication_suffix();
+    EXPECT_EQ(m_util->get_duplication_suffix(), "_Duplicate");
+    EXPECT_EQ(m_util->get_reason(), REASON);
+    m_util->set_reason(e_AMM_ATOM_MOD_OPS(39), "_x");
+    m_util->set_reason(e_AMM_ATOM_MOD_OPS(39), nullptr);
+    EXPECT_EQ(m_util->get_duplication_suffix(), "_Duplicate");
+}
+
+TEST_F(AmmUtility, DumpFileIsOpenedOnlyWhenAsked) {
+    const std::string dir = ::testing::TempDir() + "amm_utility_dump_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/amm_utility.dump";
+    cfg_set_value("amm_atom_mod_utility_debug_dump", "on");
+    cfg_set_value("amm_atom_mod_utility_debug_filename", path.c_str());
+    HDB_NAME_MGR name_mgr(ns.get());
+    HDB_NAME_MGR::set_current(&name_mgr);
+    {
+        AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+        EXPECT_EQ(util.get_debug_filename(), path);
+    }
+    HDB_NAME_MGR::set_current(nullptr);
+    std::ifstream in(path);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "AMM_ATOM_MOD_UTILITY_IMPL constructor");
+    std::filesystem::remove_all(dir);
+}
+
+// An owned callback is deleted once however often it was registered, and is
+// called once per registration; a borrowed one is never deleted.
+TEST_F(AmmUtility, OwnedCallbacksAreDeletedOnce) {
+    int owned_deletions = 0;
+    int borrowed_deletions = 0;
+    std::vector<EVENT> events;
+    auto* owned = new RECORDER(&events, &owned_deletions);
+    RECORDER borrowed(&events, &borrowed_deletions);
+    ATOM* lut = add(KIND::LUT, "lut");
+    {
+        AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(7), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+        util.add_callback(owned, true);
+        util.add_callback(&borrowed, false);
+        util.add_callback(owned, true);
+        util.invoke_callbacks(lut, nullptr, AMM_ACTION_MODIFY, DB_OPORT_COMBOUT);
+        util.invoke_callbacks(static_cast<CDB_ATOM_NODE*>(nullptr), nullptr, AMM_ACTION_MODIFY, DB_OPORT_COMBOUT);
+        ASSERT_EQ(events.size(), 3u);
+        for (const EVENT& e : events) {
+            EXPECT_EQ(e.atom, lut);
+            EXPECT_EQ(e.algorithm, e_AMM_ALGORITHM_TYPE_ENUM(7));
+            EXPECT_EQ(e.port, dsym_enum_to_symbol(DB_OPORT_COMBOUT).cname());
+        }
+    }
+    EXPECT_EQ(owned_deletions, 1);
+    EXPECT_EQ(borrowed_deletions, 0);
+}
+
+// ---------------------------------------------------------------- permission
+
+TEST_F(AmmUtility, TestModeOnlyAnswers) {
+    ATOM* free_atom = add(KIND::LUT, "free");
+    ATOM* kept = add(KIND::LUT, "kept");
+    protect(kept);
+    const auto id = static_cast<CGA_ENUM_DATA_ENUM>(CGA_ENUM_PM_RX_ONE_STAGE_ENABLE);
+    m_util->set_test_mode(true);
+    EXPECT_TRUE(m_util->set_enum_data(free_atom, id, 1));
+    EXPECT_FALSE(m_util->set_enum_data(kept, id, 1));
+    EXPECT_FALSE(m_result.m_flags.none());
+    KTL_ENUM_BASE value(-1);
+    EXPECT_FALSE(cga_current_interface()->get_enum_data(free_atom, id, &value));
+    EXPECT_TRUE(m_events.empty());
+    // The manager's quiet flag is as it was.
+    EXPECT_FALSE(m_amm->is_quiet());
+}
+
+// The posted messages that explain why "top|kept" may not change.
+std::size_t refusal_messages() {
+    std::size_t count = 0;
+    for (const MSG_CAPTURED_MESSAGE& m : msg_capture_messages()) {
+        if (m.text.find("node \"top|kept\"") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+TEST_F(AmmUtility, RefusalPostsTheMessagesThenStops) {
+    ATOM* kept = add(KIND::LUT, "kept");
+    protect(kept);
+    msg_capture_clear();
+    const std::string text =
+        internal_error_of([&] { m_util->set_enum_data(kept, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, 1); });
+    EXPECT_EQ(text, "can't set enum data (atom: " + std::to_string(kept->get_id()) + ")");
+    ASSERT_FALSE(m_result.m_messages.empty());
+    EXPECT_EQ(refusal_messages(), m_result.m_messages.size());
+    EXPECT_TRUE(m_events.empty());
+
+    // Without a result record nothing is collected, so nothing is posted.
+    m_util->set_result_ptr(nullptr);
+    msg_capture_clear();
+    EXPECT_EQ(internal_error_of([&] { m_util->should_return(false, nullptr, nullptr); }),
+              "Could not modify netlist (atom: -1)");
+    EXPECT_EQ(refusal_messages(), 0u);
+    EXPECT_FALSE(m_util->should_return(true, "x", kept));
+}
+
+// ---------------------------------------------------------------- debug names
+
+TEST_F(AmmUtility, PadStringCutsAndPads) {
+    struct CASE {
+        std::string text;
+        const char* pad;
+        int width;
+        std::string expected;
+    };
+    const CASE cases[] = {
+        {"abc", "-", 6, "abc---"},
+        {"abcdefgh", " ", 5, "abcd "},
+        {"", " ", 1, " "},
+        {"abcd", "-", 5, "abcd-"},
+    };
+    for (const CASE& c : cases) {
+        std::string text = c.text;
+        AMM_ATOM_MOD_UTILITY_IMPL::pad_string(text, c.pad, c.width);
+        EXPECT_EQ(text, c.expected) << c.text << " " << c.width;
+    }
+    std::string overshoot = "a";
+    EXPECT_EQ(internal_error_of([&] { AMM_ATOM_MOD_UTILITY_IMPL::pad_string(overshoot, "--", 5); }),
+              "obuff.length() == pad_length - 1");
+}
+
+TEST_F(AmmUtility, FanoutDumpListsEveryInput) {
+    ATOM* src = add(KIND::LUT, "src");
+    ATOM* a = add(KIND::FF, "a", {DB_IPORT_DATAIN});
+    ATOM* b = add(KIND::FF, "b", {DB_IPORT_DATAIN});
+    connect(src, a, DB_IPORT_DATAIN);
+    connect(src, b, DB_IPORT_DATAIN);
+    EXPECT_EQ(AMM_ATOM_MOD_UTILITY_IMPL::get_oterm_debug_name(out(src)),
+              "ATM# " + std::to_string(src->get_id()) + " OUTPUT");
+
+    cfg_set_value("msg_debug_level_AMM", "2");
+    msg_debug_capture_clear();
+    AMM_ATOM_MOD_UTILITY_IMPL::debug_dump_oterm_fanout(out(src), 0);
+    AMM_ATOM_MOD_UTILITY_IMPL::debug_dump_oterm_fanout(out(a), 1);  // no fanout: nothing
+    const std::vector<MSG_DEBUG_LINE> lines = msg_debug_capture_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    std::string head = AMM_ATOM_MOD_UTILITY_IMPL::get_oterm_debug_name(out(src));
+    AMM_ATOM_MOD_UTILITY_IMPL::pad_string(head, "-", 25);
+    std::string first = AMM_ATOM_MOD_UTILITY_IMPL::get_iterm_debug_name(in(a, DB_IPORT_DATAIN));
+    AMM_ATOM_MOD_UTILITY_IMPL::pad_string(first, " ", 25);
+    std::string second = AMM_ATOM_MOD_UTILITY_IMPL::get_iterm_debug_name(in(b, DB_IPORT_DATAIN));
+    AMM_ATOM_MOD_UTILITY_IMPL::pad_string(second, " ", 25);
+    EXPECT_EQ(lines[0].text, head + first);
+    EXPECT_EQ(lines[1].text, std::string(23, ' ') + "|-" + second);
+    EXPECT_EQ(first.rfind("ATM# " + std::to_string(a->get_id()) + " ", 0), 0u);
+}
+
+// ---------------------------------------------------------------- constraints
+
+class AmmConstraints : public AmmUtility {
+  protected:
+    void SetUp() override {
+        AmmUtility::SetUp();
+        CDB_CONSTRAINTS_MGR::set_netlist_store(&netlist, &store);
+    }
+    void TearDown() override {
+        CDB_CONSTRAINTS_MGR::set_netlist_store(&netlist, nullptr);
+        AmmUtility::TearDown();
+    }
+    template <typename T>
+    CDB_CONSTRAINT constrain(std::initializer_list<const T*> targets) {
+        CDB_CONSTRAINT c = store.create_constraint(KSYM(), {"targets"});
+        for (const T* t : targets) c.add_target(0, CDB_CONSTRAINT_TARGET(t));
+        return c;
+    }
+    std::size_t count_of(const CDB_CONSTRAINT_TARGET& t) const {
+        const auto range = store.get_depot().constraints_with_target(t);
+        return static_cast<std::size_t>(std::distance(range.begin(), range.end()));
+    }
+    static CDB_CONSTRAINT_TARGET target(const CDB_ATOM_ITERM* i) { return CDB_CONSTRAINT_TARGET(i); }
+
+    CDB_CONSTRAINTS store;
+};
+
+TEST_F(AmmConstraints, SwapExchangesConstraintsOfTwoInputs) {
+    ATOM* x = add(KIND::FF, "x", {DB_IPORT_DATAIN, DB_IPORT_CLK});
+    ATOM* y = add(KIND::FF, "y", {DB_IPORT_DATAIN, DB_IPORT_CLK});
+    const CDB_ATOM_ITERM* a = in(x, DB_IPORT_DATAIN);
+    const CDB_ATOM_ITERM* b = in(y, DB_IPORT_DATAIN);
+    CDB_CONSTRAINT only_a = constrain({a});
+    CDB_CONSTRAINT only_b = constrain({b});
+    CDB_CONSTRAINT both = constrain({a, b});
+    AMM_CONSTRAINTS_TOOLS tools(store);
+    tools.swap_targets_for_all_constraints(in(x, DB_IPORT_DATAIN), in(y, DB_IPORT_DATAIN));
+    EXPECT_EQ(only_a.get_targets(0).count(target(b)), 1u);
+    EXPECT_EQ(only_a.get_targets(0).count(target(a)), 0u);
+    EXPECT_EQ(only_b.get_targets(0).count(target(a)), 1u);
+    EXPECT_EQ(only_b.get_targets(0).count(target(b)), 0u);
+    EXPECT_EQ(both.get_targets(0).size(), 2u);
+
+    // A terminal without constraints takes over all three of the other.
+    const CDB_ATOM_ITERM* c = in(x, DB_IPORT_CLK);
+    const CDB_ATOM_ITERM* d = in(y, DB_IPORT_CLK);
+    constrain({d});
+    constrain({d});
+    constrain({d});
+    tools.swap_targets_for_all_constraints(in(x, DB_IPORT_CLK), in(y, DB_IPORT_CLK));
+    EXPECT_EQ(count_of(target(c)), 3u);
+    EXPECT_EQ(count_of(target(d)), 0u);
+    EXPECT_FALSE(store.get_depot().has_target(target(d)));
+    EXPECT_EQ(internal_error_of([&] { tools.swap_targets_for_all_constraints(nullptr, in(x, DB_IPORT_CLK)); }),
+              "nullptr detected!");
+}
+
+TEST_F(AmmConstraints, AtomLeavesEveryConstraintWithItsTerminals) {
+    ATOM* x = add(KIND::FF, "x", {DB_IPORT_DATAIN});
+    ATOM* other = add(KIND::FF, "other", {DB_IPORT_DATAIN});
+    CDB_CONSTRAINT c = store.create_constraint(KSYM(), {"targets"});
+    c.add_target(0, CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_NODE*>(x)));
+    c.add_target(0, target(in(x, DB_IPORT_DATAIN)));
+    c.add_target(0, CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_OTERM*>(out(x))));
+    AMM_CONSTRAINTS_TOOLS tools(store);
+    EXPECT_TRUE(tools.delete_node_and_ports_from_all_constraints(other));
+    EXPECT_EQ(c.get_targets(0).size(), 3u);
+    EXPECT_TRUE(tools.delete_node_and_ports_from_all_constraints(x));
+    EXPECT_TRUE(c.get_targets(0).empty());
+    EXPECT_EQ(store.get_depot().get_target_count(), 0u);
+    EXPECT_EQ(internal_error_of([&] { tools.delete_node_and_ports_from_all_constraints(nullptr); }), "node");
+}
+
+TEST_F(AmmConstraints, AtomsCompareConstraintByConstraint) {
+    ATOM* x = add(KIND::FF, "x", {DB_IPORT_DATAIN});
+    ATOM* y = add(KIND::FF, "y", {DB_IPORT_DATAIN});
+    ATOM* z = add(KIND::FF, "z", {DB_IPORT_CLK});
+    AMM_CONSTRAINTS_TOOLS tools(store);
+    const CDB_ATOM_NODE* node = x;
+    EXPECT_TRUE(tools.nodes_and_ports_have_same_constraints(node, std::vector<CDB_ATOM_NODE*>{}));
+    EXPECT_TRUE(tools.nodes_and_ports_have_same_constraints(node, std::vector<CDB_ATOM_NODE*>{x, y}));
+    constrain({in(y, DB_IPORT_DATAIN)});
+    EXPECT_TRUE(tools.nodes_and_ports_have_same_constraints(node, std::vector<CDB_ATOM_NODE*>{x}));
+    EXPECT_FALSE(tools.nodes_and_ports_have_same_constraints(node, std::vector<CDB_ATOM_NODE*>{x, y}));
+    // z's input has no counterpart on x and is not compared.
+    constrain({in(z, DB_IPORT_CLK)});
+    EXPECT_TRUE(tools.nodes_and_ports_have_same_constraints(node, std::vector<CDB_ATOM_NODE*>{z}));
+    constrain({static_cast<const CDB_ATOM_NODE*>(z)});
+    EXPECT_FALSE(tools.nodes_and_ports_have_same_constraints(node, std::vector<CDB_ATOM_NODE*>{z}));
+}
+
+// ---------------------------------------------------------------- parameters
+
+TEST_F(AmmUtility, SettersWriteAndReportTheChange) {
+    ATOM* lut = add(KIND::LUT, "lut");
+    EXPECT_TRUE(m_util->set_enum_data(lut, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, 2));
+    KTL_ENUM_BASE value;
+    ASSERT_TRUE(cga_current_interface()->get_enum_data(lut, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, &value));
+    EXPECT_EQ(value.get_value(), 2);
+    ASSERT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(m_events[0].action, AMM_ACTION_MODIFY);
+    EXPECT_EQ(m_events[0].atom, lut);
+    EXPECT_EQ(m_events[0].other, nullptr);
+    EXPECT_EQ(m_events[0].port, dsym_enum_to_symbol(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>()).cname());
+    EXPECT_EQ(internal_error_of([&] { m_util->set_uint_data(nullptr, CGA_UINT_DATA_ENUM(0), 1); }), "n");
+
+    // The debug line tells the old and the new value.
+    cfg_set_value("amm_atom_mod_utility_debug", "on");
+    cfg_set_value("msg_debug_level_AMM", "2");
+    AMM_ATOM_MOD_UTILITY_IMPL debug_util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+    debug_util.set_reason(REASON, nullptr);
+    msg_debug_capture_clear();
+    EXPECT_TRUE(debug_util.set_enum_data(lut, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, 5));
+    const std::vector<MSG_DEBUG_LINE> lines = msg_debug_capture_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("AMM: change allowed enum "), std::string::npos);
+    EXPECT_NE(lines[0].text.find(" to value 5 (was 2) (name: top|lut)"), std::string::npos);
+}
+
+TEST_F(AmmUtility, ParameterCopyTakesWhatTheSourceHas) {
+    ATOM* src = add(KIND::LUT, "src");
+    ATOM* dst = add(KIND::LUT, "dst");
+    ATOM* reg = add(KIND::FF, "reg");
+    CGA_INTERFACE* cga = cga_current_interface();
+    KTL_BOOL_VECTOR bits(5);
+    bits.set(4);
+    const std::vector<std::pair<CGA_DETAIL::DATA_KIND, int>> ids = [] {
+        std::vector<std::pair<CGA_DETAIL::DATA_KIND, int>> found;
+        for (const CGA_DETAIL::ANY_ROW& row : CGA_DETAIL::s_rows) found.emplace_back(row.m_kind, row.m_value);
+        return found;
+    }();
+    int bitvec = -1, uint_id = -1;
+    for (const auto& [kind, id] : ids) {
+        if (kind == CGA_DETAIL::DATA_KIND::BITVEC && bitvec < 0) bitvec = id;
+        if (kind == CGA_DETAIL::DATA_KIND::UINT && uint_id < 0 && id != 3) uint_id = id;
+    }
+    ASSERT_GE(bitvec, 0);
+    ASSERT_GE(uint_id, 0);
+    ASSERT_TRUE(cga->set_enum_data(src, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, KTL_ENUM_BASE(3)));
+    ASSERT_TRUE(cga->set_bitvec_data(src, CGA_BITVEC_DATA_ENUM(bitvec), bits));
+    ASSERT_TRUE(cga->set_uint_data(src, CGA_UINT_DATA_ENUM(uint_id), 77));
+
+    m_util->clone_cga_properties(src, dst);
+    KTL_ENUM_BASE e;
+    KTL_BOOL_VECTOR b;
+    unsigned u = 0;
+    EXPECT_TRUE(cga->get_enum_data(dst, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, &e));
+    EXPECT_EQ(e.get_value(), 3);
+    EXPECT_TRUE(cga->get_bitvec_data(dst, CGA_BITVEC_DATA_ENUM(bitvec), &b));
+    ASSERT_EQ(b.size(), 5u);
+    EXPECT_TRUE(b.test(4));
+    EXPECT_FALSE(b.test(0));
+    EXPECT_TRUE(cga->get_uint_data(dst, CGA_UINT_DATA_ENUM(uint_id), &u));
+    EXPECT_EQ(u, 77u);
+    EXPECT_TRUE(m_events.empty());
+
+    EXPECT_EQ(internal_error_of([&] { m_util->clone_cga_properties(src, reg); }), "src_atom_type == dst_atom_type");
+    EXPECT_FALSE(cga->get_enum_data(reg, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, &e));
+    EXPECT_EQ(internal_error_of([&] { m_util->clone_cga_properties(src, nullptr); }), "src_atom && dst_atom");
+}
+
+// ---------------------------------------------------------------- names
+
+class AmmNames : public AmmUtility {
+  protected:
+    HDB_INSTANCE_NAME* name(const char* text, unsigned flags = 0) {
+        return HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), text, flags, 0, ns->get_source_components(),
+                                              true);
+    }
+    static std::string unit(const HDB_INSTANCE_NAME* n) { return n != nullptr ? n->get_unit_name() : "(null)"; }
+};
+
+TEST_F(AmmNames, SynthesizedNamesAreUnique) {
+    HDB_INSTANCE_NAME* x = name("x");
+    HDB_INSTANCE_NAME* first = m_util->create_unique_synthesized_name(x, "_Duplicate", false);
+    EXPECT_EQ(unit(first), "x~_Duplicate");
+    HDB_INSTANCE_NAME* second = m_util->create_unique_synthesized_name(x, "_Duplicate", false);
+    EXPECT_EQ(unit(second), "x~_Duplicate_1");
+    // A name made with the same extension is extended from its base again.
+    HDB_INSTANCE_NAME* third = m_util->create_unique_synthesized_name(second, "_Duplicate", false);
+    EXPECT_EQ(unit(third), "x~_Duplicate_2");
+    EXPECT_EQ(third->get_parent_iname(false), x->get_parent_iname(false));
+
+    // A user-entered candidate is taken over, its user-entered bit cleared.
+    HDB_INSTANCE_NAME* y = name("y");
+    HDB_INSTANCE_NAME* user = name("y~_Duplicate", 1);
+    EXPECT_TRUE(m_util->is_user_entered_name(user));
+    EXPECT_EQ(m_util->create_unique_synthesized_name(y, "_Duplicate", true), user);
+    EXPECT_FALSE(m_util->is_user_entered_name(user));
+    EXPECT_EQ(unit(m_util->create_unique_synthesized_name(y, "_Duplicate", true)), "y~_Duplicate_1");
+
+    EXPECT_EQ(internal_error_of([&] { m_util->create_unique_synthesized_name(x, nullptr, false); }), "ext");
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->create_unique_synthesized_name(static_cast<HDB_INSTANCE_NAME*>(nullptr), "e", false);
+              }),
+              "iname");
+}
+
+// The client's extension is matched literally: characters that mean
+// something in a regular expression neither throw nor mis-match.
+TEST_F(AmmNames, ExtensionWithPatternCharactersMatchesLiterally) {
+    const char* const extensions[] = {"[d]", "(dup", "+dup", "_d.p", "x{2}", "^$\\"};
+    for (std::size_t i = 0; i < std::size(extensions); ++i) {
+        const char* ext = extensions[i];
+        HDB_INSTANCE_NAME* base = name(("n" + std::to_string(i)).c_str());
+        const std::string base_unit = base->get_unit_name();
+        HDB_INSTANCE_NAME* made = nullptr;
+        EXPECT_NO_THROW(made = m_util->create_unique_synthesized_name(base, ext, false)) << ext;
+        ASSERT_EQ(unit(made), base_unit + "~" + ext);
+        HDB_INSTANCE_NAME* again = nullptr;
+        EXPECT_NO_THROW(again = m_util->create_unique_synthesized_name(made, ext, false)) << ext;
+        EXPECT_EQ(unit(again), base_unit + "~" + ext + "_1") << ext;
+    }
+    // "_d.p" must not be taken for "_dXp".
+    HDB_INSTANCE_NAME* lookalike = name("m~_dXp");
+    name("m");
+    EXPECT_EQ(unit(m_util->create_unique_synthesized_name(lookalike, "_d.p", false)), "m~_dXp~_d.p");
+}
+
+TEST_F(AmmNames, DerivedNamesAndDuplicationLegality) {
+    HDB_INSTANCE_NAME* x = name("x");
+    HDB_INSTANCE_NAME* u = name("u");
+    EXPECT_FALSE(m_util->is_derived_iname(u, x));
+    EXPECT_EQ(internal_error_of([&] { m_util->is_derived_iname(nullptr, x); }), "orig_iname");
+    EXPECT_EQ(internal_error_of([&] { m_util->is_derived_iname(x, nullptr); }), "new_iname");
+
+    ATOM* lut = add(KIND::LUT, "lut", {static_cast<DB_INPUT_PORT_TYPE>(2)});
+    ATOM* src = add(KIND::LUT, "src");
+    EXPECT_TRUE(m_util->is_legal_to_duplicate(lut));
+    out(src)->insert_fanout(lut->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(2), 0));
+    EXPECT_FALSE(m_util->is_legal_to_duplicate(lut));
+    m_util->set_reason(AMM_UTILITY_DUPLICATE_WITH_PORT_2_REASON, nullptr);
+    EXPECT_TRUE(m_util->is_legal_to_duplicate(lut));
+    EXPECT_TRUE(m_util->is_legal_to_duplicate(nullptr));
+}
+
+// ---------------------------------------------------------------- output terminals
+
+TEST_F(AmmUtility, UnorderedTerminalsAreNamedAfterTheirPort) {
+    ATOM* atom = add(KIND::LUT, "multi");
+    CDB_ATOM_OTERM* made = nullptr;
+    ASSERT_TRUE(m_util->create_oterm(&made, atom, DB_OPORT_DATAOUT, 3, nullptr));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(atom->get_output_term_by_type(DB_OPORT_DATAOUT, 3), made);
+    EXPECT_EQ(made->get_literal_index(), 3);
+    const std::string expected = "multi~" + atom->get_output_port_string(DB_OPORT_DATAOUT) + "3";
+    ASSERT_NE(made->get_instance_name(), nullptr);
+    EXPECT_EQ(std::string(made->get_instance_name()->get_unit_name()), expected);
+    ASSERT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(m_events[0].action, AMM_ACTION_MODIFY);
+    EXPECT_EQ(m_events[0].port, dsym_enum_to_symbol(DB_OPORT_DATAOUT).cname());
+
+    // The same port and index again replaces the terminal.
+    CDB_ATOM_OTERM* replacement = nullptr;
+    ASSERT_TRUE(m_util->create_oterm(&replacement, atom, "_x", DB_OPORT_DATAOUT, 3));
+    EXPECT_EQ(atom->get_output_term_by_type(DB_OPORT_DATAOUT, 3), replacement);
+    EXPECT_EQ(std::string(replacement->get_instance_name()->get_unit_name()), "multi~_x");
+
+    m_util->set_test_mode(true);
+    EXPECT_EQ(internal_error_of([&] { m_util->create_oterm(&made, atom, DB_OPORT_DATAOUT, 4, nullptr); }),
+              "This function cannot be called in test mode with the following parameters: oterm_ptr");
+    EXPECT_TRUE(m_util->create_oterm(nullptr, atom, DB_OPORT_DATAOUT, 4, nullptr));
+    EXPECT_EQ(atom->get_output_term_by_type(DB_OPORT_DATAOUT, 4), nullptr);
+}
+
+TEST_F(AmmUtility, OrderedTerminalsTakeIndexZeroOnly) {
+    // A register of the device tables: its output port is an ordered one.
+    class REGISTER final : public cdb_atom_test::TEST_ATOM {
+      public:
+        REGISTER() : TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM) {}
+        bool is_oterm_registered(const CDB_ATOM_OTERM*) const override { return true; }
+    };
+    auto* ff = new REGISTER();
+    ff->create_atom_info();
+    netlist.add_node(ff);
+    ff->set_instance_name(
+        HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), "ff", 0, 0, ns->get_source_components(), true));
+    ASSERT_TRUE(m_util->is_ordered(ff, DB_OPORT_REGOUT));
+    CDB_ATOM_OTERM* q = nullptr;
+    ASSERT_TRUE(m_util->create_oterm(&q, ff, DB_OPORT_REGOUT, 0, nullptr));
+    EXPECT_EQ(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0), q);
+    EXPECT_EQ(q->get_instance_name(), ff->get_instance_name());  // the preferred terminal takes the atom's name
+    EXPECT_EQ(internal_error_of([&] { m_util->create_oterm(nullptr, ff, DB_OPORT_REGOUT, 1, nullptr); }), "index == 0");
+
+    // Deleting: the preferred terminal only when allowed; the slot is emptied.
+    m_util->set_test_mode(true);
+    EXPECT_FALSE(
+        m_util->delete_oterm(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0), false, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    m_util->set_test_mode(false);
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->delete_oterm(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0), false,
+                                       AMM_CONSTRAINT_STRATEGY_REMOVE);
+              }),
+              "Can't delete preferred oterm (atom: " + std::to_string(ff->get_id()) + ")");
+    EXPECT_TRUE(
+        m_util->delete_oterm(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0), true, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_EQ(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0), nullptr);
+}
+
+TEST_F(AmmUtility, DeletingATerminalWithFanoutIsRefused) {
+    ATOM* src = add(KIND::LUT, "src");
+    ATOM* sink = add(KIND::FF, "sink", {DB_IPORT_DATAIN});
+    connect(src, sink, DB_IPORT_DATAIN);
+    EXPECT_EQ(internal_error_of([&] { m_util->delete_oterm(out(src), true, AMM_CONSTRAINT_STRATEGY_REMOVE); }),
+              "Oterm still has fanout (atom: " + std::to_string(src->get_id()) + ")");
+    EXPECT_EQ(out(src)->get_first_fanout(CDB_TRAVERSE::RAW), in(sink, DB_IPORT_DATAIN));
+}
+
+// An atom outside any netlist has no constraint store: removing its terminal
+// with the constraint-removing strategy leaves the stores alone.
+TEST_F(AmmConstraints, TerminalOfAnAtomWithoutNetlistIsDeleted) {
+    ATOM* held = add(KIND::LUT, "held");
+    CDB_CONSTRAINT c = constrain({static_cast<const CDB_ATOM_NODE*>(held)});
+    auto* loose = new ATOM(KIND::LUT, 0, 0);
+    loose->create_atom_info();
+    CDB_ATOM_OTERM* extra = loose->create_output_term(DB_OPORT_DATAOUT);
+    extra->set_literal_index(1);
+    HDB_NAMESPACE* global = hdb_get_global_namespace();
+    extra->set_instance_name(HDB_INSTANCE_NAME::create_name(global->get_action_pt_tree(), "amm_loose", 0, 0,
+                                                            global->get_source_components(), true));
+    loose->insert_unordered_fanout_term(extra);
+    ASSERT_EQ(loose->get_parent_netlist(), nullptr);
+    EXPECT_TRUE(m_util->delete_oterm(extra, true, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_EQ(loose->get_output_term_by_type(DB_OPORT_DATAOUT, 1), nullptr);
+    EXPECT_EQ(c.get_targets(0).size(), 1u);
+    delete loose;
+
+    // Inside a netlist the terminal leaves its constraints first.
+    CDB_ATOM_OTERM* made = nullptr;
+    ASSERT_TRUE(m_util->create_oterm(&made, held, DB_OPORT_DATAOUT, 2, nullptr));
+    c.add_target(0, CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_OTERM*>(made)));
+    EXPECT_TRUE(m_util->delete_oterm(made, true, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_EQ(c.get_targets(0).size(), 1u);
+    EXPECT_EQ(held->get_output_term_by_type(DB_OPORT_DATAOUT, 2), nullptr);
+}
+
+}  // namespace
+}  // namespace amm_test
