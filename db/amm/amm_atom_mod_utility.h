@@ -50,12 +50,14 @@
 //   flag for its duration).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "db/amm/amm_fwd.h"
 #include "db/cdb_atom/cdb_atom_fwd.h"
 #include "platform/dev/dev_fwd.h"
+#include "platform/dev/dsym.h"
 #include "platform/hdb/hdb_fwd.h"
 #include "platform/ksym/ksym.h"
 
@@ -81,6 +83,33 @@ inline constexpr e_AMM_ATOM_MOD_OPS AMM_UTILITY_DUPLICATE_WITH_PORT_2_REASON = s
 enum AMM_CONSTRAINT_STRATEGY : int {
     AMM_CONSTRAINT_STRATEGY_EXPECT_NONE = 0,  // they must name none of them already
     AMM_CONSTRAINT_STRATEGY_REMOVE = 1,       // the objects leave every constraint first
+};
+
+// One input connection as a value: what drives the input (a source
+// terminal, or a constant), and the input's inversion and delay-chain
+// settings, so that a connection can be taken down and rebuilt elsewhere.
+struct AMM_CONNECTION {
+    CDB_ATOM_NODE* src_atom = nullptr;
+    DB_OUTPUT_PORT_TYPE oport_type = DB_OUTPUT_PORT_TYPE_UNSET;
+    unsigned short oport_idx = 0;
+    CDB_ATOM_OTERM* oterm = nullptr;
+    std::int32_t aux_value = -1;  // carried along unread
+    CDB_ATOM_NODE* dst_atom = nullptr;
+    DB_INPUT_PORT_TYPE iport_type = DB_INPUT_PORT_TYPE_UNSET;
+    DB_INPUT_PORT_TYPE iport_usage = DB_INPUT_PORT_TYPE_UNSET;
+    unsigned short iport_idx = 0;
+    CDB_ATOM_ITERM* iterm = nullptr;
+    std::int32_t delay_setting = 0;  // the input's 5-bit signed setting
+    std::int32_t delay_chain_index = -1;
+    bool is_vcc = false;
+    bool is_gnd = false;
+    bool is_inverted = false;
+    bool connected_to_delay_chain = false;
+    bool use_delay_chain = false;
+    bool user_delay_chain = false;
+
+    static constexpr DB_OUTPUT_PORT_TYPE DB_OUTPUT_PORT_TYPE_UNSET = dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>();
+    static constexpr DB_INPUT_PORT_TYPE DB_INPUT_PORT_TYPE_UNSET = dsym_get_max_enum<DB_INPUT_PORT_TYPE>();
 };
 
 // What an observer is told of.
@@ -154,6 +183,33 @@ class AMM_ATOM_MOD_UTILITY {
     // Deletes an output terminal without fanout (its atom's preferred one only
     // with `allow_preferred`).
     virtual bool delete_oterm(CDB_ATOM_OTERM* oterm, bool allow_preferred, AMM_CONSTRAINT_STRATEGY strategy) = 0;
+
+    // Input connections.
+    virtual void describe_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& cnct) = 0;
+    // Connects the input the description names (made when missing), which
+    // must be unconnected; `iterm_ptr` receives it.
+    virtual bool connect_iterm(AMM_CONNECTION& cnct, CDB_ATOM_ITERM** iterm_ptr) = 0;
+    // Leaves the input unconnected; `description` receives what it was.
+    virtual bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION* description) = 0;
+    // The same without asking the manager.
+    virtual bool connect_iterm_violate_kic_and_probably_crash(AMM_CONNECTION& cnct, CDB_ATOM_ITERM** iterm_ptr) = 0;
+    virtual bool disconnect_iterm_violate_kic_and_probably_crash(CDB_ATOM_ITERM* iterm,
+                                                                 AMM_CONNECTION* description) = 0;
+    virtual bool move_iterm(CDB_ATOM_NODE* src, DB_INPUT_PORT_TYPE sport, unsigned short sidx, CDB_ATOM_NODE* dst,
+                            DB_INPUT_PORT_TYPE dport, unsigned short didx) = 0;
+    virtual bool copy_iterm(CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* dst, DB_INPUT_PORT_TYPE port, unsigned short idx) = 0;
+    virtual bool copy_iterm(CDB_ATOM_NODE* from_atom, DB_INPUT_PORT_TYPE port, unsigned short idx, CDB_ATOM_NODE* dst,
+                            DB_INPUT_PORT_TYPE port2, unsigned short idx2) = 0;
+    virtual bool swap_iterms(CDB_ATOM_ITERM* a, CDB_ATOM_ITERM* b) = 0;
+    virtual bool swap_iterms(CDB_ATOM_NODE* atom_a, DB_INPUT_PORT_TYPE port_a, unsigned short idx_a,
+                             CDB_ATOM_NODE* atom_b, DB_INPUT_PORT_TYPE port_b, unsigned short idx_b) = 0;
+    virtual bool connect_ports(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE oport, CDB_ATOM_NODE* dst,
+                               DB_INPUT_PORT_TYPE iport) = 0;
+    virtual bool connect_ports(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE oport, unsigned short oidx, CDB_ATOM_NODE* dst,
+                               DB_INPUT_PORT_TYPE iport, unsigned short iidx) = 0;
+    // Ties the unconnected input to its netlist's ground cell.
+    virtual bool route_from_ground(CDB_ATOM_ITERM* iterm) = 0;
+    virtual bool disconnect_all_iterms(CDB_ATOM_NODE* atom) = 0;
 
     // Parameters of an atom.
     virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) = 0;

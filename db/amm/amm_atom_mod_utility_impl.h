@@ -65,6 +65,32 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
                       unsigned short index) override;
     bool delete_oterm(CDB_ATOM_OTERM* oterm, bool allow_preferred, AMM_CONSTRAINT_STRATEGY strategy) override;
 
+    // ---- input connections
+    void describe_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& cnct) override;
+    bool connect_iterm(AMM_CONNECTION& cnct, CDB_ATOM_ITERM** iterm_ptr) override;
+    bool disconnect_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION* description) override;
+    bool connect_iterm_violate_kic_and_probably_crash(AMM_CONNECTION& cnct, CDB_ATOM_ITERM** iterm_ptr) override;
+    bool disconnect_iterm_violate_kic_and_probably_crash(CDB_ATOM_ITERM* iterm, AMM_CONNECTION* description) override;
+    bool move_iterm(CDB_ATOM_NODE* src, DB_INPUT_PORT_TYPE sport, unsigned short sidx, CDB_ATOM_NODE* dst,
+                    DB_INPUT_PORT_TYPE dport, unsigned short didx) override;
+    bool copy_iterm(CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* dst, DB_INPUT_PORT_TYPE port, unsigned short idx) override;
+    bool copy_iterm(CDB_ATOM_NODE* from_atom, DB_INPUT_PORT_TYPE port, unsigned short idx, CDB_ATOM_NODE* dst,
+                    DB_INPUT_PORT_TYPE port2, unsigned short idx2) override;
+    bool swap_iterms(CDB_ATOM_ITERM* a, CDB_ATOM_ITERM* b) override;
+    bool swap_iterms(CDB_ATOM_NODE* atom_a, DB_INPUT_PORT_TYPE port_a, unsigned short idx_a, CDB_ATOM_NODE* atom_b,
+                     DB_INPUT_PORT_TYPE port_b, unsigned short idx_b) override;
+    bool connect_ports(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE oport, CDB_ATOM_NODE* dst,
+                       DB_INPUT_PORT_TYPE iport) override;
+    bool connect_ports(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE oport, unsigned short oidx, CDB_ATOM_NODE* dst,
+                       DB_INPUT_PORT_TYPE iport, unsigned short iidx) override;
+    bool route_from_ground(CDB_ATOM_ITERM* iterm) override;
+    bool disconnect_all_iterms(CDB_ATOM_NODE* atom) override;
+    void copy_iterm_from_src(DB_INPUT_PORT_TYPE port, const CDB_ATOM_NODE* src, unsigned short sidx, CDB_ATOM_NODE* dst,
+                             unsigned short didx);
+    bool connect_iterm_internal(AMM_CONNECTION& cnct, CDB_ATOM_ITERM** iterm_ptr, bool notify,
+                                bool ignore_existing_connections, bool violate_kic);
+    bool disconnect_iterm_internal(CDB_ATOM_ITERM* iterm, AMM_CONNECTION* description, bool notify, bool violate_kic);
+
     // ---- parameters
     bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) override;
     bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) override;

@@ -241,7 +241,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::is_derived_iname(HDB_INSTANCE_NAME* base, HDB_IN
 
 DB_INPUT_PORT_TYPE AMM_ATOM_MOD_UTILITY_IMPL::get_usage(CDB_ATOM_ITERM* iterm) const {
     if (iterm == nullptr) fail("iterm", __LINE__);
-    return iterm->get_port_type();
+    return iterm->get_any_usage_as();
 }
 
 DB_OUTPUT_PORT_TYPE AMM_ATOM_MOD_UTILITY_IMPL::get_usage(CDB_ATOM_OTERM* oterm) const {

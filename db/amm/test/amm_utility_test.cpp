@@ -609,3 +609,132 @@ TEST_F(AmmConstraints, TerminalOfAnAtomWithoutNetlistIsDeleted) {
 
 }  // namespace
 }  // namespace amm_test
+
+// ---------------------------------------------------------------- input connections
+namespace amm_test {
+namespace {
+
+TEST_F(AmmUtility, DescribedConnectionsAreRebuiltUnchanged) {
+    ATOM* src = add(KIND::LUT, "src");
+    ATOM* reg = add(KIND::FF, "reg", {DB_IPORT_DATAIN, DB_IPORT_CLK});
+    connect(src, reg, DB_IPORT_DATAIN);
+    in(reg, DB_IPORT_DATAIN)->set_invert();
+    in(reg, DB_IPORT_CLK)->set_vcc();
+
+    for (DB_INPUT_PORT_TYPE port : {DB_IPORT_DATAIN, DB_IPORT_CLK}) {
+        CDB_ATOM_ITERM* iterm = in(reg, port);
+        AMM_CONNECTION before;
+        m_util->describe_iterm(iterm, before);
+        AMM_CONNECTION taken;
+        ASSERT_TRUE(m_util->disconnect_iterm(iterm, &taken));
+        EXPECT_FALSE(iterm->is_connected(true));
+        EXPECT_EQ(taken.oterm, before.oterm);
+        CDB_ATOM_ITERM* back = nullptr;
+        ASSERT_TRUE(m_util->connect_iterm(taken, &back));
+        EXPECT_EQ(back, iterm);
+        AMM_CONNECTION after;
+        m_util->describe_iterm(back, after);
+        EXPECT_EQ(after.oterm, before.oterm);
+        EXPECT_EQ(after.is_inverted, before.is_inverted);
+        EXPECT_EQ(after.is_vcc, before.is_vcc);
+        EXPECT_EQ(after.is_gnd, before.is_gnd);
+        EXPECT_EQ(after.delay_setting, before.delay_setting);
+    }
+    EXPECT_EQ(in(reg, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(src));
+    EXPECT_TRUE(in(reg, DB_IPORT_DATAIN)->is_inverted());
+    AMM_CONNECTION clk;
+    m_util->describe_iterm(in(reg, DB_IPORT_CLK), clk);
+    EXPECT_TRUE(clk.is_vcc);
+
+    // A connected input takes no second connection.
+    AMM_CONNECTION again;
+    m_util->describe_iterm(in(reg, DB_IPORT_DATAIN), again);
+    EXPECT_EQ(internal_error_of([&] { m_util->connect_iterm(again, nullptr); }), "!cdb_is_connected(iterm, true)");
+}
+
+TEST_F(AmmUtility, ConnectingCreatesTheMissingSourceTerminal) {
+    auto* src = new ATOM(KIND::LUT, 0, 0);
+    src->create_atom_info();
+    netlist.add_node(src);
+    src->set_instance_name(
+        HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), "wide", 0, 0, ns->get_source_components(), true));
+    ATOM* reg = add(KIND::FF, "reg", {DB_IPORT_DATAIN});
+    ASSERT_EQ(src->get_output_term_by_type(DB_OPORT_DATAOUT, 2), nullptr);
+    ASSERT_TRUE(m_util->connect_ports(src, DB_OPORT_DATAOUT, 2, reg, DB_IPORT_DATAIN, 0));
+    CDB_ATOM_OTERM* made = src->get_output_term_by_type(DB_OPORT_DATAOUT, 2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(in(reg, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), made);
+    // The terminal's creation, then the destination, then the source.
+    ASSERT_EQ(m_events.size(), 3u);
+    EXPECT_EQ(m_events[1].atom, reg);
+    EXPECT_EQ(m_events[2].atom, src);
+    EXPECT_EQ(m_events[2].port, dsym_enum_to_symbol(DB_OPORT_DATAOUT).cname());
+}
+
+TEST_F(AmmUtility, DisconnectingAsksOnlyForConnectedInputs) {
+    ATOM* src = add(KIND::LUT, "src");
+    ATOM* reg = add(KIND::FF, "reg", {DB_IPORT_DATAIN, DB_IPORT_CLK, DB_IPORT_ENA});
+    connect(src, reg, DB_IPORT_DATAIN);
+    connect(src, reg, DB_IPORT_CLK);
+    protect(reg);
+    EXPECT_TRUE(m_util->disconnect_iterm(in(reg, DB_IPORT_ENA), nullptr));
+    EXPECT_TRUE(m_events.empty());
+
+    m_util->set_test_mode(true);
+    EXPECT_FALSE(m_util->disconnect_all_iterms(reg));
+    EXPECT_TRUE(in(reg, DB_IPORT_DATAIN)->is_connected(true));
+    EXPECT_TRUE(in(reg, DB_IPORT_CLK)->is_connected(true));
+    m_util->set_test_mode(false);
+    EXPECT_EQ(internal_error_of([&] { m_util->disconnect_all_iterms(reg); }),
+              "Can't modify destination - use change_iterm_source (atom: " + std::to_string(reg->get_id()) + ")");
+    EXPECT_TRUE(in(reg, DB_IPORT_CLK)->is_connected(true));
+}
+
+TEST_F(AmmUtility, SwapTradesASourceForAConstant) {
+    ATOM* src = add(KIND::LUT, "src");
+    ATOM* a = add(KIND::FF, "a", {DB_IPORT_DATAIN});
+    ATOM* b = add(KIND::FF, "b", {DB_IPORT_DATAIN});
+    in(a, DB_IPORT_DATAIN)->set_vcc();
+    connect(src, b, DB_IPORT_DATAIN);
+    ASSERT_TRUE(m_util->swap_iterms(in(a, DB_IPORT_DATAIN), in(b, DB_IPORT_DATAIN)));
+    EXPECT_EQ(in(a, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(src));
+    AMM_CONNECTION tie;
+    m_util->describe_iterm(in(b, DB_IPORT_DATAIN), tie);
+    EXPECT_TRUE(tie.is_vcc);
+}
+
+TEST_F(AmmConstraints, MoveTakesTheConstraintsAlong) {
+    ATOM* src = add(KIND::LUT, "src");
+    ATOM* a = add(KIND::FF, "a", {DB_IPORT_DATAIN});
+    ATOM* b = add(KIND::FF, "b", {DB_IPORT_DATAIN});
+    connect(src, a, DB_IPORT_DATAIN);
+    CDB_CONSTRAINT c = constrain({static_cast<const CDB_ATOM_ITERM*>(in(a, DB_IPORT_DATAIN))});
+    ASSERT_TRUE(m_util->move_iterm(a, DB_IPORT_DATAIN, 0, b, DB_IPORT_DATAIN, 0));
+    EXPECT_FALSE(in(a, DB_IPORT_DATAIN)->is_connected(true));
+    EXPECT_EQ(in(b, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(src));
+    EXPECT_EQ(c.get_targets(0).count(target(in(b, DB_IPORT_DATAIN))), 1u);
+    EXPECT_EQ(c.get_targets(0).count(target(in(a, DB_IPORT_DATAIN))), 0u);
+    // Nothing to move: done.
+    EXPECT_TRUE(m_util->move_iterm(a, DB_IPORT_DATAIN, 0, b, DB_IPORT_DATAIN, 0));
+}
+
+TEST_F(AmmUtility, ConnectionsStayInsideOnePartition) {
+    std::unique_ptr<HDB_NAMESPACE> other_ns{HDB_NAMESPACE::create("rev", "part")};
+    CDB_ATOM_NETLIST other;
+    other.set_namespace(other_ns.get());
+    ATOM* src = add(KIND::LUT, "src");
+    auto* far = new ATOM(KIND::FF, 1, 1);
+    far->m_inputs = {DB_IPORT_DATAIN};
+    far->create_atom_info();
+    other.add_node(far);
+    far->set_instance_name(HDB_INSTANCE_NAME::create_name(other_ns->get_action_pt_tree(), "far", 0, 0,
+                                                          other_ns->get_source_components(), true));
+    const std::string text =
+        internal_error_of([&] { m_util->connect_ports(src, DB_OPORT_COMBOUT, far, DB_IPORT_DATAIN); });
+    EXPECT_EQ(text.rfind("Illegal cross-partition route between\n   top|src\n   and\n   part|far\n   in partitions", 0),
+              0u)
+        << text;
+}
+
+}  // namespace
+}  // namespace amm_test
