@@ -211,6 +211,55 @@ class AMM_ATOM_MOD_UTILITY {
     virtual bool route_from_ground(CDB_ATOM_ITERM* iterm) = 0;
     virtual bool disconnect_all_iterms(CDB_ATOM_NODE* atom) = 0;
 
+    // Deletion. An atom's inputs are disconnected first; with `defer` it is
+    // only flagged, and delete_flagged_atoms removes all flagged atoms.
+    virtual bool delete_atom(CDB_ATOM_NODE* atom, bool defer, AMM_CONSTRAINT_STRATEGY strategy) = 0;
+    virtual void delete_flagged_atoms() = 0;
+    // Deletes the unconnected unordered inputs used as `port_type` (every one
+    // for the largest port type value) of the atoms.
+    virtual bool delete_disconnected_iterms(const std::vector<CDB_ATOM_NODE*>& atoms, DB_INPUT_PORT_TYPE port_type,
+                                            AMM_CONSTRAINT_STRATEGY strategy) = 0;
+
+    // Source changes. An old output terminal left without fanout is deleted
+    // (unless it is its atom's preferred one); `old_oterm_deleted` tells.
+    virtual bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_OTERM* old_oterm,
+                                      CDB_ATOM_OTERM* new_oterm, bool* old_oterm_deleted) = 0;
+    virtual bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_OTERM* new_oterm,
+                                      bool* old_oterm_deleted) = 0;
+    virtual bool change_iterm_source(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* old_oterm, CDB_ATOM_OTERM* new_oterm,
+                                     bool* old_oterm_deleted) = 0;
+    virtual bool change_iterm_source(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* new_oterm, bool* old_oterm_deleted) = 0;
+    // To the terminals of the same port and index of another atom of the same type.
+    virtual bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_NODE* new_src_atom) = 0;
+    virtual bool change_iterm_source(CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* new_src_atom) = 0;
+    // Moves the fanout of `old_oterm` (only the inputs of `only_atom`, when
+    // given) to `new_oterm`.
+    virtual bool adopt_fanout(CDB_ATOM_OTERM* old_oterm, CDB_ATOM_OTERM* new_oterm, CDB_ATOM_NODE* only_atom) = 0;
+    virtual bool adopt_fanout(CDB_ATOM_NODE* old_atom, DB_OUTPUT_PORT_TYPE old_port, unsigned short old_idx,
+                              CDB_ATOM_NODE* new_atom, DB_OUTPUT_PORT_TYPE new_port, unsigned short new_idx,
+                              CDB_ATOM_NODE* only_atom) = 0;
+    virtual bool adopt_fanout(CDB_ATOM_NODE* old_atom, DB_OUTPUT_PORT_TYPE old_port, CDB_ATOM_NODE* new_atom,
+                              DB_OUTPUT_PORT_TYPE new_port, CDB_ATOM_NODE* only_atom) = 0;
+    // Moves the inputs of `dst_atom` driven by `orig_src_atom`'s port to
+    // `new_src_atom`.
+    virtual bool migrate_fanout(CDB_ATOM_NODE* orig_src_atom, DB_OUTPUT_PORT_TYPE port, CDB_ATOM_NODE* new_src_atom,
+                                CDB_ATOM_NODE* dst_atom) = 0;
+
+    // Duplication. A duplicate is a clone of its original in the same
+    // netlist with the original's input connections and no fanout; the forms
+    // with fanout then move the named inputs to the duplicates.
+    virtual bool duplicate_atom(CDB_ATOM_NODE* orig, CDB_ATOM_NODE** dup_out, HDB_INSTANCE_NAME* name) = 0;
+    virtual bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
+                                 const std::vector<CDB_ATOM_ITERM*>& fanout_iterms,
+                                 std::vector<HDB_INSTANCE_NAME*>* names) = 0;
+    virtual bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
+                                 const std::vector<CDB_ATOM_NODE*>& fanout_atoms, bool only_with_fanout) = 0;
+    // A terminal of (type, index) on `atom` made as a clone of `old_oterm`.
+    virtual bool clone_oterm(CDB_ATOM_OTERM** new_out, CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* atom,
+                             DB_OUTPUT_PORT_TYPE type, unsigned short index, bool move_fanout) = 0;
+    // Connects each input of `dup` like the connected inputs of `orig`.
+    virtual void duplicate_iterms(CDB_ATOM_NODE* orig, CDB_ATOM_NODE* dup) = 0;
+
     // Parameters of an atom.
     virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) = 0;
     virtual bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) = 0;

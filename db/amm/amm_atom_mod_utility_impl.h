@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,12 @@ class AMM_GENERIC_PARAMETER_COMPARATOR : public CUT_COMPARE_ATOMS {
 };
 
 class AMM_ATOM_MOD_UTILITY_IMPL;
+
+// The duplicate of `orig` among the duplicates made in one call.
+CDB_ATOM_NODE* find_duplicate_from_orig(CDB_ATOM_NODE* orig, const std::map<CDB_ATOM_NODE*, unsigned int>& atom_idx_map,
+                                        const std::vector<CDB_ATOM_NODE*>& duplicates);
+// The inputs of `atom` whose own source is `oterm`, in the atom's input order.
+std::vector<CDB_ATOM_ITERM*> get_list_of_iterms_driven_by_oterm_on_node(CDB_ATOM_OTERM* oterm, CDB_ATOM_NODE* atom);
 
 // The ground supplier of the utility: the ground cell is the atom that owns
 // its netlist's ground output terminal.
@@ -90,6 +97,58 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
     bool connect_iterm_internal(AMM_CONNECTION& cnct, CDB_ATOM_ITERM** iterm_ptr, bool notify,
                                 bool ignore_existing_connections, bool violate_kic);
     bool disconnect_iterm_internal(CDB_ATOM_ITERM* iterm, AMM_CONNECTION* description, bool notify, bool violate_kic);
+
+    // ---- deletion
+    bool delete_atom(CDB_ATOM_NODE* atom, bool defer, AMM_CONSTRAINT_STRATEGY strategy) override;
+    void delete_flagged_atoms() override;
+    bool delete_disconnected_iterms(const std::vector<CDB_ATOM_NODE*>& atoms, DB_INPUT_PORT_TYPE port_type,
+                                    AMM_CONSTRAINT_STRATEGY strategy) override;
+    // The common atom deletion (also of merging, with `merged`).
+    bool delete_atom_internal(CDB_ATOM_NODE* atom, bool merged, CDB_ATOM_NODE* survivor, bool defer,
+                              AMM_CONSTRAINT_STRATEGY strategy);
+    const std::vector<CDB_ATOM_NODE*>& get_flagged_atoms() const { return m_flagged_atoms; }
+
+    // ---- source changes
+    bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_OTERM* old_oterm,
+                              CDB_ATOM_OTERM* new_oterm, bool* old_oterm_deleted) override;
+    bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_OTERM* new_oterm,
+                              bool* old_oterm_deleted) override;
+    bool change_iterm_source(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* old_oterm, CDB_ATOM_OTERM* new_oterm,
+                             bool* old_oterm_deleted) override;
+    bool change_iterm_source(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* new_oterm, bool* old_oterm_deleted) override;
+    bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_NODE* new_src_atom) override;
+    bool change_iterm_source(CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* new_src_atom) override;
+    bool adopt_fanout(CDB_ATOM_OTERM* old_oterm, CDB_ATOM_OTERM* new_oterm, CDB_ATOM_NODE* only_atom) override;
+    bool adopt_fanout(CDB_ATOM_NODE* old_atom, DB_OUTPUT_PORT_TYPE old_port, unsigned short old_idx,
+                      CDB_ATOM_NODE* new_atom, DB_OUTPUT_PORT_TYPE new_port, unsigned short new_idx,
+                      CDB_ATOM_NODE* only_atom) override;
+    bool adopt_fanout(CDB_ATOM_NODE* old_atom, DB_OUTPUT_PORT_TYPE old_port, CDB_ATOM_NODE* new_atom,
+                      DB_OUTPUT_PORT_TYPE new_port, CDB_ATOM_NODE* only_atom) override;
+    bool migrate_fanout(CDB_ATOM_NODE* orig_src_atom, DB_OUTPUT_PORT_TYPE port, CDB_ATOM_NODE* new_src_atom,
+                        CDB_ATOM_NODE* dst_atom) override;
+    bool change_iterms_source_khd(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_OTERM* old_oterm,
+                                  CDB_ATOM_OTERM* new_oterm, bool* old_oterm_deleted);
+    // Which inputs of `old_oterm`'s own fanout move so that the asked inputs
+    // end up moved; false (with `message`) when a boundary input feeds asked
+    // and unasked inputs alike.
+    bool verify_iterms_source_can_be_changed_and_get_local_iterms(const std::vector<CDB_ATOM_ITERM*>& iterms,
+                                                                  CDB_ATOM_OTERM* old_oterm,
+                                                                  std::vector<CDB_ATOM_ITERM*>& local_iterm_vec,
+                                                                  const char** message);
+
+    // ---- duplication
+    bool duplicate_atom(CDB_ATOM_NODE* orig, CDB_ATOM_NODE** dup_out, HDB_INSTANCE_NAME* name) override;
+    bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
+                         const std::vector<CDB_ATOM_ITERM*>& fanout_iterms,
+                         std::vector<HDB_INSTANCE_NAME*>* names) override;
+    bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
+                         const std::vector<CDB_ATOM_NODE*>& fanout_atoms, bool only_with_fanout) override;
+    bool clone_oterm(CDB_ATOM_OTERM** new_out, CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
+                     unsigned short index, bool move_fanout) override;
+    void duplicate_iterms(CDB_ATOM_NODE* orig, CDB_ATOM_NODE* dup) override;
+    // One duplicate of `orig`, named `name` (or by the duplication suffix).
+    CDB_ATOM_NODE* clone_single_atom(CDB_ATOM_NODE* orig, HDB_INSTANCE_NAME* name);
+    void set_netlist_for_atom_internal(CDB_ATOM_NODE* atom, CDB_ATOM_NETLIST* netlist);
 
     // ---- parameters
     bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) override;

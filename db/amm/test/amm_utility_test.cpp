@@ -15,6 +15,7 @@
 #include "db/amm/test/amm_test_fixture.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
+#include "db/cdb_atom/cdb_lutmask.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_enum_base.h"
 #include "platform/cga/cga_interface.h"
@@ -278,8 +279,10 @@ class AmmConstraints : public AmmUtility {
     void SetUp() override {
         AmmUtility::SetUp();
         CDB_CONSTRAINTS_MGR::set_netlist_store(&netlist, &store);
+        CDB_CONSTRAINTS_MGR::set_current(&store);
     }
     void TearDown() override {
+        CDB_CONSTRAINTS_MGR::set_current(nullptr);
         CDB_CONSTRAINTS_MGR::set_netlist_store(&netlist, nullptr);
         AmmUtility::TearDown();
     }
@@ -734,6 +737,354 @@ TEST_F(AmmUtility, ConnectionsStayInsideOnePartition) {
     EXPECT_EQ(text.rfind("Illegal cross-partition route between\n   top|src\n   and\n   part|far\n   in partitions", 0),
               0u)
         << text;
+}
+
+}  // namespace
+}  // namespace amm_test
+
+// ---------------------------------------------------------------- deletion, source changes, duplication
+namespace amm_test {
+namespace {
+
+// A cell that clones itself whole (terminals, usages, kind), as duplication
+// needs; its outputs beyond the first sit in the unordered list.
+class CELL final : public cdb_atom_test::TEST_ATOM {
+  public:
+    CELL(KIND kind, std::vector<DB_INPUT_PORT_TYPE> inputs)
+        : TEST_ATOM(kind == KIND::FF ? CDB_ATOM_WYVERNEL_FF_ENUM : CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM,
+                    static_cast<unsigned>(inputs.size()), 1, cdb_atom_test::TEST_ATOM_KIND::BARE),
+          m_kind(kind),
+          m_inputs(std::move(inputs)) {}
+    bool is_lcell_comb() const override { return m_kind == KIND::LUT; }
+    bool is_ff() const override { return m_kind == KIND::FF; }
+    bool is_oterm_registered(const CDB_ATOM_OTERM*) const override { return m_kind == KIND::FF; }
+    unsigned short get_input_port_number(DB_INPUT_PORT_TYPE type) const override {
+        for (unsigned i = 0; i < m_inputs.size(); ++i) {
+            if (m_inputs[i] == type) return static_cast<unsigned short>(i);
+        }
+        return 65535;
+    }
+    bool implements(DB_OUTPUT_PORT_TYPE) const override { return true; }
+    bool is_observable(DB_OUTPUT_PORT_TYPE type) const override { return type == DB_OPORT_DATAOUT; }
+    CDB_ATOM_OTERM* get_preferred_oterm() override { return get_output_term(0); }
+    using TEST_ATOM::get_input_port_number;
+    using TEST_ATOM::implements;
+    void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE type) override {
+        auto* clone = new CELL(m_kind, m_inputs);
+        clone_atom_info(clone);
+        initialize_clone(segment, clone, type);
+        *result = clone;
+    }
+    CDB_LUTMASK get_lutmask() const override { return m_mask; }
+    void set_sum_lutmask(const CDB_LUTMASK& mask, bool) override { m_mask = mask; }
+
+  private:
+    KIND m_kind;
+    std::vector<DB_INPUT_PORT_TYPE> m_inputs;
+    CDB_LUTMASK m_mask;
+};
+
+class AmmEdits : public AmmConstraints {
+  protected:
+    CELL* cell(KIND kind, const char* name, std::vector<DB_INPUT_PORT_TYPE> inputs = {}) {
+        auto* atom = new CELL(kind, inputs);
+        atom->create_atom_info();
+        netlist.add_node(atom);
+        HDB_INSTANCE_NAME* iname = this->name(name);
+        atom->set_instance_name(iname);
+        CDB_ATOM_OTERM* out = atom->create_output_term(kind == KIND::FF ? DB_OPORT_REGOUT : DB_OPORT_COMBOUT);
+        atom->set_unordered_output_term(out, 0);
+        out->set_instance_name(iname);
+        for (unsigned k = 0; k < inputs.size(); ++k) {
+            CDB_ATOM_ITERM* in = atom->create_input_term(inputs[k]);
+            in->set_usage_as(inputs[k]);
+            atom->set_ordered_input_term(in, k);
+        }
+        return atom;
+    }
+    HDB_INSTANCE_NAME* name(const char* text) {
+        return HDB_INSTANCE_NAME::create_name(ns->get_action_pt_tree(), text, 0, 0, ns->get_source_components(), true);
+    }
+    // A second output of the cell, in the unordered list, named "<cell>|<suffix>".
+    CDB_ATOM_OTERM* extra_output(CELL* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index) {
+        CDB_ATOM_OTERM* made = nullptr;
+        EXPECT_TRUE(m_util->create_oterm(&made, atom, port, index, nullptr));
+        m_events.clear();
+        return made;
+    }
+    static CDB_ATOM_ITERM* input(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+        return atom->get_input_term_by_type(port, 0);
+    }
+    static void wire(CDB_ATOM_OTERM* from, CDB_ATOM_NODE* to, DB_INPUT_PORT_TYPE port) {
+        from->insert_fanout(input(to, port));
+    }
+    std::size_t atom_count() const {
+        std::size_t n = 0;
+        for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::RAW)) n += atom != nullptr ? 1 : 0;
+        return n;
+    }
+    static std::string unit(const HDB_INSTANCE_NAME* n) { return n != nullptr ? n->get_unit_name() : "(null)"; }
+};
+
+TEST_F(AmmEdits, DeletingAnAtomDisconnectsItFirst) {
+    CELL* src = cell(KIND::LUT, "src");
+    CELL* reg = cell(KIND::FF, "reg", {DB_IPORT_DATAIN});
+    wire(out(src), reg, DB_IPORT_DATAIN);
+    const std::size_t before = atom_count();
+    ASSERT_TRUE(m_util->delete_atom(reg, false, AMM_CONSTRAINT_STRATEGY_EXPECT_NONE));
+    EXPECT_EQ(atom_count(), before - 1);
+    EXPECT_FALSE(out(src)->has_fanout(CDB_TRAVERSE::RAW));
+    ASSERT_FALSE(m_events.empty());
+    EXPECT_EQ(m_events.back().action, AMM_ACTION_DELETE);
+    EXPECT_EQ(m_events.back().other, nullptr);
+
+    // An atom that still drives something is not deleted, and no observer
+    // hears of a deletion.
+    CELL* sink = cell(KIND::FF, "sink", {DB_IPORT_DATAIN});
+    wire(out(src), sink, DB_IPORT_DATAIN);
+    m_events.clear();
+    EXPECT_EQ(internal_error_of([&] { m_util->delete_atom(src, false, AMM_CONSTRAINT_STRATEGY_REMOVE); }),
+              "!curr_oterm->has_fanout(CDB_TRAVERSE::LOCAL_W_VIRTUAL)");
+    for (const EVENT& e : m_events) EXPECT_NE(e.action, AMM_ACTION_DELETE);
+    m_util->set_test_mode(true);
+    EXPECT_EQ(internal_error_of([&] { m_util->delete_atom(sink, false, AMM_CONSTRAINT_STRATEGY_REMOVE); }),
+              "This function cannot be called in test mode");
+}
+
+TEST_F(AmmEdits, DeletionSettlesConstraintsByStrategy) {
+    CELL* a = cell(KIND::LUT, "a");
+    CDB_CONSTRAINT c = constrain({static_cast<const CDB_ATOM_OTERM*>(out(a))});
+    const std::string expected = "Atom oterm [id:" + std::to_string(a->get_id()) + " path:" + a->get_hpath() +
+                                 " port:" + out(a)->get_any_usage_as_symbol().cname() +
+                                 "] deleted with unhandled constraints.";
+    EXPECT_EQ(internal_error_of([&] { m_util->delete_atom(a, false, AMM_CONSTRAINT_STRATEGY_EXPECT_NONE); }), expected);
+    ASSERT_EQ(m_events.size(), 1u);  // told before the check
+    EXPECT_EQ(c.get_targets(0).size(), 1u);
+    EXPECT_TRUE(m_util->delete_atom(a, false, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_TRUE(c.get_targets(0).empty());
+}
+
+TEST_F(AmmEdits, DeferredDeletionSweepsEachNetlistOnce) {
+    std::vector<CELL*> atoms{cell(KIND::LUT, "d1"), cell(KIND::LUT, "d2"), cell(KIND::LUT, "d3")};
+    const std::size_t before = atom_count();
+    for (CELL* atom : atoms) ASSERT_TRUE(m_util->delete_atom(atom, true, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_EQ(m_util->get_flagged_atoms().size(), 3u);
+    EXPECT_EQ(atom_count(), before);  // still members until the sweep
+    m_util->delete_flagged_atoms();
+    EXPECT_TRUE(m_util->get_flagged_atoms().empty());
+    EXPECT_EQ(atom_count(), before - 3);
+    m_util->delete_flagged_atoms();
+}
+
+TEST_F(AmmEdits, DisconnectedUnorderedInputsAreDeleted) {
+    CELL* a = cell(KIND::LUT, "a", {DB_DATA_A});
+    AMM_CONNECTION cnct;
+    cnct.is_vcc = true;
+    cnct.dst_atom = a;
+    cnct.iport_type = DB_DATA_B;
+    ASSERT_TRUE(m_util->connect_iterm(cnct, nullptr));  // an unordered input, tied
+    CDB_ATOM_ITERM* loose = a->create_input_term(DB_DATA_C);
+    loose->set_usage_as(DB_DATA_C);
+    a->insert_unordered_fanin_term(loose);
+    ASSERT_EQ(a->get_input_count(), 3u);
+    EXPECT_TRUE(m_util->delete_disconnected_iterms({}, DB_DATA_C, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_TRUE(m_util->delete_disconnected_iterms({a}, dsym_get_max_enum<DB_INPUT_PORT_TYPE>(),
+                                                   AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_EQ(a->get_input_term_by_type(DB_DATA_C, 0), nullptr);
+    EXPECT_NE(a->get_input_term_by_type(DB_DATA_B, 0), nullptr);  // tied: kept
+    EXPECT_NE(input(a, DB_DATA_A), nullptr);                      // ordered: kept
+}
+
+TEST_F(AmmEdits, AdoptionMovesTheFanoutAndDropsTheEmptyTerminal) {
+    CELL* old_src = cell(KIND::LUT, "old");
+    CELL* new_src = cell(KIND::LUT, "new");
+    CDB_ATOM_OTERM* side = extra_output(old_src, DB_OPORT_DATAOUT, 1);
+    CELL* s1 = cell(KIND::FF, "s1", {DB_IPORT_DATAIN});
+    CELL* s2 = cell(KIND::FF, "s2", {DB_IPORT_DATAIN});
+    wire(side, s1, DB_IPORT_DATAIN);
+    wire(side, s2, DB_IPORT_DATAIN);
+    CDB_ATOM_OTERM* target = extra_output(new_src, DB_OPORT_DATAOUT, 1);
+    ASSERT_TRUE(m_util->adopt_fanout(side, target, nullptr));
+    EXPECT_EQ(input(s1, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), target);
+    EXPECT_EQ(input(s2, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), target);
+    EXPECT_EQ(old_src->get_output_term_by_type(DB_OPORT_DATAOUT, 1), nullptr);  // deleted
+
+    // A preferred terminal stays although it drives nothing any more.
+    CELL* s3 = cell(KIND::FF, "s3", {DB_IPORT_DATAIN});
+    wire(out(old_src), s3, DB_IPORT_DATAIN);
+    bool deleted = true;
+    ASSERT_TRUE(m_util->change_iterm_source(input(s3, DB_IPORT_DATAIN), out(new_src), &deleted));
+    EXPECT_FALSE(deleted);
+    EXPECT_NE(out(old_src), nullptr);
+    EXPECT_EQ(input(s3, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(new_src));
+
+    m_util->set_khd_mode(false);
+    EXPECT_EQ(internal_error_of([&] { m_util->adopt_fanout(out(new_src), out(old_src), nullptr); }), "m_is_khd");
+}
+
+TEST_F(AmmEdits, ChangingToAnotherAtomKeepsPortAndIndex) {
+    CELL* old_src = cell(KIND::LUT, "old");
+    CELL* new_src = cell(KIND::LUT, "new");
+    CDB_ATOM_OTERM* side = extra_output(old_src, DB_OPORT_DATAOUT, 2);
+    CELL* a = cell(KIND::FF, "a", {DB_IPORT_DATAIN});
+    CELL* b = cell(KIND::FF, "b", {DB_IPORT_DATAIN});
+    wire(out(old_src), a, DB_IPORT_DATAIN);
+    wire(side, b, DB_IPORT_DATAIN);
+    ASSERT_EQ(new_src->get_output_term_by_type(DB_OPORT_DATAOUT, 2), nullptr);
+    ASSERT_TRUE(m_util->change_iterms_source({input(a, DB_IPORT_DATAIN), input(b, DB_IPORT_DATAIN)}, new_src));
+    EXPECT_EQ(input(a, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(new_src));
+    CDB_ATOM_OTERM* made = new_src->get_output_term_by_type(DB_OPORT_DATAOUT, 2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(input(b, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), made);
+    // Migration: the inputs of one atom driven by one port.
+    ASSERT_TRUE(m_util->migrate_fanout(new_src, DB_OPORT_COMBOUT, old_src, a));
+    EXPECT_EQ(input(a, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(old_src));
+}
+
+TEST_F(AmmEdits, DuplicateTakesTheInputsButNoFanout) {
+    CELL* x = cell(KIND::LUT, "x");
+    CELL* y = cell(KIND::LUT, "y");
+    CELL* lut = cell(KIND::LUT, "lut", {DB_DATA_A, DB_DATA_B});
+    wire(out(x), lut, DB_DATA_A);
+    wire(out(y), lut, DB_DATA_B);
+    input(lut, DB_DATA_B)->set_invert();
+    lut->set_sum_lutmask(CDB_LUTMASK(2, 0x6), false);
+    for (const char* s : {"s1", "s2", "s3"}) wire(out(lut), cell(KIND::FF, s, {DB_IPORT_DATAIN}), DB_IPORT_DATAIN);
+    m_events.clear();
+
+    CDB_ATOM_NODE* dup = nullptr;
+    ASSERT_TRUE(m_util->duplicate_atom(lut, &dup, nullptr));
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(dup->get_parent_netlist(), &netlist);
+    EXPECT_EQ(input(dup, DB_DATA_A)->get_source(CDB_TRAVERSE::RAW), out(x));
+    EXPECT_EQ(input(dup, DB_DATA_B)->get_source(CDB_TRAVERSE::RAW), out(y));
+    EXPECT_TRUE(input(dup, DB_DATA_B)->is_inverted());
+    EXPECT_FALSE(out(dup)->has_fanout(CDB_TRAVERSE::RAW));
+    EXPECT_EQ(out(lut)->get_number_of_local_fanouts(true), 3);
+    EXPECT_EQ(dup->get_lutmask().get_value(), 0x6u);  // the table travels with the cell
+    EXPECT_EQ(unit(dup->get_instance_name()), "lut~_Duplicate");
+    EXPECT_EQ(out(dup)->get_instance_name(), dup->get_instance_name());
+    std::vector<EVENT> duplicated;
+    for (const EVENT& e : m_events) {
+        if (e.action == AMM_ACTION_DUPLICATE) duplicated.push_back(e);
+    }
+    ASSERT_EQ(duplicated.size(), 1u);
+    EXPECT_EQ(duplicated[0].atom, dup);
+    EXPECT_EQ(duplicated[0].other, lut);
+    // The created-from map pairs the duplicate's output with the original's.
+    std::vector<std::pair<CDB_ATOM_OTERM*, CDB_ATOM_OTERM*>> pairs;
+    HDB_NAME_MGR name_mgr(ns.get());
+    HDB_NAME_MGR::set_current(&name_mgr);
+    netlist.build_list_of_duplicate_oterms(&pairs, true);
+    HDB_NAME_MGR::set_current(nullptr);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, out(dup));
+    EXPECT_EQ(pairs[0].second, out(lut));
+
+    // A handed-in name names the duplicate and its preferred terminal; the
+    // client's suffix names the next one.
+    HDB_INSTANCE_NAME* chosen = name("chosen");
+    CDB_ATOM_NODE* named = nullptr;
+    ASSERT_TRUE(m_util->duplicate_atom(lut, &named, chosen));
+    EXPECT_EQ(named->get_instance_name(), chosen);
+    EXPECT_EQ(out(named)->get_instance_name(), chosen);
+    m_util->set_reason(REASON, "_dup");
+    CDB_ATOM_NODE* third = nullptr;
+    ASSERT_TRUE(m_util->duplicate_atom(lut, &third, nullptr));
+    EXPECT_EQ(unit(third->get_instance_name()), "lut~_dup");
+}
+
+TEST_F(AmmEdits, DuplicatesOfAGroupDriveEachOther) {
+    CELL* src = cell(KIND::LUT, "src");
+    CELL* lut = cell(KIND::LUT, "lut", {DB_DATA_A});
+    CELL* reg = cell(KIND::FF, "reg", {DB_IPORT_DATAIN});
+    CELL* sink = cell(KIND::FF, "sink", {DB_IPORT_DATAIN});
+    CELL* other = cell(KIND::FF, "other", {DB_IPORT_DATAIN});
+    wire(out(src), lut, DB_DATA_A);
+    wire(out(lut), reg, DB_IPORT_DATAIN);
+    wire(out(reg), sink, DB_IPORT_DATAIN);
+    wire(out(reg), other, DB_IPORT_DATAIN);
+    std::vector<CDB_ATOM_NODE*> dups;
+    ASSERT_TRUE(m_util->duplicate_atoms({reg, lut}, dups, {input(sink, DB_IPORT_DATAIN)}, nullptr));
+    ASSERT_EQ(dups.size(), 2u);
+    EXPECT_EQ(input(dups[0], DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(dups[1]));
+    EXPECT_EQ(input(dups[1], DB_DATA_A)->get_source(CDB_TRAVERSE::RAW), out(src));
+    EXPECT_EQ(input(sink, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(dups[0]));
+    EXPECT_EQ(input(other, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(reg));
+
+    // The fanout-atom form: only the originals that drive the fanout atoms.
+    std::vector<CDB_ATOM_NODE*> none;
+    EXPECT_TRUE(m_util->duplicate_atoms({src}, none, std::vector<CDB_ATOM_NODE*>{sink}, true));
+    EXPECT_TRUE(none.empty());
+    std::vector<CDB_ATOM_NODE*> some;
+    EXPECT_TRUE(m_util->duplicate_atoms({src, reg}, some, std::vector<CDB_ATOM_NODE*>{other}, true));
+    ASSERT_EQ(some.size(), 1u);
+    EXPECT_EQ(input(other, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), out(some[0]));
+
+    // Fanout of an atom that is not duplicated is misuse.
+    std::vector<CDB_ATOM_NODE*> more;
+    EXPECT_EQ(internal_error_of([&] { m_util->duplicate_atoms({lut}, more, {input(lut, DB_DATA_A)}, nullptr); }),
+              "orig_it != atom_idx_map.end()");
+}
+
+TEST_F(AmmEdits, DuplicationAsksPermissionForTheWholeList) {
+    CELL* a = cell(KIND::LUT, "a");
+    CELL* b = cell(KIND::LUT, "b");
+    protect(b);
+    const std::size_t before = atom_count();
+    m_util->set_test_mode(true);
+    std::vector<CDB_ATOM_NODE*> dups;
+    EXPECT_FALSE(m_util->duplicate_atoms({a, b}, dups, std::vector<CDB_ATOM_ITERM*>{}, nullptr));
+    EXPECT_TRUE(dups.empty());
+    CDB_ATOM_NODE* dup = nullptr;
+    EXPECT_EQ(internal_error_of([&] { m_util->duplicate_atom(a, &dup, nullptr); }),
+              "This function cannot be called in test mode with the following parameters: dup_atom_ptr");
+    EXPECT_TRUE(m_util->duplicate_atom(a, nullptr, nullptr));
+    EXPECT_EQ(atom_count(), before);
+    m_util->set_test_mode(false);
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->duplicate_atoms({a, b}, dups, std::vector<CDB_ATOM_ITERM*>{}, nullptr);
+              }),
+              "Cannot duplicate: atom is don't-touch (atom: " + std::to_string(a->get_id()) + ")");
+}
+
+TEST_F(AmmEdits, UnobservableOutputsAreDroppedWithTheirConstraints) {
+    CELL* a = cell(KIND::LUT, "a");
+    CDB_ATOM_OTERM* hidden = extra_output(a, DB_OPORT_REGOUT, 1);
+    CDB_ATOM_OTERM* seen = extra_output(a, DB_OPORT_DATAOUT, 1);
+    CDB_CONSTRAINT c = constrain({static_cast<const CDB_ATOM_OTERM*>(hidden)});
+    CDB_ATOM_NODE* dup = nullptr;
+    ASSERT_TRUE(m_util->duplicate_atom(a, &dup, nullptr));
+    EXPECT_EQ(dup->get_output_term_by_type(DB_OPORT_REGOUT, 1), nullptr);
+    CDB_ATOM_OTERM* kept = dup->get_output_term_by_type(DB_OPORT_DATAOUT, 1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept->get_instance_name(), seen->get_instance_name());
+    EXPECT_EQ(c.get_targets(0).size(), 1u);  // only the original's terminal
+    EXPECT_EQ(c.get_targets(0).count(CDB_CONSTRAINT_TARGET(static_cast<const CDB_ATOM_OTERM*>(hidden))), 1u);
+}
+
+// Cloning a terminal with its fanout may delete the old terminal; the
+// observers still hear of the old atom and the old terminal's port.
+TEST_F(AmmEdits, CloneOtermReportsTheOldTerminalAfterItsDeletion) {
+    CELL* a = cell(KIND::LUT, "a");
+    CELL* b = cell(KIND::LUT, "b");
+    CDB_ATOM_OTERM* old_oterm = extra_output(a, DB_OPORT_DATAOUT, 1);
+    CELL* sink = cell(KIND::FF, "sink", {DB_IPORT_DATAIN});
+    wire(old_oterm, sink, DB_IPORT_DATAIN);
+    CDB_ATOM_OTERM* made = nullptr;
+    ASSERT_TRUE(m_util->clone_oterm(&made, old_oterm, b, DB_OPORT_DATAOUT, 3, true));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(b->get_output_term_by_type(DB_OPORT_DATAOUT, 3), made);
+    EXPECT_EQ(input(sink, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), made);
+    EXPECT_EQ(a->get_output_term_by_type(DB_OPORT_DATAOUT, 1), nullptr);  // adopted away and deleted
+    ASSERT_GE(m_events.size(), 2u);
+    EXPECT_EQ(m_events[m_events.size() - 2].atom, b);
+    EXPECT_EQ(m_events.back().atom, a);
+    EXPECT_EQ(m_events.back().port, dsym_enum_to_symbol(DB_OPORT_DATAOUT).cname());
+
+    // A terminal with fanout at the place is not replaced.
+    EXPECT_EQ(internal_error_of([&] { m_util->clone_oterm(nullptr, out(a), b, DB_OPORT_DATAOUT, 3, false); }),
+              "Can't clone oterm (atom: " + std::to_string(b->get_id()) + ")");
 }
 
 }  // namespace
