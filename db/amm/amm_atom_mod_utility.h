@@ -168,6 +168,27 @@ class AMM_ATOM_MOD_UTILITY {
     // Where refusals are recorded; null records nothing.
     virtual void set_result_ptr(AMM_MGR_RESULT* result) = 0;
 
+    // Atoms. A new atom gets an id, a netlist, a name and an output terminal
+    // of `port`; observers hear AMM_ACTION_CREATE. Without a netlist the
+    // utility's own netlist takes it (the hierarchy and the int are unused).
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port, HDB_INSTANCE_NAME* name,
+                                       CDB_ATOM_HIERARCHY* hierarchy, int unused) = 0;
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                                       int unused) = 0;
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_TYPE type, DB_OUTPUT_PORT_TYPE port, HDB_INSTANCE_NAME* name,
+                                       CDB_ATOM_NETLIST* netlist) = 0;
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_TYPE type, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                                       CDB_ATOM_NETLIST* netlist) = 0;
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port, HDB_INSTANCE_NAME* name,
+                                       CDB_ATOM_NETLIST* netlist) = 0;
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                                       CDB_ATOM_NETLIST* netlist) = 0;
+    // Named after `base` extended with `ext`, in base's netlist; null outside khd mode.
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port, CDB_ATOM_NODE* base,
+                                       const char* ext) = 0;
+    virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, CDB_ATOM_NODE* base,
+                                       const char* ext) = 0;
+
     // Output terminals: a new terminal of the port with the literal index,
     // placed and named (the given name, the atom's name for its preferred
     // terminal, else a name synthesized from the port). `out` receives it.
@@ -264,6 +285,14 @@ class AMM_ATOM_MOD_UTILITY {
     virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) = 0;
     virtual bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) = 0;
     virtual bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, KTL_BOOL_VECTOR value) = 0;
+    // The table of a combinational logic cell over `num_inputs` inputs (0:
+    // all the family has), repeated over the inputs above; logical tables
+    // are given in logical polarity and stored in physical polarity.
+    virtual bool set_physical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs,
+                                      bool only_used_inputs) = 0;
+    virtual bool set_logical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs) = 0;
+    virtual bool set_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs, bool logical,
+                             bool only_used_inputs) = 0;
 
     // The ground cell.
     virtual void set_external_amm_ground_creator(AMM_UTIL_GND_LCELL_CREATOR* creator) = 0;

@@ -39,6 +39,8 @@ class AMM_NATIVE_GND_LCELL_CREATOR : public AMM_UTIL_GND_LCELL_CREATOR {
         : m_utility(utility), m_family(family) {}
     CDB_ATOM_OTERM* get_gnd_oterm(CDB_ATOM_NODE* atom) override;
     bool is_gnd_lcell(CDB_ATOM_NODE* atom) override;
+    // A new ground cell of the netlist: a logic cell whose table is 0.
+    CDB_ATOM_NODE* create_gnd_lcell(CDB_ATOM_NETLIST* netlist);
 
   private:
     AMM_ATOM_MOD_UTILITY_IMPL* m_utility;
@@ -60,6 +62,26 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
     void set_result_ptr(AMM_MGR_RESULT* result) override;
     void set_khd_mode(bool khd) override { m_is_khd = khd; }
     void reset_duplication_suffix() { m_duplication_suffix = "_Duplicate"; }
+
+    // ---- atoms
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port, HDB_INSTANCE_NAME* name,
+                               CDB_ATOM_HIERARCHY* hierarchy, int unused) override;
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                               int unused) override;
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_TYPE type, DB_OUTPUT_PORT_TYPE port, HDB_INSTANCE_NAME* name,
+                               CDB_ATOM_NETLIST* netlist) override;
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_TYPE type, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                               CDB_ATOM_NETLIST* netlist) override;
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port, HDB_INSTANCE_NAME* name,
+                               CDB_ATOM_NETLIST* netlist) override;
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                               CDB_ATOM_NETLIST* netlist) override;
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port, CDB_ATOM_NODE* base,
+                               const char* ext) override;
+    CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, CDB_ATOM_NODE* base,
+                               const char* ext) override;
+    CDB_ATOM_NODE* create_atom_internal(CDB_ATOM_NODE* atom, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                                        CDB_ATOM_NETLIST* netlist);
 
     // ---- output terminals
     bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index,
@@ -154,6 +176,11 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
     bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) override;
     bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) override;
     bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, KTL_BOOL_VECTOR value) override;
+    bool set_physical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs,
+                              bool only_used_inputs) override;
+    bool set_logical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs) override;
+    bool set_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs, bool logical,
+                     bool only_used_inputs) override;
     // Copies every parameter the source has to the destination, of the same
     // atom type; asks nothing.
     void clone_cga_properties(CDB_ATOM_NODE* src, CDB_ATOM_NODE* dst);

@@ -190,10 +190,6 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::duplicate_atoms(const std::vector<CDB_ATOM_NODE*
     return duplicate_atoms(kept, duplicates, moving, nullptr);
 }
 
-void AMM_ATOM_MOD_UTILITY_IMPL::set_netlist_for_atom_internal(CDB_ATOM_NODE* atom, CDB_ATOM_NETLIST* netlist) {
-    netlist->add_node(atom, false);
-}
-
 CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::clone_single_atom(CDB_ATOM_NODE* orig, HDB_INSTANCE_NAME* name) {
     if (orig == nullptr) fail("orig_atom", __LINE__);
     if (m_debug) msg_vdebug_impl(MSG_D_LEVEL_2, "AMM_ATOM_MOD_UTILITY_IMPL: Cloning atom: %d:", orig->get_id());

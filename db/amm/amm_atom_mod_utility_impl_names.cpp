@@ -9,6 +9,9 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/dev/dsym.h"
 #include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_namespace.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "suite/fam/fam_atom_factory.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -34,6 +37,93 @@ std::string regex_escape(const std::string& text) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- atoms
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port,
+                                                      HDB_INSTANCE_NAME* name, CDB_ATOM_HIERARCHY*, int unused) {
+    return create_atom(basic, dsym_enum_to_symbol(port), name, unused);
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port,
+                                                      HDB_INSTANCE_NAME* name, int) {
+    if (m_test_mode) fail("This function cannot be called in test mode", __LINE__);
+    if (name == nullptr) fail("atom_iname", __LINE__);
+    if (m_netlist == nullptr) fail("netlist", __LINE__);
+    CDB_ATOM_NODE* atom = CDB_ATOM_FACTORY::create_node(m_family, basic, false, true);
+    atom->create_atom_info();
+    set_netlist_for_atom_internal(atom, m_netlist);
+    atom->set_instance_name(name);
+    create_oterm(nullptr, atom, port, 0, nullptr);
+    CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
+    invoke_callbacks(atom, nullptr, AMM_ACTION_CREATE,
+                     preferred != nullptr ? preferred->get_any_usage_as_symbol() : PORT_SYMBOL());
+    return atom;
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_TYPE type, DB_OUTPUT_PORT_TYPE port,
+                                                      HDB_INSTANCE_NAME* name, CDB_ATOM_NETLIST* netlist) {
+    return create_atom(type, dsym_enum_to_symbol(port), name, netlist);
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_TYPE type, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
+                                                      CDB_ATOM_NETLIST* netlist) {
+    if (!m_is_khd) fail("m_is_khd", __LINE__);
+    if (name == nullptr) fail("atom_iname", __LINE__);
+    if (netlist == nullptr) fail("netlist", __LINE__);
+    return create_atom_internal(CDB_ATOM_FACTORY::create_node(type, true), port, name, netlist);
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port,
+                                                      HDB_INSTANCE_NAME* name, CDB_ATOM_NETLIST* netlist) {
+    if (netlist == nullptr) fail("netlist", __LINE__);
+    if (!m_is_khd) fail("m_is_khd", __LINE__);
+    return create_atom(basic, dsym_enum_to_symbol(port), name, netlist);
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port,
+                                                      HDB_INSTANCE_NAME* name, CDB_ATOM_NETLIST* netlist) {
+    // Checked before the factory makes an atom that would then be lost.
+    if (!m_is_khd) fail("m_is_khd", __LINE__);
+    if (name == nullptr) fail("atom_iname", __LINE__);
+    if (netlist == nullptr) fail("netlist", __LINE__);
+    return create_atom_internal(CDB_ATOM_FACTORY::create_node(m_family, basic, false, true), port, name, netlist);
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port,
+                                                      CDB_ATOM_NODE* base, const char* ext) {
+    return create_atom(basic, dsym_enum_to_symbol(port), base, ext);
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, CDB_ATOM_NODE* base,
+                                                      const char* ext) {
+    HDB_INSTANCE_NAME* name = create_unique_synthesized_name(base, ext, true);
+    if (name == nullptr) fail("name", __LINE__);
+    if (!m_is_khd) return nullptr;
+    return create_atom(basic, port, name, base->get_parent_netlist());
+}
+
+CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::create_atom_internal(CDB_ATOM_NODE* atom, PORT_SYMBOL port,
+                                                               HDB_INSTANCE_NAME* name, CDB_ATOM_NETLIST* netlist) {
+    if (!m_is_khd) fail("m_is_khd", __LINE__);
+    if (name == nullptr) fail("atom_iname", __LINE__);
+    if (netlist == nullptr) fail("netlist", __LINE__);
+    if (CDB_ATOM_NODE::is_invalid_id(atom->get_id())) atom->reset_id();
+    atom->create_atom_info();
+    set_netlist_for_atom_internal(atom, netlist);
+    atom->set_instance_name(name);
+    create_oterm(nullptr, atom, port, 0, nullptr);
+    CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
+    invoke_callbacks(atom, nullptr, AMM_ACTION_CREATE,
+                     preferred != nullptr ? preferred->get_any_usage_as_symbol() : PORT_SYMBOL());
+    return atom;
+}
+
+void AMM_ATOM_MOD_UTILITY_IMPL::set_netlist_for_atom_internal(CDB_ATOM_NODE* atom, CDB_ATOM_NETLIST* netlist) {
+    netlist->add_node(atom, false);
+    // The chip entry of the netlist's namespace; the namespace must exist.
+    if (netlist->get_namespace() == nullptr) fail("m_namespace != nullptr", __LINE__);
+}
 
 // ---------------------------------------------------------------- output terminals
 
@@ -314,8 +404,26 @@ CDB_ATOM_OTERM* AMM_NATIVE_GND_LCELL_CREATOR::get_gnd_oterm(CDB_ATOM_NODE* atom)
     CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
     if (netlist == nullptr) fail("parent_netlist != NULL", __LINE__);
     if (CDB_ATOM_OTERM* gnd = netlist->get_gnd_oterm()) return gnd;
-    // Making the ground cell needs the atom factory of the family.
-    fail("gnd_oterm", __LINE__);
+    CDB_ATOM_NODE* cell = create_gnd_lcell(netlist);
+    CDB_ATOM_OTERM* gnd = cell->get_output_term_by_type(DB_OPORT_COMBOUT, 0);
+    if (gnd == nullptr) fail("gnd_oterm", __LINE__);
+    netlist->set_gnd_oterm(gnd);
+    return gnd;
+}
+
+CDB_ATOM_NODE* AMM_NATIVE_GND_LCELL_CREATOR::create_gnd_lcell(CDB_ATOM_NETLIST* netlist) {
+    HDB_NAMESPACE* name_space = netlist->get_namespace();
+    if (name_space == nullptr) fail("m_namespace != nullptr", __LINE__);
+    HDB_INSTANCE_NAME* root = name_space->get_root();
+    if (root == nullptr) fail("root", __LINE__);
+    HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name_below(root, "~VELMORA_CREATED_GND", 0, 0,
+                                                                   name_space->get_source_components(), false);
+    CDB_ATOM_NODE* cell = m_utility->create_atom(CDB_ATOM_BASIC_LCELL_COMB_ENUM, DB_OPORT_COMBOUT, name, netlist);
+    m_utility->set_logical_lutmask(cell, 0, 6);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "AMM_GND_LCELL_CREATOR: Creating a new khd GND %s",
+                    name->get_short_hpath(HDB_HPATH_FORMAT_SHORT).c_str());
+    (void)m_family;
+    return cell;
 }
 
 bool AMM_NATIVE_GND_LCELL_CREATOR::is_gnd_lcell(CDB_ATOM_NODE* atom) {

@@ -1,13 +1,16 @@
 // The atom modification utility: parameter edits and the parameter copy of
 // duplication.
 #include "db/amm/amm_atom_mod_utility_impl.h"
+#include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_lutmask.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_enum_base.h"
 #include "platform/dev/dsym.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "suite/cut/cut_lcell_lutmask.h"
 
 namespace {
 
@@ -145,4 +148,65 @@ void AMM_ATOM_MOD_UTILITY_IMPL::clone_cga_properties(CDB_ATOM_NODE* src, CDB_ATO
             return static_cast<int>(id) != 3 && cga->get_uint_data(src, id, value);
         },
         [&](CGA_UINT_DATA_ENUM id, unsigned value) { return cga->set_uint_data(dst, id, value); }, never);
+}
+
+// ---------------------------------------------------------------- LUT masks
+
+namespace {
+
+// Whether the table's output changes with input `input`.
+bool depends_on(const CDB_LUTMASK& mask, unsigned input) {
+    CDB_LUTMASK flipped = mask;
+    flipped.invert_input(input);
+    return flipped.get_value() != mask.get_value();
+}
+
+}  // namespace
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_physical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask,
+                                                     unsigned int num_inputs, bool only_used_inputs) {
+    return set_lutmask(atom, mask, num_inputs, false, only_used_inputs);
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_logical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask,
+                                                    unsigned int num_inputs) {
+    return set_lutmask(atom, mask, num_inputs, true, false);
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs,
+                                            bool logical, bool only_used_inputs) {
+    if (atom == nullptr) fail("atom", __LINE__);
+    if (!atom->is_lcell_comb()) fail("atom->is_lcell_comb()", __LINE__);
+    const bool allowed = can_modify(atom);
+    if (should_return(allowed, "can't change lutmask", atom)) return allowed;
+
+    const unsigned max_inputs = CUT_LCELL_LUTMASK::max_lutmask_inputs(m_family);
+    if (num_inputs == 0) num_inputs = max_inputs;
+    if (num_inputs > max_inputs) fail("num_inputs <= max_inputs_for_family", __LINE__);
+    // The given table repeated over the inputs above num_inputs.
+    std::uint64_t full = 0;
+    const unsigned width = 1u << max_inputs;
+    const unsigned period = 1u << num_inputs;
+    for (unsigned i = 0; i < width; ++i) {
+        if (((mask >> (i % period)) & 1u) != 0) full |= std::uint64_t{1} << i;
+    }
+    CDB_LUTMASK table(max_inputs, full);
+
+    std::vector<bool> active_low(num_inputs, false);
+    for (unsigned i = 0; i < num_inputs; ++i) {
+        const auto port = static_cast<DB_INPUT_PORT_TYPE>(12 + i);
+        active_low[i] = !atom->is_active_high(port);
+        if (atom->get_input_term_by_type(port, 0) == nullptr && (!only_used_inputs || depends_on(table, i))) {
+            auto* iterm = new CDB_ATOM_ITERM(atom, port);
+            atom->set_input_term_by_type(iterm, port, 0);
+        }
+    }
+    if (logical) {
+        for (unsigned i = 0; i < num_inputs; ++i) {
+            if (active_low[i]) table.invert_input(i);
+        }
+    }
+    CUT_LCELL_LUTMASK::set_lutmask(atom, table, false);
+    invoke_callbacks(atom, nullptr, AMM_ACTION_MODIFY, dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
+    return true;
 }

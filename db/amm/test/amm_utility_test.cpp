@@ -1089,3 +1089,85 @@ TEST_F(AmmEdits, CloneOtermReportsTheOldTerminalAfterItsDeletion) {
 
 }  // namespace
 }  // namespace amm_test
+
+// ---------------------------------------------------------------- creation, ground cell, LUT masks
+namespace amm_test {
+namespace {
+
+using AmmCreate = AmmEdits;
+
+TEST_F(AmmCreate, NewAtomsAreNamedConnectedAndReported) {
+    HDB_INSTANCE_NAME* made_name = name("made");
+    CDB_ATOM_NODE* atom = m_util->create_atom(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, DB_OPORT_COMBOUT, made_name, &netlist);
+    ASSERT_NE(atom, nullptr);
+    EXPECT_EQ(atom->get_parent_netlist(), &netlist);
+    EXPECT_EQ(atom->get_instance_name(), made_name);
+    CDB_ATOM_OTERM* combout = atom->get_output_term_by_type(DB_OPORT_COMBOUT, 0);
+    ASSERT_NE(combout, nullptr);
+    EXPECT_EQ(combout->get_instance_name(), made_name);  // the preferred terminal takes the atom's name
+    ASSERT_FALSE(m_events.empty());
+    EXPECT_EQ(m_events.back().action, AMM_ACTION_CREATE);
+    EXPECT_EQ(m_events.back().atom, atom);
+    EXPECT_EQ(m_events.back().port, dsym_enum_to_symbol(DB_OPORT_COMBOUT).cname());
+
+    // Named after a base atom; outside khd mode only the name is made.
+    CDB_ATOM_NODE* beside = m_util->create_atom(CDB_ATOM_BASIC_FF_ENUM, DB_OPORT_REGOUT, atom, "_reg");
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(unit(beside->get_instance_name()), "made~_reg");
+    EXPECT_TRUE(beside->is_ff());
+    m_util->set_khd_mode(false);
+    const std::size_t before = atom_count();
+    EXPECT_EQ(m_util->create_atom(CDB_ATOM_BASIC_FF_ENUM, DB_OPORT_REGOUT, atom, "_other"), nullptr);
+    EXPECT_EQ(atom_count(), before);
+    EXPECT_NE(HDB_INSTANCE_NAME::find_synthesized_name(made_name, "_other", false), nullptr);
+    EXPECT_EQ(
+        internal_error_of([&] { m_util->create_atom(CDB_ATOM_BASIC_FF_ENUM, DB_OPORT_REGOUT, name("x"), &netlist); }),
+        "m_is_khd");
+    // The form for the utility's own netlist needs no khd mode, but an edit.
+    CDB_ATOM_NODE* own = m_util->create_atom(CDB_ATOM_BASIC_FF_ENUM, DB_OPORT_REGOUT, name("own"), nullptr, 0);
+    EXPECT_EQ(own->get_parent_netlist(), &netlist);
+    m_util->set_test_mode(true);
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->create_atom(CDB_ATOM_BASIC_FF_ENUM, dsym_enum_to_symbol(DB_OPORT_REGOUT), name("t"), 0);
+              }),
+              "This function cannot be called in test mode");
+}
+
+TEST_F(AmmCreate, GroundCellIsMadeOncePerNetlist) {
+    CELL* reg = cell(KIND::FF, "reg", {DB_IPORT_DATAIN});
+    EXPECT_FALSE(m_util->is_gnd_lcell(reg));
+    CDB_ATOM_OTERM* gnd = m_util->get_gnd_oterm(reg);
+    ASSERT_NE(gnd, nullptr);
+    EXPECT_EQ(m_util->get_gnd_oterm(reg), gnd);
+    EXPECT_TRUE(m_util->is_gnd_lcell(gnd->get_my_node()));
+    EXPECT_FALSE(m_util->is_gnd_lcell(reg));
+    EXPECT_EQ(unit(gnd->get_my_node()->get_instance_name()), "~VELMORA_CREATED_GND");
+    EXPECT_EQ(gnd->get_my_node()->get_lutmask().get_value(), 0u);
+    ASSERT_TRUE(m_util->route_from_ground(input(reg, DB_IPORT_DATAIN)));
+    EXPECT_EQ(input(reg, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), gnd);
+    EXPECT_EQ(internal_error_of([&] { m_util->set_external_amm_ground_creator(nullptr); }), "gnd_creator != NULL");
+}
+
+TEST_F(AmmCreate, LutMasksAreRepeatedOverTheFamilysInputs) {
+    CDB_ATOM_NODE* lut = m_util->create_atom(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, DB_OPORT_COMBOUT, name("l"), &netlist);
+    ASSERT_TRUE(m_util->set_logical_lutmask(lut, 0x8, 2));
+    EXPECT_EQ(lut->get_lutmask().get_value(), 0x8888888888888888ull);
+    EXPECT_NE(lut->get_input_term_by_type(DB_DATA_A, 0), nullptr);
+    EXPECT_NE(lut->get_input_term_by_type(DB_DATA_B, 0), nullptr);
+    EXPECT_EQ(lut->get_input_term_by_type(DB_DATA_C, 0), nullptr);
+
+    // Only the inputs the table depends on get a terminal.
+    CDB_ATOM_NODE* follower =
+        m_util->create_atom(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, DB_OPORT_COMBOUT, name("f"), &netlist);
+    ASSERT_TRUE(m_util->set_physical_lutmask(follower, 0xAAAA, 4, true));
+    EXPECT_EQ(follower->get_lutmask().get_value(), 0xAAAAAAAAAAAAAAAAull);
+    EXPECT_NE(follower->get_input_term_by_type(DB_DATA_A, 0), nullptr);
+    EXPECT_EQ(follower->get_input_term_by_type(DB_DATA_B, 0), nullptr);
+    EXPECT_EQ(internal_error_of([&] { m_util->set_physical_lutmask(follower, 0, 7, false); }),
+              "num_inputs <= max_inputs_for_family");
+    CELL* reg = cell(KIND::FF, "reg");
+    EXPECT_EQ(internal_error_of([&] { m_util->set_logical_lutmask(reg, 0, 2); }), "atom->is_lcell_comb()");
+}
+
+}  // namespace
+}  // namespace amm_test
