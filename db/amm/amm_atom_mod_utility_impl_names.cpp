@@ -278,7 +278,9 @@ HDB_INSTANCE_NAME* AMM_ATOM_MOD_UTILITY_IMPL::create_unique_synthesized_name(HDB
                 HDB_INSTANCE_NAME* parent = name->get_parent_iname(false);
                 HDB_INSTANCE_NAME* found =
                     parent != nullptr ? parent->find_in_descendants(base, false, HDB_SCOPE_HIERARCHY) : nullptr;
-                if (found != nullptr) {
+                // An empty extension leaves the name as its own base: no
+                // derivation then, or it would never end.
+                if (found != nullptr && found != name) {
                     if (HDB_INSTANCE_NAME* result = create_unique_synthesized_name(found, ext, reuse_user_entered)) {
                         return result;
                     }

@@ -487,6 +487,10 @@ TEST_F(AmmNames, ExtensionWithPatternCharactersMatchesLiterally) {
         EXPECT_NO_THROW(again = m_util->create_unique_synthesized_name(made, ext, false)) << ext;
         EXPECT_EQ(unit(again), base_unit + "~" + ext + "_1") << ext;
     }
+    // An empty extension names the base itself: the name is not derived
+    // from itself again.
+    HDB_INSTANCE_NAME* plain = name("plain");
+    EXPECT_NE(m_util->create_unique_synthesized_name(plain, "", false), nullptr);
     // "_d.p" must not be taken for "_dXp".
     HDB_INSTANCE_NAME* lookalike = name("m~_dXp");
     name("m");
@@ -874,6 +878,11 @@ TEST_F(AmmEdits, DeferredDeletionSweepsEachNetlistOnce) {
     EXPECT_TRUE(m_util->get_flagged_atoms().empty());
     EXPECT_EQ(atom_count(), before - 3);
     m_util->delete_flagged_atoms();
+
+    // An atom outside any netlist has no constraint store: it is freed.
+    auto* loose = new CELL(KIND::LUT, {});
+    EXPECT_TRUE(m_util->delete_atom(loose, false, AMM_CONSTRAINT_STRATEGY_REMOVE));
+    EXPECT_EQ(atom_count(), before - 3);
 }
 
 TEST_F(AmmEdits, DisconnectedUnorderedInputsAreDeleted) {
