@@ -23,6 +23,7 @@
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
+#include "suite/cut/cut_signal.h"
 
 namespace amm_test {
 namespace {
@@ -1176,6 +1177,34 @@ TEST_F(AmmCreate, LutMasksAreRepeatedOverTheFamilysInputs) {
               "num_inputs <= max_inputs_for_family");
     CELL* reg = cell(KIND::FF, "reg");
     EXPECT_EQ(internal_error_of([&] { m_util->set_logical_lutmask(reg, 0, 2); }), "atom->is_lcell_comb()");
+}
+
+}  // namespace
+}  // namespace amm_test
+
+// ---------------------------------------------------------------- the signal of an input
+namespace amm_test {
+namespace {
+
+TEST_F(AmmEdits, SignalsCompareDriverPolarityAndPresence) {
+    CELL* src = cell(KIND::LUT, "src");
+    CELL* a = cell(KIND::LUT, "a", {DB_DATA_A, DB_DATA_B});
+    CELL* b = cell(KIND::LUT, "b", {DB_DATA_A, DB_DATA_B});
+    wire(out(src), a, DB_DATA_A);
+    wire(out(src), b, DB_DATA_A);
+    EXPECT_TRUE(CUT_SIGNAL(input(a, DB_DATA_A)).is_equal_to(CUT_SIGNAL(input(b, DB_DATA_A))));
+    EXPECT_TRUE(CUT_SIGNAL(input(a, DB_DATA_B)).is_equal_to(CUT_SIGNAL(input(b, DB_DATA_B))));  // both unconnected
+    EXPECT_FALSE(CUT_SIGNAL(input(a, DB_DATA_A)).is_equal_to(CUT_SIGNAL(input(b, DB_DATA_B))));
+    EXPECT_FALSE(CUT_SIGNAL(input(a, DB_DATA_B)).is_equal_to(CUT_SIGNAL(nullptr)));  // present against missing
+    EXPECT_FALSE(CUT_SIGNAL(nullptr).is_present());
+    EXPECT_EQ(CUT_SIGNAL(input(a, DB_DATA_A)).get_driver(), out(src));
+    input(b, DB_DATA_A)->set_invert();
+    EXPECT_FALSE(CUT_SIGNAL(input(a, DB_DATA_A)).is_equal_to(CUT_SIGNAL(input(b, DB_DATA_A))));
+    input(a, DB_DATA_B)->set_vcc();
+    input(b, DB_DATA_B)->set_gnd();
+    EXPECT_FALSE(CUT_SIGNAL(input(a, DB_DATA_B)).is_equal_to(CUT_SIGNAL(input(b, DB_DATA_B))));
+    input(b, DB_DATA_B)->set_vcc();
+    EXPECT_TRUE(CUT_SIGNAL(input(a, DB_DATA_B)).is_equal_to(CUT_SIGNAL(input(b, DB_DATA_B))));
 }
 
 }  // namespace
