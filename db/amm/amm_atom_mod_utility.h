@@ -152,8 +152,8 @@ class AMM_UTIL_GND_LCELL_CREATOR {
     virtual bool is_gnd_lcell(CDB_ATOM_NODE* atom) = 0;
 };
 
-// The editing interface. Editing operations answer true when the edit was
-// made or, in test mode, when it would be allowed.
+// The editing interface, in its slot order. Editing operations answer true
+// when the edit was made or, in test mode, when it would be allowed.
 class AMM_ATOM_MOD_UTILITY {
   public:
     using PORT_SYMBOL = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>;
@@ -169,8 +169,8 @@ class AMM_ATOM_MOD_UTILITY {
     virtual void set_result_ptr(AMM_MGR_RESULT* result) = 0;
 
     // Atoms. A new atom gets an id, a netlist, a name and an output terminal
-    // of `port`; observers hear AMM_ACTION_CREATE. Without a netlist the
-    // utility's own netlist takes it (the hierarchy and the int are unused).
+    // of `port`; observers hear AMM_ACTION_CREATE. The forms without a
+    // netlist use the utility's own (the hierarchy and the int are unused).
     virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, DB_OUTPUT_PORT_TYPE port, HDB_INSTANCE_NAME* name,
                                        CDB_ATOM_HIERARCHY* hierarchy, int unused) = 0;
     virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, HDB_INSTANCE_NAME* name,
@@ -189,21 +189,20 @@ class AMM_ATOM_MOD_UTILITY {
     virtual CDB_ATOM_NODE* create_atom(CDB_ATOM_BASIC_TYPE basic, PORT_SYMBOL port, CDB_ATOM_NODE* base,
                                        const char* ext) = 0;
 
-    // Output terminals: a new terminal of the port with the literal index,
-    // placed and named (the given name, the atom's name for its preferred
-    // terminal, else a name synthesized from the port). `out` receives it.
-    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index,
-                              HDB_INSTANCE_NAME* name) = 0;
-    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, PORT_SYMBOL port, unsigned short index,
-                              HDB_INSTANCE_NAME* name) = 0;
-    // The same, named by the atom's name extended with `ext`.
-    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, const char* ext, DB_OUTPUT_PORT_TYPE port,
-                              unsigned short index) = 0;
-    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, const char* ext, PORT_SYMBOL port,
-                              unsigned short index) = 0;
-    // Deletes an output terminal without fanout (its atom's preferred one only
-    // with `allow_preferred`).
-    virtual bool delete_oterm(CDB_ATOM_OTERM* oterm, bool allow_preferred, AMM_CONSTRAINT_STRATEGY strategy) = 0;
+    // Deletion. An atom's inputs are disconnected first; with `defer` it is
+    // only flagged, and delete_flagged_atoms removes all flagged atoms.
+    virtual bool delete_atom(CDB_ATOM_NODE* atom, bool defer, AMM_CONSTRAINT_STRATEGY strategy) = 0;
+    virtual void delete_flagged_atoms() = 0;
+
+    // Duplication. A duplicate is a clone of its original in the same
+    // netlist with the original's input connections and no fanout; the forms
+    // with fanout then move the named inputs to the duplicates.
+    virtual bool duplicate_atom(CDB_ATOM_NODE* orig, CDB_ATOM_NODE** dup_out, HDB_INSTANCE_NAME* name) = 0;
+    virtual bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
+                                 const std::vector<CDB_ATOM_ITERM*>& fanout_iterms,
+                                 std::vector<HDB_INSTANCE_NAME*>* names) = 0;
+    virtual bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
+                                 const std::vector<CDB_ATOM_NODE*>& fanout_atoms, bool only_with_fanout) = 0;
 
     // Input connections.
     virtual void describe_iterm(CDB_ATOM_ITERM* iterm, AMM_CONNECTION& cnct) = 0;
@@ -216,6 +215,34 @@ class AMM_ATOM_MOD_UTILITY {
     virtual bool connect_iterm_violate_kic_and_probably_crash(AMM_CONNECTION& cnct, CDB_ATOM_ITERM** iterm_ptr) = 0;
     virtual bool disconnect_iterm_violate_kic_and_probably_crash(CDB_ATOM_ITERM* iterm,
                                                                  AMM_CONNECTION* description) = 0;
+    // Puts the output of a buffer (basic kind 4 or 178) in place of the
+    // input's source, without asking.
+    virtual bool violate_kic_replace_source_with_buffer_and_probably_crash(CDB_ATOM_ITERM* iterm,
+                                                                           CDB_ATOM_OTERM* buffer_output) = 0;
+
+    // Output terminals: a new terminal of the port with the literal index,
+    // placed and named (the given name, the atom's name for its preferred
+    // terminal, else a name synthesized from the port). `out` receives it.
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index,
+                              HDB_INSTANCE_NAME* name) = 0;
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, PORT_SYMBOL port, unsigned short index,
+                              HDB_INSTANCE_NAME* name) = 0;
+    // The same, named by the atom's name extended with `ext`.
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, const char* ext, DB_OUTPUT_PORT_TYPE port,
+                              unsigned short index) = 0;
+    virtual bool create_oterm(CDB_ATOM_OTERM** out, CDB_ATOM_NODE* atom, const char* ext, PORT_SYMBOL port,
+                              unsigned short index) = 0;
+    // A terminal of (type, index) on `atom` made as a clone of `old_oterm`.
+    virtual bool clone_oterm(CDB_ATOM_OTERM** new_out, CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* atom,
+                             DB_OUTPUT_PORT_TYPE type, unsigned short index, bool move_fanout) = 0;
+    // Deletes an output terminal without fanout (its atom's preferred one only
+    // with `allow_preferred`).
+    virtual bool delete_oterm(CDB_ATOM_OTERM* oterm, bool allow_preferred, AMM_CONSTRAINT_STRATEGY strategy) = 0;
+    // Deletes the unconnected unordered inputs used as `port_type` (every one
+    // for the largest port type value) of the atoms.
+    virtual bool delete_disconnected_iterms(const std::vector<CDB_ATOM_NODE*>& atoms, DB_INPUT_PORT_TYPE port_type,
+                                            AMM_CONSTRAINT_STRATEGY strategy) = 0;
+
     virtual bool move_iterm(CDB_ATOM_NODE* src, DB_INPUT_PORT_TYPE sport, unsigned short sidx, CDB_ATOM_NODE* dst,
                             DB_INPUT_PORT_TYPE dport, unsigned short didx) = 0;
     virtual bool copy_iterm(CDB_ATOM_ITERM* iterm, CDB_ATOM_NODE* dst, DB_INPUT_PORT_TYPE port, unsigned short idx) = 0;
@@ -228,18 +255,6 @@ class AMM_ATOM_MOD_UTILITY {
                                DB_INPUT_PORT_TYPE iport) = 0;
     virtual bool connect_ports(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE oport, unsigned short oidx, CDB_ATOM_NODE* dst,
                                DB_INPUT_PORT_TYPE iport, unsigned short iidx) = 0;
-    // Ties the unconnected input to its netlist's ground cell.
-    virtual bool route_from_ground(CDB_ATOM_ITERM* iterm) = 0;
-    virtual bool disconnect_all_iterms(CDB_ATOM_NODE* atom) = 0;
-
-    // Deletion. An atom's inputs are disconnected first; with `defer` it is
-    // only flagged, and delete_flagged_atoms removes all flagged atoms.
-    virtual bool delete_atom(CDB_ATOM_NODE* atom, bool defer, AMM_CONSTRAINT_STRATEGY strategy) = 0;
-    virtual void delete_flagged_atoms() = 0;
-    // Deletes the unconnected unordered inputs used as `port_type` (every one
-    // for the largest port type value) of the atoms.
-    virtual bool delete_disconnected_iterms(const std::vector<CDB_ATOM_NODE*>& atoms, DB_INPUT_PORT_TYPE port_type,
-                                            AMM_CONSTRAINT_STRATEGY strategy) = 0;
 
     // Source changes. An old output terminal left without fanout is deleted
     // (unless it is its atom's preferred one); `old_oterm_deleted` tells.
@@ -261,25 +276,6 @@ class AMM_ATOM_MOD_UTILITY {
                               CDB_ATOM_NODE* only_atom) = 0;
     virtual bool adopt_fanout(CDB_ATOM_NODE* old_atom, DB_OUTPUT_PORT_TYPE old_port, CDB_ATOM_NODE* new_atom,
                               DB_OUTPUT_PORT_TYPE new_port, CDB_ATOM_NODE* only_atom) = 0;
-    // Moves the inputs of `dst_atom` driven by `orig_src_atom`'s port to
-    // `new_src_atom`.
-    virtual bool migrate_fanout(CDB_ATOM_NODE* orig_src_atom, DB_OUTPUT_PORT_TYPE port, CDB_ATOM_NODE* new_src_atom,
-                                CDB_ATOM_NODE* dst_atom) = 0;
-
-    // Duplication. A duplicate is a clone of its original in the same
-    // netlist with the original's input connections and no fanout; the forms
-    // with fanout then move the named inputs to the duplicates.
-    virtual bool duplicate_atom(CDB_ATOM_NODE* orig, CDB_ATOM_NODE** dup_out, HDB_INSTANCE_NAME* name) = 0;
-    virtual bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
-                                 const std::vector<CDB_ATOM_ITERM*>& fanout_iterms,
-                                 std::vector<HDB_INSTANCE_NAME*>* names) = 0;
-    virtual bool duplicate_atoms(const std::vector<CDB_ATOM_NODE*>& originals, std::vector<CDB_ATOM_NODE*>& duplicates,
-                                 const std::vector<CDB_ATOM_NODE*>& fanout_atoms, bool only_with_fanout) = 0;
-    // A terminal of (type, index) on `atom` made as a clone of `old_oterm`.
-    virtual bool clone_oterm(CDB_ATOM_OTERM** new_out, CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* atom,
-                             DB_OUTPUT_PORT_TYPE type, unsigned short index, bool move_fanout) = 0;
-    // Connects each input of `dup` like the connected inputs of `orig`.
-    virtual void duplicate_iterms(CDB_ATOM_NODE* orig, CDB_ATOM_NODE* dup) = 0;
 
     // Parameters of an atom.
     virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) = 0;
@@ -291,8 +287,13 @@ class AMM_ATOM_MOD_UTILITY {
     virtual bool set_physical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs,
                                       bool only_used_inputs) = 0;
     virtual bool set_logical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs) = 0;
-    virtual bool set_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs, bool logical,
-                             bool only_used_inputs) = 0;
+
+    // Port bundles: every index of each port below its width on the primitive.
+    virtual void disconnect_iport_bundle(CDB_ATOM_NODE* atom, unsigned long count, const DB_INPUT_PORT_TYPE* ports) = 0;
+    virtual void connect_iport_bundle(CDB_ATOM_NODE* src, CDB_ATOM_NODE* dst, unsigned long count,
+                                      const DB_OUTPUT_PORT_TYPE* oports, const DB_INPUT_PORT_TYPE* iports) = 0;
+    // Ties the unconnected input to its netlist's ground cell.
+    virtual bool route_from_ground(CDB_ATOM_ITERM* iterm) = 0;
 
     // The ground cell.
     virtual void set_external_amm_ground_creator(AMM_UTIL_GND_LCELL_CREATOR* creator) = 0;
@@ -303,5 +304,14 @@ class AMM_ATOM_MOD_UTILITY {
     // `reuse_user_entered` a user-entered candidate is taken over.
     virtual HDB_INSTANCE_NAME* create_unique_synthesized_name(HDB_INSTANCE_NAME* name, const char* ext,
                                                               bool reuse_user_entered) = 0;
+    virtual bool disconnect_all_iterms(CDB_ATOM_NODE* atom) = 0;
+    // Moves the inputs of `dst_atom` driven by `orig_src_atom`'s port to
+    // `new_src_atom`.
+    virtual bool migrate_fanout(CDB_ATOM_NODE* orig_src_atom, DB_OUTPUT_PORT_TYPE port, CDB_ATOM_NODE* new_src_atom,
+                                CDB_ATOM_NODE* dst_atom) = 0;
+    // Connects each input of `dup` like the connected inputs of `orig`.
+    virtual void duplicate_iterms(CDB_ATOM_NODE* orig, CDB_ATOM_NODE* dup) = 0;
     virtual void set_khd_mode(bool khd) = 0;
+    virtual bool set_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs, bool logical,
+                             bool only_used_inputs) = 0;
 };

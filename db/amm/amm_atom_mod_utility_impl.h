@@ -113,6 +113,11 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
     bool connect_ports(CDB_ATOM_NODE* src, DB_OUTPUT_PORT_TYPE oport, unsigned short oidx, CDB_ATOM_NODE* dst,
                        DB_INPUT_PORT_TYPE iport, unsigned short iidx) override;
     bool route_from_ground(CDB_ATOM_ITERM* iterm) override;
+    void disconnect_iport_bundle(CDB_ATOM_NODE* atom, unsigned long count, const DB_INPUT_PORT_TYPE* ports) override;
+    void connect_iport_bundle(CDB_ATOM_NODE* src, CDB_ATOM_NODE* dst, unsigned long count,
+                              const DB_OUTPUT_PORT_TYPE* oports, const DB_INPUT_PORT_TYPE* iports) override;
+    bool violate_kic_replace_source_with_buffer_and_probably_crash(CDB_ATOM_ITERM* iterm,
+                                                                   CDB_ATOM_OTERM* buffer_output) override;
     bool disconnect_all_iterms(CDB_ATOM_NODE* atom) override;
     void copy_iterm_from_src(DB_INPUT_PORT_TYPE port, const CDB_ATOM_NODE* src, unsigned short sidx, CDB_ATOM_NODE* dst,
                              unsigned short didx);

@@ -4,8 +4,10 @@
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
+#include "platform/dev/wys_info.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 namespace {
@@ -368,4 +370,63 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::route_from_ground(CDB_ATOM_ITERM* iterm) {
     if (m_test_mode) return answer;
     check(connected != nullptr && connected == iterm, "iterm_ptr && iterm_ptr == iterm", __LINE__);
     return true;
+}
+
+// ---------------------------------------------------------------- bundles and buffers
+
+namespace {
+
+// The width of the input port on the atom's primitive: 0 without the port.
+unsigned port_width(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+    return WYS_INFO::get_input_port_map_value(atom->get_wysiwyg_type(), port, static_cast<DEV_PHYS_IMPL_ENUM>(1))
+        .get_width();
+}
+
+}  // namespace
+
+void AMM_ATOM_MOD_UTILITY_IMPL::disconnect_iport_bundle(CDB_ATOM_NODE* atom, unsigned long count,
+                                                        const DB_INPUT_PORT_TYPE* ports) {
+    if (atom == nullptr) fail("atom", __LINE__);
+    for (unsigned long i = 0; i < count; ++i) {
+        const unsigned width = port_width(atom, ports[i]);
+        for (unsigned index = 0; index < width; ++index) {
+            CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(ports[i], static_cast<unsigned short>(index));
+            if (!disconnect_iterm(iterm, nullptr)) fail("Unexpected wiring failure", __LINE__);
+        }
+    }
+}
+
+void AMM_ATOM_MOD_UTILITY_IMPL::connect_iport_bundle(CDB_ATOM_NODE* src, CDB_ATOM_NODE* dst, unsigned long count,
+                                                     const DB_OUTPUT_PORT_TYPE* oports,
+                                                     const DB_INPUT_PORT_TYPE* iports) {
+    if (dst == nullptr) fail("atom", __LINE__);
+    for (unsigned long i = 0; i < count; ++i) {
+        const unsigned width = port_width(dst, iports[i]);
+        for (unsigned index = 0; index < width; ++index) {
+            const auto at = static_cast<unsigned short>(index);
+            connect_ports(src, oports[i], at, dst, iports[i], at);
+        }
+    }
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::violate_kic_replace_source_with_buffer_and_probably_crash(
+    CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* buffer_output) {
+    const CDB_ATOM_NODE* buffer = buffer_output != nullptr ? buffer_output->get_my_node() : nullptr;
+    const int kind = buffer != nullptr ? static_cast<int>(buffer->get_basic_type()) : -1;
+    if (kind != 4 && kind != 178) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Invalid type for violating boundary ports: %d", kind);
+        fail("Boundary port violation detected", __LINE__);
+    }
+    AMM_CONNECTION cnct;
+    disconnect_iterm_internal(iterm, &cnct, true, true);
+    cnct.aux_value = -2;
+    cnct.src_atom = nullptr;
+    cnct.oport_type = NO_OPORT;
+    cnct.oport_idx = 0;
+    cnct.oterm = buffer_output;
+    if (kind == 4) {
+        cnct.delay_setting = 0;
+        cnct.connected_to_delay_chain = false;
+    }
+    return connect_iterm_internal(cnct, nullptr, true, false, true);
 }

@@ -18,10 +18,11 @@ struct TYPE_ROW {
     CDB_ATOM_TYPE type;
     const char* text;
     CDB_ATOM_BASIC_TYPE basic;
+    CDB_WYSIWYG_TYPE wysiwyg;
 };
 
 constexpr TYPE_ROW s_types[] = {
-#define DEV_ATOM_TYPE(name, value, text, basic, wysiwyg, peripheral, pure_dynamic) {name, text, basic},
+#define DEV_ATOM_TYPE(name, value, text, basic, wysiwyg, peripheral, pure_dynamic) {name, text, basic, wysiwyg},
 #include "platform/dev/dev_atom_types.def"
 #undef DEV_ATOM_TYPE
 };
@@ -58,6 +59,12 @@ bool FAM_ATOM::is_observable(DB_OUTPUT_PORT_TYPE) const { return false; }
 CDB_ATOM_BASIC_TYPE FAM_ATOM::get_basic_type() const { return CDB_ATOM_DB_CDB_VIEW::get_atom_basic_type(m_type); }
 CDB_ATOM_OTERM* FAM_ATOM::get_preferred_oterm() { return get_single_oterm(true); }
 void FAM_ATOM::accept_visitor(CDB_ATOM_VISITOR* visitor) { visitor->default_visit(this); }
+CDB_WYSIWYG_TYPE FAM_ATOM::get_wysiwyg_type() const {
+    for (const TYPE_ROW& row : s_types) {
+        if (row.type == m_type) return row.wysiwyg;
+    }
+    return CDB_ATOM_NODE::get_wysiwyg_type();
+}
 bool FAM_ATOM::is_lcell_comb() const { return get_basic_type() == CDB_ATOM_BASIC_LCELL_COMB_ENUM; }
 bool FAM_ATOM::is_ff() const { return get_basic_type() == CDB_ATOM_BASIC_FF_ENUM; }
 

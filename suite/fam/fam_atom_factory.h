@@ -39,6 +39,8 @@ class FAM_ATOM : public CDB_ATOM_NODE {
     CDB_ATOM_OTERM* get_preferred_oterm() override;
     void accept_visitor(CDB_ATOM_VISITOR* visitor) override;
     const ATOM_BITS& get_legal_bits() const override;
+    // The primitive of the atom type.
+    CDB_WYSIWYG_TYPE get_wysiwyg_type() const override;
     bool is_lcell_comb() const override;
     bool is_ff() const override;
     // A register's outputs are registered, no other atom's.

@@ -1209,3 +1209,32 @@ TEST_F(AmmEdits, SignalsCompareDriverPolarityAndPresence) {
 
 }  // namespace
 }  // namespace amm_test
+
+// ---------------------------------------------------------------- bundles and buffers
+namespace amm_test {
+namespace {
+
+TEST_F(AmmCreate, BundlesCoverEveryIndexOfThePort) {
+    CDB_ATOM_NODE* src = m_util->create_atom(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, DB_OPORT_COMBOUT, name("s"), &netlist);
+    CDB_ATOM_NODE* dst = m_util->create_atom(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM, DB_OPORT_COMBOUT, name("d"), &netlist);
+    const DB_OUTPUT_PORT_TYPE oports[] = {DB_OPORT_COMBOUT, DB_OPORT_COMBOUT};
+    const DB_INPUT_PORT_TYPE iports[] = {DB_DATA_A, DB_DATA_B};
+    m_util->connect_iport_bundle(src, dst, 2, oports, iports);
+    CDB_ATOM_OTERM* combout = src->get_output_term_by_type(DB_OPORT_COMBOUT, 0);
+    EXPECT_EQ(dst->get_input_term_by_type(DB_DATA_A, 0)->get_source(CDB_TRAVERSE::RAW), combout);
+    EXPECT_EQ(dst->get_input_term_by_type(DB_DATA_B, 0)->get_source(CDB_TRAVERSE::RAW), combout);
+    m_util->disconnect_iport_bundle(dst, 1, iports);
+    EXPECT_FALSE(dst->get_input_term_by_type(DB_DATA_A, 0)->is_connected(true));
+    EXPECT_TRUE(dst->get_input_term_by_type(DB_DATA_B, 0)->is_connected(true));
+
+    // Only a buffer may be spliced in.
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->violate_kic_replace_source_with_buffer_and_probably_crash(
+                      dst->get_input_term_by_type(DB_DATA_B, 0), combout);
+              }),
+              "Boundary port violation detected");
+    EXPECT_EQ(dst->get_input_term_by_type(DB_DATA_B, 0)->get_source(CDB_TRAVERSE::RAW), combout);
+}
+
+}  // namespace
+}  // namespace amm_test
