@@ -10,16 +10,25 @@
 //     netlist passes and the two parallel assignment passes) against one
 //     walk of the atoms' output terminals that stores one flag word each;
 //   - BM_amm_decide: 10 * N atom decisions (operation 10, no messages)
-//     against reading the stored flag word of each atom's output terminal.
+//     against reading the stored flag word of each atom's output terminal;
+//   - BM_amm_duplicate: the atom modification utility duplicates N / 10
+//     atoms (each duplicate takes over the first fanout input of its
+//     original), then update_atom_mod_lite_info refreshes the flags; both
+//     against build_atom_mod_info on the same netlist in the same iteration.
+//     The duplicates are removed again, untimed, after each iteration.
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_atom_design.h"
 #include "bench/dd_bench.h"
 #include "db/amm/amm_atom_mod_manager_impl.h"
 #include "db/amm/amm_drl.h"
+#include "db/cdb_atom/cdb_lutmask.h"
+#include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg.h"
 
@@ -28,6 +37,7 @@ namespace {
 using CLOCK = std::chrono::steady_clock;
 
 // A bench atom that answers the kind questions the rule passes ask.
+// It clones itself whole (terminals, usages, table), as duplication needs.
 class AMM_BENCH_ATOM final : public cdb_atom_test::TEST_ATOM {
   public:
     explicit AMM_BENCH_ATOM(bool reg)
@@ -37,9 +47,29 @@ class AMM_BENCH_ATOM final : public cdb_atom_test::TEST_ATOM {
     bool is_lcell_comb() const override { return !m_reg; }
     bool is_ff() const override { return m_reg; }
     bool is_oterm_registered(const CDB_ATOM_OTERM*) const override { return m_reg; }
+    unsigned short get_input_port_number(DB_INPUT_PORT_TYPE type) const override {
+        const DB_INPUT_PORT_TYPE* types = m_reg ? bench_atom::FF_INPUTS : bench_atom::LUT_INPUTS;
+        for (unsigned k = 0; k < bench_atom::INPUTS_PER_ATOM; ++k) {
+            if (types[k] == type) return static_cast<unsigned short>(k);
+        }
+        return 65535;
+    }
+    bool implements(DB_OUTPUT_PORT_TYPE) const override { return true; }
+    using TEST_ATOM::get_input_port_number;
+    using TEST_ATOM::implements;
+    CDB_ATOM_OTERM* get_preferred_oterm() override { return get_output_term(0); }
+    void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE type) override {
+        auto* clone = new AMM_BENCH_ATOM(m_reg);
+        clone_atom_info(clone);
+        initialize_clone(segment, clone, type);
+        *result = clone;
+    }
+    CDB_LUTMASK get_lutmask() const override { return m_mask; }
+    void set_sum_lutmask(const CDB_LUTMASK& mask, bool) override { m_mask = mask; }
 
   private:
     bool m_reg;
+    CDB_LUTMASK m_mask;
 };
 
 struct BENCH_DESIGN {
@@ -143,6 +173,74 @@ void BM_amm_decide(benchmark::State& state) {
     state.counters["ns_per_decision"] = 1e9 * decide / static_cast<double>(state.iterations() * decisions);
 }
 BENCHMARK(BM_amm_decide)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every tenth atom, named so that its duplicate can be named after it.
+const std::vector<CDB_ATOM_NODE*>& duplication_originals(BENCH_DESIGN& d) {
+    static const std::vector<CDB_ATOM_NODE*> s_originals = [&] {
+        std::vector<CDB_ATOM_NODE*> out;
+        for (std::size_t i = 5; i < d.n; i += 10) {
+            CDB_ATOM_NODE* atom = d.atoms[i];
+            atom->create_atom_info();
+            HDB_INSTANCE_NAME* name =
+                HDB_INSTANCE_NAME::create_name(d.ns->get_action_pt_tree(), ("a" + std::to_string(i)).c_str(), 0, 0,
+                                               d.ns->get_source_components(), false);
+            atom->set_instance_name(name);
+            atom->get_output_term(0)->set_instance_name(name);
+            out.push_back(atom);
+        }
+        return out;
+    }();
+    return s_originals;
+}
+
+void BM_amm_duplicate(benchmark::State& state) {
+    BENCH_DESIGN& d = design();
+    const std::vector<CDB_ATOM_NODE*>& originals = duplication_originals(d);
+    std::unique_ptr<AMM_ATOM_MOD_UTILITY> util(
+        d.amm->create_atom_mod_utility(e_AMM_ALGORITHM_TYPE_ENUM(1), DEV_FAMILY_ENUM(1)));
+    util->set_reason(e_AMM_ATOM_MOD_OPS(10), nullptr);
+    double dup_time = 0.0, update_time = 0.0, build_time = 0.0;
+    for (auto _ : state) {
+        std::vector<std::pair<CDB_ATOM_NODE*, CDB_ATOM_NODE*>> made;
+        made.reserve(originals.size());
+        const double t_dup = timed([&] {
+            for (CDB_ATOM_NODE* orig : originals) {
+                std::vector<CDB_ATOM_ITERM*> fanout;
+                if (CDB_ATOM_ITERM* first = orig->get_output_term(0)->get_first_fanout(CDB_TRAVERSE::RAW)) {
+                    fanout.push_back(first);
+                }
+                std::vector<CDB_ATOM_NODE*> dups;
+                util->duplicate_atoms({orig}, dups, fanout, nullptr);
+                made.emplace_back(orig, dups.front());
+            }
+        });
+        const double t_update = timed([&] { d.amm->update_atom_mod_lite_info(); });
+        const double t_build = timed([&] {
+            d.amm->destroy_atom_mod_info();
+            d.amm->build_atom_mod_info(false);
+        });
+        dup_time += t_dup;
+        update_time += t_update;
+        build_time += t_build;
+        state.SetIterationTime(t_dup + t_update);
+
+        // Back to the design as it was: fanout home, duplicates gone.
+        for (const auto& [orig, dup] : made)
+            util->adopt_fanout(dup->get_output_term(0), orig->get_output_term(0), nullptr);
+        for (const auto& [orig, dup] : made) util->delete_atom(dup, true, AMM_CONSTRAINT_STRATEGY_REMOVE);
+        util->delete_flagged_atoms();
+        d.amm->destroy_atom_mod_info();
+        d.amm->build_atom_mod_info(false);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["duplicates"] = static_cast<double>(originals.size());
+    state.counters["duplicate_ms"] = 1e3 * dup_time / iterations;
+    state.counters["update_ms"] = 1e3 * update_time / iterations;
+    state.counters["build_ms"] = 1e3 * build_time / iterations;
+    state.counters["update_vs_build"] = update_time / build_time;
+    state.counters["us_per_duplicate"] = 1e6 * dup_time / (iterations * static_cast<double>(originals.size()));
+}
+BENCHMARK(BM_amm_duplicate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

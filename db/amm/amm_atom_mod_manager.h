@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "db/amm/amm_atom_mod_utility.h"
 #include "db/amm/amm_fwd.h"
 #include "db/cdb_atom/cdb_atom_fwd.h"
 #include "ktl/ktl_fwd.h"
@@ -135,11 +136,4 @@ class AMM_CUSTOM_RULE {
   public:
     virtual ~AMM_CUSTOM_RULE() = default;
     virtual void apply(AMM_ATOM_MOD_MANAGER* manager) = 0;
-};
-
-// The atom edit utility that create_atom_mod_utility returns: it performs
-// the edits of one algorithm and asks the manager before each.
-class AMM_ATOM_MOD_UTILITY {
-  public:
-    virtual ~AMM_ATOM_MOD_UTILITY() = default;
 };

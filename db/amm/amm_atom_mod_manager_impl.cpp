@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "db/amm/amm_atom_mod_utility_impl.h"
 #include "db/amm/amm_atom_walk.h"
 #include "db/amm/amm_post_fit_checker.h"
 #include "ktl/ktl_tokenizer.h"
@@ -237,8 +238,9 @@ AMM_ATOM_MOD_MANAGER_IMPL::~AMM_ATOM_MOD_MANAGER_IMPL() {
 
 // ================================================================ bookkeeping
 
-AMM_ATOM_MOD_UTILITY* AMM_ATOM_MOD_MANAGER_IMPL::create_atom_mod_utility(e_AMM_ALGORITHM_TYPE_ENUM, DEV_FAMILY_ENUM) {
-    fail("the atom modification utility is not available", __LINE__);
+AMM_ATOM_MOD_UTILITY* AMM_ATOM_MOD_MANAGER_IMPL::create_atom_mod_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm,
+                                                                         DEV_FAMILY_ENUM family) {
+    return new AMM_ATOM_MOD_UTILITY_IMPL(algorithm, m_atom_netlist, this, true, family);
 }
 
 bool AMM_ATOM_MOD_MANAGER_IMPL::set_quiet(bool quiet) {

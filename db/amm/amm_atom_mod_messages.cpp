@@ -122,6 +122,8 @@ void AMM_ATOM_MOD_MANAGER_IMPL::post_user_messages(const CDB_ATOM_OTERM* oterm, 
     if (op_name == nullptr) return;
     if (is_quiet() && msgs == nullptr) return;
     if (oterm == nullptr) fail("oterm", __LINE__);
+    // Nothing to explain: a terminal that no flag stands against needs no name.
+    if (flags.none()) return;
     const HDB_INSTANCE_NAME* iname = oterm->get_instance_name();
     if (iname == nullptr) fail("iname", __LINE__);
     const CDB_ATOM_NODE* atom = oterm->get_my_node();

@@ -196,6 +196,25 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_ACTION_PT_TREE* tree, cons
     return current;
 }
 
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_synthesized_name(const HDB_INSTANCE_NAME* origin, const char* suffix,
+                                                            bool ignore_case) {
+    if (origin == nullptr || suffix == nullptr || origin->m_parent == nullptr) return nullptr;
+    const std::string unit_text = std::string(origin->get_unit_name()) + "~" + suffix;
+    const HDB_INSTANCE_NAME* parent = origin->m_parent;
+    HDB_INSTANCE_NAME* found = nullptr;
+    if (ignore_case) {
+        for (HDB_INSTANCE_NAME* child : parent->m_children) {
+            if (same_ignoring_case(child->get_unit_name(), unit_text)) {
+                found = child;
+                break;
+            }
+        }
+    } else {
+        found = parent->find_child(unit_text);
+    }
+    return found != nullptr && found->m_namespace == origin->m_namespace ? found : nullptr;
+}
+
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(HDB_INSTANCE_NAME* origin, const char* suffix,
                                                               bool make_unique, bool inherit_source, bool* created) {
     if (created != nullptr) *created = false;

@@ -66,6 +66,11 @@ class HDB_INSTANCE_NAME {
     unsigned get_flags() const { return m_flags; }
     // Whether any bit of `flag` is set (16: the name is a bidirectional pin).
     bool check_flag(unsigned flag) const { return (m_flags & flag) != 0; }
+    // Clears the bits of `flag` (1: the user entered the name).
+    void clear_flag(unsigned flag) { m_flags &= ~flag; }
+    // A number for a new unique name derived from this one: 1, 2, ... on
+    // successive requests.
+    unsigned get_next_unique_number() { return ++m_unique_counter; }
     // The source file the name was declared in; null when unknown.
     const HDB_SOURCE_FILE* get_source_file() const { return m_source_file; }
     // Whether the name's source file is an encrypted file.
@@ -148,6 +153,11 @@ class HDB_INSTANCE_NAME {
     // parent, or an existing name of another namespace.
     static HDB_INSTANCE_NAME* create_synthesized_name(HDB_INSTANCE_NAME* origin, const char* suffix, bool make_unique,
                                                       bool inherit_source, bool* created = nullptr);
+    // The existing name that create_synthesized_name(origin, suffix, false, ...)
+    // would answer, or null; `ignore_case` compares unit names with ASCII
+    // case folded.
+    static HDB_INSTANCE_NAME* find_synthesized_name(const HDB_INSTANCE_NAME* origin, const char* suffix,
+                                                    bool ignore_case);
 
     HDB_INSTANCE_NAME(const HDB_INSTANCE_NAME&) = delete;
     HDB_INSTANCE_NAME& operator=(const HDB_INSTANCE_NAME&) = delete;
@@ -169,6 +179,7 @@ class HDB_INSTANCE_NAME {
     KSYM m_unit_name;
     unsigned m_name_id = 0;
     unsigned m_flags;
+    unsigned m_unique_counter = 0;
     const HDB_SOURCE_FILE* m_source_file;
     std::vector<HDB_INSTANCE_NAME*> m_children;
     std::unordered_map<KSYM, HDB_INSTANCE_NAME*> m_child_by_unit;
