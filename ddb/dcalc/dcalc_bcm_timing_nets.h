@@ -51,6 +51,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_small_vector.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class DCALC_TIMING_MODULES;
 class IRICE_CIRCUIT;
@@ -247,11 +248,17 @@ struct DCALC_TIMING_NET_TEMPLATE {
 
 struct DCALC_TIMING_NET_RC_NODE {
     DCALC_CAPACITANCE_PF m_capacitance = DCALC_TIMING_DATA_INVALID_VALUE;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_RC_NODE> s_thunk;
 };
 
 struct DCALC_TIMING_NET_RC_EDGE {
     std::int32_t m_nodes[2] = {DCALC_TIMING_NET_NODE_ILLEGAL_ID, DCALC_TIMING_NET_NODE_ILLEGAL_ID};
     DCALC_RESISTANCE_KOHM m_resistance = DCALC_TIMING_DATA_INVALID_VALUE;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_RC_EDGE> s_thunk;
 };
 
 // (pin, capacitance quadruple) of each pin a computation loads the net with.
@@ -282,6 +289,10 @@ struct DCALC_TIMING_NET_DETAILS {
     DCALC_VECTOR_OF_PAIRS<int, int> m_pins;
     bool m_supports_high_accuracy_net_annotation = false;
     bool m_is_moded_net = false;
+
+    // Stored form: the five members above in order (the circuits are not stored).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_DETAILS> s_thunk;
 
     // Not persisted: source pin -> its circuit, created on first use.
     mutable std::unique_ptr<KTL_HASH_LITE<int, std::unique_ptr<SRC_PIN_CIRCUIT>>> m_circuits;
