@@ -1,0 +1,315 @@
+// Persistence of the delay-calculation classes: the registered entries, the
+// timing database and the debug record through archives, the collection
+// checks, and damaged archives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "kgl/kgl_null_data.h"
+#include "platform/kspc/kspc_values_pdb.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_stream_tokens.h"
+#include "tsm/tdb/tapi_timing_edge_delays.h"
+#include "tsm/tdb/tdb_detailed_timing_graph.h"
+#include "tsm/tdb/tdb_re_hop_delays.h"
+
+namespace {
+
+using namespace dcalc_pdb_test;
+
+constexpr const char* UNIT = "ddb/dcalc/ddb_dcalc__pdb";
+
+// This library's entry of a class (the private one for records of other libraries).
+template <class T>
+const PDB_THUNK_INFO* dcalc_entry() {
+    for (const PDB_THUNK_INFO* entry : pdb_find_thunks(typeid(T).name())) {
+        if (std::strcmp(entry->get_module(), "DCALC") == 0) return entry;
+    }
+    return nullptr;
+}
+
+class DcalcPdb : public PDB_ARCHIVE_TEST_FIXTURE {
+  protected:
+    DcalcPdb() : PDB_ARCHIVE_TEST_FIXTURE("dcalc_pdb_test") {}
+    std::string base() const { return (m_dir / "timing").string(); }
+};
+
+// ---------------------------------------------------------------- entries
+
+TEST_F(DcalcPdb, entries_carry_their_table_rows) {
+    struct ROW {
+        const char* name;
+        const PDB_THUNK_INFO* entry;
+        const PDB_THUNK_INFO* parent;  // null: the entry itself
+        std::uint32_t class_id;
+        bool is_virtual;
+        std::size_t size;
+    };
+    const PDB_THUNK_INFO* delay = &DCALC_TIMING_DELAY_TYPE::s_thunk;
+    const PDB_THUNK_INFO* mod = &DCALC_TIMING_MODIFIER::s_thunk;
+#define ROW(CLASS, PARENT, ID, VIRTUAL) \
+    { #CLASS, dcalc_entry < CLASS>(), PARENT, ID, VIRTUAL, sizeof(CLASS) }
+    const ROW rows[] = {
+        ROW(TAPI_TIMING_EDGE_DELAYS, nullptr, 0xD1AA53BAu, false),
+        ROW(TDB_SLEW, nullptr, 0x653537C5u, false),
+        ROW(KGL::NULL_DATA, nullptr, 0x813C9DC5u, false),
+        ROW(KGL::NULL_COORD, nullptr, 0x813C9DC5u, false),
+        ROW(TAPI_DETAILED_TIMING_TRANSITION, nullptr, 0x2EF14774u, false),
+        ROW(TAPI_DETAILED_TIMING_ARC, nullptr, 0xFEED3C88u, false),
+        ROW(TAPI_DETAILED_TIMING_NODE, nullptr, 0x04FFB234u, false),
+        ROW(TDB_CAP, nullptr, 0x653537C5u, false),
+        ROW(KSPC_WAVE_POINT, nullptr, 0xFB6686E9u, false),
+        ROW(DCALC_PDB_DELAY_NS, nullptr, 0x40E71DEDu, false),
+        ROW(DCALC_PDB_RESISTANCE_KOHM, nullptr, 0x856BFC8Cu, false),
+        ROW(KSPC_DELAY_SLEW, nullptr, 0x9CA80E86u, false),
+        ROW(KSPC_SCALE_FACTOR, nullptr, 0xF969621Au, false),
+        ROW(DCALC_TIMING_DELAY_TYPE, nullptr, 0x3C71AAA7u, true),
+        ROW(DCALC_TIMING_DELAY_FLOAT, delay, 0x6934ACE6u, true),
+        ROW(DCALC_TIMING_DELAY_WAVEFORM_ARRAY, delay, 0x5068FF68u, true),
+        ROW(DCALC_TIMING_BLOCK_CORNER_KEY, nullptr, 0xE43DA8A3u, false),
+        ROW(DCALC_TIMING_EDGE_MATCHER, nullptr, 0x2D7C241Eu, false),
+        ROW(DCALC_TIMING_MODIFIER, nullptr, 0xB66637A9u, true),
+        ROW(DCALC_TIMING_CONSTANT_MODIFIER, mod, 0xB36FFA2Eu, true),
+        ROW(DCALC_TIMING_SCALE_MODIFIER, mod, 0xA8AC5FCFu, true),
+        ROW(DCALC_TIMING_OFFSET_MODIFIER, mod, 0xB36FFA2Eu, true),
+        ROW(DCALC_TIMING_CELL_SCALE_MODIFIER, mod, 0xB36FFA2Eu, true),
+        ROW(DCALC_TIMING_INPUT_TRANSISTION_MODIFIER, mod, 0x6A3C89BFu, true),
+        ROW(DCALC_TIMING_MODIFIER_COLLECTION, nullptr, 0x54FF5018u, false),
+        ROW(DCALC_TIMING_DATABASE, nullptr, 0xE720896Au, false),
+        ROW(DCALC_TIMING_NET_DETAILS, nullptr, 0xADA584CFu, false),
+        ROW(DCALC_DEBUG_DDB, nullptr, 0xD5FEA391u, false),
+        ROW(DCALC_TIMING_DATA<float>, nullptr, 0xFC3B2578u, false),
+    };
+#undef ROW
+    int previous_line = 0;
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.entry, nullptr);
+        EXPECT_EQ(row.entry->get_parent(), row.parent != nullptr ? row.parent : row.entry);
+        EXPECT_EQ(row.entry->get_class_id(), row.class_id);
+        EXPECT_EQ(row.entry->is_polymorphic(), row.is_virtual);
+        EXPECT_FALSE(row.entry->is_first());
+        EXPECT_EQ(row.entry->get_size(), row.size);
+        EXPECT_STREQ(row.entry->get_file(), UNIT);
+        // Registered in table order: each row's line follows the previous one.
+        EXPECT_GT(row.entry->get_line(), previous_line);
+        previous_line = row.entry->get_line();
+    }
+    // The three value-set rows are entries of one type; the pair vector is a
+    // template static, registered once.
+    int sets = 0;
+    for (const PDB_THUNK_INFO* e : pdb_find_thunks(typeid(DCALC_TIMING_DATA<float>).name()))
+        sets += e->get_class_id() == 0xFC3B2578u;
+    EXPECT_EQ(sets, 3);
+    using INT_PAIRS = DCALC_VECTOR_OF_PAIRS<int, int>;
+    EXPECT_EQ(pdb_find_thunks(typeid(INT_PAIRS).name()).size(), 1u);
+    EXPECT_EQ(INT_PAIRS::s_thunk.get_class_id(), 0x25739167u);
+}
+
+TEST_F(DcalcPdb, the_abstract_modifier_entry_makes_no_object) {
+    const PDB_THUNK_INFO& entry = DCALC_TIMING_MODIFIER::s_thunk;
+    MSG_EXPECT_INTERNAL_ERROR_IN(entry.allocate(nullptr), "DCALC", "Class was declared abstract, but it is not.\n",
+                                 UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(entry.allocate_array(2, nullptr), "DCALC",
+                                 "Class was declared abstract, but it is not 2.\n", UNIT);
+    alignas(8) unsigned char storage[sizeof(DCALC_TIMING_CONSTANT_MODIFIER)];
+    MSG_EXPECT_INTERNAL_ERROR_IN(entry.construct(storage), "DCALC", "Class was declared abstract, but it is not 3.\n",
+                                 UNIT);
+    void* block = entry.malloc_storage(16);
+    EXPECT_EQ(std::vector<unsigned char>(static_cast<unsigned char*>(block), static_cast<unsigned char*>(block) + 16),
+              std::vector<unsigned char>(16, 0));
+    ::operator delete(block);
+}
+
+// ---------------------------------------------------------------- round trips
+
+TEST_F(DcalcPdb, a_timing_database_and_a_debug_record_read_back_whole_and_shared) {
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    for (const CLW_COMPRESSION_TYPE compression : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+        SCOPED_TRACE(compression == CLW_COMPRESSION_NONE ? "plain" : "LZMA");
+        DCALC_TIMING_DATABASE* root = db.get();
+        pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &root, 32768, 3, compression);
+        DCALC_DEBUG_DDB* debug_root = debug.get();
+        pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, compression);
+
+        DCALC_TIMING_DATABASE* copy = nullptr;
+        pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, copy);
+        ASSERT_NE(copy, nullptr);
+        std::unique_ptr<DCALC_TIMING_DATABASE> owned(copy);
+        expect_same_database(*db, *copy);
+
+        // Constant and offset modifiers share a class id and still come back
+        // as their own classes, with their own entries.
+        const DCALC_TIMING_MODIFIER* constant = copy->m_modifiers.find("const")->second;
+        const DCALC_TIMING_MODIFIER* offset = copy->m_modifiers.find("offset")->second;
+        EXPECT_EQ(constant->pdb_thunk_info()->thunk().get_class_id(), 0xB36FFA2Eu);
+        EXPECT_EQ(offset->pdb_thunk_info()->thunk().get_class_id(), 0xB36FFA2Eu);
+        EXPECT_NE(dynamic_cast<const DCALC_TIMING_CONSTANT_MODIFIER*>(constant), nullptr);
+        EXPECT_NE(dynamic_cast<const DCALC_TIMING_OFFSET_MODIFIER*>(offset), nullptr);
+
+        DCALC_DEBUG_DDB* debug_copy = nullptr;
+        pdb_read_ptr(archive, "_debug", ".ddb", DEBUG_XFR, debug_copy);
+        ASSERT_NE(debug_copy, nullptr);
+        std::unique_ptr<DCALC_DEBUG_DDB> owned_debug(debug_copy);
+        expect_same_debug_record(*debug, *debug_copy);
+
+    }
+    archive.close();
+}
+
+TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
+    // A collection of one pointer type carries every delay value class; the
+    // base value stores nothing but its object.
+    struct VALUES {
+        std::vector<DCALC_TIMING_DELAY_TYPE*> m_values;
+        ~VALUES() {
+            for (DCALC_TIMING_DELAY_TYPE* v : m_values) delete v;
+        }
+    };
+    std::vector<DCALC_TIMING_DELAY_TYPE*> values = {new DCALC_TIMING_DELAY_FLOAT(0.375f), new DCALC_TIMING_DELAY_TYPE,
+                                                    new DCALC_TIMING_DELAY_LIB_ARRAY,
+                                                    new DCALC_TIMING_DELAY_WAVEFORM_ARRAY};
+    auto* table = static_cast<DCALC_TIMING_DELAY_LIB_ARRAY*>(values[2]);
+    table->set_lib_delay({0.1f, 0.2f}, {0.01f, 0.02f, 0.03f}, {1, 2, 3, 4, 5, 6});
+    values.push_back(values[0]);  // a shared value
+    std::vector<std::uint8_t> stream;
+    {
+        PDB_SEGMENT writer(true, "values");
+        void* p = &values;
+        writer.run([](PDB_BASE_SEGMENT& s,
+                      void*& root) { *static_cast<std::vector<DCALC_TIMING_DELAY_TYPE*>*>(root) << s.segment(); },
+                   p);
+        stream = writer.take_payload();
+    }
+    static std::vector<DCALC_TIMING_DELAY_TYPE*> s_read;
+    s_read.clear();
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "values");
+    void* p = nullptr;
+    reader.run([](PDB_BASE_SEGMENT& s, void*&) { s_read << s.segment(); }, p);
+    ASSERT_EQ(s_read.size(), 5u);
+    ASSERT_NE(dynamic_cast<DCALC_TIMING_DELAY_FLOAT*>(s_read[0]), nullptr);
+    EXPECT_EQ(dynamic_cast<DCALC_TIMING_DELAY_FLOAT*>(s_read[0])->get_value(), 0.375f);
+    EXPECT_EQ(typeid(*s_read[1]), typeid(DCALC_TIMING_DELAY_TYPE));
+    auto* read_table = dynamic_cast<DCALC_TIMING_DELAY_LIB_ARRAY*>(s_read[2]);
+    ASSERT_NE(read_table, nullptr);
+    EXPECT_TRUE(read_table->equal(table));
+    EXPECT_EQ(read_table->hash(), table->hash());
+    EXPECT_EQ(typeid(*s_read[3]), typeid(DCALC_TIMING_DELAY_WAVEFORM_ARRAY));
+    EXPECT_EQ(s_read[4], s_read[0]) << "a shared value is one object";
+    for (int i = 0; i < 4; ++i) delete s_read[i];
+    for (int i = 0; i < 4; ++i) delete values[i];
+}
+
+// ---------------------------------------------------------------- collections
+
+TEST_F(DcalcPdb, an_empty_database_reads_back_empty) {
+    DCALC_TIMING_DATABASE empty;
+    const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, &empty, true);
+    std::unique_ptr<DCALC_TIMING_DATABASE> copy = read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, stream, true);
+    ASSERT_NE(copy, nullptr);
+    expect_same_database(empty, *copy);
+    EXPECT_EQ(copy->m_all_netlist_types.bucket_count(), ktl_hash_lite_get_next_prime(60));
+}
+
+// Each stored count of the database is checked on the count alone (the limit
+// and above are refused), then against the bytes left, before anything is
+// allocated for it.
+TEST_F(DcalcPdb, stored_counts_are_checked_before_anything_is_allocated) {
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    const std::vector<std::uint8_t> kinds_stream = write_stream(DATABASE_XFR, db.get(), true);
+    const std::vector<std::uint8_t> plain_stream = write_stream(DATABASE_XFR, db.get(), false);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    const char* members[] = {"m_matchers", "m_modifiers", "m_modifier_collections", "m_corners", "m_all_netlist_types"};
+    for (int member = 0; member < 5; ++member) {
+        for (const std::int64_t count : {0x3FFFFFFFll, 0xFFFFFFFFll, 0x3FFFFFFEll}) {
+            const PDB_STREAM_DAMAGE row{members[member], "DCALC_TIMING_DATABASE", 0, PDB_XFR_ENUM32, member, true,
+                                        pdb_set(count)};
+            pdb_check_damaged_streams(
+                kinds_stream, plain_stream, tokens, row, [&](const std::vector<std::uint8_t>& s, bool kinds) {
+                    const std::string text =
+                        pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, s, kinds); });
+                    const char* expected =
+                        count >= 0x3FFFFFFF ? "size < PDB_MAX_COLLECTION_SIZE" : "does not fit in the";
+                    EXPECT_NE(text.find(expected), std::string::npos) << count << ": " << text;
+                });
+        }
+    }
+}
+
+TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
+    DCALC_TIMING_DATABASE db;
+    db.m_matchers.insert_impl("aa", nullptr);
+    db.m_matchers.insert_impl("ab", nullptr);
+    db.m_all_netlist_types.insert_impl(sym("lab"));
+    db.m_all_netlist_types.insert_impl(sym("dsp"));
+    const std::vector<std::uint8_t> kinds_stream = write_stream(DATABASE_XFR, &db, true);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    // The second key's characters become the first key's.
+    const PDB_STREAM_TOKEN* first = pdb_find_token(tokens, "DCALC_TIMING_DATABASE", 0, PDB_XFR_CHARS, 0);
+    const PDB_STREAM_TOKEN* second = pdb_find_token(tokens, "DCALC_TIMING_DATABASE", 0, PDB_XFR_CHARS, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::vector<std::uint8_t> twice = kinds_stream;
+    std::memcpy(twice.data() + second->kinds_at, twice.data() + first->kinds_at, 2);
+    const std::string text = pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, twice, true); });
+    EXPECT_NE(text.find("size == (UINT)_hash_map.size()"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------- damage
+
+TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null) {
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    DCALC_TIMING_DATABASE* root = db.get();
+    pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &root, 32768, 3, CLW_COMPRESSION_LZMA);
+    const std::vector<std::uint8_t> good = file_bytes(base() + ".tdb");
+    const std::size_t n = good.size();
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
+        files.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
+    }
+    for (const std::size_t at : {std::size_t(0), std::size_t(12), n / 3, n / 2, n - 1}) {
+        files.push_back(good);
+        files.back()[at] ^= 0x04;
+    }
+    // A debug record's archive under the database's name.
+    std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
+    DCALC_DEBUG_DDB* debug_root = debug.get();
+    pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, CLW_COMPRESSION_NONE);
+    files.push_back(file_bytes(base() + "_debug.ddb"));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        set_file_bytes(base() + ".tdb", files[i]);
+        DCALC_TIMING_DATABASE* copy = db.get();
+        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, copy); });
+        EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
+        EXPECT_EQ(copy, nullptr) << "file " << i;
+    }
+    archive.close();
+
+    // Every cut of the stream is refused.
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+        const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, db.get(), kinds);
+        for (std::size_t keep = 0; keep < stream.size(); keep += 7) {
+            const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep));
+            const std::string text =
+                pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, cut, kinds); });
+            EXPECT_NE(text.find("is corrupt"), std::string::npos) << "cut at " << keep << ": " << text;
+        }
+    }
+}
+
+}  // namespace

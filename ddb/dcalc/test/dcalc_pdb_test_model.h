@@ -1,0 +1,291 @@
+// Test model of the delay-calculation archives: a timing database and a
+// debug record filled member by member, the root transfers of their
+// archives, stream helpers, and the comparisons of what was stored with
+// what was read back (every stored member, and the sharing of objects).
+//
+//     std::unique_ptr<DCALC_TIMING_DATABASE> db = dcalc_pdb_test::make_timing_database();
+//     ... store, read back into `copy` ...
+//     dcalc_pdb_test::expect_same_database(*db, *copy);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
+#include "ddb/dcalc/dcalc_timing_modifier.h"
+#include "platform/msg/velmora_error.h"
+#include "platform/ksym/ksym.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_segment.h"
+
+namespace dcalc_pdb_test {
+
+using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
+inline constexpr PDB_XFR_PTR_FUNC DATABASE_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_DATABASE>;
+inline constexpr PDB_XFR_PTR_FUNC DEBUG_XFR = &pdb_xfr_ptr_func<SEG, DCALC_DEBUG_DDB>;
+
+inline KSYM sym(const char* name) { return KSYM::use(bcm_namespace(), name); }
+
+// ---------------------------------------------------------------- the model
+
+inline DCALC_TIMING_DATA<float> quad(float a, float b, float c, float d) {
+    DCALC_TIMING_DATA<float> q;
+    q[0] = a, q[1] = b, q[2] = c, q[3] = d;
+    return q;
+}
+
+template <class MODIFIER>
+MODIFIER* make_modifier(const char* name, float base) {
+    auto* m = new MODIFIER(name);
+    m->m_src_pin_regexes = {std::string(name) + "_src.*", "in[0-9]"};
+    m->m_dst_pin_regexes = {std::string(name) + "_dst"};
+    // One unset value: values are stored as they are.
+    m->m_data = quad(base, base + 0.25f, DCALC_TIMING_DATA_INVALID_VALUE, -base);
+    return m;
+}
+
+// Every modifier class once, two collections sharing modifiers, three
+// corners (two on one collection), two matchers and three netlist types.
+inline std::unique_ptr<DCALC_TIMING_DATABASE> make_timing_database() {
+    auto db = std::make_unique<DCALC_TIMING_DATABASE>();
+    db->m_family = 15;
+    for (const char* name : {"clk_to_q", "setup"}) {
+        auto* m = new DCALC_TIMING_EDGE_MATCHER;
+        m->m_name = name;
+        m->m_src_pin_regex = std::string(name) + "/CLK";
+        m->m_dst_pin_regex = std::string(name) + "/Q[0-9]+";
+        db->m_matchers.insert_impl(name, m);
+    }
+    auto* scale = make_modifier<DCALC_TIMING_SCALE_MODIFIER>("ocv", 1.05f);
+    scale->m_scale_type = 2;
+    std::vector<DCALC_TIMING_MODIFIER*> all = {
+        make_modifier<DCALC_TIMING_CONSTANT_MODIFIER>("const", 0.5f),
+        scale,
+        make_modifier<DCALC_TIMING_OFFSET_MODIFIER>("offset", 0.125f),
+        make_modifier<DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER>("setup_offset", 0.01f),
+        make_modifier<DCALC_TIMING_TCO_OFFSET_MODIFIER>("tco_offset", 0.02f),
+        make_modifier<DCALC_TIMING_TCO_SCALE_MODIFIER>("tco_scale", 1.1f),
+        make_modifier<DCALC_TIMING_WIRE_SCALE_MODIFIER>("wire_scale", 0.9f),
+        make_modifier<DCALC_TIMING_CELL_SCALE_MODIFIER>("cell_scale", 1.2f),
+        make_modifier<DCALC_TIMING_INPUT_TRANSISTION_MODIFIER>("transition", 0.07f),
+    };
+    for (DCALC_TIMING_MODIFIER* m : all) db->m_modifiers.insert_impl(m->m_name, m);
+    auto* fast = new DCALC_TIMING_MODIFIER_COLLECTION;
+    for (DCALC_TIMING_MODIFIER* m : all) fast->add_modifier(m);
+    auto* slow = new DCALC_TIMING_MODIFIER_COLLECTION;
+    slow->add_modifier(all[0]);
+    slow->add_modifier(all[1]);
+    db->m_modifier_collections.insert_impl("fast", fast);
+    db->m_modifier_collections.insert_impl("slow", slow);
+    const struct {
+        std::uint32_t device, voltage;
+        std::int32_t temperature;
+        DCALC_TIMING_MODIFIER_COLLECTION* collection;
+        const char* target;
+    } corners[] = {{0x1234, 850, 100, fast, "fast_model"},
+                   {0x1234, 900, -40, slow, "slow_model"},
+                   {0x5678, 850, 0xDEAD, slow, "slow_model"}};
+    for (const auto& c : corners) {
+        DCALC_TIMING_BLOCK_CORNER_KEY key;
+        key.m_device = c.device;
+        key.m_speedgrade = 3;
+        key.m_voltage = c.voltage;
+        key.m_temperature = c.temperature;
+        key.m_ip_type = sym("hssi");
+        key.m_version = 10;
+        key.m_grade_revision = 2;
+        DCALC_TIMING_BLOCK_CORNER_VALUE value;
+        value.m_modifiers = c.collection;
+        value.m_target_model = sym(c.target);
+        db->m_corners.insert_impl(key, value);
+    }
+    for (const char* type : {"lab", "m20k", "dsp"}) db->m_all_netlist_types.insert_impl(sym(type));
+    return db;
+}
+
+inline DCALC_TIMING_NET_DETAILS* make_net_details(int nodes, bool moded) {
+    auto* d = new DCALC_TIMING_NET_DETAILS;
+    for (int i = 0; i < nodes; ++i) d->m_nodes.push_back({0.001f * float(i + 1)});
+    for (int i = 0; i + 1 < nodes; ++i) d->m_edges.push_back({{i, i + 1}, 0.05f * float(i + 1)});
+    d->m_pins.push_back(100, 0);
+    d->m_pins.push_back(101, nodes - 1);
+    d->m_supports_high_accuracy_net_annotation = !moded;
+    d->m_is_moded_net = moded;
+    return d;
+}
+
+// Two detail networks, one of them unset values only, and a null entry.
+inline std::unique_ptr<DCALC_DEBUG_DDB> make_debug_record() {
+    auto record = std::make_unique<DCALC_DEBUG_DDB>();
+    record->m_nets_debug.push_back(make_net_details(4, false));
+    record->m_nets_debug.push_back(nullptr);
+    auto* unset = new DCALC_TIMING_NET_DETAILS;
+    unset->m_nodes.resize(2);
+    unset->m_edges.resize(1);
+    unset->m_is_moded_net = true;
+    record->m_nets_debug.push_back(unset);
+    return record;
+}
+
+// ---------------------------------------------------------------- streams
+
+inline std::vector<std::uint8_t> write_stream(PDB_XFR_PTR_FUNC xfr, const void* root, bool kinds) {
+    PDB_SEGMENT writer(kinds, "dcalc");
+    void* p = const_cast<void*>(root);
+    writer.run(xfr, p);
+    return writer.take_payload();
+}
+
+template <class T>
+std::unique_ptr<T> read_stream(PDB_XFR_PTR_FUNC xfr, const std::vector<std::uint8_t>& bytes, bool kinds) {
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "dcalc");
+    void* p = nullptr;
+    reader.run(xfr, p);
+    return std::unique_ptr<T>(static_cast<T*>(p));
+}
+
+// The text of the PDB_ERRC failure `f` ends in; empty when it succeeds.
+inline std::string pdb_error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VELMORA_EXCEPTION& e) {
+        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
+        return e.get_error().text();
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- comparisons
+
+inline void expect_same_bits(const DCALC_TIMING_DATA<float>& a, const DCALC_TIMING_DATA<float>& b) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i])) << i;
+}
+
+inline void expect_same_modifier(const DCALC_TIMING_MODIFIER* a, const DCALC_TIMING_MODIFIER* b) {
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(typeid(*a), typeid(*b)) << a->m_name;
+    EXPECT_EQ(a->m_name, b->m_name);
+    EXPECT_EQ(a->m_src_pin_regexes, b->m_src_pin_regexes);
+    EXPECT_EQ(a->m_dst_pin_regexes, b->m_dst_pin_regexes);
+    if (const auto* t = dynamic_cast<const DCALC_TIMING_INPUT_TRANSISTION_MODIFIER*>(a)) {
+        expect_same_bits(t->m_data, dynamic_cast<const DCALC_TIMING_INPUT_TRANSISTION_MODIFIER&>(*b).m_data);
+    } else if (const auto* s = dynamic_cast<const DCALC_TIMING_SCALE_MODIFIER*>(a)) {
+        EXPECT_EQ(s->m_scale_type, dynamic_cast<const DCALC_TIMING_SCALE_MODIFIER&>(*b).m_scale_type);
+        expect_same_bits(s->m_data, dynamic_cast<const DCALC_TIMING_SCALE_MODIFIER&>(*b).m_data);
+    }
+    // The delay modifiers of the other classes: their quadruple.
+    const auto data_of = [](const DCALC_TIMING_MODIFIER* m) -> const DCALC_TIMING_DATA<float>* {
+        if (auto* x = dynamic_cast<const DCALC_TIMING_ADDING_MODIFIER*>(m)) return &x->m_data;
+        if (auto* x = dynamic_cast<const DCALC_TIMING_SCALING_MODIFIER*>(m)) return &x->m_data;
+        if (auto* x = dynamic_cast<const DCALC_TIMING_CONSTANT_MODIFIER*>(m)) return &x->m_data;
+        return nullptr;
+    };
+    if (data_of(a) != nullptr) {
+        ASSERT_NE(data_of(b), nullptr);
+        expect_same_bits(*data_of(a), *data_of(b));
+    }
+}
+
+// Each list of `b` holds, position by position, the modifier of `b`'s
+// database that has the name of `a`'s modifier there.
+inline void expect_same_collection(const DCALC_TIMING_MODIFIER_COLLECTION& a, const DCALC_TIMING_MODIFIER_COLLECTION& b,
+                                   const DCALC_TIMING_DATABASE& db_b) {
+    using LIST = std::vector<DCALC_TIMING_MODIFIER*> DCALC_TIMING_MODIFIER_COLLECTION::*;
+    for (LIST list :
+         {&DCALC_TIMING_MODIFIER_COLLECTION::m_all_modifiers, &DCALC_TIMING_MODIFIER_COLLECTION::m_edge_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_setup_hold_offset_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_tco_offset_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_tco_scale_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_wire_scale_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_cell_scale_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_transition_time_modifiers}) {
+        ASSERT_EQ((a.*list).size(), (b.*list).size());
+        for (std::size_t i = 0; i < (a.*list).size(); ++i) {
+            auto it = db_b.m_modifiers.find((a.*list)[i]->m_name);
+            ASSERT_NE(it, db_b.m_modifiers.end());
+            EXPECT_EQ((b.*list)[i], it->second) << "one object, reached from the table and the collection";
+        }
+    }
+}
+
+inline void expect_same_database(const DCALC_TIMING_DATABASE& a, const DCALC_TIMING_DATABASE& b) {
+    EXPECT_EQ(a.m_family, b.m_family);
+    ASSERT_EQ(a.m_matchers.size(), b.m_matchers.size());
+    for (const auto& [name, m] : a.m_matchers) {
+        auto it = b.m_matchers.find(name);
+        ASSERT_NE(it, b.m_matchers.end()) << name;
+        EXPECT_EQ(it->second->m_name, m->m_name);
+        EXPECT_EQ(it->second->m_src_pin_regex, m->m_src_pin_regex);
+        EXPECT_EQ(it->second->m_dst_pin_regex, m->m_dst_pin_regex);
+    }
+    ASSERT_EQ(a.m_modifiers.size(), b.m_modifiers.size());
+    for (const auto& [name, m] : a.m_modifiers) {
+        auto it = b.m_modifiers.find(name);
+        ASSERT_NE(it, b.m_modifiers.end()) << name;
+        expect_same_modifier(m, it->second);
+    }
+    ASSERT_EQ(a.m_modifier_collections.size(), b.m_modifier_collections.size());
+    for (const auto& [name, c] : a.m_modifier_collections) {
+        auto it = b.m_modifier_collections.find(name);
+        ASSERT_NE(it, b.m_modifier_collections.end()) << name;
+        expect_same_collection(*c, *it->second, b);
+    }
+    ASSERT_EQ(a.m_corners.size(), b.m_corners.size());
+    for (const auto& [key, value] : a.m_corners) {
+        auto it = b.m_corners.find(key);
+        ASSERT_NE(it, b.m_corners.end()) << key.m_device << "/" << key.m_voltage;
+        EXPECT_EQ(it->second.m_target_model, value.m_target_model);
+        // The corner's collection is the database's object of the same name.
+        std::string name;
+        for (const auto& [n, c] : a.m_modifier_collections) {
+            if (c == value.m_modifiers) name = n;
+        }
+        auto col = b.m_modifier_collections.find(name);
+        ASSERT_NE(col, b.m_modifier_collections.end());
+        EXPECT_EQ(it->second.m_modifiers, col->second);
+    }
+    ASSERT_EQ(a.m_all_netlist_types.size(), b.m_all_netlist_types.size());
+    for (KSYM type : a.m_all_netlist_types) EXPECT_TRUE(b.m_all_netlist_types.contains(type)) << type;
+}
+
+inline void expect_same_details(const DCALC_TIMING_NET_DETAILS* a, const DCALC_TIMING_NET_DETAILS* b) {
+    if (a == nullptr) {
+        EXPECT_EQ(b, nullptr);
+        return;
+    }
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->m_nodes.size(), b->m_nodes.size());
+    for (std::size_t i = 0; i < a->m_nodes.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a->m_nodes[i].m_capacitance),
+                  std::bit_cast<std::uint32_t>(b->m_nodes[i].m_capacitance));
+    }
+    ASSERT_EQ(a->m_edges.size(), b->m_edges.size());
+    for (std::size_t i = 0; i < a->m_edges.size(); ++i) {
+        EXPECT_EQ(a->m_edges[i].m_nodes[0], b->m_edges[i].m_nodes[0]);
+        EXPECT_EQ(a->m_edges[i].m_nodes[1], b->m_edges[i].m_nodes[1]);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a->m_edges[i].m_resistance),
+                  std::bit_cast<std::uint32_t>(b->m_edges[i].m_resistance));
+    }
+    using PAIRS = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(PAIRS(a->m_pins.begin(), a->m_pins.end()), PAIRS(b->m_pins.begin(), b->m_pins.end()));
+    EXPECT_EQ(a->m_supports_high_accuracy_net_annotation, b->m_supports_high_accuracy_net_annotation);
+    EXPECT_EQ(a->m_is_moded_net, b->m_is_moded_net);
+}
+
+inline void expect_same_debug_record(const DCALC_DEBUG_DDB& a, const DCALC_DEBUG_DDB& b) {
+    ASSERT_EQ(a.m_nets_debug.size(), b.m_nets_debug.size());
+    for (std::size_t i = 0; i < a.m_nets_debug.size(); ++i) expect_same_details(a.m_nets_debug[i], b.m_nets_debug[i]);
+}
+
+}  // namespace dcalc_pdb_test
