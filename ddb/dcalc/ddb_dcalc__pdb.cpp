@@ -19,9 +19,13 @@
 #include <typeinfo>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_moded_data_index_map.h"
 #include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/dcalc_timing_edge_data.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_vector_of_pairs.h"
 #include "kgl/kgl_null_data.h"
@@ -52,6 +56,12 @@ MEM_INITIALIZER s_mem_initializer("DCALC");
 // a comma).
 using DCALC_PDB_TIMING_DATA = DCALC_TIMING_DATA<float>;
 using DCALC_PDB_INT_PAIRS = DCALC_VECTOR_OF_PAIRS<int, int>;
+using DCALC_PDB_EDGE_INDEX_MAP = DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_EDGE_ID>;
+using DCALC_PDB_PIN_INDEX_MAP = DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>;
+using DCALC_PDB_EDGE_ELEM_PAIR = DCALC_PDB_EDGE_INDEX_MAP::ELEM_INDEX_PAIR;
+using DCALC_PDB_PIN_ELEM_PAIR = DCALC_PDB_PIN_INDEX_MAP::ELEM_INDEX_PAIR;
+using DCALC_PDB_EDGE_MODE_PAIR = DCALC_PDB_EDGE_INDEX_MAP::MODE_INDEX_PAIR;
+using DCALC_PDB_PIN_MODE_PAIR = DCALC_PDB_PIN_INDEX_MAP::MODE_INDEX_PAIR;
 
 // The class id of each template instance, set by its row before the instance's entry is built.
 template <class C>
@@ -61,6 +71,25 @@ template <typename K, typename V>
 const PDB_CLASS_THUNK<DCALC_VECTOR_OF_PAIRS<K, V>> DCALC_VECTOR_OF_PAIRS<K, V>::s_thunk(
     &DCALC_VECTOR_OF_PAIRS<K, V>::s_thunk, dcalc_pdb_template_class_id<DCALC_VECTOR_OF_PAIRS<K, V>>, false, false,
     typeid(DCALC_VECTOR_OF_PAIRS<K, V>), sizeof(DCALC_VECTOR_OF_PAIRS<K, V>), "DCALC", DCALC_PDB_UNIT, __LINE__);
+
+template <typename T>
+const PDB_CLASS_THUNK<DCALC_MODED_DATA_INDEX_MAP<T>> DCALC_MODED_DATA_INDEX_MAP<T>::s_thunk(
+    &DCALC_MODED_DATA_INDEX_MAP<T>::s_thunk, dcalc_pdb_template_class_id<DCALC_MODED_DATA_INDEX_MAP<T>>, false, false,
+    typeid(DCALC_MODED_DATA_INDEX_MAP<T>), sizeof(DCALC_MODED_DATA_INDEX_MAP<T>), "DCALC", DCALC_PDB_UNIT, __LINE__);
+template <typename T>
+const PDB_CLASS_THUNK<typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR>
+    DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR::s_thunk(
+        &DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR::s_thunk,
+        dcalc_pdb_template_class_id<typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR>, false, false,
+        typeid(typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR),
+        sizeof(typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR), "DCALC", DCALC_PDB_UNIT, __LINE__);
+template <typename T>
+const PDB_CLASS_THUNK<typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR>
+    DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR::s_thunk(
+        &DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR::s_thunk,
+        dcalc_pdb_template_class_id<typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR>, false, false,
+        typeid(typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR),
+        sizeof(typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR), "DCALC", DCALC_PDB_UNIT, __LINE__);
 
 #define DCALC_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, VIRTUAL)                                                \
     const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, VIRTUAL, typeid(CLASS), sizeof(CLASS), \
@@ -312,5 +341,182 @@ void DCALC_DEBUG_DDB::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment
     segment.begin_object(s_thunk, this);
     segment.set_member("m_nets_debug", __LINE__);
     m_nets_debug << segment;
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- per-corner arc data
+
+namespace {
+
+// A vector of objects: the count, then each element by `xfr` under "val";
+// reading resizes to the stored count, new elements copies of `fresh`.
+template <class E, class XFR>
+void xfr_objects(PDB_BASE_SEGMENT& segment, std::vector<E>& vector, const E& fresh, XFR&& xfr) {
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), vector.size(), 1);
+    if (segment.is_reading()) vector.resize(size, fresh);
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.set_member("Val", __LINE__);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        segment.m_element_index = static_cast<int>(i);
+        segment.set_member("val", __LINE__);
+        xfr(vector[i]);
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+// The pin-capacitance map: the light hash map form with capacitance sets as values.
+void xfr_capacitance_map(PDB_BASE_SEGMENT& segment, KTL_HASH_LITE<int, DCALC_TIMING_DATA<float>>& map) {
+    if (segment.is_reading()) {
+        KTL_HASH_LITE<int, DCALC_TIMING_DATA<float>> fresh;
+        map.swap(fresh);
+    }
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), map.size(), 4 + 1);
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    if (segment.is_writing()) {
+        int index = 0;
+        for (auto& entry : map) {
+            segment.m_element_index = index++;
+            int key = entry.first;
+            segment.set_member("const_cast<Key&>( itr->first )", __LINE__);
+            segment.xfr_int32(&key);
+            segment.set_member("itr->second", __LINE__);
+            dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, entry.second);
+        }
+    } else {
+        if (size > map.grow_limit()) {
+            const std::uint32_t buckets =
+                ktl_hash_lite_get_next_prime(static_cast<std::uint32_t>((std::int64_t(size) * 5 + 3) / 4));
+            map.resize_hash(buckets);  // 0: the next growth step
+        }
+        for (std::uint32_t i = 0; i < size; ++i) {
+            segment.m_element_index = static_cast<int>(i);
+            int key = 0;
+            segment.set_member("pair.first", __LINE__);
+            segment.xfr_int32(&key);
+            DCALC_TIMING_DATA<float> value;
+            segment.set_member("entry.first->second", __LINE__);
+            dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, value);
+            map.insert_impl(key, value);
+        }
+        if (size != map.size()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+template <class T>
+int id_value(const T& id) {
+    if constexpr (std::is_integral_v<T>) {
+        return id;
+    } else {
+        return id.get_int_data();
+    }
+}
+
+}  // namespace
+
+void DCALC_USE_FOR_COMP_MIN_MAX::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("comp", __LINE__);
+    segment.xfr_enum8(&comp);
+    segment.set_member("use_for_min", __LINE__);
+    segment.xfr_bool(&use_for_min);
+    segment.set_member("use_for_max", __LINE__);
+    segment.xfr_bool(&use_for_max);
+    segment.end_object();
+}
+
+void DCALC_TIMING_DELAY_DATA::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_delays", __LINE__);
+    m_delays << segment;
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_DATA::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_waveforms", __LINE__);
+    const int index = segment.m_element_index;
+    for (int i = 0; i < 2; ++i) {
+        segment.m_element_index = i;
+        m_waveforms[i] << segment;
+    }
+    segment.m_element_index = index;
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_DATA_WRAPPER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_index_vec", __LINE__);
+    m_index_vec << segment;
+    segment.set_member("m_data_vec", __LINE__);
+    m_data_vec << segment;
+    segment.end_object();
+}
+
+template <typename T>
+void DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("mode_id", __LINE__);
+    segment.xfr_int32(&mode_id);
+    segment.set_member("index", __LINE__);
+    segment.xfr_int32(&index);
+    segment.end_object();
+}
+
+template <typename T>
+void DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("elem_id", __LINE__);
+    int id = id_value(elem_id);
+    segment.xfr_int32(&id);
+    if (segment.is_reading()) elem_id = T(id);
+    segment.set_member("index", __LINE__);
+    segment.xfr_int32(&index);
+    segment.end_object();
+}
+
+template <typename T>
+void DCALC_MODED_DATA_INDEX_MAP<T>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_elem_to_mode_list", __LINE__);
+    const MODE_INDEX_PAIR fresh_mode{-1, -1};
+    xfr_objects(segment, m_elem_to_mode_list, std::vector<MODE_INDEX_PAIR>(), [&](std::vector<MODE_INDEX_PAIR>& modes) {
+        xfr_objects(segment, modes, fresh_mode, [&](MODE_INDEX_PAIR& pair) { pair << segment; });
+    });
+    segment.set_member("m_mode_offset", __LINE__);
+    m_mode_offset << segment;
+    segment.set_member("m_mode_to_index_mapping", __LINE__);
+    const ELEM_INDEX_PAIR fresh_elem{T(-1), -1};
+    xfr_objects(segment, m_mode_to_index_mapping, fresh_elem, [&](ELEM_INDEX_PAIR& pair) { pair << segment; });
+    segment.set_member("m_index_size", __LINE__);
+    segment.xfr_int32(&m_index_size);
+    segment.end_object();
+}
+
+template void DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_EDGE_ID>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>&);
+template void DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>&);
+
+void DCALC_PER_CORNER_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_edge_data", __LINE__);
+    m_edge_data << segment;
+    segment.set_member("m_moded_cap_map", __LINE__);
+    m_moded_cap_map << segment;
+    segment.set_member("m_moded_cap_data", __LINE__);
+    xfr_objects(segment, m_moded_cap_data, DCALC_TIMING_DATA<float>(), [&](DCALC_TIMING_DATA<float>& data) {
+        dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, data);
+    });
+    segment.set_member("m_pin_ccs_map", __LINE__);
+    m_pin_ccs_map << segment;
+    segment.set_member("m_pin_ccs_data", __LINE__);
+    m_pin_ccs_data << segment;
+    segment.set_member("m_pin_capacitances", __LINE__);
+    xfr_capacitance_map(segment, m_pin_capacitances);
     segment.end_object();
 }
