@@ -164,7 +164,6 @@ TEST_F(DcalcPdb, a_timing_database_and_a_debug_record_read_back_whole_and_shared
         ASSERT_NE(debug_copy, nullptr);
         std::unique_ptr<DCALC_DEBUG_DDB> owned_debug(debug_copy);
         expect_same_debug_record(*debug, *debug_copy);
-
     }
     archive.close();
 }
@@ -210,6 +209,56 @@ TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
     EXPECT_EQ(s_read[4], s_read[0]) << "a shared value is one object";
     for (int i = 0; i < 4; ++i) delete s_read[i];
     for (int i = 0; i < 4; ++i) delete values[i];
+}
+
+TEST_F(DcalcPdb, per_corner_arc_data_reads_back_with_its_shared_values) {
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> arcs = make_per_corner_arcs(12, 3);
+    // An edge slot without values stores a count of 0 and reads back empty.
+    arcs->m_edge_data.m_data_vec.emplace_back();
+    arcs->m_edge_data.m_index_vec.push_back(12);
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+        std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> copy =
+            read_stream<DCALC_PER_CORNER_TIMING_ARCS>(ARCS_XFR, write_stream(ARCS_XFR, arcs.get(), kinds), kinds);
+        ASSERT_NE(copy, nullptr);
+        expect_same_arcs(*arcs, *copy);
+        // Slot 0 and slot 5 share their rise delay table: one object after the read.
+        EXPECT_EQ(copy->m_edge_data.m_data_vec[0].m_waveforms[0].m_delays[0].second,
+                  copy->m_edge_data.m_data_vec[5].m_waveforms[0].m_delays[0].second);
+        EXPECT_TRUE(copy->m_edge_data.m_data_vec[12].m_waveforms[1].m_delays.empty());
+        // The set of shared values is not stored: a loaded object starts without it.
+        EXPECT_EQ(copy->m_templated_delays.size(), 0u);
+        EXPECT_GT(arcs->m_templated_delays.size(), 0u);
+    }
+}
+
+TEST_F(DcalcPdb, a_moded_index_map_stores_its_lists_element_by_element) {
+    // Element 0 with two (mode, slot) pairs, element 1 with none.
+    DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID> map;
+    map.register_index(DCALC_TIMING_PIN_ID(0), 0);
+    map.register_index(DCALC_TIMING_PIN_ID(0), 1);
+    map.m_elem_to_mode_list.emplace_back();
+    map.setup_mode_to_data_index_mapping(2);
+    static DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>* s_map;
+    s_map = &map;
+    const auto xfr = [](PDB_BASE_SEGMENT& s, void*&) { *s_map << s.as<SEG>(); };
+    PDB_SEGMENT writer(true, "map");
+    void* p = nullptr;
+    writer.run(xfr, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    std::vector<std::uint32_t> counts;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(stream)) {
+        if (t.is_count) counts.push_back(pdb_peek<std::uint32_t>(stream, t.kinds_at));
+    }
+    // Outer 2, inner 2 and 0, the mode offsets (3), the element pairs (2).
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{2, 2, 0, 3, 2}));
+
+    DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID> copy;
+    copy.register_index(DCALC_TIMING_PIN_ID(7), 3);  // replaced by the read
+    s_map = &copy;
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "map");
+    reader.run(xfr, p);
+    expect_same_index_map(map, copy);
 }
 
 // ---------------------------------------------------------------- collections

@@ -20,6 +20,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "platform/msg/velmora_error.h"
@@ -33,6 +34,7 @@ namespace dcalc_pdb_test {
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
 inline constexpr PDB_XFR_PTR_FUNC DATABASE_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_DATABASE>;
 inline constexpr PDB_XFR_PTR_FUNC DEBUG_XFR = &pdb_xfr_ptr_func<SEG, DCALC_DEBUG_DDB>;
+inline constexpr PDB_XFR_PTR_FUNC ARCS_XFR = &pdb_xfr_ptr_func<SEG, DCALC_PER_CORNER_TIMING_ARCS>;
 
 inline KSYM sym(const char* name) { return KSYM::use(bcm_namespace(), name); }
 
@@ -135,6 +137,54 @@ inline std::unique_ptr<DCALC_DEBUG_DDB> make_debug_record() {
     unset->m_is_moded_net = true;
     record->m_nets_debug.push_back(unset);
     return record;
+}
+
+// The arc data of one module in one corner: `arcs` edge slots, each with a
+// delay and a transition table of `size` x `size` breakpoints per
+// transition; every `shared`-th slot reuses the delay table of slot 0 (one
+// value object), and `constant` slots hold a number instead. Three pins
+// carry moded and intrinsic capacitances, one a current-source slot.
+inline std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> make_per_corner_arcs(int arcs, int size, int shared = 5) {
+    auto model = std::make_unique<DCALC_PER_CORNER_TIMING_ARCS>();
+    std::vector<float> index1, index2, values;
+    for (int i = 0; i < size; ++i) {
+        index1.push_back(0.01f * float(i + 1));
+        index2.push_back(0.002f * float(i + 1));
+    }
+    for (int slot = 0; slot < arcs; ++slot) {
+        for (const DCALC_WAVEFORM_TYPE_ENUM rf : {DCALC_RISE, DCALC_FALL}) {
+            for (const DCALC_DELAY_COMPONENT_ENUM comp : {DELAY_COMPONENT_DELAY, DELAY_COMPONENT_SLEW}) {
+                const int seed = (comp == DELAY_COMPONENT_DELAY && slot % shared == 0) ? 0 : slot;
+                values.clear();
+                for (int v = 0; v < size * size; ++v) {
+                    values.push_back(0.001f * float(v + 1) + 0.5f * float(seed) + (rf == DCALC_FALL ? 0.25f : 0.0f) +
+                                     (comp == DELAY_COMPONENT_SLEW ? 0.125f : 0.0f));
+                }
+                DCALC_TIMING_DELAY_LIB_ARRAY table;
+                table.set_lib_delay(index1, index2, values);
+                DCALC_USE_FOR_COMP_MIN_MAX use;
+                use.comp = comp;
+                use.use_for_min = slot % 3 != 1;
+                model->set_templated_delay_data(model->m_edge_data, slot, &table, rf, use);
+            }
+        }
+    }
+    const DCALC_TIMING_DELAY_FLOAT number(0.0625f);
+    DCALC_USE_FOR_COMP_MIN_MAX ccs;
+    ccs.comp = DELAY_COMPONENT_DELAY;
+    model->set_templated_delay_data(model->m_pin_ccs_data, 0, &number, DCALC_RISE, ccs);
+    model->m_pin_ccs_map.register_index(DCALC_TIMING_PIN_ID(4), 0);
+    for (int pin = 0; pin < 3; ++pin) {
+        model->m_moded_cap_map.register_index(DCALC_TIMING_PIN_ID(pin), 0);
+        if (pin != 1) model->m_moded_cap_map.register_index(DCALC_TIMING_PIN_ID(pin), 1);
+        model->m_pin_capacitances.insert_impl(pin,
+                                              quad(0.001f * float(pin), 0.002f, DCALC_TIMING_DATA_INVALID_VALUE, 0));
+    }
+    model->m_moded_cap_map.setup_mode_to_data_index_mapping(2);
+    for (std::uint32_t slot = 0; slot < model->m_moded_cap_map.m_index_size; ++slot) {
+        model->set_moded_cap(int(slot), quad(0.01f * float(slot), 0.02f, 0.03f, 0.04f));
+    }
+    return model;
 }
 
 // ---------------------------------------------------------------- streams
@@ -286,6 +336,64 @@ inline void expect_same_details(const DCALC_TIMING_NET_DETAILS* a, const DCALC_T
 inline void expect_same_debug_record(const DCALC_DEBUG_DDB& a, const DCALC_DEBUG_DDB& b) {
     ASSERT_EQ(a.m_nets_debug.size(), b.m_nets_debug.size());
     for (std::size_t i = 0; i < a.m_nets_debug.size(); ++i) expect_same_details(a.m_nets_debug[i], b.m_nets_debug[i]);
+}
+
+template <class MAP>
+void expect_same_index_map(const MAP& a, const MAP& b) {
+    ASSERT_EQ(a.m_elem_to_mode_list.size(), b.m_elem_to_mode_list.size());
+    for (std::size_t e = 0; e < a.m_elem_to_mode_list.size(); ++e) {
+        ASSERT_EQ(a.m_elem_to_mode_list[e].size(), b.m_elem_to_mode_list[e].size()) << e;
+        for (std::size_t i = 0; i < a.m_elem_to_mode_list[e].size(); ++i) {
+            EXPECT_EQ(a.m_elem_to_mode_list[e][i].mode_id, b.m_elem_to_mode_list[e][i].mode_id);
+            EXPECT_EQ(a.m_elem_to_mode_list[e][i].index, b.m_elem_to_mode_list[e][i].index);
+        }
+    }
+    EXPECT_EQ(a.m_mode_offset, b.m_mode_offset);
+    ASSERT_EQ(a.m_mode_to_index_mapping.size(), b.m_mode_to_index_mapping.size());
+    for (std::size_t i = 0; i < a.m_mode_to_index_mapping.size(); ++i) {
+        EXPECT_EQ(a.m_mode_to_index_mapping[i].elem_id, b.m_mode_to_index_mapping[i].elem_id);
+        EXPECT_EQ(a.m_mode_to_index_mapping[i].index, b.m_mode_to_index_mapping[i].index);
+    }
+    EXPECT_EQ(a.m_index_size, b.m_index_size);
+}
+
+// Same tags and values (by class and content), and the same sharing: two
+// entries of `a` refer to one value exactly when those of `b` do.
+inline void expect_same_wrapper(const DCALC_TIMING_EDGE_DATA_WRAPPER& a, const DCALC_TIMING_EDGE_DATA_WRAPPER& b) {
+    EXPECT_EQ(a.m_index_vec, b.m_index_vec);
+    ASSERT_EQ(a.m_data_vec.size(), b.m_data_vec.size());
+    std::vector<std::pair<const DCALC_TIMING_DELAY_TYPE*, const DCALC_TIMING_DELAY_TYPE*>> seen;
+    for (std::size_t i = 0; i < a.m_data_vec.size(); ++i) {
+        for (int w = 0; w < 2; ++w) {
+            const auto& da = a.m_data_vec[i].m_waveforms[w].m_delays;
+            const auto& db = b.m_data_vec[i].m_waveforms[w].m_delays;
+            ASSERT_EQ(da.size(), db.size()) << i;
+            for (std::size_t k = 0; k < da.size(); ++k) {
+                EXPECT_TRUE(da[k].first == db[k].first);
+                ASSERT_EQ(typeid(*da[k].second), typeid(*db[k].second));
+                EXPECT_TRUE(da[k].second->equal(db[k].second));
+                for (const auto& [x, y] : seen) EXPECT_EQ(x == da[k].second, y == db[k].second) << "sharing";
+                seen.emplace_back(da[k].second, db[k].second);
+            }
+        }
+        if (seen.size() > 64) seen.erase(seen.begin() + 1, seen.end() - 32);  // slot 0 stays, as the shared one
+    }
+}
+
+inline void expect_same_arcs(const DCALC_PER_CORNER_TIMING_ARCS& a, const DCALC_PER_CORNER_TIMING_ARCS& b) {
+    expect_same_wrapper(a.m_edge_data, b.m_edge_data);
+    expect_same_index_map(a.m_moded_cap_map, b.m_moded_cap_map);
+    ASSERT_EQ(a.m_moded_cap_data.size(), b.m_moded_cap_data.size());
+    for (std::size_t i = 0; i < a.m_moded_cap_data.size(); ++i)
+        expect_same_bits(a.m_moded_cap_data[i], b.m_moded_cap_data[i]);
+    expect_same_index_map(a.m_pin_ccs_map, b.m_pin_ccs_map);
+    expect_same_wrapper(a.m_pin_ccs_data, b.m_pin_ccs_data);
+    ASSERT_EQ(a.m_pin_capacitances.size(), b.m_pin_capacitances.size());
+    for (const auto& [pin, cap] : a.m_pin_capacitances) {
+        auto it = b.m_pin_capacitances.find(pin);
+        ASSERT_NE(it, b.m_pin_capacitances.end()) << pin;
+        expect_same_bits(cap, it->second);
+    }
 }
 
 }  // namespace dcalc_pdb_test
