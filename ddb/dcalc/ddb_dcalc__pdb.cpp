@@ -19,13 +19,16 @@
 #include <typeinfo>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_bcm_type_traits.h"
 #include "ddb/dcalc/dcalc_moded_data_index_map.h"
 #include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_string_enum_map.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
+#include "ddb/dcalc/dcalc_timing_ids.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_vector_of_pairs.h"
 #include "kgl/kgl_null_data.h"
@@ -518,5 +521,102 @@ void DCALC_PER_CORNER_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_B
     m_pin_ccs_data << segment;
     segment.set_member("m_pin_capacitances", __LINE__);
     xfr_capacitance_map(segment, m_pin_capacitances);
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- traits, string tables, conditions
+
+namespace {
+
+// A bit vector: the bit count, then each 32-bit storage word. Reading sizes
+// the vector (its bits beyond the count cleared) before the words arrive.
+void xfr_bits(PDB_BASE_SEGMENT& segment, KTL_BOOL_VECTOR& bits) {
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), bits.size(), 0);
+    const std::uint32_t words = static_cast<std::uint32_t>((std::uint64_t(size) + 31u) / 32u);
+    if (segment.is_reading()) {
+        segment.check_collection_size(words, 4);
+        bits.resize(size, false);
+    }
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.set_member("Val", __LINE__);
+    for (std::uint32_t w = 0; w < words; ++w) {
+        segment.m_element_index = static_cast<int>(w);
+        segment.set_member("(vec.get_store(store_idx))", __LINE__);
+        segment.xfr_int32(&bits.get_store(w));
+    }
+    // The bits beyond the count stay clear, whatever the last stored word held.
+    if (segment.is_reading() && (size & 31u) != 0) bits.get_store(words - 1) &= (1u << (size & 31u)) - 1u;
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+}  // namespace
+
+void DCALC_BCM_TYPE_TRAITS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_traits", __LINE__);
+    xfr_bits(segment, m_traits);
+    segment.end_object();
+}
+
+void DCALC_STRING_ENUM_MAP::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_strings", __LINE__);
+    m_strings << segment;
+    segment.set_member("m_enums", __LINE__);
+    m_enums << segment;
+    segment.set_member("m_enum_to_string_hash", __LINE__);
+    m_enum_to_string_hash << segment;
+    segment.set_member("m_string_to_enum_hash", __LINE__);
+    m_string_to_enum_hash << segment;
+    segment.end_object();
+}
+
+void DCALC_TIMING_STRING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_string_id_hash", __LINE__);
+    m_string_id_hash << segment;
+    if (segment.is_reading()) {
+        // The index of ids to texts points into the table's own entries. A
+        // stored id that is negative or not below the entry count cannot be
+        // indexed: the archive does not hold a table this class makes.
+        m_id_to_string.assign(m_string_id_hash.size(), nullptr);
+        for (const auto& entry : m_string_id_hash) {
+            const int id = entry.second;
+            if (id < 0 || id >= static_cast<int>(m_id_to_string.size()) || m_id_to_string[id] != nullptr) {
+                pdb_internal_error("%s", "a string id outside the table or given twice");
+            }
+            m_id_to_string[id] = &entry.first;
+        }
+    }
+    segment.end_object();
+}
+
+void DCALC_CONJ_EXPRESSION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_values", __LINE__);
+    segment.xfr_int64(&m_values);
+    segment.set_member("m_mask", __LINE__);
+    segment.xfr_int64(&m_mask);
+    segment.end_object();
+}
+
+void DCALC_DISJ_EXPRESSION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_expressions", __LINE__);
+    m_expressions << segment;
+    segment.set_member("m_debug_str", __LINE__);
+    m_debug_str << segment;
+    segment.end_object();
+}
+
+void DCALC_CONDITION_SET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_basic_set", __LINE__);
+    m_basic_set << segment.segment();
+    segment.set_member("m_bitvec_set", __LINE__);
+    m_bitvec_set << segment.segment();
     segment.end_object();
 }

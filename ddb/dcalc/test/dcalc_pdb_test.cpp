@@ -9,7 +9,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_bcm_type_traits.h"
 #include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_string_enum_map.h"
+#include "ddb/dcalc/dcalc_timing_arcs.h"
+#include "ddb/dcalc/dcalc_timing_ids.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "kgl/kgl_null_data.h"
@@ -259,6 +263,80 @@ TEST_F(DcalcPdb, a_moded_index_map_stores_its_lists_element_by_element) {
     PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "map");
     reader.run(xfr, p);
     expect_same_index_map(map, copy);
+}
+
+// Reads `stream` into an object that already exists.
+template <class T>
+void read_into(T& target, const std::vector<std::uint8_t>& stream) {
+    static T* s_target = nullptr;
+    s_target = &target;
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "into");
+    void* p = nullptr;
+    reader.run([](PDB_BASE_SEGMENT& s, void*&) { *s_target << s.as<SEG>(); }, p);
+}
+template <class T>
+std::vector<std::uint8_t> write_object(T& object) {
+    static T* s_object = nullptr;
+    s_object = &object;
+    PDB_SEGMENT writer(true, "object");
+    void* p = nullptr;
+    writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_object << s.as<SEG>(); }, p);
+    return writer.take_payload();
+}
+
+TEST_F(DcalcPdb, traits_string_tables_and_conditions_read_back) {
+    // 33 bits read into traits that held 40: 33 bits, the rest cleared.
+    DCALC_BCM_TYPE_TRAITS traits;
+    traits.m_traits.resize(33, false);
+    traits.m_traits.set(0);
+    traits.m_traits.set(32);
+    DCALC_BCM_TYPE_TRAITS wider;
+    wider.m_traits.resize(40, true);
+    read_into(wider, write_object(traits));
+    EXPECT_EQ(wider.m_traits.size(), 33u);
+    EXPECT_TRUE(wider == traits);
+    EXPECT_EQ(wider.m_traits.get_store(1), 1u);
+
+    // The string tables answer by text and by id after a read.
+    DCALC_STRING_ENUM_MAP names;
+    names.add(3, "lab");
+    names.add(7, "dsp");
+    DCALC_STRING_ENUM_MAP names_copy;
+    names_copy.add(1, "gone");
+    read_into(names_copy, write_object(names));
+    EXPECT_EQ(names_copy.get_strings(), names.get_strings());
+    EXPECT_EQ(names_copy.get_enums(), names.get_enums());
+    EXPECT_EQ(names_copy.get_enum("dsp"), 7);
+    EXPECT_EQ(names_copy.get_string(3), "lab");
+    EXPECT_FALSE(names_copy.exists("gone"));
+    DCALC_TIMING_STRING_DATABASE db;
+    for (const char* text : {"clk", "d", "q", "top/inst"}) db.create_id(text);
+    DCALC_TIMING_STRING_DATABASE db_copy;
+    read_into(db_copy, write_object(db));
+    ASSERT_EQ(db_copy.size(), db.size());
+    for (int id = 0; id < db.size(); ++id) EXPECT_EQ(db_copy.get_string(id), db.get_string(id));
+    EXPECT_EQ(db_copy.get_id("q"), db.get_id("q"));
+
+    // Two conditions naming one expression read back naming one object.
+    DCALC_DISJ_EXPRESSION expression;
+    expression.m_expressions = {{0x5, 0x7}, {0x0, 0x8}};
+    expression.m_debug_str = "(A&!B&C)|!D";
+    DCALC_CONDITION_SET set;
+    set.m_basic_set = {{sym("edge"), sym("rising")}};
+    set.m_bitvec_set = {{sym("when"), &expression}, {sym("sdf_cond"), &expression}};
+    DCALC_CONDITION_SET set_copy;
+    read_into(set_copy, write_object(set));
+    EXPECT_EQ(set_copy.m_basic_set, set.m_basic_set);
+    ASSERT_EQ(set_copy.m_bitvec_set.size(), 2u);
+    EXPECT_EQ(set_copy.m_bitvec_set[0].first, sym("when"));
+    const DCALC_DISJ_EXPRESSION* read = set_copy.m_bitvec_set[0].second;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(set_copy.m_bitvec_set[1].second, read);
+    EXPECT_EQ(read->m_debug_str, expression.m_debug_str);
+    ASSERT_EQ(read->m_expressions.size(), 2u);
+    EXPECT_EQ(read->m_expressions[0].m_values, 0x5u);
+    EXPECT_EQ(read->m_expressions[1].m_mask, 0x8u);
+    delete read;  // expressions belong to the module's library, not to the set
 }
 
 // ---------------------------------------------------------------- collections
