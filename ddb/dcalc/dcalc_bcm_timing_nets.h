@@ -204,6 +204,9 @@ struct PI_MODEL {
     // The invalid marker in all three values (what an unset quadruple holds).
     explicit PI_MODEL(float value) : C1(value), C2(value), R(value) {}
     bool operator==(const PI_MODEL& o) const { return C1 == o.C1 && C2 == o.C2 && R == o.R; }
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<PI_MODEL> s_thunk;
 };
 
 // Elmore values per (driver, receiver) pair: the entry of driver d and
@@ -244,6 +247,9 @@ struct DCALC_TIMING_NET_TEMPLATE {
     bool operator==(const DCALC_TIMING_NET_TEMPLATE& other) const;
     // Combines the bit patterns of every value.
     static unsigned hash(const DCALC_TIMING_NET_TEMPLATE& t);
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_TEMPLATE> s_thunk;
 };
 
 struct DCALC_TIMING_NET_RC_NODE {
@@ -343,6 +349,11 @@ class DCALC_TIMING_NET {
     KTL_SMALL_VECTOR<std::int32_t> m_endpoint_pins;
     DCALC_TIMING_NET_TEMPLATE* m_template = nullptr;
     std::unique_ptr<DCALC_TIMING_NET_DETAILS> m_net_details;
+
+    // Stored form: the endpoint pins, a reference to the template, then a
+    // presence byte and, when 1, the details in place (owned, never shared).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET> s_thunk;
 };
 
 // ---------------------------------------------------------------- net manager
@@ -370,4 +381,9 @@ class DCALC_TIMING_NET_MANAGER {
     std::vector<DCALC_TIMING_NET> m_nets;
     std::vector<std::unique_ptr<DCALC_TIMING_NET_TEMPLATE>> m_net_templates;
     KTL_HASH_LITE<std::string, DCALC_TIMING_WIRE_BUILDER> m_net_builders;
+
+    // Stored form: the nets, then references to the templates (the builders
+    // are not stored).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_MANAGER> s_thunk;
 };

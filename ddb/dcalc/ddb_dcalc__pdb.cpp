@@ -15,7 +15,9 @@
 // Every form below opens its object with its class's entry, transfers the
 // members in order (each named on the segment first) and closes the object;
 // the same steps run in both directions.
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
@@ -49,6 +51,10 @@
 void operator<<(TDB_CAP& cap, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
 // A value set as an object of its own (the delay set's entry).
 void operator<<(DCALC_TIMING_DATA<float>& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+
+// The two instances of the nets' templates, entries of this library.
+void operator<<(DCALC_ELMORE_MATRIX& matrix, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+void operator<<(DCALC_PI_MODEL_DATA& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
 
 namespace {
 // Before the first entry.
@@ -352,11 +358,22 @@ void DCALC_DEBUG_DDB::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment
 namespace {
 
 // A vector of objects: the count, then each element by `xfr` under "val";
-// reading resizes to the stored count, new elements copies of `fresh`.
+// reading resizes to the stored count, new elements copies of `fresh` (or
+// default-constructed when it is null).
 template <class E, class XFR>
-void xfr_objects(PDB_BASE_SEGMENT& segment, std::vector<E>& vector, const E& fresh, XFR&& xfr) {
+void xfr_objects(PDB_BASE_SEGMENT& segment, std::vector<E>& vector, const E* fresh, XFR&& xfr) {
     const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), vector.size(), 1);
-    if (segment.is_reading()) vector.resize(size, fresh);
+    if (segment.is_reading()) {
+        if constexpr (std::is_copy_constructible_v<E>) {
+            if (fresh != nullptr) {
+                vector.resize(size, *fresh);
+            } else {
+                vector.resize(size);
+            }
+        } else {
+            vector.resize(size);
+        }
+    }
     const int outer = segment.m_element_index2;
     segment.m_element_index2 = segment.m_element_index;
     segment.set_member("Val", __LINE__);
@@ -489,14 +506,15 @@ void DCALC_MODED_DATA_INDEX_MAP<T>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_
     segment.begin_object(s_thunk, this);
     segment.set_member("m_elem_to_mode_list", __LINE__);
     const MODE_INDEX_PAIR fresh_mode{-1, -1};
-    xfr_objects(segment, m_elem_to_mode_list, std::vector<MODE_INDEX_PAIR>(), [&](std::vector<MODE_INDEX_PAIR>& modes) {
-        xfr_objects(segment, modes, fresh_mode, [&](MODE_INDEX_PAIR& pair) { pair << segment; });
-    });
+    xfr_objects(segment, m_elem_to_mode_list, static_cast<const std::vector<MODE_INDEX_PAIR>*>(nullptr),
+                [&](std::vector<MODE_INDEX_PAIR>& modes) {
+                    xfr_objects(segment, modes, &fresh_mode, [&](MODE_INDEX_PAIR& pair) { pair << segment; });
+                });
     segment.set_member("m_mode_offset", __LINE__);
     m_mode_offset << segment;
     segment.set_member("m_mode_to_index_mapping", __LINE__);
     const ELEM_INDEX_PAIR fresh_elem{T(-1), -1};
-    xfr_objects(segment, m_mode_to_index_mapping, fresh_elem, [&](ELEM_INDEX_PAIR& pair) { pair << segment; });
+    xfr_objects(segment, m_mode_to_index_mapping, &fresh_elem, [&](ELEM_INDEX_PAIR& pair) { pair << segment; });
     segment.set_member("m_index_size", __LINE__);
     segment.xfr_int32(&m_index_size);
     segment.end_object();
@@ -512,9 +530,9 @@ void DCALC_PER_CORNER_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_B
     segment.set_member("m_moded_cap_map", __LINE__);
     m_moded_cap_map << segment;
     segment.set_member("m_moded_cap_data", __LINE__);
-    xfr_objects(segment, m_moded_cap_data, DCALC_TIMING_DATA<float>(), [&](DCALC_TIMING_DATA<float>& data) {
-        dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, data);
-    });
+    xfr_objects(
+        segment, m_moded_cap_data, static_cast<const DCALC_TIMING_DATA<float>*>(nullptr),
+        [&](DCALC_TIMING_DATA<float>& data) { dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, data); });
     segment.set_member("m_pin_ccs_map", __LINE__);
     m_pin_ccs_map << segment;
     segment.set_member("m_pin_ccs_data", __LINE__);
@@ -618,5 +636,116 @@ void DCALC_CONDITION_SET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& seg
     m_basic_set << segment.segment();
     segment.set_member("m_bitvec_set", __LINE__);
     m_bitvec_set << segment.segment();
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- interconnect nets
+
+void PI_MODEL::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("C1", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_CAPACITANCE_PF>(segment, C1);
+    segment.set_member("C2", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_CAPACITANCE_PF>(segment, C2);
+    segment.set_member("R", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_RESISTANCE_KOHM>(segment, R);
+    segment.end_object();
+}
+
+void operator<<(DCALC_PI_MODEL_DATA& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_PI_MODEL_DATA_thunk, &data);
+    segment.set_member("m_data", __LINE__);
+    const int outer = segment.m_element_index2;
+    const int index = segment.m_element_index;
+    for (int r = 0; r < 2; ++r) {
+        segment.m_element_index2 = r;
+        for (int c = 0; c < 2; ++c) {
+            segment.m_element_index = c;
+            data[r * 2 + c] << segment;
+        }
+        segment.m_element_index = -1;
+    }
+    segment.m_element_index2 = outer;
+    segment.m_element_index = index;
+    segment.end_object();
+}
+
+void operator<<(DCALC_ELMORE_MATRIX& matrix, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_ELMORE_MATRIX_thunk, &matrix);
+    segment.set_member("m_num_dst_nodes", __LINE__);
+    segment.xfr_int32(&matrix.m_num_dst_nodes);
+    segment.set_member("m_dst_offset", __LINE__);
+    segment.xfr_int32(&matrix.m_dst_offset);
+    segment.set_member("m_edge_weights", __LINE__);
+    xfr_objects(segment, matrix.m_edge_weights, static_cast<const DCALC_TIMING_DATA<float>*>(nullptr),
+                [&](DCALC_TIMING_DATA<float>& data) { dcalc_pdb_xfr_timing_data<DCALC_PDB_DELAY_NS>(segment, data); });
+    segment.end_object();
+}
+
+void DCALC_TIMING_NET_TEMPLATE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_total_pin_cap", __LINE__);
+    dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, m_total_pin_cap);
+    segment.set_member("m_pi_model_params", __LINE__);
+    xfr_objects(segment, m_pi_model_params, static_cast<const DCALC_PI_MODEL_DATA*>(nullptr),
+                [&](DCALC_PI_MODEL_DATA& data) { data << segment; });
+    segment.set_member("m_elmore_values", __LINE__);
+    m_elmore_values << segment;
+    segment.end_object();
+}
+
+void DCALC_TIMING_NET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_endpoint_pins", __LINE__);
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), m_endpoint_pins.size(), 4);
+    if (segment.is_reading()) m_endpoint_pins.resize(size);
+    segment.m_element_index = 0;
+    segment.set_member("Val", __LINE__);
+    segment.xfr_bytes(m_endpoint_pins.data(), std::size_t(size) * sizeof(std::int32_t));
+    segment.m_element_index = -1;
+    segment.end_group();
+    segment.set_member("m_template", __LINE__);
+    segment.xfr_ptr(m_template, DCALC_TIMING_NET_TEMPLATE::s_thunk);
+    segment.set_member("m_net_details", __LINE__);
+    std::uint8_t present = m_net_details != nullptr ? 1 : 0;
+    if (segment.is_reading()) present = 0;
+    segment.xfr_int8(&present);
+    if (segment.is_writing()) {
+        if (present != 0) *m_net_details << segment;
+    } else {
+        // The read details replace (and release) those the net held.
+        std::unique_ptr<DCALC_TIMING_NET_DETAILS> details;
+        if (present != 0) {
+            details = std::make_unique<DCALC_TIMING_NET_DETAILS>();
+            *details << segment;
+        }
+        m_net_details = std::move(details);
+    }
+    segment.end_object();
+}
+
+void DCALC_TIMING_NET_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_nets", __LINE__);
+    xfr_objects(segment, m_nets, static_cast<const DCALC_TIMING_NET*>(nullptr),
+                [&](DCALC_TIMING_NET& net) { net << segment; });
+    segment.set_member("m_net_templates", __LINE__);
+    // References held by the manager, which owns the templates.
+    std::vector<DCALC_TIMING_NET_TEMPLATE*> templates;
+    for (const auto& t : m_net_templates) templates.push_back(t.get());
+    templates << segment;
+    if (segment.is_reading()) {
+        // Each template is owned once: a list naming one twice is no list
+        // this class writes.
+        std::vector<DCALC_TIMING_NET_TEMPLATE*> sorted = templates;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+            if (sorted[i] != nullptr && sorted[i] == sorted[i - 1]) {
+                pdb_internal_error("%s", "a net template listed twice");
+            }
+        }
+        m_net_templates.clear();
+        for (DCALC_TIMING_NET_TEMPLATE* t : templates) m_net_templates.emplace_back(t);
+    }
     segment.end_object();
 }

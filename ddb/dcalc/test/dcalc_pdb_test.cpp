@@ -339,6 +339,34 @@ TEST_F(DcalcPdb, traits_string_tables_and_conditions_read_back) {
     delete read;  // expressions belong to the module's library, not to the set
 }
 
+TEST_F(DcalcPdb, nets_read_back_with_their_details_pins_and_shared_templates) {
+    std::unique_ptr<DCALC_TIMING_NET_MANAGER> manager = make_net_manager();
+    const std::vector<std::uint8_t> stream = write_stream(NETS_XFR, manager.get(), true);
+    std::unique_ptr<DCALC_TIMING_NET_MANAGER> copy = read_stream<DCALC_TIMING_NET_MANAGER>(NETS_XFR, stream, true);
+    ASSERT_NE(copy, nullptr);
+    expect_same_net_manager(*manager, *copy);
+    EXPECT_EQ(copy->m_nets[0].m_template, copy->m_nets[1].m_template) << "one template for both nets";
+    EXPECT_EQ(copy->m_nets[1].m_net_details, nullptr);
+
+    // The presence byte of each net: 1, 0, 1 (the last byte of each net's record part).
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(stream);
+    std::vector<int> presence;
+    for (const PDB_STREAM_TOKEN& t : tokens) {
+        if (t.kind == PDB_XFR_INT8 && t.record_class.find("DCALC_TIMING_NET_MANAGER") != std::string::npos) {
+            presence.push_back(stream[t.kinds_at]);
+        }
+    }
+    EXPECT_EQ(presence, (std::vector<int>{1, 0, 1}));
+
+    // Reading into nets that hold other details leaves exactly the read ones:
+    // the second net's former details go, the first net's are replaced.
+    DCALC_TIMING_NET_MANAGER target;
+    target.m_nets.resize(4);
+    for (DCALC_TIMING_NET& net : target.m_nets) net.m_net_details.reset(make_net_details(7, true));
+    read_into(target, write_object(*manager));
+    expect_same_net_manager(*manager, target);
+}
+
 // ---------------------------------------------------------------- collections
 
 TEST_F(DcalcPdb, an_empty_database_reads_back_empty) {

@@ -34,6 +34,7 @@ namespace dcalc_pdb_test {
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
 inline constexpr PDB_XFR_PTR_FUNC DATABASE_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_DATABASE>;
 inline constexpr PDB_XFR_PTR_FUNC DEBUG_XFR = &pdb_xfr_ptr_func<SEG, DCALC_DEBUG_DDB>;
+inline constexpr PDB_XFR_PTR_FUNC NETS_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_NET_MANAGER>;
 inline constexpr PDB_XFR_PTR_FUNC ARCS_XFR = &pdb_xfr_ptr_func<SEG, DCALC_PER_CORNER_TIMING_ARCS>;
 
 inline KSYM sym(const char* name) { return KSYM::use(bcm_namespace(), name); }
@@ -185,6 +186,34 @@ inline std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> make_per_corner_arcs(int ar
         model->set_moded_cap(int(slot), quad(0.01f * float(slot), 0.02f, 0.03f, 0.04f));
     }
     return model;
+}
+
+// Three nets of one corner: six endpoint pins (held on the heap) with
+// details, four pins (inline) without, and two pins with details; the first
+// two share one template, the third has its own.
+inline std::unique_ptr<DCALC_TIMING_NET_MANAGER> make_net_manager() {
+    auto manager = std::make_unique<DCALC_TIMING_NET_MANAGER>();
+    for (int t = 0; t < 2; ++t) {
+        auto tmpl = std::make_unique<DCALC_TIMING_NET_TEMPLATE>();
+        tmpl->m_total_pin_cap = quad(0.01f * float(t + 1), 0.02f, 0.03f, DCALC_TIMING_DATA_INVALID_VALUE);
+        DCALC_PI_MODEL_DATA pi;
+        pi[0] = PI_MODEL(0.1f, 0.2f, 0.3f);
+        pi[3] = PI_MODEL(0.4f, DCALC_TIMING_DATA_INVALID_VALUE, 0.6f);  // an unset C2 travels as it is
+        tmpl->m_pi_model_params = {pi, DCALC_PI_MODEL_DATA()};
+        tmpl->m_elmore_values.m_num_dst_nodes = 2;
+        tmpl->m_elmore_values.m_dst_offset = 1;
+        tmpl->m_elmore_values.m_edge_weights = {quad(1, 2, 3, 4), quad(5, 6, 7, 8)};
+        manager->m_net_templates.push_back(std::move(tmpl));
+    }
+    const int pins[] = {6, 4, 2};
+    for (int n = 0; n < 3; ++n) {
+        DCALC_TIMING_NET net;
+        for (int p = 0; p < pins[n]; ++p) net.m_endpoint_pins.push_back(100 * n + p);
+        net.m_template = manager->m_net_templates[n == 2 ? 1 : 0].get();
+        if (n != 1) net.m_net_details.reset(make_net_details(3 + n, n == 2));
+        manager->m_nets.push_back(std::move(net));
+    }
+    return manager;
 }
 
 // ---------------------------------------------------------------- streams
@@ -393,6 +422,48 @@ inline void expect_same_arcs(const DCALC_PER_CORNER_TIMING_ARCS& a, const DCALC_
         auto it = b.m_pin_capacitances.find(pin);
         ASSERT_NE(it, b.m_pin_capacitances.end()) << pin;
         expect_same_bits(cap, it->second);
+    }
+}
+
+inline void expect_same_net_template(const DCALC_TIMING_NET_TEMPLATE& a, const DCALC_TIMING_NET_TEMPLATE& b) {
+    expect_same_bits(a.m_total_pin_cap, b.m_total_pin_cap);
+    ASSERT_EQ(a.m_pi_model_params.size(), b.m_pi_model_params.size());
+    for (std::size_t i = 0; i < a.m_pi_model_params.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const PI_MODEL& x = a.m_pi_model_params[i][k];
+            const PI_MODEL& y = b.m_pi_model_params[i][k];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.C1), std::bit_cast<std::uint32_t>(y.C1));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.C2), std::bit_cast<std::uint32_t>(y.C2));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.R), std::bit_cast<std::uint32_t>(y.R));
+        }
+    }
+    EXPECT_EQ(a.m_elmore_values.m_num_dst_nodes, b.m_elmore_values.m_num_dst_nodes);
+    EXPECT_EQ(a.m_elmore_values.m_dst_offset, b.m_elmore_values.m_dst_offset);
+    ASSERT_EQ(a.m_elmore_values.m_edge_weights.size(), b.m_elmore_values.m_edge_weights.size());
+    for (std::size_t i = 0; i < a.m_elmore_values.m_edge_weights.size(); ++i) {
+        expect_same_bits(a.m_elmore_values.m_edge_weights[i], b.m_elmore_values.m_edge_weights[i]);
+    }
+}
+
+// Same nets, templates and details; nets of `b` share templates as those of `a` do.
+inline void expect_same_net_manager(const DCALC_TIMING_NET_MANAGER& a, const DCALC_TIMING_NET_MANAGER& b) {
+    ASSERT_EQ(a.m_net_templates.size(), b.m_net_templates.size());
+    for (std::size_t t = 0; t < a.m_net_templates.size(); ++t) {
+        expect_same_net_template(*a.m_net_templates[t], *b.m_net_templates[t]);
+    }
+    ASSERT_EQ(a.m_nets.size(), b.m_nets.size());
+    for (std::size_t n = 0; n < a.m_nets.size(); ++n) {
+        const DCALC_TIMING_NET& x = a.m_nets[n];
+        const DCALC_TIMING_NET& y = b.m_nets[n];
+        EXPECT_EQ(
+            std::vector<std::int32_t>(x.m_endpoint_pins.data(), x.m_endpoint_pins.data() + x.m_endpoint_pins.size()),
+            std::vector<std::int32_t>(y.m_endpoint_pins.data(), y.m_endpoint_pins.data() + y.m_endpoint_pins.size()))
+            << n;
+        std::size_t tx = 0, ty = 0;
+        while (tx < a.m_net_templates.size() && a.m_net_templates[tx].get() != x.m_template) ++tx;
+        while (ty < b.m_net_templates.size() && b.m_net_templates[ty].get() != y.m_template) ++ty;
+        EXPECT_EQ(tx, ty) << "net " << n << " refers to the manager's template of the same position";
+        expect_same_details(x.m_net_details.get(), y.m_net_details.get());
     }
 }
 
