@@ -367,6 +367,51 @@ TEST_F(DcalcPdb, nets_read_back_with_their_details_pins_and_shared_templates) {
     expect_same_net_manager(*manager, target);
 }
 
+TEST_F(DcalcPdb, value_records_of_other_libraries_go_in_member_order) {
+    // Four delays of a value set, row by row, each in an object of its own.
+    DCALC_TIMING_CONSTANT_MODIFIER modifier("k");
+    modifier.m_data = quad(1.0f, 2.0f, 3.0f, 4.0f);
+    std::vector<DCALC_TIMING_MODIFIER*> one = {&modifier};
+    static std::vector<DCALC_TIMING_MODIFIER*>* s_one;
+    s_one = &one;
+    PDB_SEGMENT writer(true, "values");
+    void* p = nullptr;
+    writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_one << s.segment(); }, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    std::vector<float> floats;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(stream)) {
+        if (t.kind == PDB_XFR_FLOAT) floats.push_back(pdb_peek<float>(stream, t.kinds_at));
+    }
+    EXPECT_EQ(floats, (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+
+    // The engine's scale factor (doubles, its own order) and the timing
+    // database's capacitances, through this library's entries.
+    static KSPC_SCALE_FACTOR s_factor;
+    s_factor = KSPC_SCALE_FACTOR{1.5, 0.5, 2.5, 0.25};
+    PDB_SEGMENT factor_writer(true, "factor");
+    factor_writer.run([](PDB_BASE_SEGMENT& s, void*&) { dcalc_entry<KSPC_SCALE_FACTOR>()->serialize(s, &s_factor); },
+                      p);
+    const std::vector<std::uint8_t> factor_stream = factor_writer.take_payload();
+    std::vector<double> doubles;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(factor_stream)) {
+        if (t.kind == PDB_XFR_DOUBLE) doubles.push_back(pdb_peek<double>(factor_stream, t.kinds_at));
+    }
+    EXPECT_EQ(doubles, (std::vector<double>{1.5, 0.5, 2.5, 0.25}));  // max_rise, min_rise, max_fall, min_fall
+    static TDB_CAP s_cap;
+    s_cap = TDB_CAP{1e-15f, 2e-15f, 3e-15f, 4e-15f};
+    PDB_SEGMENT cap_writer(true, "cap");
+    cap_writer.run([](PDB_BASE_SEGMENT& s, void*&) { dcalc_entry<TDB_CAP>()->serialize(s, &s_cap); }, p);
+    const std::vector<std::uint8_t> cap_stream = cap_writer.take_payload();
+    const TDB_CAP expected = s_cap;
+    s_cap = TDB_CAP{};
+    PDB_SEGMENT cap_reader(cap_stream.data(), cap_stream.size(), true, nullptr, "cap");
+    cap_reader.run([](PDB_BASE_SEGMENT& s, void*&) { dcalc_entry<TDB_CAP>()->serialize(s, &s_cap); }, p);
+    EXPECT_EQ(s_cap.max_rise, expected.max_rise);
+    EXPECT_EQ(s_cap.max_fall, expected.max_fall);
+    EXPECT_EQ(s_cap.min_rise, expected.min_rise);
+    EXPECT_EQ(s_cap.min_fall, expected.min_fall);
+}
+
 // ---------------------------------------------------------------- collections
 
 TEST_F(DcalcPdb, an_empty_database_reads_back_empty) {
