@@ -512,7 +512,12 @@ template <PDB_SEGMENT_VIEW SEG>
 void KTL_HASH_LITE<K, V, OPS>::operator<<(SEG& segment) {
     constexpr std::size_t least_entry_bytes =
         KTL::DETAIL::hash_lite_least_stored_bytes<K>() + KTL::DETAIL::hash_lite_least_stored_bytes<V>();
-    if (segment.is_reading()) clear();
+    if (segment.is_reading()) {
+        // Reading starts from the initial table: no nodes, no buckets, the
+        // first bucket count, so that the stored count alone sizes it.
+        KTL_HASH_LITE fresh;
+        swap(fresh);
+    }
     const std::uint32_t size = pdb_stl_detail::begin_collection(segment, m_num_elements, least_entry_bytes);
     const int outer = segment.m_element_index2;
     segment.m_element_index2 = segment.m_element_index;

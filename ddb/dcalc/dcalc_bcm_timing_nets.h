@@ -53,6 +53,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_small_vector.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class DCALC_TIMING_DELAY_DATA;
 class DCALC_TIMING_EDGE_DATA;
@@ -222,6 +223,9 @@ struct PI_MODEL {
     // The invalid marker in all three values (what an unset quadruple holds).
     explicit PI_MODEL(float value) : C1(value), C2(value), R(value) {}
     bool operator==(const PI_MODEL& o) const { return C1 == o.C1 && C2 == o.C2 && R == o.R; }
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<PI_MODEL> s_thunk;
 };
 
 // Elmore values per (driver, receiver) pair: the entry of driver d and
@@ -262,15 +266,24 @@ struct DCALC_TIMING_NET_TEMPLATE {
     bool operator==(const DCALC_TIMING_NET_TEMPLATE& other) const;
     // Combines the bit patterns of every value.
     static unsigned hash(const DCALC_TIMING_NET_TEMPLATE& t);
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_TEMPLATE> s_thunk;
 };
 
 struct DCALC_TIMING_NET_RC_NODE {
     DCALC_CAPACITANCE_PF m_capacitance = DCALC_TIMING_DATA_INVALID_VALUE;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_RC_NODE> s_thunk;
 };
 
 struct DCALC_TIMING_NET_RC_EDGE {
     std::int32_t m_nodes[2] = {DCALC_TIMING_NET_NODE_ILLEGAL_ID, DCALC_TIMING_NET_NODE_ILLEGAL_ID};
     DCALC_RESISTANCE_KOHM m_resistance = DCALC_TIMING_DATA_INVALID_VALUE;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_RC_EDGE> s_thunk;
 };
 
 // (pin, capacitance quadruple) of each pin a computation loads the net with.
@@ -301,6 +314,10 @@ struct DCALC_TIMING_NET_DETAILS {
     DCALC_VECTOR_OF_PAIRS<int, int> m_pins;
     bool m_supports_high_accuracy_net_annotation = false;
     bool m_is_moded_net = false;
+
+    // Stored form: the five members above in order (the circuits are not stored).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_DETAILS> s_thunk;
 
     // Not persisted: source pin -> its circuit, created on first use.
     mutable std::unique_ptr<KTL_HASH_LITE<int, std::unique_ptr<SRC_PIN_CIRCUIT>>> m_circuits;
@@ -394,6 +411,11 @@ class DCALC_TIMING_NET {
     KTL_SMALL_VECTOR<std::int32_t> m_endpoint_pins;
     DCALC_TIMING_NET_TEMPLATE* m_template = nullptr;
     std::unique_ptr<DCALC_TIMING_NET_DETAILS> m_net_details;
+
+    // Stored form: the endpoint pins, a reference to the template, then a
+    // presence byte and, when 1, the details in place (owned, never shared).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET> s_thunk;
 };
 
 // ---------------------------------------------------------------- net manager
@@ -460,6 +482,11 @@ class DCALC_TIMING_NET_MANAGER {
     std::vector<DCALC_TIMING_NET> m_nets;
     std::vector<std::unique_ptr<DCALC_TIMING_NET_TEMPLATE>> m_net_templates;
     KTL_HASH_LITE<std::string, DCALC_TIMING_WIRE_BUILDER> m_net_builders;
+
+    // Stored form: the nets, then references to the templates (the builders
+    // are not stored).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_NET_MANAGER> s_thunk;
 };
 
 // ---------------------------------------------------------------- net arcs

@@ -29,6 +29,7 @@
 
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "ktl/ktl_bool_vector.h"
+#include "platform/pdb/pdb_fwd.h"
 
 // The trait's name; "INVALID" for DCALC_TRAIT_INVALID and any other value
 // outside the traits.
@@ -51,6 +52,10 @@ class DCALC_BCM_TYPE_TRAITS {
     void debug_dump_traits() const;
 
     KTL_BOOL_VECTOR m_traits;
+
+    // Stored form: the bit count, then the storage words.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_BCM_TYPE_TRAITS> s_thunk;
 
   private:
     std::vector<std::string> sorted_names() const;

@@ -35,6 +35,7 @@
 
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_fwd.h"
 
 template <typename T>
 class DCALC_MODED_DATA_INDEX_MAP {
@@ -42,10 +43,14 @@ class DCALC_MODED_DATA_INDEX_MAP {
     struct MODE_INDEX_PAIR {
         int mode_id;
         int index;
+        void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+        static const PDB_CLASS_THUNK<MODE_INDEX_PAIR> s_thunk;
     };
     struct ELEM_INDEX_PAIR {
         T elem_id;
         int index;
+        void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+        static const PDB_CLASS_THUNK<ELEM_INDEX_PAIR> s_thunk;
     };
 
     // The slot of (element, mode), given out on first request.
@@ -100,6 +105,10 @@ class DCALC_MODED_DATA_INDEX_MAP {
     std::vector<int> m_mode_offset;
     std::vector<ELEM_INDEX_PAIR> m_mode_to_index_mapping;
     std::uint32_t m_index_size = 0;
+
+    // Stored form: the four members in order; pairs are objects of their own.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_MODED_DATA_INDEX_MAP> s_thunk;
 
   private:
     // The element's id value: an id's value, or the integer itself.

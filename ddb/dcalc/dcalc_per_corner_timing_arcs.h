@@ -89,6 +89,11 @@ class DCALC_PER_CORNER_TIMING_ARCS {
     DCALC_TIMING_EDGE_DATA_WRAPPER m_pin_ccs_data;
     KTL_HASH_LITE<int, DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>> m_pin_capacitances;
 
+    // Stored form: the members from m_edge_data on, in order (the set of
+    // shared values is not stored: a loaded object starts with it empty).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_PER_CORNER_TIMING_ARCS> s_thunk;
+
   private:
     // The edge data of a slot; an empty one for a slot this corner does not have.
     const DCALC_TIMING_EDGE_DATA& slot_data(int slot) const;

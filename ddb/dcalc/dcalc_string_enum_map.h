@@ -32,6 +32,7 @@
 
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "ktl/ktl_hash_lite_sys.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class DCALC_STRING_ENUM_MAP {
   public:
@@ -62,6 +63,10 @@ class DCALC_STRING_ENUM_MAP {
     int size() const { return static_cast<int>(m_enums.size()); }
     // Removes every pair; both tables go back to their initial size.
     void clear();
+
+    // Stored form: the four members in order.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_STRING_ENUM_MAP> s_thunk;
 
   private:
     std::vector<std::string> m_strings;

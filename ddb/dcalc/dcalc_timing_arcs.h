@@ -60,6 +60,7 @@
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/ksym/ksym.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class DCALC_NETLIST_PARSER;
 class DCALC_TIMING_ARCS;
@@ -73,6 +74,9 @@ struct DCALC_CONJ_EXPRESSION {
     std::uint64_t m_mask = 0;
 
     bool holds(std::uint64_t value) const { return (value & m_mask) == m_values; }
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_CONJ_EXPRESSION> s_thunk;
 };
 
 // A disjunction of conjunctions, with the text it was parsed from.
@@ -86,6 +90,9 @@ struct DCALC_DISJ_EXPRESSION {
         }
         return false;
     }
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_DISJ_EXPRESSION> s_thunk;
 };
 
 // The conditions of one mode, in the order of its settings. The expressions
@@ -93,6 +100,9 @@ struct DCALC_DISJ_EXPRESSION {
 struct DCALC_CONDITION_SET {
     std::vector<std::pair<KSYM, KSYM>> m_basic_set;
     std::vector<std::pair<KSYM, const DCALC_DISJ_EXPRESSION*>> m_bitvec_set;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_CONDITION_SET> s_thunk;
 };
 
 // The parser of condition expressions (grammar in the overview above). A

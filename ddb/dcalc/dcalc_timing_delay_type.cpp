@@ -18,7 +18,7 @@
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
-#include "platform/pdb/pdb_thunk_info.h"
+#include "platform/pdb/pdb_thunk.h"
 
 namespace {
 
@@ -43,10 +43,21 @@ bool note(int order, std::pair<bool, bool>& flags) {
     return flags.first && flags.second;
 }
 
-// Looked up by type, so that the values need not know the unit that registers them.
-const PDB_VIRTUAL_THUNK_INFO* thunk_of(const char* type_name) {
-    const std::vector<const PDB_THUNK_INFO*> entries = pdb_find_thunks(type_name);
-    return entries.empty() ? nullptr : entries.front();
+// The values' float arrays: the count, then the floats as one block.
+void xfr_float_array(PDB_SEGMENT& segment, std::vector<float>& values) {
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, values.size(), 0);
+    if (segment.is_reading()) values.resize(size);
+    segment.m_element_index = 0;
+    segment.set_member("Val", __LINE__);
+    segment.xfr_bytes(values.data(), std::size_t(size) * sizeof(float));
+    segment.m_element_index = -1;
+    segment.end_group();
+}
+
+// The base part of every value: an object of the base class with no members.
+void xfr_base(PDB_SEGMENT& segment, DCALC_TIMING_DELAY_TYPE& value) {
+    segment.set_member("DCALC_TIMING_DELAY_TYPE", __LINE__);
+    value.DCALC_TIMING_DELAY_TYPE::serialize(segment);
 }
 
 // The process-wide records of the table statistics, by table identity.
@@ -63,10 +74,9 @@ bool traced_by_settings() {
 }  // namespace
 
 // ---------------------------------------------------------------- base
+// The base class stores nothing and opens no object.
 void DCALC_TIMING_DELAY_TYPE::serialize(PDB_SEGMENT&) {}
-const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_TYPE::pdb_thunk_info() const {
-    return thunk_of(typeid(DCALC_TIMING_DELAY_TYPE).name());
-}
+const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_TYPE::pdb_thunk_info() const { return &s_thunk; }
 void DCALC_TIMING_DELAY_TYPE::get(float&, DCALC_TRANSITION_TIME_NS, DCALC_CAPACITANCE_PF, DCALC_MIN_MAX_ENUM,
                                   DCALC_WAVEFORM_TYPE_ENUM, DCALC_DELAY_COMPONENT_ENUM) const {
     not_supported("function not supported", __LINE__);
@@ -90,12 +100,13 @@ void DCALC_TIMING_DELAY_TYPE::dump(JSON_WRITER&) const { not_supported("function
 
 // ---------------------------------------------------------------- number
 void DCALC_TIMING_DELAY_FLOAT::serialize(PDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_base(segment, *this);
     segment.set_member("m_data", __LINE__);
     segment.xfr_float(&m_data);
+    segment.end_object();
 }
-const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_FLOAT::pdb_thunk_info() const {
-    return thunk_of(typeid(DCALC_TIMING_DELAY_FLOAT).name());
-}
+const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_FLOAT::pdb_thunk_info() const { return &s_thunk; }
 std::uint32_t DCALC_TIMING_DELAY_FLOAT::hash() const { return std::bit_cast<std::uint32_t>(m_data); }
 
 bool DCALC_TIMING_DELAY_FLOAT::equal(const DCALC_TIMING_DELAY_TYPE* other) const {
@@ -131,17 +142,18 @@ DCALC_TIMING_DELAY_LIB_ARRAY::DCALC_TIMING_DELAY_LIB_ARRAY(const DCALC_TIMING_DE
 }
 
 void DCALC_TIMING_DELAY_LIB_ARRAY::serialize(PDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_base(segment, *this);
     segment.set_member("m_dimension_2_offset", __LINE__);
     segment.xfr(m_dimension_2_offset);
     segment.set_member("m_data_offset", __LINE__);
     segment.xfr(m_data_offset);
     segment.set_member("m_flat_data", __LINE__);
-    m_flat_data << segment;
+    xfr_float_array(segment, m_flat_data);
+    segment.end_object();
     update_evaluation();
 }
-const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_LIB_ARRAY::pdb_thunk_info() const {
-    return thunk_of(typeid(DCALC_TIMING_DELAY_LIB_ARRAY).name());
-}
+const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_LIB_ARRAY::pdb_thunk_info() const { return &s_thunk; }
 
 // A table is evaluated only when every axis it uses has two breakpoints or
 // more and the vector holds exactly its breakpoints and values; anything
@@ -538,10 +550,17 @@ void DCALC_TIMING_DELAY_LIB_ARRAY::reduce_nldm_table_based_on_statistics() {
 }
 
 // ---------------------------------------------------------------- waveform table
-void DCALC_TIMING_DELAY_WAVEFORM_ARRAY::serialize(PDB_SEGMENT&) {}
-const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_WAVEFORM_ARRAY::pdb_thunk_info() const {
-    return thunk_of(typeid(DCALC_TIMING_DELAY_WAVEFORM_ARRAY).name());
+// The delay engine's waveform tables have no stored form in this build: a
+// table with entries is refused rather than stored empty.
+void DCALC_TIMING_DELAY_WAVEFORM_ARRAY::serialize(PDB_SEGMENT& segment) {
+    if (segment.is_writing() && !m_table.get_2d_table().empty()) {
+        pdb_internal_error("%s", "a waveform table has no stored form");
+    }
+    segment.begin_object(s_thunk, this);
+    xfr_base(segment, *this);
+    segment.end_object();
 }
+const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_WAVEFORM_ARRAY::pdb_thunk_info() const { return &s_thunk; }
 
 void DCALC_TIMING_DELAY_WAVEFORM_ARRAY::interpolate_waveform(KSPC_WAVEFORM& waveform,
                                                              DCALC_TRANSITION_TIME_NS transition,

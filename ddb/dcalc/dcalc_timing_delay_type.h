@@ -90,6 +90,7 @@ class DCALC_TIMING_DELAY_TYPE : public PDB_VIRTUAL_OBJECT {
     ~DCALC_TIMING_DELAY_TYPE() override = default;
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_DELAY_TYPE> s_thunk;
     const void* pdb_this_ptr() const override { return this; }
 
     virtual void get(float& value, DCALC_TRANSITION_TIME_NS transition, DCALC_CAPACITANCE_PF load,
@@ -119,8 +120,10 @@ class DCALC_TIMING_DELAY_TYPE : public PDB_VIRTUAL_OBJECT {
     // The caller owns the result.
     static DCALC_TIMING_DELAY_TYPE* parse(JSON_PARSER& parser);
 
-  protected:
+    // The base value stores nothing; its entry builds one when an archive names it.
     DCALC_TIMING_DELAY_TYPE() = default;
+
+  protected:
     DCALC_TIMING_DELAY_TYPE(const DCALC_TIMING_DELAY_TYPE&) = default;
     DCALC_TIMING_DELAY_TYPE& operator=(const DCALC_TIMING_DELAY_TYPE&) = default;
 };
@@ -131,6 +134,7 @@ class DCALC_TIMING_DELAY_FLOAT final : public DCALC_TIMING_DELAY_TYPE {
 
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_DELAY_FLOAT> s_thunk;
 
     void get(float& value, DCALC_TRANSITION_TIME_NS, DCALC_CAPACITANCE_PF, DCALC_MIN_MAX_ENUM, DCALC_WAVEFORM_TYPE_ENUM,
              DCALC_DELAY_COMPONENT_ENUM) const override {
@@ -162,6 +166,7 @@ class DCALC_TIMING_DELAY_LIB_ARRAY final : public DCALC_TIMING_DELAY_TYPE {
 
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_DELAY_LIB_ARRAY> s_thunk;
 
     // One-dimensional: breakpoints of index 1 (on_index_1) or index 2, and one
     // value per breakpoint. Internal error "index1.size() == values.size()".
@@ -294,6 +299,7 @@ class DCALC_TIMING_DELAY_WAVEFORM_ARRAY final : public DCALC_TIMING_DELAY_TYPE {
 
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_DELAY_WAVEFORM_ARRAY> s_thunk;
 
     // The table's waveform at (transition, load), replacing the former content of `waveform`.
     void interpolate_waveform(KSPC_WAVEFORM& waveform, DCALC_TRANSITION_TIME_NS transition,

@@ -61,6 +61,9 @@ struct DCALC_USE_FOR_COMP_MIN_MAX {
     constexpr bool operator<(const DCALC_USE_FOR_COMP_MIN_MAX& other) const { return key() < other.key(); }
     constexpr bool operator==(const DCALC_USE_FOR_COMP_MIN_MAX& other) const { return key() == other.key(); }
     constexpr bool is_used_for(DCALC_MIN_MAX_ENUM mm) const { return mm == DCALC_MIN ? use_for_min : use_for_max; }
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_USE_FOR_COMP_MIN_MAX> s_thunk;
 };
 
 class DCALC_TIMING_DELAY_DATA : public PDB_OBJECT {
@@ -102,6 +105,12 @@ class DCALC_TIMING_DELAY_DATA : public PDB_OBJECT {
     bool operator==(const DCALC_TIMING_DELAY_DATA& other) const { return m_delays == other.m_delays; }
 
     std::vector<ENTRY> m_delays;
+
+    // Stored form: the entries, each a group of its tag (an object) and a
+    // reference to its value (stored as the value's own class; a value shared
+    // by several entries is one stored object).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_DELAY_DATA> s_thunk;
 };
 
 class DCALC_TIMING_EDGE_DATA : public PDB_OBJECT {
@@ -122,6 +131,9 @@ class DCALC_TIMING_EDGE_DATA : public PDB_OBJECT {
     }
 
     DCALC_TIMING_DELAY_DATA m_waveforms[2];
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_DATA> s_thunk;
 };
 
 class DCALC_TIMING_EDGE_DATA_WRAPPER : public PDB_OBJECT {
@@ -132,4 +144,7 @@ class DCALC_TIMING_EDGE_DATA_WRAPPER : public PDB_OBJECT {
 
     std::vector<std::int32_t> m_index_vec;
     std::vector<DCALC_TIMING_EDGE_DATA> m_data_vec;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_DATA_WRAPPER> s_thunk;
 };

@@ -45,6 +45,7 @@
 
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "ktl/ktl_hash_lite_sys.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class DCALC_TIMING_STRING_DATABASE {
   public:
@@ -69,6 +70,11 @@ class DCALC_TIMING_STRING_DATABASE {
     const std::string& get_string(int id) const { return *m_id_to_string[id]; }
     // The number of interned texts.
     int size() const { return static_cast<int>(m_id_to_string.size()); }
+
+    // Stored form: the text-to-id table; reading rebuilds the id-to-text
+    // index from it.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_STRING_DATABASE> s_thunk;
 
     KTL_HASH_LITE<std::string, int> m_string_id_hash;
     std::vector<const std::string*> m_id_to_string;

@@ -3,24 +3,15 @@
 
 #include <typeinfo>
 
+#include "ddb/dcalc/dcalc_pdb_forms.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
-#include "platform/pdb/pdb_thunk_info.h"
+#include "platform/pdb/pdb_thunk.h"
 
 namespace {
 
 constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_database";
-
-const PDB_VIRTUAL_THUNK_INFO* thunk_of(const std::type_info& type) {
-    const std::vector<const PDB_THUNK_INFO*> entries = pdb_find_thunks(type.name());
-    return entries.empty() ? nullptr : entries.front();
-}
-
-void xfr_data(PDB_SEGMENT& segment, DCALC_TIMING_DATA<float>& data) {
-    segment.set_member("m_data", __LINE__);
-    for (int i = 0; i < 4; ++i) segment.xfr_float(&data[i]);
-}
 
 }  // namespace
 
@@ -52,17 +43,19 @@ void apply_data(dcalc_modifier_detail::OP op, const DCALC_TIMING_DATA<float>& mi
 }  // namespace
 
 // ---------------------------------------------------------------- base
+// The base object: it is stored inside each modifier's own object, so it
+// always opens an object of the base class.
 void DCALC_TIMING_MODIFIER::serialize(PDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
     segment.set_member("m_name", __LINE__);
     m_name << segment;
     segment.set_member("m_src_pin_regexes", __LINE__);
     m_src_pin_regexes << segment;
     segment.set_member("m_dst_pin_regexes", __LINE__);
     m_dst_pin_regexes << segment;
+    segment.end_object();
 }
-const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_MODIFIER::pdb_thunk_info() const {
-    return thunk_of(typeid(DCALC_TIMING_MODIFIER));
-}
+const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_MODIFIER::pdb_thunk_info() const { return &s_thunk; }
 void DCALC_TIMING_MODIFIER::modify(DCALC_TIMING_DATA<DCALC_DELAY_NS>&) const {
     MSG_INTERNAL_ERROR::report("Undefined delay modifier", "DCALC", UNIT, __LINE__);
 }
@@ -71,9 +64,17 @@ void DCALC_TIMING_MODIFIER::modify_transitions(DCALC_TIMING_DATA<DCALC_TRANSITIO
 }
 
 template <dcalc_modifier_detail::OP OPERATION>
-void DCALC_TIMING_DELAY_MODIFIER_BASE<OPERATION>::serialize(PDB_SEGMENT& segment) {
+void DCALC_TIMING_DELAY_MODIFIER_BASE<OPERATION>::serialize_members(PDB_SEGMENT& segment) {
+    segment.set_member("DCALC_TIMING_MODIFIER", __LINE__);
     DCALC_TIMING_MODIFIER::serialize(segment);
-    xfr_data(segment, m_data);
+    segment.set_member("m_data", __LINE__);
+    dcalc_pdb_xfr_timing_data<DCALC_PDB_DELAY_NS>(segment, m_data);
+}
+template <dcalc_modifier_detail::OP OPERATION>
+void DCALC_TIMING_DELAY_MODIFIER_BASE<OPERATION>::serialize(PDB_SEGMENT& segment) {
+    segment.begin_object(pdb_thunk_info()->thunk(), this);
+    serialize_members(segment);
+    segment.end_object();
 }
 template <dcalc_modifier_detail::OP OPERATION>
 void DCALC_TIMING_DELAY_MODIFIER_BASE<OPERATION>::modify(DCALC_TIMING_DATA<DCALC_DELAY_NS>& delays) const {
@@ -84,14 +85,20 @@ template class DCALC_TIMING_DELAY_MODIFIER_BASE<dcalc_modifier_detail::OP::MULTI
 template class DCALC_TIMING_DELAY_MODIFIER_BASE<dcalc_modifier_detail::OP::REPLACE>;
 
 void DCALC_TIMING_SCALE_MODIFIER::serialize(PDB_SEGMENT& segment) {
-    DCALC_TIMING_SCALING_MODIFIER::serialize(segment);
+    segment.begin_object(s_thunk, this);
+    serialize_members(segment);
     segment.set_member("m_scale_type", __LINE__);
-    segment.xfr(m_scale_type);
+    segment.xfr_int32(&m_scale_type);
+    segment.end_object();
 }
 
 void DCALC_TIMING_INPUT_TRANSISTION_MODIFIER::serialize(PDB_SEGMENT& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("DCALC_TIMING_MODIFIER", __LINE__);
     DCALC_TIMING_MODIFIER::serialize(segment);
-    xfr_data(segment, m_data);
+    segment.set_member("m_data", __LINE__);
+    dcalc_pdb_xfr_timing_data<DCALC_PDB_TRANSITION_TIME_NS>(segment, m_data);
+    segment.end_object();
 }
 void DCALC_TIMING_INPUT_TRANSISTION_MODIFIER::modify_transitions(
     DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>& transitions) const {
@@ -99,7 +106,7 @@ void DCALC_TIMING_INPUT_TRANSISTION_MODIFIER::modify_transitions(
 }
 
 #define DCALC_MODIFIER_THUNK(CLASS) \
-    const PDB_VIRTUAL_THUNK_INFO* CLASS::pdb_thunk_info() const { return thunk_of(typeid(CLASS)); }
+    const PDB_VIRTUAL_THUNK_INFO* CLASS::pdb_thunk_info() const { return &CLASS::s_thunk; }
 DCALC_MODIFIER_THUNK(DCALC_TIMING_CONSTANT_MODIFIER)
 DCALC_MODIFIER_THUNK(DCALC_TIMING_SCALE_MODIFIER)
 DCALC_MODIFIER_THUNK(DCALC_TIMING_OFFSET_MODIFIER)

@@ -43,6 +43,7 @@ class DCALC_TIMING_MODIFIER : public PDB_VIRTUAL_OBJECT {
 
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_ABSTRACT_CLASS_THUNK<DCALC_TIMING_MODIFIER> s_thunk;
     const void* pdb_this_ptr() const override { return this; }
 
     virtual void modify(DCALC_TIMING_DATA<DCALC_DELAY_NS>& delays) const;
@@ -76,12 +77,16 @@ template <dcalc_modifier_detail::OP OPERATION>
 class DCALC_TIMING_DELAY_MODIFIER_BASE : public DCALC_TIMING_MODIFIER {
   public:
     using DCALC_TIMING_MODIFIER::DCALC_TIMING_MODIFIER;
+    // Stored form: an object of the dynamic class holding the base object
+    // (DCALC_TIMING_MODIFIER) and m_data.
     void serialize(PDB_SEGMENT& segment) override;
     void modify(DCALC_TIMING_DATA<DCALC_DELAY_NS>& delays) const override;
 
     DCALC_TIMING_DATA<DCALC_DELAY_NS> m_data;
 
   protected:
+    // The base object and m_data, inside the caller's object.
+    void serialize_members(PDB_SEGMENT& segment);
     std::array<float, 4> scale_factor_of_data() const { return {m_data[2], m_data[3], m_data[0], m_data[1]}; }
 };
 
@@ -93,6 +98,7 @@ class DCALC_TIMING_CONSTANT_MODIFIER final
   public:
     using DCALC_TIMING_DELAY_MODIFIER_BASE::DCALC_TIMING_DELAY_MODIFIER_BASE;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_CONSTANT_MODIFIER> s_thunk;
 };
 
 // "SCALE" (scale type 0), "EOL_SCALE" (1), "OCV_SCALE" (2), "PSIJ_SCALE" (3).
@@ -102,6 +108,7 @@ class DCALC_TIMING_SCALE_MODIFIER final : public DCALC_TIMING_SCALING_MODIFIER {
         : DCALC_TIMING_SCALING_MODIFIER(std::move(name)), m_scale_type(scale_type) {}
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_SCALE_MODIFIER> s_thunk;
     bool eol_modifier() const override { return m_scale_type == 1; }
     bool ocv_modifier() const override { return m_scale_type == 2; }
     bool psij_modifier() const override { return m_scale_type == 3; }
@@ -114,6 +121,7 @@ class DCALC_TIMING_OFFSET_MODIFIER final : public DCALC_TIMING_ADDING_MODIFIER {
   public:
     using DCALC_TIMING_ADDING_MODIFIER::DCALC_TIMING_ADDING_MODIFIER;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_OFFSET_MODIFIER> s_thunk;
 };
 
 // "SETUP_OFFSET" and "HOLD_OFFSET".
@@ -121,6 +129,7 @@ class DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER final : public DCALC_TIMING_ADDING
   public:
     using DCALC_TIMING_ADDING_MODIFIER::DCALC_TIMING_ADDING_MODIFIER;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER> s_thunk;
     bool setup_hold_time_modifier() const override { return true; }
 };
 
@@ -128,6 +137,7 @@ class DCALC_TIMING_TCO_OFFSET_MODIFIER final : public DCALC_TIMING_ADDING_MODIFI
   public:
     using DCALC_TIMING_ADDING_MODIFIER::DCALC_TIMING_ADDING_MODIFIER;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_TCO_OFFSET_MODIFIER> s_thunk;
     bool tco_offset_modifier() const override { return true; }
 };
 
@@ -135,6 +145,7 @@ class DCALC_TIMING_TCO_SCALE_MODIFIER final : public DCALC_TIMING_SCALING_MODIFI
   public:
     using DCALC_TIMING_SCALING_MODIFIER::DCALC_TIMING_SCALING_MODIFIER;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_TCO_SCALE_MODIFIER> s_thunk;
     bool tco_scale_modifier() const override { return true; }
 };
 
@@ -142,6 +153,7 @@ class DCALC_TIMING_WIRE_SCALE_MODIFIER final : public DCALC_TIMING_SCALING_MODIF
   public:
     using DCALC_TIMING_SCALING_MODIFIER::DCALC_TIMING_SCALING_MODIFIER;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_WIRE_SCALE_MODIFIER> s_thunk;
     bool wire_scale_modifier() const override { return true; }
     std::array<float, 4> get_scale_factor() const override { return scale_factor_of_data(); }
 };
@@ -150,6 +162,7 @@ class DCALC_TIMING_CELL_SCALE_MODIFIER final : public DCALC_TIMING_SCALING_MODIF
   public:
     using DCALC_TIMING_SCALING_MODIFIER::DCALC_TIMING_SCALING_MODIFIER;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_CELL_SCALE_MODIFIER> s_thunk;
     bool cell_scale_modifier() const override { return true; }
     std::array<float, 4> get_scale_factor() const override { return scale_factor_of_data(); }
 };
@@ -161,6 +174,7 @@ class DCALC_TIMING_INPUT_TRANSISTION_MODIFIER final : public DCALC_TIMING_MODIFI
     using DCALC_TIMING_MODIFIER::DCALC_TIMING_MODIFIER;
     void serialize(PDB_SEGMENT& segment) override;
     const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    static const PDB_CLASS_THUNK<DCALC_TIMING_INPUT_TRANSISTION_MODIFIER> s_thunk;
     void modify_transitions(DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>& transitions) const override;
     bool input_transition_modifier() const override { return true; }
 
@@ -191,6 +205,11 @@ class DCALC_TIMING_MODIFIER_COLLECTION : public PDB_OBJECT {
     std::vector<DCALC_TIMING_MODIFIER*> m_wire_scale_modifiers;
     std::vector<DCALC_TIMING_MODIFIER*> m_cell_scale_modifiers;
     std::vector<DCALC_TIMING_MODIFIER*> m_transition_time_modifiers;
+
+    // Stored form: the eight lists in member order, each a vector of
+    // references (a modifier in several lists is one stored object).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_MODIFIER_COLLECTION> s_thunk;
 
   private:
     DCALC_TIMING_MODIFIER* find_single(bool (DCALC_TIMING_MODIFIER::*is_kind)() const) const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_fwd.h"
 
 template <typename K, typename V>
 class DCALC_VECTOR_OF_PAIRS {
@@ -44,6 +45,11 @@ class DCALC_VECTOR_OF_PAIRS {
         }
         return it->second;
     }
+
+    // Stored form: an object holding the pairs as one vector (member
+    // "m_vec"), each pair a group of its two values.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_VECTOR_OF_PAIRS> s_thunk;
 
   private:
     std::vector<value_type> m_pairs;

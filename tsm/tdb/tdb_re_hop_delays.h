@@ -57,6 +57,15 @@ struct TDB_SLEW {
     static const PDB_CLASS_THUNK<TDB_SLEW> s_thunk;
 };
 
+// Four capacitances (farads) in the order of TDB_SLEW. Its stored form
+// belongs to the library that stores it (the delay-calculation models).
+struct TDB_CAP {
+    float max_rise = 0.0f;
+    float max_fall = 0.0f;
+    float min_rise = 0.0f;
+    float min_fall = 0.0f;
+};
+
 // The rise and fall spread of one hop for one spread type.
 struct TDB_RE_MIN_MAX_SPREAD {
     float m_rise_spread = 0.0f;

@@ -1,0 +1,751 @@
+// Registration of the delay-calculation library's persistence entries and
+// the stored forms of the classes they describe.
+//
+// Each persisted class's static entry s_thunk is built from the table
+// ddb_dcalc__pdb.def while the library is loaded, in the table's order,
+// after the library's memory-service initializer, and removed again among
+// the static destructors at exit. Records of other libraries that the models
+// embed get private entries of this library (internal linkage), so that this
+// library reads them whichever other libraries are loaded.
+//
+// The entries of class-template instances are template statics: their
+// definitions below are instantiated for the table's rows, and the
+// initialisation guard of each instance makes the process register it once.
+//
+// Every form below opens its object with its class's entry, transfers the
+// members in order (each named on the segment first) and closes the object;
+// the same steps run in both directions.
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_bcm_type_traits.h"
+#include "ddb/dcalc/dcalc_moded_data_index_map.h"
+#include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_string_enum_map.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_timing_arcs.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
+#include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/dcalc_timing_edge_data.h"
+#include "ddb/dcalc/dcalc_timing_ids.h"
+#include "ddb/dcalc/dcalc_timing_modifier.h"
+#include "ddb/dcalc/dcalc_vector_of_pairs.h"
+#include "kgl/kgl_null_data.h"
+#include "platform/kspc/kspc_values_pdb.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/pdb_thunk.h"
+#include "tsm/tdb/tapi_timing_edge_delays.h"
+#include "tsm/tdb/tdb_detailed_timing_graph.h"
+#include "tsm/tdb/tdb_re_hop_delays.h"
+
+#define DCALC_PDB_UNIT "ddb/dcalc/ddb_dcalc__pdb"
+
+// The timing database's capacitance record (four floats in the order of
+// TDB_SLEW); its entry is this library's.
+void operator<<(TDB_CAP& cap, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
+// A value set as an object of its own (the delay set's entry).
+void operator<<(DCALC_TIMING_DATA<float>& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+
+// The two instances of the nets' templates, entries of this library.
+void operator<<(DCALC_ELMORE_MATRIX& matrix, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+void operator<<(DCALC_PI_MODEL_DATA& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+
+namespace {
+// Before the first entry.
+MEM_INITIALIZER s_mem_initializer("DCALC");
+}  // namespace
+
+// Names of the template instances of the table (a macro argument cannot hold
+// a comma).
+using DCALC_PDB_TIMING_DATA = DCALC_TIMING_DATA<float>;
+using DCALC_PDB_INT_PAIRS = DCALC_VECTOR_OF_PAIRS<int, int>;
+using DCALC_PDB_EDGE_INDEX_MAP = DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_EDGE_ID>;
+using DCALC_PDB_PIN_INDEX_MAP = DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>;
+using DCALC_PDB_EDGE_ELEM_PAIR = DCALC_PDB_EDGE_INDEX_MAP::ELEM_INDEX_PAIR;
+using DCALC_PDB_PIN_ELEM_PAIR = DCALC_PDB_PIN_INDEX_MAP::ELEM_INDEX_PAIR;
+using DCALC_PDB_EDGE_MODE_PAIR = DCALC_PDB_EDGE_INDEX_MAP::MODE_INDEX_PAIR;
+using DCALC_PDB_PIN_MODE_PAIR = DCALC_PDB_PIN_INDEX_MAP::MODE_INDEX_PAIR;
+
+// The class id of each template instance, set by its row before the instance's entry is built.
+template <class C>
+constexpr std::uint32_t dcalc_pdb_template_class_id = 0;
+
+template <typename K, typename V>
+const PDB_CLASS_THUNK<DCALC_VECTOR_OF_PAIRS<K, V>> DCALC_VECTOR_OF_PAIRS<K, V>::s_thunk(
+    &DCALC_VECTOR_OF_PAIRS<K, V>::s_thunk, dcalc_pdb_template_class_id<DCALC_VECTOR_OF_PAIRS<K, V>>, false, false,
+    typeid(DCALC_VECTOR_OF_PAIRS<K, V>), sizeof(DCALC_VECTOR_OF_PAIRS<K, V>), "DCALC", DCALC_PDB_UNIT, __LINE__);
+
+template <typename T>
+const PDB_CLASS_THUNK<DCALC_MODED_DATA_INDEX_MAP<T>> DCALC_MODED_DATA_INDEX_MAP<T>::s_thunk(
+    &DCALC_MODED_DATA_INDEX_MAP<T>::s_thunk, dcalc_pdb_template_class_id<DCALC_MODED_DATA_INDEX_MAP<T>>, false, false,
+    typeid(DCALC_MODED_DATA_INDEX_MAP<T>), sizeof(DCALC_MODED_DATA_INDEX_MAP<T>), "DCALC", DCALC_PDB_UNIT, __LINE__);
+template <typename T>
+const PDB_CLASS_THUNK<typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR>
+    DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR::s_thunk(
+        &DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR::s_thunk,
+        dcalc_pdb_template_class_id<typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR>, false, false,
+        typeid(typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR),
+        sizeof(typename DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR), "DCALC", DCALC_PDB_UNIT, __LINE__);
+template <typename T>
+const PDB_CLASS_THUNK<typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR>
+    DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR::s_thunk(
+        &DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR::s_thunk,
+        dcalc_pdb_template_class_id<typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR>, false, false,
+        typeid(typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR),
+        sizeof(typename DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR), "DCALC", DCALC_PDB_UNIT, __LINE__);
+
+#define DCALC_PDB_CLASS(ENTRY, CLASS, PARENT, CLASS_ID, VIRTUAL)                                                \
+    const ENTRY<CLASS> CLASS::s_thunk(&PARENT::s_thunk, CLASS_ID, false, VIRTUAL, typeid(CLASS), sizeof(CLASS), \
+                                      "DCALC", DCALC_PDB_UNIT, __LINE__);
+#define DCALC_PDB_PRIVATE_CLASS(NAME, CLASS, CLASS_ID)                     \
+    [[maybe_unused]] static const PDB_CLASS_THUNK<CLASS> s_##NAME##_thunk( \
+        &s_##NAME##_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "DCALC", DCALC_PDB_UNIT, __LINE__);
+#define DCALC_PDB_KSPC_CLASS(CLASS, CLASS_ID)                                                                        \
+    static const PDB_CLASS_THUNK<CLASS> s_##CLASS##_thunk(&s_##CLASS##_thunk, CLASS_ID, false, false, typeid(CLASS), \
+                                                          sizeof(CLASS), "DCALC", DCALC_PDB_UNIT, __LINE__);         \
+    [[maybe_unused]] static const bool s_##CLASS##_named = (kspc_pdb_set_entry<CLASS>(s_##CLASS##_thunk), true);
+#define DCALC_PDB_TEMPLATE_CLASS(CLASS, CLASS_ID)                          \
+    template <>                                                            \
+    constexpr std::uint32_t dcalc_pdb_template_class_id<CLASS> = CLASS_ID; \
+    template const PDB_CLASS_THUNK<CLASS> CLASS::s_thunk;
+#include "ddb/dcalc/ddb_dcalc__pdb.def"
+#undef DCALC_PDB_TEMPLATE_CLASS
+#undef DCALC_PDB_KSPC_CLASS
+#undef DCALC_PDB_PRIVATE_CLASS
+#undef DCALC_PDB_CLASS
+
+// ---------------------------------------------------------------- unit scalars and value sets
+
+namespace {
+
+template <class RECORD>
+const PDB_THUNK_INFO& timing_data_entry() {
+    if constexpr (std::is_same_v<RECORD, DCALC_PDB_TRANSITION_TIME_NS>) {
+        return s_TIMING_DATA_TRANSITION_thunk;
+    } else if constexpr (std::is_same_v<RECORD, DCALC_PDB_CAPACITANCE_PF>) {
+        return s_TIMING_DATA_CAPACITANCE_thunk;
+    } else {
+        return s_TIMING_DATA_DELAY_thunk;
+    }
+}
+
+}  // namespace
+
+template <class RECORD>
+void dcalc_pdb_xfr_scalar(PDB_BASE_SEGMENT& segment, float& value) {
+    segment.begin_object(RECORD::s_thunk, &value);
+    segment.set_member(RECORD::MEMBER, __LINE__);
+    segment.xfr_float(&value);
+    segment.end_object();
+}
+
+template <class RECORD>
+void dcalc_pdb_xfr_timing_data(PDB_BASE_SEGMENT& segment, DCALC_TIMING_DATA<float>& data) {
+    segment.begin_object(timing_data_entry<RECORD>(), &data);
+    segment.set_member("m_data", __LINE__);
+    const int outer = segment.m_element_index2;
+    const int index = segment.m_element_index;
+    for (int r = 0; r < 2; ++r) {
+        segment.m_element_index2 = r;
+        for (int c = 0; c < 2; ++c) {
+            segment.m_element_index = c;
+            dcalc_pdb_xfr_scalar<RECORD>(segment, data[r * 2 + c]);
+        }
+        segment.m_element_index = -1;
+    }
+    segment.m_element_index2 = outer;
+    segment.m_element_index = index;
+    segment.end_object();
+}
+
+template void dcalc_pdb_xfr_scalar<DCALC_PDB_DELAY_NS>(PDB_BASE_SEGMENT&, float&);
+template void dcalc_pdb_xfr_scalar<DCALC_PDB_TRANSITION_TIME_NS>(PDB_BASE_SEGMENT&, float&);
+template void dcalc_pdb_xfr_scalar<DCALC_PDB_CAPACITANCE_PF>(PDB_BASE_SEGMENT&, float&);
+template void dcalc_pdb_xfr_scalar<DCALC_PDB_RESISTANCE_KOHM>(PDB_BASE_SEGMENT&, float&);
+template void dcalc_pdb_xfr_timing_data<DCALC_PDB_DELAY_NS>(PDB_BASE_SEGMENT&, DCALC_TIMING_DATA<float>&);
+template void dcalc_pdb_xfr_timing_data<DCALC_PDB_TRANSITION_TIME_NS>(PDB_BASE_SEGMENT&, DCALC_TIMING_DATA<float>&);
+template void dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(PDB_BASE_SEGMENT&, DCALC_TIMING_DATA<float>&);
+
+void DCALC_PDB_DELAY_NS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    dcalc_pdb_xfr_scalar<DCALC_PDB_DELAY_NS>(segment, m_delay);
+}
+void DCALC_PDB_TRANSITION_TIME_NS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    dcalc_pdb_xfr_scalar<DCALC_PDB_TRANSITION_TIME_NS>(segment, m_transition_time);
+}
+void DCALC_PDB_CAPACITANCE_PF::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    dcalc_pdb_xfr_scalar<DCALC_PDB_CAPACITANCE_PF>(segment, m_capacitance);
+}
+void DCALC_PDB_RESISTANCE_KOHM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    dcalc_pdb_xfr_scalar<DCALC_PDB_RESISTANCE_KOHM>(segment, m_resistance);
+}
+
+void operator<<(DCALC_TIMING_DATA<float>& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    dcalc_pdb_xfr_timing_data<DCALC_PDB_DELAY_NS>(segment, data);
+}
+
+void operator<<(TDB_CAP& cap, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
+    segment.begin_object(s_TDB_CAP_thunk, &cap);
+    segment.set_member("max_rise", __LINE__);
+    segment.xfr_float(&cap.max_rise);
+    segment.set_member("max_fall", __LINE__);
+    segment.xfr_float(&cap.max_fall);
+    segment.set_member("min_rise", __LINE__);
+    segment.xfr_float(&cap.min_rise);
+    segment.set_member("min_fall", __LINE__);
+    segment.xfr_float(&cap.min_fall);
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- timing database
+
+std::uint32_t DCALC_TIMING_BLOCK_CORNER_KEY::hash(const DCALC_TIMING_BLOCK_CORNER_KEY& key) {
+    std::uint32_t h = 0;
+    const auto fold = [&h](std::uint32_t f) { h ^= f + 0x9E3779B9u + (h << 6) + (h >> 2); };
+    fold(key.m_device);
+    fold(key.m_speedgrade);
+    fold(key.m_voltage);
+    fold(static_cast<std::uint32_t>(key.m_temperature));
+    fold(static_cast<std::uint32_t>(key.m_ip_type.get_id()));
+    fold(key.m_version);
+    fold(key.m_grade_revision);
+    return h;
+}
+
+void DCALC_TIMING_BLOCK_CORNER_KEY::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_device", __LINE__);
+    segment.xfr_int32(&m_device);
+    segment.set_member("m_speedgrade", __LINE__);
+    segment.xfr_int32(&m_speedgrade);
+    segment.set_member("m_voltage", __LINE__);
+    segment.xfr_int32(&m_voltage);
+    segment.set_member("m_temperature", __LINE__);
+    segment.xfr_int32(&m_temperature);
+    segment.set_member("m_ip_type", __LINE__);
+    m_ip_type << segment.segment();
+    segment.set_member("m_version", __LINE__);
+    segment.xfr_int8(&m_version);
+    segment.set_member("m_grade_revision", __LINE__);
+    segment.xfr_int32(&m_grade_revision);
+    segment.end_object();
+}
+
+void DCALC_TIMING_BLOCK_CORNER_VALUE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_modifiers", __LINE__);
+    segment.xfr_ptr(m_modifiers, DCALC_TIMING_MODIFIER_COLLECTION::s_thunk);
+    segment.set_member("m_target_model", __LINE__);
+    m_target_model << segment.segment();
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_MATCHER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_name", __LINE__);
+    m_name << segment;
+    segment.set_member("m_src_pin_regex", __LINE__);
+    m_src_pin_regex << segment;
+    segment.set_member("m_dst_pin_regex", __LINE__);
+    m_dst_pin_regex << segment;
+    segment.end_object();
+}
+
+void DCALC_TIMING_MODIFIER_COLLECTION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_all_modifiers", __LINE__);
+    m_all_modifiers << segment;
+    segment.set_member("m_edge_modifiers", __LINE__);
+    m_edge_modifiers << segment;
+    segment.set_member("m_setup_hold_offset_modifiers", __LINE__);
+    m_setup_hold_offset_modifiers << segment;
+    segment.set_member("m_tco_offset_modifiers", __LINE__);
+    m_tco_offset_modifiers << segment;
+    segment.set_member("m_tco_scale_modifiers", __LINE__);
+    m_tco_scale_modifiers << segment;
+    segment.set_member("m_wire_scale_modifiers", __LINE__);
+    m_wire_scale_modifiers << segment;
+    segment.set_member("m_cell_scale_modifiers", __LINE__);
+    m_cell_scale_modifiers << segment;
+    segment.set_member("m_transition_time_modifiers", __LINE__);
+    m_transition_time_modifiers << segment;
+    segment.end_object();
+}
+
+DCALC_TIMING_DATABASE::~DCALC_TIMING_DATABASE() {
+    for (auto& entry : m_matchers) delete entry.second;
+    for (auto& entry : m_modifiers) delete entry.second;
+    for (auto& entry : m_modifier_collections) delete entry.second;
+}
+
+void DCALC_TIMING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_family", __LINE__);
+    segment.xfr_int32(&m_family);
+    segment.set_member("m_matchers", __LINE__);
+    m_matchers << segment;
+    segment.set_member("m_modifiers", __LINE__);
+    m_modifiers << segment;
+    segment.set_member("m_modifier_collections", __LINE__);
+    m_modifier_collections << segment;
+    segment.set_member("m_corners", __LINE__);
+    m_corners << segment;
+    segment.set_member("m_all_netlist_types", __LINE__);
+    m_all_netlist_types << segment.segment();
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- nets and debug records
+
+void DCALC_TIMING_NET_RC_NODE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_capacitance", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_CAPACITANCE_PF>(segment, m_capacitance);
+    segment.end_object();
+}
+
+void DCALC_TIMING_NET_RC_EDGE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_nodes", __LINE__);
+    segment.xfr_bytes(m_nodes, sizeof(m_nodes));
+    segment.set_member("m_resistance", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_RESISTANCE_KOHM>(segment, m_resistance);
+    segment.end_object();
+}
+
+template <typename K, typename V>
+void DCALC_VECTOR_OF_PAIRS<K, V>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_vec", __LINE__);
+    m_pairs << segment;
+    segment.end_object();
+}
+template void DCALC_VECTOR_OF_PAIRS<int, int>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+
+void DCALC_TIMING_NET_DETAILS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_nodes", __LINE__);
+    m_nodes << segment;
+    segment.set_member("m_edges", __LINE__);
+    m_edges << segment;
+    segment.set_member("m_pins", __LINE__);
+    m_pins << segment;
+    segment.set_member("m_supports_high_accuracy_net_annotation", __LINE__);
+    segment.xfr_bool(&m_supports_high_accuracy_net_annotation);
+    segment.set_member("m_is_moded_net", __LINE__);
+    segment.xfr_bool(&m_is_moded_net);
+    segment.end_object();
+}
+
+DCALC_DEBUG_DDB::~DCALC_DEBUG_DDB() {
+    for (DCALC_TIMING_NET_DETAILS* details : m_nets_debug) delete details;
+}
+
+void DCALC_DEBUG_DDB::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_nets_debug", __LINE__);
+    m_nets_debug << segment;
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- per-corner arc data
+
+namespace {
+
+// A vector of objects: the count, then each element by `xfr` under "val";
+// reading resizes to the stored count, new elements copies of `fresh` (or
+// default-constructed when it is null).
+template <class E, class XFR>
+void xfr_objects(PDB_BASE_SEGMENT& segment, std::vector<E>& vector, const E* fresh, XFR&& xfr) {
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), vector.size(), 1);
+    if (segment.is_reading()) {
+        if constexpr (std::is_copy_constructible_v<E>) {
+            if (fresh != nullptr) {
+                vector.resize(size, *fresh);
+            } else {
+                vector.resize(size);
+            }
+        } else {
+            vector.resize(size);
+        }
+    }
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.set_member("Val", __LINE__);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        segment.m_element_index = static_cast<int>(i);
+        segment.set_member("val", __LINE__);
+        xfr(vector[i]);
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+// The pin-capacitance map: the light hash map form with capacitance sets as values.
+void xfr_capacitance_map(PDB_BASE_SEGMENT& segment, KTL_HASH_LITE<int, DCALC_TIMING_DATA<float>>& map) {
+    if (segment.is_reading()) {
+        KTL_HASH_LITE<int, DCALC_TIMING_DATA<float>> fresh;
+        map.swap(fresh);
+    }
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), map.size(), 4 + 1);
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    if (segment.is_writing()) {
+        int index = 0;
+        for (auto& entry : map) {
+            segment.m_element_index = index++;
+            int key = entry.first;
+            segment.set_member("const_cast<Key&>( itr->first )", __LINE__);
+            segment.xfr_int32(&key);
+            segment.set_member("itr->second", __LINE__);
+            dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, entry.second);
+        }
+    } else {
+        if (size > map.grow_limit()) {
+            const std::uint32_t buckets =
+                ktl_hash_lite_get_next_prime(static_cast<std::uint32_t>((std::int64_t(size) * 5 + 3) / 4));
+            map.resize_hash(buckets);  // 0: the next growth step
+        }
+        for (std::uint32_t i = 0; i < size; ++i) {
+            segment.m_element_index = static_cast<int>(i);
+            int key = 0;
+            segment.set_member("pair.first", __LINE__);
+            segment.xfr_int32(&key);
+            DCALC_TIMING_DATA<float> value;
+            segment.set_member("entry.first->second", __LINE__);
+            dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, value);
+            map.insert_impl(key, value);
+        }
+        if (size != map.size()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+template <class T>
+int id_value(const T& id) {
+    if constexpr (std::is_integral_v<T>) {
+        return id;
+    } else {
+        return id.get_int_data();
+    }
+}
+
+}  // namespace
+
+void DCALC_USE_FOR_COMP_MIN_MAX::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("comp", __LINE__);
+    segment.xfr_enum8(&comp);
+    segment.set_member("use_for_min", __LINE__);
+    segment.xfr_bool(&use_for_min);
+    segment.set_member("use_for_max", __LINE__);
+    segment.xfr_bool(&use_for_max);
+    segment.end_object();
+}
+
+void DCALC_TIMING_DELAY_DATA::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_delays", __LINE__);
+    m_delays << segment;
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_DATA::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_waveforms", __LINE__);
+    const int index = segment.m_element_index;
+    for (int i = 0; i < 2; ++i) {
+        segment.m_element_index = i;
+        m_waveforms[i] << segment;
+    }
+    segment.m_element_index = index;
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_DATA_WRAPPER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_index_vec", __LINE__);
+    m_index_vec << segment;
+    segment.set_member("m_data_vec", __LINE__);
+    m_data_vec << segment;
+    segment.end_object();
+}
+
+template <typename T>
+void DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("mode_id", __LINE__);
+    segment.xfr_int32(&mode_id);
+    segment.set_member("index", __LINE__);
+    segment.xfr_int32(&index);
+    segment.end_object();
+}
+
+template <typename T>
+void DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("elem_id", __LINE__);
+    int id = id_value(elem_id);
+    segment.xfr_int32(&id);
+    if (segment.is_reading()) elem_id = T(id);
+    segment.set_member("index", __LINE__);
+    segment.xfr_int32(&index);
+    segment.end_object();
+}
+
+template <typename T>
+void DCALC_MODED_DATA_INDEX_MAP<T>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_elem_to_mode_list", __LINE__);
+    const MODE_INDEX_PAIR fresh_mode{-1, -1};
+    xfr_objects(segment, m_elem_to_mode_list, static_cast<const std::vector<MODE_INDEX_PAIR>*>(nullptr),
+                [&](std::vector<MODE_INDEX_PAIR>& modes) {
+                    xfr_objects(segment, modes, &fresh_mode, [&](MODE_INDEX_PAIR& pair) { pair << segment; });
+                });
+    segment.set_member("m_mode_offset", __LINE__);
+    m_mode_offset << segment;
+    segment.set_member("m_mode_to_index_mapping", __LINE__);
+    const ELEM_INDEX_PAIR fresh_elem{T(-1), -1};
+    xfr_objects(segment, m_mode_to_index_mapping, &fresh_elem, [&](ELEM_INDEX_PAIR& pair) { pair << segment; });
+    segment.set_member("m_index_size", __LINE__);
+    segment.xfr_int32(&m_index_size);
+    segment.end_object();
+}
+
+template void DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_EDGE_ID>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>&);
+template void DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>&);
+
+void DCALC_PER_CORNER_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_edge_data", __LINE__);
+    m_edge_data << segment;
+    segment.set_member("m_moded_cap_map", __LINE__);
+    m_moded_cap_map << segment;
+    segment.set_member("m_moded_cap_data", __LINE__);
+    xfr_objects(
+        segment, m_moded_cap_data, static_cast<const DCALC_TIMING_DATA<float>*>(nullptr),
+        [&](DCALC_TIMING_DATA<float>& data) { dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, data); });
+    segment.set_member("m_pin_ccs_map", __LINE__);
+    m_pin_ccs_map << segment;
+    segment.set_member("m_pin_ccs_data", __LINE__);
+    m_pin_ccs_data << segment;
+    segment.set_member("m_pin_capacitances", __LINE__);
+    xfr_capacitance_map(segment, m_pin_capacitances);
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- traits, string tables, conditions
+
+namespace {
+
+// A bit vector: the bit count, then each 32-bit storage word. Reading sizes
+// the vector (its bits beyond the count cleared) before the words arrive.
+void xfr_bits(PDB_BASE_SEGMENT& segment, KTL_BOOL_VECTOR& bits) {
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), bits.size(), 0);
+    const std::uint32_t words = static_cast<std::uint32_t>((std::uint64_t(size) + 31u) / 32u);
+    if (segment.is_reading()) {
+        segment.check_collection_size(words, 4);
+        bits.resize(size, false);
+    }
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.set_member("Val", __LINE__);
+    for (std::uint32_t w = 0; w < words; ++w) {
+        segment.m_element_index = static_cast<int>(w);
+        segment.set_member("(vec.get_store(store_idx))", __LINE__);
+        segment.xfr_int32(&bits.get_store(w));
+    }
+    // The bits beyond the count stay clear, whatever the last stored word held.
+    if (segment.is_reading() && (size & 31u) != 0) bits.get_store(words - 1) &= (1u << (size & 31u)) - 1u;
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+}  // namespace
+
+void DCALC_BCM_TYPE_TRAITS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_traits", __LINE__);
+    xfr_bits(segment, m_traits);
+    segment.end_object();
+}
+
+void DCALC_STRING_ENUM_MAP::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_strings", __LINE__);
+    m_strings << segment;
+    segment.set_member("m_enums", __LINE__);
+    m_enums << segment;
+    segment.set_member("m_enum_to_string_hash", __LINE__);
+    m_enum_to_string_hash << segment;
+    segment.set_member("m_string_to_enum_hash", __LINE__);
+    m_string_to_enum_hash << segment;
+    segment.end_object();
+}
+
+void DCALC_TIMING_STRING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_string_id_hash", __LINE__);
+    m_string_id_hash << segment;
+    if (segment.is_reading()) {
+        // The index of ids to texts points into the table's own entries. A
+        // stored id that is negative or not below the entry count cannot be
+        // indexed: the archive does not hold a table this class makes.
+        m_id_to_string.assign(m_string_id_hash.size(), nullptr);
+        for (const auto& entry : m_string_id_hash) {
+            const int id = entry.second;
+            if (id < 0 || id >= static_cast<int>(m_id_to_string.size()) || m_id_to_string[id] != nullptr) {
+                pdb_internal_error("%s", "a string id outside the table or given twice");
+            }
+            m_id_to_string[id] = &entry.first;
+        }
+    }
+    segment.end_object();
+}
+
+void DCALC_CONJ_EXPRESSION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_values", __LINE__);
+    segment.xfr_int64(&m_values);
+    segment.set_member("m_mask", __LINE__);
+    segment.xfr_int64(&m_mask);
+    segment.end_object();
+}
+
+void DCALC_DISJ_EXPRESSION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_expressions", __LINE__);
+    m_expressions << segment;
+    segment.set_member("m_debug_str", __LINE__);
+    m_debug_str << segment;
+    segment.end_object();
+}
+
+void DCALC_CONDITION_SET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_basic_set", __LINE__);
+    m_basic_set << segment.segment();
+    segment.set_member("m_bitvec_set", __LINE__);
+    m_bitvec_set << segment.segment();
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- interconnect nets
+
+void PI_MODEL::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("C1", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_CAPACITANCE_PF>(segment, C1);
+    segment.set_member("C2", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_CAPACITANCE_PF>(segment, C2);
+    segment.set_member("R", __LINE__);
+    dcalc_pdb_xfr_scalar<DCALC_PDB_RESISTANCE_KOHM>(segment, R);
+    segment.end_object();
+}
+
+void operator<<(DCALC_PI_MODEL_DATA& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_PI_MODEL_DATA_thunk, &data);
+    segment.set_member("m_data", __LINE__);
+    const int outer = segment.m_element_index2;
+    const int index = segment.m_element_index;
+    for (int r = 0; r < 2; ++r) {
+        segment.m_element_index2 = r;
+        for (int c = 0; c < 2; ++c) {
+            segment.m_element_index = c;
+            data[r * 2 + c] << segment;
+        }
+        segment.m_element_index = -1;
+    }
+    segment.m_element_index2 = outer;
+    segment.m_element_index = index;
+    segment.end_object();
+}
+
+void operator<<(DCALC_ELMORE_MATRIX& matrix, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_ELMORE_MATRIX_thunk, &matrix);
+    segment.set_member("m_num_dst_nodes", __LINE__);
+    segment.xfr_int32(&matrix.m_num_dst_nodes);
+    segment.set_member("m_dst_offset", __LINE__);
+    segment.xfr_int32(&matrix.m_dst_offset);
+    segment.set_member("m_edge_weights", __LINE__);
+    xfr_objects(segment, matrix.m_edge_weights, static_cast<const DCALC_TIMING_DATA<float>*>(nullptr),
+                [&](DCALC_TIMING_DATA<float>& data) { dcalc_pdb_xfr_timing_data<DCALC_PDB_DELAY_NS>(segment, data); });
+    segment.end_object();
+}
+
+void DCALC_TIMING_NET_TEMPLATE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_total_pin_cap", __LINE__);
+    dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, m_total_pin_cap);
+    segment.set_member("m_pi_model_params", __LINE__);
+    xfr_objects(segment, m_pi_model_params, static_cast<const DCALC_PI_MODEL_DATA*>(nullptr),
+                [&](DCALC_PI_MODEL_DATA& data) { data << segment; });
+    segment.set_member("m_elmore_values", __LINE__);
+    m_elmore_values << segment;
+    segment.end_object();
+}
+
+void DCALC_TIMING_NET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_endpoint_pins", __LINE__);
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), m_endpoint_pins.size(), 4);
+    if (segment.is_reading()) m_endpoint_pins.resize(size);
+    segment.m_element_index = 0;
+    segment.set_member("Val", __LINE__);
+    segment.xfr_bytes(m_endpoint_pins.data(), std::size_t(size) * sizeof(std::int32_t));
+    segment.m_element_index = -1;
+    segment.end_group();
+    segment.set_member("m_template", __LINE__);
+    segment.xfr_ptr(m_template, DCALC_TIMING_NET_TEMPLATE::s_thunk);
+    segment.set_member("m_net_details", __LINE__);
+    std::uint8_t present = m_net_details != nullptr ? 1 : 0;
+    if (segment.is_reading()) present = 0;
+    segment.xfr_int8(&present);
+    if (segment.is_writing()) {
+        if (present != 0) *m_net_details << segment;
+    } else {
+        // The read details replace (and release) those the net held.
+        std::unique_ptr<DCALC_TIMING_NET_DETAILS> details;
+        if (present != 0) {
+            details = std::make_unique<DCALC_TIMING_NET_DETAILS>();
+            *details << segment;
+        }
+        m_net_details = std::move(details);
+    }
+    segment.end_object();
+}
+
+void DCALC_TIMING_NET_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_nets", __LINE__);
+    xfr_objects(segment, m_nets, static_cast<const DCALC_TIMING_NET*>(nullptr),
+                [&](DCALC_TIMING_NET& net) { net << segment; });
+    segment.set_member("m_net_templates", __LINE__);
+    // References held by the manager, which owns the templates.
+    std::vector<DCALC_TIMING_NET_TEMPLATE*> templates;
+    for (const auto& t : m_net_templates) templates.push_back(t.get());
+    templates << segment;
+    if (segment.is_reading()) {
+        // Each template is owned once: a list naming one twice is no list
+        // this class writes.
+        std::vector<DCALC_TIMING_NET_TEMPLATE*> sorted = templates;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+            if (sorted[i] != nullptr && sorted[i] == sorted[i - 1]) {
+                pdb_internal_error("%s", "a net template listed twice");
+            }
+        }
+        m_net_templates.clear();
+        for (DCALC_TIMING_NET_TEMPLATE* t : templates) m_net_templates.emplace_back(t);
+    }
+    segment.end_object();
+}

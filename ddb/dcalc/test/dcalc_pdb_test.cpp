@@ -1,0 +1,515 @@
+// Persistence of the delay-calculation classes: the registered entries, the
+// timing database and the debug record through archives, the collection
+// checks, and damaged archives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_type_traits.h"
+#include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_string_enum_map.h"
+#include "ddb/dcalc/dcalc_timing_arcs.h"
+#include "ddb/dcalc/dcalc_timing_ids.h"
+#include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "kgl/kgl_null_data.h"
+#include "platform/kspc/kspc_values_pdb.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_stream_tokens.h"
+#include "tsm/tdb/tapi_timing_edge_delays.h"
+#include "tsm/tdb/tdb_detailed_timing_graph.h"
+#include "tsm/tdb/tdb_re_hop_delays.h"
+
+namespace {
+
+using namespace dcalc_pdb_test;
+
+constexpr const char* UNIT = "ddb/dcalc/ddb_dcalc__pdb";
+
+// This library's entry of a class (the private one for records of other libraries).
+template <class T>
+const PDB_THUNK_INFO* dcalc_entry() {
+    for (const PDB_THUNK_INFO* entry : pdb_find_thunks(typeid(T).name())) {
+        if (std::strcmp(entry->get_module(), "DCALC") == 0) return entry;
+    }
+    return nullptr;
+}
+
+class DcalcPdb : public PDB_ARCHIVE_TEST_FIXTURE {
+  protected:
+    DcalcPdb() : PDB_ARCHIVE_TEST_FIXTURE("dcalc_pdb_test") {}
+    std::string base() const { return (m_dir / "timing").string(); }
+};
+
+// ---------------------------------------------------------------- entries
+
+TEST_F(DcalcPdb, entries_carry_their_table_rows) {
+    struct ROW {
+        const char* name;
+        const PDB_THUNK_INFO* entry;
+        const PDB_THUNK_INFO* parent;  // null: the entry itself
+        std::uint32_t class_id;
+        bool is_virtual;
+        std::size_t size;
+    };
+    const PDB_THUNK_INFO* delay = &DCALC_TIMING_DELAY_TYPE::s_thunk;
+    const PDB_THUNK_INFO* mod = &DCALC_TIMING_MODIFIER::s_thunk;
+#define ROW(CLASS, PARENT, ID, VIRTUAL) \
+    { #CLASS, dcalc_entry < CLASS>(), PARENT, ID, VIRTUAL, sizeof(CLASS) }
+    const ROW rows[] = {
+        ROW(TAPI_TIMING_EDGE_DELAYS, nullptr, 0xD1AA53BAu, false),
+        ROW(TDB_SLEW, nullptr, 0x653537C5u, false),
+        ROW(KGL::NULL_DATA, nullptr, 0x813C9DC5u, false),
+        ROW(KGL::NULL_COORD, nullptr, 0x813C9DC5u, false),
+        ROW(TAPI_DETAILED_TIMING_TRANSITION, nullptr, 0x2EF14774u, false),
+        ROW(TAPI_DETAILED_TIMING_ARC, nullptr, 0xFEED3C88u, false),
+        ROW(TAPI_DETAILED_TIMING_NODE, nullptr, 0x04FFB234u, false),
+        ROW(TDB_CAP, nullptr, 0x653537C5u, false),
+        ROW(KSPC_WAVE_POINT, nullptr, 0xFB6686E9u, false),
+        ROW(DCALC_PDB_DELAY_NS, nullptr, 0x40E71DEDu, false),
+        ROW(DCALC_PDB_RESISTANCE_KOHM, nullptr, 0x856BFC8Cu, false),
+        ROW(KSPC_DELAY_SLEW, nullptr, 0x9CA80E86u, false),
+        ROW(KSPC_SCALE_FACTOR, nullptr, 0xF969621Au, false),
+        ROW(DCALC_TIMING_DELAY_TYPE, nullptr, 0x3C71AAA7u, true),
+        ROW(DCALC_TIMING_DELAY_FLOAT, delay, 0x6934ACE6u, true),
+        ROW(DCALC_TIMING_DELAY_WAVEFORM_ARRAY, delay, 0x5068FF68u, true),
+        ROW(DCALC_TIMING_BLOCK_CORNER_KEY, nullptr, 0xE43DA8A3u, false),
+        ROW(DCALC_TIMING_EDGE_MATCHER, nullptr, 0x2D7C241Eu, false),
+        ROW(DCALC_TIMING_MODIFIER, nullptr, 0xB66637A9u, true),
+        ROW(DCALC_TIMING_CONSTANT_MODIFIER, mod, 0xB36FFA2Eu, true),
+        ROW(DCALC_TIMING_SCALE_MODIFIER, mod, 0xA8AC5FCFu, true),
+        ROW(DCALC_TIMING_OFFSET_MODIFIER, mod, 0xB36FFA2Eu, true),
+        ROW(DCALC_TIMING_CELL_SCALE_MODIFIER, mod, 0xB36FFA2Eu, true),
+        ROW(DCALC_TIMING_INPUT_TRANSISTION_MODIFIER, mod, 0x6A3C89BFu, true),
+        ROW(DCALC_TIMING_MODIFIER_COLLECTION, nullptr, 0x54FF5018u, false),
+        ROW(DCALC_TIMING_DATABASE, nullptr, 0xE720896Au, false),
+        ROW(DCALC_TIMING_NET_DETAILS, nullptr, 0xADA584CFu, false),
+        ROW(DCALC_DEBUG_DDB, nullptr, 0xD5FEA391u, false),
+        ROW(DCALC_TIMING_DATA<float>, nullptr, 0xFC3B2578u, false),
+    };
+#undef ROW
+    int previous_line = 0;
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.entry, nullptr);
+        EXPECT_EQ(row.entry->get_parent(), row.parent != nullptr ? row.parent : row.entry);
+        EXPECT_EQ(row.entry->get_class_id(), row.class_id);
+        EXPECT_EQ(row.entry->is_polymorphic(), row.is_virtual);
+        EXPECT_FALSE(row.entry->is_first());
+        EXPECT_EQ(row.entry->get_size(), row.size);
+        EXPECT_STREQ(row.entry->get_file(), UNIT);
+        // Registered in table order: each row's line follows the previous one.
+        EXPECT_GT(row.entry->get_line(), previous_line);
+        previous_line = row.entry->get_line();
+    }
+    // The three value-set rows are entries of one type; the pair vector is a
+    // template static, registered once.
+    int sets = 0;
+    for (const PDB_THUNK_INFO* e : pdb_find_thunks(typeid(DCALC_TIMING_DATA<float>).name()))
+        sets += e->get_class_id() == 0xFC3B2578u;
+    EXPECT_EQ(sets, 3);
+    using INT_PAIRS = DCALC_VECTOR_OF_PAIRS<int, int>;
+    EXPECT_EQ(pdb_find_thunks(typeid(INT_PAIRS).name()).size(), 1u);
+    EXPECT_EQ(INT_PAIRS::s_thunk.get_class_id(), 0x25739167u);
+}
+
+TEST_F(DcalcPdb, the_abstract_modifier_entry_makes_no_object) {
+    const PDB_THUNK_INFO& entry = DCALC_TIMING_MODIFIER::s_thunk;
+    MSG_EXPECT_INTERNAL_ERROR_IN(entry.allocate(nullptr), "DCALC", "Class was declared abstract, but it is not.\n",
+                                 UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(entry.allocate_array(2, nullptr), "DCALC",
+                                 "Class was declared abstract, but it is not 2.\n", UNIT);
+    alignas(8) unsigned char storage[sizeof(DCALC_TIMING_CONSTANT_MODIFIER)];
+    MSG_EXPECT_INTERNAL_ERROR_IN(entry.construct(storage), "DCALC", "Class was declared abstract, but it is not 3.\n",
+                                 UNIT);
+    void* block = entry.malloc_storage(16);
+    EXPECT_EQ(std::vector<unsigned char>(static_cast<unsigned char*>(block), static_cast<unsigned char*>(block) + 16),
+              std::vector<unsigned char>(16, 0));
+    ::operator delete(block);
+}
+
+// ---------------------------------------------------------------- round trips
+
+TEST_F(DcalcPdb, a_timing_database_and_a_debug_record_read_back_whole_and_shared) {
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    for (const CLW_COMPRESSION_TYPE compression : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+        SCOPED_TRACE(compression == CLW_COMPRESSION_NONE ? "plain" : "LZMA");
+        DCALC_TIMING_DATABASE* root = db.get();
+        pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &root, 32768, 3, compression);
+        DCALC_DEBUG_DDB* debug_root = debug.get();
+        pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, compression);
+
+        DCALC_TIMING_DATABASE* copy = nullptr;
+        pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, copy);
+        ASSERT_NE(copy, nullptr);
+        std::unique_ptr<DCALC_TIMING_DATABASE> owned(copy);
+        expect_same_database(*db, *copy);
+
+        // Constant and offset modifiers share a class id and still come back
+        // as their own classes, with their own entries.
+        const DCALC_TIMING_MODIFIER* constant = copy->m_modifiers.find("const")->second;
+        const DCALC_TIMING_MODIFIER* offset = copy->m_modifiers.find("offset")->second;
+        EXPECT_EQ(constant->pdb_thunk_info()->thunk().get_class_id(), 0xB36FFA2Eu);
+        EXPECT_EQ(offset->pdb_thunk_info()->thunk().get_class_id(), 0xB36FFA2Eu);
+        EXPECT_NE(dynamic_cast<const DCALC_TIMING_CONSTANT_MODIFIER*>(constant), nullptr);
+        EXPECT_NE(dynamic_cast<const DCALC_TIMING_OFFSET_MODIFIER*>(offset), nullptr);
+
+        DCALC_DEBUG_DDB* debug_copy = nullptr;
+        pdb_read_ptr(archive, "_debug", ".ddb", DEBUG_XFR, debug_copy);
+        ASSERT_NE(debug_copy, nullptr);
+        std::unique_ptr<DCALC_DEBUG_DDB> owned_debug(debug_copy);
+        expect_same_debug_record(*debug, *debug_copy);
+    }
+    archive.close();
+}
+
+TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
+    // A collection of one pointer type carries every delay value class; the
+    // base value stores nothing but its object.
+    struct VALUES {
+        std::vector<DCALC_TIMING_DELAY_TYPE*> m_values;
+        ~VALUES() {
+            for (DCALC_TIMING_DELAY_TYPE* v : m_values) delete v;
+        }
+    };
+    std::vector<DCALC_TIMING_DELAY_TYPE*> values = {new DCALC_TIMING_DELAY_FLOAT(0.375f), new DCALC_TIMING_DELAY_TYPE,
+                                                    new DCALC_TIMING_DELAY_LIB_ARRAY,
+                                                    new DCALC_TIMING_DELAY_WAVEFORM_ARRAY};
+    auto* table = static_cast<DCALC_TIMING_DELAY_LIB_ARRAY*>(values[2]);
+    table->set_lib_delay({0.1f, 0.2f}, {0.01f, 0.02f, 0.03f}, {1, 2, 3, 4, 5, 6});
+    values.push_back(values[0]);  // a shared value
+    std::vector<std::uint8_t> stream;
+    {
+        PDB_SEGMENT writer(true, "values");
+        void* p = &values;
+        writer.run([](PDB_BASE_SEGMENT& s,
+                      void*& root) { *static_cast<std::vector<DCALC_TIMING_DELAY_TYPE*>*>(root) << s.segment(); },
+                   p);
+        stream = writer.take_payload();
+    }
+    static std::vector<DCALC_TIMING_DELAY_TYPE*> s_read;
+    s_read.clear();
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "values");
+    void* p = nullptr;
+    reader.run([](PDB_BASE_SEGMENT& s, void*&) { s_read << s.segment(); }, p);
+    ASSERT_EQ(s_read.size(), 5u);
+    ASSERT_NE(dynamic_cast<DCALC_TIMING_DELAY_FLOAT*>(s_read[0]), nullptr);
+    EXPECT_EQ(dynamic_cast<DCALC_TIMING_DELAY_FLOAT*>(s_read[0])->get_value(), 0.375f);
+    EXPECT_EQ(typeid(*s_read[1]), typeid(DCALC_TIMING_DELAY_TYPE));
+    auto* read_table = dynamic_cast<DCALC_TIMING_DELAY_LIB_ARRAY*>(s_read[2]);
+    ASSERT_NE(read_table, nullptr);
+    EXPECT_TRUE(read_table->equal(table));
+    EXPECT_EQ(read_table->hash(), table->hash());
+    EXPECT_EQ(typeid(*s_read[3]), typeid(DCALC_TIMING_DELAY_WAVEFORM_ARRAY));
+    EXPECT_EQ(s_read[4], s_read[0]) << "a shared value is one object";
+    for (int i = 0; i < 4; ++i) delete s_read[i];
+    for (int i = 0; i < 4; ++i) delete values[i];
+}
+
+TEST_F(DcalcPdb, per_corner_arc_data_reads_back_with_its_shared_values) {
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> arcs = make_per_corner_arcs(12, 3);
+    // An edge slot without values stores a count of 0 and reads back empty.
+    arcs->m_edge_data.m_data_vec.emplace_back();
+    arcs->m_edge_data.m_index_vec.push_back(12);
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+        std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> copy =
+            read_stream<DCALC_PER_CORNER_TIMING_ARCS>(ARCS_XFR, write_stream(ARCS_XFR, arcs.get(), kinds), kinds);
+        ASSERT_NE(copy, nullptr);
+        expect_same_arcs(*arcs, *copy);
+        // Slot 0 and slot 5 share their rise delay table: one object after the read.
+        EXPECT_EQ(copy->m_edge_data.m_data_vec[0].m_waveforms[0].m_delays[0].second,
+                  copy->m_edge_data.m_data_vec[5].m_waveforms[0].m_delays[0].second);
+        EXPECT_TRUE(copy->m_edge_data.m_data_vec[12].m_waveforms[1].m_delays.empty());
+        // The set of shared values is not stored: a loaded object starts without it.
+        EXPECT_EQ(copy->m_templated_delays.size(), 0u);
+        EXPECT_GT(arcs->m_templated_delays.size(), 0u);
+    }
+}
+
+TEST_F(DcalcPdb, a_moded_index_map_stores_its_lists_element_by_element) {
+    // Element 0 with two (mode, slot) pairs, element 1 with none.
+    DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID> map;
+    map.register_index(DCALC_TIMING_PIN_ID(0), 0);
+    map.register_index(DCALC_TIMING_PIN_ID(0), 1);
+    map.m_elem_to_mode_list.emplace_back();
+    map.setup_mode_to_data_index_mapping(2);
+    static DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>* s_map;
+    s_map = &map;
+    const auto xfr = [](PDB_BASE_SEGMENT& s, void*&) { *s_map << s.as<SEG>(); };
+    PDB_SEGMENT writer(true, "map");
+    void* p = nullptr;
+    writer.run(xfr, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    std::vector<std::uint32_t> counts;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(stream)) {
+        if (t.is_count) counts.push_back(pdb_peek<std::uint32_t>(stream, t.kinds_at));
+    }
+    // Outer 2, inner 2 and 0, the mode offsets (3), the element pairs (2).
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{2, 2, 0, 3, 2}));
+
+    DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID> copy;
+    copy.register_index(DCALC_TIMING_PIN_ID(7), 3);  // replaced by the read
+    s_map = &copy;
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "map");
+    reader.run(xfr, p);
+    expect_same_index_map(map, copy);
+}
+
+// Reads `stream` into an object that already exists.
+template <class T>
+void read_into(T& target, const std::vector<std::uint8_t>& stream) {
+    static T* s_target = nullptr;
+    s_target = &target;
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "into");
+    void* p = nullptr;
+    reader.run([](PDB_BASE_SEGMENT& s, void*&) { *s_target << s.as<SEG>(); }, p);
+}
+template <class T>
+std::vector<std::uint8_t> write_object(T& object) {
+    static T* s_object = nullptr;
+    s_object = &object;
+    PDB_SEGMENT writer(true, "object");
+    void* p = nullptr;
+    writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_object << s.as<SEG>(); }, p);
+    return writer.take_payload();
+}
+
+TEST_F(DcalcPdb, traits_string_tables_and_conditions_read_back) {
+    // 33 bits read into traits that held 40: 33 bits, the rest cleared.
+    DCALC_BCM_TYPE_TRAITS traits;
+    traits.m_traits.resize(33, false);
+    traits.m_traits.set(0);
+    traits.m_traits.set(32);
+    DCALC_BCM_TYPE_TRAITS wider;
+    wider.m_traits.resize(40, true);
+    read_into(wider, write_object(traits));
+    EXPECT_EQ(wider.m_traits.size(), 33u);
+    EXPECT_TRUE(wider == traits);
+    EXPECT_EQ(wider.m_traits.get_store(1), 1u);
+
+    // The string tables answer by text and by id after a read.
+    DCALC_STRING_ENUM_MAP names;
+    names.add(3, "lab");
+    names.add(7, "dsp");
+    DCALC_STRING_ENUM_MAP names_copy;
+    names_copy.add(1, "gone");
+    read_into(names_copy, write_object(names));
+    EXPECT_EQ(names_copy.get_strings(), names.get_strings());
+    EXPECT_EQ(names_copy.get_enums(), names.get_enums());
+    EXPECT_EQ(names_copy.get_enum("dsp"), 7);
+    EXPECT_EQ(names_copy.get_string(3), "lab");
+    EXPECT_FALSE(names_copy.exists("gone"));
+    DCALC_TIMING_STRING_DATABASE db;
+    for (const char* text : {"clk", "d", "q", "top/inst"}) db.create_id(text);
+    DCALC_TIMING_STRING_DATABASE db_copy;
+    read_into(db_copy, write_object(db));
+    ASSERT_EQ(db_copy.size(), db.size());
+    for (int id = 0; id < db.size(); ++id) EXPECT_EQ(db_copy.get_string(id), db.get_string(id));
+    EXPECT_EQ(db_copy.get_id("q"), db.get_id("q"));
+
+    // Two conditions naming one expression read back naming one object.
+    DCALC_DISJ_EXPRESSION expression;
+    expression.m_expressions = {{0x5, 0x7}, {0x0, 0x8}};
+    expression.m_debug_str = "(A&!B&C)|!D";
+    DCALC_CONDITION_SET set;
+    set.m_basic_set = {{sym("edge"), sym("rising")}};
+    set.m_bitvec_set = {{sym("when"), &expression}, {sym("sdf_cond"), &expression}};
+    DCALC_CONDITION_SET set_copy;
+    read_into(set_copy, write_object(set));
+    EXPECT_EQ(set_copy.m_basic_set, set.m_basic_set);
+    ASSERT_EQ(set_copy.m_bitvec_set.size(), 2u);
+    EXPECT_EQ(set_copy.m_bitvec_set[0].first, sym("when"));
+    const DCALC_DISJ_EXPRESSION* read = set_copy.m_bitvec_set[0].second;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(set_copy.m_bitvec_set[1].second, read);
+    EXPECT_EQ(read->m_debug_str, expression.m_debug_str);
+    ASSERT_EQ(read->m_expressions.size(), 2u);
+    EXPECT_EQ(read->m_expressions[0].m_values, 0x5u);
+    EXPECT_EQ(read->m_expressions[1].m_mask, 0x8u);
+    delete read;  // expressions belong to the module's library, not to the set
+}
+
+TEST_F(DcalcPdb, nets_read_back_with_their_details_pins_and_shared_templates) {
+    std::unique_ptr<DCALC_TIMING_NET_MANAGER> manager = make_net_manager();
+    const std::vector<std::uint8_t> stream = write_stream(NETS_XFR, manager.get(), true);
+    std::unique_ptr<DCALC_TIMING_NET_MANAGER> copy = read_stream<DCALC_TIMING_NET_MANAGER>(NETS_XFR, stream, true);
+    ASSERT_NE(copy, nullptr);
+    expect_same_net_manager(*manager, *copy);
+    EXPECT_EQ(copy->m_nets[0].m_template, copy->m_nets[1].m_template) << "one template for both nets";
+    EXPECT_EQ(copy->m_nets[1].m_net_details, nullptr);
+
+    // The presence byte of each net: 1, 0, 1 (the last byte of each net's record part).
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(stream);
+    std::vector<int> presence;
+    for (const PDB_STREAM_TOKEN& t : tokens) {
+        if (t.kind == PDB_XFR_INT8 && t.record_class.find("DCALC_TIMING_NET_MANAGER") != std::string::npos) {
+            presence.push_back(stream[t.kinds_at]);
+        }
+    }
+    EXPECT_EQ(presence, (std::vector<int>{1, 0, 1}));
+
+    // Reading into nets that hold other details leaves exactly the read ones:
+    // the second net's former details go, the first net's are replaced.
+    DCALC_TIMING_NET_MANAGER target;
+    target.m_nets.resize(4);
+    for (DCALC_TIMING_NET& net : target.m_nets) net.m_net_details.reset(make_net_details(7, true));
+    read_into(target, write_object(*manager));
+    expect_same_net_manager(*manager, target);
+}
+
+TEST_F(DcalcPdb, value_records_of_other_libraries_go_in_member_order) {
+    // Four delays of a value set, row by row, each in an object of its own.
+    DCALC_TIMING_CONSTANT_MODIFIER modifier("k");
+    modifier.m_data = quad(1.0f, 2.0f, 3.0f, 4.0f);
+    std::vector<DCALC_TIMING_MODIFIER*> one = {&modifier};
+    static std::vector<DCALC_TIMING_MODIFIER*>* s_one;
+    s_one = &one;
+    PDB_SEGMENT writer(true, "values");
+    void* p = nullptr;
+    writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_one << s.segment(); }, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    std::vector<float> floats;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(stream)) {
+        if (t.kind == PDB_XFR_FLOAT) floats.push_back(pdb_peek<float>(stream, t.kinds_at));
+    }
+    EXPECT_EQ(floats, (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+
+    // The engine's scale factor (doubles, its own order) and the timing
+    // database's capacitances, through this library's entries.
+    static KSPC_SCALE_FACTOR s_factor;
+    s_factor = KSPC_SCALE_FACTOR{1.5, 0.5, 2.5, 0.25};
+    PDB_SEGMENT factor_writer(true, "factor");
+    factor_writer.run([](PDB_BASE_SEGMENT& s, void*&) { dcalc_entry<KSPC_SCALE_FACTOR>()->serialize(s, &s_factor); },
+                      p);
+    const std::vector<std::uint8_t> factor_stream = factor_writer.take_payload();
+    std::vector<double> doubles;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(factor_stream)) {
+        if (t.kind == PDB_XFR_DOUBLE) doubles.push_back(pdb_peek<double>(factor_stream, t.kinds_at));
+    }
+    EXPECT_EQ(doubles, (std::vector<double>{1.5, 0.5, 2.5, 0.25}));  // max_rise, min_rise, max_fall, min_fall
+    static TDB_CAP s_cap;
+    s_cap = TDB_CAP{1e-15f, 2e-15f, 3e-15f, 4e-15f};
+    PDB_SEGMENT cap_writer(true, "cap");
+    cap_writer.run([](PDB_BASE_SEGMENT& s, void*&) { dcalc_entry<TDB_CAP>()->serialize(s, &s_cap); }, p);
+    const std::vector<std::uint8_t> cap_stream = cap_writer.take_payload();
+    const TDB_CAP expected = s_cap;
+    s_cap = TDB_CAP{};
+    PDB_SEGMENT cap_reader(cap_stream.data(), cap_stream.size(), true, nullptr, "cap");
+    cap_reader.run([](PDB_BASE_SEGMENT& s, void*&) { dcalc_entry<TDB_CAP>()->serialize(s, &s_cap); }, p);
+    EXPECT_EQ(s_cap.max_rise, expected.max_rise);
+    EXPECT_EQ(s_cap.max_fall, expected.max_fall);
+    EXPECT_EQ(s_cap.min_rise, expected.min_rise);
+    EXPECT_EQ(s_cap.min_fall, expected.min_fall);
+}
+
+// ---------------------------------------------------------------- collections
+
+TEST_F(DcalcPdb, an_empty_database_reads_back_empty) {
+    DCALC_TIMING_DATABASE empty;
+    const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, &empty, true);
+    std::unique_ptr<DCALC_TIMING_DATABASE> copy = read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, stream, true);
+    ASSERT_NE(copy, nullptr);
+    expect_same_database(empty, *copy);
+    EXPECT_EQ(copy->m_all_netlist_types.bucket_count(), ktl_hash_lite_get_next_prime(60));
+}
+
+// Each stored count of the database is checked on the count alone (the limit
+// and above are refused), then against the bytes left, before anything is
+// allocated for it.
+TEST_F(DcalcPdb, stored_counts_are_checked_before_anything_is_allocated) {
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    const std::vector<std::uint8_t> kinds_stream = write_stream(DATABASE_XFR, db.get(), true);
+    const std::vector<std::uint8_t> plain_stream = write_stream(DATABASE_XFR, db.get(), false);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    const char* members[] = {"m_matchers", "m_modifiers", "m_modifier_collections", "m_corners", "m_all_netlist_types"};
+    for (int member = 0; member < 5; ++member) {
+        for (const std::int64_t count : {0x3FFFFFFFll, 0xFFFFFFFFll, 0x3FFFFFFEll}) {
+            const PDB_STREAM_DAMAGE row{members[member], "DCALC_TIMING_DATABASE", 0, PDB_XFR_ENUM32, member, true,
+                                        pdb_set(count)};
+            pdb_check_damaged_streams(
+                kinds_stream, plain_stream, tokens, row, [&](const std::vector<std::uint8_t>& s, bool kinds) {
+                    const std::string text =
+                        pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, s, kinds); });
+                    const char* expected =
+                        count >= 0x3FFFFFFF ? "size < PDB_MAX_COLLECTION_SIZE" : "does not fit in the";
+                    EXPECT_NE(text.find(expected), std::string::npos) << count << ": " << text;
+                });
+        }
+    }
+}
+
+TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
+    DCALC_TIMING_DATABASE db;
+    db.m_matchers.insert_impl("aa", nullptr);
+    db.m_matchers.insert_impl("ab", nullptr);
+    db.m_all_netlist_types.insert_impl(sym("lab"));
+    db.m_all_netlist_types.insert_impl(sym("dsp"));
+    const std::vector<std::uint8_t> kinds_stream = write_stream(DATABASE_XFR, &db, true);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    // The second key's characters become the first key's.
+    const PDB_STREAM_TOKEN* first = pdb_find_token(tokens, "DCALC_TIMING_DATABASE", 0, PDB_XFR_CHARS, 0);
+    const PDB_STREAM_TOKEN* second = pdb_find_token(tokens, "DCALC_TIMING_DATABASE", 0, PDB_XFR_CHARS, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::vector<std::uint8_t> twice = kinds_stream;
+    std::memcpy(twice.data() + second->kinds_at, twice.data() + first->kinds_at, 2);
+    const std::string text = pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, twice, true); });
+    EXPECT_NE(text.find("size == (UINT)_hash_map.size()"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------- damage
+
+TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null) {
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    DCALC_TIMING_DATABASE* root = db.get();
+    pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &root, 32768, 3, CLW_COMPRESSION_LZMA);
+    const std::vector<std::uint8_t> good = file_bytes(base() + ".tdb");
+    const std::size_t n = good.size();
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
+        files.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
+    }
+    for (const std::size_t at : {std::size_t(0), std::size_t(12), n / 3, n / 2, n - 1}) {
+        files.push_back(good);
+        files.back()[at] ^= 0x04;
+    }
+    // A debug record's archive under the database's name.
+    std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
+    DCALC_DEBUG_DDB* debug_root = debug.get();
+    pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, CLW_COMPRESSION_NONE);
+    files.push_back(file_bytes(base() + "_debug.ddb"));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        set_file_bytes(base() + ".tdb", files[i]);
+        DCALC_TIMING_DATABASE* copy = db.get();
+        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, copy); });
+        EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
+        EXPECT_EQ(copy, nullptr) << "file " << i;
+    }
+    archive.close();
+
+    // Every cut of the stream is refused.
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+        const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, db.get(), kinds);
+        for (std::size_t keep = 0; keep < stream.size(); keep += 7) {
+            const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep));
+            const std::string text =
+                pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, cut, kinds); });
+            EXPECT_NE(text.find("is corrupt"), std::string::npos) << "cut at " << keep << ": " << text;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+// Test model of the delay-calculation archives: a timing database and a
+// debug record filled member by member, the root transfers of their
+// archives, stream helpers, and the comparisons of what was stored with
+// what was read back (every stored member, and the sharing of objects).
+//
+//     std::unique_ptr<DCALC_TIMING_DATABASE> db = dcalc_pdb_test::make_timing_database();
+//     ... store, read back into `copy` ...
+//     dcalc_pdb_test::expect_same_database(*db, *copy);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
+#include "ddb/dcalc/dcalc_timing_modifier.h"
+#include "platform/msg/velmora_error.h"
+#include "platform/ksym/ksym.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_segment.h"
+
+namespace dcalc_pdb_test {
+
+using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
+inline constexpr PDB_XFR_PTR_FUNC DATABASE_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_DATABASE>;
+inline constexpr PDB_XFR_PTR_FUNC DEBUG_XFR = &pdb_xfr_ptr_func<SEG, DCALC_DEBUG_DDB>;
+inline constexpr PDB_XFR_PTR_FUNC NETS_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_NET_MANAGER>;
+inline constexpr PDB_XFR_PTR_FUNC ARCS_XFR = &pdb_xfr_ptr_func<SEG, DCALC_PER_CORNER_TIMING_ARCS>;
+
+inline KSYM sym(const char* name) { return KSYM::use(bcm_namespace(), name); }
+
+// ---------------------------------------------------------------- the model
+
+inline DCALC_TIMING_DATA<float> quad(float a, float b, float c, float d) {
+    DCALC_TIMING_DATA<float> q;
+    q[0] = a, q[1] = b, q[2] = c, q[3] = d;
+    return q;
+}
+
+template <class MODIFIER>
+MODIFIER* make_modifier(const char* name, float base) {
+    auto* m = new MODIFIER(name);
+    m->m_src_pin_regexes = {std::string(name) + "_src.*", "in[0-9]"};
+    m->m_dst_pin_regexes = {std::string(name) + "_dst"};
+    // One unset value: values are stored as they are.
+    m->m_data = quad(base, base + 0.25f, DCALC_TIMING_DATA_INVALID_VALUE, -base);
+    return m;
+}
+
+// Every modifier class once, two collections sharing modifiers, three
+// corners (two on one collection), two matchers and three netlist types.
+inline std::unique_ptr<DCALC_TIMING_DATABASE> make_timing_database() {
+    auto db = std::make_unique<DCALC_TIMING_DATABASE>();
+    db->m_family = 15;
+    for (const char* name : {"clk_to_q", "setup"}) {
+        auto* m = new DCALC_TIMING_EDGE_MATCHER;
+        m->m_name = name;
+        m->m_src_pin_regex = std::string(name) + "/CLK";
+        m->m_dst_pin_regex = std::string(name) + "/Q[0-9]+";
+        db->m_matchers.insert_impl(name, m);
+    }
+    auto* scale = make_modifier<DCALC_TIMING_SCALE_MODIFIER>("ocv", 1.05f);
+    scale->m_scale_type = 2;
+    std::vector<DCALC_TIMING_MODIFIER*> all = {
+        make_modifier<DCALC_TIMING_CONSTANT_MODIFIER>("const", 0.5f),
+        scale,
+        make_modifier<DCALC_TIMING_OFFSET_MODIFIER>("offset", 0.125f),
+        make_modifier<DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER>("setup_offset", 0.01f),
+        make_modifier<DCALC_TIMING_TCO_OFFSET_MODIFIER>("tco_offset", 0.02f),
+        make_modifier<DCALC_TIMING_TCO_SCALE_MODIFIER>("tco_scale", 1.1f),
+        make_modifier<DCALC_TIMING_WIRE_SCALE_MODIFIER>("wire_scale", 0.9f),
+        make_modifier<DCALC_TIMING_CELL_SCALE_MODIFIER>("cell_scale", 1.2f),
+        make_modifier<DCALC_TIMING_INPUT_TRANSISTION_MODIFIER>("transition", 0.07f),
+    };
+    for (DCALC_TIMING_MODIFIER* m : all) db->m_modifiers.insert_impl(m->m_name, m);
+    auto* fast = new DCALC_TIMING_MODIFIER_COLLECTION;
+    for (DCALC_TIMING_MODIFIER* m : all) fast->add_modifier(m);
+    auto* slow = new DCALC_TIMING_MODIFIER_COLLECTION;
+    slow->add_modifier(all[0]);
+    slow->add_modifier(all[1]);
+    db->m_modifier_collections.insert_impl("fast", fast);
+    db->m_modifier_collections.insert_impl("slow", slow);
+    const struct {
+        std::uint32_t device, voltage;
+        std::int32_t temperature;
+        DCALC_TIMING_MODIFIER_COLLECTION* collection;
+        const char* target;
+    } corners[] = {{0x1234, 850, 100, fast, "fast_model"},
+                   {0x1234, 900, -40, slow, "slow_model"},
+                   {0x5678, 850, 0xDEAD, slow, "slow_model"}};
+    for (const auto& c : corners) {
+        DCALC_TIMING_BLOCK_CORNER_KEY key;
+        key.m_device = c.device;
+        key.m_speedgrade = 3;
+        key.m_voltage = c.voltage;
+        key.m_temperature = c.temperature;
+        key.m_ip_type = sym("hssi");
+        key.m_version = 10;
+        key.m_grade_revision = 2;
+        DCALC_TIMING_BLOCK_CORNER_VALUE value;
+        value.m_modifiers = c.collection;
+        value.m_target_model = sym(c.target);
+        db->m_corners.insert_impl(key, value);
+    }
+    for (const char* type : {"lab", "m20k", "dsp"}) db->m_all_netlist_types.insert_impl(sym(type));
+    return db;
+}
+
+inline DCALC_TIMING_NET_DETAILS* make_net_details(int nodes, bool moded) {
+    auto* d = new DCALC_TIMING_NET_DETAILS;
+    for (int i = 0; i < nodes; ++i) d->m_nodes.push_back({0.001f * float(i + 1)});
+    for (int i = 0; i + 1 < nodes; ++i) d->m_edges.push_back({{i, i + 1}, 0.05f * float(i + 1)});
+    d->m_pins.push_back(100, 0);
+    d->m_pins.push_back(101, nodes - 1);
+    d->m_supports_high_accuracy_net_annotation = !moded;
+    d->m_is_moded_net = moded;
+    return d;
+}
+
+// Two detail networks, one of them unset values only, and a null entry.
+inline std::unique_ptr<DCALC_DEBUG_DDB> make_debug_record() {
+    auto record = std::make_unique<DCALC_DEBUG_DDB>();
+    record->m_nets_debug.push_back(make_net_details(4, false));
+    record->m_nets_debug.push_back(nullptr);
+    auto* unset = new DCALC_TIMING_NET_DETAILS;
+    unset->m_nodes.resize(2);
+    unset->m_edges.resize(1);
+    unset->m_is_moded_net = true;
+    record->m_nets_debug.push_back(unset);
+    return record;
+}
+
+// The arc data of one module in one corner: `arcs` edge slots, each with a
+// delay and a transition table of `size` x `size` breakpoints per
+// transition; every `shared`-th slot reuses the delay table of slot 0 (one
+// value object), and `constant` slots hold a number instead. Three pins
+// carry moded and intrinsic capacitances, one a current-source slot.
+inline std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> make_per_corner_arcs(int arcs, int size, int shared = 5) {
+    auto model = std::make_unique<DCALC_PER_CORNER_TIMING_ARCS>();
+    std::vector<float> index1, index2, values;
+    for (int i = 0; i < size; ++i) {
+        index1.push_back(0.01f * float(i + 1));
+        index2.push_back(0.002f * float(i + 1));
+    }
+    for (int slot = 0; slot < arcs; ++slot) {
+        for (const DCALC_WAVEFORM_TYPE_ENUM rf : {DCALC_RISE, DCALC_FALL}) {
+            for (const DCALC_DELAY_COMPONENT_ENUM comp : {DELAY_COMPONENT_DELAY, DELAY_COMPONENT_SLEW}) {
+                const int seed = (comp == DELAY_COMPONENT_DELAY && slot % shared == 0) ? 0 : slot;
+                values.clear();
+                for (int v = 0; v < size * size; ++v) {
+                    values.push_back(0.001f * float(v + 1) + 0.5f * float(seed) + (rf == DCALC_FALL ? 0.25f : 0.0f) +
+                                     (comp == DELAY_COMPONENT_SLEW ? 0.125f : 0.0f));
+                }
+                DCALC_TIMING_DELAY_LIB_ARRAY table;
+                table.set_lib_delay(index1, index2, values);
+                DCALC_USE_FOR_COMP_MIN_MAX use;
+                use.comp = comp;
+                use.use_for_min = slot % 3 != 1;
+                model->set_templated_delay_data(model->m_edge_data, slot, &table, rf, use);
+            }
+        }
+    }
+    const DCALC_TIMING_DELAY_FLOAT number(0.0625f);
+    DCALC_USE_FOR_COMP_MIN_MAX ccs;
+    ccs.comp = DELAY_COMPONENT_DELAY;
+    model->set_templated_delay_data(model->m_pin_ccs_data, 0, &number, DCALC_RISE, ccs);
+    model->m_pin_ccs_map.register_index(DCALC_TIMING_PIN_ID(4), 0);
+    for (int pin = 0; pin < 3; ++pin) {
+        model->m_moded_cap_map.register_index(DCALC_TIMING_PIN_ID(pin), 0);
+        if (pin != 1) model->m_moded_cap_map.register_index(DCALC_TIMING_PIN_ID(pin), 1);
+        model->m_pin_capacitances.insert_impl(pin,
+                                              quad(0.001f * float(pin), 0.002f, DCALC_TIMING_DATA_INVALID_VALUE, 0));
+    }
+    model->m_moded_cap_map.setup_mode_to_data_index_mapping(2);
+    for (std::uint32_t slot = 0; slot < model->m_moded_cap_map.m_index_size; ++slot) {
+        model->set_moded_cap(int(slot), quad(0.01f * float(slot), 0.02f, 0.03f, 0.04f));
+    }
+    return model;
+}
+
+// Three nets of one corner: six endpoint pins (held on the heap) with
+// details, four pins (inline) without, and two pins with details; the first
+// two share one template, the third has its own.
+inline std::unique_ptr<DCALC_TIMING_NET_MANAGER> make_net_manager() {
+    auto manager = std::make_unique<DCALC_TIMING_NET_MANAGER>();
+    for (int t = 0; t < 2; ++t) {
+        auto tmpl = std::make_unique<DCALC_TIMING_NET_TEMPLATE>();
+        tmpl->m_total_pin_cap = quad(0.01f * float(t + 1), 0.02f, 0.03f, DCALC_TIMING_DATA_INVALID_VALUE);
+        DCALC_PI_MODEL_DATA pi;
+        pi[0] = PI_MODEL(0.1f, 0.2f, 0.3f);
+        pi[3] = PI_MODEL(0.4f, DCALC_TIMING_DATA_INVALID_VALUE, 0.6f);  // an unset C2 travels as it is
+        tmpl->m_pi_model_params = {pi, DCALC_PI_MODEL_DATA()};
+        tmpl->m_elmore_values.m_num_dst_nodes = 2;
+        tmpl->m_elmore_values.m_dst_offset = 1;
+        tmpl->m_elmore_values.m_edge_weights = {quad(1, 2, 3, 4), quad(5, 6, 7, 8)};
+        manager->m_net_templates.push_back(std::move(tmpl));
+    }
+    const int pins[] = {6, 4, 2};
+    for (int n = 0; n < 3; ++n) {
+        DCALC_TIMING_NET net;
+        for (int p = 0; p < pins[n]; ++p) net.m_endpoint_pins.push_back(100 * n + p);
+        net.m_template = manager->m_net_templates[n == 2 ? 1 : 0].get();
+        if (n != 1) net.m_net_details.reset(make_net_details(3 + n, n == 2));
+        manager->m_nets.push_back(std::move(net));
+    }
+    return manager;
+}
+
+// ---------------------------------------------------------------- streams
+
+inline std::vector<std::uint8_t> write_stream(PDB_XFR_PTR_FUNC xfr, const void* root, bool kinds) {
+    PDB_SEGMENT writer(kinds, "dcalc");
+    void* p = const_cast<void*>(root);
+    writer.run(xfr, p);
+    return writer.take_payload();
+}
+
+template <class T>
+std::unique_ptr<T> read_stream(PDB_XFR_PTR_FUNC xfr, const std::vector<std::uint8_t>& bytes, bool kinds) {
+    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "dcalc");
+    void* p = nullptr;
+    reader.run(xfr, p);
+    return std::unique_ptr<T>(static_cast<T*>(p));
+}
+
+// The text of the PDB_ERRC failure `f` ends in; empty when it succeeds.
+inline std::string pdb_error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VELMORA_EXCEPTION& e) {
+        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
+        return e.get_error().text();
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- comparisons
+
+inline void expect_same_bits(const DCALC_TIMING_DATA<float>& a, const DCALC_TIMING_DATA<float>& b) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i])) << i;
+}
+
+inline void expect_same_modifier(const DCALC_TIMING_MODIFIER* a, const DCALC_TIMING_MODIFIER* b) {
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(typeid(*a), typeid(*b)) << a->m_name;
+    EXPECT_EQ(a->m_name, b->m_name);
+    EXPECT_EQ(a->m_src_pin_regexes, b->m_src_pin_regexes);
+    EXPECT_EQ(a->m_dst_pin_regexes, b->m_dst_pin_regexes);
+    if (const auto* t = dynamic_cast<const DCALC_TIMING_INPUT_TRANSISTION_MODIFIER*>(a)) {
+        expect_same_bits(t->m_data, dynamic_cast<const DCALC_TIMING_INPUT_TRANSISTION_MODIFIER&>(*b).m_data);
+    } else if (const auto* s = dynamic_cast<const DCALC_TIMING_SCALE_MODIFIER*>(a)) {
+        EXPECT_EQ(s->m_scale_type, dynamic_cast<const DCALC_TIMING_SCALE_MODIFIER&>(*b).m_scale_type);
+        expect_same_bits(s->m_data, dynamic_cast<const DCALC_TIMING_SCALE_MODIFIER&>(*b).m_data);
+    }
+    // The delay modifiers of the other classes: their quadruple.
+    const auto data_of = [](const DCALC_TIMING_MODIFIER* m) -> const DCALC_TIMING_DATA<float>* {
+        if (auto* x = dynamic_cast<const DCALC_TIMING_ADDING_MODIFIER*>(m)) return &x->m_data;
+        if (auto* x = dynamic_cast<const DCALC_TIMING_SCALING_MODIFIER*>(m)) return &x->m_data;
+        if (auto* x = dynamic_cast<const DCALC_TIMING_CONSTANT_MODIFIER*>(m)) return &x->m_data;
+        return nullptr;
+    };
+    if (data_of(a) != nullptr) {
+        ASSERT_NE(data_of(b), nullptr);
+        expect_same_bits(*data_of(a), *data_of(b));
+    }
+}
+
+// Each list of `b` holds, position by position, the modifier of `b`'s
+// database that has the name of `a`'s modifier there.
+inline void expect_same_collection(const DCALC_TIMING_MODIFIER_COLLECTION& a, const DCALC_TIMING_MODIFIER_COLLECTION& b,
+                                   const DCALC_TIMING_DATABASE& db_b) {
+    using LIST = std::vector<DCALC_TIMING_MODIFIER*> DCALC_TIMING_MODIFIER_COLLECTION::*;
+    for (LIST list :
+         {&DCALC_TIMING_MODIFIER_COLLECTION::m_all_modifiers, &DCALC_TIMING_MODIFIER_COLLECTION::m_edge_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_setup_hold_offset_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_tco_offset_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_tco_scale_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_wire_scale_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_cell_scale_modifiers,
+          &DCALC_TIMING_MODIFIER_COLLECTION::m_transition_time_modifiers}) {
+        ASSERT_EQ((a.*list).size(), (b.*list).size());
+        for (std::size_t i = 0; i < (a.*list).size(); ++i) {
+            auto it = db_b.m_modifiers.find((a.*list)[i]->m_name);
+            ASSERT_NE(it, db_b.m_modifiers.end());
+            EXPECT_EQ((b.*list)[i], it->second) << "one object, reached from the table and the collection";
+        }
+    }
+}
+
+inline void expect_same_database(const DCALC_TIMING_DATABASE& a, const DCALC_TIMING_DATABASE& b) {
+    EXPECT_EQ(a.m_family, b.m_family);
+    ASSERT_EQ(a.m_matchers.size(), b.m_matchers.size());
+    for (const auto& [name, m] : a.m_matchers) {
+        auto it = b.m_matchers.find(name);
+        ASSERT_NE(it, b.m_matchers.end()) << name;
+        EXPECT_EQ(it->second->m_name, m->m_name);
+        EXPECT_EQ(it->second->m_src_pin_regex, m->m_src_pin_regex);
+        EXPECT_EQ(it->second->m_dst_pin_regex, m->m_dst_pin_regex);
+    }
+    ASSERT_EQ(a.m_modifiers.size(), b.m_modifiers.size());
+    for (const auto& [name, m] : a.m_modifiers) {
+        auto it = b.m_modifiers.find(name);
+        ASSERT_NE(it, b.m_modifiers.end()) << name;
+        expect_same_modifier(m, it->second);
+    }
+    ASSERT_EQ(a.m_modifier_collections.size(), b.m_modifier_collections.size());
+    for (const auto& [name, c] : a.m_modifier_collections) {
+        auto it = b.m_modifier_collections.find(name);
+        ASSERT_NE(it, b.m_modifier_collections.end()) << name;
+        expect_same_collection(*c, *it->second, b);
+    }
+    ASSERT_EQ(a.m_corners.size(), b.m_corners.size());
+    for (const auto& [key, value] : a.m_corners) {
+        auto it = b.m_corners.find(key);
+        ASSERT_NE(it, b.m_corners.end()) << key.m_device << "/" << key.m_voltage;
+        EXPECT_EQ(it->second.m_target_model, value.m_target_model);
+        // The corner's collection is the database's object of the same name.
+        std::string name;
+        for (const auto& [n, c] : a.m_modifier_collections) {
+            if (c == value.m_modifiers) name = n;
+        }
+        auto col = b.m_modifier_collections.find(name);
+        ASSERT_NE(col, b.m_modifier_collections.end());
+        EXPECT_EQ(it->second.m_modifiers, col->second);
+    }
+    ASSERT_EQ(a.m_all_netlist_types.size(), b.m_all_netlist_types.size());
+    for (KSYM type : a.m_all_netlist_types) EXPECT_TRUE(b.m_all_netlist_types.contains(type)) << type;
+}
+
+inline void expect_same_details(const DCALC_TIMING_NET_DETAILS* a, const DCALC_TIMING_NET_DETAILS* b) {
+    if (a == nullptr) {
+        EXPECT_EQ(b, nullptr);
+        return;
+    }
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->m_nodes.size(), b->m_nodes.size());
+    for (std::size_t i = 0; i < a->m_nodes.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a->m_nodes[i].m_capacitance),
+                  std::bit_cast<std::uint32_t>(b->m_nodes[i].m_capacitance));
+    }
+    ASSERT_EQ(a->m_edges.size(), b->m_edges.size());
+    for (std::size_t i = 0; i < a->m_edges.size(); ++i) {
+        EXPECT_EQ(a->m_edges[i].m_nodes[0], b->m_edges[i].m_nodes[0]);
+        EXPECT_EQ(a->m_edges[i].m_nodes[1], b->m_edges[i].m_nodes[1]);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a->m_edges[i].m_resistance),
+                  std::bit_cast<std::uint32_t>(b->m_edges[i].m_resistance));
+    }
+    using PAIRS = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(PAIRS(a->m_pins.begin(), a->m_pins.end()), PAIRS(b->m_pins.begin(), b->m_pins.end()));
+    EXPECT_EQ(a->m_supports_high_accuracy_net_annotation, b->m_supports_high_accuracy_net_annotation);
+    EXPECT_EQ(a->m_is_moded_net, b->m_is_moded_net);
+}
+
+inline void expect_same_debug_record(const DCALC_DEBUG_DDB& a, const DCALC_DEBUG_DDB& b) {
+    ASSERT_EQ(a.m_nets_debug.size(), b.m_nets_debug.size());
+    for (std::size_t i = 0; i < a.m_nets_debug.size(); ++i) expect_same_details(a.m_nets_debug[i], b.m_nets_debug[i]);
+}
+
+template <class MAP>
+void expect_same_index_map(const MAP& a, const MAP& b) {
+    ASSERT_EQ(a.m_elem_to_mode_list.size(), b.m_elem_to_mode_list.size());
+    for (std::size_t e = 0; e < a.m_elem_to_mode_list.size(); ++e) {
+        ASSERT_EQ(a.m_elem_to_mode_list[e].size(), b.m_elem_to_mode_list[e].size()) << e;
+        for (std::size_t i = 0; i < a.m_elem_to_mode_list[e].size(); ++i) {
+            EXPECT_EQ(a.m_elem_to_mode_list[e][i].mode_id, b.m_elem_to_mode_list[e][i].mode_id);
+            EXPECT_EQ(a.m_elem_to_mode_list[e][i].index, b.m_elem_to_mode_list[e][i].index);
+        }
+    }
+    EXPECT_EQ(a.m_mode_offset, b.m_mode_offset);
+    ASSERT_EQ(a.m_mode_to_index_mapping.size(), b.m_mode_to_index_mapping.size());
+    for (std::size_t i = 0; i < a.m_mode_to_index_mapping.size(); ++i) {
+        EXPECT_EQ(a.m_mode_to_index_mapping[i].elem_id, b.m_mode_to_index_mapping[i].elem_id);
+        EXPECT_EQ(a.m_mode_to_index_mapping[i].index, b.m_mode_to_index_mapping[i].index);
+    }
+    EXPECT_EQ(a.m_index_size, b.m_index_size);
+}
+
+// Same tags and values (by class and content), and the same sharing: two
+// entries of `a` refer to one value exactly when those of `b` do.
+inline void expect_same_wrapper(const DCALC_TIMING_EDGE_DATA_WRAPPER& a, const DCALC_TIMING_EDGE_DATA_WRAPPER& b) {
+    EXPECT_EQ(a.m_index_vec, b.m_index_vec);
+    ASSERT_EQ(a.m_data_vec.size(), b.m_data_vec.size());
+    std::vector<std::pair<const DCALC_TIMING_DELAY_TYPE*, const DCALC_TIMING_DELAY_TYPE*>> seen;
+    for (std::size_t i = 0; i < a.m_data_vec.size(); ++i) {
+        for (int w = 0; w < 2; ++w) {
+            const auto& da = a.m_data_vec[i].m_waveforms[w].m_delays;
+            const auto& db = b.m_data_vec[i].m_waveforms[w].m_delays;
+            ASSERT_EQ(da.size(), db.size()) << i;
+            for (std::size_t k = 0; k < da.size(); ++k) {
+                EXPECT_TRUE(da[k].first == db[k].first);
+                ASSERT_EQ(typeid(*da[k].second), typeid(*db[k].second));
+                EXPECT_TRUE(da[k].second->equal(db[k].second));
+                for (const auto& [x, y] : seen) EXPECT_EQ(x == da[k].second, y == db[k].second) << "sharing";
+                seen.emplace_back(da[k].second, db[k].second);
+            }
+        }
+        if (seen.size() > 64) seen.erase(seen.begin() + 1, seen.end() - 32);  // slot 0 stays, as the shared one
+    }
+}
+
+inline void expect_same_arcs(const DCALC_PER_CORNER_TIMING_ARCS& a, const DCALC_PER_CORNER_TIMING_ARCS& b) {
+    expect_same_wrapper(a.m_edge_data, b.m_edge_data);
+    expect_same_index_map(a.m_moded_cap_map, b.m_moded_cap_map);
+    ASSERT_EQ(a.m_moded_cap_data.size(), b.m_moded_cap_data.size());
+    for (std::size_t i = 0; i < a.m_moded_cap_data.size(); ++i)
+        expect_same_bits(a.m_moded_cap_data[i], b.m_moded_cap_data[i]);
+    expect_same_index_map(a.m_pin_ccs_map, b.m_pin_ccs_map);
+    expect_same_wrapper(a.m_pin_ccs_data, b.m_pin_ccs_data);
+    ASSERT_EQ(a.m_pin_capacitances.size(), b.m_pin_capacitances.size());
+    for (const auto& [pin, cap] : a.m_pin_capacitances) {
+        auto it = b.m_pin_capacitances.find(pin);
+        ASSERT_NE(it, b.m_pin_capacitances.end()) << pin;
+        expect_same_bits(cap, it->second);
+    }
+}
+
+inline void expect_same_net_template(const DCALC_TIMING_NET_TEMPLATE& a, const DCALC_TIMING_NET_TEMPLATE& b) {
+    expect_same_bits(a.m_total_pin_cap, b.m_total_pin_cap);
+    ASSERT_EQ(a.m_pi_model_params.size(), b.m_pi_model_params.size());
+    for (std::size_t i = 0; i < a.m_pi_model_params.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const PI_MODEL& x = a.m_pi_model_params[i][k];
+            const PI_MODEL& y = b.m_pi_model_params[i][k];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.C1), std::bit_cast<std::uint32_t>(y.C1));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.C2), std::bit_cast<std::uint32_t>(y.C2));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.R), std::bit_cast<std::uint32_t>(y.R));
+        }
+    }
+    EXPECT_EQ(a.m_elmore_values.m_num_dst_nodes, b.m_elmore_values.m_num_dst_nodes);
+    EXPECT_EQ(a.m_elmore_values.m_dst_offset, b.m_elmore_values.m_dst_offset);
+    ASSERT_EQ(a.m_elmore_values.m_edge_weights.size(), b.m_elmore_values.m_edge_weights.size());
+    for (std::size_t i = 0; i < a.m_elmore_values.m_edge_weights.size(); ++i) {
+        expect_same_bits(a.m_elmore_values.m_edge_weights[i], b.m_elmore_values.m_edge_weights[i]);
+    }
+}
+
+// Same nets, templates and details; nets of `b` share templates as those of `a` do.
+inline void expect_same_net_manager(const DCALC_TIMING_NET_MANAGER& a, const DCALC_TIMING_NET_MANAGER& b) {
+    ASSERT_EQ(a.m_net_templates.size(), b.m_net_templates.size());
+    for (std::size_t t = 0; t < a.m_net_templates.size(); ++t) {
+        expect_same_net_template(*a.m_net_templates[t], *b.m_net_templates[t]);
+    }
+    ASSERT_EQ(a.m_nets.size(), b.m_nets.size());
+    for (std::size_t n = 0; n < a.m_nets.size(); ++n) {
+        const DCALC_TIMING_NET& x = a.m_nets[n];
+        const DCALC_TIMING_NET& y = b.m_nets[n];
+        EXPECT_EQ(
+            std::vector<std::int32_t>(x.m_endpoint_pins.data(), x.m_endpoint_pins.data() + x.m_endpoint_pins.size()),
+            std::vector<std::int32_t>(y.m_endpoint_pins.data(), y.m_endpoint_pins.data() + y.m_endpoint_pins.size()))
+            << n;
+        std::size_t tx = 0, ty = 0;
+        while (tx < a.m_net_templates.size() && a.m_net_templates[tx].get() != x.m_template) ++tx;
+        while (ty < b.m_net_templates.size() && b.m_net_templates[ty].get() != y.m_template) ++ty;
+        EXPECT_EQ(tx, ty) << "net " << n << " refers to the manager's template of the same position";
+        expect_same_details(x.m_net_details.get(), y.m_net_details.get());
+    }
+}
+
+}  // namespace dcalc_pdb_test
