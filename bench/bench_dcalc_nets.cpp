@@ -165,7 +165,7 @@ void BM_ceff_and_net_delay(benchmark::State& state, bool mesh, bool high_accurac
     const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> itt(0.1f);
     for (auto _ : state) {
         DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> ceff;
-        std::shared_ptr<DCALC_TIMING_POINT::CEFF_MVS> mvs;
+        TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS> mvs;
         net.get_effective_net_cap(driver, itt, &edge, CDB_POS_UNATE, nullptr, ceff, mvs, false, nullptr);
         const float transition =
             edge.get(DCALC_RISE).get_reduced_data(DELAY_COMPONENT_SLEW, DCALC_MAX, 0.1f, ceff[2], DCALC_RISE);

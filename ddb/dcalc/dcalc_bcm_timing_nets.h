@@ -389,7 +389,7 @@ class DCALC_TIMING_NET {
                                const DCALC_TIMING_EDGE_DATA* driver_edge_data, CDB_UNATENESS_ENUM unateness,
                                const DCALC_TIMING_DATA<PI_MODEL>* pi_models,
                                DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& result,
-                               std::shared_ptr<DCALC_TIMING_POINT::CEFF_MVS>& mvs, bool use_total_capacitance,
+                               TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs, bool use_total_capacitance,
                                const DCALC_TIMING_MODULES* modules) const;
     // The effective capacitance of one pi model: the engine's solver when
     // `high_accuracy` and the setting allow it, else (or when it fails) the

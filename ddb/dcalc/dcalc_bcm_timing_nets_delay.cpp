@@ -301,7 +301,7 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
                                              const DCALC_TIMING_EDGE_DATA* driver_edge_data,
                                              CDB_UNATENESS_ENUM unateness, const DCALC_TIMING_DATA<PI_MODEL>* pi_models,
                                              DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& result,
-                                             std::shared_ptr<DCALC_TIMING_POINT::CEFF_MVS>& mvs,
+                                             TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs,
                                              bool use_total_capacitance, const DCALC_TIMING_MODULES* modules) const {
     DCALC_NET_DELAY_CHECK(m_template != nullptr, "m_template");
     if (!s_enable_net_rc_annotation || m_template->m_pi_model_params.empty()) {
@@ -342,7 +342,7 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
             calculate_effective_capacitance(pi.C1, pi.C2, pi.R, total, itt, delay_data, DCALC_MIN_MAX_ENUM(m),
                                             result[k], rd, delay, transition, high_accuracy);
             if (valid(rd) && valid(delay) && valid(transition)) {
-                if (!mvs) mvs = std::make_shared<DCALC_TIMING_POINT::CEFF_MVS>();
+                if (!mvs) mvs.reset(new DCALC_TIMING_POINT::CEFF_MVS());
                 mvs->m_driver_resistance[k] = rd;
                 mvs->m_driver_delay[k] = delay;
                 mvs->m_driver_transition[k] = transition;

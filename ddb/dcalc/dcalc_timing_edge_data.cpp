@@ -127,7 +127,7 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
     });
     std::vector<KSPC_WAVEFORM>* waveforms = nullptr;
     if (s_enable_ccs_propagation.get() && has_output_current) {
-        if (corner.m_waveforms == nullptr) corner.m_waveforms = std::make_shared<DCALC_WAVEFORM>();
+        if (!corner.m_waveforms) corner.m_waveforms.reset(new DCALC_WAVEFORM());
         waveforms = &get_kspc_waveforms(*corner.m_waveforms, min_max, output_wave);
         waveforms->clear();
         check(DCALC_TIMING_DATA<float>::is_valid(capacitance), "capacitance.is_valid()", __LINE__);
@@ -136,7 +136,7 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
         std::vector<KSPC_WAVEFORM> produced;
         propagate_waveforms(produced, input_waveforms, lookup_min_max, full_swing);
         if (!produced.empty()) {
-            if (corner.m_waveforms == nullptr) corner.m_waveforms = std::make_shared<DCALC_WAVEFORM>();
+            if (!corner.m_waveforms) corner.m_waveforms.reset(new DCALC_WAVEFORM());
             waveforms = &get_kspc_waveforms(*corner.m_waveforms, min_max, output_wave);
             check(waveforms->empty(), "waveforms->empty()", __LINE__);
             *waveforms = std::move(produced);

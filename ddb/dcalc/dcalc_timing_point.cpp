@@ -70,6 +70,66 @@ float difference(float a, float b) {
     return is_valid_value(a) && is_valid_value(b) ? a - b : DCALC_TIMING_DATA_INVALID_VALUE;
 }
 
+// after - before, entry by entry: the change a delay operation made.
+DCALC_TIMING_DATA<DCALC_DELAY_NS> delta(const DCALC_TIMING_DATA<DCALC_DELAY_NS>& after,
+                                        const DCALC_TIMING_DATA<DCALC_DELAY_NS>& before) {
+    DCALC_TIMING_DATA<DCALC_DELAY_NS> result;
+    for (int i = 0; i < 4; ++i) result[i] = difference(after[i], before[i]);
+    return result;
+}
+
+// ---------------------------------------------------------------- detailed graphs
+using GRAPH = TAPI_DETAILED_TIMING_GRAPH;
+
+bool exists(const GRAPH& graph) { return static_cast<bool>(graph.m_graph); }
+
+void check_exists(const GRAPH& graph, int line) {
+    check(exists(graph), "m_corners[icorner].m_detailed_graph.exists()", line);
+}
+
+// The graph's source or sink, which must be a node of it (a graph made
+// writable but never started has neither).
+int checked_node(const GRAPH::INTERNAL_GRAPH& internal, int node, int line) {
+    check(internal.m_graph.is_valid_node_id(node), "m_graph.is_valid_node_id(node)", line);
+    return node;
+}
+
+// Adds a copy of the sink after it, through `arc`, and makes it the sink.
+void grow_at_sink(GRAPH& graph, const TAPI_DETAILED_TIMING_ARC& arc) {
+    GRAPH::INTERNAL_GRAPH& internal = graph.make_writable();
+    const int sink = checked_node(internal, internal.m_end, __LINE__);
+    const TAPI_DETAILED_TIMING_NODE copy = internal.m_graph.get_node_ref(sink);  // add_node may move the nodes
+    const int node = internal.m_graph.add_node(copy);
+    internal.m_graph.add_edge(sink, node, arc);
+    internal.m_end = node;
+}
+
+// Adds a copy of the source before it, through `arc`, and makes it the source.
+void grow_at_source(GRAPH& graph, const TAPI_DETAILED_TIMING_ARC& arc) {
+    GRAPH::INTERNAL_GRAPH& internal = graph.make_writable();
+    const int source = checked_node(internal, internal.m_start, __LINE__);
+    const TAPI_DETAILED_TIMING_NODE copy = internal.m_graph.get_node_ref(source);
+    const int node = internal.m_graph.add_node(copy);
+    internal.m_graph.add_edge(node, source, arc);
+    internal.m_start = node;
+}
+
+// Whether a period or pulse point must be turned round before it is written.
+bool must_invert_min_pulse_or_period(std::uint8_t type, TRANSITIONS t) {
+    const bool sequential_or_pulse = type == DCALC_TIMING_TYPE_TCO || (type >= 4 && type <= 11);
+    const bool must_invert = sequential_or_pulse ? !t.has(TRANSITIONS::RR) && !t.has(TRANSITIONS::RF)
+                                                 : !t.has(TRANSITIONS::RR) && !t.has(TRANSITIONS::FF) &&
+                                                       (t.has(TRANSITIONS::RF) || t.has(TRANSITIONS::FR));
+    return must_invert;
+}
+
+// An arc without delays that marks a transition change.
+TAPI_DETAILED_TIMING_ARC marker_arc(const char* label) {
+    TAPI_DETAILED_TIMING_ARC arc;
+    arc.m_type = label;
+    return arc;
+}
+
 }  // namespace
 
 std::vector<KSPC_WAVEFORM>& get_kspc_waveforms(DCALC_WAVEFORM& waveform, DCALC_MIN_MAX_ENUM mm,
@@ -91,6 +151,7 @@ DCALC_TIMING_POINT::DCALC_TIMING_POINT(DCALC_PORT_ID src_pin, POOL* pool, DCALC_
     for (CORNER_INFO& corner : m_corners) {
         corner.m_delay = DCALC_TIMING_DATA<DCALC_DELAY_NS>(initial_delay);
         corner.m_ceff_mvs.reset();
+        corner.m_detailed_graph.m_graph.reset();
         if (!rise) corner.m_delay[0] = corner.m_delay[2] = DCALC_TIMING_DATA_INVALID_VALUE;
         if (!fall) corner.m_delay[1] = corner.m_delay[3] = DCALC_TIMING_DATA_INVALID_VALUE;
     }
@@ -149,6 +210,10 @@ void DCALC_TIMING_POINT::union_data(const DCALC_TIMING_POINT& other) const {
     for (std::uint32_t c = 0; c < count; ++c) {
         CORNER_INFO& mine = corners[c];
         const CORNER_INFO& theirs = other.m_corners[c];
+        if (exists(theirs.m_detailed_graph)) {
+            check_exists(mine.m_detailed_graph, __LINE__);
+            mine.m_detailed_graph.merge_paths(theirs.m_detailed_graph);
+        }
         if (is_pulse(m_path_timing_type)) {
             // Narrowest pulse: min fall - max rise; widest: max fall - min rise.
             // A set width always beats an unset one.
@@ -175,13 +240,12 @@ void DCALC_TIMING_POINT::union_data(const DCALC_TIMING_POINT& other) const {
         }
         merge_min_max(mine.m_delay, theirs.m_delay);
         merge_min_max(mine.m_out_transition, theirs.m_out_transition);
-        if (theirs.m_waveforms != nullptr && theirs.m_waveforms != mine.m_waveforms) {
-            if (mine.m_waveforms == nullptr) {
+        if (theirs.m_waveforms && theirs.m_waveforms.get() != mine.m_waveforms.get()) {
+            if (!mine.m_waveforms) {
                 mine.m_waveforms = theirs.m_waveforms;
             } else {
                 // Other points may share this record: append to a private copy.
-                if (mine.m_waveforms.use_count() > 1)
-                    mine.m_waveforms = std::make_shared<DCALC_WAVEFORM>(*mine.m_waveforms);
+                if (mine.m_waveforms.use_count() > 1) mine.m_waveforms.reset(new DCALC_WAVEFORM(*mine.m_waveforms));
                 for (int k = 0; k < 4; ++k) {
                     const std::vector<KSPC_WAVEFORM>& from = theirs.m_waveforms->m_waveforms[k];
                     std::vector<KSPC_WAVEFORM>& to = mine.m_waveforms->m_waveforms[k];
@@ -189,11 +253,11 @@ void DCALC_TIMING_POINT::union_data(const DCALC_TIMING_POINT& other) const {
                 }
             }
         }
-        if (theirs.m_ceff_mvs != nullptr && theirs.m_ceff_mvs != mine.m_ceff_mvs) {
-            if (mine.m_ceff_mvs == nullptr) {
+        if (theirs.m_ceff_mvs && theirs.m_ceff_mvs.get() != mine.m_ceff_mvs.get()) {
+            if (!mine.m_ceff_mvs) {
                 mine.m_ceff_mvs = theirs.m_ceff_mvs;
             } else {
-                if (mine.m_ceff_mvs.use_count() > 1) mine.m_ceff_mvs = std::make_shared<CEFF_MVS>(*mine.m_ceff_mvs);
+                if (mine.m_ceff_mvs.use_count() > 1) mine.m_ceff_mvs.reset(new CEFF_MVS(*mine.m_ceff_mvs));
                 merge_min_max(mine.m_ceff_mvs->m_driver_resistance, theirs.m_ceff_mvs->m_driver_resistance);
                 merge_min_max(mine.m_ceff_mvs->m_driver_delay, theirs.m_ceff_mvs->m_driver_delay);
                 merge_min_max(mine.m_ceff_mvs->m_driver_transition, theirs.m_ceff_mvs->m_driver_transition);
@@ -207,28 +271,32 @@ void DCALC_TIMING_POINT::invert_unateness_at_output() {
     for (CORNER_INFO& corner : m_corners) {
         swap_rise_fall(corner.m_delay);
         swap_rise_fall(corner.m_out_transition);
+        if (exists(corner.m_detailed_graph)) grow_at_sink(corner.m_detailed_graph, marker_arc("INV"));
     }
 }
 
 void DCALC_TIMING_POINT::invert_unateness_at_input() {
     m_path_transitions.set_bits(swap_input(m_path_transitions.get_bits()));
+    for (CORNER_INFO& corner : m_corners) {
+        if (exists(corner.m_detailed_graph)) grow_at_source(corner.m_detailed_graph, marker_arc("INV"));
+    }
 }
 
 void DCALC_TIMING_POINT::finalize_min_pulse_or_period_transitions(bool invert) {
-    if (!invert) return;
-    const TRANSITIONS t = m_path_transitions;
-    const std::uint8_t type = m_path_timing_type;
-    const bool sequential_or_pulse = type == DCALC_TIMING_TYPE_TCO || (type >= 4 && type <= 11);
-    const bool must_invert = sequential_or_pulse ? !t.has(TRANSITIONS::RR) && !t.has(TRANSITIONS::RF)
-                                                 : !t.has(TRANSITIONS::RR) && !t.has(TRANSITIONS::FF) &&
-                                                       (t.has(TRANSITIONS::RF) || t.has(TRANSITIONS::FR));
-    if (!must_invert) return;
-    invert_unateness_at_output();
-    m_path_transitions.set_bits(swap_input(m_path_transitions.get_bits()));
+    if (invert && must_invert_min_pulse_or_period(m_path_timing_type, m_path_transitions)) {
+        invert_unateness_at_output();
+        m_path_transitions.set_bits(swap_input(m_path_transitions.get_bits()));
+    }
+    for (CORNER_INFO& corner : m_corners) {
+        if (exists(corner.m_detailed_graph)) grow_at_source(corner.m_detailed_graph, marker_arc("HACKS"));
+    }
 }
 
 void DCALC_TIMING_POINT::modify_delays(const DCALC_TIMING_MODIFIER* modifier, int icorner) {
-    modifier->modify(m_corners[icorner].m_delay);
+    CORNER_INFO& corner = m_corners[icorner];
+    const DCALC_TIMING_DATA<DCALC_DELAY_NS> before = corner.m_delay;
+    modifier->modify(corner.m_delay);
+    append_detailed_arc(corner.m_detailed_graph, delta(corner.m_delay, before), modifier->m_name.c_str());
 }
 
 void DCALC_TIMING_POINT::modify_delays(const std::vector<const DCALC_TIMING_MODIFIER*>& modifiers, int icorner) {
@@ -236,15 +304,20 @@ void DCALC_TIMING_POINT::modify_delays(const std::vector<const DCALC_TIMING_MODI
 }
 
 void DCALC_TIMING_POINT::set_max_delays_to_min_max_spread(int icorner) {
-    DCALC_TIMING_DATA<DCALC_DELAY_NS>& d = m_corners[icorner].m_delay;
+    CORNER_INFO& corner = m_corners[icorner];
+    DCALC_TIMING_DATA<DCALC_DELAY_NS>& d = corner.m_delay;
     DCALC_TIMING_DATA<DCALC_DELAY_NS> spread;
     spread[2] = difference(d[2], d[0]);
     spread[3] = difference(d[3], d[1]);
+    append_detailed_arc(corner.m_detailed_graph, delta(spread, d), "SPREAD");
     d = spread;
+    if (exists(corner.m_detailed_graph)) corner.m_detailed_graph.invalidate_min_delays();
 }
 
 bool DCALC_TIMING_POINT::swap_min_max_delays_if_needed(int icorner) {
-    DCALC_TIMING_DATA<DCALC_DELAY_NS>& d = m_corners[icorner].m_delay;
+    CORNER_INFO& corner = m_corners[icorner];
+    DCALC_TIMING_DATA<DCALC_DELAY_NS>& d = corner.m_delay;
+    const DCALC_TIMING_DATA<DCALC_DELAY_NS> before = d;
     bool swapped = false;
     for (int rf = 0; rf < 2; ++rf) {
         float& min = d[rf];
@@ -254,7 +327,58 @@ bool DCALC_TIMING_POINT::swap_min_max_delays_if_needed(int icorner) {
             swapped = true;
         }
     }
+    // Only a swap is recorded: an unset entry gives an unset delta, which
+    // would otherwise pass for a change.
+    if (swapped) append_detailed_arc(corner.m_detailed_graph, delta(d, before), "MINMAX");
     return swapped;
+}
+
+void DCALC_TIMING_POINT::append_detailed_arc(TAPI_DETAILED_TIMING_GRAPH& graph,
+                                             const DCALC_TIMING_DATA<DCALC_DELAY_NS>& delta, const char* label) {
+    if (!exists(graph)) return;
+    if (delta[0] == 0.0f && delta[1] == 0.0f && delta[2] == 0.0f && delta[3] == 0.0f) return;
+    auto seconds = [](float ns) { return is_valid_value(ns) ? ns * 1e-9f : DTM_ILLEGAL_FLOAT_DELAY; };
+    TAPI_DETAILED_TIMING_ARC arc = marker_arc(label != nullptr ? label : "");
+    arc.m_delays[TAPI_TIMING_EDGE_DELAYS::MIN_RR] = seconds(delta[0]);
+    arc.m_delays[TAPI_TIMING_EDGE_DELAYS::MIN_FF] = seconds(delta[1]);
+    arc.m_delays[TAPI_TIMING_EDGE_DELAYS::MAX_RR] = seconds(delta[2]);
+    arc.m_delays[TAPI_TIMING_EDGE_DELAYS::MAX_FF] = seconds(delta[3]);
+    grow_at_sink(graph, arc);
+}
+
+void DCALC_TIMING_POINT::initialize_detailed_info(const TAPI_DETAILED_TIMING_NODE& node, int icorner,
+                                                  const char* name) {
+    GRAPH::INTERNAL_GRAPH& internal = m_corners[icorner].m_detailed_graph.make_writable();
+    const int id = internal.m_graph.add_node(node);
+    internal.m_start = internal.m_end = id;
+    internal.m_instance_uid = name != nullptr ? name : "";
+}
+
+void DCALC_TIMING_POINT::push_detailed_info(const TAPI_DETAILED_TIMING_NODE& node, const TAPI_DETAILED_TIMING_ARC& arc,
+                                            int icorner) {
+    GRAPH& graph = m_corners[icorner].m_detailed_graph;
+    check_exists(graph, __LINE__);
+    GRAPH::INTERNAL_GRAPH& internal = graph.make_writable();
+    const int sink = checked_node(internal, internal.m_end, __LINE__);
+    const int id = internal.m_graph.add_node(node);
+    internal.m_graph.add_edge(sink, id, arc);
+    internal.m_end = id;
+}
+
+void DCALC_TIMING_POINT::add_new_detailed_path(const TAPI_DETAILED_TIMING_GRAPH& graph, int icorner) const {
+    // The pooled records belong to this point; a const point still gathers paths.
+    GRAPH& mine = const_cast<CORNER_INFO&>(m_corners[icorner]).m_detailed_graph;
+    check_exists(mine, __LINE__);
+    mine.merge_paths(graph);
+}
+
+void DCALC_TIMING_POINT::push_detailed_data_path(const TAPI_DETAILED_TIMING_GRAPH& graph, int icorner) const {
+    TAPI_DETAILED_TIMING_GRAPH reversed = graph;  // the copy changes, never `graph`
+    reversed.transpose();
+    reversed.swap_min_max_delays();
+    reversed.negate_delays();
+    reversed.revert_delays();
+    const_cast<CORNER_INFO&>(m_corners[icorner]).m_detailed_graph.append_paths(reversed);
 }
 
 DCALC_TIMING_DATA<DCALC_DELAY_NS> DCALC_TIMING_POINT::dump(int icorner,

@@ -9,8 +9,20 @@
 // 1, RF 2, FR 4, FF 8) and, per timing corner, a CORNER_INFO: the
 // accumulated delays and the output transitions (min rise, min fall, max
 // rise, max fall; -3e38 unset), the output waveforms of the current-source
-// delay calculation (DCALC_WAVEFORM) and the driver's multi-voltage-source
-// record (CEFF_MVS). Both are shared by reference count between points.
+// delay calculation (DCALC_WAVEFORM), the driver's multi-voltage-source
+// record (CEFF_MVS) and, while detailed timing is recorded, a detailed timing
+// graph (TAPI_DETAILED_TIMING_GRAPH) that explains how the delays arose. All
+// three are shared by atomic reference count between points (TDB_SHARED_PTR,
+// the graph copy-on-write), so copying a point copies no payload.
+//
+// Detailed timing: initialize_detailed_info starts a corner's graph at a
+// node, which is both its source and its sink; push_detailed_info grows it
+// at the sink through an arc. Every operation that changes the delays or the
+// transitions records itself in the graph: an arc labelled with what it did
+// ("INV" for an inversion, "HACKS" for the final transition fix-up of period
+// and pulse checks, a modifier's name, "SPREAD", "MINMAX"), the delta arcs
+// holding the change in seconds. Every change first makes the corner's graph
+// private (make_writable), so points that share it see no change.
 //
 // The corner records come from a KTL_OBJECT_POOL that fixes the number of
 // corners and is shared by every point of a propagation; a point made
@@ -26,7 +38,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +46,8 @@
 #include "ktl/ktl_object_pool.h"
 #include "platform/kspc/kspc_waveform.h"
 #include "tsm/tdb/tapi_timing_edge_transitions.h"
+#include "tsm/tdb/tdb_detailed_timing_graph.h"
+#include "tsm/tdb/tdb_shared_ptr.h"
 
 class DCALC_TIMING_MODIFIER;
 
@@ -62,8 +75,9 @@ class DCALC_TIMING_POINT {
     struct CORNER_INFO {
         DCALC_TIMING_DATA<DCALC_DELAY_NS> m_delay;
         DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> m_out_transition;
-        std::shared_ptr<DCALC_WAVEFORM> m_waveforms;
-        std::shared_ptr<CEFF_MVS> m_ceff_mvs;
+        TAPI_DETAILED_TIMING_GRAPH m_detailed_graph;  // empty unless detailed timing is recorded
+        TDB_SHARED_PTR<DCALC_WAVEFORM> m_waveforms;
+        TDB_SHARED_PTR<CEFF_MVS> m_ceff_mvs;
     };
 
     using POOL = KTL_OBJECT_POOL<CORNER_INFO, 32768, true>;
@@ -87,18 +101,47 @@ class DCALC_TIMING_POINT {
                                               DCALC_TIMING_TYPE_ENUM edge_type, TAPI_TIMING_EDGE_TRANSITIONS edge);
     // Merges another point into this one: the union of the transitions, and
     // per corner the narrowest and widest pulses, or the smaller minima and
-    // larger maxima with the shared records.
+    // larger maxima with the shared records; the other corner's detailed
+    // paths are merged into this corner's graph, which must then exist.
     void union_data(const DCALC_TIMING_POINT& other) const;
+    // Swaps the output (input) transition letter; a graph grows an "INV" arc
+    // at its sink (source).
     void invert_unateness_at_output();
     void invert_unateness_at_input();
+    // Inverts a point whose transitions must be turned round (with `invert`),
+    // then marks every graph with a "HACKS" arc at its source.
     void finalize_min_pulse_or_period_transitions(bool invert);
 
+    // Each modifier changes the corner's delays and records the change as an
+    // arc labelled with its name.
     void modify_delays(const DCALC_TIMING_MODIFIER* modifier, int icorner);
     void modify_delays(const std::vector<const DCALC_TIMING_MODIFIER*>& modifiers, int icorner);
+    // (min rise, min fall, max rise, max fall) becomes (unset, unset,
+    // max rise - min rise, max fall - min fall), recorded as "SPREAD"; the
+    // graph's minimum delays are unset.
     void set_max_delays_to_min_max_spread(int icorner);
     // Swaps a corner's min and max rise (fall) when both are set and min is
-    // the larger; returns whether a pair was swapped.
+    // the larger, recorded as "MINMAX"; returns whether a pair was swapped.
     bool swap_min_max_delays_if_needed(int icorner);
+
+    // ---- detailed timing
+    // Starts the corner's graph at a copy of `node`, its source and sink, and
+    // names the graph (its instance uid) `name`.
+    void initialize_detailed_info(const TAPI_DETAILED_TIMING_NODE& node, int icorner, const char* name);
+    // Grows the corner's graph (which must exist) at its sink: `node` through `arc`.
+    void push_detailed_info(const TAPI_DETAILED_TIMING_NODE& node, const TAPI_DETAILED_TIMING_ARC& arc, int icorner);
+    // Merges the paths of `graph` (same source and sink names) into the
+    // corner's graph, which must exist.
+    void add_new_detailed_path(const TAPI_DETAILED_TIMING_GRAPH& graph, int icorner) const;
+    // Appends a data path walked backwards: `graph` reversed in direction,
+    // its min and max swapped, its delays negated and its RF and FR exchanged.
+    void push_detailed_data_path(const TAPI_DETAILED_TIMING_GRAPH& graph, int icorner) const;
+    // Appends at the sink of an existing graph an arc labelled `label` that
+    // carries `delta` (ns; min rise in rr, min fall in ff, max rise in RR,
+    // max fall in FF, as seconds), to a copy of the sink. A delta of four
+    // exact zeros adds nothing.
+    static void append_detailed_arc(TAPI_DETAILED_TIMING_GRAPH& graph, const DCALC_TIMING_DATA<DCALC_DELAY_NS>& delta,
+                                    const char* label);
 
     // The edge-delay record of the timing database for a corner: eight delays
     // in seconds, rr, rf, fr, ff (min) and RR, RF, FR, FF (max), the first

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_nets";
 const float X = DCALC_TIMING_DATA_INVALID_VALUE;
 using CAP = DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>;
-using MVS = std::shared_ptr<DCALC_TIMING_POINT::CEFF_MVS>;
+using MVS = TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>;
 
 DCALC_USE_FOR_COMP_MIN_MAX tag(DCALC_DELAY_COMPONENT_ENUM comp) { return {comp, true, true}; }
 

@@ -121,7 +121,7 @@ TEST(DcalcTimingEdgeDataTest, CurrentWaveformPathMeasuresEveryWaveform) {
     EXPECT_NEAR(corner.m_delay.get(DCALC_MAX, DCALC_RISE), 0.4, 1e-6);  // the later 50 % crossing
     EXPECT_NEAR(corner.m_delay.get(DCALC_MIN, DCALC_RISE), 0.2, 1e-6);  // the earlier
     EXPECT_NEAR(corner.m_out_transition.get(DCALC_MAX, DCALC_RISE), 0.2, 1e-6);
-    ASSERT_NE(corner.m_waveforms, nullptr);
+    ASSERT_TRUE(corner.m_waveforms);
     EXPECT_EQ(get_kspc_waveforms(*corner.m_waveforms, DCALC_MAX, DCALC_RISE).size(), 2u);
     EXPECT_EQ(get_kspc_waveforms(*corner.m_waveforms, DCALC_MIN, DCALC_RISE).size(), 2u);
     EXPECT_TRUE(get_kspc_waveforms(*corner.m_waveforms, DCALC_MAX, DCALC_FALL).empty());
@@ -137,7 +137,7 @@ TEST(DcalcTimingEdgeDataTest, CurrentWaveformPathMeasuresEveryWaveform) {
     cfg_clear_value("dcalc_enable_ccs_propagation");
     cfg_refresh_all();
     EXPECT_EQ(g.pt.m_corners[0].m_delay.get(DCALC_MAX, DCALC_RISE), 9.0f);
-    EXPECT_EQ(g.pt.m_corners[0].m_waveforms, nullptr);
+    EXPECT_FALSE(g.pt.m_corners[0].m_waveforms);
 }
 
 TEST(DcalcTimingEdgeDataTest, DuplicateRemovalComparesTagsAndPointers) {
@@ -186,7 +186,8 @@ TEST(DcalcTimingPointTest, NewPointsTakeTheirRecordsFromThePool) {
         for (const DCALC_TIMING_POINT::CORNER_INFO& c : pt.m_corners) {
             expect_quad(c.m_delay, quad(0.5f, 0.5f, 0.5f, 0.5f));
             expect_quad(c.m_out_transition, quad(X, X, X, X));
-            EXPECT_EQ(c.m_ceff_mvs, nullptr);
+            EXPECT_FALSE(c.m_ceff_mvs);
+            EXPECT_FALSE(c.m_detailed_graph.m_graph);
         }
         EXPECT_EQ(pt.m_path_timing_type, 255);
         EXPECT_EQ(pt.m_path_transitions.get_bits(), TR::RR | TR::FF);
@@ -252,16 +253,16 @@ TEST(DcalcTimingPointTest, MergingTakesTheExtremesAndSharesRecords) {
     b.m_path_transitions = TR(TR::FF);
     a.m_corners[0].m_delay = quad(1, X, 3, 4);
     b.m_corners[0].m_delay = quad(2, 5, 2, 6);
-    auto waveform = std::make_shared<DCALC_WAVEFORM>();
+    TDB_SHARED_PTR<DCALC_WAVEFORM> waveform(new DCALC_WAVEFORM());
     waveform->m_waveforms[0].emplace_back();
     b.m_corners[0].m_waveforms = waveform;
     a.union_data(b);
     EXPECT_EQ(a.m_path_transitions.get_bits(), TR::RR | TR::FF);
     expect_quad(a.m_corners[0].m_delay, quad(1, 5, 3, 6));
-    EXPECT_EQ(a.m_corners[0].m_waveforms, waveform);  // shared
+    EXPECT_EQ(a.m_corners[0].m_waveforms.get(), waveform.get());  // shared
     // A further merge appends to a private copy: b's record stays as it was.
     DCALC_TIMING_POINT c(DCALC_PORT_ID(1), &pool, 0.0f);
-    c.m_corners[0].m_waveforms = std::make_shared<DCALC_WAVEFORM>(*waveform);
+    c.m_corners[0].m_waveforms.reset(new DCALC_WAVEFORM(*waveform));
     a.union_data(c);
     EXPECT_EQ(a.m_corners[0].m_waveforms->m_waveforms[0].size(), 2u);
     EXPECT_EQ(waveform->m_waveforms[0].size(), 1u);
