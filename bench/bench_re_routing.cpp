@@ -1,5 +1,5 @@
 // Routing store at full-chip size: building a store of N nodes over a
-// synthetic die, walking it in the skip view, extracting its component
+// synthetic die (bench/bench_re_routing_design.h), walking it in the skip view, extracting its component
 // networks, compressing it after erasures, and saving and loading it as an
 // archive. N = --size (default 10000000): nodes of the store; the die has
 // 5N / 4 routing elements (at least 4096), each used by one net at most, as
@@ -17,11 +17,11 @@
 
 #include <unistd.h>
 
+#include "bench/bench_re_routing_design.h"
 #include "bench/dd_bench.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
-#include "platform/ksym/ksym.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_thunk.h"
 
@@ -32,62 +32,13 @@ constexpr std::size_t DEFAULT_SIZE = 10000000;
 // every eighth node.
 constexpr int NET_SIZE = 64;
 
-std::size_t die_elements(std::size_t nodes) { return nodes + nodes / 4 < 4096 ? 4096 : nodes + nodes / 4; }
+using bench_re_routing::die_elements;
 
-// An unused fanout of the element `gid` chosen by `r` (0 when it has none).
-std::uint32_t pick_fanout(const DYGR_ROUTE_INFO* route_info, std::uint32_t gid, std::uint64_t r,
-                          const std::vector<bool>& used) {
-    std::uint32_t chosen = 0;
-    std::uint64_t seen = 0;
-    for (auto it = route_info->begin_fanout_gids(gid), end = route_info->end_fanout_gids(gid); it != end; ++it) {
-        const std::uint32_t fanout = *it;
-        if ((fanout & 0x7FFFFFFFu) < used.size() && !used[fanout & 0x7FFFFFFFu] && r % ++seen == 0) chosen = fanout;
-    }
-    return chosen;
-}
-
-// Builds nets until the store holds `nodes` nodes. An element follows an
-// unused fanout edge of its parent element where there is one, so that the
-// nets use the die's graph like routed nets; else it is the next unused
-// element below `elements`.
+// The nets of the routing benchmarks (bench/bench_re_routing_design.h) in a
+// detached store.
 void build_store(CDB_RE_ROUTING& routing, std::size_t nodes, std::size_t elements) {
-    const DYGR_ROUTE_INFO* route_info = CDB_RE_ROUTING::get_dygr_route_info();
-    static const KSYM out = KSYM::use(KSYM::use_namespace("bench_re_routing_out"), "COMBOUT");
-    static const KSYM in = KSYM::use(KSYM::use_namespace("bench_re_routing_in"), "DATAA");
-    routing.reserve(nodes, nodes / 8 + nodes / NET_SIZE + 2);
-    std::vector<int> net(NET_SIZE);
-    std::vector<bool> used(elements, false);
-    std::size_t next_free = 0;
-    std::uint64_t v = 12345;
-    int atom = 0;
-    std::size_t count = 0;
-    while (count < nodes) {
-        net[0] = routing.insert_source(atom++, out, 0);
-        ++count;
-        for (int i = 1; i < NET_SIZE && count < nodes; ++i, ++count) {
-            if (i % 8 == 0) {
-                // A sink, and the next element continues from its parent.
-                net[i] = net[i - 1];
-                routing.insert_sink(net[i - 1], atom++, in, static_cast<short>(i % 4));
-                continue;
-            }
-            v = v * 6364136223846793005ull + 1442695040888963407ull;
-            const int parent = net[i % 5 == 0 ? i / 2 : i - 1];
-            const CDB_RE_ROUTING_PAYLOAD above = routing.get_payload(parent);
-            std::uint32_t index = 0;
-            const std::uint32_t gid =
-                above.is_routing_element() ? pick_fanout(route_info, above.get_gid(), v >> 33, used) : 0;
-            if (gid != 0) {
-                index = gid & 0x7FFFFFFFu;
-            } else {
-                while (next_free < elements && used[next_free]) ++next_free;
-                if (next_free == elements) return;  // the die is used up
-                index = static_cast<std::uint32_t>(next_free);
-            }
-            used[index] = true;
-            net[i] = routing.append_child(parent, static_cast<int>(index));
-        }
-    }
+    bench_re_routing::DETACHED_ENDS ends;
+    bench_re_routing::build_nets(routing, nodes, elements, NET_SIZE, ends);
 }
 
 struct BENCH_STORE {

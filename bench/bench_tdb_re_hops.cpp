@@ -1,13 +1,82 @@
-// Routing-hop trees of a timing netlist: turning own hop delays into partial
-// sums over a routed design (--size nets of about 20 hops each), against one
-// pass over a plain array of (parent, delay) records in tree order.
+// Routing-hop trees of a timing netlist over a routed design (--size nets,
+// default 1M):
+// - building the hop trees from the routing store (create_all_trees; nets of
+//   about 20 routing elements on a die sized for them, the design of
+//   bench/bench_re_routing_design.h), against one depth-first walk of the
+//   same store that reads every node's payload once;
+// - turning own hop delays into partial sums (nets of 20 hops), against one
+//   pass over a plain array of (parent, delay) records in tree order.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "bench/bench_re_routing_design.h"
 #include "bench/dd_bench.h"
 #include "tsm/tdb/tdb_annotations.h"
 
 namespace {
+
+// Store nodes per net of the routed design: the source, 17 routing elements
+// and two sinks; with the driver's output pin and the sinks' input pins,
+// which the design adds, 20 routing elements.
+constexpr int ROUTED_NET_SIZE = 20;
+
+// The routed design of the two tree benchmarks, made for the first and
+// dropped by the last (it holds some gigabytes at the default size).
+std::unique_ptr<bench_re_routing::ATOM_DESIGN> s_routed_design;
+
+bench_re_routing::ATOM_DESIGN& routed_design() {
+    if (s_routed_design == nullptr)
+        s_routed_design = std::make_unique<bench_re_routing::ATOM_DESIGN>(dd_bench_size(1000000), ROUTED_NET_SIZE);
+    return *s_routed_design;
+}
+
+void BM_create_all_trees(benchmark::State& state) {
+    bench_re_routing::ATOM_DESIGN& design = routed_design();
+    std::unique_ptr<TDB_RE_HOP_MANAGER> hops;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hops.reset();  // the previous run's trees
+        hops = std::make_unique<TDB_RE_HOP_MANAGER>();
+        state.ResumeTiming();
+        hops->create_all_trees(&design.netlist(), design.routing(), false, false);
+        benchmark::DoNotOptimize(hops->get_num_hops());
+    }
+    state.counters["nets"] = static_cast<double>(design.num_nets());
+    state.counters["store_nodes"] = design.routing().get_forest().num_nodes();
+    state.counters["hops"] = hops->get_num_hops();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * hops->get_num_hops());
+}
+BENCHMARK(BM_create_all_trees)->Unit(benchmark::kMillisecond);
+
+// The floor: every tree of the store depth-first, each node's payload read once.
+void BM_routing_store_depth_first_walk(benchmark::State& state) {
+    const CDB_RE_ROUTING& routing = routed_design().routing();
+    const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
+    std::vector<int> stack;
+    std::int64_t visited = 0;
+    for (auto _ : state) {
+        visited = 0;
+        std::uint64_t sum = 0;
+        for (int root = forest.get_first_root(); root != KGL::INVALID_ID; root = forest.get_next_sibling(root)) {
+            stack.assign(1, root);
+            while (!stack.empty()) {
+                const int node = stack.back();
+                stack.pop_back();
+                sum += static_cast<std::uint32_t>(forest.get_node(node).m_id);
+                ++visited;
+                for (int child = forest.get_first_child(node); child != KGL::INVALID_ID;
+                     child = forest.get_next_sibling(child))
+                    stack.push_back(child);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["visited"] = static_cast<double>(visited);
+    state.SetItemsProcessed(state.iterations() * visited);
+    s_routed_design.reset();
+}
+BENCHMARK(BM_routing_store_depth_first_walk)->Unit(benchmark::kMillisecond);
 
 constexpr int HOPS_PER_NET = 20;
 

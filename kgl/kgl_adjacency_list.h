@@ -54,7 +54,10 @@
 //   its m_container, each entry as m_fanout, m_fanin), then
 //   m_first_node_id_on_free_list and m_first_edge_id_on_free_list. Payloads
 //   that are numbers or enumerations use their own transfer; other payloads
-//   their member operator<<(segment).
+//   their member operator<<(segment). The list, each stored edge, each map and
+//   each link pair is one stored object (begin and end object with its entry
+//   s_thunk); the entries of an instance are defined by the library that
+//   stores it.
 //
 // Errors
 //   Internal errors (MSG_INTERNAL_ERROR::report under the module tag of the
@@ -76,6 +79,7 @@
 #include <vector>
 
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_stl.h"
 
 #ifdef DD_MODULE_TAG
@@ -126,11 +130,15 @@ struct ID_FANOUT_FANIN_PAIR {
 
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
         segment.set_member("m_fanout", __LINE__);
         segment.xfr(m_fanout);
         segment.set_member("m_fanin", __LINE__);
         segment.xfr(m_fanin);
+        segment.end_object();
     }
+    // The persistence entry of an instance, defined by the library that stores it.
+    static const PDB_CLASS_THUNK<ID_FANOUT_FANIN_PAIR> s_thunk;
 };
 
 // A map from id to value; the dense kind is a vector indexed by id, whose new
@@ -160,9 +168,13 @@ class ID_MAP {
 
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
         segment.set_member("m_container", __LINE__);
         m_container << segment;
+        segment.end_object();
     }
+    // The persistence entry of an instance, defined by the library that stores it.
+    static const PDB_CLASS_THUNK<ID_MAP> s_thunk;
 
   private:
     std::vector<V> m_container;
@@ -177,13 +189,17 @@ struct STORED_EDGE {
 
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
         segment.set_member("m_source", __LINE__);
         segment.xfr(m_source);
         segment.set_member("m_target", __LINE__);
         segment.xfr(m_target);
         segment.set_member("m_data", __LINE__);
         xfr_payload(segment, m_data);
+        segment.end_object();
     }
+    // The persistence entry of an instance, defined by the library that stores it.
+    static const PDB_CLASS_THUNK<STORED_EDGE> s_thunk;
 };
 
 // An edge by value, without its id: the key under which code that matches
@@ -443,6 +459,7 @@ class ADJACENCY_LIST {
     // ---- persistence (both directions)
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
         segment.set_member("m_nodes", __LINE__);
         m_nodes << segment;
         segment.set_member("m_edges", __LINE__);
@@ -459,7 +476,10 @@ class ADJACENCY_LIST {
         segment.xfr(m_first_node_id_on_free_list);
         segment.set_member("m_first_edge_id_on_free_list", __LINE__);
         segment.xfr(m_first_edge_id_on_free_list);
+        segment.end_object();
     }
+    // The persistence entry of an instance, defined by the library that stores it.
+    static const PDB_CLASS_THUNK<ADJACENCY_LIST> s_thunk;
 
   private:
     using HALF = I LINKS::*;

@@ -10,6 +10,27 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
+
+// The entries of the graph instances these tests store (a library that stores
+// a graph defines those of its own instance).
+#define KGL_TEST_UNIT "kgl/test/kgl_adjacency_list_test"
+template <typename I, typename N, typename E, typename K, typename M>
+const PDB_CLASS_THUNK<KGL::ADJACENCY_LIST<I, N, E, K, M>> KGL::ADJACENCY_LIST<I, N, E, K, M>::s_thunk(
+    &s_thunk, 0u, false, false, typeid(ADJACENCY_LIST), sizeof(ADJACENCY_LIST), "KGL", KGL_TEST_UNIT, __LINE__);
+template <typename I, typename E, typename K>
+const PDB_CLASS_THUNK<KGL::STORED_EDGE<I, E, K>> KGL::STORED_EDGE<I, E, K>::s_thunk(&s_thunk, 0u, false, false,
+                                                                                    typeid(STORED_EDGE),
+                                                                                    sizeof(STORED_EDGE), "KGL",
+                                                                                    KGL_TEST_UNIT, __LINE__);
+template <typename I, typename V, typename M>
+const PDB_CLASS_THUNK<KGL::ID_MAP<I, V, M>> KGL::ID_MAP<I, V, M>::s_thunk(&s_thunk, 0u, false, false, typeid(ID_MAP),
+                                                                          sizeof(ID_MAP), "KGL", KGL_TEST_UNIT,
+                                                                          __LINE__);
+template <typename I, typename K>
+const PDB_CLASS_THUNK<KGL::ID_FANOUT_FANIN_PAIR<I, K>> KGL::ID_FANOUT_FANIN_PAIR<I, K>::s_thunk(
+    &s_thunk, 0u, false, false, typeid(ID_FANOUT_FANIN_PAIR), sizeof(ID_FANOUT_FANIN_PAIR), "KGL", KGL_TEST_UNIT,
+    __LINE__);
 
 namespace {
 
@@ -235,6 +256,7 @@ struct MIRROR {
         m_prev_fanout.push_back(LINKS{-1, -1});
     }
     void operator<<(PDB_SEGMENT& segment) {
+        segment.begin_object(GRAPH::s_thunk, this);
         m_nodes << segment;
         m_edges << segment;
         m_first_fanout << segment;
@@ -243,6 +265,7 @@ struct MIRROR {
         m_prev_fanout << segment;
         segment.xfr(m_first_node_id_on_free_list);
         segment.xfr(m_first_edge_id_on_free_list);
+        segment.end_object();
     }
 };
 

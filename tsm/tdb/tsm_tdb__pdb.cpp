@@ -10,6 +10,7 @@
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_null_data.h"
+#include "platform/dygr/dygr_route_info.h"
 #include "platform/hdb/hdb_test_guid_database.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_cdb_link.h"
@@ -44,10 +45,20 @@ using TSM_TDB_PDB_DETAILED_INTERNAL_GRAPH = TAPI_DETAILED_TIMING_GRAPH::INTERNAL
 using TSM_TDB_PDB_DETAILED_GRAPH_PTR = TDB_SHARED_PTR<TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH>;
 using TSM_TDB_PDB_DETAILED_GRAPH_PTR_REF = TSM_TDB_PDB_DETAILED_GRAPH_PTR::PTR_REF;
 using TSM_TDB_PDB_RE_HOP_FOREST_NODE_DATA = KGL::FOREST_NODE_DATA<int, TDB_GID_UNATENESS_PAIR>;
+using TSM_TDB_PDB_RE_DELAY_PAGED_VECTOR = KTL_PAGED_VECTOR<TDB_RE_HOP_DELAYS::RE_DELAY, 8>;
+using TSM_TDB_PDB_RE_DELAY_PAGE = TSM_TDB_PDB_RE_DELAY_PAGED_VECTOR::PAGE;
+using TSM_TDB_PDB_DETAILED_ADJACENCY_LIST = TAPI_DETAILED_TIMING_GRAPH::GRAPH;
+using TSM_TDB_PDB_DETAILED_LINK_MAP = TSM_TDB_PDB_DETAILED_ADJACENCY_LIST::LINK_MAP;
+using TSM_TDB_PDB_DETAILED_STORED_EDGE = TSM_TDB_PDB_DETAILED_ADJACENCY_LIST::EDGE;
+using TSM_TDB_PDB_DETAILED_LINKS = TSM_TDB_PDB_DETAILED_ADJACENCY_LIST::LINKS;
 
 #define TSM_TDB_PDB_PRIVATE_CLASS(CLASS, CLASS_ID)                                                                 \
     [[maybe_unused]] const PDB_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                                       \
         &s_##CLASS##_private_thunk, CLASS_ID, false, false, typeid(CLASS), sizeof(CLASS), "TDB", TSM_TDB_PDB_UNIT, \
+        __LINE__);
+#define TSM_TDB_PDB_PRIVATE_ABSTRACT_CLASS(CLASS, CLASS_ID)                                                       \
+    [[maybe_unused]] const PDB_ABSTRACT_CLASS_THUNK<CLASS> s_##CLASS##_private_thunk(                             \
+        &s_##CLASS##_private_thunk, CLASS_ID, false, true, typeid(CLASS), sizeof(CLASS), "TDB", TSM_TDB_PDB_UNIT, \
         __LINE__);
 // A class's own entry CLASS::s_thunk (defined outside the unit's unnamed
 // namespace); PARENT is the root of its persistence family.
@@ -76,5 +87,6 @@ using TSM_TDB_PDB_RE_HOP_FOREST_NODE_DATA = KGL::FOREST_NODE_DATA<int, TDB_GID_U
 #undef TSM_TDB_PDB_CLASS_INSTANCE_MEMBER
 #undef TSM_TDB_PDB_CLASS_INSTANCE
 #undef TSM_TDB_PDB_CLASS
+#undef TSM_TDB_PDB_PRIVATE_ABSTRACT_CLASS
 #undef TSM_TDB_PDB_PRIVATE_CLASS
 }  // namespace

@@ -11,6 +11,7 @@
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_null_data.h"
+#include "platform/dygr/dygr_route_info.h"
 #include "platform/hdb/hdb_test_guid_database.h"
 #include "platform/pdb/pdb_thunk_info.h"
 #include "tsm/tdb/tdb_annotations.h"
@@ -39,8 +40,20 @@ const PDB_THUNK_INFO* unit_entry(const std::type_info& type) {
     return nullptr;
 }
 
+// The entry of `type` registered under the timing library's tag by the unit
+// that defines a template's entries; null when none.
+const PDB_THUNK_INFO* template_entry(const std::type_info& type) {
+    for (const PDB_THUNK_INFO* thunk : pdb_find_thunks(type.name())) {
+        if (thunk->get_module() != nullptr && std::strcmp(thunk->get_module(), "TDB") == 0) return thunk;
+    }
+    return nullptr;
+}
+
 using RE_HOP_FOREST = KGL::FOREST<int, TDB_GID_UNATENESS_PAIR>;
 using RE_HOP_FOREST_NODE_DATA = KGL::FOREST_NODE_DATA<int, TDB_GID_UNATENESS_PAIR>;
+using DETAILED_GRAPH = TAPI_DETAILED_TIMING_GRAPH::GRAPH;
+using DETAILED_GRAPH_PTR = TDB_SHARED_PTR<TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH>;
+using RE_DELAY_PAGES = KTL_PAGED_VECTOR<TDB_RE_HOP_DELAYS::RE_DELAY, 8>;
 
 #define ROW_OF(N, CLASS, PARENT, ID) \
     ROW { N, typeid(CLASS), typeid(PARENT), ID }
@@ -67,6 +80,7 @@ TEST(TdbRegistration, EntriesFollowTheTableWithTheirIds) {
         ROW_OF(16, TDB_NETLIST_CELL, TDB_NETLIST_CELL, 0x6E2F2803u),
         ROW_OF(17, TDB_CONVERT_LATCHES_LOG, TDB_CONVERT_LATCHES_LOG, 0xC8B18B9Du),
         ROW_OF(18, TDB_BORROW_DB, TDB_BORROW_DB, 0x7223E07Bu),
+        ROW_OF(19, TAPI_TIMING_EDGE_DELAYS, TAPI_TIMING_EDGE_DELAYS, 0xD1AA53BAu),
         ROW_OF(20, STA_NODE_INFO, TDB_NODE_INFO, 0x96BE2BD3u),
         ROW_OF(21, STA_BURIED_NODE_INFO, TDB_NODE_INFO, 0xDF36EB10u),
         ROW_OF(22, TDB_ASCII_BURIED_INFO, TDB_NODE_INFO, 0x33B966EFu),
@@ -86,6 +100,7 @@ TEST(TdbRegistration, EntriesFollowTheTableWithTheirIds) {
         ROW_OF(36, CDB_RE_ROUTING_ATOM_PORTS, CDB_RE_ROUTING_ATOM_PORTS, 0x4A22009Cu),
         ROW_OF(37, KGL::NULL_DATA, KGL::NULL_DATA, 0x813C9DC5u),
         ROW_OF(38, KGL::NULL_COORD, KGL::NULL_COORD, 0x813C9DC5u),
+        ROW_OF(39, DYGR_ROUTE_INFO, DYGR_ROUTE_INFO, 0x3C71AAA7u),
         ROW_OF(40, TDB_GID_UNATENESS_PAIR, TDB_GID_UNATENESS_PAIR, 0xB4F59500u),
         ROW_OF(41, TDB_RE_HOP_MANAGER, TDB_RE_HOP_MANAGER, 0x4A22B883u),
         ROW_OF(42, TDB_RE_MIN_MAX_SPREAD, TDB_RE_MIN_MAX_SPREAD, 0x6BB2574Bu),
@@ -111,7 +126,11 @@ TEST(TdbRegistration, EntriesFollowTheTableWithTheirIds) {
         ROW_OF(62, TDB_INFO_HANDLE<TDB_NODE_INFO>, TDB_INFO_HANDLE<TDB_NODE_INFO>, 0x67F7724Fu),
         ROW_OF(63, TDB_INFO_HANDLE<TDB_CELL_INFO>, TDB_INFO_HANDLE<TDB_CELL_INFO>, 0x67F7724Fu),
         ROW_OF(64, RE_HOP_FOREST, RE_HOP_FOREST, 0xF23F75ADu),
+        ROW_OF(66, DETAILED_GRAPH, DETAILED_GRAPH, 0x1F6F6B72u),
+        ROW_OF(69, DETAILED_GRAPH::LINK_MAP, DETAILED_GRAPH::LINK_MAP, 0x60668877u),
         ROW_OF(71, RE_HOP_FOREST_NODE_DATA, RE_HOP_FOREST_NODE_DATA, 0x0D288191u),
+        ROW_OF(72, DETAILED_GRAPH::EDGE, DETAILED_GRAPH::EDGE, 0xB473057Cu),
+        ROW_OF(73, DETAILED_GRAPH::LINKS, DETAILED_GRAPH::LINKS, 0xCCE2D4F0u),
     };
     int previous_line = 0;
     for (const ROW& row : rows) {
@@ -125,5 +144,39 @@ TEST(TdbRegistration, EntriesFollowTheTableWithTheirIds) {
         EXPECT_EQ(entry->get_parent()->get_type(), row.parent);
         EXPECT_GT(entry->get_line(), previous_line);
         previous_line = entry->get_line();
+    }
+}
+
+// The abstract bases derive from the persistence service's virtual base and
+// carry its flag; the containers do not.
+TEST(TdbRegistration, AbstractAndVirtualEntriesCarryTheirKind) {
+    for (const std::type_info* type : {&typeid(TDB_NODE_INFO), &typeid(TDB_CELL_INFO), &typeid(DYGR_ROUTE_INFO)}) {
+        SCOPED_TRACE(type->name());
+        const PDB_THUNK_INFO* entry = unit_entry(*type);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->is_polymorphic());
+    }
+    EXPECT_FALSE(unit_entry(typeid(DETAILED_GRAPH))->is_polymorphic());
+}
+
+// Rows whose entries are template statics: present under the timing tag
+// with their ids, each the root of its own family.
+TEST(TdbRegistration, TemplateContainerEntriesCarryTheirIds) {
+    const std::vector<ROW> rows = {
+        ROW_OF(65, TDB_FREE_LIST<int>, TDB_FREE_LIST<int>, 0x0AEB33DCu),
+        ROW_OF(67, DETAILED_GRAPH_PTR, DETAILED_GRAPH_PTR, 0xEF60712Du),
+        ROW_OF(68, RE_DELAY_PAGES, RE_DELAY_PAGES, 0x8773456Cu),
+        ROW_OF(70, DETAILED_GRAPH_PTR::PTR_REF, DETAILED_GRAPH_PTR::PTR_REF, 0xF1B3E746u),
+        ROW_OF(74, RE_DELAY_PAGES::PAGE, RE_DELAY_PAGES::PAGE, 0x59FAE988u),
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.row);
+        const PDB_THUNK_INFO* entry = template_entry(row.type);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->get_class_id(), row.class_id);
+        EXPECT_FALSE(entry->is_first());
+        EXPECT_FALSE(entry->is_polymorphic());
+        ASSERT_NE(entry->get_parent(), nullptr);
+        EXPECT_EQ(entry->get_parent()->get_type(), row.parent);
     }
 }
