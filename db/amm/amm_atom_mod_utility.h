@@ -194,6 +194,18 @@ class AMM_ATOM_MOD_UTILITY {
     virtual bool delete_atom(CDB_ATOM_NODE* atom, bool defer, AMM_CONSTRAINT_STRATEGY strategy) = 0;
     virtual void delete_flagged_atoms() = 0;
 
+    // Merging. Atoms of one type with the same signal on every input, equal
+    // parameters and the same constraints are replaced by one of them (the
+    // survivor): the others hand it their inputs and fanout and are deleted.
+    // The list form picks the survivor (shortest output name) when none is
+    // named and reports it through `merged`; an illegal merge answers false
+    // in test mode and ends the run otherwise. merge_atoms_if_legal merges
+    // `src_atom` into `dst_atom` only when legal and answers the legality.
+    virtual bool merge_atoms(const std::vector<CDB_ATOM_NODE*>& atoms, CDB_ATOM_NODE* dst_atom,
+                             CDB_ATOM_NODE** merged) = 0;
+    virtual bool merge_atoms(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) = 0;
+    virtual bool merge_atoms_if_legal(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) = 0;
+
     // Duplication. A duplicate is a clone of its original in the same
     // netlist with the original's input connections and no fanout; the forms
     // with fanout then move the named inputs to the duplicates.

@@ -135,6 +135,25 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
                               AMM_CONSTRAINT_STRATEGY strategy);
     const std::vector<CDB_ATOM_NODE*>& get_flagged_atoms() const { return m_flagged_atoms; }
 
+    // ---- merging
+    bool merge_atoms(const std::vector<CDB_ATOM_NODE*>& atoms, CDB_ATOM_NODE* dst_atom,
+                     CDB_ATOM_NODE** merged) override;
+    bool merge_atoms(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) override;
+    bool merge_atoms_if_legal(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) override;
+    // Whether the atoms may merge; a null `*dst_atom_ptr` receives the chosen
+    // survivor, and a refusal leaves its text in `*failure_reason`.
+    bool check_if_atoms_are_legal_to_merge(const std::vector<CDB_ATOM_NODE*>& atoms, const char** failure_reason,
+                                           CDB_ATOM_NODE** dst_atom_ptr);
+    void perform_atom_merge(const std::vector<CDB_ATOM_NODE*>& atoms, CDB_ATOM_NODE* dst_atom,
+                            CDB_ATOM_NODE** chosen_dst_atom_ptr);
+    // The atom whose preferred output has the shortest (then lowest) path.
+    CDB_ATOM_NODE* get_best_atom_to_preserve(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    bool atoms_are_same_type(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    bool atoms_are_connected_in_parallel(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    bool atoms_are_connected_in_parallel(CDB_ATOM_NODE* atom1, CDB_ATOM_NODE* atom2) const;
+    bool merge_fanins(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, bool trusted);
+    bool merge_fanouts(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, bool trusted);
+
     // ---- source changes
     bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_OTERM* old_oterm,
                               CDB_ATOM_OTERM* new_oterm, bool* old_oterm_deleted) override;

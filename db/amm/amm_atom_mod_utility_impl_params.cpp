@@ -10,7 +10,7 @@
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
-#include "suite/cut/cut_lcell_lutmask.h"
+#include "suite/cut/cut_lcell_util.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::set_lutmask(CDB_ATOM_NODE* atom, unsigned long l
     const bool allowed = can_modify(atom);
     if (should_return(allowed, "can't change lutmask", atom)) return allowed;
 
-    const unsigned max_inputs = CUT_LCELL_LUTMASK::max_lutmask_inputs(m_family);
+    const unsigned max_inputs = CUT_LCELL_UTIL::max_lutmask_inputs(m_family);
     if (num_inputs == 0) num_inputs = max_inputs;
     if (num_inputs > max_inputs) fail("num_inputs <= max_inputs_for_family", __LINE__);
     // The given table repeated over the inputs above num_inputs.
@@ -206,7 +206,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::set_lutmask(CDB_ATOM_NODE* atom, unsigned long l
             if (active_low[i]) table.invert_input(i);
         }
     }
-    CUT_LCELL_LUTMASK::set_lutmask(atom, table, false);
+    CUT_LCELL_UTIL::set_lutmask(atom, table, false);
     invoke_callbacks(atom, nullptr, AMM_ACTION_MODIFY, dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
     return true;
 }
