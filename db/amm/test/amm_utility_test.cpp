@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_enum_base.h"
 #include "platform/cga/cga_interface.h"
+#include "platform/dev/dbs_translator.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_debug.h"
@@ -772,6 +774,9 @@ class CELL final : public cdb_atom_test::TEST_ATOM {
     bool implements(DB_OUTPUT_PORT_TYPE) const override { return true; }
     bool is_observable(DB_OUTPUT_PORT_TYPE type) const override { return type == DB_OPORT_DATAOUT; }
     CDB_ATOM_OTERM* get_preferred_oterm() override { return get_output_term(0); }
+    CDB_WYSIWYG_TYPE get_wysiwyg_type() const override {
+        return DBS_TRANSLATOR().get_wysiwyg_type_by_atom_type(get_atom_type());
+    }
     using TEST_ATOM::get_input_port_number;
     using TEST_ATOM::implements;
     void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE type) override {
@@ -1234,6 +1239,187 @@ TEST_F(AmmCreate, BundlesCoverEveryIndexOfThePort) {
               }),
               "Boundary port violation detected");
     EXPECT_EQ(dst->get_input_term_by_type(DB_DATA_B, 0)->get_source(CDB_TRAVERSE::RAW), combout);
+}
+
+}  // namespace
+}  // namespace amm_test
+
+// ---------------------------------------------------------------- merging
+namespace amm_test {
+namespace {
+
+class AmmMerge : public AmmEdits {
+  protected:
+    // A cell reading `driver` on data input A and driving a register of its own.
+    CELL* parallel_cell(const char* name, CELL* driver) {
+        CELL* c = cell(KIND::LUT, name, {DB_DATA_A});
+        wire(out(driver), c, DB_DATA_A);
+        wire(out(c), cell(KIND::FF, (std::string(name) + "_sink").c_str(), {DB_IPORT_DATAIN}), DB_IPORT_DATAIN);
+        return c;
+    }
+    bool alive(const CDB_ATOM_NODE* atom) const {
+        for (const CDB_ATOM_NODE* a : netlist.nodes(CDB_TRAVERSE::RAW)) {
+            if (a == atom) return true;
+        }
+        return false;
+    }
+    std::vector<EVENT> merge_events() const {
+        std::vector<EVENT> merged;
+        for (const EVENT& e : m_events) {
+            if (e.action == AMM_ACTION_MERGE_DELETE) merged.push_back(e);
+        }
+        return merged;
+    }
+};
+
+TEST_F(AmmMerge, ShortestLowestNameSurvivesAndTakesTheFanout) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* q1 = parallel_cell("q1x", drv);
+    CELL* qq = parallel_cell("q0xx", drv);
+    CELL* q0 = parallel_cell("q0x", drv);
+    const std::vector<CDB_ATOM_NODE*> atoms{q1, qq, q0};
+    m_events.clear();
+
+    // Test mode only answers: nothing changes and the out pointer is left alone.
+    m_util->set_test_mode(true);
+    CDB_ATOM_NODE* merged = drv;
+    EXPECT_TRUE(m_util->merge_atoms(atoms, nullptr, &merged));
+    EXPECT_EQ(merged, drv);
+    EXPECT_TRUE(alive(q1) && alive(qq) && alive(q0));
+    EXPECT_TRUE(m_events.empty());
+    m_util->set_test_mode(false);
+
+    ASSERT_TRUE(m_util->merge_atoms(atoms, nullptr, &merged));
+    EXPECT_EQ(merged, q0);
+    EXPECT_FALSE(alive(q1));
+    EXPECT_FALSE(alive(qq));
+    EXPECT_EQ(out(q0)->get_number_of_local_fanouts(true), 3);
+    EXPECT_EQ(out(drv)->get_number_of_local_fanouts(true), 1);  // only the survivor reads it
+    const std::vector<EVENT> deleted = merge_events();
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(deleted[0].atom, q1);  // in list order
+    EXPECT_EQ(deleted[1].atom, qq);
+    EXPECT_EQ(deleted[0].other, q0);
+    EXPECT_EQ(deleted[1].other, q0);
+
+    // The pair form keeps the named survivor, whatever its name ranks.
+    CELL* longer = parallel_cell("a_much_longer_name", drv);
+    ASSERT_TRUE(m_util->merge_atoms(q0, longer));
+    EXPECT_FALSE(alive(q0));
+    EXPECT_TRUE(alive(longer));
+    EXPECT_EQ(out(longer)->get_number_of_local_fanouts(true), 4);
+}
+
+TEST_F(AmmMerge, IllegalMergesAreRefusedByEntryPoint) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* other_drv = cell(KIND::LUT, "other_drv");
+    struct CASE {
+        const char* what;
+        std::function<std::pair<CELL*, CELL*>()> make;
+        const char* reason;
+    };
+    const std::vector<CASE> cases = {
+        {"different source", [&] { return std::make_pair(parallel_cell("s1", drv), parallel_cell("s2", other_drv)); },
+         "Cannot merge atoms - incompatible sources"},
+        {"inverted input",
+         [&] {
+             CELL* b = parallel_cell("i2", drv);
+             input(b, DB_DATA_A)->set_invert();
+             return std::make_pair(parallel_cell("i1", drv), b);
+         },
+         "Cannot merge atoms - incompatible sources"},
+        {"port only one implements",
+         [&] {
+             CELL* b = cell(KIND::LUT, "w2", {DB_DATA_A, DB_DATA_B});
+             wire(out(drv), b, DB_DATA_A);
+             return std::make_pair(parallel_cell("w1", drv), b);
+         },
+         "Cannot merge atoms - incompatible sources"},
+        {"parameter",
+         [&] {
+             CELL* a = parallel_cell("p1", drv);
+             CELL* b = parallel_cell("p2", drv);
+             cga_current_interface()->set_enum_data(a, CGA_ENUM_PM_RX_EQ_BW_SEL, KTL_ENUM_BASE(1));
+             cga_current_interface()->set_enum_data(b, CGA_ENUM_PM_RX_EQ_BW_SEL, KTL_ENUM_BASE(2));
+             return std::make_pair(a, b);
+         },
+         "Cannot merge atoms - incompatible parameters"},
+        {"constraint",
+         [&] {
+             CELL* a = parallel_cell("c1", drv);
+             constrain({static_cast<const CDB_ATOM_NODE*>(a)});
+             return std::make_pair(a, parallel_cell("c2", drv));
+         },
+         "Cannot merge atoms - incompatible constraints"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [src, dst] = c.make();
+        const int fanouts = out(drv)->get_number_of_local_fanouts(true);
+        EXPECT_FALSE(m_util->merge_atoms_if_legal(src, dst));
+        EXPECT_FALSE(m_util->is_test_mode());
+        m_util->set_test_mode(true);
+        EXPECT_FALSE(m_util->merge_atoms(src, dst));
+        m_util->set_test_mode(false);
+        EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms(src, dst); }),
+                  std::string(c.reason) + " (atom: " + std::to_string(dst->get_id()) + ")");
+        EXPECT_TRUE(alive(src) && alive(dst));
+        EXPECT_EQ(out(drv)->get_number_of_local_fanouts(true), fanouts);
+        EXPECT_TRUE(merge_events().empty());
+    }
+
+    // A legal pair merges through merge_atoms_if_legal.
+    CELL* a = parallel_cell("ok1", drv);
+    CELL* b = parallel_cell("ok2", drv);
+    EXPECT_TRUE(m_util->merge_atoms_if_legal(a, b));
+    EXPECT_FALSE(alive(a));
+    EXPECT_EQ(out(b)->get_number_of_local_fanouts(true), 2);
+}
+
+TEST_F(AmmMerge, MisuseIsAnInternalError) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* a = parallel_cell("a", drv);
+    CELL* b = parallel_cell("b", drv);
+    CELL* outsider = parallel_cell("outsider", drv);
+    CELL* reg = cell(KIND::FF, "reg", {DB_IPORT_DATAIN});
+    m_util->set_test_mode(true);
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->merge_atoms({a, b}, outsider, nullptr);
+              }),
+              "AMM_ATOM_MOD_UTILITY_IMPL::merge_parallel_atoms -> Must include dst_atom in orig_atom_vec");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms({a}, nullptr, nullptr); }), "orig_atom_vec.size() > 1");
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->merge_atoms({a, reg}, a, nullptr);
+              }),
+              "AMM_ATOM_MOD_UTILITY_IMPL::merge_parallel_atoms called with different atom types");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms(nullptr, b); }), "src_atom");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms_if_legal(a, nullptr); }), "dst_atom");
+    // A legal pair in test mode reaches the merge, which cannot run in it.
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms_if_legal(a, b); }),
+              "This function cannot be called in test mode");
+    EXPECT_TRUE(m_util->is_test_mode());
+    EXPECT_TRUE(alive(a) && alive(b));
+}
+
+TEST_F(AmmMerge, SurvivorGainsTheOutputsItLacks) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* a = parallel_cell("a", drv);
+    CELL* b = parallel_cell("b", drv);
+    CDB_ATOM_OTERM* side = extra_output(a, DB_OPORT_DATAOUT, 1);
+    CELL* s1 = cell(KIND::FF, "side1", {DB_IPORT_DATAIN});
+    CELL* s2 = cell(KIND::FF, "side2", {DB_IPORT_DATAIN});
+    wire(side, s1, DB_IPORT_DATAIN);
+    wire(side, s2, DB_IPORT_DATAIN);
+    ASSERT_EQ(b->get_output_term_by_type(DB_OPORT_DATAOUT, 1), nullptr);
+
+    ASSERT_TRUE(m_util->merge_atoms(a, b));
+    CDB_ATOM_OTERM* made = b->get_output_term_by_type(DB_OPORT_DATAOUT, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(input(s1, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), made);
+    EXPECT_EQ(input(s2, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), made);
+    ASSERT_NE(made->get_instance_name(), nullptr);
+    EXPECT_NE(std::string(made->get_instance_name()->get_unit_name()).find("tmp"), std::string::npos);
+    EXPECT_FALSE(alive(a));
 }
 
 }  // namespace
