@@ -10,6 +10,7 @@
 
 #include "db/amm/amm_atom_mod_utility.h"
 #include "platform/cga/cga_interface.h"
+#include "suite/cut/cut_atom_util.h"
 #include "suite/cut/cut_compare_atoms.h"
 
 // The comparator merging uses: which parameters take part when two atoms are
@@ -278,6 +279,7 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
     bool m_debug_dump = false;
     std::string m_debug_filename;
     std::ofstream m_dump_stream;
+    CUT_ATOM_DUMPER* m_atom_dumper = nullptr;  // owned; only with the dump on
     DEV_FAMILY_ENUM m_family{};
     e_AMM_ALGORITHM_TYPE_ENUM m_algorithm_type = AMM_ALGORITHM_NONE;
     const char* m_algorithm_name = nullptr;

@@ -209,6 +209,11 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::clone_single_atom(CDB_ATOM_NODE* orig,
         check(!AMM::has_fanout_flatten_with_virtual(*oterm), "AMM::has_fanout_flatten_with_virtual(*new_atom) == false",
               __LINE__);
     }
+    if (m_debug_dump && m_atom_dumper != nullptr) {
+        m_dump_stream << "DUP Atom before deleting oterms :\n";
+        m_atom_dumper->dump_atom(m_dump_stream, clone);
+        m_dump_stream.flush();
+    }
     CDB_ATOM_OTERM* preferred = clone->get_preferred_oterm();
     if (preferred == nullptr) fail("preferred_oterm", __LINE__);
 
@@ -298,6 +303,15 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::clone_single_atom(CDB_ATOM_NODE* orig,
         CDB_LUTMASK lutmask(inputs);
         lutmask.set_value(mask);
         CUT_LCELL_UTIL::set_lutmask(clone, lutmask, false);
+    }
+    if (m_debug_dump && m_atom_dumper != nullptr) {
+        m_dump_stream << "====================Begin Duplication===============:\n"
+                      << "ORIGINAL ATOM\n";
+        m_atom_dumper->dump_atom(m_dump_stream, orig);
+        m_dump_stream << "DUPLICATE ATOM:\n";
+        m_atom_dumper->dump_atom(m_dump_stream, clone);
+        m_dump_stream << "====================End Duplication ===============:\n";
+        m_dump_stream.flush();
     }
     return clone;
 }

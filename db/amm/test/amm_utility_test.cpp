@@ -20,8 +20,10 @@
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_enum_base.h"
 #include "platform/cga/cga_interface.h"
+#include "platform/cmp/cmp_facade.h"
 #include "platform/dev/dbs_translator.h"
 #include "platform/hdb/hdb_name_mgr.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
@@ -136,10 +138,26 @@ TEST_F(AmmUtility, DumpFileIsOpenedOnlyWhenAsked) {
     cfg_set_value("amm_atom_mod_utility_debug_filename", path.c_str());
     HDB_NAME_MGR name_mgr(ns.get());
     HDB_NAME_MGR::set_current(&name_mgr);
+    // The atoms are described for the chip of the current design.
+    EXPECT_EQ(internal_error_of([&] {
+                  AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true,
+                                                 DEV_FAMILY_ENUM(1));
+              }),
+              "db_entries");
+    CDB_DB_ENTRIES entries;
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), &entries);
+    EXPECT_EQ(internal_error_of([&] {
+                  AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true,
+                                                 DEV_FAMILY_ENUM(1));
+              }),
+              "chip_entry");
+    CDB_CHIP_DB_ENTRY chip("top", "SYN_J300_C1");
+    entries.set_chip_db_entry(&chip);
     {
         AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
         EXPECT_EQ(util.get_debug_filename(), path);
     }
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), nullptr);
     HDB_NAME_MGR::set_current(nullptr);
     std::ifstream in(path);
     std::string first, second;
@@ -1007,6 +1025,72 @@ TEST_F(AmmEdits, DuplicateTakesTheInputsButNoFanout) {
     CDB_ATOM_NODE* third = nullptr;
     ASSERT_TRUE(m_util->duplicate_atom(lut, &third, nullptr));
     EXPECT_EQ(unit(third->get_instance_name()), "lut~_dup");
+}
+
+// With the dump on, each duplication leaves the clone before its terminals
+// are settled and then the original and the finished duplicate, described
+// atom by atom, in "amm_utility.dump" of the working folder.
+TEST_F(AmmEdits, DumpRecordsEachDuplication) {
+    CELL* src = cell(KIND::LUT, "src");
+    CELL* lut = cell(KIND::LUT, "lut", {DB_DATA_A});
+    wire(out(src), lut, DB_DATA_A);
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("amm_dup_dump_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    cfg_set_value("amm_atom_mod_utility_debug_dump", "on");
+    HDB_NAME_MGR name_mgr(ns.get());
+    HDB_NAME_MGR::set_current(&name_mgr);
+    CDB_DB_ENTRIES entries;
+    CDB_CHIP_DB_ENTRY chip("top", "SYN_J300_C1");
+    entries.set_chip_db_entry(&chip);
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), &entries);
+    CDB_ATOM_NODE* dup = nullptr;
+    {
+        AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+        util.set_reason(REASON, nullptr);
+        EXPECT_TRUE(util.duplicate_atom(lut, &dup, nullptr));
+        util.set_test_mode(true);  // only asks: nothing is written
+        EXPECT_TRUE(util.duplicate_atom(lut, nullptr, nullptr));
+    }
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), nullptr);
+    HDB_NAME_MGR::set_current(nullptr);
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(folder / "amm_utility.dump");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+
+    ASSERT_NE(dup, nullptr);
+    const auto atom_line = [](const CDB_ATOM_NODE* atom) {
+        return std::to_string(atom->get_id()) + "\t" + std::to_string(static_cast<int>(atom->get_atom_type())) + "\t" +
+               atom->get_string_hpath();
+    };
+    const auto oterm_line = [](const CDB_ATOM_OTERM* oterm, int fanouts) {
+        return "\toterm " + std::to_string(static_cast<int>(oterm->get_any_usage_as())) + "[" +
+               std::to_string(oterm->get_literal_index()) + "]\t" + std::to_string(fanouts);
+    };
+    const std::vector<std::string> expected = {
+        "",
+        "AMM_ATOM_MOD_UTILITY_IMPL constructor",
+        "DUP Atom before deleting oterms :",
+        std::to_string(dup->get_id()) + "\t" + std::to_string(static_cast<int>(dup->get_atom_type())) + "\t" +
+            lines.at(3).substr(lines.at(3).rfind('\t') + 1),  // named only later
+        oterm_line(out(dup), 0),
+        "====================Begin Duplication===============:",
+        "ORIGINAL ATOM",
+        atom_line(lut),
+        oterm_line(out(lut), 0),
+        "DUPLICATE ATOM:",
+        atom_line(dup),
+        oterm_line(out(dup), 0),
+        "====================End Duplication ===============:",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(AmmEdits, DuplicatesOfAGroupDriveEachOther) {
