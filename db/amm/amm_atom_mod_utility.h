@@ -66,6 +66,11 @@ class KTL_BOOL_VECTOR;
 enum CGA_ENUM_DATA_ENUM : int;
 enum CGA_UINT_DATA_ENUM : int;
 enum CGA_BITVEC_DATA_ENUM : int;
+enum CGA_INT_DATA_ENUM : int;
+enum CGA_BOOL_DATA_ENUM : int;
+enum CGA_FLAG_DATA_ENUM : int;
+enum CGA_STRING_DATA_ENUM : int;
+enum CGA_HDBID_DATA_ENUM : int;
 
 // The number of client algorithms; AMM_ALGORITHM_TYPE_STRINGS has one more
 // entry, "INVALID_ALGORITHM_NAME".
@@ -292,7 +297,12 @@ class AMM_ATOM_MOD_UTILITY {
     // Parameters of an atom.
     virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) = 0;
     virtual bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) = 0;
+    virtual bool set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int value) = 0;
+    virtual bool set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value) = 0;
     virtual bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, KTL_BOOL_VECTOR value) = 0;
+    virtual bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, KTL_BOOL_VECTOR value) = 0;
+    virtual bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, const std::string& value) = 0;
+    virtual bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned int value) = 0;
     // The table of a combinational logic cell over `num_inputs` inputs (0:
     // all the family has), repeated over the inputs above; logical tables
     // are given in logical polarity and stored in physical polarity.

@@ -64,6 +64,7 @@ bool AMM_GENERIC_PARAMETER_COMPARATOR::is_valid_for_compare(CDB_ATOM_TYPE, CGA_B
     return static_cast<int>(id) != 0;
 }
 bool AMM_GENERIC_PARAMETER_COMPARATOR::is_valid_for_compare(CDB_ATOM_TYPE, CGA_UINT_DATA_ENUM) { return false; }
+bool AMM_GENERIC_PARAMETER_COMPARATOR::is_valid_for_compare(CDB_ATOM_TYPE, CGA_HDBID_DATA_ENUM) { return false; }
 
 // ---------------------------------------------------------------- construction
 

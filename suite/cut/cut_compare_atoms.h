@@ -47,6 +47,8 @@ class CUT_COMPARE_ATOMS {
     virtual bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_STRING_DATA_ENUM) { return true; }
     virtual bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_TIME_DATA_ENUM) { return true; }
     virtual bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_UINT_DATA_ENUM) { return true; }
+    virtual bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_FLAG_DATA_ENUM) { return true; }
+    virtual bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_HDBID_DATA_ENUM) { return true; }
     virtual bool is_valid_for_compare(CDB_ATOM_TYPE, DB_INPUT_PORT_TYPE, unsigned short, CUT_COMPARE_CHECK_TYPE) {
         return true;
     }
@@ -83,6 +85,36 @@ class CUT_COMPARE_ATOMS {
                     atoms, CGA_DETAIL::DATA_KIND::UINT,
                     [&](const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned* value) {
                         return cga->get_uint_data(atom, id, value);
+                    },
+                    [](unsigned a, unsigned b) { return a == b; }) &&
+                same_kind<CGA_BOOL_DATA_ENUM, bool>(
+                    atoms, CGA_DETAIL::DATA_KIND::BOOL,
+                    [&](const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool* value) {
+                        return cga->get_bool_data(atom, id, value);
+                    },
+                    [](bool a, bool b) { return a == b; }) &&
+                same_kind<CGA_INT_DATA_ENUM, int>(
+                    atoms, CGA_DETAIL::DATA_KIND::INT,
+                    [&](const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int* value) {
+                        return cga->get_int_data(atom, id, value);
+                    },
+                    [](int a, int b) { return a == b; }) &&
+                same_kind<CGA_STRING_DATA_ENUM, std::string>(
+                    atoms, CGA_DETAIL::DATA_KIND::STRING,
+                    [&](const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, std::string* value) {
+                        return cga->get_string_data(atom, id, value);
+                    },
+                    [](const std::string& a, const std::string& b) { return a == b; }) &&
+                same_kind<CGA_FLAG_DATA_ENUM, KTL_BOOL_VECTOR>(
+                    atoms, CGA_DETAIL::DATA_KIND::FLAG,
+                    [&](const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, KTL_BOOL_VECTOR* value) {
+                        return cga->get_flag_data(atom, id, value);
+                    },
+                    same_bits) &&
+                same_kind<CGA_HDBID_DATA_ENUM, unsigned>(
+                    atoms, CGA_DETAIL::DATA_KIND::HDBID,
+                    [&](const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned* value) {
+                        return cga->get_hdbid_data(atom, id, value);
                     },
                     [](unsigned a, unsigned b) { return a == b; }) &&
                 same_kind<CGA_TIME_DATA_ENUM, BIG_TIME>(

@@ -456,6 +456,111 @@ TEST_F(AmmUtility, ParameterCopyTakesWhatTheSourceHas) {
     EXPECT_EQ(internal_error_of([&] { m_util->clone_cga_properties(src, nullptr); }), "src_atom && dst_atom");
 }
 
+// The int, bool, flag, string and name-id setters: each writes its kind,
+// reports the change, only asks in test mode, names its kind and values in
+// the debug line and stops with its own text on a refusal.
+TEST_F(AmmUtility, FurtherKindsAreSetThroughTheStore) {
+    ATOM* lut = add(KIND::LUT, "lut");
+    ATOM* kept = add(KIND::LUT, "kept");
+    protect(kept);
+    CGA_INTERFACE* cga = cga_current_interface();
+    KTL_BOOL_VECTOR flags(3);
+    flags.set(0);
+    struct CASE {
+        const char* kind;
+        std::function<bool(AMM_ATOM_MOD_UTILITY*, CDB_ATOM_NODE*)> set;
+        std::function<std::string(CDB_ATOM_NODE*)> stored;  // "(none)" when absent
+        const char* debug;
+        const char* refusal;
+    };
+    const auto text_or_none = [](bool has, const std::string& text) { return has ? text : std::string("(none)"); };
+    const std::vector<CASE> cases = {
+        {"int", [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_int_data(a, CGA_INT_PM_RX_P1202, -7); },
+         [&](CDB_ATOM_NODE* a) {
+             int v = 0;
+             const bool has = cga->get_int_data(a, CGA_INT_PM_RX_P1202, &v);
+             return text_or_none(has, std::to_string(v));
+         },
+         "change allowed int PM_RX_P1202 on post-synth node ", "can't set int data"},
+        {"bool",
+         [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_bool_data(a, CGA_BOOL_PM_RX_P1201, true); },
+         [&](CDB_ATOM_NODE* a) {
+             bool v = false;
+             const bool has = cga->get_bool_data(a, CGA_BOOL_PM_RX_P1201, &v);
+             return text_or_none(has, v ? "1" : "0");
+         },
+         "change allowed bool PM_RX_P1201 on post-synth node ", "can't set bool data"},
+        {"flag",
+         [&](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_flag_data(a, CGA_FLAG_PM_RX_P1204, flags); },
+         [&](CDB_ATOM_NODE* a) {
+             KTL_BOOL_VECTOR v;
+             const bool has = cga->get_flag_data(a, CGA_FLAG_PM_RX_P1204, &v);
+             std::string bits;
+             for (std::uint32_t i = v.size(); i-- > 0;) bits += v.test(i) ? '1' : '0';
+             return text_or_none(has, bits);
+         },
+         "change allowed int PM_RX_P1204 on post-synth node ", "can't set bitvec data"},
+        {"string",
+         [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) {
+             return u->set_string_data(a, CGA_STRING_PM_RX_P1203, "fast");
+         },
+         [&](CDB_ATOM_NODE* a) {
+             std::string v;
+             const bool has = cga->get_string_data(a, CGA_STRING_PM_RX_P1203, &v);
+             return text_or_none(has, v);
+         },
+         "change allowed int PM_RX_P1203 on post-synth node ", "can't set string data"},
+        {"hdbid",
+         [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_hdbid_data(a, CGA_HDBID_PM_RX_P1205, 42); },
+         [&](CDB_ATOM_NODE* a) {
+             unsigned v = 0;
+             const bool has = cga->get_hdbid_data(a, CGA_HDBID_PM_RX_P1205, &v);
+             return text_or_none(has, std::to_string(v));
+         },
+         "change allowed int PM_RX_P1205 on post-synth node ", "can't set hdbid data"},
+    };
+    const std::vector<std::string> expected = {"-7", "1", "001", "fast", "42"};
+    const std::vector<std::string> was = {"0", "0", "", "", "0"};
+
+    cfg_set_value("amm_atom_mod_utility_debug", "on");
+    cfg_set_value("msg_debug_level_AMM", "2");
+    AMM_ATOM_MOD_UTILITY_IMPL debug_util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+    debug_util.set_reason(REASON, nullptr);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const CASE& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        m_events.clear();
+        m_util->set_test_mode(true);
+        EXPECT_TRUE(c.set(m_util.get(), lut));
+        EXPECT_FALSE(c.set(m_util.get(), kept));
+        m_util->set_test_mode(false);
+        EXPECT_EQ(c.stored(lut), "(none)");
+        EXPECT_TRUE(m_events.empty());
+
+        msg_debug_capture_clear();
+        EXPECT_TRUE(c.set(&debug_util, lut));
+        EXPECT_EQ(c.stored(lut), expected[i]);
+        const std::vector<MSG_DEBUG_LINE> lines = msg_debug_capture_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].text.find(c.debug + std::to_string(lut->get_id()) + " to value " + expected[i] + " (was " +
+                                     was[i] + ") (name: top|lut)"),
+                  std::string::npos)
+            << lines[0].text;
+
+        EXPECT_TRUE(c.set(m_util.get(), lut));
+        ASSERT_EQ(m_events.size(), 1u);
+        EXPECT_EQ(m_events[0].action, AMM_ACTION_MODIFY);
+        EXPECT_EQ(internal_error_of([&] { c.set(m_util.get(), kept); }),
+                  std::string(c.refusal) + " (atom: " + std::to_string(kept->get_id()) + ")");
+        EXPECT_EQ(c.stored(kept), "(none)");
+    }
+
+    // The copy takes every kind along.
+    ATOM* copy = add(KIND::LUT, "copy");
+    m_util->clone_cga_properties(lut, copy);
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].stored(copy), expected[i]) << cases[i].kind;
+}
+
 // ---------------------------------------------------------------- names
 
 class AmmNames : public AmmUtility {
@@ -1428,6 +1533,13 @@ TEST_F(AmmMerge, IllegalMergesAreRefusedByEntryPoint) {
              return std::make_pair(a, b);
          },
          "Cannot merge atoms - incompatible parameters"},
+        {"string parameter",
+         [&] {
+             CELL* a = parallel_cell("t1", drv);
+             cga_current_interface()->set_string_data(a, CGA_STRING_PM_RX_P1203, "fast");
+             return std::make_pair(a, parallel_cell("t2", drv));
+         },
+         "Cannot merge atoms - incompatible parameters"},
         {"constraint",
          [&] {
              CELL* a = parallel_cell("c1", drv);
@@ -1452,9 +1564,12 @@ TEST_F(AmmMerge, IllegalMergesAreRefusedByEntryPoint) {
         EXPECT_TRUE(merge_events().empty());
     }
 
-    // A legal pair merges through merge_atoms_if_legal.
+    // A legal pair merges through merge_atoms_if_legal; name ids and unsigned
+    // parameters do not take part in the comparison.
     CELL* a = parallel_cell("ok1", drv);
     CELL* b = parallel_cell("ok2", drv);
+    cga_current_interface()->set_hdbid_data(a, CGA_HDBID_PM_RX_P1205, 1);
+    cga_current_interface()->set_uint_data(b, CGA_UINT_PM_SD_SD_OUTPUT_OFF, 9);
     EXPECT_TRUE(m_util->merge_atoms_if_legal(a, b));
     EXPECT_FALSE(alive(a));
     EXPECT_EQ(out(b)->get_number_of_local_fanouts(true), 2);
