@@ -73,6 +73,16 @@ std::string preferred_path(CDB_ATOM_NODE* atom) {
     return name != nullptr ? name->get_short_hpath(PATH_FORMAT) : std::string();
 }
 
+// What the input and output merges require of atoms a caller hands in.
+void check_merge_pair(const AMM_ATOM_MOD_UTILITY_IMPL& utility, CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) {
+    check(src_atom != nullptr && dst_atom != nullptr, "src_atom != 0 && dst_atom != 0", __LINE__);
+    check(src_atom->get_atom_type() == dst_atom->get_atom_type(), "src_atom_type == dst_atom_type", __LINE__);
+    check(type_is_valid(src_atom->get_atom_type()),
+          "src_atom_type >= 0 && src_atom_type < dsym_get_max_cdb_atom_type()", __LINE__);
+    check(utility.atoms_are_connected_in_parallel(src_atom, dst_atom),
+          "atoms_are_connected_in_parallel(src_atom, dst_atom)", __LINE__);
+}
+
 bool contains(const std::vector<CDB_ATOM_NODE*>& atoms, const CDB_ATOM_NODE* atom) {
     for (const CDB_ATOM_NODE* member : atoms) {
         if (member == atom) return true;
@@ -262,14 +272,7 @@ void AMM_ATOM_MOD_UTILITY_IMPL::perform_atom_merge(const std::vector<CDB_ATOM_NO
 
 bool AMM_ATOM_MOD_UTILITY_IMPL::merge_fanins(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, bool trusted) {
     if (m_test_mode) fail("This function cannot be called in test mode", __LINE__);
-    if (!trusted) {
-        check(src_atom != nullptr && dst_atom != nullptr, "src_atom != 0 && dst_atom != 0", __LINE__);
-        check(src_atom->get_atom_type() == dst_atom->get_atom_type(), "src_atom_type == dst_atom_type", __LINE__);
-        check(type_is_valid(src_atom->get_atom_type()),
-              "src_atom_type >= 0 && src_atom_type < dsym_get_max_cdb_atom_type()", __LINE__);
-        check(atoms_are_connected_in_parallel(src_atom, dst_atom),
-              "atoms_are_connected_in_parallel(src_atom, dst_atom)", __LINE__);
-    }
+    if (!trusted) check_merge_pair(*this, src_atom, dst_atom);
     AMM_ATOM_MOD_UTILITY* self = this;
     const std::vector<LITERAL> literals = input_literals(src_atom);
 
@@ -308,14 +311,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::merge_fanins(CDB_ATOM_NODE* src_atom, CDB_ATOM_N
 
 bool AMM_ATOM_MOD_UTILITY_IMPL::merge_fanouts(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, bool trusted) {
     if (m_test_mode) fail("This function cannot be called in test mode", __LINE__);
-    if (!trusted) {
-        check(src_atom != nullptr && dst_atom != nullptr, "src_atom != 0 && dst_atom != 0", __LINE__);
-        check(src_atom->get_atom_type() == dst_atom->get_atom_type(), "src_atom_type == dst_atom_type", __LINE__);
-        check(type_is_valid(src_atom->get_atom_type()),
-              "src_atom_type >= 0 && src_atom_type < dsym_get_max_cdb_atom_type()", __LINE__);
-        check(atoms_are_connected_in_parallel(src_atom, dst_atom),
-              "atoms_are_connected_in_parallel(src_atom, dst_atom)", __LINE__);
-    }
+    if (!trusted) check_merge_pair(*this, src_atom, dst_atom);
     AMM_ATOM_MOD_UTILITY* self = this;
     std::vector<CDB_ATOM_OTERM*> outputs;
     for (CDB_ATOM_OTERM* oterm : src_atom->oterms()) {

@@ -1581,6 +1581,12 @@ TEST_F(AmmMerge, MisuseIsAnInternalError) {
     CELL* b = parallel_cell("b", drv);
     CELL* outsider = parallel_cell("outsider", drv);
     CELL* reg = cell(KIND::FF, "reg", {DB_IPORT_DATAIN});
+    CELL* elsewhere = parallel_cell("elsewhere", cell(KIND::LUT, "drv2"));
+    // The input and output merges check atoms they are not told to trust.
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_fanins(nullptr, a, false); }), "src_atom != 0 && dst_atom != 0");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_fanouts(a, reg, false); }), "src_atom_type == dst_atom_type");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_fanins(a, elsewhere, false); }),
+              "atoms_are_connected_in_parallel(src_atom, dst_atom)");
     m_util->set_test_mode(true);
     EXPECT_EQ(internal_error_of([&] {
                   m_util->merge_atoms({a, b}, outsider, nullptr);
