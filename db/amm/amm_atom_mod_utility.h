@@ -66,6 +66,11 @@ class KTL_BOOL_VECTOR;
 enum CGA_ENUM_DATA_ENUM : int;
 enum CGA_UINT_DATA_ENUM : int;
 enum CGA_BITVEC_DATA_ENUM : int;
+enum CGA_INT_DATA_ENUM : int;
+enum CGA_BOOL_DATA_ENUM : int;
+enum CGA_FLAG_DATA_ENUM : int;
+enum CGA_STRING_DATA_ENUM : int;
+enum CGA_HDBID_DATA_ENUM : int;
 
 // The number of client algorithms; AMM_ALGORITHM_TYPE_STRINGS has one more
 // entry, "INVALID_ALGORITHM_NAME".
@@ -194,6 +199,18 @@ class AMM_ATOM_MOD_UTILITY {
     virtual bool delete_atom(CDB_ATOM_NODE* atom, bool defer, AMM_CONSTRAINT_STRATEGY strategy) = 0;
     virtual void delete_flagged_atoms() = 0;
 
+    // Merging. Atoms of one type with the same signal on every input, equal
+    // parameters and the same constraints are replaced by one of them (the
+    // survivor): the others hand it their inputs and fanout and are deleted.
+    // The list form picks the survivor (shortest output name) when none is
+    // named and reports it through `merged`; an illegal merge answers false
+    // in test mode and ends the run otherwise. merge_atoms_if_legal merges
+    // `src_atom` into `dst_atom` only when legal and answers the legality.
+    virtual bool merge_atoms(const std::vector<CDB_ATOM_NODE*>& atoms, CDB_ATOM_NODE* dst_atom,
+                             CDB_ATOM_NODE** merged) = 0;
+    virtual bool merge_atoms(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) = 0;
+    virtual bool merge_atoms_if_legal(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) = 0;
+
     // Duplication. A duplicate is a clone of its original in the same
     // netlist with the original's input connections and no fanout; the forms
     // with fanout then move the named inputs to the duplicates.
@@ -280,7 +297,12 @@ class AMM_ATOM_MOD_UTILITY {
     // Parameters of an atom.
     virtual bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) = 0;
     virtual bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) = 0;
+    virtual bool set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int value) = 0;
+    virtual bool set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value) = 0;
     virtual bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, KTL_BOOL_VECTOR value) = 0;
+    virtual bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, KTL_BOOL_VECTOR value) = 0;
+    virtual bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, const std::string& value) = 0;
+    virtual bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned int value) = 0;
     // The table of a combinational logic cell over `num_inputs` inputs (0:
     // all the family has), repeated over the inputs above; logical tables
     // are given in logical polarity and stored in physical polarity.

@@ -10,6 +10,7 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/cfg/cfg.h"
+#include "platform/cmp/cmp_facade.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dsym.h"
 #include "platform/hdb/hdb_name_mgr.h"
@@ -63,6 +64,7 @@ bool AMM_GENERIC_PARAMETER_COMPARATOR::is_valid_for_compare(CDB_ATOM_TYPE, CGA_B
     return static_cast<int>(id) != 0;
 }
 bool AMM_GENERIC_PARAMETER_COMPARATOR::is_valid_for_compare(CDB_ATOM_TYPE, CGA_UINT_DATA_ENUM) { return false; }
+bool AMM_GENERIC_PARAMETER_COMPARATOR::is_valid_for_compare(CDB_ATOM_TYPE, CGA_HDBID_DATA_ENUM) { return false; }
 
 // ---------------------------------------------------------------- construction
 
@@ -89,6 +91,7 @@ void AMM_ATOM_MOD_UTILITY_IMPL::init(e_AMM_ALGORITHM_TYPE_ENUM algorithm, DEV_FA
     m_algorithm_type = algorithm;
     m_amm_mod_manager = manager;
     m_family = family;
+    m_atom_dumper = nullptr;
     m_debug_filename.clear();
     m_netlist = netlist;
     m_test_mode = false;
@@ -118,7 +121,13 @@ void AMM_ATOM_MOD_UTILITY_IMPL::init(e_AMM_ALGORITHM_TYPE_ENUM algorithm, DEV_FA
         // The atom descriptions of the dump are written for the current chip.
         HDB_NAME_MGR* hdb_mgr = hdb_get_current_name_mgr();
         if (hdb_mgr == nullptr) fail("hdb_mgr", __LINE__);
-        if (hdb_mgr->get_cap_namespace() == nullptr) fail("cap_inst", __LINE__);
+        const HDB_NAMESPACE* cap_inst = hdb_mgr->get_cap_namespace();
+        if (cap_inst == nullptr) fail("cap_inst", __LINE__);
+        CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries_no_update(cap_inst);
+        if (db_entries == nullptr) fail("db_entries", __LINE__);
+        const CDB_CHIP_DB_ENTRY* chip_entry = db_entries->get_chip_db_entry();
+        if (chip_entry == nullptr) fail("chip_entry", __LINE__);
+        m_atom_dumper = new CUT_ATOM_DUMPER(chip_entry);
     }
 
     m_comparator = new AMM_GENERIC_PARAMETER_COMPARATOR();
@@ -127,6 +136,8 @@ void AMM_ATOM_MOD_UTILITY_IMPL::init(e_AMM_ALGORITHM_TYPE_ENUM algorithm, DEV_FA
 }
 
 AMM_ATOM_MOD_UTILITY_IMPL::~AMM_ATOM_MOD_UTILITY_IMPL() {
+    delete m_atom_dumper;
+    m_atom_dumper = nullptr;
     delete m_comparator;
     m_comparator = nullptr;
     // A callback registered more than once is deleted once.

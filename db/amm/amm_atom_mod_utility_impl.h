@@ -10,6 +10,7 @@
 
 #include "db/amm/amm_atom_mod_utility.h"
 #include "platform/cga/cga_interface.h"
+#include "suite/cut/cut_atom_util.h"
 #include "suite/cut/cut_compare_atoms.h"
 
 // The comparator merging uses: which parameters take part when two atoms are
@@ -21,6 +22,7 @@ class AMM_GENERIC_PARAMETER_COMPARATOR : public CUT_COMPARE_ATOMS {
     bool is_valid_for_compare(CDB_ATOM_TYPE type, CGA_ENUM_DATA_ENUM id) override;
     bool is_valid_for_compare(CDB_ATOM_TYPE type, CGA_BOOL_DATA_ENUM id) override;
     bool is_valid_for_compare(CDB_ATOM_TYPE type, CGA_UINT_DATA_ENUM id) override;
+    bool is_valid_for_compare(CDB_ATOM_TYPE type, CGA_HDBID_DATA_ENUM id) override;
 };
 
 class AMM_ATOM_MOD_UTILITY_IMPL;
@@ -135,6 +137,25 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
                               AMM_CONSTRAINT_STRATEGY strategy);
     const std::vector<CDB_ATOM_NODE*>& get_flagged_atoms() const { return m_flagged_atoms; }
 
+    // ---- merging
+    bool merge_atoms(const std::vector<CDB_ATOM_NODE*>& atoms, CDB_ATOM_NODE* dst_atom,
+                     CDB_ATOM_NODE** merged) override;
+    bool merge_atoms(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) override;
+    bool merge_atoms_if_legal(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom) override;
+    // Whether the atoms may merge; a null `*dst_atom_ptr` receives the chosen
+    // survivor, and a refusal leaves its text in `*failure_reason`.
+    bool check_if_atoms_are_legal_to_merge(const std::vector<CDB_ATOM_NODE*>& atoms, const char** failure_reason,
+                                           CDB_ATOM_NODE** dst_atom_ptr);
+    void perform_atom_merge(const std::vector<CDB_ATOM_NODE*>& atoms, CDB_ATOM_NODE* dst_atom,
+                            CDB_ATOM_NODE** chosen_dst_atom_ptr);
+    // The atom whose preferred output has the shortest (then lowest) path.
+    CDB_ATOM_NODE* get_best_atom_to_preserve(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    bool atoms_are_same_type(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    bool atoms_are_connected_in_parallel(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    bool atoms_are_connected_in_parallel(CDB_ATOM_NODE* atom1, CDB_ATOM_NODE* atom2) const;
+    bool merge_fanins(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, bool trusted);
+    bool merge_fanouts(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, bool trusted);
+
     // ---- source changes
     bool change_iterms_source(const std::vector<CDB_ATOM_ITERM*>& iterms, CDB_ATOM_OTERM* old_oterm,
                               CDB_ATOM_OTERM* new_oterm, bool* old_oterm_deleted) override;
@@ -181,6 +202,11 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
     bool set_enum_data(CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int value) override;
     bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, unsigned int value) override;
     bool set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_DATA_ENUM id, KTL_BOOL_VECTOR value) override;
+    bool set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int value) override;
+    bool set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value) override;
+    bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, KTL_BOOL_VECTOR value) override;
+    bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id, const std::string& value) override;
+    bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned int value) override;
     bool set_physical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs,
                               bool only_used_inputs) override;
     bool set_logical_lutmask(CDB_ATOM_NODE* atom, unsigned long long mask, unsigned int num_inputs) override;
@@ -259,6 +285,7 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
     bool m_debug_dump = false;
     std::string m_debug_filename;
     std::ofstream m_dump_stream;
+    CUT_ATOM_DUMPER* m_atom_dumper = nullptr;  // owned; only with the dump on
     DEV_FAMILY_ENUM m_family{};
     e_AMM_ALGORITHM_TYPE_ENUM m_algorithm_type = AMM_ALGORITHM_NONE;
     const char* m_algorithm_name = nullptr;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "db/amm/amm_atom_mod_tdb_checks.h"
 #include "db/amm/amm_atom_mod_utility_impl.h"
 #include "db/amm/amm_constraints_tools.h"
 #include "db/cdb_atom/cdb_atom_hier.h"
@@ -57,8 +58,6 @@ void expect_unconstrained(const CDB_CONSTRAINTS& store, const CDB_ATOM_NODE* ato
         }
     }
 }
-
-bool has_fanout_flatten_with_virtual(const CDB_ATOM_OTERM* oterm) { return !oterm->fanout_flatten_w_virtual().empty(); }
 
 std::string input_line(const CDB_ATOM_ITERM* iterm) {
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
@@ -286,7 +285,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::change_iterms_source_khd(const std::vector<CDB_A
     }
 
     bool deleted = false;
-    if (!has_fanout_flatten_with_virtual(old_oterm)) {
+    if (!AMM::has_fanout_flatten_with_virtual(*old_oterm)) {
         const bool was_test_mode = m_test_mode;
         m_test_mode = true;
         const bool may_delete = delete_oterm(old_oterm, false, AMM_CONSTRAINT_STRATEGY_EXPECT_NONE);

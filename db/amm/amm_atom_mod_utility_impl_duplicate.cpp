@@ -3,6 +3,7 @@
 #include <map>
 
 #include "db/amm/amm_atom_mod_manager.h"
+#include "db/amm/amm_atom_mod_tdb_checks.h"
 #include "db/amm/amm_atom_mod_utility_impl.h"
 #include "db/amm/amm_constraints_tools.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
@@ -13,7 +14,7 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
-#include "suite/cut/cut_lcell_lutmask.h"
+#include "suite/cut/cut_lcell_util.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ inline void check(bool condition, const char* text, int line) {
         ZOLTRA::fmt_sprintf("This function cannot be called in test mode with the following parameters: %s", parameter),
         "AMM", SOURCE_UNIT, line);
 }
-
-bool has_fanout_flatten_with_virtual(const CDB_ATOM_OTERM* oterm) { return !oterm->fanout_flatten_w_virtual().empty(); }
 
 bool is_tied_to_constant(const CDB_ATOM_ITERM* iterm) {
     return iterm->get_source(CDB_TRAVERSE::RAW) == nullptr && iterm->is_connected(true);
@@ -207,8 +206,13 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::clone_single_atom(CDB_ATOM_NODE* orig,
     if (CDB_ATOM_NETLIST* netlist = orig->get_parent_netlist()) set_netlist_for_atom_internal(clone, netlist);
 
     for (const CDB_ATOM_OTERM* oterm : clone->coterms()) {
-        check(!has_fanout_flatten_with_virtual(oterm), "AMM::has_fanout_flatten_with_virtual(*new_atom) == false",
+        check(!AMM::has_fanout_flatten_with_virtual(*oterm), "AMM::has_fanout_flatten_with_virtual(*new_atom) == false",
               __LINE__);
+    }
+    if (m_debug_dump && m_atom_dumper != nullptr) {
+        m_dump_stream << "DUP Atom before deleting oterms :\n";
+        m_atom_dumper->dump_atom(m_dump_stream, clone);
+        m_dump_stream.flush();
     }
     CDB_ATOM_OTERM* preferred = clone->get_preferred_oterm();
     if (preferred == nullptr) fail("preferred_oterm", __LINE__);
@@ -217,7 +221,8 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::clone_single_atom(CDB_ATOM_NODE* orig,
     for (bool dropped = true; dropped;) {
         dropped = false;
         for (CDB_ATOM_OTERM* oterm : clone->oterms()) {
-            check(!has_fanout_flatten_with_virtual(oterm), "!AMM::has_fanout_flatten_with_virtual(*oterm)", __LINE__);
+            check(!AMM::has_fanout_flatten_with_virtual(*oterm), "!AMM::has_fanout_flatten_with_virtual(*oterm)",
+                  __LINE__);
             if (oterm == preferred || clone->is_observable(oterm->get_any_usage_as())) continue;
             if (CDB_ATOM_NETLIST* netlist = clone->get_parent_netlist()) {
                 AMM_CONSTRAINTS_TOOLS(*CDB_CONSTRAINTS_MGR::get(netlist))
@@ -271,7 +276,7 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::clone_single_atom(CDB_ATOM_NODE* orig,
     if (m_amm_mod_manager != nullptr) m_amm_mod_manager->update_atom_mod_info_for_duplicated_atom(clone, orig);
 
     if (orig->is_lcell_comb()) {
-        const unsigned inputs = CUT_LCELL_LUTMASK::max_lutmask_inputs(m_family);
+        const unsigned inputs = CUT_LCELL_UTIL::max_lutmask_inputs(m_family);
         std::uint64_t mask = 0;
         switch (static_cast<int>(m_family)) {
             case 14:
@@ -292,12 +297,21 @@ CDB_ATOM_NODE* AMM_ATOM_MOD_UTILITY_IMPL::clone_single_atom(CDB_ATOM_NODE* orig,
             case 71:
                 fail("Unsupported family type.", __LINE__);
             default:
-                mask = CUT_LCELL_LUTMASK::get_lutmask(orig);
+                mask = CUT_LCELL_UTIL::get_lutmask(orig);
                 break;
         }
         CDB_LUTMASK lutmask(inputs);
         lutmask.set_value(mask);
-        CUT_LCELL_LUTMASK::set_lutmask(clone, lutmask, false);
+        CUT_LCELL_UTIL::set_lutmask(clone, lutmask, false);
+    }
+    if (m_debug_dump && m_atom_dumper != nullptr) {
+        m_dump_stream << "====================Begin Duplication===============:\n"
+                      << "ORIGINAL ATOM\n";
+        m_atom_dumper->dump_atom(m_dump_stream, orig);
+        m_dump_stream << "DUPLICATE ATOM:\n";
+        m_atom_dumper->dump_atom(m_dump_stream, clone);
+        m_dump_stream << "====================End Duplication ===============:\n";
+        m_dump_stream.flush();
     }
     return clone;
 }
@@ -329,7 +343,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::clone_oterm(CDB_ATOM_OTERM** new_out, CDB_ATOM_O
 
     bool allowed = can_modify(atom);
     CDB_ATOM_OTERM* existing = atom->get_output_term_by_type(type, index);
-    if (allowed && existing != nullptr) allowed = !has_fanout_flatten_with_virtual(existing);
+    if (allowed && existing != nullptr) allowed = !AMM::has_fanout_flatten_with_virtual(*existing);
     if (allowed) allowed = atom->get_parent_netlist() == old_atom->get_parent_netlist();
     if (allowed && move_fanout) allowed = can_modify(old_atom);
     if (should_return(allowed, "Can't clone oterm", atom)) return allowed;

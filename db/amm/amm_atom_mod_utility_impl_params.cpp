@@ -10,7 +10,7 @@
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
-#include "suite/cut/cut_lcell_lutmask.h"
+#include "suite/cut/cut_lcell_util.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ std::string bits_text(const KTL_BOOL_VECTOR& bits) {
 
 std::string value_text(int value) { return std::to_string(value); }
 std::string value_text(unsigned value) { return std::to_string(value); }
+std::string value_text(bool value) { return value ? "1" : "0"; }
 std::string value_text(const KTL_BOOL_VECTOR& value) { return bits_text(value); }
+std::string value_text(const std::string& value) { return value; }
 
 const char* stage_of(const CDB_ATOM_NODE* atom) {
     return atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom->test_bit(CDB_ATOM_BITS_POST_FIT) ? "post-fit"
@@ -60,9 +62,42 @@ std::string current_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CG
     return bits_text(value);
 }
 
+std::string current_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) {
+    int value = 0;
+    if (cga != nullptr) cga->get_int_data(atom, id, &value);
+    return std::to_string(value);
+}
+std::string current_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) {
+    bool value = false;
+    if (cga != nullptr) cga->get_bool_data(atom, id, &value);
+    return value_text(value);
+}
+std::string current_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id) {
+    KTL_BOOL_VECTOR value;
+    if (cga != nullptr) cga->get_flag_data(atom, id, &value);
+    return bits_text(value);
+}
+std::string current_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id) {
+    std::string value;
+    if (cga != nullptr) cga->get_string_data(atom, id, &value);
+    return value;
+}
+std::string current_text(const CGA_INTERFACE* cga, const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id) {
+    unsigned value = 0;
+    if (cga != nullptr) cga->get_hdbid_data(atom, id, &value);
+    return std::to_string(value);
+}
+
+// The kind's word in the debug line; the vector, string and name-id kinds
+// read "int" there.
 const char* kind_word(CGA_ENUM_DATA_ENUM) { return "enum"; }
 const char* kind_word(CGA_UINT_DATA_ENUM) { return "uint"; }
+const char* kind_word(CGA_INT_DATA_ENUM) { return "int"; }
+const char* kind_word(CGA_BOOL_DATA_ENUM) { return "bool"; }
 const char* kind_word(CGA_BITVEC_DATA_ENUM) { return "int"; }
+const char* kind_word(CGA_FLAG_DATA_ENUM) { return "int"; }
+const char* kind_word(CGA_STRING_DATA_ENUM) { return "int"; }
+const char* kind_word(CGA_HDBID_DATA_ENUM) { return "int"; }
 
 // Copies every id of one kind that the source has; a failed write is a
 // debug line and the copy goes on.
@@ -120,6 +155,32 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::set_bitvec_data(CDB_ATOM_NODE* atom, CGA_BITVEC_
                          [&](CGA_INTERFACE* cga) { return cga->set_bitvec_data(atom, id, value); });
 }
 
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id, int value) {
+    return set_parameter(atom, id, value, "can't set int data",
+                         [&](CGA_INTERFACE* cga) { return cga->set_int_data(atom, id, value); });
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id, bool value) {
+    return set_parameter(atom, id, value, "can't set bool data",
+                         [&](CGA_INTERFACE* cga) { return cga->set_bool_data(atom, id, value); });
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM id, KTL_BOOL_VECTOR value) {
+    return set_parameter(atom, id, value, "can't set bitvec data",
+                         [&](CGA_INTERFACE* cga) { return cga->set_flag_data(atom, id, value); });
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM id,
+                                                const std::string& value) {
+    return set_parameter(atom, id, value, "can't set string data",
+                         [&](CGA_INTERFACE* cga) { return cga->set_string_data(atom, id, value); });
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM id, unsigned int value) {
+    return set_parameter(atom, id, value, "can't set hdbid data",
+                         [&](CGA_INTERFACE* cga) { return cga->set_hdbid_data(atom, id, value); });
+}
+
 void AMM_ATOM_MOD_UTILITY_IMPL::clone_cga_properties(CDB_ATOM_NODE* src, CDB_ATOM_NODE* dst) {
     if (src == nullptr || dst == nullptr) fail("src_atom && dst_atom", __LINE__);
     const int src_type = static_cast<int>(src->get_atom_type());
@@ -136,11 +197,29 @@ void AMM_ATOM_MOD_UTILITY_IMPL::clone_cga_properties(CDB_ATOM_NODE* src, CDB_ATO
         [&](CGA_BITVEC_DATA_ENUM id, KTL_BOOL_VECTOR* value) { return cga->get_bitvec_data(src, id, value); },
         [&](CGA_BITVEC_DATA_ENUM id, const KTL_BOOL_VECTOR& value) { return cga->set_bitvec_data(dst, id, value); },
         never);
+    // Failures of bool parameters 160 to 162 go unreported.
+    copy_kind<CGA_BOOL_DATA_ENUM, bool>(
+        CGA_DETAIL::DATA_KIND::BOOL, "CGA_BOOL_DATA_ENUM", src, dst,
+        [&](CGA_BOOL_DATA_ENUM id, bool* value) { return cga->get_bool_data(src, id, value); },
+        [&](CGA_BOOL_DATA_ENUM id, bool value) { return cga->set_bool_data(dst, id, value); },
+        [](CGA_BOOL_DATA_ENUM id) { return static_cast<int>(id) >= 160 && static_cast<int>(id) <= 162; });
     copy_kind<CGA_ENUM_DATA_ENUM, KTL_ENUM_BASE>(
         CGA_DETAIL::DATA_KIND::ENUM, "CGA_ENUM_DATA_ENUM", src, dst,
         [&](CGA_ENUM_DATA_ENUM id, KTL_ENUM_BASE* value) { return cga->get_enum_data(src, id, value); },
         [&](CGA_ENUM_DATA_ENUM id, const KTL_ENUM_BASE& value) { return cga->set_enum_data(dst, id, value); },
         [](CGA_ENUM_DATA_ENUM id) { return static_cast<int>(id) == 0; });
+    copy_kind<CGA_FLAG_DATA_ENUM, KTL_BOOL_VECTOR>(
+        CGA_DETAIL::DATA_KIND::FLAG, "CGA_FLAG_DATA_ENUM", src, dst,
+        [&](CGA_FLAG_DATA_ENUM id, KTL_BOOL_VECTOR* value) { return cga->get_flag_data(src, id, value); },
+        [&](CGA_FLAG_DATA_ENUM id, const KTL_BOOL_VECTOR& value) { return cga->set_flag_data(dst, id, value); }, never);
+    copy_kind<CGA_HDBID_DATA_ENUM, unsigned>(
+        CGA_DETAIL::DATA_KIND::HDBID, "CGA_HDBID_DATA_ENUM", src, dst,
+        [&](CGA_HDBID_DATA_ENUM id, unsigned* value) { return cga->get_hdbid_data(src, id, value); },
+        [&](CGA_HDBID_DATA_ENUM id, unsigned value) { return cga->set_hdbid_data(dst, id, value); }, never);
+    copy_kind<CGA_INT_DATA_ENUM, int>(
+        CGA_DETAIL::DATA_KIND::INT, "CGA_INT_DATA_ENUM", src, dst,
+        [&](CGA_INT_DATA_ENUM id, int* value) { return cga->get_int_data(src, id, value); },
+        [&](CGA_INT_DATA_ENUM id, int value) { return cga->set_int_data(dst, id, value); }, never);
     // Unsigned parameter 3 is the atom's own and stays with it.
     copy_kind<CGA_UINT_DATA_ENUM, unsigned>(
         CGA_DETAIL::DATA_KIND::UINT, "CGA_UINT_DATA_ENUM", src, dst,
@@ -148,6 +227,10 @@ void AMM_ATOM_MOD_UTILITY_IMPL::clone_cga_properties(CDB_ATOM_NODE* src, CDB_ATO
             return static_cast<int>(id) != 3 && cga->get_uint_data(src, id, value);
         },
         [&](CGA_UINT_DATA_ENUM id, unsigned value) { return cga->set_uint_data(dst, id, value); }, never);
+    copy_kind<CGA_STRING_DATA_ENUM, std::string>(
+        CGA_DETAIL::DATA_KIND::STRING, "CGA_STRING_DATA_ENUM", src, dst,
+        [&](CGA_STRING_DATA_ENUM id, std::string* value) { return cga->get_string_data(src, id, value); },
+        [&](CGA_STRING_DATA_ENUM id, const std::string& value) { return cga->set_string_data(dst, id, value); }, never);
 }
 
 // ---------------------------------------------------------------- LUT masks
@@ -180,7 +263,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::set_lutmask(CDB_ATOM_NODE* atom, unsigned long l
     const bool allowed = can_modify(atom);
     if (should_return(allowed, "can't change lutmask", atom)) return allowed;
 
-    const unsigned max_inputs = CUT_LCELL_LUTMASK::max_lutmask_inputs(m_family);
+    const unsigned max_inputs = CUT_LCELL_UTIL::max_lutmask_inputs(m_family);
     if (num_inputs == 0) num_inputs = max_inputs;
     if (num_inputs > max_inputs) fail("num_inputs <= max_inputs_for_family", __LINE__);
     // The given table repeated over the inputs above num_inputs.
@@ -206,7 +289,7 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::set_lutmask(CDB_ATOM_NODE* atom, unsigned long l
             if (active_low[i]) table.invert_input(i);
         }
     }
-    CUT_LCELL_LUTMASK::set_lutmask(atom, table, false);
+    CUT_LCELL_UTIL::set_lutmask(atom, table, false);
     invoke_callbacks(atom, nullptr, AMM_ACTION_MODIFY, dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>());
     return true;
 }

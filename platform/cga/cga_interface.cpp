@@ -72,11 +72,71 @@ void CGA_PARAMETER_STORE::set_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA
     m_times[{atom, parameter}] = value;
 }
 
+bool CGA_PARAMETER_STORE::get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM parameter, int* value) const {
+    return cga_find(m_ints, atom, parameter, value);
+}
+
+bool CGA_PARAMETER_STORE::set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM parameter, int value) {
+    m_ints[{atom, parameter}] = value;
+    ++m_write_count;
+    return true;
+}
+
+bool CGA_PARAMETER_STORE::get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM parameter, bool* value) const {
+    return cga_find(m_bools, atom, parameter, value);
+}
+
+bool CGA_PARAMETER_STORE::set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM parameter, bool value) {
+    m_bools[{atom, parameter}] = value;
+    ++m_write_count;
+    return true;
+}
+
+bool CGA_PARAMETER_STORE::get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM parameter,
+                                        KTL_BOOL_VECTOR* value) const {
+    return cga_find(m_flags, atom, parameter, value);
+}
+
+bool CGA_PARAMETER_STORE::set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM parameter,
+                                        const KTL_BOOL_VECTOR& value) {
+    m_flags[{atom, parameter}] = value;
+    ++m_write_count;
+    return true;
+}
+
+bool CGA_PARAMETER_STORE::get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM parameter,
+                                          std::string* value) const {
+    return cga_find(m_strings, atom, parameter, value);
+}
+
+bool CGA_PARAMETER_STORE::set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM parameter,
+                                          const std::string& value) {
+    m_strings[{atom, parameter}] = value;
+    ++m_write_count;
+    return true;
+}
+
+bool CGA_PARAMETER_STORE::get_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter,
+                                         unsigned* value) const {
+    return cga_find(m_hdbids, atom, parameter, value);
+}
+
+bool CGA_PARAMETER_STORE::set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned value) {
+    m_hdbids[{atom, parameter}] = value;
+    ++m_write_count;
+    return true;
+}
+
 void CGA_PARAMETER_STORE::erase_atom(const CDB_ATOM_NODE* atom) {
     cga_erase_atom(m_enums, atom);
     cga_erase_atom(m_bitvecs, atom);
     cga_erase_atom(m_uints, atom);
     cga_erase_atom(m_times, atom);
+    cga_erase_atom(m_ints, atom);
+    cga_erase_atom(m_bools, atom);
+    cga_erase_atom(m_flags, atom);
+    cga_erase_atom(m_strings, atom);
+    cga_erase_atom(m_hdbids, atom);
 }
 
 void CGA_PARAMETER_STORE::clear() {
@@ -84,6 +144,11 @@ void CGA_PARAMETER_STORE::clear() {
     m_bitvecs.clear();
     m_uints.clear();
     m_times.clear();
+    m_ints.clear();
+    m_bools.clear();
+    m_flags.clear();
+    m_strings.clear();
+    m_hdbids.clear();
     m_write_count = 0;
 }
 

@@ -5,8 +5,8 @@
 // -----
 // A parameter is a member of the enumeration of its data kind
 // (CGA_ENUM_DATA_ENUM, CGA_BITVEC_DATA_ENUM, CGA_UINT_DATA_ENUM,
-// CGA_TIME_DATA_ENUM, and CGA_BOOL/INT/STRING_DATA_ENUM, which are only
-// named here); the members are listed in platform/cga/cga_params.def. Each
+// CGA_TIME_DATA_ENUM, CGA_BOOL/INT/STRING_DATA_ENUM, CGA_FLAG_DATA_ENUM (bit
+// vectors of flags) and CGA_HDBID_DATA_ENUM (name ids)); the members are listed in platform/cga/cga_params.def. Each
 // enumeration has a translator (ktl_get_translator) that gives a member's
 // canonical name and finds the member of a name or alias.
 //
@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "ktl/ktl_bool_vector.h"
@@ -77,6 +78,14 @@ CGA_DECLARE_DATA_ENUM_BEGIN(STRING)
 #define CGA_STRING_PARAM(name, value, text) name = value,
 #include "platform/cga/cga_params.def"
 CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(FLAG)
+#define CGA_FLAG_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
+CGA_DECLARE_DATA_ENUM_BEGIN(HDBID)
+#define CGA_HDBID_PARAM(name, value, text) name = value,
+#include "platform/cga/cga_params.def"
+CGA_DECLARE_DATA_ENUM_END
 
 #undef CGA_DECLARE_DATA_ENUM_BEGIN
 #undef CGA_DECLARE_DATA_ENUM_END
@@ -88,7 +97,7 @@ CGA_DECLARE_DATA_ENUM_END
 // order, picked out at compile time.
 namespace CGA_DETAIL {
 
-enum class DATA_KIND { ENUM, BITVEC, UINT, TIME, BOOL, INT, STRING };
+enum class DATA_KIND { ENUM, BITVEC, UINT, TIME, BOOL, INT, STRING, FLAG, HDBID };
 
 struct ANY_ROW {
     DATA_KIND m_kind;
@@ -111,6 +120,10 @@ inline constexpr ANY_ROW s_rows[] = {
 #define CGA_INT_ALIAS(name, text) {DATA_KIND::INT, name, text},
 #define CGA_STRING_PARAM(name, value, text) {DATA_KIND::STRING, name, text},
 #define CGA_STRING_ALIAS(name, text) {DATA_KIND::STRING, name, text},
+#define CGA_FLAG_PARAM(name, value, text) {DATA_KIND::FLAG, name, text},
+#define CGA_FLAG_ALIAS(name, text) {DATA_KIND::FLAG, name, text},
+#define CGA_HDBID_PARAM(name, value, text) {DATA_KIND::HDBID, name, text},
+#define CGA_HDBID_ALIAS(name, text) {DATA_KIND::HDBID, name, text},
 #include "platform/cga/cga_params.def"
 };
 
@@ -149,6 +162,8 @@ CGA_DEFINE_TRANSLATOR(TIME)
 CGA_DEFINE_TRANSLATOR(BOOL)
 CGA_DEFINE_TRANSLATOR(INT)
 CGA_DEFINE_TRANSLATOR(STRING)
+CGA_DEFINE_TRANSLATOR(FLAG)
+CGA_DEFINE_TRANSLATOR(HDBID)
 #undef CGA_DEFINE_TRANSLATOR
 
 // ---------------------------------------------------------------- the accessor
@@ -164,6 +179,18 @@ class CGA_INTERFACE {
     virtual bool get_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned* value) const = 0;
     virtual bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned value) = 0;
     virtual bool get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM parameter, BIG_TIME* value) const = 0;
+    virtual bool get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM parameter, int* value) const = 0;
+    virtual bool set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM parameter, int value) = 0;
+    virtual bool get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM parameter, bool* value) const = 0;
+    virtual bool set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM parameter, bool value) = 0;
+    virtual bool get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM parameter,
+                               KTL_BOOL_VECTOR* value) const = 0;
+    virtual bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM parameter, const KTL_BOOL_VECTOR& value) = 0;
+    virtual bool get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM parameter,
+                                 std::string* value) const = 0;
+    virtual bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM parameter, const std::string& value) = 0;
+    virtual bool get_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned* value) const = 0;
+    virtual bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned value) = 0;
 };
 
 // The built-in accessor: the parameters written to each atom. Reads of a
@@ -178,6 +205,16 @@ class CGA_PARAMETER_STORE : public CGA_INTERFACE {
     bool get_uint_data(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned* value) const override;
     bool set_uint_data(CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM parameter, unsigned value) override;
     bool get_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM parameter, BIG_TIME* value) const override;
+    bool get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM parameter, int* value) const override;
+    bool set_int_data(CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM parameter, int value) override;
+    bool get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM parameter, bool* value) const override;
+    bool set_bool_data(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM parameter, bool value) override;
+    bool get_flag_data(const CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM parameter, KTL_BOOL_VECTOR* value) const override;
+    bool set_flag_data(CDB_ATOM_NODE* atom, CGA_FLAG_DATA_ENUM parameter, const KTL_BOOL_VECTOR& value) override;
+    bool get_string_data(const CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM parameter, std::string* value) const override;
+    bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM parameter, const std::string& value) override;
+    bool get_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned* value) const override;
+    bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned value) override;
 
     // Time parameters have no write through the accessor; programs that
     // load atoms (and tests) set them here.
@@ -196,6 +233,11 @@ class CGA_PARAMETER_STORE : public CGA_INTERFACE {
     std::map<KEY, KTL_BOOL_VECTOR> m_bitvecs;
     std::map<KEY, unsigned> m_uints;
     std::map<KEY, BIG_TIME> m_times;
+    std::map<KEY, int> m_ints;
+    std::map<KEY, bool> m_bools;
+    std::map<KEY, KTL_BOOL_VECTOR> m_flags;
+    std::map<KEY, std::string> m_strings;
+    std::map<KEY, unsigned> m_hdbids;
     unsigned m_write_count = 0;
 };
 

@@ -2,8 +2,10 @@
 #include "platform/dev/wys_info.h"
 
 #include <cctype>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/dev/dbs_translator.h"
@@ -56,7 +58,33 @@ const char* port_name(CDB_ATOM_TYPE atom_type, bool input, std::int32_t port) {
     return "";
 }
 
+// The port maps, built once for all types: every physical implementation
+// has the same ports.
+const std::vector<WYS_PORT_MAP_ENTRY>& port_map_of(CDB_WYSIWYG_TYPE type) {
+    static std::once_flag s_once;
+    static std::unordered_map<CDB_ATOM_TYPE, std::vector<WYS_PORT_MAP_ENTRY>> s_by_atom_type;
+    std::call_once(s_once, [] {
+        for (const bool input : {true, false}) {
+            for (const DEV_ATOM_PORT_ROW& row : dev_get_atom_port_rows()) {
+                if (row.m_is_input != input) continue;
+                s_by_atom_type[row.m_atom_type].push_back(
+                    {row.m_port_type, input ? WYS_PORT_MAP_DIRECTION_INPUT : WYS_PORT_MAP_DIRECTION_OUTPUT,
+                     row.m_ordered ? 1u : 32u});
+            }
+        }
+    });
+    static const std::vector<WYS_PORT_MAP_ENTRY> s_empty;
+    const auto it = s_by_atom_type.find(DBS_TRANSLATOR().get_atom_type_by_wysiwyg_type(type));
+    return it != s_by_atom_type.end() ? it->second : s_empty;
+}
+
 }  // namespace
+
+const WYS_PORT_MAP_ENTRY* WYS_INFO::get_port_map(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM) {
+    return port_map_of(type).data();
+}
+
+std::size_t WYS_INFO::get_port_map_size(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM) { return port_map_of(type).size(); }
 
 WYS_PORT_MAP_VALUE WYS_INFO::get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type, CDB_PORT_TYPE direction,
                                                 DEV_PHYS_IMPL_ENUM) {

@@ -26,8 +26,17 @@
 //
 //     WYS_INFO::get_port_map_value("Q", CDB_WYSIWYG_WYVERNEL_FF_ENUM, CDB_PORT_OUTPUT,
 //                                  DEV_PHYS_IMPL_DEFAULT).get_output_port_type();    // DB_OPORT_REGOUT
+//
+// The whole port map of a WYSIWYG type lists every port of its atom type's
+// port table, inputs first, each in table order: the port type, the
+// direction (WYS_PORT_MAP_DIRECTION_INPUT or _OUTPUT) and the width (as
+// above: 1 for an ordered port, 32 for a bus).
+//
+//     const WYS_PORT_MAP_ENTRY* map = WYS_INFO::get_port_map(type, impl);
+//     for (std::size_t i = 0; i < WYS_INFO::get_port_map_size(type, impl); ++i) ...
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -85,8 +94,23 @@ class WYS_PORT_MAP_VALUE {
     std::int32_t m_port_type = -1;
 };
 
+enum WYS_PORT_MAP_DIRECTION : std::int32_t {
+    WYS_PORT_MAP_DIRECTION_INPUT = 0,
+    WYS_PORT_MAP_DIRECTION_OUTPUT = 1,
+};
+
+struct WYS_PORT_MAP_ENTRY {
+    std::int32_t m_port_type;
+    WYS_PORT_MAP_DIRECTION m_direction;
+    unsigned m_width;
+};
+
 class WYS_INFO {
   public:
+    // The port map of the type (see above); a type without ports has size 0.
+    // The entries are static.
+    static const WYS_PORT_MAP_ENTRY* get_port_map(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM impl);
+    static std::size_t get_port_map_size(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM impl);
     static WYS_PORT_MAP_VALUE get_port_map_value(const std::string& port, CDB_WYSIWYG_TYPE type,
                                                  CDB_PORT_TYPE direction, DEV_PHYS_IMPL_ENUM impl);
     static const char* get_string_name(CDB_WYSIWYG_TYPE type, DEV_PHYS_IMPL_ENUM impl);

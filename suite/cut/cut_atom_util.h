@@ -10,6 +10,7 @@
 #pragma once
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ class CUT_ATOM_UTIL {
 //     	oterm 5[0]	2
 //
 // With `recurse` the child netlists of blackboxes follow their parent netlist.
+// dump_atom writes the lines of one atom alone, as the netlist dump does.
 class CUT_ATOM_DUMPER {
   public:
     explicit CUT_ATOM_DUMPER(const CDB_CHIP_DB_ENTRY* chip_entry) : m_chip_entry(chip_entry) {}
@@ -62,6 +64,11 @@ class CUT_ATOM_DUMPER {
     bool dump_atom_netlist(const std::string& filename, CDB_ATOM_NETLIST* netlist, bool recurse) const {
         std::ofstream out(filename, std::ios::out | std::ios::trunc);
         if (!out) return false;
+        return dump_atom_netlist(out, netlist, recurse);
+    }
+
+    // False when the stream fails.
+    bool dump_atom_netlist(std::ostream& out, CDB_ATOM_NETLIST* netlist, bool recurse) const {
         out << "# atom netlist of " << (m_chip_entry != nullptr ? m_chip_entry->get_device_name() : std::string())
             << '\n';
         std::vector<CDB_ATOM_NETLIST*> stack;
@@ -73,17 +80,23 @@ class CUT_ATOM_DUMPER {
                 if (recurse && atom->is_box()) {
                     if (CDB_ATOM_NETLIST* child = atom->cast_to_blackbox()->get_child_netlist()) stack.push_back(child);
                 }
-                out << atom->get_id() << '\t' << static_cast<int>(atom->get_atom_type()) << '\t'
-                    << atom->get_string_hpath() << '\n';
-                for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
-                    std::size_t fanouts = 0;
-                    for ([[maybe_unused]] const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::RAW)) ++fanouts;
-                    out << "\toterm " << static_cast<int>(oterm->get_any_usage_as()) << '['
-                        << oterm->get_literal_index() << "]\t" << fanouts << '\n';
-                }
+                dump_atom(out, atom);
             }
         }
         return static_cast<bool>(out);
+    }
+
+    // The atom's line and the lines of its output terminals; nothing for null.
+    void dump_atom(std::ostream& out, CDB_ATOM_NODE* atom) const {
+        if (atom == nullptr) return;
+        out << atom->get_id() << '\t' << static_cast<int>(atom->get_atom_type()) << '\t' << atom->get_string_hpath()
+            << '\n';
+        for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+            std::size_t fanouts = 0;
+            for ([[maybe_unused]] const CDB_ATOM_ITERM* sink : oterm->fanout(CDB_TRAVERSE::RAW)) ++fanouts;
+            out << "\toterm " << static_cast<int>(oterm->get_any_usage_as()) << '[' << oterm->get_literal_index()
+                << "]\t" << fanouts << '\n';
+        }
     }
 
   private:

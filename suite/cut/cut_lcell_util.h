@@ -1,10 +1,13 @@
 // Logic-cell questions of the compiler utilities: whether a family's logic
 // cells support latch analysis, the LUT function at a logic cell's output,
-// and the latch description synthesis attached to an atom.
+// the cell's own table mask and the families' table widths, and the latch
+// description synthesis attached to an atom.
 //
 //     if (CUT_LCELL_UTIL::family_is_supported(family)) {
 //         CDB_LUTMASK mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm);   // input i: LUT input i
 //     }
+//     const unsigned n = CUT_LCELL_UTIL::max_lutmask_inputs(family);
+//     CUT_LCELL_UTIL::set_lutmask(clone, CDB_LUTMASK(n, CUT_LCELL_UTIL::get_lutmask(orig)), false);
 //     std::optional<CDB_ATOM_LATCH_INFO> info = cut_get_atom_latch_info(atom);   // absent: none attached
 //
 // Header-only: it asks the atom's own interface, so the core platform
@@ -16,6 +19,7 @@
 // keyed by atom; it is changed by one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -37,6 +41,15 @@ class CUT_LCELL_UTIL {
     // input i of the mask is LUT data input i (port type 12 + i).
     static CDB_LUTMASK get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm) {
         return oterm->get_my_node()->get_lutmask_at_oterm(oterm);
+    }
+    // The number of table inputs of a logic cell of the family: six on every
+    // family of the synthetic die.
+    static unsigned max_lutmask_inputs(DEV_FAMILY_ENUM) { return 6; }
+    // The cell's sum mask.
+    static std::uint64_t get_lutmask(const CDB_ATOM_NODE* atom) { return atom->get_lutmask().get_value(); }
+    // Writes the cell's sum mask.
+    static void set_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool value) {
+        atom->set_sum_lutmask(mask, value);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,7 +20,10 @@
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_enum_base.h"
 #include "platform/cga/cga_interface.h"
+#include "platform/cmp/cmp_facade.h"
+#include "platform/dev/dbs_translator.h"
 #include "platform/hdb/hdb_name_mgr.h"
+#include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
@@ -134,10 +138,26 @@ TEST_F(AmmUtility, DumpFileIsOpenedOnlyWhenAsked) {
     cfg_set_value("amm_atom_mod_utility_debug_filename", path.c_str());
     HDB_NAME_MGR name_mgr(ns.get());
     HDB_NAME_MGR::set_current(&name_mgr);
+    // The atoms are described for the chip of the current design.
+    EXPECT_EQ(internal_error_of([&] {
+                  AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true,
+                                                 DEV_FAMILY_ENUM(1));
+              }),
+              "db_entries");
+    CDB_DB_ENTRIES entries;
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), &entries);
+    EXPECT_EQ(internal_error_of([&] {
+                  AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true,
+                                                 DEV_FAMILY_ENUM(1));
+              }),
+              "chip_entry");
+    CDB_CHIP_DB_ENTRY chip("top", "SYN_J300_C1");
+    entries.set_chip_db_entry(&chip);
     {
         AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
         EXPECT_EQ(util.get_debug_filename(), path);
     }
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), nullptr);
     HDB_NAME_MGR::set_current(nullptr);
     std::ifstream in(path);
     std::string first, second;
@@ -434,6 +454,111 @@ TEST_F(AmmUtility, ParameterCopyTakesWhatTheSourceHas) {
     EXPECT_EQ(internal_error_of([&] { m_util->clone_cga_properties(src, reg); }), "src_atom_type == dst_atom_type");
     EXPECT_FALSE(cga->get_enum_data(reg, CGA_ENUM_PM_RX_ONE_STAGE_ENABLE, &e));
     EXPECT_EQ(internal_error_of([&] { m_util->clone_cga_properties(src, nullptr); }), "src_atom && dst_atom");
+}
+
+// The int, bool, flag, string and name-id setters: each writes its kind,
+// reports the change, only asks in test mode, names its kind and values in
+// the debug line and stops with its own text on a refusal.
+TEST_F(AmmUtility, FurtherKindsAreSetThroughTheStore) {
+    ATOM* lut = add(KIND::LUT, "lut");
+    ATOM* kept = add(KIND::LUT, "kept");
+    protect(kept);
+    CGA_INTERFACE* cga = cga_current_interface();
+    KTL_BOOL_VECTOR flags(3);
+    flags.set(0);
+    struct CASE {
+        const char* kind;
+        std::function<bool(AMM_ATOM_MOD_UTILITY*, CDB_ATOM_NODE*)> set;
+        std::function<std::string(CDB_ATOM_NODE*)> stored;  // "(none)" when absent
+        const char* debug;
+        const char* refusal;
+    };
+    const auto text_or_none = [](bool has, const std::string& text) { return has ? text : std::string("(none)"); };
+    const std::vector<CASE> cases = {
+        {"int", [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_int_data(a, CGA_INT_PM_RX_P1202, -7); },
+         [&](CDB_ATOM_NODE* a) {
+             int v = 0;
+             const bool has = cga->get_int_data(a, CGA_INT_PM_RX_P1202, &v);
+             return text_or_none(has, std::to_string(v));
+         },
+         "change allowed int PM_RX_P1202 on post-synth node ", "can't set int data"},
+        {"bool",
+         [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_bool_data(a, CGA_BOOL_PM_RX_P1201, true); },
+         [&](CDB_ATOM_NODE* a) {
+             bool v = false;
+             const bool has = cga->get_bool_data(a, CGA_BOOL_PM_RX_P1201, &v);
+             return text_or_none(has, v ? "1" : "0");
+         },
+         "change allowed bool PM_RX_P1201 on post-synth node ", "can't set bool data"},
+        {"flag",
+         [&](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_flag_data(a, CGA_FLAG_PM_RX_P1204, flags); },
+         [&](CDB_ATOM_NODE* a) {
+             KTL_BOOL_VECTOR v;
+             const bool has = cga->get_flag_data(a, CGA_FLAG_PM_RX_P1204, &v);
+             std::string bits;
+             for (std::uint32_t i = v.size(); i-- > 0;) bits += v.test(i) ? '1' : '0';
+             return text_or_none(has, bits);
+         },
+         "change allowed int PM_RX_P1204 on post-synth node ", "can't set bitvec data"},
+        {"string",
+         [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) {
+             return u->set_string_data(a, CGA_STRING_PM_RX_P1203, "fast");
+         },
+         [&](CDB_ATOM_NODE* a) {
+             std::string v;
+             const bool has = cga->get_string_data(a, CGA_STRING_PM_RX_P1203, &v);
+             return text_or_none(has, v);
+         },
+         "change allowed int PM_RX_P1203 on post-synth node ", "can't set string data"},
+        {"hdbid",
+         [](AMM_ATOM_MOD_UTILITY* u, CDB_ATOM_NODE* a) { return u->set_hdbid_data(a, CGA_HDBID_PM_RX_P1205, 42); },
+         [&](CDB_ATOM_NODE* a) {
+             unsigned v = 0;
+             const bool has = cga->get_hdbid_data(a, CGA_HDBID_PM_RX_P1205, &v);
+             return text_or_none(has, std::to_string(v));
+         },
+         "change allowed int PM_RX_P1205 on post-synth node ", "can't set hdbid data"},
+    };
+    const std::vector<std::string> expected = {"-7", "1", "001", "fast", "42"};
+    const std::vector<std::string> was = {"0", "0", "", "", "0"};
+
+    cfg_set_value("amm_atom_mod_utility_debug", "on");
+    cfg_set_value("msg_debug_level_AMM", "2");
+    AMM_ATOM_MOD_UTILITY_IMPL debug_util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+    debug_util.set_reason(REASON, nullptr);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const CASE& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        m_events.clear();
+        m_util->set_test_mode(true);
+        EXPECT_TRUE(c.set(m_util.get(), lut));
+        EXPECT_FALSE(c.set(m_util.get(), kept));
+        m_util->set_test_mode(false);
+        EXPECT_EQ(c.stored(lut), "(none)");
+        EXPECT_TRUE(m_events.empty());
+
+        msg_debug_capture_clear();
+        EXPECT_TRUE(c.set(&debug_util, lut));
+        EXPECT_EQ(c.stored(lut), expected[i]);
+        const std::vector<MSG_DEBUG_LINE> lines = msg_debug_capture_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].text.find(c.debug + std::to_string(lut->get_id()) + " to value " + expected[i] + " (was " +
+                                     was[i] + ") (name: top|lut)"),
+                  std::string::npos)
+            << lines[0].text;
+
+        EXPECT_TRUE(c.set(m_util.get(), lut));
+        ASSERT_EQ(m_events.size(), 1u);
+        EXPECT_EQ(m_events[0].action, AMM_ACTION_MODIFY);
+        EXPECT_EQ(internal_error_of([&] { c.set(m_util.get(), kept); }),
+                  std::string(c.refusal) + " (atom: " + std::to_string(kept->get_id()) + ")");
+        EXPECT_EQ(c.stored(kept), "(none)");
+    }
+
+    // The copy takes every kind along.
+    ATOM* copy = add(KIND::LUT, "copy");
+    m_util->clone_cga_properties(lut, copy);
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].stored(copy), expected[i]) << cases[i].kind;
 }
 
 // ---------------------------------------------------------------- names
@@ -772,6 +897,9 @@ class CELL final : public cdb_atom_test::TEST_ATOM {
     bool implements(DB_OUTPUT_PORT_TYPE) const override { return true; }
     bool is_observable(DB_OUTPUT_PORT_TYPE type) const override { return type == DB_OPORT_DATAOUT; }
     CDB_ATOM_OTERM* get_preferred_oterm() override { return get_output_term(0); }
+    CDB_WYSIWYG_TYPE get_wysiwyg_type() const override {
+        return DBS_TRANSLATOR().get_wysiwyg_type_by_atom_type(get_atom_type());
+    }
     using TEST_ATOM::get_input_port_number;
     using TEST_ATOM::implements;
     void clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE type) override {
@@ -1004,6 +1132,72 @@ TEST_F(AmmEdits, DuplicateTakesTheInputsButNoFanout) {
     EXPECT_EQ(unit(third->get_instance_name()), "lut~_dup");
 }
 
+// With the dump on, each duplication leaves the clone before its terminals
+// are settled and then the original and the finished duplicate, described
+// atom by atom, in "amm_utility.dump" of the working folder.
+TEST_F(AmmEdits, DumpRecordsEachDuplication) {
+    CELL* src = cell(KIND::LUT, "src");
+    CELL* lut = cell(KIND::LUT, "lut", {DB_DATA_A});
+    wire(out(src), lut, DB_DATA_A);
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("amm_dup_dump_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    cfg_set_value("amm_atom_mod_utility_debug_dump", "on");
+    HDB_NAME_MGR name_mgr(ns.get());
+    HDB_NAME_MGR::set_current(&name_mgr);
+    CDB_DB_ENTRIES entries;
+    CDB_CHIP_DB_ENTRY chip("top", "SYN_J300_C1");
+    entries.set_chip_db_entry(&chip);
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), &entries);
+    CDB_ATOM_NODE* dup = nullptr;
+    {
+        AMM_ATOM_MOD_UTILITY_IMPL util(e_AMM_ALGORITHM_TYPE_ENUM(1), &netlist, m_amm, true, DEV_FAMILY_ENUM(1));
+        util.set_reason(REASON, nullptr);
+        EXPECT_TRUE(util.duplicate_atom(lut, &dup, nullptr));
+        util.set_test_mode(true);  // only asks: nothing is written
+        EXPECT_TRUE(util.duplicate_atom(lut, nullptr, nullptr));
+    }
+    CDB_CMP_ENTRY::set_db_entries_of(ns.get(), nullptr);
+    HDB_NAME_MGR::set_current(nullptr);
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(folder / "amm_utility.dump");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+
+    ASSERT_NE(dup, nullptr);
+    const auto atom_line = [](const CDB_ATOM_NODE* atom) {
+        return std::to_string(atom->get_id()) + "\t" + std::to_string(static_cast<int>(atom->get_atom_type())) + "\t" +
+               atom->get_string_hpath();
+    };
+    const auto oterm_line = [](const CDB_ATOM_OTERM* oterm, int fanouts) {
+        return "\toterm " + std::to_string(static_cast<int>(oterm->get_any_usage_as())) + "[" +
+               std::to_string(oterm->get_literal_index()) + "]\t" + std::to_string(fanouts);
+    };
+    const std::vector<std::string> expected = {
+        "",
+        "AMM_ATOM_MOD_UTILITY_IMPL constructor",
+        "DUP Atom before deleting oterms :",
+        std::to_string(dup->get_id()) + "\t" + std::to_string(static_cast<int>(dup->get_atom_type())) + "\t" +
+            lines.at(3).substr(lines.at(3).rfind('\t') + 1),  // named only later
+        oterm_line(out(dup), 0),
+        "====================Begin Duplication===============:",
+        "ORIGINAL ATOM",
+        atom_line(lut),
+        oterm_line(out(lut), 0),
+        "DUPLICATE ATOM:",
+        atom_line(dup),
+        oterm_line(out(dup), 0),
+        "====================End Duplication ===============:",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(AmmEdits, DuplicatesOfAGroupDriveEachOther) {
     CELL* src = cell(KIND::LUT, "src");
     CELL* lut = cell(KIND::LUT, "lut", {DB_DATA_A});
@@ -1234,6 +1428,203 @@ TEST_F(AmmCreate, BundlesCoverEveryIndexOfThePort) {
               }),
               "Boundary port violation detected");
     EXPECT_EQ(dst->get_input_term_by_type(DB_DATA_B, 0)->get_source(CDB_TRAVERSE::RAW), combout);
+}
+
+}  // namespace
+}  // namespace amm_test
+
+// ---------------------------------------------------------------- merging
+namespace amm_test {
+namespace {
+
+class AmmMerge : public AmmEdits {
+  protected:
+    // A cell reading `driver` on data input A and driving a register of its own.
+    CELL* parallel_cell(const char* name, CELL* driver) {
+        CELL* c = cell(KIND::LUT, name, {DB_DATA_A});
+        wire(out(driver), c, DB_DATA_A);
+        wire(out(c), cell(KIND::FF, (std::string(name) + "_sink").c_str(), {DB_IPORT_DATAIN}), DB_IPORT_DATAIN);
+        return c;
+    }
+    bool alive(const CDB_ATOM_NODE* atom) const {
+        for (const CDB_ATOM_NODE* a : netlist.nodes(CDB_TRAVERSE::RAW)) {
+            if (a == atom) return true;
+        }
+        return false;
+    }
+    std::vector<EVENT> merge_events() const {
+        std::vector<EVENT> merged;
+        for (const EVENT& e : m_events) {
+            if (e.action == AMM_ACTION_MERGE_DELETE) merged.push_back(e);
+        }
+        return merged;
+    }
+};
+
+TEST_F(AmmMerge, ShortestLowestNameSurvivesAndTakesTheFanout) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* q1 = parallel_cell("q1x", drv);
+    CELL* qq = parallel_cell("q0xx", drv);
+    CELL* q0 = parallel_cell("q0x", drv);
+    const std::vector<CDB_ATOM_NODE*> atoms{q1, qq, q0};
+    m_events.clear();
+
+    // Test mode only answers: nothing changes and the out pointer is left alone.
+    m_util->set_test_mode(true);
+    CDB_ATOM_NODE* merged = drv;
+    EXPECT_TRUE(m_util->merge_atoms(atoms, nullptr, &merged));
+    EXPECT_EQ(merged, drv);
+    EXPECT_TRUE(alive(q1) && alive(qq) && alive(q0));
+    EXPECT_TRUE(m_events.empty());
+    m_util->set_test_mode(false);
+
+    ASSERT_TRUE(m_util->merge_atoms(atoms, nullptr, &merged));
+    EXPECT_EQ(merged, q0);
+    EXPECT_FALSE(alive(q1));
+    EXPECT_FALSE(alive(qq));
+    EXPECT_EQ(out(q0)->get_number_of_local_fanouts(true), 3);
+    EXPECT_EQ(out(drv)->get_number_of_local_fanouts(true), 1);  // only the survivor reads it
+    const std::vector<EVENT> deleted = merge_events();
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(deleted[0].atom, q1);  // in list order
+    EXPECT_EQ(deleted[1].atom, qq);
+    EXPECT_EQ(deleted[0].other, q0);
+    EXPECT_EQ(deleted[1].other, q0);
+
+    // The pair form keeps the named survivor, whatever its name ranks.
+    CELL* longer = parallel_cell("a_much_longer_name", drv);
+    ASSERT_TRUE(m_util->merge_atoms(q0, longer));
+    EXPECT_FALSE(alive(q0));
+    EXPECT_TRUE(alive(longer));
+    EXPECT_EQ(out(longer)->get_number_of_local_fanouts(true), 4);
+}
+
+TEST_F(AmmMerge, IllegalMergesAreRefusedByEntryPoint) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* other_drv = cell(KIND::LUT, "other_drv");
+    struct CASE {
+        const char* what;
+        std::function<std::pair<CELL*, CELL*>()> make;
+        const char* reason;
+    };
+    const std::vector<CASE> cases = {
+        {"different source", [&] { return std::make_pair(parallel_cell("s1", drv), parallel_cell("s2", other_drv)); },
+         "Cannot merge atoms - incompatible sources"},
+        {"inverted input",
+         [&] {
+             CELL* b = parallel_cell("i2", drv);
+             input(b, DB_DATA_A)->set_invert();
+             return std::make_pair(parallel_cell("i1", drv), b);
+         },
+         "Cannot merge atoms - incompatible sources"},
+        {"port only one implements",
+         [&] {
+             CELL* b = cell(KIND::LUT, "w2", {DB_DATA_A, DB_DATA_B});
+             wire(out(drv), b, DB_DATA_A);
+             return std::make_pair(parallel_cell("w1", drv), b);
+         },
+         "Cannot merge atoms - incompatible sources"},
+        {"parameter",
+         [&] {
+             CELL* a = parallel_cell("p1", drv);
+             CELL* b = parallel_cell("p2", drv);
+             cga_current_interface()->set_enum_data(a, CGA_ENUM_PM_RX_EQ_BW_SEL, KTL_ENUM_BASE(1));
+             cga_current_interface()->set_enum_data(b, CGA_ENUM_PM_RX_EQ_BW_SEL, KTL_ENUM_BASE(2));
+             return std::make_pair(a, b);
+         },
+         "Cannot merge atoms - incompatible parameters"},
+        {"string parameter",
+         [&] {
+             CELL* a = parallel_cell("t1", drv);
+             cga_current_interface()->set_string_data(a, CGA_STRING_PM_RX_P1203, "fast");
+             return std::make_pair(a, parallel_cell("t2", drv));
+         },
+         "Cannot merge atoms - incompatible parameters"},
+        {"constraint",
+         [&] {
+             CELL* a = parallel_cell("c1", drv);
+             constrain({static_cast<const CDB_ATOM_NODE*>(a)});
+             return std::make_pair(a, parallel_cell("c2", drv));
+         },
+         "Cannot merge atoms - incompatible constraints"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [src, dst] = c.make();
+        const int fanouts = out(drv)->get_number_of_local_fanouts(true);
+        EXPECT_FALSE(m_util->merge_atoms_if_legal(src, dst));
+        EXPECT_FALSE(m_util->is_test_mode());
+        m_util->set_test_mode(true);
+        EXPECT_FALSE(m_util->merge_atoms(src, dst));
+        m_util->set_test_mode(false);
+        EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms(src, dst); }),
+                  std::string(c.reason) + " (atom: " + std::to_string(dst->get_id()) + ")");
+        EXPECT_TRUE(alive(src) && alive(dst));
+        EXPECT_EQ(out(drv)->get_number_of_local_fanouts(true), fanouts);
+        EXPECT_TRUE(merge_events().empty());
+    }
+
+    // A legal pair merges through merge_atoms_if_legal; name ids and unsigned
+    // parameters do not take part in the comparison.
+    CELL* a = parallel_cell("ok1", drv);
+    CELL* b = parallel_cell("ok2", drv);
+    cga_current_interface()->set_hdbid_data(a, CGA_HDBID_PM_RX_P1205, 1);
+    cga_current_interface()->set_uint_data(b, CGA_UINT_PM_SD_SD_OUTPUT_OFF, 9);
+    EXPECT_TRUE(m_util->merge_atoms_if_legal(a, b));
+    EXPECT_FALSE(alive(a));
+    EXPECT_EQ(out(b)->get_number_of_local_fanouts(true), 2);
+}
+
+TEST_F(AmmMerge, MisuseIsAnInternalError) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* a = parallel_cell("a", drv);
+    CELL* b = parallel_cell("b", drv);
+    CELL* outsider = parallel_cell("outsider", drv);
+    CELL* reg = cell(KIND::FF, "reg", {DB_IPORT_DATAIN});
+    CELL* elsewhere = parallel_cell("elsewhere", cell(KIND::LUT, "drv2"));
+    // The input and output merges check atoms they are not told to trust.
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_fanins(nullptr, a, false); }), "src_atom != 0 && dst_atom != 0");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_fanouts(a, reg, false); }), "src_atom_type == dst_atom_type");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_fanins(a, elsewhere, false); }),
+              "atoms_are_connected_in_parallel(src_atom, dst_atom)");
+    m_util->set_test_mode(true);
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->merge_atoms({a, b}, outsider, nullptr);
+              }),
+              "AMM_ATOM_MOD_UTILITY_IMPL::merge_parallel_atoms -> Must include dst_atom in orig_atom_vec");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms({a}, nullptr, nullptr); }), "orig_atom_vec.size() > 1");
+    EXPECT_EQ(internal_error_of([&] {
+                  m_util->merge_atoms({a, reg}, a, nullptr);
+              }),
+              "AMM_ATOM_MOD_UTILITY_IMPL::merge_parallel_atoms called with different atom types");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms(nullptr, b); }), "src_atom");
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms_if_legal(a, nullptr); }), "dst_atom");
+    // A legal pair in test mode reaches the merge, which cannot run in it.
+    EXPECT_EQ(internal_error_of([&] { m_util->merge_atoms_if_legal(a, b); }),
+              "This function cannot be called in test mode");
+    EXPECT_TRUE(m_util->is_test_mode());
+    EXPECT_TRUE(alive(a) && alive(b));
+}
+
+TEST_F(AmmMerge, SurvivorGainsTheOutputsItLacks) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* a = parallel_cell("a", drv);
+    CELL* b = parallel_cell("b", drv);
+    CDB_ATOM_OTERM* side = extra_output(a, DB_OPORT_DATAOUT, 1);
+    CELL* s1 = cell(KIND::FF, "side1", {DB_IPORT_DATAIN});
+    CELL* s2 = cell(KIND::FF, "side2", {DB_IPORT_DATAIN});
+    wire(side, s1, DB_IPORT_DATAIN);
+    wire(side, s2, DB_IPORT_DATAIN);
+    ASSERT_EQ(b->get_output_term_by_type(DB_OPORT_DATAOUT, 1), nullptr);
+
+    ASSERT_TRUE(m_util->merge_atoms(a, b));
+    CDB_ATOM_OTERM* made = b->get_output_term_by_type(DB_OPORT_DATAOUT, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(input(s1, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), made);
+    EXPECT_EQ(input(s2, DB_IPORT_DATAIN)->get_source(CDB_TRAVERSE::RAW), made);
+    ASSERT_NE(made->get_instance_name(), nullptr);
+    EXPECT_NE(std::string(made->get_instance_name()->get_unit_name()).find("tmp"), std::string::npos);
+    EXPECT_FALSE(alive(a));
 }
 
 }  // namespace
