@@ -287,11 +287,22 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
     ++m_value_count;
 }
 
-// As the parse context's own operations, with the "GS" token made once and
-// the finished group's vectors moved, not copied, into the manager's group.
+// As the parse context's own operations, with the "GS" token made once. A
+// finished group is made with vectors of exactly its size (an RC entry has
+// three or four attributes, a net some tens of children: grown vectors would
+// keep a quarter or more of their room unused); the open group's vectors go
+// back to a pool and serve the next group opened, so a read allocates about
+// one vector per finished group.
 void DCALC_SPEF_PARSER::open_group() {
     m_parse_context.m_current_strings.emplace_back(m_gs, DCALC_LIBERTY_LEAF_STRING());
-    m_parse_context.m_current_strings.back().second.m_key_values.reserve(4);
+    DCALC_LIBERTY_LEAF_STRING& group = m_parse_context.m_current_strings.back().second;
+    if (m_spare_groups.empty()) {
+        group.m_key_values.reserve(4);
+        return;
+    }
+    group.m_key_values = std::move(m_spare_groups.back().m_key_values);
+    group.m_children = std::move(m_spare_groups.back().m_children);
+    m_spare_groups.pop_back();
 }
 
 void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
@@ -299,9 +310,12 @@ void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
     if (stack.size() <= 1) fail("!m_current_strings.empty()");  // the root group stays
     auto& [key, group] = stack.back();
     DCALC_LIBERTY_LEAF_STRING* made = db.create_string({}, {});
-    made->m_key_values = std::move(group.m_key_values);
-    made->m_children = std::move(group.m_children);
+    made->m_key_values.assign(group.m_key_values.begin(), group.m_key_values.end());
+    made->m_children.assign(group.m_children.begin(), group.m_children.end());
     const DCALC_LIBERTY_TOKEN* made_key = key;
+    group.m_key_values.clear();
+    group.m_children.clear();
+    m_spare_groups.push_back(std::move(group));
     stack.pop_back();
     stack.back().second.m_children.push_back({made_key, made, nullptr, false});
 }
@@ -328,6 +342,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_value_count = 0;
     m_last_index.clear();
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
+    m_spare_groups.clear();
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
     m_coupling_factor = m_default_decoupling_factor;

@@ -151,6 +151,8 @@ class DCALC_SPEF_PARSER {
     };
     std::vector<VALUE_TOKEN> m_value_tokens;
     std::size_t m_value_count = 0;
+    // Emptied vectors of closed groups, for the next groups opened.
+    std::vector<DCALC_LIBERTY_LEAF_STRING> m_spare_groups;
     // The latest index `find_mapped_name` found ("" for none) and its name.
     std::string m_last_index;
     std::string m_last_name;
