@@ -228,7 +228,11 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIB
 //   token is the one `create_token` would give.
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
     const std::size_t length = std::strlen(value);
-    const std::uint64_t hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(value, length);
+    add_leaf(key, value, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(value, length));
+}
+
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value, std::size_t length,
+                                 std::uint64_t hash) {
     RECENT_TOKEN& recent = m_recent[static_cast<std::size_t>(hash >> 40) & (RECENT_TOKENS - 1)];
     if (recent.m_token != nullptr && recent.m_hash == hash) {
         const std::string& text = recent.m_token->get_string();
@@ -240,13 +244,29 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* val
     const bool number = length != 0 && m_db->is_number_text(value);
     const DCALC_LIBERTY_TOKEN* value_token = number ? m_numbers.find(value, length, hash) : nullptr;
     if (value_token == nullptr) {
-        std::string error;
-        value_token = m_db->create_token(value, error);
-        if (value_token == nullptr) fail(error);
-        if (number) m_numbers.insert(value_token, hash);
+        if (number || length == 0) {
+            std::string error;
+            value_token = m_db->create_token(value, error);
+            if (value_token == nullptr) fail(error);
+            if (number) m_numbers.insert(value_token, hash);
+        } else {
+            value_token = m_db->create_text_token(value, length, hash);
+        }
     }
     recent = {hash, value_token};
     add_leaf(key, value_token);
+}
+
+// The leaf texts of an RC entry: their hashes are computed, and the slots
+// that their lookups read are prefetched, before the entry's value is
+// converted, so that the conversion overlaps the memory reads (the store's
+// table of all names is far larger than the processor's caches).
+void DCALC_SPEF_PARSER::prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes) {
+    for (std::size_t i = 0; i < count; ++i) {
+        hashes[i] = DCALC_LIBERTY_TOKEN_TABLE::text_hash(texts[i]->data(), texts[i]->size());
+        __builtin_prefetch(&m_recent[static_cast<std::size_t>(hashes[i] >> 40) & (RECENT_TOKENS - 1)]);
+        m_db->prefetch_text_token(hashes[i]);
+    }
 }
 
 // The text is "%g" of the value (std::to_chars with six significant digits
@@ -708,22 +728,24 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>
     const std::string id = resolve_keyword_name(declaration_parameters[0]);
     std::string node;
     std::string related_node;
-    double value = 0.0;
     if (words == 3) {
         node = resolve_keyword_name(declaration_parameters[1]);
-        value = std::strtod(declaration_parameters[2].c_str(), nullptr) *
-                static_cast<double>(m_capacitance_unit_multiplier);
     } else {
         node = resolve_keyword_name(declaration_parameters[2]);
         related_node = resolve_keyword_name(declaration_parameters[1]);
-        value = std::strtod(declaration_parameters[3].c_str(), nullptr) *
-                static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
     }
     if (id.empty() || node.empty() || (words == 4 && related_node.empty())) return;
+    const std::string* const texts[3] = {&id, &node, &related_node};
+    std::uint64_t hashes[3];
+    prefetch_texts(texts, words - 1, hashes);
+    const double value = words == 3 ? std::strtod(declaration_parameters[2].c_str(), nullptr) *
+                                          static_cast<double>(m_capacitance_unit_multiplier)
+                                    : std::strtod(declaration_parameters[3].c_str(), nullptr) *
+                                          static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
     open_group();
-    add_leaf(m_texts[TEXT_CAP_ID], id.c_str());
-    add_leaf(m_texts[TEXT_NODE], node.c_str());
-    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
+    add_leaf(m_texts[TEXT_CAP_ID], id.c_str(), id.size(), hashes[0]);
+    add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);
+    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str(), related_node.size(), hashes[2]);
     add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
     close_group(db);
 }
@@ -737,13 +759,16 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
     const std::string node = resolve_keyword_name(declaration_parameters[2]);
     const std::string related_node = resolve_keyword_name(declaration_parameters[1]);
     if (id.empty() || node.empty() || related_node.empty()) return;
+    const std::string* const texts[3] = {&id, &node, &related_node};
+    std::uint64_t hashes[3];
+    prefetch_texts(texts, 3, hashes);
+    const float value = static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
+                                           static_cast<double>(m_resistance_unit_multiplier));
     open_group();
-    add_leaf(m_texts[TEXT_RES_ID], id.c_str());
-    add_leaf(m_texts[TEXT_NODE], node.c_str());
-    add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
-    add_number_leaf(m_texts[TEXT_RESISTANCE],
-                    static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
-                                       static_cast<double>(m_resistance_unit_multiplier)));
+    add_leaf(m_texts[TEXT_RES_ID], id.c_str(), id.size(), hashes[0]);
+    add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);
+    add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str(), related_node.size(), hashes[2]);
+    add_number_leaf(m_texts[TEXT_RESISTANCE], value);
     if (sensitivities && declaration_parameters.size() > 4) {
         if (declaration_parameters[4] != "*SC") fail("declaration_parameters[4] == \"*SC\"");
         for (std::size_t i = 5; i < declaration_parameters.size(); ++i) {

@@ -115,6 +115,12 @@ class DCALC_SPEF_PARSER {
     void close_group(DCALC_LIBERTY_DB_MGR& db);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value);
+    // As above, for the `length` bytes at `value` (a terminated text) whose
+    // `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is `hash`.
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value, std::size_t length, std::uint64_t hash);
+    // Puts the `text_hash` of each of `count` texts in `hashes` and prefetches
+    // what the lookups of those texts read first.
+    void prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes);
     void add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value);
     // Posts the read error, frees what the read made and ends in the
     // internal error of `reason`.

@@ -291,10 +291,19 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         return token;
     }
     const std::uint64_t table_hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length);
-    if (const DCALC_LIBERTY_TOKEN* found = m_token_hash.find(text, length, table_hash)) return found;
-    auto* token = make_token<DCALC_LIBERTY_TOKEN>(text, length, hash);
-    m_token_hash.insert(token, table_hash);
-    return token;
+    return m_token_hash.find_or_insert(text, length, table_hash,
+                                       [&] { return make_token<DCALC_LIBERTY_TOKEN>(text, length, hash); });
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_text_token(const char* text, std::size_t length,
+                                                                             std::uint64_t table_hash) {
+    return m_token_hash.find_or_insert(text, length, table_hash, [&] {
+        std::uint32_t hash = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            hash ^= (hash << 5) + (hash >> 2) +
+                    static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(text[i])));
+        return make_token<DCALC_LIBERTY_TOKEN>(text, length, hash);
+    });
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::find_token(const char* text) const {
