@@ -188,7 +188,7 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find(const char* text, std
 }
 
 void DCALC_LIBERTY_TOKEN_TABLE::insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash) {
-    if (2 * (m_size + 1) > m_slots.size()) grow();
+    if (full_after_insert()) grow();
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = home(hash);
     while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
@@ -229,7 +229,8 @@ void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
     constexpr std::size_t ALIGN = alignof(std::max_align_t);
     bytes = (bytes + ALIGN - 1) / ALIGN * ALIGN;
     if (m_token_block_used + bytes > TOKEN_BLOCK) {
-        m_token_blocks.push_back(std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / ALIGN]));
+        m_token_blocks.push_back(
+            std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / sizeof(std::max_align_t)]));
         m_token_block_used = 0;
     }
     void* at = reinterpret_cast<unsigned char*>(m_token_blocks.back().get()) + m_token_block_used;

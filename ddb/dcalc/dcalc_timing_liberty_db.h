@@ -119,7 +119,8 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
 };
 
 // The interned text tokens, by text: open addressing with linear probing over
-// a power-of-two array of (hash, token) slots kept at most half full. A slot
+// a power-of-two array of (hash, token) slots kept at most three quarters
+// full (a large parasitics file interns hundreds of thousands of names). A slot
 // keeps the hash of its token's text, so a probe compares texts only when the
 // hashes agree and growing moves slots without reading any text again (a
 // chained table keyed by the text re-hashes every key when it grows). The
@@ -167,6 +168,8 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     std::size_t home(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> m_shift);
     }
+    // Whether one more token would fill more than three quarters of the slots.
+    bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
 
     std::vector<SLOT> m_slots;
@@ -187,7 +190,7 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find_or_insert(const char*
         }
     }
     const DCALC_LIBERTY_TOKEN* token = make();
-    if (2 * (m_size + 1) > m_slots.size()) {
+    if (full_after_insert()) {
         insert(token, hash);  // grows first, then probes the grown table
         return token;
     }
