@@ -260,7 +260,9 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* val
 // The leaf texts of an RC entry: their hashes are computed, and the slots
 // that their lookups read are prefetched, before the entry's value is
 // converted, so that the conversion overlaps the memory reads (the store's
-// table of all names is far larger than the processor's caches).
+// table of all names is far larger than the processor's caches). The
+// value's slot in the table of value tokens is prefetched in turn before
+// the texts are looked up.
 void DCALC_SPEF_PARSER::prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes) {
     for (std::size_t i = 0; i < count; ++i) {
         hashes[i] = DCALC_LIBERTY_TOKEN_TABLE::text_hash(texts[i]->data(), texts[i]->size());
@@ -281,7 +283,7 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
     std::memcpy(&bits, &value, sizeof bits);
     auto slot_of = [this](std::uint32_t b) {
         const std::size_t mask = m_value_tokens.size() - 1;
-        std::size_t i = static_cast<std::size_t>((b * 0x9E3779B1u) >> 7) & mask;
+        std::size_t i = value_home(b);
         while (m_value_tokens[i].m_token != nullptr && m_value_tokens[i].m_bits != b) i = (i + 1) & mask;
         return i;
     };
@@ -305,6 +307,16 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
     }
     m_value_tokens[slot] = {bits, made};
     ++m_value_count;
+}
+
+std::size_t DCALC_SPEF_PARSER::value_home(std::uint32_t bits) const {
+    return static_cast<std::size_t>((bits * 0x9E3779B1u) >> 7) & (m_value_tokens.size() - 1);
+}
+
+void DCALC_SPEF_PARSER::prefetch_value(float value) const {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    __builtin_prefetch(&m_value_tokens[value_home(bits)]);
 }
 
 // As the parse context's own operations, with the "GS" token made once. A
@@ -742,6 +754,7 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>
                                           static_cast<double>(m_capacitance_unit_multiplier)
                                     : std::strtod(declaration_parameters[3].c_str(), nullptr) *
                                           static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
+    prefetch_value(static_cast<float>(value));
     open_group();
     add_leaf(m_texts[TEXT_CAP_ID], id.c_str(), id.size(), hashes[0]);
     add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);
@@ -764,6 +777,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
     prefetch_texts(texts, 3, hashes);
     const float value = static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
                                            static_cast<double>(m_resistance_unit_multiplier));
+    prefetch_value(value);
     open_group();
     add_leaf(m_texts[TEXT_RES_ID], id.c_str(), id.size(), hashes[0]);
     add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);

@@ -121,6 +121,10 @@ class DCALC_SPEF_PARSER {
     // Puts the `text_hash` of each of `count` texts in `hashes` and prefetches
     // what the lookups of those texts read first.
     void prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes);
+    // The first slot of `m_value_tokens` probed for a float of these bits,
+    // and its prefetch for a value that `add_number_leaf` will take.
+    std::size_t value_home(std::uint32_t bits) const;
+    void prefetch_value(float value) const;
     void add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value);
     // Posts the read error, frees what the read made and ends in the
     // internal error of `reason`.
