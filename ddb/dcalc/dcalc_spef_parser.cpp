@@ -228,7 +228,11 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIB
 //   token is the one `create_token` would give.
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
     const std::size_t length = std::strlen(value);
-    const std::uint64_t hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(value, length);
+    add_leaf(key, value, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(value, length));
+}
+
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value, std::size_t length,
+                                 std::uint64_t hash) {
     RECENT_TOKEN& recent = m_recent[static_cast<std::size_t>(hash >> 40) & (RECENT_TOKENS - 1)];
     if (recent.m_token != nullptr && recent.m_hash == hash) {
         const std::string& text = recent.m_token->get_string();
@@ -240,13 +244,31 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* val
     const bool number = length != 0 && m_db->is_number_text(value);
     const DCALC_LIBERTY_TOKEN* value_token = number ? m_numbers.find(value, length, hash) : nullptr;
     if (value_token == nullptr) {
-        std::string error;
-        value_token = m_db->create_token(value, error);
-        if (value_token == nullptr) fail(error);
-        if (number) m_numbers.insert(value_token, hash);
+        if (number || length == 0) {
+            std::string error;
+            value_token = m_db->create_token(value, error);
+            if (value_token == nullptr) fail(error);
+            if (number) m_numbers.insert(value_token, hash);
+        } else {
+            value_token = m_db->create_text_token(value, length, hash);
+        }
     }
     recent = {hash, value_token};
     add_leaf(key, value_token);
+}
+
+// The leaf texts of an RC entry: their hashes are computed, and the slots
+// that their lookups read are prefetched, before the entry's value is
+// converted, so that the conversion overlaps the memory reads (the store's
+// table of all names is far larger than the processor's caches). The
+// value's slot in the table of value tokens is prefetched in turn before
+// the texts are looked up.
+void DCALC_SPEF_PARSER::prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes) {
+    for (std::size_t i = 0; i < count; ++i) {
+        hashes[i] = DCALC_LIBERTY_TOKEN_TABLE::text_hash(texts[i]->data(), texts[i]->size());
+        __builtin_prefetch(&m_recent[static_cast<std::size_t>(hashes[i] >> 40) & (RECENT_TOKENS - 1)]);
+        m_db->prefetch_text_token(hashes[i]);
+    }
 }
 
 // The text is "%g" of the value (std::to_chars with six significant digits
@@ -261,7 +283,7 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
     std::memcpy(&bits, &value, sizeof bits);
     auto slot_of = [this](std::uint32_t b) {
         const std::size_t mask = m_value_tokens.size() - 1;
-        std::size_t i = static_cast<std::size_t>((b * 0x9E3779B1u) >> 7) & mask;
+        std::size_t i = value_home(b);
         while (m_value_tokens[i].m_token != nullptr && m_value_tokens[i].m_bits != b) i = (i + 1) & mask;
         return i;
     };
@@ -287,11 +309,32 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
     ++m_value_count;
 }
 
-// As the parse context's own operations, with the "GS" token made once and
-// the finished group's vectors moved, not copied, into the manager's group.
+std::size_t DCALC_SPEF_PARSER::value_home(std::uint32_t bits) const {
+    return static_cast<std::size_t>((bits * 0x9E3779B1u) >> 7) & (m_value_tokens.size() - 1);
+}
+
+void DCALC_SPEF_PARSER::prefetch_value(float value) const {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    __builtin_prefetch(&m_value_tokens[value_home(bits)]);
+}
+
+// As the parse context's own operations, with the "GS" token made once. A
+// finished group is made with vectors of exactly its size (an RC entry has
+// three or four attributes, a net some tens of children: grown vectors would
+// keep a quarter or more of their room unused); the open group's vectors go
+// back to a pool and serve the next group opened, so a read allocates about
+// one vector per finished group.
 void DCALC_SPEF_PARSER::open_group() {
     m_parse_context.m_current_strings.emplace_back(m_gs, DCALC_LIBERTY_LEAF_STRING());
-    m_parse_context.m_current_strings.back().second.m_key_values.reserve(4);
+    DCALC_LIBERTY_LEAF_STRING& group = m_parse_context.m_current_strings.back().second;
+    if (m_spare_groups.empty()) {
+        group.m_key_values.reserve(4);
+        return;
+    }
+    group.m_key_values = std::move(m_spare_groups.back().m_key_values);
+    group.m_children = std::move(m_spare_groups.back().m_children);
+    m_spare_groups.pop_back();
 }
 
 void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
@@ -299,9 +342,12 @@ void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
     if (stack.size() <= 1) fail("!m_current_strings.empty()");  // the root group stays
     auto& [key, group] = stack.back();
     DCALC_LIBERTY_LEAF_STRING* made = db.create_string({}, {});
-    made->m_key_values = std::move(group.m_key_values);
-    made->m_children = std::move(group.m_children);
+    made->m_key_values.assign(group.m_key_values.begin(), group.m_key_values.end());
+    made->m_children.assign(group.m_children.begin(), group.m_children.end());
     const DCALC_LIBERTY_TOKEN* made_key = key;
+    group.m_key_values.clear();
+    group.m_children.clear();
+    m_spare_groups.push_back(std::move(group));
     stack.pop_back();
     stack.back().second.m_children.push_back({made_key, made, nullptr, false});
 }
@@ -328,6 +374,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_value_count = 0;
     m_last_index.clear();
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
+    m_spare_groups.clear();
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
     m_coupling_factor = m_default_decoupling_factor;
@@ -693,22 +740,25 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>
     const std::string id = resolve_keyword_name(declaration_parameters[0]);
     std::string node;
     std::string related_node;
-    double value = 0.0;
     if (words == 3) {
         node = resolve_keyword_name(declaration_parameters[1]);
-        value = std::strtod(declaration_parameters[2].c_str(), nullptr) *
-                static_cast<double>(m_capacitance_unit_multiplier);
     } else {
         node = resolve_keyword_name(declaration_parameters[2]);
         related_node = resolve_keyword_name(declaration_parameters[1]);
-        value = std::strtod(declaration_parameters[3].c_str(), nullptr) *
-                static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
     }
     if (id.empty() || node.empty() || (words == 4 && related_node.empty())) return;
+    const std::string* const texts[3] = {&id, &node, &related_node};
+    std::uint64_t hashes[3];
+    prefetch_texts(texts, words - 1, hashes);
+    const double value = words == 3 ? std::strtod(declaration_parameters[2].c_str(), nullptr) *
+                                          static_cast<double>(m_capacitance_unit_multiplier)
+                                    : std::strtod(declaration_parameters[3].c_str(), nullptr) *
+                                          static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
+    prefetch_value(static_cast<float>(value));
     open_group();
-    add_leaf(m_texts[TEXT_CAP_ID], id.c_str());
-    add_leaf(m_texts[TEXT_NODE], node.c_str());
-    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
+    add_leaf(m_texts[TEXT_CAP_ID], id.c_str(), id.size(), hashes[0]);
+    add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);
+    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str(), related_node.size(), hashes[2]);
     add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
     close_group(db);
 }
@@ -722,13 +772,17 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
     const std::string node = resolve_keyword_name(declaration_parameters[2]);
     const std::string related_node = resolve_keyword_name(declaration_parameters[1]);
     if (id.empty() || node.empty() || related_node.empty()) return;
+    const std::string* const texts[3] = {&id, &node, &related_node};
+    std::uint64_t hashes[3];
+    prefetch_texts(texts, 3, hashes);
+    const float value = static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
+                                           static_cast<double>(m_resistance_unit_multiplier));
+    prefetch_value(value);
     open_group();
-    add_leaf(m_texts[TEXT_RES_ID], id.c_str());
-    add_leaf(m_texts[TEXT_NODE], node.c_str());
-    add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str());
-    add_number_leaf(m_texts[TEXT_RESISTANCE],
-                    static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
-                                       static_cast<double>(m_resistance_unit_multiplier)));
+    add_leaf(m_texts[TEXT_RES_ID], id.c_str(), id.size(), hashes[0]);
+    add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);
+    add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str(), related_node.size(), hashes[2]);
+    add_number_leaf(m_texts[TEXT_RESISTANCE], value);
     if (sensitivities && declaration_parameters.size() > 4) {
         if (declaration_parameters[4] != "*SC") fail("declaration_parameters[4] == \"*SC\"");
         for (std::size_t i = 5; i < declaration_parameters.size(); ++i) {

@@ -115,6 +115,16 @@ class DCALC_SPEF_PARSER {
     void close_group(DCALC_LIBERTY_DB_MGR& db);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value);
+    // As above, for the `length` bytes at `value` (a terminated text) whose
+    // `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is `hash`.
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value, std::size_t length, std::uint64_t hash);
+    // Puts the `text_hash` of each of `count` texts in `hashes` and prefetches
+    // what the lookups of those texts read first.
+    void prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes);
+    // The first slot of `m_value_tokens` probed for a float of these bits,
+    // and its prefetch for a value that `add_number_leaf` will take.
+    std::size_t value_home(std::uint32_t bits) const;
+    void prefetch_value(float value) const;
     void add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value);
     // Posts the read error, frees what the read made and ends in the
     // internal error of `reason`.
@@ -151,6 +161,8 @@ class DCALC_SPEF_PARSER {
     };
     std::vector<VALUE_TOKEN> m_value_tokens;
     std::size_t m_value_count = 0;
+    // Emptied vectors of closed groups, for the next groups opened.
+    std::vector<DCALC_LIBERTY_LEAF_STRING> m_spare_groups;
     // The latest index `find_mapped_name` found ("" for none) and its name.
     std::string m_last_index;
     std::string m_last_name;

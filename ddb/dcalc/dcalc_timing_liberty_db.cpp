@@ -188,7 +188,7 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find(const char* text, std
 }
 
 void DCALC_LIBERTY_TOKEN_TABLE::insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash) {
-    if (2 * (m_size + 1) > m_slots.size()) grow();
+    if (full_after_insert()) grow();
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = home(hash);
     while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
@@ -229,7 +229,8 @@ void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
     constexpr std::size_t ALIGN = alignof(std::max_align_t);
     bytes = (bytes + ALIGN - 1) / ALIGN * ALIGN;
     if (m_token_block_used + bytes > TOKEN_BLOCK) {
-        m_token_blocks.push_back(std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / ALIGN]));
+        m_token_blocks.push_back(
+            std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / sizeof(std::max_align_t)]));
         m_token_block_used = 0;
     }
     void* at = reinterpret_cast<unsigned char*>(m_token_blocks.back().get()) + m_token_block_used;
@@ -291,10 +292,19 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         return token;
     }
     const std::uint64_t table_hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length);
-    if (const DCALC_LIBERTY_TOKEN* found = m_token_hash.find(text, length, table_hash)) return found;
-    auto* token = make_token<DCALC_LIBERTY_TOKEN>(text, length, hash);
-    m_token_hash.insert(token, table_hash);
-    return token;
+    return m_token_hash.find_or_insert(text, length, table_hash,
+                                       [&] { return make_token<DCALC_LIBERTY_TOKEN>(text, length, hash); });
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_text_token(const char* text, std::size_t length,
+                                                                             std::uint64_t table_hash) {
+    return m_token_hash.find_or_insert(text, length, table_hash, [&] {
+        std::uint32_t hash = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            hash ^= (hash << 5) + (hash >> 2) +
+                    static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(text[i])));
+        return make_token<DCALC_LIBERTY_TOKEN>(text, length, hash);
+    });
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::find_token(const char* text) const {

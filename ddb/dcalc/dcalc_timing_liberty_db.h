@@ -43,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <new>
@@ -118,7 +119,8 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
 };
 
 // The interned text tokens, by text: open addressing with linear probing over
-// a power-of-two array of (hash, token) slots kept at most half full. A slot
+// a power-of-two array of (hash, token) slots kept at most three quarters
+// full (a large parasitics file interns hundreds of thousands of names). A slot
 // keeps the hash of its token's text, so a probe compares texts only when the
 // hashes agree and growing moves slots without reading any text again (a
 // chained table keyed by the text re-hashes every key when it grows). The
@@ -141,6 +143,15 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     const DCALC_LIBERTY_TOKEN* find(const char* text, std::size_t length, std::uint64_t hash) const;
     // Adds a token whose text, of `text_hash` `hash`, is not in the table yet.
     void insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash);
+    // As `find`, then, when the text is absent, `make()` gives its token and
+    // the table takes it: one probe where `find` and `insert` take two.
+    template <class MAKE>
+    const DCALC_LIBERTY_TOKEN* find_or_insert(const char* text, std::size_t length, std::uint64_t hash, MAKE&& make);
+    // Asks the processor for the first slot a probe of `hash` reads, so that
+    // a lookup issued a little later does not wait for memory.
+    void prefetch(std::uint64_t hash) const {
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(hash)]);
+    }
     template <class F>
     void for_each(F&& f) const {
         for (const SLOT& slot : m_slots)
@@ -157,12 +168,36 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     std::size_t home(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> m_shift);
     }
+    // Whether one more token would fill more than three quarters of the slots.
+    bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
 
     std::vector<SLOT> m_slots;
     std::size_t m_size = 0;
     unsigned m_shift = 64;
 };
+
+template <class MAKE>
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find_or_insert(const char* text, std::size_t length,
+                                                                     std::uint64_t hash, MAKE&& make) {
+    std::size_t i = 0;
+    if (!m_slots.empty()) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (i = home(hash); m_slots[i].m_token != nullptr; i = (i + 1) & mask) {
+            if (m_slots[i].m_hash != hash) continue;
+            const std::string& s = m_slots[i].m_token->get_string();
+            if (s.size() == length && std::memcmp(s.data(), text, length) == 0) return m_slots[i].m_token;
+        }
+    }
+    const DCALC_LIBERTY_TOKEN* token = make();
+    if (full_after_insert()) {
+        insert(token, hash);  // grows first, then probes the grown table
+        return token;
+    }
+    m_slots[i] = {hash, token};
+    ++m_size;
+    return token;
+}
 
 // Makes and owns every token. Text tokens are interned by text.
 class DCALC_LIBERTY_TOKEN_COLLECTION {
@@ -186,6 +221,12 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
             if (!m_number_chars[static_cast<unsigned char>(*text)]) return false;
         return true;
     }
+    // The token of the `length` bytes at `text`, known to be a non-empty text
+    // that `is_number_text` refuses, whose `text_hash` is `table_hash`: as
+    // `create_token` gives.
+    const DCALC_LIBERTY_TOKEN* create_text_token(const char* text, std::size_t length, std::uint64_t table_hash);
+    // Prefetches the interned-token slot of a text of `text_hash` `table_hash`.
+    void prefetch_text_token(std::uint64_t table_hash) const { m_token_hash.prefetch(table_hash); }
     // The interned text token of `text`, or null; never creates one.
     const DCALC_LIBERTY_TOKEN* find_token(const char* text) const;
     // The token of '{', '}' or '=' (null for every other byte).
