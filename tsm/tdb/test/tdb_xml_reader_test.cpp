@@ -20,6 +20,7 @@
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/tcl/atcl.h"
 #include "tsm/tdb/tdb_jitter_info.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_pll_clock_info.h"
@@ -272,10 +273,12 @@ class TdbXmlReader : public ::testing::Test {
         TDB_XML_NETLIST_ATTRIBUTES attributes{&into};
         return tdb_xml_parse(attributes, path.c_str(), false);
     }
-    // Reads a document text into a fresh netlist held by `read_nl`.
+    // Reads a document text into a fresh netlist held by `read_nl` (of the
+    // family its creator would have given it).
     TDB_NETLIST* read_text(const std::string& text) {
         write_file(dir.path("doc.xml"), text);
         read_nl = std::make_unique<TDB_NETLIST>();
+        read_nl->set_dev_family_enum(DEV_FAMILY_JADEON);
         return read(*read_nl, dir.path("doc.xml"));
     }
 
@@ -615,4 +618,75 @@ TEST_F(TdbXmlReader, DamagedDocumentsReadAsANetlistOrACleanFailure) {
     EXPECT_GT(netlists, 0);
     EXPECT_GT(failures, 0);
     EXPECT_GT(internal_errors, 0);
+}
+
+namespace {
+
+std::vector<std::string> s_evaluated;
+
+int record_command(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
+    std::string text;
+    for (int i = 0; i < objc; ++i) text += std::string(i == 0 ? "" : " ") + Tcl_GetString(objv[i]);
+    s_evaluated.push_back(text);
+    return TCL_OK;
+}
+
+// Switches settings on for one test.
+class SETTINGS_SCOPE {
+  public:
+    explicit SETTINGS_SCOPE(std::vector<std::string> names) : m_names(std::move(names)) {
+        for (const std::string& name : m_names) cfg_set_value(name.c_str(), "on");
+    }
+    ~SETTINGS_SCOPE() {
+        for (const std::string& name : m_names) cfg_clear_value(name.c_str());
+    }
+
+  private:
+    std::vector<std::string> m_names;
+};
+
+}  // namespace
+
+// The debug corners: a single-corner document gets four corners with scaled
+// copies of its data, each dumped through the suite's timing command; a
+// multi-corner document keeps its own corners.
+TEST_F(TdbXmlReader, DebugCornersAreAddedAndDumped) {
+    const SETTINGS_SCOPE settings({"tdb_xml_parser_add_extra_corners", "tdb_xml_parser_dump_extra_corners"});
+    Tcl_Interp* previous = atcl_get_interpreter();
+    Tcl_Interp* interp = atcl_create_interpreter();
+    Tcl_CreateObjCommand(interp, "write_timing_netlist", &record_command, nullptr, nullptr);
+    s_evaluated.clear();
+
+    ASSERT_NE(read_text(golden("tdb_xml_single_corner.xml")), nullptr) << ::testing::PrintToString(read_errors());
+    const auto model = [](dat_timing_models type, int temperature) {
+        return TDB_TIMING_MODEL(DEV_FAMILY_JADEON, static_cast<DEV_SPEED_ENUM>(52), type, 900, temperature);
+    };
+    const TDB_TIMING_MODEL models[] = {model(DAT_SLOW_MODEL, 0), model(DAT_SLOW_MODEL, 100), model(DAT_FAST_MODEL, 0),
+                                       model(DAT_FAST_MODEL, 100)};
+    TDB_CORNER_MANAGER* corners = read_nl->get_corner_mgr();
+    ASSERT_EQ(corners->get_corners().size(), 4u);
+    EXPECT_EQ(corners->get_current_corner(), models[0]);
+    const TDB_EDGE* synch = read_nl->get_edge(3);
+    const int expected[] = {40, 48, 20, 28};  // 40 scaled by 1, 1.2, 0.5 and 0.7
+    std::vector<std::string> commands;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(synch->get_delay(TDB_MAX, TDB_RR, corners->get_internal_corner(models[i])), expected[i]) << i;
+        commands.push_back("write_timing_netlist -force -xml TIMING_NETLIST_" + models[i].get_debug_string() + ".xml");
+    }
+    std::vector<TDB_TIMING_MODEL> loaded;
+    corners->get_loaded_timing_models(loaded);
+    std::vector<std::string> in_order;
+    for (const TDB_TIMING_MODEL& m : loaded)
+        in_order.push_back("write_timing_netlist -force -xml TIMING_NETLIST_" + m.get_debug_string() + ".xml");
+    EXPECT_EQ(s_evaluated, in_order);
+    EXPECT_EQ(s_evaluated.size(), 4u);
+
+    s_evaluated.clear();
+    ASSERT_NE(read_text(golden("tdb_xml_multi_corner.xml")), nullptr);
+    EXPECT_EQ(read_nl->get_corner_mgr()->get_corners().size(), 2u);
+    EXPECT_FALSE(read_nl->get_corner_mgr()->has_corner(models[0]));
+    EXPECT_EQ(s_evaluated.size(), 2u);
+
+    atcl_set_interpreter(previous);
+    Tcl_DeleteInterp(interp);
 }
