@@ -40,11 +40,16 @@
 #include "tsm/tdb/tdb_models.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_xml_writer.h"
+#include "tsm/tdb/tdb_xml_reader.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/hdb/hdb_namespace.h"
+#include "platform/xml/xml_reader.h"
 #include "ktl/ktl_zstream.h"
 #include "tsm/tdb/tdb_utility.h"
 #include "tsm/tdbg/tdbg_graph.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -903,6 +908,82 @@ void BM_reachability_walk_ladder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ladder.nl.get_num_edges());
 }
 BENCHMARK(BM_reachability_walk_ladder)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- XML read
+// The single-corner document of a netlist of the same size whose nodes are
+// named registers in cells of s_cell_size (what the document can carry),
+// read by tdb_xml_parse into a fresh netlist, against the parser alone
+// delivering the same file's events to an empty content handler.
+struct XML_READ_FIXTURE {
+    std::unique_ptr<HDB_NAMESPACE> ns{HDB_NAMESPACE::create("rev", "top")};
+    HDB_NAME_MGR mgr{ns.get()};
+    std::string path;
+    std::size_t bytes = 0;
+
+    XML_READ_FIXTURE() {
+        HDB_NAME_MGR::set_current(&mgr);
+        TDB_NETLIST nl;
+        const std::size_t n = node_count();
+        TDB_NETLIST_CELL* cell = nullptr;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int cell_id = static_cast<int>(i / s_cell_size);
+            if (cell == nullptr || cell->get_cell_id() != cell_id) {
+                std::string name = "c" + std::to_string(cell_id);
+                cell = new TDB_NETLIST_CELL(&nl, name);
+                cell->set_cell_id(cell_id);
+                nl.insert_cell(cell);
+            }
+            const std::string name = "n" + std::to_string(i);
+            TDB_NODE* node =
+                nl.create_node(TDB_NODE_OBJ_REG, new TDB_ASCII_BURIED_INFO(&nl, name.c_str()), cell_id, false, -1);
+            cell->add_node_to_cell(&nl, node->m_id);
+        }
+        TDB_CORNER* corner = nl.get_current_internal_corner();
+        int value = 1;
+        for (const EDGE_PLAN& e : planned_edges()) {
+            TDB_EDGE* edge = nl.create_edge_internal(nl.get_node(e.src), nl.get_node(e.dst), e.type, -1);
+            edge->set_4_delays(value, value - 1, value + 1, value, corner);
+            value = value % 1000 + 1;
+        }
+        path = (std::filesystem::temp_directory_path() / ("bench_tdb_xml_read_" + std::to_string(getpid()) + ".xml"))
+                   .string();
+        tdb_xml_write(&nl, path.c_str(), false, TDB_XML_WRITER_PARMS());
+        bytes = std::filesystem::file_size(path);
+    }
+    ~XML_READ_FIXTURE() {
+        std::filesystem::remove(path);
+        HDB_NAME_MGR::set_current(nullptr);
+    }
+    static XML_READ_FIXTURE& get() {
+        static XML_READ_FIXTURE s_fixture;
+        return s_fixture;
+    }
+};
+
+void BM_tdb_xml_read(benchmark::State& state) {
+    XML_READ_FIXTURE& f = XML_READ_FIXTURE::get();
+    for (auto _ : state) {
+        auto nl = std::make_unique<TDB_NETLIST>();
+        TDB_XML_NETLIST_ATTRIBUTES attributes{nl.get()};
+        if (tdb_xml_parse(attributes, f.path.c_str(), false) == nullptr) state.SkipWithError("the read failed");
+        benchmark::DoNotOptimize(nl->get_num_edges());
+        state.PauseTiming();
+        nl.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes));
+}
+BENCHMARK(BM_tdb_xml_read)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_xml_parse_empty_handler(benchmark::State& state) {
+    XML_READ_FIXTURE& f = XML_READ_FIXTURE::get();
+    for (auto _ : state) {
+        XML_CONTENT_HANDLER handler;
+        if (!xml_parse(&handler, f.path.c_str(), "tdb_schema", false)) state.SkipWithError("the parse failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes));
+}
+BENCHMARK(BM_xml_parse_empty_handler)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -502,6 +502,12 @@ void write_delay_data_seeds() {
                     "\"lookup_table\" : [[3.5, 4]]}},\n {\"type\" : \"receiver_cap1\", \"delay\" : {\"data\" : 2}}]"));
 }
 
+// The timing netlist XML writer's golden documents.
+void write_tdb_xml_seeds() {
+    for (const char* name : {"tdb_xml_single_corner.xml", "tdb_xml_multi_corner.xml"})
+        put("tdb_xml", name, file_bytes(fs::path(DD_TDB_XML_SEED_DIR) / name));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -522,6 +528,7 @@ int main(int argc, char** argv) {
         write_record_text_seeds();
         write_spef_seeds();
         write_delay_data_seeds();
+        write_tdb_xml_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

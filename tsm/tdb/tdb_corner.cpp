@@ -4,6 +4,7 @@
 #include "platform/msg/msg_internal_error.h"
 #include "tsm/tdb/tdb_netlist.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -122,4 +123,35 @@ void TDB_CORNER::get_memory_usage(TDB_MEMORY& report) const {
         bytes += 8 * (static_cast<std::size_t>(spreads.bucket_count()) + 4 * spreads.size());
     }
     report.add_line("Corner edge spreads", entries, bytes);
+}
+
+// ---------------------------------------------------------------- debugging aids
+void TDB_CORNER::debug_copy_data(const TDB_CORNER& src) {
+    m_edge_delays = src.m_edge_delays;
+    m_edge_non_unate_delays = src.m_edge_non_unate_delays;
+    m_reg_delays = src.m_reg_delays;
+    m_re_hop_delays = src.m_re_hop_delays;
+    m_edge_spread_hash = src.m_edge_spread_hash;
+}
+
+void TDB_CORNER::debug_scale_data(float factor) {
+    if (std::fabs(factor - 1.0f) < 0.0001f) return;
+    const auto scale = [factor](std::int32_t& delay) {
+        if (delay != TDB_UNSET_DELAY)
+            delay = static_cast<std::int32_t>(std::lround(static_cast<double>(delay) * factor));
+    };
+    for (EDGE_DELAYS* delays : {&m_edge_delays, &m_edge_non_unate_delays})
+        for (TDB_EDGE_DELAY& record : *delays)
+            for (std::int32_t& delay : record.m_delays) scale(delay);
+    for (auto& entry : m_reg_delays)
+        for (std::int32_t& delay : entry.second.m_micro_delays) scale(delay);
+    auto& hops = m_re_hop_delays.m_re_delays;
+    const int ids = static_cast<int>(hops.num_page_entries()) << 8;
+    for (int id = 0; id < ids; ++id) {
+        TDB_RE_HOP_DELAYS::RE_DELAY* record = hops.find(id);
+        if (record == nullptr) continue;
+        for (float* delay : {&record->m_max_rise_delay, &record->m_max_fall_delay, &record->m_min_rise_delay,
+                             &record->m_min_fall_delay})
+            if (*delay != DTM_ILLEGAL_FLOAT_DELAY) *delay *= factor;
+    }
 }

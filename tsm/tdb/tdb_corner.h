@@ -48,6 +48,13 @@ class TDB_CORNER {
     void restore_pre_xtalk_delays();
     bool xtalk_backup_exists() const { return !m_pre_xtalk_edge_delays.empty(); }
 
+    // Debugging aids that give corners distinguishable data: a copy of the
+    // source's delays (edge, non-unate, micro and hop delays and edge
+    // spreads), and every set delay scaled by the factor (unset stays
+    // unset; a factor within 0.0001 of 1 changes nothing).
+    void debug_copy_data(const TDB_CORNER& src);
+    void debug_scale_data(float factor);
+
     // Adds the corner's lines to a memory report.
     void get_memory_usage(TDB_MEMORY& report) const;
     // Copies the source's data under the ids the merge recorded (nodes,
