@@ -172,6 +172,74 @@ TEST_F(DcalcPdb, a_timing_database_and_a_debug_record_read_back_whole_and_shared
     archive.close();
 }
 
+// The whole block model in one archive: common model, one corner, the timing
+// database and a debug record, each with and without compression.
+TEST_F(DcalcPdb, a_block_model_reads_back_whole_and_shared) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    for (const CLW_COMPRESSION_TYPE compression : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+        SCOPED_TRACE(compression == CLW_COMPRESSION_NONE ? "plain" : "LZMA");
+        DCALC_TIMING_MODULES* common_root = common.get();
+        pdb_write_ptr(archive, "_common", ".ddb", MODULES_XFR, &common_root, 32768, 3, compression);
+        DCALC_PER_CORNER_TIMING_MODULES* corner_root = corner.get();
+        pdb_write_ptr(archive, "_slow", ".ddb", CORNER_XFR, &corner_root, 32768, 3, compression);
+        DCALC_TIMING_DATABASE* db_root = db.get();
+        pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &db_root, 32768, 3, compression);
+        DCALC_DEBUG_DDB* debug_root = debug.get();
+        pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, compression);
+
+        // The corner first: it loads completely without its common model.
+        DCALC_PER_CORNER_TIMING_MODULES* corner_copy = nullptr;
+        pdb_read_ptr(archive, "_slow", ".ddb", CORNER_XFR, corner_copy);
+        ASSERT_NE(corner_copy, nullptr);
+        std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> owned_corner(corner_copy);
+        EXPECT_EQ(corner_copy->get_timing_modules(), nullptr);
+        EXPECT_EQ(corner_copy->m_conn_net_manager, nullptr);
+        expect_same_corner_model(*corner, *corner_copy);
+        for (const auto& [id, arcs] : corner_copy->m_per_corner_timing_arcs) {
+            EXPECT_EQ(arcs.m_templated_delays.size(), 0u) << id;
+            // Slots 0 and 5 share their rise delay table: one object after the read.
+            EXPECT_EQ(arcs.m_edge_data.m_data_vec[0].m_waveforms[0].m_delays[0].second,
+                      arcs.m_edge_data.m_data_vec[5].m_waveforms[0].m_delays[0].second);
+        }
+
+        DCALC_TIMING_MODULES* common_copy = nullptr;
+        pdb_read_ptr(archive, "_common", ".ddb", MODULES_XFR, common_copy);
+        ASSERT_NE(common_copy, nullptr);
+        std::unique_ptr<DCALC_TIMING_MODULES> owned_common(common_copy);
+        expect_same_common_model(*common, *common_copy);
+        for (const std::string path : {"top/in", "top/u1/z", "top/b1/o"}) {
+            EXPECT_EQ(common_copy->get_pin_inst_id_if_exists(path), common->get_pin_inst_id_if_exists(path)) << path;
+        }
+        // The observable ports, as their report lists them.
+        common->dump_observable_ports((m_dir / "ports_a").string());
+        common_copy->dump_observable_ports((m_dir / "ports_b").string());
+        EXPECT_EQ(file_bytes((m_dir / "ports_a").string()), file_bytes((m_dir / "ports_b").string()));
+        EXPECT_FALSE(file_bytes((m_dir / "ports_a").string()).empty());
+
+        // The model cache binds a corner to its common model by name.
+        ASSERT_EQ(corner_copy->m_common_model_name, "lab");
+        corner_copy->m_timing_modules = common_copy;
+        EXPECT_EQ(corner_copy->get_timing_modules()->get_built_model_key(), corner_copy->m_common_model_key);
+
+        DCALC_TIMING_DATABASE* db_copy = nullptr;
+        pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, db_copy);
+        ASSERT_NE(db_copy, nullptr);
+        std::unique_ptr<DCALC_TIMING_DATABASE> owned_db(db_copy);
+        expect_same_database(*db, *db_copy);
+        DCALC_DEBUG_DDB* debug_copy = nullptr;
+        pdb_read_ptr(archive, "_debug", ".ddb", DEBUG_XFR, debug_copy);
+        ASSERT_NE(debug_copy, nullptr);
+        std::unique_ptr<DCALC_DEBUG_DDB> owned_debug(debug_copy);
+        expect_same_debug_record(*debug, *debug_copy);
+    }
+    archive.close();
+}
+
 TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
     // A collection of one pointer type carries every delay value class; the
     // base value stores nothing but its object.
