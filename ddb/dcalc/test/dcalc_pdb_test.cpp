@@ -41,6 +41,12 @@ const PDB_THUNK_INFO* dcalc_entry() {
     return nullptr;
 }
 
+// The fixture's file helpers, for helpers outside the fixture.
+struct FIXTURE_FILES : PDB_ARCHIVE_TEST_FIXTURE {
+    using PDB_ARCHIVE_TEST_FIXTURE::file_bytes;
+    using PDB_ARCHIVE_TEST_FIXTURE::set_file_bytes;
+};
+
 class DcalcPdb : public PDB_ARCHIVE_TEST_FIXTURE {
   protected:
     DcalcPdb() : PDB_ARCHIVE_TEST_FIXTURE("dcalc_pdb_test") {}
@@ -537,13 +543,14 @@ TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
 
 // ---------------------------------------------------------------- damage
 
-TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null) {
-    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+// A damaged or foreign archive of `root` (stored as `extension`) is refused
+// with the root left null; every cut of its stream is refused.
+template <class ROOT>
+void expect_damage_refused(const std::string& base, PDB_XFR_PTR_FUNC xfr, ROOT* root) {
     PDB_ARCHIVE archive;
-    archive.open(base().c_str());
-    DCALC_TIMING_DATABASE* root = db.get();
-    pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &root, 32768, 3, CLW_COMPRESSION_LZMA);
-    const std::vector<std::uint8_t> good = file_bytes(base() + ".tdb");
+    archive.open(base.c_str());
+    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_LZMA);
+    const std::vector<std::uint8_t> good = FIXTURE_FILES::file_bytes(base + ".ddb");
     const std::size_t n = good.size();
     std::vector<std::vector<std::uint8_t>> files;
     for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
@@ -553,30 +560,47 @@ TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null
         files.push_back(good);
         files.back()[at] ^= 0x04;
     }
-    // A debug record's archive under the database's name.
+    // A debug record's archive under the root's name.
     std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
     DCALC_DEBUG_DDB* debug_root = debug.get();
     pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, CLW_COMPRESSION_NONE);
-    files.push_back(file_bytes(base() + "_debug.ddb"));
+    files.push_back(FIXTURE_FILES::file_bytes(base + "_debug.ddb"));
     for (std::size_t i = 0; i < files.size(); ++i) {
-        set_file_bytes(base() + ".tdb", files[i]);
-        DCALC_TIMING_DATABASE* copy = db.get();
-        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, copy); });
+        FIXTURE_FILES::set_file_bytes(base + ".ddb", files[i]);
+        ROOT* copy = root;
+        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", xfr, copy); });
         EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
         EXPECT_EQ(copy, nullptr) << "file " << i;
     }
     archive.close();
 
-    // Every cut of the stream is refused.
     for (const bool kinds : {true, false}) {
         SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
-        const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, db.get(), kinds);
-        for (std::size_t keep = 0; keep < stream.size(); keep += 7) {
+        const std::vector<std::uint8_t> stream = write_stream(xfr, root, kinds);
+        const std::size_t step = stream.size() / 700 + 1;
+        for (std::size_t keep = 0; keep < stream.size(); keep += step) {
             const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep));
-            const std::string text =
-                pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, cut, kinds); });
+            const std::string text = pdb_error_of([&] { read_stream<ROOT>(xfr, cut, kinds); });
             EXPECT_NE(text.find("is corrupt"), std::string::npos) << "cut at " << keep << ": " << text;
         }
+    }
+}
+
+TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    {
+        SCOPED_TRACE("common model");
+        expect_damage_refused(base() + "_common", MODULES_XFR, common.get());
+    }
+    {
+        SCOPED_TRACE("corner model");
+        expect_damage_refused(base() + "_corner", CORNER_XFR, corner.get());
+    }
+    {
+        SCOPED_TRACE("timing database");
+        expect_damage_refused(base() + "_database", DATABASE_XFR, db.get());
     }
 }
 
