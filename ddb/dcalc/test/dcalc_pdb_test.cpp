@@ -66,6 +66,12 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
     };
     const PDB_THUNK_INFO* delay = &DCALC_TIMING_DELAY_TYPE::s_thunk;
     const PDB_THUNK_INFO* mod = &DCALC_TIMING_MODIFIER::s_thunk;
+    using EDGE_GRAPH = DCALC_TIMING_EDGE_MANAGER::EDGE_GRAPH;
+    using FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
+    using LINK_MAP = FULL_GRAPH::LINK_MAP;
+    using LINK_PAIR = FULL_GRAPH::LINKS;
+    using INFO_EDGE = EDGE_GRAPH::EDGE;
+    using HANDLE_EDGE = FULL_GRAPH::EDGE;
 #define ROW(CLASS, PARENT, ID, VIRTUAL) \
     { #CLASS, dcalc_entry < CLASS>(), PARENT, ID, VIRTUAL, sizeof(CLASS) }
     const ROW rows[] = {
@@ -80,6 +86,18 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
         ROW(KSPC_WAVE_POINT, nullptr, 0xFB6686E9u, false),
         ROW(DCALC_PDB_DELAY_NS, nullptr, 0x40E71DEDu, false),
         ROW(DCALC_PDB_RESISTANCE_KOHM, nullptr, 0x856BFC8Cu, false),
+        ROW(DCALC_TIMING_ARCS::BASIC_ATTRIBUTE_INFO, nullptr, 0x2AB8AA66u, false),
+        ROW(DCALC_TIMING_ARCS, nullptr, 0xF72C1D9Eu, false),
+        ROW(DCALC_TIMING_EDGE_PIN_ID, nullptr, 0x32620BDCu, false),
+        ROW(DCALC_TIMING_PIN_INFO, nullptr, 0xD4B717A6u, false),
+        ROW(DCALC_TIMING_EDGE_INFO, nullptr, 0x9EFAAC3Fu, false),
+        ROW(DCALC_TIMING_EDGE_RELATIVE_HANDLE, nullptr, 0xACEDE27Bu, false),
+        ROW(DCALC_TIMING_EDGE_MANAGER::DCALC_EDGE_KEY, nullptr, 0x557BF9BDu, false),
+        ROW(DCALC_TIMING_EDGE_MANAGER, nullptr, 0x6366F228u, false),
+        ROW(DCALC_TIMING_BLOCK_INFO, nullptr, 0xFFB811A6u, false),
+        ROW(DCALC_TIMING_BLOCK_INSTANCE, nullptr, 0x06E5B90Cu, false),
+        ROW(DCALC_TIMING_PIN_HANDLE, nullptr, 0x87E94A26u, false),
+        ROW(DCALC_TIMING_MODULES, nullptr, 0x557C1C71u, false),
         ROW(KSPC_DELAY_SLEW, nullptr, 0x9CA80E86u, false),
         ROW(KSPC_SCALE_FACTOR, nullptr, 0xF969621Au, false),
         ROW(DCALC_TIMING_DELAY_TYPE, nullptr, 0x3C71AAA7u, true),
@@ -97,7 +115,14 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
         ROW(DCALC_TIMING_DATABASE, nullptr, 0xE720896Au, false),
         ROW(DCALC_TIMING_NET_DETAILS, nullptr, 0xADA584CFu, false),
         ROW(DCALC_DEBUG_DDB, nullptr, 0xD5FEA391u, false),
+        ROW(DCALC_PER_CORNER_TIMING_MODULES, nullptr, 0x446FF0FAu, false),
+        ROW(EDGE_GRAPH, nullptr, 0x1F6F6B72u, false),
+        ROW(FULL_GRAPH, nullptr, 0x1F6F6B72u, false),
         ROW(DCALC_TIMING_DATA<float>, nullptr, 0xFC3B2578u, false),
+        ROW(LINK_MAP, nullptr, 0x60668877u, false),
+        ROW(INFO_EDGE, nullptr, 0xB473057Cu, false),
+        ROW(HANDLE_EDGE, nullptr, 0xB473057Cu, false),
+        ROW(LINK_PAIR, nullptr, 0xCCE2D4F0u, false),
     };
 #undef ROW
     int previous_line = 0;
@@ -123,6 +148,9 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
     using INT_PAIRS = DCALC_VECTOR_OF_PAIRS<int, int>;
     EXPECT_EQ(pdb_find_thunks(typeid(INT_PAIRS).name()).size(), 1u);
     EXPECT_EQ(INT_PAIRS::s_thunk.get_class_id(), 0x25739167u);
+    using SYM_PAIRS = DCALC_VECTOR_OF_PAIRS<KSYM, DCALC_ARC_ID_TYPES::ATTRIBUTE_ID>;
+    EXPECT_EQ(pdb_find_thunks(typeid(SYM_PAIRS).name()).size(), 1u);
+    EXPECT_EQ(SYM_PAIRS::s_thunk.get_class_id(), 0x25739167u);
 }
 
 TEST_F(DcalcPdb, the_abstract_modifier_entry_makes_no_object) {
@@ -356,6 +384,44 @@ std::vector<std::uint8_t> write_object(T& object) {
     void* p = nullptr;
     writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_object << s.as<SEG>(); }, p);
     return writer.take_payload();
+}
+
+// A graph of five nodes without edges: each link map and each of its pairs
+// is an object of its own; the null node payloads are one raw block.
+TEST_F(DcalcPdb, a_graph_stores_its_link_maps_and_pairs_as_objects) {
+    using FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
+    const PDB_THUNK_INFO* entry = dcalc_entry<FULL_GRAPH>();
+    ASSERT_NE(entry, nullptr);
+    FULL_GRAPH graph(5, KGL::NULL_DATA{});
+    PDB_SEGMENT writer(true, "graph");
+    void* p = &graph;
+    static const PDB_THUNK_INFO* s_entry;
+    s_entry = entry;
+    writer.run([](PDB_BASE_SEGMENT& s, void*& root) { s_entry->serialize(s, root); }, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    int objects = 0, counts_of_five = 0, links = 0;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(stream)) {
+        objects += t.kind == PDB_XFR_BEGIN_OBJECT;
+        if (t.is_count) counts_of_five += stream[t.kinds_at] == 5;
+        if (t.kind == PDB_XFR_INT32) {
+            std::int32_t v = 0;
+            std::memcpy(&v, stream.data() + t.kinds_at, 4);
+            EXPECT_EQ(v, -1);
+            ++links;
+        }
+    }
+    EXPECT_EQ(objects, 1 + 4 + 2 * 5) << "the graph, its four maps and five pairs in each of two";
+    EXPECT_EQ(counts_of_five, 3) << "the node payloads, first and last links per node";
+    EXPECT_EQ(links, 2 * 2 * 5 + 2) << "the link pairs and both free-list heads";
+
+    static FULL_GRAPH s_read;
+    s_read = FULL_GRAPH(2, KGL::NULL_DATA{});
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "graph");
+    void* q = nullptr;
+    reader.run([](PDB_BASE_SEGMENT& s, void*&) { s_entry->serialize(s, &s_read); }, q);
+    expect_same_graph(graph, s_read);
+    EXPECT_EQ(s_read.get_nodes().size(), 5u);
+    EXPECT_EQ(s_read.get_first_fanout().size(), 5u);
 }
 
 TEST_F(DcalcPdb, traits_string_tables_and_conditions_read_back) {
