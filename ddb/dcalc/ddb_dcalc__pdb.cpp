@@ -749,15 +749,48 @@ void DCALC_TIMING_NET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segmen
     segment.end_object();
 }
 
+namespace {
+
+// While a net manager is read, the templates its nets and its list refer to
+// belong to no one until the list is taken over: a read that fails before
+// releases those the manager does not own yet (and clears the nets' links
+// to them).
+struct NET_TEMPLATE_GUARD {
+    DCALC_TIMING_NET_MANAGER& manager;
+    const std::vector<DCALC_TIMING_NET_TEMPLATE*>& list;
+    bool armed;
+
+    ~NET_TEMPLATE_GUARD() {
+        if (!armed) return;
+        std::vector<DCALC_TIMING_NET_TEMPLATE*> made = list;
+        for (const DCALC_TIMING_NET& net : manager.m_nets) made.push_back(net.m_template);
+        std::vector<DCALC_TIMING_NET_TEMPLATE*> owned;
+        for (const auto& t : manager.m_net_templates) owned.push_back(t.get());
+        std::sort(made.begin(), made.end());
+        made.erase(std::unique(made.begin(), made.end()), made.end());
+        std::sort(owned.begin(), owned.end());
+        for (DCALC_TIMING_NET_TEMPLATE* t : made) {
+            if (t == nullptr || std::binary_search(owned.begin(), owned.end(), t)) continue;
+            for (DCALC_TIMING_NET& net : manager.m_nets) {
+                if (net.m_template == t) net.m_template = nullptr;
+            }
+            delete t;
+        }
+    }
+};
+
+}  // namespace
+
 void DCALC_TIMING_NET_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    // References held by the manager, which owns the templates.
+    std::vector<DCALC_TIMING_NET_TEMPLATE*> templates;
+    for (const auto& t : m_net_templates) templates.push_back(t.get());
+    NET_TEMPLATE_GUARD guard{*this, templates, segment.is_reading()};
     segment.begin_object(s_thunk, this);
     segment.set_member("m_nets", __LINE__);
     xfr_objects(segment, m_nets, static_cast<const DCALC_TIMING_NET*>(nullptr),
                 [&](DCALC_TIMING_NET& net) { net << segment; });
     segment.set_member("m_net_templates", __LINE__);
-    // References held by the manager, which owns the templates.
-    std::vector<DCALC_TIMING_NET_TEMPLATE*> templates;
-    for (const auto& t : m_net_templates) templates.push_back(t.get());
     templates << segment;
     if (segment.is_reading()) {
         // Each template is owned once: a list naming one twice is no list
@@ -769,8 +802,14 @@ void DCALC_TIMING_NET_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>
                 pdb_internal_error("%s", "a net template listed twice");
             }
         }
+        // The templates held before and not listed again are released.
+        for (auto& t : m_net_templates) {
+            if (!std::binary_search(sorted.begin(), sorted.end(), t.get())) continue;
+            (void)t.release();
+        }
         m_net_templates.clear();
         for (DCALC_TIMING_NET_TEMPLATE* t : templates) m_net_templates.emplace_back(t);
+        guard.armed = false;
     }
     segment.end_object();
 }
@@ -1129,22 +1168,15 @@ void DCALC_TIMING_MODULES::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& se
     segment.set_member("m_bcm_timing_modules", __LINE__);
     m_bcm_timing_modules << segment.segment();
     if (segment.is_reading()) {
-        // The model owns each module once (its teardown deletes them): a map
-        // that names one module twice keeps its first entry only and is no
-        // map this class writes.
+        // The model owns each module once: a map that names one module twice
+        // is no map this class writes (the model's teardown still deletes
+        // each module once).
         std::vector<DCALC_TIMING_BLOCK_INFO*> modules;
-        for (const auto& entry : m_bcm_timing_modules) modules.push_back(entry.second);
+        for (const auto& entry : m_bcm_timing_modules) {
+            if (entry.second != nullptr) modules.push_back(entry.second);
+        }
         std::sort(modules.begin(), modules.end());
-        if (std::adjacent_find(modules.begin(), modules.end(), [](auto* a, auto* b) { return a == b && a; }) !=
-            modules.end()) {
-            KTL_HASH_LITE<int, DCALC_TIMING_BLOCK_INFO*> once;
-            std::set<DCALC_TIMING_BLOCK_INFO*> seen;
-            for (const auto& entry : m_bcm_timing_modules) {
-                if (entry.second == nullptr || seen.insert(entry.second).second) {
-                    once.insert_impl(entry.first, entry.second);
-                }
-            }
-            m_bcm_timing_modules.swap(once);
+        if (std::adjacent_find(modules.begin(), modules.end()) != modules.end()) {
             pdb_internal_error("%s", "a module listed twice");
         }
     }

@@ -3,6 +3,7 @@
 // checks, and damaged archives.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
 #include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_string_enum_map.h"
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_ids.h"
@@ -151,6 +154,60 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
     using SYM_PAIRS = DCALC_VECTOR_OF_PAIRS<KSYM, DCALC_ARC_ID_TYPES::ATTRIBUTE_ID>;
     EXPECT_EQ(pdb_find_thunks(typeid(SYM_PAIRS).name()).size(), 1u);
     EXPECT_EQ(SYM_PAIRS::s_thunk.get_class_id(), 0x25739167u);
+}
+
+// What the entries build before a record is read into the object.
+TEST_F(DcalcPdb, entries_build_the_load_time_state_of_the_block_model) {
+    const auto build = [](const PDB_THUNK_INFO& entry) {
+        void* storage = entry.allocate(nullptr);
+        entry.construct(storage);
+        return storage;
+    };
+    {
+        const PDB_THUNK_INFO& entry = DCALC_PER_CORNER_TIMING_MODULES::s_thunk;
+        auto* corner = static_cast<DCALC_PER_CORNER_TIMING_MODULES*>(build(entry));
+        EXPECT_EQ(corner->get_timing_modules(), nullptr);
+        EXPECT_EQ(corner->m_conn_net_manager, nullptr);
+        EXPECT_TRUE(corner->m_model_name.empty() && corner->m_common_model_name.empty());
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(corner->m_vcc), 0xFF61B1E6u);
+        EXPECT_EQ(corner->m_per_corner_timing_arcs.size(), 0u);
+        EXPECT_EQ(corner->m_per_corner_timing_arcs.bucket_count(), ktl_hash_lite_get_next_prime(60));
+        entry.release(corner);
+    }
+    {
+        const PDB_THUNK_INFO& entry = DCALC_TIMING_BLOCK_INFO::s_thunk;
+        auto* module = static_cast<DCALC_TIMING_BLOCK_INFO*>(build(entry));
+        EXPECT_EQ(module->get_id().get_int_data(), -1);
+        EXPECT_EQ(module->get_num_pins(), 0);
+        EXPECT_EQ(module->get_num_sub_instances(), 0);
+        EXPECT_EQ(module->get_edge_manager().get_num_edges(), 0);
+        EXPECT_EQ(module->get_edge_manager().get_edge_graph().get_first_node_id_on_free_list(), -1);
+        EXPECT_FALSE(module->is_liberty_module());
+        entry.release(module);
+    }
+    {
+        const PDB_THUNK_INFO& entry = DCALC_TIMING_BLOCK_INSTANCE::s_thunk;
+        auto* instance = static_cast<DCALC_TIMING_BLOCK_INSTANCE*>(build(entry));
+        EXPECT_EQ(instance->m_block, nullptr);
+        EXPECT_EQ(instance->m_dir_derate, 1.0f);
+        for (const int id :
+             {instance->m_id.get_int_data(), instance->m_parent.get_int_data(), instance->m_child.get_int_data(),
+              instance->m_first_child.get_int_data(), instance->m_first_pin.get_int_data()}) {
+            EXPECT_EQ(id, -1);
+        }
+        entry.release(instance);
+    }
+    {
+        const PDB_THUNK_INFO& entry = DCALC_TIMING_PIN_HANDLE::s_thunk;
+        auto* handle = static_cast<DCALC_TIMING_PIN_HANDLE*>(build(entry));
+        for (const int id :
+             {handle->m_pin_inst_id.get_int_data(), handle->m_pin_id.get_int_data(),
+              handle->m_block_inst_id.get_int_data(), handle->m_net_id, handle->m_physical_pin_id.get_int_data()}) {
+            EXPECT_EQ(id, -1);
+        }
+        EXPECT_FALSE(handle->m_logical || handle->m_on_constraint_path);
+        entry.release(handle);
+    }
 }
 
 TEST_F(DcalcPdb, the_abstract_modifier_entry_makes_no_object) {
@@ -608,6 +665,23 @@ TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
 }
 
 // ---------------------------------------------------------------- damage
+
+// A common model whose module map names the top module a second time is
+// refused, and its teardown deletes each module once.
+TEST_F(DcalcPdb, a_module_listed_twice_ends_the_read) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    const std::vector<std::uint8_t> stream = write_stream(MODULES_XFR, common.get(), true);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(stream);
+    // The top module's reference, then the map's three.
+    const PDB_STREAM_TOKEN* first = pdb_find_token(tokens, "DCALC_TIMING_MODULES", 0, PDB_XFR_REF, 1);
+    const PDB_STREAM_TOKEN* second = pdb_find_token(tokens, "DCALC_TIMING_MODULES", 0, PDB_XFR_REF, 2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::vector<std::uint8_t> twice = stream;
+    std::memcpy(twice.data() + second->kinds_at, twice.data() + first->kinds_at, first->size);
+    const std::string text = pdb_error_of([&] { read_stream<DCALC_TIMING_MODULES>(MODULES_XFR, twice, true); });
+    EXPECT_FALSE(text.empty());
+}
 
 // A damaged or foreign archive of `root` (stored as `extension`) is refused
 // with the root left null; every cut of its stream is refused.
