@@ -1,7 +1,7 @@
-// Delay-calculation persistence: saving and loading the arc data of one
-// corner (--size arcs, default 200,000, each with a delay and a transition
-// table of 7 x 7 breakpoints per transition), beside liblzma alone on the
-// same bytes, so the ratio is read in one run.
+// Delay-calculation persistence: saving and loading a per-corner model whose
+// arc data holds --size arcs (default 200,000, each with a delay and a
+// transition table of 7 x 7 breakpoints per transition) in one module,
+// beside liblzma alone on the same bytes, so the ratio is read in one run.
 //
 //   BM_dcalc_save / BM_lzma_compress           whole save (stream + LZMA + file) vs. LZMA alone
 //   BM_dcalc_load / BM_lzma_decompress         whole load (file + LZMA + objects) vs. LZMA alone
@@ -19,6 +19,7 @@
 
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
@@ -28,12 +29,18 @@
 namespace BENCH_DCALC_PERSISTENCE {
 
 using SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
-constexpr PDB_XFR_PTR_FUNC ARCS_XFR = &pdb_xfr_ptr_func<SEGMENT, DCALC_PER_CORNER_TIMING_ARCS>;
+constexpr PDB_XFR_PTR_FUNC CORNER_XFR = &pdb_xfr_ptr_func<SEGMENT, DCALC_PER_CORNER_TIMING_MODULES>;
 constexpr int PRESET = 3;
 constexpr int TABLE = 7;
 
-std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> make_arcs(std::size_t n) {
-    auto arcs = std::make_unique<DCALC_PER_CORNER_TIMING_ARCS>();
+std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> make_corner(std::size_t n) {
+    auto corner = std::make_unique<DCALC_PER_CORNER_TIMING_MODULES>();
+    corner->m_model_name = "bench_slow";
+    corner->m_common_model_name = "bench";
+    corner->m_common_model_key = "bench-key";
+    corner->m_vcc = 0.8f;
+    DCALC_PER_CORNER_TIMING_ARCS* arcs =
+        &corner->m_per_corner_timing_arcs.insert_impl(0, DCALC_PER_CORNER_TIMING_ARCS()).first->second;
     std::vector<float> index1, index2, values(TABLE * TABLE);
     for (int i = 0; i < TABLE; ++i) {
         index1.push_back(0.01f * float(i + 1));
@@ -55,12 +62,12 @@ std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> make_arcs(std::size_t n) {
             }
         }
     }
-    return arcs;
+    return corner;
 }
 
 struct FIXTURE {
     std::size_t n;
-    std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> arcs;
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner;
     std::vector<std::uint8_t> stream;
     std::vector<std::uint8_t> compressed;
     std::string base;
@@ -71,10 +78,10 @@ struct FIXTURE {
     }
 
   private:
-    FIXTURE() : n(dd_bench_size(200000)), arcs(make_arcs(n)) {
+    FIXTURE() : n(dd_bench_size(200000)), corner(make_corner(n)) {
         PDB_SEGMENT writer(false, "bench");
-        void* root = arcs.get();
-        writer.run(ARCS_XFR, root);
+        void* root = corner.get();
+        writer.run(CORNER_XFR, root);
         stream = writer.take_payload();
         compressed = pdb_lzma_compress(stream.data(), stream.size(), PRESET);
         base = "/tmp/bench_dcalc_persistence_" + std::to_string(::getpid());
@@ -101,17 +108,17 @@ void set_counters(benchmark::State& state, std::size_t stored) {
 void save(const std::string& base, CLW_COMPRESSION_TYPE type) {
     PDB_ARCHIVE archive;
     archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".ddb", ARCS_XFR, FIXTURE::get().arcs.get(), 32768, PRESET, type);
+    pdb_write_ptr(archive, "", ".ddb", CORNER_XFR, FIXTURE::get().corner.get(), 32768, PRESET, type);
     archive.close();
 }
 
-DCALC_PER_CORNER_TIMING_ARCS* load(const std::string& base) {
+DCALC_PER_CORNER_TIMING_MODULES* load(const std::string& base) {
     PDB_ARCHIVE archive;
     archive.open(base.c_str());
-    DCALC_PER_CORNER_TIMING_ARCS* arcs = nullptr;
-    pdb_read_ptr(archive, "", ".ddb", ARCS_XFR, arcs);
+    DCALC_PER_CORNER_TIMING_MODULES* corner = nullptr;
+    pdb_read_ptr(archive, "", ".ddb", CORNER_XFR, corner);
     archive.close();
-    return arcs;
+    return corner;
 }
 
 void run_save(benchmark::State& state, CLW_COMPRESSION_TYPE type) {
@@ -125,9 +132,9 @@ void run_load(benchmark::State& state, CLW_COMPRESSION_TYPE type) {
     const FIXTURE& f = FIXTURE::get();
     save(f.base, type);
     for (auto _ : state) {
-        DCALC_PER_CORNER_TIMING_ARCS* arcs = load(f.base);
+        DCALC_PER_CORNER_TIMING_MODULES* corner = load(f.base);
         state.PauseTiming();
-        delete arcs;
+        delete corner;
         state.ResumeTiming();
     }
     set_counters(state, file_size(f.base + ".ddb"));

@@ -456,6 +456,14 @@ class ADJACENCY_LIST {
     I get_first_node_id_on_free_list() const { return m_first_node_id_on_free_list; }
     I get_first_edge_id_on_free_list() const { return m_first_edge_id_on_free_list; }
 
+    // The stored members in the order of the stored form, handed to `visit`
+    // (for libraries whose stored form brackets the parts as objects).
+    template <typename F>
+    void visit_stored_members(F&& visit) {
+        visit(m_nodes, m_edges, m_first_fanout, m_next_fanout, m_last_fanout, m_prev_fanout,
+              m_first_node_id_on_free_list, m_first_edge_id_on_free_list);
+    }
+
     // ---- persistence (both directions)
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {

@@ -41,6 +41,7 @@
 #include "ddb/dcalc/dcalc_timing_ids.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/dev/dev_fwd.h"
+#include "platform/pdb/pdb_fwd.h"
 
 class DCALC_TIMING_MODULES;
 
@@ -132,6 +133,9 @@ class DCALC_PER_CORNER_TIMING_MODULES {
     // the totals of all instances add up, and building the net compares
     // them with the sum of its capacitances.
     void add_net_total_capacitance(const std::string& net_name, DCALC_CAPACITANCE_PF total);
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_PER_CORNER_TIMING_MODULES> s_thunk;
 
     DCALC_TIMING_MODULES* m_timing_modules = nullptr;
     std::string m_model_name;

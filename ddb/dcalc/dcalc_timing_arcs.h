@@ -160,6 +160,9 @@ class DCALC_TIMING_ARCS {
         std::vector<std::pair<KSYM, std::vector<int>>> m_values;
         // value -> position in m_values; serves registration only (not stored).
         KTL_HASH_LITE<std::uint32_t, std::uint32_t> m_value_index;
+
+        void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+        static const PDB_CLASS_THUNK<BASIC_ATTRIBUTE_INFO> s_thunk;
     };
 
     DCALC_TIMING_ARCS();
@@ -225,6 +228,9 @@ class DCALC_TIMING_ARCS {
     const KTL_BOOL_VECTOR& get_edge_data_transition(DCALC_WAVEFORM_TYPE_ENUM t) const {
         return m_edge_data_transition[t];
     }
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_ARCS> s_thunk;
 
   private:
     std::vector<BASIC_ATTRIBUTE_INFO> m_basic_attributes;

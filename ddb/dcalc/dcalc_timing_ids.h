@@ -132,5 +132,8 @@ class DCALC_TIMING_EDGE_PIN_ID {
 
     DCALC_TIMING_SUBINSTANCE_ID m_parent_inst;
     DCALC_TIMING_PIN_ID m_pin;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_PIN_ID> s_thunk;
 };
 static_assert(sizeof(DCALC_TIMING_EDGE_PIN_ID) == 8, "an edge pin id is two 32-bit values");

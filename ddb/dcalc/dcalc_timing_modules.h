@@ -62,6 +62,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/dev/dev_fwd.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "tsm/tdb/tdb_delay_types.h"
 
 class DCALC_NETLIST_PARSER;
@@ -78,6 +79,9 @@ struct DCALC_TIMING_PIN_INFO {
     bool m_liberty_pin : 1 = false;   // comes from a Liberty cell
     bool m_driver_pin : 1 = false;    // drives a signal (set by the module's edges)
     bool m_receiver_pin : 1 = false;  // receives a signal (set by the module's edges)
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_PIN_INFO> s_thunk;
 };
 
 // What a timing edge is: unateness and timing type.
@@ -88,6 +92,9 @@ struct DCALC_TIMING_EDGE_INFO {
 
     // The attribute text of the edge in a DOT dump: " [color=blue]", ...
     const char* get_dot_string() const;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_INFO> s_thunk;
 };
 
 // An edge of the full graph: the instance whose module holds the edge and the
@@ -95,6 +102,9 @@ struct DCALC_TIMING_EDGE_INFO {
 struct DCALC_TIMING_EDGE_RELATIVE_HANDLE {
     DCALC_INSTANCE_ID m_instance;
     DCALC_TIMING_EDGE_ID m_edge_id = -1;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_RELATIVE_HANDLE> s_thunk;
 };
 
 // The timing edges of one module: a directed graph over the module's pins and
@@ -106,6 +116,9 @@ class DCALC_TIMING_EDGE_MANAGER {
     struct DCALC_EDGE_KEY {
         std::int32_t m_d[6] = {-1, -1, -1, -1, -1, -1};
         bool operator==(const DCALC_EDGE_KEY& other) const;
+
+        void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+        static const PDB_CLASS_THUNK<DCALC_EDGE_KEY> s_thunk;
     };
     struct EDGE_KEY_OPS {
         static std::uint32_t hash(const DCALC_EDGE_KEY& key) noexcept;
@@ -142,6 +155,9 @@ class DCALC_TIMING_EDGE_MANAGER {
     // The memory report reads the lookup tables.
     friend class DCALC_TIMING_MODULES;
 
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_MANAGER> s_thunk;
+
   private:
     DCALC_TIMING_EDGE_INFO& mutable_edge_info(DCALC_TIMING_EDGE_ID id);
 
@@ -154,6 +170,8 @@ class DCALC_TIMING_EDGE_MANAGER {
 class DCALC_TIMING_BLOCK_INFO {
   public:
     DCALC_TIMING_BLOCK_INFO(DCALC_TIMING_MODULES* modules, DCALC_TIMING_BLOCK_ID id);
+    // The module a stored one is read into: no model, id -1.
+    DCALC_TIMING_BLOCK_INFO() : m_modules(nullptr) {}
     DCALC_TIMING_BLOCK_INFO(const DCALC_TIMING_BLOCK_INFO&) = delete;
     DCALC_TIMING_BLOCK_INFO& operator=(const DCALC_TIMING_BLOCK_INFO&) = delete;
 
@@ -213,6 +231,9 @@ class DCALC_TIMING_BLOCK_INFO {
     // The memory report reads the containers.
     friend class DCALC_TIMING_MODULES;
 
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_BLOCK_INFO> s_thunk;
+
   private:
     DCALC_TIMING_MODULES* m_modules;
     KTL_HASH_LITE<int, std::pair<int, DCALC_TIMING_BLOCK_INFO*>> m_sub_instances;
@@ -241,6 +262,9 @@ struct DCALC_TIMING_BLOCK_INSTANCE {
     const DCALC_TIMING_PIN_INFO* get_pin_info(DCALC_TIMING_PIN_ID pin) const;
     // Appends the instance id of each child, in the module's sub-instance table order.
     void get_sub_ids(const DCALC_TIMING_MODULES& modules, std::vector<DCALC_INSTANCE_ID>& ids) const;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_BLOCK_INSTANCE> s_thunk;
 };
 
 // One pin instance.
@@ -270,6 +294,9 @@ struct DCALC_TIMING_PIN_HANDLE {
     // " (top level)", " (driver)", " (receiver)", " (dangling)", " (logical)",
     // " (output loaded)" as they apply, without a line end.
     void print_pin_flags(std::FILE* file, const DCALC_TIMING_MODULES* modules) const;
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_PIN_HANDLE> s_thunk;
 };
 
 class DCALC_TIMING_MODULES {
@@ -418,6 +445,9 @@ class DCALC_TIMING_MODULES {
     bool pin_exists(DCALC_PORT_ID id) const {
         return id.get_int_data() >= 0 && id.get_int_data() < static_cast<int>(m_pin_instances.size());
     }
+
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DCALC_TIMING_MODULES> s_thunk;
 
   private:
     // The pin instance of a split of `name` at `split`, or -1; `decided` is

@@ -17,6 +17,7 @@
 // the same steps run in both directions.
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <type_traits>
 #include <typeinfo>
 
@@ -26,12 +27,14 @@
 #include "ddb/dcalc/dcalc_pdb_forms.h"
 #include "ddb/dcalc/dcalc_string_enum_map.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
 #include "ddb/dcalc/dcalc_timing_ids.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_vector_of_pairs.h"
 #include "kgl/kgl_null_data.h"
 #include "platform/kspc/kspc_values_pdb.h"
@@ -71,6 +74,26 @@ using DCALC_PDB_EDGE_ELEM_PAIR = DCALC_PDB_EDGE_INDEX_MAP::ELEM_INDEX_PAIR;
 using DCALC_PDB_PIN_ELEM_PAIR = DCALC_PDB_PIN_INDEX_MAP::ELEM_INDEX_PAIR;
 using DCALC_PDB_EDGE_MODE_PAIR = DCALC_PDB_EDGE_INDEX_MAP::MODE_INDEX_PAIR;
 using DCALC_PDB_PIN_MODE_PAIR = DCALC_PDB_PIN_INDEX_MAP::MODE_INDEX_PAIR;
+using DCALC_PDB_SYM_PAIRS = DCALC_VECTOR_OF_PAIRS<KSYM, DCALC_ARC_ID_TYPES::ATTRIBUTE_ID>;
+using DCALC_PDB_BASIC_ATTRIBUTE_INFO = DCALC_TIMING_ARCS::BASIC_ATTRIBUTE_INFO;
+using DCALC_PDB_EDGE_KEY = DCALC_TIMING_EDGE_MANAGER::DCALC_EDGE_KEY;
+using DCALC_PDB_EDGE_GRAPH = DCALC_TIMING_EDGE_MANAGER::EDGE_GRAPH;
+using DCALC_PDB_FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
+using DCALC_PDB_LINK_PAIR = DCALC_PDB_FULL_GRAPH::LINKS;
+using DCALC_PDB_LINK_MAP = DCALC_PDB_FULL_GRAPH::LINK_MAP;
+using DCALC_PDB_STORED_EDGE_INFO = DCALC_PDB_EDGE_GRAPH::EDGE;
+using DCALC_PDB_STORED_EDGE_HANDLE = DCALC_PDB_FULL_GRAPH::EDGE;
+static_assert(std::is_same_v<DCALC_PDB_LINK_MAP, DCALC_PDB_EDGE_GRAPH::LINK_MAP>, "both graphs share their link maps");
+
+// The graph templates' own transfers store their parts without objects of
+// their own; these forms bracket each part with its entry (and, taking the
+// segment type exactly, are what the entries' serialisers call).
+void operator<<(DCALC_PDB_EDGE_GRAPH& graph, PDB_SEGMENT& segment);
+void operator<<(DCALC_PDB_FULL_GRAPH& graph, PDB_SEGMENT& segment);
+void operator<<(DCALC_PDB_LINK_MAP& map, PDB_SEGMENT& segment);
+void operator<<(DCALC_PDB_LINK_PAIR& pair, PDB_SEGMENT& segment);
+void operator<<(DCALC_PDB_STORED_EDGE_INFO& edge, PDB_SEGMENT& segment);
+void operator<<(DCALC_PDB_STORED_EDGE_HANDLE& edge, PDB_SEGMENT& segment);
 
 // The class id of each template instance, set by its row before the instance's entry is built.
 template <class C>
@@ -322,10 +345,12 @@ template <typename K, typename V>
 void DCALC_VECTOR_OF_PAIRS<K, V>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("m_vec", __LINE__);
-    m_pairs << segment;
+    m_pairs << segment.segment();
     segment.end_object();
 }
 template void DCALC_VECTOR_OF_PAIRS<int, int>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+template void DCALC_VECTOR_OF_PAIRS<KSYM, DCALC_ARC_ID_TYPES::ATTRIBUTE_ID>::operator<<(
+    PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
 
 void DCALC_TIMING_NET_DETAILS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
@@ -724,15 +749,48 @@ void DCALC_TIMING_NET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segmen
     segment.end_object();
 }
 
+namespace {
+
+// While a net manager is read, the templates its nets and its list refer to
+// belong to no one until the list is taken over: a read that fails before
+// releases those the manager does not own yet (and clears the nets' links
+// to them).
+struct NET_TEMPLATE_GUARD {
+    DCALC_TIMING_NET_MANAGER& manager;
+    const std::vector<DCALC_TIMING_NET_TEMPLATE*>& list;
+    bool armed;
+
+    ~NET_TEMPLATE_GUARD() {
+        if (!armed) return;
+        std::vector<DCALC_TIMING_NET_TEMPLATE*> made = list;
+        for (const DCALC_TIMING_NET& net : manager.m_nets) made.push_back(net.m_template);
+        std::vector<DCALC_TIMING_NET_TEMPLATE*> owned;
+        for (const auto& t : manager.m_net_templates) owned.push_back(t.get());
+        std::sort(made.begin(), made.end());
+        made.erase(std::unique(made.begin(), made.end()), made.end());
+        std::sort(owned.begin(), owned.end());
+        for (DCALC_TIMING_NET_TEMPLATE* t : made) {
+            if (t == nullptr || std::binary_search(owned.begin(), owned.end(), t)) continue;
+            for (DCALC_TIMING_NET& net : manager.m_nets) {
+                if (net.m_template == t) net.m_template = nullptr;
+            }
+            delete t;
+        }
+    }
+};
+
+}  // namespace
+
 void DCALC_TIMING_NET_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    // References held by the manager, which owns the templates.
+    std::vector<DCALC_TIMING_NET_TEMPLATE*> templates;
+    for (const auto& t : m_net_templates) templates.push_back(t.get());
+    NET_TEMPLATE_GUARD guard{*this, templates, segment.is_reading()};
     segment.begin_object(s_thunk, this);
     segment.set_member("m_nets", __LINE__);
     xfr_objects(segment, m_nets, static_cast<const DCALC_TIMING_NET*>(nullptr),
                 [&](DCALC_TIMING_NET& net) { net << segment; });
     segment.set_member("m_net_templates", __LINE__);
-    // References held by the manager, which owns the templates.
-    std::vector<DCALC_TIMING_NET_TEMPLATE*> templates;
-    for (const auto& t : m_net_templates) templates.push_back(t.get());
     templates << segment;
     if (segment.is_reading()) {
         // Each template is owned once: a list naming one twice is no list
@@ -744,8 +802,433 @@ void DCALC_TIMING_NET_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>
                 pdb_internal_error("%s", "a net template listed twice");
             }
         }
+        // The templates held before and not listed again are released.
+        for (auto& t : m_net_templates) {
+            if (!std::binary_search(sorted.begin(), sorted.end(), t.get())) continue;
+            (void)t.release();
+        }
         m_net_templates.clear();
         for (DCALC_TIMING_NET_TEMPLATE* t : templates) m_net_templates.emplace_back(t);
+        guard.armed = false;
     }
+    segment.end_object();
+}
+
+// ---------------------------------------------------------------- block model
+
+// An ordered set of ints: the count, then each member under "key1" in
+// ascending order. Reading empties the set first; a member stored twice
+// leaves the set smaller than its count, which ends the read.
+template <PDB_SEGMENT_VIEW SEG>
+void operator<<(std::set<int>& set, SEG& segment) {
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, set.size(), 4);
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.m_element_index = 0;
+    segment.set_member("Val", __LINE__);
+    if (segment.is_writing()) {
+        int index = 0;
+        for (int member : set) {
+            segment.m_element_index = index++;
+            segment.set_member("key1", __LINE__);
+            segment.xfr_int32(&member);
+        }
+    } else {
+        set.clear();
+        for (std::uint32_t i = 0; i < size; ++i) {
+            segment.m_element_index = static_cast<int>(i);
+            int member = 0;
+            segment.set_member("key1", __LINE__);
+            segment.xfr_int32(&member);
+            set.insert(set.end(), member);
+        }
+        if (size != set.size()) pdb_internal_error("%s", "size == (UINT)_set.size()");
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+namespace {
+
+// An id member stored as its signed 32-bit value.
+template <class ID>
+void xfr_id(PDB_BASE_SEGMENT& segment, const char* name, int line, ID& id) {
+    segment.set_member(name, line);
+    int value = id_value(id);
+    segment.xfr_int32(&value);
+    if (segment.is_reading()) id = ID(value);
+}
+
+// A bool member stored as one byte in place (any non-zero byte reads as true).
+void xfr_byte_flag(PDB_BASE_SEGMENT& segment, bool& flag) {
+    std::uint8_t byte = flag ? 1 : 0;
+    segment.xfr_int8(&byte);
+    if (segment.is_reading()) flag = byte != 0;
+}
+
+// A link map: its object, then its entries under "m_container", each an
+// object of its own; entries made by reading start as (-1, -1).
+void xfr_link_map(PDB_BASE_SEGMENT& segment, DCALC_PDB_LINK_MAP& map) {
+    segment.begin_object(s_LINK_MAP_thunk, &map);
+    segment.set_member("m_container", __LINE__);
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), map.size(), 1);
+    if (segment.is_reading()) {
+        map.clear();
+        map.resize(size);
+    }
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.set_member("Val", __LINE__);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        segment.m_element_index = static_cast<int>(i);
+        segment.set_member("val", __LINE__);
+        map[static_cast<int>(i)] << segment.segment();
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+    segment.end_object();
+}
+
+// A stored edge: its object with source, target and payload.
+template <class EDGE>
+void xfr_stored_edge(PDB_BASE_SEGMENT& segment, const PDB_THUNK_INFO& entry, EDGE& edge) {
+    segment.begin_object(entry, &edge);
+    segment.set_member("m_source", __LINE__);
+    segment.xfr_int32(&edge.m_source);
+    segment.set_member("m_target", __LINE__);
+    segment.xfr_int32(&edge.m_target);
+    segment.set_member("m_data", __LINE__);
+    edge.m_data << segment.segment();
+    segment.end_object();
+}
+
+// A graph: its object, the node payloads (null payloads as one raw block of
+// a byte each), the edges, the four link maps and the two free-list heads.
+template <class GRAPH>
+void xfr_graph(PDB_BASE_SEGMENT& segment, const PDB_THUNK_INFO& entry, const PDB_THUNK_INFO& edge_entry, GRAPH& graph) {
+    using NODE = typename GRAPH::NODE_DATA;
+    segment.begin_object(entry, &graph);
+    graph.visit_stored_members([&](std::vector<NODE>& nodes, std::vector<typename GRAPH::EDGE>& edges,
+                                   DCALC_PDB_LINK_MAP& first_fanout, DCALC_PDB_LINK_MAP& next_fanout,
+                                   DCALC_PDB_LINK_MAP& last_fanout, DCALC_PDB_LINK_MAP& prev_fanout,
+                                   int& first_free_node, int& first_free_edge) {
+        segment.set_member("m_nodes", __LINE__);
+        if constexpr (std::is_same_v<NODE, KGL::NULL_DATA>) {
+            static_assert(sizeof(NODE) == 1, "a null payload is one byte");
+            const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), nodes.size(), 1);
+            if (segment.is_reading()) nodes.assign(size, NODE{});
+            const int index = segment.m_element_index;
+            segment.m_element_index = 0;
+            segment.set_member("Val", __LINE__);
+            segment.xfr_bytes(nodes.data(), size);
+            segment.m_element_index = index;
+            segment.end_group();
+        } else {
+            const NODE fresh{};
+            xfr_objects(segment, nodes, &fresh, [&](NODE& node) { node << segment.segment(); });
+        }
+        segment.set_member("m_edges", __LINE__);
+        xfr_objects(segment, edges, static_cast<const typename GRAPH::EDGE*>(nullptr),
+                    [&](typename GRAPH::EDGE& edge) { xfr_stored_edge(segment, edge_entry, edge); });
+        segment.set_member("m_first_fanout", __LINE__);
+        xfr_link_map(segment, first_fanout);
+        segment.set_member("m_next_fanout", __LINE__);
+        xfr_link_map(segment, next_fanout);
+        segment.set_member("m_last_fanout", __LINE__);
+        xfr_link_map(segment, last_fanout);
+        segment.set_member("m_prev_fanout", __LINE__);
+        xfr_link_map(segment, prev_fanout);
+        segment.set_member("m_first_node_id_on_free_list", __LINE__);
+        segment.xfr_int32(&first_free_node);
+        segment.set_member("m_first_edge_id_on_free_list", __LINE__);
+        segment.xfr_int32(&first_free_edge);
+    });
+    segment.end_object();
+}
+
+// The per-corner arc sets by module id: each value is read in place into
+// the entry made for its key (an arc set owns its delay values, so it is
+// never copied from a temporary).
+void xfr_arcs_map(PDB_BASE_SEGMENT& segment, KTL_HASH_LITE<int, DCALC_PER_CORNER_TIMING_ARCS>& map) {
+    if (segment.is_reading()) {
+        KTL_HASH_LITE<int, DCALC_PER_CORNER_TIMING_ARCS> fresh;
+        map.swap(fresh);
+    }
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), map.size(), 4 + 1);
+    const int outer = segment.m_element_index2;
+    segment.m_element_index2 = segment.m_element_index;
+    segment.m_element_index = 0;
+    if (segment.is_writing()) {
+        int index = 0;
+        for (auto& entry : map) {
+            segment.m_element_index = index++;
+            int key = entry.first;
+            segment.set_member("const_cast<Key&>( itr->first )", __LINE__);
+            segment.xfr_int32(&key);
+            segment.set_member("itr->second", __LINE__);
+            entry.second << segment.segment();
+        }
+    } else {
+        if (size > map.grow_limit()) {
+            map.resize_hash(ktl_hash_lite_get_next_prime(static_cast<std::uint32_t>((std::int64_t(size) * 5 + 3) / 4)));
+        }
+        for (std::uint32_t i = 0; i < size; ++i) {
+            segment.m_element_index = static_cast<int>(i);
+            int key = 0;
+            segment.set_member("pair.first", __LINE__);
+            segment.xfr_int32(&key);
+            auto found = map.find(key);
+            if (found == map.end()) found = map.insert_impl(key, DCALC_PER_CORNER_TIMING_ARCS()).first;
+            segment.set_member("entry.first->second", __LINE__);
+            found->second << segment.segment();
+        }
+        if (size != map.size()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
+    }
+    segment.m_element_index = -1;
+    segment.m_element_index2 = outer;
+    segment.end_group();
+}
+
+}  // namespace
+
+void operator<<(DCALC_PDB_LINK_PAIR& pair, PDB_SEGMENT& segment) {
+    segment.begin_object(s_LINK_PAIR_thunk, &pair);
+    segment.set_member("m_fanout", __LINE__);
+    segment.xfr_int32(&pair.m_fanout);
+    segment.set_member("m_fanin", __LINE__);
+    segment.xfr_int32(&pair.m_fanin);
+    segment.end_object();
+}
+void operator<<(DCALC_PDB_LINK_MAP& map, PDB_SEGMENT& segment) { xfr_link_map(segment, map); }
+void operator<<(DCALC_PDB_STORED_EDGE_INFO& edge, PDB_SEGMENT& segment) {
+    xfr_stored_edge(segment, s_STORED_EDGE_INFO_thunk, edge);
+}
+void operator<<(DCALC_PDB_STORED_EDGE_HANDLE& edge, PDB_SEGMENT& segment) {
+    xfr_stored_edge(segment, s_STORED_EDGE_HANDLE_thunk, edge);
+}
+void operator<<(DCALC_PDB_EDGE_GRAPH& graph, PDB_SEGMENT& segment) {
+    xfr_graph(segment, s_EDGE_GRAPH_thunk, s_STORED_EDGE_INFO_thunk, graph);
+}
+void operator<<(DCALC_PDB_FULL_GRAPH& graph, PDB_SEGMENT& segment) {
+    xfr_graph(segment, s_FULL_GRAPH_thunk, s_STORED_EDGE_HANDLE_thunk, graph);
+}
+
+void DCALC_TIMING_EDGE_PIN_ID::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_id(segment, "m_parent_inst", __LINE__, m_parent_inst);
+    xfr_id(segment, "m_pin", __LINE__, m_pin);
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_RELATIVE_HANDLE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_id(segment, "m_instance_id", __LINE__, m_instance);
+    xfr_id(segment, "m_edge_id", __LINE__, m_edge_id);
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_unateness", __LINE__);
+    segment.xfr_enum8(&m_unateness);
+    segment.set_member("m_timing_type", __LINE__);
+    segment.xfr_enum8(&m_timing_type);
+    segment.set_member("m_allow_half_unate", __LINE__);
+    segment.xfr_bool(&m_allow_half_unate);
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_MANAGER::DCALC_EDGE_KEY::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_d", __LINE__);
+    segment.xfr_bytes(m_d, sizeof(m_d));
+    segment.end_object();
+}
+
+void DCALC_TIMING_PIN_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_id(segment, "m_id", __LINE__, m_id);
+    segment.set_member("m_pin_type", __LINE__);
+    segment.xfr_enum8(&m_pin_type);
+    segment.set_member("m_liberty_pin", __LINE__);
+    m_liberty_pin = segment.xfr_bitfield(m_liberty_pin, 1) != 0;
+    segment.set_member("m_driver_pin", __LINE__);
+    m_driver_pin = segment.xfr_bitfield(m_driver_pin, 1) != 0;
+    segment.set_member("m_receiver_pin", __LINE__);
+    m_receiver_pin = segment.xfr_bitfield(m_receiver_pin, 1) != 0;
+    segment.end_object();
+}
+
+void DCALC_TIMING_BLOCK_INSTANCE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_block", __LINE__);
+    segment.xfr_ptr(m_block, DCALC_TIMING_BLOCK_INFO::s_thunk);
+    segment.set_member("m_dir_derate", __LINE__);
+    segment.xfr_float(&m_dir_derate);
+    xfr_id(segment, "m_id", __LINE__, m_id);
+    xfr_id(segment, "m_parent", __LINE__, m_parent);
+    xfr_id(segment, "m_child", __LINE__, m_child);
+    xfr_id(segment, "m_first_child", __LINE__, m_first_child);
+    xfr_id(segment, "m_first_pin", __LINE__, m_first_pin);
+    segment.end_object();
+}
+
+void DCALC_TIMING_PIN_HANDLE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    xfr_id(segment, "m_pin_inst_id", __LINE__, m_pin_inst_id);
+    xfr_id(segment, "m_pin_id", __LINE__, m_pin_id);
+    xfr_id(segment, "m_block_inst_id", __LINE__, m_block_inst_id);
+    xfr_id(segment, "m_net_id", __LINE__, m_net_id);
+    xfr_id(segment, "m_physical_pin_id", __LINE__, m_physical_pin_id);
+    segment.set_member("m_logical", __LINE__);
+    xfr_byte_flag(segment, m_logical);
+    segment.set_member("m_on_constraint_path", __LINE__);
+    xfr_byte_flag(segment, m_on_constraint_path);
+    segment.end_object();
+}
+
+void DCALC_TIMING_EDGE_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_edge_id_lookup", __LINE__);
+    m_edge_id_lookup << segment.segment();
+    segment.set_member("m_node_id_lookup", __LINE__);
+    m_node_id_lookup << segment.segment();
+    segment.set_member("m_edge_graph", __LINE__);
+    m_edge_graph << segment.segment();
+    segment.end_object();
+}
+
+void DCALC_TIMING_ARCS::BASIC_ATTRIBUTE_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_sym", __LINE__);
+    m_sym << segment.segment();
+    segment.set_member("m_values", __LINE__);
+    m_values << segment.segment();
+    segment.end_object();
+}
+
+void DCALC_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_basic_attributes", __LINE__);
+    m_basic_attributes << segment.segment();
+    segment.set_member("m_bitvec_attributes", __LINE__);
+    m_bitvec_attributes << segment.segment();
+    segment.set_member("m_basic_hash", __LINE__);
+    m_basic_hash << segment;
+    segment.set_member("m_bitvec_hash", __LINE__);
+    m_bitvec_hash << segment;
+    segment.set_member("m_expression_library", __LINE__);
+    m_expression_library << segment.segment();
+    segment.set_member("m_condition_sets", __LINE__);
+    m_condition_sets << segment.segment();
+    segment.set_member("m_mode_hash", __LINE__);
+    m_mode_hash << segment.segment();
+    segment.set_member("m_edge_data_map", __LINE__);
+    m_edge_data_map << segment;
+    segment.set_member("m_edge_data_transition", __LINE__);
+    const int index = segment.m_element_index;
+    for (int t = 0; t < 2; ++t) {
+        segment.m_element_index = t;
+        xfr_bits(segment, m_edge_data_transition[t]);
+    }
+    segment.m_element_index = index;
+    segment.end_object();
+}
+
+void DCALC_TIMING_BLOCK_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_modules", __LINE__);
+    segment.xfr_ptr(m_modules, DCALC_TIMING_MODULES::s_thunk);
+    segment.set_member("m_sub_instances", __LINE__);
+    m_sub_instances << segment.segment();
+    segment.set_member("m_attribute_to_sub_module_set", __LINE__);
+    m_attribute_to_sub_module_set << segment.segment();
+    segment.set_member("m_edge_manager", __LINE__);
+    m_edge_manager << segment;
+    xfr_id(segment, "m_id", __LINE__, m_id);
+    segment.set_member("m_timing_arcs", __LINE__);
+    m_timing_arcs << segment;
+    segment.set_member("m_pins", __LINE__);
+    m_pins << segment.segment();
+    segment.set_member("m_input_pins", __LINE__);
+    m_input_pins << segment.segment();
+    segment.set_member("m_output_pins", __LINE__);
+    m_output_pins << segment.segment();
+    segment.set_member("m_liberty_module", __LINE__);
+    segment.xfr_bool(&m_liberty_module);
+    segment.end_object();
+}
+
+void DCALC_TIMING_MODULES::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_bcm_top_module", __LINE__);
+    segment.xfr_ptr(m_bcm_top_module, DCALC_TIMING_BLOCK_INFO::s_thunk);
+    segment.set_member("m_bcm_timing_modules", __LINE__);
+    m_bcm_timing_modules << segment.segment();
+    if (segment.is_reading()) {
+        // The model owns each module once: a map that names one module twice
+        // is no map this class writes (the model's teardown still deletes
+        // each module once).
+        std::vector<DCALC_TIMING_BLOCK_INFO*> modules;
+        for (const auto& entry : m_bcm_timing_modules) {
+            if (entry.second != nullptr) modules.push_back(entry.second);
+        }
+        std::sort(modules.begin(), modules.end());
+        if (std::adjacent_find(modules.begin(), modules.end()) != modules.end()) {
+            pdb_internal_error("%s", "a module listed twice");
+        }
+    }
+    segment.set_member("m_instances", __LINE__);
+    xfr_objects(segment, m_instances, static_cast<const DCALC_TIMING_BLOCK_INSTANCE*>(nullptr),
+                [&](DCALC_TIMING_BLOCK_INSTANCE& instance) { instance << segment; });
+    segment.set_member("m_instances_of_block", __LINE__);
+    m_instances_of_block << segment.segment();
+    segment.set_member("m_instance_name_db", __LINE__);
+    m_instance_name_db << segment;
+    segment.set_member("m_pin_instances", __LINE__);
+    xfr_objects(segment, m_pin_instances, static_cast<const DCALC_TIMING_PIN_HANDLE*>(nullptr),
+                [&](DCALC_TIMING_PIN_HANDLE& handle) { handle << segment.segment(); });
+    segment.set_member("m_full_graph", __LINE__);
+    m_full_graph << segment.segment();
+    segment.set_member("m_num_net_ids", __LINE__);
+    segment.xfr_int32(&m_num_net_ids);
+    segment.set_member("m_observable_ports", __LINE__);
+    m_observable_ports << segment.segment();
+    segment.set_member("m_default_capacitive_decoupling_factor", __LINE__);
+    segment.xfr_float(&m_default_capacitive_decoupling_factor);
+    segment.set_member("m_sw_atom_type", __LINE__);
+    m_sw_atom_type << segment;
+    segment.set_member("m_family", __LINE__);
+    segment.xfr_enum32(&m_family);
+    segment.set_member("m_release_tag", __LINE__);
+    m_release_tag << segment;
+    segment.set_member("m_built_model_key", __LINE__);
+    m_built_model_key << segment;
+    segment.set_member("m_unused_liberty_cells", __LINE__);
+    m_unused_liberty_cells << segment.segment();
+    segment.set_member("m_bcm_traits", __LINE__);
+    m_bcm_traits << segment;
+    xfr_id(segment, "m_top_level_instance_id", __LINE__, m_top_level_instance_id);
+    segment.set_member("m_string_database", __LINE__);
+    m_string_database << segment;
+    segment.end_object();
+}
+
+void DCALC_PER_CORNER_TIMING_MODULES::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("m_model_name", __LINE__);
+    m_model_name << segment;
+    segment.set_member("m_common_model_name", __LINE__);
+    m_common_model_name << segment;
+    segment.set_member("m_common_model_key", __LINE__);
+    m_common_model_key << segment;
+    segment.set_member("m_per_corner_timing_arcs", __LINE__);
+    xfr_arcs_map(segment, m_per_corner_timing_arcs);
+    segment.set_member("m_net_manager", __LINE__);
+    m_net_manager << segment;
+    segment.set_member("m_vcc", __LINE__);
+    segment.xfr_float(&m_vcc);
     segment.end_object();
 }

@@ -3,6 +3,7 @@
 // checks, and damaged archives.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
 #include "ddb/dcalc/dcalc_pdb_forms.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_string_enum_map.h"
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_ids.h"
@@ -41,6 +44,12 @@ const PDB_THUNK_INFO* dcalc_entry() {
     return nullptr;
 }
 
+// The fixture's file helpers, for helpers outside the fixture.
+struct FIXTURE_FILES : PDB_ARCHIVE_TEST_FIXTURE {
+    using PDB_ARCHIVE_TEST_FIXTURE::file_bytes;
+    using PDB_ARCHIVE_TEST_FIXTURE::set_file_bytes;
+};
+
 class DcalcPdb : public PDB_ARCHIVE_TEST_FIXTURE {
   protected:
     DcalcPdb() : PDB_ARCHIVE_TEST_FIXTURE("dcalc_pdb_test") {}
@@ -60,6 +69,12 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
     };
     const PDB_THUNK_INFO* delay = &DCALC_TIMING_DELAY_TYPE::s_thunk;
     const PDB_THUNK_INFO* mod = &DCALC_TIMING_MODIFIER::s_thunk;
+    using EDGE_GRAPH = DCALC_TIMING_EDGE_MANAGER::EDGE_GRAPH;
+    using FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
+    using LINK_MAP = FULL_GRAPH::LINK_MAP;
+    using LINK_PAIR = FULL_GRAPH::LINKS;
+    using INFO_EDGE = EDGE_GRAPH::EDGE;
+    using HANDLE_EDGE = FULL_GRAPH::EDGE;
 #define ROW(CLASS, PARENT, ID, VIRTUAL) \
     { #CLASS, dcalc_entry < CLASS>(), PARENT, ID, VIRTUAL, sizeof(CLASS) }
     const ROW rows[] = {
@@ -74,6 +89,18 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
         ROW(KSPC_WAVE_POINT, nullptr, 0xFB6686E9u, false),
         ROW(DCALC_PDB_DELAY_NS, nullptr, 0x40E71DEDu, false),
         ROW(DCALC_PDB_RESISTANCE_KOHM, nullptr, 0x856BFC8Cu, false),
+        ROW(DCALC_TIMING_ARCS::BASIC_ATTRIBUTE_INFO, nullptr, 0x2AB8AA66u, false),
+        ROW(DCALC_TIMING_ARCS, nullptr, 0xF72C1D9Eu, false),
+        ROW(DCALC_TIMING_EDGE_PIN_ID, nullptr, 0x32620BDCu, false),
+        ROW(DCALC_TIMING_PIN_INFO, nullptr, 0xD4B717A6u, false),
+        ROW(DCALC_TIMING_EDGE_INFO, nullptr, 0x9EFAAC3Fu, false),
+        ROW(DCALC_TIMING_EDGE_RELATIVE_HANDLE, nullptr, 0xACEDE27Bu, false),
+        ROW(DCALC_TIMING_EDGE_MANAGER::DCALC_EDGE_KEY, nullptr, 0x557BF9BDu, false),
+        ROW(DCALC_TIMING_EDGE_MANAGER, nullptr, 0x6366F228u, false),
+        ROW(DCALC_TIMING_BLOCK_INFO, nullptr, 0xFFB811A6u, false),
+        ROW(DCALC_TIMING_BLOCK_INSTANCE, nullptr, 0x06E5B90Cu, false),
+        ROW(DCALC_TIMING_PIN_HANDLE, nullptr, 0x87E94A26u, false),
+        ROW(DCALC_TIMING_MODULES, nullptr, 0x557C1C71u, false),
         ROW(KSPC_DELAY_SLEW, nullptr, 0x9CA80E86u, false),
         ROW(KSPC_SCALE_FACTOR, nullptr, 0xF969621Au, false),
         ROW(DCALC_TIMING_DELAY_TYPE, nullptr, 0x3C71AAA7u, true),
@@ -91,7 +118,14 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
         ROW(DCALC_TIMING_DATABASE, nullptr, 0xE720896Au, false),
         ROW(DCALC_TIMING_NET_DETAILS, nullptr, 0xADA584CFu, false),
         ROW(DCALC_DEBUG_DDB, nullptr, 0xD5FEA391u, false),
+        ROW(DCALC_PER_CORNER_TIMING_MODULES, nullptr, 0x446FF0FAu, false),
+        ROW(EDGE_GRAPH, nullptr, 0x1F6F6B72u, false),
+        ROW(FULL_GRAPH, nullptr, 0x1F6F6B72u, false),
         ROW(DCALC_TIMING_DATA<float>, nullptr, 0xFC3B2578u, false),
+        ROW(LINK_MAP, nullptr, 0x60668877u, false),
+        ROW(INFO_EDGE, nullptr, 0xB473057Cu, false),
+        ROW(HANDLE_EDGE, nullptr, 0xB473057Cu, false),
+        ROW(LINK_PAIR, nullptr, 0xCCE2D4F0u, false),
     };
 #undef ROW
     int previous_line = 0;
@@ -117,6 +151,63 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
     using INT_PAIRS = DCALC_VECTOR_OF_PAIRS<int, int>;
     EXPECT_EQ(pdb_find_thunks(typeid(INT_PAIRS).name()).size(), 1u);
     EXPECT_EQ(INT_PAIRS::s_thunk.get_class_id(), 0x25739167u);
+    using SYM_PAIRS = DCALC_VECTOR_OF_PAIRS<KSYM, DCALC_ARC_ID_TYPES::ATTRIBUTE_ID>;
+    EXPECT_EQ(pdb_find_thunks(typeid(SYM_PAIRS).name()).size(), 1u);
+    EXPECT_EQ(SYM_PAIRS::s_thunk.get_class_id(), 0x25739167u);
+}
+
+// What the entries build before a record is read into the object.
+TEST_F(DcalcPdb, entries_build_the_load_time_state_of_the_block_model) {
+    const auto build = [](const PDB_THUNK_INFO& entry) {
+        void* storage = entry.allocate(nullptr);
+        entry.construct(storage);
+        return storage;
+    };
+    {
+        const PDB_THUNK_INFO& entry = DCALC_PER_CORNER_TIMING_MODULES::s_thunk;
+        auto* corner = static_cast<DCALC_PER_CORNER_TIMING_MODULES*>(build(entry));
+        EXPECT_EQ(corner->get_timing_modules(), nullptr);
+        EXPECT_EQ(corner->m_conn_net_manager, nullptr);
+        EXPECT_TRUE(corner->m_model_name.empty() && corner->m_common_model_name.empty());
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(corner->m_vcc), 0xFF61B1E6u);
+        EXPECT_EQ(corner->m_per_corner_timing_arcs.size(), 0u);
+        EXPECT_EQ(corner->m_per_corner_timing_arcs.bucket_count(), ktl_hash_lite_get_next_prime(60));
+        entry.release(corner);
+    }
+    {
+        const PDB_THUNK_INFO& entry = DCALC_TIMING_BLOCK_INFO::s_thunk;
+        auto* module = static_cast<DCALC_TIMING_BLOCK_INFO*>(build(entry));
+        EXPECT_EQ(module->get_id().get_int_data(), -1);
+        EXPECT_EQ(module->get_num_pins(), 0);
+        EXPECT_EQ(module->get_num_sub_instances(), 0);
+        EXPECT_EQ(module->get_edge_manager().get_num_edges(), 0);
+        EXPECT_EQ(module->get_edge_manager().get_edge_graph().get_first_node_id_on_free_list(), -1);
+        EXPECT_FALSE(module->is_liberty_module());
+        entry.release(module);
+    }
+    {
+        const PDB_THUNK_INFO& entry = DCALC_TIMING_BLOCK_INSTANCE::s_thunk;
+        auto* instance = static_cast<DCALC_TIMING_BLOCK_INSTANCE*>(build(entry));
+        EXPECT_EQ(instance->m_block, nullptr);
+        EXPECT_EQ(instance->m_dir_derate, 1.0f);
+        for (const int id :
+             {instance->m_id.get_int_data(), instance->m_parent.get_int_data(), instance->m_child.get_int_data(),
+              instance->m_first_child.get_int_data(), instance->m_first_pin.get_int_data()}) {
+            EXPECT_EQ(id, -1);
+        }
+        entry.release(instance);
+    }
+    {
+        const PDB_THUNK_INFO& entry = DCALC_TIMING_PIN_HANDLE::s_thunk;
+        auto* handle = static_cast<DCALC_TIMING_PIN_HANDLE*>(build(entry));
+        for (const int id :
+             {handle->m_pin_inst_id.get_int_data(), handle->m_pin_id.get_int_data(),
+              handle->m_block_inst_id.get_int_data(), handle->m_net_id, handle->m_physical_pin_id.get_int_data()}) {
+            EXPECT_EQ(id, -1);
+        }
+        EXPECT_FALSE(handle->m_logical || handle->m_on_constraint_path);
+        entry.release(handle);
+    }
 }
 
 TEST_F(DcalcPdb, the_abstract_modifier_entry_makes_no_object) {
@@ -163,6 +254,74 @@ TEST_F(DcalcPdb, a_timing_database_and_a_debug_record_read_back_whole_and_shared
         EXPECT_NE(dynamic_cast<const DCALC_TIMING_CONSTANT_MODIFIER*>(constant), nullptr);
         EXPECT_NE(dynamic_cast<const DCALC_TIMING_OFFSET_MODIFIER*>(offset), nullptr);
 
+        DCALC_DEBUG_DDB* debug_copy = nullptr;
+        pdb_read_ptr(archive, "_debug", ".ddb", DEBUG_XFR, debug_copy);
+        ASSERT_NE(debug_copy, nullptr);
+        std::unique_ptr<DCALC_DEBUG_DDB> owned_debug(debug_copy);
+        expect_same_debug_record(*debug, *debug_copy);
+    }
+    archive.close();
+}
+
+// The whole block model in one archive: common model, one corner, the timing
+// database and a debug record, each with and without compression.
+TEST_F(DcalcPdb, a_block_model_reads_back_whole_and_shared) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    for (const CLW_COMPRESSION_TYPE compression : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+        SCOPED_TRACE(compression == CLW_COMPRESSION_NONE ? "plain" : "LZMA");
+        DCALC_TIMING_MODULES* common_root = common.get();
+        pdb_write_ptr(archive, "_common", ".ddb", MODULES_XFR, &common_root, 32768, 3, compression);
+        DCALC_PER_CORNER_TIMING_MODULES* corner_root = corner.get();
+        pdb_write_ptr(archive, "_slow", ".ddb", CORNER_XFR, &corner_root, 32768, 3, compression);
+        DCALC_TIMING_DATABASE* db_root = db.get();
+        pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &db_root, 32768, 3, compression);
+        DCALC_DEBUG_DDB* debug_root = debug.get();
+        pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, compression);
+
+        // The corner first: it loads completely without its common model.
+        DCALC_PER_CORNER_TIMING_MODULES* corner_copy = nullptr;
+        pdb_read_ptr(archive, "_slow", ".ddb", CORNER_XFR, corner_copy);
+        ASSERT_NE(corner_copy, nullptr);
+        std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> owned_corner(corner_copy);
+        EXPECT_EQ(corner_copy->get_timing_modules(), nullptr);
+        EXPECT_EQ(corner_copy->m_conn_net_manager, nullptr);
+        expect_same_corner_model(*corner, *corner_copy);
+        for (const auto& [id, arcs] : corner_copy->m_per_corner_timing_arcs) {
+            EXPECT_EQ(arcs.m_templated_delays.size(), 0u) << id;
+            // Slots 0 and 5 share their rise delay table: one object after the read.
+            EXPECT_EQ(arcs.m_edge_data.m_data_vec[0].m_waveforms[0].m_delays[0].second,
+                      arcs.m_edge_data.m_data_vec[5].m_waveforms[0].m_delays[0].second);
+        }
+
+        DCALC_TIMING_MODULES* common_copy = nullptr;
+        pdb_read_ptr(archive, "_common", ".ddb", MODULES_XFR, common_copy);
+        ASSERT_NE(common_copy, nullptr);
+        std::unique_ptr<DCALC_TIMING_MODULES> owned_common(common_copy);
+        expect_same_common_model(*common, *common_copy);
+        for (const std::string path : {"top/in", "top/u1/z", "top/b1/o"}) {
+            EXPECT_EQ(common_copy->get_pin_inst_id_if_exists(path), common->get_pin_inst_id_if_exists(path)) << path;
+        }
+        // The observable ports, as their report lists them.
+        common->dump_observable_ports((m_dir / "ports_a").string());
+        common_copy->dump_observable_ports((m_dir / "ports_b").string());
+        EXPECT_EQ(file_bytes((m_dir / "ports_a").string()), file_bytes((m_dir / "ports_b").string()));
+        EXPECT_FALSE(file_bytes((m_dir / "ports_a").string()).empty());
+
+        // The model cache binds a corner to its common model by name.
+        ASSERT_EQ(corner_copy->m_common_model_name, "lab");
+        corner_copy->m_timing_modules = common_copy;
+        EXPECT_EQ(corner_copy->get_timing_modules()->get_built_model_key(), corner_copy->m_common_model_key);
+
+        DCALC_TIMING_DATABASE* db_copy = nullptr;
+        pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, db_copy);
+        ASSERT_NE(db_copy, nullptr);
+        std::unique_ptr<DCALC_TIMING_DATABASE> owned_db(db_copy);
+        expect_same_database(*db, *db_copy);
         DCALC_DEBUG_DDB* debug_copy = nullptr;
         pdb_read_ptr(archive, "_debug", ".ddb", DEBUG_XFR, debug_copy);
         ASSERT_NE(debug_copy, nullptr);
@@ -282,6 +441,44 @@ std::vector<std::uint8_t> write_object(T& object) {
     void* p = nullptr;
     writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_object << s.as<SEG>(); }, p);
     return writer.take_payload();
+}
+
+// A graph of five nodes without edges: each link map and each of its pairs
+// is an object of its own; the null node payloads are one raw block.
+TEST_F(DcalcPdb, a_graph_stores_its_link_maps_and_pairs_as_objects) {
+    using FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
+    const PDB_THUNK_INFO* entry = dcalc_entry<FULL_GRAPH>();
+    ASSERT_NE(entry, nullptr);
+    FULL_GRAPH graph(5, KGL::NULL_DATA{});
+    PDB_SEGMENT writer(true, "graph");
+    void* p = &graph;
+    static const PDB_THUNK_INFO* s_entry;
+    s_entry = entry;
+    writer.run([](PDB_BASE_SEGMENT& s, void*& root) { s_entry->serialize(s, root); }, p);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    int objects = 0, counts_of_five = 0, links = 0;
+    for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(stream)) {
+        objects += t.kind == PDB_XFR_BEGIN_OBJECT;
+        if (t.is_count) counts_of_five += stream[t.kinds_at] == 5;
+        if (t.kind == PDB_XFR_INT32) {
+            std::int32_t v = 0;
+            std::memcpy(&v, stream.data() + t.kinds_at, 4);
+            EXPECT_EQ(v, -1);
+            ++links;
+        }
+    }
+    EXPECT_EQ(objects, 1 + 4 + 2 * 5) << "the graph, its four maps and five pairs in each of two";
+    EXPECT_EQ(counts_of_five, 3) << "the node payloads, first and last links per node";
+    EXPECT_EQ(links, 2 * 2 * 5 + 2) << "the link pairs and both free-list heads";
+
+    static FULL_GRAPH s_read;
+    s_read = FULL_GRAPH(2, KGL::NULL_DATA{});
+    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "graph");
+    void* q = nullptr;
+    reader.run([](PDB_BASE_SEGMENT& s, void*&) { s_entry->serialize(s, &s_read); }, q);
+    expect_same_graph(graph, s_read);
+    EXPECT_EQ(s_read.get_nodes().size(), 5u);
+    EXPECT_EQ(s_read.get_first_fanout().size(), 5u);
 }
 
 TEST_F(DcalcPdb, traits_string_tables_and_conditions_read_back) {
@@ -469,13 +666,31 @@ TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
 
 // ---------------------------------------------------------------- damage
 
-TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null) {
-    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+// A common model whose module map names the top module a second time is
+// refused, and its teardown deletes each module once.
+TEST_F(DcalcPdb, a_module_listed_twice_ends_the_read) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    const std::vector<std::uint8_t> stream = write_stream(MODULES_XFR, common.get(), true);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(stream);
+    // The top module's reference, then the map's three.
+    const PDB_STREAM_TOKEN* first = pdb_find_token(tokens, "DCALC_TIMING_MODULES", 0, PDB_XFR_REF, 1);
+    const PDB_STREAM_TOKEN* second = pdb_find_token(tokens, "DCALC_TIMING_MODULES", 0, PDB_XFR_REF, 2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::vector<std::uint8_t> twice = stream;
+    std::memcpy(twice.data() + second->kinds_at, twice.data() + first->kinds_at, first->size);
+    const std::string text = pdb_error_of([&] { read_stream<DCALC_TIMING_MODULES>(MODULES_XFR, twice, true); });
+    EXPECT_FALSE(text.empty());
+}
+
+// A damaged or foreign archive of `root` (stored as `extension`) is refused
+// with the root left null; every cut of its stream is refused.
+template <class ROOT>
+void expect_damage_refused(const std::string& base, PDB_XFR_PTR_FUNC xfr, ROOT* root) {
     PDB_ARCHIVE archive;
-    archive.open(base().c_str());
-    DCALC_TIMING_DATABASE* root = db.get();
-    pdb_write_ptr(archive, "", ".tdb", DATABASE_XFR, &root, 32768, 3, CLW_COMPRESSION_LZMA);
-    const std::vector<std::uint8_t> good = file_bytes(base() + ".tdb");
+    archive.open(base.c_str());
+    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_LZMA);
+    const std::vector<std::uint8_t> good = FIXTURE_FILES::file_bytes(base + ".ddb");
     const std::size_t n = good.size();
     std::vector<std::vector<std::uint8_t>> files;
     for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
@@ -485,30 +700,47 @@ TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null
         files.push_back(good);
         files.back()[at] ^= 0x04;
     }
-    // A debug record's archive under the database's name.
+    // A debug record's archive under the root's name.
     std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
     DCALC_DEBUG_DDB* debug_root = debug.get();
     pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, CLW_COMPRESSION_NONE);
-    files.push_back(file_bytes(base() + "_debug.ddb"));
+    files.push_back(FIXTURE_FILES::file_bytes(base + "_debug.ddb"));
     for (std::size_t i = 0; i < files.size(); ++i) {
-        set_file_bytes(base() + ".tdb", files[i]);
-        DCALC_TIMING_DATABASE* copy = db.get();
-        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".tdb", DATABASE_XFR, copy); });
+        FIXTURE_FILES::set_file_bytes(base + ".ddb", files[i]);
+        ROOT* copy = root;
+        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", xfr, copy); });
         EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
         EXPECT_EQ(copy, nullptr) << "file " << i;
     }
     archive.close();
 
-    // Every cut of the stream is refused.
     for (const bool kinds : {true, false}) {
         SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
-        const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, db.get(), kinds);
-        for (std::size_t keep = 0; keep < stream.size(); keep += 7) {
+        const std::vector<std::uint8_t> stream = write_stream(xfr, root, kinds);
+        const std::size_t step = stream.size() / 700 + 1;
+        for (std::size_t keep = 0; keep < stream.size(); keep += step) {
             const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep));
-            const std::string text =
-                pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, cut, kinds); });
+            const std::string text = pdb_error_of([&] { read_stream<ROOT>(xfr, cut, kinds); });
             EXPECT_NE(text.find("is corrupt"), std::string::npos) << "cut at " << keep << ": " << text;
         }
+    }
+}
+
+TEST_F(DcalcPdb, damaged_or_foreign_archives_are_refused_and_leave_the_root_null) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    {
+        SCOPED_TRACE("common model");
+        expect_damage_refused(base() + "_common", MODULES_XFR, common.get());
+    }
+    {
+        SCOPED_TRACE("corner model");
+        expect_damage_refused(base() + "_corner", CORNER_XFR, corner.get());
+    }
+    {
+        SCOPED_TRACE("timing database");
+        expect_damage_refused(base() + "_database", DATABASE_XFR, db.get());
     }
 }
 

@@ -1,7 +1,8 @@
-// Test model of the delay-calculation archives: a timing database and a
-// debug record filled member by member, the root transfers of their
-// archives, stream helpers, and the comparisons of what was stored with
-// what was read back (every stored member, and the sharing of objects).
+// Test model of the delay-calculation archives: a block model (its common
+// model and one corner of it), a timing database and a debug record filled
+// member by member, the root transfers of their archives, stream helpers,
+// and the comparisons of what was stored with what was read back (every
+// stored member, and the sharing of objects).
 //
 //     std::unique_ptr<DCALC_TIMING_DATABASE> db = dcalc_pdb_test::make_timing_database();
 //     ... store, read back into `copy` ...
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +24,8 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "platform/msg/velmora_error.h"
@@ -36,6 +41,8 @@ inline constexpr PDB_XFR_PTR_FUNC DATABASE_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TI
 inline constexpr PDB_XFR_PTR_FUNC DEBUG_XFR = &pdb_xfr_ptr_func<SEG, DCALC_DEBUG_DDB>;
 inline constexpr PDB_XFR_PTR_FUNC NETS_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_NET_MANAGER>;
 inline constexpr PDB_XFR_PTR_FUNC ARCS_XFR = &pdb_xfr_ptr_func<SEG, DCALC_PER_CORNER_TIMING_ARCS>;
+inline constexpr PDB_XFR_PTR_FUNC MODULES_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_MODULES>;
+inline constexpr PDB_XFR_PTR_FUNC CORNER_XFR = &pdb_xfr_ptr_func<SEG, DCALC_PER_CORNER_TIMING_MODULES>;
 
 inline KSYM sym(const char* name) { return KSYM::use(bcm_namespace(), name); }
 
@@ -465,6 +472,237 @@ inline void expect_same_net_manager(const DCALC_TIMING_NET_MANAGER& a, const DCA
         EXPECT_EQ(tx, ty) << "net " << n << " refers to the manager's template of the same position";
         expect_same_details(x.m_net_details.get(), y.m_net_details.get());
     }
+}
+
+// ---------------------------------------------------------------- block model
+
+// A common model of two Liberty cells ("cell", with modes, and "buf") under
+// a top module with three instances of them, observable ports and
+// edge-data bit sets of two lengths.
+inline std::unique_ptr<DCALC_TIMING_MODULES> make_common_model() {
+    auto model = std::make_unique<DCALC_TIMING_MODULES>("lab", "rel-7", static_cast<DEV_FAMILY_ENUM>(15), "key-42");
+    DCALC_TIMING_BLOCK_INFO* cell = model->create_module("cell");
+    const DCALC_TIMING_PIN_ID a(cell->create_str_id("a")), b(cell->create_str_id("b")), z(cell->create_str_id("z"));
+    cell->create_pin(a, DCALC_PIN_TYPE_INPUT, true);
+    cell->create_pin(b, DCALC_PIN_TYPE_INPUT, true);
+    cell->create_pin(z, DCALC_PIN_TYPE_OUTPUT, true);
+    cell->add_edge({{}, a}, {{}, z}, CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
+    cell->add_edge({{}, b}, {{}, z}, CDB_NEG_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, true);
+    cell->set_liberty_module(true);
+    DCALC_TIMING_ARCS& arcs = cell->get_timing_arcs();
+    arcs.register_attribute_settings("m_fast", {"speed/fast", "ctl/(b0&!b2)"});
+    arcs.register_attribute_settings("m_slow", {"speed/slow", "ctl/(b1)"});
+    arcs.get_edge_data_map().register_index(DCALC_TIMING_EDGE_ID(0), 0);
+    arcs.get_edge_data_map().register_index(DCALC_TIMING_EDGE_ID(1), 1);
+    arcs.get_edge_data_map().setup_mode_to_data_index_mapping(2);
+    arcs.get_edge_data_transition(DCALC_RISE).resize(37, true);
+    arcs.get_edge_data_transition(DCALC_FALL).resize(3, false);
+    arcs.get_edge_data_transition(DCALC_FALL).set(1);
+
+    DCALC_TIMING_BLOCK_INFO* buf = model->create_module("buf");
+    const DCALC_TIMING_PIN_ID i(buf->create_str_id("i")), o(buf->create_str_id("o"));
+    buf->create_pin(i, DCALC_PIN_TYPE_INPUT, true);
+    buf->create_pin(o, DCALC_PIN_TYPE_OUTPUT, true);
+    buf->add_edge({{}, i}, {{}, o}, CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
+    buf->set_liberty_module(true);
+
+    DCALC_TIMING_BLOCK_INFO* top = model->create_module("top");
+    top->create_pin(DCALC_TIMING_PIN_ID(top->create_str_id("in")), DCALC_PIN_TYPE_INPUT, false);
+    top->create_pin(DCALC_TIMING_PIN_ID(top->create_str_id("out")), DCALC_PIN_TYPE_OUTPUT, false);
+    top->add_instance(cell, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("u1")));
+    top->add_instance(cell, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("u2")));
+    top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("b1")));
+    model->expand_hierarchy(top, "top");
+    model->set_num_net_ids(5);
+    model->add_observable_port(DCALC_PORT_ID(0), "top/in", DCALC_SPECIAL_PORT_PRESERVE);
+    model->add_observable_port(DCALC_PORT_ID(3), "top/u1/z", DCALC_SPECIAL_PORT_RETIMER);
+    return model;
+}
+
+// One corner of the common model: arc data for every module (built by
+// make_per_corner_arcs, moved in place) and the nets of make_net_manager.
+inline std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> make_corner_model(const DCALC_TIMING_MODULES& common,
+                                                                          int arcs = 6, int size = 3) {
+    auto corner = std::make_unique<DCALC_PER_CORNER_TIMING_MODULES>();
+    corner->m_model_name = "lab_slow_85";
+    corner->m_common_model_name = "lab";
+    corner->m_common_model_key = common.get_built_model_key();
+    corner->m_vcc = 0.85f;
+    for (const auto& [id, module] : common.get_bcm_timing_modules()) {
+        std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> made = make_per_corner_arcs(arcs + id, size);
+        DCALC_PER_CORNER_TIMING_ARCS& into =
+            corner->m_per_corner_timing_arcs.insert_impl(id, DCALC_PER_CORNER_TIMING_ARCS()).first->second;
+        std::swap(into.m_edge_data, made->m_edge_data);
+        std::swap(into.m_moded_cap_map, made->m_moded_cap_map);
+        std::swap(into.m_moded_cap_data, made->m_moded_cap_data);
+        std::swap(into.m_pin_ccs_map, made->m_pin_ccs_map);
+        std::swap(into.m_pin_ccs_data, made->m_pin_ccs_data);
+        into.m_pin_capacitances.swap(made->m_pin_capacitances);
+        into.m_templated_delays.swap(made->m_templated_delays);
+    }
+    std::unique_ptr<DCALC_TIMING_NET_MANAGER> nets = make_net_manager();
+    std::swap(corner->m_net_manager.m_nets, nets->m_nets);
+    std::swap(corner->m_net_manager.m_net_templates, nets->m_net_templates);
+    return corner;
+}
+
+template <class GRAPH>
+void expect_same_graph(const GRAPH& a, const GRAPH& b) {
+    ASSERT_EQ(a.get_nodes().size(), b.get_nodes().size());
+    for (std::size_t n = 0; n < a.get_nodes().size(); ++n) {
+        EXPECT_EQ(std::memcmp(&a.get_nodes()[n], &b.get_nodes()[n], sizeof(a.get_nodes()[n])), 0) << n;
+    }
+    ASSERT_EQ(a.get_edges().size(), b.get_edges().size());
+    for (std::size_t e = 0; e < a.get_edges().size(); ++e) {
+        const auto& x = a.get_edges()[e];
+        const auto& y = b.get_edges()[e];
+        EXPECT_EQ(x.m_source, y.m_source) << e;
+        EXPECT_EQ(x.m_target, y.m_target) << e;
+        EXPECT_EQ(std::memcmp(&x.m_data, &y.m_data, sizeof(x.m_data)), 0) << e;
+    }
+    EXPECT_EQ(a.get_first_fanout().get_container(), b.get_first_fanout().get_container());
+    EXPECT_EQ(a.get_next_fanout().get_container(), b.get_next_fanout().get_container());
+    EXPECT_EQ(a.get_last_fanout().get_container(), b.get_last_fanout().get_container());
+    EXPECT_EQ(a.get_prev_fanout().get_container(), b.get_prev_fanout().get_container());
+    EXPECT_EQ(a.get_first_node_id_on_free_list(), b.get_first_node_id_on_free_list());
+    EXPECT_EQ(a.get_first_edge_id_on_free_list(), b.get_first_edge_id_on_free_list());
+}
+
+inline void expect_same_strings(const DCALC_TIMING_STRING_DATABASE& a, const DCALC_TIMING_STRING_DATABASE& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (int id = 0; id < a.size(); ++id) EXPECT_EQ(a.get_string(id), b.get_string(id)) << id;
+}
+
+inline void expect_same_arcs_of_module(const DCALC_TIMING_ARCS& a, const DCALC_TIMING_ARCS& b) {
+    ASSERT_EQ(a.get_basic_attributes().size(), b.get_basic_attributes().size());
+    for (std::size_t i = 0; i < a.get_basic_attributes().size(); ++i) {
+        EXPECT_EQ(a.get_basic_attributes()[i].m_sym, b.get_basic_attributes()[i].m_sym);
+        EXPECT_EQ(a.get_basic_attributes()[i].m_values, b.get_basic_attributes()[i].m_values);
+    }
+    EXPECT_EQ(a.get_bitvec_attributes(), b.get_bitvec_attributes());
+    const auto pairs = [](const auto& v) { return std::vector<std::pair<KSYM, std::int32_t>>(v.begin(), v.end()); };
+    EXPECT_EQ(pairs(a.get_basic_hash()), pairs(b.get_basic_hash()));
+    EXPECT_EQ(pairs(a.get_bitvec_hash()), pairs(b.get_bitvec_hash()));
+    EXPECT_EQ(a.get_expression_count(), b.get_expression_count());
+    ASSERT_EQ(a.get_mode_count(), b.get_mode_count());
+    for (int m = 0; m < a.get_mode_count(); ++m) {
+        EXPECT_EQ(a.get_mode_name(m), b.get_mode_name(m));
+        EXPECT_EQ(b.get_mode_id(b.get_mode_name(m)), m);
+        const DCALC_CONDITION_SET& x = a.get_condition_set(m);
+        const DCALC_CONDITION_SET& y = b.get_condition_set(m);
+        EXPECT_EQ(x.m_basic_set, y.m_basic_set);
+        ASSERT_EQ(x.m_bitvec_set.size(), y.m_bitvec_set.size());
+        for (std::size_t k = 0; k < x.m_bitvec_set.size(); ++k) {
+            EXPECT_EQ(x.m_bitvec_set[k].first, y.m_bitvec_set[k].first);
+            EXPECT_EQ(x.m_bitvec_set[k].second->m_debug_str, y.m_bitvec_set[k].second->m_debug_str);
+        }
+    }
+    expect_same_index_map(a.get_edge_data_map(), b.get_edge_data_map());
+    for (const DCALC_WAVEFORM_TYPE_ENUM t : {DCALC_RISE, DCALC_FALL}) {
+        ASSERT_EQ(a.get_edge_data_transition(t).size(), b.get_edge_data_transition(t).size());
+        for (std::uint32_t i = 0; i < a.get_edge_data_transition(t).size(); ++i) {
+            EXPECT_EQ(a.get_edge_data_transition(t)[i], b.get_edge_data_transition(t)[i]) << t << " " << i;
+        }
+    }
+}
+
+// Same modules, instances, pins, graphs and tables; `b`'s modules point back
+// to `b`, and its top module is its map's entry of the same id.
+inline void expect_same_common_model(const DCALC_TIMING_MODULES& a, const DCALC_TIMING_MODULES& b) {
+    EXPECT_EQ(a.get_sw_atom_type(), b.get_sw_atom_type());
+    EXPECT_EQ(a.get_release_tag(), b.get_release_tag());
+    EXPECT_EQ(a.get_built_model_key(), b.get_built_model_key());
+    EXPECT_EQ(a.get_family(), b.get_family());
+    EXPECT_EQ(a.get_default_capacitive_decoupling_factor(), b.get_default_capacitive_decoupling_factor());
+    EXPECT_EQ(a.get_num_net_ids(), b.get_num_net_ids());
+    EXPECT_EQ(a.get_top_level_instance_id(), b.get_top_level_instance_id());
+    EXPECT_EQ(a.get_bcm_traits(), b.get_bcm_traits());
+    expect_same_strings(a.get_string_database(), b.get_string_database());
+    expect_same_strings(a.get_instance_name_db(), b.get_instance_name_db());
+    expect_same_graph(a.get_full_graph(), b.get_full_graph());
+
+    ASSERT_EQ(a.get_bcm_timing_modules().size(), b.get_bcm_timing_modules().size());
+    ASSERT_NE(b.get_top_module(), nullptr);
+    EXPECT_EQ(b.get_top_module(), b.get_module_info(a.get_top_module()->get_id()));
+    for (const auto& [id, x] : a.get_bcm_timing_modules()) {
+        SCOPED_TRACE(x->get_module_name());
+        const DCALC_TIMING_BLOCK_INFO* y = b.get_module_info(DCALC_TIMING_BLOCK_ID(id));
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(&y->get_string_database(), &b.get_string_database()) << "the module belongs to the model read";
+        EXPECT_EQ(y->get_id(), x->get_id());
+        EXPECT_EQ(y->is_liberty_module(), x->is_liberty_module());
+        EXPECT_EQ(y->get_input_pins(), x->get_input_pins());
+        EXPECT_EQ(y->get_output_pins(), x->get_output_pins());
+        ASSERT_EQ(y->get_pin_table().size(), x->get_pin_table().size());
+        for (const auto& [pin, entry] : x->get_pin_table()) {
+            const auto it = y->get_pin_table().find(pin);
+            ASSERT_NE(it, y->get_pin_table().end()) << pin;
+            EXPECT_EQ(it->second.first, entry.first);
+            const DCALC_TIMING_PIN_INFO& p = entry.second;
+            const DCALC_TIMING_PIN_INFO& q = it->second.second;
+            EXPECT_EQ(q.m_id, p.m_id);
+            EXPECT_EQ(q.m_pin_type, p.m_pin_type);
+            EXPECT_EQ(q.m_liberty_pin, p.m_liberty_pin);
+            EXPECT_EQ(q.m_driver_pin, p.m_driver_pin);
+            EXPECT_EQ(q.m_receiver_pin, p.m_receiver_pin);
+        }
+        ASSERT_EQ(y->get_sub_instances().size(), x->get_sub_instances().size());
+        for (const auto& [sub, entry] : x->get_sub_instances()) {
+            const auto it = y->get_sub_instances().find(sub);
+            ASSERT_NE(it, y->get_sub_instances().end()) << sub;
+            EXPECT_EQ(it->second.first, entry.first);
+            EXPECT_EQ(it->second.second, b.get_module_info(entry.second->get_id())) << "one object per module";
+        }
+        const DCALC_TIMING_EDGE_MANAGER& ex = x->get_edge_manager();
+        const DCALC_TIMING_EDGE_MANAGER& ey = y->get_edge_manager();
+        expect_same_graph(ex.get_edge_graph(), ey.get_edge_graph());
+        for (const DCALC_TIMING_EDGE_PIN_ID& pin : ex.get_edge_graph().get_nodes()) {
+            EXPECT_EQ(ey.find_node(pin), ex.find_node(pin));
+        }
+        expect_same_arcs_of_module(x->get_timing_arcs(), y->get_timing_arcs());
+        const std::vector<int>* ia = a.get_instances_of_block(DCALC_TIMING_BLOCK_ID(id));
+        const std::vector<int>* ib = b.get_instances_of_block(DCALC_TIMING_BLOCK_ID(id));
+        ASSERT_EQ(ia == nullptr, ib == nullptr);
+        if (ia != nullptr) EXPECT_EQ(*ia, *ib);
+    }
+    ASSERT_EQ(a.get_num_instances(), b.get_num_instances());
+    for (int i = 0; i < a.get_num_instances(); ++i) {
+        const DCALC_TIMING_BLOCK_INSTANCE* x = a.get_instance(DCALC_INSTANCE_ID(i));
+        const DCALC_TIMING_BLOCK_INSTANCE* y = b.get_instance(DCALC_INSTANCE_ID(i));
+        EXPECT_EQ(y->m_block, b.get_module_info(x->m_block->get_id())) << i;
+        EXPECT_EQ(y->m_dir_derate, x->m_dir_derate);
+        EXPECT_EQ(std::memcmp(&x->m_id, &y->m_id,
+                              sizeof(DCALC_TIMING_BLOCK_INSTANCE) - offsetof(DCALC_TIMING_BLOCK_INSTANCE, m_id)),
+                  0)
+            << i;
+    }
+    ASSERT_EQ(a.get_num_pin_instances(), b.get_num_pin_instances());
+    for (int p = 0; p < a.get_num_pin_instances(); ++p) {
+        const DCALC_TIMING_PIN_HANDLE* x = a.get_pin_instance(DCALC_PORT_ID(p));
+        const DCALC_TIMING_PIN_HANDLE* y = b.get_pin_instance(DCALC_PORT_ID(p));
+        EXPECT_EQ(y->m_pin_inst_id, x->m_pin_inst_id);
+        EXPECT_EQ(y->m_pin_id, x->m_pin_id);
+        EXPECT_EQ(y->m_block_inst_id, x->m_block_inst_id);
+        EXPECT_EQ(y->m_net_id, x->m_net_id);
+        EXPECT_EQ(y->m_physical_pin_id, x->m_physical_pin_id);
+        EXPECT_EQ(y->m_logical, x->m_logical);
+        EXPECT_EQ(y->m_on_constraint_path, x->m_on_constraint_path);
+    }
+}
+
+inline void expect_same_corner_model(const DCALC_PER_CORNER_TIMING_MODULES& a,
+                                     const DCALC_PER_CORNER_TIMING_MODULES& b) {
+    EXPECT_EQ(a.m_model_name, b.m_model_name);
+    EXPECT_EQ(a.m_common_model_name, b.m_common_model_name);
+    EXPECT_EQ(a.m_common_model_key, b.m_common_model_key);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.m_vcc), std::bit_cast<std::uint32_t>(b.m_vcc));
+    ASSERT_EQ(a.m_per_corner_timing_arcs.size(), b.m_per_corner_timing_arcs.size());
+    for (const auto& [id, arcs] : a.m_per_corner_timing_arcs) {
+        const auto it = b.m_per_corner_timing_arcs.find(id);
+        ASSERT_NE(it, b.m_per_corner_timing_arcs.end()) << id;
+        expect_same_arcs(arcs, it->second);
+    }
+    expect_same_net_manager(a.m_net_manager, b.m_net_manager);
 }
 
 }  // namespace dcalc_pdb_test
