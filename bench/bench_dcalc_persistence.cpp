@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pdb_archive.h"
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
@@ -30,7 +31,6 @@ namespace BENCH_DCALC_PERSISTENCE {
 
 using SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
 constexpr PDB_XFR_PTR_FUNC CORNER_XFR = &pdb_xfr_ptr_func<SEGMENT, DCALC_PER_CORNER_TIMING_MODULES>;
-constexpr int PRESET = 3;
 constexpr int TABLE = 7;
 
 std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> make_corner(std::size_t n) {
@@ -65,107 +65,22 @@ std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> make_corner(std::size_t n) {
     return corner;
 }
 
-struct FIXTURE {
-    std::size_t n;
-    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner;
-    std::vector<std::uint8_t> stream;
-    std::vector<std::uint8_t> compressed;
-    std::string base;
-
-    static FIXTURE& get() {
-        static FIXTURE s_fixture;
-        return s_fixture;
-    }
-
-  private:
-    FIXTURE() : n(dd_bench_size(200000)), corner(make_corner(n)) {
-        PDB_SEGMENT writer(false, "bench");
-        void* root = corner.get();
-        writer.run(CORNER_XFR, root);
-        stream = writer.take_payload();
-        compressed = pdb_lzma_compress(stream.data(), stream.size(), PRESET);
-        base = "/tmp/bench_dcalc_persistence_" + std::to_string(::getpid());
-    }
+struct CORNER_TREE {
+    using ROOT = DCALC_PER_CORNER_TIMING_MODULES;
+    static constexpr PDB_XFR_PTR_FUNC XFR = CORNER_XFR;
+    static constexpr const char* EXTENSION = ".ddb";
+    static constexpr const char* ITEM = "arc";
+    static constexpr const char* NAME = "bench_dcalc_persistence";
+    static std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> make(std::size_t n) { return make_corner(n); }
 };
+using BENCH = DD_PDB_ARCHIVE_BENCH<CORNER_TREE>;
 
-std::size_t file_size(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return 0;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fclose(file);
-    return size < 0 ? 0 : static_cast<std::size_t>(size);
-}
-
-void set_counters(benchmark::State& state, std::size_t stored) {
-    const FIXTURE& f = FIXTURE::get();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * f.n));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.stream.size()));
-    state.counters["stream_bytes_per_arc"] = double(f.stream.size()) / double(f.n);
-    state.counters["stored_bytes_per_arc"] = double(stored) / double(f.n);
-}
-
-void save(const std::string& base, CLW_COMPRESSION_TYPE type) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".ddb", CORNER_XFR, FIXTURE::get().corner.get(), 32768, PRESET, type);
-    archive.close();
-}
-
-DCALC_PER_CORNER_TIMING_MODULES* load(const std::string& base) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    DCALC_PER_CORNER_TIMING_MODULES* corner = nullptr;
-    pdb_read_ptr(archive, "", ".ddb", CORNER_XFR, corner);
-    archive.close();
-    return corner;
-}
-
-void run_save(benchmark::State& state, CLW_COMPRESSION_TYPE type) {
-    const FIXTURE& f = FIXTURE::get();
-    for (auto _ : state) save(f.base, type);
-    set_counters(state, file_size(f.base + ".ddb"));
-    std::remove((f.base + ".ddb").c_str());
-}
-
-void run_load(benchmark::State& state, CLW_COMPRESSION_TYPE type) {
-    const FIXTURE& f = FIXTURE::get();
-    save(f.base, type);
-    for (auto _ : state) {
-        DCALC_PER_CORNER_TIMING_MODULES* corner = load(f.base);
-        state.PauseTiming();
-        delete corner;
-        state.ResumeTiming();
-    }
-    set_counters(state, file_size(f.base + ".ddb"));
-    std::remove((f.base + ".ddb").c_str());
-}
-
-void BM_dcalc_save(benchmark::State& state) { run_save(state, CLW_COMPRESSION_LZMA); }
-void BM_dcalc_load(benchmark::State& state) { run_load(state, CLW_COMPRESSION_LZMA); }
-void BM_dcalc_save_plain(benchmark::State& state) { run_save(state, CLW_COMPRESSION_NONE); }
-void BM_dcalc_load_plain(benchmark::State& state) { run_load(state, CLW_COMPRESSION_NONE); }
-
-void BM_lzma_compress(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    std::size_t size = 0;
-    for (auto _ : state) {
-        const std::vector<std::uint8_t> out = pdb_lzma_compress(f.stream.data(), f.stream.size(), PRESET);
-        size = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    set_counters(state, size);
-}
-
-void BM_lzma_decompress(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    for (auto _ : state) {
-        const std::vector<std::uint8_t> out =
-            pdb_lzma_decompress(f.compressed.data(), f.compressed.size(), f.stream.size());
-        benchmark::DoNotOptimize(out.data());
-    }
-    set_counters(state, f.compressed.size());
-}
+void BM_dcalc_save(benchmark::State& state) { BENCH::run_save(state, CLW_COMPRESSION_LZMA); }
+void BM_dcalc_load(benchmark::State& state) { BENCH::run_load(state, CLW_COMPRESSION_LZMA); }
+void BM_dcalc_save_plain(benchmark::State& state) { BENCH::run_save(state, CLW_COMPRESSION_NONE); }
+void BM_dcalc_load_plain(benchmark::State& state) { BENCH::run_load(state, CLW_COMPRESSION_NONE); }
+void BM_lzma_compress(benchmark::State& state) { BENCH::run_lzma_compress(state); }
+void BM_lzma_decompress(benchmark::State& state) { BENCH::run_lzma_decompress(state); }
 
 BENCHMARK(BM_dcalc_save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_lzma_compress)->Unit(benchmark::kMillisecond)->UseRealTime();

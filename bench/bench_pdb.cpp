@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pdb_archive.h"
 #include "bench/dd_bench.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
@@ -25,7 +26,6 @@
 namespace BENCH_PDB {
 
 using SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
-constexpr int PRESET = 3;
 
 // An atom-sized record: two values and two links.
 struct ITEM : PDB_OBJECT {
@@ -89,148 +89,47 @@ std::unique_ptr<GRAPH> make_graph(std::size_t n) {
     return graph;
 }
 
-// One graph per run, and its stream.
-struct FIXTURE {
-    std::size_t n;
-    std::unique_ptr<GRAPH> graph;
-    std::vector<std::uint8_t> stream;
-    std::vector<std::uint8_t> compressed;
-    std::string base;
-
-    static FIXTURE& get() {
-        static FIXTURE s_fixture;
-        return s_fixture;
-    }
-
-  private:
-    FIXTURE() : n(dd_bench_size(200000)), graph(make_graph(n)) {
-        PDB_SEGMENT writer(false, "bench");
-        void* root = graph.get();
-        writer.run(GRAPH_XFR, root);
-        stream = writer.take_payload();
-        compressed = pdb_lzma_compress(stream.data(), stream.size(), PRESET);
-        base = "/tmp/bench_pdb_" + std::to_string(::getpid());
-    }
+struct GRAPH_TREE {
+    using ROOT = GRAPH;
+    static constexpr PDB_XFR_PTR_FUNC XFR = GRAPH_XFR;
+    static constexpr const char* EXTENSION = ".cdb";
+    static constexpr const char* ITEM = "object";
+    static constexpr const char* NAME = "bench_pdb";
+    static std::unique_ptr<GRAPH> make(std::size_t n) { return make_graph(n); }
 };
+using BENCH = DD_PDB_ARCHIVE_BENCH<GRAPH_TREE>;
 
-void set_counters(benchmark::State& state, std::size_t stored) {
-    const FIXTURE& f = FIXTURE::get();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * f.n));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.stream.size()));
-    state.counters["stream_bytes_per_object"] = double(f.stream.size()) / double(f.n);
-    state.counters["stored_bytes_per_object"] = double(stored) / double(f.n);
-}
-
-std::size_t file_size(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return 0;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fclose(file);
-    return size < 0 ? 0 : static_cast<std::size_t>(size);
-}
-
-void save(const std::string& base, CLW_COMPRESSION_TYPE type) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".cdb", GRAPH_XFR, FIXTURE::get().graph.get(), 32768, PRESET, type);
-    archive.close();
-}
-
-GRAPH* load(const std::string& base) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    GRAPH* graph = nullptr;
-    pdb_read_ptr(archive, "", ".cdb", GRAPH_XFR, graph);
-    archive.close();
-    return graph;
-}
-
-void BM_pdb_save(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    for (auto _ : state) save(f.base, CLW_COMPRESSION_LZMA);
-    set_counters(state, file_size(f.base + ".cdb"));
-    std::remove((f.base + ".cdb").c_str());
-}
-
-void BM_lzma_compress(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    std::size_t size = 0;
-    for (auto _ : state) {
-        const std::vector<std::uint8_t> out = pdb_lzma_compress(f.stream.data(), f.stream.size(), PRESET);
-        size = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    set_counters(state, size);
-}
-
-void BM_pdb_load(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    save(f.base, CLW_COMPRESSION_LZMA);
-    for (auto _ : state) {
-        GRAPH* graph = load(f.base);
-        state.PauseTiming();
-        delete graph;
-        state.ResumeTiming();
-    }
-    set_counters(state, file_size(f.base + ".cdb"));
-    std::remove((f.base + ".cdb").c_str());
-}
-
-void BM_lzma_decompress(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    for (auto _ : state) {
-        const std::vector<std::uint8_t> out =
-            pdb_lzma_decompress(f.compressed.data(), f.compressed.size(), f.stream.size());
-        benchmark::DoNotOptimize(out.data());
-    }
-    set_counters(state, f.compressed.size());
-}
+void BM_pdb_save(benchmark::State& state) { BENCH::run_save(state, CLW_COMPRESSION_LZMA); }
+void BM_pdb_load(benchmark::State& state) { BENCH::run_load(state, CLW_COMPRESSION_LZMA); }
+void BM_pdb_save_plain(benchmark::State& state) { BENCH::run_save(state, CLW_COMPRESSION_NONE); }
+void BM_pdb_load_plain(benchmark::State& state) { BENCH::run_load(state, CLW_COMPRESSION_NONE); }
+void BM_lzma_compress(benchmark::State& state) { BENCH::run_lzma_compress(state); }
+void BM_lzma_decompress(benchmark::State& state) { BENCH::run_lzma_decompress(state); }
 
 void BM_pdb_stream_write(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
+    const BENCH& b = BENCH::get();
     for (auto _ : state) {
         PDB_SEGMENT writer(false, "bench");
-        void* root = f.graph.get();
+        void* root = b.m_root.get();
         writer.run(GRAPH_XFR, root);
         benchmark::DoNotOptimize(writer.take_payload().data());
     }
-    set_counters(state, f.stream.size());
+    b.set_counters(state, b.m_stream.size());
 }
 
 void BM_pdb_stream_read(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
+    const BENCH& b = BENCH::get();
     for (auto _ : state) {
         void* root = nullptr;
         {
-            PDB_SEGMENT reader(f.stream.data(), f.stream.size(), false, nullptr, "bench");
+            PDB_SEGMENT reader(b.m_stream.data(), b.m_stream.size(), false, nullptr, "bench");
             reader.run(GRAPH_XFR, root);
         }
         state.PauseTiming();
         delete static_cast<GRAPH*>(root);
         state.ResumeTiming();
     }
-    set_counters(state, f.stream.size());
-}
-
-void BM_pdb_save_plain(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    for (auto _ : state) save(f.base, CLW_COMPRESSION_NONE);
-    set_counters(state, file_size(f.base + ".cdb"));
-    std::remove((f.base + ".cdb").c_str());
-}
-
-void BM_pdb_load_plain(benchmark::State& state) {
-    const FIXTURE& f = FIXTURE::get();
-    save(f.base, CLW_COMPRESSION_NONE);
-    for (auto _ : state) {
-        GRAPH* graph = load(f.base);
-        state.PauseTiming();
-        delete graph;
-        state.ResumeTiming();
-    }
-    set_counters(state, file_size(f.base + ".cdb"));
-    std::remove((f.base + ".cdb").c_str());
+    b.set_counters(state, b.m_stream.size());
 }
 
 BENCHMARK(BM_pdb_save)->Unit(benchmark::kMillisecond)->UseRealTime();

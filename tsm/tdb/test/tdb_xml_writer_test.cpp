@@ -19,6 +19,7 @@
 #include "platform/msg/msg.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_xml_writer.h"
+#include "tsm/tdb/test/tdb_xml_test_netlist.h"
 
 namespace {
 
@@ -75,71 +76,8 @@ class TEMP_DIR {
 //   hops    0 (root) -> 1 (negative) -> 2 (negative); slot 3 freed
 //
 // Every delay of corner k (0, 1, ...) is its base value times k + 1.
-class TdbXmlWriter : public ::testing::Test {
+class TdbXmlWriter : public TDB_XML_TEST_NETLIST {
   public:
-    TdbXmlWriter() : mgr(ns.get()) { HDB_NAME_MGR::set_current(&mgr); }
-    ~TdbXmlWriter() override { HDB_NAME_MGR::set_current(nullptr); }
-
-    TDB_NODE* port(const char* name, std::uint32_t direction) {
-        TDB_NODE* node = nl.create_node(TDB_NODE_OBJ_PIN, new TDB_ASCII_BURIED_INFO(&nl, name), -1, false, -1);
-        node->set_flags(direction);
-        return node;
-    }
-    TDB_NETLIST_CELL* cell(int id, const char* name) {
-        std::string text = name;
-        auto* cell = new TDB_NETLIST_CELL(&nl, text);
-        cell->set_cell_id(id);
-        nl.insert_cell(cell);
-        return cell;
-    }
-    TDB_NODE* ipin(TDB_NETLIST_CELL* cell, const char* suffix) {
-        TDB_NODE* node =
-            nl.create_node(TDB_NODE_OBJ_COMB, new TDB_ASCII_IPIN_INFO(suffix), cell->get_cell_id(), false, -1);
-        node->set_flags(TDB_IPIN_FLAG);
-        cell->append_input_node(node->m_id);
-        return node;
-    }
-    TDB_NODE* opin(TDB_NETLIST_CELL* cell, const char* suffix, const char* net) {
-        TDB_NODE* node = nl.create_node(TDB_NODE_OBJ_COMB, new TDB_ASCII_OPIN_INFO(&nl, suffix, net),
-                                        cell->get_cell_id(), false, -1);
-        cell->append_output_node(node->m_id);
-        return node;
-    }
-    TDB_NODE* buried(TDB_NETLIST_CELL* cell, TDB_NODE_OBJ_TYPE type, const char* name) {
-        TDB_NODE* node = nl.create_node(type, new TDB_ASCII_BURIED_INFO(&nl, name), cell->get_cell_id(), false, -1);
-        cell->add_node_to_cell(&nl, node->m_id);
-        return node;
-    }
-    TDB_EDGE* edge(TDB_NODE* src, TDB_NODE* dst, TDB_EDGE_FANIN_TYPE type, TDB_DELAY_ELEMENT_ENUM element,
-                   CDB_UNATENESS_ENUM unateness = CDB_POS_UNATE) {
-        TDB_EDGE* e = nl.create_edge_internal(src, dst, type, -1);
-        e->set_delay_element(element);
-        if (unateness != CDB_POS_UNATE) e->set_unateness(&nl, unateness);
-        return e;
-    }
-    // Sets the pairs the edge's unateness carries from max {rr, rf, fr, ff}
-    // and min {rr, rf, fr, ff}, scaled by `scale`.
-    static void delays(TDB_EDGE* e, TDB_CORNER* corner, int scale, std::array<int, 4> max, std::array<int, 4> min) {
-        const TDB_DELAY_EDGE pairs[4] = {TDB_RR, TDB_RF, TDB_FR, TDB_FF};
-        const CDB_UNATENESS_ENUM unateness = e->get_unateness();
-        for (int i = 0; i < 4; ++i) {
-            const bool positive_pair = pairs[i] == TDB_RR || pairs[i] == TDB_FF;
-            if (unateness == CDB_POS_UNATE && !positive_pair) continue;
-            if (unateness == CDB_NEG_UNATE && positive_pair) continue;
-            e->set_or_add_delay(max[i] * scale, TDB_MAX, pairs[i], false, corner);
-            e->set_or_add_delay(min[i] * scale, TDB_MIN, pairs[i], false, corner);
-        }
-    }
-    static TDB_RE_HOP_DELAYS::RE_DELAY hop_delay(float max_rise, float max_fall, float min_rise, float min_fall,
-                                                 float scale) {
-        TDB_RE_HOP_DELAYS::RE_DELAY d;
-        d.m_max_rise_delay = max_rise * scale;
-        d.m_max_fall_delay = max_fall * scale;
-        d.m_min_rise_delay = min_rise * scale;
-        d.m_min_fall_delay = min_fall * scale;
-        return d;
-    }
-
     void build() {
         nl.m_name = "top";
         nl.m_device_name = "SYN_J300_C1";
@@ -246,9 +184,6 @@ class TdbXmlWriter : public ::testing::Test {
     }
     static std::string golden(const char* name) { return read_file(std::filesystem::path("test/data") / name); }
 
-    std::unique_ptr<HDB_NAMESPACE> ns{HDB_NAMESPACE::create("rev", "top")};
-    HDB_NAME_MGR mgr;
-    TDB_NETLIST nl;
     TDB_NODE *clk = nullptr, *din = nullptr, *dout = nullptr, *d = nullptr, *reg_clk = nullptr, *q = nullptr;
     TDB_NODE *reg = nullptr, *a = nullptr, *combout = nullptr, *x = nullptr;
     TDB_EDGE *e_clk = nullptr, *e_din = nullptr, *e_clock = nullptr, *e_synch = nullptr, *e_asynch = nullptr;
