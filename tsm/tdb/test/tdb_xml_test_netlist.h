@@ -80,7 +80,30 @@ class TDB_XML_TEST_NETLIST : public ::testing::Test {
         return d;
     }
 
+    // The design both documents describe: ports clk, din and dout (and a
+    // deleted port, so node ids have a gap), a register cell reg0 (pins d,
+    // clk and q around the register node) and a LUT cell lut1 (pins a and
+    // combout around the node lut1~x).
+    void add_ports_and_cells() {
+        clk = port("clk", TDB_INPUT_FLAG);
+        din = port("din", TDB_INPUT_FLAG);
+        dout = port("dout", TDB_OUTPUT_FLAG);
+        TDB_NODE* gap = port("gone", TDB_INPUT_FLAG);
+        TDB_NETLIST_CELL* reg_cell = cell(0, "reg0");
+        d = ipin(reg_cell, "d");
+        reg_clk = ipin(reg_cell, "clk");
+        q = opin(reg_cell, "q", "reg0");
+        reg = buried(reg_cell, TDB_NODE_OBJ_REG, "reg0");
+        TDB_NETLIST_CELL* lut_cell = cell(1, "lut1");
+        a = ipin(lut_cell, "a");
+        combout = opin(lut_cell, "combout", "lut1");
+        x = buried(lut_cell, TDB_NODE_OBJ_COMB, "lut1~x");
+        nl.delete_node(gap, false);
+    }
+
     std::unique_ptr<HDB_NAMESPACE> ns{HDB_NAMESPACE::create("rev", "top")};
     HDB_NAME_MGR mgr;
     TDB_NETLIST nl;
+    TDB_NODE *clk = nullptr, *din = nullptr, *dout = nullptr, *d = nullptr, *reg_clk = nullptr, *q = nullptr;
+    TDB_NODE *reg = nullptr, *a = nullptr, *combout = nullptr, *x = nullptr;
 };

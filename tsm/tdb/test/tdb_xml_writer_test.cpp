@@ -82,20 +82,7 @@ class TdbXmlWriter : public TDB_XML_TEST_NETLIST {
         nl.m_name = "top";
         nl.m_device_name = "SYN_J300_C1";
         nl.set_dev_family_enum(DEV_FAMILY_JADEON);
-        clk = port("clk", TDB_INPUT_FLAG);
-        din = port("din", TDB_INPUT_FLAG);
-        dout = port("dout", TDB_OUTPUT_FLAG);
-        TDB_NODE* gap = port("gone", TDB_INPUT_FLAG);
-        TDB_NETLIST_CELL* reg_cell = cell(0, "reg0");
-        d = ipin(reg_cell, "d");
-        reg_clk = ipin(reg_cell, "clk");
-        q = opin(reg_cell, "q", "reg0");
-        reg = buried(reg_cell, TDB_NODE_OBJ_REG, "reg0");
-        TDB_NETLIST_CELL* lut_cell = cell(1, "lut1");
-        a = ipin(lut_cell, "a");
-        combout = opin(lut_cell, "combout", "lut1");
-        x = buried(lut_cell, TDB_NODE_OBJ_COMB, "lut1~x");
-        nl.delete_node(gap, false);
+        add_ports_and_cells();
 
         e_clk = edge(clk, reg_clk, TDB_EDGE_FANIN_ASYNCH, TDB_IC);
         e_din = edge(din, d, TDB_EDGE_FANIN_ASYNCH, TDB_IC);
@@ -184,8 +171,6 @@ class TdbXmlWriter : public TDB_XML_TEST_NETLIST {
     }
     static std::string golden(const char* name) { return read_file(std::filesystem::path("test/data") / name); }
 
-    TDB_NODE *clk = nullptr, *din = nullptr, *dout = nullptr, *d = nullptr, *reg_clk = nullptr, *q = nullptr;
-    TDB_NODE *reg = nullptr, *a = nullptr, *combout = nullptr, *x = nullptr;
     TDB_EDGE *e_clk = nullptr, *e_din = nullptr, *e_clock = nullptr, *e_synch = nullptr, *e_asynch = nullptr;
     TDB_EDGE *e_q = nullptr, *e_hop = nullptr, *e_non_unate = nullptr, *e_x = nullptr, *e_out = nullptr;
     TDB_EDGE* e_bypass = nullptr;
