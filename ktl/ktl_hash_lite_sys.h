@@ -39,6 +39,7 @@
 //     src_map.erase(7u);                                      // node goes to the free-node list
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -367,6 +368,38 @@ class KTL_HASH_LITE {
             m_buckets[b] = nullptr;
         }
         m_num_elements = 0;
+    }
+
+    // Erases every entry, keeping or dropping the storage. With
+    // `recycle_nodes` the nodes go to the free-node list and the pool stays;
+    // otherwise the free list is emptied and the pool released. With
+    // `keep_buckets` the bucket array stays, every bucket empty and the count
+    // unchanged; otherwise it is released and the table returns to the
+    // default bucket count and growth limit. Afterwards a bucket array and a
+    // node pool exist together or not at all.
+    void clear(bool keep_buckets, bool recycle_nodes) {
+        if (m_pool != nullptr) {
+            if (recycle_nodes) {
+                clear();
+            } else {
+                m_free_nodes = nullptr;
+                if (m_buckets != nullptr) destroy_entries();
+                delete m_pool;
+                m_pool = nullptr;
+            }
+        }
+        m_num_elements = 0;
+        if (keep_buckets) {
+            if (m_buckets != nullptr) {
+                std::fill_n(m_buckets, m_bucket_count, nullptr);
+                create_node_pool();
+            }
+            return;
+        }
+        delete[] m_buckets;
+        m_buckets = nullptr;
+        set_bucket_count(ktl_hash_lite_get_next_prime(60));
+        if (m_pool != nullptr) m_buckets = new NODE*[m_bucket_count]();
     }
 
     // Stored form, both directions: the entry count, then every entry (key,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -197,6 +198,42 @@ TEST(KtlHashLite, NodesComeFromThePoolAndErasedNodesAreReused) {
     EXPECT_EQ(map.begin(), map.end());
     map.insert_impl(3, 30);
     EXPECT_EQ(map.find(3).node(), node);
+}
+
+TEST(KtlHashLite, ClearKeepsOrDropsBucketsAndNodes) {
+    UINT_MAP map;
+    for (unsigned k = 0; k < 10; ++k) map.insert_impl(k, k);
+    std::set<const void*> nodes;
+    for (auto it = map.begin(); it != map.end(); ++it) nodes.insert(it.node());
+
+    map.clear(true, true);  // buckets and nodes kept: the parked nodes come back
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.begin(), map.end());
+    EXPECT_EQ(map.find(3), map.end());
+    for (unsigned k = 100; k < 110; ++k) {
+        EXPECT_EQ(nodes.count(map.insert_impl(k, k).first.node()), 1u) << "a parked node is reused";
+    }
+
+    map.clear(true, false);  // buckets kept, a fresh pool
+    EXPECT_NE(map.node_pool(), nullptr);
+    EXPECT_TRUE(map.insert_impl(5, 50).second);
+
+    map.resize_hash(7);
+    map.clear(false, true);  // the default bucket count; the pool stays
+    EXPECT_EQ(map.bucket_count(), 61u);
+    EXPECT_NE(map.node_pool(), nullptr);
+    EXPECT_TRUE(map.insert_impl(6, 60).second);
+
+    map.clear(false, false);  // like a default-constructed map
+    EXPECT_EQ(map.node_pool(), nullptr);
+    EXPECT_EQ(map.bucket_count(), 61u);
+    EXPECT_TRUE(map.insert_impl(8, 80).second);
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.find(8)->second, 80u);
+
+    UINT_MAP fresh;
+    fresh.clear(true, true);  // never allocated: stays without storage
+    EXPECT_EQ(fresh.node_pool(), nullptr);
 }
 
 TEST(KtlHashLite, EraseByIteratorReturnsTheNextEntry) {
