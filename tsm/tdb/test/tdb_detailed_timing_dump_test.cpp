@@ -16,6 +16,7 @@
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_detailed_timing_graph.h"
+#include "tsm/tdb/test/tdb_detailed_timing_test_graph.h"
 #include "tsm/tdb/tdb_id_mapper.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_permutation.h"
@@ -30,31 +31,9 @@ constexpr int U = -2147483647;
 
 #define TDB_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, "TDB", text)
 
-struct BUILDER {
-    TAPI_DETAILED_TIMING_GRAPH g;
-    int node(const std::string& name) {
-        TAPI_DETAILED_TIMING_NODE n;
-        n.m_name = name;
-        auto& internal = g.make_writable();
-        const int id = internal.m_graph.add_node(n);
-        if (internal.m_start == -1) internal.m_start = id;
-        internal.m_end = id;
-        return id;
-    }
-    int arc(int s, int t, SLOTS slots, const char* type = "COMB") {
-        TAPI_DETAILED_TIMING_ARC a;
-        a.m_type = type;
-        for (const auto& [slot, value] : slots) a.m_delays[slot] = value;
-        return g.make_writable().m_graph.add_edge(s, t, a);
-    }
-    TAPI_DETAILED_TIMING_NODE& payload(int n) { return g.make_writable().m_graph.get_node_ref(n); }
-};
+using tdb_detailed_timing_test::BUILDER;
+using tdb_detailed_timing_test::delays;
 
-DELAYS delays(SLOTS slots) {
-    DELAYS d;
-    for (const auto& [slot, value] : slots) d[slot] = value;
-    return d;
-}
 std::string dot(const TAPI_DETAILED_TIMING_GRAPH& g) {
     std::ostringstream out;
     g.dump(out);

@@ -13,6 +13,7 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "tsm/tdb/tdb_detailed_timing_graph.h"
+#include "tsm/tdb/test/tdb_detailed_timing_test_graph.h"
 
 namespace {
 
@@ -25,45 +26,9 @@ constexpr std::size_t RR = DELAYS::MAX_RR, RF = DELAYS::MAX_RF, FR = DELAYS::MAX
 
 #define TDB_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, "TDB", text)
 
-// A graph built node by node; the first node is the start, the last added
-// the end unless set otherwise.
-struct BUILDER {
-    TAPI_DETAILED_TIMING_GRAPH g;
-    int node(const std::string& name) {
-        TAPI_DETAILED_TIMING_NODE n;
-        n.m_name = name;
-        auto& internal = g.make_writable();
-        const int id = internal.m_graph.add_node(n);
-        if (internal.m_start == -1) internal.m_start = id;
-        internal.m_end = id;
-        return id;
-    }
-    int arc(int s, int t, SLOTS slots, const char* type = "COMB") {
-        TAPI_DETAILED_TIMING_ARC a;
-        a.m_type = type;
-        for (const auto& [slot, value] : slots) a.m_delays[slot] = value;
-        return g.make_writable().m_graph.add_edge(s, t, a);
-    }
-    // A chain of named nodes with one arc per step.
-    static TAPI_DETAILED_TIMING_GRAPH chain(const std::vector<std::string>& names, const std::vector<DELAYS>& arcs) {
-        BUILDER b;
-        int prev = b.node(names[0]);
-        for (std::size_t i = 1; i < names.size(); ++i) {
-            const int next = b.node(names[i]);
-            TAPI_DETAILED_TIMING_ARC a;
-            a.m_delays = arcs[i - 1];
-            b.g.make_writable().m_graph.add_edge(prev, next, a);
-            prev = next;
-        }
-        return b.g;
-    }
-};
+using tdb_detailed_timing_test::BUILDER;
+using tdb_detailed_timing_test::delays;
 
-DELAYS delays(SLOTS slots) {
-    DELAYS d;
-    for (const auto& [slot, value] : slots) d[slot] = value;
-    return d;
-}
 DELAYS total(const TAPI_DETAILED_TIMING_GRAPH& g) {
     DELAYS d;
     g.get_delay(d);
