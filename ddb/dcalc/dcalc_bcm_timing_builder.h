@@ -1,0 +1,176 @@
+// The block-model builders: they fill a common block model
+// (DCALC_TIMING_MODULES) and one per-corner model
+// (DCALC_PER_CORNER_TIMING_MODULES) from cell libraries, the block netlist
+// and its parasitics.
+//
+// DCALC_TIMING_NETLIST_BUILDER is the abstract base: it adds modules,
+// sub-instances and pins, judges timing arcs by their pin directions, keeps
+// the design-intent rule table and writes the parasitic reports and dumps.
+// DCALC_TIMING_NETLIST_LIB_DB is the Liberty builder: it owns three parsed
+// trees (the Liberty files, the netlist text, the SPEF files) and runs the
+// build steps over them in `build`.
+//
+//     DCALC_TIMING_NETLIST_LIB_DB builder(&per_corner_model, family, false);
+//     builder.m_op_cond = "tt";
+//     builder.load_liberty("cells.lib");
+//     builder.bit_blast_liberty();
+//     builder.load_parsed_verilog(netlist_text);
+//     builder.load_spef("block.spef");
+//     bool clean = builder.build("top");     // "Build completed successfully!"
+//
+// The models belong to the caller (the tool's netlist manager); the builder
+// owns only its trees, its strings and its rule table. One builder is used
+// by one thread at a time.
+//
+// Internal errors carry module "DCALC" and the source
+// ddb/dcalc/dcalc_bcm_timing_builder unless a check names another unit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_fwd.h"
+#include "ddb/dcalc/dcalc_liberty_fwd.h"
+#include "ddb/dcalc/dcalc_timing_ids.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ktl/ktl_hash_lite_sys.h"
+#include "platform/dev/dev_fwd.h"
+
+class DCALC_TIMING_MODULES;
+class DCALC_PER_CORNER_TIMING_MODULES;
+class DCALC_TIMING_BLOCK_INFO;
+class DCALC_TIMING_ARCS;
+class DCALC_TIMING_DELAY_TYPE;
+class DCALC_TIMING_DELAY_FLOAT;
+class DCALC_TIMING_DELAY_LIB_ARRAY;
+
+// One index of a table template: the variable's name and the breakpoints
+// the template lists for it (as written, unscaled).
+struct DCALC_LUT_TEMPLATE {
+    std::string m_variable;
+    std::vector<float> m_breakpoints;
+};
+
+// Library name -> template name -> one entry per template variable, in the
+// order variable_1 .. variable_3. Filled by the arc step from the
+// libraries' template groups, read by the table builders.
+using DCALC_LUT_TEMPLATE_INFO = KTL_HASH_LITE<std::string, KTL_HASH_LITE<std::string, std::vector<DCALC_LUT_TEMPLATE>>>;
+
+class DCALC_TIMING_NETLIST_BUILDER {
+public:
+    DCALC_TIMING_NETLIST_BUILDER(DCALC_PER_CORNER_TIMING_MODULES* timing_model, bool common_model_loaded);
+    virtual ~DCALC_TIMING_NETLIST_BUILDER();
+    virtual bool build(const char* top_level_module) = 0;
+
+    DCALC_TIMING_NETLIST_BUILDER(const DCALC_TIMING_NETLIST_BUILDER&) = delete;
+    DCALC_TIMING_NETLIST_BUILDER& operator=(const DCALC_TIMING_NETLIST_BUILDER&) = delete;
+
+    bool has_bcm_trait(DCALC_TRAIT_ENUM trait) const;
+    void add_module(const char* module_name, bool liberty_module) const;
+    void add_instance(const char* parent_module, const char* instance_name, const char* instantiated_module) const;
+    void add_pin(const char* module_name, const char* pin_name, const char* direction, bool liberty_pin,
+                 bool unused) const;
+    DCALC_TIMING_BLOCK_INFO* get_module(const char* module_name) const;
+    DCALC_TIMING_BLOCK_INFO* get_module(DCALC_TIMING_BLOCK_ID module_id) const;
+    void get_instance_hierarchy(const std::string& path, std::vector<std::string>& names) const;
+    bool post_process(const char* top_level_module) const;
+    bool reduce_nldm_tables(const char* top_level_module) const;
+    void check_edge(const DCALC_TIMING_BLOCK_INFO* block, const DCALC_TIMING_EDGE_PIN_ID& from,
+                    const DCALC_TIMING_EDGE_PIN_ID& to, DCALC_TIMING_TYPE_ENUM timing_type) const;
+    void set_di_rule_status(bool passed, const std::string& rule, bool report_failure_now) const;
+    bool report_annotated_parasitics(bool detailed) const;
+    bool report_annotated_parasitics_pt(const char* file_name) const;
+    void check_fanout_consistency_of_hipi_blocks() const;
+    bool dump_nets(const char* file_name) const;
+    bool dump_wire_rc(const char* file_name, std::int32_t net_id) const;
+    bool dump_net_rc(const char* file_name, std::int32_t net_id) const;
+    bool dump_dot_file(const char* file_name) const;
+
+    const KTL_HASH_LITE<std::string, bool>& get_di_rule_status() const { return m_di_rule_status; }
+
+    DCALC_TIMING_MODULES* m_timing_modules = nullptr;
+    DCALC_PER_CORNER_TIMING_MODULES* m_timing_model = nullptr;
+    bool m_common_model_loaded = false;
+    mutable KTL_HASH_LITE<std::string, bool> m_di_rule_status;
+};
+
+// Adds "<cell>_dcalc_all_modes" to a cell's arcs when it is not there yet.
+void create_dcalc_all_modes(DCALC_TIMING_ARCS& arcs, const char* cell_name);
+
+class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
+public:
+    // One pin of a cell, as the walk finds it (cell, pin, direction,
+    // constant).
+    struct DCALC_BCM_PIN_INFO {
+        explicit DCALC_BCM_PIN_INFO(const DCALC_LIBERTY_DFS_ITERATOR& keys);
+        std::string m_cell_name;
+        std::string m_pin_name;
+        std::string m_direction;
+        bool m_constant = false;
+    };
+
+    DCALC_TIMING_NETLIST_LIB_DB(DCALC_PER_CORNER_TIMING_MODULES* timing_model, DEV_FAMILY_ENUM family,
+                                bool common_model_loaded);
+    ~DCALC_TIMING_NETLIST_LIB_DB() override;
+    bool build(const char* top_level_module) override;
+
+    // ------------------------------------------------ loading and unit scaling
+    bool load_liberty(const char* file_name);
+    void bit_blast_liberty();
+    void load_parsed_verilog(std::string& text);
+    bool load_temperature_from_liberty();
+    float find_time_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    float find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    float find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    float find_transition_time_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    void initialize_pin(const DCALC_BCM_PIN_INFO& pin, bool liberty_pin) const;
+    void set_family(const char* family_name);
+
+    // ------------------------------------------------------------- side files
+    // (dcalc_bcm_timing_builder_side_files.cpp)
+
+    // ------------------------------------------------------------ side files end
+
+    // ---------------------------------------- modules, instances and pins
+    // (dcalc_bcm_timing_builder_modules.cpp)
+
+    // ---------------------------------------- modules, instances and pins end
+
+    // ---------------------------------------------- parasitics and net details
+    // (dcalc_bcm_timing_builder_nets.cpp)
+
+    // ---------------------------------------------- parasitics and net details end
+
+    // ------------------------------------------------------------ timing arcs
+    // (dcalc_bcm_timing_builder_arcs.cpp)
+
+    // ------------------------------------------------------------ timing arcs end
+
+    // ----------------------------------------- library checks and unused cells
+    // (dcalc_bcm_timing_builder_checks.cpp)
+
+    // ----------------------------------------- library checks and unused cells end
+
+    // ------------------------------------------------- delay and current tables
+    // (dcalc_bcm_timing_builder_tables.cpp, dcalc_bcm_timing_builder_ccs.cpp)
+
+    // ------------------------------------------------- delay and current tables end
+
+    // -------------------------------------------------------- pin capacitances
+    // (dcalc_bcm_timing_builder_pin_caps.cpp)
+
+    // -------------------------------------------------------- pin capacitances end
+
+    DCALC_LIBERTY_DB_MGR m_liberty_db;
+    DCALC_LIBERTY_DB_MGR m_netlist_db;
+    DCALC_LIBERTY_DB_MGR m_spef_db;
+    std::string m_top_module;
+    std::string m_op_cond;
+    std::string m_delay_type = "max";
+    bool m_wyvernel_family = false;
+    DEV_FAMILY_ENUM m_family;
+    bool m_bit_blasted = false;
+    int m_liberty_temperature = 25;
+    std::vector<std::string> m_observable_port_lines;
+};
