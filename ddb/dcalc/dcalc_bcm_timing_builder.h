@@ -44,6 +44,7 @@ class DCALC_TIMING_ARCS;
 class DCALC_TIMING_DELAY_TYPE;
 class DCALC_TIMING_DELAY_FLOAT;
 class DCALC_TIMING_DELAY_LIB_ARRAY;
+class DCALC_TIMING_DELAY_WAVEFORM_ARRAY;
 
 // One index of a table template: the variable's name and the breakpoints
 // the template lists for it (as written, unscaled).
@@ -58,7 +59,7 @@ struct DCALC_LUT_TEMPLATE {
 using DCALC_LUT_TEMPLATE_INFO = KTL_HASH_LITE<std::string, KTL_HASH_LITE<std::string, std::vector<DCALC_LUT_TEMPLATE>>>;
 
 class DCALC_TIMING_NETLIST_BUILDER {
-public:
+  public:
     DCALC_TIMING_NETLIST_BUILDER(DCALC_PER_CORNER_TIMING_MODULES* timing_model, bool common_model_loaded);
     virtual ~DCALC_TIMING_NETLIST_BUILDER();
     virtual bool build(const char* top_level_module) = 0;
@@ -95,11 +96,33 @@ public:
     mutable KTL_HASH_LITE<std::string, bool> m_di_rule_status;
 };
 
+// Table groups as the build steps see them (defined with the module step):
+// the template name of the table group at the walk's position, its rise or
+// fall kind, and the delay component it holds.
+std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
+DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
+DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
+
+// The settings of the builder, read once when the library is loaded.
+struct DCALC_BUILDER_SETTINGS {
+    bool m_dump_module_id_edge_id_mappings = false;     // dcalc_dump_module_id_edge_id_mappings
+    bool m_use_new_pulse_identifier = true;             // dcalc_use_new_pulse_identifier
+    bool m_dump_spef_parser = false;                    // dcalc_dump_spef_parser
+    bool m_disable_negative_slew_error = false;         // dcalc_disable_negative_slew_error
+    float m_cap_check_range_threshold = 0.01f;          // dcalc_cap_check_range_threshold
+    float m_output_cap_for_negative_slew_check = 0.0f;  // dcalc_set_output_cap_in_pf_for_negative_slew_check
+    float m_input_slew_for_negative_slew_check = 0.0f;  // dcalc_set_input_slew_in_ns_for_negative_slew_check
+    bool m_enable_fanout_consistency_check = false;     // dcalc_enable_fanout_consistency_check_on_hipi_blocks
+    bool m_print_fanout_consistency_check = false;      // dcalc_print_fanout_consistency_check_on_hipi_blocks
+    bool m_verify_multicorner_liberty_modules = true;   // dcalc_verify_multicorner_liberty_modules
+};
+const DCALC_BUILDER_SETTINGS& dcalc_builder_settings();
+
 // Adds "<cell>_dcalc_all_modes" to a cell's arcs when it is not there yet.
 void create_dcalc_all_modes(DCALC_TIMING_ARCS& arcs, const char* cell_name);
 
 class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
-public:
+  public:
     // One pin of a cell, as the walk finds it (cell, pin, direction,
     // constant).
     struct DCALC_BCM_PIN_INFO {
@@ -129,36 +152,67 @@ public:
 
     // ------------------------------------------------------------- side files
     // (dcalc_bcm_timing_builder_side_files.cpp)
+    bool parse_observable_ports();
 
     // ------------------------------------------------------------ side files end
 
     // ---------------------------------------- modules, instances and pins
     // (dcalc_bcm_timing_builder_modules.cpp)
+    bool build_modules() const;
+    bool build_attribute_info() const;
+    bool build_pins() const;
+    bool build_instances() const;
+    // Appends the modes that apply to the timing group at the walk's position.
+    void extract_mode_ids(std::vector<std::int32_t>& mode_ids, const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                          DCALC_TIMING_ARCS& arcs, const char* cell_name) const;
 
     // ---------------------------------------- modules, instances and pins end
 
     // ---------------------------------------------- parasitics and net details
     // (dcalc_bcm_timing_builder_nets.cpp)
+    bool load_spef(const char* file_name);
+    bool add_net_details() const;
 
     // ---------------------------------------------- parasitics and net details end
 
     // ------------------------------------------------------------ timing arcs
     // (dcalc_bcm_timing_builder_arcs.cpp)
+    bool build_edges() const;
 
     // ------------------------------------------------------------ timing arcs end
 
     // ----------------------------------------- library checks and unused cells
     // (dcalc_bcm_timing_builder_checks.cpp)
+    void find_unused_liberty_cells() const;
 
     // ----------------------------------------- library checks and unused cells end
 
     // ------------------------------------------------- delay and current tables
     // (dcalc_bcm_timing_builder_tables.cpp, dcalc_bcm_timing_builder_ccs.cpp)
+    DCALC_TIMING_DELAY_TYPE* build_nldm_table(const DCALC_LIBERTY_LEAF_STRING* leaf,
+                                              const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                                              const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
+                                              float time_scaler, float capacitance_scaler,
+                                              DCALC_TIMING_DELAY_LIB_ARRAY* table, DCALC_TIMING_DELAY_FLOAT* constant,
+                                              DCALC_TIMING_TYPE_ENUM timing_type, bool transition_table, bool negate,
+                                              bool second_index_is_transition) const;
+    void initialize_pin_receiver_cap(const DCALC_LIBERTY_LEAF_STRING* leaf, const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                                     const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
+                                     float time_scaler, float capacitance_scaler) const;
+    DCALC_TIMING_DELAY_WAVEFORM_ARRAY* build_current_table(const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                                                           const DCALC_LUT_TEMPLATE_INFO& lut_template_info,
+                                                           float transition_scaler, float time_scaler,
+                                                           float capacitance_scaler, float current_scaler,
+                                                           DCALC_TIMING_DELAY_WAVEFORM_ARRAY* table,
+                                                           DCALC_WAVEFORM_TYPE_ENUM wave_type,
+                                                           const std::string& description) const;
 
     // ------------------------------------------------- delay and current tables end
 
     // -------------------------------------------------------- pin capacitances
     // (dcalc_bcm_timing_builder_pin_caps.cpp)
+    bool build_pin_caps() const;
+    void initialize_pin_caps(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
 
     // -------------------------------------------------------- pin capacitances end
 
