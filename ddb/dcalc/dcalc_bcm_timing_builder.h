@@ -184,6 +184,7 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // ----------------------------------------- library checks and unused cells
     // (dcalc_bcm_timing_builder_checks.cpp)
     void find_unused_liberty_cells() const;
+    void test_library(const DCALC_LIBERTY_LEAF_STRING* library, const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
 
     // ----------------------------------------- library checks and unused cells end
 

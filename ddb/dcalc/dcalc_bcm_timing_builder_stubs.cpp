@@ -90,6 +90,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const { not_built("build_edges")
 
 // ---- library checks and unused cells
 void DCALC_TIMING_NETLIST_LIB_DB::find_unused_liberty_cells() const { not_built("find_unused_liberty_cells"); }
+void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING*,
+                                               const DCALC_LIBERTY_DFS_ITERATOR&) const {
+    not_built("test_library");
+}
 
 // ---- delay tables
 DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
