@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -46,17 +48,6 @@ class SCOPED_LOCK {
   private:
     THR_MUTEX* m_mutex;
 };
-
-// The map's entry for `key`, created empty when missing; the map's mutex is
-// held only for the find or insert.
-template <class MAP>
-typename MAP::mapped_type& find_or_insert_entry(MAP& map, THR_MUTEX* map_mutex, const char* key) {
-    SCOPED_LOCK lock(map_mutex);
-    std::string text(key);
-    auto it = map.find(text);
-    if (it == map.end()) it = map.insert_impl(std::move(text), typename MAP::mapped_type()).first;
-    return it->second;
-}
 
 // The root object of the archive `base` + ".ddb", read through T's root
 // transfer; null when the archive holds none. The persistence service throws
@@ -142,10 +133,74 @@ bool DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_E
     return true;
 }
 
+// ---------------------------------------------------------------- the entry index
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::ENTRY_INDEX() = default;
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::~ENTRY_INDEX() = default;
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>* DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::find(
+    const char* key) const {
+    const TABLE* table = m_table.load(std::memory_order_acquire);
+    if (table == nullptr) return nullptr;
+    const std::string_view text(key);
+    for (std::size_t i = std::hash<std::string_view>()(text) & table->m_mask;; i = (i + 1) & table->m_mask) {
+        ENTRY* entry = table->m_slots[i].load(std::memory_order_acquire);
+        if (entry == nullptr) return nullptr;
+        if (entry->first == text) return &entry->second;
+    }
+}
+
+template <class T>
+void DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::place(TABLE& table, ENTRY* entry) {
+    std::size_t i = std::hash<std::string_view>()(entry->first) & table.m_mask;
+    while (table.m_slots[i].load(std::memory_order_relaxed) != nullptr) i = (i + 1) & table.m_mask;
+    table.m_slots[i].store(entry, std::memory_order_release);
+}
+
+template <class T>
+void DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::add(ENTRY* entry) {
+    TABLE* table = m_table.load(std::memory_order_relaxed);
+    // At most half full, so every probe ends at an empty slot.
+    if (table == nullptr || 2 * (m_count + 1) > table->m_mask + 1) {
+        const std::size_t size = table == nullptr ? 64 : 2 * (table->m_mask + 1);
+        auto grown = std::make_unique<TABLE>(TABLE{size - 1, std::make_unique<std::atomic<ENTRY*>[]>(size)});
+        if (table != nullptr) {
+            for (std::size_t i = 0; i <= table->m_mask; ++i) {
+                if (ENTRY* old = table->m_slots[i].load(std::memory_order_relaxed)) place(*grown, old);
+            }
+        }
+        table = grown.get();
+        m_tables.push_back(std::move(grown));
+        place(*table, entry);
+        m_table.store(table, std::memory_order_release);
+    } else {
+        place(*table, entry);
+    }
+    ++m_count;
+}
+
+template <class T>
+void DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::clear() {
+    m_table.store(nullptr, std::memory_order_relaxed);
+    m_tables.clear();
+    m_count = 0;
+}
+
 // ---------------------------------------------------------------- the cache
 
 template <class T>
 DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE() : m_mutex(thr_mutex_create(), &thr_mutex_destroy) {}
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE(DCALC_PDB_HANDLE&& other) noexcept
+    : m_mutex(std::move(other.m_mutex)),
+      m_object(std::move(other.m_object)),
+      m_loaded(other.m_loaded.load(std::memory_order_relaxed)),
+      m_holders(other.m_holders.load(std::memory_order_relaxed)) {}
 
 DCALC_TIMING_MODULES_CACHE::DCALC_TIMING_MODULES_CACHE()
     : m_common_models_mutex(thr_mutex_create(), &thr_mutex_destroy),
@@ -158,17 +213,36 @@ DCALC_TIMING_MODULES_CACHE::~DCALC_TIMING_MODULES_CACHE() = default;
 
 DCALC_TIMING_MODULES_CACHE* DCALC_TIMING_MODULES_CACHE::get_instance() { return &s_inst; }
 
+// The map's entry for `key`, created empty when missing; the map's mutex is
+// held only for the find or insert.
+template <class T>
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>& DCALC_TIMING_MODULES_CACHE::find_or_insert_entry(MAP<T>& map,
+                                                                                                  THR_MUTEX* map_mutex,
+                                                                                                  ENTRY_INDEX<T>& index,
+                                                                                                  const char* key) {
+    SCOPED_LOCK lock(map_mutex);
+    std::string text(key);
+    auto it = map.find(text);
+    if (it == map.end()) {
+        it = map.insert_impl(std::move(text), DCALC_PDB_HANDLE<T>()).first;
+        index.add(&*it);
+    }
+    return it->second;
+}
+
 DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* name, bool installed,
                                                                    DEV_FAMILY_ENUM family,
                                                                    DCALC_TIMING_DB_VERSION_ENUM version) {
-    std::string key;
+    std::string installed_path;
     if (installed) {
-        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, key, false, version);
-    } else {
-        key = name;
+        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, installed_path, false, version);
+    }
+    const char* key = installed ? installed_path.c_str() : name;
+    if (DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>* known = m_common_index.find(key)) {
+        if (DCALC_TIMING_MODULES* model = known->m_loaded.load(std::memory_order_acquire)) return model;
     }
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
-        find_or_insert_entry(m_common_models, m_common_models_mutex.get(), key.c_str());
+        find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
     SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object) return entry.m_object.get();
     {
@@ -177,25 +251,46 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
         if (model) model->initialize_transient_members();
         entry.m_object = std::move(model);
     }
+    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
     return entry.m_object.get();
 }
 
 DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const char* name, bool installed,
                                                                        DEV_FAMILY_ENUM family, const char* debug_name,
                                                                        DCALC_TIMING_DB_VERSION_ENUM version) {
-    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
-        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), name);
-    SCOPED_LOCK lock(entry.m_mutex.get());
-    if (entry.m_object) {
-        // A cached model is bound already; its common model is still asked
-        // for, as every caller of the model relies on it being cached.
-        DCALC_TIMING_MODULES* common_model =
-            get_common_model(entry.m_object->m_common_model_name.c_str(), installed, family, version);
-        if (common_model == nullptr) internal_error("timing_model != NULL && common_model != NULL", __LINE__);
-        ++entry.m_holders;
-        return entry.m_object.get();
+    DCALC_PER_CORNER_TIMING_MODULES* timing_model = nullptr;
+    if (DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* known = m_per_corner_index.find(name)) {
+        // A reference is taken without the lock only while another is held:
+        // a model whose last holder let go may be being freed.
+        std::uint32_t holders = known->m_holders.load(std::memory_order_relaxed);
+        while (holders > 0 && !known->m_holders.compare_exchange_weak(holders, holders + 1, std::memory_order_acquire,
+                                                                      std::memory_order_relaxed)) {
+        }
+        if (holders > 0) timing_model = known->m_loaded.load(std::memory_order_acquire);
     }
+    if (timing_model == nullptr) {
+        DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
+            find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
+        SCOPED_LOCK lock(entry.m_mutex.get());
+        if (entry.m_object) {
+            entry.m_holders.fetch_add(1, std::memory_order_relaxed);
+            timing_model = entry.m_object.get();
+        } else {
+            // Bound to its common model, asked for with these arguments.
+            return read_model(entry, name, installed, family, debug_name, version);
+        }
+    }
+    // A cached model is bound already; its common model is still asked for
+    // with the caller's arguments, as a model that was just read was.
+    if (get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version) == nullptr) {
+        internal_error("timing_model != NULL && common_model != NULL", __LINE__);
+    }
+    return timing_model;
+}
 
+DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry, const char* name, bool installed, DEV_FAMILY_ENUM family,
+    const char* debug_name, DCALC_TIMING_DB_VERSION_ENUM version) {
     std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> timing_model;
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
@@ -214,32 +309,48 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
     }
     timing_model->m_timing_modules = common_model;
     entry.m_object = std::move(timing_model);
-    entry.m_holders = 1;
+    // Published before its first reference, so a lookup that takes a
+    // reference without the lock finds the model.
+    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
+    entry.m_holders.store(1, std::memory_order_release);
     return entry.m_object.get();
 }
 
 void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name) {
     DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
-        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), name);
+        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
     SCOPED_LOCK lock(entry.m_mutex.get());
-    if (!entry.m_object || --entry.m_holders > 0) return;
+    if (!entry.m_object) return;
+    // Lookups without the lock may add references meanwhile, never from zero.
+    if (entry.m_holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    entry.m_loaded.store(nullptr, std::memory_order_relaxed);
     entry.m_object.reset();
 }
 
 void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) {
     // Assigning a fresh map deletes every entry (object, mutex share, key)
     // and returns the map to its initial size.
+    m_per_corner_index.clear();
     m_per_corner_models = MAP<DCALC_PER_CORNER_TIMING_MODULES>();
     if (per_corner_only) return;
+    m_common_index.clear();
     m_common_models = MAP<DCALC_TIMING_MODULES>();
+    m_timing_db_index.clear();
     m_timing_dbs = MAP<DCALC_TIMING_DATABASE>();
 }
 
 DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) {
-    DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry = find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), path);
+    if (DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>* known = m_timing_db_index.find(path)) {
+        if (DCALC_TIMING_DATABASE* db = known->m_loaded.load(std::memory_order_acquire)) return db;
+    }
+    DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
+        find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
     SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object) return entry.m_object.get();
-    KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
-    entry.m_object = read_root<DCALC_TIMING_DATABASE>(path);
+    {
+        KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
+        entry.m_object = read_root<DCALC_TIMING_DATABASE>(path);
+    }
+    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
     return entry.m_object.get();
 }

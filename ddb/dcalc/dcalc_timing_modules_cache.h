@@ -39,7 +39,8 @@
 // map's mutex is held only while an entry is found or inserted; an entry's
 // own mutex is held for the whole check-and-read of that entry, so a second
 // caller of one key waits and gets the same object, and different keys are
-// read in parallel. Lock order: a per-corner entry, then the common map, then
+// read in parallel. Lookups of an object already read take no lock at all
+// (a lock-free index over each map's entries). Lock order: a per-corner entry, then the common map, then
 // a common entry; reading inside an entry's lock opens the "BCM" namespace
 // through KSYM_MODIFY_NAMESPACE_SCOPE. Entries never move (KTL_HASH_LITE
 // relinks its nodes when it grows), so an entry stays valid after the map's
@@ -54,9 +55,12 @@
 // fail are internal errors of module "DCALC".
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ktl/ktl_hash_lite_sys.h"
@@ -74,12 +78,19 @@ class DCALC_TIMING_MODULES_CACHE {
     class DCALC_PDB_HANDLE {
       public:
         DCALC_PDB_HANDLE();
+        // Entries are moved only into the map, before any other thread sees them.
+        DCALC_PDB_HANDLE(DCALC_PDB_HANDLE&& other) noexcept;
+        DCALC_PDB_HANDLE& operator=(DCALC_PDB_HANDLE&&) = delete;
 
         std::shared_ptr<THR_MUTEX> m_mutex;
         std::unique_ptr<T> m_object;
+        // m_object once it is read, for lookups that take no lock; set after
+        // the read and cleared before the object is freed, both under m_mutex.
+        std::atomic<T*> m_loaded{nullptr};
         // References taken by get_model and not yet given back (per-corner
-        // entries only).
-        std::uint32_t m_holders = 0;
+        // entries only). A lookup without the lock takes one only while
+        // another is held, so a model at zero is never handed out.
+        std::atomic<std::uint32_t> m_holders{0};
     };
 
     DCALC_TIMING_MODULES_CACHE();
@@ -115,10 +126,56 @@ class DCALC_TIMING_MODULES_CACHE {
     template <class T>
     using MAP = KTL_HASH_LITE<std::string, DCALC_PDB_HANDLE<T>>;
 
+    // The entries of one map for lookups that take no lock: an open-addressed
+    // table of pointers to the map's (stable) entries. Entries are added
+    // under the map's mutex; a full table is copied into one twice its size,
+    // and the old tables stay until the map is emptied, so a reader that
+    // still walks one is safe.
+    template <class T>
+    class ENTRY_INDEX {
+      public:
+        using ENTRY = typename MAP<T>::value_type;
+
+        ENTRY_INDEX();
+        ~ENTRY_INDEX();
+        ENTRY_INDEX(const ENTRY_INDEX&) = delete;
+        ENTRY_INDEX& operator=(const ENTRY_INDEX&) = delete;
+
+        // The entry of `key`, or null; any thread, no lock.
+        DCALC_PDB_HANDLE<T>* find(const char* key) const;
+        // Adds an entry just inserted into the map; under the map's mutex.
+        void add(ENTRY* entry);
+        // Forgets every entry; only when nothing else uses the cache.
+        void clear();
+
+      private:
+        struct TABLE {
+            std::size_t m_mask;
+            std::unique_ptr<std::atomic<ENTRY*>[]> m_slots;
+        };
+        static void place(TABLE& table, ENTRY* entry);
+
+        std::atomic<TABLE*> m_table{nullptr};
+        std::vector<std::unique_ptr<TABLE>> m_tables;  // the current one last
+        std::size_t m_count = 0;
+    };
+
+    // Reads a per-corner model into its empty entry (its lock held), with
+    // its debug side data and its common model, and takes the first reference.
+    DCALC_PER_CORNER_TIMING_MODULES* read_model(DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry,
+                                                const char* name, bool installed, DEV_FAMILY_ENUM family,
+                                                const char* debug_name, DCALC_TIMING_DB_VERSION_ENUM version);
+    template <class T>
+    DCALC_PDB_HANDLE<T>& find_or_insert_entry(MAP<T>& map, THR_MUTEX* map_mutex, ENTRY_INDEX<T>& index,
+                                              const char* key);
+
     MAP<DCALC_TIMING_MODULES> m_common_models;
     std::unique_ptr<THR_MUTEX, void (*)(THR_MUTEX*)> m_common_models_mutex;
     MAP<DCALC_PER_CORNER_TIMING_MODULES> m_per_corner_models;
     std::unique_ptr<THR_MUTEX, void (*)(THR_MUTEX*)> m_per_corner_models_mutex;
     MAP<DCALC_TIMING_DATABASE> m_timing_dbs;
     std::unique_ptr<THR_MUTEX, void (*)(THR_MUTEX*)> m_timing_dbs_mutex;
+    ENTRY_INDEX<DCALC_TIMING_MODULES> m_common_index;
+    ENTRY_INDEX<DCALC_PER_CORNER_TIMING_MODULES> m_per_corner_index;
+    ENTRY_INDEX<DCALC_TIMING_DATABASE> m_timing_db_index;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -190,6 +191,31 @@ TEST_F(DcalcModulesCache, delete_model_frees_a_corner_only_when_its_last_holder_
     EXPECT_EQ(common->get_num_net_ids(), 77);
     // More deletes than gets free nothing twice.
     m_cache->delete_model(path("slow").c_str());
+    m_cache->delete_model(path("slow").c_str());
+    EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.85f);
+}
+
+// Lookups that take no lock race with holders giving models back: a model
+// still held is never freed, and one given back by all is read again.
+TEST_F(DcalcModulesCache, concurrent_gets_and_deletes_never_free_a_held_model) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    DCALC_PER_CORNER_TIMING_MODULES* held = get(path("slow"));
+    held->m_vcc = 7.0f;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                DCALC_PER_CORNER_TIMING_MODULES* model = get(path("slow"));
+                if (model != held || model->m_vcc != 7.0f) ++wrong;
+                m_cache->delete_model(path("slow").c_str());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_FLOAT_EQ(held->m_vcc, 7.0f);
     m_cache->delete_model(path("slow").c_str());
     EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.85f);
 }
