@@ -281,10 +281,16 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
         }
     }
     // A cached model is bound already; its common model is still asked for
-    // with the caller's arguments, as a model that was just read was.
-    if (get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version) == nullptr) {
-        internal_error("timing_model != NULL && common_model != NULL", __LINE__);
+    // with the caller's arguments, as a model that was just read was. A
+    // caller that gets a failure holds no reference.
+    DCALC_TIMING_MODULES* common_model = nullptr;
+    try {
+        common_model = get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version);
+    } catch (...) {
+        delete_model(name);
+        throw;
     }
+    if (common_model == nullptr) internal_error("timing_model != NULL && common_model != NULL", __LINE__);
     return timing_model;
 }
 

@@ -365,6 +365,15 @@ TEST_F(DcalcModulesCache, installed_paths_lower_case_the_file_part_and_resolve_t
     DCALC_PER_CORNER_TIMING_MODULES* corner =
         m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_JADEON, nullptr, VERSION_DEFAULT);
     EXPECT_EQ(corner->get_timing_modules(), common);
+
+    // Asked for with a family whose common model is missing, the cached
+    // corner fails without taking a reference: one delete frees it.
+    EXPECT_TRUE(fails_as_missing(
+        [&] { m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_WYVERNEL, nullptr, VERSION_DEFAULT); }));
+    corner->m_vcc = 7.0f;
+    m_cache->delete_model(path("slow").c_str());
+    EXPECT_FLOAT_EQ(m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_JADEON, nullptr, VERSION_DEFAULT)->m_vcc,
+                    0.85f);
 }
 
 // Runs of the test program with the family settings of
