@@ -34,10 +34,16 @@ bool equal_within_tolerance(double a, double b) { return gen_compare_with_specif
 
 void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* library,
                                                const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
-    // Value texts and numbers of the attributes in scope of the library group;
-    // an absent one stops the build in the tree's own lookup.
-    auto text = [&](const char* name) -> std::string { return keys[name].get_only_leaf().m_value->get_string(); };
-    auto number = [&](const char* name) -> double { return keys[name].get_float_value(0); };
+    // Value texts and numbers of the attributes in scope of the library group.
+    // An absent one (a bypassed presence check) stops the build as the
+    // tree's single-value read does.
+    auto leaf = [&](const char* name) -> const DCALC_LIBERTY_LEAF_STRING& {
+        if (!keys.exists(name))
+            MSG_INTERNAL_ERROR::report("No matching string value was found", "DCALC", BUILDER_UNIT, __LINE__);
+        return keys[name];
+    };
+    auto text = [&](const char* name) -> std::string { return leaf(name).get_only_leaf().m_value->get_string(); };
+    auto number = [&](const char* name) -> double { return leaf(name).get_float_value(0); };
     // The library's name is read only when a message needs it, so that a
     // library without one fails its first check before anything reads it.
     auto lib = [&]() -> std::string { return text("library"); };

@@ -100,9 +100,15 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_pin_caps() const {
 
 void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
     const double s = find_capacitance_unit_scaler(keys);
-    auto text = [&](const char* name) -> std::string { return keys[name].get_only_leaf().m_value->get_string(); };
+    // An absent attribute (read after a bypassed check) stops the build as the
+    // tree's single-value read does.
+    auto leaf = [&](const char* name) -> const DCALC_LIBERTY_LEAF_STRING& {
+        if (!keys.exists(name)) pin_cap_error("No matching string value was found", __LINE__);
+        return keys[name];
+    };
+    auto text = [&](const char* name) -> std::string { return leaf(name).get_only_leaf().m_value->get_string(); };
     // The capacitance attributes scaled to pF (the ranges' second number too).
-    auto value = [&](const char* name, int index = 0) -> double { return keys[name].get_float_value(index) * s; };
+    auto value = [&](const char* name, int index = 0) -> double { return leaf(name).get_float_value(index) * s; };
 
     const std::string cell = text("cell");
     if (m_timing_modules->is_unused_liberty_cell(cell)) return;

@@ -16,7 +16,8 @@
 
 struct DCALC_BCM_LIBERTY_FIXTURE {
     DCALC_BCM_LIBERTY_FIXTURE()
-        : m_modules("lab", "rel", DEV_FAMILY_ENUM{}, "key"), m_per_corner(std::make_unique<DCALC_PER_CORNER_TIMING_MODULES>()) {
+        : m_modules("lab", "rel", DEV_FAMILY_ENUM{}, "key"),
+          m_per_corner(std::make_unique<DCALC_PER_CORNER_TIMING_MODULES>()) {
         m_per_corner->m_timing_modules = &m_modules;
         m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(m_per_corner.get(), DEV_FAMILY_ENUM{}, false);
         m_builder->m_op_cond = "tt";

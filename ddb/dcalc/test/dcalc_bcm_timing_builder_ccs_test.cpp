@@ -25,8 +25,8 @@ std::string vector_text(const VECTOR& v, const std::string& tmpl = "ccs_tmpl") {
 // lib1 with one cell whose output pin has one current group of these vectors.
 std::string library_text(const std::string& group, const std::vector<VECTOR>& vectors,
                          const std::string& pin_extra = "") {
-    std::string text = "library (lib1) {\n  cell (INV) {\n    pin (Z) {\n" + pin_extra + "     timing () {\n    " +
-                       group + " () {\n";
+    std::string text =
+        "library (lib1) {\n  cell (INV) {\n    pin (Z) {\n" + pin_extra + "     timing () {\n    " + group + " () {\n";
     for (const VECTOR& v : vectors) text += vector_text(v);
     return text + "    }\n    }\n    }\n  }\n}\n";
 }
@@ -171,9 +171,13 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
          {a},
          "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 1 2 (1 0)",
          DCALC_FALL},
-        {"times and currents of different lengths", {{"0.1", "0.5", "0", "0, 1", "1, 1, 1"}},
+        {"times and currents of different lengths",
+         {{"0.1", "0.5", "0", "0, 1", "1, 1, 1"}},
          "arc INDEX1: 0.1 INDEX2: 0.5"},
-        {"template not indexed by time", {a}, "arc", DCALC_RISE,
+        {"template not indexed by time",
+         {a},
+         "arc",
+         DCALC_RISE,
          ccs_templates({"input_net_transition", "total_output_net_capacitance", "input_net_transition"})},
         {"template of another library", {a}, "arc", DCALC_RISE, DCALC_LUT_TEMPLATE_INFO()},
         {"supply unset", {a}, "arc", DCALC_RISE, ccs_templates(), DCALC_TIMING_DATA_INVALID_VALUE},
@@ -206,17 +210,20 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
     EXPECT_EQ(dcalc_test_internal_error([&] { build(f, table, DCALC_RISE); }), "m_2d_table.empty()");
 }
 
-// Every current group of the open-kit library builds (ps, fF, mA; 0.77 V).
-TEST(DcalcBuilderCcs, OpenKitCurrentGroupsBuild) {
+// The current groups of the open-kit library (ps, fF, mA; 0.77 V). One
+// vector of AND2x2 stops short of the rail check: its current ends where the
+// output has risen by 89 % of the swing.
+TEST(DcalcBuilderCcs, OpenKitCurrentGroups) {
     const std::string shared = dcalc_test_shared_data();
     if (shared.empty()) GTEST_SKIP() << "no shared data";
     DCALC_BCM_LIBERTY_FIXTURE f;
     f.m_per_corner->m_vcc = 0.77f;
     DCALC_LIBERTY_PARSER parser;
-    ASSERT_TRUE(parser.parse_lib_file(f.m_builder->m_liberty_db, (shared + "/liberty/asap7_small_ff.lib.gz").c_str(),
-                                      false));
+    ASSERT_TRUE(
+        parser.parse_lib_file(f.m_builder->m_liberty_db, (shared + "/liberty/asap7_small_ff.lib.gz").c_str(), false));
     DCALC_LUT_TEMPLATE_INFO info;
     int built = 0;
+    std::vector<std::string> refused;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(f.m_builder->m_liberty_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_TOKEN* key = keys.current_key();
         if (key == nullptr) continue;
@@ -229,19 +236,29 @@ TEST(DcalcBuilderCcs, OpenKitCurrentGroupsBuild) {
         } else if (key->get_string() == "output_current_rise" || key->get_string() == "output_current_fall") {
             DCALC_TIMING_DELAY_WAVEFORM_ARRAY table;
             const bool rise = key->get_string() == "output_current_rise";
-            f.m_builder->build_current_table(keys, info, 1.0f, 1e-3f, 1e-3f, 1.0f, &table,
-                                             rise ? DCALC_RISE : DCALC_FALL, "asap7 arc");
+            const std::string cell = keys["cell"].get_only_leaf().m_value->get_string();
+            const std::string error = dcalc_test_internal_error([&] {
+                f.m_builder->build_current_table(keys, info, 1.0f, 1e-3f, 1e-3f, 1.0f, &table,
+                                                 rise ? DCALC_RISE : DCALC_FALL, cell);
+            });
+            if (error != "<no internal error>") {
+                refused.push_back(error);
+                continue;
+            }
             const KSPC_NLDM_TABLE& t = table.get_table();
-            ASSERT_EQ(t.get_2d_table().size(), t.get_index_1().size() * t.get_index_2().size());
+            EXPECT_EQ(t.get_index_1().size(), 7u);
+            EXPECT_EQ(t.get_index_2().size(), 7u);
+            ASSERT_EQ(t.get_2d_table().size(), 49u);
             for (const KSPC_NLDM_TABLE::ENTRY_HANDLE& e : t.get_2d_table()) {
                 EXPECT_GT(e->m_slew, 0.0f);
-                EXPECT_TRUE(std::isfinite(e->m_time_50));
-                EXPECT_LT(std::fabs(e->m_time_50), 1e-9f);  // tens of ps around the reference time
+                EXPECT_LT(std::fabs(e->m_time_50), 1e-9f);  // tens of ps from the reference time
             }
             ++built;
         }
     }
-    EXPECT_EQ(built, 8);
+    EXPECT_EQ(built, 7);
+    EXPECT_EQ(refused, (std::vector<std::string>{"AND2x2_ASAP7_75t_R INDEX1: 320 INDEX2: 92.16: Integrated current "
+                                                 "waveform does not reach voltage rails 0 0.685867 (0 0.77)"}));
 }
 
 }  // namespace

@@ -109,7 +109,9 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
          "voltage_unit specifier is not 1V, instead is 1v in the library lib1",
          "LIB_VOLTAGE_UNIT_SPECIFIER_SHOULD_EITHER_BE_V_OR_MV",
          "failed"},
-        {{{"capacitive_load_unit", "(1, ff)"}}, "", "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF",
+        {{{"capacitive_load_unit", "(1, ff)"}},
+         "",
+         "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF",
          "passed"},
         {{{"capacitive_load_unit", ""}},
          "capacitive_load_unit specifier is missing in the library lib1",
@@ -123,7 +125,9 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
          "capacitive_load_unit is PF instead of pf or ff in the library lib1",
          "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF",
          "failed"},
-        {{{"current_unit", "\"1uA\""}}, "current_unit specifier is not 1mA, instead is 1uA in the library lib1", "",
+        {{{"current_unit", "\"1uA\""}},
+         "current_unit specifier is not 1mA, instead is 1uA in the library lib1",
+         "",
          ""},
         {{{"pulling_resistance_unit", "\"1Kohm\""}},
          "pulling_resistance_unit specifier is not 1ohm or 1kohm, instead is 1Kohm in the library lib1",
@@ -165,9 +169,13 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
          "slew_upper_threshold_pct_rise specifier 110 is more than 100 in the library lib1",
          "",
          ""},
-        {{{"delay_model", "polynomial"}}, "delay_model is polynomial instead of table_lookup in the library lib1", "",
+        {{{"delay_model", "polynomial"}},
+         "delay_model is polynomial instead of table_lookup in the library lib1",
+         "",
          ""},
-        {{{"output_threshold_pct_rise", ""}}, "output_threshold_pct_rise specifier is missing in the library lib1", "",
+        {{{"output_threshold_pct_rise", ""}},
+         "output_threshold_pct_rise specifier is missing in the library lib1",
+         "",
          ""},
         {{{"input_threshold_pct_fall", "40"}},
          "input_threshold_pct_fall specifier is not 50.0, instead is 40 in the library lib1",
@@ -259,7 +267,8 @@ TEST(DcalcBuilderChecks, UnusedCellsAreTheLibraryCellsNoNetlistGroupNames) {
         f.read_liberty(cells);
         // C stands in the netlist only as the value of another attribute.
         f.read_netlist(
-            "{_KEY_=ia}{cell=A}\n{_KEY_=ib}{cell=B}{note=C}\n{_KEY_=ia2}{cell=A}\n{design=top}{u1={ia}}{u2={ib}}{u3={ia2}}"
+            "{_KEY_=ia}{cell=A}\n{_KEY_=ib}{cell=B}{note=C}\n{_KEY_=ia2}{cell=A}\n{design=top}{u1={ia}}{u2={ib}}{u3={"
+            "ia2}}"
             "\n");
         f.m_builder->find_unused_liberty_cells();
         EXPECT_FALSE(f.m_modules.is_unused_liberty_cell("A"));
