@@ -186,10 +186,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
-            if (!group->m_children.empty() && !net_group) continue;
-            // A header without nets (a SPEF file of no *D_NET) holds no entry.
-            if (!net_group && group->leaf_exists("cell") && !group->leaf_exists("node")) continue;
-            if (!add_net_detail(group, keys)) result = false;
+            if ((group->m_children.empty() || net_group) && !add_net_detail(group, keys)) result = false;
         }
     }
     m_timing_model->generate_detailed_nets();
