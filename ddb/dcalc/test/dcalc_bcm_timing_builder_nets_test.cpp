@@ -218,6 +218,14 @@ TEST_F(DcalcBuilderNets, HierarchyLineMapsTheSpefDesignUnderTheTopModule) {
     out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy("top,reg1,,")); });
     EXPECT_EQ(m_model.get_spef_hierarchy(), (std::vector<std::string>{"top", "reg1", ""}));
     EXPECT_EQ(out, "Mapping spef at reg1 to top\n--- End of spef hierarchy file, created 3 entries ---\n");
+    // The reader then files the SPEF's nets under the top module, their names unchanged.
+    load("reg1", "*NAME_MAP\n*1 r1/q\n*PORTS\n*D_NET *1 1\n*END\n");
+    std::string header;
+    m_builder->m_spef_db.m_roots.at(0)->m_children.at(0).m_value->get_string(header);
+    EXPECT_NE(header.find("{cell=top}"), std::string::npos) << header;
+    std::string net_group;
+    m_builder->m_spef_db.m_roots[0]->m_children[0].m_value->m_children.at(0).m_value->get_string(net_group);
+    EXPECT_EQ(net_group, "{net=r1/q}{total_capacitance=1}");
     // Blanks go, the first piece is only printed, further pieces follow.
     m_builder->m_top_module = "chip";
     out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy(" top , spef_a ,\tblk , x y")); });
