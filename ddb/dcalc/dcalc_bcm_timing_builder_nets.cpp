@@ -32,8 +32,9 @@ namespace {
 
 constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 constexpr const char* MODULES_UNIT = "ddb/dcalc/dcalc_timing_modules";
-constexpr const char* DUPLICATE_ENTRY_RULE = "LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED";
-constexpr const char* NODE_ON_NET_RULE =
+// Recorded once per entry: made once, not per call.
+const std::string DUPLICATE_ENTRY_RULE = "LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED";
+const std::string NODE_ON_NET_RULE =
     "LIB_AT_LEAST_ONE_PIN_OR_INTERNAL_POINT_IN_EACH_LINE_OF_CAP_SECTION_SHOULD_BELONG_TO_NET_IN_TIMING_NETLIST";
 
 [[noreturn]] void internal_error(const std::string& text, int line) {
