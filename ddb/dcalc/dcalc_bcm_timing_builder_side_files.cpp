@@ -30,15 +30,16 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 
 bool is_comment_or_empty(const std::string& line) { return line.empty() || line.find('#') != std::string::npos; }
 
-// Calls `body(line, number)` for every line of the file (numbered from 1)
-// until it returns false; a file that cannot be opened has no lines.
+// Calls `body(line, number)` for every line of the file, numbered from 1;
+// false when the file cannot be opened (callers that read such a file as
+// empty ignore it).
 template <class BODY>
-void for_each_line(const char* file_name, BODY&& body) {
+bool for_each_line(const char* file_name, BODY&& body) {
     std::ifstream in(file_name);
+    if (!in) return false;
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!body(line, number)) return;
-    }
+    for (int number = 1; std::getline(in, line); ++number) body(line, number);
+    return true;
 }
 
 }  // namespace
@@ -63,14 +64,14 @@ bool DCALC_TIMING_NETLIST_LIB_DB::create_check_waiver(const char* file_name) {
     std::printf("--- Following error checks will be waived ---\n");
     bool clean = true;
     for_each_line(file_name, [&](const std::string& line, int number) {
-        if (is_comment_or_empty(line)) return true;
+        if (is_comment_or_empty(line)) return;
         std::printf("%s\n", line.c_str());
         // A repeated line is read once; the lines after it still count, and
         // the false result tells the caller that the file was not clean.
         if (m_timing_modules->get_check_waivers().contains(line)) {
             std::printf("%s:%d: waiver repeated, read once: %s\n", file_name, number, line.c_str());
             clean = false;
-            return true;
+            return;
         }
         // waive_check takes every waiver as a regular expression; one that
         // does not compile never matches, so say so now. It stays as text
@@ -80,7 +81,6 @@ bool DCALC_TIMING_NETLIST_LIB_DB::create_check_waiver(const char* file_name) {
                         file_name, number, line.c_str());
         }
         m_timing_modules->add_check_waiver(line);
-        return true;
     });
     std::printf("--- End of waive list ---\n");
     return clean;
@@ -96,7 +96,6 @@ void DCALC_TIMING_NETLIST_LIB_DB::add_observable_ports(const char* file_name) {
     for_each_line(file_name, [&](const std::string& line, int number) {
         m_observable_port_lines.push_back(line);
         m_observable_port_sources.emplace_back(file_name, number);
-        return true;
     });
 }
 
@@ -135,12 +134,11 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_logical_ports_string(const char* file_nam
     if (m_common_model_loaded) return true;
     std::vector<std::string> fields;
     for_each_line(file_name, [&](const std::string& line, int number) {
-        if (is_comment_or_empty(line)) return true;
+        if (is_comment_or_empty(line)) return;
         fields.clear();
         split(line, ',', fields);
         if (fields.size() != 1) line_error(file_name, number, "s.size() == 1", __LINE__);
         m_timing_modules->load_logical_ports_string(fields[0]);
-        return true;
     });
     return true;
 }
@@ -149,11 +147,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_logical_ports_string(const char* file_nam
 
 bool DCALC_TIMING_NETLIST_LIB_DB::load_derate_report(const char* file_name) {
     if (m_common_model_loaded) return true;
-    std::ifstream probe(file_name);
-    if (!probe) return false;
-    probe.close();
-    for_each_line(file_name, [&](const std::string& line, int number) {
-        if (is_comment_or_empty(line)) return true;
+    return for_each_line(file_name, [&](const std::string& line, int number) {
+        if (is_comment_or_empty(line)) return;
         // set_timing_derate -aocvm_guardband -data|-clock <derate> -cell_delay [ get_cells <cell> ] -late
         std::istringstream words(line);
         std::string tmp;
@@ -200,7 +195,5 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_derate_report(const char* file_name) {
                             static_cast<double>(derate.m_derate), derate.m_marker != 0 ? 1 : 0);
         }
         m_timing_modules->get_dir_derates().push_back(derate);
-        return true;
     });
-    return true;
 }
