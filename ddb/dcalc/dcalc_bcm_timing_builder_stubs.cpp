@@ -14,9 +14,6 @@ namespace {
 
 }  // namespace
 
-// ---- side files
-bool DCALC_TIMING_NETLIST_LIB_DB::parse_observable_ports() { not_built("parse_observable_ports"); }
-
 // ---- modules, instances and pins
 bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const { not_built("build_modules"); }
 bool DCALC_TIMING_NETLIST_LIB_DB::build_attribute_info() const { not_built("build_attribute_info"); }
@@ -29,10 +26,6 @@ void DCALC_TIMING_NETLIST_LIB_DB::extract_mode_ids(std::vector<std::int32_t>&, c
 std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_delay_table_type"); }
 DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_wave_type"); }
 DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_component_type"); }
-
-// ---- parasitics and net details
-bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char*) { not_built("load_spef"); }
-bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const { not_built("add_net_details"); }
 
 // ---- timing arcs
 bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const { not_built("build_edges"); }
