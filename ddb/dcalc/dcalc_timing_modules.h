@@ -494,4 +494,11 @@ class DCALC_TIMING_MODULES {
     KTL_HASH_LITE<std::string, float> m_capacitive_decoupling_factors;
     std::vector<DIR_DERATE> m_dir_derates;
     std::vector<int> m_latch_cells;
+
+  public:
+    // Unused Liberty cells: the builder marks the cells no netlist group
+    // names; nothing removes a name.
+    void add_unused_liberty_cell(const std::string& name) {
+        if (!m_unused_liberty_cells.contains(name)) m_unused_liberty_cells.insert(name);
+    }
 };
