@@ -298,6 +298,8 @@ TEST_F(DcalcBuilderTables, PinReceiverCapacitancesAreStoredPerMode) {
         }
       } }
       cell (SPARE) { pin (A) { direction : input;
+        receiver_capacitance () { receiver_capacitance1_rise (t_load) { values ("2, 3"); } } } }
+      cell (NODIR) { pin (Q) {
         receiver_capacitance () { receiver_capacitance1_rise (t_load) { values ("2, 3"); } } } })",
                                             "tt", "1ns", "ff"));
     fixture.m_model.add_unused_liberty_cell("SPARE");
@@ -310,7 +312,8 @@ TEST_F(DcalcBuilderTables, PinReceiverCapacitancesAreStoredPerMode) {
     for (DCALC_LIBERTY_DFS_ITERATOR keys(builder.m_liberty_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_TOKEN* key = keys.current_key();
         if (key == nullptr || key->get_string().rfind("receiver_capacitance", 0) != 0 ||
-            key->get_string() == "receiver_capacitance")
+            key->get_string() == "receiver_capacitance" ||
+            keys["cell"].get_only_leaf().m_value->get_string() == "NODIR")
             continue;
         builder.initialize_pin_receiver_cap(keys.current_group(), keys, m_templates, 1, 1, 0.001f);
     }
@@ -341,6 +344,12 @@ TEST_F(DcalcBuilderTables, PinReceiverCapacitancesAreStoredPerMode) {
     EXPECT_EQ(stored(m1_slot, DCALC_RISE), "3 1D-2 i=0.001,0.002 v=0.006,0.007;");
     // The unused cell stored nothing (its module does not even exist).
     EXPECT_FALSE(fixture.m_model.has_module("SPARE"));
+
+    // A pin that build_pins passed over (no direction) has no name to store under.
+    const DCALC_LIBERTY_DFS_ITERATOR nodir = fixture.walk_to("NODIR", "receiver_capacitance1_rise");
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        builder.initialize_pin_receiver_cap(nodir.current_group(), nodir, m_templates, 1, 1, 0.001f), "DCALC",
+        "Pin Q of cell NODIR has no id", UNIT);
 }
 
 // ---------------------------------------------------------------- value rule
