@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -233,18 +234,18 @@ bool DCALC_TIMING_NETLIST_LIB_DB::process_attribute_info_string(const DCALC_LIBE
     std::sort(settings.begin(), settings.end());
 
     if (parent != nullptr) {
-        std::vector<std::string> pieces;
+        std::vector<std::string> fields;
         for (const std::string& setting : settings) {
-            pieces.clear();
-            tokenize<char>(setting, pieces, '/');
-            const bool well_formed = pieces.size() == 2;
+            fields.clear();
+            tokenize<char>(setting, fields, '/');
+            const bool well_formed = fields.size() == 2;
             set_di_rule_status(well_formed, ATTRIBUTE_FORMAT_RULE, true);
             if (!well_formed) {
                 internal_error(
                     "Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: " + setting,
                     __LINE__);
             }
-            parent->get_attribute_to_sub_module_set()[pieces[0]].insert(cell_id);
+            parent->get_attribute_to_sub_module_set()[fields[0]].insert(cell_id);
         }
     }
 

@@ -16,7 +16,7 @@
 
 // A library header that the library checks accept, around `body`; its
 // default operating conditions are `op_cond` (an operating_conditions group
-// of that name is part of the header).
+// of that name is in the header).
 inline std::string dcalc_test_library(const std::string& name, const std::string& body,
                                       const std::string& op_cond = "tt", const std::string& time_unit = "1ns",
                                       const std::string& cap_unit = "pf") {
