@@ -37,12 +37,19 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 void timing_check_failed(const std::string& text, int line) {
     if (!bypass_ie_on_timing_checks()) internal_error(text, line);
     std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
+    std::fflush(stdout);
 }
 
-// The single value of an attribute found through the walk (the read's own
-// internal error when there is none).
+// The values of an attribute found through the walk; an attribute that is
+// nowhere in scope stops as the single-value read of an empty list does.
+const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
+    if (!keys.exists(name)) internal_error("No matching string value was found", __LINE__);
+    return keys[name];
+}
+
+// The single value of an attribute found through the walk.
 std::string value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return keys[name].get_only_leaf().m_value->get_string();
+    return leaf_of(keys, name).get_only_leaf().m_value->get_string();
 }
 
 // The single value of an attribute of the group itself.
@@ -87,7 +94,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const {
         const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
         if (is_group(keys, "library")) {
             test_library(group, keys);
-            m_timing_model->m_vcc = keys["nom_voltage"].get_float_value(0);
+            m_timing_model->m_vcc = leaf_of(keys, "nom_voltage").get_float_value(0);
             default_operating_conditions = value_of(keys, "default_operating_conditions");
         } else if (is_group(keys, "cell")) {
             const std::string name = value_of(keys, "cell");

@@ -35,13 +35,20 @@ constexpr double MONOTONICITY_TOLERANCE = 1e-5;
     MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
 }
 
+// The values of an attribute found through the walk; an attribute that is
+// nowhere in scope stops as the single-value read of an empty list does.
+const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
+    if (!keys.exists(name)) internal_error("No matching string value was found", __LINE__);
+    return keys[name];
+}
+
 std::string value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return keys[name].get_only_leaf().m_value->get_string();
+    return leaf_of(keys, name).get_only_leaf().m_value->get_string();
 }
 
 std::vector<float> floats_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
     std::vector<float> numbers;
-    keys[name].get_float_array(numbers);
+    leaf_of(keys, name).get_float_array(numbers);
     return numbers;
 }
 

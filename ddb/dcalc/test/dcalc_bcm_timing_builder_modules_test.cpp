@@ -386,8 +386,8 @@ TEST_F(DcalcBuilderStrictChecks, AttributeInfoPresenceChecks) {
         return;
     }
     testing::internal::CaptureStdout();
-    EXPECT_NE(dcalc_test_internal_error([&] { bare.builder().test_attribute_info(keys, modes); }),
-              "<no internal error>");
+    MSG_EXPECT_INTERNAL_ERROR_IN(bare.builder().test_attribute_info(keys, modes), "DCALC",
+                                 "No matching string value was found", UNIT);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("TIMING CHECK FAILED: ") + missing + "\n");
 }
 
