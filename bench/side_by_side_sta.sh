@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The readers of the delay calculation, then the Verilog front end, beside the
-# reference reader `sta` on the same files (readers: see below). Front end:
-# gcd_sky130hd of the shared data and the generated block.
+# The readers of the delay calculation, the Liberty build (link_design),
+# then the Verilog front end, beside the reference reader `sta` on the same
+# files (readers and build: see below). Front end and build: gcd_sky130hd of
+# the shared data and the generated block.
 #   bench/side_by_side_sta.sh [build dir, default build/release] [block size, default 100000] [runs, default 5]
 # For `sta` it times read_verilog and link_design (after read_liberty, which is
 # not counted) inside the program, best of the runs, and reports the rise of
@@ -73,6 +74,74 @@ if [ -x "$readers" ]; then
   done
   rm -rf "$rtmp"
   [ "${READERS_ONLY:-0}" = 1 ] && exit 0
+fi
+
+# The Liberty build (bench_dcalc_builder: read_lib, read_verilog,
+# read_parasitics and link_design into fresh models, beside the three readers
+# alone on the same files) and `sta`'s read_liberty, read_verilog,
+# link_design and read_spef: gcd_sky130hd and the generated block of the
+# given size (written by bench_vfx, the same generator and seed). For `sta`
+# the time of each of the four commands inside the program (best total of
+# the runs) and the rise of its peak resident memory over them; for ours the
+# benchmark's time, the build step alone (build_ms) and peak_MB. Skipped
+# without the program; BUILDER_ONLY=1 stops after it.
+builder="$build/bench/bench_dcalc_builder"
+if [ -x "$builder" ] && [ -d "$data" ]; then
+  btmp="$(mktemp -d)"
+  gzip -dc "$data/liberty/sky130hd_tt.lib.gz" > "$btmp/sky130.lib"
+  gzip -dc "$data/designs/gcd_sky130hd.v.gz" > "$btmp/gcd.v"
+  gzip -dc "$data/designs/gcd_sky130hd.spef.gz" > "$btmp/gcd.spef"
+  [ -x "$build/bench/bench_vfx" ] && "$build/bench/bench_vfx" --size="$size" --write_block="$btmp"
+  "$builder" --size="$size" --benchmark_format=json 2> /dev/null > "$btmp/ours.json"
+  ours() {  # benchmark name -> "ms build_ms peak_MB"
+    python3 - "$btmp/ours.json" "$1" <<'PY'
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b["name"] == sys.argv[2]:
+        print(b.get("real_time", 0), b.get("build_ms", 0), b.get("peak_MB", 0))
+PY
+  }
+  sta_link() {  # verilog spef top -> "lib_ms verilog_ms link_ms spef_ms peak_MB"
+    local best=""
+    for _ in $(seq "$runs"); do
+      cat > "$btmp/link.tcl" <<TCL
+proc hwm {} { set f [open /proc/self/status]; set s [read \$f]; close \$f; regexp {VmHWM:\s+(\d+)} \$s -> kb; return \$kb }
+set m0 [hwm]
+set t0 [clock microseconds]
+read_liberty $btmp/sky130.lib
+set t1 [clock microseconds]
+read_verilog $1
+set t2 [clock microseconds]
+link_design $3
+set t3 [clock microseconds]
+read_spef $2
+set t4 [clock microseconds]
+puts "STA [expr {(\$t1 - \$t0) / 1000.0}] [expr {(\$t2 - \$t1) / 1000.0}] [expr {(\$t3 - \$t2) / 1000.0}] [expr {(\$t4 - \$t3) / 1000.0}] [expr {([hwm] - \$m0) / 1024.0}]"
+TCL
+      line="$(sta -no_init -no_splash -exit "$btmp/link.tcl" 2> /dev/null | grep '^STA ' | cut -d' ' -f2-)"
+      total="$(echo "$line" | awk '{print $1 + $2 + $3 + $4}')"
+      if [ -z "$best" ] || awk "BEGIN{exit !($total < ${best%% *})}"; then best="$total $line"; fi
+    done
+    echo "${best#* }"
+  }
+  echo "== link_design beside sta (ms; peak memory rise MB; build_ms: the build step alone)"
+  if ! command -v sta > /dev/null 2>&1; then echo "   sta is not installed: ours only"; fi
+  for row in "gcd:$btmp/gcd.v:$btmp/gcd.spef:gcd" "block:$btmp/block.v:$btmp/block.spef:block"; do
+    IFS=: read -r name verilog spef top <<< "$row"
+    read -r ms build_ms peak <<< "$(ours "BM_link_design_$name")"
+    read -r rms _ rpeak <<< "$(ours "BM_readers_$name")"
+    sta_line="-"
+    if command -v sta > /dev/null 2>&1 && [ -f "$verilog" ]; then sta_line="$(sta_link "$verilog" "$spef" "$top")"; fi
+    awk -v n="$name" -v ms="$ms" -v b="$build_ms" -v peak="$peak" -v rms="$rms" -v rpeak="$rpeak" -v s="$sta_line" 'BEGIN {
+      printf "%-6s ours %9.2f ms (build %8.2f ms) %8.1f MB | readers alone %9.2f ms %8.1f MB", n, ms, b, peak, rms, rpeak;
+      if (s != "-" && s != "") {
+        split(s, st, " "); total = st[1] + st[2] + st[3] + st[4];
+        printf " | sta %.2f + %.2f + %.2f + %.2f = %9.2f ms %8.1f MB (x%.2f)", st[1], st[2], st[3], st[4], total, st[5], total / ms;
+      }
+      printf "\n" }'
+  done
+  rm -rf "$btmp"
+  [ "${BUILDER_ONLY:-0}" = 1 ] && exit 0
 fi
 
 bench="$build/bench/bench_vfx"

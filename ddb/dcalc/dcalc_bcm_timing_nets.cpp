@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_edge_iterator.h"
@@ -829,17 +830,25 @@ std::vector<DCALC_PORT_ID> DCALC_TIMING_WIRE_BUILDER::attach_pin_to_rc_network(c
 
 int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODULES* modules,
                                                          DCALC_DISJOINT_SETS& sets) {
-    std::vector<int> pins_in_rc_network;
-    for (const auto& [pin, node] : m_pin_inst_id_to_node_id) pins_in_rc_network.push_back(pin);
+    // (pin, the first node the pin is on), in pair order.
+    std::unordered_map<int, int> first_node;
+    for (const auto& [pin, node] : m_pin_inst_id_to_node_id) first_node.emplace(pin, node);
+    std::vector<std::pair<int, int>> pins_in_rc_network;
+    for (const auto& [pin, node] : m_pin_inst_id_to_node_id) pins_in_rc_network.emplace_back(pin, first_node[pin]);
     DCALC_NETS_CHECK(pins_in_rc_network.size() > 0);
-    if (pins_in_rc_network.size() == 1) return sets.find(m_pin_inst_id_to_node_id.at(pins_in_rc_network[0]));
+    if (pins_in_rc_network.size() == 1) return sets.find(pins_in_rc_network[0].second);
+    // A network whose pins are all joined already has nothing to connect:
+    // the pair search below would find no two pieces (and costs the square
+    // of the pins of a large net).
+    const int first_set = sets.find(pins_in_rc_network[0].second);
+    bool joined_already = true;
+    for (const auto& [pin, node] : pins_in_rc_network) joined_already = joined_already && sets.find(node) == first_set;
+    if (joined_already) return first_set;
 
     int primary_node_set_id = DCALC_DISJOINT_SETS::ILLEGAL_SET_ID;
-    for (const int a : pins_in_rc_network) {
-        for (const int b : pins_in_rc_network) {
+    for (const auto& [a, src_node_id] : pins_in_rc_network) {
+        for (const auto& [b, dst_node_id] : pins_in_rc_network) {
             if (a == b) continue;
-            const int src_node_id = m_pin_inst_id_to_node_id.at(a);
-            const int dst_node_id = m_pin_inst_id_to_node_id.at(b);
             DCALC_NETS_CHECK(src_node_id != dst_node_id);
             const int sa = sets.find(src_node_id);
             const int sb = sets.find(dst_node_id);
