@@ -108,11 +108,16 @@ class DCALC_TOOL_DIR_FIXTURE : public testing::Test {
     bool m_saved_ie = false;
 };
 
-// Standard output of `body`.
+// Standard output of `body` (the capture also ends when `body` throws).
 template <typename BODY>
 std::string stdout_of(BODY&& body) {
     testing::internal::CaptureStdout();
-    body();
+    try {
+        body();
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        throw;
+    }
     return testing::internal::GetCapturedStdout();
 }
 
