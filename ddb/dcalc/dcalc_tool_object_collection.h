@@ -14,6 +14,12 @@
 //     arcs->add_object(new_arc_object);
 //     return arcs;                     // the command's result: the tracker takes it
 //
+// DCALC_TOOL_OBJECT_TIMING_DB ("TIMING_DB") shows a timing database it does
+// not own: save_to_txt <file>, load_from_txt <file> (dcalc_timing_database_text.h),
+// get_built_corners (one line per corner) and create_corner <summary file>
+// (one corner per line of eight words: device, speed grade, voltage,
+// temperature, block type, version, grade revision, target model).
+//
 // DCALC_TOOL_OBJECT_LIBERTY_DB ("LIBERTY_DB") owns a parsed cell-library
 // database; its command dump_to_file <file> writes the database's strings.
 #pragma once
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
@@ -48,6 +55,22 @@ class DCALC_TOOL_OBJECT_COLLECTION : public DCALC_TOOL_OBJECT {
   private:
     KTL_HASH_LITE<std::string, DCALC_TOOL_OBJECT*> m_names;
     std::vector<std::shared_ptr<DCALC_TOOL_OBJECT>> m_elements;
+};
+
+class DCALC_TOOL_OBJECT_TIMING_DB : public DCALC_TOOL_OBJECT {
+  public:
+    explicit DCALC_TOOL_OBJECT_TIMING_DB(DCALC_TIMING_DATABASE* db) : m_db(db) { initialize(); }
+
+    std::string get_name() const override { return "TIMING_DB"; }
+    const char* get_object_type() const override { return "TIMING_DB"; }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                           DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
+    void add_derived_command_options() override;
+
+  private:
+    DCALC_TOOL_OBJECT* create_corner(DCALC_TOOL_COMMAND_CALL& call);
+
+    DCALC_TIMING_DATABASE* m_db;
 };
 
 class DCALC_TOOL_OBJECT_LIBERTY_DB : public DCALC_TOOL_OBJECT {

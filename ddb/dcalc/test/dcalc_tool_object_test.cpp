@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
@@ -236,4 +237,60 @@ TEST_F(DcalcToolObjectLibertyDb, DumpToFile) {
     DCALC_TOOL_COMMAND_CALL two("dump_to_file", "a.txt", "b.txt");
     EXPECT_EQ(obj.process_cmd(two, nullptr), nullptr);
     EXPECT_TRUE(two.m_errors.empty());
+}
+
+// ---------------------------------------------------------------- timing database
+class DcalcToolObjectTimingDb : public DCALC_TOOL_DIR_FIXTURE {
+  protected:
+    STRINGS sorted_corners() {
+        STRINGS lines = run(obj, nullptr, "get_built_corners").call.m_outputs;
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    DCALC_TIMING_DATABASE db;
+    DCALC_TOOL_OBJECT_TIMING_DB obj{&db};
+};
+
+TEST_F(DcalcToolObjectTimingDb, CreateCornersAndListThem) {
+    RUN empty = run(obj, nullptr, "get_built_corners");
+    EXPECT_EQ(empty.result, &obj);
+    EXPECT_TRUE(empty.call.m_outputs.empty());
+
+    write_file("summary.txt",
+               "SYN_W100 C1 1100MV 85 lab 1 A lab_fast extra_word\n"
+               "\n"
+               "SYN_J300\tC6 1000MV n40 lab VERSION_HS B lab_slow");
+    EXPECT_EQ(run(obj, nullptr, "create_corner", "summary.txt").result, &obj);
+    // Device, speed grade, voltage and grade revision by their debug names.
+    EXPECT_EQ(sorted_corners(), (STRINGS{"SYN_J300 C6 1000MV n40 lab 1 B", "SYN_W100 C1 1100MV 85 lab 0 A"}));
+    EXPECT_EQ(db.m_all_netlist_types.size(), 1u);
+    for (const auto& entry : db.m_corners) EXPECT_EQ(entry.second.m_modifiers, nullptr);
+
+    write_file("again.txt", "SYN_W100 C1 1100MV 85 lab 1 A other\nSYN_W100 C1\n");
+    RUN again = run(obj, nullptr, "create_corner", "again.txt");
+    EXPECT_EQ(again.result, nullptr);
+    EXPECT_EQ(again.call.m_errors, (STRINGS{"again.txt line 1: the corner is already in the database",
+                                            "again.txt line 2: a corner needs eight words"}));
+    EXPECT_EQ(db.m_corners.size(), 2u);
+
+    write_file("blank.txt", "\n");
+    for (const char* nothing : {"missing.txt", "blank.txt"}) {
+        RUN r = run(obj, nullptr, "create_corner", nothing);
+        EXPECT_EQ(r.result, nullptr) << nothing;
+        EXPECT_TRUE(r.call.m_errors.empty()) << nothing;
+    }
+}
+
+TEST_F(DcalcToolObjectTimingDb, LoadAndSave) {
+    write_file("db.txt", "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_fast\n");
+    EXPECT_EQ(run(obj, nullptr, "load_from_txt", "db.txt").result, &obj);
+    EXPECT_EQ(sorted_corners(), (STRINGS{"* C1 1100MV 85 lab 0 *"}));
+    EXPECT_EQ(run(obj, nullptr, "save_to_txt", "saved.txt").result, &obj);
+    EXPECT_EQ(read_file("saved.txt"), "CORNER,*,C1,1100MV,85,lab,1,*,lab_fast\n");
+
+    write_file("bad.txt", "CORNER,x\n");
+    RUN bad;
+    stdout_of([&] { bad = run(obj, nullptr, "load_from_txt", "bad.txt"); });
+    EXPECT_EQ(bad.result, nullptr);
+    EXPECT_EQ(bad.call.m_errors, (STRINGS{"One or more errors found while trying to load db_file: bad.txt"}));
 }
