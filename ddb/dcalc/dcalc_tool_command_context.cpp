@@ -13,9 +13,13 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_errc.h"
+#include "platform/mem/mem_initializer.h"
 
 namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_command_context";
+
+// Built when the library is loaded.
+MEM_INITIALIZER s_mem_initializer("DCALC");
 
 DCALC_TOOL_PROGRAM_CONTROL program_control;
 

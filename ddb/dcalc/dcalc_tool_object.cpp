@@ -4,6 +4,11 @@
 
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "platform/mem/mem_initializer.h"
+
+namespace {
+MEM_INITIALIZER s_mem_initializer("DCALC");
+}  // namespace
 
 DCALC_TOOL_OBJECT::~DCALC_TOOL_OBJECT() = default;
 

@@ -11,8 +11,11 @@
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "platform/mem/mem_initializer.h"
 
 namespace {
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
 DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
 
 // The lines of the file as outputs, split at line breaks: a final line break

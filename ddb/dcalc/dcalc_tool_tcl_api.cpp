@@ -8,9 +8,12 @@
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/tcl/atcl.h"
+#include "platform/mem/mem_initializer.h"
 
 namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_tcl_api";
+
+MEM_INITIALIZER s_mem_initializer("DCALC");
 
 ATCL_CALLBACK const dcalc_tcl_callbacks[] = {{dcalc_tool_interface, "dcalc_tool", nullptr},
                                              {atcl_help_cmd, "help", nullptr},
