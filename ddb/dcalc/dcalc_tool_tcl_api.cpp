@@ -28,12 +28,10 @@ std::string tcl_result_text(const std::vector<std::string>& outputs) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (i != 0) text += '\n';
         int flags = 0;
-        const std::string& output = outputs[i];
-        const int length = static_cast<int>(output.size());
-        const int room = Tcl_ScanCountedElement(output.c_str(), length, &flags);
+        const char* output = outputs[i].c_str();
+        const int room = Tcl_ScanElement(output, &flags);
         std::string element(static_cast<std::size_t>(room) + 1, '\0');
-        const int used = Tcl_ConvertCountedElement(output.c_str(), length, element.data(), flags);
-        element.resize(static_cast<std::size_t>(used));
+        element.resize(static_cast<std::size_t>(Tcl_ConvertElement(output, element.data(), flags)));
         text += element;
     }
     return text;

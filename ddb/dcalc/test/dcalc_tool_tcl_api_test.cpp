@@ -6,6 +6,7 @@
 
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "ddb/dcalc/dcalc_tool_program_control.h"
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/tcl/atcl.h"
@@ -111,6 +112,9 @@ TEST_F(DcalcToolTcl, OutputsAreQuotedAsListElements) {
 
 TEST_F(DcalcToolTcl, ObjectsAndTheReplayLog) {
     add_widget("w");
+    // Not the process's first logged command (that one writes the header).
+    DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file = "";
+    dcalc_tool_program_control().log_command(DCALC_TOOL_COMMAND_CALL("earlier"));
     DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file = "tcl.do";
     const TCL_RESULT made = eval("dcalc_tool -make {child one}");
     ASSERT_EQ(made.code, TCL_OK) << made.text;
