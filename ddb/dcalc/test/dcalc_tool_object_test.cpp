@@ -101,7 +101,9 @@ TEST(DcalcToolObjectTracker, GeneratedAndClashingIds) {
     }
     EXPECT_FALSE(tracker.add(tracker.current()));
     EXPECT_FALSE(tracker.add(nullptr));
-    EXPECT_THROW(tracker.add(widget("&a-b")), MSG_INTERNAL_ERROR_EXCEPTION);
+    // Refused before the tracker takes it: the test keeps the object.
+    const std::unique_ptr<DCALC_TOOL_OBJECT> dashed(widget("&a-b"));
+    EXPECT_THROW(tracker.add(dashed.get()), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
 TEST(DcalcToolObjectTracker, StackMoves) {
