@@ -25,7 +25,8 @@ constexpr const char* s_versions[] = {"1",
                                       "VERSION_PROTO",
                                       "VERSION_FAMILY_OVERRIDE",
                                       "VERSION_DEFAULT"};
-constexpr std::uint8_t VERSION_DEFAULT = 8;
+// The last version by number (DCALC_TIMING_DB_VERSION_ENUM).
+constexpr std::uint8_t LAST_VERSION = VERSION_DEFAULT;
 
 // The shared collection of no modifiers, entered under the empty name.
 DCALC_TIMING_MODIFIER_COLLECTION* empty_collection(DCALC_TIMING_DATABASE& db) {
@@ -56,14 +57,14 @@ const char* dcalc_temperature_debug_string(std::int32_t temperature) {
 }
 
 std::uint8_t dcalc_to_dcalc_version_enum(const char* name) {
-    for (std::uint8_t v = 0; v <= VERSION_DEFAULT; ++v) {
+    for (std::uint8_t v = 0; v <= LAST_VERSION; ++v) {
         if (name != nullptr && std::strcmp(name, s_versions[v]) == 0) return v;
     }
-    return VERSION_DEFAULT;
+    return LAST_VERSION;
 }
 
 const char* dcalc_version_debug_string(std::uint8_t version) {
-    return version <= VERSION_DEFAULT ? s_versions[version] : "VERSION_DEFAULT";
+    return version <= LAST_VERSION ? s_versions[version] : "VERSION_DEFAULT";
 }
 
 void dcalc_corner_key_get_strings(const DCALC_TIMING_BLOCK_CORNER_KEY& key, std::vector<std::string>& texts) {
