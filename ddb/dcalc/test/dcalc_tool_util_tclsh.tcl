@@ -15,7 +15,7 @@ proc check {what got expected} {
     }
 }
 proc refused {command directory} {
-    return [list 1 "command: $command had 1 errors\nError 1: $directory : Unable to delete directory\n\n"]
+    return [list 1 "command: $command had 1 errors\nError 1: $directory : Unable to delete directory\n"]
 }
 
 set dir [exec mktemp -d /tmp/dcalc_tool_util_XXXXXX]
