@@ -82,6 +82,6 @@ class FIO_FILE_SYSTEM {
     // followed: a link below is removed as a link, and a path that is itself
     // a link, or no directory, is refused. Refused too: the empty path, the
     // root, and any path that spells the current directory or one above it
-    // ("." , "./", "..", "a/..", "../.."). True when the tree is gone.
+    // (".", "./", "..", "a/..", "../.."). True when the tree is gone.
     static bool remove_directory_tree(const FIO_PATH& path);
 };
