@@ -1,7 +1,8 @@
-// The timing netlist under settings read once at load (run by
-// delay_calc_netlist_settings with dcalc_netlist_settings.ini): total
-// capacitances on wyvernel, build-time PI models only, and the
-// configuration report of strict timing checks.
+// The timing netlist under settings read once at load: total capacitances
+// on wyvernel, build-time PI models only and the configuration report of
+// strict timing checks (delay_calc_netlist_settings with
+// dcalc_netlist_settings.ini), and block-based mode verification
+// (delay_calc_block_verification_settings).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
+#include "platform/cfg/cfg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -93,4 +95,23 @@ TEST(DcalcNetlistSettings, StrictChecksWriteTheConfigurationReport) {
                         "\tCOULD NOT FIND A MATCHING ICD MODE!\n",
                         first_run.size()),
               std::string::npos);
+}
+
+// With block-based verification (and no strict checks) the report is
+// written only while the IP type's own switch is on.
+TEST(DcalcNetlistBlockVerification, OnlyForIpTypesWhoseSwitchIsOn) {
+    if (!settings_run()) GTEST_SKIP() << "runs with dcalc_block_verification_settings.ini";
+    const DCALC_TEMP_WORKING_DIRECTORY dir;
+    DCALC_NETLIST_FIXTURE f;  // IP type "lab"
+    auto netlist = f.make_netlist();
+    ASSERT_TRUE(netlist->set_bcm_attribute(dcalc_bcm_sym("speed"), dcalc_bcm_sym("medium"), f.inst("top/u1")));
+    netlist->verify_configuration();  // would stop: no mode matches
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    cfg_set_value("dcalc_enable_mode_verification_for_lab", "on");
+    MSG_EXPECT_INTERNAL_ERROR_IN(netlist->verify_configuration(), "DCALC",
+                                 "COULD NOT FIND A MATCHING MODE! See dump file dcalc_mode_verification_dump_0000.txt",
+                                 "ddb/dcalc/dcalc_bcm_timing_netlist");
+    cfg_clear_value("dcalc_enable_mode_verification_for_lab");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "dcalc_mode_verification_dump_0000.txt"));
 }
