@@ -40,11 +40,11 @@
 //     netlist.set_bcm_attribute(attribute, setting, instance);
 //     const DCALC_TIMING_EDGE_DATA* data = netlist.get_edge_data(handle, 1);   // resolves the instance
 //
-// Operations are defined by topic: construction and corners
+// Operations are defined by topic, one unit each: construction and corners
 // (dcalc_timing_netlist_impl.cpp), registry and lookups (_registry),
 // configuration and edge data (_config), scalings and modifiers (_scaling),
-// detailed paths (_paths), net capacitance (_ceff), timing points (_points),
-// pin slews and waveforms (_slews).
+// detailed paths (_paths); net capacitance, timing points and pin slews in
+// units of their own.
 #pragma once
 
 #include <cstdint>
