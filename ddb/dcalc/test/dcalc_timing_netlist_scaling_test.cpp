@@ -80,10 +80,10 @@ TEST(DcalcNetlistScaling, DynamicScalingsMakeTheirModifiers) {
     // A corner that does not exist is refused rather than written past.
     MSG_EXPECT_INTERNAL_ERROR_IN(netlist->add_dynamic_cell_scaling("x", 1, 1, 1, 1, 2), "DCALC",
                                  "Invalid corner number (2) passed in! Num corners: 2", UNIT);
-    netlist->m_modifiers.pop_back();
+    netlist->m_modifiers.emplace_back();  // one collection too many
     MSG_EXPECT_INTERNAL_ERROR_IN(netlist->add_dynamic_scaling("x", PTI_EOL, 1, 1, 1, 1, false, 0), "DCALC",
-                                 "Number of dynamic scalings (1) does not match number of corners (2)!", UNIT);
-    netlist->m_modifiers.emplace_back();
+                                 "Number of dynamic scalings (3) does not match number of corners (2)!", UNIT);
+    netlist->m_modifiers.pop_back();
 }
 
 // Molecule scalings belong to the block: both instances of the cell see
