@@ -66,10 +66,6 @@ bool is_input_direction(const DCALC_TIMING_PIN_INFO* info) {
     return info != nullptr && (info->m_pin_type == DCALC_PIN_TYPE_INPUT || info->m_pin_type == DCALC_PIN_TYPE_INOUT);
 }
 
-bool is_output_direction(const DCALC_TIMING_PIN_INFO* info) {
-    return info != nullptr && (info->m_pin_type == DCALC_PIN_TYPE_OUTPUT || info->m_pin_type == DCALC_PIN_TYPE_INOUT);
-}
-
 // The receiver capacitance of component `component` from an arc's tables,
 // looked up at the input transitions `itt` and loads `ceff`; unset where the
 // tables give nothing.
@@ -349,8 +345,7 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
                 ceff += load->second;
                 found = true;
             } else {
-                const DCALC_TIMING_PIN_HANDLE* handle = get_pin_instance(DCALC_PORT_ID(p));
-                if (is_top_level_io_pin(DCALC_PORT_ID(p)) && is_output_direction(handle->get_info(m_timing_modules))) {
+                if (get_pin_instance(DCALC_PORT_ID(p))->is_top_level_output_pin(m_timing_modules)) {
                     ceff += load->second;
                     found = true;
                 }
@@ -359,10 +354,7 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
         if (!found && !internal_caps && !s_disable_adding_caps_to_output_pins) {
             for (const std::int32_t p : endpoints) {
                 const DCALC_PORT_ID port(p);
-                if (!is_top_level_io_pin(port) ||
-                    !is_output_direction(get_pin_instance(port)->get_info(m_timing_modules))) {
-                    continue;
-                }
+                if (!get_pin_instance(port)->is_top_level_output_pin(m_timing_modules)) continue;
                 if (s_enable_slew_cap_debug) {
                     std::string name;
                     get_debug_port_name(name, port);
