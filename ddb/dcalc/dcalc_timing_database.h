@@ -22,6 +22,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_ops.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
@@ -97,6 +98,22 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_DATABASE> s_thunk;
+
+    // The family whose installed files serve `family`: jadeon for
+    // brambleridge under VERSION_FAMILY_OVERRIDE (with
+    // dcalc_use_jd_models_for_br on; the workaround banner once), wyvernel
+    // for wyvernel II when the latter has no data folder, the family that
+    // `override_text` names when it names one (a warning otherwise), else
+    // `family` itself.
+    static DEV_FAMILY_ENUM get_overridden_family_enum(DEV_FAMILY_ENUM family, DCALC_TIMING_DB_VERSION_ENUM version,
+                                                      const std::string& override_text);
+    // The installed archive of a family's model, without extension: the data
+    // folder of the family (or of its override unless `no_override`), then
+    // "ddb_<family>_<model>_model" in lower case. Internal error
+    // "family_enum != DEV_FAMILY_INVALID" for no family.
+    static bool get_default_timing_model_installed_file(DEV_FAMILY_ENUM family, const std::string& model_name,
+                                                        std::string& path, bool no_override,
+                                                        DCALC_TIMING_DB_VERSION_ENUM version);
 };
 
 class DCALC_DEBUG_DDB {

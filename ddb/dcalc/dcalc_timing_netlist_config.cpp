@@ -392,11 +392,14 @@ void DCALC_TIMING_NETLIST_IMPL::verify_configuration() const {
 
     std::unique_lock<std::mutex> lock(s_mode_dump_mutex);
     if (s_mode_dump_file == nullptr) {
-        for (int n = 0; n < 10000 && s_mode_dump_file == nullptr; ++n) {
+        // The first free name; a file that cannot be made there is not
+        // looked for elsewhere.
+        for (int n = 0; n < 10000; ++n) {
             const std::string name = ZOLTRA::fmt_sprintf("dcalc_mode_verification_dump_%04d.txt", n);
             if (file_exists(name)) continue;
             s_mode_dump_file = std::fopen(name.c_str(), "wb");
             s_mode_dump_file_name = name;
+            break;
         }
         if (s_mode_dump_file == nullptr) config_error("s_mode_dump_file != NULL", __LINE__);
     }

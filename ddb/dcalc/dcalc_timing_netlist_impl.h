@@ -123,7 +123,8 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
   public:
     using TRANSITION_DATA = DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>;
     using CAPACITANCE_DATA = DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>;
-    using CORNER_PAIR = std::pair<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_VALUE>;
+    // An entry of the timing database's corner map.
+    using CORNER_PAIR = DCALC_TIMING_DATABASE::CORNER_MAP::value_type;
     // The Elmore values and PI models of a driver's net: one entry, or two
     // when a receiver has a second current-source capacitance.
     using PI_MODELS_CACHE = std::vector<DCALC_NET_PI_MODEL_ELMORE_VALUES>;
