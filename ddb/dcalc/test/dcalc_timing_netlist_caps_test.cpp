@@ -4,9 +4,11 @@
 // input capacitance of a port.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ddb/dcalc/test/dcalc_netlist_buffers.h"
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
@@ -230,4 +232,27 @@ TEST(DcalcNetlistCapacitanceData, Text) {
     data[0] = 0.01f;
     data[1] = CAP::invalid_value();
     EXPECT_EQ(data.to_string(), "(0.010000, INVALID, 0.100000, 0.100000)");
+}
+
+// ---------------------------------------------------------------- switches read at load
+// Run with dcalc_netlist_loads_settings.ini: default transitions from the
+// slew settings (left at 80 ps and 10 ps), no default output loads, no
+// division among parallel drivers.
+TEST(DcalcNetlistLoadSwitches, TransitionsAndLoadsFollowTheSwitches) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_netlist_loads_settings.ini";
+    BUFFERS b;
+    DCALC_TIMING_NETLIST_IMPL::PIN_MAP<std::vector<DCALC_TIMING_POINT>> points;
+    DCALC_DETAILED_TIMING_PARMS parms;
+    b.netlist->initialize_timing(b.handle("i"), points, parms, nullptr);
+    const ITT& start = points.find(b.id("i"))->second.at(0).m_corners[0].m_out_transition;
+    EXPECT_FLOAT_EQ(start.get(DCALC_MIN, DCALC_RISE), 0.01f);
+    EXPECT_FLOAT_EQ(start.get(DCALC_MIN, DCALC_FALL), 0.01f);
+    EXPECT_FLOAT_EQ(start.get(DCALC_MAX, DCALC_RISE), 0.08f);
+    EXPECT_FLOAT_EQ(start.get(DCALC_MAX, DCALC_FALL), 0.08f);
+
+    const CAP base = b.ceff("U/z");
+    b.netlist->set_output_cap(b.id("o1"), TDB_CAP{1e-12f, 1e-12f, 1e-12f, 1e-12f}, 0);
+    b.netlist->m_parallel_driver_counts.insert_impl(b.id("U/z"), 3u);
+    const CAP loaded = b.ceff("U/z");
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(loaded[i] - base[i], 1.0f, 1e-5f) << i;
 }
