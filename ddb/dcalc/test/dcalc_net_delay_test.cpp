@@ -367,12 +367,14 @@ TEST(DcalcNetArc, ElmoreValuesOfTemplatesAndModedNets) {
     MSG_EXPECT_INTERNAL_ERROR_IN(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, nullptr, 0, 0), "DCALC",
                                  "netlist", UNIT);
     const DCALC_TEST_NETLIST netlist(false, true, 2);  // the values of corner 1
+    // Nothing cached: the netlist computes the values from its own corner
+    // model, which has no such net.
     MSG_EXPECT_INTERNAL_ERROR_IN(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0),
-                                 "DCALC", "!values.empty()", UNIT);
+                                 "DCALC", "is_valid_net_id(net_id)", "ddb/dcalc/dcalc_bcm_timing_netlist");
     DCALC_NET_PI_MODEL_ELMORE_VALUES values;
     values.reset(1, 2, 1);
     values.m_elmore_values.get(0, 2) = DCALC_TIMING_DATA<DCALC_DELAY_NS>(0.7f);
-    netlist.netlist().get_or_create_elmore_pi_models_cache(src, 0, 1).push_back(values);
+    netlist.netlist().m_corners[1].m_elmore_pi_models_cache.insert_impl(src, {values});
     EXPECT_FLOAT_EQ(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0), 0.7f);
     EXPECT_EQ(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 1), X);
 }
