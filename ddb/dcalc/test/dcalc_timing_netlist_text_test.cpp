@@ -123,11 +123,19 @@ TEST(DcalcNetlistText, LoadRestoresRegistrationSlewsSwitchesAndSettings) {
     TDB_CAP cap;
     cap.max_rise = 1e-12f, cap.max_fall = 2e-12f, cap.min_rise = 3e-12f, cap.min_fall = 4e-12f;
     saved->set_output_cap(f.pin("top/out"), cap, 0);
+    KSPC_PI_MODEL_PAIR pi;
+    pi.rise = {1e-15f, 2e-15f, 100.0f};
+    pi.fall = {3e-15f, 4e-15f, 200.0f};
+    saved->set_output_pi_model(f.pin("top/out"), pi, 0);
 
     TEMP_FOLDER dir;
     const std::string file = dir.file("netlist.txt");
     ASSERT_TRUE(saved->save_netlist(file.c_str()));
     EXPECT_NE(read_text(file).find("OUTPUT_CAPS,top/out,1.000000e-12,3.000000e-12,2.000000e-12,4.000000e-12"),
+              std::string::npos);
+    const std::string net = std::to_string(f.model->get_pin_instance(f.pin("top/out"))->m_net_id);
+    EXPECT_NE(read_text(file).find("OUTPUT_PI_MODELS,NET_" + net +
+                                   ",1.000000e-15,2.000000e-15,1.000000e+02,3.000000e-15,4.000000e-15,2.000000e+02\n"),
               std::string::npos);
 
     auto loaded = f.make_netlist();
@@ -151,6 +159,7 @@ TEST(DcalcNetlistText, LoadRestoresRegistrationSlewsSwitchesAndSettings) {
     loaded->get_bitvec_attribute_values(f.inst("top/u1"), bits);
     EXPECT_EQ(bits, (std::vector<std::pair<KSYM, std::uint64_t>>{{dcalc_bcm_sym("ctl"), 2}}));
     EXPECT_TRUE(loaded->m_corners[0].m_output_caps.empty()) << "loads are written, never read";
+    EXPECT_TRUE(loaded->m_corners[0].m_output_pi_models.empty());
 
     // The debug records are kept and saved again.
     const std::string again = dir.file("again.txt");
