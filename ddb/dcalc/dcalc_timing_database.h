@@ -33,7 +33,6 @@ class DCALC_TIMING_MODIFIER;
 class DCALC_TIMING_MODIFIER_COLLECTION;
 struct DCALC_TIMING_NET_DETAILS;
 
-
 // The key of a corner of the timing database.
 class DCALC_TIMING_BLOCK_CORNER_KEY : public PDB_OBJECT {
   public:

@@ -132,7 +132,8 @@ class DCALC_TIMING_NETLIST : public DCALC_TIMING_MODULES_INTERFACE {
     virtual void reset_all_edge_data() = 0;
     virtual void add_debug_info(const std::vector<const char*>& info) = 0;
     virtual void dump_description(const char* file_name) const = 0;
-    virtual void dump_netlist(const char* file_name) const = 0;
+    // The netlist's record text; false when the file cannot be written.
+    virtual bool dump_netlist(const char* file_name) const = 0;
     virtual void dump_netlist_to_debug() const = 0;
 
   protected:

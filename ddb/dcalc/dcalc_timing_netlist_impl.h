@@ -346,11 +346,63 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
 
     // ============================================================ annotation, record text and dumps
     bool annotate_timing(std::vector<DCALC_TIMING_ARC>& out, bool detailed) override;
-    void add_debug_info(const std::vector<const char*>& info) override;
-    void dump_description(const char* file_name) const override;
-    void dump_netlist(const char* file_name) const override;
-    void dump_netlist_to_debug() const override;
     virtual void annotate_timing_bfs_propagation(std::vector<DCALC_TIMING_ARC>& out, bool detailed);
+
+    // ============================================================ record text, queries and dumps
+    // --- queries by name (dcalc_timing_netlist_queries.cpp)
+    // The eight delays (min RR, RF, FR, FF, then max) of the module's arc
+    // from -> to of `type` in `mode`, evaluated at the transition and load
+    // from the first corner's edge data. `delays` is resized to eight (new
+    // entries the invalid marker); slots of a missing arc keep their values.
+    // False with `error` set for an unknown module (or no corner) or mode.
+    bool get_edge_delays(const char* module, const char* mode, const char* from_pin, const char* to_pin,
+                         DCALC_TRANSITION_TIME_NS transition, DCALC_CAPACITANCE_PF load, DCALC_TIMING_TYPE_ENUM type,
+                         std::vector<DCALC_DELAY_NS>& delays, std::string& error) const;
+    // Non-unate when both the positive and the negative arc exist, positive
+    // or negative when one does, independent when none; false as above.
+    bool get_edge_unateness(const char* module, const char* mode, const char* from_pin, const char* to_pin,
+                            DCALC_TIMING_TYPE_ENUM type, CDB_UNATENESS_ENUM& unateness, std::string& error) const;
+
+    // --- record text (dcalc_timing_netlist_text.cpp)
+    // Writes the netlist type, corner keys, ports, configuration and debug
+    // records; false when the file cannot be written.
+    bool save_netlist(const char* file_name) const;
+    void save_netlist_type(DCALC_NETLIST_PARSER& records) const;
+    void save_netlist_ports(DCALC_NETLIST_PARSER& records) const;
+    void save_netlist_config(DCALC_NETLIST_PARSER& records) const;
+    void save_netlist_debug_info(DCALC_NETLIST_PARSER& records) const;
+    // Reads a saved file into this netlist: ports, configuration, debug
+    // records. A file that cannot be opened posts the read error and gives
+    // false. Unknown pins are internal errors.
+    bool load_netlist(const char* file_name);
+    void load_netlist_ports(const DCALC_NETLIST_PARSER& records);
+    void load_netlist_config(const DCALC_NETLIST_PARSER& records);
+    void load_netlist_debug_info(const DCALC_NETLIST_PARSER& records);
+    void add_debug_info(const std::vector<const char*>& info) override;
+
+    // --- dumps and connectivity reports (dcalc_timing_netlist_dumps.cpp)
+    void dump_inst_dot_file(DCALC_INSTANCE_ID instance, const char* file_name) const;
+    void dump_dot_file(const char* file_name) const;
+    void dump_pin_fanout_dot_file(DCALC_PORT_ID pin, const char* file_name) const;
+    // Adds the ids of every edge of the pin's transitive fan-out that the
+    // configuration enables (wire edges always).
+    void get_pin_fanout_edges(const DCALC_TIMING_PIN_HANDLE* pin, KTL_HASH_SET_LITE<int>& edges) const;
+    void print_all_fanouts_and_fanins(DCALC_PORT_ID pin, const char* file_name, int max_level) const;
+    // `on_path`: the pins of the current path, which are not followed again.
+    void print_pin_connectivity(const DCALC_TIMING_PIN_HANDLE& pin, const DCALC_TIMING_EDGE_RELATIVE_HANDLE& edge,
+                                int level, bool fanin, std::vector<DCALC_PORT_ID>& on_path, int max_level,
+                                std::FILE* out) const;
+    void find_connectivity(DCALC_PORT_ID from, DCALC_PORT_ID to, const char* file_name) const;
+    void find_pin_connectivity(DCALC_PORT_ID from, DCALC_PORT_ID to, std::vector<DCALC_PORT_ID>& path_pins,
+                               std::vector<DCALC_TIMING_EDGE_RELATIVE_HANDLE>& path_edges, std::FILE* out) const;
+    void get_fanout(DCALC_PORT_ID pin, std::vector<std::string>& out) const;
+    void get_fanin(DCALC_PORT_ID pin, std::vector<std::string>& out) const;
+    void get_fanout_arcs(DCALC_PORT_ID pin, std::vector<int>& out) const;
+    void get_fanin_arcs(DCALC_PORT_ID pin, std::vector<int>& out) const;
+    void dump_description(const char* file_name) const override;
+    bool dump_netlist(const char* file_name) const override;
+    void dump_netlist_to_debug() const override;
+    void dump_nets(const char* file_name) const;
 
     // ============================================================ members
     std::string m_uid;

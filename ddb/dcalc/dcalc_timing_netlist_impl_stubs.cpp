@@ -27,13 +27,3 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>&, 
 void DCALC_TIMING_NETLIST_IMPL::annotate_timing_bfs_propagation(std::vector<DCALC_TIMING_ARC>&, bool) {
     not_built("annotate_timing_bfs_propagation", __LINE__);
 }
-
-void DCALC_TIMING_NETLIST_IMPL::add_debug_info(const std::vector<const char*>&) {
-    not_built("add_debug_info", __LINE__);
-}
-
-void DCALC_TIMING_NETLIST_IMPL::dump_description(const char*) const { not_built("dump_description", __LINE__); }
-
-void DCALC_TIMING_NETLIST_IMPL::dump_netlist(const char*) const { not_built("dump_netlist", __LINE__); }
-
-void DCALC_TIMING_NETLIST_IMPL::dump_netlist_to_debug() const { not_built("dump_netlist_to_debug", __LINE__); }
