@@ -1,4 +1,4 @@
-// The corner text of a timing database: the bytes are one timing-database
+// The text form of a timing database: the bytes are one timing-database
 // text file. Every input loads (reported records answer false, which is
 // normal); every corner it entered has a key with a real speed-grade text
 // and a collection of the database, and the database is written back as a
