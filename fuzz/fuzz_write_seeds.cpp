@@ -430,9 +430,20 @@ void write_record_text_seeds() {
     put("record_text", "odd_lines.txt", std::string("K\r\n\n   \n#only\nK,a\0b,c\nlast,no_line_feed", 39));
 }
 
-// Timing-database corner texts: corners that collapse and ones that keep
-// their full keys, and records the reader reports.
+// Timing-database texts: matchers, modifiers and scaling rules, corners that
+// collapse and ones that keep their full keys, and records the reader reports.
 void write_timing_database_text_seeds() {
+    put("timing_database_text", "full.txt",
+        std::string("SCALING,labs,lab,hold,setup\nSCALING,labs,C1,cell\nSCALING,slow,n40,cell,cell\n"
+                    "MODIFIER,HOLD_OFFSET,hold,1e-10,5,2e-10,5,clk,data\nMODIFIER,SETUP_OFFSET,setup,7,1e-10,7,2e-10\n"
+                    "MODIFIER,SCALE,cell,1.05,1.05,1.05,1.05\nMODIFIER,OCV_SCALE,ocv,1.1,0.9,1.2,0.8\n"
+                    "MATCHER,EDGE,clk,*|clk,*|q\nMATCHER,EDGE,data,*|d,*|q\n"
+                    "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_fast\nCORNER,SYN_J300,C1,1100MV,85,lab,1,B,lab_fast\n"
+                    "CORNER,SYN_W100,C6,1000MV,n40,lab,1,A,lab_cold\n"));
+    put("timing_database_text", "bad_records.txt",
+        std::string("MATCHER,EDGE,m\nMATCHER,PATH,p,a,b\nMODIFIER,scale,x,1,1,1,1\n"
+                    "MODIFIER,OFFSET,o,1,1,1,1,nowhere\nSCALING,alone\nSCALING,broken,(lab,o\n"
+                    "SCALING,all,.,o,missing\nCORNER,SYN_W100,C1,1100MV,85,lab,1,A,x\n"));
     put("timing_database_text", "corners.txt",
         std::string("# corners\nCORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_fast,m1\n"
                     "CORNER,SYN_J300,C1,1100MV,85,lab,1,B,lab_fast\n"

@@ -137,6 +137,8 @@ class DCALC_MODED_DATA_INDEX_MAP;
 // ---------------------------------------------------------------- timing netlist
 // The timing-database version a corner was made for (one signed byte);
 // VERSION_DEFAULT when no version is asked for. Value 0 is named "1".
+// VERSION_ANY has no name: as an argument it stands for every version 0 .. 8,
+// as a result for no version found.
 enum DCALC_TIMING_DB_VERSION_ENUM : std::int8_t {
     VERSION_1 = 0,
     VERSION_HS = 1,
@@ -147,6 +149,7 @@ enum DCALC_TIMING_DB_VERSION_ENUM : std::int8_t {
     VERSION_PROTO = 6,
     VERSION_FAMILY_OVERRIDE = 7,
     VERSION_DEFAULT = 8,
+    VERSION_ANY = 9,
 };
 
 // The timing netlist and its configuration

@@ -1,14 +1,43 @@
-// The timing database of a device family and the debug record of a model:
-// the classes and their stored members.
+// The timing database of a device family and the debug record of a model.
 //
-// A timing database (DCALC_TIMING_DATABASE) holds what adjusts the block
-// models of one family: named edge matchers (a pair of pin patterns that
-// selects edges), named timing modifiers and modifier collections, and per
-// corner (device, speed grade, voltage, temperature, IP type, version, grade
-// revision) the modifier collection and the target model of that corner. The
-// database owns its matchers, modifiers and collections; corners point into
-// its collections. Its loading, family resolution and lookups belong to the
-// timing-database layer; here are the members it stores, in stored order.
+// Model
+// -----
+// A timing database (DCALC_TIMING_DATABASE) says, for every block type and
+// timing corner, which block model serves the corner and which modifiers
+// adjust its delays. A corner key (DCALC_TIMING_BLOCK_CORNER_KEY) is device,
+// speed grade, voltage, temperature, block type, version and grade revision;
+// device 0 with grade revision 0 is the wildcard key that stands for every
+// device and grade revision of the other five fields. The value
+// (DCALC_TIMING_BLOCK_CORNER_VALUE) is the corner's modifier collection and
+// the name of its target model.
+//
+// The database owns its named edge matchers (a pair of pin patterns), its
+// named modifiers and its modifier collections; a collection is filed under
+// the names of its modifiers and shared by every corner with that list, and
+// corners point into the collections. It is filled once, from a text file
+// (load_from_txt) or from its stored form, and read-only afterwards: lookups
+// take no lock and several threads may use one database.
+//
+// Every lookup tries the exact key first, then its wildcard form:
+//
+//     DCALC_TIMING_DATABASE db;
+//     db.initialize(DEV_FAMILY_JADEON);
+//     bool clean = db.load_from_txt("corners.txt");   // record errors on stdout, false
+//     const DCALC_TIMING_DATABASE::CORNER* corner = db.get_corner(key);   // null when none
+//     DCALC_TIMING_DB_VERSION_ENUM v = db.get_default_version(model, ip_type);
+//
+// Text form (load_from_txt): a record file (dcalc_netlist_parser.h) of
+//     MATCHER,EDGE,<name>,<source pin pattern>,<destination pin pattern>
+//     MODIFIER,<kind>,<name>,<max rise>,<min rise>,<max fall>,<min fall>[,<matcher>...]
+//     CORNER,<device>,<speed>,<voltage>,<temperature>,<block type>,<version>,<grade revision>,<target model>
+//     SCALING,<rule name>,<regular expression>[,<modifier>...]
+// Records of one keyword are taken in file order, the keywords in the order
+// above. A SCALING rule gives its modifiers to every corner whose scaling key
+// (get_scaling_key) contains a match of its expression. After loading, the
+// corners that differ only in device and grade revision and agree on target
+// model and collection are collapsed into one wildcard corner. save_to_txt
+// writes a listing of the corners (CORNER records with their modifier names),
+// not a file to load again: wildcard corners are written with "*".
 //
 // The debug record (DCALC_DEBUG_DDB) keeps the parasitic detail networks of
 // a model that a debugging run asked to keep; it owns them.
@@ -33,6 +62,22 @@ class DCALC_TIMING_MODIFIER;
 class DCALC_TIMING_MODIFIER_COLLECTION;
 struct DCALC_TIMING_NET_DETAILS;
 
+// The temperature a name outside the temperature table reads as; it prints
+// as "DCALC_INVALID_TEMPERATURE".
+constexpr std::int32_t DCALC_INVALID_TEMPERATURE = 2147483647;
+
+// An operating point a netlist manager serves; with a block type and a
+// version it forms a corner key.
+struct DCALC_TIMING_MODEL {
+    std::uint32_t m_device = 0;
+    std::uint32_t m_speedgrade = 0;
+    std::uint32_t m_voltage = 0;
+    std::int32_t m_temperature = DCALC_INVALID_TEMPERATURE;
+    std::uint32_t m_grade_revision = 0;
+
+    bool operator==(const DCALC_TIMING_MODEL& other) const = default;
+};
+
 // The key of a corner of the timing database.
 class DCALC_TIMING_BLOCK_CORNER_KEY : public PDB_OBJECT {
   public:
@@ -53,6 +98,28 @@ class DCALC_TIMING_BLOCK_CORNER_KEY : public PDB_OBJECT {
     // order folded in by h ^= f + 0x9E3779B9 + (h << 6) + (h >> 2).
     static std::uint32_t hash(const DCALC_TIMING_BLOCK_CORNER_KEY& key);
     static bool equal(const DCALC_TIMING_BLOCK_CORNER_KEY& a, const DCALC_TIMING_BLOCK_CORNER_KEY& b) { return a == b; }
+
+    // Appends the seven texts in member order: device ("*" for 0), speed
+    // grade, voltage, temperature, block type, version, grade revision ("*"
+    // for 0); device-database debug names.
+    void get_strings(std::vector<std::string>& texts) const;
+    // The same texts joined by single blanks in the order device, block type,
+    // speed grade, voltage, temperature, grade revision, version: what SCALING
+    // patterns are searched in, and how messages name a corner.
+    std::string get_scaling_key() const;
+    // Pushes one "CORNER" record of the seven texts of get_strings.
+    void save_corner_data(DCALC_NETLIST_PARSER& records) const;
+
+    // Temperatures by name: "n55" -55, "n45", "n40", "0", "85", "100", "110",
+    // "125"; any other name (and null) is DCALC_INVALID_TEMPERATURE, which,
+    // like any value outside the table, prints as "DCALC_INVALID_TEMPERATURE".
+    static std::int32_t to_temperature_enum(const char* name);
+    static const char* get_debug_string(std::int32_t temperature);
+    // Versions by name: "1" is 0, "VERSION_HS" 1 ... "VERSION_DEFAULT" 8; any
+    // other name (and null) is VERSION_DEFAULT, and a value outside 0 .. 8
+    // prints as "VERSION_DEFAULT". Names match exactly.
+    static DCALC_TIMING_DB_VERSION_ENUM to_dcalc_version_enum(const char* name);
+    static const char* get_debug_string(DCALC_TIMING_DB_VERSION_ENUM version);
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_BLOCK_CORNER_KEY> s_thunk;
@@ -84,6 +151,8 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
   public:
     using CORNER_MAP =
         KTL_HASH_LITE<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_VALUE, DCALC_TIMING_BLOCK_CORNER_KEY>;
+    // A corner entry, key and value; it stays where it is while the database lives.
+    using CORNER = CORNER_MAP::value_type;
 
     DCALC_TIMING_DATABASE() = default;
     // Deletes the matchers, modifiers and collections the database owns.
@@ -101,7 +170,58 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_DATABASE> s_thunk;
 
-    // ---- installed model files (dcalc_timing_modules_cache.cpp)
+    void initialize(DEV_FAMILY_ENUM family) { m_family = static_cast<std::uint32_t>(family); }
+
+    // ---- text form (dcalc_timing_database.cpp)
+    // Fills an empty, initialised database from a timing-database text file
+    // (see above). A reported record is printed on stdout and skipped; the
+    // load goes on and answers false, keeping what it accepted. A file that
+    // cannot be opened is the read error DCALC_READ_FAILED at line 0 and
+    // false, with the database unchanged.
+    bool load_from_txt(const char* path);
+    // Writes the corner listing; true (the record store reports a file it
+    // cannot write).
+    bool save_to_txt(const char* path) const;
+    // Appends the corner of every distinct CORNER record of a netlist file, in
+    // record order, found as get_corner finds it. A record of fewer than seven
+    // fields is the internal error "Invalid file format for type (CORNER)", a
+    // corner the database lacks "Corner not found: <scaling key>".
+    void load_corner_data(const DCALC_NETLIST_PARSER& records, std::vector<const CORNER*>& corners) const;
+
+    // ---- lookups (dcalc_timing_database.cpp): the exact key, then its wildcard
+    const CORNER* get_corner(const DCALC_TIMING_BLOCK_CORNER_KEY& key) const;
+    // Clears `corners`, then appends the corner found for every model, block
+    // type and version, in that nesting; VERSION_ANY tries 0 .. 8 in order.
+    void get_corners(const std::vector<DCALC_TIMING_MODEL>& models, std::vector<const CORNER*>& corners,
+                     const std::vector<KSYM>& ip_types, DCALC_TIMING_DB_VERSION_ENUM version) const;
+    void get_corners(const std::vector<DCALC_TIMING_MODEL>& models, std::vector<const CORNER*>& corners, KSYM ip_type,
+                     DCALC_TIMING_DB_VERSION_ENUM version) const;
+    // The highest version with a corner for the model and block type;
+    // VERSION_ANY when there is none.
+    DCALC_TIMING_DB_VERSION_ENUM get_default_version(const DCALC_TIMING_MODEL& model, KSYM ip_type) const;
+    // Some corner of the block type (the first in table order, taken at its
+    // default version); null when the block type has none.
+    const CORNER* get_any_corner(KSYM ip_type) const;
+    // Replaces the corner table by its collapse: the corners sharing a
+    // wildcard key that agree on collection and target model become that
+    // wildcard corner; a group that disagrees keeps its full keys.
+    void collapse_corner_map_by_device_and_grade();
+
+    // ---- modifier collections (dcalc_timing_modifier_collection.cpp)
+    // Gives the corner the collection of these modifiers, made on first use
+    // and filed under their names joined with "-". When that name is filed
+    // for another list of modifiers (names holding "-" can meet), the
+    // collection is filed under the names joined with ",", which no record
+    // field holds. A corner that has a collection is the internal error
+    // "modifiers already initialized for corner".
+    void add_modifiers(DCALC_TIMING_BLOCK_CORNER_VALUE& value,
+                       const std::vector<const DCALC_TIMING_MODIFIER*>& modifiers);
+
+    // ---- families and installed model files
+    // The family of that name; DEV_FAMILY_INVALID when there is none.
+    // (dcalc_timing_database.cpp)
+    static DEV_FAMILY_ENUM get_family_enum(const char* name);
+    // (dcalc_timing_modules_cache.cpp)
     // The family whose installed files serve `family`, first rule that
     // applies: VERSION_FAMILY_OVERRIDE with dcalc_use_jd_models_for_br on
     // turns family 28 into 48 (the workaround banner once per process);
@@ -117,6 +237,13 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
     static bool get_default_timing_model_installed_file(DEV_FAMILY_ENUM family, const char* model_name,
                                                         std::string& path, bool no_override,
                                                         DCALC_TIMING_DB_VERSION_ENUM version);
+    // The same in the family's debug data folder, with "_debug" after the
+    // lower-cased name. (dcalc_timing_database.cpp)
+    static bool get_default_timing_debug_model_installed_file(DEV_FAMILY_ENUM family, const char* model_name,
+                                                              std::string& path, bool no_override,
+                                                              DCALC_TIMING_DB_VERSION_ENUM version);
+    // `result` becomes `file_name` + "_debug"; true.
+    static bool get_debug_timing_model_file_name_from_model_file_name(std::string file_name, std::string& result);
 };
 
 class DCALC_DEBUG_DDB {

@@ -35,6 +35,7 @@
 
 class PDB_SEGMENT;
 class PDB_VIRTUAL_THUNK_INFO;
+class DCALC_TIMING_EDGE_MATCHER;
 
 class DCALC_TIMING_MODIFIER : public PDB_VIRTUAL_OBJECT {
   public:
@@ -60,6 +61,11 @@ class DCALC_TIMING_MODIFIER : public PDB_VIRTUAL_OBJECT {
     // Maximum rise, maximum fall, minimum rise, minimum fall; 1.0 four times here.
     virtual std::array<float, 4> get_scale_factor() const { return {1.0f, 1.0f, 1.0f, 1.0f}; }
     virtual std::string description() const { return m_name; }
+
+    // Adds the matcher's source pattern to m_src_pin_regexes and its
+    // destination pattern to m_dst_pin_regexes, each unless an equal text is
+    // already there (dcalc_timing_modifier_collection.cpp).
+    void union_ports(const DCALC_TIMING_EDGE_MATCHER* matcher);
 
     std::string m_name;
     std::vector<std::string> m_src_pin_regexes;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -96,10 +97,14 @@ DEV_FAMILY_ENUM DCALC_TIMING_DATABASE::get_overridden_family_enum(DEV_FAMILY_ENU
                                                                   DCALC_TIMING_DB_VERSION_ENUM version,
                                                                   const std::string& override_text) {
     if (version == VERSION_FAMILY_OVERRIDE && s_dcalc_use_jd_models_for_br && family == DEV_FAMILY_BRAMBLERIDGE) {
-        // One flag for the process: every caller of the resolution shares it.
-        static bool s_printed = false;
-        msg_print_hack_warning(&s_printed, "DCALC", UNIT, __LINE__, "the timing-model owner", 430622,
-                               "Use Jadeon models for Bramble Ridge");
+        // Once per process, also when parallel corner loading resolves
+        // families on several threads at once.
+        static std::once_flag s_printed_once;
+        std::call_once(s_printed_once, [] {
+            bool printed = false;
+            msg_print_hack_warning(&printed, "DCALC", UNIT, __LINE__, "the timing-model owner", 430622,
+                                   "Use Jadeon models for Bramble Ridge");
+        });
         return DEV_FAMILY_JADEON;
     }
     if (family == DEV_FAMILY_WYVERNEL_II) {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
-#include "ddb/dcalc/dcalc_timing_database_text.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
@@ -106,18 +106,18 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::process_derived_cmd(DCALC_TOOL_C
                                                                     DCALC_OBJECT_CONTEXT_TRACKER*) {
     const std::string& name = call.m_name;
     if (name == "save_to_txt") {
-        dcalc_timing_database_save_to_txt(*m_db, call.get_argument(0));
+        m_db->save_to_txt(call.get_argument(0));
         return this;
     }
     if (name == "load_from_txt") {
-        if (dcalc_timing_database_load_from_txt(*m_db, call.get_argument(0))) return this;
+        if (m_db->load_from_txt(call.get_argument(0))) return this;
         call.add_error("One or more errors found while trying to load db_file: %s", call.get_argument(0));
         return nullptr;
     }
     if (name == "get_built_corners") {
         for (const auto& entry : m_db->m_corners) {
             std::vector<std::string> texts;
-            dcalc_corner_key_get_strings(entry.first, texts);
+            entry.first.get_strings(texts);
             call.add_output("%s %s %s %s %s %d %s", texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
                             texts[3].c_str(), texts[4].c_str(), static_cast<int>(entry.first.m_version),
                             texts[6].c_str());
@@ -150,9 +150,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND
         key.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(words[0]));
         key.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(words[1]));
         key.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(words[2]));
-        key.m_temperature = dcalc_to_temperature_enum(words[3].c_str());
+        key.m_temperature = DCALC_TIMING_BLOCK_CORNER_KEY::to_temperature_enum(words[3].c_str());
         key.m_ip_type = KSYM::use(bcm_namespace(), words[4]);
-        key.m_version = dcalc_to_dcalc_version_enum(words[5].c_str());
+        key.m_version =
+            static_cast<std::uint8_t>(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(words[5].c_str()));
         key.m_grade_revision = static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(words[6]));
         DCALC_TIMING_BLOCK_CORNER_VALUE value;
         value.m_target_model = KSYM::use(bcm_namespace(), words[7]);

@@ -15,7 +15,7 @@
 //     return arcs;                     // the command's result: the tracker takes it
 //
 // DCALC_TOOL_OBJECT_TIMING_DB ("TIMING_DB") shows a timing database it does
-// not own: save_to_txt <file>, load_from_txt <file> (dcalc_timing_database_text.h),
+// not own: save_to_txt <file>, load_from_txt <file> (dcalc_timing_database.h),
 // get_built_corners (one line per corner) and create_corner <summary file>
 // (one corner per line of eight words: device, speed grade, voltage,
 // temperature, block type, version, grade revision, target model).

@@ -68,6 +68,9 @@ class DEV_FAMILY_MANAGER {
 
 // The name a user reads for a family ("Jadeon"); "" for a value that is no real family.
 std::string dstr_get_user_string(DEV_FAMILY_ENUM family);
+// The name a user reads for a device: its device name ("SYN_J601"); "" for a
+// value that is no real device.
+std::string dstr_get_user_string(DEV_DEVICE_ENUM device);
 // The name a user reads for a part: its part name; "" for a value that is no part.
 std::string dstr_get_user_string(DEV_PART_ENUM part);
 // The name of a part ("SYN_J300_C1"); "" for a value that is no part.

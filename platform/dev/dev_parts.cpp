@@ -101,6 +101,10 @@ std::string dstr_get_user_string(DEV_FAMILY_ENUM family) {
     return std::string(name) == "<unknown>" ? std::string() : std::string(name);
 }
 
+std::string dstr_get_user_string(DEV_DEVICE_ENUM device) {
+    return dstr_is_valid_dev_device_enum(device) ? std::string(dstr_get_debug_string(device)) : std::string();
+}
+
 std::string dstr_get_part_string(DEV_PART_ENUM part) {
     const DEV_PART_ROW* row = dev_find_part(part);
     return row != nullptr ? row->name : "";

@@ -1,120 +1,226 @@
-#include "ddb/dcalc/dcalc_timing_database_text.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
-#include "platform/dev/dev_fwd.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
 using dcalc_tool_test::stdout_of;
 using STRINGS = std::vector<std::string>;
 
 namespace {
-// Every corner as its seven texts and target model, sorted.
+constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_database";
+
+// Every corner as its seven texts, target model and modifier names, sorted.
 STRINGS corners(const DCALC_TIMING_DATABASE& db) {
     STRINGS lines;
     for (const auto& [key, value] : db.m_corners) {
         STRINGS texts;
-        dcalc_corner_key_get_strings(key, texts);
+        key.get_strings(texts);
         std::string line;
         for (const std::string& t : texts) line += t + " ";
-        lines.push_back(line + "-> " + value.m_target_model.cname());
+        line += "-> " + std::string(value.m_target_model.cname());
+        if (value.m_modifiers != nullptr) {
+            for (const DCALC_TIMING_MODIFIER* m : value.m_modifiers->m_all_modifiers) line += " " + m->m_name;
+        }
+        lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end());
     return lines;
 }
+
+STRINGS sorted_lines(const std::string& text) {
+    STRINGS lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+template <class MODIFIER>
+const MODIFIER& modifier(const DCALC_TIMING_DATABASE& db, const std::string& name) {
+    const auto it = db.m_modifiers.find(name);
+    EXPECT_NE(it, db.m_modifiers.end()) << name;
+    const auto* typed = dynamic_cast<const MODIFIER*>(it->second);
+    EXPECT_NE(typed, nullptr) << name;
+    return *typed;
+}
+
+// The four stored elements: minimum rise, minimum fall, maximum rise, maximum fall.
+template <class DATA>
+std::vector<float> elements(const DATA& data) {
+    return {data[0], data[1], data[2], data[3]};
+}
 }  // namespace
 
-TEST(DcalcTimingDatabaseText, NameTables) {
-    EXPECT_EQ(dcalc_to_temperature_enum("85"), 85);
-    EXPECT_EQ(dcalc_to_temperature_enum("n40"), -40);
-    EXPECT_EQ(dcalc_to_temperature_enum("25"), DCALC_INVALID_TEMPERATURE);
-    EXPECT_EQ(dcalc_to_temperature_enum(nullptr), DCALC_INVALID_TEMPERATURE);
-    EXPECT_STREQ(dcalc_temperature_debug_string(-40), "n40");
-    EXPECT_STREQ(dcalc_temperature_debug_string(25), "DCALC_INVALID_TEMPERATURE");
-    EXPECT_EQ(dcalc_to_dcalc_version_enum("1"), 0);
-    EXPECT_EQ(dcalc_to_dcalc_version_enum("VERSION_HSSI_HV"), 5);
-    EXPECT_EQ(dcalc_to_dcalc_version_enum("version_hs"), 8);
-    EXPECT_STREQ(dcalc_version_debug_string(0), "1");
-    EXPECT_STREQ(dcalc_version_debug_string(9), "VERSION_DEFAULT");
+class DcalcTimingDatabaseText : public DCALC_TOOL_DIR_FIXTURE {};
 
-    DCALC_TIMING_BLOCK_CORNER_KEY key;
-    key.m_speedgrade = DEV_SPEED_1;
-    key.m_voltage = DEV_VOLTAGE_1100MV;
-    key.m_temperature = 100;
-    key.m_ip_type = KSYM::use(bcm_namespace(), "lab");
-    key.m_version = 1;
-    STRINGS texts;
-    dcalc_corner_key_get_strings(key, texts);
-    EXPECT_EQ(texts, (STRINGS{"*", "C1", "1100MV", "100", "lab", "VERSION_HS", "*"}));
-    key.m_device = DEV_DEVICE_SYN_W100;
-    key.m_grade_revision = DEV_GRADE_REVISION_B;
-    texts.clear();
-    dcalc_corner_key_get_strings(key, texts);
-    EXPECT_EQ(texts.front(), "SYN_W100");
-    EXPECT_EQ(texts.back(), "B");
-}
+// Scaling rules listed before the modifiers they name, matchers after the
+// modifiers that take them: the keywords are read in their own order.
+constexpr const char* FULL_FILE =
+    "SCALING,labs,lab,hold,setup\n"
+    "SCALING,labs,C1,cell\n"  // same name as an applied rule: skipped for that corner
+    "SCALING,slow,n40,cell,cell\n"
+    "MODIFIER,HOLD_OFFSET,hold,1e-10,5,2e-10,5,clk,clk,data\n"
+    "MODIFIER,SETUP_OFFSET,setup,7,1e-10,7,2e-10\n"
+    "MODIFIER,SCALE,cell,1.05,1.05,1.05,1.05\n"
+    "MODIFIER,OCV_SCALE,ocv,1.1,0.9,1.2,0.8\n"
+    "MODIFIER,INPUT_TRANSITION,slew,1e-10,2e-10,3e-10,4e-10\n"
+    "MATCHER,EDGE,clk,*|clk,*|q,ignored\n"
+    "MATCHER,EDGE,data,*|d,*|q\n"
+    "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_fast,not,read\n"
+    "CORNER,SYN_J300,C1,1100MV,85,lab,1,B,lab_fast\n"
+    "CORNER,SYN_W100,C6,1000MV,n40,lab,1,A,lab_cold\n"
+    "CORNER,SYN_W100,C6,1000MV,0,dsp,VERSION_HS,A,dsp_a\n"
+    "CORNER,SYN_J300,C6,1000MV,0,dsp,VERSION_HS,A,dsp_b\n";
 
-class DcalcTimingDatabaseTextFile : public DCALC_TOOL_DIR_FIXTURE {};
-
-TEST_F(DcalcTimingDatabaseTextFile, CornersLoadAndCollapse) {
-    write_file("db.txt",
-               "# corners of two block types\n"
-               "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_fast,ignored_modifier\n"
-               "CORNER,SYN_J300,C1,1100MV,85,lab,1,B,lab_fast\n"
-               "CORNER,SYN_W100,C1,1100MV,n40,lab,1,A,lab_cold\n"
-               "CORNER,SYN_W100,C6,1100MV,0,dsp,VERSION_HS,A,dsp_a\n"
-               "CORNER,SYN_J300,C6,1100MV,0,dsp,VERSION_HS,A,dsp_b\n");
+TEST_F(DcalcTimingDatabaseText, LoadsTheFullFormat) {
+    write_file("db.txt", FULL_FILE);
     DCALC_TIMING_DATABASE db;
-    EXPECT_TRUE(dcalc_timing_database_load_from_txt(db, "db.txt"));
-    // Agreeing corners become one wildcard corner (a lone one too); the dsp
-    // corners disagree on the target model and keep their full keys.
-    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> lab_fast", "* C1 1100MV n40 lab 1 * -> lab_cold",
-                                    "SYN_J300 C6 1100MV 0 dsp VERSION_HS A -> dsp_b",
-                                    "SYN_W100 C6 1100MV 0 dsp VERSION_HS A -> dsp_a"}));
-    EXPECT_EQ(db.m_all_netlist_types.size(), 2u);
-    ASSERT_EQ(db.m_modifier_collections.size(), 1u);
-    for (const auto& entry : db.m_corners) EXPECT_EQ(entry.second.m_modifiers, db.m_modifier_collections[""]);
+    db.initialize(DEV_FAMILY_JADEON);
+    EXPECT_EQ(stdout_of([&] { EXPECT_TRUE(db.load_from_txt("db.txt")); }), "");
 
-    // Saved as a corner listing: the wildcards as "*".
-    EXPECT_TRUE(dcalc_timing_database_save_to_txt(db, "saved.txt"));
-    STRINGS saved;
-    {
-        std::istringstream in(read_file("saved.txt"));
-        for (std::string line; std::getline(in, line);) saved.push_back(line);
-    }
-    std::sort(saved.begin(), saved.end());
-    EXPECT_EQ(saved, (STRINGS{"CORNER,*,C1,1100MV,85,lab,1,*,lab_fast", "CORNER,*,C1,1100MV,n40,lab,1,*,lab_cold",
-                              "CORNER,SYN_J300,C6,1100MV,0,dsp,VERSION_HS,A,dsp_b",
-                              "CORNER,SYN_W100,C6,1100MV,0,dsp,VERSION_HS,A,dsp_a"}));
+    // Offsets in ns from seconds, on one side only; scales unchanged.
+    const auto& hold = modifier<DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER>(db, "hold");
+    EXPECT_EQ(elements(hold.m_data), (std::vector<float>{0.0f, 0.0f, 1e-10f * 1e9f, 2e-10f * 1e9f}));
+    EXPECT_EQ(elements(modifier<DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER>(db, "setup").m_data),
+              (std::vector<float>{-(1e-10f * 1e9f), -(2e-10f * 1e9f), 0.0f, 0.0f}));
+    EXPECT_EQ(elements(modifier<DCALC_TIMING_SCALE_MODIFIER>(db, "cell").m_data), std::vector<float>(4, 1.05f));
+    const auto& ocv = modifier<DCALC_TIMING_SCALE_MODIFIER>(db, "ocv");
+    EXPECT_EQ(ocv.m_scale_type, 2);
+    EXPECT_EQ(elements(ocv.m_data), (std::vector<float>{0.9f, 0.8f, 1.1f, 1.2f}));
+    EXPECT_EQ(elements(modifier<DCALC_TIMING_INPUT_TRANSISTION_MODIFIER>(db, "slew").m_data),
+              (std::vector<float>{2e-10f * 1e9f, 4e-10f * 1e9f, 1e-10f * 1e9f, 3e-10f * 1e9f}));
+    // Matcher patterns taken once each, in order.
+    EXPECT_EQ(hold.m_src_pin_regexes, (STRINGS{"*|clk", "*|d"}));
+    EXPECT_EQ(hold.m_dst_pin_regexes, (STRINGS{"*|q"}));
+
+    // "lab" matches the block type of every lab corner, "n40" only the cold
+    // one; the second "labs" rule never applies, "slow" adds its modifier
+    // twice. Lab corners that agree collapse; the dsp corners disagree on the
+    // target model and keep their keys.
+    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> lab_fast hold setup",
+                                    "* C6 1000MV n40 lab 1 * -> lab_cold hold setup cell cell",
+                                    "SYN_J300 C6 1000MV 0 dsp VERSION_HS A -> dsp_b",
+                                    "SYN_W100 C6 1000MV 0 dsp VERSION_HS A -> dsp_a"}));
+    // Corners without rules share the collection of no modifiers.
+    const DCALC_TIMING_MODIFIER_COLLECTION* none = db.m_modifier_collections.find("")->second;
+    int sharing = 0;
+    for (const auto& entry : db.m_corners) sharing += entry.second.m_modifiers == none;
+    EXPECT_EQ(sharing, 2);
+    EXPECT_EQ(db.m_all_netlist_types.size(), 2u);
+
+    // The listing: one CORNER line per corner with the modifier names.
+    EXPECT_TRUE(db.save_to_txt("saved.txt"));
+    EXPECT_EQ(sorted_lines(read_file("saved.txt")),
+              (STRINGS{"CORNER,*,C1,1100MV,85,lab,1,*,lab_fast,hold,setup",
+                       "CORNER,*,C6,1000MV,n40,lab,1,*,lab_cold,hold,setup,cell,cell",
+                       "CORNER,SYN_J300,C6,1000MV,0,dsp,VERSION_HS,A,dsp_b",
+                       "CORNER,SYN_W100,C6,1000MV,0,dsp,VERSION_HS,A,dsp_a"}));
 }
 
-TEST_F(DcalcTimingDatabaseTextFile, ReportedRecords) {
+TEST_F(DcalcTimingDatabaseText, ReportedRecordsAreSkippedAndTheLoadGoesOn) {
     write_file("db.txt",
-               "CORNER,SYN_W100,C1,1100MV,85,lab,1,A\n"
+               "MATCHER,EDGE,m\n"
+               "MATCHER,PATH,p,a,b\n"
+               "MATCHER,EDGE,m,first_src,first_dst\n"
+               "MATCHER,EDGE,m,second_src,second_dst\n"
+               "MODIFIER,SCALE,short,1,1,1\n"
+               "MODIFIER,scale,lower,1,1,1,1\n"
+               "MODIFIER,OFFSET,off,1e-9,1e-9,1e-9,1e-9,m,nowhere\n"
+               "MODIFIER,SCALE,off,2,2,2,2\n"
+               "CORNER,SYN_W100,C1\n"
                "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,first\n"
                "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,second\n"
                "CORNER,NO_DEVICE,C1,1100MV,85,lab,1,A,x\n"
                "CORNER,SYN_W100,C1,1100MV,85,lab,1,*,x\n"
-               "MODIFIER,SCALE,m,1,1,1,1\nSCALING,all,.*,m\n");
+               "SCALING,alone\n"
+               "SCALING,broken,(lab,off\n"
+               "SCALING,all,.,off,missing\n");
     DCALC_TIMING_DATABASE db;
-    const std::string printed = stdout_of([&] { EXPECT_FALSE(dcalc_timing_database_load_from_txt(db, "db.txt")); });
+    db.initialize(DEV_FAMILY_JADEON);
+    const std::string printed = stdout_of([&] { EXPECT_FALSE(db.load_from_txt("db.txt")); });
     EXPECT_EQ(printed,
-              "Records of type (MODIFIER) are not read: 1\n"
-              "Records of type (SCALING) are not read: 1\n"
+              "Invalid file format for type (MATCHER)\n"
+              "Unkown Matcher type: PATH\n"
+              "Error: Matcher m already exists\n"
+              "Invalid file format for type (MODIFIER)\n"
+              "Unkown Modfier type: scale\n"
+              "Match type nowhere is not defined\n"
+              "Error: Modifier off already exists\n"
               "Invalid file format for type (CORNER)\n"
-              "Error: Corner SYN_W100,C1,1100MV,85,lab,1,A,second already exists\n"
-              "Error: Corner NO_DEVICE,C1,1100MV,85,lab,1,A,x needs a device and a grade revision\n"
-              "Error: Corner SYN_W100,C1,1100MV,85,lab,1,*,x needs a device and a grade revision\n");
-    // What was accepted stays.
+              "Error: Corner SYN_W100,C1,1100MV,85,lab,1,A already exists\n"
+              "Error: Corner NO_DEVICE,C1,1100MV,85,lab,1,A names no device or grade revision\n"
+              "Error: Corner SYN_W100,C1,1100MV,85,lab,1,* names no device or grade revision\n"
+              "Invalid file format for type (SCALING)\n"
+              "Invalid regular expression in SCALING broken\n"
+              "Modifier missing is not defined\n");
+    // First definitions stay; a modifier with an undefined matcher is entered
+    // with the patterns it could take; the valid rule still applies.
+    EXPECT_EQ(db.m_matchers.size(), 1u);
+    EXPECT_EQ(db.m_matchers.find("m")->second->m_src_pin_regex, "first_src");
+    ASSERT_EQ(db.m_modifiers.size(), 1u);
+    const auto& off = modifier<DCALC_TIMING_OFFSET_MODIFIER>(db, "off");
+    EXPECT_EQ(off.m_src_pin_regexes, (STRINGS{"first_src"}));
+    EXPECT_EQ(elements(off.m_data), std::vector<float>(4, 1e-9f * 1e9f));
+    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> first off"}));
+}
+
+TEST_F(DcalcTimingDatabaseText, AFileThatCannotBeOpenedChangesNothing) {
+    write_file("db.txt", "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,first\n");
+    DCALC_TIMING_DATABASE db;
+    db.initialize(DEV_FAMILY_JADEON);
+    ASSERT_TRUE(db.load_from_txt("db.txt"));
+    msg_capture_clear();
+    EXPECT_EQ(stdout_of([&] { EXPECT_FALSE(db.load_from_txt("missing.txt")); }), "");
+    const auto messages = msg_capture_messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].user_text, "Cannot read missing.txt at line 0: can't open file: missing.txt");
     EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> first"}));
 
-    DCALC_TIMING_DATABASE none;
-    EXPECT_EQ(stdout_of([&] { EXPECT_FALSE(dcalc_timing_database_load_from_txt(none, "missing.txt")); }),
-              "can't open file: missing.txt\n");
+    // A second file adds its corners; the first file's keep their collection.
+    write_file("more.txt", "CORNER,SYN_W100,C6,1000MV,0,dsp,1,A,dsp\n");
+    EXPECT_TRUE(db.load_from_txt("more.txt"));
+    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> first", "* C6 1000MV 0 dsp 1 * -> dsp"}));
+}
+
+TEST_F(DcalcTimingDatabaseText, NetlistCornersResolveOnceEach) {
+    write_file("db.txt",
+               "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_a\n"
+               "CORNER,SYN_J300,C1,1100MV,85,lab,1,A,lab_b\n"
+               "CORNER,SYN_W100,C6,1000MV,n40,lab,1,A,lab_cold\n");
+    DCALC_TIMING_DATABASE db;
+    db.initialize(DEV_FAMILY_JADEON);
+    ASSERT_TRUE(db.load_from_txt("db.txt"));
+
+    DCALC_NETLIST_PARSER records;
+    records.push_line("CORNER", {"SYN_J300", "C1", "1100MV", "85", "lab", "1", "A"});
+    records.push_line("CORNER", {"SYN_W100", "C6", "1000MV", "n40", "lab", "1", "B"});  // the wildcard serves it
+    records.push_line("CORNER", {"SYN_J300", "C1", "1100MV", "85", "lab", "1", "A"});
+    std::vector<const DCALC_TIMING_DATABASE::CORNER*> found;
+    db.load_corner_data(records, found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_STREQ(found[0]->second.m_target_model.cname(), "lab_b");
+    EXPECT_STREQ(found[1]->second.m_target_model.cname(), "lab_cold");
+    EXPECT_EQ(found[1]->first.m_device, 0u);
+
+    DCALC_NETLIST_PARSER unknown;
+    unknown.push_line("CORNER", {"SYN_W100", "C6", "1000MV", "85", "lab", "1", "A"});
+    MSG_EXPECT_INTERNAL_ERROR_IN(db.load_corner_data(unknown, found), "DCALC",
+                                 "Corner not found: SYN_W100 lab C6 1000MV 85 A 1", UNIT);
+    DCALC_NETLIST_PARSER short_record;
+    short_record.push_line("CORNER", {"SYN_W100", "C6", "1000MV", "85", "lab", "1"});
+    MSG_EXPECT_INTERNAL_ERROR_IN(db.load_corner_data(short_record, found), "DCALC",
+                                 "Invalid file format for type (CORNER)", UNIT);
+    EXPECT_EQ(found.size(), 2u);
 }

@@ -295,4 +295,10 @@ TEST_F(DcalcToolObjectTimingDb, LoadAndSave) {
     stdout_of([&] { bad = run(obj, nullptr, "load_from_txt", "bad.txt"); });
     EXPECT_EQ(bad.result, nullptr);
     EXPECT_EQ(bad.call.m_errors, (STRINGS{"One or more errors found while trying to load db_file: bad.txt"}));
+
+    // A mistyped file name is the call's error; the corners stay.
+    RUN missing = run(obj, nullptr, "load_from_txt", "missing.txt");
+    EXPECT_EQ(missing.result, nullptr);
+    EXPECT_EQ(missing.call.m_errors, (STRINGS{"One or more errors found while trying to load db_file: missing.txt"}));
+    EXPECT_EQ(sorted_corners(), (STRINGS{"* C1 1100MV 85 lab 0 *"}));
 }

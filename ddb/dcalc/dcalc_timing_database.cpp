@@ -1,0 +1,510 @@
+// The timing database: corner keys and their texts, corner lookups, the
+// collapse by device and grade revision, and the text form (see
+// dcalc_timing_database.h).
+#include "ddb/dcalc/dcalc_timing_database.h"
+
+#include <boost/regex.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_timing_modifier.h"
+#include "platform/dev/dev_family_manager.h"
+#include "platform/dev/dstr.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
+#include "tsm/tdb/tdb_fsa_sys.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_database";
+
+using RECORD = DCALC_NETLIST_PARSER::RECORD;
+using CORNER = DCALC_TIMING_DATABASE::CORNER;
+
+[[noreturn]] void internal_error(const std::string& condition, int line) {
+    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
+}
+
+const TDB_FSA<std::int32_t>& temperature_fsa() {
+    static const TDB_FSA<std::int32_t> s_temperature_fsa(
+        DCALC_INVALID_TEMPERATURE, "DCALC_INVALID_TEMPERATURE",
+        {{-55, "n55"}, {-45, "n45"}, {-40, "n40"}, {0, "0"}, {85, "85"}, {100, "100"}, {110, "110"}, {125, "125"}});
+    return s_temperature_fsa;
+}
+
+const TDB_FSA<DCALC_TIMING_DB_VERSION_ENUM>& version_fsa() {
+    static const TDB_FSA<DCALC_TIMING_DB_VERSION_ENUM> s_dcalc_version_fsa(
+        VERSION_DEFAULT, "VERSION_DEFAULT",
+        {{VERSION_1, "1"},
+         {VERSION_HS, "VERSION_HS"},
+         {VERSION_LP, "VERSION_LP"},
+         {VERSION_HSSI_LV, "VERSION_HSSI_LV"},
+         {VERSION_HSSI_MV, "VERSION_HSSI_MV"},
+         {VERSION_HSSI_HV, "VERSION_HSSI_HV"},
+         {VERSION_PROTO, "VERSION_PROTO"},
+         {VERSION_FAMILY_OVERRIDE, "VERSION_FAMILY_OVERRIDE"},
+         {VERSION_DEFAULT, "VERSION_DEFAULT"}});
+    return s_dcalc_version_fsa;
+}
+// Built while the library loads, before any thread can ask.
+[[maybe_unused]] const bool s_tables_built = (temperature_fsa(), version_fsa(), true);
+
+DCALC_TIMING_BLOCK_CORNER_KEY key_of(const DCALC_TIMING_MODEL& model, KSYM ip_type,
+                                     DCALC_TIMING_DB_VERSION_ENUM version) {
+    DCALC_TIMING_BLOCK_CORNER_KEY key;
+    key.m_device = model.m_device;
+    key.m_speedgrade = model.m_speedgrade;
+    key.m_voltage = model.m_voltage;
+    key.m_temperature = model.m_temperature;
+    key.m_ip_type = ip_type;
+    key.m_version = static_cast<std::uint8_t>(version);
+    key.m_grade_revision = model.m_grade_revision;
+    return key;
+}
+
+DCALC_TIMING_BLOCK_CORNER_KEY wildcard_of(DCALC_TIMING_BLOCK_CORNER_KEY key) {
+    key.m_device = 0;
+    key.m_grade_revision = 0;
+    return key;
+}
+
+// The key of fields 1 to 7 of a CORNER record, with the block type given.
+DCALC_TIMING_BLOCK_CORNER_KEY key_of_fields(const RECORD& fields, KSYM ip_type) {
+    DCALC_TIMING_BLOCK_CORNER_KEY key;
+    key.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(fields[0]));
+    key.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(fields[1]));
+    key.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(fields[2]));
+    key.m_temperature = DCALC_TIMING_BLOCK_CORNER_KEY::to_temperature_enum(fields[3].c_str());
+    key.m_ip_type = ip_type;
+    key.m_version = static_cast<std::uint8_t>(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(fields[5].c_str()));
+    key.m_grade_revision = static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(fields[6]));
+    return key;
+}
+
+std::string joined(const RECORD& fields, std::size_t count, char separator) {
+    std::string text;
+    for (std::size_t i = 0; i < count && i < fields.size(); ++i) {
+        if (i > 0) text += separator;
+        text += fields[i];
+    }
+    return text;
+}
+
+// A record error of the loader: printed on stdout, the load goes on.
+void report(bool& clean, const char* format, const std::string& text) {
+    std::printf(format, text.c_str());
+    clean = false;
+}
+void report(bool& clean, const char* text) {
+    std::puts(text);
+    clean = false;
+}
+
+// A field as the loader reads a value: strtod, then single precision.
+float value_of(const std::string& field) { return static_cast<float>(std::strtod(field.c_str(), nullptr)); }
+float ns_of(const std::string& field) { return value_of(field) * 1e9f; }
+
+// Fills the four elements (minimum rise, minimum fall, maximum rise, maximum
+// fall) from fields 3 to 6 (maximum rise, minimum rise, maximum fall, minimum
+// fall), converted by `read`.
+template <class DATA, class READ>
+void fill(DATA& data, const RECORD& f, READ read) {
+    data[0] = read(f[3]);
+    data[1] = read(f[5]);
+    data[2] = read(f[2]);
+    data[3] = read(f[4]);
+}
+
+template <class MODIFIER>
+std::unique_ptr<DCALC_TIMING_MODIFIER> delay_modifier(const RECORD& f, bool in_ns) {
+    auto modifier = std::make_unique<MODIFIER>(f[1]);
+    if (in_ns) {
+        fill(modifier->m_data, f, ns_of);
+    } else {
+        fill(modifier->m_data, f, value_of);
+    }
+    return modifier;
+}
+
+std::unique_ptr<DCALC_TIMING_MODIFIER> scale_modifier(const RECORD& f, std::int32_t scale_type) {
+    auto modifier = std::make_unique<DCALC_TIMING_SCALE_MODIFIER>(f[1], scale_type);
+    fill(modifier->m_data, f, value_of);
+    return modifier;
+}
+
+// The modifier of a MODIFIER record (fields: kind, name, max rise, min rise,
+// max fall, min fall); null for a kind that is none.
+std::unique_ptr<DCALC_TIMING_MODIFIER> make_modifier(const RECORD& f) {
+    const std::string& kind = f[0];
+    if (kind == "CONSTANT") return delay_modifier<DCALC_TIMING_CONSTANT_MODIFIER>(f, true);
+    if (kind == "SCALE") return scale_modifier(f, 0);
+    if (kind == "EOL_SCALE") return scale_modifier(f, 1);
+    if (kind == "OCV_SCALE") return scale_modifier(f, 2);
+    if (kind == "PSIJ_SCALE") return scale_modifier(f, 3);
+    if (kind == "OFFSET") return delay_modifier<DCALC_TIMING_OFFSET_MODIFIER>(f, true);
+    if (kind == "HOLD_OFFSET" || kind == "SETUP_OFFSET") {
+        // A hold offset moves the maximum side, a setup offset (negated) the
+        // minimum side; the other side stays 0.
+        auto modifier = std::make_unique<DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER>(f[1]);
+        modifier->m_data = DCALC_TIMING_DATA<DCALC_DELAY_NS>(0.0f);
+        if (kind == "HOLD_OFFSET") {
+            modifier->m_data[2] = ns_of(f[2]);
+            modifier->m_data[3] = ns_of(f[4]);
+        } else {
+            modifier->m_data[0] = -ns_of(f[3]);
+            modifier->m_data[1] = -ns_of(f[5]);
+        }
+        return modifier;
+    }
+    if (kind == "TCO_OFFSET") return delay_modifier<DCALC_TIMING_TCO_OFFSET_MODIFIER>(f, true);
+    if (kind == "TCO_SCALE") return delay_modifier<DCALC_TIMING_TCO_SCALE_MODIFIER>(f, false);
+    if (kind == "WIRE_SCALE") return delay_modifier<DCALC_TIMING_WIRE_SCALE_MODIFIER>(f, false);
+    if (kind == "CELL_SCALE") return delay_modifier<DCALC_TIMING_CELL_SCALE_MODIFIER>(f, false);
+    if (kind == "INPUT_TRANSITION") {
+        auto modifier = std::make_unique<DCALC_TIMING_INPUT_TRANSISTION_MODIFIER>(f[1]);
+        fill(modifier->m_data, f, ns_of);
+        return modifier;
+    }
+    return nullptr;
+}
+
+// A scaling rule while the file loads.
+struct SCALING {
+    std::string m_name;
+    std::string m_pattern;
+    boost::regex m_regex;
+    std::vector<const DCALC_TIMING_MODIFIER*> m_modifiers;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- corner keys
+
+void DCALC_TIMING_BLOCK_CORNER_KEY::get_strings(std::vector<std::string>& texts) const {
+    texts.emplace_back(m_device == 0 ? "*" : dstr_get_debug_string(static_cast<DEV_DEVICE_ENUM>(m_device)));
+    texts.emplace_back(dstr_get_debug_string(static_cast<DEV_SPEED_ENUM>(m_speedgrade)));
+    texts.emplace_back(dstr_get_debug_string(static_cast<DEV_VOLTAGE_ENUM>(m_voltage)));
+    texts.emplace_back(get_debug_string(m_temperature));
+    texts.emplace_back(m_ip_type.cname());
+    texts.emplace_back(get_debug_string(static_cast<DCALC_TIMING_DB_VERSION_ENUM>(m_version)));
+    texts.emplace_back(
+        m_grade_revision == 0 ? "*" : dstr_get_debug_string(static_cast<DEV_GRADE_REVISION_ENUM>(m_grade_revision)));
+}
+
+std::string DCALC_TIMING_BLOCK_CORNER_KEY::get_scaling_key() const {
+    std::vector<std::string> t;
+    get_strings(t);
+    return t[0] + " " + t[4] + " " + t[1] + " " + t[2] + " " + t[3] + " " + t[6] + " " + t[5];
+}
+
+void DCALC_TIMING_BLOCK_CORNER_KEY::save_corner_data(DCALC_NETLIST_PARSER& records) const {
+    std::vector<std::string> texts;
+    get_strings(texts);
+    records.push_line("CORNER", std::move(texts));
+}
+
+std::int32_t DCALC_TIMING_BLOCK_CORNER_KEY::to_temperature_enum(const char* name) {
+    return temperature_fsa().lookup_enum(name);
+}
+
+const char* DCALC_TIMING_BLOCK_CORNER_KEY::get_debug_string(std::int32_t temperature) {
+    return temperature_fsa().lookup_string(temperature);
+}
+
+DCALC_TIMING_DB_VERSION_ENUM DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(const char* name) {
+    return version_fsa().lookup_enum(name);
+}
+
+const char* DCALC_TIMING_BLOCK_CORNER_KEY::get_debug_string(DCALC_TIMING_DB_VERSION_ENUM version) {
+    return version_fsa().lookup_string(version);
+}
+
+// ---------------------------------------------------------------- lookups
+
+const CORNER* DCALC_TIMING_DATABASE::get_corner(const DCALC_TIMING_BLOCK_CORNER_KEY& key) const {
+    if (m_corners.size() == 0) return nullptr;
+    if (const auto it = m_corners.find(key); it != m_corners.end()) return &*it;
+    if (const auto it = m_corners.find(wildcard_of(key)); it != m_corners.end()) return &*it;
+    return nullptr;
+}
+
+void DCALC_TIMING_DATABASE::get_corners(const std::vector<DCALC_TIMING_MODEL>& models,
+                                        std::vector<const CORNER*>& corners, const std::vector<KSYM>& ip_types,
+                                        DCALC_TIMING_DB_VERSION_ENUM version) const {
+    corners.clear();
+    const int first = version == VERSION_ANY ? VERSION_1 : version;
+    const int last = version == VERSION_ANY ? VERSION_DEFAULT : version;
+    for (const DCALC_TIMING_MODEL& model : models) {
+        for (const KSYM ip_type : ip_types) {
+            for (int v = first; v <= last; ++v) {
+                const CORNER* corner = get_corner(key_of(model, ip_type, static_cast<DCALC_TIMING_DB_VERSION_ENUM>(v)));
+                if (corner != nullptr) corners.push_back(corner);
+            }
+        }
+    }
+}
+
+void DCALC_TIMING_DATABASE::get_corners(const std::vector<DCALC_TIMING_MODEL>& models,
+                                        std::vector<const CORNER*>& corners, KSYM ip_type,
+                                        DCALC_TIMING_DB_VERSION_ENUM version) const {
+    get_corners(models, corners, std::vector<KSYM>{ip_type}, version);
+}
+
+DCALC_TIMING_DB_VERSION_ENUM DCALC_TIMING_DATABASE::get_default_version(const DCALC_TIMING_MODEL& model,
+                                                                        KSYM ip_type) const {
+    for (int v = VERSION_DEFAULT; v >= VERSION_1; --v) {
+        const auto version = static_cast<DCALC_TIMING_DB_VERSION_ENUM>(v);
+        if (get_corner(key_of(model, ip_type, version)) != nullptr) return version;
+    }
+    return VERSION_ANY;
+}
+
+const CORNER* DCALC_TIMING_DATABASE::get_any_corner(KSYM ip_type) const {
+    for (const CORNER& entry : m_corners) {
+        if (entry.first.m_ip_type != ip_type) continue;
+        const DCALC_TIMING_BLOCK_CORNER_KEY& key = entry.first;
+        const DCALC_TIMING_MODEL model{key.m_device, key.m_speedgrade, key.m_voltage, key.m_temperature,
+                                       key.m_grade_revision};
+        const DCALC_TIMING_DB_VERSION_ENUM version = get_default_version(model, ip_type);
+        if (key.m_version == static_cast<std::uint8_t>(version)) return &entry;
+        const CORNER* corner = get_corner(key_of(model, ip_type, version));
+        if (corner == nullptr) internal_error("corner", __LINE__);
+        return corner;
+    }
+    return nullptr;
+}
+
+void DCALC_TIMING_DATABASE::collapse_corner_map_by_device_and_grade() {
+    const auto same = [](const DCALC_TIMING_BLOCK_CORNER_VALUE& a, const DCALC_TIMING_BLOCK_CORNER_VALUE& b) {
+        return a.m_modifiers == b.m_modifiers && a.m_target_model == b.m_target_model;
+    };
+    const auto is_conflict = [](const DCALC_TIMING_BLOCK_CORNER_VALUE& v) {
+        return v.m_modifiers == nullptr && v.m_target_model == KSYM();
+    };
+    CORNER_MAP collapsed;
+    for (const CORNER& entry : m_corners) {
+        auto [it, inserted] = collapsed.insert_impl(wildcard_of(entry.first), entry.second);
+        if (!inserted && !same(it->second, entry.second)) it->second = DCALC_TIMING_BLOCK_CORNER_VALUE();
+    }
+    // Corners of a group that disagrees keep their full keys; they are put
+    // in after the walk, which must not see the table grow.
+    std::vector<const CORNER*> full;
+    for (const CORNER& entry : m_corners) {
+        const auto it = collapsed.find(wildcard_of(entry.first));
+        if (it != collapsed.end() && !is_conflict(it->second)) continue;
+        if (it != collapsed.end()) collapsed.erase(it->first);
+        full.push_back(&entry);
+    }
+    for (const CORNER* entry : full) collapsed.insert_impl(entry->first, entry->second);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Collapsed corners by device and grade: %d -> %d",
+                    static_cast<int>(m_corners.size()), static_cast<int>(collapsed.size()));
+    m_corners = std::move(collapsed);
+}
+
+// ---------------------------------------------------------------- families and installed files
+
+DEV_FAMILY_ENUM DCALC_TIMING_DATABASE::get_family_enum(const char* name) {
+    if (name == nullptr || !dstr_exists_dev_family_enum_by_string(name)) return DEV_FAMILY_INVALID;
+    return DEV_FAMILY_MANAGER::get_family_enum_by_string(name);
+}
+
+bool DCALC_TIMING_DATABASE::get_default_timing_debug_model_installed_file(DEV_FAMILY_ENUM family,
+                                                                          const char* model_name, std::string& path,
+                                                                          bool no_override,
+                                                                          DCALC_TIMING_DB_VERSION_ENUM version) {
+    if (family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    const DEV_FAMILY_ENUM serving =
+        no_override ? family : get_overridden_family_enum(family, version, s_dcalc_override_timing_model_family);
+    if (serving == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    DEV_FAMILY_MANAGER::get_debug_ddb_fullpath_of(serving, path);
+    // As for the installed file: the folder comes without a trailing separator.
+    if (!path.empty() && path.back() != '/') path += '/';
+    std::string name = std::string("ddb_") + dstr_get_debug_string(serving) + "_" + model_name + "_model";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    path += name + "_debug";
+    return true;
+}
+
+bool DCALC_TIMING_DATABASE::get_debug_timing_model_file_name_from_model_file_name(std::string file_name,
+                                                                                  std::string& result) {
+    result = std::move(file_name) + "_debug";
+    return true;
+}
+
+// ---------------------------------------------------------------- text form
+
+bool DCALC_TIMING_DATABASE::load_from_txt(const char* path) {
+    const std::string file = path == nullptr ? std::string() : std::string(path);
+    // The record store ends the run on a file it cannot open; a mistyped
+    // name here is the caller's read error instead, before anything changes.
+    if (!std::ifstream(file)) {
+        msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
+        return false;
+    }
+    DCALC_NETLIST_PARSER records;
+    records.parse_file(file);
+    bool clean = true;
+
+    for (const RECORD& f : records.get_data("MATCHER")) {
+        if (f.size() < 4) {
+            report(clean, "Invalid file format for type (MATCHER)");
+        } else if (f[0] != "EDGE") {
+            report(clean, "Unkown Matcher type: %s\n", f[0]);
+        } else if (m_matchers.find(f[1]) != m_matchers.end()) {
+            report(clean, "Error: Matcher %s already exists\n", f[1]);
+        } else {
+            auto* matcher = new DCALC_TIMING_EDGE_MATCHER;
+            matcher->m_name = f[1];
+            matcher->m_src_pin_regex = f[2];
+            matcher->m_dst_pin_regex = f[3];
+            m_matchers.insert_impl(f[1], matcher);
+        }
+    }
+
+    for (const RECORD& f : records.get_data("MODIFIER")) {
+        if (f.size() < 6) {
+            report(clean, "Invalid file format for type (MODIFIER)");
+            continue;
+        }
+        std::unique_ptr<DCALC_TIMING_MODIFIER> modifier = make_modifier(f);
+        if (modifier == nullptr) {
+            report(clean, "Unkown Modfier type: %s\n", f[0]);
+            continue;
+        }
+        // Matchers are bound also after an earlier record was reported.
+        for (std::size_t i = 6; i < f.size(); ++i) {
+            if (f[i].empty()) continue;
+            const auto it = m_matchers.find(f[i]);
+            if (it == m_matchers.end()) {
+                report(clean, "Match type %s is not defined\n", f[i]);
+                continue;
+            }
+            modifier->union_ports(it->second);
+        }
+        if (m_modifiers.find(f[1]) != m_modifiers.end()) {
+            report(clean, "Error: Modifier %s already exists\n", f[1]);
+            continue;
+        }
+        m_modifiers.insert_impl(f[1], modifier.release());
+    }
+
+    for (const RECORD& f : records.get_data("CORNER")) {
+        if (f.size() < 8) {
+            report(clean, "Invalid file format for type (CORNER)");
+            continue;
+        }
+        const DCALC_TIMING_BLOCK_CORNER_KEY key = key_of_fields(f, KSYM::use(bcm_namespace(), f[4]));
+        // Wildcards exist only after the collapse, and a corner is entered
+        // once: neither may overwrite what the table holds.
+        if (key.m_device == 0 || key.m_grade_revision == 0) {
+            report(clean, "Error: Corner %s names no device or grade revision\n", joined(f, 7, ','));
+            continue;
+        }
+        DCALC_TIMING_BLOCK_CORNER_VALUE value;
+        value.m_target_model = KSYM::use(bcm_namespace(), f[7]);
+        if (!m_corners.insert_impl(key, value).second) {
+            report(clean, "Error: Corner %s already exists\n", joined(f, 7, ','));
+            continue;
+        }
+        m_all_netlist_types.insert(key.m_ip_type);
+    }
+
+    std::vector<SCALING> rules;
+    for (const RECORD& f : records.get_data("SCALING")) {
+        if (f.size() < 2) {
+            report(clean, "Invalid file format for type (SCALING)");
+            continue;
+        }
+        SCALING rule;
+        rule.m_name = f[0];
+        rule.m_pattern = f[1];
+        try {
+            rule.m_regex.assign(rule.m_pattern, boost::regex::perl);
+        } catch (const std::exception&) {
+            report(clean, "Invalid regular expression in SCALING %s\n", rule.m_name);
+            continue;
+        }
+        for (std::size_t i = 2; i < f.size(); ++i) {
+            const auto it = m_modifiers.find(f[i]);
+            if (it == m_modifiers.end()) {
+                report(clean, "Modifier %s is not defined\n", f[i]);
+                continue;
+            }
+            rule.m_modifiers.push_back(it->second);
+        }
+        rules.push_back(std::move(rule));
+    }
+
+    // Corners entered before this load (a second file, or corners made by
+    // hand) keep the collection they have.
+    for (CORNER& entry : m_corners) {
+        if (entry.second.m_modifiers != nullptr) continue;
+        const std::string scaling_key = entry.first.get_scaling_key();
+        std::vector<const DCALC_TIMING_MODIFIER*> modifiers;
+        std::set<std::string> applied;
+        for (SCALING& rule : rules) {
+            if (applied.count(rule.m_name) != 0 || rule.m_regex.empty()) continue;
+            bool found = false;
+            try {
+                found = boost::regex_search(scaling_key, rule.m_regex);
+            } catch (const std::exception&) {
+                // An expression too costly to search is dropped like one
+                // that does not compile.
+                report(clean, "Invalid regular expression in SCALING %s\n", rule.m_name);
+                rule.m_regex = boost::regex();
+            }
+            if (!found) continue;
+            modifiers.insert(modifiers.end(), rule.m_modifiers.begin(), rule.m_modifiers.end());
+            applied.insert(rule.m_name);
+        }
+        add_modifiers(entry.second, modifiers);
+    }
+
+    collapse_corner_map_by_device_and_grade();
+    return clean;
+}
+
+bool DCALC_TIMING_DATABASE::save_to_txt(const char* path) const {
+    DCALC_NETLIST_PARSER records;
+    for (const CORNER& entry : m_corners) {
+        if (entry.second.m_modifiers == nullptr) continue;
+        RECORD fields;
+        entry.first.get_strings(fields);
+        fields.emplace_back(entry.second.m_target_model.cname());
+        for (const DCALC_TIMING_MODIFIER* modifier : entry.second.m_modifiers->m_all_modifiers) {
+            fields.push_back(modifier->m_name);
+        }
+        records.push_line("CORNER", std::move(fields));
+    }
+    records.dump_to_file(path == nullptr ? "" : path);
+    return true;
+}
+
+void DCALC_TIMING_DATABASE::load_corner_data(const DCALC_NETLIST_PARSER& records,
+                                             std::vector<const CORNER*>& corners) const {
+    KTL_HASH_SET_LITE<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_KEY> resolved;
+    for (const RECORD& f : records.get_data("CORNER")) {
+        if (f.size() < 7) internal_error("Invalid file format for type (CORNER)", __LINE__);
+        const DCALC_TIMING_BLOCK_CORNER_KEY key = key_of_fields(f, KSYM::get(bcm_namespace(), f[4]));
+        if (resolved.exists(key)) continue;
+        const CORNER* corner = get_corner(key);
+        if (corner == nullptr)
+            internal_error(ZOLTRA::fmt_sprintf("Corner not found: %s", key.get_scaling_key()), __LINE__);
+        resolved.insert(key);
+        corners.push_back(corner);
+    }
+}
