@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/dd_bench.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
