@@ -249,6 +249,8 @@ TEST_F(DcalcTimingNetlistMgr, a_timing_database_is_set_once_and_an_unreadable_te
     ASSERT_NE(mgr.get_timing_db(), nullptr);
     EXPECT_EQ(mgr.get_timing_db()->m_family, std::uint32_t(DEV_FAMILY_JADEON));
     EXPECT_TRUE(mgr.get_timing_db()->m_corners.empty());
+    // A persistence failure is posted and answered with false.
+    EXPECT_FALSE(mgr.save_timing_db(path("no_such_folder/db").c_str()));
 
     MSG_EXPECT_INTERNAL_ERROR(mgr.create_timing_db(nullptr), "DCALC", "Timing DB already exists!");
     MSG_EXPECT_INTERNAL_ERROR(mgr.load_timing_db(path("db").c_str()), "DCALC", "Timing DB already exists!");
