@@ -29,7 +29,6 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
-#include "ddb/dcalc/dcalc_timing_database_text.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/mem/mem_initializer.h"
@@ -83,9 +82,7 @@ void add_netlist_records(const DCALC_TIMING_NETLIST_IMPL& netlist, DCALC_NETLIST
     netlist.save_netlist_type(records);
     for (const DCALC_TIMING_NETLIST_IMPL::CORNER_INFO& corner : netlist.m_corners) {
         if (corner.m_corner == nullptr) continue;
-        DCALC_NETLIST_PARSER::RECORD fields;
-        dcalc_corner_key_get_strings(corner.m_corner->first, fields);
-        records.push_line("CORNER", std::move(fields));
+        corner.m_corner->first.save_corner_data(records);
     }
     netlist.save_netlist_ports(records);
     netlist.save_netlist_config(records);

@@ -1,0 +1,614 @@
+// The timing netlist manager: models, model archives, corner loading and the
+// manager's timing database.
+#include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+
+#include <strings.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dev/dev_family_manager.h"
+#include "platform/dev/dstr.h"
+#include "platform/ksym/ksym_modify_namespace_scope.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/msg/velmora_error.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/thr/thr.h"
+
+std::atomic<std::int32_t> DCALC_TIMING_NETLIST_MANAGER::s_manager_count{0};
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_netlist_mgr";
+
+using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
+constexpr PDB_XFR_PTR_FUNC DATABASE_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_DATABASE>;
+constexpr PDB_XFR_PTR_FUNC DEBUG_XFR = &pdb_xfr_ptr_func<SEG, DCALC_DEBUG_DDB>;
+constexpr PDB_XFR_PTR_FUNC MODULES_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_MODULES>;
+constexpr PDB_XFR_PTR_FUNC CORNER_XFR = &pdb_xfr_ptr_func<SEG, DCALC_PER_CORNER_TIMING_MODULES>;
+
+constexpr std::uint32_t DICT_SIZE_RC = 16u << 20;        // 16 MiB
+constexpr std::uint32_t DICT_SIZE_DEFAULT = 256u << 10;  // 256 KiB
+
+[[noreturn]] void internal_error(const std::string& condition, int line) {
+    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
+}
+
+template <class... ARGS>
+std::string format(const char* text, ARGS... args) {
+    const int size = std::snprintf(nullptr, 0, text, args...);
+    std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    std::snprintf(out.data(), out.size() + 1, text, args...);
+    return out;
+}
+
+// Holds the manager lock for a block; lets it go also when a check throws.
+class SCOPED_LOCK {
+  public:
+    explicit SCOPED_LOCK(THR_MUTEX* mutex) : m_mutex(mutex) { thr_mutex_lock(m_mutex); }
+    ~SCOPED_LOCK() { thr_mutex_unlock(m_mutex); }
+    SCOPED_LOCK(const SCOPED_LOCK&) = delete;
+    SCOPED_LOCK& operator=(const SCOPED_LOCK&) = delete;
+
+  private:
+    THR_MUTEX* m_mutex;
+};
+
+std::string to_lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void add_separator(std::string& folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+}
+
+// The installed debug record of a model (the family resolved as for the
+// model unless `no_override`).
+std::string installed_debug_path(DEV_FAMILY_ENUM family, const char* model_name, bool no_override,
+                                 DCALC_TIMING_DB_VERSION_ENUM version) {
+    std::string path;
+    DCALC_TIMING_DATABASE::get_default_timing_debug_model_installed_file(family, model_name, path, no_override,
+                                                                         version);
+    return path;
+}
+
+std::string installed_model_path(DEV_FAMILY_ENUM family, const char* model_name, bool no_override,
+                                 DCALC_TIMING_DB_VERSION_ENUM version) {
+    std::string path;
+    DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, model_name, path, no_override, version);
+    return path;
+}
+
+// The installed timing database of a family (no resolution here).
+std::string installed_timing_db_path(DEV_FAMILY_ENUM family) {
+    if (family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    std::string path;
+    DEV_FAMILY_MANAGER::get_ddb_fullpath_of(family, path);
+    add_separator(path);
+    path += to_lower(std::string("ddb_") + dstr_get_debug_string(family) + "_timing_corner_db");
+    return path;
+}
+
+bool archive_exists(const std::string& base) {
+    std::FILE* file = std::fopen((base + ".ddb").c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+// How one save call writes its archives: plain when the setting
+// disable_lzma_compression is on, else through the model-archive encoder.
+class ARCHIVE_WRITER {
+  public:
+    explicit ARCHIVE_WRITER(bool plain) : m_plain(plain) {
+        if (!m_plain) m_encoder = std::make_unique<DCALC_MODEL_ARCHIVE_ENCODER>();
+    }
+
+    void write(const std::string& base, PDB_XFR_PTR_FUNC xfr, const void* object) const {
+        PDB_ARCHIVE archive;
+        archive.open(base.c_str());
+        if (m_plain) {
+            pdb_write_ptr(archive, "", ".ddb", xfr, object, 0, 9, CLW_COMPRESSION_NONE);
+        } else {
+            pdb_write_ptr_liblzma(archive, "", ".ddb", xfr, object, m_encoder->options());
+        }
+        archive.close();
+    }
+
+  private:
+    bool m_plain;
+    std::unique_ptr<DCALC_MODEL_ARCHIVE_ENCODER> m_encoder;
+};
+
+// The debug split of a save: takes the detail records of the nets that are
+// neither high-accuracy nor moded out of the model into the debug record
+// (a null entry for every other net), and puts them back when it ends,
+// also when a write throws. The record then lets go of its vector only.
+class DEBUG_SPLIT {
+  public:
+    explicit DEBUG_SPLIT(DCALC_TIMING_NET_MANAGER& nets) : m_nets(nets) {
+        m_record.m_nets_debug.reserve(m_nets.m_nets.size());
+        for (DCALC_TIMING_NET& net : m_nets.m_nets) {
+            DCALC_TIMING_NET_DETAILS* details = net.m_net_details.get();
+            const bool moves =
+                details != nullptr && !details->m_supports_high_accuracy_net_annotation && !details->m_is_moded_net;
+            m_record.m_nets_debug.push_back(moves ? net.m_net_details.release() : nullptr);
+        }
+    }
+    ~DEBUG_SPLIT() {
+        for (std::size_t i = 0; i < m_record.m_nets_debug.size(); ++i) {
+            if (m_record.m_nets_debug[i] != nullptr) m_nets.m_nets[i].m_net_details.reset(m_record.m_nets_debug[i]);
+        }
+        m_record.m_nets_debug.clear();
+    }
+    DEBUG_SPLIT(const DEBUG_SPLIT&) = delete;
+    DEBUG_SPLIT& operator=(const DEBUG_SPLIT&) = delete;
+
+    const DCALC_DEBUG_DDB& record() const { return m_record; }
+
+  private:
+    DCALC_TIMING_NET_MANAGER& m_nets;
+    DCALC_DEBUG_DDB m_record;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- encoder
+
+DCALC_MODEL_ARCHIVE_ENCODER::DCALC_MODEL_ARCHIVE_ENCODER() {
+    const char* rc = std::getenv("VMSU_RC");
+    const bool strong = rc != nullptr && strcasecmp(rc, "1") == 0;
+    m_preset = strong ? 7 : 4;
+    if (strong) {
+        if (lzma_lzma_preset(&m_lzma2, 7)) internal_error("false == (bool)lzma_lzma_preset(&opt_lzma2, 7)", __LINE__);
+        m_lzma2.dict_size = DICT_SIZE_RC;
+    } else {
+        if (lzma_lzma_preset(&m_lzma2, 4)) internal_error("false == (bool)lzma_lzma_preset(&opt_lzma2, 4)", __LINE__);
+        m_lzma2.dict_size = DICT_SIZE_DEFAULT;
+    }
+    m_filters[0].id = LZMA_FILTER_LZMA2;
+    m_filters[0].options = &m_lzma2;
+    m_filters[1].id = LZMA_VLI_UNKNOWN;
+    m_filters[1].options = nullptr;
+    m_options.flags = 0;
+    m_options.threads = 2;
+    m_options.block_size = 0;
+    m_options.timeout = 0;
+    m_options.preset = m_preset;
+    m_options.filters = m_filters;
+    m_options.check = LZMA_CHECK_CRC32;
+}
+
+// ---------------------------------------------------------------- implementation
+
+DCALC_TIMING_NETLIST_MANAGER_IMPL::DCALC_TIMING_NETLIST_MANAGER_IMPL(DEV_FAMILY_ENUM family)
+    : m_cache(DCALC_TIMING_MODULES_CACHE::get_instance()),
+      m_mutex(thr_mutex_create(), &thr_mutex_destroy),
+      m_family(family),
+      m_timing_model_list(1) {
+    m_local_timing_db.initialize(family);
+}
+
+DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() = default;
+
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_device_from_string(const char* name) const {
+    return static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(name == nullptr ? "" : name));
+}
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_speedgrade_from_string(const char* name) const {
+    return static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(name == nullptr ? "" : name));
+}
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_voltage_from_string(const char* name) const {
+    return static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(name == nullptr ? "" : name));
+}
+std::int32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_temperature_from_string(const char* name) const {
+    return DCALC_TIMING_BLOCK_CORNER_KEY::to_temperature_enum(name);
+}
+DCALC_TIMING_DB_VERSION_ENUM DCALC_TIMING_NETLIST_MANAGER_IMPL::get_version_from_string(const char* name) const {
+    return DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(name);
+}
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_grade_revision_from_string(const char* name) const {
+    return static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(name == nullptr ? "" : name));
+}
+
+// ---------------------------------------------------------------- models
+
+DCALC_TIMING_DATABASE& DCALC_TIMING_NETLIST_MANAGER_IMPL::writable_timing_db() {
+    if (m_timing_db == &m_local_timing_db || m_timing_db == m_timing_db_copy.get()) return *m_timing_db;
+    // A cached database: copied through its persistence transfer, so the
+    // copy owns its own matchers, modifiers and collections.
+    PDB_SEGMENT writer(false, "dcalc");
+    void* root = m_timing_db;
+    writer.run(DATABASE_XFR, root);
+    const std::vector<std::uint8_t> bytes = writer.take_payload();
+    void* copy = nullptr;
+    {
+        KSYM_MODIFY_NAMESPACE_SCOPE scope(bcm_namespace());
+        PDB_SEGMENT reader(bytes.data(), bytes.size(), false, nullptr, "dcalc");
+        reader.run(DATABASE_XFR, copy);
+    }
+    if (copy == nullptr) internal_error("timing_db_copy", __LINE__);
+    m_timing_db_copy.reset(static_cast<DCALC_TIMING_DATABASE*>(copy));
+    m_timing_db = m_timing_db_copy.get();
+    return *m_timing_db;
+}
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool installed, const char* debug_name,
+                                                   DCALC_TIMING_DB_VERSION_ENUM version) {
+    DCALC_PER_CORNER_TIMING_MODULES* timing_model = m_cache->get_model(name, installed, m_family, debug_name, version);
+    DCALC_TIMING_MODULES* common_timing_model = timing_model->m_timing_modules;
+    if (common_timing_model->get_built_model_key() != timing_model->m_common_model_key) {
+        internal_error(
+            format("Found discrepancy between current model's common key and the key used to build the "
+                   "common model! Common model key = %s and model's common key = %s",
+                   common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str()),
+            __LINE__);
+    }
+    SCOPED_LOCK lock(m_mutex.get());
+    if (auto it = m_models.find(timing_model->m_model_name); it != m_models.end()) {
+        if (it->second != timing_model) internal_error("it->second == timing_model", __LINE__);
+        return;
+    }
+    m_models.insert_impl(timing_model->m_model_name, timing_model);
+    if (auto common_it = m_common_models.find(timing_model->m_common_model_name); common_it != m_common_models.end()) {
+        if (common_it->second != common_timing_model) {
+            internal_error("common_it->second == common_timing_model", __LINE__);
+        }
+    } else {
+        m_common_models.insert_impl(timing_model->m_common_model_name, common_timing_model);
+    }
+    if (installed) return;
+
+    if (m_timing_db == nullptr) create_timing_db(nullptr);
+    DCALC_TIMING_DATABASE& db = writable_timing_db();
+    KSYM netlist_type, target;
+    {
+        KSYM_MODIFY_NAMESPACE_SCOPE scope(bcm_namespace());
+        netlist_type = KSYM::use(bcm_namespace(), common_timing_model->get_sw_atom_type().c_str());
+        target = KSYM::use(bcm_namespace(), timing_model->m_model_name.c_str());
+    }
+    for (const DCALC_TIMING_MODEL& model : m_timing_model_list) {
+        DCALC_TIMING_BLOCK_CORNER_KEY key;
+        key.m_device = model.m_device;
+        key.m_speedgrade = model.m_speedgrade;
+        key.m_voltage = model.m_voltage;
+        key.m_temperature = model.m_temperature;
+        key.m_ip_type = netlist_type;
+        key.m_version = VERSION_DEFAULT;
+        key.m_grade_revision = model.m_grade_revision;
+        DCALC_TIMING_BLOCK_CORNER_VALUE value;
+        value.m_modifiers = nullptr;
+        value.m_target_model = target;
+        if (!db.m_corners.insert_impl(key, value).second) internal_error("it.second", __LINE__);
+        db.m_all_netlist_types.insert(netlist_type);
+    }
+}
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_model(const char* name, bool debug) {
+    if (m_timing_db == nullptr) create_timing_db(nullptr);
+    const auto family = static_cast<DEV_FAMILY_ENUM>(m_timing_db->m_family);
+    const std::string path = installed_model_path(family, name, false, VERSION_DEFAULT);
+    const std::string debug_path = installed_debug_path(family, name, false, VERSION_DEFAULT);
+    if (!archive_exists(path)) return false;
+    if (debug && !archive_exists(debug_path)) return false;
+    load_model(path.c_str(), true, debug ? debug_path.c_str() : nullptr, VERSION_DEFAULT);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "load_installed_model done");
+    return true;
+}
+
+DCALC_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_common_model(const char* name) {
+    DCALC_TIMING_MODULES* common = m_cache->get_common_model(name, true, m_family, VERSION_DEFAULT);
+    SCOPED_LOCK lock(m_mutex.get());
+    m_common_models[name] = common;
+    return common;
+}
+
+DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::get_model(const char* name) const {
+    SCOPED_LOCK lock(m_mutex.get());
+    const auto it = m_models.find(name);
+    return it == m_models.end() ? nullptr : it->second;
+}
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::has_model(const char* name) const { return get_model(name) != nullptr; }
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_models(std::vector<std::string>& names) const {
+    SCOPED_LOCK lock(m_mutex.get());
+    for (const auto& entry : m_models) names.push_back(entry.first);
+}
+
+DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_model(const char* name,
+                                                                                        const char* common_name,
+                                                                                        const std::string& common_key) {
+    if (has_model(name)) internal_error("!has_model(model_name)", __LINE__);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Setting model's common corner key to: %s", common_key.c_str());
+    auto* model = new DCALC_PER_CORNER_TIMING_MODULES();
+    model->m_model_name = name;
+    model->m_common_model_name = common_name;
+    model->m_common_model_key = common_key;
+    model->m_vcc = DCALC_TIMING_DATA_INVALID_VALUE;
+    m_models.insert_impl(name, model);
+    return model;
+}
+
+DCALC_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::create_common_timing_model(const char* name,
+                                                                                    const std::string& corner_key,
+                                                                                    KSYM netlist_type,
+                                                                                    const std::string& release_tag) {
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Setting common model corner key to: %s", corner_key.c_str());
+    auto* common = new DCALC_TIMING_MODULES(netlist_type.cname(), release_tag, m_family, corner_key);
+    m_common_models[name] = common;
+    return common;
+}
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::set_timing_model(const DCALC_TIMING_MODEL& model) {
+    m_timing_model_list.assign(1, model);
+    m_current_timing_model = model;
+    apply_device_override();
+}
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::apply_device_override() {
+    const std::string& text = s_dcalc_override_timing_model_device;
+    if (text.empty()) return;
+    const DEV_DEVICE_ENUM device = dstr_get_dev_device_enum_by_string(text);
+    if (device == DEV_DEVICE_INVALID) {
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "Warning: Unrecognized device override '%s', expected an existing device with name in format "
+                        "such as %s. Ignoring override.",
+                        text.c_str(), dstr_get_debug_string(static_cast<DEV_DEVICE_ENUM>(601)));
+        return;
+    }
+    const auto value = static_cast<std::uint32_t>(device);
+    if (value == m_current_timing_model.m_device) return;
+    for (DCALC_TIMING_MODEL& model : m_timing_model_list) model.m_device = value;
+    m_current_timing_model.m_device = value;
+}
+
+// ---------------------------------------------------------------- model archives
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::save_model(const char* name, bool with_common, bool debug, const char* file,
+                                                   const char* common_file) const {
+    DCALC_PER_CORNER_TIMING_MODULES* model = get_model(name);
+    if (model == nullptr) internal_error("has_model(model_name)", __LINE__);
+    const std::string debug_file = file != nullptr ? std::string(file) + "_debug" : std::string();
+    DCALC_TIMING_MODULES* common = nullptr;
+    if (with_common) {
+        common = model->m_timing_modules;
+        if (common == nullptr) internal_error("common_timing_model", __LINE__);
+    }
+    save_model(model, common, debug, file, common_file, debug_file);
+}
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::save_model(DCALC_PER_CORNER_TIMING_MODULES* model, DCALC_TIMING_MODULES* common,
+                                                   bool debug, const char* file, const char* common_file,
+                                                   const std::string& debug_file) const {
+    // Without a file the archives take the models' own names; a missing
+    // common file falls back the same way.
+    const std::string model_path = file != nullptr ? std::string(file) : model->m_model_name;
+    const std::string common_path =
+        file != nullptr && common_file != nullptr ? std::string(common_file) : model->m_common_model_name;
+    const std::string debug_path = file != nullptr ? debug_file : model->m_model_name + "_debug";
+
+    const ARCHIVE_WRITER writer(cfg_is_on("disable_lzma_compression", false));
+    std::unique_ptr<DEBUG_SPLIT> split;
+    if (debug) split = std::make_unique<DEBUG_SPLIT>(model->m_net_manager);
+    writer.write(model_path, CORNER_XFR, model);
+    if (common != nullptr) writer.write(common_path, MODULES_XFR, common);
+    if (split) writer.write(debug_path, DEBUG_XFR, &split->record());
+    // The split ends here: the model has its details back.
+}
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::install_model(const char* name, bool with_common, bool debug) const {
+    DCALC_PER_CORNER_TIMING_MODULES* model = get_model(name);
+    if (model == nullptr) internal_error("has_model(model_name)", __LINE__);
+    const std::string model_path = installed_model_path(m_family, model->m_model_name.c_str(), true, VERSION_DEFAULT);
+    std::string common_path;
+    DCALC_TIMING_MODULES* common = nullptr;
+    if (with_common) {
+        common = model->m_timing_modules;
+        if (common == nullptr) internal_error("common_timing_model", __LINE__);
+        common_path = installed_model_path(m_family, model->m_common_model_name.c_str(), true, VERSION_DEFAULT);
+    }
+    const std::string debug_path =
+        debug ? installed_debug_path(m_family, model->m_model_name.c_str(), true, VERSION_DEFAULT) : std::string();
+    save_model(model, common, debug, model_path.c_str(), common_path.c_str(), debug_path);
+}
+
+// ---------------------------------------------------------------- corners
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_corners(const std::vector<const DCALC_TIMING_CORNER*>& corners,
+                                                     bool debug) {
+    if (corners.empty()) return true;
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    const auto family = static_cast<DEV_FAMILY_ENUM>(m_timing_db->m_family);
+    const auto load_one = [&](const DCALC_TIMING_CORNER& corner) {
+        const auto version = static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner.first.m_version);
+        const char* target = corner.second.m_target_model.cname();
+        const std::string path = installed_model_path(family, target, false, version);
+        const std::string debug_path = debug ? installed_debug_path(family, target, false, version) : std::string();
+        load_model(path.c_str(), true, debug ? debug_path.c_str() : nullptr, version);
+    };
+    if (corners.size() < 2) {
+        for (const DCALC_TIMING_CORNER* corner : corners) load_one(*corner);
+        return true;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, static_cast<int>(corners.size()), 1),
+        [&](const tbb::blocked_range<int>& range) {
+            for (int i = range.begin(); i != range.end(); ++i) load_one(*corners[static_cast<std::size_t>(i)]);
+        },
+        tbb::auto_partitioner());
+    return true;
+}
+
+std::vector<DCALC_TIMING_MODEL> DCALC_TIMING_NETLIST_MANAGER_IMPL::all_corners() const {
+    std::vector<DCALC_TIMING_MODEL> models = m_timing_model_list;
+    if (std::find(models.begin(), models.end(), m_current_timing_model) == models.end()) {
+        models.push_back(m_current_timing_model);
+    }
+    return models;
+}
+
+std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER_IMPL::get_all_versions_for_block(
+    KSYM netlist_type) const {
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    std::vector<DCALC_TIMING_DB_VERSION_ENUM> versions;
+    const auto search = [&](const DCALC_TIMING_MODEL& model) {
+        for (int version = VERSION_DEFAULT; version >= 0; --version) {
+            DCALC_TIMING_BLOCK_CORNER_KEY key;
+            key.m_device = model.m_device;
+            key.m_speedgrade = model.m_speedgrade;
+            key.m_voltage = model.m_voltage;
+            key.m_temperature = model.m_temperature;
+            key.m_ip_type = netlist_type;
+            key.m_version = static_cast<std::uint8_t>(version);
+            key.m_grade_revision = model.m_grade_revision;
+            if (m_timing_db->get_corner(key) != nullptr) {
+                versions.push_back(static_cast<DCALC_TIMING_DB_VERSION_ENUM>(version));
+            }
+        }
+    };
+    for (const DCALC_TIMING_MODEL& model : m_timing_model_list) search(model);
+    if (versions.empty()) search(m_current_timing_model);
+    return versions;
+}
+
+// ---------------------------------------------------------------- timing database
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
+    if (m_timing_db != nullptr) internal_error("Timing DB already exists!", __LINE__);
+    const bool has_path = path != nullptr && *path != '\0';
+    if (has_path) {
+        // Checked before the database is taken, so a mistyped path can be
+        // given again.
+        std::FILE* file = std::fopen(path, "r");
+        if (file == nullptr) {
+            const std::string reason = std::string("can't open file: ") + path;
+            msg_post(MSG_DCALC::E::READ_FAILED(path, 0, reason.c_str()), nullptr);
+            return false;
+        }
+        std::fclose(file);
+    }
+    m_timing_db = &m_local_timing_db;
+    if (!has_path) return true;
+    return m_local_timing_db.load_from_txt(path);
+}
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {
+    if (m_timing_db != nullptr) internal_error("Timing DB already exists!", __LINE__);
+    m_timing_db = m_cache->get_timing_db(path);
+    return m_timing_db != nullptr;
+}
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_timing_db() {
+    if (m_family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    const DEV_FAMILY_ENUM family = DCALC_TIMING_DATABASE::get_overridden_family_enum(
+        m_family, VERSION_DEFAULT, s_dcalc_override_timing_corner_family);
+    return load_timing_db(installed_timing_db_path(family).c_str());
+}
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    const DCALC_MODEL_ARCHIVE_ENCODER encoder;
+    PDB_ARCHIVE archive;
+    try {
+        archive.open(path);
+        pdb_write_ptr_liblzma(archive, "", ".ddb", DATABASE_XFR, m_timing_db, encoder.options());
+    } catch (const VELMORA_EXCEPTION& e) {
+        if (!e.get_error().is_a<PDB_ERRC>()) throw;
+        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+        archive.close();
+        return false;
+    }
+    archive.close();
+    return true;
+}
+
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::install_timing_db() const {
+    if (m_timing_db == nullptr) return false;
+    const std::string path = installed_timing_db_path(static_cast<DEV_FAMILY_ENUM>(m_timing_db->m_family));
+    return save_timing_db(path.c_str());
+}
+
+// ---------------------------------------------------------------- facade
+
+DCALC_TIMING_NETLIST_MANAGER::DCALC_TIMING_NETLIST_MANAGER(DEV_FAMILY_ENUM family,
+                                                           const std::vector<DCALC_TIMING_MODEL>& models,
+                                                           const DCALC_TIMING_MODEL& current) {
+    s_manager_count.fetch_add(1);
+    m_manager_impl = std::make_unique<DCALC_TIMING_NETLIST_MANAGER_IMPL>(family);
+    m_manager_impl->m_timing_model_list = models;
+    m_manager_impl->m_current_timing_model = current;
+    m_manager_impl->apply_device_override();
+}
+
+DCALC_TIMING_NETLIST_MANAGER::~DCALC_TIMING_NETLIST_MANAGER() {
+    m_manager_impl.reset();
+    s_manager_count.fetch_sub(1);
+}
+
+DCALC_TIMING_NETLIST_MANAGER_IMPL& DCALC_TIMING_NETLIST_MANAGER::impl(const char* condition) const {
+    if (!m_manager_impl) internal_error(condition, __LINE__);
+    return *m_manager_impl;
+}
+
+bool DCALC_TIMING_NETLIST_MANAGER::load_timing_db() {
+    return impl("m_manager_impl != NULL").load_installed_timing_db();
+}
+
+const KTL_HASH_SET_LITE<KSYM>& DCALC_TIMING_NETLIST_MANAGER::get_all_netlist_types() const {
+    const DCALC_TIMING_DATABASE* db = m_manager_impl->m_timing_db;
+    if (db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    return db->m_all_netlist_types;
+}
+
+std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER::get_all_versions_for_block(
+    KSYM netlist_type) const {
+    return m_manager_impl->get_all_versions_for_block(netlist_type);
+}
+
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER::get_device_from_string(const char* name) const {
+    return impl("m_manager_impl != NULL").get_device_from_string(name);
+}
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER::get_speedgrade_from_string(const char* name) const {
+    return impl("m_manager_impl != NULL").get_speedgrade_from_string(name);
+}
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER::get_voltage_from_string(const char* name) const {
+    return impl("m_manager_impl != NULL").get_voltage_from_string(name);
+}
+std::int32_t DCALC_TIMING_NETLIST_MANAGER::get_temperature_from_string(const char* name) const {
+    return impl("m_manager_impl != NULL").get_temperature_from_string(name);
+}
+DCALC_TIMING_DB_VERSION_ENUM DCALC_TIMING_NETLIST_MANAGER::get_version_from_string(const char* name) const {
+    return impl("m_manager_impl != NULL").get_version_from_string(name);
+}
+std::uint32_t DCALC_TIMING_NETLIST_MANAGER::get_grade_revision_from_string(const char* name) const {
+    return impl("m_manager_impl != NULL").get_grade_revision_from_string(name);
+}
+
+void DCALC_TIMING_NETLIST_MANAGER::unload_cell_models(bool keep_common) {
+    if (const std::int32_t count = s_manager_count.load(); count != 0) {
+        internal_error(format("Attempting to unload all timing models while %d DCALC_TIMING_MANAGER instances still "
+                              "exist!",
+                              count),
+                       __LINE__);
+    }
+    DCALC_TIMING_MODULES_CACHE::get_instance()->delete_caches_explicitly(keep_common);
+}
