@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_dcalc_block.h"
@@ -487,6 +488,25 @@ void write_spef_seeds() {
 #endif
 }
 
+// Side files of the Liberty build: the first byte picks the reader (the
+// order of fuzz_builder_side_files.cpp), the rest is the file.
+void write_builder_side_file_seeds() {
+    const std::pair<char, const char*> seeds[] = {
+        {0, "# waivers\n\ntest_pin_capacitance\nallow_inconsistent_temperatures:true\nx\nx\nbad(\n"},
+        {1, "top/a,port_a,PRESERVE\n# c\ntop/nope,n,RETIMER\ntop/b,p,CARRY_SKIP\n"},
+        {2, "tinfo_a\n# c\n\ntinfo_b,\n"},
+        {3,
+         "set_timing_derate -aocvm_guardband -clock 1.05 -cell_delay [get_cells u1/reg] -late\n"
+         "set_timing_derate -aocvm_guardband -data 0.9 -cell_delay [ get_cells u2 ] -late\n"},
+        {4, "DEFAULT=0.5\n# c\nname_a=0.3\nname_b=0.2=\nname_a=0.1\n"},
+        {5, "  \n# top/u1/n\nn1\n n 2 \n"},
+        {6, "top, reg1 ,,"},
+    };
+    int n = 0;
+    for (const auto& [reader, text] : seeds)
+        put("builder_side_files", "seed" + std::to_string(n++) + ".txt", std::string(1, reader) + text);
+}
+
 // JSON delay-data lists: numbers and tables of each shape, equal tags, keys
 // in another order, escapes and line breaks between tokens.
 void write_delay_data_seeds() {
@@ -527,6 +547,7 @@ int main(int argc, char** argv) {
         write_liberty_seeds();
         write_record_text_seeds();
         write_spef_seeds();
+        write_builder_side_file_seeds();
         write_delay_data_seeds();
         write_tdb_xml_seeds();
     } catch (const std::exception& e) {

@@ -152,7 +152,25 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
 
     // ------------------------------------------------------------- side files
     // (dcalc_bcm_timing_builder_side_files.cpp)
+    // Reads the check-waiver file into the common model's waiver patterns;
+    // false when a line repeats one already read (it is read once, the rest
+    // of the file still is). A line that is no valid regular expression is
+    // reported with its file and line and kept as text for get_waiver_args.
+    bool create_check_waiver(const char* file_name);
+    void get_waiver_args(const char* check_name, std::vector<std::string>& args) const;
+    // Keeps every line of an observable-ports file for `build`.
+    void add_observable_ports(const char* file_name);
     bool parse_observable_ports();
+    bool dump_observable_ports(const char* file_name) const;
+    bool load_logical_ports_string(const char* file_name);
+    bool load_derate_report(const char* file_name);
+    // Appends the fields of `text` between `delimiter`s: an empty field
+    // between two delimiters or at the start counts, a final delimiter adds
+    // none, an empty text gives none.
+    static void split(const std::string& text, char delimiter, std::vector<std::string>& fields);
+    // The file and line of each of m_observable_port_lines, for the report
+    // of a malformed line.
+    std::vector<std::pair<std::string, int>> m_observable_port_sources;
 
     // ------------------------------------------------------------ side files end
 
@@ -170,8 +188,15 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
 
     // ---------------------------------------------- parasitics and net details
     // (dcalc_bcm_timing_builder_nets.cpp)
+    // Side inputs of the SPEF reader, given before load_spef.
+    bool initialize_decoupling_factor(const char* file_name);
+    bool initialize_spef_hierarchy(const char* line);
+    bool initialize_spef_droplist(const char* file_name);
     bool load_spef(const char* file_name);
+    // Turns every SPEF entry into RC elements of the per-corner nets, once per
+    // instance of the SPEF's cell.
     bool add_net_details() const;
+    bool add_net_detail(const DCALC_LIBERTY_LEAF_STRING* group, const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
 
     // ---------------------------------------------- parasitics and net details end
 

@@ -14,9 +14,6 @@ namespace {
 
 }  // namespace
 
-// ---- side files
-bool DCALC_TIMING_NETLIST_LIB_DB::parse_observable_ports() { not_built("parse_observable_ports"); }
-
 // ---- modules, instances and pins
 bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const { not_built("build_modules"); }
 bool DCALC_TIMING_NETLIST_LIB_DB::build_attribute_info() const { not_built("build_attribute_info"); }
@@ -30,19 +27,8 @@ std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built(
 DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_wave_type"); }
 DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_component_type"); }
 
-// ---- parasitics and net details
-bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char*) { not_built("load_spef"); }
-bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const { not_built("add_net_details"); }
-
 // ---- timing arcs
 bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const { not_built("build_edges"); }
-
-// ---- library checks and unused cells
-void DCALC_TIMING_NETLIST_LIB_DB::find_unused_liberty_cells() const { not_built("find_unused_liberty_cells"); }
-void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING*,
-                                               const DCALC_LIBERTY_DFS_ITERATOR&) const {
-    not_built("test_library");
-}
 
 // ---- delay tables
 DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
@@ -55,17 +41,4 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_receiver_cap(const DCALC_LIBERT
                                                               const DCALC_LUT_TEMPLATE_INFO&, float, float,
                                                               float) const {
     not_built("initialize_pin_receiver_cap");
-}
-
-// ---- current tables
-DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_table(
-    const DCALC_LIBERTY_DFS_ITERATOR&, const DCALC_LUT_TEMPLATE_INFO&, float, float, float, float,
-    DCALC_TIMING_DELAY_WAVEFORM_ARRAY*, DCALC_WAVEFORM_TYPE_ENUM, const std::string&) const {
-    not_built("build_current_table");
-}
-
-// ---- pin capacitances
-bool DCALC_TIMING_NETLIST_LIB_DB::build_pin_caps() const { not_built("build_pin_caps"); }
-void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_ITERATOR&) const {
-    not_built("initialize_pin_caps");
 }

@@ -26,9 +26,27 @@
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
 
+#include "platform/dev/dev_fwd.h"
+
 class DCALC_TIMING_MODIFIER;
 class DCALC_TIMING_MODIFIER_COLLECTION;
 struct DCALC_TIMING_NET_DETAILS;
+
+// The timing-database version of a corner, held in one signed byte. Value 0
+// is named "1"; VERSION_FAMILY_OVERRIDE lets the family resolution swap the
+// family of installed model files; VERSION_DEFAULT is asked for when no
+// version is given.
+enum DCALC_TIMING_DB_VERSION_ENUM : std::int8_t {
+    VERSION_1 = 0,
+    VERSION_HS = 1,
+    VERSION_LP = 2,
+    VERSION_HSSI_LV = 3,
+    VERSION_HSSI_MV = 4,
+    VERSION_HSSI_HV = 5,
+    VERSION_PROTO = 6,
+    VERSION_FAMILY_OVERRIDE = 7,
+    VERSION_DEFAULT = 8,
+};
 
 // The key of a corner of the timing database.
 class DCALC_TIMING_BLOCK_CORNER_KEY : public PDB_OBJECT {
@@ -97,6 +115,23 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_DATABASE> s_thunk;
+
+    // ---- installed model files (dcalc_timing_modules_cache.cpp)
+    // The family whose installed files serve `family`, first rule that
+    // applies: VERSION_FAMILY_OVERRIDE with dcalc_use_jd_models_for_br on
+    // turns family 28 into 48 (the workaround banner once per process);
+    // family 50 without a data folder becomes 15; a non-empty `override_text`
+    // that names a family gives that family, one that names none a debug
+    // warning and `family` unchanged; otherwise `family`.
+    static DEV_FAMILY_ENUM get_overridden_family_enum(DEV_FAMILY_ENUM family, DCALC_TIMING_DB_VERSION_ENUM version,
+                                                      const std::string& override_text);
+    // Fills `path` with the installed archive of `model_name` without its
+    // extension: the data folder of the family (resolved as above unless
+    // `no_override`), then the lower-cased "ddb_<family>_<model>_model".
+    // DEV_FAMILY_INVALID, given or resolved, is an internal error.
+    static bool get_default_timing_model_installed_file(DEV_FAMILY_ENUM family, const char* model_name,
+                                                        std::string& path, bool no_override,
+                                                        DCALC_TIMING_DB_VERSION_ENUM version);
 };
 
 class DCALC_DEBUG_DDB {

@@ -484,4 +484,28 @@ class DCALC_TIMING_MODULES {
     KTL_HASH_LITE<std::string, float> m_capacitive_decoupling_factors;
     std::vector<DIR_DERATE> m_dir_derates;
     std::vector<int> m_latch_cells;
+
+  public:
+    // Side inputs of the parasitics reader, filled by the Liberty builder
+    // before it reads the SPEF file and handed to the reader (not
+    // persisted): the coupling-capacitance factors by name, the hierarchy
+    // strings (top module, SPEF design, instance prefix, ...) and the nets
+    // to drop.
+    KTL_HASH_LITE<std::string, float>& get_capacitive_decoupling_factors() { return m_capacitive_decoupling_factors; }
+    void set_default_capacitive_decoupling_factor(float factor) { m_default_capacitive_decoupling_factor = factor; }
+    std::vector<std::string>& get_spef_hierarchy() { return m_spef_hierarchy; }
+    std::vector<std::string>& get_spef_droplist() { return m_spef_droplist; }
+    const KTL_HASH_LITE<int, std::pair<std::string, DCALC_SPECIAL_PORT_TYPE_ENUM>>& get_observable_ports() const {
+        return m_observable_ports;
+    }
+
+    // Unused Liberty cells: the builder marks the cells no netlist group
+    // names; nothing removes a name.
+    void add_unused_liberty_cell(const std::string& name) {
+        if (!m_unused_liberty_cells.contains(name)) m_unused_liberty_cells.insert(name);
+    }
+
+  private:
+    std::vector<std::string> m_spef_hierarchy;
+    std::vector<std::string> m_spef_droplist;
 };

@@ -24,8 +24,8 @@ enum DEV_FAMILY_TRAIT_ENUM : int {
     DEV_FAMILY_TRAIT_RCF_SUPPORT = 38,           // routing-constraints files can be written
     DEV_FAMILY_TRAIT_A2C_BACK_ANNOTATION = 194,  // back-annotation of a fitted design goes through the A2C interface
     DEV_FAMILY_TRAIT_VID_EQUIVALENT_MKTG_SPEED =
-        224,                                       // VID speed grades map to an equivalent marketing grade (Wyvernel)
-    DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,  // several VID voltages (Wyvernel II)
+        224,                                         // VID speed grades map to an equivalent marketing grade (Wyvernel)
+    DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,    // several VID voltages (Wyvernel II)
     DEV_FAMILY_TRAIT_FLAGS_ALL_SYNCHRONIZERS = 136,  // every synchronizer timing analysis reports is protected
 };
 
@@ -59,6 +59,11 @@ class DEV_FAMILY_MANAGER {
     // the same for every device and family of the synthetic database.
     static void get_ddb_fullpath_of(DEV_DEVICE_ENUM device, std::string& out);
     static void get_ddb_fullpath_of(DEV_FAMILY_ENUM family, std::string& out);
+    // The folder of the debug side data of those databases, written into
+    // `out` the same way: the installation's debug-database folder
+    // (gen_get_debug_ddb_data_fullpath), the same for every device and family.
+    static void get_debug_ddb_fullpath_of(DEV_DEVICE_ENUM device, std::string& out);
+    static void get_debug_ddb_fullpath_of(DEV_FAMILY_ENUM family, std::string& out);
 };
 
 // The name a user reads for a family ("Jadeon"); "" for a value that is no real family.

@@ -29,3 +29,11 @@ bool DEV_PART_MANAGER::test_device_trait_of(DEV_DEVICE_ENUM device, int trait) c
 void DEV_FAMILY_MANAGER::get_ddb_fullpath_of(DEV_DEVICE_ENUM, std::string& out) { out = gen_get_ddb_data_fullpath(); }
 
 void DEV_FAMILY_MANAGER::get_ddb_fullpath_of(DEV_FAMILY_ENUM, std::string& out) { out = gen_get_ddb_data_fullpath(); }
+
+void DEV_FAMILY_MANAGER::get_debug_ddb_fullpath_of(DEV_DEVICE_ENUM, std::string& out) {
+    out = gen_get_debug_ddb_data_fullpath();
+}
+
+void DEV_FAMILY_MANAGER::get_debug_ddb_fullpath_of(DEV_FAMILY_ENUM, std::string& out) {
+    out = gen_get_debug_ddb_data_fullpath();
+}

@@ -35,3 +35,9 @@ std::string gen_get_ddb_data_fullpath() {
     if (env != nullptr && *env != '\0') return FIO_PATH(env).fullpath();
     return FIO_PATH(platform_library_directory(), "ddb").fullpath();
 }
+
+std::string gen_get_debug_ddb_data_fullpath() {
+    const char* const env = std::getenv("DD_DEBUG_DDB_DATA_DIR");
+    if (env != nullptr && *env != '\0') return FIO_PATH(env).fullpath();
+    return FIO_PATH(platform_library_directory(), "ddb_debug").fullpath();
+}

@@ -25,3 +25,10 @@ std::string gen_get_unshipped_data_fullpath();
 // folder "ddb" beside the platform library. Absolute and folded, without a
 // trailing "/".
 std::string gen_get_ddb_data_fullpath();
+
+// The installation's folder of debug side data of computed databases (the
+// "_debug" archives beside the models): the directory the environment
+// variable `DD_DEBUG_DDB_DATA_DIR` names, when it is set and not empty (read
+// at every call); otherwise the folder "ddb_debug" beside the platform
+// library. Absolute and folded, without a trailing "/".
+std::string gen_get_debug_ddb_data_fullpath();

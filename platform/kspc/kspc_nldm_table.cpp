@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 
 namespace {
 constexpr const char* KSPC_MODULE = "KSPC";
@@ -27,15 +26,11 @@ struct AXIS_POSITION {
 AXIS_POSITION locate(const std::vector<float>& breakpoints, double x) {
     const std::size_t n = breakpoints.size();
     if (n == 1) return {0, 0, 0.0};
-    // Breakpoints may be unsorted: take the neighbours below and above x, or
-    // the two outermost on the side x lies beyond.
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return breakpoints[a] < breakpoints[b]; });
+    // Ascending breakpoints: the segment holding x, or the outermost one on
+    // the side x lies beyond.
     std::size_t seg = 0;
-    while (seg + 2 < n && x >= breakpoints[order[seg + 1]]) ++seg;
-    AXIS_POSITION pos{order[seg], order[seg + 1], 0.0};
+    while (seg + 2 < n && x >= breakpoints[seg + 1]) ++seg;
+    AXIS_POSITION pos{seg, seg + 1, 0.0};
     const double lo = breakpoints[pos.m_lo];
     const double hi = breakpoints[pos.m_hi];
     pos.m_weight = (x - lo) / (hi - lo);
@@ -59,9 +54,16 @@ KSPC_NLDM_TABLE& KSPC_NLDM_TABLE::operator=(const KSPC_NLDM_TABLE& other) {
 void KSPC_NLDM_TABLE::check_indices(const std::vector<float>& breakpoints) {
     KSPC_CHECK(!breakpoints.empty());
     for (float b : breakpoints) KSPC_CHECK(std::isfinite(b));
-    std::vector<float> sorted(breakpoints);
-    std::sort(sorted.begin(), sorted.end());
-    KSPC_CHECK(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+    for (std::size_t i = 1; i < breakpoints.size(); ++i) KSPC_CHECK(breakpoints[i - 1] < breakpoints[i]);
+}
+
+bool KSPC_NLDM_TABLE::usable_indices(const std::vector<float>& breakpoints) {
+    if (breakpoints.empty()) return false;
+    for (float b : breakpoints)
+        if (!std::isfinite(b)) return false;
+    for (std::size_t i = 1; i < breakpoints.size(); ++i)
+        if (!(breakpoints[i - 1] < breakpoints[i])) return false;
+    return true;
 }
 
 void KSPC_NLDM_TABLE::set_index_1(std::vector<float> breakpoints) {

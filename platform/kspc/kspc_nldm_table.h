@@ -5,9 +5,10 @@
 // The table holds two breakpoint vectors and, row-major (index 1 selects the
 // row), one entry per breakpoint pair. An entry carries the waveform of that
 // pair (times in seconds, values in volts), its 50 % time and slew, and a kind
-// code the table's builder sets. The breakpoints may come in any order (the
-// builder keeps the order in which a library lists them); they only have to
-// be finite and distinct.
+// code the table's builder sets. Each breakpoint vector is finite and
+// strictly ascending: a table's builder that meets its breakpoints in another
+// order (a library may list them so) sorts them, or has check_indices refuse
+// them, before it stores them.
 //
 // Filling a table:
 //
@@ -37,6 +38,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/kspc/kspc_waveform.h"
@@ -68,9 +70,23 @@ class KSPC_NLDM_TABLE {
     KSPC_NLDM_TABLE& operator=(KSPC_NLDM_TABLE&&) noexcept = default;
     ~KSPC_NLDM_TABLE() = default;
 
-    // Accepts a breakpoint vector: at least one value, all finite and distinct.
-    // Anything else is an internal error.
+    // Accepts a breakpoint vector: at least one value, all finite, strictly
+    // ascending. Anything else is an internal error with the failed condition.
     static void check_indices(const std::vector<float>& breakpoints);
+    // As check_indices, but a refused vector is the internal error
+    // `description` (the includer's module tag), so that the caller can name
+    // the table it was building.
+    static void check_indices(const std::vector<float>& breakpoints, const std::string& description) {
+        if (!usable_indices(breakpoints)) {
+#ifdef DD_MODULE_TAG
+            MSG_INTERNAL_ERROR::report(description, DD_MODULE_TAG, "h/kspc_nldm_table_sys", __LINE__);
+#else
+            MSG_INTERNAL_ERROR::report(description, "KSPC", "h/kspc_nldm_table_sys", __LINE__);
+#endif
+        }
+    }
+    // Whether check_indices accepts the vector.
+    static bool usable_indices(const std::vector<float>& breakpoints);
 
     // Store a breakpoint vector (checked as check_indices does).
     void set_index_1(std::vector<float> breakpoints);

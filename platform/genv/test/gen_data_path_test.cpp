@@ -9,24 +9,26 @@
 
 namespace {
 
-// Sets DD_UNSHIPPED_DATA_DIR for one test and restores what was there.
+// Sets a data-directory variable (DD_UNSHIPPED_DATA_DIR unless named) for
+// one test and restores what was there.
 class SCOPED_DATA_DIR {
   public:
-    explicit SCOPED_DATA_DIR(const char* value) {
-        if (const char* old = std::getenv("DD_UNSHIPPED_DATA_DIR")) m_old = old;
+    explicit SCOPED_DATA_DIR(const char* value, const char* variable = "DD_UNSHIPPED_DATA_DIR") : m_variable(variable) {
+        if (const char* old = std::getenv(m_variable)) m_old = old;
         if (value != nullptr)
-            setenv("DD_UNSHIPPED_DATA_DIR", value, 1);
+            setenv(m_variable, value, 1);
         else
-            unsetenv("DD_UNSHIPPED_DATA_DIR");
+            unsetenv(m_variable);
     }
     ~SCOPED_DATA_DIR() {
         if (m_old)
-            setenv("DD_UNSHIPPED_DATA_DIR", m_old->c_str(), 1);
+            setenv(m_variable, m_old->c_str(), 1);
         else
-            unsetenv("DD_UNSHIPPED_DATA_DIR");
+            unsetenv(m_variable);
     }
 
   private:
+    const char* m_variable;
     std::optional<std::string> m_old;
 };
 
@@ -42,6 +44,27 @@ TEST(GenDataPath, DefaultIsBesideThePlatformLibrary) {
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(path.front(), '/');
         EXPECT_EQ(path.substr(path.size() - std::string("/unshipped").size()), "/unshipped");
+    }
+}
+
+// The computed-database folders of models and of their debug side data.
+TEST(GenDataPath, DatabaseFoldersFollowTheirOwnVariables) {
+    struct CASE {
+        const char* variable;
+        std::string (*get)();
+        const char* default_folder;
+    };
+    for (const CASE& c : {CASE{"DD_DDB_DATA_DIR", &gen_get_ddb_data_fullpath, "/ddb"},
+                          CASE{"DD_DEBUG_DDB_DATA_DIR", &gen_get_debug_ddb_data_fullpath, "/ddb_debug"}}) {
+        SCOPED_TRACE(c.variable);
+        {
+            SCOPED_DATA_DIR dir("/tmp/models/./debug/", c.variable);
+            EXPECT_EQ(c.get(), "/tmp/models/debug");
+        }
+        SCOPED_DATA_DIR dir("", c.variable);
+        std::string const path = c.get();
+        ASSERT_GT(path.size(), std::string(c.default_folder).size());
+        EXPECT_EQ(path.substr(path.size() - std::string(c.default_folder).size()), c.default_folder);
     }
 }
 

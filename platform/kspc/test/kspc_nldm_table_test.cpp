@@ -52,24 +52,21 @@ TEST(KspcNldmTable, ABreakpointPairReturnsItsEntrysWaveform) {
 TEST(KspcNldmTable, InterpolatesLevelTimesInsideAndBeyondTheBreakpoints) {
     // Level times of these ramps are bilinear in (transition, load), so the
     // interpolated waveform is the ramp of the query point itself, inside the
-    // table and beyond it; breakpoints listed out of order give the same result.
-    const KSPC_NLDM_TABLE sorted = ramp_table({0.1f, 0.4f, 0.9f}, {1.0f, 2.0f, 5.0f});
-    const KSPC_NLDM_TABLE unsorted = ramp_table({0.4f, 0.9f, 0.1f}, {5.0f, 1.0f, 2.0f});
+    // table and beyond it.
+    const KSPC_NLDM_TABLE table = ramp_table({0.1f, 0.4f, 0.9f}, {1.0f, 2.0f, 5.0f});
     struct QUERY {
         double transition, load;
     };
     for (const QUERY& q : {QUERY{0.25, 1.5}, QUERY{0.6, 4.0}, QUERY{0.1, 3.0}, QUERY{0.05, 0.5}, QUERY{1.5, 8.0}}) {
         SCOPED_TRACE(testing::Message() << q.transition << ", " << q.load);
-        for (const KSPC_NLDM_TABLE* table : {&sorted, &unsorted}) {
-            const KSPC_WAVEFORM w = table->interpolate<KSPC_WAVEFORM>(q.transition, q.load);
-            const double start = ramp_start(q.transition, q.load);
-            const double length = ramp_length(q.transition, q.load);
-            EXPECT_TRUE(w.is_rising());
-            EXPECT_NEAR(w.interpolate_time(0.5, 1), start + 0.3 * length + (0.2 / 0.7) * 0.7 * length, 1e-5);
-            EXPECT_NEAR(w.interpolate_time(0.3, 1), start + 0.3 * length, 1e-5);
-            EXPECT_NEAR(w.get_points().front().time, start, 1e-5);
-            EXPECT_NEAR(w.get_points().back().time, start + length, 1e-5);
-        }
+        const KSPC_WAVEFORM w = table.interpolate<KSPC_WAVEFORM>(q.transition, q.load);
+        const double start = ramp_start(q.transition, q.load);
+        const double length = ramp_length(q.transition, q.load);
+        EXPECT_TRUE(w.is_rising());
+        EXPECT_NEAR(w.interpolate_time(0.5, 1), start + 0.3 * length + (0.2 / 0.7) * 0.7 * length, 1e-5);
+        EXPECT_NEAR(w.interpolate_time(0.3, 1), start + 0.3 * length, 1e-5);
+        EXPECT_NEAR(w.get_points().front().time, start, 1e-5);
+        EXPECT_NEAR(w.get_points().back().time, start + length, 1e-5);
     }
 }
 
@@ -116,9 +113,24 @@ TEST(KspcNldmTable, BadTablesAndQueriesAreInternalErrors) {
          "std::isfinite(b)"},
         {"duplicate breakpoint",
          [] {
-             KSPC_NLDM_TABLE::check_indices({2.0f, 1.0f, 2.0f});
+             KSPC_NLDM_TABLE::check_indices({1.0f, 2.0f, 2.0f});
          },
-         "std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()"},
+         "breakpoints[i - 1] < breakpoints[i]"},
+        {"descending breakpoints",
+         [] {
+             KSPC_NLDM_TABLE::check_indices({0.4f, 0.1f});
+         },
+         "breakpoints[i - 1] < breakpoints[i]"},
+        {"descending breakpoints, described",
+         [] {
+             KSPC_NLDM_TABLE::check_indices({0.1f, 0.9f, 0.4f}, "table of arc a->z");
+         },
+         "table of arc a->z"},
+        {"unsorted axis stored",
+         [] {
+             KSPC_NLDM_TABLE().set_index_2({5.0f, 1.0f, 2.0f});
+         },
+         "breakpoints[i - 1] < breakpoints[i]"},
         {"sized twice",
          [] {
              KSPC_NLDM_TABLE t;

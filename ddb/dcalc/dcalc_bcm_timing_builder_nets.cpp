@@ -1,0 +1,272 @@
+// Parasitics of the Liberty build: the side inputs of the SPEF reader (the
+// decoupling-factor file, the hierarchy line, the drop list), reading the
+// SPEF file into the builder's SPEF tree, and turning the tree's entries
+// into resistors, capacitors, connections and declared totals of the
+// per-corner nets, once for every instance of the SPEF's cell.
+//
+// An entry of the tree is a group carrying `node` (capacitance, resistance)
+// or `total_capacitance` (a net), or a connection group of a net; `cell`,
+// `net` and `delay_type` come from the enclosing header and net groups. The
+// full name of a net is the instance's name, "/" and the SPEF net name.
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_spef_parser.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ktl/ktl_hash_set_lite.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/zoltra/zoltra_fmt.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
+constexpr const char* MODULES_UNIT = "ddb/dcalc/dcalc_timing_modules";
+// Recorded once per entry: made once, not per call.
+const std::string DUPLICATE_ENTRY_RULE = "LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED";
+const std::string NODE_ON_NET_RULE =
+    "LIB_AT_LEAST_ONE_PIN_OR_INTERNAL_POINT_IN_EACH_LINE_OF_CAP_SECTION_SHOULD_BELONG_TO_NET_IN_TIMING_NETLIST";
+
+[[noreturn]] void internal_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+}
+
+bool is_comment_or_empty(const std::string& line) { return line.empty() || line.find('#') != std::string::npos; }
+
+void remove_spaces(std::string& text) { std::erase(text, ' '); }
+
+std::string group_text(const DCALC_LIBERTY_LEAF_STRING* group) {
+    std::string text;
+    group->get_string(text);
+    return text;
+}
+
+const std::string& value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
+    return keys[name].get_only_leaf().m_value->get_string();
+}
+
+// The text of a node name up to its first ":" (all of it when there is none).
+std::string node_prefix(const std::string& node) { return node.substr(0, node.find(':')); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- side inputs
+
+bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_name) {
+    std::printf("--- Reading decoupling factor from: %s ---\n", file_name);
+    KTL_HASH_LITE<std::string, float>& factors = m_timing_modules->get_capacitive_decoupling_factors();
+    std::ifstream in(file_name);
+    std::string line;
+    std::vector<std::string> line_parts;
+    bool first = true;
+    bool clean = true;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (is_comment_or_empty(line)) continue;
+        std::printf("%s\n", line.c_str());
+        line_parts.clear();
+        split(line, '=', line_parts);
+        if (line_parts.size() != 2) {
+            msg_post(MSG_DCALC::E::READ_FAILED(file_name, number, "line_parts.size() == 2"), nullptr);
+            internal_error("line_parts.size() == 2", __LINE__);
+        }
+        float factor = 0.0f;
+        try {
+            factor = std::stof(line_parts[1]);
+        } catch (const std::logic_error& e) {
+            // The standard conversion error ends the call, after the line is named.
+            msg_post(MSG_DCALC::E::READ_FAILED(file_name, number, e.what()), nullptr);
+            throw;
+        }
+        // The first line of a file is the default factor; its name is not used.
+        if (first) {
+            m_timing_modules->set_default_capacitive_decoupling_factor(factor);
+            first = false;
+            continue;
+        }
+        // A repeated name keeps its first factor; the lines after it still
+        // count, and the false result tells the caller the file was not clean.
+        if (factors.find(line_parts[0]) != factors.end()) {
+            std::printf("%s:%d: decoupling factor of %s repeated, the first one is kept\n", file_name, number,
+                        line_parts[0].c_str());
+            clean = false;
+            continue;
+        }
+        factors[line_parts[0]] = factor;
+    }
+    std::printf("--- End of decoupling factor file, created %d entries ---\n", static_cast<int>(factors.size()));
+    return clean;
+}
+
+bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_hierarchy(const char* line) {
+    std::vector<std::string> line_parts;
+    split(line, ',', line_parts);
+    for (std::string& part : line_parts) remove_spaces(part);
+    if (line_parts.size() < 3) internal_error("line_parts.size() >= 3", __LINE__);
+    std::printf("Mapping spef at %s to %s\n", line_parts[1].c_str(), line_parts[0].c_str());
+    // The first piece names the top module only for the message: the
+    // builder's own top module stands in its place.
+    std::vector<std::string>& hierarchy = m_timing_modules->get_spef_hierarchy();
+    hierarchy.push_back(m_top_module);
+    hierarchy.insert(hierarchy.end(), line_parts.begin() + 1, line_parts.end());
+    std::printf("--- End of spef hierarchy file, created %d entries ---\n", static_cast<int>(hierarchy.size()));
+    return hierarchy.size() >= 3;
+}
+
+bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_droplist(const char* file_name) {
+    std::printf("--- Reading nets to drop from spef from: %s ---\n", file_name);
+    std::ifstream in(file_name);
+    std::string line;
+    std::vector<std::string> nets;
+    while (std::getline(in, line)) {
+        if (line.find('#') != std::string::npos) continue;
+        remove_spaces(line);
+        if (!line.empty()) nets.push_back(line);
+    }
+    std::vector<std::string>& droplist = m_timing_modules->get_spef_droplist();
+    droplist = std::move(nets);
+    std::printf("--- End of spef droplist file, read %d nets to drop ---\n", static_cast<int>(droplist.size()));
+    return !droplist.empty();
+}
+
+bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
+    std::printf("Loading data from \"%s\"\n", file_name);
+    DCALC_SPEF_PARSER parser(file_name, m_timing_modules->get_default_capacitive_decoupling_factor(), m_op_cond,
+                             m_delay_type);
+    std::vector<std::string>& hierarchy = m_timing_modules->get_spef_hierarchy();
+    std::vector<std::string>& droplist = m_timing_modules->get_spef_droplist();
+    parser.m_decoupling_factors = &m_timing_modules->get_capacitive_decoupling_factors();
+    if (!hierarchy.empty()) parser.m_spef_hierarchy = &hierarchy;
+    if (!droplist.empty()) parser.m_spef_droplist = &droplist;
+    const bool parsed = parser.parse_file(m_spef_db);
+    if (dcalc_builder_settings().m_dump_spef_parser) parser.dump_parser();
+    return parsed;
+}
+
+// ---------------------------------------------------------------- net details
+
+bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD ADD NET DETAILS");
+    bool result = true;
+    // One key per entry: cell, net and delay type, then the entry's own
+    // attributes without its values, so two entries that differ only in
+    // their values collide.
+    std::deque<DCALC_LIBERTY_LEAF_STRING> keys_made;
+    KTL_HASH_SET_LITE<const DCALC_LIBERTY_LEAF_STRING*, DCALC_LIBERTY_LEAF_STRING_OPS> entry_keys;
+    if (!m_spef_db.m_roots.empty()) {
+        for (DCALC_LIBERTY_DFS_ITERATOR keys(m_spef_db); !keys.at_end(); keys.advance()) {
+            const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
+            const bool net_group = group->leaf_exists("total_capacitance");
+            if (net_group || group->leaf_exists("node")) {
+                if (!(keys.exists("cell") && keys.exists("net") && keys.exists("delay_type"))) {
+                    internal_error("keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")",
+                                   __LINE__);
+                }
+                DCALC_LIBERTY_LEAF_STRING& key = keys_made.emplace_back();
+                for (const char* name : {"cell", "net", "delay_type"})
+                    key.m_key_values.push_back(keys[name].get_only_leaf());
+                for (const DCALC_LIBERTY_KEY_VALUE& entry : group->m_key_values) {
+                    const std::string& name = entry.m_key->get_string();
+                    if (name != "resistance" && name != "capacitance" && name != "total_capacitance")
+                        key.m_key_values.push_back(entry);
+                }
+                if (!entry_keys.insert(&key).second) {
+                    set_di_rule_status(false, DUPLICATE_ENTRY_RULE, true);
+                    internal_error(
+                        ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s", group_text(&key).c_str()),
+                        __LINE__);
+                }
+                set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
+            }
+            if ((group->m_children.empty() || net_group) && !add_net_detail(group, keys)) result = false;
+        }
+    }
+    m_timing_model->generate_detailed_nets();
+    return result;
+}
+
+bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING* group,
+                                                 const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
+    if (!(keys.exists("cell") && keys.exists("net") && keys.exists("delay_type"))) {
+        internal_error(ZOLTRA::fmt_sprintf("cell, net and delay_type specifier is missing: %s",
+                                           group_text(keys.current_group()).c_str()),
+                       __LINE__);
+    }
+    if (value_of(keys, "delay_type") != "max") return true;
+    const std::string& net = value_of(keys, "net");
+    const DCALC_TIMING_BLOCK_INFO* module = get_module(value_of(keys, "cell").c_str());
+    const std::vector<int>* instances = m_timing_modules->get_instances_of_block(module->get_id());
+    if (instances == nullptr) internal_error("instances != NULL", __LINE__);
+
+    const bool net_group = group->leaf_exists("total_capacitance");
+    const bool has_node = keys.exists("node");
+    const bool has_related_node = keys.exists("related_node");
+    const DCALC_TIMING_STRING_DATABASE& instance_names = m_timing_modules->get_instance_name_db();
+    bool ok = true;
+    for (const int id : *instances) {
+        if (!instance_names.has_id(id)) {
+            MSG_INTERNAL_ERROR::report("m_instance_name_db.has_id(id.get_id_in_str_db())", "DCALC", MODULES_UNIT,
+                                       __LINE__);
+        }
+        const std::string& instance = instance_names.get_string(id);
+        const std::string full_net = instance + "/" + net;
+        if (net_group) {
+            // The declared total of this instance's copy of the net.
+            m_timing_model->add_net_total_capacitance(full_net,
+                                                      group->get_leaf("total_capacitance")->get_float_value(0));
+        } else if (has_node && has_related_node) {
+            const std::string& node = value_of(keys, "node");
+            const std::string& related_node = value_of(keys, "related_node");
+            if (keys.exists("capacitance")) {
+                // A coupling capacitance goes to the end that lies on this net.
+                const float c = keys["capacitance"].get_float_value(0);
+                const std::string& chosen = net == node_prefix(related_node) ? related_node
+                                            : net == node_prefix(node)       ? node
+                                                                             : related_node;
+                if (ok) ok = m_timing_model->add_net_capacitor(full_net, instance, chosen, c);
+            } else if (keys.exists("resistance")) {
+                const float r = keys["resistance"].get_float_value(0);
+                int temperature = 25;
+                float tc1 = 0.0f, tc2 = 0.0f;
+                if (keys.exists("sc_0")) {
+                    temperature = m_liberty_temperature;
+                    tc1 = keys["sc_0"].get_float_value(0);
+                    if (keys.exists("sc_1")) tc2 = keys["sc_1"].get_float_value(0);
+                }
+                m_timing_model->add_net_resistor(full_net, instance, related_node, node, r, temperature, tc1, tc2);
+            } else {
+                internal_error("No useful information found for net details in line " + group_text(group), __LINE__);
+            }
+        } else if (has_node) {
+            if (keys.exists("capacitance") && ok) {
+                ok = m_timing_model->add_net_capacitor(full_net, instance, value_of(keys, "node"),
+                                                       keys["capacitance"].get_float_value(0));
+            }
+        } else {
+            const char* connection = nullptr;
+            if (is_parasitic_report_enabled()) {
+                for (const char* name : {"internal_connection", "pexternal_connection", "internal_pnode_name"}) {
+                    if (keys.exists(name)) {
+                        connection = name;
+                        break;
+                    }
+                }
+            }
+            if (connection == nullptr) {
+                internal_error("No useful information found for net details in line " + group_text(group), __LINE__);
+            }
+            m_timing_model->add_net_internal_connection(full_net, instance, net, value_of(keys, connection));
+        }
+    }
+    set_di_rule_status(ok, NODE_ON_NET_RULE, false);
+    return true;
+}

@@ -1,0 +1,362 @@
+// The process-wide timing-model cache and the installed-file paths of the
+// timing database (see dcalc_timing_modules_cache.h).
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "platform/dev/dev_family_manager.h"
+#include "platform/dev/dstr.h"
+#include "platform/ksym/ksym_modify_namespace_scope.h"
+#include "platform/msg/msg_debug.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/thr/thr.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_modules_cache";
+
+using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
+
+// The namespace that reading a model may add names to.
+const KSYM s_bcm_namespace = bcm_namespace();
+
+[[noreturn]] void internal_error(const char* condition, int line) {
+    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
+}
+
+// Holds a (recursive) mutex of the threading service for a block, and lets
+// it go also when a read or a check throws.
+class SCOPED_LOCK {
+  public:
+    explicit SCOPED_LOCK(THR_MUTEX* mutex) : m_mutex(mutex) { thr_mutex_lock(m_mutex); }
+    ~SCOPED_LOCK() { thr_mutex_unlock(m_mutex); }
+    SCOPED_LOCK(const SCOPED_LOCK&) = delete;
+    SCOPED_LOCK& operator=(const SCOPED_LOCK&) = delete;
+
+  private:
+    THR_MUTEX* m_mutex;
+};
+
+// The root object of the archive `base` + ".ddb", read through T's root
+// transfer; null when the archive holds none. The persistence service throws
+// for a missing or unreadable archive.
+template <class T>
+std::unique_ptr<T> read_root(const std::string& base) {
+    PDB_ARCHIVE archive;
+    archive.open(base.c_str());
+    T* object = nullptr;
+    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEG, T>, object, nullptr, UNIT, __LINE__, "DCALC");
+    archive.close();
+    return std::unique_ptr<T>(object);
+}
+
+// Moves the net details of a model's debug side data into its nets.
+void merge_debug_data(DCALC_PER_CORNER_TIMING_MODULES& model, DCALC_DEBUG_DDB& debug_data) {
+    DCALC_TIMING_NET_MANAGER& nets = model.m_net_manager;
+    for (std::size_t i = 0; i < debug_data.m_nets_debug.size(); ++i) {
+        const std::int32_t net_id = static_cast<std::int32_t>(i);
+        if (i > static_cast<std::size_t>(INT32_MAX) || !nets.is_valid_net_id(net_id)) {
+            internal_error("is_valid_net_id(net_id)", __LINE__);
+        }
+        DCALC_TIMING_NET_DETAILS*& details = debug_data.m_nets_debug[i];
+        if (details == nullptr) continue;
+        DCALC_TIMING_NET& net = nets.m_nets[i];
+        if (net.m_net_details) internal_error("!m_net_details", __LINE__);
+        net.m_net_details.reset(details);
+        details = nullptr;
+    }
+    debug_data.m_nets_debug.clear();
+}
+
+std::string to_lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+DCALC_TIMING_MODULES_CACHE s_inst;
+
+}  // namespace
+
+// ---------------------------------------------------------------- installed files
+
+DEV_FAMILY_ENUM DCALC_TIMING_DATABASE::get_overridden_family_enum(DEV_FAMILY_ENUM family,
+                                                                  DCALC_TIMING_DB_VERSION_ENUM version,
+                                                                  const std::string& override_text) {
+    if (version == VERSION_FAMILY_OVERRIDE && s_dcalc_use_jd_models_for_br && family == DEV_FAMILY_BRAMBLERIDGE) {
+        // One flag for the process: every caller of the resolution shares it.
+        static bool s_printed = false;
+        msg_print_hack_warning(&s_printed, "DCALC", UNIT, __LINE__, "the timing-model owner", 430622,
+                               "Use Jadeon models for Bramble Ridge");
+        return DEV_FAMILY_JADEON;
+    }
+    if (family == DEV_FAMILY_WYVERNEL_II) {
+        std::string folder;
+        DEV_FAMILY_MANAGER::get_ddb_fullpath_of(family, folder);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) return DEV_FAMILY_WYVERNEL;
+    }
+    if (!override_text.empty()) {
+        const DEV_FAMILY_ENUM named = DEV_FAMILY_MANAGER::get_family_enum_by_string(override_text);
+        if (named != DEV_FAMILY_INVALID) return named;
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "Warning: Unrecognized family override '%s', expected an existing family with name in format "
+                        "such as %s. Ignoring override.",
+                        override_text.c_str(), dstr_get_user_string(DEV_FAMILY_JADEON).c_str());
+    }
+    return family;
+}
+
+bool DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_ENUM family, const char* model_name,
+                                                                    std::string& path, bool no_override,
+                                                                    DCALC_TIMING_DB_VERSION_ENUM version) {
+    if (family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    const DEV_FAMILY_ENUM resolved =
+        no_override ? family : get_overridden_family_enum(family, version, s_dcalc_override_timing_model_family);
+    if (resolved == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    DEV_FAMILY_MANAGER::get_ddb_fullpath_of(resolved, path);
+    // The family services give the folder without a trailing separator.
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += to_lower(std::string("ddb_") + dstr_get_debug_string(resolved) + "_" + model_name + "_model");
+    return true;
+}
+
+// ---------------------------------------------------------------- the entry index
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::ENTRY_INDEX() = default;
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::~ENTRY_INDEX() = default;
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>* DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::find(
+    const char* key) const {
+    const TABLE* table = m_table.load(std::memory_order_acquire);
+    if (table == nullptr) return nullptr;
+    const std::string_view text(key);
+    for (std::size_t i = std::hash<std::string_view>()(text) & table->m_mask;; i = (i + 1) & table->m_mask) {
+        ENTRY* entry = table->m_slots[i].load(std::memory_order_acquire);
+        if (entry == nullptr) return nullptr;
+        if (entry->first == text) return &entry->second;
+    }
+}
+
+template <class T>
+void DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::place(TABLE& table, ENTRY* entry) {
+    std::size_t i = std::hash<std::string_view>()(entry->first) & table.m_mask;
+    while (table.m_slots[i].load(std::memory_order_relaxed) != nullptr) i = (i + 1) & table.m_mask;
+    table.m_slots[i].store(entry, std::memory_order_release);
+}
+
+template <class T>
+void DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::add(ENTRY* entry) {
+    TABLE* table = m_table.load(std::memory_order_relaxed);
+    // At most half full, so every probe ends at an empty slot.
+    if (table == nullptr || 2 * (m_count + 1) > table->m_mask + 1) {
+        const std::size_t size = table == nullptr ? 64 : 2 * (table->m_mask + 1);
+        auto grown = std::make_unique<TABLE>(TABLE{size - 1, std::make_unique<std::atomic<ENTRY*>[]>(size)});
+        if (table != nullptr) {
+            for (std::size_t i = 0; i <= table->m_mask; ++i) {
+                if (ENTRY* old = table->m_slots[i].load(std::memory_order_relaxed)) place(*grown, old);
+            }
+        }
+        table = grown.get();
+        m_tables.push_back(std::move(grown));
+        place(*table, entry);
+        m_table.store(table, std::memory_order_release);
+    } else {
+        place(*table, entry);
+    }
+    ++m_count;
+}
+
+template <class T>
+void DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::clear() {
+    m_table.store(nullptr, std::memory_order_relaxed);
+    m_tables.clear();
+    m_count = 0;
+}
+
+// ---------------------------------------------------------------- the cache
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE() : m_mutex(thr_mutex_create(), &thr_mutex_destroy) {}
+
+template <class T>
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE(DCALC_PDB_HANDLE&& other) noexcept
+    : m_mutex(std::move(other.m_mutex)),
+      m_object(std::move(other.m_object)),
+      m_loaded(other.m_loaded.load(std::memory_order_relaxed)),
+      m_holders(other.m_holders.load(std::memory_order_relaxed)) {}
+
+DCALC_TIMING_MODULES_CACHE::DCALC_TIMING_MODULES_CACHE()
+    : m_common_models_mutex(thr_mutex_create(), &thr_mutex_destroy),
+      m_per_corner_models_mutex(thr_mutex_create(), &thr_mutex_destroy),
+      m_timing_dbs_mutex(thr_mutex_create(), &thr_mutex_destroy) {}
+
+// Members go in reverse order: timing databases, then per-corner models, then
+// the common models they point to.
+DCALC_TIMING_MODULES_CACHE::~DCALC_TIMING_MODULES_CACHE() = default;
+
+DCALC_TIMING_MODULES_CACHE* DCALC_TIMING_MODULES_CACHE::get_instance() { return &s_inst; }
+
+// The map's entry for `key`, created empty when missing; the map's mutex is
+// held only for the find or insert.
+template <class T>
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>& DCALC_TIMING_MODULES_CACHE::find_or_insert_entry(MAP<T>& map,
+                                                                                                  THR_MUTEX* map_mutex,
+                                                                                                  ENTRY_INDEX<T>& index,
+                                                                                                  const char* key) {
+    SCOPED_LOCK lock(map_mutex);
+    std::string text(key);
+    auto it = map.find(text);
+    if (it == map.end()) {
+        it = map.insert_impl(std::move(text), DCALC_PDB_HANDLE<T>()).first;
+        index.add(&*it);
+    }
+    return it->second;
+}
+
+DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* name, bool installed,
+                                                                   DEV_FAMILY_ENUM family,
+                                                                   DCALC_TIMING_DB_VERSION_ENUM version) {
+    std::string installed_path;
+    if (installed) {
+        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, installed_path, false, version);
+    }
+    const char* key = installed ? installed_path.c_str() : name;
+    if (DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>* known = m_common_index.find(key)) {
+        if (DCALC_TIMING_MODULES* model = known->m_loaded.load(std::memory_order_acquire)) return model;
+    }
+    DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
+        find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
+    SCOPED_LOCK lock(entry.m_mutex.get());
+    if (entry.m_object) return entry.m_object.get();
+    {
+        KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
+        std::unique_ptr<DCALC_TIMING_MODULES> model = read_root<DCALC_TIMING_MODULES>(key);
+        if (model) model->initialize_transient_members();
+        entry.m_object = std::move(model);
+    }
+    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
+    return entry.m_object.get();
+}
+
+DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const char* name, bool installed,
+                                                                       DEV_FAMILY_ENUM family, const char* debug_name,
+                                                                       DCALC_TIMING_DB_VERSION_ENUM version) {
+    DCALC_PER_CORNER_TIMING_MODULES* timing_model = nullptr;
+    if (DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* known = m_per_corner_index.find(name)) {
+        // A reference is taken without the lock only while another is held:
+        // a model whose last holder let go may be being freed.
+        std::uint32_t holders = known->m_holders.load(std::memory_order_relaxed);
+        while (holders > 0 && !known->m_holders.compare_exchange_weak(holders, holders + 1, std::memory_order_acquire,
+                                                                      std::memory_order_relaxed)) {
+        }
+        if (holders > 0) timing_model = known->m_loaded.load(std::memory_order_acquire);
+    }
+    if (timing_model == nullptr) {
+        DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
+            find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
+        SCOPED_LOCK lock(entry.m_mutex.get());
+        if (entry.m_object) {
+            entry.m_holders.fetch_add(1, std::memory_order_relaxed);
+            timing_model = entry.m_object.get();
+        } else {
+            // Bound to its common model, asked for with these arguments.
+            return read_model(entry, name, installed, family, debug_name, version);
+        }
+    }
+    // A cached model is bound already; its common model is still asked for
+    // with the caller's arguments, as a model that was just read was. A
+    // caller that gets a failure holds no reference.
+    DCALC_TIMING_MODULES* common_model = nullptr;
+    try {
+        common_model = get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version);
+    } catch (...) {
+        delete_model(name);
+        throw;
+    }
+    if (common_model == nullptr) internal_error("timing_model != NULL && common_model != NULL", __LINE__);
+    return timing_model;
+}
+
+DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry, const char* name, bool installed, DEV_FAMILY_ENUM family,
+    const char* debug_name, DCALC_TIMING_DB_VERSION_ENUM version) {
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> timing_model;
+    {
+        KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
+        timing_model = read_root<DCALC_PER_CORNER_TIMING_MODULES>(name);
+        if (debug_name != nullptr) {
+            std::unique_ptr<DCALC_DEBUG_DDB> debug_data = read_root<DCALC_DEBUG_DDB>(debug_name);
+            if (debug_data == nullptr) internal_error("debug_data != nullptr", __LINE__);
+            if (timing_model) merge_debug_data(*timing_model, *debug_data);
+        }
+    }
+    DCALC_TIMING_MODULES* common_model =
+        timing_model ? get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version)
+                     : nullptr;
+    if (timing_model == nullptr || common_model == nullptr) {
+        internal_error("timing_model != NULL && common_model != NULL", __LINE__);
+    }
+    timing_model->m_timing_modules = common_model;
+    entry.m_object = std::move(timing_model);
+    // Published before its first reference, so a lookup that takes a
+    // reference without the lock finds the model.
+    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
+    entry.m_holders.store(1, std::memory_order_release);
+    return entry.m_object.get();
+}
+
+void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name) {
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
+        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
+    SCOPED_LOCK lock(entry.m_mutex.get());
+    if (!entry.m_object) return;
+    // Lookups without the lock may add references meanwhile, never from zero.
+    if (entry.m_holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    entry.m_loaded.store(nullptr, std::memory_order_relaxed);
+    entry.m_object.reset();
+}
+
+void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) {
+    // Assigning a fresh map deletes every entry (object, mutex share, key)
+    // and returns the map to its initial size.
+    m_per_corner_index.clear();
+    m_per_corner_models = MAP<DCALC_PER_CORNER_TIMING_MODULES>();
+    if (per_corner_only) return;
+    m_common_index.clear();
+    m_common_models = MAP<DCALC_TIMING_MODULES>();
+    m_timing_db_index.clear();
+    m_timing_dbs = MAP<DCALC_TIMING_DATABASE>();
+}
+
+DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) {
+    if (DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>* known = m_timing_db_index.find(path)) {
+        if (DCALC_TIMING_DATABASE* db = known->m_loaded.load(std::memory_order_acquire)) return db;
+    }
+    DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
+        find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
+    SCOPED_LOCK lock(entry.m_mutex.get());
+    if (entry.m_object) return entry.m_object.get();
+    {
+        KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
+        entry.m_object = read_root<DCALC_TIMING_DATABASE>(path);
+    }
+    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
+    return entry.m_object.get();
+}

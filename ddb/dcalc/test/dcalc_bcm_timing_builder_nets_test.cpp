@@ -1,0 +1,374 @@
+// Parasitics of the Liberty build: the decoupling-factor file, the SPEF
+// hierarchy line and drop list and how they reach the SPEF reader, and the
+// net details: every SPEF entry of a module on each of its instances,
+// duplicate entries, coupling capacitances, temperature coefficients and
+// entries that are ignored or refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/msg/test/msg_test_scope.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
+
+DCALC_TIMING_EDGE_PIN_ID own(DCALC_TIMING_BLOCK_INFO* m, const char* name) {
+    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(), DCALC_TIMING_PIN_ID(m->create_str_id(name)));
+}
+
+DCALC_TIMING_EDGE_PIN_ID of(DCALC_TIMING_BLOCK_INFO* m, const char* sub, const char* name) {
+    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(m->create_str_id(sub)),
+                                    DCALC_TIMING_PIN_ID(m->create_str_id(name)));
+}
+
+const char* const HEADER =
+    "*SPEF \"IEEE 1481-1998\"\n"
+    "*DIVIDER /\n"
+    "*DELIMITER :\n"
+    "*BUS_DELIMITER [ ]\n"
+    "*T_UNIT 1 NS\n"
+    "*C_UNIT 1 PF\n"
+    "*R_UNIT 1 KOHM\n";
+
+// The parasitics of module blk: n_in from port in to the buffer's input,
+// n_out from the buffer's output through an internal node to port out.
+const char* const BLK_NETS =
+    "*PORTS\n"
+    "in I\n"
+    "out O\n"
+    "*VARIATION_PARAMETERS\n"
+    "0 CRT1 0\n"
+    "1 CRT2 25\n"
+    "*D_NET n_in 0.3\n"
+    "*CONN\n"
+    "*P in I\n"
+    "*I b:a I\n"
+    "*CAP\n"
+    "1 in 0.1\n"
+    "2 b:a 0.2\n"
+    "*RES\n"
+    "1 in b:a 1.5\n"
+    "*END\n"
+    "*D_NET n_out 0.55\n"
+    "*CONN\n"
+    "*I b:z O\n"
+    "*P out O\n"
+    "*CAP\n"
+    "1 b:z 0.25\n"
+    "2 n_out:1 0.25\n"
+    "3 n_out:1 other:2 0.05\n"
+    "*RES\n"
+    "1 b:z n_out:1 1.0 *SC 0:0.01\n"
+    "2 n_out:1 out 2.0 *SC 0:0.01 1:0.0001\n"
+    "3 out n_out:2 4.0 *SC 1:0.01\n"
+    "*END\n";
+
+// A buffer cell (a -> z), a module blk (in -> b/a, b/z -> out) and a top
+// module with two separate instances u1 and u2 of blk, post-processed, with
+// a module "lonely" of no instance; a Liberty builder over the models.
+struct NETS_BLOCK {
+    NETS_BLOCK() {
+        DCALC_TIMING_BLOCK_INFO* buf = m_model.create_module("buf");
+        buf->create_pin(own(buf, "a").m_pin, DCALC_PIN_TYPE_INPUT, true);
+        buf->create_pin(own(buf, "z").m_pin, DCALC_PIN_TYPE_OUTPUT, true);
+        buf->add_edge(own(buf, "a"), own(buf, "z"), CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
+        buf->set_liberty_module(true);
+        DCALC_TIMING_BLOCK_INFO* blk = m_model.create_module("blk");
+        blk->create_pin(own(blk, "in").m_pin, DCALC_PIN_TYPE_INPUT, false);
+        blk->create_pin(own(blk, "out").m_pin, DCALC_PIN_TYPE_OUTPUT, false);
+        blk->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(blk->create_str_id("b")));
+        wire(blk, own(blk, "in"), of(blk, "b", "a"));
+        wire(blk, of(blk, "b", "z"), own(blk, "out"));
+        m_model.create_module("lonely");
+        DCALC_TIMING_BLOCK_INFO* top = m_model.create_module("top");
+        for (const char* p : {"i1", "i2"}) top->create_pin(own(top, p).m_pin, DCALC_PIN_TYPE_INPUT, false);
+        for (const char* p : {"o1", "o2"}) top->create_pin(own(top, p).m_pin, DCALC_PIN_TYPE_OUTPUT, false);
+        for (const char* u : {"u1", "u2"}) top->add_instance(blk, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id(u)));
+        wire(top, own(top, "i1"), of(top, "u1", "in"));
+        wire(top, of(top, "u1", "out"), own(top, "o1"));
+        wire(top, own(top, "i2"), of(top, "u2", "in"));
+        wire(top, of(top, "u2", "out"), own(top, "o2"));
+        m_model.post_process("top");
+        m_pcm.create_all_per_corner_timing_arcs(&m_model);
+        m_pcm.post_process();
+        new_builder();
+    }
+    // A fresh builder; the SPEF reader needs an operating condition.
+    void new_builder() {
+        m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&m_pcm, DEV_FAMILY_ENUM{}, false);
+        m_builder->m_op_cond = "tt";
+    }
+    static void wire(DCALC_TIMING_BLOCK_INFO* m, const DCALC_TIMING_EDGE_PIN_ID& from,
+                     const DCALC_TIMING_EDGE_PIN_ID& to) {
+        m->add_edge(from, to, CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
+    }
+    // Reads a SPEF text of the design `cell` into the builder's SPEF tree.
+    void load(const std::string& cell, const std::string& nets) {
+        const std::string path = m_dir.write(cell + ".spef", HEADER + ("*DESIGN \"" + cell + "\"\n") + nets);
+        printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
+    }
+    const DCALC_TIMING_WIRE_BUILDER& net(const std::string& name) const {
+        const auto it = m_pcm.m_net_manager.m_net_builders.find(name);
+        if (it == m_pcm.m_net_manager.m_net_builders.end()) ADD_FAILURE() << "no net " << name;
+        return it->second;
+    }
+    // The capacitance of a named node of a net, -1 when it has no such node.
+    float node_cap(const std::string& net_name, const std::string& node) const {
+        const DCALC_TIMING_WIRE_BUILDER& n = net(net_name);
+        const int id = n.get_node_id(node);
+        return id < 0 ? -1.0f : n.get_nodes()[static_cast<std::size_t>(id)];
+    }
+    std::vector<float> resistances(const std::string& net_name) const {
+        std::vector<float> r;
+        // Building the net joins pins that the parasitics leave apart (the
+        // top-level ports here) with 0 kOhm resistors: those are left out.
+        for (const auto& e : net(net_name).get_edges()) {
+            if (e.resistance != 0.0f) r.push_back(e.resistance);
+        }
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    template <class BODY>
+    static std::string printed(BODY&& body) {
+        testing::internal::CaptureStdout();
+        try {
+            body();
+        } catch (...) {
+            std::fputs(testing::internal::GetCapturedStdout().c_str(), stdout);
+            throw;
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+
+    DCALC_TEST_DIR m_dir;
+    DCALC_TIMING_MODULES m_model{"lab", "rel", DEV_FAMILY_ENUM{}, "key"};
+    DCALC_PER_CORNER_TIMING_MODULES m_pcm;
+    std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
+};
+
+class DcalcBuilderNets : public MSG_TEST_SCOPE, protected NETS_BLOCK {};
+
+}  // namespace
+
+// ---------------------------------------------------------------- side inputs
+
+TEST_F(DcalcBuilderNets, DecouplingFileSetsTheDefaultThenNamedFactors) {
+    const std::string path = m_dir.write("d.txt", "DEFAULT=0.5\n# comment\n\nname_a=0.3\nname_b= 0.2=\n");
+    bool read = false;
+    const std::string out = printed([&] { read = m_builder->initialize_decoupling_factor(path.c_str()); });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(out, "--- Reading decoupling factor from: " + path +
+                       " ---\nDEFAULT=0.5\nname_a=0.3\nname_b= 0.2=\n"
+                       "--- End of decoupling factor file, created 2 entries ---\n");
+    EXPECT_FLOAT_EQ(m_model.get_default_capacitive_decoupling_factor(), 0.5f);
+    auto& factors = m_model.get_capacitive_decoupling_factors();
+    EXPECT_EQ(factors.size(), 2u);
+    EXPECT_FLOAT_EQ(factors["name_a"], 0.3f);
+    EXPECT_FLOAT_EQ(factors["name_b"], 0.2f);
+}
+
+TEST_F(DcalcBuilderNets, RepeatedDecouplingNameKeepsTheFirstFactorAndReadsOn) {
+    const std::string first = m_dir.write("a.txt", "DEFAULT=1\nx=0.3\n");
+    const std::string second = m_dir.write("b.txt", "DEFAULT=0.7\ny=0.1\nx=0.9\nz=0.2\n");
+    printed([&] { EXPECT_TRUE(m_builder->initialize_decoupling_factor(first.c_str())); });
+    bool read = true;
+    const std::string out = printed([&] { read = m_builder->initialize_decoupling_factor(second.c_str()); });
+    EXPECT_FALSE(read);
+    EXPECT_NE(out.find(second + ":3: decoupling factor of x repeated, the first one is kept\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("created 3 entries"), std::string::npos) << out;
+    auto& factors = m_model.get_capacitive_decoupling_factors();
+    EXPECT_FLOAT_EQ(factors["x"], 0.3f);
+    EXPECT_FLOAT_EQ(factors["z"], 0.2f);
+    EXPECT_FLOAT_EQ(m_model.get_default_capacitive_decoupling_factor(), 0.7f);
+}
+
+TEST_F(DcalcBuilderNets, MalformedDecouplingLinesNameTheirLine) {
+    const std::string pieces = m_dir.write("p.txt", "DEFAULT=1\na=b=c\n");
+    printed([&] {
+        MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->initialize_decoupling_factor(pieces.c_str()), "DCALC",
+                                     "line_parts.size() == 2", UNIT);
+    });
+    EXPECT_EQ(msg_capture_messages().at(0).user_text, "Cannot read " + pieces + " at line 2: line_parts.size() == 2");
+    const std::string number = m_dir.write("n.txt", "DEFAULT=1\na=x\n");
+    msg_capture_clear();
+    printed([&] { EXPECT_THROW(m_builder->initialize_decoupling_factor(number.c_str()), std::invalid_argument); });
+    EXPECT_EQ(msg_capture_messages().at(0).user_text, "Cannot read " + number + " at line 2: stof");
+    const std::string range = m_dir.write("r.txt", "DEFAULT=1e99\n");
+    printed([&] { EXPECT_THROW(m_builder->initialize_decoupling_factor(range.c_str()), std::out_of_range); });
+}
+
+TEST_F(DcalcBuilderNets, HierarchyLineMapsTheSpefDesignUnderTheTopModule) {
+    // The SPEF design "reg1" under the top module "top" of its netlist, with no instance prefix.
+    m_builder->m_top_module = "top";
+    std::string out;
+    out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy("top,reg1,,")); });
+    EXPECT_EQ(m_model.get_spef_hierarchy(), (std::vector<std::string>{"top", "reg1", ""}));
+    EXPECT_EQ(out, "Mapping spef at reg1 to top\n--- End of spef hierarchy file, created 3 entries ---\n");
+    // The reader then files the SPEF's nets under the top module, their names unchanged.
+    load("reg1", "*NAME_MAP\n*1 r1/q\n*PORTS\n*D_NET *1 1\n*END\n");
+    std::string header;
+    m_builder->m_spef_db.m_roots.at(0)->m_children.at(0).m_value->get_string(header);
+    EXPECT_NE(header.find("{cell=top}"), std::string::npos) << header;
+    std::string net_group;
+    m_builder->m_spef_db.m_roots[0]->m_children[0].m_value->m_children.at(0).m_value->get_string(net_group);
+    EXPECT_EQ(net_group, "{net=r1/q}{total_capacitance=1}");
+    // Blanks go, the first piece is only printed, further pieces follow.
+    m_builder->m_top_module = "chip";
+    out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy(" top , spef_a ,\tblk , x y")); });
+    EXPECT_EQ(m_model.get_spef_hierarchy(),
+              (std::vector<std::string>{"top", "reg1", "", "chip", "spef_a", "\tblk", "xy"}));
+    EXPECT_EQ(out, "Mapping spef at spef_a to top\n--- End of spef hierarchy file, created 7 entries ---\n");
+    printed([&] {
+        MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->initialize_spef_hierarchy("top,spef_a"), "DCALC",
+                                     "line_parts.size() >= 3", UNIT);
+    });
+}
+
+TEST_F(DcalcBuilderNets, DropListFileReplacesTheList) {
+    const std::string first = m_dir.write("a.txt", "   \n# top/u1/n\nn1\n n 2 \n");
+    const std::string second = m_dir.write("b.txt", "n3\n");
+    std::string out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_droplist(first.c_str())); });
+    EXPECT_EQ(out, "--- Reading nets to drop from spef from: " + first +
+                       " ---\n--- End of spef droplist file, read 2 nets to drop ---\n");
+    EXPECT_EQ(m_model.get_spef_droplist(), (std::vector<std::string>{"n1", "n2"}));
+    printed([&] { EXPECT_TRUE(m_builder->initialize_spef_droplist(second.c_str())); });
+    EXPECT_EQ(m_model.get_spef_droplist(), std::vector<std::string>{"n3"});
+    printed([&] { EXPECT_FALSE(m_builder->initialize_spef_droplist(m_dir.at("none").c_str())); });
+    EXPECT_TRUE(m_model.get_spef_droplist().empty());
+}
+
+TEST_F(DcalcBuilderNets, SideInputsReachTheSpefReader) {
+    const std::string factors = m_dir.write("f.txt", "DEFAULT=2\n");
+    const std::string drop = m_dir.write("d.txt", "top/u1/dropped\n");
+    printed([&] {
+        m_builder->initialize_decoupling_factor(factors.c_str());
+        m_builder->initialize_spef_droplist(drop.c_str());
+        m_builder->m_top_module = "top";
+        m_builder->initialize_spef_hierarchy("top,blk,top/u1/");
+    });
+    load("blk",
+         "*NAME_MAP\n*1 top/u1/w1\n*2 top/u1/dropped\n*3 top/u1/w3\n*PORTS\n"
+         "*D_NET *1 1\n*CAP\n1 *1:1 *3:1 0.2\n*END\n"
+         "*D_NET *2 1\n*CAP\n1 *2:1 0.5\n*END\n");
+    ASSERT_EQ(m_builder->m_spef_db.m_roots.size(), 1u);
+    const DCALC_LIBERTY_LEAF_STRING& header = *m_builder->m_spef_db.m_roots[0]->m_children.at(0).m_value;
+    ASSERT_EQ(header.m_children.size(), 1u);  // the dropped net is not read
+    std::string text;
+    header.m_children[0].m_value->get_string(text);
+    header.m_children[0].m_value->m_children.at(0).m_value->get_string(text);
+    EXPECT_EQ(text, "{net=w1}{total_capacitance=1}{cap_id=1}{node=w3:1}{related_node=w1:1}{capacitance=0.4}");
+}
+
+// ---------------------------------------------------------------- net details
+
+TEST_F(DcalcBuilderNets, EveryEntryLandsOnEachInstanceOfTheModule) {
+    load("blk", BLK_NETS);
+    m_builder->m_liberty_temperature = 125;
+    EXPECT_TRUE(m_builder->add_net_details());
+    for (const std::string u : {"top/u1", "top/u2"}) {
+        SCOPED_TRACE(u);
+        // The declared total once per instance.
+        EXPECT_FLOAT_EQ(net(u + "/n_in").get_total_capacitance(), 0.3f);
+        EXPECT_FLOAT_EQ(net(u + "/n_out").get_total_capacitance(), 0.55f);
+        EXPECT_FLOAT_EQ(node_cap(u + "/n_in", u + "/in"), 0.1f);
+        EXPECT_FLOAT_EQ(node_cap(u + "/n_in", u + "/b/a"), 0.2f);
+        EXPECT_EQ(resistances(u + "/n_in"), std::vector<float>{1.5f});
+        EXPECT_FLOAT_EQ(node_cap(u + "/n_out", u + "/b/z"), 0.25f);
+        // The coupling capacitance goes to the node on this net.
+        EXPECT_FLOAT_EQ(node_cap(u + "/n_out", "n_out:1"), 0.3f);
+        EXPECT_EQ(node_cap(u + "/n_out", "other:2"), -1.0f);
+        // At 125 degrees: sc_0 alone doubles, sc_0 with sc_1 triples, sc_1 alone is not used.
+        EXPECT_EQ(resistances(u + "/n_out"), (std::vector<float>{2.0f, 4.0f, 6.0f}));
+        EXPECT_NE(net(u + "/n_in").get_net_id(), net(u + "/n_out").get_net_id());
+    }
+    EXPECT_NE(net("top/u1/n_in").get_net_id(), net("top/u2/n_in").get_net_id());
+    const auto& rules = m_builder->get_di_rule_status();
+    for (const char* rule : {"LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED",
+                             "LIB_AT_LEAST_ONE_PIN_OR_INTERNAL_POINT_IN_EACH_LINE_OF_CAP_SECTION_SHOULD_BELONG_TO_NET_"
+                             "IN_TIMING_NETLIST"}) {
+        ASSERT_NE(rules.find(rule), rules.end()) << rule;
+        EXPECT_TRUE(rules.find(rule)->second) << rule;
+    }
+}
+
+TEST_F(DcalcBuilderNets, CouplingCapacitanceGoesToTheEndOnItsNet) {
+    // A line's first name is the related node, its second the node. Nets
+    // that are not in the netlist keep their raw node names.
+    load("blk",
+         "*D_NET c 1\n*CAP\n"
+         "1 c:1 m:2 0.1\n"  // the related node is on the net
+         "2 m:3 c:4 0.1\n"  // the node is on the net
+         "3 x:1 y:2 0.1\n"  // neither: the related node
+         "4 c:5 c:6 0.1\n"  // both: the related node
+         "*END\n");
+    printed([&] { m_builder->add_net_details(); });
+    for (const char* node : {"c:1", "c:4", "x:1", "c:5"}) EXPECT_FLOAT_EQ(node_cap("top/u1/c", node), 0.1f) << node;
+    for (const char* node : {"m:2", "m:3", "y:2", "c:6"}) EXPECT_EQ(node_cap("top/u1/c", node), -1.0f) << node;
+}
+
+TEST_F(DcalcBuilderNets, DuplicateEntriesStopTheBuildWhateverTheirValues) {
+    const struct {
+        const char* nets;
+        const char* key;
+    } cases[] = {
+        {"*D_NET n_in 0.3\n*END\n*D_NET n_in 0.4\n*END\n", "{cell=blk}{net=n_in}{delay_type=max}{net=n_in}"},
+        {"*D_NET n_in 0.3\n*CAP\n1 in 0.1\n1 in 0.2\n*END\n",
+         "{cell=blk}{net=n_in}{delay_type=max}{cap_id=1}{node=in}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nets);
+        new_builder();
+        load("blk", c.nets);
+        MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC",
+                                     std::string("Found duplicate entry in SPEF file: ") + c.key, UNIT);
+        const auto& rules = m_builder->get_di_rule_status();
+        const auto rule = rules.find("LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED");
+        ASSERT_NE(rule, rules.end());
+        EXPECT_FALSE(rule->second);
+    }
+}
+
+TEST_F(DcalcBuilderNets, EntriesOfOtherDelayTypesAreIgnored) {
+    // "lonely" has no instance: a max entry of it stops, a min entry is passed over.
+    m_builder->m_delay_type = "min";
+    load("lonely", "*D_NET n 0.3\n*CAP\n1 n:1 0.1\n*END\n");
+    EXPECT_TRUE(m_builder->add_net_details());
+    EXPECT_TRUE(m_pcm.m_net_manager.m_net_builders.empty());
+    new_builder();
+    load("lonely", "*D_NET n 0.3\n*CAP\n1 n:1 0.1\n*END\n");
+    MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC", "instances != NULL", UNIT);
+}
+
+TEST_F(DcalcBuilderNets, NoSpefOrSpefWithoutDesign) {
+    // No SPEF read: nothing to add, the nets are still generated.
+    EXPECT_TRUE(m_builder->add_net_details());
+    EXPECT_TRUE(m_pcm.m_net_manager.m_net_builders.empty());
+    // Entries must know their design.
+    const std::string path = m_dir.write("x.spef", std::string(HEADER) + "*PORTS\n*D_NET n 1\n*END\n");
+    printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
+    MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC",
+                                 "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")", UNIT);
+}
+
+TEST(DcalcLoadSettings, NetDetailsRefuseConnectionsWithoutTheParasiticReport) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_load_settings.ini";
+    // Without the report the reader keeps only the connection's direction.
+    NETS_BLOCK b;
+    b.load("blk", "*D_NET n_in 0.3\n*CONN\n*P in I\n*CAP\n1 in 0.1\n*END\n");
+    EXPECT_EQ(dcalc_test_internal_error([&] { b.m_builder->add_net_details(); }),
+              "No useful information found for net details in line {direction=input}");
+}

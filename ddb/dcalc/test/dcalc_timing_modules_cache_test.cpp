@@ -1,0 +1,425 @@
+// The process-wide timing-model cache: one read per archive across threads,
+// failed reads that leave the entry empty, holders of per-corner models,
+// debug side data, emptying, and the installed paths of common models.
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dev/dev_family_manager.h"
+#include "platform/msg/msg_debug.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
+
+namespace {
+
+using namespace dcalc_pdb_test;
+
+template <class T>
+void write_root(const std::string& base, PDB_XFR_PTR_FUNC xfr, T* root) {
+    PDB_ARCHIVE archive;
+    archive.open(base.c_str());
+    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_NONE);
+    archive.close();
+}
+
+// Whether `f` fails with the persistence service's missing-archive error.
+template <class F>
+bool fails_as_missing(F&& f) {
+    try {
+        f();
+    } catch (const VELMORA_EXCEPTION& e) {
+        return e.get_error().is_a<PDB_INVALID_PATH_ERRC>();
+    }
+    return false;
+}
+
+// Runs `f` on another thread: a lock left held by a failed call would block
+// it (the entry locks are recursive, so the failing thread itself would not).
+template <class F>
+void on_other_thread(F&& f) {
+    std::thread thread(std::forward<F>(f));
+    thread.join();
+}
+
+// Sets an environment variable for the scope and restores what was there.
+class SCOPED_ENV {
+  public:
+    SCOPED_ENV(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~SCOPED_ENV() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Archives of the fixture model in the test's folder: the common model
+// "common" and corners naming it by path (the caller-path form).
+class DcalcModulesCache : public PDB_ARCHIVE_TEST_FIXTURE {
+  protected:
+    DcalcModulesCache() : PDB_ARCHIVE_TEST_FIXTURE("dcalc_modules_cache_test") {}
+    void TearDown() override {
+        m_cache->delete_caches_explicitly(false);
+        PDB_ARCHIVE_TEST_FIXTURE::TearDown();
+    }
+
+    std::string path(const char* name) const { return (m_dir / name).string(); }
+
+    void write_common(const std::string& base) {
+        std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+        write_root(base, MODULES_XFR, common.get());
+    }
+    // A corner whose m_vcc tells which one was read.
+    void write_corner(const std::string& base, const std::string& common_name, float vcc = 0.85f) {
+        std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+        std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+        corner->m_common_model_name = common_name;
+        corner->m_vcc = vcc;
+        write_root(base, CORNER_XFR, corner.get());
+    }
+    DCALC_PER_CORNER_TIMING_MODULES* get(const std::string& name, const char* debug_name = nullptr) {
+        return m_cache->get_model(name.c_str(), false, DEV_FAMILY_INVALID, debug_name, VERSION_DEFAULT);
+    }
+
+    DCALC_TIMING_MODULES_CACHE* m_cache = DCALC_TIMING_MODULES_CACHE::get_instance();
+};
+
+TEST_F(DcalcModulesCache, threads_asking_for_one_key_read_it_once_and_share_the_common_model) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    write_corner(path("fast"), path("common"), 0.95f);
+
+    constexpr int THREADS = 8;
+    std::vector<DCALC_PER_CORNER_TIMING_MODULES*> got(THREADS, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] { got[t] = get(path(t % 2 == 0 ? "slow" : "fast")); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < THREADS; ++t) {
+        ASSERT_NE(got[t], nullptr);
+        EXPECT_EQ(got[t], got[t % 2]) << "thread " << t << " got a second copy";
+    }
+    EXPECT_NE(got[0], got[1]);
+    EXPECT_FLOAT_EQ(got[0]->m_vcc, 0.85f);
+    EXPECT_FLOAT_EQ(got[1]->m_vcc, 0.95f);
+
+    // Both corners are bound to the one common model the cache holds.
+    const DCALC_TIMING_MODULES* common =
+        m_cache->get_common_model(path("common").c_str(), false, DEV_FAMILY_INVALID, VERSION_DEFAULT);
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(got[0]->get_timing_modules(), common);
+    EXPECT_EQ(got[1]->get_timing_modules(), common);
+    EXPECT_EQ(common->get_built_model_key(), got[0]->m_common_model_key);
+
+    // Cached objects are not read again: the files may go.
+    std::filesystem::remove_all(m_dir);
+    EXPECT_EQ(get(path("slow")), got[0]);
+    EXPECT_EQ(m_cache->get_common_model(path("common").c_str(), false, DEV_FAMILY_INVALID, VERSION_DEFAULT), common);
+}
+
+TEST_F(DcalcModulesCache, a_missing_archive_fails_to_the_caller_and_a_later_call_reads_again) {
+    // Missing corner, missing common model of a present corner, missing database.
+    EXPECT_TRUE(fails_as_missing([&] { get(path("slow")); }));
+    write_corner(path("slow"), path("common"));
+    EXPECT_TRUE(fails_as_missing([&] { get(path("slow")); }));
+    EXPECT_TRUE(fails_as_missing([&] { m_cache->get_timing_db(path("db").c_str()); }));
+    // The folder itself missing.
+    EXPECT_TRUE(fails_as_missing([&] { get(path("no_such_folder/slow")); }));
+
+    // Each entry stayed empty and unlocked: another thread reads it now.
+    write_common(path("common"));
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    write_root(path("db"), DATABASE_XFR, db.get());
+    DCALC_PER_CORNER_TIMING_MODULES* corner = nullptr;
+    DCALC_TIMING_DATABASE* db_read = nullptr;
+    on_other_thread([&] {
+        corner = get(path("slow"));
+        db_read = m_cache->get_timing_db(path("db").c_str());
+    });
+    ASSERT_NE(corner, nullptr);
+    EXPECT_NE(corner->get_timing_modules(), nullptr);
+    ASSERT_NE(db_read, nullptr);
+    expect_same_database(*db, *db_read);
+    EXPECT_EQ(m_cache->get_timing_db(path("db").c_str()), db_read);
+}
+
+// Every get_model takes a reference and delete_model gives one back; the
+// model goes with the last, and the common model stays.
+TEST_F(DcalcModulesCache, delete_model_frees_a_corner_only_when_its_last_holder_gives_it_back) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+
+    // A name never loaded: nothing to free, and its entry reads normally later.
+    m_cache->delete_model(path("slow").c_str());
+    on_other_thread([&] { m_cache->delete_model(path("slow").c_str()); });
+
+    DCALC_PER_CORNER_TIMING_MODULES* first = get(path("slow"));
+    DCALC_TIMING_MODULES* common = first->m_timing_modules;
+    first->m_vcc = 7.0f;  // marks the cached object
+    common->set_num_net_ids(77);
+    EXPECT_EQ(get(path("slow")), first);  // a second holder
+
+    m_cache->delete_model(path("slow").c_str());
+    DCALC_PER_CORNER_TIMING_MODULES* still = get(path("slow"));
+    EXPECT_EQ(still, first);
+    EXPECT_FLOAT_EQ(still->m_vcc, 7.0f) << "the second holder still uses the cached object";
+    m_cache->delete_model(path("slow").c_str());
+    m_cache->delete_model(path("slow").c_str());  // last reference: freed
+
+    DCALC_PER_CORNER_TIMING_MODULES* reread = get(path("slow"));
+    EXPECT_FLOAT_EQ(reread->m_vcc, 0.85f) << "the corner is read from its archive again";
+    EXPECT_EQ(reread->m_timing_modules, common) << "the common model is not";
+    EXPECT_EQ(common->get_num_net_ids(), 77);
+    // More deletes than gets free nothing twice.
+    m_cache->delete_model(path("slow").c_str());
+    m_cache->delete_model(path("slow").c_str());
+    EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.85f);
+}
+
+// Lookups that take no lock race with holders giving models back: a model
+// still held is never freed, and one given back by all is read again.
+TEST_F(DcalcModulesCache, concurrent_gets_and_deletes_never_free_a_held_model) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    DCALC_PER_CORNER_TIMING_MODULES* held = get(path("slow"));
+    held->m_vcc = 7.0f;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                DCALC_PER_CORNER_TIMING_MODULES* model = get(path("slow"));
+                if (model != held || model->m_vcc != 7.0f) ++wrong;
+                m_cache->delete_model(path("slow").c_str());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_FLOAT_EQ(held->m_vcc, 7.0f);
+    m_cache->delete_model(path("slow").c_str());
+    EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.85f);
+}
+
+TEST_F(DcalcModulesCache, emptying_frees_the_corners_alone_or_everything) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    write_root(path("db"), DATABASE_XFR, db.get());
+    auto mark = [&] {
+        DCALC_PER_CORNER_TIMING_MODULES* corner = get(path("slow"));
+        corner->m_vcc = 7.0f;
+        corner->m_timing_modules->set_num_net_ids(77);
+        m_cache->get_timing_db(path("db").c_str())->m_family = 99;
+    };
+    mark();
+    m_cache->delete_caches_explicitly(true);
+    DCALC_PER_CORNER_TIMING_MODULES* corner = get(path("slow"));
+    EXPECT_FLOAT_EQ(corner->m_vcc, 0.85f);
+    EXPECT_EQ(corner->m_timing_modules->get_num_net_ids(), 77);
+    EXPECT_EQ(m_cache->get_timing_db(path("db").c_str())->m_family, 99u);
+
+    mark();
+    m_cache->delete_caches_explicitly(false);
+    corner = get(path("slow"));
+    EXPECT_FLOAT_EQ(corner->m_vcc, 0.85f);
+    EXPECT_EQ(corner->m_timing_modules->get_num_net_ids(), make_common_model()->get_num_net_ids());
+    EXPECT_EQ(m_cache->get_timing_db(path("db").c_str())->m_family, db->m_family);
+}
+
+TEST_F(DcalcModulesCache, debug_side_data_moves_into_the_nets_of_a_model_being_read) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"));
+    // The fixture corner has three nets; net 1 holds no details.
+    DCALC_DEBUG_DDB debug;
+    debug.m_nets_debug = {nullptr, make_net_details(5, false)};
+    const std::unique_ptr<DCALC_TIMING_NET_DETAILS> expected(make_net_details(5, false));
+    write_root(path("slow_debug"), DEBUG_XFR, &debug);
+
+    const std::string debug_name = path("slow_debug");
+    DCALC_PER_CORNER_TIMING_MODULES* corner = get(path("slow"), debug_name.c_str());
+    ASSERT_EQ(corner->m_net_manager.m_nets.size(), 3u);
+    expect_same_details(expected.get(), corner->m_net_manager.m_nets[1].m_net_details.get());
+    EXPECT_NE(corner->m_net_manager.m_nets[0].m_net_details, nullptr);
+
+    // A cached model reads no debug data, named or not.
+    const std::string elsewhere = path("no_such_debug");
+    EXPECT_EQ(get(path("slow"), elsewhere.c_str()), corner);
+}
+
+TEST_F(DcalcModulesCache, debug_side_data_that_does_not_fit_the_model_is_an_internal_error) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"));
+    struct CASE {
+        const char* what;
+        int entries;       // debug entries; the last one holds details
+        const char* text;  // the internal error
+    } const cases[] = {
+        {"beyond the nets", 4, "is_valid_net_id(net_id)"},
+        {"a net with details", 3, "!m_net_details"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        DCALC_DEBUG_DDB debug;
+        debug.m_nets_debug.assign(c.entries, nullptr);
+        debug.m_nets_debug.back() = make_net_details(3, false);
+        const std::string debug_name = path(c.what);
+        write_root(debug_name, DEBUG_XFR, &debug);
+        MSG_EXPECT_INTERNAL_ERROR(get(path("slow"), debug_name.c_str()), "DCALC", c.text);
+    }
+    // The entry stayed empty: read without debug data now.
+    DCALC_PER_CORNER_TIMING_MODULES* corner = nullptr;
+    on_other_thread([&] { corner = get(path("slow")); });
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->m_net_manager.m_nets[1].m_net_details, nullptr);
+}
+
+// ---------------------------------------------------------------- installed paths
+
+int banners() {
+    int count = 0;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.text.find("Use Jadeon models for Bramble Ridge") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+std::string installed(DEV_FAMILY_ENUM family, const char* model, DCALC_TIMING_DB_VERSION_ENUM version,
+                      bool no_override = false) {
+    std::string path;
+    EXPECT_TRUE(
+        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, model, path, no_override, version));
+    return path;
+}
+
+// Run without the family settings: the override text is empty and
+// dcalc_use_jd_models_for_br is on.
+TEST_F(DcalcModulesCache, installed_paths_lower_case_the_file_part_and_resolve_the_family) {
+    if (!cfg_get_value("dcalc_override_timing_model_family").empty()) GTEST_SKIP() << "runs without family settings";
+    const std::filesystem::path folder = m_dir / "Installed";
+    std::filesystem::create_directories(folder);
+    SCOPED_ENV env("DD_DDB_DATA_DIR", folder.string());
+    const std::string in = folder.string() + "/";
+    cfg_set_value("msg_debug_level_DCALC", "2");
+    msg_debug_capture_clear();
+
+    struct CASE {
+        DEV_FAMILY_ENUM family;
+        DCALC_TIMING_DB_VERSION_ENUM version;
+        const char* file;
+    } const cases[] = {
+        {DEV_FAMILY_WYVERNEL, VERSION_DEFAULT, "ddb_wyvernel_lab_x_model"},
+        {DEV_FAMILY_BRAMBLERIDGE, VERSION_FAMILY_OVERRIDE, "ddb_jadeon_lab_x_model"},
+        {DEV_FAMILY_BRAMBLERIDGE, VERSION_FAMILY_OVERRIDE, "ddb_jadeon_lab_x_model"},
+        {DEV_FAMILY_BRAMBLERIDGE, VERSION_DEFAULT, "ddb_brambleridge_lab_x_model"},
+        {DEV_FAMILY_BRAMBLERIDGE, VERSION_HS, "ddb_brambleridge_lab_x_model"},
+        {DEV_FAMILY_WYVERNEL_II, VERSION_DEFAULT, "ddb_wyvernel ii_lab_x_model"},
+        {DEV_FAMILY_JADEON, VERSION_FAMILY_OVERRIDE, "ddb_jadeon_lab_x_model"},
+    };
+    for (const CASE& c : cases) EXPECT_EQ(installed(c.family, "Lab_X", c.version), in + c.file) << c.family;
+    EXPECT_EQ(banners(), 1) << "the banner is printed the first time only";
+    EXPECT_EQ(installed(DEV_FAMILY_BRAMBLERIDGE, "lab", VERSION_FAMILY_OVERRIDE, true),
+              in + "ddb_brambleridge_lab_model");
+    cfg_clear_value("msg_debug_level_DCALC");
+
+    // Without its data folder, family 50 uses family 15's.
+    {
+        SCOPED_ENV missing("DD_DDB_DATA_DIR", path("missing"));
+        EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL_II, "lab", VERSION_DEFAULT),
+                  path("missing") + "/ddb_wyvernel_lab_model");
+    }
+    MSG_EXPECT_INTERNAL_ERROR(installed(DEV_FAMILY_INVALID, "lab", VERSION_DEFAULT), "DCALC",
+                              "family_enum != DEV_FAMILY_INVALID");
+    MSG_EXPECT_INTERNAL_ERROR(m_cache->get_common_model("lab", true, DEV_FAMILY_INVALID, VERSION_DEFAULT), "DCALC",
+                              "family_enum != DEV_FAMILY_INVALID");
+
+    // An installed common model is read from, and cached under, its resolved path.
+    write_common(in + "ddb_jadeon_lab_model");
+    DCALC_TIMING_MODULES* common =
+        m_cache->get_common_model("LAB", true, DEV_FAMILY_BRAMBLERIDGE, VERSION_FAMILY_OVERRIDE);
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(
+        m_cache->get_common_model((in + "ddb_jadeon_lab_model").c_str(), false, DEV_FAMILY_INVALID, VERSION_DEFAULT),
+        common);
+    // A corner naming its common model by model name finds it the same way.
+    write_corner(path("slow"), "lab");
+    DCALC_PER_CORNER_TIMING_MODULES* corner =
+        m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_JADEON, nullptr, VERSION_DEFAULT);
+    EXPECT_EQ(corner->get_timing_modules(), common);
+
+    // Asked for with a family whose common model is missing, the cached
+    // corner fails without taking a reference: one delete frees it.
+    EXPECT_TRUE(fails_as_missing(
+        [&] { m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_WYVERNEL, nullptr, VERSION_DEFAULT); }));
+    corner->m_vcc = 7.0f;
+    m_cache->delete_model(path("slow").c_str());
+    EXPECT_FLOAT_EQ(m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_JADEON, nullptr, VERSION_DEFAULT)->m_vcc,
+                    0.85f);
+}
+
+// Runs of the test program with the family settings of
+// dcalc_modules_cache_settings.cmake, read once when the library loads.
+TEST_F(DcalcModulesCache, the_family_override_setting_replaces_the_family_or_warns) {
+    const std::string override_text = cfg_get_value("dcalc_override_timing_model_family");
+    if (override_text.empty()) GTEST_SKIP() << "runs with a family override setting";
+    const std::filesystem::path folder = m_dir / "installed";
+    std::filesystem::create_directories(folder);
+    SCOPED_ENV env("DD_DDB_DATA_DIR", folder.string());
+    const std::string in = folder.string() + "/";
+    cfg_set_value("msg_debug_level_DCALC", "2");
+    msg_debug_capture_clear();
+    auto warnings = [] {
+        int count = 0;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+            if (line.text.find("Unrecognized family override") != std::string::npos) ++count;
+        }
+        return count;
+    };
+
+    if (DEV_FAMILY_MANAGER::get_family_enum_by_string(override_text) == DEV_FAMILY_JADEON) {
+        EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL, "lab", VERSION_DEFAULT), in + "ddb_jadeon_lab_model");
+        EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL_II, "lab", VERSION_DEFAULT), in + "ddb_jadeon_lab_model");
+        EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL, "lab", VERSION_DEFAULT, true), in + "ddb_wyvernel_lab_model");
+        SCOPED_ENV missing("DD_DDB_DATA_DIR", path("missing"));
+        EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL_II, "lab", VERSION_DEFAULT),
+                  path("missing") + "/ddb_wyvernel_lab_model")
+            << "family 50 without its folder does not consult the override";
+        EXPECT_EQ(warnings(), 0);
+    } else {
+        // An unknown name (and dcalc_use_jd_models_for_br off): a warning on every call.
+        EXPECT_EQ(installed(DEV_FAMILY_BRAMBLERIDGE, "lab", VERSION_FAMILY_OVERRIDE),
+                  in + "ddb_brambleridge_lab_model");
+        EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL, "lab", VERSION_DEFAULT), in + "ddb_wyvernel_lab_model");
+        EXPECT_EQ(warnings(), 2);
+        EXPECT_EQ(banners(), 0);
+        bool named_jadeon = false;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+            named_jadeon |= line.text == "Warning: Unrecognized family override '" + override_text +
+                                             "', expected an existing family with name in format such as Jadeon. "
+                                             "Ignoring override.";
+        }
+        EXPECT_TRUE(named_jadeon);
+    }
+    cfg_clear_value("msg_debug_level_DCALC");
+}
+
+}  // namespace
