@@ -430,6 +430,19 @@ void write_record_text_seeds() {
     put("record_text", "odd_lines.txt", std::string("K\r\n\n   \n#only\nK,a\0b,c\nlast,no_line_feed", 39));
 }
 
+// Timing-database corner texts: corners that collapse and ones that keep
+// their full keys, and records the reader reports.
+void write_timing_database_text_seeds() {
+    put("timing_database_text", "corners.txt",
+        std::string("# corners\nCORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_fast,m1\n"
+                    "CORNER,SYN_J300,C1,1100MV,85,lab,1,B,lab_fast\n"
+                    "CORNER,SYN_W100,C6,1000MV,n40,dsp,VERSION_HS,A,dsp_a\n"
+                    "CORNER,SYN_J300,C6,1000MV,n40,dsp,VERSION_HS,A,dsp_b\n"));
+    put("timing_database_text", "reported.txt",
+        std::string("CORNER,SYN_W100,C1\nCORNER,*,C1,1100MV,85,lab,1,*,x\nMODIFIER,SCALE,m,1,1,1,1\n"
+                    "CORNER,SYN_W100,C1,1100MV,0,lab,1,A,x\nCORNER,SYN_W100,C1,1100MV,0,lab,1,A,y\n"));
+}
+
 void write_liberty_seeds() {
     put("liberty", "forms.lib",
         std::string("/* header */\nlibrary (demo) {\n  delay_model : table_lookup ;\n"
@@ -546,6 +559,7 @@ int main(int argc, char** argv) {
         write_vfx_seeds();
         write_liberty_seeds();
         write_record_text_seeds();
+        write_timing_database_text_seeds();
         write_spef_seeds();
         write_builder_side_file_seeds();
         write_delay_data_seeds();

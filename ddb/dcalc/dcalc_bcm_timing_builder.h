@@ -183,6 +183,18 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // Appends the modes that apply to the timing group at the walk's position.
     void extract_mode_ids(std::vector<std::int32_t>& mode_ids, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                           DCALC_TIMING_ARCS& arcs, const char* cell_name) const;
+    // Operating-condition name -> the mode names already defined under it
+    // (the value is unused): two libraries with the same default operating
+    // conditions share one set, so a mode name may not repeat across them.
+    using DCALC_MODES_SEEN = KTL_HASH_LITE<std::string, KTL_HASH_LITE<std::string, bool>>;
+    // Checks one `bcm_attribute_info` group and enters its mode in `modes_seen`.
+    void test_attribute_info(const DCALC_LIBERTY_DFS_ITERATOR& keys, DCALC_MODES_SEEN& modes_seen) const;
+    // Registers the mode of one `bcm_attribute_info` group with its settings;
+    // false only when no `cell` is in scope.
+    bool process_attribute_info_string(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    // Sets the model traits named in a file, one exact name a line; an
+    // unreadable file sets nothing.
+    void add_bcm_traits(const char* file_name);
 
     // ---------------------------------------- modules, instances and pins end
 
@@ -215,6 +227,11 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
 
     // ------------------------------------------------- delay and current tables
     // (dcalc_bcm_timing_builder_tables.cpp, dcalc_bcm_timing_builder_ccs.cpp)
+    // The delay value of the NLDM table group at the walk's position: `table`
+    // filled (one- or two-dimensional, axes in model order, units scaled, an
+    // axis the values ignore dropped) or `constant`; both come in empty.
+    // Receiver capacitances (components 2 and 3) take the capacitance scaler
+    // on their values, every other table the time scaler.
     DCALC_TIMING_DELAY_TYPE* build_nldm_table(const DCALC_LIBERTY_LEAF_STRING* leaf,
                                               const DCALC_LIBERTY_DFS_ITERATOR& keys,
                                               const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
@@ -222,6 +239,20 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
                                               DCALC_TIMING_DELAY_LIB_ARRAY* table, DCALC_TIMING_DELAY_FLOAT* constant,
                                               DCALC_TIMING_TYPE_ENUM timing_type, bool transition_table, bool negate,
                                               bool second_index_is_transition) const;
+    // Transposes a row-major table (index1 selects the row) and swaps the indices.
+    void swap_variables_for_lut(std::vector<float>& index1, std::vector<float>& index2,
+                                std::vector<float>& values) const;
+    // True when the table depends on one axis only: `reduced_index` and
+    // `reduced_values` are then that axis and the values along it, and
+    // `on_index_1` (handed in true) tells which axis it is.
+    bool reduce_lookup_table(const std::vector<float>& index1, const std::vector<float>& index2,
+                             const std::vector<float>& values, std::vector<float>& reduced_index,
+                             std::vector<float>& reduced_values, bool& on_index_1) const;
+    // Stops on a decreasing index, or on decreasing delay or transition values
+    // while dcalc_enable_check_on_table_monotonicity is on. An empty `index2`
+    // is a one-dimensional table.
+    void check_table_monotonocity(const DCALC_LIBERTY_LEAF_STRING* leaf, const std::vector<float>& index1,
+                                  const std::vector<float>& index2, const std::vector<float>& values) const;
     void initialize_pin_receiver_cap(const DCALC_LIBERTY_LEAF_STRING* leaf, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                                      const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
                                      float time_scaler, float capacitance_scaler) const;

@@ -14,31 +14,5 @@ namespace {
 
 }  // namespace
 
-// ---- modules, instances and pins
-bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const { not_built("build_modules"); }
-bool DCALC_TIMING_NETLIST_LIB_DB::build_attribute_info() const { not_built("build_attribute_info"); }
-bool DCALC_TIMING_NETLIST_LIB_DB::build_pins() const { not_built("build_pins"); }
-bool DCALC_TIMING_NETLIST_LIB_DB::build_instances() const { not_built("build_instances"); }
-void DCALC_TIMING_NETLIST_LIB_DB::extract_mode_ids(std::vector<std::int32_t>&, const DCALC_LIBERTY_DFS_ITERATOR&,
-                                                   DCALC_TIMING_ARCS&, const char*) const {
-    not_built("extract_mode_ids");
-}
-std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_delay_table_type"); }
-DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_wave_type"); }
-DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR&) { not_built("get_component_type"); }
-
 // ---- timing arcs
 bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const { not_built("build_edges"); }
-
-// ---- delay tables
-DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
-    const DCALC_LIBERTY_LEAF_STRING*, const DCALC_LIBERTY_DFS_ITERATOR&, const DCALC_LUT_TEMPLATE_INFO&, float, float,
-    float, DCALC_TIMING_DELAY_LIB_ARRAY*, DCALC_TIMING_DELAY_FLOAT*, DCALC_TIMING_TYPE_ENUM, bool, bool, bool) const {
-    not_built("build_nldm_table");
-}
-void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_receiver_cap(const DCALC_LIBERTY_LEAF_STRING*,
-                                                              const DCALC_LIBERTY_DFS_ITERATOR&,
-                                                              const DCALC_LUT_TEMPLATE_INFO&, float, float,
-                                                              float) const {
-    not_built("initialize_pin_receiver_cap");
-}

@@ -245,6 +245,16 @@ class DCALC_TIMING_BLOCK_INFO {
     std::vector<int> m_input_pins;
     std::vector<int> m_output_pins;
     bool m_liberty_module = false;
+
+  public:
+    // Attribute name -> the string ids of the sub-block cells whose modes
+    // set that attribute (filled by the Liberty builder's mode step).
+    KTL_HASH_LITE<std::string, std::set<int>>& get_attribute_to_sub_module_set() {
+        return m_attribute_to_sub_module_set;
+    }
+    const KTL_HASH_LITE<std::string, std::set<int>>& get_attribute_to_sub_module_set() const {
+        return m_attribute_to_sub_module_set;
+    }
 };
 
 // One instance of the flattened hierarchy.

@@ -3,10 +3,13 @@
 #include <cstdio>
 
 #include "platform/cfg/cfg.h"
+#include "platform/mem/mem_initializer.h"
 
 namespace {
+// Built when the library is loaded.
+MEM_INITIALIZER s_mem_initializer("DCALC");
 const bool s_enable_reporting = cfg_is_on("dcalc_enable_reporting", false);
-}
+}  // namespace
 
 DCALC_TOOL_REPORTING& DCALC_TOOL_REPORTING::get_instance() {
     static DCALC_TOOL_REPORTING instance;

@@ -243,6 +243,9 @@ void atcl_set_interpreter(Tcl_Interp* interp) {
             s_tcl_started = true;
         }
         atcl_wrap_load(interp);
+        // The suite package "misc", which packages of the system require: the
+        // layer provides it empty.
+        Tcl_PkgProvideEx(interp, "misc", "1.0", nullptr);
         Tcl_DontCallWhenDeleted(interp, atcl_interp_deleted, nullptr);
         Tcl_CallWhenDeleted(interp, atcl_interp_deleted, nullptr);
     }

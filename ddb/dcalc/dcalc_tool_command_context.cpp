@@ -1,0 +1,276 @@
+#include "ddb/dcalc/dcalc_tool_command_context.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "ddb/dcalc/dcalc_tool_object.h"
+#include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "ddb/dcalc/dcalc_tool_program_control.h"
+#include "ddb/dcalc/dcalc_tool_reporting.h"
+#include "ddb/dcalc/dcalc_tool_tcl_api.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/velmora_error.h"
+#include "platform/pdb/pdb_errc.h"
+#include "platform/mem/mem_initializer.h"
+
+namespace {
+constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_command_context";
+
+// Built when the library is loaded.
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
+DCALC_TOOL_PROGRAM_CONTROL program_control;
+
+DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
+
+[[noreturn]] void ie_on_error() {
+    MSG_INTERNAL_ERROR::report("Command returned an error code. Turn ie_on_error off to prevent this IE", "DCALC", UNIT,
+                               __LINE__);
+}
+
+void report_failure(const DCALC_TOOL_COMMAND_CALL& call) {
+    call.print_output();
+    std::printf("%s\n", call.get_errors().c_str());
+    if (DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error) ie_on_error();
+}
+}  // namespace
+
+std::string DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file = "dcalc_tool_replay.do";
+bool DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error = false;
+
+DCALC_TOOL_PROGRAM_CONTROL& dcalc_tool_program_control() { return program_control; }
+
+// ---------------------------------------------------------------- construction
+DCALC_TOOL_COMMAND_CONTEXT::DCALC_TOOL_COMMAND_CONTEXT() {
+    m_current_object = new DCALC_TOOL_OBJECT_DUMMY_OBJECT;
+    m_owned_tracker = std::make_unique<DCALC_OBJECT_CONTEXT_TRACKER>(m_current_object);
+    m_tracker = m_owned_tracker.get();
+    add_command_options();
+}
+
+DCALC_TOOL_COMMAND_CONTEXT::DCALC_TOOL_COMMAND_CONTEXT(DCALC_OBJECT_CONTEXT_TRACKER* tracker) : m_tracker(tracker) {
+    add_command_options();
+}
+
+DCALC_TOOL_COMMAND_CONTEXT::~DCALC_TOOL_COMMAND_CONTEXT() = default;
+
+void DCALC_TOOL_COMMAND_CONTEXT::add_command_options() {
+    m_commands.flow_control("prompt", "returns a prompt");
+    m_commands.flow_control("script", "run a script file", required("script_file"));
+    m_commands.flow_control(
+        "help",
+        "Query for help given the current object context. For more comprehensive usage of this "
+        "tool use the -training command to run through some demos",
+        DCALC_TOOL_COMMAND_ARG("command_name", "(OPTIONAL) specific command that you want more context on", ""));
+    m_commands.flow_control("history", "print out all executable(non-flow) commands in this session");
+    m_commands.flow_control("exit", "exit prompt");
+    m_commands.flow_control("die", "force an IE");
+    m_commands.flow_control("tcl_file", "process at tcl script file", required("tcl_file"));
+    m_commands.flow_control("ie_on_error", "force script to ie if a command did not return successfully",
+                            required("0/1"));
+    m_commands.flow_control("set_replay_log",
+                            "sets the replay log script file. By default this is set to dcalc_tool_replay.do. if set "
+                            "to \"\" the replay log is effectively turned off",
+                            required("log_file"));
+    m_commands.flow_control("report", "Prints a report for the given tag.");
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::add_context(DCALC_TOOL_OBJECT* obj) {
+    if (m_tracker == nullptr || !m_tracker->add(obj)) return false;
+    m_current_object = obj;
+    return true;
+}
+
+// ---------------------------------------------------------------- running
+bool DCALC_TOOL_COMMAND_CONTEXT::is_exit_cmd(const DCALC_TOOL_COMMAND_CALL& call) {
+    const char* name = call.m_name.c_str();
+    return strcasecmp(name, "exit") == 0 || strcasecmp(name, "quit") == 0 || strcasecmp(name, "q") == 0;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::execute() {
+    DCALC_TOOL_OBJECT* current = m_tracker->current();
+    for (std::size_t i = 0; i < m_command_calls.size(); ++i) {
+        DCALC_TOOL_COMMAND_CALL& call = m_command_calls[i];
+        if (is_exit_cmd(call)) return nullptr;
+        DCALC_TOOL_OBJECT* result = nullptr;
+        try {
+            result = process_cmd(call, current);
+        } catch (const VELMORA_EXCEPTION& e) {
+            if (!e.get_error().is_a<PDB_ERRC>()) throw;
+            msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+            if (s_m_ie_on_error) ie_on_error();
+            if (call.m_success) MSG_INTERNAL_ERROR::report("new_context != NULL", "DCALC", UNIT, __LINE__);
+        }
+        // A call (or a nested run) may have appended to the queue: take the
+        // call anew.
+        DCALC_TOOL_COMMAND_CALL& done = m_command_calls[i];
+        if (!done.m_success) {
+            report_failure(done);
+            continue;
+        }
+        if (result == nullptr) MSG_INTERNAL_ERROR::report("new_context != NULL", "DCALC", UNIT, __LINE__);
+        if (done.m_output_file.empty()) done.print_output();
+        current = result;
+    }
+    return current;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_TOOL_OBJECT* obj) {
+    if (!m_commands.is_flow_control(call)) program_control.log_command(call);
+    const auto returned_null = [&call] {
+        call.dump_to_file();
+        if (call.m_success) call.add_error("\nError: command (%s) returned NULL\n", call.m_name.c_str());
+        return nullptr;
+    };
+
+    DCALC_TOOL_OBJECT* target = nullptr;
+    if (!call.m_object_id.empty()) {
+        target = m_tracker->get_object(call.m_object_id);
+        if (target == nullptr) {
+            std::vector<std::string> ids;
+            m_tracker->get_objects(ids);
+            std::string list;
+            for (const std::string& id : ids) list += id + "\n";
+            call.add_error("Object %s does not exist in memory. Valid object ids:\n %s", call.m_object_id.c_str(),
+                           list.c_str());
+            call.dump_to_file();
+            return nullptr;
+        }
+    } else {
+        target = obj != nullptr ? obj : m_tracker->current();
+        if (target == nullptr) return returned_null();
+    }
+
+    DCALC_TOOL_OBJECT* result = nullptr;
+    if (m_commands.pre_process_cmd(call)) result = process_base_cmd(call, target);
+    if (result == nullptr) result = target->process_cmd(call, m_tracker);
+    // Only a command the target declares in neither of its databases is the
+    // utility object's: a call that failed on the target's own command is
+    // not run a second time as a global command.
+    if (result == nullptr && !target->declares_command(call.m_name)) {
+        result = m_util_object.process_cmd(call, m_tracker);
+        if (result == &m_util_object) result = target;
+    }
+    if (result == nullptr) return returned_null();
+
+    call.dump_to_file();
+    if (call.m_success && result != target && m_tracker->add(result)) {
+        if (call.num_output() != 0) MSG_INTERNAL_ERROR::report("cmd.num_output() == 0", "DCALC", UNIT, __LINE__);
+        call.add_output("%s", result->get_id().c_str());
+    }
+    return result;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_base_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_TOOL_OBJECT* obj) {
+    const char* name = call.m_name.c_str();
+    const auto is = [name](const char* command) { return strcasecmp(name, command) == 0; };
+    if (is("help")) {
+        const char* command = call.get_argument(0);
+        if (command == nullptr || command[0] == '\0') {
+            print_full_help(obj);
+        } else {
+            m_commands.print_help(command);
+            obj->get_base_commands().print_help(command);
+            obj->get_derived_commands().print_help(command);
+        }
+        return obj;
+    }
+    if (is("report")) {
+        if (call.num_arguments() != 1) {
+            call.add_error(
+                "command: -report requires 1 argument, The tag to used to submit the messages. e.g. PARASITICS \n");
+        } else {
+            DCALC_TOOL_REPORTING::get_instance().report_tag(call.get_argument(0));
+        }
+        return obj;
+    }
+    if (is("history")) {
+        program_control.print_history();
+        return obj;
+    }
+    if (is("prompt")) return process_prompt(obj);
+    if (is("die")) MSG_INTERNAL_ERROR::report("prompt terminated", "DCALC", UNIT, __LINE__);
+    if (is("set_replay_log")) {
+        s_m_replay_log_file = call.get_argument(0);
+        return obj;
+    }
+    if (is("ie_on_error")) {
+        const char* value = call.get_argument(0);
+        for (const char* off : {"0", "false", "off"}) {
+            if (strcasecmp(value, off) == 0) {
+                s_m_ie_on_error = false;
+                return obj;
+            }
+        }
+        for (const char* on : {"1", "true", "on"}) {
+            if (strcasecmp(value, on) == 0) {
+                s_m_ie_on_error = true;
+                return obj;
+            }
+        }
+        return nullptr;
+    }
+    if (is("script")) {
+        if (call.num_arguments() != 1) {
+            call.add_error("command: -script requires 1 argument\n");
+            return nullptr;
+        }
+        return process_script(obj, call.get_argument(0));
+    }
+    if (is("tcl_file")) {
+        std::string arguments;
+        for (std::size_t i = 1; i < call.m_arguments.size(); ++i) arguments += call.m_arguments[i] + " ";
+        return process_tcl_file(call.get_argument(0), arguments.c_str()) ? obj : nullptr;
+    }
+    return nullptr;
+}
+
+void DCALC_TOOL_COMMAND_CONTEXT::print_full_help(DCALC_TOOL_OBJECT* obj) const {
+    std::printf("\t\t**Flow Control**\n");
+    m_commands.print_help(nullptr);
+    std::printf("\n\t\t**Global Scoped Functions**\n");
+    m_util_object.get_derived_commands().print_help(nullptr);
+    std::printf("\n\t\t**Base Object Members**\n");
+    obj->get_base_commands().print_help(nullptr);
+    std::printf("\n\t\t**Derived Object Members**\n");
+    obj->get_derived_commands().print_help(nullptr);
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_script(DCALC_TOOL_OBJECT*, const char* file_name) {
+    DCALC_TOOL_COMMAND_CONTEXT script(m_tracker);
+    script.parse_script_file(file_name);
+    return script.execute();
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::process_tcl_file(const char* file_name, const char* argument_text) {
+    DCALC_TIMING_TCL_API& api = DCALC_TIMING_TCL_API::get_singleton();
+    DCALC_TOOL_COMMAND_CONTEXT temporary(m_tracker);
+    DCALC_TOOL_COMMAND_CONTEXT* const previous = api.get_command_context();
+    api.set_command_context(&temporary);
+    int code = TCL_ERROR;
+    try {
+        code = api.eval_script(file_name, argument_text);
+    } catch (...) {
+        api.set_command_context(previous);
+        throw;
+    }
+    api.set_command_context(previous);
+    return code == TCL_OK;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_prompt(DCALC_TOOL_OBJECT* obj) {
+    DCALC_TOOL_OBJECT* last = obj;
+    std::string line;
+    // The end of standard input (or a read failure) ends the prompt as an
+    // exit command does.
+    while (std::getline(std::cin, line)) {
+        DCALC_TOOL_COMMAND_CONTEXT temporary(m_tracker);
+        temporary.parse_input_line(line);
+        DCALC_TOOL_OBJECT* result = temporary.execute();
+        if (result == nullptr) return last;
+        last = result;
+    }
+    return last;
+}

@@ -1,0 +1,113 @@
+// The parser of the command context: lines, words and command words of the
+// tool language into queued command calls (dcalc_tool_command_context.h).
+#include <cstdio>
+#include <fstream>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_tool_command_context.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_command_parser";
+}  // namespace
+
+void DCALC_TOOL_COMMAND_CONTEXT::add_argument(const char* word, DCALC_TOOL_COMMAND_CALL& call) {
+    call.add_argument(word);
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::create_command(const char* word, DCALC_TOOL_COMMAND_CALL& call) {
+    if (word[0] == '-') {
+        call = DCALC_TOOL_COMMAND_CALL(word + 1);
+        return true;
+    }
+    if (word[0] == '&') {
+        std::vector<std::string> parts;
+        tokenize(std::string(word), parts, '-');
+        if (parts.size() != 2) {
+            std::printf("invalid command call format. needs to be &<object_name>-<command>\n");
+            return false;
+        }
+        call = DCALC_TOOL_COMMAND_CALL(parts[1].c_str());
+        call.m_object_id = parts[0];
+        return true;
+    }
+    std::printf("invalid command call format. should be either -<command> <args> or &<object_name>-<command> <args>\n");
+    return false;
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::add_command(const char* word) {
+    DCALC_TOOL_COMMAND_CALL call;
+    if (!create_command(word, call)) return false;
+    m_command_calls.push_back(std::move(call));
+    return true;
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_string(const char* word) {
+    if (word == nullptr) MSG_INTERNAL_ERROR::report("input != NULL", "DCALC", UNIT, __LINE__);
+    const std::string text(word);
+    if (text[0] == '-' || (text[0] == '&' && text.find('-') != std::string::npos)) {
+        m_dropping_arguments = !add_command(word);
+        return true;
+    }
+    if (m_dropping_arguments) {
+        std::printf("argument %s dropped: it follows an invalid command word\n", word);
+        return true;
+    }
+    if (!m_command_calls.empty()) add_argument(word, m_command_calls.back());
+    return true;
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_line(std::string line) {
+    if (line.empty()) return false;
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    if (line.empty()) return false;
+    std::size_t quotes = 0;
+    for (const char c : line) quotes += c == '"' ? 1 : 0;
+    if (quotes % 2 != 0) {
+        std::printf("miss-matched quotes in command");
+        return false;
+    }
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            quoted = !quoted;
+        } else if (c == ' ' && !quoted) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    for (const std::string& w : words) parse_input_string(w.c_str());
+    return !words.empty();
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::parse_script_file(const char* file_name) {
+    std::ifstream in(file_name == nullptr ? "" : file_name);
+    if (!in) {
+        MSG_INTERNAL_ERROR::report(std::string("can't open file: ") + (file_name == nullptr ? "" : file_name), "DCALC",
+                                   UNIT, __LINE__);
+    }
+    std::string line;
+    while (std::getline(in, line)) parse_input_line(line);
+    return true;
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::parse_command_line(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) parse_input_string(argv[i]);
+    return true;
+}
+
+bool DCALC_TOOL_COMMAND_CONTEXT::parse_tcl_command(int argc, const char* const* argv, DCALC_TOOL_COMMAND_CALL& call) {
+    if (argc < 2) return true;
+    DCALC_TOOL_COMMAND_CALL filled;
+    if (!create_command(argv[1], filled)) return true;
+    for (int i = 2; i < argc; ++i) add_argument(argv[i], filled);
+    call = std::move(filled);
+    return true;
+}

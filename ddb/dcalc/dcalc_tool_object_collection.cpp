@@ -1,0 +1,192 @@
+#include "ddb/dcalc/dcalc_tool_object_collection.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_timing_database_text.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "platform/dev/dstr.h"
+
+namespace {
+DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
+}  // namespace
+
+// ---------------------------------------------------------------- collection
+DCALC_TOOL_OBJECT_COLLECTION::~DCALC_TOOL_OBJECT_COLLECTION() = default;
+
+void DCALC_TOOL_OBJECT_COLLECTION::add_object(DCALC_TOOL_OBJECT* obj) {
+    if (obj == nullptr) return;
+    const std::string name = obj->get_name();
+    if (auto it = m_names.find(name); it != m_names.end()) {
+        it->second = obj;
+    } else {
+        m_names.insert_impl(name, obj);
+    }
+    m_elements.push_back(dcalc_tool_share_object(obj));
+}
+
+bool DCALC_TOOL_OBJECT_COLLECTION::get_collection(std::vector<std::string>& names) const {
+    for (const auto& entry : m_names) names.push_back(entry.first);
+    return true;
+}
+
+bool DCALC_TOOL_OBJECT_COLLECTION::get_collection(std::vector<DCALC_TOOL_OBJECT*>& objects) const {
+    for (const auto& element : m_elements) objects.push_back(element.get());
+    return true;
+}
+
+void DCALC_TOOL_OBJECT_COLLECTION::add_derived_command_options() {
+    m_derived_commands.create_command("print_size", "return size of collection");
+    m_derived_commands.create_command("get_size", "return size of collection");
+    m_derived_commands.add_command("get_element", "return element based on element name", required("element_name"));
+    m_derived_commands.add_command("index", "return element at index", required("index"));
+    m_derived_commands.create_command("print", "return element at index");
+}
+
+void DCALC_TOOL_OBJECT_COLLECTION::update_valid_derived_cmd_arguments() {
+    std::vector<std::string> positions;
+    for (int i = 0; i < size(); ++i) positions.push_back(std::to_string(i));
+    m_derived_commands.set_valid_args("index", 0, positions);
+    std::vector<std::string> names;
+    get_collection(names);
+    m_derived_commands.set_valid_args("get_element", 0, names);
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_COLLECTION::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                                     DCALC_OBJECT_CONTEXT_TRACKER*) {
+    const std::string& name = call.m_name;
+    if (name == "print_size") {
+        std::printf("\t%d\n", size());
+        return this;
+    }
+    if (name == "get_size") {
+        call.add_output("%d", size());
+        return this;
+    }
+    if (name == "get_element") {
+        const char* element_name = call.get_argument(0);
+        const auto it = m_names.find(element_name);
+        if (it == m_names.end()) {
+            call.add_error("\tobject %s does not exist in collection\n", element_name);
+            return nullptr;
+        }
+        return it->second;
+    }
+    if (name == "index") {
+        const int i = std::atoi(call.get_argument(0));
+        if (i < 0 || i >= size()) {
+            call.add_error("\tobject index: %d is invalid does not exist in collection\n", i);
+            return nullptr;
+        }
+        return m_elements[static_cast<std::size_t>(i)].get();
+    }
+    if (name == "print") {
+        for (const auto& element : m_elements) std::printf("\t%s\n", element->get_name().c_str());
+        return this;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- timing database
+void DCALC_TOOL_OBJECT_TIMING_DB::add_derived_command_options() {
+    m_derived_commands.add_command("save_to_txt", "saves the timing db into txt format", required("filename"));
+    m_derived_commands.add_command("load_from_txt", "loads the timing db from txt format", required("filename"));
+    m_derived_commands.create_command("get_built_corners", "Return a list of all built corners in the design");
+    m_derived_commands.add_command("create_corner", "creates all the corners associated with this db",
+                                   required("corner summary file"));
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                                    DCALC_OBJECT_CONTEXT_TRACKER*) {
+    const std::string& name = call.m_name;
+    if (name == "save_to_txt") {
+        dcalc_timing_database_save_to_txt(*m_db, call.get_argument(0));
+        return this;
+    }
+    if (name == "load_from_txt") {
+        if (dcalc_timing_database_load_from_txt(*m_db, call.get_argument(0))) return this;
+        call.add_error("One or more errors found while trying to load db_file: %s", call.get_argument(0));
+        return nullptr;
+    }
+    if (name == "get_built_corners") {
+        for (const auto& entry : m_db->m_corners) {
+            std::vector<std::string> texts;
+            dcalc_corner_key_get_strings(entry.first, texts);
+            call.add_output("%s %s %s %s %s %d %s", texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
+                            texts[3].c_str(), texts[4].c_str(), static_cast<int>(entry.first.m_version),
+                            texts[6].c_str());
+        }
+        return this;
+    }
+    if (name == "create_corner") return create_corner(call);
+    call.add_error("command (%s) not yet supported\n", name.c_str());
+    return nullptr;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND_CALL& call) {
+    std::ifstream in(call.get_argument(0));
+    if (!in) return nullptr;
+    bool taken = false;
+    int line_number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++line_number;
+        std::istringstream words_in(line);
+        std::vector<std::string> words{std::istream_iterator<std::string>(words_in),
+                                       std::istream_iterator<std::string>()};
+        // A line of fewer than eight words (a blank line among them) names no corner.
+        if (words.size() < 8) {
+            if (!words.empty()) {
+                call.add_error("%s line %d: a corner needs eight words", call.get_argument(0), line_number);
+            }
+            continue;
+        }
+        DCALC_TIMING_BLOCK_CORNER_KEY key;
+        key.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(words[0]));
+        key.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(words[1]));
+        key.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(words[2]));
+        key.m_temperature = dcalc_to_temperature_enum(words[3].c_str());
+        key.m_ip_type = KSYM::use(bcm_namespace(), words[4]);
+        key.m_version = dcalc_to_dcalc_version_enum(words[5].c_str());
+        key.m_grade_revision = static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(words[6]));
+        DCALC_TIMING_BLOCK_CORNER_VALUE value;
+        value.m_target_model = KSYM::use(bcm_namespace(), words[7]);
+        // A corner key is entered once; a repeated one is refused on the call.
+        if (!m_db->m_corners.insert_impl(key, value).second) {
+            call.add_error("%s line %d: the corner is already in the database", call.get_argument(0), line_number);
+            continue;
+        }
+        m_db->m_all_netlist_types.insert(key.m_ip_type);
+        taken = true;
+    }
+    return taken ? this : nullptr;
+}
+
+// ---------------------------------------------------------------- Liberty database
+DCALC_TOOL_OBJECT_LIBERTY_DB::DCALC_TOOL_OBJECT_LIBERTY_DB(DCALC_LIBERTY_DB_MGR* db) : m_db(db) { initialize(); }
+
+DCALC_TOOL_OBJECT_LIBERTY_DB::~DCALC_TOOL_OBJECT_LIBERTY_DB() = default;
+
+void DCALC_TOOL_OBJECT_LIBERTY_DB::add_derived_command_options() {
+    m_derived_commands.add_command("dump_to_file", "dumps all strings loaded into the current database",
+                                   required("file_name"));
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_LIBERTY_DB::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                                     DCALC_OBJECT_CONTEXT_TRACKER*) {
+    if (call.m_name != "dump_to_file") {
+        call.add_error("command (%s) not supported\n", call.m_name.c_str());
+        return nullptr;
+    }
+    if (call.num_arguments() != 1) return nullptr;
+    if (!m_db->dump_to_file(call.get_argument(0))) {
+        call.add_error("Failed to dump to %s", call.get_argument(0));
+        return nullptr;
+    }
+    return this;
+}

@@ -1,0 +1,92 @@
+// Tool objects over data: the collection (the tool language's list of
+// objects) and the Liberty-database object.
+//
+// DCALC_TOOL_OBJECT_COLLECTION ("COLLECTION") holds the objects a command
+// produced at once (sub-instances, fan-in arcs, ...). Elements keep their
+// insertion order; a name table holds the last element added under each
+// name. Commands: print_size, get_size, get_element <name>, index <i>, print.
+// The collection shares ownership of its elements with the tracker: an
+// element nobody picks goes with the collection, and an element picked out
+// (and so handed to the tracker) lives while either still holds it. Elements
+// are not registered with the tracker until they are picked.
+//
+//     auto* arcs = new DCALC_TOOL_OBJECT_COLLECTION;
+//     arcs->add_object(new_arc_object);
+//     return arcs;                     // the command's result: the tracker takes it
+//
+// DCALC_TOOL_OBJECT_TIMING_DB ("TIMING_DB") shows a timing database it does
+// not own: save_to_txt <file>, load_from_txt <file> (dcalc_timing_database_text.h),
+// get_built_corners (one line per corner) and create_corner <summary file>
+// (one corner per line of eight words: device, speed grade, voltage,
+// temperature, block type, version, grade revision, target model).
+//
+// DCALC_TOOL_OBJECT_LIBERTY_DB ("LIBERTY_DB") owns a parsed cell-library
+// database; its command dump_to_file <file> writes the database's strings.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_liberty_fwd.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
+#include "ddb/dcalc/dcalc_tool_object.h"
+#include "ktl/ktl_hash_lite_sys.h"
+
+class DCALC_TOOL_OBJECT_COLLECTION : public DCALC_TOOL_OBJECT {
+  public:
+    DCALC_TOOL_OBJECT_COLLECTION() { initialize(); }
+    ~DCALC_TOOL_OBJECT_COLLECTION() override;
+
+    // Takes a share of the element's ownership (the first one for a new object).
+    void add_object(DCALC_TOOL_OBJECT* obj);
+    int size() const { return static_cast<int>(m_elements.size()); }
+
+    bool get_collection(std::vector<std::string>& names) const override;
+    bool get_collection(std::vector<DCALC_TOOL_OBJECT*>& objects) const override;
+    std::string get_name() const override { return "COLLECTION"; }
+    const char* get_object_type() const override { return "COLLECTION"; }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                           DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
+    void add_derived_command_options() override;
+    // The element positions for `index` and the names for `get_element`.
+    void update_valid_derived_cmd_arguments() override;
+
+  private:
+    KTL_HASH_LITE<std::string, DCALC_TOOL_OBJECT*> m_names;
+    std::vector<std::shared_ptr<DCALC_TOOL_OBJECT>> m_elements;
+};
+
+class DCALC_TOOL_OBJECT_TIMING_DB : public DCALC_TOOL_OBJECT {
+  public:
+    explicit DCALC_TOOL_OBJECT_TIMING_DB(DCALC_TIMING_DATABASE* db) : m_db(db) { initialize(); }
+
+    std::string get_name() const override { return "TIMING_DB"; }
+    const char* get_object_type() const override { return "TIMING_DB"; }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                           DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
+    void add_derived_command_options() override;
+
+  private:
+    DCALC_TOOL_OBJECT* create_corner(DCALC_TOOL_COMMAND_CALL& call);
+
+    DCALC_TIMING_DATABASE* m_db;
+};
+
+class DCALC_TOOL_OBJECT_LIBERTY_DB : public DCALC_TOOL_OBJECT {
+  public:
+    // Takes ownership of a successfully parsed database.
+    explicit DCALC_TOOL_OBJECT_LIBERTY_DB(DCALC_LIBERTY_DB_MGR* db);
+    ~DCALC_TOOL_OBJECT_LIBERTY_DB() override;
+
+    std::string get_name() const override { return "LIBERTY_DB"; }
+    const char* get_object_type() const override { return "LIBERTY_DB"; }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                           DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
+    void add_derived_command_options() override;
+
+    const DCALC_LIBERTY_DB_MGR* get_db() const { return m_db.get(); }
+
+  private:
+    std::unique_ptr<DCALC_LIBERTY_DB_MGR> m_db;
+};

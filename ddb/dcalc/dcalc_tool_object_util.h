@@ -1,0 +1,24 @@
+// DCALC_TOOL_OBJECT_UTIL ("UTIL"): the tool's global commands, those that
+// belong to no particular object. Every command context embeds one and
+// offers it the calls that the object in context does not declare; it is
+// never registered with the tracker. When it answers with itself, the
+// context keeps its current object.
+//
+// Commands: msg, echo (messages); parent, top, stack, dump_objects,
+// get_objects, get_object, delete (the tracker's objects and stack);
+// create_db, parse_lib (a new Liberty-database object from a text database
+// or a Liberty file); read_file, cat (a file's lines as outputs).
+#pragma once
+
+#include "ddb/dcalc/dcalc_tool_object.h"
+
+class DCALC_TOOL_OBJECT_UTIL : public DCALC_TOOL_OBJECT {
+  public:
+    DCALC_TOOL_OBJECT_UTIL() { initialize(); }
+
+    std::string get_name() const override { return "UTIL"; }
+    const char* get_object_type() const override { return "UTIL"; }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                           DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
+    void add_derived_command_options() override;
+};

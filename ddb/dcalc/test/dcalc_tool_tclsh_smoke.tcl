@@ -1,0 +1,62 @@
+# A plain tclsh loads the Tcl layer and the delay-calculation library by their
+# paths and drives the tool language through dcalc_tool:
+#   tclsh8.6 dcalc_tool_tclsh_smoke.tcl <libplatform_tcl.so> <libdelay_calc.so>
+# The run works in a temporary folder of its own (the replay log is written
+# to the working directory).
+
+if {[llength $argv] != 2} {
+    puts stderr "usage: tclsh8.6 dcalc_tool_tclsh_smoke.tcl <libplatform_tcl.so> <libdelay_calc.so>"
+    exit 1
+}
+lassign [lmap p $argv {file normalize $p}] layer dcalc
+set failures 0
+proc check {what got expected} {
+    if {$got ne $expected} {
+        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
+        incr ::failures
+    }
+}
+
+set dir [exec mktemp -d /tmp/dcalc_tool_smoke_XXXXXX]
+cd $dir
+if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
+    puts stderr "FAILED: load: $message"
+    exit 1
+}
+check "package" [package present ::velmora::dcalc] 1.0
+check "misc" [catch {package present misc}] 0
+
+check "type" [dcalc_tool -type] TOP
+check "qualified" [::velmora::dcalc::dcalc_tool -name] TOP
+check "echo" [dcalc_tool -echo {a b} c] "{a b}\nc"
+check "usage" [list [catch {dcalc_tool} m] $m] [list 1 "Error: Usage: dcalc_tool <command> <arguments>"]
+check "unknown" [list [catch {dcalc_tool -nope} m] $m] \
+    [list 1 "command: nope had 1 errors\nError 1: \nError: command (nope) returned NULL\n\n"]
+
+# A tool script: quotes, comments, object command words, chaining.
+set f [open s.do w]
+puts $f "{_KEY_=top}{u1={inv}}\n{_KEY_=inv}{cell=INV1}\n{design={top}}"
+close $f
+set f [open run.do w]
+puts $f "# a script"
+puts $f "-create_db s.do   # a new object, current from here on"
+puts $f "-type >type.txt"
+puts $f "&0-echo \"x y\" >>type.txt"
+close $f
+check "script" [list [catch {dcalc_tool -script run.do} m] $m] {0 {}}
+check "script object" [dcalc_tool -type] LIBERTY_DB
+set f [open type.txt]
+check "output file" [read $f] "LIBERTY_DB\nx y\n"
+close $f
+
+set f [open dcalc_tool_replay.do]
+set log [read $f]
+close $f
+check "replay log" [lindex [split $log \n] 0] "### dcalc_netlist v1.0 - Date: NA - NA"
+check "replay log lines" [lrange [split $log \n] 1 end] \
+    [list -type -name "-echo \"a b\" c" -nope "-create_db s.do" -type "&0-echo \"x y\"" -type ""]
+
+cd /
+file delete -force $dir
+if {$failures} { exit 1 }
+puts "dcalc_tool smoke: ok"

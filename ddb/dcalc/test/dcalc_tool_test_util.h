@@ -1,0 +1,124 @@
+// Helpers of the tool-language tests.
+//
+// DCALC_TOOL_DIR_FIXTURE runs each test in a fresh temporary working
+// directory (every logged command writes the replay log there) and restores
+// the process-wide switches of the command context afterwards.
+//
+// DCALC_TEST_TOOL_OBJECT ("WIDGET", named by its constructor) answers:
+//   make <name>    a new widget of that name (the command's result)
+//   out ...        one output per argument
+//   fail           the error "failed on purpose"
+//   need <a> [<b> = "dflt"]   a required and a defaulted argument
+//   throw_pdb      an archive write failure (a persistence-service exception)
+//   throw_stof     a number read from "x" (std::invalid_argument "stof")
+// and counts its destructions in `s_destroyed`.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_context.h"
+#include "ddb/dcalc/dcalc_tool_object.h"
+#include "platform/pdb/pdb_errc.h"
+
+namespace dcalc_tool_test {
+
+class DCALC_TEST_TOOL_OBJECT : public DCALC_TOOL_OBJECT {
+  public:
+    explicit DCALC_TEST_TOOL_OBJECT(std::string name = "widget") : m_name(std::move(name)) { initialize(); }
+    ~DCALC_TEST_TOOL_OBJECT() override { ++s_destroyed; }
+
+    std::string get_name() const override { return m_name; }
+    const char* get_object_type() const override { return "WIDGET"; }
+    void add_derived_command_options() override {
+        m_derived_commands.add_command("make", "a new widget", DCALC_TOOL_COMMAND_ARG("name", nullptr, nullptr));
+        m_derived_commands.create_command("out", "one output per argument");
+        m_derived_commands.create_command("fail", "fails");
+        m_derived_commands.add_command("need", "a required and a defaulted argument",
+                                       DCALC_TOOL_COMMAND_ARG("a", nullptr, nullptr),
+                                       DCALC_TOOL_COMMAND_ARG("b", nullptr, "dflt"));
+        m_derived_commands.create_command("throw_pdb", "an archive write failure");
+        m_derived_commands.create_command("throw_stof", "a number that is none");
+    }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_OBJECT_CONTEXT_TRACKER*) override {
+        if (call.m_name == "make") return new DCALC_TEST_TOOL_OBJECT(call.get_argument(0));
+        if (call.m_name == "out" || call.m_name == "need") {
+            call.add_output(call.m_arguments);
+            return this;
+        }
+        if (call.m_name == "fail") {
+            call.add_error("failed on purpose");
+            return nullptr;
+        }
+        if (call.m_name == "throw_pdb") {
+            pdb_throw(pdb_io_errc(), "write", "/no/such/dir/model.ddb", "No such file or directory");
+        }
+        if (call.m_name == "throw_stof") call.add_output("%f", std::stof("x"));
+        return nullptr;
+    }
+
+    static inline int s_destroyed = 0;
+
+  private:
+    std::string m_name;
+};
+
+class DCALC_TOOL_DIR_FIXTURE : public testing::Test {
+  protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        m_saved_dir = cwd;
+        char dir[] = "/tmp/dcalc_tool_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+        ASSERT_EQ(chdir(dir), 0);
+        m_saved_log = DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file;
+        m_saved_ie = DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error;
+    }
+    void TearDown() override {
+        DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file = m_saved_log;
+        DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error = m_saved_ie;
+        EXPECT_EQ(chdir(m_saved_dir.c_str()), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    static void write_file(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+    static std::string read_file(const std::string& name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string m_dir;
+
+  private:
+    std::string m_saved_dir;
+    std::string m_saved_log;
+    bool m_saved_ie = false;
+};
+
+// Standard output of `body` (the capture also ends when `body` throws).
+template <typename BODY>
+std::string stdout_of(BODY&& body) {
+    testing::internal::CaptureStdout();
+    try {
+        body();
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        throw;
+    }
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace dcalc_tool_test

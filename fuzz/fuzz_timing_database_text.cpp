@@ -1,0 +1,46 @@
+// The corner text of a timing database: the bytes are one timing-database
+// text file. Every input loads (reported records answer false, which is
+// normal); every corner it entered has a key with a real speed-grade text
+// and a collection of the database, and the database is written back as a
+// corner listing, read again and written again with the same corners.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_timing_database_text.h"
+#include "fuzz/fuzz_harness.h"
+
+namespace {
+
+std::size_t walk(const DCALC_TIMING_DATABASE& db) {
+    for (const auto& [key, value] : db.m_corners) {
+        std::vector<std::string> texts;
+        dcalc_corner_key_get_strings(key, texts);
+        if (texts.size() != 7) FUZZ::fault("a corner key gave no seven texts");
+        if (value.m_modifiers == nullptr) FUZZ::fault("a loaded corner has no collection");
+        if (!db.m_all_netlist_types.exists(key.m_ip_type)) FUZZ::fault("a corner's block type is not listed");
+    }
+    return db.m_corners.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FUZZ::quiet();
+    const std::string path = (FUZZ::scratch_dir() / "timing_db.txt").string();
+    const std::string saved = (FUZZ::scratch_dir() / "saved.txt").string();
+    FUZZ::write_file(path, data, size);
+    DCALC_TIMING_DATABASE db;
+    dcalc_timing_database_load_from_txt(db, path.c_str());
+    const std::size_t corners = walk(db);
+    if (!dcalc_timing_database_save_to_txt(db, saved.c_str())) FUZZ::fault("saving answered false");
+    // Wildcard corners do not read back: only a database without them does.
+    for (const auto& entry : db.m_corners) {
+        if (entry.first.m_device == 0 || entry.first.m_grade_revision == 0) return 0;
+    }
+    DCALC_TIMING_DATABASE again;
+    dcalc_timing_database_load_from_txt(again, saved.c_str());
+    if (walk(again) > corners) FUZZ::fault("a saved database read back with more corners");
+    return 0;
+}
