@@ -16,6 +16,8 @@
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 
 namespace {
@@ -160,7 +162,12 @@ void BM_ceff_and_net_delay(benchmark::State& state, bool mesh, bool high_accurac
         edge.get(DCALC_WAVEFORM_TYPE_ENUM(w)).union_data({DELAY_COMPONENT_DELAY, true, true}, &delay_table);
         edge.get(DCALC_WAVEFORM_TYPE_ENUM(w)).union_data({DELAY_COMPONENT_SLEW, true, true}, &slew_table);
     }
-    const DCALC_TIMING_NETLIST_IMPL netlist(false, true);
+    // A netlist of one corner over an empty model: the net arcs read only its switches.
+    DCALC_TIMING_MODULES model;
+    DCALC_PER_CORNER_TIMING_MODULES corner;
+    corner.m_timing_modules = &model;
+    DCALC_TIMING_NETLIST_IMPL netlist(&corner, nullptr);
+    netlist.m_model_transition_time_effect_on_net_delay = true;
     const DCALC_PORT_ID driver(net.m_endpoint_pins[0]);
     const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> itt(0.1f);
     for (auto _ : state) {

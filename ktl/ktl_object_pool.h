@@ -44,6 +44,9 @@ class KTL_OBJECT_POOL {
     std::uint32_t count() const { return m_count; }
     // Arrays on the free list.
     std::size_t free_count() const { return m_free.size(); }
+    // Arrays ever carved from the blocks; every one of them is back on the
+    // free list exactly when free_count() equals it.
+    std::size_t allocated_count() const { return m_num_allocated; }
 
     T* acquire() {
         T* records;
@@ -61,6 +64,7 @@ class KTL_OBJECT_POOL {
             }
             if (block == nullptr) mem_out_of_memory(bytes);
             records = static_cast<T*>(block);
+            ++m_num_allocated;
         }
         for (std::uint32_t i = 0; i < m_count; ++i) new (records + i) T();
         return records;
@@ -80,6 +84,7 @@ class KTL_OBJECT_POOL {
     std::uint32_t m_count;
     KTL_MEM_POOL m_pool;
     std::vector<T*> m_free;
+    std::size_t m_num_allocated = 0;
 };
 
 template <typename T, std::uint32_t BLOCK_BYTES>

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg_internal_error.h"
@@ -286,8 +287,11 @@ bool DCALC_TIMING_NETLIST_BUILDER::dump_net_rc(const char* file_name, std::int32
     return m_timing_model->m_net_manager.dump_net_rc(file_name, net_id, m_timing_modules);
 }
 
-bool DCALC_TIMING_NETLIST_BUILDER::dump_dot_file(const char* /*file_name*/) const {
-    builder_error("the timing netlist's dot dump is not available in this build yet", __LINE__);
+bool DCALC_TIMING_NETLIST_BUILDER::dump_dot_file(const char* file_name) const {
+    // A temporary netlist over the model being built, without a corner key.
+    const DCALC_TIMING_NETLIST_IMPL netlist(m_timing_model, nullptr);
+    netlist.dump_inst_dot_file(netlist.get_top_level_instance_id(), file_name);
+    return true;
 }
 
 void create_dcalc_all_modes(DCALC_TIMING_ARCS& arcs, const char* cell_name) {

@@ -133,3 +133,31 @@ class DCALC_TIMING_EDGE_PIN_ID;
 // Slots of moded data (ddb/dcalc/dcalc_moded_data_index_map.h).
 template <typename T>
 class DCALC_MODED_DATA_INDEX_MAP;
+
+// ---------------------------------------------------------------- timing netlist
+// The timing-database version a corner was made for (one signed byte);
+// VERSION_DEFAULT when no version is asked for. Value 0 is named "1".
+enum DCALC_TIMING_DB_VERSION_ENUM : std::int8_t {
+    VERSION_1 = 0,
+    VERSION_HS = 1,
+    VERSION_LP = 2,
+    VERSION_HSSI_LV = 3,
+    VERSION_HSSI_MV = 4,
+    VERSION_HSSI_HV = 5,
+    VERSION_PROTO = 6,
+    VERSION_FAMILY_OVERRIDE = 7,
+    VERSION_DEFAULT = 8,
+};
+
+// The timing netlist and its configuration
+// (ddb/dcalc/dcalc_timing_netlist.h, dcalc_timing_netlist_impl.h,
+// dcalc_instance_config.h).
+class DCALC_TIMING_MODULES_INTERFACE;
+class DCALC_TIMING_NETLIST;
+class DCALC_TIMING_NETLIST_IMPL;
+struct DCALC_INSTANCE_CONFIG;
+struct DCALC_PORT_DIRECTION;
+struct DCALC_TIMING_ARC;
+struct DCALC_DETAILED_TIMING_PARMS;
+struct DCALC_DETAILED_TIMING_INFO;
+class DCALC_MODED_EDGE_ITERATOR;

@@ -116,6 +116,24 @@ const DCALC_TIMING_EDGE_DATA& DCALC_PER_CORNER_TIMING_ARCS::slot_data(int slot) 
     return position < m_edge_data.m_data_vec.size() ? m_edge_data.m_data_vec[position] : s_no_data;
 }
 
+namespace {
+
+const DCALC_TIMING_EDGE_DATA* wrapper_slot(const DCALC_TIMING_EDGE_DATA_WRAPPER& wrapper, int slot) {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= wrapper.m_index_vec.size()) return nullptr;
+    const auto position = static_cast<std::size_t>(wrapper.m_index_vec[static_cast<std::size_t>(slot)]);
+    return position < wrapper.m_data_vec.size() ? &wrapper.m_data_vec[position] : nullptr;
+}
+
+}  // namespace
+
+const DCALC_TIMING_EDGE_DATA* DCALC_PER_CORNER_TIMING_ARCS::get_edge_data(int slot) const {
+    return wrapper_slot(m_edge_data, slot);
+}
+
+const DCALC_TIMING_EDGE_DATA* DCALC_PER_CORNER_TIMING_ARCS::get_pin_ccs_data(int slot) const {
+    return wrapper_slot(m_pin_ccs_data, slot);
+}
+
 std::uint64_t DCALC_PER_CORNER_TIMING_ARCS::hash_timing_arcs(const DCALC_TIMING_BLOCK_INFO& module) const {
     const DCALC_TIMING_EDGE_MANAGER& edges = module.get_edge_manager();
     const int count = edges.get_num_edges();

@@ -94,6 +94,11 @@ class DCALC_PER_CORNER_TIMING_ARCS {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_PER_CORNER_TIMING_ARCS> s_thunk;
 
+    // The edge data of an edge slot, and the current-source receiver data
+    // of a pin slot; null for a slot without data.
+    const DCALC_TIMING_EDGE_DATA* get_edge_data(int slot) const;
+    const DCALC_TIMING_EDGE_DATA* get_pin_ccs_data(int slot) const;
+
   private:
     // The edge data of a slot; an empty one for a slot this corner does not have.
     const DCALC_TIMING_EDGE_DATA& slot_data(int slot) const;

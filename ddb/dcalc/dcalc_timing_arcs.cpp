@@ -90,28 +90,6 @@ bool DCALC_EXPRESSION_PARSER::parse_expression(const std::string& text, DCALC_DI
 }
 
 // ---------------------------------------------------------------------------
-// Instance configurations
-// ---------------------------------------------------------------------------
-
-bool DCALC_INSTANCE_CONFIG::set_value(const DCALC_TIMING_ARCS& arcs, KSYM attribute, KSYM value) {
-    auto it = arcs.get_basic_hash().find(attribute);
-    if (it == arcs.get_basic_hash().end()) return false;
-    const std::size_t index = static_cast<std::size_t>(it->second);
-    if (m_basic_values.size() <= index) m_basic_values.resize(index + 1);
-    m_basic_values[index] = value;
-    return true;
-}
-
-bool DCALC_INSTANCE_CONFIG::set_value(const DCALC_TIMING_ARCS& arcs, KSYM attribute, std::uint64_t value) {
-    auto it = arcs.get_bitvec_hash().find(attribute);
-    if (it == arcs.get_bitvec_hash().end()) return false;
-    const std::size_t index = static_cast<std::size_t>(it->second);
-    if (m_bitvec_values.size() <= index) m_bitvec_values.resize(index + 1, {0, false});
-    m_bitvec_values[index] = {value, true};
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Timing arcs
 // ---------------------------------------------------------------------------
 

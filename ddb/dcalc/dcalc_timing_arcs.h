@@ -41,11 +41,11 @@
 // -----
 //     DCALC_TIMING_ARCS arcs;
 //     arcs.register_attribute_settings("m_fast", {"speed/fast", "ctl/(b0&!b2)"});
-//     DCALC_INSTANCE_CONFIG config;
-//     config.set_value(arcs, KSYM::use(bcm_namespace(), "speed"), KSYM::use(bcm_namespace(), "fast"));
-//     config.set_value(arcs, KSYM::use(bcm_namespace(), "ctl"), 1);
+//     DCALC_INSTANCE_CONFIG config;                  // ddb/dcalc/dcalc_instance_config.h
+//     config.set_value(&arcs, KSYM::use(bcm_namespace(), "speed"), KSYM::use(bcm_namespace(), "fast"));
+//     config.set_value(&arcs, KSYM::use(bcm_namespace(), "ctl"), std::uint64_t{1});
 //     std::string name;
-//     arcs.get_mode_name_from_config(config.m_basic_values, config.m_bitvec_values, name);   // "m_fast"
+//     arcs.get_mode_name_from_config(config.m_symbol_settings, config.m_bitvec_settings, name);   // "m_fast"
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,7 @@
 
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "ddb/dcalc/dcalc_moded_data_index_map.h"
+#include "ddb/dcalc/dcalc_timing_modules_interface.h"
 #include "ddb/dcalc/dcalc_vector_of_pairs.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_lite_sys.h"
@@ -127,30 +128,6 @@ class DCALC_EXPRESSION_PARSER {
 namespace DCALC_ARC_ID_TYPES {
 using ATTRIBUTE_ID = std::int32_t;
 }
-
-// The values of one instance configuration, indexed like the module's
-// attribute catalogue: basic values (null: not set) and bit-vector values
-// (value, set flag).
-struct DCALC_INSTANCE_CONFIG {
-    std::vector<KSYM> m_basic_values;
-    std::vector<std::pair<std::uint64_t, bool>> m_bitvec_values;
-
-    // Sets a basic attribute's value; false for an attribute that the module's
-    // catalogue has no basic index for.
-    bool set_value(const DCALC_TIMING_ARCS& arcs, KSYM attribute, KSYM value);
-    // Sets a bit-vector attribute's value; false for an attribute without a
-    // bit-vector index.
-    bool set_value(const DCALC_TIMING_ARCS& arcs, KSYM attribute, std::uint64_t value);
-};
-
-// What the timing-module interface reports of the settings that enable an edge.
-struct DCALC_TIMING_MODULES_INTERFACE {
-    struct ATTRIBUTE_SETTING {
-        KSYM m_attribute;
-        KSYM m_value;
-        int m_instance_id = -1;
-    };
-};
 
 class DCALC_TIMING_ARCS {
   public:

@@ -58,6 +58,28 @@ class DCALC_TIMING_DATA {
         return *this;
     }
 
+    // Widens this set by `other`, transition by transition: a valid minimum
+    // of `other` replaces an unset or larger one, a valid maximum an unset or
+    // smaller one. Returns whether a value changed.
+    bool union_data(const DCALC_TIMING_DATA& other) {
+        bool changed = false;
+        for (int rf = 0; rf < 2; ++rf) {
+            T& mine_min = m_data[0][rf];
+            const T& their_min = other.m_data[0][rf];
+            if (is_usable(their_min) && (!is_usable(mine_min) || their_min < mine_min)) {
+                mine_min = their_min;
+                changed = true;
+            }
+            T& mine_max = m_data[1][rf];
+            const T& their_max = other.m_data[1][rf];
+            if (is_usable(their_max) && (!is_usable(mine_max) || their_max > mine_max)) {
+                mine_max = their_max;
+                changed = true;
+            }
+        }
+        return changed;
+    }
+
     // "(%s, %s, %s, %s)" of the four values in index order, each "%8f" or "INVALID".
     std::string to_string() const {
         std::string text = "(";
@@ -75,6 +97,10 @@ class DCALC_TIMING_DATA {
     }
 
   private:
+    // Neither the unset value nor an infinity or NaN.
+    static bool is_usable(const T& value) {
+        return is_valid(value) && value >= T(-3.4028235e38f) && value <= T(3.4028235e38f);
+    }
     static constexpr int index(DCALC_MIN_MAX_ENUM e) { return static_cast<int>(e); }
     static constexpr int index(DCALC_WAVEFORM_TYPE_ENUM e) { return static_cast<int>(e); }
 

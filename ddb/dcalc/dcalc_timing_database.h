@@ -22,6 +22,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_ops.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
@@ -31,22 +32,6 @@
 class DCALC_TIMING_MODIFIER;
 class DCALC_TIMING_MODIFIER_COLLECTION;
 struct DCALC_TIMING_NET_DETAILS;
-
-// The timing-database version of a corner, held in one signed byte. Value 0
-// is named "1"; VERSION_FAMILY_OVERRIDE lets the family resolution swap the
-// family of installed model files; VERSION_DEFAULT is asked for when no
-// version is given.
-enum DCALC_TIMING_DB_VERSION_ENUM : std::int8_t {
-    VERSION_1 = 0,
-    VERSION_HS = 1,
-    VERSION_LP = 2,
-    VERSION_HSSI_LV = 3,
-    VERSION_HSSI_MV = 4,
-    VERSION_HSSI_HV = 5,
-    VERSION_PROTO = 6,
-    VERSION_FAMILY_OVERRIDE = 7,
-    VERSION_DEFAULT = 8,
-};
 
 // The key of a corner of the timing database.
 class DCALC_TIMING_BLOCK_CORNER_KEY : public PDB_OBJECT {

@@ -459,6 +459,9 @@ class DCALC_TIMING_MODULES {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_MODULES> s_thunk;
 
+    // The port is in the table of observable ports, whatever its type.
+    bool is_observable_port(DCALC_PORT_ID port) const { return m_observable_ports.contains(port.get_int_data()); }
+
   private:
     // The pin instance of a split of `name` at `split`, or -1; `decided` is
     // set when both parts are known names.

@@ -1,6 +1,7 @@
 #include "ddb/dcalc/dcalc_tool_object_util.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "platform/fio/fio_file_system.h"
 #include "platform/mem/mem_initializer.h"
 
 namespace {
@@ -36,6 +38,44 @@ DCALC_TOOL_OBJECT* read_file(DCALC_TOOL_OBJECT* self, DCALC_TOOL_COMMAND_CALL& c
     call.m_outputs.push_back(text.substr(begin));
     return self;
 }
+
+// The names of the directory entries that match the filter ("*" without one).
+DCALC_TOOL_OBJECT* list_files(DCALC_TOOL_OBJECT* self, DCALC_TOOL_COMMAND_CALL& call) {
+    const char* filter = call.num_arguments() == 0 ? "*" : call.get_argument(0);
+    FIO_FIND_DATA found;
+    for (bool more = FIO_FILE_SYSTEM::findfirst(filter, found); more; more = FIO_FILE_SYSTEM::findnext(found))
+        call.m_outputs.push_back(found.m_name);
+    return self;
+}
+
+DCALC_TOOL_OBJECT* change_directory(DCALC_TOOL_OBJECT* self, DCALC_TOOL_COMMAND_CALL& call) {
+    const char* directory = call.get_argument(0);
+    if (!FIO_FILE_SYSTEM::change_directory(directory)) {
+        call.add_error("%s : The system cannot find the path specified.", directory);
+        return nullptr;
+    }
+    return self;
+}
+
+DCALC_TOOL_OBJECT* make_directory(DCALC_TOOL_OBJECT* self, DCALC_TOOL_COMMAND_CALL& call) {
+    const char* directory = call.get_argument(0);
+    if (!FIO_FILE_SYSTEM::create_directory(directory)) {
+        call.add_error("%s : Unable to create directory", directory);
+        return nullptr;
+    }
+    return self;
+}
+
+// The command line is the arguments joined by single blanks, handed to the
+// command processor as typed: running it is the command's purpose. The
+// output is the raw status that system() returns.
+DCALC_TOOL_OBJECT* run_system(DCALC_TOOL_OBJECT* self, DCALC_TOOL_COMMAND_CALL& call) {
+    std::string command_line = call.m_arguments.empty() ? std::string() : call.m_arguments.front();
+    for (std::size_t i = 1; i < call.m_arguments.size(); ++i) command_line += " " + call.m_arguments[i];
+    std::fflush(stdout);
+    call.add_output("%d", std::system(command_line.c_str()));
+    return self;
+}
 }  // namespace
 
 void DCALC_TOOL_OBJECT_UTIL::add_derived_command_options() {
@@ -43,6 +83,17 @@ void DCALC_TOOL_OBJECT_UTIL::add_derived_command_options() {
     m_derived_commands.add_command(
         "echo", "essentially the same as msg, however the output is not sent to stdout, but to the output stream",
         required("messages"));
+    m_derived_commands.add_command("ls", "returns the list of files given the path filter",
+                                   DCALC_TOOL_COMMAND_ARG("filter", "path filter (default is *)", "*"));
+    m_derived_commands.create_command("pwd", "returns the current directory");
+    m_derived_commands.add_command("cd", "changes the current directory", required("directory"));
+    m_derived_commands.add_command("mcd", "create and changes the current directory", required("directory"));
+    m_derived_commands.add_command("mkdir", "create new directory", required("directory"));
+    m_derived_commands.add_command("rmdir", "remove directory", required("directory"));
+    m_derived_commands.add_command("mv", "move file", required("source"), required("destination"));
+    m_derived_commands.add_command("rm", "delete file", required("file"));
+    m_derived_commands.add_command("system", "executes a system command. returns the system output code",
+                                   required("system_command"));
     m_derived_commands.create_command("parent", "return the previous object registered in the stack");
     m_derived_commands.create_command("top", "returns the top object in the stack");
     m_derived_commands.create_command("stack", "print the current contents of the stack");
@@ -76,6 +127,38 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_UTIL::process_derived_cmd(DCALC_TOOL_COMMAN
         call.add_output(call.m_arguments);
         return this;
     }
+    if (name == "ls") return list_files(this, call);
+    if (name == "pwd") {
+        call.m_outputs.push_back(FIO_FILE_SYSTEM::current_directory());
+        return this;
+    }
+    if (name == "cd") return change_directory(this, call);
+    if (name == "mcd") return make_directory(this, call) == nullptr ? nullptr : change_directory(this, call);
+    if (name == "mkdir") return make_directory(this, call);
+    if (name == "rmdir") {
+        // Recursive: the root, the current directory, the ones above it and
+        // symbolic links are refused (FIO_FILE_SYSTEM::remove_directory_tree).
+        if (!FIO_FILE_SYSTEM::remove_directory_tree(call.get_argument(0))) {
+            call.add_error("%s : Unable to delete directory", call.get_argument(0));
+            return nullptr;
+        }
+        return this;
+    }
+    if (name == "mv") {
+        if (!FIO_FILE_SYSTEM::move(call.get_argument(0), call.get_argument(1))) {
+            call.add_error("could not move %s to %s", call.get_argument(0), call.get_argument(1));
+            return nullptr;
+        }
+        return this;
+    }
+    if (name == "rm") {
+        if (!FIO_FILE_SYSTEM::remove(call.get_argument(0))) {
+            call.add_error("could not delete file: %s", call.get_argument(0));
+            return nullptr;
+        }
+        return this;
+    }
+    if (name == "system") return run_system(this, call);
     if (name == "create_db" || name == "parse_lib") {
         auto db = std::make_unique<DCALC_LIBERTY_DB_MGR>();
         const char* file = call.get_argument(0);

@@ -4,7 +4,11 @@
 // never registered with the tracker. When it answers with itself, the
 // context keeps its current object.
 //
-// Commands: msg, echo (messages); parent, top, stack, dump_objects,
+// Commands: msg, echo (messages); ls, pwd, cd, mcd, mkdir, rmdir, mv, rm
+// (files and directories; cd and mcd change the directory of the whole
+// process, rmdir removes a whole tree but never the root, the current
+// directory or one above it, and never follows a symbolic link); system (a
+// shell command line, its raw status as output); parent, top, stack, dump_objects,
 // get_objects, get_object, delete (the tracker's objects and stack);
 // create_db, parse_lib (a new Liberty-database object from a text database
 // or a Liberty file); read_file, cat (a file's lines as outputs).

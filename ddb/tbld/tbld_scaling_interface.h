@@ -26,6 +26,7 @@
 #include "platform/ksym/ksym.h"
 #include "platform/pdb/pdb_object.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "tsm/tdb/pti_block_scale_factors.h"
 
 #include <memory>
 #include <optional>
@@ -36,13 +37,6 @@
 #include <vector>
 
 struct THR_MUTEX;
-
-// The sparse scale-factor kinds a scaling record belongs to.
-enum PTI_DELAY_SCALE_FACTOR_TYPE : std::uint32_t { PTI_PSIJ = 0, PTI_EOL = 1, PTI_ODV = 2, PTI_NONE = 3 };
-
-struct PTI_BLOCK_SCALE_FACTORS {
-    static const char* get_type_str(PTI_DELAY_SCALE_FACTOR_TYPE type);
-};
 
 class TBLD_SCALING_INTERFACE : public PDB_OBJECT {
   public:

@@ -1,6 +1,9 @@
 // FIO_FILE_SYSTEM: file operations over std::filesystem's error_code forms.
 #include "platform/fio/fio_file_system.h"
 
+#include <glob.h>
+
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -30,6 +33,24 @@ bool copy_then_remove(const fs::path& from, const fs::path& to, bool overwrite) 
     if (ec) return false;
     fs::remove(from, ec);
     return !ec;
+}
+
+// The last component of a glob match ("dir/" matches keep their slash).
+std::string entry_name(std::string match) {
+    while (match.size() > 1 && match.back() == '/') match.pop_back();
+    const std::size_t slash = match.rfind('/');
+    return slash == std::string::npos || match.size() == 1 ? match : match.substr(slash + 1);
+}
+
+// Whether the path, read lexically, names the root, the current directory or
+// a directory above it.
+bool names_root_or_current_or_above(const fs::path& path) {
+    const fs::path normal = path.lexically_normal();
+    if (normal.empty() || normal == "." || (normal.has_root_path() && normal.relative_path().empty())) return true;
+    for (const fs::path& part : normal) {
+        if (part != ".." && !part.empty()) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,4 +119,56 @@ FIO_STATUS FIO_FILE_SYSTEM::status(const FIO_PATH& path) {
     const fs::file_time_type mtime = fs::last_write_time(p, ec);
     if (!ec) result.m_modification_time = mtime;
     return result;
+}
+
+bool FIO_FILE_SYSTEM::findfirst(const FIO_PATH& pattern, FIO_FIND_DATA& data) {
+    data = FIO_FIND_DATA{};
+    if (pattern.empty()) return false;
+    glob_t found{};
+    if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+        std::vector<std::string> paths(found.gl_pathv, found.gl_pathv + found.gl_pathc);
+        std::sort(paths.begin(), paths.end());
+        for (std::string& path : paths) data.m_matches.push_back(entry_name(std::move(path)));
+    }
+    ::globfree(&found);
+    return findnext(data);
+}
+
+bool FIO_FILE_SYSTEM::findnext(FIO_FIND_DATA& data) {
+    if (data.m_next >= data.m_matches.size()) {
+        data.m_name.clear();
+        return false;
+    }
+    data.m_name = data.m_matches[data.m_next++];
+    return true;
+}
+
+std::string FIO_FILE_SYSTEM::current_directory() {
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    return ec ? std::string() : current.string();
+}
+
+bool FIO_FILE_SYSTEM::change_directory(const FIO_PATH& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::current_path(fs::path(path.text()), ec);
+    return !ec;
+}
+
+bool FIO_FILE_SYSTEM::create_directory(const FIO_PATH& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    return fs::create_directory(fs::path(path.text()), ec) && !ec;
+}
+
+bool FIO_FILE_SYSTEM::remove_directory_tree(const FIO_PATH& path) {
+    if (path.empty()) return false;
+    const fs::path p(path.text());
+    if (names_root_or_current_or_above(p)) return false;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(p, ec)) || ec) return false;
+    // remove_all does not follow links: links inside go as links.
+    fs::remove_all(p, ec);
+    return !ec;
 }

@@ -12,9 +12,12 @@
 //     FILE* f = FIO_FILE_SYSTEM::fopen(path, "rb");    // null on failure
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/fio/fio_fwd.h"
 #include "platform/fio/fio_path.h"
@@ -26,6 +29,14 @@ struct FIO_STATUS {
     bool m_is_directory = false;
     std::uintmax_t m_size = 0;                              // bytes; 0 unless a regular file
     std::filesystem::file_time_type m_modification_time{};  // the epoch when it cannot be read
+};
+
+// One directory search of `FIO_FILE_SYSTEM::findfirst` / `findnext`: the
+// name of the entry found last, and the matches still to come.
+struct FIO_FIND_DATA {
+    std::string m_name;  // the entry's own name, without its directory
+    std::vector<std::string> m_matches;
+    std::size_t m_next = 0;
 };
 
 class FIO_FILE_SYSTEM {
@@ -46,4 +57,31 @@ class FIO_FILE_SYSTEM {
     // now. True on success.
     static bool touch(const FIO_PATH& path);
     static FIO_STATUS status(const FIO_PATH& path);
+
+    // Directory search. `pattern` is a shell glob ("*", "?", "[...]"); a
+    // directory part, when given, is searched as written ("logs/*.txt").
+    // Names starting with "." match only a pattern that starts so. The
+    // matches come in byte-wise order of their paths. `findfirst` starts the
+    // search and gives the first match in `data.m_name`; `findnext` gives the
+    // next. Both answer false when there is none (any more).
+    //
+    //     FIO_FIND_DATA found;
+    //     for (bool more = FIO_FILE_SYSTEM::findfirst("*.v", found); more; more = FIO_FILE_SYSTEM::findnext(found))
+    //         use(found.m_name);
+    static bool findfirst(const FIO_PATH& pattern, FIO_FIND_DATA& data);
+    static bool findnext(FIO_FIND_DATA& data);
+
+    // The process's current directory (empty when it cannot be read).
+    static std::string current_directory();
+    // Makes `path` the process's current directory; true on success.
+    static bool change_directory(const FIO_PATH& path);
+    // Creates one directory (its parent must exist); false when something
+    // exists at the path already or it cannot be made.
+    static bool create_directory(const FIO_PATH& path);
+    // Removes a directory with everything below it. Symbolic links are never
+    // followed: a link below is removed as a link, and a path that is itself
+    // a link, or no directory, is refused. Refused too: the empty path, the
+    // root, and any path that spells the current directory or one above it
+    // (".", "./", "..", "a/..", "../.."). True when the tree is gone.
+    static bool remove_directory_tree(const FIO_PATH& path);
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,8 +191,22 @@ TEST(DcalcTimingNetlistBuilder, RuleStatusFailsForGoodAndSendsFailuresWhenAsked)
 TEST(DcalcTimingNetlistBuilder, ReportsAndDumps) {
     BUILDER_FIXTURE f;
     DCALC_TEST_DIR dir;
-    MSG_EXPECT_INTERNAL_ERROR_IN(f.builder->dump_dot_file(dir.at("g.dot").c_str()), "DCALC",
-                                 "the timing netlist's dot dump is not available in this build yet", UNIT);
+    // The dot graph of the top instance: here a top module wired in -> out.
+    DCALC_TIMING_BLOCK_INFO* top = f.modules.create_module("top");
+    top->create_pin(DCALC_TIMING_PIN_ID(top->create_str_id("in")), DCALC_PIN_TYPE_INPUT, false);
+    top->create_pin(DCALC_TIMING_PIN_ID(top->create_str_id("out")), DCALC_PIN_TYPE_OUTPUT, false);
+    f.modules.expand_hierarchy(top, "top");
+    f.modules.get_full_graph() = DCALC_TIMING_MODULES::FULL_GRAPH(f.modules.get_num_pin_instances(), KGL::NULL_DATA{});
+    f.modules.get_full_graph().add_edge(f.modules.get_pin_inst_id("top/in").get_int_data(),
+                                        f.modules.get_pin_inst_id("top/out").get_int_data(),
+                                        DCALC_TIMING_EDGE_RELATIVE_HANDLE{});
+    EXPECT_TRUE(f.builder->dump_dot_file(dir.at("g.dot").c_str()));
+    std::ifstream dot(dir.at("g.dot"));
+    std::stringstream text;
+    text << dot.rdbuf();
+    EXPECT_EQ(text.str(),
+              "digraph bcm {\ncenter = true\nsize=\"7.5,10\"\nfontsize=30\n\"top/in\" -> \"top/out\" "
+              "[color=gray];\n}\n");
     // An unopenable output file is said and fails.
     EXPECT_FALSE(f.builder->dump_nets(dir.at("no/such/dir/nets.txt").c_str()));
     EXPECT_FALSE(f.builder->report_annotated_parasitics_pt(dir.at("no/such/dir/pt.txt").c_str()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/test/dcalc_test_netlist.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
@@ -327,23 +328,23 @@ TEST(DcalcNetArc, DelayAndTransitionFromTheElmoreValue) {
     const DCALC_PORT_ID src(100), dst(101);
     float delay = -1.0f, transition = -1.0f;
     // A step through the net: e ln 2, and the spread e ln 4 added in quadrature.
-    const DCALC_TIMING_NETLIST_IMPL step_netlist(false, false);
-    DCALC_TIMING_DELAY_NET_RC(&f.manager, &step_netlist, 0, 0, src, dst)
+    const DCALC_TEST_NETLIST step_netlist(false, false);
+    DCALC_TIMING_DELAY_NET_RC(&f.manager, &step_netlist.netlist(), 0, 0, src, dst)
         .get_net_delay_and_transition(delay, transition, 0.2f, DCALC_MAX, DCALC_RISE);
     EXPECT_NEAR(delay, 0.0693, 1e-4);
     EXPECT_NEAR(transition, 0.2433, 1e-4);
     // A ramp through the net: between the step's delay and the Elmore value.
-    const DCALC_TIMING_NETLIST_IMPL ramp_netlist(false, true);
-    DCALC_TIMING_DELAY_NET_RC(&f.manager, &ramp_netlist, 0, 0, src, dst)
+    const DCALC_TEST_NETLIST ramp_netlist(false, true);
+    DCALC_TIMING_DELAY_NET_RC(&f.manager, &ramp_netlist.netlist(), 0, 0, src, dst)
         .get_net_delay_and_transition(delay, transition, 0.2f, DCALC_MAX, DCALC_RISE);
     EXPECT_FLOAT_EQ(delay, static_cast<float>(IRICE_MISC::get_ramp_delay(0.1, 0.2f)));
     EXPECT_GT(delay, 0.0694f);
     EXPECT_LT(delay, 0.1f);
-    MSG_EXPECT_INTERNAL_ERROR_IN(DCALC_TIMING_DELAY_NET_RC(&f.manager, &ramp_netlist, 0, 0, src, dst)
+    MSG_EXPECT_INTERNAL_ERROR_IN(DCALC_TIMING_DELAY_NET_RC(&f.manager, &ramp_netlist.netlist(), 0, 0, src, dst)
                                      .get_net_delay_and_transition(delay, transition, X, DCALC_MAX, DCALC_RISE),
                                  "DCALC", "itt.is_valid()", UNIT);
     // The same pin on both ends: no delay.
-    DCALC_TIMING_DELAY_NET_RC(&f.manager, &ramp_netlist, 0, 0, src, src)
+    DCALC_TIMING_DELAY_NET_RC(&f.manager, &ramp_netlist.netlist(), 0, 0, src, src)
         .get_net_delay_and_transition(delay, transition, 0.2f, DCALC_MAX, DCALC_RISE);
     EXPECT_EQ(delay, 0.0f);
     EXPECT_EQ(transition, 0.2f);
@@ -365,15 +366,17 @@ TEST(DcalcNetArc, ElmoreValuesOfTemplatesAndModedNets) {
     f.net().m_net_details->m_is_moded_net = true;
     MSG_EXPECT_INTERNAL_ERROR_IN(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, nullptr, 0, 0), "DCALC",
                                  "netlist", UNIT);
-    const DCALC_TIMING_NETLIST_IMPL netlist(false, true);
-    MSG_EXPECT_INTERNAL_ERROR_IN(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist, 1, 0),
-                                 "DCALC", "!values.empty()", UNIT);
+    const DCALC_TEST_NETLIST netlist(false, true, 2);  // the values of corner 1
+    // Nothing cached: the netlist computes the values from its own corner
+    // model, which has no such net.
+    MSG_EXPECT_INTERNAL_ERROR_IN(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0),
+                                 "DCALC", "is_valid_net_id(net_id)", "ddb/dcalc/dcalc_bcm_timing_netlist");
     DCALC_NET_PI_MODEL_ELMORE_VALUES values;
     values.reset(1, 2, 1);
     values.m_elmore_values.get(0, 2) = DCALC_TIMING_DATA<DCALC_DELAY_NS>(0.7f);
-    netlist.get_or_create_elmore_pi_models_cache(src, 0, 1).push_back(values);
-    EXPECT_FLOAT_EQ(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist, 1, 0), 0.7f);
-    EXPECT_EQ(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist, 1, 1), X);
+    netlist.netlist().m_corners[1].m_elmore_pi_models_cache.insert_impl(src, {values});
+    EXPECT_FLOAT_EQ(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0), 0.7f);
+    EXPECT_EQ(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 1), X);
 }
 
 TEST(DcalcNetArc, WaveformsThroughOnePoleOrPassedThrough) {
@@ -384,9 +387,9 @@ TEST(DcalcNetArc, WaveformsThroughOnePoleOrPassedThrough) {
     for (float elmore : {0.0f, 0.2f}) {
         SCOPED_TRACE(elmore);
         NET_MANAGER_FIXTURE f(PI_MODEL(0.2f, 0.1f, 1.0f), {elmore});
-        const DCALC_TIMING_NETLIST_IMPL netlist(false, true);
+        const DCALC_TEST_NETLIST netlist(false, true);
         std::vector<KSPC_WAVEFORM> out;
-        DCALC_TIMING_DELAY_NET_RC(&f.manager, &netlist, 0, 0, DCALC_PORT_ID(100), DCALC_PORT_ID(101))
+        DCALC_TIMING_DELAY_NET_RC(&f.manager, &netlist.netlist(), 0, 0, DCALC_PORT_ID(100), DCALC_PORT_ID(101))
             .propagate_waveforms(out, {falling}, DCALC_MAX, vcc);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_FALSE(out[0].is_rising());
@@ -439,8 +442,8 @@ TEST(DcalcLoadSettings, NetsWithoutRcAnnotationAreLumpedLoads) {
     NET_MANAGER_FIXTURE f(PI_MODEL(0.2f, 0.1f, 1.0f), {0.1f}, 0.04f);
     const CAP c = f.ceff(DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>(0.1f));
     for (int k = 0; k < 4; ++k) EXPECT_EQ(c[k], 0.04f);
-    const DCALC_TIMING_NETLIST_IMPL netlist(false, true);
-    const DCALC_TIMING_DELAY_NET_RC arc(&f.manager, &netlist, 0, 0, DCALC_PORT_ID(100), DCALC_PORT_ID(101));
+    const DCALC_TEST_NETLIST netlist(false, true);
+    const DCALC_TIMING_DELAY_NET_RC arc(&f.manager, &netlist.netlist(), 0, 0, DCALC_PORT_ID(100), DCALC_PORT_ID(101));
     float delay = -1.0f, transition = -1.0f;
     arc.get_net_delay_and_transition(delay, transition, 0.2f, DCALC_MAX, DCALC_RISE);
     EXPECT_EQ(delay, 0.0f);

@@ -16,6 +16,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/test/dcalc_test_netlist.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/irice/irice_misc.h"
 
@@ -153,8 +154,8 @@ TEST(DcalcNetSpice, ResponsesMatchATransientSimulation) {
         const double actual = (direct["t50"] - direct["tsrc"]) * 1e9;
         const double ramp_delay = IRICE_MISC::get_ramp_delay(net.elmore(), ramp);
         float step_delay = 0.0f, step_transition = 0.0f;
-        const DCALC_TIMING_NETLIST_IMPL step_netlist(false, false);
-        DCALC_TIMING_DELAY_NET_RC(&net.manager, &step_netlist, 0, 0, DCALC_PORT_ID(100), DCALC_PORT_ID(101))
+        const DCALC_TEST_NETLIST step_netlist(false, false);
+        DCALC_TIMING_DELAY_NET_RC(&net.manager, &step_netlist.netlist(), 0, 0, DCALC_PORT_ID(100), DCALC_PORT_ID(101))
             .get_net_delay_and_transition(step_delay, step_transition, static_cast<float>(ramp), DCALC_MAX, DCALC_RISE);
         std::printf(
             "%s: simulated %.5f ns; pole/residue %.5f ns (%+.2f %%); one-pole ramp %.5f ns (%+.2f %%); "

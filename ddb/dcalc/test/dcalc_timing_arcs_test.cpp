@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_instance_config.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_data.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -111,13 +112,13 @@ class DcalcTimingArcsModes : public ::testing::Test {
     DCALC_INSTANCE_CONFIG config(const char* speed, const char* sel, long long ctl) {
         DCALC_INSTANCE_CONFIG c;
         if (speed) {
-            EXPECT_TRUE(c.set_value(arcs, sym("speed"), sym(speed)));
+            EXPECT_TRUE(c.set_value(&arcs, sym("speed"), sym(speed)));
         }
         if (sel) {
-            EXPECT_TRUE(c.set_value(arcs, sym("sel"), sym(sel)));
+            EXPECT_TRUE(c.set_value(&arcs, sym("sel"), sym(sel)));
         }
         if (ctl >= 0) {
-            EXPECT_TRUE(c.set_value(arcs, sym("ctl"), static_cast<std::uint64_t>(ctl)));
+            EXPECT_TRUE(c.set_value(&arcs, sym("ctl"), static_cast<std::uint64_t>(ctl)));
         }
         return c;
     }
@@ -140,9 +141,9 @@ TEST_F(DcalcTimingArcsModes, CatalogueAndIds) {
     EXPECT_EQ(arcs.get_expression_count(), 3u);
 
     DCALC_INSTANCE_CONFIG c;
-    EXPECT_FALSE(c.set_value(arcs, sym("ctl"), sym("fast")));         // no basic index
-    EXPECT_FALSE(c.set_value(arcs, sym("speed"), std::uint64_t{1}));  // no bit-vector index
-    EXPECT_FALSE(c.set_value(arcs, sym("unknown"), sym("x")));
+    EXPECT_FALSE(c.set_value(&arcs, sym("ctl"), sym("fast")));         // no basic index
+    EXPECT_FALSE(c.set_value(&arcs, sym("speed"), std::uint64_t{1}));  // no bit-vector index
+    EXPECT_FALSE(c.set_value(&arcs, sym("unknown"), sym("x")));
 
     std::vector<std::string> names;
     arcs.get_mode_list(names);
@@ -174,10 +175,10 @@ TEST_F(DcalcTimingArcsModes, ConfigurationSelectsModes) {
     for (const CASE& c : cases) {
         const DCALC_INSTANCE_CONFIG cfg = config(c.speed, c.sel, c.ctl);
         std::vector<int> modes = {99, 98, 97, 96, 95};
-        arcs.get_condition_sets_for_config(cfg.m_basic_values, cfg.m_bitvec_values, modes);
+        arcs.get_condition_sets_for_config(cfg.m_symbol_settings, cfg.m_bitvec_settings, modes);
         EXPECT_EQ(modes, c.modes) << (c.speed ? c.speed : "-") << " " << (c.sel ? c.sel : "-") << " " << c.ctl;
         std::string name;
-        EXPECT_EQ(arcs.get_mode_name_from_config(cfg.m_basic_values, cfg.m_bitvec_values, name), c.named);
+        EXPECT_EQ(arcs.get_mode_name_from_config(cfg.m_symbol_settings, cfg.m_bitvec_settings, name), c.named);
         EXPECT_EQ(name, c.name);
     }
 
@@ -194,15 +195,15 @@ TEST(DcalcTimingArcs, BitvecConditionsOnlyOfModesWhoseBasicPartHolds) {
     arcs.register_attribute_settings("fast", {"speed/fast"});
     arcs.register_attribute_settings("fast_ctl", {"speed/fast", "ctl/(b0)"});
     DCALC_INSTANCE_CONFIG slow;
-    ASSERT_TRUE(slow.set_value(arcs, sym("speed"), sym("slow")));
+    ASSERT_TRUE(slow.set_value(&arcs, sym("speed"), sym("slow")));
     std::vector<int> modes;
-    arcs.get_condition_sets_for_config(slow.m_basic_values, slow.m_bitvec_values, modes);
+    arcs.get_condition_sets_for_config(slow.m_symbol_settings, slow.m_bitvec_settings, modes);
     EXPECT_TRUE(modes.empty());
 
     // A mode whose basic part holds needs the value.
     DCALC_INSTANCE_CONFIG fast;
-    ASSERT_TRUE(fast.set_value(arcs, sym("speed"), sym("fast")));
-    MSG_EXPECT_INTERNAL_ERROR_IN(arcs.get_condition_sets_for_config(fast.m_basic_values, fast.m_bitvec_values, modes),
+    ASSERT_TRUE(fast.set_value(&arcs, sym("speed"), sym("fast")));
+    MSG_EXPECT_INTERNAL_ERROR_IN(arcs.get_condition_sets_for_config(fast.m_symbol_settings, fast.m_bitvec_settings, modes),
                                  "DCALC", "Expected bitvec attribute value for ctl", ARCS_UNIT);
 }
 

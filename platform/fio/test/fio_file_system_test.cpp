@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -164,6 +165,71 @@ TEST_F(FioFileSystem, BadPathsNeverThrow) {
     }
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("plain.txt")));
     EXPECT_NO_THROW(FIO_PATH(too_long).fullpath());
+}
+
+// All matches of a search, in the order it gives them.
+std::vector<std::string> find_all(const std::string& pattern) {
+    std::vector<std::string> names;
+    FIO_FIND_DATA data;
+    for (bool more = FIO_FILE_SYSTEM::findfirst(pattern, data); more; more = FIO_FILE_SYSTEM::findnext(data))
+        names.push_back(data.m_name);
+    return names;
+}
+
+TEST_F(FioFileSystem, FindWalksTheMatchesByName) {
+    for (const char* name : {"b.v", "a.v", "c.txt", ".hidden.v"}) write(at(name), "");
+    fs::create_directory(m_dir / "sub.v");
+    using NAMES = std::vector<std::string>;
+    EXPECT_EQ(find_all(at("*.v")), (NAMES{"a.v", "b.v", "sub.v"}));
+    EXPECT_EQ(find_all(at("?.*")), (NAMES{"a.v", "b.v", "c.txt"}));
+    EXPECT_EQ(find_all(at(".*.v")), (NAMES{".hidden.v"}));
+    EXPECT_EQ(find_all(at("*/")), (NAMES{"sub.v"}));
+    EXPECT_EQ(find_all(at("c.txt")), (NAMES{"c.txt"}));
+    for (const std::string& none : {at("*.none"), at("missing/*"), std::string()}) {
+        FIO_FIND_DATA data;
+        EXPECT_FALSE(FIO_FILE_SYSTEM::findfirst(none, data)) << none;
+        EXPECT_FALSE(FIO_FILE_SYSTEM::findnext(data));
+    }
+}
+
+TEST_F(FioFileSystem, CurrentDirectoryCreateAndChange) {
+    const std::string before = FIO_FILE_SYSTEM::current_directory();
+    ASSERT_TRUE(FIO_FILE_SYSTEM::create_directory(at("new")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::create_directory(at("new")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::create_directory(at("no/parent")));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::change_directory(at("new")));
+    EXPECT_EQ(fs::path(FIO_FILE_SYSTEM::current_directory()), fs::canonical(m_dir / "new"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::change_directory("missing"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::change_directory(""));
+    EXPECT_EQ(fs::path(FIO_FILE_SYSTEM::current_directory()), fs::canonical(m_dir / "new"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::change_directory(before));
+}
+
+// The tree goes with everything below it; a link inside goes as a link and
+// what it points to stays; the current directory, the root and the paths
+// above are refused however they are spelt.
+TEST_F(FioFileSystem, RemoveDirectoryTree) {
+    fs::create_directories(m_dir / "keep");
+    write(at("keep/kept.txt"), "kept");
+    fs::create_directories(m_dir / "tree/a/b");
+    write(at("tree/a/b/f.txt"), "x");
+    fs::create_directory_symlink(m_dir / "keep", m_dir / "tree/a/to_keep");
+    fs::create_directory_symlink(m_dir / "keep", m_dir / "link_to_keep");
+
+    EXPECT_FALSE(FIO_FILE_SYSTEM::remove_directory_tree(at("link_to_keep")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::remove_directory_tree(at("keep/kept.txt")));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::remove_directory_tree(at("missing")));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::remove_directory_tree(at("tree")));
+    EXPECT_FALSE(fs::exists(m_dir / "tree"));
+    EXPECT_EQ(read(at("keep/kept.txt")), "kept");
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link_to_keep"));
+
+    const std::string before = FIO_FILE_SYSTEM::current_directory();
+    ASSERT_TRUE(FIO_FILE_SYSTEM::change_directory(at("keep")));
+    for (const char* refused : {"", "/", "//", ".", "./", "..", "../", "../..", "a/..", "/..", "./../."})
+        EXPECT_FALSE(FIO_FILE_SYSTEM::remove_directory_tree(refused)) << refused;
+    ASSERT_TRUE(FIO_FILE_SYSTEM::change_directory(before));
+    EXPECT_EQ(read(at("keep/kept.txt")), "kept");
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// read_verilog of the tool's netlist builder (see dcalc_tool_verilog_reader.h).
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "platform/cfg/cfg.h"
+#include "platform/fio/fio_file_system.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/vfx/vfx_verific_interface.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_verilog_reader";
+
+const bool s_dump_verific_parse_output = cfg_is_on("dcalc_dump_verific_parse_output", false);
+
+[[noreturn]] void reader_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+}
+
+// The single value of the attribute on the walk's group or the nearest
+// enclosing one that has it; null when none has.
+const std::string* find_value(const DCALC_LIBERTY_DFS_ITERATOR& it, const char* name) {
+    if (!it.exists(name)) return nullptr;
+    return &it[name].get_only_leaf().m_value->get_string();
+}
+
+const std::string& library_of(const DCALC_LIBERTY_DFS_ITERATOR& it) {
+    const std::string* library = find_value(it, "library");
+    if (library == nullptr) reader_error("library name does not exist", __LINE__);
+    return *library;
+}
+
+std::int32_t decimal(const std::string& text) {
+    return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+bool is_keyword(const DCALC_LIBERTY_DFS_ITERATOR& it, const char* keyword) {
+    const DCALC_LIBERTY_TOKEN* key = it.current_key();
+    return key != nullptr && key->get_string() == keyword;
+}
+
+void walk_cells(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
+    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
+        if (!it.current_group()->leaf_exists("cell")) continue;
+        const std::string& library = library_of(it);
+        const std::string& cell = *find_value(it, "cell");
+        tables.m_library_cell_hash[library].push_back(cell);
+        tables.m_liberty_cell_pin_hash[cell].clear();
+    }
+}
+
+// Only groups entered under the keyword "type" are bus types: other groups
+// may carry a "type" attribute of their own (a RAM's `memory () { type : ram; }`).
+void walk_bus_types(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
+    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
+        if (!is_keyword(it, "type")) continue;
+        const std::string& library = library_of(it);
+        const std::string* from = find_value(it, "bit_from");
+        if (from == nullptr) reader_error("bit_from specifier is missing in the library " + library, __LINE__);
+        const std::string* to = find_value(it, "bit_to");
+        if (to == nullptr) reader_error("bit_to specifier is missing in the library " + library, __LINE__);
+        const DCALC_TOOL_BUS_RANGE range(decimal(*from), decimal(*to));
+        const std::string& type = *find_value(it, "type");
+        if (const std::string* cell = find_value(it, "cell")) {
+            tables.m_cell_bus_type_hash[*cell][type] = range;
+            continue;
+        }
+        const auto cells = tables.m_library_cell_hash.find(library);
+        if (cells == tables.m_library_cell_hash.end()) reader_error("library_cell_hash.exists(library)", __LINE__);
+        for (const std::string& cell : cells->second) tables.m_cell_bus_type_hash[cell][type] = range;
+    }
+}
+
+void walk_pins(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
+    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
+        if (!it.current_group()->leaf_exists("pin")) continue;
+        const std::string& library = library_of(it);
+        const std::string* cell = find_value(it, "cell");
+        if (cell == nullptr) reader_error("cell specifier is missing in the library " + library, __LINE__);
+        const std::string& pin = *find_value(it, "pin");
+        const std::string* direction = find_value(it, "direction");
+        if (direction == nullptr) {
+            reader_error("direction specifier is missing in the pin " + pin + " in the cell " + *cell, __LINE__);
+        }
+        const auto pins = tables.m_liberty_cell_pin_hash.find(*cell);
+        if (pins == tables.m_liberty_cell_pin_hash.end()) reader_error("liberty_cell_pin_hash.exists(cell)", __LINE__);
+        if (const std::string* bus = find_value(it, "bus")) {
+            const std::string* bus_type = find_value(it, "bus_type");
+            const DCALC_TOOL_BUS_RANGE* range = nullptr;
+            const auto types = tables.m_cell_bus_type_hash.find(*cell);
+            if (bus_type != nullptr && types != tables.m_cell_bus_type_hash.end()) {
+                const auto type = types->second.find(*bus_type);
+                if (type != types->second.end()) range = &type->second;
+            }
+            if (range == nullptr) {
+                reader_error("Pin " + pin + " in bus " + *bus + " in cell " + *cell + " couldn't find a bus_type of " +
+                                 (bus_type == nullptr ? std::string() : *bus_type) + " in library " + library,
+                             __LINE__);
+            }
+            pins->second[*bus] = {*direction, *range};
+        }
+        pins->second[pin] = {*direction, {-1, -1}};
+    }
+}
+
+}  // namespace
+
+void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
+    walk_cells(liberty_db, tables);
+    walk_bus_types(liberty_db, tables);
+    walk_pins(liberty_db, tables);
+}
+
+std::vector<const char*> dcalc_tool_verilog_file_names(const std::vector<std::string>& arguments) {
+    std::vector<const char*> files;
+    for (const std::string& argument : arguments) {
+        if (!argument.empty()) files.push_back(argument.c_str());
+    }
+    std::sort(files.begin(), files.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    return files;
+}
+
+bool dcalc_dump_verific_parse_output() { return s_dump_verific_parse_output; }
+
+void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::vector<std::string>& arguments,
+                             bool dump_parse_output) {
+    const std::vector<const char*> files = dcalc_tool_verilog_file_names(arguments);
+    if (files.empty()) reader_error("verilog file name needs to be provided", __LINE__);
+    const std::string top = builder.m_top_module;
+    if (top.empty()) reader_error("top module name needs to be provided", __LINE__);
+
+    builder.bit_blast_liberty();
+    DCALC_TOOL_LIBERTY_PIN_TABLES tables;
+    dcalc_tool_walk_liberty(builder.m_liberty_db, tables);
+
+    const bool allow_missing_liberty_pins = builder.has_bcm_trait(DCALC_TRAIT_ALLOW_MISSING_LIBERTY_PINS);
+    std::vector<std::string> waived_missing_modules;
+    builder.get_waiver_args("waived_missing_modules", waived_missing_modules);
+    std::string netlist_text;
+    VFX_VERIFIC_INTERFACE::parse_verilog(files, top.c_str(), netlist_text, tables.m_liberty_cell_pin_hash,
+                                         allow_missing_liberty_pins, builder.m_wyvernel_family, waived_missing_modules);
+
+    if (dump_parse_output) {
+        // A debugging aid: an unwritable dump is said and the read goes on.
+        const std::string dump_file = top + ".verific_dump";
+        std::FILE* dump = FIO_FILE_SYSTEM::fopen(dump_file, "wb");
+        if (dump == nullptr) {
+            std::printf("Could not open file: %s\n", dump_file.c_str());
+        } else {
+            std::fwrite(netlist_text.data(), 1, netlist_text.size(), dump);
+            std::fclose(dump);
+        }
+    }
+    builder.load_parsed_verilog(netlist_text);
+}

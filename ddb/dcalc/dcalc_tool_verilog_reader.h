@@ -1,0 +1,82 @@
+// read_verilog of the tool's netlist builder: the design's gate-level Verilog
+// into the block-model builder's netlist tree.
+//
+// Model
+// -----
+// Before the Verilog front end (VFX_VERIFIC_INTERFACE::parse_verilog) runs,
+// the cell libraries already read into the builder (read_lib) are
+// bus-expanded and walked three times, depth first, to build the pin table
+// that tells the front end which instance types are library cells and what
+// their pins are:
+//
+//   1. cells: every group carrying a "cell" header gets an empty pin table
+//      and is listed under its library (m_library_cell_hash);
+//   2. bus types: every group entered under the keyword "type" is a bus type
+//      with its bit_from / bit_to range, belonging to the cell it sits in, or,
+//      at library level, to every cell of that library (m_cell_bus_type_hash).
+//      Groups that merely carry a "type" attribute (a RAM's
+//      `memory () { type : ram; }`) are no bus types;
+//   3. pins: every group carrying a "pin" header enters its cell's table as
+//      (direction, (-1, -1)); a pin inside a bus also (re)writes the bus's
+//      entry as (direction, the range of the bus's bus_type).
+//
+// Attribute values are looked up on the group itself, then on the enclosing
+// groups outwards (a pin's direction may be its bus's). Cells are keyed by
+// name alone: equal cell names of two libraries share one pin table. Keys
+// compare exactly.
+//
+// The front end gets the Verilog files sorted byte-wise, the builder's top
+// module, the pin table, the model trait allow_missing_liberty_pins, the
+// builder's family flag and the waiver values of "waived_missing_modules";
+// its netlist text goes to the builder's `load_parsed_verilog`. With the
+// setting dcalc_dump_verific_parse_output (read once at load) the text is
+// also written to "<top>.verific_dump".
+//
+// Every failure is an internal error (module "DCALC"): no file name, no top
+// module, a walk that finds no library, cell, range, direction or bus type.
+//
+//     builder.m_top_module = "chip";
+//     dcalc_tool_read_verilog(builder, call.m_arguments);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_liberty_fwd.h"
+#include "ktl/ktl_hash_lite_sys.h"
+#include "platform/vfx/vfx_fwd.h"
+
+class DCALC_TIMING_NETLIST_LIB_DB;
+
+// A bus range: (bit_from, bit_to).
+using DCALC_TOOL_BUS_RANGE = std::pair<std::int32_t, std::int32_t>;
+
+// The tables of one read_verilog, filled by `dcalc_tool_walk_liberty`.
+struct DCALC_TOOL_LIBERTY_PIN_TABLES {
+    // Library name -> its cell names, in walk order.
+    KTL_HASH_LITE<std::string, std::vector<std::string>> m_library_cell_hash;
+    // Cell name -> pin or bus name -> (direction, range): the front end's table.
+    liberty_cell_pin_hash m_liberty_cell_pin_hash;
+    // Cell name -> bus-type name -> range.
+    KTL_HASH_LITE<std::string, KTL_HASH_LITE<std::string, DCALC_TOOL_BUS_RANGE>> m_cell_bus_type_hash;
+};
+
+// The three walks over the libraries of `liberty_db` (see the overview).
+void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables);
+
+// The arguments that are not empty, as the front end takes them: pointers
+// into `arguments`, sorted byte-wise (strcmp order).
+std::vector<const char*> dcalc_tool_verilog_file_names(const std::vector<std::string>& arguments);
+
+// dcalc_dump_verific_parse_output, as read at load.
+bool dcalc_dump_verific_parse_output();
+
+// read_verilog: every argument is a Verilog file name. Bus-expands the
+// builder's libraries, builds the pin table, runs the front end and loads
+// its text into the builder's netlist tree; with `dump_parse_output` the text
+// is also written to "<top>.verific_dump" (an unwritable file is said on
+// standard output and the read goes on).
+void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::vector<std::string>& arguments,
+                             bool dump_parse_output = dcalc_dump_verific_parse_output());

@@ -1,0 +1,247 @@
+// Debug dumps and connectivity queries of the timing netlist: dot graphs,
+// connectivity reports and paths, fan-in and fan-out lists, the model
+// description and the nets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
+#include "ddb/dcalc/test/dcalc_wired_model.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
+
+struct TEMP_FOLDER {
+    TEMP_FOLDER() {
+        char name[] = "/tmp/dcalc_netlist_dumps_XXXXXX";
+        if (mkdtemp(name) != nullptr) path = name;
+    }
+    ~TEMP_FOLDER() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string file(const char* name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+std::string read_text(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const std::vector<std::string> DOT_HEADER = {"digraph bcm {", "center = true", "size=\"7.5,10\"", "fontsize=30"};
+
+// The edge lines of a dot file, sorted; checks the header and the end.
+std::vector<std::string> dot_edges(const std::string& file) {
+    std::vector<std::string> lines = lines_of(read_text(file));
+    EXPECT_GE(lines.size(), 5u);
+    if (lines.size() < 5) return {};
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), DOT_HEADER);
+    EXPECT_EQ(lines.back(), "}");
+    std::vector<std::string> edges(lines.begin() + 4, lines.end() - 1);
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+// u1 in mode m_slow: its edge a -> z has no data there and is disabled.
+void configure_u1_slow(DCALC_NETLIST_FIXTURE& f, DCALC_TIMING_NETLIST_IMPL& netlist) {
+    ASSERT_TRUE(netlist.set_bcm_attribute(dcalc_bcm_sym("speed"), dcalc_bcm_sym("slow"), f.inst("top/u1")));
+    ASSERT_TRUE(netlist.set_bcm_attribute(dcalc_bcm_sym("ctl"), std::uint64_t{2}, f.inst("top/u1")));
+}
+
+}  // namespace
+
+TEST(DcalcNetlistDumps, DotFilesHoldTheEnabledFanout) {
+    DCALC_NETLIST_FIXTURE f;
+    TEMP_FOLDER dir;
+    auto netlist = f.make_netlist();
+    netlist->dump_dot_file(dir.file("top.dot").c_str());
+    EXPECT_EQ(dot_edges(dir.file("top.dot")), (std::vector<std::string>{
+                                                  "\"top/in\" -> \"top/u1/a\" [color=gray];",
+                                                  "\"top/u1/a\" -> \"top/u1/z\" [color=blue];",
+                                                  "\"top/u1/z\" -> \"top/out\" [color=gray];",
+                                              }));
+    netlist->dump_pin_fanout_dot_file(f.pin("top/u1/b"), dir.file("b.dot").c_str());
+    EXPECT_EQ(dot_edges(dir.file("b.dot")), (std::vector<std::string>{
+                                                "\"top/u1/b\" -> \"top/u1/z\" [color=red];",
+                                                "\"top/u1/z\" -> \"top/out\" [color=gray];",
+                                            }));
+
+    auto slow = f.make_netlist();
+    configure_u1_slow(f, *slow);
+    slow->dump_dot_file(dir.file("slow.dot").c_str());
+    EXPECT_EQ(dot_edges(dir.file("slow.dot")), (std::vector<std::string>{"\"top/in\" -> \"top/u1/a\" [color=gray];"}));
+    // The buffer's edge has no data in any mode: nothing but the frame.
+    slow->dump_inst_dot_file(f.inst("top/b1"), dir.file("b1.dot").c_str());
+    std::vector<std::string> frame = DOT_HEADER;
+    frame.push_back("}");
+    EXPECT_EQ(lines_of(read_text(dir.file("b1.dot"))), frame);
+    // A file that cannot be opened is not written, and nothing fails.
+    slow->dump_dot_file(dir.file("no/such/folder.dot").c_str());
+}
+
+TEST(DcalcNetlistDumps, FanoutEdgesOfAChainDeeperThanTheCallStack) {
+    constexpr int PINS = 200000;
+    std::vector<WIRED_MODEL::PIN> pins;
+    for (int i = 0; i < PINS; ++i) pins.push_back({"p" + std::to_string(i), DCALC_PIN_TYPE_INOUT, false});
+    WIRED_MODEL chain(pins);
+    for (int i = 0; i + 1 < PINS; ++i) chain.wire("p" + std::to_string(i), "p" + std::to_string(i + 1));
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&chain.model)};
+    KTL_HASH_SET_LITE<int> edges;
+    netlist.get_pin_fanout_edges(&chain.pin("p0"), edges);
+    EXPECT_EQ(edges.size(), static_cast<std::uint32_t>(PINS - 1));
+}
+
+TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePath) {
+    DCALC_NETLIST_FIXTURE f;
+    TEMP_FOLDER dir;
+    auto netlist = f.make_netlist();
+    const std::string file = dir.file("report.txt");
+    testing::internal::CaptureStdout();
+    netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), file.c_str(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "See " + file + "\n");
+    EXPECT_EQ(read_text(file),
+              "Source Pins:\nREACHED MAXIMUM LEVEL OF 1, THIS PIN HAS DEEP CONNECTIVITY\n"
+              "\nDestination Pins:\nREACHED MAXIMUM LEVEL OF 1, THIS PIN HAS DEEP CONNECTIVITY\n\n\n");
+
+    // d <-> e: the loop ends where the walk meets a pin of its path.
+    WIRED_MODEL loop({{"d", DCALC_PIN_TYPE_INOUT, false}, {"e", DCALC_PIN_TYPE_INOUT, false}});
+    loop.wire("d", "e");
+    loop.wire("e", "d");
+    DCALC_TIMING_NETLIST_IMPL wired{DCALC_TIMING_MODULES_INTERFACE(&loop.model)};
+    testing::internal::CaptureStdout();
+    wired.print_all_fanouts_and_fanins(DCALC_PORT_ID(loop.id("d")), file.c_str(), 5);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> lines = lines_of(read_text(file));
+    ASSERT_EQ(lines.size(), 7u) << read_text(file);
+    EXPECT_EQ(lines[0], "Source Pins:");
+    EXPECT_EQ(lines[1].rfind("LEVEL: 1 - top/e - NET_RC", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[3], "Destination Pins:");
+    EXPECT_EQ(lines[4].rfind("LEVEL: 1 - top/e - NET_RC", 0), 0u) << lines[4];
+
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), dir.file("no/such/folder.txt").c_str(), 3), "DCALC",
+        "fp != NULL", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        netlist->find_connectivity(f.pin("top/u1/a"), f.pin("top/out"), dir.file("no/such/folder.txt").c_str()),
+        "DCALC", "fp != NULL", UNIT);
+}
+
+TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
+    DCALC_NETLIST_FIXTURE f;
+    // A second wire beside top/in -> top/u1/a: two paths.
+    f.model->get_full_graph().add_edge(f.pin_id("top/in"), f.pin_id("top/u1/a"), DCALC_TIMING_EDGE_RELATIVE_HANDLE{});
+    TEMP_FOLDER dir;
+    auto netlist = f.make_netlist();
+    const std::string file = dir.file("paths.txt");
+    netlist->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
+    const std::string u1 = std::to_string(f.inst("top/u1").get_int_data());
+    const std::string path =
+        "PHYSICAL PATH FOUND:\n"
+        "VALID: top/in - PATH_START\n"
+        "VALID: top/u1/a - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)\n"
+        "VALID: top/u1/z - COMBINATIONAL (INSTANCE_ID: " +
+        u1 +
+        ", EDGE_ID: 0)\n"
+        "VALID: top/out - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)\n"
+        "PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n";
+    EXPECT_EQ(read_text(file), path + path);
+
+    netlist->find_connectivity(f.pin("top/u1/z"), f.pin("top/u1/z"), file.c_str());
+    EXPECT_EQ(read_text(file),
+              "PHYSICAL PATH FOUND:\nVALID: top/u1/z - PATH_START\nPHYSICAL PATH IS VALID IN CURRENT "
+              "CONFIGURATION\n\n");
+
+    auto slow = f.make_netlist();
+    configure_u1_slow(f, *slow);
+    slow->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
+    EXPECT_EQ(read_text(file), "") << "the disabled edge is not followed";
+}
+
+TEST(DcalcNetlistDumps, FanoutListsSeeEveryEdgeArcListsOnlyEnabledOnes) {
+    DCALC_NETLIST_FIXTURE f;
+    auto netlist = f.make_netlist();
+    configure_u1_slow(f, *netlist);
+    std::vector<std::string> names{"kept"};
+    netlist->get_fanout(f.pin("top/u1/a"), names);
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "top/u1/z"}));
+    names.clear();
+    netlist->get_fanin(f.pin("top/u1/z"), names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"top/u1/a", "top/u1/b"}));
+
+    std::vector<int> arcs;
+    netlist->get_fanout_arcs(f.pin("top/u1/a"), arcs);
+    EXPECT_EQ(arcs, std::vector<int>{});
+    netlist->get_fanin_arcs(f.pin("top/u1/z"), arcs);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(f.model->get_full_graph().get_edges()[static_cast<std::size_t>(arcs[0])].m_source, f.pin_id("top/u1/b"));
+}
+
+TEST(DcalcNetlistDumps, DescriptionListsInstancesModesAndEdges) {
+    DCALC_NETLIST_FIXTURE f;
+    TEMP_FOLDER dir;
+    auto netlist = f.make_netlist();
+    configure_u1_slow(f, *netlist);
+    netlist->dump_description(dir.file("description.txt").c_str());
+    DCALC_NETLIST_PARSER read;
+    ASSERT_TRUE(read.parse_file(dir.file("description.txt")));
+    using RECORDS = std::vector<DCALC_NETLIST_PARSER::RECORD>;
+    const auto records = [&read](const char* keyword) {
+        const auto data = read.get_data(keyword);
+        RECORDS all(data.begin(), data.end());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::string u1 = std::to_string(f.inst("top/u1").get_int_data());
+    const std::string u2 = std::to_string(f.inst("top/u2").get_int_data());
+    const std::string b1 = std::to_string(f.inst("top/b1").get_int_data());
+    const std::string top = std::to_string(f.inst("top").get_int_data());
+    RECORDS instances{{u1, "top/u1", "MODE", "m_slow"},
+                      {u2, "top/u2", "MODE", "NOT_APPLICABLE"},
+                      {b1, "top/b1", "MODE", "NOT_APPLICABLE"},
+                      {top, "top", "MODE", "NOT_APPLICABLE"}};
+    std::sort(instances.begin(), instances.end());
+    EXPECT_EQ(records("INSTANCE"), instances);
+    EXPECT_EQ(records("ATTRIBUTES"), (RECORDS{{"top/u1", "speed", "slow"}}));
+    RECORDS edges{
+        {"0", "top/b1/i", "top/b1/o", "COMBINATIONAL", "POS", "NO_TIMING_DATA", "VALID_IN_MODE"},
+        {"0", "top/u1/a", "top/u1/z", "COMBINATIONAL", "POS", "HAS_TIMING_DATA", "INVALID_IN_MODE"},
+        {"0", "top/u2/a", "top/u2/z", "COMBINATIONAL", "POS", "HAS_TIMING_DATA", "VALID_IN_MODE"},
+        {"1", "top/u1/b", "top/u1/z", "COMBINATIONAL", "NEG", "HAS_TIMING_DATA", "VALID_IN_MODE"},
+        {"1", "top/u2/b", "top/u2/z", "COMBINATIONAL", "NEG", "HAS_TIMING_DATA", "VALID_IN_MODE"},
+    };
+    EXPECT_EQ(records("EDGE"), edges);
+    EXPECT_FALSE(read.get_data("MODULE").empty());
+    EXPECT_FALSE(read.get_data("PIN_INSTANCE").empty());
+}
+
+TEST(DcalcNetlistDumps, NetsOfTheFirstCorner) {
+    DCALC_NETLIST_FIXTURE f;
+    f.corner_models[0]->m_net_manager.m_nets.clear();  // the fixture's nets name pins of no model
+    TEMP_FOLDER dir;
+    f.make_netlist()->dump_nets(dir.file("nets.txt").c_str());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("nets.txt")));
+    DCALC_TIMING_NETLIST_IMPL cornerless{DCALC_TIMING_MODULES_INTERFACE(f.model.get())};
+    cornerless.dump_nets(dir.file("none.txt").c_str());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.txt")));
+}

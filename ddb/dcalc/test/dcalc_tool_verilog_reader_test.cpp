@@ -1,0 +1,237 @@
+// read_verilog of the netlist builder: the pin table the Liberty walks build
+// (cells, bus types, pins), their errors, the file names the front end gets,
+// and the whole read into the builder's netlist tree.
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/msg/test/msg_test_scope.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_verilog_reader";
+
+// A pin table flattened for comparison: "cell/pin" -> "direction from to".
+using FLAT = std::map<std::string, std::string>;
+FLAT flat(const liberty_cell_pin_hash& table) {
+    FLAT out;
+    for (const auto& [cell, pins] : table) {
+        out[cell];  // cells without pins show as an entry of their own
+        for (const auto& [pin, value] : pins) {
+            out[cell + "/" + pin] =
+                value.first + " " + std::to_string(value.second.first) + " " + std::to_string(value.second.second);
+        }
+    }
+    return out;
+}
+std::map<std::string, std::string> flat_types(const DCALC_TOOL_LIBERTY_PIN_TABLES& tables, const std::string& cell) {
+    std::map<std::string, std::string> out;
+    const auto types = tables.m_cell_bus_type_hash.find(cell);
+    if (types == tables.m_cell_bus_type_hash.end()) return out;
+    for (const auto& [type, range] : types->second)
+        out[type] = std::to_string(range.first) + " " + std::to_string(range.second);
+    return out;
+}
+
+// One library-level bus type used by a cell written after it, one cell-level
+// type, a RAM's memory group (a "type" attribute, no bus type), bits whose
+// direction is their bus's, and a second library repeating a cell name.
+const char* const LIB1 = R"(library (L1) {
+  type (bus8) { base_type : array ; data_type : bit ; bit_width : 8 ; bit_from : 7 ; bit_to : 0 ; }
+  cell (INV) { pin (A) { direction : input ; } pin (Y) { direction : output ; } }
+  cell (REG) {
+    memory () { type : ram ; address_width : 4 ; }
+    type (pair) { bit_from : 1 ; bit_to : 0 ; }
+    bus (D) { bus_type : bus8 ; direction : input ; pin ("D[1:0]") { } }
+    bus (Q) { bus_type : pair ; direction : output ; pin ("Q[0]") { direction : inout ; } }
+  }
+  cell (LATE) { bus (E) { bus_type : bus8 ; direction : inout ; pin ("E[3]") { } } }
+}
+)";
+const char* const LIB2 = R"(library (L2) {
+  cell (INV) { pin (A) { direction : output ; } pin (B) { direction : input ; } }
+}
+)";
+
+class DcalcToolVerilogReader : public MSG_TEST_SCOPE {
+  protected:
+    DcalcToolVerilogReader() : m_modules("block", "rel", DEV_FAMILY_ENUM{}, "key") {
+        m_pcm.m_timing_modules = &m_modules;
+        m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&m_pcm, DEV_FAMILY_ENUM{}, false);
+    }
+    void load(const char* name, const std::string& text) {
+        testing::internal::CaptureStdout();
+        const bool loaded = m_builder->load_liberty(m_dir.write(name, text).c_str());
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << name;
+    }
+    DCALC_TOOL_LIBERTY_PIN_TABLES walk_blasted() {
+        testing::internal::CaptureStdout();
+        m_builder->bit_blast_liberty();
+        testing::internal::GetCapturedStdout();
+        DCALC_TOOL_LIBERTY_PIN_TABLES tables;
+        dcalc_tool_walk_liberty(m_builder->m_liberty_db, tables);
+        return tables;
+    }
+
+    DCALC_TEST_DIR m_dir;
+    DCALC_TIMING_MODULES m_modules;
+    DCALC_PER_CORNER_TIMING_MODULES m_pcm;
+    std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
+};
+
+TEST_F(DcalcToolVerilogReader, PinTableOfBusesTypesAndRepeatedCells) {
+    load("l1.lib", LIB1);
+    load("l2.lib", LIB2);
+    const DCALC_TOOL_LIBERTY_PIN_TABLES tables = walk_blasted();
+
+    EXPECT_EQ(flat(tables.m_liberty_cell_pin_hash), (FLAT{
+                                                        {"INV", ""},
+                                                        {"INV/A", "output -1 -1"},  // the later library wins
+                                                        {"INV/B", "input -1 -1"},
+                                                        {"INV/Y", "output -1 -1"},
+                                                        {"LATE", ""},
+                                                        {"LATE/E", "inout 7 0"},
+                                                        {"LATE/E[3]", "inout -1 -1"},
+                                                        {"REG", ""},
+                                                        {"REG/D", "input 7 0"},
+                                                        {"REG/D[0]", "input -1 -1"},
+                                                        {"REG/D[1]", "input -1 -1"},
+                                                        {"REG/Q", "inout 1 0"},
+                                                        {"REG/Q[0]", "inout -1 -1"},
+                                                    }));
+    using TYPES = std::map<std::string, std::string>;
+    EXPECT_EQ(flat_types(tables, "REG"), (TYPES{{"bus8", "7 0"}, {"pair", "1 0"}}));
+    EXPECT_EQ(flat_types(tables, "INV"), (TYPES{{"bus8", "7 0"}}));  // L2 has no types
+    EXPECT_EQ(flat_types(tables, "LATE"), (TYPES{{"bus8", "7 0"}}));
+    ASSERT_TRUE(tables.m_library_cell_hash.contains("L1"));
+    EXPECT_EQ(tables.m_library_cell_hash.find("L1")->second, (std::vector<std::string>{"INV", "REG", "LATE"}));
+    EXPECT_EQ(tables.m_library_cell_hash.find("L2")->second, (std::vector<std::string>{"INV"}));
+}
+
+TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
+    struct CASE {
+        const char* liberty;
+        const char* error;
+    } const cases[] = {
+        {"cell (C) { pin (A) { direction : input ; } }", "library name does not exist"},
+        {"library (L) { type (t) { bit_to : 0 ; } cell (C) { } }", "bit_from specifier is missing in the library L"},
+        {"library (L) { cell (C) { type (t) { bit_from : 3 ; } } }", "bit_to specifier is missing in the library L"},
+        {"library (L) { type (t) { bit_from : 1 ; bit_to : 0 ; } }", "library_cell_hash.exists(library)"},
+        {"library (L) { pin (A) { direction : input ; } }", "cell specifier is missing in the library L"},
+        {"library (L) { cell (C) { pin (A) { } } }", "direction specifier is missing in the pin A in the cell C"},
+        {"library (L) { cell (C) { bus (D) { bus_type : nope ; direction : input ; pin (\"D[0]\") { } } } }",
+         "Pin D[0] in bus D in cell C couldn't find a bus_type of nope in library L"},
+        // A type of another cell is no type of this one.
+        {"library (L) { cell (C) { type (t) { bit_from : 1 ; bit_to : 0 ; } } "
+         "cell (K) { bus (D) { bus_type : t ; direction : input ; pin (\"D[0]\") { } } } }",
+         "Pin D[0] in bus D in cell K couldn't find a bus_type of t in library L"},
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR db;
+        ASSERT_TRUE(DCALC_LIBERTY_PARSER().parse_lib_file(db, m_dir.write("e.lib", c.liberty).c_str(), false))
+            << c.liberty;
+        DCALC_TOOL_LIBERTY_PIN_TABLES tables;
+        MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_walk_liberty(db, tables), "DCALC", c.error, UNIT);
+    }
+}
+
+// The RAM macro library: its memory group carries "type : ram" and is no bus
+// type; its two library-level types go to its one cell; its buses have no
+// pin groups, so bit-blasting gives them no bits and the table lists only
+// its single pins.
+TEST_F(DcalcToolVerilogReader, RamMacroLibrary) {
+    const std::string data = dcalc_test_shared_data();
+    if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
+    testing::internal::CaptureStdout();
+    const bool loaded = m_builder->load_liberty((data + "/liberty/fakeram7_256x32.lib").c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    const DCALC_TOOL_LIBERTY_PIN_TABLES tables = walk_blasted();
+    using TYPES = std::map<std::string, std::string>;
+    EXPECT_EQ(flat_types(tables, "fakeram7_256x32"),
+              (TYPES{{"fakeram7_256x32_ADDRESS", "7 0"}, {"fakeram7_256x32_DATA", "31 0"}}));
+    EXPECT_EQ(flat(tables.m_liberty_cell_pin_hash), (FLAT{{"fakeram7_256x32", ""},
+                                                          {"fakeram7_256x32/ce_in", "input -1 -1"},
+                                                          {"fakeram7_256x32/clk", "input -1 -1"},
+                                                          {"fakeram7_256x32/we_in", "input -1 -1"}}));
+}
+
+TEST_F(DcalcToolVerilogReader, FileNamesAreTheNonEmptyArgumentsSorted) {
+    const std::vector<std::string> arguments{"b.v", "", "a.v", "B.v", "a.v.gz"};
+    const std::vector<const char*> files = dcalc_tool_verilog_file_names(arguments);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(files.begin(), files.end()),
+              (std::vector<std::string>{"B.v", "a.v", "a.v.gz", "b.v"}));
+    EXPECT_EQ(files[1], arguments[2].c_str());  // into the call's own texts
+}
+
+TEST_F(DcalcToolVerilogReader, ArgumentChecks) {
+    load("l1.lib", LIB1);
+    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {}), "DCALC",
+                                 "verilog file name needs to be provided", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"", ""}), "DCALC",
+                                 "verilog file name needs to be provided", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"chip.v"}), "DCALC",
+                                 "top module name needs to be provided", UNIT);
+    EXPECT_FALSE(m_builder->m_bit_blasted);  // the checks come before anything is changed
+}
+
+// Two files given out of order: the netlist of the top module reaches the
+// builder's netlist tree, and with the dump on also "<top>.verific_dump".
+TEST_F(DcalcToolVerilogReader, ReadsTheNetlistIntoTheBuilder) {
+    load("l1.lib", LIB1);
+    const DCALC_TEMP_WORKING_DIRECTORY cwd;
+    dcalc_write_file("b.v",
+                     "module chip (a, y);\n input a;\n output y;\n wire n;\n"
+                     " INV u1 (.A(a), .Y(n));\n half u2 (.i(n), .o(y));\nendmodule\n");
+    dcalc_write_file("a.v", "module half (i, o);\n input i;\n output o;\n INV u3 (.A(i), .Y(o));\nendmodule\n");
+    m_builder->m_top_module = "chip";
+    testing::internal::CaptureStdout();
+    dcalc_tool_read_verilog(*m_builder, {"b.v", "a.v"}, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(m_builder->m_bit_blasted);
+
+    std::vector<std::string> instances;
+    for (DCALC_LIBERTY_DFS_ITERATOR it(m_builder->m_netlist_db); !it.at_end(); it.advance()) {
+        const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
+        if (group->leaf_exists("instance_type"))
+            instances.push_back(it["instance"].get_only_leaf().m_value->get_string() + ":" +
+                                it["instance_type"].get_only_leaf().m_value->get_string());
+    }
+    std::sort(instances.begin(), instances.end());
+    EXPECT_EQ(instances, (std::vector<std::string>{"u1:INV", "u2:half", "u3:INV"})) << out;
+    const std::string dump = dcalc_read_file("chip.verific_dump");
+    EXPECT_NE(dump.find("{cell=chip}"), std::string::npos) << dump;
+
+    EXPECT_FALSE(dcalc_dump_verific_parse_output());  // off unless set
+}
+
+TEST_F(DcalcToolVerilogReader, UnwritableDumpIsSaidAndTheReadGoesOn) {
+    load("l1.lib", LIB1);
+    const DCALC_TEMP_WORKING_DIRECTORY cwd;
+    dcalc_write_file("chip.v", "module chip (a, y);\n input a;\n output y;\n INV u1 (.A(a), .Y(y));\nendmodule\n");
+    std::filesystem::create_directory("chip.verific_dump");
+    m_builder->m_top_module = "chip";
+    testing::internal::CaptureStdout();
+    dcalc_tool_read_verilog(*m_builder, {"chip.v"}, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Could not open file: chip.verific_dump\n"), std::string::npos) << out;
+    EXPECT_FALSE(m_builder->m_netlist_db.m_roots.empty());
+}
+
+}  // namespace
