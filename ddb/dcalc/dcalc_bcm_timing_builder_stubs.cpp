@@ -85,9 +85,6 @@ DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR&)
 bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char*) { not_built("load_spef"); }
 bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const { not_built("add_net_details"); }
 
-// ---- timing arcs
-bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const { not_built("build_edges"); }
-
 // ---- library checks and unused cells
 void DCALC_TIMING_NETLIST_LIB_DB::find_unused_liberty_cells() const { not_built("find_unused_liberty_cells"); }
 void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING*,
