@@ -2,6 +2,7 @@
 // and unit scalers are collected while the Liberty tree is walked, and every
 // table group of a timing arc (and every edge definition of the netlist tree)
 // becomes the edges of its arc and one stored value per mode of the arc.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -319,15 +320,15 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         std::vector<float> edges;
         keys["edges"].get_float_array(edges);
         if (edges.size() < 2 || edges[0] != edges[1]) arcs_error("edges[0] == edges[1]", __LINE__);
-        switch (static_cast<int>(edges[0])) {
-            case 1:
-                unateness = CDB_POS_UNATE;
-                break;
-            case 2:
-                unateness = CDB_NEG_UNATE;
-                break;
-            default:
-                arcs_error("Unexpected reference edge for generated clock", __LINE__);
+        // Compared after truncation as floats: a huge or non-numeric edge
+        // never reaches an integer conversion.
+        const float reference = std::trunc(edges[0]);
+        if (reference == 1.0f) {
+            unateness = CDB_POS_UNATE;
+        } else if (reference == 2.0f) {
+            unateness = CDB_NEG_UNATE;
+        } else {
+            arcs_error("Unexpected reference edge for generated clock", __LINE__);
         }
         timing_type = DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH;
     } else {
@@ -421,6 +422,11 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         }
         return edge;
     };
+    // A loaded common model gives -1 for a mode name it does not have.
+    auto mode_name = [&](int mode) {
+        return mode >= 0 && mode < timing_arcs.get_mode_count() ? timing_arcs.get_mode_name(mode)
+                                                                : std::to_string(mode);
+    };
     auto store = [&](DCALC_PER_CORNER_TIMING_ARCS& per_corner, DCALC_TIMING_EDGE_ID edge,
                      DCALC_WAVEFORM_TYPE_ENUM transition, int mode) {
         int slot = -1;
@@ -452,23 +458,21 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 }
             }
             if (slot == -1) {
-                arcs_error(
-                    ZOLTRA::fmt_sprintf("Multicorner check failed - edge data missing from common model: "
-                                        "PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s MODE: %s",
-                                        pin.c_str(), related_pin.c_str(), unateness_name(unateness),
-                                        get_timing_type_string(timing_type), timing_arcs.get_mode_name(mode).c_str()),
-                    __LINE__);
+                arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge data missing from common model: "
+                                               "PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s MODE: %s",
+                                               pin.c_str(), related_pin.c_str(), unateness_name(unateness),
+                                               get_timing_type_string(timing_type), mode_name(mode).c_str()),
+                           __LINE__);
             }
             const KTL_BOOL_VECTOR& bits = timing_arcs.get_edge_data_transition(transition);
             if (static_cast<std::uint32_t>(slot) >= bits.size() || !bits.test(static_cast<std::uint32_t>(slot))) {
-                arcs_error(
-                    ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has a different transition "
-                                        "from the common model: PIN: %s RELATED_PIN: %s UNATENESS: %s "
-                                        "TIMING_TYPE: %s MODE: %s TRANSITION: %s",
-                                        pin.c_str(), related_pin.c_str(), unateness_name(unateness),
-                                        get_timing_type_string(timing_type), timing_arcs.get_mode_name(mode).c_str(),
-                                        transition == DCALC_RISE ? "RISE" : "FALL"),
-                    __LINE__);
+                arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has a different transition "
+                                               "from the common model: PIN: %s RELATED_PIN: %s UNATENESS: %s "
+                                               "TIMING_TYPE: %s MODE: %s TRANSITION: %s",
+                                               pin.c_str(), related_pin.c_str(), unateness_name(unateness),
+                                               get_timing_type_string(timing_type), mode_name(mode).c_str(),
+                                               transition == DCALC_RISE ? "RISE" : "FALL"),
+                           __LINE__);
             }
         }
         per_corner.set_templated_delay_data(per_corner.m_edge_data, slot, value, transition, use);
