@@ -14,57 +14,6 @@ namespace {
 
 }  // namespace
 
-// ---- core (builder base, Liberty builder, build sequence, settings)
-DCALC_TIMING_NETLIST_BUILDER::DCALC_TIMING_NETLIST_BUILDER(DCALC_PER_CORNER_TIMING_MODULES*, bool) {
-    not_built("DCALC_TIMING_NETLIST_BUILDER");
-}
-DCALC_TIMING_NETLIST_BUILDER::~DCALC_TIMING_NETLIST_BUILDER() = default;
-bool DCALC_TIMING_NETLIST_BUILDER::has_bcm_trait(DCALC_TRAIT_ENUM) const { not_built("has_bcm_trait"); }
-void DCALC_TIMING_NETLIST_BUILDER::add_module(const char*, bool) const { not_built("add_module"); }
-void DCALC_TIMING_NETLIST_BUILDER::add_instance(const char*, const char*, const char*) const {
-    not_built("add_instance");
-}
-void DCALC_TIMING_NETLIST_BUILDER::add_pin(const char*, const char*, const char*, bool, bool) const {
-    not_built("add_pin");
-}
-DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_NETLIST_BUILDER::get_module(const char*) const { not_built("get_module"); }
-DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_NETLIST_BUILDER::get_module(DCALC_TIMING_BLOCK_ID) const {
-    not_built("get_module");
-}
-void DCALC_TIMING_NETLIST_BUILDER::check_edge(const DCALC_TIMING_BLOCK_INFO*, const DCALC_TIMING_EDGE_PIN_ID&,
-                                              const DCALC_TIMING_EDGE_PIN_ID&, DCALC_TIMING_TYPE_ENUM) const {
-    not_built("check_edge");
-}
-void DCALC_TIMING_NETLIST_BUILDER::set_di_rule_status(bool, const std::string&, bool) const {
-    not_built("set_di_rule_status");
-}
-void create_dcalc_all_modes(DCALC_TIMING_ARCS&, const char*) { not_built("create_dcalc_all_modes"); }
-DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO::DCALC_BCM_PIN_INFO(const DCALC_LIBERTY_DFS_ITERATOR&) {
-    not_built("DCALC_BCM_PIN_INFO");
-}
-DCALC_TIMING_NETLIST_LIB_DB::DCALC_TIMING_NETLIST_LIB_DB(DCALC_PER_CORNER_TIMING_MODULES* model, DEV_FAMILY_ENUM family,
-                                                         bool loaded)
-    : DCALC_TIMING_NETLIST_BUILDER(model, loaded), m_family(family) {}
-DCALC_TIMING_NETLIST_LIB_DB::~DCALC_TIMING_NETLIST_LIB_DB() = default;
-bool DCALC_TIMING_NETLIST_LIB_DB::build(const char*) { not_built("build"); }
-float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR&) const {
-    not_built("find_time_unit_scaler");
-}
-float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR&) const {
-    not_built("find_capacitance_unit_scaler");
-}
-float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR&) const {
-    not_built("find_current_unit_scaler");
-}
-float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBERTY_DFS_ITERATOR&) const {
-    not_built("find_transition_time_scaler");
-}
-void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin(const DCALC_BCM_PIN_INFO&, bool) const { not_built("initialize_pin"); }
-const DCALC_BUILDER_SETTINGS& dcalc_builder_settings() {
-    static const DCALC_BUILDER_SETTINGS s_settings;
-    return s_settings;
-}
-
 // ---- side files
 bool DCALC_TIMING_NETLIST_LIB_DB::parse_observable_ports() { not_built("parse_observable_ports"); }
 

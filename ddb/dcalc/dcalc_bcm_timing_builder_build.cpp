@@ -1,0 +1,63 @@
+// The Liberty build sequence: the build steps in their fixed order, with
+// their banners, the skip rules after a failed step and the final rule-table
+// send (see dcalc_bcm_timing_builder.h).
+#include <cstdio>
+#include <string>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
+
+void banner(const char* text) { std::puts(text); }
+
+}  // namespace
+
+bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD");
+    if (top_level_module == nullptr) MSG_INTERNAL_ERROR::report("top_level_module != NULL", "DCALC", UNIT, __LINE__);
+    if (m_op_cond.empty()) MSG_INTERNAL_ERROR::report("!m_op_cond.empty()", "DCALC", UNIT, __LINE__);
+
+    load_temperature_from_liberty();
+    bit_blast_liberty();
+    if (!m_common_model_loaded) find_unused_liberty_cells();
+
+    // Steps that build the model: after the first failure the later ones up
+    // to the nets step are skipped, their banners still printed.
+    bool built = true;
+    banner("\n\n[INFO] BUILDING MODULES...\n");
+    built = build_modules();
+    if (!m_common_model_loaded) {
+        banner("\n\n[INFO] BUILDING BCM ATTRIBUTES...\n");
+        built = built && build_attribute_info();
+    }
+    banner("\n\n[INFO] BUILDING PINS...\n");
+    if (!m_common_model_loaded) built = built && build_pins();
+    built = built && build_pin_caps();
+    if (!m_common_model_loaded) {
+        banner("\n\n[INFO] BUILDING INSTANCES...\n");
+        built = built && build_instances();
+    }
+    banner("\n\n[INFO] BUILDING EDGES...\n");
+    built = built && build_edges();
+    if (built) post_process(top_level_module);
+
+    banner("\n\n[INFO] BUILDING NETS...\n");
+    bool succeeded = built && add_net_details();
+
+    // The model checks run after every outcome of the steps above.
+    m_timing_model->verify_multicorner_completeness(m_di_rule_status);
+    check_fanout_consistency_of_hipi_blocks();
+
+    succeeded = succeeded && m_timing_model->reduce_nldm_tables(top_level_module);
+    if (!m_common_model_loaded) succeeded = succeeded && parse_observable_ports();
+
+    std::puts(succeeded ? "Build completed successfully!" : "Build completed with issues");
+    send_di_check_results(m_di_rule_status, false);
+    return succeeded;
+}

@@ -1,0 +1,240 @@
+// The Liberty builder object: construction, reading the Liberty files and
+// the netlist text, the library temperature, the unit scalers, pin records
+// and the builder settings (see dcalc_bcm_timing_builder.h).
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "platform/cfg/cfg.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/zoltra/zoltra_fmt.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
+
+[[noreturn]] void builder_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+}
+
+DCALC_BUILDER_SETTINGS read_builder_settings() {
+    DCALC_BUILDER_SETTINGS s;
+    s.m_dump_module_id_edge_id_mappings = cfg_is_on("dcalc_dump_module_id_edge_id_mappings", false);
+    s.m_use_new_pulse_identifier = cfg_is_on("dcalc_use_new_pulse_identifier", true);
+    s.m_dump_spef_parser = cfg_is_on("dcalc_dump_spef_parser", false);
+    s.m_disable_negative_slew_error = cfg_is_on("dcalc_disable_negative_slew_error", false);
+    s.m_cap_check_range_threshold = static_cast<float>(cfg_get_double_value("dcalc_cap_check_range_threshold", 0.01));
+    s.m_output_cap_for_negative_slew_check =
+        static_cast<float>(cfg_get_double_value("dcalc_set_output_cap_in_pf_for_negative_slew_check", 0.0));
+    s.m_input_slew_for_negative_slew_check =
+        static_cast<float>(cfg_get_double_value("dcalc_set_input_slew_in_ns_for_negative_slew_check", 0.0));
+    s.m_enable_fanout_consistency_check = cfg_is_on("dcalc_enable_fanout_consistency_check_on_hipi_blocks", false);
+    s.m_print_fanout_consistency_check = cfg_is_on("dcalc_print_fanout_consistency_check_on_hipi_blocks", false);
+    s.m_verify_multicorner_liberty_modules = cfg_is_on("dcalc_verify_multicorner_liberty_modules", true);
+    return s;
+}
+
+// Read once, when the library is loaded.
+const DCALC_BUILDER_SETTINGS s_builder_settings = read_builder_settings();
+
+// The single text value of an attribute found through the walk.
+std::string attribute_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
+    return keys[name].get_only_leaf().m_value->get_string();
+}
+
+// The name of the library the walk stands in; every scaler requires one.
+std::string library_name(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+    if (!keys.exists("library")) builder_error("keys.exists(\"library\")", __LINE__);
+    return attribute_text(keys, "library");
+}
+
+bool float_is_zero(double value) { return gen_compare_with_specified_relative_error(value, 0.0, 1e-5) == 0; }
+
+}  // namespace
+
+const DCALC_BUILDER_SETTINGS& dcalc_builder_settings() { return s_builder_settings; }
+
+DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO::DCALC_BCM_PIN_INFO(const DCALC_LIBERTY_DFS_ITERATOR& keys)
+    : m_cell_name(attribute_text(keys, "cell")),
+      m_pin_name(attribute_text(keys, "pin")),
+      m_direction(attribute_text(keys, "direction")) {
+    if (keys.exists("constant")) {
+        if (attribute_text(keys, "constant") != "true") {
+            builder_error("!strcmp(keys[\"constant\"].c_str(), \"true\")", __LINE__);
+        }
+        m_constant = true;
+    }
+}
+
+DCALC_TIMING_NETLIST_LIB_DB::DCALC_TIMING_NETLIST_LIB_DB(DCALC_PER_CORNER_TIMING_MODULES* timing_model,
+                                                         DEV_FAMILY_ENUM family, bool common_model_loaded)
+    : DCALC_TIMING_NETLIST_BUILDER(timing_model, common_model_loaded),
+      m_wyvernel_family(family == DEV_FAMILY_WYVERNEL || family == DEV_FAMILY_WYVERNEL_II),
+      m_family(family) {}
+
+// The members go in reverse order: the lines and strings, then the SPEF,
+// netlist and Liberty trees; the models stay with their owner.
+DCALC_TIMING_NETLIST_LIB_DB::~DCALC_TIMING_NETLIST_LIB_DB() = default;
+
+void DCALC_TIMING_NETLIST_LIB_DB::set_family(const char* family_name) {
+    m_wyvernel_family = family_name != nullptr && strcasecmp(family_name, "wyvernel") == 0;
+}
+
+bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
+    std::printf("Loading data from \"%s\"\n", file_name);
+    if (m_bit_blasted) builder_error("Liberty files must be loaded before verilog", __LINE__);
+    DCALC_LIBERTY_PARSER parser;
+    const bool ok = parser.parse_lib_file(m_liberty_db, file_name, m_wyvernel_family);
+    set_di_rule_status(ok, "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC", false);
+    return ok;
+}
+
+void DCALC_TIMING_NETLIST_LIB_DB::bit_blast_liberty() {
+    if (m_bit_blasted) return;
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BIT BLASTING");
+    std::puts("\n\n[INFO] BIT BLASTING...\n");
+    m_liberty_db.populate_spaced_token_name("pin");
+    m_liberty_db.populate_spaced_token_name("related_pin");
+    m_liberty_db.bit_blast_and_expand_buses();
+    m_bit_blasted = true;
+}
+
+void DCALC_TIMING_NETLIST_LIB_DB::load_parsed_verilog(std::string& text) { m_netlist_db.load_parsed_verilog(text); }
+
+bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
+    static const char* const exists_rule = "LIB_TEMPERATURE_ATTRIBUTE_SHOULD_EXIST_IN_EACH_LIBRARY";
+    static const char* const identical_rule = "LIB_TEMPERATURE_SPECIFIER_SHOULD_BE_IDENTICAL_FOR_SAME_CORNER";
+    std::string library;
+    std::string first_library;
+    bool found = false;
+    for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
+        const DCALC_LIBERTY_TOKEN* key = keys.current_key();
+        if (key == nullptr) continue;
+        const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
+        if (key->get_string() == "library") {
+            if (group->leaf_exists("library"))
+                library = group->get_leaf("library")->get_only_leaf().m_value->get_string();
+            continue;
+        }
+        if (key->get_string() != "operating_conditions") continue;
+        const bool has_temperature = group->leaf_exists("temperature");
+        set_di_rule_status(has_temperature, exists_rule, true);
+        if (!has_temperature) {
+            builder_error(ZOLTRA::fmt_sprintf("Temperature attribute does not exist in %s", library.c_str()), __LINE__);
+        }
+        const int temperature = static_cast<int>(group->get_leaf("temperature")->get_float_value(0));
+        if (!found) {
+            found = true;
+            m_liberty_temperature = temperature;
+            first_library = library;
+            set_di_rule_status(true, identical_rule, false);
+            continue;
+        }
+        if (temperature == m_liberty_temperature) continue;
+        std::vector<std::string> waiver;
+        m_timing_modules->get_waiver_args("allow_inconsistent_temperatures", waiver);
+        if (waiver.size() > 1) builder_error("waiver.size() == 1", __LINE__);
+        if (waiver.size() == 1 && waiver[0] == "true") {
+            set_di_rule_status(true, identical_rule, false);
+            continue;
+        }
+        set_di_rule_status(false, identical_rule, true);
+        builder_error(ZOLTRA::fmt_sprintf(
+                          "Inconsistent temperatures in loaded libraries %s - temperature:%d | %s - temperature:%d",
+                          library.c_str(), temperature, first_library.c_str(), m_liberty_temperature),
+                      __LINE__);
+    }
+    return found;
+}
+
+float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
+    const std::string library = library_name(keys);
+    const bool has_unit = keys.exists("time_unit");
+    set_di_rule_status(has_unit, "LIB_TIME_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY", true);
+    if (!has_unit) {
+        builder_error(ZOLTRA::fmt_sprintf("time_unit specifier is missing in the library %s", library.c_str()),
+                      __LINE__);
+    }
+    const std::string unit = attribute_text(keys, "time_unit");
+    if (unit == "1ns") return 1.0f;
+    if (unit == "1ps") return 0.001f;
+    set_di_rule_status(false, "LIB_TIME_UNIT_SPECIFIER_SHOULD_EITHER_BE_NS_OR_PS", true);
+    builder_error(
+        ZOLTRA::fmt_sprintf("time_unit is %s instead of ps or ns in the library %s", unit.c_str(), library.c_str()),
+        __LINE__);
+}
+
+float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
+    const std::string library = library_name(keys);
+    const bool has_unit = keys.exists("capacitive_load_unit");
+    set_di_rule_status(has_unit, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY", true);
+    if (!has_unit) {
+        builder_error(
+            ZOLTRA::fmt_sprintf("capacitive_load_unit specifier is missing in the library %s", library.c_str()),
+            __LINE__);
+    }
+    std::vector<std::string> pieces;
+    tokenize(attribute_text(keys, "capacitive_load_unit"), pieces, ',');
+    if (pieces.size() != 2) {
+        builder_error(ZOLTRA::fmt_sprintf("capacitive load unit specifier has more than 2 entries in the library %s",
+                                          library.c_str()),
+                      __LINE__);
+    }
+    const float unit = static_cast<float>(std::strtod(pieces[0].c_str(), nullptr));
+    if (float_is_zero(unit)) builder_error("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)", __LINE__);
+    if (pieces[1].find("pf") != std::string::npos) return unit;
+    if (pieces[1].find("ff") != std::string::npos) return unit * 0.001f;
+    set_di_rule_status(false, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF", true);
+    builder_error(ZOLTRA::fmt_sprintf("capacitive_load_unit is %s instead of pf or ff in the library %s",
+                                      pieces[1].c_str(), library.c_str()),
+                  __LINE__);
+}
+
+float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
+    const std::string library = library_name(keys);
+    if (keys.exists("current_unit")) {
+        const std::string unit = attribute_text(keys, "current_unit");
+        if (unit != "1mA") {
+            builder_error(
+                ZOLTRA::fmt_sprintf("Unrecognized current unit %s in library %s", unit.c_str(), library.c_str()),
+                __LINE__);
+        }
+    }
+    return 1.0f;
+}
+
+float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
+    const std::string library = library_name(keys);
+    for (const char* name :
+         {"slew_derate_from_library", "slew_lower_threshold_pct_rise", "slew_upper_threshold_pct_rise"}) {
+        if (!keys.exists(name)) {
+            builder_error(ZOLTRA::fmt_sprintf("%s does not exist in the library %s", name, library.c_str()), __LINE__);
+        }
+    }
+    const float derate = keys["slew_derate_from_library"].get_float_value(0);
+    const float lower = keys["slew_lower_threshold_pct_rise"].get_float_value(0);
+    const float upper = keys["slew_upper_threshold_pct_rise"].get_float_value(0);
+    if (float_is_zero(derate)) builder_error("gen_compare_floats(slew_derate_from_library, 0.0)", __LINE__);
+    const float span = upper - lower;
+    if (float_is_zero(static_cast<double>(span))) {
+        builder_error(
+            "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0)",
+            __LINE__);
+    }
+    return 100.0f / (span / derate);
+}
+
+void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin(const DCALC_BCM_PIN_INFO& pin, bool liberty_pin) const {
+    if (m_timing_modules->is_unused_liberty_cell(pin.m_cell_name)) return;
+    add_pin(pin.m_cell_name.c_str(), pin.m_pin_name.c_str(), pin.m_direction.c_str(), liberty_pin, false);
+}
