@@ -141,7 +141,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
         const DCALC_LIBERTY_TOKEN* key = keys.current_key();
-        const std::string type = key == nullptr ? std::string() : key->get_string();
+        static const std::string s_root_type;
+        const std::string& type = key == nullptr ? s_root_type : key->get_string();
         if (type == "library") {
             transition_scaler = find_transition_time_scaler(keys);
             time_scaler = find_time_unit_scaler(keys);
