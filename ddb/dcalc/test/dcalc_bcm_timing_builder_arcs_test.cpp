@@ -62,8 +62,8 @@ std::string timing(const char* related_pin, const std::string& attributes, const
 }
 
 // Cell "C": inputs A, B, CK, D and output Z; `z_body` goes into pin Z, `d_body` into pin D.
-std::string cell(const std::string& z_body, const std::string& d_body = "", const char* name = "C") {
-    return std::string("  cell (") + name + ") {\n" +
+std::string cell(const std::string& z_body, const std::string& d_body = "") {
+    return "  cell (C) {\n"
            "    pin (A) { direction : input; }\n"
            "    pin (B) { direction : input; }\n"
            "    pin (CK) { direction : input; }\n"
@@ -89,8 +89,8 @@ struct ARC_BUILD {
         }
         return block;
     }
-    DCALC_TIMING_BLOCK_INFO* add_cell_c(const char* name = "C") {
-        return add_cell(name, {{"A", true}, {"B", true}, {"CK", true}, {"D", true}, {"Z", false}});
+    DCALC_TIMING_BLOCK_INFO* add_cell_c() {
+        return add_cell("C", {{"A", true}, {"B", true}, {"CK", true}, {"D", true}, {"Z", false}});
     }
 
     void load(const std::string& text) {
@@ -116,10 +116,9 @@ struct ARC_BUILD {
     }
     // The entries stored for (edge, transition) under the cell's catch-all mode.
     std::vector<DCALC_TIMING_DELAY_DATA::ENTRY> entries(const DCALC_TIMING_BLOCK_INFO* block, DCALC_TIMING_EDGE_ID edge,
-                                                        DCALC_WAVEFORM_TYPE_ENUM wave,
-                                                        const std::string& mode = "") const {
+                                                        DCALC_WAVEFORM_TYPE_ENUM wave) const {
         const DCALC_TIMING_ARCS& arcs = block->get_timing_arcs();
-        const int mode_id = arcs.get_mode_id(mode.empty() ? block->get_module_name() + "_dcalc_all_modes" : mode);
+        const int mode_id = arcs.get_mode_id(block->get_module_name() + "_dcalc_all_modes");
         const int slot = arcs.get_edge_data_map().get_index(edge, mode_id);
         const auto it = m_corner.m_per_corner_timing_arcs.find(block->get_id().get_int_data());
         if (slot < 0 || it == m_corner.m_per_corner_timing_arcs.end()) return {};
