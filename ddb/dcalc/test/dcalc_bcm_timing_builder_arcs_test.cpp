@@ -556,7 +556,9 @@ TEST(DcalcArcBuilder, TemplatesAndUnitsFollowTheirLibrary) {
         "  lu_table_template (t1) { variable_1 : total_output_net_capacitance; variable_2 : input_net_transition; "
         "index_1 (\"1, 2\"); index_2 (\"100, 200\"); }\n"
         "  lu_table_template (rc) { variable_1 : input_net_transition; index_1 (\"100, 200\"); }\n"
-        "  cell (P) {\n    pin (A) { direction : input; }\n    pin (Z) { direction : output;\n" +
+        "  cell (P) {\n    pin (A) { direction : input;\n"
+        "      receiver_capacitance () { receiver_capacitance1_rise (rc) { values (\"7, 8\"); } }\n    }\n"
+        "    pin (Z) { direction : output;\n" +
         timing("A", "timing_sense : positive_unate;",
                "      cell_rise (t1) { values (\"10, 20\", \"30, 40\"); }\n"
                "      receiver_capacitance1_rise (rc) { values (\"5, 6\"); }\n") +
@@ -591,6 +593,16 @@ TEST(DcalcArcBuilder, TemplatesAndUnitsFollowTheirLibrary) {
     // A receiver capacitance is a capacitance, unchanged in pF; only its
     // transition axis goes from ps to ns.
     expect_near(flat(p, DELAY_COMPONENT_RECEIVER_CAP1), {0.1f, 0.2f, 5, 6});
+    // A receiver capacitance of the pin itself is stored with the pin.
+    const DCALC_PER_CORNER_TIMING_ARCS& p_arcs =
+        b.m_corner.m_per_corner_timing_arcs.find(p->get_id().get_int_data())->second;
+    const int slot = p_arcs.m_pin_ccs_map.get_index(DCALC_TIMING_PIN_ID(b.m_modules->get_str_id("A")),
+                                                    p->get_timing_arcs().get_mode_id("P_dcalc_all_modes"));
+    ASSERT_GE(slot, 0);
+    const auto& pin_caps = p_arcs.m_pin_ccs_data.m_data_vec.at(slot).get(DCALC_RISE).m_delays;
+    ASSERT_EQ(pin_caps.size(), 1u);
+    EXPECT_EQ(pin_caps[0].first.comp, DELAY_COMPONENT_RECEIVER_CAP1);
+    expect_near(pin_caps[0].second->cast2libarray()->get_flat_data(), {0.1f, 0.2f, 7, 8});
 }
 
 // An edge definition of the netlist tree is a positive NET_RC edge; outside
