@@ -126,6 +126,12 @@ struct ARC_BUILD {
         if (static_cast<std::size_t>(slot) >= data.size()) return {};
         return data[slot].get(wave).m_delays;
     }
+    // The recorded status of the negative-slew rule: "passed", "failed" or "unrecorded".
+    std::string slew_rule() const {
+        const auto& rules = m_builder->get_di_rule_status();
+        const auto it = rules.find(s_slew_rule);
+        return it == rules.end() ? "unrecorded" : it->second ? "passed" : "failed";
+    }
     // The first value of a stored lookup table, or of a constant.
     static float first_value(const DCALC_TIMING_DELAY_TYPE* value) {
         if (const DCALC_TIMING_DELAY_FLOAT* constant = value->cast2float()) return constant->get_value();
@@ -453,7 +459,7 @@ TEST(DcalcArcBuilder, TablesOfOneArcShareTheEdgeAndItsSlot) {
     EXPECT_EQ(b.entries(block, id, DCALC_FALL).size(), 1u);
     EXPECT_TRUE(block->get_timing_arcs().get_edge_data_transition(DCALC_RISE).test(0));
     EXPECT_TRUE(block->get_timing_arcs().get_edge_data_transition(DCALC_FALL).test(0));
-    EXPECT_TRUE(b.m_builder->get_di_rule_status().find(s_slew_rule)->second);
+    EXPECT_EQ(b.slew_rule(), "passed");
 }
 
 // Generated clocks and pulse-generating pins give pulse-width edges.
@@ -538,7 +544,7 @@ TEST(DcalcArcBuilder, TransitionTablesGivingNegativeSlewStopTheBuild) {
                                "values (\"") +
                        c.first + ", 0.2\", \"0.3, 0.4\"); }\n"))));
         const std::string error = b.build();
-        EXPECT_EQ(b.m_builder->get_di_rule_status().find(s_slew_rule)->second, c.passes);
+        EXPECT_EQ(b.slew_rule(), c.passes ? "passed" : "failed");
         if (c.passes) {
             EXPECT_EQ(error, "<no internal error>");
         } else if (in_default_process()) {
@@ -683,7 +689,7 @@ TEST(DcalcArcsSettings, BypassedChecksWarningsAndDumpsArePrinted) {
     EXPECT_GE(b.edge(block, "CK", "Z", CDB_POS_UNATE, DCALC_TIMING_TYPE_TCO), 0);
     EXPECT_GE(b.edge(block, "CK", "Z", CDB_POS_UNATE, DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH), 0);
     EXPECT_LT(b.edge(block, "CK", "Z", CDB_NEG_UNATE, DCALC_TIMING_TYPE_LOW_PULSE_WIDTH), 0);
-    EXPECT_FALSE(b.m_builder->get_di_rule_status().find(s_slew_rule)->second);
+    EXPECT_EQ(b.slew_rule(), "failed");
 
     const std::string id = std::to_string(block->get_id().get_int_data());
     for (const std::string& line : {
