@@ -14,5 +14,3 @@ namespace {
 
 }  // namespace
 
-// ---- timing arcs
-bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const { not_built("build_edges"); }
