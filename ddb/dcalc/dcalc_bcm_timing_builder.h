@@ -215,6 +215,12 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // ------------------------------------------------------------ timing arcs
     // (dcalc_bcm_timing_builder_arcs.cpp)
     bool build_edges() const;
+    // Classifies the timing arc of the table group at the walk's position,
+    // adds (or, on a loaded common model, finds) its edges and stores the
+    // group's value under every mode of the arc.
+    void initialize_edge(const DCALC_LIBERTY_LEAF_STRING* group, const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                         const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler, float time_scaler,
+                         float capacitance_scaler, float current_scaler) const;
 
     // ------------------------------------------------------------ timing arcs end
 

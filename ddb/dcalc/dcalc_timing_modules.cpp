@@ -796,3 +796,18 @@ std::uint8_t DCALC_TIMING_MODULES::get_carry_skip_type(DCALC_PORT_ID port) const
 }
 
 static MEM_INITIALIZER s_dcalc_timing_modules_memory_scope("DCALC");
+
+DCALC_TIMING_EDGE_ID DCALC_TIMING_EDGE_MANAGER::find_edge(const DCALC_TIMING_EDGE_PIN_ID& from,
+                                                          const DCALC_TIMING_EDGE_PIN_ID& to,
+                                                          CDB_UNATENESS_ENUM unateness,
+                                                          DCALC_TIMING_TYPE_ENUM timing_type) const {
+    DCALC_EDGE_KEY key;
+    key.m_d[0] = to.m_pin.get_int_data();
+    key.m_d[1] = to.m_parent_inst.get_int_data();
+    key.m_d[2] = from.m_pin.get_int_data();
+    key.m_d[3] = from.m_parent_inst.get_int_data();
+    key.m_d[4] = static_cast<std::int8_t>(unateness);
+    key.m_d[5] = static_cast<std::int8_t>(timing_type);
+    const auto it = m_edge_id_lookup.find(key);
+    return it == m_edge_id_lookup.end() ? -1 : it->second;
+}

@@ -158,6 +158,11 @@ class DCALC_TIMING_EDGE_MANAGER {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_MANAGER> s_thunk;
 
+    // The edge of this key, or -1; creates nothing (a builder working on a
+    // loaded common model only looks its edges up).
+    DCALC_TIMING_EDGE_ID find_edge(const DCALC_TIMING_EDGE_PIN_ID& from, const DCALC_TIMING_EDGE_PIN_ID& to,
+                                   CDB_UNATENESS_ENUM unateness, DCALC_TIMING_TYPE_ENUM timing_type) const;
+
   private:
     DCALC_TIMING_EDGE_INFO& mutable_edge_info(DCALC_TIMING_EDGE_ID id);
 

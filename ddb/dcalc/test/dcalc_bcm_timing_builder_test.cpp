@@ -396,6 +396,13 @@ TEST(DcalcTimingNetlistLibDb, TemperatureFromLibraries) {
     }
 }
 
+// The record of the first pin group of the tree.
+DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO pin_record_of(const DCALC_LIBERTY_DB_MGR& db) {
+    DCALC_LIBERTY_DFS_ITERATOR keys(db);
+    while (!(keys.current_key() != nullptr && keys.current_key()->get_string() == "pin")) keys.advance();
+    return DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO(keys);
+}
+
 TEST(DcalcTimingNetlistLibDb, PinRecordsFromTheWalk) {
     BUILDER_FIXTURE f;
     DCALC_TEST_DIR dir;
@@ -423,6 +430,14 @@ TEST(DcalcTimingNetlistLibDb, PinRecordsFromTheWalk) {
     const DCALC_TIMING_BLOCK_INFO* cell = f.builder->get_module("c");
     EXPECT_EQ(cell->find_pin(f.pin("t"))->m_pin_type, DCALC_PIN_TYPE_OUTPUT);
     EXPECT_TRUE(cell->find_pin(f.pin("a"))->m_liberty_pin);
+
+    // A record of an unused cell is passed over before any check.
+    f.modules.add_unused_liberty_cell("gone");
+    DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO unused = pin_record_of(f.builder->m_liberty_db);
+    unused.m_cell_name = "gone";
+    unused.m_direction = "sideways";
+    EXPECT_EQ(dcalc_test_internal_error([&] { f.builder->initialize_pin(unused, true); }), "<no internal error>");
+    EXPECT_FALSE(f.modules.has_module("gone"));
 }
 
 TEST(DcalcTimingNetlistLibDb, BuildStopsOnMissingTopOrOperatingCondition) {
