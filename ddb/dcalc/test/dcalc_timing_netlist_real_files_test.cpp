@@ -87,6 +87,25 @@ TEST_F(DcalcNetlistRealFiles, RegistersThePortsAndCellPins) {
     EXPECT_FALSE(single.is_top_level_io_pin(id("_205_/Y")));
 }
 
+// The physical pins the post-processing stored, one search per net where
+// the net decides, are those of each pin's own search.
+TEST_F(DcalcNetlistRealFiles, PhysicalPinsMatchEachPinsOwnSearch) {
+    int searched = 0;
+    for (int p = 0; p < model().get_num_pin_instances(); ++p) {
+        const DCALC_TIMING_PIN_HANDLE& pin = *model().get_pin_instance(DCALC_PORT_ID(p));
+        if (pin.is_signal_driver(&model())) continue;
+        const DCALC_TIMING_PIN_INFO* info = pin.get_info(&model());
+        if (info != nullptr && info->m_liberty_pin && info->m_pin_type == DCALC_PIN_TYPE_WIRE) continue;
+        ++searched;
+        EXPECT_TRUE(pin.m_physical_pin_id == model().find_physical_pin(DCALC_PORT_ID(p)))
+            << model().get_pin_inst_str(DCALC_PORT_ID(p));
+    }
+    EXPECT_GT(searched, 500);
+    // A register's clock pin maps to the clock-tree buffer that drives it.
+    const DCALC_TIMING_PIN_HANDLE& clock = *model().get_pin_instance(handle("_412_/CLK")->m_physical_pin_id);
+    EXPECT_TRUE(clock.is_signal_driver(&model()));
+}
+
 namespace {
 
 // Accepts every instance but one, counting the requests.
