@@ -1,8 +1,9 @@
 // A timing netlist over the real gcd_sky130hd block, built from the shared
 // data folder as link_design builds it and seen through two corners (the
 // second corner a build over the finished common model): pin registration,
-// instance configuration, effective capacitances of the RC nets, and the
-// slews and loads clients set per corner, in the interface's units.
+// physical pins, instance configuration, effective capacitances of the RC
+// nets, and the slews, loads, PI models and scalings clients set per
+// corner, in the interface's units.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -225,8 +226,8 @@ TEST_F(DcalcNetlistRealFiles, InputCapOfAPortInFarads) {
 
 // Slews (ns) and loads (farads) are kept per corner, given and returned
 // maximum first and stored minimum first; a client PI model on the output
-// net changes what its driver sees in that corner only.
-TEST_F(DcalcNetlistRealFiles, SlewsLoadsAndPiModelsPerCorner) {
+// net changes what its driver sees in that corner only, and so do scalings.
+TEST_F(DcalcNetlistRealFiles, SlewsLoadsPiModelsAndScalingsPerCorner) {
     EXPECT_TRUE(m_netlist->set_input_slew(id("req_val"), TDB_SLEW{0.2f, 0.3f, 0.1f, 0.05f}, 1));
     TDB_SLEW slew;
     EXPECT_TRUE(m_netlist->get_output_slew(id("req_val"), slew, 1));
@@ -260,4 +261,14 @@ TEST_F(DcalcNetlistRealFiles, SlewsLoadsAndPiModelsPerCorner) {
     EXPECT_TRUE(m_netlist->m_corners[1].m_output_pi_models.empty());
     const CAP with_pi = ceff("_285_/X", 0);
     EXPECT_GT(with_pi.get(DCALC_MAX, DCALC_RISE), plain.get(DCALC_MAX, DCALC_RISE) + 0.1f);
+
+    // A molecule scaling given for one inverter holds for every instance of
+    // its cell, in its corner only.
+    const auto instance = [](const char* name) {
+        return DCALC_INSTANCE_ID(model().get_instance_name_db().get_id(std::string("gcd/") + name));
+    };
+    m_netlist->add_timing_molecule_tco_scaling(instance("_205_"), "tco", 2e-12f, 1e-12f, 3e-12f, 1e-12f, true, 1);
+    EXPECT_TRUE(m_netlist->has_molecule_scalings_for_instance(instance("_208_"), 1));
+    EXPECT_FALSE(m_netlist->has_molecule_scalings_for_instance(instance("_208_"), 0));
+    EXPECT_FALSE(m_netlist->has_molecule_scalings_for_instance(instance("_285_"), 1));
 }
