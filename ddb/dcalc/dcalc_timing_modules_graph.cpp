@@ -23,6 +23,66 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_modules";
 
 const bool s_remove_unreachable_net_edges = cfg_is_on("dcalc_remove_unreachable_net_edges", false);
 
+// The physical pin of every pin instance whose net (the pins joined by net
+// edges, in either direction) decides it wherever the search of
+// find_physical_pin starts: the search from any pin of a net reaches the
+// whole net, so the counts of its top-level outputs, top-level inputs and
+// drivers do not depend on the start, and when the list that decides holds
+// one pin, that pin is the answer and no warning is due. Other pins get an
+// invalid id and their own search. One walk over each net: a high-fanout
+// net (a clock) costs its size once instead of once per pin.
+std::vector<DCALC_PORT_ID> start_independent_physical_pins(const DCALC_TIMING_MODULES& model, int pins) {
+    const DCALC_TIMING_MODULES::FULL_GRAPH& graph = model.get_full_graph();
+    std::vector<DCALC_PORT_ID> result(static_cast<std::size_t>(pins));
+    std::vector<int> net(static_cast<std::size_t>(pins), -1);
+    std::vector<int> members, stack;
+    for (int seed = 0; seed < pins; ++seed) {
+        if (net[static_cast<std::size_t>(seed)] != -1) continue;
+        // The classes of find_physical_pin, first test first; counts stop at two.
+        int counts[3] = {0, 0, 0};
+        DCALC_PORT_ID first[3];
+        members.clear();
+        stack.assign(1, seed);
+        net[static_cast<std::size_t>(seed)] = seed;
+        while (!stack.empty()) {
+            const int q = stack.back();
+            stack.pop_back();
+            members.push_back(q);
+            const DCALC_TIMING_PIN_HANDLE& h = *model.get_pin_instance(DCALC_PORT_ID(q));
+            const int kind = h.is_top_level_output_pin(&model)  ? 0
+                             : h.is_top_level_input_pin(&model) ? 1
+                             : h.is_signal_driver(&model)       ? 2
+                                                                : -1;
+            if (kind >= 0 && counts[kind]++ == 0) first[kind] = DCALC_PORT_ID(q);
+            if (kind >= 0 && counts[kind] > 2) counts[kind] = 2;
+            for (const bool fanin : {true, false}) {
+                const auto& heads = graph.get_first_fanout()[q];
+                for (int e = fanin ? heads.m_fanin : heads.m_fanout; e != -1;) {
+                    const auto& edge = graph.get_edges()[static_cast<std::size_t>(e)];
+                    const auto& links = graph.get_next_fanout()[e];
+                    const int other = fanin ? edge.m_source : edge.m_target;
+                    e = fanin ? links.m_fanin : links.m_fanout;
+                    if (edge.m_data.m_instance.is_valid() || net[static_cast<std::size_t>(other)] != -1) continue;
+                    net[static_cast<std::size_t>(other)] = seed;
+                    stack.push_back(other);
+                }
+            }
+        }
+        // The decision of find_physical_pin, where it names a single pin.
+        DCALC_PORT_ID chosen;
+        if (counts[0] == 1) {
+            chosen = first[0];
+        } else if (counts[1] > 0) {
+            if (counts[1] == 1) chosen = first[1];
+        } else if (counts[2] == 1) {
+            chosen = first[2];
+        }
+        if (!chosen.is_valid()) continue;
+        for (const int q : members) result[static_cast<std::size_t>(q)] = chosen;
+    }
+    return result;
+}
+
 bool is_constraint_type(DCALC_TIMING_TYPE_ENUM type) {
     return type == DCALC_TIMING_TYPE_SETUP_HOLD || type == DCALC_TIMING_TYPE_RECOVERY_REMOVAL ||
            type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
@@ -146,12 +206,17 @@ void DCALC_TIMING_MODULES::build_graph() {
 
     if (!m_full_graph.is_finalized()) m_full_graph.finalize();
 
+    const std::vector<DCALC_PORT_ID> decided = start_independent_physical_pins(*this, pins);
     for (int p = 0; p < pins; ++p) {
         DCALC_TIMING_PIN_HANDLE& pin = m_pin_instances[static_cast<std::size_t>(p)];
         const DCALC_TIMING_PIN_INFO* info = pin.get_info(this);
         const bool internal_liberty = info != nullptr && info->m_liberty_pin && info->m_pin_type == DCALC_PIN_TYPE_WIRE;
-        pin.m_physical_pin_id =
-            pin.is_signal_driver(this) || internal_liberty ? DCALC_PORT_ID(p) : find_physical_pin(DCALC_PORT_ID(p));
+        if (pin.is_signal_driver(this) || internal_liberty) {
+            pin.m_physical_pin_id = DCALC_PORT_ID(p);
+        } else {
+            const DCALC_PORT_ID known = decided[static_cast<std::size_t>(p)];
+            pin.m_physical_pin_id = known.is_valid() ? known : find_physical_pin(DCALC_PORT_ID(p));
+        }
     }
 }
 

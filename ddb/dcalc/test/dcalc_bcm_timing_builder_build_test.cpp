@@ -18,29 +18,12 @@
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "platform/dev/udm_report.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
-#include "platform/vfx/vfx_verific_interface.h"
 
 namespace {
-
-// Captures standard output for its scope, also when the scope ends in an
-// internal error; `text` ends the capture early and returns what came.
-class STDOUT_CAPTURE {
-  public:
-    STDOUT_CAPTURE() { testing::internal::CaptureStdout(); }
-    ~STDOUT_CAPTURE() {
-        if (m_active) testing::internal::GetCapturedStdout();
-    }
-    std::string text() {
-        m_active = false;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool m_active = true;
-};
 
 // Units: ns, ff (capacitances x 0.001 to pF) and slew thresholds 30/70
 // with derate 0.5 (transitions x 100 / ((70 - 30) / 0.5) = 1.25).
@@ -182,7 +165,7 @@ struct BUILD {
             std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&pcm, DEV_FAMILY_ENUM{}, loaded_common_model != nullptr);
         builder->m_op_cond = "tt";
         builder->m_top_module = "top";
-        STDOUT_CAPTURE capture;
+        DCALC_STDOUT_CAPTURE capture;
         load_ok = builder->load_liberty(dir.write("two.lib", library).c_str());
         builder->bit_blast_liberty();
         std::string text = netlist;
@@ -191,7 +174,7 @@ struct BUILD {
     }
     // Runs the build; its standard output goes to `out`.
     bool build() {
-        STDOUT_CAPTURE capture;
+        DCALC_STDOUT_CAPTURE capture;
         const bool ok = builder->build("top");
         out = capture.text();
         return ok;
@@ -334,7 +317,7 @@ TEST(DcalcLibertyBuild, TwoCellBlockMatchesHandComputedValues) {
 
     // The parasitics report: one net of the netlist, one annotated.
     {
-        STDOUT_CAPTURE capture;
+        DCALC_STDOUT_CAPTURE capture;
         EXPECT_TRUE(b.builder->report_annotated_parasitics(false));
     }
     EXPECT_TRUE(rules.find("LIB_SPEF_FILE_SHOULD_ALIGN_WITH_LIB_AND_VERILOG_FILE")->second);
@@ -348,7 +331,7 @@ TEST(DcalcLibertyBuild, TwoCellBlockMatchesHandComputedValues) {
     BUILD partial(two_cell_library(), spef);
     ASSERT_TRUE(partial.build()) << partial.out;
     {
-        STDOUT_CAPTURE capture;
+        DCALC_STDOUT_CAPTURE capture;
         EXPECT_TRUE(partial.builder->report_annotated_parasitics(false));
     }
     EXPECT_FALSE(
@@ -475,74 +458,20 @@ TEST(DcalcLibertyBuildSettings, BypassedDirectionCheckWarns) {
     builder.add_pin("ff", "q", "output", true, false);
     const DCALC_TIMING_EDGE_PIN_ID d{DCALC_TIMING_SUBINSTANCE_ID(), DCALC_TIMING_PIN_ID(modules.get_str_id("d"))};
     const DCALC_TIMING_EDGE_PIN_ID q{DCALC_TIMING_SUBINSTANCE_ID(), DCALC_TIMING_PIN_ID(modules.get_str_id("q"))};
-    STDOUT_CAPTURE capture;
+    DCALC_STDOUT_CAPTURE capture;
     builder.check_edge(builder.get_module("ff"), q, d, DCALC_TIMING_TYPE_SETUP_HOLD);
     EXPECT_EQ(capture.text(), "[WARNING] Found a SETUP_HOLD edge in ff between q (output) and d (input)\n");
 }
 
 // ---------------------------------------------------------------- real files
 
-// The pin table the Verilog front end needs, from the cell and pin groups
-// of a library read by our reader.
-liberty_cell_pin_hash pin_table(const DCALC_LIBERTY_DB_MGR& library) {
-    liberty_cell_pin_hash pins;
-    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
-        if (it.current_key() == nullptr) continue;
-        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
-        if (it.current_key()->get_string() == "cell") pins[text("cell")];
-        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
-        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
-    }
-    return pins;
-}
-
-// A builder over fresh models for a real design: library, Verilog through
-// the front end, optional SPEF hierarchy line, SPEF.
-struct REAL_BUILD {
-    REAL_BUILD(const std::string& library, const std::string& verilog, const char* top, const char* op_cond,
-               const std::vector<std::string>& waived, const char* hierarchy, const std::string& spef)
-        : modules("block", "rel", DEV_FAMILY_ENUM{}, "key") {
-        pcm.m_timing_modules = &modules;
-        builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&pcm, DEV_FAMILY_ENUM{}, false);
-        builder->m_op_cond = op_cond;
-        builder->m_top_module = top;
-        STDOUT_CAPTURE capture;
-        loaded = builder->load_liberty(library.c_str());
-        builder->bit_blast_liberty();
-        std::string text;
-        loaded = loaded && VFX_VERIFIC_INTERFACE::parse_verilog({verilog.c_str()}, top, text,
-                                                                pin_table(builder->m_liberty_db), false, false, waived);
-        builder->load_parsed_verilog(text);
-        if (hierarchy != nullptr) loaded = loaded && builder->initialize_spef_hierarchy(hierarchy);
-        loaded = loaded && builder->load_spef(spef.c_str());
-    }
-    bool build(const char* top) {
-        STDOUT_CAPTURE capture;
-        const bool ok = builder->build(top);
-        out = capture.text();
-        return ok;
-    }
-    // Annotated nets of the model and pins with parasitic nodes.
-    int annotated_nets() const {
-        int count = 0;
-        for (int n = 0; n < static_cast<int>(pcm.m_net_manager.m_nets.size()); ++n) count += pcm.has_wire_rc_info(n);
-        return count;
-    }
-
-    DCALC_TIMING_MODULES modules;
-    DCALC_PER_CORNER_TIMING_MODULES pcm;
-    std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> builder;
-    bool loaded = false;
-    std::string out;
-};
-
 TEST(DcalcLibertyBuildRealFiles, GcdSky130BuildsWithTapCellsWaived) {
     const std::string data = dcalc_test_shared_data();
     if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
-    REAL_BUILD b(data + "/liberty/sky130hd_tt.lib.gz", data + "/designs/gcd_sky130hd.v.gz", "gcd", "tt_025C_1v80",
-                 {"sky130_fd_sc_hd__tapvpwrvgnd_1"}, nullptr, data + "/designs/gcd_sky130hd.spef.gz");
+    const std::unique_ptr<DCALC_REAL_BUILD> gcd = dcalc_gcd_build(data);
+    DCALC_REAL_BUILD& b = *gcd;
     ASSERT_TRUE(b.loaded);
-    ASSERT_TRUE(b.build("gcd")) << b.out.substr(b.out.size() > 4000 ? b.out.size() - 4000 : 0);
+    ASSERT_TRUE(b.build("gcd")) << b.tail();
     const DCALC_TIMING_BLOCK_INFO* top = b.modules.get_module_info("gcd");
     EXPECT_EQ(top->get_num_sub_instances(), 252);
     EXPECT_FALSE(b.modules.has_module("sky130_fd_sc_hd__tapvpwrvgnd_1"));
@@ -552,17 +481,17 @@ TEST(DcalcLibertyBuildRealFiles, GcdSky130BuildsWithTapCellsWaived) {
 
 // reg1_asap7: the SPEF names the design "reg1", the Verilog top module is
 // "top"; the hierarchy line maps one onto the other.
-REAL_BUILD reg1_build(const std::string& data, const char* corner, const char* op_cond, const char* spef) {
-    return REAL_BUILD(data + "/liberty/asap7_small_" + corner + ".lib.gz", data + "/designs/reg1_asap7.v", "top",
-                      op_cond, {}, "top,reg1,,", data + "/designs/" + spef);
+DCALC_REAL_BUILD reg1_build(const std::string& data, const char* corner, const char* op_cond, const char* spef) {
+    return DCALC_REAL_BUILD(data + "/liberty/asap7_small_" + corner + ".lib.gz", data + "/designs/reg1_asap7.v", "top",
+                            op_cond, {}, "top,reg1,,", data + "/designs/" + spef);
 }
 
 TEST(DcalcLibertyBuildRealFiles, Reg1Asap7BuildsWithCurrentSourceAndReceiverTables) {
     const std::string data = dcalc_test_shared_data();
     if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
-    REAL_BUILD b = reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef");
+    DCALC_REAL_BUILD b = reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef");
     ASSERT_TRUE(b.loaded);
-    ASSERT_TRUE(b.build("top")) << b.out.substr(b.out.size() > 4000 ? b.out.size() - 4000 : 0);
+    ASSERT_TRUE(b.build("top")) << b.tail();
     EXPECT_EQ(b.modules.get_module_info("top")->get_num_sub_instances(), 5);
     EXPECT_EQ(b.builder->m_liberty_temperature, 100);
     // The flip-flop's pins carry receiver capacitances, its arcs
@@ -585,7 +514,7 @@ TEST(DcalcLibertyBuildRealFiles, Reg1Asap7BuildsWithCurrentSourceAndReceiverTabl
 TEST(DcalcLibertyBuildRealFiles, Reg1Asap7FastCornerStopsAtItsTruncatedCurrentWaveform) {
     const std::string data = dcalc_test_shared_data();
     if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
-    REAL_BUILD b = reg1_build(data, "ff", "PVT_0P77V_0C", "reg1_asap7.spef");
+    DCALC_REAL_BUILD b = reg1_build(data, "ff", "PVT_0P77V_0C", "reg1_asap7.spef");
     ASSERT_TRUE(b.loaded);
     const std::string error = dcalc_test_internal_error([&] { b.build("top"); });
     EXPECT_NE(error.find("PIN: Y RELATED_PIN: B"), std::string::npos) << error;
@@ -602,7 +531,7 @@ TEST(DcalcLibertyBuildRealFiles, MemoryMacroIsReadAndWalkedButItsCurrentUnitStop
     pcm.m_timing_modules = &modules;
     DCALC_TIMING_NETLIST_LIB_DB builder(&pcm, DEV_FAMILY_ENUM{}, false);
     {
-        STDOUT_CAPTURE capture;
+        DCALC_STDOUT_CAPTURE capture;
         ASSERT_TRUE(builder.load_liberty((data + "/liberty/fakeram7_256x32.lib").c_str()));
         builder.bit_blast_liberty();
     }

@@ -11,7 +11,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
-#include "ddb/dcalc/test/dcalc_bcm_builder_model_fixture.h"
+#include "ddb/dcalc/test/dcalc_bcm_liberty_fixture.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -85,13 +85,12 @@ const char* const NETLIST =
 
 class DcalcBuilderModules : public MSG_TEST_SCOPE {
   protected:
-    DCALC_BUILDER_MODEL m_fixture;
-    DCALC_TIMING_NETLIST_LIB_DB& m_builder = m_fixture.builder();
-    DCALC_TIMING_MODULES& m_model = m_fixture.m_model;
+    DCALC_BCM_LIBERTY_FIXTURE m_fixture;
+    DCALC_TIMING_NETLIST_LIB_DB& m_builder = *m_fixture.m_builder;
+    DCALC_TIMING_MODULES& m_model = m_fixture.m_modules;
 };
 
 TEST_F(DcalcBuilderModules, ModulesPinsAndInstancesOfBothTrees) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     m_fixture.read_liberty(dcalc_test_library("lib1", CELLS));
     m_fixture.read_netlist(NETLIST);
     m_model.add_unused_liberty_cell("SPARE");
@@ -101,8 +100,8 @@ TEST_F(DcalcBuilderModules, ModulesPinsAndInstancesOfBothTrees) {
     EXPECT_TRUE(m_model.get_module_info("BUF")->is_liberty_module());
     EXPECT_FALSE(m_model.get_module_info("top")->is_liberty_module());
     EXPECT_FALSE(m_model.has_module("SPARE"));
-    EXPECT_EQ(m_fixture.m_corner.m_per_corner_timing_arcs.size(), 3u);
-    EXPECT_FLOAT_EQ(m_fixture.m_corner.m_vcc, 0.9f);
+    EXPECT_EQ(m_fixture.m_per_corner->m_per_corner_timing_arcs.size(), 3u);
+    EXPECT_FLOAT_EQ(m_fixture.m_per_corner->m_vcc, 0.9f);
     // The default operating condition matches; "ss" does not and its
     // process is not 1.0: one failure fails each rule.
     const auto& rules = m_builder.get_di_rule_status();
@@ -124,7 +123,6 @@ TEST_F(DcalcBuilderModules, ModulesPinsAndInstancesOfBothTrees) {
 }
 
 TEST_F(DcalcBuilderModules, OperatingConditionsRulesPassOnAMatchingLibrary) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     m_fixture.read_liberty(dcalc_test_library("lib1", "cell (INV) { }"));
     ASSERT_TRUE(m_builder.build_modules());
     const auto& rules = m_builder.get_di_rule_status();
@@ -139,13 +137,13 @@ TEST_F(DcalcBuilderModules, UnknownPinDirectionStopsTheBuild) {
 }
 
 TEST(DcalcBuilderMulticorner, LoadedCommonModelMustCoverEveryLibertyModule) {
-    DCALC_BUILDER_MODEL fixture(true);
-    fixture.m_model.create_module("OLD")->set_liberty_module(true);
-    fixture.m_model.create_module("netlist_only");
-    MSG_EXPECT_INTERNAL_ERROR_IN(fixture.builder().build_modules(), "DCALC",
+    DCALC_BCM_LIBERTY_FIXTURE fixture(true);
+    fixture.m_modules.create_module("OLD")->set_liberty_module(true);
+    fixture.m_modules.create_module("netlist_only");
+    MSG_EXPECT_INTERNAL_ERROR_IN(fixture.m_builder->build_modules(), "DCALC",
                                  "Multicorner check failed - module OLD missing in corner", UNIT);
-    fixture.m_corner.m_per_corner_timing_arcs[fixture.m_model.get_str_id("OLD")];
-    EXPECT_TRUE(fixture.builder().build_modules());
+    fixture.m_per_corner->m_per_corner_timing_arcs[fixture.m_modules.get_str_id("OLD")];
+    EXPECT_TRUE(fixture.m_builder->build_modules());
 }
 
 // ---------------------------------------------------------------- modes
@@ -161,7 +159,6 @@ std::string conditions_of(const DCALC_TIMING_ARCS& arcs, const char* mode) {
 }
 
 TEST_F(DcalcBuilderModules, AttributeInfoRegistersModesWithSortedSettings) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     m_fixture.read_liberty(dcalc_test_library("lib1", R"(
       cell (C) {
         bcm_attribute_info (m1) { speed : fast; attribute_setting : "a/b"; }
@@ -181,7 +178,6 @@ TEST_F(DcalcBuilderModules, AttributeInfoRegistersModesWithSortedSettings) {
 }
 
 TEST_F(DcalcBuilderModules, ModeNamesMayNotRepeatUnderOneOperatingCondition) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     // Two files whose libraries share their default operating conditions.
     m_fixture.read_liberty(dcalc_test_library("lib1", "cell (C) { bcm_attribute_info (m1) { } }"));
     m_fixture.read_liberty(dcalc_test_library("lib2", "cell (D) { bcm_attribute_info (m1) { } }"));
@@ -193,26 +189,25 @@ TEST_F(DcalcBuilderModules, ModeNamesMayNotRepeatUnderOneOperatingCondition) {
 }
 
 TEST_F(DcalcBuilderModules, SubBlockSettingsAreRecordedInTheParent) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     struct CASE {
         const char* setting;
         const char* error;  // null: well formed
     };
     for (const CASE& c : {CASE{"x//y", nullptr}, CASE{"x/", "x/"}, CASE{"a/b/c", "a/b/c"}}) {
         SCOPED_TRACE(c.setting);
-        DCALC_BUILDER_MODEL fixture;
+        DCALC_BCM_LIBERTY_FIXTURE fixture;
         fixture.read_liberty(dcalc_test_library(
             "lib1",
             std::string("cell (P) { } cell (S) { bcm_name : P; bcm_attribute_info (m1) { attribute_setting : \"") +
                 c.setting + "\"; } }"));
-        DCALC_TIMING_NETLIST_LIB_DB& builder = fixture.builder();
+        DCALC_TIMING_NETLIST_LIB_DB& builder = *fixture.m_builder;
         ASSERT_TRUE(builder.build_modules());
         const char* rule = "LIB_BCM_ATTRIBUTES_FORMAT_UNDER_BCM_ATTRIBUTE_INFO_SECTION";
         if (c.error == nullptr) {
             ASSERT_TRUE(builder.build_attribute_info());
-            const auto& attributes = fixture.m_model.get_module_info("P")->get_attribute_to_sub_module_set();
+            const auto& attributes = fixture.m_modules.get_module_info("P")->get_attribute_to_sub_module_set();
             ASSERT_TRUE(attributes.contains("x"));
-            EXPECT_EQ(attributes.find("x")->second, std::set<int>{fixture.m_model.get_str_id("S")});
+            EXPECT_EQ(attributes.find("x")->second, std::set<int>{fixture.m_modules.get_str_id("S")});
             EXPECT_TRUE(builder.get_di_rule_status().find(rule)->second);
         } else {
             MSG_EXPECT_INTERNAL_ERROR_IN(
@@ -226,7 +221,6 @@ TEST_F(DcalcBuilderModules, SubBlockSettingsAreRecordedInTheParent) {
 }
 
 TEST_F(DcalcBuilderModules, ExtractModeIdsOfTimingGroups) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     m_fixture.read_liberty(dcalc_test_library("lib1", R"(
       cell (C) {
         bcm_attribute_info (m2) { speed : fast; }
@@ -256,11 +250,11 @@ TEST_F(DcalcBuilderModules, ExtractModeIdsOfTimingGroups) {
     EXPECT_EQ(ids, (std::vector<std::int32_t>{arcs.get_mode_id("C_dcalc_all_modes")}));
 
     // Over a loaded common model unknown names are not registered.
-    DCALC_BUILDER_MODEL loaded(true);
+    DCALC_BCM_LIBERTY_FIXTURE loaded(true);
     loaded.read_liberty(dcalc_test_library("lib1", "cell (C) { timing () { mode (modes, \"m7\"); } }"));
     DCALC_TIMING_ARCS fresh;
     ids.clear();
-    loaded.builder().extract_mode_ids(ids, loaded.walk_to("C", "timing"), fresh, "C");
+    loaded.m_builder->extract_mode_ids(ids, loaded.walk_to("C", "timing"), fresh, "C");
     EXPECT_EQ(ids, (std::vector<std::int32_t>{-1}));
     EXPECT_EQ(fresh.get_mode_count(), 0);
 }
@@ -330,7 +324,6 @@ class DcalcBuilderStrictChecks : public DcalcBuilderModules {
 };
 
 TEST_F(DcalcBuilderStrictChecks, InputPinsNeedACapacitance) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     m_fixture.read_liberty(dcalc_test_library("lib1", R"(
       cell (U) { pin (L) { direction : Input; } }
       cell (C) {
@@ -356,7 +349,6 @@ TEST_F(DcalcBuilderStrictChecks, InputPinsNeedACapacitance) {
 }
 
 TEST_F(DcalcBuilderStrictChecks, AttributeInfoPresenceChecks) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
     // A mode group outside any cell: with the bypass, the presence message
     // and then the soft failure; modes registered before stay.
     m_fixture.read_liberty(
@@ -376,17 +368,17 @@ TEST_F(DcalcBuilderStrictChecks, AttributeInfoPresenceChecks) {
 
     // A library without default operating conditions: with the bypass the
     // read of the missing value still stops.
-    DCALC_BUILDER_MODEL bare;
+    DCALC_BCM_LIBERTY_FIXTURE bare;
     bare.read_liberty("library (lib2) { cell (D) { bcm_attribute_info (m1) { } } }");
     DCALC_TIMING_NETLIST_LIB_DB::DCALC_MODES_SEEN modes;
     const DCALC_LIBERTY_DFS_ITERATOR keys = bare.walk_to("D", "bcm_attribute_info");
     const char* missing = "default_operating_conditions specifier is missing in the library lib2";
     if (!bypass_ie_on_timing_checks()) {
-        MSG_EXPECT_INTERNAL_ERROR_IN(bare.builder().test_attribute_info(keys, modes), "DCALC", missing, UNIT);
+        MSG_EXPECT_INTERNAL_ERROR_IN(bare.m_builder->test_attribute_info(keys, modes), "DCALC", missing, UNIT);
         return;
     }
     testing::internal::CaptureStdout();
-    MSG_EXPECT_INTERNAL_ERROR_IN(bare.builder().test_attribute_info(keys, modes), "DCALC",
+    MSG_EXPECT_INTERNAL_ERROR_IN(bare.m_builder->test_attribute_info(keys, modes), "DCALC",
                                  "No matching string value was found", UNIT);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("TIMING CHECK FAILED: ") + missing + "\n");
 }

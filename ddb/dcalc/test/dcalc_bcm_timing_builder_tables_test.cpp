@@ -11,7 +11,7 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
-#include "ddb/dcalc/test/dcalc_bcm_builder_model_fixture.h"
+#include "ddb/dcalc/test/dcalc_bcm_liberty_fixture.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -115,14 +115,14 @@ class DcalcBuilderTables : public MSG_TEST_SCOPE {
         const DCALC_LIBERTY_DFS_ITERATOR keys = m_fixture.walk_to(cell, group);
         DCALC_TIMING_DELAY_LIB_ARRAY table;
         DCALC_TIMING_DELAY_FLOAT constant;
-        const DCALC_TIMING_DELAY_TYPE* value = m_fixture.builder().build_nldm_table(
+        const DCALC_TIMING_DELAY_TYPE* value = m_fixture.m_builder->build_nldm_table(
             keys.current_group(), keys, m_templates, transition_scaler, time_scaler, capacitance_scaler, &table,
             &constant, flags.timing_type, flags.transition, flags.negate, flags.second_index_is_transition);
         EXPECT_TRUE(value == &table || value == &constant);
         return describe(value);
     }
 
-    DCALC_BUILDER_MODEL m_fixture;
+    DCALC_BCM_LIBERTY_FIXTURE m_fixture;
     DCALC_LUT_TEMPLATE_INFO m_templates;
 };
 
@@ -184,7 +184,7 @@ TEST_F(DcalcBuilderTables, ReceiverCapacitancesTakeTheCapacitanceUnit) {
 }
 
 TEST_F(DcalcBuilderTables, RefusedTables) {
-    DCALC_BUILDER_MODEL fixture;
+    DCALC_BCM_LIBERTY_FIXTURE fixture;
     fixture.read_liberty(dcalc_test_library("lib1", R"(
       cell (single) { pin (Y) { timing () { cell_rise (t_2d) { index_1 ("0.1"); index_2 ("1"); values ("1"); } } } }
       cell (three_d) { pin (Y) { timing () {
@@ -243,8 +243,8 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
         DCALC_TIMING_DELAY_LIB_ARRAY table;
         DCALC_TIMING_DELAY_FLOAT constant;
         MSG_EXPECT_INTERNAL_ERROR_IN(
-            fixture.builder().build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table, &constant,
-                                               DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false),
+            fixture.m_builder->build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table, &constant,
+                                                DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false),
             "DCALC", c.error, UNIT);
     }
 
@@ -252,23 +252,23 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
     const DCALC_LIBERTY_DFS_ITERATOR net = fixture.walk_to("net", "cell_rise");
     DCALC_TIMING_DELAY_LIB_ARRAY table;
     DCALC_TIMING_DELAY_FLOAT constant(7);
-    EXPECT_EQ(describe(fixture.builder().build_nldm_table(net.current_group(), net, m_templates, 1, 1, 1, &table,
-                                                          &constant, DCALC_TIMING_TYPE_NET_RC, false, false, false)),
+    EXPECT_EQ(describe(fixture.m_builder->build_nldm_table(net.current_group(), net, m_templates, 1, 1, 1, &table,
+                                                           &constant, DCALC_TIMING_TYPE_NET_RC, false, false, false)),
               "const 0");
     const DCALC_LIBERTY_DFS_ITERATOR empty = fixture.walk_to("empty", "cell_rise");
     testing::internal::CaptureStdout();
     MSG_EXPECT_INTERNAL_ERROR_IN(
-        fixture.builder().build_nldm_table(empty.current_group(), empty, m_templates, 1, 1, 1, &table, &constant,
-                                           DCALC_TIMING_TYPE_NET_RC, false, false, false),
+        fixture.m_builder->build_nldm_table(empty.current_group(), empty, m_templates, 1, 1, 1, &table, &constant,
+                                            DCALC_TIMING_TYPE_NET_RC, false, false, false),
         "DCALC", "Expecting lookup table in Liberty data", UNIT);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[ERROR] Expecting lookup table in Liberty data: " + text_of("empty") + "\n");
-    EXPECT_FALSE(fixture.builder().get_di_rule_status().find("LIB_NLDM_3D_TABLES_NOT_ALLOWED")->second);
+    EXPECT_FALSE(fixture.m_builder->get_di_rule_status().find("LIB_NLDM_3D_TABLES_NOT_ALLOWED")->second);
 }
 
 TEST_F(DcalcBuilderTables, DecreasingValuesPassWhileTheValueRuleIsOff) {
     if (enable_check_on_table_monotonicity()) GTEST_SKIP() << "the value rule is on in this process";
-    DCALC_BUILDER_MODEL fixture;
+    DCALC_BCM_LIBERTY_FIXTURE fixture;
     fixture.read_liberty(dcalc_test_library("lib1", R"(
       cell (down) { pin (Y) { timing () {
         cell_rise (t_2d) { index_1 ("0.1, 0.2"); index_2 ("1, 2"); values ("4, 3", "2, 1"); } } } })"));
@@ -276,16 +276,15 @@ TEST_F(DcalcBuilderTables, DecreasingValuesPassWhileTheValueRuleIsOff) {
     DCALC_TIMING_DELAY_LIB_ARRAY table;
     DCALC_TIMING_DELAY_FLOAT constant;
     EXPECT_EQ(
-        describe(fixture.builder().build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table, &constant,
-                                                    DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false)),
+        describe(fixture.m_builder->build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table,
+                                                     &constant, DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false)),
         "2D i1=0.1,0.2 i2=1,2 v=4,3,2,1");
 }
 
 // ---------------------------------------------------------------- pin receiver capacitances
 
 TEST_F(DcalcBuilderTables, PinReceiverCapacitancesAreStoredPerMode) {
-    DCALC_TEST_NEEDS_LIBRARY_CHECKS();
-    DCALC_BUILDER_MODEL fixture;
+    DCALC_BCM_LIBERTY_FIXTURE fixture;
     fixture.read_liberty(dcalc_test_library("lib1", R"(
       cell (R) { pin (A) { direction : input; capacitance : 0.001;
         receiver_capacitance () {
@@ -302,8 +301,8 @@ TEST_F(DcalcBuilderTables, PinReceiverCapacitancesAreStoredPerMode) {
       cell (NODIR) { pin (Q) {
         receiver_capacitance () { receiver_capacitance1_rise (t_load) { values ("2, 3"); } } } })",
                                             "tt", "1ns", "ff"));
-    fixture.m_model.add_unused_liberty_cell("SPARE");
-    DCALC_TIMING_NETLIST_LIB_DB& builder = fixture.builder();
+    fixture.m_modules.add_unused_liberty_cell("SPARE");
+    DCALC_TIMING_NETLIST_LIB_DB& builder = *fixture.m_builder;
     ASSERT_TRUE(builder.build_modules());
     ASSERT_TRUE(builder.build_pins());
 
@@ -318,14 +317,14 @@ TEST_F(DcalcBuilderTables, PinReceiverCapacitancesAreStoredPerMode) {
         builder.initialize_pin_receiver_cap(keys.current_group(), keys, m_templates, 1, 1, 0.001f);
     }
 
-    const DCALC_TIMING_BLOCK_INFO* cell = fixture.m_model.get_module_info("R");
+    const DCALC_TIMING_BLOCK_INFO* cell = fixture.m_modules.get_module_info("R");
     const int all_modes = cell->get_timing_arcs().get_mode_id("R_dcalc_all_modes");
     const int m1 = cell->get_timing_arcs().get_mode_id("m1");
     ASSERT_GE(all_modes, 0);
     ASSERT_GE(m1, 0);
     const DCALC_PER_CORNER_TIMING_ARCS& arcs =
-        fixture.m_corner.m_per_corner_timing_arcs.find(cell->get_id().get_int_data())->second;
-    const int pin = fixture.m_model.get_str_id("A");
+        fixture.m_per_corner->m_per_corner_timing_arcs.find(cell->get_id().get_int_data())->second;
+    const int pin = fixture.m_modules.get_str_id("A");
     // The first group's two tables share the slot of the catch-all mode.
     ASSERT_EQ(arcs.m_pin_ccs_map.m_elem_to_mode_list.at(pin).size(), 2u);
     EXPECT_EQ(arcs.m_pin_ccs_map.m_index_size, 2u);
@@ -343,7 +342,7 @@ TEST_F(DcalcBuilderTables, PinReceiverCapacitancesAreStoredPerMode) {
     EXPECT_EQ(stored(all_slot, DCALC_FALL), "2 1D-2 i=0.001,0.002 v=0.004,0.005;");
     EXPECT_EQ(stored(m1_slot, DCALC_RISE), "3 1D-2 i=0.001,0.002 v=0.006,0.007;");
     // The unused cell stored nothing (its module does not even exist).
-    EXPECT_FALSE(fixture.m_model.has_module("SPARE"));
+    EXPECT_FALSE(fixture.m_modules.has_module("SPARE"));
 
     // A pin that build_pins passed over (no direction) has no name to store under.
     const DCALC_LIBERTY_DFS_ITERATOR nodir = fixture.walk_to("NODIR", "receiver_capacitance1_rise");
@@ -365,7 +364,7 @@ class DcalcBuilderStrictTables : public DcalcBuilderTables {
 };
 
 TEST_F(DcalcBuilderStrictTables, DecreasingDelayAndTransitionTablesStop) {
-    DCALC_BUILDER_MODEL fixture;
+    DCALC_BCM_LIBERTY_FIXTURE fixture;
     fixture.read_liberty(dcalc_test_library("lib1", R"(
       cell (down_rows) { pin (Y) { timing () {
         cell_fall (t_2d) { index_1 ("0.1, 0.2"); index_2 ("1, 2"); values ("1, 2", "0.5, 3"); } } } }
@@ -380,9 +379,9 @@ TEST_F(DcalcBuilderStrictTables, DecreasingDelayAndTransitionTablesStop) {
         const DCALC_LIBERTY_DFS_ITERATOR keys = fixture.walk_to(cell, group);
         DCALC_TIMING_DELAY_LIB_ARRAY table;
         DCALC_TIMING_DELAY_FLOAT constant;
-        return describe(fixture.builder().build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table,
-                                                           &constant, DCALC_TIMING_TYPE_SETUP_HOLD, false, false,
-                                                           false));
+        return describe(fixture.m_builder->build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table,
+                                                            &constant, DCALC_TIMING_TYPE_SETUP_HOLD, false, false,
+                                                            false));
     };
     auto text_of = [&](const char* cell, const char* group) {
         std::string text;

@@ -89,6 +89,33 @@ TEST(DcalcPostProcess, FullGraphPhysicalPinsConstraintPathsAndNets) {
     MSG_EXPECT_INTERNAL_ERROR_IN(b.model.post_process("top"), "DCALC", "!m_bcm_top_module", UNIT);
 }
 
+// Two top-level inputs on the net of U/a: each maps to itself and U/a to
+// the nearer one by name; two top-level outputs on the net of the driver
+// U/z both map to the driver.
+TEST(DcalcPostProcess, PhysicalPinsOfNetsWithSeveralTopLevelPins) {
+    DCALC_TIMING_MODULES model("lab", "rel", DEV_FAMILY_ENUM{}, "key");
+    DCALC_TIMING_BLOCK_INFO* buf = model.create_module("buf");
+    DCALC_TIMING_BLOCK_INFO* top = model.create_module("top");
+    buf->create_pin(own(buf, "a").m_pin, DCALC_PIN_TYPE_INPUT, true);
+    buf->create_pin(own(buf, "z").m_pin, DCALC_PIN_TYPE_OUTPUT, true);
+    buf->add_edge(own(buf, "a"), own(buf, "z"), CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
+    for (const char* p : {"i", "c"}) top->create_pin(own(top, p).m_pin, DCALC_PIN_TYPE_INPUT, false);
+    for (const char* p : {"o1", "o2"}) top->create_pin(own(top, p).m_pin, DCALC_PIN_TYPE_OUTPUT, false);
+    top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("U")));
+    for (const auto& [from, to] :
+         {std::pair{own(top, "i"), of(top, "U", "a")}, std::pair{own(top, "c"), of(top, "U", "a")},
+          std::pair{of(top, "U", "z"), own(top, "o1")}, std::pair{of(top, "U", "z"), own(top, "o2")}}) {
+        top->add_edge(from, to, CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
+    }
+    model.post_process("top");
+    const std::pair<const char*, const char*> physical[] = {{"U/a", "top/c"},  {"i", "top/i"},    {"c", "top/c"},
+                                                            {"o1", "top/U/z"}, {"o2", "top/U/z"}, {"U/z", "top/U/z"}};
+    for (const auto& [pin, want] : physical) {
+        const DCALC_PORT_ID id = model.get_pin_inst_id(std::string("top/") + pin);
+        EXPECT_EQ(model.get_pin_inst_str(model.get_pin_instance(id)->m_physical_pin_id), want) << pin;
+    }
+}
+
 TEST(DcalcPostProcess, TopModuleMustBeAModule) {
     BLOCK b;
     MSG_EXPECT_INTERNAL_ERROR_IN(b.model.post_process("nothing"), "DCALC", "module 'nothing' does not exist", UNIT);

@@ -1,0 +1,120 @@
+// Whole Liberty builds of the real open-kit designs of the shared data
+// folder, as link_design runs them after read_lib, read_verilog and
+// read_parasitics: the library, the Verilog netlist through the front end
+// (with the pin table it needs from the library), an optional SPEF
+// hierarchy line and the SPEF file, into fresh models or into one more
+// corner of a finished common model.
+//
+//     const std::string data = dcalc_test_shared_data();   // "" without the folder
+//     std::unique_ptr<DCALC_REAL_BUILD> gcd = dcalc_gcd_build(data);
+//     ASSERT_TRUE(gcd->loaded);
+//     ASSERT_TRUE(gcd->build("gcd")) << gcd->tail();
+//     auto corner = dcalc_gcd_build(data, &gcd->modules);   // its second corner
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "platform/vfx/vfx_verific_interface.h"
+
+// Captures standard output for its scope, also when the scope ends in an
+// internal error; `text` ends the capture early and returns what came.
+class DCALC_STDOUT_CAPTURE {
+  public:
+    DCALC_STDOUT_CAPTURE() { testing::internal::CaptureStdout(); }
+    ~DCALC_STDOUT_CAPTURE() {
+        if (m_active) testing::internal::GetCapturedStdout();
+    }
+    DCALC_STDOUT_CAPTURE(const DCALC_STDOUT_CAPTURE&) = delete;
+    DCALC_STDOUT_CAPTURE& operator=(const DCALC_STDOUT_CAPTURE&) = delete;
+    std::string text() {
+        m_active = false;
+        return testing::internal::GetCapturedStdout();
+    }
+
+  private:
+    bool m_active = true;
+};
+
+// The pin table the Verilog front end needs, from the cell and pin groups
+// of a library read by our reader.
+inline liberty_cell_pin_hash dcalc_test_pin_table(const DCALC_LIBERTY_DB_MGR& library) {
+    liberty_cell_pin_hash pins;
+    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
+        if (it.current_key() == nullptr) continue;
+        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
+        if (it.current_key()->get_string() == "cell") pins[text("cell")];
+        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
+        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
+    }
+    return pins;
+}
+
+// A builder loaded with a real design: over fresh models, or, given a
+// finished common model, over a new per-corner model of it.
+struct DCALC_REAL_BUILD {
+    DCALC_REAL_BUILD(const std::string& library, const std::string& verilog, const char* top, const char* op_cond,
+                     const std::vector<std::string>& waived, const char* hierarchy, const std::string& spef,
+                     DCALC_TIMING_MODULES* loaded_common_model = nullptr)
+        : own_modules("block", "rel", DEV_FAMILY_ENUM{}, "key"),
+          modules(loaded_common_model != nullptr ? *loaded_common_model : own_modules) {
+        pcm.m_timing_modules = &modules;
+        builder =
+            std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&pcm, DEV_FAMILY_ENUM{}, loaded_common_model != nullptr);
+        builder->m_op_cond = op_cond;
+        builder->m_top_module = top;
+        DCALC_STDOUT_CAPTURE capture;
+        loaded = builder->load_liberty(library.c_str());
+        builder->bit_blast_liberty();
+        std::string text;
+        loaded = loaded &&
+                 VFX_VERIFIC_INTERFACE::parse_verilog(
+                     {verilog.c_str()}, top, text, dcalc_test_pin_table(builder->m_liberty_db), false, false, waived);
+        builder->load_parsed_verilog(text);
+        if (hierarchy != nullptr) loaded = loaded && builder->initialize_spef_hierarchy(hierarchy);
+        loaded = loaded && builder->load_spef(spef.c_str());
+    }
+    DCALC_REAL_BUILD(const DCALC_REAL_BUILD&) = delete;
+    DCALC_REAL_BUILD& operator=(const DCALC_REAL_BUILD&) = delete;
+
+    // Runs the build; its standard output goes to `out`.
+    bool build(const char* top) {
+        DCALC_STDOUT_CAPTURE capture;
+        const bool ok = builder->build(top);
+        out = capture.text();
+        return ok;
+    }
+    // The last lines of the build's output, for a failure message.
+    std::string tail() const { return out.substr(out.size() > 4000 ? out.size() - 4000 : 0); }
+    // Annotated nets of the model.
+    int annotated_nets() const {
+        int count = 0;
+        for (int n = 0; n < static_cast<int>(pcm.m_net_manager.m_nets.size()); ++n) count += pcm.has_wire_rc_info(n);
+        return count;
+    }
+
+    DCALC_TIMING_MODULES own_modules;
+    DCALC_TIMING_MODULES& modules;
+    DCALC_PER_CORNER_TIMING_MODULES pcm;
+    std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> builder;
+    bool loaded = false;
+    std::string out;
+};
+
+// gcd_sky130hd: the typical-corner library, the Verilog with its 1,040 tap
+// cells waived, the SPEF; over fresh models or as one more corner of
+// `loaded_common_model`. Call only with a non-empty shared data folder.
+inline std::unique_ptr<DCALC_REAL_BUILD> dcalc_gcd_build(const std::string& data,
+                                                         DCALC_TIMING_MODULES* loaded_common_model = nullptr) {
+    return std::make_unique<DCALC_REAL_BUILD>(data + "/liberty/sky130hd_tt.lib.gz", data + "/designs/gcd_sky130hd.v.gz",
+                                              "gcd", "tt_025C_1v80",
+                                              std::vector<std::string>{"sky130_fd_sc_hd__tapvpwrvgnd_1"}, nullptr,
+                                              data + "/designs/gcd_sky130hd.spef.gz", loaded_common_model);
+}
