@@ -25,7 +25,7 @@ using POINTS = DCALC_TIMING_NETLIST_IMPL::PIN_MAP<std::vector<DCALC_TIMING_POINT
 // Slew thresholds 20/80 with derate 0.6 leave transitions as written; loads
 // in fF. Every table of a cell is the plane v0 + a (t - 0.1) + b (c - 1)
 // over t in ns and c in fF.
-std::string library() {
+std::string library(const std::string& extra = "") {
     const auto table = [](const char* kind, const char* row1, const char* row2) {
         return std::string("        ") + kind + " (t2x2) { index_1 (\"0.1, 0.2\") ; index_2 (\"1, 5\") ; values (\"" +
                row1 + "\", \"" + row2 + "\") ; }\n";
@@ -71,7 +71,7 @@ std::string library() {
            "      timing () { related_pin : \"A\" ; timing_sense : positive_unate ;\n" +
            table("cell_rise", "1.0, 1.4", "1.2, 1.6") + table("rise_transition", "0.3, 0.7", "0.4, 0.8") +
            table("cell_fall", "1.1, 1.5", "1.3, 1.7") + table("fall_transition", "0.3, 0.7", "0.4, 0.8") +
-           "      }\n    }\n  }\n}\n";
+           "      }\n    }\n  }\n" + extra + "}\n";
 }
 
 const char* const NETLIST_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
@@ -122,17 +122,87 @@ const char* const RC_NET = R"(
 *END
 )";
 
+// A flop and two level-sensitive cells: la_le_register_n closes on the
+// falling edge (setup_falling, unateness 1) and launches on the rising one
+// (rising_edge, 0), so its data arc is transparent; la_le_register_p has
+// setup and launch on the same edge (both 0) and LATCH_LIKE is no listed
+// latch block. Constant checks: the flop's setup 0.2 ns and hold 0.1 ns,
+// the latches' setup 0.1 ns.
+std::string sequential_cells() {
+    const auto table = [](const char* kind, const char* row1, const char* row2) {
+        return std::string("        ") + kind + " (t2x2) { index_1 (\"0.1, 0.2\") ; index_2 (\"1, 5\") ; values (\"" +
+               row1 + "\", \"" + row2 + "\") ; }\n";
+    };
+    const std::string launch =
+        table("cell_rise", "0.3, 0.7", "0.4, 0.8") + table("rise_transition", "0.3, 0.7", "0.4, 0.8") +
+        table("cell_fall", "0.3, 0.7", "0.4, 0.8") + table("fall_transition", "0.3, 0.7", "0.4, 0.8");
+    const auto check = [](const char* type, const char* value) {
+        return std::string("      timing () { related_pin : \"CK\" ; timing_type : ") + type +
+               " ;\n        rise_constraint (scalar) { values (\"" + value +
+               "\") ; }\n        fall_constraint (scalar) { values (\"" + value + "\") ; }\n      }\n";
+    };
+    const auto latch = [&](const char* name, const char* setup, const char* edge) {
+        return std::string("  cell (") + name +
+               ") {\n    latch (IQ, IQN) { enable : \"CK\" ; data_in : \"D\" ; }\n"
+               "    pin (CK) { direction : input ; clock : true ; capacitance : 1 ; }\n"
+               "    pin (D) { direction : input ; capacitance : 1 ;\n" +
+               check(setup, "0.1") +
+               "    }\n    pin (Q) { direction : output ; function : \"IQ\" ;\n"
+               "      timing () { related_pin : \"D\" ; timing_sense : positive_unate ;\n" +
+               launch + "      }\n      timing () { related_pin : \"CK\" ; timing_type : " + edge + " ;\n" + launch +
+               "      }\n    }\n  }\n";
+    };
+    return std::string(
+               "  cell (DFF) {\n    ff (IQ, IQN) { next_state : \"D\" ; clocked_on : \"CK\" ; }\n"
+               "    pin (CK) { direction : input ; clock : true ; capacitance : 1 ; }\n"
+               "    pin (D) { direction : input ; capacitance : 1 ;\n") +
+           check("setup_rising", "0.2") + check("hold_rising", "0.1") +
+           "    }\n    pin (Q) { direction : output ; function : \"IQ\" ;\n"
+           "      timing () { related_pin : \"CK\" ; timing_type : rising_edge ;\n" +
+           launch + "      }\n    }\n  }\n" + latch("la_le_register_n", "setup_falling", "rising_edge") +
+           latch("la_le_register_p", "setup_rising", "rising_edge") +
+           latch("LATCH_LIKE", "setup_falling", "rising_edge");
+}
+
+// top: d, clk -> f1 (DFF) -> q, and the three level-sensitive cells n1, p1,
+// x1 on d and clk with their outputs left open.
+const char* const SEQUENTIAL_NETLIST = R"({_KEY_=p0}{pin=d}{direction=input}
+{_KEY_=p1}{pin=clk}{direction=input}
+{_KEY_=p2}{pin=q}{direction=output}
+{_KEY_=i0}{cell=top}{instance=f1}{instance_type=DFF}
+{_KEY_=i1}{cell=top}{instance=n1}{instance_type=la_le_register_n}
+{_KEY_=i2}{cell=top}{instance=p1}{instance_type=la_le_register_p}
+{_KEY_=i3}{cell=top}{instance=x1}{instance_type=LATCH_LIKE}
+{_KEY_=e0}{pin=D}{related_pin=d}{pin_instance=f1}
+{_KEY_=e1}{pin=CK}{related_pin=clk}{pin_instance=f1}
+{_KEY_=e2}{pin=q}{related_pin=Q}{related_instance=f1}
+{_KEY_=e3}{pin=D}{related_pin=d}{pin_instance=n1}
+{_KEY_=e4}{pin=CK}{related_pin=clk}{pin_instance=n1}
+{_KEY_=e5}{pin=D}{related_pin=d}{pin_instance=p1}
+{_KEY_=e6}{pin=CK}{related_pin=clk}{pin_instance=p1}
+{_KEY_=e7}{pin=D}{related_pin=d}{pin_instance=x1}
+{_KEY_=e8}{pin=CK}{related_pin=clk}{pin_instance=x1}
+{_KEY_=m0}{cell=top}{port={p0}}{port={p1}}{port={p2}}{instance={i0}}{instance={i1}}{instance={i2}}{instance={i3}}{edge={e0}}{edge={e1}}{edge={e2}}{edge={e3}}{edge={e4}}{edge={e5}}{edge={e6}}{edge={e7}}{edge={e8}}
+{_KEY_=c0}{cell=DFF}
+{_KEY_=c1}{cell=la_le_register_n}
+{_KEY_=c2}{cell=la_le_register_p}
+{_KEY_=c3}{cell=LATCH_LIKE}
+{module={m0}}{leaf_cell={c0}}{leaf_cell={c1}}{leaf_cell={c2}}{leaf_cell={c3}}
+)";
+
 // A built block and a netlist of its one corner.
 struct BLOCK {
-    explicit BLOCK(const std::string& spef) : modules("block", "rel", DEV_FAMILY_ENUM{}, "key") {
+    explicit BLOCK(const std::string& spef, const std::string& lib = library(),
+                   const std::string& netlist_text = NETLIST_TEXT)
+        : modules("block", "rel", DEV_FAMILY_ENUM{}, "key") {
         pcm.m_timing_modules = &modules;
         builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&pcm, DEV_FAMILY_ENUM{}, false);
         builder->m_op_cond = "tt";
         builder->m_top_module = "top";
         testing::internal::CaptureStdout();
-        bool ok = builder->load_liberty(dir.write("two.lib", library()).c_str());
+        bool ok = builder->load_liberty(dir.write("two.lib", lib).c_str());
         builder->bit_blast_liberty();
-        std::string text = NETLIST_TEXT;
+        std::string text = netlist_text;
         builder->load_parsed_verilog(text);
         if (!spef.empty()) ok = ok && builder->load_spef(dir.write("top.spef", spef).c_str());
         ok = ok && builder->build("top");
@@ -396,6 +466,85 @@ TEST(DcalcPropagate, NetEdgeBetweenTwoNetsIsAnInternalError) {
     MSG_EXPECT_INTERNAL_ERROR(
         b.netlist->propagate_edge_net_delay(b.pin("top/in"), b.pin("top/u2/A"), b.points, b.parms, false), "DCALC",
         text);
+}
+
+// ================================================================ sequential arcs
+// The sequential block, with the latch list a loaded model has.
+struct SEQUENTIAL_BLOCK : BLOCK {
+    SEQUENTIAL_BLOCK() : BLOCK("", library(sequential_cells()), SEQUENTIAL_NETLIST) {
+        modules.initialize_transient_members();
+        netlist->set_capacitance_mode(true);
+        const TDB_CAP cap{1e-15f, 1e-15f, 1e-15f, 1e-15f};
+        netlist->set_output_cap(id("top/q"), cap, 0);
+    }
+};
+
+// The model keeps a check's hold value in the maximum slots and its setup
+// value, negated, in the minimum ones. MAX: hold 0.1 + clock 2.0 - data
+// minimum 1.5 = 0.6; MIN: -0.2 + clock 1.8 - data maximum 1.7 = -0.1.
+TEST(DcalcPropagate, CheckValueIsTheConstraintPlusTheClockMinusTheData) {
+    SEQUENTIAL_BLOCK b;
+    const std::uint8_t none = DCALC_TIMING_POINT::INVALID_TIMING_TYPE;
+    b.points[b.id("top/f1/CK")].push_back(
+        make_point(b, "top/clk", none, T::RR | T::FF, delays(1.8f, 1.8f, 2.0f, 2.0f)));
+    std::vector<DCALC_TIMING_POINT>& data = b.points[b.id("top/f1/D")];
+    data.push_back(make_point(b, "top/d", none, T::RR | T::FF, delays(1.5f, 1.5f, 1.7f, 1.7f)));
+    // A data path from the clock's own source is no check.
+    data.push_back(make_point(b, "top/clk", none, T::RR | T::FF, delays(1.0f, 1.0f, 1.0f, 1.0f)));
+
+    POINTS constraints;
+    const int check_edge = b.edge("top/f1/CK", "top/f1/D");
+    MSG_EXPECT_INTERNAL_ERROR(b.netlist->propagate_timing(check_edge, b.points, b.parms, false, nullptr), "DCALC",
+                              "constraint_data_points != NULL");
+    b.netlist->propagate_timing(check_edge, b.points, b.parms, false, &constraints);
+    ASSERT_EQ(constraints.size(), 1u);
+    const std::vector<DCALC_TIMING_POINT>& stored = constraints[b.id("top/d")];
+    ASSERT_EQ(stored.size(), 1u);
+    const DCALC_TIMING_POINT& check = stored[0];
+    EXPECT_EQ(check.m_src_pin, b.id("top/clk"));
+    EXPECT_EQ(check.m_path_timing_type, DCALC_TIMING_TYPE_SETUP_HOLD);
+    expect_data(check.m_corners[0].m_delay, delays(-0.1f, -0.1f, 0.6f, 0.6f), "check");
+    // The check's transitions are the data transitions it was evaluated with.
+    expect_data(check.m_corners[0].m_out_transition, delays(0.1f, 0.1f, 0.1f, 0.1f), "check transitions");
+}
+
+// The flop launches on the rising clock: both outputs take the clock's rise
+// arrival (1.0, not the fall arrival 5.0) and rise transition (0.1 ns):
+// Q = 1.0 + 0.3 at 1 fF.
+TEST(DcalcPropagate, ClockToOutputArcUsesTheTriggeringEdgeForBothOutputs) {
+    SEQUENTIAL_BLOCK b;
+    DCALC_TIMING_POINT clock = make_point(b, "top/clk", DCALC_TIMING_POINT::INVALID_TIMING_TYPE, T::RR | T::FF,
+                                          delays(1.0f, 5.0f, 1.0f, 5.0f));
+    clock.m_corners[0].m_out_transition.get(DCALC_MIN, DCALC_FALL) = 0.2f;
+    clock.m_corners[0].m_out_transition.get(DCALC_MAX, DCALC_FALL) = 0.2f;
+    b.points[b.id("top/f1/CK")].push_back(std::move(clock));
+    b.step("top/f1/CK", "top/f1/Q");
+    const DCALC_TIMING_POINT& q = b.only("top/f1/Q");
+    EXPECT_EQ(q.m_path_timing_type, DCALC_TIMING_TYPE_TCO);
+    expect_data(q.m_corners[0].m_delay, delays(1.3f, 1.3f, 1.3f, 1.3f), "Q");
+}
+
+TEST(DcalcLogicalArcs, DataArcOfAListedLatchWithOpposedEdgesIsTransparent) {
+    SEQUENTIAL_BLOCK b;
+    struct CASE {
+        const char* latch;
+        bool transparent;
+    };
+    for (const CASE& c : {CASE{"top/n1", true}, CASE{"top/p1", false}, CASE{"top/x1", false}}) {
+        const std::string d = std::string(c.latch) + "/D";
+        const std::string q = std::string(c.latch) + "/Q";
+        EXPECT_EQ(b.netlist->is_comb_arc_tdq(b.pin(d.c_str()), b.pin(q.c_str())), c.transparent) << c.latch;
+        // Propagation gives the path the transparent type.
+        b.points.clear();
+        b.points[b.id(d.c_str())].push_back(
+            make_point(b, d.c_str(), DCALC_TIMING_POINT::INVALID_TIMING_TYPE, T::RR | T::FF, delays(0, 0, 0, 0)));
+        b.step(d.c_str(), q.c_str());
+        EXPECT_EQ(b.only(q.c_str()).m_path_timing_type,
+                  c.transparent ? DCALC_TIMING_TYPE_TRANSPARENT_TDQ : DCALC_TIMING_TYPE_COMBINATIONAL)
+            << c.latch;
+    }
+    // A flop is no latch.
+    EXPECT_FALSE(b.netlist->is_comb_arc_tdq(b.pin("top/f1/D"), b.pin("top/f1/Q")));
 }
 
 // ================================================================ logical arcs
