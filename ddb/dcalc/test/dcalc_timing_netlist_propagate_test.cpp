@@ -355,6 +355,34 @@ TEST(DcalcPropagate, CellArcsAddTheTableValueAtTheirLoadToTheArrivalInEveryCorne
     }
 }
 
+// With detailed timing, each arc's graph adds up to the arc's delays.
+TEST(DcalcPropagate, DetailedGraphsAddUpToTheArcDelays) {
+    BLOCK b(std::string(SPEF_HEADER) + RC_NET);
+    b.parms.m_detailed = true;
+    b.netlist->register_pin(b.id("top/out"), DCALC_OUTPUT);
+    b.start("top/in", 0.15f);
+    for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{{"top/in", "top/u1/A"},
+                                                                                   {"top/u1/A", "top/u1/Y"},
+                                                                                   {"top/u1/Y", "top/u2/A"},
+                                                                                   {"top/u2/A", "top/u2/X"},
+                                                                                   {"top/u2/X", "top/out"}}) {
+        b.step(from, to);
+    }
+    std::vector<DCALC_TIMING_ARC> arcs;
+    b.netlist->create_timing_arcs_at_logical(b.pin("top/out"), arcs, b.points, b.parms);
+    ASSERT_EQ(arcs.size(), 1u);
+    const DCALC_TIMING_ARC::CORNER_INFO& corner = arcs[0].corners[0];
+    ASSERT_TRUE(corner.detailed_graph.m_graph);
+    TAPI_TIMING_EDGE_DELAYS from_graph;
+    corner.detailed_graph.get_delay(from_graph);
+    for (std::size_t k = 0; k < TAPI_TIMING_EDGE_DELAYS::NUM_DELAYS; ++k) {
+        if (corner.delays[k] == INVALID) continue;
+        EXPECT_NEAR(from_graph[k], corner.delays[k], 1e-13f) << k;
+    }
+    // The port's new start point begins a graph of its own.
+    EXPECT_TRUE(b.only("top/out").m_corners[0].m_detailed_graph.m_graph);
+}
+
 // Points placed at an input pin by hand: which outputs a positive and a
 // negative arc compute, and which slots stay unset.
 TEST(DcalcPropagate, ArcsComputeOnlyTheOutputsTheirPathsReach) {
