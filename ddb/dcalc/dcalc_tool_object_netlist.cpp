@@ -228,10 +228,12 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COM
         return nullptr;
     }
     const DCALC_TIMING_MODULES& model = model_of(*netlist);
+    // By full name; the netlist's own lookup treats an unknown name as an
+    // internal error, so the model is asked first.
     const auto pin_of = [&](const char* name) -> DCALC_PORT_ID {
-        const DCALC_PORT_ID port = netlist->get_pin_id(name);
-        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name);
-        return port;
+        const DCALC_PORT_ID port = model.get_pin_inst_id_if_exists(name != nullptr ? name : "");
+        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
+        return port.is_valid() ? netlist->get_pin_id(name) : port;
     };
     const auto port_of = [&](const char* name) -> DCALC_PORT_ID {
         const DCALC_PORT_ID port = netlist->get_dcalc_port_id(name != nullptr ? name : "");
@@ -374,6 +376,16 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COM
         slew.min_rise = values[1];
         slew.max_fall = values[2];
         slew.min_fall = values[3];
+        // The netlist treats a minimum above its maximum as a broken
+        // invariant; from a command it is a mistyped argument.
+        if (slew.min_rise > slew.max_rise || slew.min_fall > slew.max_fall) {
+            call.add_error(
+                "SUPPLIED SLEW RATES FOR PORT: %s DO NOT SATISFY MAX AND MIN CONDITIONS: MAX_RISE: %f, MIN_RISE: %f, "
+                "MAX_FALL: %f, MIN_FALL: %f",
+                arg0, static_cast<double>(slew.max_rise), static_cast<double>(slew.min_rise),
+                static_cast<double>(slew.max_fall), static_cast<double>(slew.min_fall));
+            return nullptr;
+        }
         netlist->set_slew(port, slew, 0);
         return this;
     }
@@ -426,7 +438,12 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COM
         std::string mode;
         split_last(arg0, instance_name, mode);
         const DCALC_INSTANCE_ID instance = netlist->get_dcalc_instance_id(instance_name.c_str());
-        const bool done = instance.is_valid() && netlist->set_mode(mode, instance);
+        // A mode the instance's module does not have is refused here: the
+        // module's mode table treats it as a broken invariant.
+        std::vector<std::string> modes;
+        if (instance.is_valid()) netlist->get_module(instance)->get_timing_arcs().get_mode_list(modes);
+        const bool known = std::find(modes.begin(), modes.end(), mode) != modes.end();
+        const bool done = known && netlist->set_mode(mode, instance);
         if (!done) call.add_error("Could not program mode %s in netlist. It may not be a timing mode", arg0);
         netlist->verify_configuration();
         return done ? this : nullptr;
