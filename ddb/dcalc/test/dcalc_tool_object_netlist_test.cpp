@@ -18,6 +18,7 @@
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
+#include "tsm/tdb/test/tdb_detailed_timing_test_graph.h"
 
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
 using dcalc_tool_test::stdout_of;
@@ -522,4 +523,44 @@ TEST(DcalcToolSortTimingArcs, ByNamesThenType) {
     EXPECT_EQ(order,
               (STRINGS{"top/in>top/u1/a:NET_RC", "top/u1/a>top/out:COMBINATIONAL", "top/u1/a>top/u1/z:COMBINATIONAL",
                        "top/u1/a>top/u1/z:SETUP_HOLD", "top/u1/b>top/u1/z:TCO"}));
+}
+
+// ---------------------------------------------------------------- detailed graphs
+TEST_F(DcalcToolNetlist, DetailedGraphsOfArcs) {
+    using tdb_detailed_timing_test::BUILDER;
+    using tdb_detailed_timing_test::delays;
+    constexpr std::size_t rr = TAPI_TIMING_EDGE_DELAYS::MIN_RR, RR = TAPI_TIMING_EDGE_DELAYS::MAX_RR;
+    const TAPI_DETAILED_TIMING_GRAPH chain =
+        BUILDER::chain({"top/u1/a", "top/u1/mid", "top/u1/z"},
+                       {delays({{rr, 1e-10f}, {RR, 1e-10f}}), delays({{rr, 2e-10f}, {RR, 2.5e-10f}})});
+    DCALC_TIMING_ARC good = arc_of(model, "top/u1/a", "top/u1/z", DCALC_TIMING_TYPE_COMBINATIONAL, {{3e-10f}});
+    good.corners[0].delays[RR] = 3.5e-10f;
+    good.corners[0].detailed_graph = chain;
+    DCALC_TIMING_ARC bad = arc_of(model, "top/u1/b", "top/u1/z", DCALC_TIMING_TYPE_COMBINATIONAL, {{4e-10f}});
+    bad.corners[0].delays[RR] = 3.5e-10f;
+    bad.corners[0].detailed_graph = chain;
+    auto* object =
+        new DCALC_TOOL_OBJECT_TIMING_ARCS(std::vector<DCALC_TIMING_ARC>{good, bad}, DCALC_TOOL_NETLIST_REF(netlist));
+    object->set_id("&g");
+    ASSERT_TRUE(tracker().add(object));
+
+    const RESULT verified = run("&g-verify_detailed_arcs");
+    ASSERT_TRUE(verified.ok);
+    ASSERT_EQ(verified.outputs.size(), 1u);
+    EXPECT_EQ(verified.outputs[0].substr(0, 46), "top/u1/b top/u1/z COMBINATIONAL mismatch:\nl RR");
+
+    EXPECT_TRUE(run("&g-dump_detailed_arc a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+    EXPECT_EQ(read_file("a.dot").substr(0, 11), "digraph G {");
+    EXPECT_TRUE(run("&g-dump_detailed_critical_arc c.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+    EXPECT_TRUE(contains(read_file("c.dot"), "top/u1/mid"));
+    EXPECT_TRUE(run("&g-dump_detailed_arc /no/such/dir/a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+
+    // The longest rise-to-rise path: 1e-10 then 2.5e-10 seconds.
+    const RESULT detail = run("&g-get_arc_detail top/u1/a top/u1/z COMBINATIONAL false true true");
+    ASSERT_TRUE(detail.ok);
+    EXPECT_EQ(detail.printed.substr(0, 9), "top/u1/a\n");
+    EXPECT_TRUE(contains(detail.printed, "top/u1/mid \t\t\t\t ")) << detail.printed;
+    EXPECT_TRUE(contains(detail.printed, "\t\t\tmax RR\n")) << detail.printed;
+    EXPECT_TRUE(contains(detail.printed, "\nMax total delay: ")) << detail.printed;
+    EXPECT_TRUE(contains(detail.printed, "Max path delay: 3.5e-10\n")) << detail.printed;
 }
