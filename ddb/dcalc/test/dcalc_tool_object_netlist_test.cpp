@@ -150,6 +150,43 @@ TEST_F(DcalcToolNetlist, SlewsLoadsAndNameLists) {
     EXPECT_TRUE(contains(read_file("pins.txt"), "top/u1/a\n"));
 }
 
+TEST_F(DcalcToolNetlist, DumpsAndReports) {
+    const std::string top = make("&n-get_top_instance");
+    const std::string a = make("&n-get_pin top/u1/a");
+    const std::vector<std::pair<std::string, std::string>> dumps = {
+        {"&n-dump_top_instance_dot top.dot", "top.dot"},
+        {"&n-dump_model_description model.txt", "model.txt"},
+        {"&n-find_connectivity top/in top/out path.txt", "path.txt"},
+        {top + "-dump_dot_file inst.dot", "inst.dot"},
+        {a + "-dump_fanout_to_dot fanout.dot", "fanout.dot"},
+        {a + "-print_all_fanouts_and_fanins 3 cones.txt", "cones.txt"},
+    };
+    for (const auto& [line, file] : dumps) {
+        EXPECT_TRUE(run(line).ok) << line;
+        EXPECT_FALSE(read_file(file).empty()) << line;
+    }
+    EXPECT_EQ(read_file("top.dot").substr(0, 14), "digraph bcm {\n");
+    EXPECT_EQ(run(a + "-print_all_fanouts_and_fanins").printed.substr(0, 13), "Pin: top/u1/a");
+
+    const RESULT enabling = run("&n-find_attributes_to_enable_timing_arc top/u1/a top/u1/z");
+    EXPECT_TRUE(enabling.ok);
+    EXPECT_TRUE(contains(enabling.printed, "Mode:\nAttribute speed fast top/u1\n")) << enabling.printed;
+    const RESULT unrelated = run("&n-find_attributes_to_enable_timing_arc top/u1/a top/b1/o");
+    EXPECT_TRUE(unrelated.ok);
+    EXPECT_TRUE(contains(unrelated.printed, "No attributes\n")) << unrelated.printed;
+
+    const RESULT plain = run("&n-dump_memory");
+    ASSERT_TRUE(plain.ok) << plain.printed;
+    EXPECT_FALSE(plain.outputs.empty());
+    for (const std::string& line : plain.outputs) EXPECT_FALSE(line.empty() || contains(line, "\n"));
+    const RESULT capital = run("&n-dump_memory Detailed");
+    EXPECT_EQ(capital.printed.substr(0, 31), "accepted options are \"detailed\"");
+    EXPECT_EQ(capital.outputs, plain.outputs);
+
+    EXPECT_TRUE(run("&n-register_all_pins").ok);
+    EXPECT_TRUE(netlist->m_registered_pins.contains(model.pin("top/in")));
+}
+
 TEST_F(DcalcToolNetlist, SettingsAndModes) {
     const std::vector<CASE> cases = {
         {"&n-add_setting top/u1/speed/fast", true, {}, ""},
@@ -563,4 +600,20 @@ TEST_F(DcalcToolNetlist, DetailedGraphsOfArcs) {
     EXPECT_TRUE(contains(detail.printed, "\t\t\tmax RR\n")) << detail.printed;
     EXPECT_TRUE(contains(detail.printed, "\nMax total delay: ")) << detail.printed;
     EXPECT_TRUE(contains(detail.printed, "Max path delay: 3.5e-10\n")) << detail.printed;
+}
+
+TEST_F(DcalcToolNetlist, InstanceValidValuesOnRequest) {
+    const std::string u1 = make("&n-get_instance top/u1");
+    auto* instance = dynamic_cast<DCALC_TOOL_OBJECT_INSTANCE*>(tracker().get_object(u1));
+    ASSERT_NE(instance, nullptr);
+    instance->update_valid_derived_cmd_arguments();
+    const DCALC_TOOL_COMMAND* get_pin = instance->get_derived_commands().get_command("get_pin");
+    ASSERT_NE(get_pin, nullptr);
+    EXPECT_EQ(get_pin->get_arg(0).m_valid_values, (STRINGS{"a", "b", "z"}));
+    EXPECT_EQ(instance->get_derived_commands().get_command("set_attribute")->get_arg(0).m_valid_values,
+              (STRINGS{"speed"}));
+    EXPECT_EQ(instance->get_derived_commands().get_command("set_bitvec")->get_arg(0).m_valid_values, (STRINGS{"ctl"}));
+    const RESULT typo = run(u1 + "-get_pin q");
+    EXPECT_FALSE(typo.ok);
+    EXPECT_TRUE(run(u1 + "-get_pin z").ok);
 }
