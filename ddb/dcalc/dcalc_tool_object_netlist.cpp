@@ -477,7 +477,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::add_setting(DCALC_TOOL_COMMAND_CAL
         instance_name = attribute_name = text;
     } else {
         split_last(head, instance_name, attribute_name);
-        if (head.find('/') == std::string::npos) instance_name = head;
+        // Without a "/" before the last one the whole text names the instance.
+        if (head.find('/') == std::string::npos) instance_name = text;
     }
     GEN_PROFILE_BIN_SCOPE profile("DCALC", "DCALC SET BCM ATTRIBUTE");
     const DCALC_INSTANCE_ID instance = netlist.get_dcalc_instance_id(instance_name.c_str());
