@@ -18,6 +18,7 @@
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
+#include "platform/kspc/kspc_waveform.h"
 #include "tsm/tdb/test/tdb_detailed_timing_test_graph.h"
 
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
@@ -616,4 +617,14 @@ TEST_F(DcalcToolNetlist, InstanceValidValuesOnRequest) {
     const RESULT typo = run(u1 + "-get_pin q");
     EXPECT_FALSE(typo.ok);
     EXPECT_TRUE(run(u1 + "-get_pin z").ok);
+}
+
+TEST(DcalcToolPrintWaveformVec, SlewThenPointsPerWaveform) {
+    KSPC_WAVEFORM ramp;
+    ramp.set_linear_waveform(0.8, 1e-10, true);
+    const std::vector<KSPC_WAVEFORM> waveforms = {ramp, ramp};
+    const std::string printed = stdout_of([&] { print_waveform_vec("MAX_RISE", waveforms, 0.8f); });
+    const std::string one = "MAX_RISE kspc slew: 1e-10\n\t0 0\n\t1e-10 0.8\n";
+    EXPECT_EQ(printed, one + one);
+    EXPECT_EQ(stdout_of([&] { print_waveform_vec("MIN_FALL", {}, 0.8f); }), "");
 }
