@@ -59,6 +59,7 @@
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "ddb/dcalc/dcalc_instance_config.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_cycle.h"
 #include "ddb/dcalc/dcalc_timing_data.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
@@ -485,6 +486,63 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     bool dump_netlist(const char* file_name) const override;
     void dump_netlist_to_debug() const override;
     void dump_nets(const char* file_name) const;
+
+    // ============================================================ delay propagation across edges
+    // --- timing points across one edge (dcalc_timing_netlist_propagate.cpp)
+    // Moves every point of the edge's source pin in `propagated` across the
+    // edge: a net edge marks them as owing the net's delay (and moves them
+    // off the driver with `propagate_net`); a cell arc makes new points at
+    // its destination, or for a check arc in `constraint_points`.
+    void propagate_timing(int edge_id, PIN_MAP<std::vector<DCALC_TIMING_POINT>>& propagated,
+                          DCALC_DETAILED_TIMING_PARMS& parms, bool propagate_net,
+                          PIN_MAP<std::vector<DCALC_TIMING_POINT>>* constraint_points);
+    // One new point for one input point and one cell arc. `clock_edge` is
+    // 255 for unclocked arcs; `data_in_pt` is given for setup/hold and
+    // recovery/removal arcs only.
+    void propagate_delay(const DCALC_TIMING_EDGE_RELATIVE_HANDLE& edge, TAPI_TIMING_EDGE_TRANSITIONS edge_transitions,
+                         const DCALC_TIMING_PIN_HANDLE* src, const DCALC_TIMING_PIN_HANDLE* dst,
+                         DCALC_TIMING_TYPE_ENUM edge_timing_type, const DCALC_TIMING_POINT& in_pt,
+                         DCALC_WAVEFORM_TYPE_ENUM clock_edge, CDB_UNATENESS_ENUM unateness,
+                         PIN_MAP<std::vector<DCALC_TIMING_POINT>>& propagated, DCALC_DETAILED_TIMING_PARMS& parms,
+                         PIN_MAP<std::vector<DCALC_TIMING_POINT>>* constraint_points,
+                         const DCALC_TIMING_POINT* data_in_pt);
+
+    // --- net delays (dcalc_timing_netlist_net_delay.cpp)
+    // Hands the driver's points to the receiver of one net edge, marking
+    // them as owing the net's delay; `move` on the driver's last fan-out.
+    void propagate_edge_net_delay(const DCALC_TIMING_PIN_HANDLE* src, const DCALC_TIMING_PIN_HANDLE* dst,
+                                  PIN_MAP<std::vector<DCALC_TIMING_POINT>>& propagated,
+                                  DCALC_DETAILED_TIMING_PARMS& parms, bool move);
+    // Adds the pending net delay of `in_pt`, the point stored under `pin`,
+    // to that stored point and clears its mark; `to_boundary` ends the net
+    // at the pin's own net-boundary pin.
+    void propagate_net_delay(const DCALC_TIMING_PIN_HANDLE* pin, const DCALC_TIMING_POINT& in_pt, bool to_boundary,
+                             PIN_MAP<std::vector<DCALC_TIMING_POINT>>& propagated, DCALC_DETAILED_TIMING_PARMS& parms);
+
+    // --- logical arcs, pulses and arc classification (dcalc_timing_netlist_logical_arcs.cpp)
+    // Appends the arc from the point's source pin to `dst`, or merges it
+    // into the last arc of `arcs` when that has the same pins and type.
+    void create_logical_timing_arc(const DCALC_TIMING_PIN_HANDLE* dst, const DCALC_TIMING_POINT& pt,
+                                   DCALC_TIMING_TYPE_ENUM type, std::vector<DCALC_TIMING_ARC>& arcs,
+                                   DCALC_DETAILED_TIMING_PARMS& parms);
+    // Turns the points that reached a logical port into arcs and leaves one
+    // merged start point there (plus pulse points the port does not end).
+    void create_timing_arcs_at_logical(const DCALC_TIMING_PIN_HANDLE* port, std::vector<DCALC_TIMING_ARC>& arcs,
+                                       PIN_MAP<std::vector<DCALC_TIMING_POINT>>& propagated,
+                                       DCALC_DETAILED_TIMING_PARMS& parms);
+    // Starts a pulse-width point at `dst` from the two arcs of the pulse.
+    void propagate_pulse(const DCALC_TIMING_PIN_HANDLE* src, const DCALC_TIMING_PIN_HANDLE* dst,
+                         const DCALC_TIMING_POINT& in_pt, DCALC_WAVEFORM_TYPE_ENUM clock_edge,
+                         CDB_UNATENESS_ENUM unateness, const DCALC_TIMING_EDGE_RELATIVE_HANDLE& rising_edge,
+                         const DCALC_TIMING_EDGE_RELATIVE_HANDLE& falling_edge,
+                         PIN_MAP<std::vector<DCALC_TIMING_POINT>>& propagated, DCALC_TIMING_TYPE_ENUM type);
+    // Whether a combinational arc is the transparent data-to-output arc of a latch.
+    bool is_comb_arc_tdq(const DCALC_TIMING_PIN_HANDLE* src, const DCALC_TIMING_PIN_HANDLE* dst) const;
+    bool find_tco(const DCALC_TIMING_PIN_HANDLE* clock, const DCALC_TIMING_PIN_HANDLE* output, bool zero_unate) const;
+    // True (and printed) when the sign-off timing mode leaves the arc out.
+    bool primetime_mode_skip_arc(const DCALC_TIMING_PIN_HANDLE* src, const DCALC_TIMING_PIN_HANDLE* dst,
+                                 bool constraint) const;
+    bool does_pin_have_assign_edge(DCALC_PORT_ID pin) const;
 
     // ============================================================ members
     std::string m_uid;
