@@ -45,8 +45,8 @@ const bool s_disable_merging_second = cfg_is_on("dcalc_disable_timing_point_merg
 const bool s_enable_detailed_profiling = cfg_is_on("dcalc_enable_detailed_profiling", false);
 const bool s_debug_new_path_algorithm = cfg_is_on("dcalc_debug_new_path_algorithm", false);
 
-#define ANNOTATE_CHECK(cond)                                                         \
-    do {                                                                             \
+#define ANNOTATE_CHECK(cond)                                                     \
+    do {                                                                         \
         if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "DCALC", UNIT, __LINE__); \
     } while (false)
 
@@ -56,7 +56,8 @@ std::chrono::steady_clock::time_point s_phase_start;
 void tick() { s_phase_start = std::chrono::steady_clock::now(); }
 
 void tock(const std::string& name) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - s_phase_start);
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - s_phase_start);
     std::printf("%s took: %lld microseconds\n", name.c_str(), static_cast<long long>(ns.count() / 1000));
     std::fflush(stdout);
 }
@@ -140,8 +141,8 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
                 auto& graph = corner.detailed_graph.make_writable();
                 graph.m_instance_uid = m_uid;
                 graph.m_corner_uid = m_corners[c].m_per_corner_modules->m_model_name;
-                corner.detailed_graph.verify_delays(std::cout, corner.delays, "dcalc_final:",
-                                                    get_timing_type_string(arc.timing_type), 1e-14f, false);
+                corner.detailed_graph.verify_delays(
+                    std::cout, corner.delays, "dcalc_final:", get_timing_type_string(arc.timing_type), 1e-14f, false);
             }
         }
     }
@@ -330,8 +331,8 @@ void DCALC_TIMING_NETLIST_IMPL::forward_bfs_propagation(
         if (cur_cycle != DCALC_TIMING_CYCLE_ILLEGAL_ID && !cycle_infos[static_cast<std::size_t>(cur_cycle)].m_timed) {
             const DCALC_TIMING_CYCLE_INFO* in_cycle_info_ptr = &cycle_infos[static_cast<std::size_t>(cur_cycle)];
             ANNOTATE_CHECK(in_cycle_info_ptr != NULL && in_cycle_info_ptr->get_num_fanins_remaining() == 0);
-            time_cycle(start, in_pin_inst_id, cur_cycle, *next_level, arcs, cycle_pins, cycle_infos,
-                       constraint_nodes, parms);
+            time_cycle(start, in_pin_inst_id, cur_cycle, *next_level, arcs, cycle_pins, cycle_infos, constraint_nodes,
+                       parms);
             continue;
         }
         ANNOTATE_CHECK(pin_is_on_useful_path.test(in_pin_inst_id.get_int_data()));

@@ -32,8 +32,8 @@ MEM_INITIALIZER s_mem_initializer("DCALC");
 const bool s_dump_cycle_dags = cfg_is_on("dcalc_dump_cycle_dags", false);
 const bool s_debug_ceff_division = cfg_is_on("dcalc_debug_ceff_division_for_parallel_buffers", false);
 
-#define CYCLE_CHECK(cond)                                                            \
-    do {                                                                             \
+#define CYCLE_CHECK(cond)                                                        \
+    do {                                                                         \
         if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "DCALC", UNIT, __LINE__); \
     } while (false)
 
@@ -48,6 +48,9 @@ bool maps_to(const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins, DCALC_PORT_ID pin
 
 // One pin of the backward search.
 struct SCC_FRAME {
+    SCC_FRAME(DCALC_PORT_ID pin, DCALC_MODED_EDGE_ITERATOR edges, bool walk_edges)
+        : m_pin(pin), m_edges(edges), m_walk_edges(walk_edges) {}
+
     DCALC_PORT_ID m_pin;
     DCALC_MODED_EDGE_ITERATOR m_edges;
     bool m_walk_edges;
@@ -59,10 +62,12 @@ struct SCC_FRAME {
 
 // One pin of the extraction of a cycle's graph.
 struct DAG_FRAME {
+    DAG_FRAME(DCALC_PORT_ID pin, DCALC_MODED_EDGE_ITERATOR edges) : m_pin(pin), m_edges(edges) {}
+
     DCALC_PORT_ID m_pin;
     DCALC_MODED_EDGE_ITERATOR m_edges;
-    bool m_waiting = false;           // the current edge's destination is being walked
-    bool m_always_add_edge = false;   // ... and is a destination of its own
+    bool m_waiting = false;          // the current edge's destination is being walked
+    bool m_always_add_edge = false;  // ... and is a destination of its own
 };
 
 }  // namespace
@@ -106,7 +111,7 @@ void DCALC_TIMING_NETLIST_IMPL::identify_strongly_connected_recursive(
         record.m_on_stack = true;
         current_path.push_back(p);
         const DCALC_TIMING_PIN_HANDLE* handle = get_pin_instance(p);
-        stack.push_back(SCC_FRAME{p, DCALC_MODED_EDGE_ITERATOR(*handle, this, true), can_traverse_fanout_pin(p)});
+        stack.emplace_back(p, DCALC_MODED_EDGE_ITERATOR(*handle, this, true), can_traverse_fanout_pin(p));
     };
     // Moves a frame's iterator to its next edge that the search follows.
     const auto skip_to_followed = [&](SCC_FRAME& frame) {
@@ -140,8 +145,9 @@ void DCALC_TIMING_NETLIST_IMPL::identify_strongly_connected_recursive(
         if (frame.m_drivers.size() >= 2) {
             const unsigned int count = static_cast<unsigned int>(frame.m_drivers.size());
             if (s_debug_ceff_division) {
-                msg_vdebug_impl(MSG_D_LEVEL_2, "Identified %d drivers for pin %s. These pins are: ",
-                                static_cast<int>(count), get_pin_inst_str(p).c_str());
+                msg_vdebug_impl(MSG_D_LEVEL_2,
+                                "Identified %d drivers for pin %s. These pins are: ", static_cast<int>(count),
+                                get_pin_inst_str(p).c_str());
                 for (const DCALC_PORT_ID d : frame.m_drivers) {
                     msg_vdebug_impl(MSG_D_LEVEL_2, "\t%s", get_pin_inst_str(d).c_str());
                 }
@@ -246,14 +252,11 @@ void DCALC_TIMING_NETLIST_IMPL::identify_strongly_connected_recursive(
 }
 
 // ================================================================ timing inside cycles
-void DCALC_TIMING_NETLIST_IMPL::extract_dag_from_cycle(DCALC_PORT_ID pin, const DCALC_TIMING_PIN_HANDLE* handle,
-                                                       PIN_MAP<bool>& on_path, PIN_SET& start_set,
-                                                       std::vector<DCALC_PORT_ID>& start_pins,
-                                                       DCALC_TIMING_CYCLE_ID cycle,
-                                                       const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins,
-                                                       const DCALC_TIMING_CYCLE_INFO& info,
-                                                       const PIN_SET& constraint_nodes, PIN_MAP<int>& pin_to_node,
-                                                       CYCLE_DAG& dag) const {
+void DCALC_TIMING_NETLIST_IMPL::extract_dag_from_cycle(
+    DCALC_PORT_ID pin, const DCALC_TIMING_PIN_HANDLE* handle, PIN_MAP<bool>& on_path, PIN_SET& start_set,
+    std::vector<DCALC_PORT_ID>& start_pins, DCALC_TIMING_CYCLE_ID cycle,
+    const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins, const DCALC_TIMING_CYCLE_INFO& info,
+    const PIN_SET& constraint_nodes, PIN_MAP<int>& pin_to_node, CYCLE_DAG& dag) const {
     const auto node_of = [&](DCALC_PORT_ID p) -> int {
         const auto it = pin_to_node.find(p);
         return it == pin_to_node.end() ? -1 : it->second;
@@ -271,7 +274,7 @@ void DCALC_TIMING_NETLIST_IMPL::extract_dag_from_cycle(DCALC_PORT_ID pin, const 
     };
 
     std::vector<DAG_FRAME> stack;
-    stack.push_back(DAG_FRAME{pin, DCALC_MODED_EDGE_ITERATOR(*handle, this, false)});
+    stack.emplace_back(pin, DCALC_MODED_EDGE_ITERATOR(*handle, this, false));
     while (!stack.empty()) {
         DAG_FRAME& frame = stack.back();
         if (frame.m_waiting) {
@@ -316,7 +319,7 @@ void DCALC_TIMING_NETLIST_IMPL::extract_dag_from_cycle(DCALC_PORT_ID pin, const 
         on_path[y] = true;
         frame.m_waiting = true;
         const DCALC_TIMING_PIN_HANDLE* y_handle = &frame.m_edges.get_pin();
-        stack.push_back(DAG_FRAME{y, DCALC_MODED_EDGE_ITERATOR(*y_handle, this, false)});  // invalidates `frame`
+        stack.emplace_back(y, DCALC_MODED_EDGE_ITERATOR(*y_handle, this, false));  // invalidates `frame`
     }
 }
 
@@ -392,8 +395,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay_dag(DCALC_PORT_ID start, const P
 }
 
 void DCALC_TIMING_NETLIST_IMPL::time_cycle(DCALC_PORT_ID start, DCALC_PORT_ID cur, DCALC_TIMING_CYCLE_ID cycle,
-                                           std::vector<DCALC_PORT_ID>& next_level,
-                                           std::vector<DCALC_TIMING_ARC>& arcs,
+                                           std::vector<DCALC_PORT_ID>& next_level, std::vector<DCALC_TIMING_ARC>& arcs,
                                            const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins,
                                            std::vector<DCALC_TIMING_CYCLE_INFO>& cycle_infos,
                                            const PIN_SET& constraint_nodes, DCALC_DETAILED_TIMING_PARMS& parms) {
@@ -418,8 +420,7 @@ void DCALC_TIMING_NETLIST_IMPL::time_cycle(DCALC_PORT_ID start, DCALC_PORT_ID cu
         for (std::size_t i = from; i < start_pins.size(); ++i) {
             named.emplace_back(get_pin_inst_str(start_pins[i]), start_pins[i]);
         }
-        std::sort(named.begin(), named.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < named.size(); ++i) start_pins[from + i] = named[i].second;
     };
     sort_by_name(0);

@@ -418,8 +418,8 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     // empty on entry and on return.
     void forward_bfs_propagation(DCALC_PORT_ID start, const KTL_BOOL_VECTOR& pin_is_on_useful_path,
                                  PIN_MAP<unsigned int>& num_parents_left, std::vector<DCALC_PORT_ID>* serial_bfs_queue,
-                                 std::vector<DCALC_PORT_ID>* serial_bfs_next_queue,
-                                 std::vector<DCALC_TIMING_ARC>& arcs, const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins,
+                                 std::vector<DCALC_PORT_ID>* serial_bfs_next_queue, std::vector<DCALC_TIMING_ARC>& arcs,
+                                 const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins,
                                  std::vector<DCALC_TIMING_CYCLE_INFO>& cycle_infos, const PIN_SET& constraint_nodes,
                                  DCALC_DETAILED_TIMING_PARMS& parms);
     // The graph of every point held in m_timing_points, in the dot language.

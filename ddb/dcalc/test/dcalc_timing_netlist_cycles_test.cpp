@@ -42,8 +42,8 @@ DAG_VIEW view_of(const IMPL::CYCLE_DAG& dag) {
     DAG_VIEW v;
     for (const auto& n : dag.get_nodes()) v.nodes.insert({n.m_pin.get_int_data(), n.m_is_destination});
     for (const auto& e : dag.get_edges()) {
-        v.edges.insert({dag.get_nodes()[e.m_source].m_pin.get_int_data(),
-                        dag.get_nodes()[e.m_target].m_pin.get_int_data()});
+        v.edges.insert(
+            {dag.get_nodes()[e.m_source].m_pin.get_int_data(), dag.get_nodes()[e.m_target].m_pin.get_int_data()});
     }
     return v;
 }
@@ -124,8 +124,8 @@ TEST(DcalcCycles, LoopFedFromOutsideHasEntryExitAndOneFanin) {
     std::vector<DCALC_PORT_ID> start_pins{a};
     IMPL::PIN_MAP<int> pin_to_node;
     IMPL::CYCLE_DAG dag;
-    netlist.extract_dag_from_cycle(a, netlist.get_pin_instance(a), on_path, start_set, start_pins, 0, s.cycle_pins,
-                                   c, IMPL::PIN_SET(), pin_to_node, dag);
+    netlist.extract_dag_from_cycle(a, netlist.get_pin_instance(a), on_path, start_set, start_pins, 0, s.cycle_pins, c,
+                                   IMPL::PIN_SET(), pin_to_node, dag);
     const DAG_VIEW v = view_of(dag);
     EXPECT_EQ(v.edges, (std::set<std::pair<int, int>>{{a.get_int_data(), b.get_int_data()}}));
     EXPECT_EQ(v.nodes, (std::set<std::pair<int, bool>>{{a.get_int_data(), false}, {b.get_int_data(), true}}));
@@ -134,12 +134,15 @@ TEST(DcalcCycles, LoopFedFromOutsideHasEntryExitAndOneFanin) {
 
 // R <-> M with no fan-in from outside: R (a registered input) is a start
 // pin, since M is not useful yet when R is searched; the cycle record has no
-// entry pin and nothing to wait for.
+// entry pin and nothing to wait for. (R also drives O: a pin whose only
+// fan-in and fan-out join it to one pin of its net is an inout pin, which
+// the search does not walk through.)
 TEST(DcalcCycles, LoopWithoutOutsideFaninStartsAtRegisteredInput) {
     WIRED_MODEL m = loop_model();
     m.wire("r", "m");
     m.wire("m", "r");
     m.wire("m", "o");
+    m.wire("r", "o");
     IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&m.model)};
     const DCALC_PORT_ID r(m.id("r")), mm(m.id("m")), o(m.id("o"));
     netlist.register_pin(r, DCALC_INPUT);
@@ -149,7 +152,7 @@ TEST(DcalcCycles, LoopWithoutOutsideFaninStartsAtRegisteredInput) {
     EXPECT_EQ(ids_of(s.bfs_start_pins), std::vector<int>{r.get_int_data()});
     ASSERT_EQ(s.cycle_infos.size(), 1u);
     EXPECT_TRUE(s.cycle_infos[0].m_entry_pins.empty());
-    EXPECT_EQ(ids_of(s.cycle_infos[0].m_exit_pins), std::set<int>{mm.get_int_data()});
+    EXPECT_EQ(ids_of(s.cycle_infos[0].m_exit_pins), (std::set<int>{r.get_int_data(), mm.get_int_data()}));
     EXPECT_EQ(s.cycle_infos[0].get_num_fanins_remaining(), 0);
     EXPECT_EQ(s.cycle_pins.size(), 2u);
 }
@@ -327,7 +330,8 @@ struct FLOP_FIXTURE {
         KTL_BOOL_VECTOR visited(static_cast<std::uint32_t>(m.model.get_num_pin_instances()), false);
         KTL_HASH_SET_LITE<int> edges;
         for (const auto& [pin, direction] : netlist->m_registered_pins) {
-            if (direction.is_input()) netlist->identify_constraint_recursive(netlist->get_pin_instance(pin), visited, edges);
+            if (direction.is_input())
+                netlist->identify_constraint_recursive(netlist->get_pin_instance(pin), visited, edges);
         }
         std::vector<int> out(edges.begin(), edges.end());
         std::sort(out.begin(), out.end());
