@@ -11,7 +11,9 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
@@ -96,6 +98,30 @@ const std::string LIBRARY = R"(library (small) {
       }
     }
   }
+  lu_table_template (t3x3) {
+    variable_1 : input_net_transition ;
+    variable_2 : total_output_net_capacitance ;
+    index_1 ("0.001, 0.1, 10") ;
+    index_2 ("0.001, 50, 100") ;
+  }
+  cell (MUX) {
+    pin (A) { direction : input ; capacitance : 1 ; }
+    pin (B) { direction : input ; capacitance : 1 ; }
+    pin (X) { direction : output ; function : "A|B" ;
+      timing () { related_pin : "A" ; timing_sense : positive_unate ;
+        cell_rise (t3x3) { values ("0.1, 0.2, 0.3", "0.4, 0.5, 0.6", "0.7, 0.8, 0.9") ; }
+        rise_transition (t3x3) { values ("0.11, 0.21, 0.31", "0.41, 0.51, 0.61", "0.71, 0.81, 0.91") ; }
+        cell_fall (t3x3) { values ("0.12, 0.22, 0.32", "0.42, 0.52, 0.62", "0.72, 0.82, 0.92") ; }
+        fall_transition (t3x3) { values ("0.13, 0.23, 0.33", "0.43, 0.53, 0.63", "0.73, 0.83, 0.93") ; }
+      }
+      timing () { related_pin : "B" ; timing_sense : positive_unate ;
+        cell_rise (t3x3) { values ("1.1, 1.2, 1.3", "1.4, 1.5, 1.6", "1.7, 1.8, 1.9") ; }
+        rise_transition (t3x3) { values ("1.11, 1.21, 1.31", "1.41, 1.51, 1.61", "1.71, 1.81, 1.91") ; }
+        cell_fall (t3x3) { values ("1.12, 1.22, 1.32", "1.42, 1.52, 1.62", "1.72, 1.82, 1.92") ; }
+        fall_transition (t3x3) { values ("1.13, 1.23, 1.33", "1.43, 1.53, 1.63", "1.73, 1.83, 1.93") ; }
+      }
+    }
+  }
   cell (AND2) {
     pin (A) { direction : input ; capacitance : 1 ; }
     pin (B) { direction : input ; capacitance : 1 ; }
@@ -177,6 +203,17 @@ const std::string LOOP_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
 {module={m0}}{leaf_cell={c0}}{leaf_cell={c1}}
 )";
 
+// in -> m1/A, m1/X -> out; m1/B is left unconnected.
+const std::string MUX_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
+{_KEY_=p1}{pin=out}{direction=output}
+{_KEY_=i0}{cell=top}{instance=m1}{instance_type=MUX}
+{_KEY_=e0}{pin=A}{related_pin=in}{pin_instance=m1}
+{_KEY_=e1}{pin=out}{related_pin=X}{related_instance=m1}
+{_KEY_=m0}{cell=top}{port={p0}}{port={p1}}{instance={i0}}{edge={e0}}{edge={e1}}
+{_KEY_=c0}{cell=MUX}
+{module={m0}}{leaf_cell={c0}}
+)";
+
 // n1: u1/Y -5k- n1:1 -2.5k- u2/A, 1 fF on n1:1 and 2 fF on u2:A.
 const std::string SPEF = R"(*SPEF "IEEE 1481-1998"
 *DESIGN "top"
@@ -214,8 +251,10 @@ q O
 )";
 
 struct BUILT_BLOCK {
-    explicit BUILT_BLOCK(const std::string& netlist_text = NETLIST_TEXT, const std::string& spef = SPEF)
+    explicit BUILT_BLOCK(const std::string& netlist_text = NETLIST_TEXT, const std::string& spef = SPEF,
+                         bool reduce_tables = false)
         : modules("block", "rel", DEV_FAMILY_ENUM{}, "key") {
+        if (reduce_tables) modules.get_bcm_traits().add_trait(DCALC_TRAIT_REDUCE_NLDM_TABLES);
         pcm.m_timing_modules = &modules;
         builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&pcm, DEV_FAMILY_ENUM{}, false);
         builder->m_op_cond = "tt";
@@ -346,8 +385,8 @@ TEST(DcalcAnnotate, BlockArcsMatchHandCalculation) {
 TEST(DcalcAnnotate, UnregisteredClockDataPairYieldsNoCheckArc) {
     BUILT_BLOCK b;
     ASSERT_TRUE(b.ok) << b.out;
-    for (const auto& [clock, data] : std::vector<std::pair<const char*, const char*>>{{"top/f1/CK", "top/f1/D"},
-                                                                                     {"top/clk", "top/in2"}}) {
+    for (const auto& [clock, data] :
+         std::vector<std::pair<const char*, const char*>>{{"top/f1/CK", "top/f1/D"}, {"top/clk", "top/in2"}}) {
         auto netlist = b.make_netlist(1);
         netlist->unregister_clock_data(b.pin(clock), b.pin(data));
         std::vector<DCALC_TIMING_ARC> arcs;
@@ -410,4 +449,33 @@ TEST(DcalcAnnotate, LoopIsTimedAsAcyclicGraph) {
     expect_delays(*comb, {X, rf, fr, X, X, rf, fr, X});
     EXPECT_NEAR(comb->corners[0].delays[1], (0.7f + 0.2f) * 1e-9f, 1e-15);
     EXPECT_NEAR(comb->corners[0].delays[2], (0.8f + 0.1f) * 1e-9f, 1e-15);
+}
+
+// A build with the trait reduce_nldm_tables annotates the block once and
+// cuts every shared table to what that run evaluated: the tables of the arc
+// from the unconnected pin B are emptied; those of A -> X keep the two
+// breakpoints on each axis that bracket the values used.
+TEST(DcalcAnnotate, BuildWithTableReductionKeepsOnlyEvaluatedTableParts) {
+    BUILT_BLOCK b(MUX_TEXT, "", true);
+    ASSERT_TRUE(b.ok) << b.out;
+    const DCALC_PER_CORNER_TIMING_ARCS& arcs = b.pcm.m_per_corner_timing_arcs[b.modules.get_str_id("MUX")];
+    int emptied = 0, reduced = 0;
+    for (const DCALC_TIMING_DELAY_TYPE* value : arcs.m_templated_delays) {
+        const DCALC_TIMING_DELAY_LIB_ARRAY* table = value->cast2libarray();
+        if (table == nullptr) continue;
+        const std::vector<float>& data = table->get_flat_data();
+        if (data.empty()) {
+            ++emptied;
+            continue;
+        }
+        ++reduced;
+        ASSERT_EQ(table->get_dimension_2_offset(), 2u);
+        ASSERT_EQ(table->get_data_offset(), 4u);
+        ASSERT_EQ(data.size(), 8u);
+        for (std::size_t k = 4; k < 8; ++k) EXPECT_LT(data[k], 1.0f) << "a value of the arc from A";
+        // Consecutive breakpoints of the original axes.
+        EXPECT_TRUE((data[0] == 0.001f && data[1] == 0.1f) || (data[0] == 0.1f && data[1] == 10.0f));
+    }
+    EXPECT_EQ(emptied, 4) << "delay and transition tables, rise and fall, of B -> X";
+    EXPECT_EQ(reduced, 4);
 }
