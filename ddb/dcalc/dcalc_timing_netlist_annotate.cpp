@@ -10,7 +10,6 @@
 // The tables of the last pass stay with the netlist: a later run on it starts
 // from them, which the tool's repeated runs rely on.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -26,6 +25,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/gen/gen_stopwatch.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -50,15 +50,14 @@ const bool s_debug_new_path_algorithm = cfg_is_on("dcalc_debug_new_path_algorith
         if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "DCALC", UNIT, __LINE__); \
     } while (false)
 
-// The start of the phase being timed.
-std::chrono::steady_clock::time_point s_phase_start;
+// The timer of the phase being timed (one for the process).
+GEN_STOPWATCH s_phase_timer;
 
-void tick() { s_phase_start = std::chrono::steady_clock::now(); }
+void tick() { s_phase_timer.start(); }
 
 void tock(const std::string& name) {
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - s_phase_start);
-    std::printf("%s took: %lld microseconds\n", name.c_str(), static_cast<long long>(ns.count() / 1000));
+    const long long microseconds = static_cast<long long>(s_phase_timer.elapsed_seconds() * 1e6);
+    std::printf("%s took: %lld microseconds\n", name.c_str(), microseconds);
     std::fflush(stdout);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -478,4 +479,28 @@ TEST(DcalcAnnotate, BuildWithTableReductionKeepsOnlyEvaluatedTableParts) {
     }
     EXPECT_EQ(emptied, 4) << "delay and transition tables, rise and fall, of B -> X";
     EXPECT_EQ(reduced, 4);
+}
+
+// With detailed timing every arc has one entry per corner, each with a
+// detailed graph named after the netlist and the corner's model, whose
+// delays agree with the arc's.
+TEST(DcalcAnnotate, DetailedGraphsAreNamedAndAgreeWithTheArcs) {
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    auto netlist = b.make_netlist(2);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    STDOUT_CAPTURE capture;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, true));
+    const std::string printed = capture.text();
+    ASSERT_EQ(arcs.size(), 3u);
+    for (const DCALC_TIMING_ARC& arc : arcs) {
+        ASSERT_EQ(arc.corners.size(), 2u);
+        for (const DCALC_TIMING_ARC::CORNER_INFO& corner : arc.corners) {
+            ASSERT_TRUE(corner.detailed_graph.m_graph);
+            EXPECT_EQ(corner.detailed_graph.m_graph->m_instance_uid, "block");
+            EXPECT_EQ(corner.detailed_graph.m_graph->m_corner_uid, b.pcm.m_model_name);
+            EXPECT_TRUE(corner.detailed_graph.verify_delays(std::cout, corner.delays, "test", "", 1e-14f, true));
+        }
+    }
+    EXPECT_EQ(printed.find("dcalc_final:"), std::string::npos) << "no mismatch is reported";
 }
