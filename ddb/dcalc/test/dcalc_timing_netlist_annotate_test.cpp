@@ -18,6 +18,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/msg/msg_debug.h"
@@ -503,4 +504,65 @@ TEST(DcalcAnnotate, DetailedGraphsAreNamedAndAgreeWithTheArcs) {
         }
     }
     EXPECT_EQ(printed.find("dcalc_final:"), std::string::npos) << "no mismatch is reported";
+}
+
+// ================================================================ debug output (settings run)
+namespace {
+
+bool annotate_settings_run() {
+    return cfg_is_on("dcalc_debug_new_path_algorithm", false) && cfg_is_on("dcalc_enable_detailed_profiling", false) &&
+           cfg_is_on("dcalc_dump_cycle_dags", false);
+}
+
+}  // namespace
+
+// Profiling prints the banner and one line per phase; the new-path debug
+// switch writes the input transitions and the graph of the points left in
+// the working directory.
+TEST(DcalcAnnotateSettings, ProfilingLinesAndDebugFiles) {
+    if (!annotate_settings_run()) GTEST_SKIP() << "runs with dcalc_annotate_settings.ini";
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    auto netlist = b.make_netlist(1);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    STDOUT_CAPTURE capture;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+    const std::string printed = capture.text();
+    EXPECT_EQ(printed.rfind("RUNNING NEW PATH ALGORITHM FOR NETLIST: block ", 0), 0u) << printed;
+    std::size_t at = 0;
+    for (const char* phase : {"CONSTRAINT IDENTIFICATION", "PATH IDENTIFICATION", "IDENTIFY CONSTRAINED",
+                              "DELAY PROPAGATION", "CONSTRAINT PROPAGATION"}) {
+        at = printed.find(std::string("\n") + phase + " took: ", at);
+        ASSERT_NE(at, std::string::npos) << phase;
+        const std::size_t end = printed.find('\n', at + 1);
+        EXPECT_EQ(printed.substr(end - 13, 13), " microseconds") << phase;
+    }
+
+    const std::string trans = dcalc_read_file(cwd.path() / "dcalc_block.trans");
+    const std::string in_line = std::to_string(b.pin("top/in").get_int_data()) + " (";
+    EXPECT_NE(trans.find(in_line), std::string::npos) << trans;
+    const std::string dot = dcalc_read_file(cwd.path() / "dcalc_new_flow_block.dot");
+    EXPECT_EQ(dot.rfind("digraph G {\n", 0), 0u);
+    EXPECT_NE(dot.find(" : top/clk\" -> \""), std::string::npos) << "the check's clock point stays" << dot;
+    EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+}
+
+// The cycle's graph is printed before it is timed, in node order: the exit
+// pin u1/Y gets its node when the walk reaches it, the pins above it when
+// their edge is added on the way back; a1/B -> a1/Y is cut.
+TEST(DcalcAnnotateSettings, CycleGraphIsPrinted) {
+    if (!annotate_settings_run()) GTEST_SKIP() << "runs with dcalc_annotate_settings.ini";
+    BUILT_BLOCK b(LOOP_TEXT, "");
+    ASSERT_TRUE(b.ok) << b.out;
+    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    auto netlist = b.make_netlist(1);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    STDOUT_CAPTURE capture;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+    const std::string printed = capture.text();
+    const std::size_t start = printed.find("digraph G {\n");
+    ASSERT_NE(start, std::string::npos) << printed;
+    const std::string graph = printed.substr(start, printed.find("}\n", start) + 2 - start);
+    EXPECT_EQ(graph, "digraph G {\n   top/u1/Y;\n   top/u1/A -> top/u1/Y;\n   top/a1/Y -> top/u1/A;\n}\n");
 }
