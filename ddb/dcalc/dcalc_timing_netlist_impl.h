@@ -43,8 +43,18 @@
 // Operations are defined by topic, one unit each: construction and corners
 // (dcalc_timing_netlist_impl.cpp), registry and lookups (_registry),
 // configuration and edge data (_config), scalings and modifiers (_scaling),
-// detailed paths (_paths); net capacitance, timing points and pin slews in
-// units of their own.
+// detailed paths (_paths), the annotation driver and its breadth-first walk
+// (_annotate), path identification and cycles (_cycles), constraint checks
+// (_constraints); net capacitance, timing points and pin slews in units of
+// their own.
+//
+// Annotation (annotate_timing) turns the registered pins into port-to-port
+// arcs: it finds the check edges reachable from the registered inputs, the
+// pins on paths from registered inputs to registered outputs (with Tarjan's
+// components for the loops), then propagates timing points breadth-first
+// from the start pins, a loop as acyclic graphs cut from it once all its
+// fan-ins have arrived, for up to dcalc_ccs_passes passes, and last the
+// check values.
 #pragma once
 
 #include <cstdint>
