@@ -355,6 +355,34 @@ TEST(DcalcPropagate, CellArcsAddTheTableValueAtTheirLoadToTheArrivalInEveryCorne
     }
 }
 
+// With detailed timing, each arc's graph adds up to the arc's delays.
+TEST(DcalcPropagate, DetailedGraphsAddUpToTheArcDelays) {
+    BLOCK b(std::string(SPEF_HEADER) + RC_NET);
+    b.parms.m_detailed = true;
+    b.netlist->register_pin(b.id("top/out"), DCALC_OUTPUT);
+    b.start("top/in", 0.15f);
+    for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{{"top/in", "top/u1/A"},
+                                                                                   {"top/u1/A", "top/u1/Y"},
+                                                                                   {"top/u1/Y", "top/u2/A"},
+                                                                                   {"top/u2/A", "top/u2/X"},
+                                                                                   {"top/u2/X", "top/out"}}) {
+        b.step(from, to);
+    }
+    std::vector<DCALC_TIMING_ARC> arcs;
+    b.netlist->create_timing_arcs_at_logical(b.pin("top/out"), arcs, b.points, b.parms);
+    ASSERT_EQ(arcs.size(), 1u);
+    const DCALC_TIMING_ARC::CORNER_INFO& corner = arcs[0].corners[0];
+    ASSERT_TRUE(corner.detailed_graph.m_graph);
+    TAPI_TIMING_EDGE_DELAYS from_graph;
+    corner.detailed_graph.get_delay(from_graph);
+    for (std::size_t k = 0; k < TAPI_TIMING_EDGE_DELAYS::NUM_DELAYS; ++k) {
+        if (corner.delays[k] == INVALID) continue;
+        EXPECT_NEAR(from_graph[k], corner.delays[k], 1e-13f) << k;
+    }
+    // The port's new start point begins a graph of its own.
+    EXPECT_TRUE(b.only("top/out").m_corners[0].m_detailed_graph.m_graph);
+}
+
 // Points placed at an input pin by hand: which outputs a positive and a
 // negative arc compute, and which slots stay unset.
 TEST(DcalcPropagate, ArcsComputeOnlyTheOutputsTheirPathsReach) {
@@ -578,6 +606,36 @@ TEST(DcalcLogicalArcs, PulseWidthsSitInTheSlotsOfTheClosingEdge) {
             }
         }
     }
+}
+
+// A pulse starts at the arc's destination with the two arc delays only
+// (the input arrival 4.0 is not added): the BUF into 1 fF at the clock's
+// rise transition 0.1 ns gives rise 1.0 and fall 1.1.
+TEST(DcalcLogicalArcs, PulsePointCarriesOnlyItsTwoArcDelays) {
+    BLOCK b("");
+    b.netlist->set_capacitance_mode(true);
+    const TDB_CAP cap{1e-15f, 1e-15f, 1e-15f, 1e-15f};
+    b.netlist->set_output_cap(b.id("top/out"), cap, 0);
+    const DCALC_TIMING_MODULES::FULL_GRAPH& graph = b.modules.get_full_graph();
+    const DCALC_TIMING_EDGE_RELATIVE_HANDLE& buf =
+        graph.get_edges()[static_cast<std::size_t>(b.edge("top/u2/A", "top/u2/X"))].m_data;
+    const DCALC_TIMING_POINT in =
+        make_point(b, "top/in", DCALC_TIMING_TYPE_COMBINATIONAL, T::RR | T::FF, delays(4.0f, 4.0f, 4.0f, 4.0f));
+    b.netlist->propagate_pulse(b.pin("top/u2/A"), b.pin("top/u2/X"), in, DCALC_RISE, CDB_POS_UNATE, buf, buf, b.points,
+                               DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH);
+    const DCALC_TIMING_POINT& pulse = b.only("top/u2/X");
+    EXPECT_EQ(pulse.m_path_timing_type, DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH);
+    EXPECT_EQ(pulse.m_path_transitions.transitions(), T::FR | T::FF);
+    EXPECT_EQ(pulse.m_src_pin, b.id("top/in"));
+    EXPECT_EQ(pulse.m_prev_logic_pin, b.id("top/in").get_int_data());
+    expect_data(pulse.m_corners[0].m_delay, delays(1.0f, 1.1f, 1.0f, 1.1f), "pulse");
+
+    DCALC_TIMING_POINT owing = in;
+    owing.m_net_boundary_pin = b.id("top/u1/Y").get_int_data();
+    MSG_EXPECT_INTERNAL_ERROR(
+        b.netlist->propagate_pulse(b.pin("top/u2/A"), b.pin("top/u2/X"), owing, DCALC_RISE, CDB_POS_UNATE, buf, buf,
+                                   b.points, DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH),
+        "DCALC", "Net delay should have already been propagated");
 }
 
 TEST(DcalcLogicalArcs, ArcsOfOnePairAndTypeMergeIntoTheLastOne) {
