@@ -11,6 +11,7 @@
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -325,9 +326,36 @@ void DCALC_PER_CORNER_TIMING_MODULES::verify_multicorner_completeness(KTL_HASH_L
 bool DCALC_PER_CORNER_TIMING_MODULES::reduce_nldm_tables(const std::string& unused) {
     (void)unused;
     if (!m_timing_modules->get_bcm_traits().has_trait(DCALC_TRAIT_REDUCE_NLDM_TABLES)) return true;
-    // The reduction annotates a timing netlist over this model to learn which
-    // part of each table the design uses.
-    fail("reducing NLDM tables needs the timing netlist, which this build does not have", UNIT, __LINE__);
+    // Annotating every pin of a netlist over this model (without a
+    // timing-database corner) records which part of each table the design
+    // evaluates; each table then keeps only the breakpoints around that part.
+    {
+        DCALC_TIMING_NETLIST_IMPL netlist(this, nullptr);
+        netlist.set_capacitance_mode(true);
+        netlist.register_all_pins();
+        DCALC_TIMING_DELAY_LIB_ARRAY::enable_collecting_nldm_table_statistics();
+        std::vector<DCALC_TIMING_ARC> arcs;
+        try {
+            netlist.annotate_timing(arcs, false);
+        } catch (...) {
+            DCALC_TIMING_DELAY_LIB_ARRAY::disable_collecting_nldm_table_statistics();
+            throw;
+        }
+        for (auto& [module, arcs_of_module] : m_per_corner_timing_arcs) {
+            (void)module;
+            for (const DCALC_TIMING_DELAY_TYPE* value : arcs_of_module.m_templated_delays) {
+                // The shared values belong to this model's arc data.
+                if (const auto* table = dynamic_cast<const DCALC_TIMING_DELAY_LIB_ARRAY*>(value)) {
+                    const_cast<DCALC_TIMING_DELAY_LIB_ARRAY*>(table)->reduce_nldm_table_based_on_statistics();
+                }
+            }
+            // The values are found by their contents, which changed: put
+            // each in the bucket of its new hash (keeping every pointer).
+            arcs_of_module.m_templated_delays.resize_set(arcs_of_module.m_templated_delays.bucket_count());
+        }
+        DCALC_TIMING_DELAY_LIB_ARRAY::disable_collecting_nldm_table_statistics();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- parasitics

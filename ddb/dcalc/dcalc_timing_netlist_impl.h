@@ -43,8 +43,18 @@
 // Operations are defined by topic, one unit each: construction and corners
 // (dcalc_timing_netlist_impl.cpp), registry and lookups (_registry),
 // configuration and edge data (_config), scalings and modifiers (_scaling),
-// detailed paths (_paths); net capacitance, timing points and pin slews in
-// units of their own.
+// detailed paths (_paths), the annotation driver and its breadth-first walk
+// (_annotate), path identification and cycles (_cycles), constraint checks
+// (_constraints); net capacitance, timing points and pin slews in units of
+// their own.
+//
+// Annotation (annotate_timing) turns the registered pins into port-to-port
+// arcs: it finds the check edges reachable from the registered inputs, the
+// pins on paths from registered inputs to registered outputs (with Tarjan's
+// components for the loops), then propagates timing points breadth-first
+// from the start pins, a loop as acyclic graphs cut from it once all its
+// fan-ins have arrived, for up to dcalc_ccs_passes passes, and last the
+// check values.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +70,7 @@
 #include "ddb/dcalc/dcalc_instance_config.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
+#include "ddb/dcalc/dcalc_timing_cycle.h"
 #include "ddb/dcalc/dcalc_timing_data.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_ids.h"
@@ -67,6 +78,8 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist.h"
 #include "ddb/dcalc/dcalc_timing_point.h"
+#include "kgl/kgl_adjacency_list.h"
+#include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_object_pool.h"
@@ -349,6 +362,85 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     bool annotate_timing(std::vector<DCALC_TIMING_ARC>& out, bool detailed) override;
     virtual void annotate_timing_bfs_propagation(std::vector<DCALC_TIMING_ARC>& out, bool detailed);
 
+    // --- paths, cycles and constraints of one run (dcalc_timing_netlist_cycles.cpp,
+    // dcalc_timing_netlist_constraints.cpp) and the breadth-first walk
+    // (dcalc_timing_netlist_annotate.cpp). Every walk keeps its own stack of
+    // pins, so chains of any length fit; the visiting order is that of a
+    // depth-first recursion, which the start-pin order and the cycle ids
+    // depend on.
+    // Tarjan's bookkeeping of one searched pin; a record made for a lookup
+    // only is (-1, -1, false).
+    struct TARJAN_PIN_INFO {
+        int m_index = -1;
+        int m_lowlink = -1;
+        bool m_on_stack = false;
+    };
+    using TARJAN_PIN_INFOS = KTL_HASH_LITE<int, TARJAN_PIN_INFO>;
+    // A node of a cycle's acyclic graph: the pin, and whether its points are
+    // copied back into m_timing_points.
+    struct PIN_DST_PAIR {
+        DCALC_PORT_ID m_pin;
+        bool m_is_destination = false;
+    };
+    // Node ids dense, edge payload the block model's edge id.
+    using CYCLE_DAG = KGL::ADJACENCY_LIST<int, PIN_DST_PAIR, int, KGL::DIRECTED_EDGE_T, KGL::DENSE_MAP_T>;
+    using POINTS_MAP = PIN_MAP<std::vector<DCALC_TIMING_POINT>>;
+
+    // Path identification from `pin` backwards over propagating edges: marks
+    // the pins walked and the useful ones, collects the breadth-first start
+    // pins, the cycles (Tarjan) and the fan-in counts, and records parallel
+    // drivers in m_parallel_driver_counts.
+    void identify_strongly_connected_recursive(DCALC_PORT_ID pin, std::vector<DCALC_PORT_ID>& current_path,
+                                               KTL_BOOL_VECTOR& visited_pins, KTL_BOOL_VECTOR& pin_is_on_useful_path,
+                                               int& next_index, TARJAN_PIN_INFOS& records,
+                                               std::vector<DCALC_PORT_ID>& bfs_start_pins,
+                                               PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins,
+                                               std::vector<DCALC_TIMING_CYCLE_INFO>& cycle_infos,
+                                               PIN_MAP<unsigned int>& num_parents_left) const;
+    // The acyclic graph of cycle `cycle` reachable from `pin` without closing
+    // a loop, down to its destinations (logical ports, exit pins, constrained
+    // pins); logical ports met are appended to `start_pins`.
+    void extract_dag_from_cycle(DCALC_PORT_ID pin, const DCALC_TIMING_PIN_HANDLE* handle, PIN_MAP<bool>& on_path,
+                                PIN_SET& start_set, std::vector<DCALC_PORT_ID>& start_pins, DCALC_TIMING_CYCLE_ID cycle,
+                                const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins, const DCALC_TIMING_CYCLE_INFO& info,
+                                const PIN_SET& constraint_nodes, PIN_MAP<int>& pin_to_node, CYCLE_DAG& dag) const;
+    // Times the graph in topological order from `start`; the points of its
+    // destinations are appended to m_timing_points.
+    void propagate_delay_dag(DCALC_PORT_ID start, const PIN_MAP<int>& pin_to_node, const CYCLE_DAG& dag,
+                             DCALC_DETAILED_TIMING_PARMS& parms);
+    // Times the whole cycle `cycle` reached at `cur` (the pin taken from the
+    // level; `start` the breadth-first start pin) and puts its exit pins
+    // into `next_level`.
+    void time_cycle(DCALC_PORT_ID start, DCALC_PORT_ID cur, DCALC_TIMING_CYCLE_ID cycle,
+                    std::vector<DCALC_PORT_ID>& next_level, std::vector<DCALC_TIMING_ARC>& arcs,
+                    const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins, std::vector<DCALC_TIMING_CYCLE_INFO>& cycle_infos,
+                    const PIN_SET& constraint_nodes, DCALC_DETAILED_TIMING_PARMS& parms);
+    // The check edges reachable forwards from `pin` (through pins on
+    // constraint paths, not through unregistered clock pins or pairs).
+    void identify_constraint_recursive(const DCALC_TIMING_PIN_HANDLE* pin, KTL_BOOL_VECTOR& visited_pins,
+                                       KTL_HASH_SET_LITE<int>& constraint_edges) const;
+    // The constraint points of check edge `edge` (clock pin its source,
+    // data pin its destination) into `constraint_points`.
+    void propagate_constraint(int edge, const DCALC_TIMING_PIN_HANDLE* clock_pin,
+                              const DCALC_TIMING_PIN_HANDLE* data_pin, const PIN_SET& constraint_nodes,
+                              POINTS_MAP& constraint_points, DCALC_DETAILED_TIMING_PARMS& parms);
+    // Breadth-first propagation from one start pin; both level vectors are
+    // empty on entry and on return.
+    void forward_bfs_propagation(DCALC_PORT_ID start, const KTL_BOOL_VECTOR& pin_is_on_useful_path,
+                                 PIN_MAP<unsigned int>& num_parents_left, std::vector<DCALC_PORT_ID>* serial_bfs_queue,
+                                 std::vector<DCALC_PORT_ID>* serial_bfs_next_queue, std::vector<DCALC_TIMING_ARC>& arcs,
+                                 const PIN_MAP<DCALC_TIMING_CYCLE_ID>& cycle_pins,
+                                 std::vector<DCALC_TIMING_CYCLE_INFO>& cycle_infos, const PIN_SET& constraint_nodes,
+                                 DCALC_DETAILED_TIMING_PARMS& parms);
+    // The graph of every point held in m_timing_points, in the dot language.
+    void dump_propagation_to_file(std::FILE* out) const;
+    // Whether an edge of this type moves timing forward (check edges do not).
+    static bool is_propagating_edge(DCALC_TIMING_TYPE_ENUM type);
+    // Whether a clock-to-output, clear or preset edge from `source` to
+    // `destination` is ignored because the client unregistered the clock
+    // pin or the pair.
+    bool is_clock_filtered(DCALC_TIMING_TYPE_ENUM type, DCALC_PORT_ID source, DCALC_PORT_ID destination) const;
+
     // ============================================================ record text, queries and dumps
     // --- queries by name (dcalc_timing_netlist_queries.cpp)
     // The eight delays (min RR, RF, FR, FF, then max) of the module's arc
@@ -472,7 +564,8 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     PIN_MAP<DCALC_PORT_DIRECTION> m_registered_pins;
     PIN_SET m_clock_pins;
     KTL_HASH_SET_LITE<std::pair<int, int>, CLOCK_DATA_OPS> m_clock_data_pairs;
-    PIN_MAP<unsigned int> m_parallel_driver_counts;
+    // Written by the const path search of a run.
+    mutable PIN_MAP<unsigned int> m_parallel_driver_counts;
     std::vector<CORNER_INFO> m_corners;
     PIN_MAP<std::vector<DCALC_TIMING_POINT>> m_timing_points;
     std::unique_ptr<DCALC_TIMING_POINT::POOL> m_timing_point_pool;

@@ -234,10 +234,9 @@ TEST(DcalcPerCornerModules, NodesOutOfReachAreMarkedInvalid) {
 TEST(DcalcPerCornerModules, TableReductionAndReports) {
     CORNER c;
     c.finish();
+    // Without the trait nothing is reduced (the reduction itself is tested
+    // on a built block with the annotation tests).
     EXPECT_TRUE(c.pcm.reduce_nldm_tables(""));
-    c.model.get_bcm_traits().add_trait(DCALC_TRAIT_REDUCE_NLDM_TABLES);
-    MSG_EXPECT_INTERNAL_ERROR_IN(c.pcm.reduce_nldm_tables(""), "DCALC",
-                                 "reducing NLDM tables needs the timing netlist, which this build does not have", UNIT);
     // One arc-data entry per module; the hash is stable.
     EXPECT_EQ(c.pcm.m_per_corner_timing_arcs.size(), 1u);
     EXPECT_EQ(c.pcm.hash_timing_arcs(), c.pcm.hash_timing_arcs());

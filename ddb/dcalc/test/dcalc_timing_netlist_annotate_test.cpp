@@ -1,0 +1,568 @@
+// Timing annotation end to end: a block built from a small Liberty library,
+// netlist text and SPEF (an inverter driving a flop through one RC net) is
+// annotated, and its port-to-port arcs are compared with values worked out
+// by hand; the driver's results and passes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
+#include "platform/cfg/cfg.h"
+#include "platform/cfg/cfg_ini.h"
+#include "platform/msg/msg_debug.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+class STDOUT_CAPTURE {
+  public:
+    STDOUT_CAPTURE() { testing::internal::CaptureStdout(); }
+    ~STDOUT_CAPTURE() {
+        if (m_active) testing::internal::GetCapturedStdout();
+    }
+    std::string text() {
+        m_active = false;
+        return testing::internal::GetCapturedStdout();
+    }
+
+  private:
+    bool m_active = true;
+};
+
+// Units ns, kohm and ff; slew thresholds 30/70 with derate 0.4, so
+// transitions are stored as written. Every table is constant: delays do not
+// depend on the transition or the load, which keeps the hand calculation to
+// sums.
+const std::string LIBRARY = R"(library (small) {
+  delay_model : table_lookup ;
+  time_unit : "1ns" ;
+  voltage_unit : "1V" ;
+  current_unit : "1mA" ;
+  pulling_resistance_unit : "1kohm" ;
+  capacitive_load_unit (1, ff) ;
+  nom_process : 1 ;
+  nom_voltage : 1.8 ;
+  nom_temperature : 25 ;
+  default_operating_conditions : tt ;
+  operating_conditions (tt) { process : 1 ; voltage : 1.8 ; temperature : 25 ; }
+  slew_derate_from_library : 0.4 ;
+  slew_lower_threshold_pct_rise : 30 ;
+  slew_lower_threshold_pct_fall : 30 ;
+  slew_upper_threshold_pct_rise : 70 ;
+  slew_upper_threshold_pct_fall : 70 ;
+  input_threshold_pct_rise : 50 ;
+  input_threshold_pct_fall : 50 ;
+  output_threshold_pct_rise : 50 ;
+  output_threshold_pct_fall : 50 ;
+  lu_table_template (t2x2) {
+    variable_1 : input_net_transition ;
+    variable_2 : total_output_net_capacitance ;
+    index_1 ("0.01, 1") ;
+    index_2 ("0.1, 100") ;
+  }
+  lu_table_template (c2x2) {
+    variable_1 : related_pin_transition ;
+    variable_2 : constrained_pin_transition ;
+    index_1 ("0.01, 1") ;
+    index_2 ("0.01, 1") ;
+  }
+  cell (INV) {
+    pin (A) { direction : input ; capacitance : 2 ; }
+    pin (Y) { direction : output ; function : "!A" ;
+      timing () { related_pin : "A" ; timing_sense : negative_unate ;
+        cell_rise (t2x2) { values ("0.1, 0.1", "0.1, 0.1") ; }
+        rise_transition (t2x2) { values ("0.05, 0.05", "0.05, 0.05") ; }
+        cell_fall (t2x2) { values ("0.2, 0.2", "0.2, 0.2") ; }
+        fall_transition (t2x2) { values ("0.06, 0.06", "0.06, 0.06") ; }
+      }
+    }
+  }
+  cell (BUF) {
+    pin (A) { direction : input ; capacitance : 3 ; }
+    pin (X) { direction : output ; function : "A" ;
+      timing () { related_pin : "A" ; timing_sense : positive_unate ;
+        cell_rise (t2x2) { values ("0.5, 0.5", "0.5, 0.5") ; }
+        rise_transition (t2x2) { values ("0.05, 0.05", "0.05, 0.05") ; }
+        cell_fall (t2x2) { values ("0.6, 0.6", "0.6, 0.6") ; }
+        fall_transition (t2x2) { values ("0.05, 0.05", "0.05, 0.05") ; }
+      }
+    }
+  }
+  lu_table_template (t3x3) {
+    variable_1 : input_net_transition ;
+    variable_2 : total_output_net_capacitance ;
+    index_1 ("0.001, 0.1, 10") ;
+    index_2 ("0.001, 50, 100") ;
+  }
+  cell (MUX) {
+    pin (A) { direction : input ; capacitance : 1 ; }
+    pin (B) { direction : input ; capacitance : 1 ; }
+    pin (X) { direction : output ; function : "A|B" ;
+      timing () { related_pin : "A" ; timing_sense : positive_unate ;
+        cell_rise (t3x3) { values ("0.1, 0.2, 0.3", "0.4, 0.5, 0.6", "0.7, 0.8, 0.9") ; }
+        rise_transition (t3x3) { values ("0.11, 0.21, 0.31", "0.41, 0.51, 0.61", "0.71, 0.81, 0.91") ; }
+        cell_fall (t3x3) { values ("0.12, 0.22, 0.32", "0.42, 0.52, 0.62", "0.72, 0.82, 0.92") ; }
+        fall_transition (t3x3) { values ("0.13, 0.23, 0.33", "0.43, 0.53, 0.63", "0.73, 0.83, 0.93") ; }
+      }
+      timing () { related_pin : "B" ; timing_sense : positive_unate ;
+        cell_rise (t3x3) { values ("1.1, 1.2, 1.3", "1.4, 1.5, 1.6", "1.7, 1.8, 1.9") ; }
+        rise_transition (t3x3) { values ("1.11, 1.21, 1.31", "1.41, 1.51, 1.61", "1.71, 1.81, 1.91") ; }
+        cell_fall (t3x3) { values ("1.12, 1.22, 1.32", "1.42, 1.52, 1.62", "1.72, 1.82, 1.92") ; }
+        fall_transition (t3x3) { values ("1.13, 1.23, 1.33", "1.43, 1.53, 1.63", "1.73, 1.83, 1.93") ; }
+      }
+    }
+  }
+  cell (AND2) {
+    pin (A) { direction : input ; capacitance : 1 ; }
+    pin (B) { direction : input ; capacitance : 1 ; }
+    pin (Y) { direction : output ; function : "A&B" ;
+      timing () { related_pin : "A" ; timing_sense : positive_unate ;
+        cell_rise (t2x2) { values ("0.7, 0.7", "0.7, 0.7") ; }
+        rise_transition (t2x2) { values ("0.05, 0.05", "0.05, 0.05") ; }
+        cell_fall (t2x2) { values ("0.8, 0.8", "0.8, 0.8") ; }
+        fall_transition (t2x2) { values ("0.05, 0.05", "0.05, 0.05") ; }
+      }
+      timing () { related_pin : "B" ; timing_sense : positive_unate ;
+        cell_rise (t2x2) { values ("0.9, 0.9", "0.9, 0.9") ; }
+        rise_transition (t2x2) { values ("0.05, 0.05", "0.05, 0.05") ; }
+        cell_fall (t2x2) { values ("0.95, 0.95", "0.95, 0.95") ; }
+        fall_transition (t2x2) { values ("0.05, 0.05", "0.05, 0.05") ; }
+      }
+    }
+  }
+  cell (DFF) {
+    ff (IQ, IQN) { clocked_on : "CK" ; next_state : "D" ; }
+    pin (CK) { direction : input ; capacitance : 1 ; clock : true ; }
+    pin (D) { direction : input ; capacitance : 1 ;
+      timing () { related_pin : "CK" ; timing_type : setup_rising ;
+        rise_constraint (c2x2) { values ("0.03, 0.03", "0.03, 0.03") ; }
+        fall_constraint (c2x2) { values ("0.04, 0.04", "0.04, 0.04") ; }
+      }
+      timing () { related_pin : "CK" ; timing_type : hold_rising ;
+        rise_constraint (c2x2) { values ("0.01, 0.01", "0.01, 0.01") ; }
+        fall_constraint (c2x2) { values ("0.02, 0.02", "0.02, 0.02") ; }
+      }
+    }
+    pin (Q) { direction : output ; function : "IQ" ;
+      timing () { related_pin : "CK" ; timing_type : rising_edge ;
+        cell_rise (t2x2) { values ("0.3, 0.3", "0.3, 0.3") ; }
+        rise_transition (t2x2) { values ("0.07, 0.07", "0.07, 0.07") ; }
+        cell_fall (t2x2) { values ("0.35, 0.35", "0.35, 0.35") ; }
+        fall_transition (t2x2) { values ("0.08, 0.08", "0.08, 0.08") ; }
+      }
+    }
+  }
+}
+)";
+
+// top: in -> u1 (INV) -> n1 -> u2 (BUF) -> out; in2 -> f1/D, clk -> f1/CK,
+// f1/Q -> q.
+const std::string NETLIST_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
+{_KEY_=p1}{pin=in2}{direction=input}
+{_KEY_=p2}{pin=clk}{direction=input}
+{_KEY_=p3}{pin=out}{direction=output}
+{_KEY_=p4}{pin=q}{direction=output}
+{_KEY_=i0}{cell=top}{instance=u1}{instance_type=INV}
+{_KEY_=i1}{cell=top}{instance=u2}{instance_type=BUF}
+{_KEY_=i2}{cell=top}{instance=f1}{instance_type=DFF}
+{_KEY_=e0}{pin=A}{related_pin=in}{pin_instance=u1}
+{_KEY_=e1}{pin=A}{related_pin=Y}{pin_instance=u2}{related_instance=u1}
+{_KEY_=e2}{pin=out}{related_pin=X}{related_instance=u2}
+{_KEY_=e3}{pin=D}{related_pin=in2}{pin_instance=f1}
+{_KEY_=e4}{pin=CK}{related_pin=clk}{pin_instance=f1}
+{_KEY_=e5}{pin=q}{related_pin=Q}{related_instance=f1}
+{_KEY_=m0}{cell=top}{port={p0}}{port={p1}}{port={p2}}{port={p3}}{port={p4}}{instance={i0}}{instance={i1}}{instance={i2}}{edge={e0}}{edge={e1}}{edge={e2}}{edge={e3}}{edge={e4}}{edge={e5}}
+{_KEY_=c0}{cell=INV}
+{_KEY_=c1}{cell=BUF}
+{_KEY_=c2}{cell=DFF}
+{module={m0}}{leaf_cell={c0}}{leaf_cell={c1}}{leaf_cell={c2}}
+)";
+
+// A combinational loop: in -> a1/A, a1/Y -> u1/A, u1/Y -> a1/B and out.
+const std::string LOOP_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
+{_KEY_=p1}{pin=out}{direction=output}
+{_KEY_=i0}{cell=top}{instance=a1}{instance_type=AND2}
+{_KEY_=i1}{cell=top}{instance=u1}{instance_type=INV}
+{_KEY_=e0}{pin=A}{related_pin=in}{pin_instance=a1}
+{_KEY_=e1}{pin=A}{related_pin=Y}{pin_instance=u1}{related_instance=a1}
+{_KEY_=e2}{pin=B}{related_pin=Y}{pin_instance=a1}{related_instance=u1}
+{_KEY_=e3}{pin=out}{related_pin=Y}{related_instance=u1}
+{_KEY_=m0}{cell=top}{port={p0}}{port={p1}}{instance={i0}}{instance={i1}}{edge={e0}}{edge={e1}}{edge={e2}}{edge={e3}}
+{_KEY_=c0}{cell=AND2}
+{_KEY_=c1}{cell=INV}
+{module={m0}}{leaf_cell={c0}}{leaf_cell={c1}}
+)";
+
+// in -> m1/A, m1/X -> out; m1/B is left unconnected.
+const std::string MUX_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
+{_KEY_=p1}{pin=out}{direction=output}
+{_KEY_=i0}{cell=top}{instance=m1}{instance_type=MUX}
+{_KEY_=e0}{pin=A}{related_pin=in}{pin_instance=m1}
+{_KEY_=e1}{pin=out}{related_pin=X}{related_instance=m1}
+{_KEY_=m0}{cell=top}{port={p0}}{port={p1}}{instance={i0}}{edge={e0}}{edge={e1}}
+{_KEY_=c0}{cell=MUX}
+{module={m0}}{leaf_cell={c0}}
+)";
+
+// n1: u1/Y -5k- n1:1 -2.5k- u2/A, 1 fF on n1:1 and 2 fF on u2:A.
+const std::string SPEF = R"(*SPEF "IEEE 1481-1998"
+*DESIGN "top"
+*DATE "today"
+*VENDOR "test"
+*PROGRAM "test"
+*VERSION "1"
+*DESIGN_FLOW "PIN_CAP NONE"
+*DIVIDER /
+*DELIMITER :
+*BUS_DELIMITER [ ]
+*T_UNIT 1 NS
+*C_UNIT 1 FF
+*R_UNIT 1 KOHM
+*L_UNIT 1 HENRY
+
+*PORTS
+in I
+in2 I
+clk I
+out O
+q O
+
+*D_NET n1 3
+*CONN
+*I u1:Y O
+*I u2:A I
+*CAP
+1 n1:1 1
+2 u2:A 2
+*RES
+1 u1:Y n1:1 5
+2 n1:1 u2:A 2.5
+*END
+)";
+
+struct BUILT_BLOCK {
+    explicit BUILT_BLOCK(const std::string& netlist_text = NETLIST_TEXT, const std::string& spef = SPEF,
+                         bool reduce_tables = false)
+        : modules("block", "rel", DEV_FAMILY_ENUM{}, "key") {
+        if (reduce_tables) modules.get_bcm_traits().add_trait(DCALC_TRAIT_REDUCE_NLDM_TABLES);
+        pcm.m_timing_modules = &modules;
+        builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&pcm, DEV_FAMILY_ENUM{}, false);
+        builder->m_op_cond = "tt";
+        builder->m_top_module = "top";
+        STDOUT_CAPTURE capture;
+        ok = builder->load_liberty(dir.write("small.lib", LIBRARY).c_str());
+        builder->bit_blast_liberty();
+        std::string text = netlist_text;
+        builder->load_parsed_verilog(text);
+        if (!spef.empty()) ok = ok && builder->load_spef(dir.write("top.spef", spef).c_str());
+        ok = ok && builder->build("top");
+        out = capture.text();
+    }
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> make_netlist(int corners) const {
+        auto netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(&pcm, nullptr);
+        for (int c = 1; c < corners; ++c) netlist->append_corner(&pcm, nullptr);
+        netlist->set_uid("block");
+        for (const char* p : {"top/in", "top/in2", "top/clk"}) {
+            if (modules.pin_exists(p)) netlist->register_pin(pin(p), DCALC_INPUT);
+        }
+        for (const char* p : {"top/out", "top/q"}) {
+            if (modules.pin_exists(p)) netlist->register_pin(pin(p), DCALC_OUTPUT);
+        }
+        return netlist;
+    }
+    DCALC_PORT_ID pin(const char* name) const { return modules.get_pin_inst_id(name); }
+
+    DCALC_TEST_DIR dir;
+    DCALC_TIMING_MODULES modules;
+    DCALC_PER_CORNER_TIMING_MODULES pcm;
+    std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> builder;
+    bool ok = false;
+    std::string out;
+};
+
+// Sets a setting for the scope and re-reads the setting objects.
+class SETTING {
+  public:
+    SETTING(const char* name, const char* value) : m_name(name) {
+        cfg_set_value(name, value);
+        cfg_refresh_all();
+    }
+    ~SETTING() {
+        cfg_clear_value(m_name);
+        cfg_refresh_all();
+    }
+
+  private:
+    const char* m_name;
+};
+
+// The arc from `src` to `dst` of `type`; null when there is none.
+const DCALC_TIMING_ARC* find_arc(const std::vector<DCALC_TIMING_ARC>& arcs, const BUILT_BLOCK& b, const char* src,
+                                 const char* dst, DCALC_TIMING_TYPE_ENUM type) {
+    for (const DCALC_TIMING_ARC& arc : arcs) {
+        if (arc.src_pin == b.pin(src) && arc.dst_pin == b.pin(dst) && arc.timing_type == type) return &arc;
+    }
+    return nullptr;
+}
+
+constexpr float X = DCALC_TIMING_DATA_INVALID_VALUE;
+
+// Every corner of the arc holds these eight delays (seconds; min rr, rf, fr,
+// ff, then max), each within 1e-15 s.
+void expect_delays(const DCALC_TIMING_ARC& arc, const std::vector<float>& expected) {
+    ASSERT_EQ(expected.size(), 8u);
+    for (std::size_t c = 0; c < arc.corners.size(); ++c) {
+        for (std::size_t k = 0; k < 8; ++k) {
+            if (expected[k] == X) {
+                EXPECT_EQ(arc.corners[c].delays[k], X) << "corner " << c << " slot " << k;
+            } else {
+                EXPECT_NEAR(arc.corners[c].delays[k], expected[k], 1e-15) << "corner " << c << " slot " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// in -> out: INV, the RC net n1, BUF. With the transition effect off the
+// net delay is ln 2 x Elmore, and the Elmore value of u2/A is
+// 5 kOhm x (1 + 2 + 3) fF + 2.5 kOhm x (2 + 3) fF = 42.5 ps (BUF/A adds its
+// 3 fF at its node). Every table is constant, so
+//   in rise -> out fall: 0.2 + 0.0294590 + 0.6 ns,
+//   in fall -> out rise: 0.1 + 0.0294590 + 0.5 ns,
+// the same for minimum and maximum and in both corners. clk -> q is the
+// flop's clock-to-output arc, the nets without parasitics adding nothing;
+// clk -> in2 is its setup/hold check, with the hold values in the maxima
+// and the negated setup values in the minima.
+TEST(DcalcAnnotate, BlockArcsMatchHandCalculation) {
+    SETTING no_ramp("dcalc_model_transition_time_effect_on_net_delay", "off");
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    auto netlist = b.make_netlist(2);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+    ASSERT_EQ(arcs.size(), 3u);
+
+    const float net = static_cast<float>(std::log(2.0) * 0.0425);
+    const DCALC_TIMING_ARC* comb = find_arc(arcs, b, "top/in", "top/out", DCALC_TIMING_TYPE_COMBINATIONAL);
+    ASSERT_NE(comb, nullptr);
+    EXPECT_EQ(comb->corners.size(), 2u);
+    EXPECT_EQ(comb->transitions.get_bits(), TAPI_TIMING_EDGE_TRANSITIONS::RF | TAPI_TIMING_EDGE_TRANSITIONS::FR);
+    const float rf = (0.2f + net + 0.6f) * 1e-9f, fr = (0.1f + net + 0.5f) * 1e-9f;
+    expect_delays(*comb, {X, rf, fr, X, X, rf, fr, X});
+
+    const DCALC_TIMING_ARC* tco = find_arc(arcs, b, "top/clk", "top/q", DCALC_TIMING_TYPE_TCO);
+    ASSERT_NE(tco, nullptr);
+    expect_delays(*tco, {0.3e-9f, 0.35e-9f, X, X, 0.3e-9f, 0.35e-9f, X, X});
+
+    const DCALC_TIMING_ARC* check = find_arc(arcs, b, "top/clk", "top/in2", DCALC_TIMING_TYPE_SETUP_HOLD);
+    ASSERT_NE(check, nullptr);
+    expect_delays(*check, {-0.03e-9f, -0.04e-9f, X, X, 0.01e-9f, 0.02e-9f, X, X});
+
+    // A second run on the same netlist gives the same arcs (the point pool
+    // of the first run came back whole).
+    std::vector<DCALC_TIMING_ARC> again;
+    ASSERT_TRUE(netlist->annotate_timing(again, false));
+    ASSERT_EQ(again.size(), 3u);
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        EXPECT_EQ(again[i].src_pin, arcs[i].src_pin);
+        EXPECT_EQ(again[i].corners[1].delays, arcs[i].corners[1].delays);
+    }
+}
+
+// The check is dropped when the flop's clock/data pair is unregistered (it
+// is never collected), and when the ports' pair is (its point makes no arc).
+TEST(DcalcAnnotate, UnregisteredClockDataPairYieldsNoCheckArc) {
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    for (const auto& [clock, data] :
+         std::vector<std::pair<const char*, const char*>>{{"top/f1/CK", "top/f1/D"}, {"top/clk", "top/in2"}}) {
+        auto netlist = b.make_netlist(1);
+        netlist->unregister_clock_data(b.pin(clock), b.pin(data));
+        std::vector<DCALC_TIMING_ARC> arcs;
+        ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+        EXPECT_EQ(arcs.size(), 2u) << clock;
+        EXPECT_EQ(find_arc(arcs, b, "top/clk", "top/in2", DCALC_TIMING_TYPE_SETUP_HOLD), nullptr) << clock;
+        EXPECT_NE(find_arc(arcs, b, "top/clk", "top/q", DCALC_TIMING_TYPE_TCO), nullptr) << clock;
+    }
+}
+
+TEST(DcalcAnnotate, NoRegisteredPinGivesFalseAndNoArc) {
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    DCALC_TIMING_NETLIST_IMPL netlist(&b.pcm, nullptr);
+    std::vector<DCALC_TIMING_ARC> arcs(1);
+    EXPECT_FALSE(netlist.annotate_timing(arcs, false));
+    EXPECT_TRUE(arcs.empty());
+    // Registered pins without a path between them make no arc either.
+    netlist.register_pin(b.pin("top/in2"), DCALC_INPUT);
+    netlist.register_pin(b.pin("top/out"), DCALC_OUTPUT);
+    EXPECT_FALSE(netlist.annotate_timing(arcs, false));
+}
+
+// A pass count below one runs one pass: without it no timing reaches the
+// check's pins and constraint propagation stops. Without current-source
+// data the first pass is also the last: no pass is reported completed.
+TEST(DcalcAnnotate, CcsPassesBelowOneRunOnePassAndNldmStopsAfterOne) {
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    SETTING debug("msg_debug_level_DCALC", "2");
+    SETTING ccs_debug("dcalc_debug_ccs", "on");
+    for (const char* passes : {"0", "-2", "3"}) {
+        SETTING count("dcalc_ccs_passes", passes);
+        auto netlist = b.make_netlist(1);
+        msg_debug_capture_clear();
+        std::vector<DCALC_TIMING_ARC> arcs;
+        ASSERT_TRUE(netlist->annotate_timing(arcs, false)) << passes;
+        EXPECT_EQ(arcs.size(), 3u) << passes;
+        EXPECT_NE(find_arc(arcs, b, "top/clk", "top/in2", DCALC_TIMING_TYPE_SETUP_HOLD), nullptr) << passes;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+            EXPECT_EQ(line.text.find("Completed CCS annotation pass"), std::string::npos) << passes;
+        }
+    }
+}
+
+// The loop a1/Y -> u1/A -> u1/Y -> a1/B -> a1/Y is timed as the acyclic
+// graph from its entry a1/Y: the edge a1/B -> a1/Y is cut, so in -> out is
+// AND2 (A) then INV: in rise -> out fall 0.7 + 0.2 ns, in fall -> out rise
+// 0.8 + 0.1 ns; the nets have no parasitics.
+TEST(DcalcAnnotate, LoopIsTimedAsAcyclicGraph) {
+    BUILT_BLOCK b(LOOP_TEXT, "");
+    ASSERT_TRUE(b.ok) << b.out;
+    auto netlist = b.make_netlist(1);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+    ASSERT_EQ(arcs.size(), 1u);
+    const DCALC_TIMING_ARC* comb = find_arc(arcs, b, "top/in", "top/out", DCALC_TIMING_TYPE_COMBINATIONAL);
+    ASSERT_NE(comb, nullptr);
+    const float rf = 0.9e-9f, fr = 0.9e-9f;
+    expect_delays(*comb, {X, rf, fr, X, X, rf, fr, X});
+    EXPECT_NEAR(comb->corners[0].delays[1], (0.7f + 0.2f) * 1e-9f, 1e-15);
+    EXPECT_NEAR(comb->corners[0].delays[2], (0.8f + 0.1f) * 1e-9f, 1e-15);
+}
+
+// A build with the trait reduce_nldm_tables annotates the block once and
+// cuts every shared table to what that run evaluated: the tables of the arc
+// from the unconnected pin B are emptied; those of A -> X keep the two
+// breakpoints on each axis that bracket the values used.
+TEST(DcalcAnnotate, BuildWithTableReductionKeepsOnlyEvaluatedTableParts) {
+    BUILT_BLOCK b(MUX_TEXT, "", true);
+    ASSERT_TRUE(b.ok) << b.out;
+    const DCALC_PER_CORNER_TIMING_ARCS& arcs = b.pcm.m_per_corner_timing_arcs[b.modules.get_str_id("MUX")];
+    int emptied = 0, reduced = 0;
+    for (const DCALC_TIMING_DELAY_TYPE* value : arcs.m_templated_delays) {
+        const DCALC_TIMING_DELAY_LIB_ARRAY* table = value->cast2libarray();
+        if (table == nullptr) continue;
+        const std::vector<float>& data = table->get_flat_data();
+        if (data.empty()) {
+            ++emptied;
+            continue;
+        }
+        ++reduced;
+        ASSERT_EQ(table->get_dimension_2_offset(), 2u);
+        ASSERT_EQ(table->get_data_offset(), 4u);
+        ASSERT_EQ(data.size(), 8u);
+        for (std::size_t k = 4; k < 8; ++k) EXPECT_LT(data[k], 1.0f) << "a value of the arc from A";
+        // Consecutive breakpoints of the original axes.
+        EXPECT_TRUE((data[0] == 0.001f && data[1] == 0.1f) || (data[0] == 0.1f && data[1] == 10.0f));
+    }
+    EXPECT_EQ(emptied, 4) << "delay and transition tables, rise and fall, of B -> X";
+    EXPECT_EQ(reduced, 4);
+}
+
+// With detailed timing every arc has one entry per corner, each with a
+// detailed graph named after the netlist and the corner's model, whose
+// delays agree with the arc's.
+TEST(DcalcAnnotate, DetailedGraphsAreNamedAndAgreeWithTheArcs) {
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    auto netlist = b.make_netlist(2);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    STDOUT_CAPTURE capture;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, true));
+    const std::string printed = capture.text();
+    ASSERT_EQ(arcs.size(), 3u);
+    for (const DCALC_TIMING_ARC& arc : arcs) {
+        ASSERT_EQ(arc.corners.size(), 2u);
+        for (const DCALC_TIMING_ARC::CORNER_INFO& corner : arc.corners) {
+            ASSERT_TRUE(corner.detailed_graph.m_graph);
+            EXPECT_EQ(corner.detailed_graph.m_graph->m_instance_uid, "block");
+            EXPECT_EQ(corner.detailed_graph.m_graph->m_corner_uid, b.pcm.m_model_name);
+            EXPECT_TRUE(corner.detailed_graph.verify_delays(std::cout, corner.delays, "test", "", 1e-14f, true));
+        }
+    }
+    EXPECT_EQ(printed.find("dcalc_final:"), std::string::npos) << "no mismatch is reported";
+}
+
+// ================================================================ debug output (settings run)
+namespace {
+
+bool annotate_settings_run() {
+    return cfg_is_on("dcalc_debug_new_path_algorithm", false) && cfg_is_on("dcalc_enable_detailed_profiling", false) &&
+           cfg_is_on("dcalc_dump_cycle_dags", false);
+}
+
+}  // namespace
+
+// Profiling prints the banner and one line per phase; the new-path debug
+// switch writes the input transitions and the graph of the points left in
+// the working directory.
+TEST(DcalcAnnotateSettings, ProfilingLinesAndDebugFiles) {
+    if (!annotate_settings_run()) GTEST_SKIP() << "runs with dcalc_annotate_settings.ini";
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    auto netlist = b.make_netlist(1);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    STDOUT_CAPTURE capture;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+    const std::string printed = capture.text();
+    EXPECT_EQ(printed.rfind("RUNNING NEW PATH ALGORITHM FOR NETLIST: block ", 0), 0u) << printed;
+    std::size_t at = 0;
+    for (const char* phase : {"CONSTRAINT IDENTIFICATION", "PATH IDENTIFICATION", "IDENTIFY CONSTRAINED",
+                              "DELAY PROPAGATION", "CONSTRAINT PROPAGATION"}) {
+        at = printed.find(std::string("\n") + phase + " took: ", at);
+        ASSERT_NE(at, std::string::npos) << phase;
+        const std::size_t end = printed.find('\n', at + 1);
+        EXPECT_EQ(printed.substr(end - 13, 13), " microseconds") << phase;
+    }
+
+    const std::string trans = dcalc_read_file(cwd.path() / "dcalc_block.trans");
+    const std::string in_line = std::to_string(b.pin("top/in").get_int_data()) + " (";
+    EXPECT_NE(trans.find(in_line), std::string::npos) << trans;
+    const std::string dot = dcalc_read_file(cwd.path() / "dcalc_new_flow_block.dot");
+    EXPECT_EQ(dot.rfind("digraph G {\n", 0), 0u);
+    EXPECT_NE(dot.find(" : top/clk\" -> \""), std::string::npos) << "the check's clock point stays" << dot;
+    EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+}
+
+// The cycle's graph is printed before it is timed, in node order: the exit
+// pin u1/Y gets its node when the walk reaches it, the pins above it when
+// their edge is added on the way back; a1/B -> a1/Y is cut.
+TEST(DcalcAnnotateSettings, CycleGraphIsPrinted) {
+    if (!annotate_settings_run()) GTEST_SKIP() << "runs with dcalc_annotate_settings.ini";
+    BUILT_BLOCK b(LOOP_TEXT, "");
+    ASSERT_TRUE(b.ok) << b.out;
+    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    auto netlist = b.make_netlist(1);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    STDOUT_CAPTURE capture;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+    const std::string printed = capture.text();
+    const std::size_t start = printed.find("digraph G {\n");
+    ASSERT_NE(start, std::string::npos) << printed;
+    const std::string graph = printed.substr(start, printed.find("}\n", start) + 2 - start);
+    EXPECT_EQ(graph, "digraph G {\n   top/u1/Y;\n   top/u1/A -> top/u1/Y;\n   top/a1/Y -> top/u1/A;\n}\n");
+}
