@@ -1,0 +1,402 @@
+#include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
+
+#include <oneapi/tbb/parallel_for_each.h>
+#include <oneapi/tbb/task_group.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
+#include "platform/dev/dstr.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_object_netlist_mgr";
+
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
+[[noreturn]] void manager_object_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+}
+
+constexpr const char* NO_TIMING_DB_LOADING = "Timing Database is NULL loading installed timing db";
+constexpr const char* NEED_TIMING_DB =
+    "Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_netlist";
+constexpr const char* TIMING_DB_EXISTS = "Timing DB already exists!";
+
+DCALC_TOOL_COMMAND_ARG required(const char* name, const char* help = nullptr) {
+    return DCALC_TOOL_COMMAND_ARG(name, help, nullptr);
+}
+
+KSYM block_symbol(const char* name) { return KSYM::get(bcm_namespace(), name); }
+
+// with_common: false only for exactly two arguments whose second is
+// "no_common" (case ignored).
+bool with_common(const DCALC_TOOL_COMMAND_CALL& call) {
+    return !(call.num_arguments() == 2 && strcasecmp(call.get_argument(1), "no_common") == 0);
+}
+
+// The installed archive of a corner's target model at the corner's
+// version, with the family override.
+std::string installed_file(const DCALC_TIMING_DATABASE& db, const DCALC_TIMING_DATABASE::CORNER& corner) {
+    std::string path;
+    DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(
+        static_cast<DEV_FAMILY_ENUM>(db.m_family), corner.second.m_target_model.c_str(), path, false,
+        static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner.first.m_version));
+    return path;
+}
+
+// A per-corner model fetched from the model cache for one task, given back
+// (one reference, the one taken here) however the task ends.
+class CACHED_MODEL {
+  public:
+    CACHED_MODEL(const std::string& file, DEV_FAMILY_ENUM family) : m_file(file) {
+        m_model = DCALC_TIMING_MODULES_CACHE::get_instance()->get_model(m_file.c_str(), true, family, nullptr,
+                                                                        VERSION_DEFAULT);
+    }
+    ~CACHED_MODEL() {
+        if (m_model != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->delete_model(m_file.c_str());
+    }
+    CACHED_MODEL(const CACHED_MODEL&) = delete;
+    CACHED_MODEL& operator=(const CACHED_MODEL&) = delete;
+
+    const DCALC_PER_CORNER_TIMING_MODULES* get() const { return m_model; }
+
+  private:
+    std::string m_file;
+    DCALC_PER_CORNER_TIMING_MODULES* m_model = nullptr;
+};
+
+// Runs `body` over the entries of `work` in parallel, in a task-group
+// context of its own.
+template <typename BODY>
+void for_each_in_parallel(const std::map<std::string, std::string>& work, BODY body) {
+    tbb::task_group_context context;
+    tbb::parallel_for_each(
+        work.begin(), work.end(), [&](const std::pair<const std::string, std::string>& entry) { body(entry); },
+        context);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared state
+DCALC_TOOL_MANAGER_STATE::DCALC_TOOL_MANAGER_STATE(DEV_FAMILY_ENUM family)
+    : m_manager(std::make_unique<DCALC_TIMING_NETLIST_MANAGER_IMPL>(family)) {}
+
+// The manager first (it files only names), then the models made for building.
+DCALC_TOOL_MANAGER_STATE::~DCALC_TOOL_MANAGER_STATE() { m_manager.reset(); }
+
+// ---------------------------------------------------------------- object
+DCALC_TOOL_OBJECT_NETLIST_MANAGER::DCALC_TOOL_OBJECT_NETLIST_MANAGER(DEV_FAMILY_ENUM family)
+    : m_state(std::make_shared<DCALC_TOOL_MANAGER_STATE>(family)) {
+    initialize();
+}
+
+DCALC_TOOL_OBJECT_NETLIST_MANAGER::~DCALC_TOOL_OBJECT_NETLIST_MANAGER() = default;
+
+std::string DCALC_TOOL_OBJECT_NETLIST_MANAGER::get_name() const {
+    return dstr_get_debug_string(get_manager().get_family());
+}
+
+void DCALC_TOOL_OBJECT_NETLIST_MANAGER::add_derived_command_options() {
+    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
+    const char* model_name_help =
+        "a unique name identifing this timing model(output pdb name is derived form this name)";
+    const char* target_help = "the atom name for the target sw block";
+    db.add_command("build_model",
+                   "The old style of building a BCM timing model. Requires running dcalc_main first in order to build "
+                   "liberty pdb database",
+                   required("lib_pdb_file", "ddb file generated form liberty definition"),
+                   required("netlist_file", "textual definition of the netlist generated by perl script"),
+                   required("top_level_module", "the top level IP module in the netlist .ie la_lab"),
+                   required("model_name", model_name_help), required("target_sw_atom", target_help));
+    db.add_command("save_model", "save a BCM timing model to pdb format", required("model_name", "name of the file"));
+    db.add_command("load_model", "load a BCM timing model from pdb format", required("pdb_file"));
+    db.add_command("load_any_model", "load any model of a given block from disk", required("block_name"));
+    db.add_command("dump_memory", "dump_memory for a given block", required("block_name"));
+    db.add_command("remove_model", "removes the reference to a loaded model", required("model_name"));
+    db.add_command("install_model", "install a timing model ddb file into the appropriate device folder",
+                   required("model_name", "name of the model"));
+    db.add_command("kload_model", "load an installed timing model ddb file from the appropriate device folder",
+                   required("model_name"));
+    db.create_command("get_models", "returns a list of all currently loaded models");
+    db.add_command("load_corner", "load a set of BCM timing models using the definitions in the timing database",
+                   required("device", "corner temperature"), required("speedgrade", "corner temperature"),
+                   required("voltage", "corner temperature"), required("temperature", "corner temperature"),
+                   required("grade_revision", "grade revision"));
+    db.add_command("create_netlist", "create a bcm timing netlist",
+                   required("timing_model_name", "name of the timing model used for the netlist (ie la_lab)"));
+    db.add_command("kcreate_netlist", "creates a netlist by using the corresponding corner loaded in memory",
+                   required("netlist_type"));
+    db.add_command("load_netlist", "load netlist from a txt file", required("netlist_file"));
+    db.add_command("save_netlist", "save netlist in db to a txt file", required("netlist_file"));
+    db.add_command("create_timing_db", "create a timing data base to store all logical corner definitions",
+                   DCALC_TOOL_COMMAND_ARG("txt_file", "txt file that defines all logical corners", ""));
+    db.add_command("load_timing_db", "load timing database file from pdb format", required("pdb_file"));
+    db.add_command("save_timing_db", "saves the current timing database to pdb format", required("pdb_file"));
+    db.create_command("kload_timing_db", "load timing database file from pdb format");
+    db.create_command("install_timing_db", "saves the current timing database to pdb format");
+    db.create_command("get_timing_db", "returns currently loaded timing database");
+    db.add_command("create_db", "create database from text (format {key=value}{...)", required("db_file"));
+    db.add_command("parse_lib", "create database from a liberty file", required("lib_file"));
+    db.add_command("verify_models", "verification routine to compare spice delays vs liberty models",
+                   required("db_file"));
+    DCALC_TOOL_COMMAND_ARG mode("common_model_mode", "controls whether a common model is created or loaded",
+                                "create_common_model");
+    mode.add_argv("load_common_model");
+    mode.add_argv("create_common_model");
+    db.add_command("create_netlist_builder", "create a builder utility. Used to create a liberty netlist definition",
+                   required("model_name", model_name_help),
+                   required("common_model_name",
+                            "a unique name identifing this common timing model(output pdb name is derived form this "
+                            "name)"),
+                   required("target_sw_atom", target_help),
+                   DCALC_TOOL_COMMAND_ARG("release_tag", "the current OSMIR release tag for the model", "UNKNOWN"),
+                   mode);
+    db.create_command("get_family_name", "returns the family name associtated with this manager");
+    db.add_command("dump_all_union_mode_arcs", "Dump annotated timing arcs for all blocks and for all corners",
+                   required("suffix"));
+    db.add_command("dump_all_top_instance_dots", "Dump top-level instance dot files for all models", required("suffix"));
+    db.create_command("print_release_tags", "Print the release tag for the data used for all block types");
+}
+
+void DCALC_TOOL_OBJECT_NETLIST_MANAGER::update_valid_derived_cmd_arguments() {
+    if (m_state == nullptr || m_state->m_manager == nullptr) manager_object_error("m_manager != NULL", __LINE__);
+    std::vector<std::string> names;
+    get_manager().get_timing_models(names);
+    for (const char* command : {"create_netlist", "save_model", "install_model", "remove_model"})
+        m_derived_commands.set_valid_args(command, 0, names);
+}
+
+DCALC_TIMING_DB_VERSION_ENUM DCALC_TOOL_OBJECT_NETLIST_MANAGER::get_default_version_for_block(KSYM block) {
+    if (!ensure_timing_db(false)) return VERSION_DEFAULT;
+    const DCALC_TIMING_DATABASE::CORNER* corner = get_manager().get_timing_db()->get_any_corner(block);
+    if (corner == nullptr) return VERSION_DEFAULT;
+    return static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner->first.m_version);
+}
+
+bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::ensure_timing_db(bool announce) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (manager.get_timing_db() != nullptr) return true;
+    if (announce) std::printf("%s\n", NO_TIMING_DB_LOADING);
+    manager.load_installed_timing_db();
+    return manager.get_timing_db() != nullptr;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                                          DCALC_OBJECT_CONTEXT_TRACKER*) {
+    const char* name = call.m_name.c_str();
+    auto is = [name](const char* command) { return strcasecmp(name, command) == 0; };
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+
+    if (is("save_model")) return save_or_install_model(call, false);
+    if (is("install_model")) return save_or_install_model(call, true);
+    if (is("load_model")) {
+        const std::string debug_name = std::string(call.get_argument(0)) + "_debug";
+        manager.load_model(call.get_argument(0), false, debug_name.c_str(), VERSION_DEFAULT);
+        return this;
+    }
+    if (is("load_any_model")) return load_any_model(call);
+    if (is("dump_memory")) return dump_memory(call);
+    if (is("remove_model")) return remove_model(call);
+    if (is("kload_model")) return kload_model(call);
+    if (is("get_models")) {
+        std::vector<std::string> names;
+        manager.get_timing_models(names);
+        call.add_output(names);
+        return this;
+    }
+    if (is("load_corner")) return load_corner(call);
+    if (is("create_netlist")) return create_netlist(call, false);
+    if (is("kcreate_netlist")) return create_netlist(call, true);
+    if (is("load_netlist")) return load_netlist(call);
+    if (is("save_netlist")) return save_netlist(call);
+    if (is("create_timing_db") || is("load_timing_db") || is("kload_timing_db") || is("save_timing_db") ||
+        is("install_timing_db"))
+        return timing_db_command(call);
+    if (is("get_timing_db")) {
+        if (manager.get_timing_db() == nullptr) {
+            call.add_error(
+                "No Timing Databse Loaded. run -kload_timing_db to load the db from the installation directory or "
+                "-create_timing_db to create a new timing database");
+            return nullptr;
+        }
+        return timing_db_object();
+    }
+    if (is("create_db")) {
+        auto db = std::make_unique<DCALC_LIBERTY_DB_MGR>();
+        if (!db->parse_file(call.get_argument(0))) return nullptr;
+        return new DCALC_TOOL_OBJECT_LIBERTY_DB(db.release());
+    }
+    if (is("verify_models")) return verify_models(call);
+    if (is("create_netlist_builder")) return create_netlist_builder(call);
+    if (is("get_family_name")) {
+        call.add_output("%s", get_name().c_str());
+        return this;
+    }
+    if (is("dump_all_union_mode_arcs")) return dump_all_union_mode_arcs(call);
+    if (is("dump_all_top_instance_dots")) return dump_all_top_instance_dots(call);
+    if (is("print_release_tags")) return print_release_tags(call);
+    call.add_error("command: %s not implemented\n", name);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- models
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_or_install_model(DCALC_TOOL_COMMAND_CALL& call,
+                                                                            bool install) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (install && manager.get_family() == DEV_FAMILY_INVALID) return nullptr;
+    const char* model = call.get_argument(0);
+    // A name that is no loaded model is the user's typo, not a broken manager.
+    if (!manager.has_model(model)) {
+        call.add_error("Model %s not loaded", model);
+        return nullptr;
+    }
+    if (install) {
+        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC INSTALL MODEL");
+        manager.install_model(model, with_common(call), true);
+    } else {
+        manager.save_model(model, with_common(call), true, nullptr, nullptr);
+    }
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::remove_model(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!get_manager().remove_model(call.get_argument(0))) {
+        call.add_error("model: %s does not exist and thus cannot be deleted", call.get_argument(0));
+        return nullptr;
+    }
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::kload_model(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (manager.get_family() == DEV_FAMILY_INVALID) return nullptr;
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC KLOAD MODEL");
+    const char* model = call.get_argument(0);
+    ensure_timing_db(false);
+    if (!manager.load_installed_model(model, true)) {
+        call.add_error(
+            "Could not load model %s\n Is the timing data base loaded?\n Is the model installed in the corvessa V "
+            "directory?",
+            model);
+        return nullptr;
+    }
+    if (manager.get_current_timing_model().m_device == 0) {
+        const DCALC_TIMING_DATABASE* db = manager.get_timing_db();
+        const DCALC_TIMING_DATABASE::CORNER* found = nullptr;
+        if (db != nullptr) {
+            for (const auto& corner : db->m_corners) {
+                if (std::strcmp(corner.second.m_target_model.c_str(), model) == 0) {
+                    found = &corner;
+                    break;
+                }
+            }
+        }
+        if (found == nullptr) manager_object_error("corner", __LINE__);
+        DCALC_TIMING_MODEL timing_model;
+        timing_model.m_device = found->first.m_device;
+        timing_model.m_speedgrade = found->first.m_speedgrade;
+        timing_model.m_voltage = found->first.m_voltage;
+        timing_model.m_temperature = found->first.m_temperature;
+        timing_model.m_grade_revision = found->first.m_grade_revision;
+        manager.set_timing_model(timing_model);
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------- timing database
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_object() {
+    // The object shares this manager's state: the database it shows lives in it.
+    return new DCALC_TOOL_OBJECT_TIMING_DB(const_cast<DCALC_TIMING_DATABASE*>(get_manager().get_timing_db()),
+                                           std::shared_ptr<const void>(m_state));
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const std::string& name = call.m_name;
+    const bool creates = strcasecmp(name.c_str(), "create_timing_db") == 0 ||
+                         strcasecmp(name.c_str(), "load_timing_db") == 0 ||
+                         strcasecmp(name.c_str(), "kload_timing_db") == 0;
+    // A manager takes one timing database; asking for another is refused on
+    // the call (the manager itself treats it as an internal error).
+    if (creates && manager.get_timing_db() != nullptr) {
+        call.add_error("%s", TIMING_DB_EXISTS);
+        return nullptr;
+    }
+    if (strcasecmp(name.c_str(), "create_timing_db") == 0) {
+        const char* file = call.get_argument(0);
+        const bool ok = manager.create_timing_db(file != nullptr && *file != '\0' ? file : nullptr);
+        if (!ok || manager.get_timing_db() == nullptr) return nullptr;
+        return timing_db_object();
+    }
+    if (strcasecmp(name.c_str(), "load_timing_db") == 0) {
+        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
+        return manager.load_timing_db(call.get_argument(0)) ? this : nullptr;
+    }
+    if (strcasecmp(name.c_str(), "kload_timing_db") == 0) {
+        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
+        return manager.load_installed_timing_db() ? this : nullptr;
+    }
+    if (strcasecmp(name.c_str(), "save_timing_db") == 0) {
+        return manager.save_timing_db(call.get_argument(0)) ? this : nullptr;
+    }
+    if (!manager.install_timing_db()) {
+        call.add_error("\tCould not install timing database. has timing db been created?\n");
+        return nullptr;
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------- builder
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const char* model_name = call.get_argument(0);
+    const char* common_name = call.get_argument(1);
+    const KSYM target = KSYM::use(bcm_namespace(), call.get_argument(2));
+    const char* release_tag = call.num_arguments() > 3 ? call.get_argument(3) : "UNKNOWN";
+    // A model name filed already would be the manager's internal error.
+    if (manager.has_model(model_name)) {
+        call.add_error("model: %s already exists", model_name);
+        return nullptr;
+    }
+    const bool load_common = call.num_arguments() >= 5 && std::strcmp(call.get_argument(4), "load_common_model") == 0;
+    DCALC_TIMING_MODULES* common = nullptr;
+    std::shared_ptr<DCALC_TIMING_MODULES> owned_common;
+    if (load_common) {
+        common = manager.load_installed_common_model(common_name);
+        if (common == nullptr) {
+            call.add_error("common model: %s could not be loaded", common_name);
+            return nullptr;
+        }
+    } else {
+        owned_common.reset(manager.create_common_timing_model(common_name, model_name, target, release_tag));
+        m_state->m_built_common_models.push_back(owned_common);
+        m_common_model = owned_common;
+        common = owned_common.get();
+    }
+    std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> model(
+        manager.create_timing_model(model_name, common_name, common->get_built_model_key()));
+    model->m_timing_modules = common;
+    m_state->m_built_models.push_back(model);
+    m_builder_model = model;
+    return new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common);
+}
