@@ -1,0 +1,93 @@
+// DCALC_TOOL_OBJECT_NETLIST ("NETLIST"): the tool object over one timing
+// netlist (dcalc_timing_netlist_impl.h), a block model placed in one or more
+// timing corners. Its commands query the netlist's structure (pins,
+// instances, modes, connectivity), program it (settings, modes, input slews,
+// extra loads), register pins, annotate timing into a timing-arcs object,
+// query single edge delays and unateness, and write reports and dumps.
+//
+// Ownership. The netlist is shared: the netlist-manager object that made it
+// and every tool object made over it (this object, and the instance, pin,
+// arc and timing-arcs objects its commands create) each hold a
+// DCALC_TOOL_NETLIST_REF, so a later command of the manager that replaces
+// its current netlist frees nothing that another object still reads.
+// Whoever makes the shared pointer makes it keep alive what the netlist
+// reads (its models), for example through a deleter or an aliasing pointer
+// that also holds their owner. Where those models may still be released
+// under the netlist, the maker adds a lease: a weak pointer that expires when
+// they go. An object whose netlist is gone (a null netlist, or an expired
+// lease) refuses every command of its class with the error
+// "Object %s refers to a netlist that no longer exists" and yields no object.
+//
+//     auto netlist = std::make_shared<DCALC_TIMING_NETLIST_IMPL>(per_corner, corner);
+//     DCALC_TOOL_OBJECT* object = new DCALC_TOOL_OBJECT_NETLIST(netlist);   // the command's result
+//
+// The valid values of the name arguments (pins of get_pin and register_pin,
+// instances of get_instance, block types of get_edge_delays) are read from
+// the netlist once, when the commands are declared.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_fwd.h"
+#include "ddb/dcalc/dcalc_tool_object.h"
+#include "platform/kspc/kspc_fwd.h"
+
+class DCALC_TIMING_NETLIST_IMPL;
+
+// A tool object's share of a netlist.
+class DCALC_TOOL_NETLIST_REF {
+  public:
+    DCALC_TOOL_NETLIST_REF() = default;
+    explicit DCALC_TOOL_NETLIST_REF(std::shared_ptr<DCALC_TIMING_NETLIST_IMPL> netlist,
+                                    std::optional<std::weak_ptr<const void>> lease = std::nullopt)
+        : m_netlist(std::move(netlist)), m_lease(std::move(lease)) {}
+
+    // The netlist, or null once it is gone.
+    DCALC_TIMING_NETLIST_IMPL* get() const {
+        if (m_lease && m_lease->expired()) return nullptr;
+        return m_netlist.get();
+    }
+    bool is_gone() const { return get() == nullptr; }
+    const std::shared_ptr<DCALC_TIMING_NETLIST_IMPL>& shared() const { return m_netlist; }
+
+    // Records the refusal of a command of `object_id` on the call.
+    static void add_gone_error(DCALC_TOOL_COMMAND_CALL& call, const std::string& object_id);
+
+  private:
+    std::shared_ptr<DCALC_TIMING_NETLIST_IMPL> m_netlist;
+    std::optional<std::weak_ptr<const void>> m_lease;
+};
+
+class DCALC_TOOL_OBJECT_NETLIST : public DCALC_TOOL_OBJECT {
+  public:
+    // The netlist must be fully built: declaring the commands reads its names.
+    explicit DCALC_TOOL_OBJECT_NETLIST(std::shared_ptr<DCALC_TIMING_NETLIST_IMPL> netlist,
+                                       std::optional<std::weak_ptr<const void>> lease = std::nullopt);
+    explicit DCALC_TOOL_OBJECT_NETLIST(DCALC_TOOL_NETLIST_REF netlist);
+    ~DCALC_TOOL_OBJECT_NETLIST() override;
+
+    // The netlist's unique id; empty once the netlist is gone.
+    std::string get_name() const override;
+    const char* get_object_type() const override { return "NETLIST"; }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                           DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
+    void add_derived_command_options() override;
+
+    const DCALC_TOOL_NETLIST_REF& get_netlist() const { return m_netlist; }
+
+  private:
+    void set_valid_cmd_arguments();
+
+    DCALC_TOOL_NETLIST_REF m_netlist;
+};
+
+// Sorts arcs by source pin name, then destination pin name (full names,
+// byte-wise), then timing type; not stable.
+void sort_timing_arcs(const DCALC_TIMING_NETLIST_IMPL& netlist, std::vector<DCALC_TIMING_ARC>& arcs);
+
+// Per waveform on standard output: "<label> kspc slew: <20-80 % slew / 0.6>"
+// and the waveform's dump.
+void print_waveform_vec(const char* label, const std::vector<KSPC_WAVEFORM>& waveforms, float vcc);
