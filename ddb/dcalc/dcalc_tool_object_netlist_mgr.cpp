@@ -21,6 +21,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
 #include "platform/dev/dstr.h"
 #include "platform/gen/gen_profile_bins.h"
@@ -59,7 +60,7 @@ bool with_common(const DCALC_TOOL_COMMAND_CALL& call) {
 std::string installed_file(const DCALC_TIMING_DATABASE& db, const DCALC_TIMING_DATABASE::CORNER& corner) {
     std::string path;
     DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(
-        static_cast<DEV_FAMILY_ENUM>(db.m_family), corner.second.m_target_model.c_str(), path, false,
+        static_cast<DEV_FAMILY_ENUM>(db.m_family), corner.second.m_target_model.cname(), path, false,
         static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner.first.m_version));
     return path;
 }
@@ -305,7 +306,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::kload_model(DCALC_TOOL_COM
         const DCALC_TIMING_DATABASE::CORNER* found = nullptr;
         if (db != nullptr) {
             for (const auto& corner : db->m_corners) {
-                if (std::strcmp(corner.second.m_target_model.c_str(), model) == 0) {
+                if (std::strcmp(corner.second.m_target_model.cname(), model) == 0) {
                     found = &corner;
                     break;
                 }
@@ -399,4 +400,177 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     m_state->m_built_models.push_back(model);
     m_builder_model = model;
     return new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common);
+}
+
+// ---------------------------------------------------------------- corners
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_any_model(DCALC_TOOL_COMMAND_CALL& call) {
+    const DCALC_TIMING_CORNER* corner = get_manager().load_any_corner(block_symbol(call.get_argument(0)));
+    if (corner == nullptr) {
+        call.add_error("block: %s does not have any installed model", call.get_argument(0));
+        return nullptr;
+    }
+    std::printf("loaded %s\n", corner->second.m_target_model.cname());
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_memory(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const DCALC_TIMING_CORNER* corner = manager.load_any_corner(block_symbol(call.get_argument(0)));
+    if (corner == nullptr) {
+        call.add_error("block: %s does not have any installed model", call.get_argument(0));
+        return nullptr;
+    }
+    bool detailed = false;
+    if (call.num_arguments() == 2) {
+        detailed = std::strcmp(call.get_argument(1), "detailed") == 0;
+        if (!detailed) std::printf("accepted options are \"detailed\"");
+    }
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist = manager.generate_netlist(
+        corner->first.m_ip_type, static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner->first.m_version), true);
+    if (netlist == nullptr || netlist->m_corners.empty()) return this;
+    const std::string report = netlist->m_corners.front().m_per_corner_modules->dump_memory_usage(detailed);
+    // A run of line breaks separates like one; a final one leaves an empty line.
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = report.find('\n', begin);
+        if (end == std::string::npos) {
+            call.m_outputs.push_back(report.substr(begin));
+            break;
+        }
+        call.m_outputs.push_back(report.substr(begin, end - begin));
+        begin = report.find_first_not_of('\n', end);
+        if (begin == std::string::npos) {
+            call.m_outputs.emplace_back();
+            break;
+        }
+    }
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COMMAND_CALL& call) {
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    ensure_timing_db(true);
+    DCALC_TIMING_MODEL model;
+    model.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(call.get_argument(0)));
+    model.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(call.get_argument(1)));
+    model.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(call.get_argument(2)));
+    std::string temperature = call.get_argument(3);
+    if (const std::size_t n = temperature.find('n'); n != std::string::npos) temperature[n] = '-';
+    model.m_temperature = static_cast<std::int32_t>(std::strtol(temperature.c_str(), nullptr, 10));
+    model.m_grade_revision =
+        static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(call.get_argument(4)));
+    manager.set_timing_model(model);
+    if (call.num_arguments() > 5) {
+        manager.load_timing_corner(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(5)));
+    } else {
+        manager.load_timing_corner(true);
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------- netlists
+void DCALC_TOOL_OBJECT_NETLIST_MANAGER::set_netlist(DCALC_TIMING_NETLIST_IMPL* netlist) {
+    if (netlist == nullptr) {
+        m_netlist.reset();
+        return;
+    }
+    // The netlist reads models this manager files: its deleter keeps them,
+    // and the manager, alive for as long as anybody holds the netlist.
+    std::shared_ptr<DCALC_TOOL_MANAGER_STATE> state = m_state;
+    m_netlist = std::shared_ptr<DCALC_TIMING_NETLIST_IMPL>(
+        netlist, [state](DCALC_TIMING_NETLIST_IMPL* doomed) mutable {
+            delete doomed;
+            state.reset();
+        });
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::netlist_object() {
+    return new DCALC_TOOL_OBJECT_NETLIST(m_netlist);
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist(DCALC_TOOL_COMMAND_CALL& call,
+                                                                     bool from_corner) {
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", from_corner ? "DCALC CLI KCREATE NETLIST" : "DCALC CREATE NETLIST");
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (from_corner && !ensure_timing_db(true)) return nullptr;
+    const KSYM block = block_symbol(call.get_argument(0));
+    const DCALC_TIMING_DB_VERSION_ENUM version =
+        call.num_arguments() > 1 ? DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(1))
+                                 : get_default_version_for_block(block);
+    set_netlist(manager.generate_netlist(block, version, true).release());
+    if (m_netlist == nullptr) {
+        if (from_corner) {
+            call.add_error(
+                "create netlist returned NULL. Did you remeber to load a specific timing corner?\n");
+        }
+        return nullptr;
+    }
+    return netlist_object();
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_netlist(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!ensure_timing_db(true)) {
+        call.add_error("%s", NEED_TIMING_DB);
+        return nullptr;
+    }
+    set_netlist(get_manager().load_netlist(call.get_argument(0), true).release());
+    if (m_netlist == nullptr) return nullptr;
+    return netlist_object();
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_netlist(DCALC_TOOL_COMMAND_CALL& call) {
+    if (m_netlist == nullptr) {
+        call.add_error("no netlist to save: create or load one first");
+        return nullptr;
+    }
+    // The store has said why a file could not be written.
+    return m_netlist->save_netlist(call.get_argument(0)) ? this : nullptr;
+}
+
+// ---------------------------------------------------------------- batch jobs
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_top_instance_dots(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!ensure_timing_db(true)) {
+        call.add_error("%s", NEED_TIMING_DB);
+        return this;
+    }
+    const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();
+    const std::string suffix = call.get_argument(0);
+    std::map<std::string, std::string> work;
+    for (const auto& corner : db.m_corners) work[corner.first.m_ip_type.cname()] = installed_file(db, corner);
+    const auto family = static_cast<DEV_FAMILY_ENUM>(db.m_family);
+    for_each_in_parallel(work, [&](const std::pair<const std::string, std::string>& entry) {
+        CACHED_MODEL model(entry.second, family);
+        if (model.get() == nullptr) return;
+        DCALC_TIMING_NETLIST_IMPL netlist(model.get(), nullptr);
+        const std::string file = entry.first + "." + suffix;
+        netlist.dump_inst_dot_file(netlist.get_top_level_instance_id(), file.c_str());
+    });
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::print_release_tags(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!ensure_timing_db(true)) return this;
+    const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();
+    const auto family = static_cast<DEV_FAMILY_ENUM>(db.m_family);
+    std::map<std::string, std::string> tags;  // sorted by type name
+    for (const auto& corner : db.m_corners) {
+        const std::string type = corner.first.m_ip_type.cname();
+        if (tags.count(type) != 0) continue;
+        CACHED_MODEL model(installed_file(db, corner), family);
+        const DCALC_TIMING_MODULES* common = model.get() != nullptr ? model.get()->get_timing_modules() : nullptr;
+        tags[type] = common != nullptr ? common->get_release_tag() : std::string();
+    }
+    for (const auto& [type, tag] : tags) call.add_output("Velmora IP: %s -> Release Tag(s): %s", type.c_str(), tag.c_str());
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_union_mode_arcs(DCALC_TOOL_COMMAND_CALL& call) {
+    call.add_error("command: %s not implemented\n", call.m_name.c_str());
+    return nullptr;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::verify_models(DCALC_TOOL_COMMAND_CALL& call) {
+    call.add_error("command: %s not implemented\n", call.m_name.c_str());
+    return nullptr;
 }
