@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_timing_database.h"
+#include "ddb/dcalc/dcalc_timing_modules_interface.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/dev/dev_fwd.h"
@@ -61,6 +62,8 @@
 class DCALC_TIMING_MODULES;
 class DCALC_PER_CORNER_TIMING_MODULES;
 class DCALC_TIMING_MODULES_CACHE;
+class DCALC_TIMING_NETLIST;
+class DCALC_TIMING_NETLIST_IMPL;
 
 // The liblzma multithreaded encoder set up for model and timing-database
 // archives: one LZMA2 filter at preset 7 with a 16 MiB dictionary when
@@ -151,6 +154,35 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     // `netlist_type` the database holds (exactly, or as its wildcard form);
     // the current operating point alone when the list finds none.
     std::vector<DCALC_TIMING_DB_VERSION_ENUM> get_all_versions_for_block(KSYM netlist_type) const;
+    // Loads the corners of every operating point for every netlist type of
+    // the database in `version` (VERSION_ANY: all), with their debug records.
+    void load_timing_corner(DCALC_TIMING_DB_VERSION_ENUM version);
+    // The same in every version, with debug records when `debug`.
+    void load_timing_corner(bool debug);
+    // Loads some corner of `netlist_type` and serves its operating point
+    // alone; null, changing nothing, when the database has none.
+    const DCALC_TIMING_CORNER* load_any_corner(KSYM netlist_type);
+    // The common model of the current operating point's corner of
+    // `netlist_type` with its version; version -1 picks the highest one the
+    // database holds.
+    DCALC_TIMING_MODULES_INTERFACE get_timing_modules_interface(KSYM netlist_type,
+                                                                DCALC_TIMING_DB_VERSION_ENUM version) const;
+
+    // ---- netlists (owned by the caller)
+    // A netlist of `netlist_type` in `version` with one corner per operating
+    // point.
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> generate_netlist(KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version,
+                                                                bool debug);
+    // A netlist over `modules` with the given corners, one per operating
+    // point; corners whose model is not filed are loaded from the installed
+    // archives.
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> generate_netlist(const DCALC_TIMING_MODULES_INTERFACE& modules,
+                                                                const std::vector<const DCALC_TIMING_CORNER*>& corners,
+                                                                bool debug);
+    // Reads the netlist text `path` (its corners, or only its type) and
+    // builds the netlist it describes; null, with the read error posted,
+    // when the file cannot be opened.
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> load_netlist(const char* path, bool debug);
 
     // ---- timing database
     // Uses the local database, empty, or read from the timing-database text
@@ -216,6 +248,17 @@ class DCALC_TIMING_NETLIST_MANAGER {
     std::int32_t get_temperature_from_string(const char* name) const;
     DCALC_TIMING_DB_VERSION_ENUM get_version_from_string(const char* name) const;
     std::uint32_t get_grade_revision_from_string(const char* name) const;
+
+    // Loads the corners of every operating point, every type, every version.
+    bool load_timing_corner();
+    // Loads the corners of every operating point for `netlist_type` in
+    // `version`.
+    bool load_timing_corner(KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version);
+    DCALC_TIMING_MODULES_INTERFACE get_timing_modules_interface(KSYM netlist_type,
+                                                                DCALC_TIMING_DB_VERSION_ENUM version) const;
+    // A netlist of `netlist_type` in `version`, one corner per operating
+    // point; a multicorner netlist when the corners' common models differ.
+    std::unique_ptr<DCALC_TIMING_NETLIST> generate_netlist(KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version);
 
     DCALC_TIMING_NETLIST_MANAGER_IMPL* get_impl() const { return m_manager_impl.get(); }
 
