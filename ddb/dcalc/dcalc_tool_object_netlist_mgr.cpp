@@ -27,6 +27,8 @@
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/velmora_error.h"
+#include "platform/pdb/pdb_errc.h"
 
 namespace {
 
@@ -85,6 +87,19 @@ class CACHED_MODEL {
     std::string m_file;
     DCALC_PER_CORNER_TIMING_MODULES* m_model = nullptr;
 };
+
+// Reads a timing-database archive; a missing or unreadable one is said
+// (the persistence service's message) and reads as no database.
+template <typename READ>
+bool read_timing_db(READ read) {
+    try {
+        return read();
+    } catch (const VELMORA_EXCEPTION& e) {
+        if (!e.get_error().is_a<PDB_ERRC>()) throw;
+        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+        return false;
+    }
+}
 
 // Runs `body` over the entries of `work` in parallel, in a task-group
 // context of its own.
@@ -175,7 +190,8 @@ void DCALC_TOOL_OBJECT_NETLIST_MANAGER::add_derived_command_options() {
     db.create_command("get_family_name", "returns the family name associtated with this manager");
     db.add_command("dump_all_union_mode_arcs", "Dump annotated timing arcs for all blocks and for all corners",
                    required("suffix"));
-    db.add_command("dump_all_top_instance_dots", "Dump top-level instance dot files for all models", required("suffix"));
+    db.add_command("dump_all_top_instance_dots", "Dump top-level instance dot files for all models",
+                   required("suffix"));
     db.create_command("print_release_tags", "Print the release tag for the data used for all block types");
 }
 
@@ -198,7 +214,7 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::ensure_timing_db(bool announce) {
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
     if (manager.get_timing_db() != nullptr) return true;
     if (announce) std::printf("%s\n", NO_TIMING_DB_LOADING);
-    manager.load_installed_timing_db();
+    read_timing_db([&manager] { return manager.load_installed_timing_db(); });
     return manager.get_timing_db() != nullptr;
 }
 
@@ -351,11 +367,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
     }
     if (strcasecmp(name.c_str(), "load_timing_db") == 0) {
         GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
-        return manager.load_timing_db(call.get_argument(0)) ? this : nullptr;
+        return read_timing_db([&] { return manager.load_timing_db(call.get_argument(0)); }) ? this : nullptr;
     }
     if (strcasecmp(name.c_str(), "kload_timing_db") == 0) {
         GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
-        return manager.load_installed_timing_db() ? this : nullptr;
+        return read_timing_db([&] { return manager.load_installed_timing_db(); }) ? this : nullptr;
     }
     if (strcasecmp(name.c_str(), "save_timing_db") == 0) {
         return manager.save_timing_db(call.get_argument(0)) ? this : nullptr;
@@ -478,19 +494,17 @@ void DCALC_TOOL_OBJECT_NETLIST_MANAGER::set_netlist(DCALC_TIMING_NETLIST_IMPL* n
     // The netlist reads models this manager files: its deleter keeps them,
     // and the manager, alive for as long as anybody holds the netlist.
     std::shared_ptr<DCALC_TOOL_MANAGER_STATE> state = m_state;
-    m_netlist = std::shared_ptr<DCALC_TIMING_NETLIST_IMPL>(
-        netlist, [state](DCALC_TIMING_NETLIST_IMPL* doomed) mutable {
-            delete doomed;
-            state.reset();
-        });
+    m_netlist = std::shared_ptr<DCALC_TIMING_NETLIST_IMPL>(netlist, [state](DCALC_TIMING_NETLIST_IMPL* doomed) mutable {
+        delete doomed;
+        state.reset();
+    });
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::netlist_object() {
     return new DCALC_TOOL_OBJECT_NETLIST(m_netlist);
 }
 
-DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist(DCALC_TOOL_COMMAND_CALL& call,
-                                                                     bool from_corner) {
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist(DCALC_TOOL_COMMAND_CALL& call, bool from_corner) {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", from_corner ? "DCALC CLI KCREATE NETLIST" : "DCALC CREATE NETLIST");
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
     if (from_corner && !ensure_timing_db(true)) return nullptr;
@@ -501,8 +515,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist(DCALC_TOOL_
     set_netlist(manager.generate_netlist(block, version, true).release());
     if (m_netlist == nullptr) {
         if (from_corner) {
-            call.add_error(
-                "create netlist returned NULL. Did you remeber to load a specific timing corner?\n");
+            call.add_error("create netlist returned NULL. Did you remeber to load a specific timing corner?\n");
         }
         return nullptr;
     }
@@ -561,7 +574,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::print_release_tags(DCALC_T
         const DCALC_TIMING_MODULES* common = model.get() != nullptr ? model.get()->get_timing_modules() : nullptr;
         tags[type] = common != nullptr ? common->get_release_tag() : std::string();
     }
-    for (const auto& [type, tag] : tags) call.add_output("Velmora IP: %s -> Release Tag(s): %s", type.c_str(), tag.c_str());
+    for (const auto& [type, tag] : tags)
+        call.add_output("Velmora IP: %s -> Release Tag(s): %s", type.c_str(), tag.c_str());
     return this;
 }
 

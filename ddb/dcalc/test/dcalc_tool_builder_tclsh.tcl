@@ -68,11 +68,8 @@ foreach f {two.ddb two_common.ddb ddb/ddb_jadeon_two_model.ddb ddb/ddb_jadeon_tw
 check "save typo" [list [catch {dcalc_tool $mgr-save_model tow} m] $m] \
     [list 1 "command: save_model had 1 errors\nError 1: Model tow not loaded\n"]
 
-# A second manager reads the installed model back.
-set reader [tool -create_timing_manager Jadeon]
-tool $reader-kload_model two
-check "installed model" [tool $reader-get_models] two
-
+set corners "SYN_J300 C6 1000MV 85 la_two default A two\n"
+set models {two}
 if {[file exists $data/designs/gcd_sky130hd.v.gz]} {
     set f [open waivers.txt w]
     puts $f "waived_missing_modules:sky130_fd_sc_hd__tapvpwrvgnd_1"
@@ -83,11 +80,26 @@ if {[file exists $data/designs/gcd_sky130hd.v.gz]} {
     tool $mgr-save_model gcd
     tool $mgr-install_model gcd
     check "gcd installed" [file exists ddb/ddb_jadeon_gcd_model.ddb] 1
-    tool $reader-kload_model gcd
-    check "gcd read back" [lsort [split [tool $reader-get_models] \n]] {gcd two}
+    append corners "SYN_J300 C6 1000MV 85 gcd default A gcd\n"
+    lappend models gcd
 } else {
     puts "shared data folder absent: gcd_sky130hd skipped"
 }
+
+# The corners that name the models, installed with the timing database.
+set f [open corners.txt w]
+puts -nonewline $f $corners
+close $f
+tool $mgr-create_timing_db
+check "timing db" [tool -type] TIMING_DB
+tool -create_corner corners.txt
+tool $mgr-install_timing_db
+check "timing db installed" [file exists ddb/ddb_jadeon_timing_corner_db.ddb] 1
+
+# A second manager reads the installed models back.
+set reader [tool -create_timing_manager Jadeon]
+foreach model $models { tool $reader-kload_model $model }
+check "installed models" [lsort [split [tool $reader-get_models] \n]] [lsort $models]
 
 cd /
 file delete -force $dir

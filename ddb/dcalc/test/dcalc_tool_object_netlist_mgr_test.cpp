@@ -170,19 +170,19 @@ TEST(DcalcToolNetlistBuilder, SettingsReachTheBuilderAndTheLastOneWins) {
 TEST(DcalcToolNetlistBuilder, TheBuildersOwnStopsAreInternalErrors) {
     {
         BUILDER b;
-        EXPECT_INTERNAL_ERROR(run(*b.object, {"link_design", "top"}), "!m_op_cond.empty()");
+        MSG_EXPECT_INTERNAL_ERROR(run(*b.object, {"link_design", "top"}), "DCALC", "!m_op_cond.empty()");
     }
     {
         BUILDER b;
-        EXPECT_INTERNAL_ERROR(run(*b.object, {"read_verilog", FIXTURES + "/dcalc_tool_two_cell.v"}),
-                              "top module name needs to be provided");
+        MSG_EXPECT_INTERNAL_ERROR(run(*b.object, {"read_verilog", FIXTURES + "/dcalc_tool_two_cell.v"}), "DCALC",
+                                  "top module name needs to be provided");
     }
     BUILDER b;
     run(*b.object, {"set_top_module", "top"});
     ASSERT_EQ(run(*b.object, {"read_lib", FIXTURES + "/dcalc_tool_two_cell.lib"}).result, b.object.get());
     ASSERT_EQ(run(*b.object, {"read_verilog", FIXTURES + "/dcalc_tool_two_cell.v"}).result, b.object.get());
-    EXPECT_INTERNAL_ERROR(run(*b.object, {"read_lib", FIXTURES + "/dcalc_tool_two_cell.lib"}),
-                          "Liberty files must be loaded before verilog");
+    MSG_EXPECT_INTERNAL_ERROR(run(*b.object, {"read_lib", FIXTURES + "/dcalc_tool_two_cell.lib"}), "DCALC",
+                              "Liberty files must be loaded before verilog");
     // A file the reader cannot open is the reader's failure: no object.
     BUILDER other;
     EXPECT_EQ(run(*other.object, {"read_lib", "missing.lib"}).result, nullptr);
@@ -230,10 +230,19 @@ TEST_F(DcalcToolManagerFixture, ScriptBuildsSavesAndInstallsTheModel) {
     EXPECT_TRUE(fs::exists("ddb/ddb_jadeon_lab_common_model.ddb"));
     EXPECT_TRUE(fs::exists("ddb_debug/ddb_jadeon_lab_model_debug.ddb"));
 
-    // A second manager reads the installed model back.
+    // With a corner for it in the installed timing database, a second
+    // manager reads the installed model back and takes the corner's
+    // operating point.
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A lab\n");
+    // The empty default of create_timing_db is announced; the database object is &3.
+    EXPECT_EQ(script("&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db"),
+              "[WARNING] argument:  using default value\n&3\n");
+    EXPECT_TRUE(fs::exists("ddb/ddb_jadeon_timing_corner_db.ddb"));
     script("-create_timing_manager Jadeon\n-kload_model lab");
-    ASSERT_NE(manager("&3"), nullptr);
-    EXPECT_TRUE(manager("&3")->get_manager().has_model("lab"));
+    ASSERT_NE(manager("&4"), nullptr);
+    EXPECT_EQ(m_result, manager("&4"));
+    EXPECT_TRUE(manager("&4")->get_manager().has_model("lab"));
+    EXPECT_EQ(manager("&4")->get_manager().get_current_timing_model().m_temperature, 85);
 }
 
 TEST_F(DcalcToolManagerFixture, TyposAndSecondDatabasesAreErrorsOnTheCall) {
@@ -286,7 +295,9 @@ TEST_F(DcalcToolManagerFixture, OnlyFamiliesOfTheTimingDatabaseMakeAManager) {
     const std::string out = script("-create_timing_manager Nowhere");
     EXPECT_NE(out.find("Error"), std::string::npos) << out;
     EXPECT_EQ(m_context->get_tracker()->get_object("&1"), nullptr);
-    script("-create_timing_manager jadeon");
+    // The valid names are the families' own spellings.
+    EXPECT_NE(script("-create_timing_manager jadeon").find("Error"), std::string::npos);
+    script("-create_timing_manager Jadeon");
     ASSERT_NE(manager(), nullptr);
     EXPECT_EQ(manager()->get_name(), "Jadeon");
 }
@@ -306,7 +317,7 @@ TEST_F(DcalcToolManagerFixture, ObjectsOutliveTheDataTheManagerReplacesOrDeletes
     const std::string models = script("&1-get_models");
     EXPECT_TRUE(models == "lab\nlab2\n" || models == "lab2\nlab\n") << models;
     EXPECT_EQ(script("&2-dump_nets nets.txt"), "");
-    EXPECT_NE(read_file("nets.txt").find("n1"), std::string::npos);
+    EXPECT_NE(read_file("nets.txt").find("top/u2/A"), std::string::npos) << read_file("nets.txt");
 
     // The timing-database object and both builders survive the manager.
     script("&1-create_timing_db\n-set_id &tdb");
