@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -585,6 +586,77 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_union_mode_arcs(D
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::verify_models(DCALC_TOOL_COMMAND_CALL& call) {
-    call.add_error("command: %s not implemented\n", call.m_name.c_str());
-    return nullptr;
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    DCALC_LIBERTY_DB_MGR checks;
+    checks.parse_file(call.get_argument(0));  // an unreadable file has no entries
+    static const char* const KEYS[] = {"model", "bcm_name", "cell", "pin", "related_pin", "transition_time", "cap",
+                                       "tolerance"};
+    static const char* const DELAY_KEYS[] = {"min_rr", "min_rf", "min_fr", "min_ff", "rr", "rf", "fr", "ff"};
+    const auto text = [](const DCALC_LIBERTY_LEAF_STRING& entry, const char* key) {
+        return entry.get_leaf(key)->get_only_leaf().m_value->get_string();
+    };
+    const auto number = [](const DCALC_LIBERTY_LEAF_STRING& entry, const char* key) {
+        return entry.get_leaf(key)->get_float_value(0);
+    };
+
+    // One netlist per model, made on its first entry (a failed one kept as null).
+    std::map<std::string, std::unique_ptr<DCALC_TIMING_NETLIST_IMPL>> netlists;
+    bool compared = false;
+    bool loaded = false;
+    for (const DCALC_LIBERTY_LEAF_STRING* entry : checks.m_roots) {
+        if (!std::all_of(std::begin(KEYS), std::end(KEYS), [&](const char* key) { return entry->leaf_exists(key); })) {
+            call.add_error(
+                "verification entries must include model, bcm_name, cell, pin, related_pin, transition_time, cap, "
+                "and tolerance");
+            continue;
+        }
+        const std::string model = text(*entry, "model");
+        if (!manager.has_model(model.c_str()) && manager.get_family() != DEV_FAMILY_INVALID) {
+            if (manager.load_installed_model(model.c_str(), true)) {
+                loaded = true;
+            } else {
+                call.add_error(
+                    "Could not load model %s.\n Is the timing data base loaded?\nIs the model installed in the "
+                    "<family> directory?",
+                    model.c_str());
+            }
+        }
+        auto found = netlists.find(model);
+        if (found == netlists.end()) {
+            const KSYM block = KSYM::use(bcm_namespace(), model);
+            found = netlists.emplace(model, manager.generate_netlist(block, get_default_version_for_block(block), true))
+                        .first;
+        }
+        if (found->second == nullptr) {
+            call.add_error("Could not generate netlist for model %s", model.c_str());
+            continue;
+        }
+        const std::string bcm_name = text(*entry, "bcm_name");
+        const std::string cell = text(*entry, "cell");
+        const std::string pin = text(*entry, "pin");
+        const std::string related_pin = text(*entry, "related_pin");
+        const float tolerance = number(*entry, "tolerance");
+        std::vector<DCALC_DELAY_NS> delays;
+        std::string error;
+        if (!found->second->get_edge_delays(bcm_name.c_str(), cell.c_str(), related_pin.c_str(), pin.c_str(),
+                                            DCALC_TRANSITION_TIME_NS(number(*entry, "transition_time")),
+                                            DCALC_CAPACITANCE_PF(number(*entry, "cap")),
+                                            static_cast<DCALC_TIMING_TYPE_ENUM>(-1), delays, error)) {
+            call.add_error("%s", error.c_str());
+            continue;
+        }
+        for (std::size_t i = 0; i < 8; ++i) {
+            if (!entry->leaf_exists(DELAY_KEYS[i])) continue;
+            compared = true;
+            const float expected = number(*entry, DELAY_KEYS[i]);
+            const float computed = static_cast<float>(delays[i]);
+            const float difference = std::fabs(computed - expected);
+            if (difference > tolerance) {
+                call.add_error("Tolerance exceeded: %.3e, %s, %s, %s, %s, %s, %s, %.3e, %.3e", difference,
+                               model.c_str(), bcm_name.c_str(), cell.c_str(), related_pin.c_str(), pin.c_str(),
+                               DELAY_KEYS[i], expected, computed);
+            }
+        }
+    }
+    return compared || loaded ? this : nullptr;
 }

@@ -233,7 +233,8 @@ TEST_F(DcalcToolManagerFixture, ScriptBuildsSavesAndInstallsTheModel) {
     // With a corner for it in the installed timing database, a second
     // manager reads the installed model back and takes the corner's
     // operating point.
-    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A lab\n");
+    write_file("corners.txt",
+               "SYN_J300 C6 1000MV 85 la_lab default A lab\nSYN_J300 C6 1000MV 85 la_twin default A lab\n");
     // The empty default of create_timing_db is announced; the database object is &3.
     EXPECT_EQ(script("&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db"),
               "[WARNING] argument:  using default value\n&3\n");
@@ -243,6 +244,17 @@ TEST_F(DcalcToolManagerFixture, ScriptBuildsSavesAndInstallsTheModel) {
     EXPECT_EQ(m_result, manager("&4"));
     EXPECT_TRUE(manager("&4")->get_manager().has_model("lab"));
     EXPECT_EQ(manager("&4")->get_manager().get_current_timing_model().m_temperature, 85);
+
+    // The batch jobs: one task per block type, two of them on the same
+    // installed file; each gives back only its own reference, so the model
+    // the manager loaded stays usable.
+    EXPECT_EQ(script("&4-dump_all_top_instance_dots dot"), "");
+    EXPECT_NE(read_file("la_lab.dot").find("digraph bcm"), std::string::npos);
+    EXPECT_EQ(read_file("la_twin.dot"), read_file("la_lab.dot"));
+    EXPECT_EQ(script("&4-print_release_tags"),
+              "Velmora IP: la_lab -> Release Tag(s): rel_7\nVelmora IP: la_twin -> Release Tag(s): rel_7\n");
+    EXPECT_EQ(script("&4-save_model lab no_common"), "");
+    EXPECT_EQ(m_result, manager("&4"));
 }
 
 TEST_F(DcalcToolManagerFixture, TyposAndSecondDatabasesAreErrorsOnTheCall) {
