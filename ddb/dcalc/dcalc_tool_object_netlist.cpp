@@ -1,12 +1,142 @@
 #include "ddb/dcalc/dcalc_tool_object_netlist.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_arc.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_object_instance.h"
+#include "ddb/dcalc/dcalc_tool_object_timing_arcs.h"
+#include "platform/cfg/cfg.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/gen/gen_string.h"
+#include "platform/kspc/kspc_waveform.h"
+#include "tsm/tdb/tdb_re_hop_delays.h"
+
+namespace {
+
+const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false);
+
+DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
+
+bool is(const DCALC_TOOL_COMMAND_CALL& call, const char* name) { return strcasecmp(call.m_name.c_str(), name) == 0; }
+
+const DCALC_TIMING_MODULES& model_of(const DCALC_TIMING_NETLIST_IMPL& netlist) { return *netlist.m_timing_modules; }
+
+// A name list: one name per line in the file, or "\t%s\n" each on standard
+// output without one.
+void print_names(const std::vector<std::string>& names, const char* file_name) {
+    if (file_name != nullptr) {
+        std::FILE* file = std::fopen(file_name, "wb");
+        if (file == nullptr) return;
+        for (const std::string& name : names) std::fprintf(file, "%s\n", name.c_str());
+        std::fclose(file);
+        return;
+    }
+    for (const std::string& name : names) std::printf("\t%s\n", name.c_str());
+}
+
+const char* optional_argument(const DCALC_TOOL_COMMAND_CALL& call, int position) {
+    const char* text = call.get_argument(position);
+    return text != nullptr && *text != '\0' ? text : nullptr;
+}
+
+bool read_float(const char* text, float& value) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const double d = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE) return false;
+    value = static_cast<float>(d);
+    return true;
+}
+
+std::string format_delay(float d) {
+    char text[64];
+    if (d == DCALC_TIMING_DATA_INVALID_VALUE) {
+        std::snprintf(text, sizeof(text), "%.3e", static_cast<double>(d));
+        return text;
+    }
+    const float v = static_cast<float>(d * 1e-9);
+    const float a = std::fabs(v);
+    std::snprintf(text, sizeof(text), a >= 0.001f && a <= 10000.0f ? "%.4f" : "%.3e", static_cast<double>(v));
+    return text;
+}
+
+// Splits "a/b/c" at its last "/": the text before (the whole text without
+// one) and after it (the whole text without one).
+void split_last(const std::string& text, std::string& head, std::string& tail) {
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos) {
+        head = tail = text;
+        return;
+    }
+    head = text.substr(0, slash);
+    tail = text.substr(slash + 1);
+}
+
+// The arcs' eight delays as the arc dump shows them: "<src> <dst> <type>" and
+// the first corner's delay text.
+void write_arc(std::FILE* file, const DCALC_TIMING_NETLIST_IMPL& netlist, const DCALC_TIMING_ARC& arc, bool detailed) {
+    std::string delays = "no valid delays";
+    if (!arc.corners.empty()) arc.corners[0].delays.dump(delays);
+    std::fprintf(file, "%s %s %s %s\n", netlist.get_dcalc_port_name(arc.src_pin).c_str(),
+                 netlist.get_dcalc_port_name(arc.dst_pin).c_str(), get_timing_type_string(arc.timing_type),
+                 delays.c_str());
+    if (detailed && !arc.corners.empty() && arc.corners[0].detailed_graph.m_graph) {
+        std::ostringstream text;
+        arc.corners[0].detailed_graph.dump(text);
+        std::fputs(text.str().c_str(), file);
+    }
+}
+
+}  // namespace
 
 void DCALC_TOOL_NETLIST_REF::add_gone_error(DCALC_TOOL_COMMAND_CALL& call, const std::string& object_id) {
     call.add_error("Object %s refers to a netlist that no longer exists", object_id.c_str());
 }
 
+// ================================================================ helpers
+void sort_timing_arcs(const DCALC_TIMING_NETLIST_IMPL& netlist, std::vector<DCALC_TIMING_ARC>& arcs) {
+    std::sort(arcs.begin(), arcs.end(), [&netlist](const DCALC_TIMING_ARC& a, const DCALC_TIMING_ARC& b) {
+        const std::string a_src = netlist.get_dcalc_port_name(a.src_pin);
+        const std::string b_src = netlist.get_dcalc_port_name(b.src_pin);
+        if (a_src != b_src) return a_src < b_src;
+        const std::string a_dst = netlist.get_dcalc_port_name(a.dst_pin);
+        const std::string b_dst = netlist.get_dcalc_port_name(b.dst_pin);
+        if (a_dst != b_dst) return a_dst < b_dst;
+        return static_cast<std::int8_t>(a.timing_type) < static_cast<std::int8_t>(b.timing_type);
+    });
+}
+
+void print_waveform_vec(const char* label, const std::vector<KSPC_WAVEFORM>& waveforms, float vcc) {
+    for (const KSPC_WAVEFORM& waveform : waveforms) {
+        float t1 = 0;
+        float t2 = 0;
+        waveform.get_kspc_slew(vcc, 0.2, 0.8, t1, t2);
+        const float slew = (t2 - t1) / 0.6f;
+        std::cout << label << " kspc slew: " << static_cast<double>(slew) << "\n";
+        for (const KSPC_WAVE_POINT& point : waveform.get_points()) {
+            std::cout << "\t" << point.time << " " << point.value << "\n";
+        }
+    }
+    std::cout.flush();
+}
+
+// ================================================================ the object
 DCALC_TOOL_OBJECT_NETLIST::DCALC_TOOL_OBJECT_NETLIST(std::shared_ptr<DCALC_TIMING_NETLIST_IMPL> netlist,
                                                      std::optional<std::weak_ptr<const void>> lease)
     : DCALC_TOOL_OBJECT_NETLIST(DCALC_TOOL_NETLIST_REF(std::move(netlist), std::move(lease))) {}
@@ -22,17 +152,476 @@ std::string DCALC_TOOL_OBJECT_NETLIST::get_name() const {
     return netlist != nullptr ? netlist->get_uid() : std::string();
 }
 
-// The commands follow; until then every call is refused.
-void DCALC_TOOL_OBJECT_NETLIST::add_derived_command_options() {}
+void DCALC_TOOL_OBJECT_NETLIST::add_derived_command_options() {
+    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
+    db.add_command("get_pin", "get an pin object", required("pin_name"));
+    db.add_command("get_instance", "get an instance object", required("instance_name"));
+    db.create_command("get_top_instance", "returns the top level instance object for this netlist");
+    db.create_command("get_top_instance_name", "returns the top level instance name for this netlist");
+    db.add_command("find_connectivity", "dump out all physical connectivity between two pins", required("source_pin"),
+                   required("dest_pin"));
+    db.add_command("load_netlist",
+                   "load a netlist definition ( the programming of each instance and logical port map definition)",
+                   required("netlist_file"));
+    db.add_command("save_netlist", "load the current netlist to a txt file", required("netlist_file"));
+    db.add_command("dump_nets", "dump all nets/capacitances that exist for this netlist to a file",
+                   required("output_file"));
+    db.create_command("register_all_pins", "registers all top-level pins in the netlist for timing annotation");
+    db.create_command("register_all_logical_ports", "registers all logical pins in the netlist for timing annotation");
+    db.add_command("register_pin", "registers a (tinfo) pin in the netlist for timing annotation",
+                   required("pin_name"));
+    db.add_command("find_attributes_to_enable_timing_arc", "source_pin", required("dest_pin"));
+    db.create_command("annotate_timing", "annotate timing for all registered pins");
+    db.create_command("dump_memory", "dump netlist model memory usage");
+    db.create_command("dump_pins", "dump all the pin instances in this netlist");
+    db.create_command("dump_top_pins", "dump all the top level io pin instances in this netlist");
+    db.add_command("set_input_slew", "sets input slew for a particular boundary tinfo pin", required("tinfo pin name"),
+                   required("slew in ns"));
+    db.add_command("get_output_slew", "gets output slew for a particular boundary tinfo pin",
+                   required("tinfo pin name"));
+    db.add_command("add_cap_to_output_pin", "adds extra cap to output pin", required("pin_name"),
+                   required("extra_cap in pf"));
+    db.create_command("dump_instances", "dump all the block instances in this netlist");
+    db.create_command("get_instances", "get all the block instances in this netlist");
+    db.add_command("add_setting", "Program a particular setting in the netlist", required("setting"));
+    db.add_command("set_mode", "Set a particular mode in the netlist", required("mode"));
+    db.add_command("get_mode_list", "Get all modes for an instance", required("instance"));
+    db.add_command("get_edge_delays",
+                   "returns the liberty delay for a particular edge in the netlist (timing_type is required for 20nm "
+                   "families)",
+                   required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin"),
+                   required("transition_time (s)"), required("cap (pF)"));
+    db.add_command("get_edge_unateness",
+                   "returns the liberty delay for a particular edge in the netlist (timing_type is required for 20nm "
+                   "families)",
+                   required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin"));
+    db.add_command("dump_model_description", "dump a detailed description timing model", required("output_file"));
+    db.add_command("dump_top_instance_dot", "dump a dot representation of the top level instance of this netlist",
+                   required("output_file"));
+    db.create_command("get_netlist_type", "Returns the tinfo netlist type");
+    db.create_command("print_release_tag", "Print the release tag for the data used by the current netlist");
+    set_valid_cmd_arguments();
+}
 
-void DCALC_TOOL_OBJECT_NETLIST::set_valid_cmd_arguments() {}
+void DCALC_TOOL_OBJECT_NETLIST::set_valid_cmd_arguments() {
+    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) return;
+    const DCALC_TIMING_MODULES& model = model_of(*netlist);
+    std::vector<std::string> pins;
+    for (int id = 0; id < model.get_num_pin_instances(); ++id)
+        pins.push_back(model.get_pin_inst_str(DCALC_PORT_ID(id)));
+    m_derived_commands.set_valid_args("get_pin", 0, pins);
+    m_derived_commands.set_valid_args("register_pin", 0, pins);
+    std::vector<std::string> instances;
+    model.get_instances(instances);
+    m_derived_commands.set_valid_args("get_instance", 0, instances);
+    std::vector<std::string> modules;
+    for (const auto& entry : model.get_bcm_timing_modules()) modules.push_back(entry.second->get_module_name());
+    m_derived_commands.set_valid_args("get_edge_delays", 0, modules);
+}
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                   DCALC_OBJECT_CONTEXT_TRACKER*) {
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) {
+        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
+        return nullptr;
+    }
+    const DCALC_TIMING_MODULES& model = model_of(*netlist);
+    // By full name; the netlist's own lookup treats an unknown name as an
+    // internal error, so the model is asked first.
+    const auto pin_of = [&](const char* name) -> DCALC_PORT_ID {
+        const DCALC_PORT_ID port = model.get_pin_inst_id_if_exists(name != nullptr ? name : "");
+        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
+        return port.is_valid() ? netlist->get_pin_id(name) : port;
+    };
+    const auto port_of = [&](const char* name) -> DCALC_PORT_ID {
+        const DCALC_PORT_ID port = netlist->get_dcalc_port_id(name != nullptr ? name : "");
+        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
+        return port;
+    };
+    const auto pin_inst_of = [&](const char* name) -> DCALC_PORT_ID {
+        const DCALC_PORT_ID port = model.get_pin_inst_id_if_exists(name != nullptr ? name : "");
+        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
+        return port;
+    };
+    const char* arg0 = call.get_argument(0);
+
+    if (is(call, "get_pin")) {
+        const DCALC_PORT_ID port = pin_of(arg0);
+        return port.is_valid() ? new DCALC_TOOL_OBJECT_PIN(m_netlist, port) : nullptr;
+    }
+    if (is(call, "get_instance")) {
+        const DCALC_INSTANCE_ID instance = netlist->get_instance_id(arg0);
+        if (!instance.is_valid()) {
+            call.add_error("Instance %s was not found", arg0);
+            return nullptr;
+        }
+        return new DCALC_TOOL_OBJECT_INSTANCE(m_netlist, instance);
+    }
+    if (is(call, "get_top_instance")) {
+        return new DCALC_TOOL_OBJECT_INSTANCE(m_netlist, netlist->get_top_level_instance_id());
+    }
+    if (is(call, "get_top_instance_name")) {
+        call.add_output("%s", netlist->get_instance_str(netlist->get_top_level_instance_id()));
+        return this;
+    }
+    if (is(call, "find_connectivity")) {
+        const DCALC_PORT_ID from = pin_of(arg0);
+        const DCALC_PORT_ID to = pin_of(call.get_argument(1));
+        if (!from.is_valid() || !to.is_valid()) return nullptr;
+        netlist->find_connectivity(from, to, optional_argument(call, 2));
+        return this;
+    }
+    if (is(call, "load_netlist")) return netlist->load_netlist(arg0) ? this : nullptr;
+    if (is(call, "save_netlist")) return netlist->save_netlist(arg0) ? this : nullptr;
+    if (is(call, "dump_nets")) {
+        netlist->dump_nets(arg0);
+        return this;
+    }
+    if (is(call, "register_all_pins") || is(call, "register_all_logical_ports")) {
+        GEN_PROFILE_BIN_SCOPE profile("DCALC", "DCALC REGISTER ALL PINS");
+        if (is(call, "register_all_pins")) {
+            netlist->register_all_pins();
+        } else {
+            netlist->register_all_logical_ports();
+        }
+        return this;
+    }
+    if (is(call, "register_pin")) {
+        const DCALC_PORT_ID port = port_of(arg0);
+        if (!port.is_valid()) return nullptr;
+        if (!netlist->register_pin(port, DCALC_INOUT)) {
+            call.add_error("The model does not have a physical pin that corresponds to TINFO port \"%s\"", arg0);
+            return nullptr;
+        }
+        return this;
+    }
+    if (is(call, "find_attributes_to_enable_timing_arc")) {
+        const char* second = call.get_argument(1);
+        if (second == nullptr) {
+            call.add_error("Need to provide 2 arguments in this order: source_pin, dest_pin");
+            return nullptr;
+        }
+        const DCALC_PORT_ID from = netlist->get_dcalc_port_id(arg0);
+        const DCALC_PORT_ID to = netlist->get_dcalc_port_id(second);
+        if (!from.is_valid() || !to.is_valid()) {
+            call.add_error("Port \"%s\" was not found", from.is_valid() ? second : arg0);
+            return nullptr;
+        }
+        std::vector<std::vector<DCALC_TIMING_MODULES_INTERFACE::ATTRIBUTE_SETTING>> alternatives;
+        netlist->find_attributes_to_enable_timing_arc(from, to, alternatives);
+        for (const auto& alternative : alternatives) {
+            std::printf("Mode:\n");
+            for (const auto& setting : alternative) {
+                std::printf("Attribute %s %s %s\n", setting.m_attribute.cname(), setting.m_value.cname(),
+                            netlist->get_dcalc_instance_name(DCALC_INSTANCE_ID(setting.m_instance_id)));
+            }
+        }
+        if (alternatives.empty()) std::printf("No attributes\n");
+        std::fflush(stdout);
+        return this;
+    }
+    if (is(call, "annotate_timing")) return annotate_timing(call, *netlist);
+    if (is(call, "dump_memory")) {
+        bool detailed = false;
+        if (call.num_arguments() == 1) {
+            if (std::strcmp(arg0, "detailed") == 0) {
+                detailed = true;
+            } else {
+                std::printf("accepted options are \"detailed\"");
+                std::fflush(stdout);
+            }
+        }
+        if (netlist->m_corners.empty() || netlist->m_corners[0].m_per_corner_modules == nullptr) {
+            call.add_error("The netlist has no timing corner");
+            return nullptr;
+        }
+        const std::string report = netlist->m_corners[0].m_per_corner_modules->dump_memory_usage(detailed);
+        std::size_t start = 0;
+        while (start < report.size()) {
+            const std::size_t end = report.find('\n', start);
+            const std::size_t stop = end == std::string::npos ? report.size() : end;
+            if (stop > start) call.add_output("%s", report.substr(start, stop - start).c_str());
+            start = stop + 1;
+        }
+        return this;
+    }
+    if (is(call, "dump_pins") || is(call, "dump_top_pins")) {
+        std::vector<std::string> names;
+        if (is(call, "dump_pins")) {
+            model.get_pin_instances(names);
+        } else {
+            for (int id = 0; id < model.get_num_pin_instances(); ++id) {
+                const DCALC_TIMING_PIN_HANDLE* handle = model.get_pin_instance(DCALC_PORT_ID(id));
+                if (handle->is_top_level_io_pin(&model)) names.push_back(model.get_pin_inst_str(DCALC_PORT_ID(id)));
+            }
+        }
+        print_names(names, optional_argument(call, 0));
+        std::fflush(stdout);
+        return this;
+    }
+    if (is(call, "set_input_slew")) {
+        const DCALC_PORT_ID port = pin_inst_of(arg0);
+        if (!port.is_valid()) return nullptr;
+        float values[4];
+        for (int i = 0; i < 4; ++i) {
+            if (!read_float(call.get_argument(i + 1), values[i])) {
+                call.add_error("Need to provide 4 slews in ns in this order: max rise, min rise, max fall, min fall");
+                return nullptr;
+            }
+        }
+        TDB_SLEW slew;
+        slew.max_rise = values[0];
+        slew.min_rise = values[1];
+        slew.max_fall = values[2];
+        slew.min_fall = values[3];
+        // The netlist treats a minimum above its maximum as a broken
+        // invariant; from a command it is a mistyped argument.
+        if (slew.min_rise > slew.max_rise || slew.min_fall > slew.max_fall) {
+            call.add_error(
+                "SUPPLIED SLEW RATES FOR PORT: %s DO NOT SATISFY MAX AND MIN CONDITIONS: MAX_RISE: %f, MIN_RISE: %f, "
+                "MAX_FALL: %f, MIN_FALL: %f",
+                arg0, static_cast<double>(slew.max_rise), static_cast<double>(slew.min_rise),
+                static_cast<double>(slew.max_fall), static_cast<double>(slew.min_fall));
+            return nullptr;
+        }
+        netlist->set_slew(port, slew, 0);
+        return this;
+    }
+    if (is(call, "get_output_slew")) {
+        const DCALC_PORT_ID port = pin_inst_of(arg0);
+        if (!port.is_valid()) return nullptr;
+        TDB_SLEW slew;
+        netlist->get_slew(port, slew, 0);
+        DCALC_WAVEFORM waveform;
+        netlist->get_output_waveform(port, waveform, 0);
+        const float vcc = netlist->m_corners.empty() || netlist->m_corners[0].m_per_corner_modules == nullptr
+                              ? DCALC_TIMING_DATA_INVALID_VALUE
+                              : netlist->m_corners[0].m_per_corner_modules->m_vcc;
+        print_waveform_vec("MAX_RISE", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_RISE), vcc);
+        print_waveform_vec("MIN_RISE", get_kspc_waveforms(waveform, DCALC_MIN, DCALC_RISE), vcc);
+        print_waveform_vec("MAX_FALL", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_FALL), vcc);
+        print_waveform_vec("MIN_FALL", get_kspc_waveforms(waveform, DCALC_MIN, DCALC_FALL), vcc);
+        call.add_output("MAX_RISE: %.4f", static_cast<double>(slew.max_rise));
+        call.add_output("MIN_RISE: %.4f", static_cast<double>(slew.min_rise));
+        call.add_output("MAX_FALL: %.4f", static_cast<double>(slew.max_fall));
+        call.add_output("MIN_FALL: %.4f", static_cast<double>(slew.min_fall));
+        return this;
+    }
+    if (is(call, "add_cap_to_output_pin")) {
+        const DCALC_PORT_ID port = pin_of(arg0);
+        if (!port.is_valid()) return nullptr;
+        float pf = 0;
+        if (!read_float(call.get_argument(1), pf)) {
+            call.add_error("Invalid capacitance %s", call.get_argument(1));
+            return nullptr;
+        }
+        DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(pf);
+        netlist->set_additional_pin_cap(port, cap, 0);
+        return this;
+    }
+    if (is(call, "dump_instances") || is(call, "get_instances")) {
+        std::vector<std::string> names;
+        model.get_instances(names);
+        if (is(call, "get_instances")) {
+            call.add_output(names);
+        } else {
+            print_names(names, optional_argument(call, 0));
+            std::fflush(stdout);
+        }
+        return this;
+    }
+    if (is(call, "add_setting")) return add_setting(call, *netlist);
+    if (is(call, "set_mode")) {
+        std::string instance_name;
+        std::string mode;
+        split_last(arg0, instance_name, mode);
+        const DCALC_INSTANCE_ID instance = netlist->get_dcalc_instance_id(instance_name.c_str());
+        // A mode the instance's module does not have is refused here: the
+        // module's mode table treats it as a broken invariant.
+        std::vector<std::string> modes;
+        if (instance.is_valid()) netlist->get_module(instance)->get_timing_arcs().get_mode_list(modes);
+        const bool known = std::find(modes.begin(), modes.end(), mode) != modes.end();
+        const bool done = known && netlist->set_mode(mode, instance);
+        if (!done) call.add_error("Could not program mode %s in netlist. It may not be a timing mode", arg0);
+        netlist->verify_configuration();
+        return done ? this : nullptr;
+    }
+    if (is(call, "get_mode_list")) {
+        std::vector<std::string> modes;
+        try {
+            netlist->get_mode_list(arg0, modes);
+        } catch (const std::invalid_argument& error) {
+            call.add_error("%s", error.what());
+            return nullptr;
+        }
+        call.add_output(modes);
+        return this;
+    }
+    if (is(call, "get_edge_delays") || is(call, "get_edge_unateness")) return edge_query(call, *netlist);
+    if (is(call, "dump_model_description")) {
+        netlist->dump_description(arg0);
+        return this;
+    }
+    if (is(call, "dump_top_instance_dot")) {
+        netlist->dump_inst_dot_file(netlist->get_top_level_instance_id(), arg0);
+        return this;
+    }
+    if (is(call, "get_netlist_type")) {
+        call.add_output("%s", netlist->get_ip_type().cname());
+        return this;
+    }
+    if (is(call, "print_release_tag")) {
+        call.add_output("Release tag: %s", model.get_release_tag().c_str());
+        return this;
+    }
     call.add_error("command: %s not implemented\n", call.m_name.c_str());
     return nullptr;
 }
 
-void sort_timing_arcs(const DCALC_TIMING_NETLIST_IMPL&, std::vector<DCALC_TIMING_ARC>&) {}
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::add_setting(DCALC_TOOL_COMMAND_CALL& call,
+                                                          DCALC_TIMING_NETLIST_IMPL& netlist) {
+    const std::string text = call.get_argument(0);
+    std::string head;
+    std::string value;
+    split_last(text, head, value);
+    std::string instance_name;
+    std::string attribute_name;
+    if (text.find('/') == std::string::npos) {
+        instance_name = attribute_name = text;
+    } else {
+        split_last(head, instance_name, attribute_name);
+        if (head.find('/') == std::string::npos) instance_name = head;
+    }
+    GEN_PROFILE_BIN_SCOPE profile("DCALC", "DCALC SET BCM ATTRIBUTE");
+    const DCALC_INSTANCE_ID instance = netlist.get_dcalc_instance_id(instance_name.c_str());
+    const KSYM attribute = KSYM::get(bcm_namespace(), attribute_name);
+    bool done = false;
+    if (instance.is_valid() && !attribute.is_null()) {
+        if (attribute_name == "lut_mask") {
+            std::replace(value.begin(), value.end(), 'X', '0');
+            std::uint64_t bits = 0;
+            if (gen_local_strtoQWORD(value.c_str(), 2, bits))
+                done = netlist.set_bcm_attribute(attribute, bits, instance);
+        } else {
+            const KSYM setting = KSYM::get(bcm_namespace(), value);
+            done = !setting.is_null() && netlist.set_bcm_attribute(attribute, setting, instance);
+        }
+    }
+    if (!done) call.add_error("Could not program setting %s in netlist. It may not be a timing setting", text.c_str());
+    netlist.verify_configuration();
+    return done ? this : nullptr;
+}
 
-void print_waveform_vec(const char*, const std::vector<KSPC_WAVEFORM>&, float) {}
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::edge_query(DCALC_TOOL_COMMAND_CALL& call,
+                                                         const DCALC_TIMING_NETLIST_IMPL& netlist) {
+    const bool delays_query = is(call, "get_edge_delays");
+    const char* block = call.get_argument(0);
+    const DCALC_TIMING_BLOCK_INFO* module = model_of(netlist).get_module_info(block);
+    if (module == nullptr) {
+        call.add_error("Block %s was not found", block);
+        return nullptr;
+    }
+    std::vector<std::string> modes;
+    module->get_timing_arcs().get_mode_list(modes);
+    std::vector<std::string> pins;
+    module->get_pins(pins);
+    if (!call.verify_arg(1, modes) || !call.verify_arg(2, pins) || !call.verify_arg(3, pins)) return nullptr;
+    DCALC_TIMING_TYPE_ENUM type = static_cast<DCALC_TIMING_TYPE_ENUM>(-1);
+    const int type_position = delays_query ? 6 : 4;
+    if (const char* type_text = call.get_argument(type_position); type_text == nullptr) {
+        call.add_error("PLEASE PROVIDE TIMING TYPE AS LAST ARGUMENT");
+    } else if (!dcalc_tool_parse_timing_type(type_text, type)) {
+        call.add_error("Unknown timing type %s", type_text);
+        return nullptr;
+    }
+    std::string error;
+    if (delays_query) {
+        float seconds = 0;
+        float load = 0;
+        if (!read_float(call.get_argument(4), seconds) || !read_float(call.get_argument(5), load)) {
+            call.add_error("Invalid transition time %s or load %s", call.get_argument(4), call.get_argument(5));
+            return nullptr;
+        }
+        const float ns = static_cast<float>(seconds * 1e9);
+        std::vector<DCALC_DELAY_NS> delays;
+        if (!netlist.get_edge_delays(block, call.get_argument(1), call.get_argument(2), call.get_argument(3), ns, load,
+                                     type, delays, error)) {
+            call.add_error("%s", error.c_str());
+            return nullptr;
+        }
+        for (float d : delays) call.add_output("%s", format_delay(d).c_str());
+        return this;
+    }
+    CDB_UNATENESS_ENUM unateness{};
+    if (!netlist.get_edge_unateness(block, call.get_argument(1), call.get_argument(2), call.get_argument(3), type,
+                                    unateness, error)) {
+        call.add_error("%s", error.c_str());
+        return nullptr;
+    }
+    static const char* const s_names[] = {"positive unate", "negative unate", "non-unate", "independent unate"};
+    const int u = static_cast<int>(unateness);
+    if (u >= 0 && u < 4) call.add_output("%s", s_names[u]);
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND_CALL& call,
+                                                              DCALC_TIMING_NETLIST_IMPL& netlist) {
+    long passes = 1;
+    bool show_detailed = false;
+    bool skip_reset = false;
+    std::FILE* file = nullptr;
+    for (int i = 0; i < call.num_arguments(); ++i) {
+        const char* word = call.get_argument(i);
+        const bool last = i + 1 >= call.num_arguments();
+        const char* keyword = nullptr;
+        if (strcasecmp(word, "iter_count") == 0) keyword = "iter_count";
+        if (strcasecmp(word, "show_detailed_timing") == 0) keyword = "show_detailed_timing";
+        if (strcasecmp(word, "skip_edge_data_reset") == 0) keyword = "skip_edge_data_reset";
+        if (keyword != nullptr) {
+            if (last) {
+                call.add_warning("No argument for %s", keyword);
+                break;
+            }
+            const long number = std::strtol(call.get_argument(++i), nullptr, 10);
+            if (std::strcmp(keyword, "iter_count") == 0) passes = number;
+            if (std::strcmp(keyword, "show_detailed_timing") == 0) show_detailed = number > 0;
+            if (std::strcmp(keyword, "skip_edge_data_reset") == 0) skip_reset = number > 0;
+            continue;
+        }
+        if (file == nullptr) {
+            file = std::fopen(word, "wb");
+            continue;
+        }
+        call.add_warning("Unknown argument \"%s\" for annotate_timing", word);
+        break;
+    }
+    const std::string tag = std::string("DCALC ANNOTATE TIMING FOR ") + netlist.get_ip_type().cname();
+    GEN_PROFILE_BIN_SCOPE profile("DCALC", tag.c_str());
+    std::vector<DCALC_TIMING_NETLIST_IMPL::PIN_MAP<DCALC_TIMING_NETLIST_IMPL::TRANSITION_DATA>> saved;
+    for (const auto& corner : netlist.m_corners) saved.push_back(corner.m_input_transition_times);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    const bool detailed = show_detailed || is_detailed_timing_arcs_enabled();
+    for (long pass = 0; pass < passes; ++pass) {
+        netlist.annotate_timing(arcs, detailed);
+        if (pass + 1 == passes) break;
+        arcs.clear();
+        if (!skip_reset) netlist.reset_all_edge_data();
+        for (std::size_t c = 0; c < netlist.m_corners.size() && c < saved.size(); ++c) {
+            netlist.m_corners[c].m_input_transition_times = saved[c];
+        }
+    }
+    if (s_dump_sorted_netlists) sort_timing_arcs(netlist, arcs);
+    if (file == nullptr) {
+        call.add_warning("No timing arcs output file");
+    } else {
+        for (const DCALC_TIMING_ARC& arc : arcs) write_arc(file, netlist, arc, show_detailed);
+        std::fclose(file);
+    }
+    if (arcs.empty()) {
+        call.add_warning("No timing arcs generated. It may be that no timing pins have been registered for this block");
+        return this;
+    }
+    return new DCALC_TOOL_OBJECT_TIMING_ARCS(arcs, m_netlist);
+}

@@ -80,6 +80,9 @@ class DCALC_TOOL_OBJECT_NETLIST : public DCALC_TOOL_OBJECT {
 
   private:
     void set_valid_cmd_arguments();
+    DCALC_TOOL_OBJECT* add_setting(DCALC_TOOL_COMMAND_CALL& call, DCALC_TIMING_NETLIST_IMPL& netlist);
+    DCALC_TOOL_OBJECT* edge_query(DCALC_TOOL_COMMAND_CALL& call, const DCALC_TIMING_NETLIST_IMPL& netlist);
+    DCALC_TOOL_OBJECT* annotate_timing(DCALC_TOOL_COMMAND_CALL& call, DCALC_TIMING_NETLIST_IMPL& netlist);
 
     DCALC_TOOL_NETLIST_REF m_netlist;
 };

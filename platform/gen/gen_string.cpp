@@ -74,3 +74,21 @@ int gen_atoi(const char* text) noexcept {
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
+
+bool gen_local_strtoQWORD(const char* text, int base, std::uint64_t& value) noexcept {
+    if (text == nullptr || *text == '\0' || base < 2 || base > 36) return false;
+    std::uint64_t result = 0;
+    for (; *text != '\0'; ++text) {
+        const char c = *text;
+        int digit = 36;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        if (c >= 'a' && c <= 'z') digit = c - 'a' + 10;
+        if (c >= 'A' && c <= 'Z') digit = c - 'A' + 10;
+        if (digit >= base) return false;
+        const auto b = static_cast<std::uint64_t>(base);
+        if (result > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / b) return false;
+        result = result * b + static_cast<std::uint64_t>(digit);
+    }
+    value = result;
+    return true;
+}

@@ -12,6 +12,7 @@
 // another null and sorts before every non-null text (the empty text included).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // ASCII case of one character.
@@ -37,3 +38,9 @@ bool gen_is_empty_string(const char* text) noexcept;
 // when there are no digits (or for a null text). A number beyond the range of
 // int gives INT_MAX or INT_MIN instead of atoi's undefined result.
 int gen_atoi(const char* text) noexcept;
+
+// The whole text as an unsigned 64-bit number in `base` (2 to 36; digits and
+// letters of either case, no sign, prefix or blanks), in any locale. False,
+// `value` untouched, for a null or empty text, a byte that is no digit of the
+// base, or a number beyond 64 bits.
+bool gen_local_strtoQWORD(const char* text, int base, std::uint64_t& value) noexcept;

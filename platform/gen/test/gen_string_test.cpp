@@ -104,3 +104,28 @@ TEST(GenString, AtoiReadsLeadingNumberAndSaturates) {
     };
     for (const CASE& c : cases) EXPECT_EQ(gen_atoi(c.text), c.value) << (c.text != nullptr ? c.text : "(null)");
 }
+
+TEST(GenString, StrtoQwordReadsWholeTextsInTheBase) {
+    struct CASE {
+        const char* text;
+        int base;
+        bool ok;
+        std::uint64_t value;
+    };
+    const CASE cases[] = {
+        {"1000", 2, true, 8},
+        {"0", 2, true, 0},
+        {"1111111111111111111111111111111111111111111111111111111111111111", 2, true, UINT64_MAX},
+        {"11111111111111111111111111111111111111111111111111111111111111111", 2, false, 0},
+        {"102", 2, false, 0},
+        {"ffffFFFFffffFFFF", 16, true, UINT64_MAX},
+        {"", 2, false, 0},
+        {nullptr, 2, false, 0},
+        {"-1", 2, false, 0},
+    };
+    for (const CASE& c : cases) {
+        std::uint64_t value = 77;
+        EXPECT_EQ(gen_local_strtoQWORD(c.text, c.base, value), c.ok) << (c.text != nullptr ? c.text : "(null)");
+        EXPECT_EQ(value, c.ok ? c.value : 77u) << (c.text != nullptr ? c.text : "(null)");
+    }
+}

@@ -1,0 +1,487 @@
+#include "ddb/dcalc/dcalc_tool_object_instance.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_edge_data.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_object_instance";
+constexpr auto ANY_WAVEFORM = static_cast<DCALC_WAVEFORM_TYPE_ENUM>(-1);
+
+DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
+
+bool is(const DCALC_TOOL_COMMAND_CALL& call, const char* name) { return strcasecmp(call.m_name.c_str(), name) == 0; }
+
+const DCALC_TIMING_MODULES& model_of(const DCALC_TIMING_NETLIST_IMPL& netlist) { return *netlist.m_timing_modules; }
+
+std::string name_of(const DCALC_TIMING_NETLIST_IMPL& netlist, int str_id) {
+    return model_of(netlist).get_string_database().get_string(str_id);
+}
+
+// The first corner's model; null (with an error on the call) for a netlist
+// without corners.
+const DCALC_PER_CORNER_TIMING_MODULES* first_corner(DCALC_TOOL_COMMAND_CALL& call,
+                                                    const DCALC_TIMING_NETLIST_IMPL& netlist) {
+    if (netlist.m_corners.empty() || netlist.m_corners[0].m_per_corner_modules == nullptr) {
+        call.add_error("The netlist has no timing corner");
+        return nullptr;
+    }
+    return netlist.m_corners[0].m_per_corner_modules;
+}
+
+// A number read from a whole word; false for anything else.
+bool read_double(const char* text, double& value) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno != ERANGE;
+}
+
+// Entry by entry; an entry is invalid once either side is.
+void add_capacitance(DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& total,
+                     const DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& cap) {
+    for (int i = 0; i < 4; ++i) {
+        if (total[i] == DCALC_TIMING_DATA_INVALID_VALUE || cap[i] == DCALC_TIMING_DATA_INVALID_VALUE) {
+            total[i] = DCALC_TIMING_DATA_INVALID_VALUE;
+        } else {
+            total[i] += cap[i];
+        }
+    }
+}
+
+}  // namespace
+
+// ================================================================ instance
+DCALC_TOOL_OBJECT_INSTANCE::DCALC_TOOL_OBJECT_INSTANCE(DCALC_TOOL_NETLIST_REF netlist, DCALC_INSTANCE_ID instance)
+    : m_netlist(std::move(netlist)), m_instance(instance) {
+    initialize();
+}
+
+std::string DCALC_TOOL_OBJECT_INSTANCE::get_name() const {
+    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    return netlist != nullptr ? netlist->get_instance_str(m_instance) : std::string();
+}
+
+void DCALC_TOOL_OBJECT_INSTANCE::add_derived_command_options() {
+    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
+    db.create_command("get_pins", "returns a collection of all pins");
+    db.create_command("get_input_pins", "returns a collection of input pins");
+    db.create_command("get_output_pins", "returns a collection of output pins");
+    db.add_command("get_pin", "get a pin object from instance", required("pin_name"));
+    db.add_command("get_instance", "get an instance object", required("sub_instance"));
+    db.add_command("get_sub_instance", "get a sub instance object", required("sub_instance"));
+    db.create_command("get_sub_instances", "get a collection of sub instances");
+    db.create_command("get_block_name", "return a string object with the name of the block type");
+    db.add_command("set_attribute", "sets a particular attribute value for this instance", required("attributes_name"),
+                   required("attribute_value"));
+    db.add_command("set_bitvec",
+                   "sets a particular bitvec value on this instance(only supported on v1 netlist). bitvec_value is in "
+                   "hexedecimal format and can be up to 64 bits wide",
+                   required("bitvec_name"), required("bitvec_value"));
+    db.create_command("get_registered_pins", "return a collection of pins that are registered in this instance");
+    db.add_command("dump_dot_file", "dump a dot representation of the netlist for this instance",
+                   required("output_file"));
+    db.create_command("get_config_attributes", "returns the current configuration attributes set for this instance");
+    db.create_command("get_config_bitvecs", "returns the current configuration bitvecs set for this instance");
+}
+
+void DCALC_TOOL_OBJECT_INSTANCE::update_valid_derived_cmd_arguments() {
+    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) MSG_INTERNAL_ERROR::report("m_netlist != NULL", "DCALC", UNIT, __LINE__);
+    const DCALC_TIMING_BLOCK_INFO* module = netlist->get_module(m_instance);
+    std::vector<std::string> pins;
+    module->get_pins(pins);
+    m_derived_commands.set_valid_args("get_pin", 0, pins);
+    std::vector<std::string> attributes;
+    for (const auto& attribute : module->get_timing_arcs().get_basic_attributes()) {
+        attributes.emplace_back(attribute.m_sym.cname());
+    }
+    m_derived_commands.set_valid_args("set_attribute", 0, attributes);
+    std::vector<std::string> bitvecs;
+    for (const KSYM& bitvec : module->get_timing_arcs().get_bitvec_attributes()) bitvecs.emplace_back(bitvec.cname());
+    m_derived_commands.set_valid_args("set_bitvec", 0, bitvecs);
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_INSTANCE::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                                   DCALC_OBJECT_CONTEXT_TRACKER*) {
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) {
+        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
+        return nullptr;
+    }
+    const DCALC_TIMING_BLOCK_INFO* module = netlist->get_module(m_instance);
+    if (is(call, "get_pins")) {
+        for (const auto& entry : module->get_pin_table()) call.add_output("%s", name_of(*netlist, entry.first).c_str());
+        return this;
+    }
+    if (is(call, "get_input_pins") || is(call, "get_output_pins")) {
+        const std::vector<int>& pins =
+            is(call, "get_input_pins") ? module->get_input_pins() : module->get_output_pins();
+        for (int pin : pins) call.add_output("%s", name_of(*netlist, pin).c_str());
+        return this;
+    }
+    if (is(call, "get_pin")) {
+        const char* pin_name = call.get_argument(0);
+        const int str_id = netlist->get_str_id(pin_name);
+        const DCALC_PORT_ID port =
+            str_id < 0 ? DCALC_PORT_ID() : netlist->get_child_id(m_instance, DCALC_TIMING_PIN_ID(str_id));
+        if (!port.is_valid()) {
+            call.add_error("Pin %s was not found on instance %s", pin_name, get_name().c_str());
+            return nullptr;
+        }
+        return new DCALC_TOOL_OBJECT_PIN(m_netlist, port);
+    }
+    if (is(call, "get_instance")) {
+        const char* instance_name = call.get_argument(0);
+        const DCALC_INSTANCE_ID instance = netlist->get_instance_id(instance_name);
+        if (!instance.is_valid()) {
+            call.add_error("Instance %s was not found", instance_name);
+            return nullptr;
+        }
+        return new DCALC_TOOL_OBJECT_INSTANCE(m_netlist, instance);
+    }
+    if (is(call, "get_sub_instance")) {
+        const char* sub_name = call.get_argument(0);
+        const int str_id = netlist->get_str_id(sub_name);
+        const DCALC_INSTANCE_ID instance =
+            str_id < 0 ? DCALC_INSTANCE_ID() : netlist->get_child_id(m_instance, DCALC_TIMING_SUBINSTANCE_ID(str_id));
+        if (!instance.is_valid()) {
+            call.add_error("Instance %s was not found in instance %s", sub_name, get_name().c_str());
+            return nullptr;
+        }
+        return new DCALC_TOOL_OBJECT_INSTANCE(m_netlist, instance);
+    }
+    if (is(call, "get_sub_instances")) {
+        auto* collection = new DCALC_TOOL_OBJECT_COLLECTION;
+        const DCALC_TIMING_BLOCK_INSTANCE* record = netlist->get_instance(m_instance);
+        if (record == nullptr) MSG_INTERNAL_ERROR::report("inst != NULL", "DCALC", UNIT, __LINE__);
+        std::vector<DCALC_INSTANCE_ID> subs;
+        record->get_sub_ids(model_of(*netlist), subs);
+        for (const DCALC_INSTANCE_ID& sub : subs)
+            collection->add_object(new DCALC_TOOL_OBJECT_INSTANCE(m_netlist, sub));
+        return collection;
+    }
+    if (is(call, "get_block_name")) {
+        call.add_output("%s", module->get_module_name().c_str());
+        return this;
+    }
+    if (is(call, "set_attribute")) {
+        const char* name = call.get_argument(0);
+        const char* value = call.get_argument(1);
+        const KSYM attribute = KSYM::get(bcm_namespace(), name);
+        const KSYM setting = KSYM::get(bcm_namespace(), value);
+        if (attribute.is_null() || setting.is_null() || !netlist->set_bcm_attribute(attribute, setting, m_instance)) {
+            call.add_error("could not set attribute %s/%s on instance. Does it exist for this module?", name, value);
+            return nullptr;
+        }
+        return this;
+    }
+    if (is(call, "set_bitvec")) {
+        const char* name = call.get_argument(0);
+        const char* text = call.get_argument(1);
+        char* end = nullptr;
+        errno = 0;
+        const std::uint64_t value = std::strtoull(text, &end, 16);
+        const KSYM attribute = KSYM::get(bcm_namespace(), name);
+        if (end == text || *end != '\0' || errno == ERANGE || attribute.is_null() ||
+            !netlist->set_bcm_attribute(attribute, value, m_instance)) {
+            call.add_error("could not set bitvec %s/%s on instance. Does it exist for this module?", name, text);
+            return nullptr;
+        }
+        return this;
+    }
+    if (is(call, "get_registered_pins")) {
+        for (const auto& entry : module->get_pin_table()) {
+            const DCALC_PORT_ID port = netlist->get_child_id(m_instance, DCALC_TIMING_PIN_ID(entry.first));
+            if (port.is_valid() && netlist->m_registered_pins.contains(port)) {
+                call.add_output("%s", name_of(*netlist, entry.first).c_str());
+            }
+        }
+        return this;
+    }
+    if (is(call, "dump_dot_file")) {
+        netlist->dump_inst_dot_file(m_instance, call.get_argument(0));
+        return this;
+    }
+    if (is(call, "get_config_attributes")) {
+        std::vector<std::pair<KSYM, KSYM>> values;
+        netlist->get_basic_attribute_values(m_instance, values);
+        for (const auto& [attribute, value] : values) call.add_output("%s/%s", attribute.cname(), value.cname());
+        return this;
+    }
+    if (is(call, "get_config_bitvecs")) {
+        std::vector<std::pair<KSYM, std::uint64_t>> values;
+        netlist->get_bitvec_attribute_values(m_instance, values);
+        for (const auto& [attribute, value] : values) {
+            call.add_output("%s/%016llX", attribute.cname(), static_cast<unsigned long long>(value));
+        }
+        return this;
+    }
+    return nullptr;
+}
+
+// ================================================================ pin
+DCALC_TOOL_OBJECT_PIN::DCALC_TOOL_OBJECT_PIN(DCALC_TOOL_NETLIST_REF netlist, DCALC_PORT_ID port)
+    : m_netlist(std::move(netlist)), m_port(port) {
+    initialize();
+}
+
+std::string DCALC_TOOL_OBJECT_PIN::get_name() const {
+    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    return netlist != nullptr ? netlist->get_pin_inst_str(m_port) : std::string();
+}
+
+int DCALC_TOOL_OBJECT_PIN::get_tinfo_id() const {
+    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) return -1;
+    return model_of(*netlist).get_pin_inst_id_if_exists(get_name()).get_int_data();
+}
+
+void DCALC_TOOL_OBJECT_PIN::add_derived_command_options() {
+    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
+    db.create_command("is_input", "return 1 if input else 0");
+    db.create_command("is_output", "return 1 if output else 0");
+    db.create_command("register_pin", "registers this pin in the netlist for timing annotation purposes");
+    db.create_command("print_fanin", "gets fanin pin names for this pin instance");
+    db.create_command("print_fanout", "gets fanout pin names for this pin instance");
+    db.create_command("get_fanin_arcs", "gets fanin arc objects for this pin instance");
+    db.create_command("get_fanout_arcs", "gets fanout arc objects for this pin instance");
+    db.create_command("print_all_fanouts_and_fanins", "prints all fanouts and fanins to this pin");
+    db.add_command("dump_fanout_to_dot", "dump fanout for pin", required("dot_file"));
+    db.create_command("print_pin_cap", "prints pin cap associated with the pin");
+    db.create_command("print_total_net_cap", "prints total net cap associated with the pin");
+    db.create_command("get_pin_cap",
+                      "returns the capacitance of the net that this pin is associated with. results are given in the "
+                      "form min_rise, max_rise, min_fall, max_fall");
+    db.add_command("set_input_transition_times", "sets the input transition time into this pin",
+                   required("input_transition_time"));
+    db.add_command("add_output_capacitance", "add additional net capacitance to the net of this pin",
+                   required("extra_cap"));
+}
+
+void DCALC_TOOL_OBJECT_PIN::print_total_net_cap(DCALC_TOOL_COMMAND_CALL& call,
+                                                const DCALC_TIMING_NETLIST_IMPL& netlist) const {
+    const DCALC_PER_CORNER_TIMING_MODULES* corner = first_corner(call, netlist);
+    if (corner == nullptr) return;
+    const DCALC_TIMING_MODULES& model = model_of(netlist);
+    const int net = model.get_pin_instance(m_port)->m_net_id;
+    call.add_output("Pins {");
+    DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> total(0.0f);
+    for (int id = 0; id < model.get_num_pin_instances(); ++id) {
+        const DCALC_PORT_ID port(id);
+        if (model.get_pin_instance(port)->m_net_id != net) continue;
+        DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap;
+        corner->get_pin_cap(port, cap);
+        add_capacitance(total, cap);
+        call.add_output("\t%s %s", netlist.get_pin_inst_str(port).c_str(), cap.to_string().c_str());
+    }
+    call.add_output("}\nTOTAL NET CAP:\n%s", total.to_string().c_str());
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_PIN::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                              DCALC_OBJECT_CONTEXT_TRACKER*) {
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) {
+        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
+        return nullptr;
+    }
+    const DCALC_TIMING_MODULES& model = model_of(*netlist);
+    const DCALC_TIMING_PIN_HANDLE* handle = model.get_pin_instance(m_port);
+    if (is(call, "is_input") || is(call, "is_output")) {
+        const DCALC_PIN_TYPE_ENUM type = handle->get_info(&model)->m_pin_type;
+        const DCALC_PIN_TYPE_ENUM wanted = is(call, "is_input") ? DCALC_PIN_TYPE_INPUT : DCALC_PIN_TYPE_OUTPUT;
+        call.add_output("%s", type == wanted || type == DCALC_PIN_TYPE_INOUT ? "1" : "0");
+        return this;
+    }
+    if (is(call, "register_pin")) {
+        netlist->register_pin(m_port, DCALC_INOUT);
+        return this;
+    }
+    if (is(call, "print_fanin") || is(call, "print_fanout")) {
+        std::vector<std::string> names;
+        if (is(call, "print_fanin")) {
+            netlist->get_fanin(m_port, names);
+        } else {
+            netlist->get_fanout(m_port, names);
+        }
+        call.m_outputs = names;
+        return this;
+    }
+    if (is(call, "get_fanin_arcs") || is(call, "get_fanout_arcs")) {
+        std::vector<int> edges;
+        if (is(call, "get_fanin_arcs")) {
+            netlist->get_fanin_arcs(m_port, edges);
+        } else {
+            netlist->get_fanout_arcs(m_port, edges);
+        }
+        auto* collection = new DCALC_TOOL_OBJECT_COLLECTION;
+        for (int edge : edges) collection->add_object(new DCALC_TOOL_OBJECT_ARC(m_netlist, edge));
+        return collection;
+    }
+    if (is(call, "print_all_fanouts_and_fanins")) {
+        int depth = 10;
+        if (const char* text = call.get_argument(0); text != nullptr && *text != '\0') {
+            depth = static_cast<int>(std::strtol(text, nullptr, 10));
+        }
+        const char* file = call.get_argument(1);
+        std::printf("Pin: %s", get_name().c_str());
+        handle->print_pin_flags(stdout, &model);
+        std::printf("\n");
+        if (handle->m_physical_pin_id.get_int_data() != m_port.get_int_data()) {
+            std::printf("Physical pin: %s\n", netlist->get_pin_inst_str(handle->m_physical_pin_id).c_str());
+        }
+        std::fflush(stdout);
+        netlist->print_all_fanouts_and_fanins(m_port, file, depth);
+        return this;
+    }
+    if (is(call, "dump_fanout_to_dot")) {
+        netlist->dump_pin_fanout_dot_file(m_port, call.get_argument(0));
+        return this;
+    }
+    if (is(call, "print_pin_cap") || is(call, "get_pin_cap")) {
+        const DCALC_PER_CORNER_TIMING_MODULES* corner = first_corner(call, *netlist);
+        if (corner == nullptr) return nullptr;
+        DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap;
+        corner->get_pin_cap(m_port, cap);
+        call.add_output("%s", cap.to_string().c_str());
+        return this;
+    }
+    if (is(call, "print_total_net_cap")) {
+        print_total_net_cap(call, *netlist);
+        return call.m_success ? this : nullptr;
+    }
+    if (is(call, "set_input_transition_times")) {
+        double seconds = 0;
+        if (!read_double(call.get_argument(0), seconds)) {
+            call.add_error("Invalid transition time %s", call.get_argument(0));
+            return nullptr;
+        }
+        if (first_corner(call, *netlist) == nullptr) return nullptr;
+        const float ns = static_cast<float>(seconds * 1e9);
+        const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> value(ns);
+        const int tinfo = get_tinfo_id();
+        netlist->force_set_input_transition_times(tinfo != -1 ? DCALC_PORT_ID(tinfo) : m_port, value, 0);
+        return this;
+    }
+    if (is(call, "add_output_capacitance")) {
+        double pf = 0;
+        if (!read_double(call.get_argument(0), pf)) {
+            call.add_error("Invalid capacitance %s", call.get_argument(0));
+            return nullptr;
+        }
+        if (first_corner(call, *netlist) == nullptr) return nullptr;
+        DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(static_cast<float>(pf));
+        netlist->set_additional_pin_cap(m_port, cap, 0);
+        return this;
+    }
+    return nullptr;
+}
+
+// ================================================================ arc
+DCALC_TOOL_OBJECT_ARC::DCALC_TOOL_OBJECT_ARC(DCALC_TOOL_NETLIST_REF netlist, int edge)
+    : m_netlist(std::move(netlist)), m_edge(edge) {
+    initialize();
+}
+
+std::string DCALC_TOOL_OBJECT_ARC::get_name() const {
+    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) return std::string();
+    const auto& edge = model_of(*netlist).get_full_graph().get_edges()[static_cast<std::size_t>(m_edge)];
+    return netlist->get_pin_inst_str(DCALC_PORT_ID(edge.m_source));
+}
+
+void DCALC_TOOL_OBJECT_ARC::add_derived_command_options() {
+    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
+    db.create_command("src", "returns the src (or related_pin) for this arc");
+    db.create_command("snk", "returns the snk (or pin) for this arc");
+    db.create_command("is_enabled",
+                      "returns 1 if this edge is enabled given the current configuration (otherwise 0 is returned)");
+    db.create_command("debug_arc",
+                      "returns debugging message related to resolving this arc (only supported in V1 netlist)");
+    const DCALC_TOOL_COMMAND_ARG index_1("index_1", "specifies the value for the first index of a LUT (in ns)", "0");
+    const DCALC_TOOL_COMMAND_ARG index_2("index_2", "specifies the value for the second index of a LUT (in pF)", "0");
+    db.add_command("get_delay",
+                   "evaluates the timing arc min/max/rise/fall for the given index values. Results are given in the "
+                   "order min_rise, max_rise, min_fall, max_fall. index_1/index2 default to 0 if not specified",
+                   index_1, index_2);
+    db.add_command("get_transition",
+                   "evaluates the timing arc min/max/rise/fall for the given index values. Results aregiven in the "
+                   "order min_rise, max_rise, min_fall, max_fall. index_1/index2 default to 0 if not specified",
+                   index_1, index_2);
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::evaluate(DCALC_TOOL_COMMAND_CALL& call,
+                                                   const DCALC_TIMING_NETLIST_IMPL& netlist, bool transition) {
+    double index_1 = 0;
+    double index_2 = 0;
+    if (!read_double(call.get_argument(0), index_1) || !read_double(call.get_argument(1), index_2)) {
+        call.add_error("Invalid index values %s %s", call.get_argument(0), call.get_argument(1));
+        return nullptr;
+    }
+    if (netlist.ncorners() == 0) {
+        call.add_error("arc is invalid. see -debug_arc for more info");
+        return nullptr;
+    }
+    const auto& edge = model_of(netlist).get_full_graph().get_edges()[static_cast<std::size_t>(m_edge)];
+    const DCALC_TIMING_EDGE_DATA* data = netlist.get_edge_data(edge.m_data, 0);
+    if (data == nullptr) {
+        call.add_error("arc is invalid. see -debug_arc for more info");
+        return nullptr;
+    }
+    const DCALC_DELAY_COMPONENT_ENUM component = transition ? DELAY_COMPONENT_SLEW : DELAY_COMPONENT_DELAY;
+    for (const DCALC_TIMING_DELAY_DATA& waveform : data->m_waveforms) {
+        for (DCALC_MIN_MAX_ENUM mm : {DCALC_MIN, DCALC_MAX}) {
+            float value = waveform.get_reduced_data(component, mm, static_cast<float>(index_1),
+                                                    static_cast<float>(index_2), ANY_WAVEFORM);
+            if (value != DCALC_TIMING_DATA_INVALID_VALUE) value = static_cast<float>(value * 1e-9);
+            call.add_output("%e", static_cast<double>(value));
+        }
+    }
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                              DCALC_OBJECT_CONTEXT_TRACKER*) {
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
+    if (netlist == nullptr) {
+        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
+        return nullptr;
+    }
+    const auto& edge = model_of(*netlist).get_full_graph().get_edges()[static_cast<std::size_t>(m_edge)];
+    if (is(call, "src") || is(call, "snk")) {
+        const int pin = is(call, "src") ? edge.m_source : edge.m_target;
+        call.add_output("%s", netlist->get_pin_inst_str(DCALC_PORT_ID(pin)).c_str());
+        return this;
+    }
+    if (is(call, "is_enabled")) {
+        const DCALC_TIMING_EDGE_RELATIVE_HANDLE& handle = edge.m_data;
+        if (!handle.m_instance.is_valid()) {
+            call.add_output("1");
+            return this;
+        }
+        if (!netlist->is_configured(handle.m_instance)) netlist->configure_instance(handle.m_instance);
+        const KTL_BOOL_VECTOR& bits = netlist->config_of(handle.m_instance).m_edge_transitions;
+        const std::uint32_t bit = 2u * static_cast<std::uint32_t>(handle.m_edge_id);
+        const bool enabled = handle.m_edge_id >= 0 && bit < bits.size() &&
+                             (bits.test(bit) || (bit + 1 < bits.size() && bits.test(bit + 1)));
+        call.add_output("%s", enabled ? "1" : "0");
+        return this;
+    }
+    if (is(call, "get_delay")) return evaluate(call, *netlist, false);
+    if (is(call, "get_transition")) return evaluate(call, *netlist, true);
+    call.add_error("command (%s) not supported\n", call.m_name.c_str());
+    return nullptr;
+}
