@@ -15,6 +15,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
@@ -24,6 +25,7 @@
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
+#include "platform/cfg/cfg.h"
 #include "platform/dev/dstr.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
@@ -40,6 +42,9 @@ MEM_INITIALIZER s_mem_initializer("DCALC");
 [[noreturn]] void manager_object_error(const std::string& text, int line) {
     MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
 }
+
+// Read once when the library is loaded.
+const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false);
 
 constexpr const char* NO_TIMING_DB_LOADING = "Timing Database is NULL loading installed timing db";
 constexpr const char* NEED_TIMING_DB =
@@ -113,6 +118,39 @@ void for_each_in_parallel(const std::map<std::string, std::string>& work, BODY b
 }
 
 }  // namespace
+
+void dcalc_tool_write_timing_arc(std::FILE* out, const DCALC_TIMING_NETLIST_IMPL& netlist,
+                                 const DCALC_TIMING_ARC& arc) {
+    using TRANSITIONS = TAPI_TIMING_EDGE_TRANSITIONS;
+    const bool same = arc.transitions.has(TRANSITIONS::RR) || arc.transitions.has(TRANSITIONS::FF);
+    const bool crossed = arc.transitions.has(TRANSITIONS::RF) || arc.transitions.has(TRANSITIONS::FR);
+    const char* unateness = same && crossed ? "NON" : same ? "POS" : crossed ? "NEG" : "INVALID";
+    const TAPI_TIMING_EDGE_DELAYS delays = arc.corners.empty() ? TAPI_TIMING_EDGE_DELAYS() : arc.corners[0].delays;
+    std::fprintf(out,
+                 "{SRC=%s}{DEST=%s}{%s}{%s}{min_rr=%0.3e}{min_rf=%0.3e}{min_fr=%0.3e}{min_ff=%0.3e}{max_rr=%0.3e}"
+                 "{max_rf=%0.3e}{max_fr=%0.3e}{max_ff=%0.3e}\n",
+                 netlist.get_dcalc_port_name(arc.src_pin).c_str(), netlist.get_dcalc_port_name(arc.dst_pin).c_str(),
+                 get_timing_type_string(arc.timing_type), unateness, delays[0], delays[1], delays[2], delays[3],
+                 delays[4], delays[5], delays[6], delays[7]);
+}
+
+void dcalc_tool_dump_union_mode_arcs(const std::map<std::string, std::string>& work, DEV_FAMILY_ENUM family,
+                                     const std::string& suffix) {
+    for_each_in_parallel(work, [&](const std::pair<const std::string, std::string>& entry) {
+        CACHED_MODEL model(entry.second, family);
+        if (model.get() == nullptr) return;
+        DCALC_TIMING_NETLIST_IMPL netlist(model.get(), nullptr);
+        netlist.register_all_pins();
+        std::vector<DCALC_TIMING_ARC> arcs;
+        netlist.annotate_timing(arcs, false);
+        if (s_dump_sorted_netlists) sort_timing_arcs(netlist, arcs);
+        const std::string file_name = entry.first + "." + suffix;
+        std::FILE* out = std::fopen(file_name.c_str(), "wb");
+        if (out == nullptr) return;
+        for (const DCALC_TIMING_ARC& arc : arcs) dcalc_tool_write_timing_arc(out, netlist, arc);
+        std::fclose(out);
+    });
+}
 
 // ---------------------------------------------------------------- shared state
 DCALC_TOOL_MANAGER_STATE::DCALC_TOOL_MANAGER_STATE(DEV_FAMILY_ENUM family)
@@ -581,16 +619,34 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::print_release_tags(DCALC_T
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_union_mode_arcs(DCALC_TOOL_COMMAND_CALL& call) {
-    call.add_error("command: %s not implemented\n", call.m_name.c_str());
-    return nullptr;
+    if (!ensure_timing_db(true)) {
+        call.add_error("%s", NEED_TIMING_DB);
+        return this;
+    }
+    const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();
+    const std::string suffix = call.get_argument(0);
+    const std::vector<std::string> filters(call.m_arguments.begin() + 1, call.m_arguments.end());
+    std::map<std::string, std::string> work;
+    for (const auto& corner : db.m_corners) {
+        const std::string type = corner.first.m_ip_type.cname();
+        if (type == "io_48_lvds_tile" || type == "rt_hiol" || type == "rt_hior" || type == "soc_sdm") continue;
+        const std::string model = corner.second.m_target_model.cname();
+        if (!filters.empty() && std::none_of(filters.begin(), filters.end(), [&](const std::string& filter) {
+                return model.find(filter) != std::string::npos;
+            }))
+            continue;
+        work[model] = installed_file(db, corner);
+    }
+    dcalc_tool_dump_union_mode_arcs(work, static_cast<DEV_FAMILY_ENUM>(db.m_family), suffix);
+    return this;
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::verify_models(DCALC_TOOL_COMMAND_CALL& call) {
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
     DCALC_LIBERTY_DB_MGR checks;
     checks.parse_file(call.get_argument(0));  // an unreadable file has no entries
-    static const char* const KEYS[] = {"model", "bcm_name", "cell", "pin", "related_pin", "transition_time", "cap",
-                                       "tolerance"};
+    static const char* const KEYS[] = {"model",       "bcm_name",        "cell", "pin",
+                                       "related_pin", "transition_time", "cap",  "tolerance"};
     static const char* const DELAY_KEYS[] = {"min_rr", "min_rf", "min_fr", "min_ff", "rr", "rf", "fr", "ff"};
     const auto text = [](const DCALC_LIBERTY_LEAF_STRING& entry, const char* key) {
         return entry.get_leaf(key)->get_only_leaf().m_value->get_string();

@@ -15,6 +15,8 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_arc.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
@@ -341,6 +343,48 @@ TEST_F(DcalcToolManagerFixture, ObjectsOutliveTheDataTheManagerReplacesOrDeletes
     EXPECT_EQ(read_file("nets2.txt"), read_file("nets.txt"));
     EXPECT_EQ(script("&3-set_top_module top\n&3-read_lib " + fixtures + "/dcalc_tool_two_cell.lib").find("Error"),
               std::string::npos);
+}
+
+// ---------------------------------------------------------------- union-mode dump
+TEST_F(DcalcToolManagerFixture, UnionModeArcRecordsAndTheDumpsWorkList) {
+    build_two_cell();
+    DCALC_TIMING_NETLIST_IMPL netlist(manager()->get_builder_model().get(), nullptr);
+    DCALC_TIMING_ARC arc;
+    arc.corners.resize(1);
+    arc.src_pin = netlist.get_dcalc_port_id("top/in");
+    arc.dst_pin = netlist.get_dcalc_port_id("top/out");
+    arc.timing_type = DCALC_TIMING_TYPE_COMBINATIONAL;
+    arc.transitions = TAPI_TIMING_EDGE_TRANSITIONS(TAPI_TIMING_EDGE_TRANSITIONS::RF);
+    for (int i = 0; i < 8; ++i) arc.corners[0].delays[i] = 1.5e-10f * static_cast<float>(i + 1);
+    const auto record = [&] {
+        std::FILE* out = std::fopen("arc.txt", "wb");
+        dcalc_tool_write_timing_arc(out, netlist, arc);
+        std::fclose(out);
+        return read_file("arc.txt");
+    };
+    EXPECT_EQ(record(),
+              "{SRC=top/in}{DEST=top/out}"
+              "{COMBINATIONAL}{NEG}{min_rr=1.500e-10}{min_rf=3.000e-10}{min_fr=4.500e-10}{min_ff=6.000e-10}"
+              "{max_rr=7.500e-10}{max_rf=9.000e-10}{max_fr=1.050e-09}{max_ff=1.200e-09}\n");
+    const std::vector<std::pair<int, std::string>> unateness = {{0, "{INVALID}"}, {1, "{POS}"}, {8, "{POS}"},
+                                                                {4, "{NEG}"},     {3, "{NON}"}, {15, "{NON}"}};
+    for (const auto& [bits, text] : unateness) {
+        arc.transitions = TAPI_TIMING_EDGE_TRANSITIONS(static_cast<std::uint8_t>(bits));
+        EXPECT_NE(record().find(text), std::string::npos) << bits;
+    }
+
+    // Without a timing database the dump says so and stays on the manager;
+    // filters that match no target model leave nothing to write.
+    const std::string missing = script("&1-dump_all_union_mode_arcs arcs");
+    EXPECT_NE(missing.find("Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_netlist"),
+              std::string::npos)
+        << missing;
+    write_file("corners.txt",
+               "SYN_J300 C6 1000MV 85 la_lab default A lab\nSYN_J300 C6 1000MV 85 soc_sdm default A sdm\n");
+    script("&1-create_timing_db\n-create_corner corners.txt");
+    EXPECT_EQ(script("&1-dump_all_union_mode_arcs arcs nomatch"), "");
+    EXPECT_EQ(m_result, manager());
+    EXPECT_FALSE(fs::exists("lab.arcs"));
 }
 
 // ---------------------------------------------------------------- real design
