@@ -1,64 +1,265 @@
 // The netlist manager's corner selection and netlist building: the corners
 // the operating points need, their models, and the netlists over them.
+//
+// A corner is a pointer into the timing database's corner table; the
+// netlists made here refer to those entries and to the models of the cache,
+// and belong to the caller.
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_multicorner_timing_netlist.h"
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/thr/thr.h"
 
 namespace {
 
 constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_netlist_mgr_netlists";
 
-[[noreturn]] void not_built(const char* operation, int line) {
-    MSG_INTERNAL_ERROR::report(std::string(operation) + " is not built yet", "DCALC", UNIT, line);
+[[noreturn]] void internal_error(const std::string& condition, int line) {
+    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
+}
+
+template <class... ARGS>
+std::string format(const char* text, ARGS... args) {
+    const int size = std::snprintf(nullptr, 0, text, args...);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(out.data(), out.size() + 1, text, args...);
+    return out;
+}
+
+class SCOPED_LOCK {
+  public:
+    explicit SCOPED_LOCK(THR_MUTEX* mutex) : m_mutex(mutex) { thr_mutex_lock(m_mutex); }
+    ~SCOPED_LOCK() { thr_mutex_unlock(m_mutex); }
+    SCOPED_LOCK(const SCOPED_LOCK&) = delete;
+    SCOPED_LOCK& operator=(const SCOPED_LOCK&) = delete;
+
+  private:
+    THR_MUTEX* m_mutex;
+};
+
+DCALC_TIMING_BLOCK_CORNER_KEY key_of(const DCALC_TIMING_MODEL& model, KSYM netlist_type, int version) {
+    DCALC_TIMING_BLOCK_CORNER_KEY key;
+    key.m_device = model.m_device;
+    key.m_speedgrade = model.m_speedgrade;
+    key.m_voltage = model.m_voltage;
+    key.m_temperature = model.m_temperature;
+    key.m_ip_type = netlist_type;
+    key.m_version = static_cast<std::uint8_t>(version);
+    key.m_grade_revision = model.m_grade_revision;
+    return key;
+}
+
+DCALC_TIMING_MODEL model_of(const DCALC_TIMING_BLOCK_CORNER_KEY& key) {
+    DCALC_TIMING_MODEL model;
+    model.m_device = key.m_device;
+    model.m_speedgrade = key.m_speedgrade;
+    model.m_voltage = key.m_voltage;
+    model.m_temperature = key.m_temperature;
+    model.m_grade_revision = key.m_grade_revision;
+    return model;
+}
+
+// The highest version, 8 down to 0, in which the database finds the key
+// (exactly or as its wildcard form); VERSION_ANY when none.
+DCALC_TIMING_DB_VERSION_ENUM highest_version(const DCALC_TIMING_DATABASE& db, DCALC_TIMING_BLOCK_CORNER_KEY key) {
+    for (int version = VERSION_DEFAULT; version >= 0; --version) {
+        key.m_version = static_cast<std::uint8_t>(version);
+        if (db.get_corner(key) != nullptr) return static_cast<DCALC_TIMING_DB_VERSION_ENUM>(version);
+    }
+    return VERSION_ANY;
 }
 
 }  // namespace
 
-void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(DCALC_TIMING_DB_VERSION_ENUM) {
-    not_built("load_timing_corner", __LINE__);
+// ---------------------------------------------------------------- corners of the operating points
+
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(DCALC_TIMING_DB_VERSION_ENUM version) {
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    const std::vector<KSYM> types(m_timing_db->m_all_netlist_types.begin(), m_timing_db->m_all_netlist_types.end());
+    std::vector<const DCALC_TIMING_CORNER*> corners;
+    m_timing_db->get_corners(all_corners(), corners, types, version);
+    load_corners(corners, true);
 }
 
-void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(bool) { not_built("load_timing_corner", __LINE__); }
+void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(bool debug) {
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    const std::vector<KSYM> types(m_timing_db->m_all_netlist_types.begin(), m_timing_db->m_all_netlist_types.end());
+    std::vector<const DCALC_TIMING_CORNER*> corners;
+    m_timing_db->get_corners(all_corners(), corners, types, VERSION_ANY);
+    load_corners(corners, debug);
+}
 
-const DCALC_TIMING_CORNER* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_any_corner(KSYM) {
-    not_built("load_any_corner", __LINE__);
+const DCALC_TIMING_CORNER* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_any_corner(KSYM netlist_type) {
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    const DCALC_TIMING_CORNER* corner = m_timing_db->get_any_corner(netlist_type);
+    if (corner == nullptr) return nullptr;
+    load_corners({corner}, true);
+    set_timing_model(model_of(corner->first));
+    return corner;
 }
 
 DCALC_TIMING_MODULES_INTERFACE DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_modules_interface(
-    KSYM, DCALC_TIMING_DB_VERSION_ENUM) const {
-    not_built("get_timing_modules_interface", __LINE__);
+    KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version) const {
+    if (netlist_type.is_null()) internal_error("!netlist_type.is_null()", __LINE__);
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    if (version == -1) version = highest_version(*m_timing_db, key_of(m_current_timing_model, netlist_type, 0));
+    const DCALC_TIMING_CORNER* corner = m_timing_db->get_corner(key_of(m_current_timing_model, netlist_type, version));
+    if (corner == nullptr) internal_error("corner", __LINE__);
+    const char* name = corner->second.m_target_model.cname();
+    SCOPED_LOCK lock(m_mutex.get());
+    const auto it = m_models.find(name);
+    if (it == m_models.end()) internal_error(format("Model %s not loaded", name), __LINE__);
+    return DCALC_TIMING_MODULES_INTERFACE(it->second->m_timing_modules, version);
+}
+
+// ---------------------------------------------------------------- netlists
+
+std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::generate_netlist(
+    KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version, bool debug) {
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    std::vector<const DCALC_TIMING_CORNER*> corners;
+    m_timing_db->get_corners(m_timing_model_list, corners, netlist_type, version);
+    if (corners.empty() && version == VERSION_FAMILY_OVERRIDE) {
+        // Only one family has its models overridden by another's.
+        if (m_family == DEV_FAMILY_BRAMBLERIDGE) {
+            version = m_timing_db->get_default_version(m_current_timing_model, netlist_type);
+            m_timing_db->get_corners(m_timing_model_list, corners, netlist_type, version);
+        } else {
+            msg_vdebug_impl(MSG_D_LEVEL_2,
+                            "WARNING: Found model version override, but don't have an override family configured for "
+                            "current device family.");
+        }
+    }
+    if (!m_timing_model_list.empty() && corners.empty()) {
+        internal_error(format("No BCM timing corners found for %s (version: %d)",
+                              netlist_type.is_null() ? "" : netlist_type.cname(), static_cast<int>(version)),
+                       __LINE__);
+    }
+    return generate_netlist(get_timing_modules_interface(netlist_type, version), corners, debug);
 }
 
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::generate_netlist(
-    KSYM, DCALC_TIMING_DB_VERSION_ENUM, bool) {
-    not_built("generate_netlist", __LINE__);
+    const DCALC_TIMING_MODULES_INTERFACE& modules, const std::vector<const DCALC_TIMING_CORNER*>& corners, bool debug) {
+    if (corners.size() != m_timing_model_list.size()) {
+        internal_error(format("Corner count mismatch: timing db %d, netlist %d", static_cast<int>(corners.size()),
+                              static_cast<int>(m_timing_model_list.size())),
+                       __LINE__);
+    }
+    auto netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(modules);
+    for (const DCALC_TIMING_CORNER* corner : corners) {
+        const char* name = corner->second.m_target_model.cname();
+        if (!has_model(name) && m_timing_db != nullptr) {
+            std::printf("Model %s is not loaded. Attempting to load from timing database\n", name);
+            load_installed_model(name, debug);
+        }
+        const DCALC_PER_CORNER_TIMING_MODULES* model = get_model(name);
+        if (model == nullptr) internal_error(std::string("MODEL DOES NOT EXIST: ") + name, __LINE__);
+        netlist->append_corner(model, corner);
+    }
+    return netlist;
 }
 
-std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::generate_netlist(
-    const DCALC_TIMING_MODULES_INTERFACE&, const std::vector<const DCALC_TIMING_CORNER*>&, bool) {
-    not_built("generate_netlist", __LINE__);
+std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::load_netlist(const char* path,
+                                                                                           bool debug) {
+    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    // Checked here so that a mistyped path is reported and can be given
+    // again instead of stopping the process.
+    const std::string file = path == nullptr ? "" : path;
+    std::ifstream in(file, std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
+        return nullptr;
+    }
+    DCALC_NETLIST_PARSER records;
+    records.parse_stream(in);
+
+    std::vector<const DCALC_TIMING_CORNER*> corners;
+    const DCALC_TIMING_CORNER* first = nullptr;
+    if (!records.get_data("CORNER").empty()) {
+        m_timing_db->load_corner_data(records, corners);
+        m_timing_model_list.resize(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            if (corners[i] == nullptr) internal_error("corners[i]", __LINE__);
+            m_timing_model_list[i] = model_of(corners[i]->first);
+        }
+        if (corners.empty()) internal_error("corners[i]", __LINE__);
+        m_current_timing_model = m_timing_model_list[0];
+        first = corners[0];
+    } else {
+        const auto types = records.get_data("NETLIST_TYPE");
+        if (types.empty() || types.front().empty()) internal_error("!default_corner_data.empty()", __LINE__);
+        const KSYM netlist_type = KSYM::get(bcm_namespace(), types.front().front());
+        const DCALC_TIMING_CORNER* default_corner = nullptr;
+        for (const DCALC_TIMING_CORNER& corner : m_timing_db->m_corners) {
+            if (!netlist_type.is_null() && corner.first.m_ip_type == netlist_type) {
+                default_corner = &corner;
+                break;
+            }
+        }
+        if (default_corner == nullptr) internal_error("default_corner", __LINE__);
+        const DCALC_TIMING_DB_VERSION_ENUM version = highest_version(*m_timing_db, default_corner->first);
+        first = default_corner;
+        if (default_corner->first.m_version != static_cast<std::uint8_t>(version)) {
+            DCALC_TIMING_BLOCK_CORNER_KEY key = default_corner->first;
+            key.m_version = static_cast<std::uint8_t>(version);
+            first = m_timing_db->get_corner(key);
+            if (first == nullptr) internal_error("corner", __LINE__);
+        }
+        m_timing_model_list.clear();
+        m_current_timing_model = model_of(first->first);
+    }
+
+    load_corners({first}, debug);
+    const DCALC_PER_CORNER_TIMING_MODULES* timing_modules = get_model(first->second.m_target_model.cname());
+    if (timing_modules == nullptr) internal_error("timing_modules", __LINE__);
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist = generate_netlist(
+        DCALC_TIMING_MODULES_INTERFACE(timing_modules->m_timing_modules,
+                                       static_cast<DCALC_TIMING_DB_VERSION_ENUM>(first->first.m_version)),
+        corners, debug);
+    netlist->load_netlist_ports(records);
+    netlist->load_netlist_config(records);
+    netlist->load_netlist_debug_info(records);
+    return netlist;
 }
 
-std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::load_netlist(const char*, bool) {
-    not_built("load_netlist", __LINE__);
+// ---------------------------------------------------------------- facade
+
+bool DCALC_TIMING_NETLIST_MANAGER::load_timing_corner() {
+    impl("m_manager_impl != NULL").load_timing_corner(false);
+    return true;
 }
 
-bool DCALC_TIMING_NETLIST_MANAGER::load_timing_corner() { not_built("load_timing_corner", __LINE__); }
-
-bool DCALC_TIMING_NETLIST_MANAGER::load_timing_corner(KSYM, DCALC_TIMING_DB_VERSION_ENUM) {
-    not_built("load_timing_corner", __LINE__);
+bool DCALC_TIMING_NETLIST_MANAGER::load_timing_corner(KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& mgr = impl("m_manager_impl != NULL");
+    if (mgr.m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    std::vector<const DCALC_TIMING_CORNER*> corners;
+    mgr.m_timing_db->get_corners(mgr.all_corners(), corners, netlist_type, version);
+    mgr.load_corners(corners, false);
+    return true;
 }
 
 DCALC_TIMING_MODULES_INTERFACE DCALC_TIMING_NETLIST_MANAGER::get_timing_modules_interface(
-    KSYM, DCALC_TIMING_DB_VERSION_ENUM) const {
-    not_built("get_timing_modules_interface", __LINE__);
+    KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version) const {
+    return impl("m_manager_impl != NULL").get_timing_modules_interface(netlist_type, version);
 }
 
-std::unique_ptr<DCALC_TIMING_NETLIST> DCALC_TIMING_NETLIST_MANAGER::generate_netlist(KSYM,
-                                                                                     DCALC_TIMING_DB_VERSION_ENUM) {
-    not_built("generate_netlist", __LINE__);
+std::unique_ptr<DCALC_TIMING_NETLIST> DCALC_TIMING_NETLIST_MANAGER::generate_netlist(
+    KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version) {
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist =
+        impl("m_manager_impl != NULL").generate_netlist(netlist_type, version, false);
+    if (netlist->common_model_is_shared()) return netlist;
+    return std::make_unique<DCALC_MULTICORNER_TIMING_NETLIST>(*netlist);
 }
