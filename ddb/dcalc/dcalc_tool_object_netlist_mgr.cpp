@@ -459,7 +459,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
 
 // ---------------------------------------------------------------- corners
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_any_model(DCALC_TOOL_COMMAND_CALL& call) {
-    const DCALC_TIMING_CORNER* corner = get_manager().load_any_corner(block_symbol(call.get_argument(0)));
+    const DCALC_TIMING_CORNER* corner =
+        ensure_timing_db(false) ? get_manager().load_any_corner(block_symbol(call.get_argument(0))) : nullptr;
     if (corner == nullptr) {
         call.add_error("block: %s does not have any installed model", call.get_argument(0));
         return nullptr;
@@ -470,7 +471,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_any_model(DCALC_TOOL_
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_memory(DCALC_TOOL_COMMAND_CALL& call) {
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
-    const DCALC_TIMING_CORNER* corner = manager.load_any_corner(block_symbol(call.get_argument(0)));
+    const DCALC_TIMING_CORNER* corner =
+        ensure_timing_db(false) ? manager.load_any_corner(block_symbol(call.get_argument(0))) : nullptr;
     if (corner == nullptr) {
         call.add_error("block: %s does not have any installed model", call.get_argument(0));
         return nullptr;
@@ -480,8 +482,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_memory(DCALC_TOOL_COM
         detailed = std::strcmp(call.get_argument(1), "detailed") == 0;
         if (!detailed) std::printf("accepted options are \"detailed\"");
     }
-    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist = manager.generate_netlist(
-        corner->first.m_ip_type, static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner->first.m_version), true);
+    const auto version = static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner->first.m_version);
+    if (!can_generate_netlist(corner->first.m_ip_type, version, &call)) return nullptr;
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist =
+        manager.generate_netlist(corner->first.m_ip_type, version, true);
     if (netlist == nullptr || netlist->m_corners.empty()) return this;
     const std::string report = netlist->m_corners.front().m_per_corner_modules->dump_memory_usage(detailed);
     // A run of line breaks separates like one; a final one leaves an empty line.
@@ -505,7 +509,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_memory(DCALC_TOOL_COM
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COMMAND_CALL& call) {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
-    ensure_timing_db(true);
+    if (!ensure_timing_db(true)) {
+        call.add_error("Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_corner");
+        return nullptr;
+    }
     DCALC_TIMING_MODEL model;
     model.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(call.get_argument(0)));
     model.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(call.get_argument(1)));
@@ -525,6 +532,33 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COM
 }
 
 // ---------------------------------------------------------------- netlists
+bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::can_generate_netlist(KSYM block, DCALC_TIMING_DB_VERSION_ENUM version,
+                                                             DCALC_TOOL_COMMAND_CALL* call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const DCALC_TIMING_DATABASE* db = manager.get_timing_db();
+    const auto refuse = [&](const std::string& text) {
+        if (call != nullptr) call->add_error("%s", text.c_str());
+        return false;
+    };
+    const char* typed = call != nullptr ? call->get_argument(0) : nullptr;
+    const std::string block_name = !block.is_null() ? block.cname() : typed != nullptr ? typed : "";
+    const std::string no_corners = "No BCM timing corners found for " + block_name +
+                                   " (version: " + std::to_string(static_cast<int>(version)) + ")";
+    if (db == nullptr || block.is_null()) return refuse(no_corners);
+    // The manager's own fallback for the family override decides itself.
+    if (version == VERSION_FAMILY_OVERRIDE) return true;
+    const std::vector<DCALC_TIMING_MODEL>& models = manager.get_timing_model_list();
+    std::vector<const DCALC_TIMING_DATABASE::CORNER*> corners;
+    db->get_corners(models, corners, block, version);
+    if (corners.empty() || corners.size() != models.size()) return refuse(no_corners);
+    for (const DCALC_TIMING_DATABASE::CORNER* corner : corners) {
+        const char* model = corner->second.m_target_model.cname();
+        if (!manager.has_model(model)) manager.load_installed_model(model, true);
+        if (!manager.has_model(model)) return refuse(std::string("Model ") + model + " not loaded");
+    }
+    return true;
+}
+
 void DCALC_TOOL_OBJECT_NETLIST_MANAGER::set_netlist(DCALC_TIMING_NETLIST_IMPL* netlist) {
     if (netlist == nullptr) {
         m_netlist.reset();
@@ -551,6 +585,12 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist(DCALC_TOOL_
     const DCALC_TIMING_DB_VERSION_ENUM version =
         call.num_arguments() > 1 ? DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(1))
                                  : get_default_version_for_block(block);
+    // A block or corner the database does not have is the user's to fix, not
+    // the end of the process.
+    if (!can_generate_netlist(block, version, &call)) {
+        set_netlist(nullptr);
+        return nullptr;
+    }
     set_netlist(manager.generate_netlist(block, version, true).release());
     if (m_netlist == nullptr) {
         if (from_corner) {
@@ -680,7 +720,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::verify_models(DCALC_TOOL_C
         auto found = netlists.find(model);
         if (found == netlists.end()) {
             const KSYM block = KSYM::use(bcm_namespace(), model);
-            found = netlists.emplace(model, manager.generate_netlist(block, get_default_version_for_block(block), true))
+            const DCALC_TIMING_DB_VERSION_ENUM version = get_default_version_for_block(block);
+            found = netlists
+                        .emplace(model, can_generate_netlist(block, version, nullptr)
+                                            ? manager.generate_netlist(block, version, true)
+                                            : nullptr)
                         .first;
         }
         if (found->second == nullptr) {

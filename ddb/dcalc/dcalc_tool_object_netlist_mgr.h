@@ -97,6 +97,11 @@ class DCALC_TOOL_OBJECT_NETLIST_MANAGER : public DCALC_TOOL_OBJECT {
     // Without a timing database: the installed one, announced on standard
     // output when `announce`; whether there is one then.
     bool ensure_timing_db(bool announce);
+    // Whether the manager can generate a netlist of the block in that
+    // version for its operating points (a timing database with one corner per
+    // point, their models filed or installed); otherwise the reason is an
+    // error on the call (when given) instead of the manager's internal error.
+    bool can_generate_netlist(KSYM block, DCALC_TIMING_DB_VERSION_ENUM version, DCALC_TOOL_COMMAND_CALL* call);
     // Takes an owned netlist as the current one; null clears it.
     void set_netlist(DCALC_TIMING_NETLIST_IMPL* netlist);
     DCALC_TOOL_OBJECT* netlist_object();

@@ -345,6 +345,89 @@ TEST_F(DcalcToolManagerFixture, ObjectsOutliveTheDataTheManagerReplacesOrDeletes
               std::string::npos);
 }
 
+// ---------------------------------------------------------------- netlists
+TEST_F(DcalcToolManagerFixture, NetlistsOfTheInstalledModel) {
+    build_two_cell();
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A lab\n");
+    script("&1-install_model lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script("-create_timing_manager Jadeon");
+    DCALC_TOOL_OBJECT_NETLIST_MANAGER* mgr = manager("&4");
+    ASSERT_NE(mgr, nullptr);
+    DCALC_OBJECT_CONTEXT_TRACKER* tracker = m_context->get_tracker();
+    const auto errors = [&](const STRINGS& words) { return run(*mgr, words, tracker).call.m_errors; };
+
+    // Before an operating point is chosen, and for a block without corners,
+    // the call says so.
+    EXPECT_EQ(errors({"create_netlist", "la_lab"}), STRINGS{"No BCM timing corners found for la_lab (version: 8)"});
+    EXPECT_EQ(errors({"load_any_model", "nope"}), STRINGS{"block: nope does not have any installed model"});
+    EXPECT_EQ(errors({"save_netlist", "n.txt"}), STRINGS{"no netlist to save: create or load one first"});
+    script("&4-load_corner SYN_J300 C6 1000MV 85 A");
+    EXPECT_EQ(errors({"create_netlist", "nope"}), STRINGS{"No BCM timing corners found for nope (version: 8)"});
+
+    script("&4-create_netlist la_lab");
+    ASSERT_NE(m_result, nullptr);
+    EXPECT_STREQ(m_result->get_object_type(), "NETLIST");
+    const std::string first_id = m_result->get_id();
+    EXPECT_EQ(script(first_id + "-get_netlist_type"), "la_lab\n");
+
+    // save_netlist: a file the store cannot write gives no object.
+    EXPECT_EQ(script("&4-save_netlist n.txt"), "");
+    EXPECT_TRUE(fs::exists("n.txt"));
+    const RUN unwritable = run(*mgr, {"save_netlist", "no/such/dir/n.txt"}, tracker);
+    EXPECT_EQ(unwritable.result, nullptr);
+
+    // A loaded netlist replaces the current one; the first netlist object
+    // still has its netlist, also after the manager object is deleted.
+    script("&4-load_netlist n.txt");
+    ASSERT_NE(m_result, nullptr);
+    EXPECT_STREQ(m_result->get_object_type(), "NETLIST");
+    EXPECT_NE(m_result->get_id(), first_id);
+    EXPECT_NE(mgr->get_netlist(), nullptr);
+    script("&4-kcreate_netlist la_lab");
+    EXPECT_STREQ(m_result->get_object_type(), "NETLIST");
+    EXPECT_EQ(script("&4-load_any_model la_lab"), "loaded lab\n");
+    const RUN memory = run(*mgr, {"dump_memory", "la_lab"}, tracker);
+    EXPECT_EQ(memory.result, mgr);
+    EXPECT_FALSE(memory.call.m_outputs.empty());
+    for (const std::string& line : memory.call.m_outputs) EXPECT_EQ(line.find('\n'), std::string::npos);
+
+    script("-delete &4");
+    EXPECT_EQ(object("&4"), nullptr);
+    EXPECT_EQ(script(first_id + "-get_netlist_type"), "la_lab\n");
+}
+
+TEST_F(DcalcToolManagerFixture, VerifyModelsComparesEdgeDelaysWithinTheTolerance) {
+    // The model carries the name of its block type, as the entries name both.
+    build_two_cell("la_lab");
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A la_lab\n");
+    script("&1-install_model la_lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script("-create_timing_manager Jadeon\n-load_corner SYN_J300 C6 1000MV 85 A");
+    DCALC_TOOL_OBJECT_NETLIST_MANAGER* mgr = manager("&4");
+    ASSERT_NE(mgr, nullptr);
+    const std::string entry =
+        "{model=la_lab}{bcm_name=INV}{cell=INV_dcalc_all_modes}{pin=Y}{related_pin=A}{transition_time=0.125}"
+        "{cap=0.001}{tolerance=0.001}";
+    write_file("checks.txt", entry + "{min_rf=0.5}{rf=0.5}{min_fr=0.1}\n" + entry + "{fr=0.3}\n" +
+                                 "{model=la_lab}{cell=INV}\n" +
+                                 "{model=la_lab}{bcm_name=NAND}{cell=x}{pin=Y}{related_pin=A}{transition_time=0.1}"
+                                 "{cap=0.001}{tolerance=0.001}{rr=1}\n");
+    const RUN r = run(*mgr, {"verify_models", "checks.txt"}, m_context->get_tracker());
+    EXPECT_EQ(r.result, mgr);
+    ASSERT_EQ(r.call.m_errors.size(), 3u) << testing::PrintToString(r.call.m_errors);
+    EXPECT_EQ(r.call.m_errors[0].rfind("Tolerance exceeded: 2.000e-01, la_lab, INV, INV_dcalc_all_modes, A, Y, fr, "
+                                       "3.000e-01, 1.000e-01",
+                                       0),
+              0u)
+        << r.call.m_errors[0];
+    EXPECT_EQ(r.call.m_errors[1],
+              "verification entries must include model, bcm_name, cell, pin, related_pin, transition_time, cap, and "
+              "tolerance");
+    EXPECT_EQ(r.call.m_errors[2], "module NAND does not exists in netlist");
+    // A file without entries compares nothing: no object.
+    write_file("empty.txt", "");
+    EXPECT_EQ(run(*mgr, {"verify_models", "empty.txt"}, m_context->get_tracker()).result, nullptr);
+}
+
 // ---------------------------------------------------------------- union-mode dump
 TEST_F(DcalcToolManagerFixture, UnionModeArcRecordsAndTheDumpsWorkList) {
     build_two_cell();
