@@ -73,13 +73,31 @@ std::string installed_file(const DCALC_TIMING_DATABASE& db, const DCALC_TIMING_D
     return path;
 }
 
+// Runs a read of archives (a timing database, a model); a missing or
+// unreadable archive is said (the persistence service's message naming the
+// file) and the read counts as failed.
+template <typename READ>
+bool read_archives(READ read) {
+    try {
+        return read();
+    } catch (const VELMORA_EXCEPTION& e) {
+        if (!e.get_error().is_a<PDB_ERRC>()) throw;
+        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+        return false;
+    }
+}
+
 // A per-corner model fetched from the model cache for one task, given back
 // (one reference, the one taken here) however the task ends.
 class CACHED_MODEL {
   public:
+    // A missing or unreadable archive is said and gives no model.
     CACHED_MODEL(const std::string& file, DEV_FAMILY_ENUM family) : m_file(file) {
-        m_model = DCALC_TIMING_MODULES_CACHE::get_instance()->get_model(m_file.c_str(), true, family, nullptr,
-                                                                        VERSION_DEFAULT);
+        read_archives([&] {
+            m_model = DCALC_TIMING_MODULES_CACHE::get_instance()->get_model(m_file.c_str(), true, family, nullptr,
+                                                                            VERSION_DEFAULT);
+            return true;
+        });
     }
     ~CACHED_MODEL() {
         if (m_model != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->delete_model(m_file.c_str());
@@ -93,19 +111,6 @@ class CACHED_MODEL {
     std::string m_file;
     DCALC_PER_CORNER_TIMING_MODULES* m_model = nullptr;
 };
-
-// Reads a timing-database archive; a missing or unreadable one is said
-// (the persistence service's message) and reads as no database.
-template <typename READ>
-bool read_timing_db(READ read) {
-    try {
-        return read();
-    } catch (const VELMORA_EXCEPTION& e) {
-        if (!e.get_error().is_a<PDB_ERRC>()) throw;
-        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
-        return false;
-    }
-}
 
 // Runs `body` over the entries of `work` in parallel, in a task-group
 // context of its own.
@@ -253,7 +258,7 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::ensure_timing_db(bool announce) {
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
     if (manager.get_timing_db() != nullptr) return true;
     if (announce) std::printf("%s\n", NO_TIMING_DB_LOADING);
-    read_timing_db([&manager] { return manager.load_installed_timing_db(); });
+    read_archives([&manager] { return manager.load_installed_timing_db(); });
     return manager.get_timing_db() != nullptr;
 }
 
@@ -267,8 +272,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::process_derived_cmd(DCALC_
     if (is("install_model")) return save_or_install_model(call, true);
     if (is("load_model")) {
         const std::string debug_name = std::string(call.get_argument(0)) + "_debug";
-        manager.load_model(call.get_argument(0), false, debug_name.c_str(), VERSION_DEFAULT);
-        return this;
+        const bool read = read_archives([&] {
+            manager.load_model(call.get_argument(0), false, debug_name.c_str(), VERSION_DEFAULT);
+            return true;
+        });
+        return read ? this : nullptr;
     }
     if (is("load_any_model")) return load_any_model(call);
     if (is("dump_memory")) return dump_memory(call);
@@ -406,11 +414,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
     }
     if (strcasecmp(name.c_str(), "load_timing_db") == 0) {
         GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
-        return read_timing_db([&] { return manager.load_timing_db(call.get_argument(0)); }) ? this : nullptr;
+        return read_archives([&] { return manager.load_timing_db(call.get_argument(0)); }) ? this : nullptr;
     }
     if (strcasecmp(name.c_str(), "kload_timing_db") == 0) {
         GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
-        return read_timing_db([&] { return manager.load_installed_timing_db(); }) ? this : nullptr;
+        return read_archives([&] { return manager.load_installed_timing_db(); }) ? this : nullptr;
     }
     if (strcasecmp(name.c_str(), "save_timing_db") == 0) {
         return manager.save_timing_db(call.get_argument(0)) ? this : nullptr;
@@ -438,7 +446,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     DCALC_TIMING_MODULES* common = nullptr;
     std::shared_ptr<DCALC_TIMING_MODULES> owned_common;
     if (load_common) {
-        common = manager.load_installed_common_model(common_name);
+        read_archives([&] {
+            common = manager.load_installed_common_model(common_name);
+            return true;
+        });
         if (common == nullptr) {
             call.add_error("common model: %s could not be loaded", common_name);
             return nullptr;

@@ -275,6 +275,8 @@ TEST_F(DcalcToolManagerFixture, TyposAndSecondDatabasesAreErrorsOnTheCall) {
         {{"build_model", "a", "b", "c", "d", "e"}, false, {"command: build_model not implemented\n"}},
         {{"parse_lib", "x.lib"}, false, {"command: parse_lib not implemented\n"}},
         {{"save_netlist", "n.txt"}, false, {"no netlist to save: create or load one first"}},
+        // A missing archive is the persistence service's message: no object.
+        {{"load_model", "missing_model"}, false, {}},
         {{"get_timing_db"},
          false,
          {"No Timing Databse Loaded. run -kload_timing_db to load the db from the installation directory or "
@@ -468,6 +470,13 @@ TEST_F(DcalcToolManagerFixture, UnionModeArcRecordsAndTheDumpsWorkList) {
     EXPECT_EQ(script("&1-dump_all_union_mode_arcs arcs nomatch"), "");
     EXPECT_EQ(m_result, manager());
     EXPECT_FALSE(fs::exists("lab.arcs"));
+    // A model that is not installed is said, and the job goes on.
+    testing::internal::CaptureStderr();
+    script("&1-dump_all_top_instance_dots dot");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("ddb_jadeon_lab_model"), std::string::npos) << said;
+    EXPECT_EQ(m_result, manager());
+    EXPECT_FALSE(fs::exists("la_lab.dot"));
 }
 
 // ---------------------------------------------------------------- real design
