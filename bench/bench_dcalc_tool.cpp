@@ -5,7 +5,7 @@
 // cores; the ratio is the speedup of the parallel dump.
 //
 // The model is the generated block of bench/bench_dcalc_block.h with --size
-// instances (default 20,000) over sky130hd_tt.lib of the shared data, built
+// instances (default 5,000) over sky130hd_tt.lib of the shared data, built
 // once (untimed) and installed under 16 names in a scratch data folder.
 // Skipped with a message when the shared data folder is absent, or when the
 // annotation is not built in this tree.
@@ -109,7 +109,7 @@ const std::map<std::string, std::string>& installed_models() {
         if (!fs::exists(liberty)) return models;
         setenv("DD_DDB_DATA_DIR", (scratch() / "ddb").c_str(), 1);
         setenv("DD_DEBUG_DDB_DATA_DIR", (scratch() / "ddb_debug").c_str(), 1);
-        const BENCH_DCALC_BLOCK generated = bench_dcalc_block_make(dd_bench_size(20000));
+        const BENCH_DCALC_BLOCK generated = bench_dcalc_block_make(dd_bench_size(5000));
         const std::string verilog = (scratch() / "block.v").string();
         const std::string spef = (scratch() / "block.spef").string();
         std::ofstream(verilog, std::ios::binary) << generated.verilog;

@@ -479,6 +479,29 @@ TEST_F(DcalcToolManagerFixture, UnionModeArcRecordsAndTheDumpsWorkList) {
     EXPECT_FALSE(fs::exists("la_lab.dot"));
 }
 
+TEST_F(DcalcToolManagerFixture, UnionModeDumpWritesOneArcFilePerInstalledModelIfAnnotationIsBuilt) {
+    build_two_cell();
+    write_file("corners.txt",
+               "SYN_J300 C6 1000MV 85 la_lab default A lab\nSYN_J300 C6 1000MV 85 rt_hiol default A skipped\n");
+    script("&1-install_model lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script("-create_timing_manager Jadeon");
+    ASSERT_NE(manager("&4"), nullptr);
+    const RUN r = [&] {
+        try {
+            return run(*manager("&4"), {"dump_all_union_mode_arcs", "arcs"}, m_context->get_tracker());
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            if (e.get_condition_text().find("is not built yet") == std::string::npos) throw;
+            return RUN();
+        }
+    }();
+    if (r.call.m_name.empty()) GTEST_SKIP() << "annotate_timing is not built in this tree";
+    EXPECT_EQ(r.result, manager("&4"));
+    EXPECT_FALSE(fs::exists("skipped.arcs"));
+    const std::string arcs = read_file("lab.arcs");
+    EXPECT_NE(arcs.find("{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{NEG}{min_rr=-3.000e+38}{min_rf="), std::string::npos)
+        << arcs;
+}
+
 // ---------------------------------------------------------------- real design
 TEST_F(DcalcToolManagerFixture, GcdSky130BuildsFromTheCommandLanguage) {
     const std::string data = DD_SHARED_DATA_DIR;
