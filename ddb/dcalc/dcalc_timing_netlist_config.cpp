@@ -209,6 +209,19 @@ void DCALC_INSTANCE_CONFIG::reset() {
 }
 
 // ================================================================ the netlist's configuration
+namespace {
+
+// The text of a setting in debug lines: a symbol's name, a bit vector in
+// lower-case hexadecimal.
+std::string setting_text(KSYM value) { return value.is_null() ? "" : value.cname(); }
+std::string setting_text(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
 template <typename VALUE>
 bool DCALC_TIMING_NETLIST_IMPL::set_bcm_attribute_generic(KSYM attribute, VALUE value,
                                                           const DCALC_INSTANCE_ID& instance) {
@@ -219,25 +232,39 @@ bool DCALC_TIMING_NETLIST_IMPL::set_bcm_attribute_generic(KSYM attribute, VALUE 
         return false;
     }
     const DCALC_TIMING_BLOCK_INFO* module = get_module(instance);
-    bool stored = config_of(instance).set_value(&module->get_timing_arcs(), attribute, value);
-    if (!stored && module->get_num_sub_instances() > 0) {
-        // A module built of sub-blocks: the attribute belongs to its sub-instances.
-        const DCALC_TIMING_BLOCK_INSTANCE* record = get_instance(instance);
-        for (int i = 0; i < module->get_num_sub_instances(); ++i) {
-            const DCALC_INSTANCE_ID child(record->m_first_child.get_int_data() + i);
-            if (!m_timing_modules->instance_exists(child)) continue;
-            stored |= config_of(child).set_value(&get_module(child)->get_timing_arcs(), attribute, value);
+    bool stored = false;
+    if (module->get_attribute_to_sub_module_set().empty()) {
+        stored = config_of(instance).set_value(&module->get_timing_arcs(), attribute, value);
+    } else {
+        // A library of sub-blocks: the setting goes to every instance below
+        // this one, not to the instance itself.
+        std::vector<DCALC_INSTANCE_ID> pending{instance};
+        while (!pending.empty()) {
+            const DCALC_INSTANCE_ID parent = pending.back();
+            pending.pop_back();
+            for (const auto& entry : get_module(parent)->get_sub_instances()) {
+                const DCALC_INSTANCE_ID child = get_child_id(parent, DCALC_TIMING_SUBINSTANCE_ID(entry.first));
+                if (!child.is_valid() || !m_timing_modules->instance_exists(child)) {
+                    config_error("instance_exists(id)", __LINE__);
+                }
+                const DCALC_TIMING_BLOCK_INFO* child_module = get_module(child);
+                const bool set = config_of(child).set_value(&child_module->get_timing_arcs(), attribute, value);
+                if (set) {
+                    stored = true;
+                    if (are_debug_functions_enabled()) {
+                        msg_vdebug_impl(MSG_D_LEVEL_2, "Sub-BCM LIB Support: Setting attribute \"%s/%s=%s\" on %s (%s)",
+                                        get_instance_str(parent), attribute.is_null() ? "" : attribute.cname(),
+                                        setting_text(value).c_str(), get_instance_str(child),
+                                        child_module->get_module_name().c_str());
+                    }
+                }
+                pending.push_back(child);
+            }
         }
     }
     if (!stored && are_debug_functions_enabled()) {
-        std::string setting;
-        if constexpr (std::is_same_v<VALUE, KSYM>) {
-            setting = value.is_null() ? "" : value.cname();
-        } else {
-            setting = std::to_string(value);
-        }
         msg_vdebug_impl(MSG_D_LEVEL_2, "Could not set attribute setting: %s/%s=%s", get_instance_str(instance),
-                        attribute.is_null() ? "" : attribute.cname(), setting.c_str());
+                        attribute.is_null() ? "" : attribute.cname(), setting_text(value).c_str());
     }
     return stored;
 }

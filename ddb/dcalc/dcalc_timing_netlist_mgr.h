@@ -36,6 +36,22 @@
 // VMSU_RC is "1"), or stored plain when the setting disable_lzma_compression
 // is on (the timing database is always compressed).
 //
+// Netlists
+// --------
+// A netlist is made for a netlist type and version with one corner per
+// operating point (the corners' models loaded first, by load_timing_corner
+// or load_corners, or else from the installed archives as it is built), or
+// from a netlist text that names its corners or only its type
+// (dcalc_timing_netlist_mgr_netlists.cpp). The caller owns it; the models
+// and corners it refers to stay with the cache and the database. The
+// facade hands out a multicorner netlist when the corners' common models
+// differ.
+//
+//     DCALC_TIMING_NETLIST_MANAGER facade(DEV_FAMILY_JADEON, models, models[0]);
+//     facade.load_timing_db();
+//     facade.load_timing_corner(lab, VERSION_DEFAULT);
+//     std::unique_ptr<DCALC_TIMING_NETLIST> netlist = facade.generate_netlist(lab, VERSION_DEFAULT);
+//
 // Threads
 // -------
 // The manager lock (m_mutex) guards the two model maps; load_model may run

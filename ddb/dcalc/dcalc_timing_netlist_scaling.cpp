@@ -10,9 +10,7 @@
 #include <tcl.h>
 
 #include <memory>
-#include <regex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -97,23 +95,6 @@ DCALC_TIMING_MODIFIER* make_tsu_offset(const std::string& name, float min_rise, 
 DCALC_TIMING_MODIFIER* make_th_offset(const std::string& name, float max_rise, float max_fall) {
     return make_modifier<DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER>(
         name, value_set(max_rise, 0.0f, max_fall, 0.0f, NS_PER_SECOND));
-}
-
-// Whole-name match of a pin name against a modifier's pattern; compiled
-// patterns are kept per thread.
-bool regex_matches(const std::string& pattern, const std::string& text) {
-    thread_local std::unordered_map<std::string, std::regex> s_compiled;
-    auto it = s_compiled.find(pattern);
-    if (it == s_compiled.end()) {
-        std::regex compiled;
-        try {
-            compiled.assign(pattern);
-        } catch (const std::regex_error&) {
-            scaling_error(ZOLTRA::fmt_sprintf("Invalid modifier pin pattern: %s", pattern.c_str()), __LINE__);
-        }
-        it = s_compiled.emplace(pattern, std::move(compiled)).first;
-    }
-    return std::regex_match(text, it->second);
 }
 
 }  // namespace
@@ -234,16 +215,26 @@ bool DCALC_TIMING_NETLIST_IMPL::pin_matches_modifier(const DCALC_PORT_ID& pin,
                                                      const DCALC_TIMING_MODIFIER* modifier) const {
     const std::vector<std::string>& patterns = SOURCE ? modifier->m_src_pin_regexes : modifier->m_dst_pin_regexes;
     if (patterns.empty()) return true;
+    const MATCH_KEY key(pin.get_int_data(), modifier, SOURCE);
+    if (const auto it = m_modifier_match_cache.find(key); it != m_modifier_match_cache.end()) return it->second;
     // Patterns name pins below the block: the IP type's prefix is not part of them.
-    std::string name = get_dcalc_port_name(pin);
-    const std::string ip_type = m_timing_modules->get_sw_atom_type();
-    if (name.size() > ip_type.size() && name.compare(0, ip_type.size(), ip_type) == 0 && name[ip_type.size()] == '/') {
-        name.erase(0, ip_type.size() + 1);
+    const std::string port_name = get_dcalc_port_name(pin);
+    const std::string& ip_type = m_timing_modules->get_sw_atom_type();
+    if (!(port_name.size() > ip_type.size())) scaling_error("port_name.size() > ip_type.size()", __LINE__);
+    if (port_name.compare(0, ip_type.size(), ip_type) != 0) {
+        scaling_error("port_name.compare(0, ip_type.size(), ip_type) == 0", __LINE__);
     }
+    if (port_name[ip_type.size()] != '/') scaling_error("port_name[ip_type.size()] == '/'", __LINE__);
+    const std::string rest = port_name.substr(ip_type.size() + 1);
+    bool matched = false;
     for (const std::string& pattern : patterns) {
-        if (regex_matches(pattern, name)) return true;
+        if (Tcl_StringCaseMatch(rest.c_str(), pattern.c_str(), TCL_MATCH_NOCASE) != 0) {
+            matched = true;
+            break;
+        }
     }
-    return false;
+    m_modifier_match_cache.insert_impl(key, matched);
+    return matched;
 }
 
 template bool DCALC_TIMING_NETLIST_IMPL::pin_matches_modifier<true>(const DCALC_PORT_ID&,
@@ -262,7 +253,8 @@ const DCALC_TIMING_MODIFIER* DCALC_TIMING_NETLIST_IMPL::get_transition_time_modi
 }
 
 std::uint32_t DCALC_TIMING_NETLIST_IMPL::MATCH_KEY_OPS::hash(const MATCH_KEY& key) noexcept {
-    std::uint32_t h = static_cast<std::uint32_t>(std::get<0>(key));
+    std::uint32_t h = 0;
+    h ^= static_cast<std::uint32_t>(std::get<0>(key)) + 0x9E3779B9u + (h << 6) + (h >> 2);
     const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(std::get<1>(key)) >> 3);
     h ^= address + 0x9E3779B9u + (h << 6) + (h >> 2);
     h ^= static_cast<std::uint32_t>(std::get<2>(key)) + 0x9E3779B9u + (h << 6) + (h >> 2);
@@ -283,29 +275,7 @@ void DCALC_TIMING_NETLIST_IMPL::apply_edge_delay_modifiers(DCALC_TIMING_POINT& p
                                                            int icorner) const {
     for (const DCALC_TIMING_MODIFIER* modifier : collection.m_edge_modifiers) {
         if (!pin_matches_modifier<true>(src, modifier)) continue;
-        if (!modifier->m_dst_pin_regexes.empty()) {
-            const MATCH_KEY key(dst.get_int_data(), modifier, false);
-            auto it = m_modifier_match_cache.find(key);
-            if (it == m_modifier_match_cache.end()) {
-                const std::string port_name = get_dcalc_port_name(dst);
-                const std::string& ip_type = m_timing_modules->get_sw_atom_type();
-                if (!(port_name.size() > ip_type.size())) scaling_error("port_name.size() > ip_type.size()", __LINE__);
-                if (port_name.compare(0, ip_type.size(), ip_type) != 0) {
-                    scaling_error("port_name.compare(0, ip_type.size(), ip_type) == 0", __LINE__);
-                }
-                if (port_name[ip_type.size()] != '/') scaling_error("port_name[ip_type.size()] == '/'", __LINE__);
-                const std::string rest = port_name.substr(ip_type.size() + 1);
-                bool matched = false;
-                for (const std::string& pattern : modifier->m_dst_pin_regexes) {
-                    if (Tcl_StringCaseMatch(rest.c_str(), pattern.c_str(), TCL_MATCH_NOCASE) != 0) {
-                        matched = true;
-                        break;
-                    }
-                }
-                it = m_modifier_match_cache.insert_impl(key, matched).first;
-            }
-            if (!it->second) continue;
-        }
+        if (!pin_matches_modifier<false>(dst, modifier)) continue;
         pt.modify_delays(modifier, icorner);
     }
 }

@@ -21,7 +21,8 @@ namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_multicorner_timing_netlist";
 constexpr float X = DTM_ILLEGAL_FLOAT_DELAY;
 
-// A corner netlist whose annotation hands back the arcs it is given.
+// A corner netlist whose annotation hands back the arcs it is given and
+// which answers attribute settings as told, noting the instances.
 class CANNED_NETLIST : public DCALC_TIMING_NETLIST_IMPL {
   public:
     using DCALC_TIMING_NETLIST_IMPL::DCALC_TIMING_NETLIST_IMPL;
@@ -29,19 +30,25 @@ class CANNED_NETLIST : public DCALC_TIMING_NETLIST_IMPL {
         out = m_arcs;
         return !out.empty();
     }
+    bool set_bcm_attribute(KSYM, KSYM, const DCALC_INSTANCE_ID& instance) override {
+        m_set_on.push_back(instance);
+        return m_accept;
+    }
     std::vector<DCALC_TIMING_ARC> m_arcs;
+    std::vector<DCALC_INSTANCE_ID> m_set_on;
+    bool m_accept = true;
 };
 
 // One block "blk" with its pins in the order given, so the same pin name
 // has different ids in different models.
 struct BLOCK {
-    explicit BLOCK(const std::vector<const char*>& pins)
-        : model(std::make_unique<DCALC_TIMING_MODULES>("blk", "rel", DEV_FAMILY_ENUM{}, "key")) {
-        DCALC_TIMING_BLOCK_INFO* top = model->create_module("blk");
+    explicit BLOCK(const std::vector<const char*>& pins, const char* name = "blk")
+        : model(std::make_unique<DCALC_TIMING_MODULES>(name, "rel", DEV_FAMILY_ENUM{}, "key")) {
+        DCALC_TIMING_BLOCK_INFO* top = model->create_module(name);
         for (const char* p : pins) {
             top->create_pin(DCALC_TIMING_PIN_ID(top->create_str_id(p)), DCALC_PIN_TYPE_INPUT, false);
         }
-        model->expand_hierarchy(top, "blk");
+        model->expand_hierarchy(top, name);
         per_corner.m_timing_modules = model.get();
     }
     DCALC_PORT_ID pin(const char* name) const { return model->get_pin_inst_id(std::string("blk/") + name); }
@@ -125,6 +132,30 @@ TEST_F(DcalcMulticornerNetlist, ids_cross_into_each_corner_by_name) {
     std::unique_ptr<DCALC_MULTICORNER_TIMING_NETLIST> partial = make({&m_a, &lacking});
     MSG_EXPECT_INTERNAL_ERROR_IN(partial->register_pin(m_a.pin("q0"), DCALC_INPUT), "DCALC",
                                  "Multicorner check failed - could not translate to port id blk/q0 in BCM u7", UNIT);
+}
+
+// Settings go to every corner, each with its own instance id; one refusal
+// makes the answer false without keeping later corners from the setting.
+TEST_F(DcalcMulticornerNetlist, attribute_settings_reach_every_corner) {
+    BLOCK third({"q0", "CLK", "d0"});
+    std::unique_ptr<DCALC_MULTICORNER_TIMING_NETLIST> netlist = make({&m_a, &m_b, &third});
+    const DCALC_INSTANCE_ID top = netlist->get_dcalc_instance_id("blk");
+    ASSERT_TRUE(top.is_valid());
+    const KSYM speed = KSYM::use(bcm_namespace(), "speed"), fast = KSYM::use(bcm_namespace(), "fast");
+    EXPECT_TRUE(netlist->set_bcm_attribute(speed, fast, top));
+    m_canned[1]->m_accept = false;
+    EXPECT_FALSE(netlist->set_bcm_attribute(speed, fast, top));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(m_canned[c]->m_set_on, std::vector<DCALC_INSTANCE_ID>(2, m_canned[c]->get_dcalc_instance_id("blk")))
+            << c;
+    }
+
+    BLOCK renamed({"CLK", "q0", "d0"}, "other");
+    std::unique_ptr<DCALC_MULTICORNER_TIMING_NETLIST> mismatched = make({&m_a, &renamed});
+    const DCALC_INSTANCE_ID other_top = m_canned[1]->get_dcalc_instance_id("other");
+    ASSERT_TRUE(other_top.is_valid());
+    MSG_EXPECT_INTERNAL_ERROR_IN(mismatched->set_bcm_attribute(speed, fast, top), "DCALC",
+                                 "Multicorner check failed - could not translate to instance id blk in BCM u7", UNIT);
 }
 
 TEST_F(DcalcMulticornerNetlist, a_corner_without_pins_beside_one_with_pins_is_refused) {

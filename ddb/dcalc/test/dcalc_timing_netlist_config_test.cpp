@@ -302,14 +302,23 @@ TEST(DcalcNetlistConfig, SetModeSetsTheModesConditions) {
     }
 }
 
-// A block built of sub-blocks takes an attribute of its cells on every
-// sub-instance that has it.
+// A library of sub-blocks (a module that maps attributes to sub-modules)
+// passes a setting to every instance below it that has the attribute, and
+// keeps none itself; other modules take only their own attributes.
 TEST(DcalcNetlistConfig, AttributesOfSubBlocksGoToTheSubInstances) {
     DCALC_NETLIST_FIXTURE f;
     auto netlist = f.make_netlist();
+    EXPECT_FALSE(netlist->set_bcm_attribute(SPEED, dcalc_bcm_sym("fast"), f.inst("top")))
+        << "a plain module without the attribute";
+    EXPECT_TRUE(netlist->get_bcm_attribute(SPEED, f.inst("top/u1")).is_null());
+
+    f.model->get_module_info("top")->get_attribute_to_sub_module_set()["speed"].insert(
+        f.cell()->get_id().get_int_data());
     EXPECT_TRUE(netlist->set_bcm_attribute(SPEED, dcalc_bcm_sym("fast"), f.inst("top")));
     EXPECT_EQ(netlist->get_bcm_attribute(SPEED, f.inst("top/u1")), dcalc_bcm_sym("fast"));
     EXPECT_EQ(netlist->get_bcm_attribute(SPEED, f.inst("top/u2")), dcalc_bcm_sym("fast"));
+    EXPECT_TRUE(netlist->set_bcm_attribute(CTL, std::uint64_t{5}, f.inst("top")));
+    EXPECT_TRUE(netlist->config_of(f.inst("top")).m_symbol_settings.empty()) << "nothing kept on the library";
     EXPECT_FALSE(netlist->is_configured(f.inst("top/b1")));
     EXPECT_FALSE(netlist->set_bcm_attribute(dcalc_bcm_sym("unknown"), SPEED, f.inst("top")));
 }

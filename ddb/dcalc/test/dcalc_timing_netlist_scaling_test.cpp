@@ -196,8 +196,9 @@ TEST(DcalcNetlistScaling, EdgeDelayModifiersMatchSourceAndDestination) {
         netlist.apply_edge_delay_modifiers(pt, c.src, c.dst, 0);
         EXPECT_FLOAT_EQ(pt.m_corners[0].m_delay[3], c.expected);
     }
-    // Destination matches are remembered per pin and modifier.
-    EXPECT_EQ(netlist.m_modifier_match_cache.size(), 2u);
+    // Matches are remembered per pin, modifier and side: sources clk and q0
+    // of the offset, destinations q0 and d0 of the scaling.
+    EXPECT_EQ(netlist.m_modifier_match_cache.size(), 4u);
 
     // Destinations outside the IP type's block cannot be matched.
     DCALC_NETLIST_FIXTURE f;
@@ -211,21 +212,46 @@ TEST(DcalcNetlistScaling, EdgeDelayModifiersMatchSourceAndDestination) {
 }
 
 // A start pin's transition modifier: the first of the corner's transition
-// modifiers whose source patterns match the pin.
+// modifiers whose source patterns match the pin below the block, as a glob
+// without regard to case. Each (pin, modifier) is matched once.
 TEST(DcalcNetlistScaling, TransitionModifierOfAStartPin) {
-    DCALC_NETLIST_FIXTURE f;
+    DCALC_TIMING_MODULES model("blk", "rel", DEV_FAMILY_ENUM{}, "key");
+    DCALC_TIMING_BLOCK_INFO* top = model.create_module("blk");
+    for (const char* p : {"clk_a", "d0", "d1"}) {
+        top->create_pin(DCALC_TIMING_PIN_ID(top->create_str_id(p)), DCALC_PIN_TYPE_INPUT, false);
+    }
+    model.expand_hierarchy(top, "blk");
+    DCALC_PER_CORNER_TIMING_MODULES per_corner;
+    per_corner.m_timing_modules = &model;
+
     DCALC_TIMING_MODIFIER_COLLECTION database;
     auto* other = new DCALC_TIMING_INPUT_TRANSISTION_MODIFIER("other");
-    other->m_src_pin_regexes = {"top/u2/.*"};
+    other->m_src_pin_regexes = {"blk/*", "x?"};  // the block's prefix is not part of the names
     auto* first = new DCALC_TIMING_INPUT_TRANSISTION_MODIFIER("first");
-    first->m_src_pin_regexes = {"top/u1/[ab]"};
+    first->m_src_pin_regexes = {"*CLK*", "D1"};
     auto* second = new DCALC_TIMING_INPUT_TRANSISTION_MODIFIER("second");
     for (auto* m : {other, first, second}) database.add_modifier(m);
     DCALC_TIMING_NETLIST_IMPL::CORNER_PAIR corner{DCALC_TIMING_BLOCK_CORNER_KEY(), DCALC_TIMING_BLOCK_CORNER_VALUE()};
     corner.second.m_modifiers = &database;
-    DCALC_TIMING_NETLIST_IMPL netlist(f.corner_models[0].get(), &corner);
-    EXPECT_EQ(netlist.get_transition_time_modifier(f.pin("top/u1/a"), 0), first);
-    EXPECT_EQ(netlist.get_transition_time_modifier(f.pin("top/u1/z"), 0), second);  // no patterns: every pin
+    DCALC_TIMING_NETLIST_IMPL netlist(&per_corner, &corner);
+    const DCALC_PORT_ID clk = model.get_pin_inst_id("blk/clk_a"), d0 = model.get_pin_inst_id("blk/d0"),
+                        d1 = model.get_pin_inst_id("blk/d1");
+    EXPECT_EQ(netlist.get_transition_time_modifier(clk, 0), first);
+    EXPECT_EQ(netlist.get_transition_time_modifier(d1, 0), first);
+    EXPECT_EQ(netlist.get_transition_time_modifier(d0, 0), second);  // no patterns: every pin
+    // (clk, d1, d0) with other and first; nothing for the modifier without patterns.
+    EXPECT_EQ(netlist.m_modifier_match_cache.size(), 6u);
+    EXPECT_EQ(netlist.get_transition_time_modifier(clk, 0), first);
+    EXPECT_EQ(netlist.m_modifier_match_cache.size(), 6u);
+    using KEY = DCALC_TIMING_NETLIST_IMPL::MATCH_KEY;
+    EXPECT_TRUE(netlist.m_modifier_match_cache.find(KEY(d1.get_int_data(), first, true))->second);
+    EXPECT_FALSE(netlist.m_modifier_match_cache.find(KEY(d0.get_int_data(), first, true))->second);
+
+    // Pins outside the IP type's block cannot be matched.
+    DCALC_NETLIST_FIXTURE f;
+    DCALC_TIMING_NETLIST_IMPL outside(f.corner_models[0].get(), &corner);
+    MSG_EXPECT_INTERNAL_ERROR_IN(outside.get_transition_time_modifier(f.pin("top/u1/a"), 0), "DCALC",
+                                 "port_name.compare(0, ip_type.size(), ip_type) == 0", UNIT);
     const DCALC_TIMING_NETLIST_IMPL plain(f.corner_models[0].get(), nullptr);
     EXPECT_EQ(plain.get_transition_time_modifier(f.pin("top/u1/a"), 0), nullptr);
     database.delete_modifiers();
