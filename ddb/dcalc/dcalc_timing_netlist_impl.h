@@ -381,6 +381,11 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     void add_debug_info(const std::vector<const char*>& info) override;
 
     // --- dumps and connectivity reports (dcalc_timing_netlist_dumps.cpp)
+    // One "{SRC=..}{DEST=..}{type}{unateness}{min_rr=..}..{max_ff=..}" line
+    // per record of the arc in the corner (two for some arcs in the sign-off
+    // timing mode), then with `detailed` the DOT text of its detailed graph
+    // (dcalc_timing_netlist_arc_dump.cpp).
+    void dump_timing_arc(std::FILE* out, const DCALC_TIMING_ARC& arc, int corner, bool detailed) const;
     void dump_inst_dot_file(DCALC_INSTANCE_ID instance, const char* file_name) const;
     void dump_dot_file(const char* file_name) const;
     void dump_pin_fanout_dot_file(DCALC_PORT_ID pin, const char* file_name) const;

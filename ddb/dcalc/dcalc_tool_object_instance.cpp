@@ -340,7 +340,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_PIN::process_derived_cmd(DCALC_TOOL_COMMAND
         std::printf("Pin: %s", get_name().c_str());
         handle->print_pin_flags(stdout, &model);
         std::printf("\n");
-        if (handle->m_physical_pin_id.get_int_data() != m_port.get_int_data()) {
+        if (handle->m_physical_pin_id.is_valid() && handle->m_physical_pin_id.get_int_data() != m_port.get_int_data()) {
             std::printf("Physical pin: %s\n", netlist->get_pin_inst_str(handle->m_physical_pin_id).c_str());
         }
         std::fflush(stdout);

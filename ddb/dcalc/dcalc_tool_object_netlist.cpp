@@ -88,21 +88,6 @@ void split_last(const std::string& text, std::string& head, std::string& tail) {
     tail = text.substr(slash + 1);
 }
 
-// The arcs' eight delays as the arc dump shows them: "<src> <dst> <type>" and
-// the first corner's delay text.
-void write_arc(std::FILE* file, const DCALC_TIMING_NETLIST_IMPL& netlist, const DCALC_TIMING_ARC& arc, bool detailed) {
-    std::string delays = "no valid delays";
-    if (!arc.corners.empty()) arc.corners[0].delays.dump(delays);
-    std::fprintf(file, "%s %s %s %s\n", netlist.get_dcalc_port_name(arc.src_pin).c_str(),
-                 netlist.get_dcalc_port_name(arc.dst_pin).c_str(), get_timing_type_string(arc.timing_type),
-                 delays.c_str());
-    if (detailed && !arc.corners.empty() && arc.corners[0].detailed_graph.m_graph) {
-        std::ostringstream text;
-        arc.corners[0].detailed_graph.dump(text);
-        std::fputs(text.str().c_str(), file);
-    }
-}
-
 }  // namespace
 
 void DCALC_TOOL_NETLIST_REF::add_gone_error(DCALC_TOOL_COMMAND_CALL& call, const std::string& object_id) {
@@ -492,7 +477,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::add_setting(DCALC_TOOL_COMMAND_CAL
         instance_name = attribute_name = text;
     } else {
         split_last(head, instance_name, attribute_name);
-        if (head.find('/') == std::string::npos) instance_name = head;
+        // Without a "/" before the last one the whole text names the instance.
+        if (head.find('/') == std::string::npos) instance_name = text;
     }
     GEN_PROFILE_BIN_SCOPE profile("DCALC", "DCALC SET BCM ATTRIBUTE");
     const DCALC_INSTANCE_ID instance = netlist.get_dcalc_instance_id(instance_name.c_str());
@@ -616,7 +602,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
     if (file == nullptr) {
         call.add_warning("No timing arcs output file");
     } else {
-        for (const DCALC_TIMING_ARC& arc : arcs) write_arc(file, netlist, arc, show_detailed);
+        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(file, arc, 0, show_detailed);
         std::fclose(file);
     }
     if (arcs.empty()) {

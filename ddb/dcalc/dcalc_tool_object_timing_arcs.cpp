@@ -317,7 +317,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::get_arc_detail(DCALC_TOOL_COMM
         const auto& g = graph.get_graph();
         const auto& edge = g.get_edges()[static_cast<std::size_t>(point.m_edge)];
         const TAPI_TIMING_EDGE_DELAYS& delays = edge.m_data.m_delays;
-        path_delay += point.m_delay;
+        // Each point carries the path's cumulative delay at its arc's target.
+        path_delay = point.m_delay;
         acc = compose(acc, delays);
         if (first) std::cout << g.get_node_ref(edge.m_source).m_name << "\n";
         first = false;

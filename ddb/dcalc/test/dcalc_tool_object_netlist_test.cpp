@@ -18,6 +18,8 @@
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
+#include "platform/kspc/kspc_waveform.h"
+#include "tsm/tdb/test/tdb_detailed_timing_test_graph.h"
 
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
 using dcalc_tool_test::stdout_of;
@@ -147,6 +149,43 @@ TEST_F(DcalcToolNetlist, SlewsLoadsAndNameLists) {
     EXPECT_EQ(shown.printed.substr(0, 17), "\ttop/in\n\ttop/out\n");
     EXPECT_TRUE(run("&n-dump_pins pins.txt").ok);
     EXPECT_TRUE(contains(read_file("pins.txt"), "top/u1/a\n"));
+}
+
+TEST_F(DcalcToolNetlist, DumpsAndReports) {
+    const std::string top = make("&n-get_top_instance");
+    const std::string a = make("&n-get_pin top/u1/a");
+    const std::vector<std::pair<std::string, std::string>> dumps = {
+        {"&n-dump_top_instance_dot top.dot", "top.dot"},
+        {"&n-dump_model_description model.txt", "model.txt"},
+        {"&n-find_connectivity top/in top/out path.txt", "path.txt"},
+        {top + "-dump_dot_file inst.dot", "inst.dot"},
+        {a + "-dump_fanout_to_dot fanout.dot", "fanout.dot"},
+        {a + "-print_all_fanouts_and_fanins 3 cones.txt", "cones.txt"},
+    };
+    for (const auto& [line, file] : dumps) {
+        EXPECT_TRUE(run(line).ok) << line;
+        EXPECT_FALSE(read_file(file).empty()) << line;
+    }
+    EXPECT_EQ(read_file("top.dot").substr(0, 14), "digraph bcm {\n");
+    EXPECT_EQ(run(a + "-print_all_fanouts_and_fanins").printed.substr(0, 13), "Pin: top/u1/a");
+
+    const RESULT enabling = run("&n-find_attributes_to_enable_timing_arc top/u1/a top/u1/z");
+    EXPECT_TRUE(enabling.ok);
+    EXPECT_TRUE(contains(enabling.printed, "Mode:\nAttribute speed fast top/u1\n")) << enabling.printed;
+    const RESULT unrelated = run("&n-find_attributes_to_enable_timing_arc top/u1/a top/b1/o");
+    EXPECT_TRUE(unrelated.ok);
+    EXPECT_TRUE(contains(unrelated.printed, "No attributes\n")) << unrelated.printed;
+
+    const RESULT plain = run("&n-dump_memory");
+    ASSERT_TRUE(plain.ok) << plain.printed;
+    EXPECT_FALSE(plain.outputs.empty());
+    for (const std::string& line : plain.outputs) EXPECT_FALSE(line.empty() || contains(line, "\n"));
+    const RESULT capital = run("&n-dump_memory Detailed");
+    EXPECT_EQ(capital.printed.substr(0, 31), "accepted options are \"detailed\"");
+    EXPECT_EQ(capital.outputs, plain.outputs);
+
+    EXPECT_TRUE(run("&n-register_all_pins").ok);
+    EXPECT_TRUE(netlist->m_registered_pins.contains(model.pin("top/in")));
 }
 
 TEST_F(DcalcToolNetlist, SettingsAndModes) {
@@ -522,4 +561,70 @@ TEST(DcalcToolSortTimingArcs, ByNamesThenType) {
     EXPECT_EQ(order,
               (STRINGS{"top/in>top/u1/a:NET_RC", "top/u1/a>top/out:COMBINATIONAL", "top/u1/a>top/u1/z:COMBINATIONAL",
                        "top/u1/a>top/u1/z:SETUP_HOLD", "top/u1/b>top/u1/z:TCO"}));
+}
+
+// ---------------------------------------------------------------- detailed graphs
+TEST_F(DcalcToolNetlist, DetailedGraphsOfArcs) {
+    using tdb_detailed_timing_test::BUILDER;
+    using tdb_detailed_timing_test::delays;
+    constexpr std::size_t rr = TAPI_TIMING_EDGE_DELAYS::MIN_RR, RR = TAPI_TIMING_EDGE_DELAYS::MAX_RR;
+    const TAPI_DETAILED_TIMING_GRAPH chain =
+        BUILDER::chain({"top/u1/a", "top/u1/mid", "top/u1/z"},
+                       {delays({{rr, 1e-10f}, {RR, 1e-10f}}), delays({{rr, 2e-10f}, {RR, 2.5e-10f}})});
+    DCALC_TIMING_ARC good = arc_of(model, "top/u1/a", "top/u1/z", DCALC_TIMING_TYPE_COMBINATIONAL, {{3e-10f}});
+    good.corners[0].delays[RR] = 3.5e-10f;
+    good.corners[0].detailed_graph = chain;
+    DCALC_TIMING_ARC bad = arc_of(model, "top/u1/b", "top/u1/z", DCALC_TIMING_TYPE_COMBINATIONAL, {{4e-10f}});
+    bad.corners[0].delays[RR] = 3.5e-10f;
+    bad.corners[0].detailed_graph = chain;
+    auto* object =
+        new DCALC_TOOL_OBJECT_TIMING_ARCS(std::vector<DCALC_TIMING_ARC>{good, bad}, DCALC_TOOL_NETLIST_REF(netlist));
+    object->set_id("&g");
+    ASSERT_TRUE(tracker().add(object));
+
+    const RESULT verified = run("&g-verify_detailed_arcs");
+    ASSERT_TRUE(verified.ok);
+    ASSERT_EQ(verified.outputs.size(), 1u);
+    EXPECT_EQ(verified.outputs[0].substr(0, 46), "top/u1/b top/u1/z COMBINATIONAL mismatch:\nl RR");
+
+    EXPECT_TRUE(run("&g-dump_detailed_arc a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+    EXPECT_EQ(read_file("a.dot").substr(0, 11), "digraph G {");
+    EXPECT_TRUE(run("&g-dump_detailed_critical_arc c.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+    EXPECT_TRUE(contains(read_file("c.dot"), "top/u1/mid"));
+    EXPECT_TRUE(run("&g-dump_detailed_arc /no/such/dir/a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+
+    // The longest rise-to-rise path: 1e-10 then 2.5e-10 seconds.
+    const RESULT detail = run("&g-get_arc_detail top/u1/a top/u1/z COMBINATIONAL false true true");
+    ASSERT_TRUE(detail.ok);
+    EXPECT_EQ(detail.printed.substr(0, 9), "top/u1/a\n");
+    EXPECT_TRUE(contains(detail.printed, "top/u1/mid \t\t\t\t ")) << detail.printed;
+    EXPECT_TRUE(contains(detail.printed, "\t\t\tmax RR\n")) << detail.printed;
+    EXPECT_TRUE(contains(detail.printed, "\nMax total delay: ")) << detail.printed;
+    EXPECT_TRUE(contains(detail.printed, "Max path delay: 3.5e-10\n")) << detail.printed;
+}
+
+TEST_F(DcalcToolNetlist, InstanceValidValuesOnRequest) {
+    const std::string u1 = make("&n-get_instance top/u1");
+    auto* instance = dynamic_cast<DCALC_TOOL_OBJECT_INSTANCE*>(tracker().get_object(u1));
+    ASSERT_NE(instance, nullptr);
+    instance->update_valid_derived_cmd_arguments();
+    const DCALC_TOOL_COMMAND* get_pin = instance->get_derived_commands().get_command("get_pin");
+    ASSERT_NE(get_pin, nullptr);
+    EXPECT_EQ(get_pin->get_arg(0).m_valid_values, (STRINGS{"a", "b", "z"}));
+    EXPECT_EQ(instance->get_derived_commands().get_command("set_attribute")->get_arg(0).m_valid_values,
+              (STRINGS{"speed"}));
+    EXPECT_EQ(instance->get_derived_commands().get_command("set_bitvec")->get_arg(0).m_valid_values, (STRINGS{"ctl"}));
+    const RESULT typo = run(u1 + "-get_pin q");
+    EXPECT_FALSE(typo.ok);
+    EXPECT_TRUE(run(u1 + "-get_pin z").ok);
+}
+
+TEST(DcalcToolPrintWaveformVec, SlewThenPointsPerWaveform) {
+    KSPC_WAVEFORM ramp;
+    ramp.set_linear_waveform(0.8, 1e-10, true);
+    const std::vector<KSPC_WAVEFORM> waveforms = {ramp, ramp};
+    const std::string printed = stdout_of([&] { print_waveform_vec("MAX_RISE", waveforms, 0.8f); });
+    const std::string one = "MAX_RISE kspc slew: 1e-10\n\t0 0\n\t1e-10 0.8\n";
+    EXPECT_EQ(printed, one + one);
+    EXPECT_EQ(stdout_of([&] { print_waveform_vec("MIN_FALL", {}, 0.8f); }), "");
 }
