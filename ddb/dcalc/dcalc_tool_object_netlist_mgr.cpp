@@ -124,21 +124,6 @@ void for_each_in_parallel(const std::map<std::string, std::string>& work, BODY b
 
 }  // namespace
 
-void dcalc_tool_write_timing_arc(std::FILE* out, const DCALC_TIMING_NETLIST_IMPL& netlist,
-                                 const DCALC_TIMING_ARC& arc) {
-    using TRANSITIONS = TAPI_TIMING_EDGE_TRANSITIONS;
-    const bool same = arc.transitions.has(TRANSITIONS::RR) || arc.transitions.has(TRANSITIONS::FF);
-    const bool crossed = arc.transitions.has(TRANSITIONS::RF) || arc.transitions.has(TRANSITIONS::FR);
-    const char* unateness = same && crossed ? "NON" : same ? "POS" : crossed ? "NEG" : "INVALID";
-    const TAPI_TIMING_EDGE_DELAYS delays = arc.corners.empty() ? TAPI_TIMING_EDGE_DELAYS() : arc.corners[0].delays;
-    std::fprintf(out,
-                 "{SRC=%s}{DEST=%s}{%s}{%s}{min_rr=%0.3e}{min_rf=%0.3e}{min_fr=%0.3e}{min_ff=%0.3e}{max_rr=%0.3e}"
-                 "{max_rf=%0.3e}{max_fr=%0.3e}{max_ff=%0.3e}\n",
-                 netlist.get_dcalc_port_name(arc.src_pin).c_str(), netlist.get_dcalc_port_name(arc.dst_pin).c_str(),
-                 get_timing_type_string(arc.timing_type), unateness, delays[0], delays[1], delays[2], delays[3],
-                 delays[4], delays[5], delays[6], delays[7]);
-}
-
 void dcalc_tool_dump_union_mode_arcs(const std::map<std::string, std::string>& work, DEV_FAMILY_ENUM family,
                                      const std::string& suffix) {
     for_each_in_parallel(work, [&](const std::pair<const std::string, std::string>& entry) {
@@ -152,7 +137,7 @@ void dcalc_tool_dump_union_mode_arcs(const std::map<std::string, std::string>& w
         const std::string file_name = entry.first + "." + suffix;
         std::FILE* out = std::fopen(file_name.c_str(), "wb");
         if (out == nullptr) return;
-        for (const DCALC_TIMING_ARC& arc : arcs) dcalc_tool_write_timing_arc(out, netlist, arc);
+        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(out, arc, 0, false);
         std::fclose(out);
     });
 }

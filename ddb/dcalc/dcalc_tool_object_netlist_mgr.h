@@ -36,7 +36,6 @@
 // whose name is filed already.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,7 +50,6 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL;
 class DCALC_TIMING_NETLIST_IMPL;
 class DCALC_TIMING_MODULES;
 class DCALC_PER_CORNER_TIMING_MODULES;
-struct DCALC_TIMING_ARC;
 
 // What the manager object shares with the objects made from it.
 struct DCALC_TOOL_MANAGER_STATE {
@@ -129,16 +127,11 @@ class DCALC_TOOL_OBJECT_NETLIST_MANAGER : public DCALC_TOOL_OBJECT {
     std::shared_ptr<DCALC_TIMING_MODULES> m_common_model;
 };
 
-// The record line of an annotated arc in its first corner: source and
-// destination pin names, timing type, unateness (from the transitions: POS,
-// NEG, NON or INVALID) and the eight delays, as
-// "{SRC=%s}{DEST=%s}{%s}{%s}{min_rr=%0.3e}...{max_ff=%0.3e}\n".
-void dcalc_tool_write_timing_arc(std::FILE* out, const DCALC_TIMING_NETLIST_IMPL& netlist, const DCALC_TIMING_ARC& arc);
-
 // The union-mode dump of dump_all_union_mode_arcs: for every entry (model
 // name -> installed model file) in parallel, one TBB task fetches the model
 // from the cache, annotates a netlist over it with all top-level pins
-// registered, writes the arcs to "<name>.<suffix>" and gives its reference
+// registered, writes the arcs to "<name>.<suffix>" (the netlist's record
+// lines of the first corner) and gives its reference
 // back. The setting tdb_dump_sorted_netlists sorts the arcs first.
 void dcalc_tool_dump_union_mode_arcs(const std::map<std::string, std::string>& work, DEV_FAMILY_ENUM family,
                                      const std::string& suffix);
