@@ -329,6 +329,14 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::get_model(co
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::has_model(const char* name) const { return get_model(name) != nullptr; }
 
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::remove_model(const char* name) {
+    SCOPED_LOCK lock(m_mutex.get());
+    const auto it = m_models.find(name);
+    if (it == m_models.end()) return false;
+    m_models.erase(it);
+    return true;
+}
+
 void DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_models(std::vector<std::string>& names) const {
     SCOPED_LOCK lock(m_mutex.get());
     for (const auto& entry : m_models) names.push_back(entry.first);

@@ -134,6 +134,9 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     DCALC_TIMING_MODULES* load_installed_common_model(const char* name);
     DCALC_PER_CORNER_TIMING_MODULES* get_model(const char* name) const;
     bool has_model(const char* name) const;
+    // Forgets the filed per-corner model `name` (the model stays with its
+    // owner); false when none is filed under that name.
+    bool remove_model(const char* name);
     // Appends the names of the filed per-corner models (map order).
     void get_timing_models(std::vector<std::string>& names) const;
     // New, empty models for building; filed here, owned by the caller.

@@ -38,7 +38,9 @@ DCALC_TIMING_EDGE_ID find_module_edge(const DCALC_TIMING_BLOCK_INFO& module, int
     for (int e = graph.get_first_fanout()[source].m_fanout; e != DCALC_TIMING_EDGE_MANAGER::EDGE_GRAPH::NO_ID;
          e = graph.get_next_fanout()[e].m_fanout) {
         const auto& edge = graph.get_edges()[static_cast<std::size_t>(e)];
-        if (edge.m_target == target && edge.m_data.m_unateness == unateness && edge.m_data.m_timing_type == type) {
+        // A type of -1 is unspecified: an edge of any type.
+        const bool type_matches = type == static_cast<DCALC_TIMING_TYPE_ENUM>(-1) || edge.m_data.m_timing_type == type;
+        if (edge.m_target == target && edge.m_data.m_unateness == unateness && type_matches) {
             return e;
         }
     }

@@ -15,7 +15,7 @@
 //     return arcs;                     // the command's result: the tracker takes it
 //
 // DCALC_TOOL_OBJECT_TIMING_DB ("TIMING_DB") shows a timing database it does
-// not own: save_to_txt <file>, load_from_txt <file> (dcalc_timing_database.h),
+// not own (it may share in the owner's lifetime): save_to_txt <file>, load_from_txt <file> (dcalc_timing_database.h),
 // get_built_corners (one line per corner) and create_corner <summary file>
 // (one corner per line of eight words: device, speed grade, voltage,
 // temperature, block type, version, grade revision, target model).
@@ -60,6 +60,12 @@ class DCALC_TOOL_OBJECT_COLLECTION : public DCALC_TOOL_OBJECT {
 class DCALC_TOOL_OBJECT_TIMING_DB : public DCALC_TOOL_OBJECT {
   public:
     explicit DCALC_TOOL_OBJECT_TIMING_DB(DCALC_TIMING_DATABASE* db) : m_db(db) { initialize(); }
+    // Over a database that `owner` keeps alive (the netlist-manager object's
+    // state), for as long as this object lives.
+    DCALC_TOOL_OBJECT_TIMING_DB(DCALC_TIMING_DATABASE* db, std::shared_ptr<const void> owner)
+        : m_owner(std::move(owner)), m_db(db) {
+        initialize();
+    }
 
     std::string get_name() const override { return "TIMING_DB"; }
     const char* get_object_type() const override { return "TIMING_DB"; }
@@ -70,6 +76,7 @@ class DCALC_TOOL_OBJECT_TIMING_DB : public DCALC_TOOL_OBJECT {
   private:
     DCALC_TOOL_OBJECT* create_corner(DCALC_TOOL_COMMAND_CALL& call);
 
+    std::shared_ptr<const void> m_owner;
     DCALC_TIMING_DATABASE* m_db;
 };
 

@@ -10,8 +10,11 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "platform/dev/dstr.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -76,6 +79,17 @@ DCALC_TOOL_OBJECT* run_system(DCALC_TOOL_OBJECT* self, DCALC_TOOL_COMMAND_CALL& 
     call.add_output("%d", std::system(command_line.c_str()));
     return self;
 }
+
+// The names of the device families a timing manager can serve: the family
+// numbers 0 to 73 whose names the timing database maps to a family.
+std::vector<std::string> timing_manager_families() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 74; ++i) {
+        const char* name = dstr_get_debug_string(static_cast<DEV_FAMILY_ENUM>(i));
+        if (DCALC_TIMING_DATABASE::get_family_enum(name) != DEV_FAMILY_INVALID) names.emplace_back(name);
+    }
+    return names;
+}
 }  // namespace
 
 void DCALC_TOOL_OBJECT_UTIL::add_derived_command_options() {
@@ -106,6 +120,9 @@ void DCALC_TOOL_OBJECT_UTIL::add_derived_command_options() {
                                    "Delete a dcalc_netlist object (note you deleting the object currently in context "
                                    "could have unwanted effects)",
                                    required("object_name"));
+    m_derived_commands.add_command("create_timing_manager", "create a netlist manager for a particular target family",
+                                   required("target_family_name"));
+    m_derived_commands.set_valid_args("create_timing_manager", 0, timing_manager_families());
     m_derived_commands.add_command("create_db", "create database from text (format {key=value}{...)",
                                    required("db_file"));
     m_derived_commands.add_command("parse_lib", "create database from liberty formated file", required("lib_file"));
@@ -159,6 +176,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_UTIL::process_derived_cmd(DCALC_TOOL_COMMAN
         return this;
     }
     if (name == "system") return run_system(this, call);
+    if (name == "create_timing_manager") {
+        const DEV_FAMILY_ENUM family = DCALC_TIMING_DATABASE::get_family_enum(call.get_argument(0));
+        if (family == DEV_FAMILY_INVALID) return nullptr;
+        return new DCALC_TOOL_OBJECT_NETLIST_MANAGER(family);
+    }
     if (name == "create_db" || name == "parse_lib") {
         auto db = std::make_unique<DCALC_LIBERTY_DB_MGR>();
         const char* file = call.get_argument(0);

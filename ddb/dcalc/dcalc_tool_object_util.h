@@ -10,6 +10,7 @@
 // directory or one above it, and never follows a symbolic link); system (a
 // shell command line, its raw status as output); parent, top, stack, dump_objects,
 // get_objects, get_object, delete (the tracker's objects and stack);
+// create_timing_manager (a new netlist-manager object for a device family);
 // create_db, parse_lib (a new Liberty-database object from a text database
 // or a Liberty file); read_file, cat (a file's lines as outputs).
 #pragma once

@@ -1,0 +1,190 @@
+// The netlist-manager object's batch dump dump_all_union_mode_arcs over 16
+// installed block models: each TBB task reads its model from the model cache,
+// annotates a netlist over it with every top-level pin registered, writes
+// its arc records and gives its reference back. On 1 thread and on all
+// cores; the ratio is the speedup of the parallel dump.
+//
+// The model is the generated block of bench/bench_dcalc_block.h with --size
+// instances (default 5,000) over sky130hd_tt.lib of the shared data, built
+// once (untimed) and installed under 16 names in a scratch data folder.
+// Skipped with a message when the shared data folder is absent, or when the
+// annotation is not built in this tree.
+//
+//     bench_dcalc_tool [--size=N]
+
+#include <fcntl.h>
+#include <tbb/global_control.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/bench_dcalc_block.h"
+#include "bench/dd_bench.h"
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
+#include "platform/dev/dev_fwd.h"
+#include "platform/ksym/ksym.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/vfx/vfx_verific_interface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef DD_SHARED_DATA_DIR
+const std::string s_data = DD_SHARED_DATA_DIR;
+#else
+const std::string s_data = "../shared/data";
+#endif
+
+constexpr int MODELS = 16;
+
+// The process's scratch folder (also the installed-model folder), removed at exit.
+const fs::path& scratch() {
+    static const fs::path s_dir = [] {
+        fs::path dir = fs::temp_directory_path() / ("bench_dcalc_tool_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "ddb");
+        fs::create_directories(dir / "ddb_debug");
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(scratch(), ec);
+        });
+        return dir;
+    }();
+    return s_dir;
+}
+
+// Standard output goes to /dev/null for the scope.
+class QUIET {
+  public:
+    QUIET() : m_saved(::dup(1)) {
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~QUIET() {
+        std::fflush(stdout);
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+    }
+    QUIET(const QUIET&) = delete;
+    QUIET& operator=(const QUIET&) = delete;
+
+  private:
+    int m_saved;
+};
+
+liberty_cell_pin_hash pin_table(const DCALC_LIBERTY_DB_MGR& library) {
+    liberty_cell_pin_hash pins;
+    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
+        if (it.current_key() == nullptr) continue;
+        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
+        if (it.current_key()->get_string() == "cell") pins[text("cell")];
+        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
+        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
+    }
+    return pins;
+}
+
+// Model name -> installed archive (without extension) of the 16 models;
+// empty when the block could not be built.
+const std::map<std::string, std::string>& installed_models() {
+    static const std::map<std::string, std::string> s_models = [] {
+        std::map<std::string, std::string> models;
+        const std::string liberty = s_data + "/liberty/sky130hd_tt.lib.gz";
+        if (!fs::exists(liberty)) return models;
+        setenv("DD_DDB_DATA_DIR", (scratch() / "ddb").c_str(), 1);
+        setenv("DD_DEBUG_DDB_DATA_DIR", (scratch() / "ddb_debug").c_str(), 1);
+        const BENCH_DCALC_BLOCK generated = bench_dcalc_block_make(dd_bench_size(5000));
+        const std::string verilog = (scratch() / "block.v").string();
+        const std::string spef = (scratch() / "block.spef").string();
+        std::ofstream(verilog, std::ios::binary) << generated.verilog;
+        std::ofstream(spef, std::ios::binary) << generated.spef;
+
+        QUIET quiet;
+        DCALC_TIMING_NETLIST_MANAGER_IMPL manager(DEV_FAMILY_JADEON);
+        std::unique_ptr<DCALC_TIMING_MODULES> common(
+            manager.create_common_timing_model("blk_common", "blk0", KSYM::use(bcm_namespace(), "block"), "bench"));
+        std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> model(
+            manager.create_timing_model("blk0", "blk_common", common->get_built_model_key()));
+        model->m_timing_modules = common.get();
+        DCALC_TIMING_NETLIST_LIB_DB builder(model.get(), DEV_FAMILY_JADEON, false);
+        builder.m_op_cond = "tt_025C_1v80";
+        builder.m_top_module = "block";
+        if (!builder.load_liberty(liberty.c_str())) return models;
+        builder.bit_blast_liberty();
+        std::string text;
+        VFX_VERIFIC_INTERFACE::parse_verilog({verilog.c_str()}, "block", text, pin_table(builder.m_liberty_db), false,
+                                             false, {});
+        builder.load_parsed_verilog(text);
+        if (!builder.load_spef(spef.c_str()) || !builder.build("block")) return models;
+        manager.install_model("blk0", true, false);
+
+        std::string first;
+        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_JADEON, "blk0", first, true,
+                                                                       VERSION_DEFAULT);
+        for (int i = 0; i < MODELS; ++i) {
+            const std::string name = "blk" + std::to_string(i);
+            std::string path;
+            DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_JADEON, name.c_str(), path, true,
+                                                                           VERSION_DEFAULT);
+            if (i > 0) fs::copy_file(first + ".ddb", path + ".ddb", fs::copy_options::overwrite_existing);
+            models[name] = path;
+        }
+        return models;
+    }();
+    return s_models;
+}
+
+void BM_dump_all_union_mode_arcs(benchmark::State& state) {
+    const std::map<std::string, std::string>& models = installed_models();
+    if (models.empty()) {
+        state.SkipWithError("shared data absent or the block was refused: no models");
+        return;
+    }
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<std::size_t>(state.range(0)));
+    const fs::path out = scratch() / "out";
+    fs::create_directories(out);
+    const fs::path saved = fs::current_path();
+    fs::current_path(out);
+    for (auto _ : state) {
+        try {
+            QUIET quiet;
+            dcalc_tool_dump_union_mode_arcs(models, DEV_FAMILY_JADEON, "arcs");
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            fs::current_path(saved);
+            state.SkipWithError(e.get_condition_text().c_str());
+            return;
+        }
+    }
+    fs::current_path(saved);
+    state.SetItemsProcessed(state.iterations() * MODELS);
+}
+
+void thread_counts(benchmark::internal::Benchmark* b) {
+    b->Arg(1);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores > 1) b->Arg(static_cast<int>(cores));
+    b->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_dump_all_union_mode_arcs)->Apply(thread_counts);
+
+}  // namespace
+
+DD_BENCH_MAIN();

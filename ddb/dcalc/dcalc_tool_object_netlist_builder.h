@@ -1,0 +1,68 @@
+// DCALC_TOOL_OBJECT_NETLIST_BUILDER ("NETLIST_BUILDER"): the tool object
+// through which a script builds one block timing model from design files.
+//
+// The object owns a Liberty builder (DCALC_TIMING_NETLIST_LIB_DB,
+// dcalc_bcm_timing_builder.h) over one per-corner block model and forwards
+// each command to one builder operation; only read_verilog has logic of its
+// own (dcalc_tool_verilog_reader.h). A command returns the object when the
+// operation succeeds and null when it fails; the messages are the builder's.
+//
+// Ownership: the netlist-manager object that makes the builder object
+// (create_netlist_builder) shares the per-corner model and, when it created
+// it, the common model with it. The builder object holds both for as long
+// as it lives, so a later create_netlist_builder or the deletion of the
+// manager object never leaves it writing into a freed model. A common model
+// loaded from the installed models belongs to the model cache, which keeps
+// it until the whole cache goes.
+//
+// A build from a script:
+//
+//     -create_netlist_builder lab lab_common la_lab
+//     -set_top_module top -set_operating_condition tt
+//     -load_check_waiver_file waivers.txt
+//     -read_lib cells.lib
+//     -read_verilog top.v
+//     -read_parasitics top.spef
+//     -link_design top
+//
+// Constraints the builder enforces (internal errors): read_lib after
+// read_verilog, link_design without an operating condition.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ddb/dcalc/dcalc_tool_object.h"
+#include "platform/dev/dev_fwd.h"
+
+class DCALC_PER_CORNER_TIMING_MODULES;
+class DCALC_TIMING_MODULES;
+class DCALC_TIMING_NETLIST_LIB_DB;
+
+class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
+  public:
+    // `timing_model` must not be null (internal error "timing_model!=NULL");
+    // `common_model` is the common model the object keeps alive with it, null
+    // for one the model cache owns. `load_common_model`: the common model was
+    // loaded from the installed models and is left as loaded.
+    DCALC_TOOL_OBJECT_NETLIST_BUILDER(std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> timing_model,
+                                      std::shared_ptr<DCALC_TIMING_MODULES> common_model, DEV_FAMILY_ENUM family,
+                                      bool load_common_model);
+    ~DCALC_TOOL_OBJECT_NETLIST_BUILDER() override;
+
+    std::string get_name() const override { return "NETLIST_BUILDER"; }
+    const char* get_object_type() const override { return "NETLIST_BUILDER"; }
+    DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                           DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
+    void add_derived_command_options() override;
+    void update_valid_derived_cmd_arguments() override;
+
+    DCALC_TIMING_NETLIST_LIB_DB& get_builder() const { return *m_builder; }
+    const DCALC_PER_CORNER_TIMING_MODULES* get_timing_model() const { return m_timing_model.get(); }
+
+  private:
+    // Declared first: the builder, which points into them, goes before them.
+    std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> m_timing_model;
+    std::shared_ptr<DCALC_TIMING_MODULES> m_common_model;
+    std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
+};

@@ -1,0 +1,758 @@
+#include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
+
+#include <oneapi/tbb/parallel_for_each.h>
+#include <oneapi/tbb/task_group.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_arc.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dev/dstr.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/velmora_error.h"
+#include "platform/pdb/pdb_errc.h"
+
+namespace {
+
+constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_object_netlist_mgr";
+
+MEM_INITIALIZER s_mem_initializer("DCALC");
+
+[[noreturn]] void manager_object_error(const std::string& text, int line) {
+    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+}
+
+// Read once when the library is loaded.
+const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false);
+
+constexpr const char* NO_TIMING_DB_LOADING = "Timing Database is NULL loading installed timing db";
+constexpr const char* NEED_TIMING_DB =
+    "Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_netlist";
+constexpr const char* TIMING_DB_EXISTS = "Timing DB already exists!";
+
+DCALC_TOOL_COMMAND_ARG required(const char* name, const char* help = nullptr) {
+    return DCALC_TOOL_COMMAND_ARG(name, help, nullptr);
+}
+
+KSYM block_symbol(const char* name) { return KSYM::get(bcm_namespace(), name); }
+
+// with_common: false only for exactly two arguments whose second is
+// "no_common" (case ignored).
+bool with_common(const DCALC_TOOL_COMMAND_CALL& call) {
+    return !(call.num_arguments() == 2 && strcasecmp(call.get_argument(1), "no_common") == 0);
+}
+
+// The installed archive of a corner's target model at the corner's
+// version, with the family override.
+std::string installed_file(const DCALC_TIMING_DATABASE& db, const DCALC_TIMING_DATABASE::CORNER& corner) {
+    std::string path;
+    DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(
+        static_cast<DEV_FAMILY_ENUM>(db.m_family), corner.second.m_target_model.cname(), path, false,
+        static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner.first.m_version));
+    return path;
+}
+
+// Runs a read of archives (a timing database, a model); a missing or
+// unreadable archive is said (the persistence service's message naming the
+// file) and the read counts as failed.
+template <typename READ>
+bool read_archives(READ read) {
+    try {
+        return read();
+    } catch (const VELMORA_EXCEPTION& e) {
+        if (!e.get_error().is_a<PDB_ERRC>()) throw;
+        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+        return false;
+    }
+}
+
+// A per-corner model fetched from the model cache for one task, given back
+// (one reference, the one taken here) however the task ends.
+class CACHED_MODEL {
+  public:
+    // A missing or unreadable archive is said and gives no model.
+    CACHED_MODEL(const std::string& file, DEV_FAMILY_ENUM family) : m_file(file) {
+        read_archives([&] {
+            m_model = DCALC_TIMING_MODULES_CACHE::get_instance()->get_model(m_file.c_str(), true, family, nullptr,
+                                                                            VERSION_DEFAULT);
+            return true;
+        });
+    }
+    ~CACHED_MODEL() {
+        if (m_model != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->delete_model(m_file.c_str());
+    }
+    CACHED_MODEL(const CACHED_MODEL&) = delete;
+    CACHED_MODEL& operator=(const CACHED_MODEL&) = delete;
+
+    const DCALC_PER_CORNER_TIMING_MODULES* get() const { return m_model; }
+
+  private:
+    std::string m_file;
+    DCALC_PER_CORNER_TIMING_MODULES* m_model = nullptr;
+};
+
+// Runs `body` over the entries of `work` in parallel, in a task-group
+// context of its own.
+template <typename BODY>
+void for_each_in_parallel(const std::map<std::string, std::string>& work, BODY body) {
+    tbb::task_group_context context;
+    tbb::parallel_for_each(
+        work.begin(), work.end(), [&](const std::pair<const std::string, std::string>& entry) { body(entry); },
+        context);
+}
+
+}  // namespace
+
+void dcalc_tool_dump_union_mode_arcs(const std::map<std::string, std::string>& work, DEV_FAMILY_ENUM family,
+                                     const std::string& suffix) {
+    for_each_in_parallel(work, [&](const std::pair<const std::string, std::string>& entry) {
+        CACHED_MODEL model(entry.second, family);
+        if (model.get() == nullptr) return;
+        DCALC_TIMING_NETLIST_IMPL netlist(model.get(), nullptr);
+        netlist.register_all_pins();
+        std::vector<DCALC_TIMING_ARC> arcs;
+        netlist.annotate_timing(arcs, false);
+        if (s_dump_sorted_netlists) sort_timing_arcs(netlist, arcs);
+        const std::string file_name = entry.first + "." + suffix;
+        std::FILE* out = std::fopen(file_name.c_str(), "wb");
+        if (out == nullptr) return;
+        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(out, arc, 0, false);
+        std::fclose(out);
+    });
+}
+
+// ---------------------------------------------------------------- shared state
+DCALC_TOOL_MANAGER_STATE::DCALC_TOOL_MANAGER_STATE(DEV_FAMILY_ENUM family)
+    : m_manager(std::make_unique<DCALC_TIMING_NETLIST_MANAGER_IMPL>(family)) {}
+
+// The manager first (it files only names), then the models made for building.
+DCALC_TOOL_MANAGER_STATE::~DCALC_TOOL_MANAGER_STATE() { m_manager.reset(); }
+
+// ---------------------------------------------------------------- object
+DCALC_TOOL_OBJECT_NETLIST_MANAGER::DCALC_TOOL_OBJECT_NETLIST_MANAGER(DEV_FAMILY_ENUM family)
+    : m_state(std::make_shared<DCALC_TOOL_MANAGER_STATE>(family)) {
+    initialize();
+}
+
+DCALC_TOOL_OBJECT_NETLIST_MANAGER::~DCALC_TOOL_OBJECT_NETLIST_MANAGER() = default;
+
+std::string DCALC_TOOL_OBJECT_NETLIST_MANAGER::get_name() const {
+    return dstr_get_debug_string(get_manager().get_family());
+}
+
+void DCALC_TOOL_OBJECT_NETLIST_MANAGER::add_derived_command_options() {
+    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
+    const char* model_name_help =
+        "a unique name identifing this timing model(output pdb name is derived form this name)";
+    const char* target_help = "the atom name for the target sw block";
+    db.add_command("build_model",
+                   "The old style of building a BCM timing model. Requires running dcalc_main first in order to build "
+                   "liberty pdb database",
+                   required("lib_pdb_file", "ddb file generated form liberty definition"),
+                   required("netlist_file", "textual definition of the netlist generated by perl script"),
+                   required("top_level_module", "the top level IP module in the netlist .ie la_lab"),
+                   required("model_name", model_name_help), required("target_sw_atom", target_help));
+    db.add_command("save_model", "save a BCM timing model to pdb format", required("model_name", "name of the file"));
+    db.add_command("load_model", "load a BCM timing model from pdb format", required("pdb_file"));
+    db.add_command("load_any_model", "load any model of a given block from disk", required("block_name"));
+    db.add_command("dump_memory", "dump_memory for a given block", required("block_name"));
+    db.add_command("remove_model", "removes the reference to a loaded model", required("model_name"));
+    db.add_command("install_model", "install a timing model ddb file into the appropriate device folder",
+                   required("model_name", "name of the model"));
+    db.add_command("kload_model", "load an installed timing model ddb file from the appropriate device folder",
+                   required("model_name"));
+    db.create_command("get_models", "returns a list of all currently loaded models");
+    db.add_command("load_corner", "load a set of BCM timing models using the definitions in the timing database",
+                   required("device", "corner temperature"), required("speedgrade", "corner temperature"),
+                   required("voltage", "corner temperature"), required("temperature", "corner temperature"),
+                   required("grade_revision", "grade revision"));
+    db.add_command("create_netlist", "create a bcm timing netlist",
+                   required("timing_model_name", "name of the timing model used for the netlist (ie la_lab)"));
+    db.add_command("kcreate_netlist", "creates a netlist by using the corresponding corner loaded in memory",
+                   required("netlist_type"));
+    db.add_command("load_netlist", "load netlist from a txt file", required("netlist_file"));
+    db.add_command("save_netlist", "save netlist in db to a txt file", required("netlist_file"));
+    db.add_command("create_timing_db", "create a timing data base to store all logical corner definitions",
+                   DCALC_TOOL_COMMAND_ARG("txt_file", "txt file that defines all logical corners", ""));
+    db.add_command("load_timing_db", "load timing database file from pdb format", required("pdb_file"));
+    db.add_command("save_timing_db", "saves the current timing database to pdb format", required("pdb_file"));
+    db.create_command("kload_timing_db", "load timing database file from pdb format");
+    db.create_command("install_timing_db", "saves the current timing database to pdb format");
+    db.create_command("get_timing_db", "returns currently loaded timing database");
+    db.add_command("create_db", "create database from text (format {key=value}{...)", required("db_file"));
+    db.add_command("parse_lib", "create database from a liberty file", required("lib_file"));
+    db.add_command("verify_models", "verification routine to compare spice delays vs liberty models",
+                   required("db_file"));
+    DCALC_TOOL_COMMAND_ARG mode("common_model_mode", "controls whether a common model is created or loaded",
+                                "create_common_model");
+    mode.add_argv("load_common_model");
+    mode.add_argv("create_common_model");
+    db.add_command("create_netlist_builder", "create a builder utility. Used to create a liberty netlist definition",
+                   required("model_name", model_name_help),
+                   required("common_model_name",
+                            "a unique name identifing this common timing model(output pdb name is derived form this "
+                            "name)"),
+                   required("target_sw_atom", target_help),
+                   DCALC_TOOL_COMMAND_ARG("release_tag", "the current OSMIR release tag for the model", "UNKNOWN"),
+                   mode);
+    db.create_command("get_family_name", "returns the family name associtated with this manager");
+    db.add_command("dump_all_union_mode_arcs", "Dump annotated timing arcs for all blocks and for all corners",
+                   required("suffix"));
+    db.add_command("dump_all_top_instance_dots", "Dump top-level instance dot files for all models",
+                   required("suffix"));
+    db.create_command("print_release_tags", "Print the release tag for the data used for all block types");
+}
+
+void DCALC_TOOL_OBJECT_NETLIST_MANAGER::update_valid_derived_cmd_arguments() {
+    if (m_state == nullptr || m_state->m_manager == nullptr) manager_object_error("m_manager != NULL", __LINE__);
+    std::vector<std::string> names;
+    get_manager().get_timing_models(names);
+    for (const char* command : {"create_netlist", "save_model", "install_model", "remove_model"})
+        m_derived_commands.set_valid_args(command, 0, names);
+}
+
+DCALC_TIMING_DB_VERSION_ENUM DCALC_TOOL_OBJECT_NETLIST_MANAGER::get_default_version_for_block(KSYM block) {
+    if (!ensure_timing_db(false)) return VERSION_DEFAULT;
+    const DCALC_TIMING_DATABASE::CORNER* corner = get_manager().get_timing_db()->get_any_corner(block);
+    if (corner == nullptr) return VERSION_DEFAULT;
+    return static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner->first.m_version);
+}
+
+bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::ensure_timing_db(bool announce) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (manager.get_timing_db() != nullptr) return true;
+    if (announce) std::printf("%s\n", NO_TIMING_DB_LOADING);
+    read_archives([&manager] { return manager.load_installed_timing_db(); });
+    return manager.get_timing_db() != nullptr;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
+                                                                          DCALC_OBJECT_CONTEXT_TRACKER*) {
+    const char* name = call.m_name.c_str();
+    auto is = [name](const char* command) { return strcasecmp(name, command) == 0; };
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+
+    if (is("save_model")) return save_or_install_model(call, false);
+    if (is("install_model")) return save_or_install_model(call, true);
+    if (is("load_model")) {
+        const std::string debug_name = std::string(call.get_argument(0)) + "_debug";
+        const bool read = read_archives([&] {
+            manager.load_model(call.get_argument(0), false, debug_name.c_str(), VERSION_DEFAULT);
+            return true;
+        });
+        return read ? this : nullptr;
+    }
+    if (is("load_any_model")) return load_any_model(call);
+    if (is("dump_memory")) return dump_memory(call);
+    if (is("remove_model")) return remove_model(call);
+    if (is("kload_model")) return kload_model(call);
+    if (is("get_models")) {
+        std::vector<std::string> names;
+        manager.get_timing_models(names);
+        call.add_output(names);
+        return this;
+    }
+    if (is("load_corner")) return load_corner(call);
+    if (is("create_netlist")) return create_netlist(call, false);
+    if (is("kcreate_netlist")) return create_netlist(call, true);
+    if (is("load_netlist")) return load_netlist(call);
+    if (is("save_netlist")) return save_netlist(call);
+    if (is("create_timing_db") || is("load_timing_db") || is("kload_timing_db") || is("save_timing_db") ||
+        is("install_timing_db"))
+        return timing_db_command(call);
+    if (is("get_timing_db")) {
+        if (manager.get_timing_db() == nullptr) {
+            call.add_error(
+                "No Timing Databse Loaded. run -kload_timing_db to load the db from the installation directory or "
+                "-create_timing_db to create a new timing database");
+            return nullptr;
+        }
+        return timing_db_object();
+    }
+    if (is("create_db")) {
+        auto db = std::make_unique<DCALC_LIBERTY_DB_MGR>();
+        if (!db->parse_file(call.get_argument(0))) return nullptr;
+        return new DCALC_TOOL_OBJECT_LIBERTY_DB(db.release());
+    }
+    if (is("verify_models")) return verify_models(call);
+    if (is("create_netlist_builder")) return create_netlist_builder(call);
+    if (is("get_family_name")) {
+        call.add_output("%s", get_name().c_str());
+        return this;
+    }
+    if (is("dump_all_union_mode_arcs")) return dump_all_union_mode_arcs(call);
+    if (is("dump_all_top_instance_dots")) return dump_all_top_instance_dots(call);
+    if (is("print_release_tags")) return print_release_tags(call);
+    call.add_error("command: %s not implemented\n", name);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- models
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_or_install_model(DCALC_TOOL_COMMAND_CALL& call,
+                                                                            bool install) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (install && manager.get_family() == DEV_FAMILY_INVALID) return nullptr;
+    const char* model = call.get_argument(0);
+    // A name that is no loaded model is the user's typo, not a broken manager.
+    if (!manager.has_model(model)) {
+        call.add_error("Model %s not loaded", model);
+        return nullptr;
+    }
+    if (install) {
+        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC INSTALL MODEL");
+        manager.install_model(model, with_common(call), true);
+    } else {
+        manager.save_model(model, with_common(call), true, nullptr, nullptr);
+    }
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::remove_model(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!get_manager().remove_model(call.get_argument(0))) {
+        call.add_error("model: %s does not exist and thus cannot be deleted", call.get_argument(0));
+        return nullptr;
+    }
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::kload_model(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (manager.get_family() == DEV_FAMILY_INVALID) return nullptr;
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC KLOAD MODEL");
+    const char* model = call.get_argument(0);
+    ensure_timing_db(false);
+    if (!manager.load_installed_model(model, true)) {
+        call.add_error(
+            "Could not load model %s\n Is the timing data base loaded?\n Is the model installed in the corvessa V "
+            "directory?",
+            model);
+        return nullptr;
+    }
+    if (manager.get_current_timing_model().m_device == 0) {
+        const DCALC_TIMING_DATABASE* db = manager.get_timing_db();
+        const DCALC_TIMING_DATABASE::CORNER* found = nullptr;
+        if (db != nullptr) {
+            for (const auto& corner : db->m_corners) {
+                if (std::strcmp(corner.second.m_target_model.cname(), model) == 0) {
+                    found = &corner;
+                    break;
+                }
+            }
+        }
+        if (found == nullptr) manager_object_error("corner", __LINE__);
+        DCALC_TIMING_MODEL timing_model;
+        timing_model.m_device = found->first.m_device;
+        timing_model.m_speedgrade = found->first.m_speedgrade;
+        timing_model.m_voltage = found->first.m_voltage;
+        timing_model.m_temperature = found->first.m_temperature;
+        timing_model.m_grade_revision = found->first.m_grade_revision;
+        manager.set_timing_model(timing_model);
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------- timing database
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_object() {
+    // The object shares this manager's state: the database it shows lives in it.
+    return new DCALC_TOOL_OBJECT_TIMING_DB(const_cast<DCALC_TIMING_DATABASE*>(get_manager().get_timing_db()),
+                                           std::shared_ptr<const void>(m_state));
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const std::string& name = call.m_name;
+    const bool creates = strcasecmp(name.c_str(), "create_timing_db") == 0 ||
+                         strcasecmp(name.c_str(), "load_timing_db") == 0 ||
+                         strcasecmp(name.c_str(), "kload_timing_db") == 0;
+    // A manager takes one timing database; asking for another is refused on
+    // the call (the manager itself treats it as an internal error).
+    if (creates && manager.get_timing_db() != nullptr) {
+        call.add_error("%s", TIMING_DB_EXISTS);
+        return nullptr;
+    }
+    if (strcasecmp(name.c_str(), "create_timing_db") == 0) {
+        const char* file = call.get_argument(0);
+        const bool ok = manager.create_timing_db(file != nullptr && *file != '\0' ? file : nullptr);
+        if (!ok || manager.get_timing_db() == nullptr) return nullptr;
+        return timing_db_object();
+    }
+    if (strcasecmp(name.c_str(), "load_timing_db") == 0) {
+        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
+        return read_archives([&] { return manager.load_timing_db(call.get_argument(0)); }) ? this : nullptr;
+    }
+    if (strcasecmp(name.c_str(), "kload_timing_db") == 0) {
+        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
+        return read_archives([&] { return manager.load_installed_timing_db(); }) ? this : nullptr;
+    }
+    if (strcasecmp(name.c_str(), "save_timing_db") == 0) {
+        return manager.save_timing_db(call.get_argument(0)) ? this : nullptr;
+    }
+    if (!manager.install_timing_db()) {
+        call.add_error("\tCould not install timing database. has timing db been created?\n");
+        return nullptr;
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------- builder
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const char* model_name = call.get_argument(0);
+    const char* common_name = call.get_argument(1);
+    const KSYM target = KSYM::use(bcm_namespace(), call.get_argument(2));
+    const char* release_tag = call.num_arguments() > 3 ? call.get_argument(3) : "UNKNOWN";
+    // A model name filed already would be the manager's internal error.
+    if (manager.has_model(model_name)) {
+        call.add_error("model: %s already exists", model_name);
+        return nullptr;
+    }
+    const bool load_common = call.num_arguments() >= 5 && std::strcmp(call.get_argument(4), "load_common_model") == 0;
+    DCALC_TIMING_MODULES* common = nullptr;
+    std::shared_ptr<DCALC_TIMING_MODULES> owned_common;
+    if (load_common) {
+        read_archives([&] {
+            common = manager.load_installed_common_model(common_name);
+            return true;
+        });
+        if (common == nullptr) {
+            call.add_error("common model: %s could not be loaded", common_name);
+            return nullptr;
+        }
+    } else {
+        owned_common.reset(manager.create_common_timing_model(common_name, model_name, target, release_tag));
+        m_state->m_built_common_models.push_back(owned_common);
+        m_common_model = owned_common;
+        common = owned_common.get();
+    }
+    std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> model(
+        manager.create_timing_model(model_name, common_name, common->get_built_model_key()));
+    model->m_timing_modules = common;
+    m_state->m_built_models.push_back(model);
+    m_builder_model = model;
+    return new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common);
+}
+
+// ---------------------------------------------------------------- corners
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_any_model(DCALC_TOOL_COMMAND_CALL& call) {
+    const DCALC_TIMING_CORNER* corner =
+        ensure_timing_db(false) ? get_manager().load_any_corner(block_symbol(call.get_argument(0))) : nullptr;
+    if (corner == nullptr) {
+        call.add_error("block: %s does not have any installed model", call.get_argument(0));
+        return nullptr;
+    }
+    std::printf("loaded %s\n", corner->second.m_target_model.cname());
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_memory(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const DCALC_TIMING_CORNER* corner =
+        ensure_timing_db(false) ? manager.load_any_corner(block_symbol(call.get_argument(0))) : nullptr;
+    if (corner == nullptr) {
+        call.add_error("block: %s does not have any installed model", call.get_argument(0));
+        return nullptr;
+    }
+    bool detailed = false;
+    if (call.num_arguments() == 2) {
+        detailed = std::strcmp(call.get_argument(1), "detailed") == 0;
+        if (!detailed) std::printf("accepted options are \"detailed\"");
+    }
+    const auto version = static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner->first.m_version);
+    if (!can_generate_netlist(corner->first.m_ip_type, version, &call)) return nullptr;
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist =
+        manager.generate_netlist(corner->first.m_ip_type, version, true);
+    if (netlist == nullptr || netlist->m_corners.empty()) return this;
+    const std::string report = netlist->m_corners.front().m_per_corner_modules->dump_memory_usage(detailed);
+    // A run of line breaks separates like one; a final one leaves an empty line.
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = report.find('\n', begin);
+        if (end == std::string::npos) {
+            call.m_outputs.push_back(report.substr(begin));
+            break;
+        }
+        call.m_outputs.push_back(report.substr(begin, end - begin));
+        begin = report.find_first_not_of('\n', end);
+        if (begin == std::string::npos) {
+            call.m_outputs.emplace_back();
+            break;
+        }
+    }
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COMMAND_CALL& call) {
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (!ensure_timing_db(true)) {
+        call.add_error("Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_corner");
+        return nullptr;
+    }
+    DCALC_TIMING_MODEL model;
+    model.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(call.get_argument(0)));
+    model.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(call.get_argument(1)));
+    model.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(call.get_argument(2)));
+    std::string temperature = call.get_argument(3);
+    if (const std::size_t n = temperature.find('n'); n != std::string::npos) temperature[n] = '-';
+    model.m_temperature = static_cast<std::int32_t>(std::strtol(temperature.c_str(), nullptr, 10));
+    model.m_grade_revision =
+        static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(call.get_argument(4)));
+    manager.set_timing_model(model);
+    if (call.num_arguments() > 5) {
+        manager.load_timing_corner(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(5)));
+    } else {
+        manager.load_timing_corner(true);
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------- netlists
+bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::can_generate_netlist(KSYM block, DCALC_TIMING_DB_VERSION_ENUM version,
+                                                             DCALC_TOOL_COMMAND_CALL* call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    const DCALC_TIMING_DATABASE* db = manager.get_timing_db();
+    const auto refuse = [&](const std::string& text) {
+        if (call != nullptr) call->add_error("%s", text.c_str());
+        return false;
+    };
+    const char* typed = call != nullptr ? call->get_argument(0) : nullptr;
+    const std::string block_name = !block.is_null() ? block.cname() : typed != nullptr ? typed : "";
+    const std::string no_corners = "No BCM timing corners found for " + block_name +
+                                   " (version: " + std::to_string(static_cast<int>(version)) + ")";
+    if (db == nullptr || block.is_null()) return refuse(no_corners);
+    // The manager's own fallback for the family override decides itself.
+    if (version == VERSION_FAMILY_OVERRIDE) return true;
+    const std::vector<DCALC_TIMING_MODEL>& models = manager.get_timing_model_list();
+    std::vector<const DCALC_TIMING_DATABASE::CORNER*> corners;
+    db->get_corners(models, corners, block, version);
+    if (corners.empty() || corners.size() != models.size()) return refuse(no_corners);
+    for (const DCALC_TIMING_DATABASE::CORNER* corner : corners) {
+        const char* model = corner->second.m_target_model.cname();
+        if (!manager.has_model(model)) manager.load_installed_model(model, true);
+        if (!manager.has_model(model)) return refuse(std::string("Model ") + model + " not loaded");
+    }
+    return true;
+}
+
+void DCALC_TOOL_OBJECT_NETLIST_MANAGER::set_netlist(DCALC_TIMING_NETLIST_IMPL* netlist) {
+    if (netlist == nullptr) {
+        m_netlist.reset();
+        return;
+    }
+    // The netlist reads models this manager files: its deleter keeps them,
+    // and the manager, alive for as long as anybody holds the netlist.
+    std::shared_ptr<DCALC_TOOL_MANAGER_STATE> state = m_state;
+    m_netlist = std::shared_ptr<DCALC_TIMING_NETLIST_IMPL>(netlist, [state](DCALC_TIMING_NETLIST_IMPL* doomed) mutable {
+        delete doomed;
+        state.reset();
+    });
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::netlist_object() {
+    return new DCALC_TOOL_OBJECT_NETLIST(m_netlist);
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist(DCALC_TOOL_COMMAND_CALL& call, bool from_corner) {
+    GEN_PROFILE_BIN_SCOPE bin("DCALC", from_corner ? "DCALC CLI KCREATE NETLIST" : "DCALC CREATE NETLIST");
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    if (from_corner && !ensure_timing_db(true)) return nullptr;
+    const KSYM block = block_symbol(call.get_argument(0));
+    const DCALC_TIMING_DB_VERSION_ENUM version =
+        call.num_arguments() > 1 ? DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(1))
+                                 : get_default_version_for_block(block);
+    // A block or corner the database does not have is the user's to fix, not
+    // the end of the process.
+    if (!can_generate_netlist(block, version, &call)) {
+        set_netlist(nullptr);
+        return nullptr;
+    }
+    set_netlist(manager.generate_netlist(block, version, true).release());
+    if (m_netlist == nullptr) {
+        if (from_corner) {
+            call.add_error("create netlist returned NULL. Did you remeber to load a specific timing corner?\n");
+        }
+        return nullptr;
+    }
+    return netlist_object();
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_netlist(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!ensure_timing_db(true)) {
+        call.add_error("%s", NEED_TIMING_DB);
+        return nullptr;
+    }
+    set_netlist(get_manager().load_netlist(call.get_argument(0), true).release());
+    if (m_netlist == nullptr) return nullptr;
+    return netlist_object();
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_netlist(DCALC_TOOL_COMMAND_CALL& call) {
+    if (m_netlist == nullptr) {
+        call.add_error("no netlist to save: create or load one first");
+        return nullptr;
+    }
+    // The store has said why a file could not be written.
+    return m_netlist->save_netlist(call.get_argument(0)) ? this : nullptr;
+}
+
+// ---------------------------------------------------------------- batch jobs
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_top_instance_dots(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!ensure_timing_db(true)) {
+        call.add_error("%s", NEED_TIMING_DB);
+        return this;
+    }
+    const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();
+    const std::string suffix = call.get_argument(0);
+    std::map<std::string, std::string> work;
+    for (const auto& corner : db.m_corners) work[corner.first.m_ip_type.cname()] = installed_file(db, corner);
+    const auto family = static_cast<DEV_FAMILY_ENUM>(db.m_family);
+    for_each_in_parallel(work, [&](const std::pair<const std::string, std::string>& entry) {
+        CACHED_MODEL model(entry.second, family);
+        if (model.get() == nullptr) return;
+        DCALC_TIMING_NETLIST_IMPL netlist(model.get(), nullptr);
+        const std::string file = entry.first + "." + suffix;
+        netlist.dump_inst_dot_file(netlist.get_top_level_instance_id(), file.c_str());
+    });
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::print_release_tags(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!ensure_timing_db(true)) return this;
+    const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();
+    const auto family = static_cast<DEV_FAMILY_ENUM>(db.m_family);
+    std::map<std::string, std::string> tags;  // sorted by type name
+    for (const auto& corner : db.m_corners) {
+        const std::string type = corner.first.m_ip_type.cname();
+        if (tags.count(type) != 0) continue;
+        CACHED_MODEL model(installed_file(db, corner), family);
+        const DCALC_TIMING_MODULES* common = model.get() != nullptr ? model.get()->get_timing_modules() : nullptr;
+        tags[type] = common != nullptr ? common->get_release_tag() : std::string();
+    }
+    for (const auto& [type, tag] : tags)
+        call.add_output("Velmora IP: %s -> Release Tag(s): %s", type.c_str(), tag.c_str());
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_union_mode_arcs(DCALC_TOOL_COMMAND_CALL& call) {
+    if (!ensure_timing_db(true)) {
+        call.add_error("%s", NEED_TIMING_DB);
+        return this;
+    }
+    const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();
+    const std::string suffix = call.get_argument(0);
+    const std::vector<std::string> filters(call.m_arguments.begin() + 1, call.m_arguments.end());
+    std::map<std::string, std::string> work;
+    for (const auto& corner : db.m_corners) {
+        const std::string type = corner.first.m_ip_type.cname();
+        if (type == "io_48_lvds_tile" || type == "rt_hiol" || type == "rt_hior" || type == "soc_sdm") continue;
+        const std::string model = corner.second.m_target_model.cname();
+        if (!filters.empty() && std::none_of(filters.begin(), filters.end(), [&](const std::string& filter) {
+                return model.find(filter) != std::string::npos;
+            }))
+            continue;
+        work[model] = installed_file(db, corner);
+    }
+    dcalc_tool_dump_union_mode_arcs(work, static_cast<DEV_FAMILY_ENUM>(db.m_family), suffix);
+    return this;
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::verify_models(DCALC_TOOL_COMMAND_CALL& call) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
+    DCALC_LIBERTY_DB_MGR checks;
+    checks.parse_file(call.get_argument(0));  // an unreadable file has no entries
+    static const char* const KEYS[] = {"model",       "bcm_name",        "cell", "pin",
+                                       "related_pin", "transition_time", "cap",  "tolerance"};
+    static const char* const DELAY_KEYS[] = {"min_rr", "min_rf", "min_fr", "min_ff", "rr", "rf", "fr", "ff"};
+    const auto text = [](const DCALC_LIBERTY_LEAF_STRING& entry, const char* key) {
+        return entry.get_leaf(key)->get_only_leaf().m_value->get_string();
+    };
+    const auto number = [](const DCALC_LIBERTY_LEAF_STRING& entry, const char* key) {
+        return entry.get_leaf(key)->get_float_value(0);
+    };
+
+    // One netlist per model, made on its first entry (a failed one kept as null).
+    std::map<std::string, std::unique_ptr<DCALC_TIMING_NETLIST_IMPL>> netlists;
+    bool compared = false;
+    bool loaded = false;
+    for (const DCALC_LIBERTY_LEAF_STRING* entry : checks.m_roots) {
+        if (!std::all_of(std::begin(KEYS), std::end(KEYS), [&](const char* key) { return entry->leaf_exists(key); })) {
+            call.add_error(
+                "verification entries must include model, bcm_name, cell, pin, related_pin, transition_time, cap, "
+                "and tolerance");
+            continue;
+        }
+        const std::string model = text(*entry, "model");
+        if (!manager.has_model(model.c_str()) && manager.get_family() != DEV_FAMILY_INVALID) {
+            if (manager.load_installed_model(model.c_str(), true)) {
+                loaded = true;
+            } else {
+                call.add_error(
+                    "Could not load model %s.\n Is the timing data base loaded?\nIs the model installed in the "
+                    "<family> directory?",
+                    model.c_str());
+            }
+        }
+        auto found = netlists.find(model);
+        if (found == netlists.end()) {
+            const KSYM block = KSYM::use(bcm_namespace(), model);
+            const DCALC_TIMING_DB_VERSION_ENUM version = get_default_version_for_block(block);
+            found = netlists
+                        .emplace(model, can_generate_netlist(block, version, nullptr)
+                                            ? manager.generate_netlist(block, version, true)
+                                            : nullptr)
+                        .first;
+        }
+        if (found->second == nullptr) {
+            call.add_error("Could not generate netlist for model %s", model.c_str());
+            continue;
+        }
+        const std::string bcm_name = text(*entry, "bcm_name");
+        const std::string cell = text(*entry, "cell");
+        const std::string pin = text(*entry, "pin");
+        const std::string related_pin = text(*entry, "related_pin");
+        const float tolerance = number(*entry, "tolerance");
+        std::vector<DCALC_DELAY_NS> delays;
+        std::string error;
+        if (!found->second->get_edge_delays(bcm_name.c_str(), cell.c_str(), related_pin.c_str(), pin.c_str(),
+                                            DCALC_TRANSITION_TIME_NS(number(*entry, "transition_time")),
+                                            DCALC_CAPACITANCE_PF(number(*entry, "cap")),
+                                            static_cast<DCALC_TIMING_TYPE_ENUM>(-1), delays, error)) {
+            call.add_error("%s", error.c_str());
+            continue;
+        }
+        for (std::size_t i = 0; i < 8; ++i) {
+            if (!entry->leaf_exists(DELAY_KEYS[i])) continue;
+            compared = true;
+            const float expected = number(*entry, DELAY_KEYS[i]);
+            const float computed = static_cast<float>(delays[i]);
+            const float difference = std::fabs(computed - expected);
+            if (difference > tolerance) {
+                call.add_error("Tolerance exceeded: %.3e, %s, %s, %s, %s, %s, %s, %.3e, %.3e", difference,
+                               model.c_str(), bcm_name.c_str(), cell.c_str(), related_pin.c_str(), pin.c_str(),
+                               DELAY_KEYS[i], expected, computed);
+            }
+        }
+    }
+    return compared || loaded ? this : nullptr;
+}

@@ -1,0 +1,107 @@
+# A block model built, saved and installed from a plain tclsh through
+# dcalc_tool: a timing manager, the netlist builder on the two-cell fixture
+# of this folder and, when the shared data folder is there, on gcd_sky130hd.
+#   tclsh8.6 dcalc_tool_builder_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir> <shared data dir>
+# The run works in a temporary folder of its own, which also holds the
+# installed-model folders.
+
+if {[llength $argv] != 4} {
+    puts stderr "usage: tclsh8.6 dcalc_tool_builder_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir> <data dir>"
+    exit 1
+}
+lassign [lmap p $argv {file normalize $p}] layer dcalc fixtures data
+set failures 0
+proc check {what got expected} {
+    if {$got ne $expected} {
+        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
+        incr ::failures
+    }
+}
+# Runs one tool command; a failure is reported and counted.
+proc tool {args} {
+    if {[catch {dcalc_tool {*}$args} result]} {
+        puts stderr "FAILED: dcalc_tool $args: $result"
+        incr ::failures
+        return ""
+    }
+    return $result
+}
+
+set dir [exec mktemp -d /tmp/dcalc_tool_builder_XXXXXX]
+cd $dir
+file mkdir ddb ddb_debug
+set env(DD_DDB_DATA_DIR) [file join $dir ddb]
+set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
+if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
+    puts stderr "FAILED: load: $message"
+    exit 1
+}
+
+# Builds model `model` of block `top` in a new builder of the manager `mgr`;
+# the builder's id.
+proc build {mgr model top op_cond lib verilog spef {waivers ""}} {
+    set builder [tool $mgr-create_netlist_builder $model ${model}_common $top]
+    check "$model builder" [tool -type] NETLIST_BUILDER
+    tool -set_top_module $top
+    tool -set_operating_condition $op_cond
+    if {$waivers ne ""} { tool -load_check_waiver_file $waivers }
+    tool -read_lib $lib
+    tool -read_verilog $verilog
+    tool -read_parasitics $spef
+    tool -link_design $top
+    return $builder
+}
+
+set mgr [tool -create_timing_manager Jadeon]
+check "manager" [tool $mgr-type] NETLIST_MANAGER
+check "family" [tool $mgr-get_family_name] Jadeon
+build $mgr two top tt $fixtures/dcalc_tool_two_cell.lib $fixtures/dcalc_tool_two_cell.v \
+    $fixtures/dcalc_tool_two_cell.spef
+check "models" [tool $mgr-get_models] two
+tool $mgr-save_model two
+tool $mgr-install_model two
+foreach f {two.ddb two_common.ddb ddb/ddb_jadeon_two_model.ddb ddb/ddb_jadeon_two_common_model.ddb
+           ddb_debug/ddb_jadeon_two_model_debug.ddb} {
+    check "file $f" [file exists $f] 1
+}
+# A typo is an error on the call.
+check "save typo" [list [catch {dcalc_tool $mgr-save_model tow} m] $m] \
+    [list 1 "command: save_model had 1 errors\nError 1: Model tow not loaded\n"]
+
+set corners "SYN_J300 C6 1000MV 85 la_two default A two\n"
+set models {two}
+if {[file exists $data/designs/gcd_sky130hd.v.gz]} {
+    set f [open waivers.txt w]
+    puts $f "waived_missing_modules:sky130_fd_sc_hd__tapvpwrvgnd_1"
+    close $f
+    build $mgr gcd gcd tt_025C_1v80 $data/liberty/sky130hd_tt.lib.gz $data/designs/gcd_sky130hd.v.gz \
+        $data/designs/gcd_sky130hd.spef.gz waivers.txt
+    check "models with gcd" [lsort [split [tool $mgr-get_models] \n]] {gcd two}
+    tool $mgr-save_model gcd
+    tool $mgr-install_model gcd
+    check "gcd installed" [file exists ddb/ddb_jadeon_gcd_model.ddb] 1
+    append corners "SYN_J300 C6 1000MV 85 gcd default A gcd\n"
+    lappend models gcd
+} else {
+    puts "shared data folder absent: gcd_sky130hd skipped"
+}
+
+# The corners that name the models, installed with the timing database.
+set f [open corners.txt w]
+puts -nonewline $f $corners
+close $f
+tool $mgr-create_timing_db
+check "timing db" [tool -type] TIMING_DB
+tool -create_corner corners.txt
+tool $mgr-install_timing_db
+check "timing db installed" [file exists ddb/ddb_jadeon_timing_corner_db.ddb] 1
+
+# A second manager reads the installed models back.
+set reader [tool -create_timing_manager Jadeon]
+foreach model $models { tool $reader-kload_model $model }
+check "installed models" [lsort [split [tool $reader-get_models] \n]] [lsort $models]
+
+cd /
+file delete -force $dir
+if {$failures} { exit 1 }
+puts "dcalc_tool builder: ok"
