@@ -36,11 +36,6 @@ bool is_driving(DCALC_PIN_TYPE_ENUM type) {
     return type == DCALC_PIN_TYPE_OUTPUT || type == DCALC_PIN_TYPE_INOUT || type == DCALC_PIN_TYPE_WIRE;
 }
 
-bool is_check_arc(DCALC_TIMING_TYPE_ENUM type) {
-    return type == DCALC_TIMING_TYPE_SETUP_HOLD || type == DCALC_TIMING_TYPE_RECOVERY_REMOVAL ||
-           type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
-}
-
 bool is_pulse_arc(DCALC_TIMING_TYPE_ENUM type) {
     return type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH ||
            type == DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH || type == DCALC_TIMING_TYPE_LOW_PULSE_WIDTH;
@@ -52,7 +47,7 @@ enum class ARC_VERDICT { ACCEPTED, SOFT, HARD };
 ARC_VERDICT judge_directions(DCALC_TIMING_TYPE_ENUM type, const DCALC_TIMING_EDGE_PIN_ID& from,
                              DCALC_PIN_TYPE_ENUM from_type, const DCALC_TIMING_EDGE_PIN_ID& to,
                              DCALC_PIN_TYPE_ENUM to_type) {
-    if (is_check_arc(type)) {
+    if (dcalc_is_check_timing_type(type)) {
         if (!is_receiving(from_type) || !(is_receiving(to_type) || to_type == DCALC_PIN_TYPE_OUTPUT)) {
             return ARC_VERDICT::HARD;
         }

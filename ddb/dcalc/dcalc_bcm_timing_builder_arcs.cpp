@@ -34,19 +34,6 @@ const std::string& walk_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char*
     return keys[name].get_only_leaf().m_value->get_string();
 }
 
-const char* unateness_name(CDB_UNATENESS_ENUM unateness) {
-    switch (unateness) {
-        case CDB_POS_UNATE:
-            return "POS";
-        case CDB_NEG_UNATE:
-            return "NEG";
-        case CDB_NON_UNATE:
-            return "NON";
-        default:
-            return "INVALID";
-    }
-}
-
 bool is_wave(DCALC_WAVEFORM_TYPE_ENUM wave) { return wave == DCALC_RISE || wave == DCALC_FALL; }
 
 // What a `timing_type` value makes of an arc.
@@ -359,9 +346,9 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     DCALC_TIMING_DELAY_WAVEFORM_ARRAY waveforms;
     const DCALC_TIMING_DELAY_TYPE* value = nullptr;
     if (use.comp == DELAY_COMPONENT_OUTPUT_CURRENT) {
-        const std::string description =
-            ZOLTRA::fmt_sprintf("PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s", pin.c_str(),
-                                related_pin.c_str(), unateness_name(unateness), get_timing_type_string(timing_type));
+        const std::string description = ZOLTRA::fmt_sprintf(
+            "PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s", pin.c_str(), related_pin.c_str(),
+            dcalc_unateness_name(unateness), get_timing_type_string(timing_type));
         value = build_current_table(keys, lut_template_info, transition_scaler, time_scaler, capacitance_scaler,
                                     current_scaler, &waveforms, wave, description);
     } else {
@@ -415,11 +402,11 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         if (!m_common_model_loaded) return block->add_edge(from, to, u, type, half_unate);
         const DCALC_TIMING_EDGE_ID edge = block->get_edge_manager().find_edge(from, to, u, type);
         if (edge < 0) {
-            arcs_error(
-                ZOLTRA::fmt_sprintf("Multicorner check failed - edge missing from common model: PIN: %s "
-                                    "RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s",
-                                    pin.c_str(), related_pin.c_str(), unateness_name(u), get_timing_type_string(type)),
-                __LINE__);
+            arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge missing from common model: PIN: %s "
+                                           "RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s",
+                                           pin.c_str(), related_pin.c_str(), dcalc_unateness_name(u),
+                                           get_timing_type_string(type)),
+                       __LINE__);
         }
         return edge;
     };
@@ -461,7 +448,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
             if (slot == -1) {
                 arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge data missing from common model: "
                                                "PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s MODE: %s",
-                                               pin.c_str(), related_pin.c_str(), unateness_name(unateness),
+                                               pin.c_str(), related_pin.c_str(), dcalc_unateness_name(unateness),
                                                get_timing_type_string(timing_type), mode_name(mode).c_str()),
                            __LINE__);
             }
@@ -470,7 +457,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has a different transition "
                                                "from the common model: PIN: %s RELATED_PIN: %s UNATENESS: %s "
                                                "TIMING_TYPE: %s MODE: %s TRANSITION: %s",
-                                               pin.c_str(), related_pin.c_str(), unateness_name(unateness),
+                                               pin.c_str(), related_pin.c_str(), dcalc_unateness_name(unateness),
                                                get_timing_type_string(timing_type), mode_name(mode).c_str(),
                                                transition == DCALC_RISE ? "RISE" : "FALL"),
                            __LINE__);

@@ -49,6 +49,19 @@ enum DCALC_TIMING_TYPE_ENUM : std::uint8_t {
     DCALC_TIMING_TYPE_LOW_PULSE_WIDTH = 11,
 };
 
+// The checks: setup/hold, recovery/removal, and the clock-period and
+// minimum-pulse-width checks. Their arcs constrain; no signal goes along them.
+constexpr bool dcalc_is_check_timing_type(DCALC_TIMING_TYPE_ENUM type) {
+    return type == DCALC_TIMING_TYPE_SETUP_HOLD || type == DCALC_TIMING_TYPE_RECOVERY_REMOVAL ||
+           type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
+}
+
+// "POS", "NEG" or "NON" for the positive, negative and non-unate values (0, 1
+// and 2 of CDB_UNATENESS_ENUM); "INVALID" for any other value.
+constexpr const char* dcalc_unateness_name(int unateness) {
+    return unateness == 0 ? "POS" : unateness == 1 ? "NEG" : unateness == 2 ? "NON" : "INVALID";
+}
+
 enum DCALC_SPECIAL_PORT_TYPE_ENUM : std::uint8_t {
     DCALC_SPECIAL_PORT_PRESERVE = 0,
     DCALC_SPECIAL_PORT_DONT_TOUCH = 1,

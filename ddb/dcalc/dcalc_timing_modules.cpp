@@ -36,24 +36,6 @@ bool is_arc_type(DCALC_TIMING_TYPE_ENUM t) {
            t == DCALC_TIMING_TYPE_TRANSPARENT_TDQ || t == DCALC_TIMING_TYPE_CLEAR || t == DCALC_TIMING_TYPE_PRESET;
 }
 
-bool is_constraint_type(DCALC_TIMING_TYPE_ENUM t) {
-    return t == DCALC_TIMING_TYPE_SETUP_HOLD || t == DCALC_TIMING_TYPE_RECOVERY_REMOVAL ||
-           t == DCALC_TIMING_TYPE_MINIMUM_PERIOD || t == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
-}
-
-const char* unateness_name(int unateness) {
-    switch (unateness) {
-        case CDB_POS_UNATE:
-            return "POS";
-        case CDB_NEG_UNATE:
-            return "NEG";
-        case CDB_NON_UNATE:
-            return "NON";
-        default:
-            return "INVALID";
-    }
-}
-
 }  // namespace
 
 const DCALC_TIMING_EDGE_INFO DCALC_TIMING_MODULES::s_wire_edge_info{CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false};
@@ -169,7 +151,7 @@ std::string DCALC_TIMING_EDGE_MANAGER::get_edge_str(const DCALC_TIMING_STRING_DA
     return ZOLTRA::fmt_sprintf(
         "%s -> %s (%s %s)", nodes[static_cast<std::size_t>(edge.m_source)].get_str(strings).c_str(),
         nodes[static_cast<std::size_t>(edge.m_target)].get_str(strings).c_str(),
-        unateness_name(edge.m_data.m_unateness), get_timing_type_string(edge.m_data.m_timing_type));
+        dcalc_unateness_name(edge.m_data.m_unateness), get_timing_type_string(edge.m_data.m_timing_type));
 }
 
 // ---------------------------------------------------------------------------
@@ -309,7 +291,7 @@ DCALC_TIMING_EDGE_ID DCALC_TIMING_BLOCK_INFO::add_edge(const DCALC_TIMING_EDGE_P
     if (is_arc_type(timing_type)) {
         from_info.m_receiver_pin = true;
         to_info.m_driver_pin = true;
-    } else if (is_constraint_type(timing_type)) {
+    } else if (dcalc_is_check_timing_type(timing_type)) {
         from_info.m_receiver_pin = true;
         to_info.m_receiver_pin = true;
     }

@@ -83,11 +83,6 @@ std::vector<DCALC_PORT_ID> start_independent_physical_pins(const DCALC_TIMING_MO
     return result;
 }
 
-bool is_constraint_type(DCALC_TIMING_TYPE_ENUM type) {
-    return type == DCALC_TIMING_TYPE_SETUP_HOLD || type == DCALC_TIMING_TYPE_RECOVERY_REMOVAL ||
-           type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
-}
-
 }  // namespace
 
 void DCALC_TIMING_MODULES::post_process(const std::string& top_module_name) {
@@ -325,7 +320,7 @@ void DCALC_TIMING_MODULES::find_pins_on_constraint_paths() {
         const auto& edge = m_full_graph.get_edges()[static_cast<std::size_t>(e)];
         if (!edge.m_data.m_instance.is_valid()) continue;
         const DCALC_TIMING_BLOCK_INSTANCE* inst = get_instance(edge.m_data.m_instance);
-        if (is_constraint_type(
+        if (dcalc_is_check_timing_type(
                 inst->get_module()->get_edge_manager().get_edge_info(edge.m_data.m_edge_id).m_timing_type)) {
             stack.push_back(edge.m_source);
         }

@@ -17,25 +17,12 @@ constexpr float X = DTM_ILLEGAL_FLOAT_DELAY;
 // Transition pairs in slot order within a half: RR, RF, FR, FF.
 constexpr std::uint8_t s_pair_bits[4] = {1, 2, 4, 8};
 
-const char* unateness_text(int unateness) {
-    switch (unateness) {
-        case 0:
-            return "POS";
-        case 1:
-            return "NEG";
-        case 2:
-            return "NON";
-        default:
-            return "INVALID";
-    }
-}
-
 void dump_arc(std::FILE* out, const std::string& src, const std::string& dst, const char* type, int unateness,
               const DELAYS& d) {
     std::fprintf(out,
                  "{SRC=%s}{DEST=%s}{%s}{%s}{min_rr=%0.3e}{min_rf=%0.3e}{min_fr=%0.3e}{min_ff=%0.3e}{max_rr=%0.3e}"
                  "{max_rf=%0.3e}{max_fr=%0.3e}{max_ff=%0.3e}\n",
-                 src.c_str(), dst.c_str(), type, unateness_text(unateness), static_cast<double>(d[0]),
+                 src.c_str(), dst.c_str(), type, dcalc_unateness_name(unateness), static_cast<double>(d[0]),
                  static_cast<double>(d[1]), static_cast<double>(d[2]), static_cast<double>(d[3]),
                  static_cast<double>(d[4]), static_cast<double>(d[5]), static_cast<double>(d[6]),
                  static_cast<double>(d[7]));

@@ -43,25 +43,6 @@ const DCALC_TIMING_EDGE_INFO& edge_info_of(const DCALC_TIMING_MODULES& model,
     return model.get_instance(edge.m_instance)->get_module()->get_edge_manager().get_edge_info(edge.m_edge_id);
 }
 
-// Checks and clock-period edges lead nowhere a signal goes.
-bool is_check_edge(DCALC_TIMING_TYPE_ENUM type) {
-    return type == DCALC_TIMING_TYPE_SETUP_HOLD || type == DCALC_TIMING_TYPE_RECOVERY_REMOVAL ||
-           type == DCALC_TIMING_TYPE_MINIMUM_PERIOD || type == DCALC_TIMING_TYPE_MIN_PULSE_WIDTH;
-}
-
-const char* unateness_text(int unateness) {
-    switch (unateness) {
-        case CDB_POS_UNATE:
-            return "POS";
-        case CDB_NEG_UNATE:
-            return "NEG";
-        case CDB_NON_UNATE:
-            return "NON";
-        default:
-            return "INVALID";
-    }
-}
-
 bool has_bit(const KTL_BOOL_VECTOR& bits, int index) {
     return index >= 0 && static_cast<std::uint32_t>(index) < bits.size() &&
            bits.test(static_cast<std::uint32_t>(index));
@@ -170,7 +151,7 @@ void DCALC_TIMING_NETLIST_IMPL::print_pin_connectivity(const DCALC_TIMING_PIN_HA
     // another path.
     for (DCALC_MODED_EDGE_ITERATOR it(pin, this, fanin); !it.at_end(); ++it) {
         const DCALC_TIMING_PIN_HANDLE& other = it.get_pin();
-        if (is_check_edge(it.get_edge_info().m_timing_type) ||
+        if (dcalc_is_check_timing_type(it.get_edge_info().m_timing_type) ||
             std::find(on_path.begin(), on_path.end(), other.m_pin_inst_id) != on_path.end()) {
             continue;
         }
@@ -209,7 +190,7 @@ void DCALC_TIMING_NETLIST_IMPL::find_pin_connectivity(DCALC_PORT_ID from, DCALC_
         std::fputs("PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n", out);
     } else {
         for (DCALC_MODED_EDGE_ITERATOR it(*get_pin_instance(from), this, false); !it.at_end(); ++it) {
-            if (is_check_edge(it.get_edge_info().m_timing_type)) continue;
+            if (dcalc_is_check_timing_type(it.get_edge_info().m_timing_type)) continue;
             const DCALC_PORT_ID other = it.get_pin_id();
             if (std::find(path_pins.begin(), path_pins.end(), other) != path_pins.end()) continue;
             path_edges.push_back(it.get_relative_handle());
@@ -306,7 +287,7 @@ void DCALC_TIMING_NETLIST_IMPL::dump_description(const char* file_name) const {
                 records.push_line(
                     "EDGE",
                     {std::to_string(k), pin_name(edge.m_source), pin_name(edge.m_target),
-                     get_timing_type_string(edge_info.m_timing_type), unateness_text(edge_info.m_unateness),
+                     get_timing_type_string(edge_info.m_timing_type), dcalc_unateness_name(edge_info.m_unateness),
                      has_data ? "HAS_TIMING_DATA" : "NO_TIMING_DATA", valid ? "VALID_IN_MODE" : "INVALID_IN_MODE"});
             }
         }
