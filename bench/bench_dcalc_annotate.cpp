@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_dcalc_block.h"
+#include "bench/bench_dcalc_build_util.h"
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
@@ -51,39 +52,6 @@ const std::string s_data = DD_SHARED_DATA_DIR;
 const std::string s_data = "../shared/data";
 #endif
 const std::string s_sky130 = s_data + "/liberty/sky130hd_tt.lib.gz";
-
-// Standard output goes to /dev/null for the scope.
-class QUIET {
-  public:
-    QUIET() : m_saved(::dup(1)) {
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QUIET() {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-    QUIET(const QUIET&) = delete;
-    QUIET& operator=(const QUIET&) = delete;
-
-  private:
-    int m_saved;
-};
-
-liberty_cell_pin_hash pin_table(const DCALC_LIBERTY_DB_MGR& library) {
-    liberty_cell_pin_hash pins;
-    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
-        if (it.current_key() == nullptr) continue;
-        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
-        if (it.current_key()->get_string() == "cell") pins[text("cell")];
-        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
-        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
-    }
-    return pins;
-}
 
 // The generated block, built once per process; null without the library.
 struct BLOCK {
@@ -111,12 +79,12 @@ const BLOCK* block() {
         builder.m_top_module = "block";
         bool ok = false;
         {
-            QUIET quiet;
+            BENCH_QUIET_STDOUT quiet;
             ok = builder.load_liberty(s_sky130.c_str());
             builder.bit_blast_liberty();
             std::string text;
-            VFX_VERIFIC_INTERFACE::parse_verilog({verilog.c_str()}, "block", text, pin_table(builder.m_liberty_db),
-                                                 false, false, {});
+            VFX_VERIFIC_INTERFACE::parse_verilog({verilog.c_str()}, "block", text,
+                                                 bench_dcalc_pin_table(builder.m_liberty_db), false, false, {});
             builder.load_parsed_verilog(text);
             ok = ok && builder.load_spef(spef.c_str()) && builder.build("block");
         }
@@ -223,7 +191,7 @@ void run(benchmark::State& state, const std::string& name, bool lower_bound) {
             edges += levelised_propagation(*netlist, corners);
         } else {
             std::vector<DCALC_TIMING_ARC> out;
-            QUIET quiet;
+            BENCH_QUIET_STDOUT quiet;
             netlist->annotate_timing(out, false);
             arcs += out.size();
             edges += static_cast<std::size_t>(b->modules->get_full_graph().get_num_edge_slots());

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_dcalc_block.h"
+#include "bench/bench_dcalc_build_util.h"
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
@@ -98,41 +99,6 @@ const DESIGN& block() {
     return s;
 }
 
-// Standard output goes to /dev/null for the scope: the readers and the
-// build report their progress there.
-class QUIET {
-  public:
-    QUIET() : m_saved(::dup(1)) {
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QUIET() {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-    QUIET(const QUIET&) = delete;
-    QUIET& operator=(const QUIET&) = delete;
-
-  private:
-    int m_saved;
-};
-
-// The pin table the front end takes, from the library's cell and pin groups.
-liberty_cell_pin_hash pin_table(const DCALC_LIBERTY_DB_MGR& library) {
-    liberty_cell_pin_hash pins;
-    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
-        if (it.current_key() == nullptr) continue;
-        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
-        if (it.current_key()->get_string() == "cell") pins[text("cell")];
-        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
-        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
-    }
-    return pins;
-}
-
 // What one run keeps alive until it is torn down (untimed).
 struct RUN {
     std::unique_ptr<DCALC_TIMING_MODULES> modules;
@@ -147,8 +113,8 @@ bool read_inputs(const DESIGN& d, RUN& run, double& /*build_seconds*/) {
     DCALC_LIBERTY_PARSER parser;
     if (!parser.parse_lib_file(*run.trees[0], d.liberty.c_str(), false)) return false;
     std::string text;
-    VFX_VERIFIC_INTERFACE::parse_verilog({d.verilog.c_str()}, d.top.c_str(), text, pin_table(*run.trees[0]), false,
-                                         false, d.waived);
+    VFX_VERIFIC_INTERFACE::parse_verilog({d.verilog.c_str()}, d.top.c_str(), text, bench_dcalc_pin_table(*run.trees[0]),
+                                         false, false, d.waived);
     if (!run.trees[1]->load_parsed_verilog(text)) return false;
     std::string op_cond = d.op_cond, delay_type = "max";
     KTL_HASH_LITE<std::string, float> factors;
@@ -169,8 +135,8 @@ bool link_design(const DESIGN& d, RUN& run, double& build_seconds) {
     if (!b.load_liberty(d.liberty.c_str())) return false;
     b.bit_blast_liberty();
     std::string text;
-    VFX_VERIFIC_INTERFACE::parse_verilog({d.verilog.c_str()}, d.top.c_str(), text, pin_table(b.m_liberty_db), false,
-                                         false, d.waived);
+    VFX_VERIFIC_INTERFACE::parse_verilog({d.verilog.c_str()}, d.top.c_str(), text,
+                                         bench_dcalc_pin_table(b.m_liberty_db), false, false, d.waived);
     b.load_parsed_verilog(text);
     if (!b.load_spef(d.spef.c_str())) return false;
     const auto start = std::chrono::steady_clock::now();
@@ -200,7 +166,7 @@ void run_design(benchmark::State& state, const std::string& name, const DESIGN& 
         RUN run;
         bool ok = false;
         {
-            QUIET quiet;
+            BENCH_QUIET_STDOUT quiet;
             ok = step(design, run, build_seconds);
         }
         if (!ok) {

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "bench/bench_dcalc_block.h"
+#include "bench/bench_dcalc_build_util.h"
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -67,39 +68,6 @@ const fs::path& scratch() {
     return s_dir;
 }
 
-// Standard output goes to /dev/null for the scope.
-class QUIET {
-  public:
-    QUIET() : m_saved(::dup(1)) {
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QUIET() {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-    QUIET(const QUIET&) = delete;
-    QUIET& operator=(const QUIET&) = delete;
-
-  private:
-    int m_saved;
-};
-
-liberty_cell_pin_hash pin_table(const DCALC_LIBERTY_DB_MGR& library) {
-    liberty_cell_pin_hash pins;
-    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
-        if (it.current_key() == nullptr) continue;
-        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
-        if (it.current_key()->get_string() == "cell") pins[text("cell")];
-        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
-        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
-    }
-    return pins;
-}
-
 // Model name -> installed archive (without extension) of the 16 models;
 // empty when the block could not be built.
 const std::map<std::string, std::string>& installed_models() {
@@ -115,7 +83,7 @@ const std::map<std::string, std::string>& installed_models() {
         std::ofstream(verilog, std::ios::binary) << generated.verilog;
         std::ofstream(spef, std::ios::binary) << generated.spef;
 
-        QUIET quiet;
+        BENCH_QUIET_STDOUT quiet;
         DCALC_TIMING_NETLIST_MANAGER_IMPL manager(DEV_FAMILY_JADEON);
         std::unique_ptr<DCALC_TIMING_MODULES> common(
             manager.create_common_timing_model("blk_common", "blk0", KSYM::use(bcm_namespace(), "block"), "bench"));
@@ -128,8 +96,8 @@ const std::map<std::string, std::string>& installed_models() {
         if (!builder.load_liberty(liberty.c_str())) return models;
         builder.bit_blast_liberty();
         std::string text;
-        VFX_VERIFIC_INTERFACE::parse_verilog({verilog.c_str()}, "block", text, pin_table(builder.m_liberty_db), false,
-                                             false, {});
+        VFX_VERIFIC_INTERFACE::parse_verilog({verilog.c_str()}, "block", text,
+                                             bench_dcalc_pin_table(builder.m_liberty_db), false, false, {});
         builder.load_parsed_verilog(text);
         if (!builder.load_spef(spef.c_str()) || !builder.build("block")) return models;
         manager.install_model("blk0", true, false);
@@ -164,7 +132,7 @@ void BM_dump_all_union_mode_arcs(benchmark::State& state) {
     fs::current_path(out);
     for (auto _ : state) {
         try {
-            QUIET quiet;
+            BENCH_QUIET_STDOUT quiet;
             dcalc_tool_dump_union_mode_arcs(models, DEV_FAMILY_JADEON, "arcs");
         } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
             fs::current_path(saved);

@@ -1,0 +1,47 @@
+// Helpers of the benchmarks that build block models from Liberty, Verilog
+// and SPEF: silencing the build's progress lines, and the pin table the
+// Verilog front end takes.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "platform/vfx/vfx_verific_interface.h"
+
+// Standard output goes to /dev/null for the scope: the readers and the build
+// report their progress there.
+class BENCH_QUIET_STDOUT {
+  public:
+    BENCH_QUIET_STDOUT() : m_saved(::dup(1)) {
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~BENCH_QUIET_STDOUT() {
+        std::fflush(stdout);
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+    }
+    BENCH_QUIET_STDOUT(const BENCH_QUIET_STDOUT&) = delete;
+    BENCH_QUIET_STDOUT& operator=(const BENCH_QUIET_STDOUT&) = delete;
+
+  private:
+    int m_saved;
+};
+
+// The pin table the front end takes, from the library's cell and pin groups.
+inline liberty_cell_pin_hash bench_dcalc_pin_table(const DCALC_LIBERTY_DB_MGR& library) {
+    liberty_cell_pin_hash pins;
+    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
+        if (it.current_key() == nullptr) continue;
+        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
+        if (it.current_key()->get_string() == "cell") pins[text("cell")];
+        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
+        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
+    }
+    return pins;
+}
