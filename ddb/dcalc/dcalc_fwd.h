@@ -33,6 +33,10 @@ enum DCALC_PIN_TYPE_ENUM : std::uint8_t {
     DCALC_PIN_TYPE_ILLEGAL = 4,
 };
 
+// The temperature a name outside the temperature table reads as; it prints
+// as "DCALC_INVALID_TEMPERATURE".
+inline constexpr std::int32_t DCALC_INVALID_TEMPERATURE = 2147483647;
+
 // The kinds of timing arcs.
 enum DCALC_TIMING_TYPE_ENUM : std::uint8_t {
     DCALC_TIMING_TYPE_COMBINATIONAL = 0,

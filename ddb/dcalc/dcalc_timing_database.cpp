@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "ddb/dcalc/dcalc_timing_netlist_names.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
@@ -37,30 +38,6 @@ using CORNER = DCALC_TIMING_DATABASE::CORNER;
 [[noreturn]] void internal_error(const std::string& condition, int line) {
     MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
 }
-
-const TDB_FSA<std::int32_t>& temperature_fsa() {
-    static const TDB_FSA<std::int32_t> s_temperature_fsa(
-        DCALC_INVALID_TEMPERATURE, "DCALC_INVALID_TEMPERATURE",
-        {{-55, "n55"}, {-45, "n45"}, {-40, "n40"}, {0, "0"}, {85, "85"}, {100, "100"}, {110, "110"}, {125, "125"}});
-    return s_temperature_fsa;
-}
-
-const TDB_FSA<DCALC_TIMING_DB_VERSION_ENUM>& version_fsa() {
-    static const TDB_FSA<DCALC_TIMING_DB_VERSION_ENUM> s_dcalc_version_fsa(
-        VERSION_DEFAULT, "VERSION_DEFAULT",
-        {{VERSION_1, "1"},
-         {VERSION_HS, "VERSION_HS"},
-         {VERSION_LP, "VERSION_LP"},
-         {VERSION_HSSI_LV, "VERSION_HSSI_LV"},
-         {VERSION_HSSI_MV, "VERSION_HSSI_MV"},
-         {VERSION_HSSI_HV, "VERSION_HSSI_HV"},
-         {VERSION_PROTO, "VERSION_PROTO"},
-         {VERSION_FAMILY_OVERRIDE, "VERSION_FAMILY_OVERRIDE"},
-         {VERSION_DEFAULT, "VERSION_DEFAULT"}});
-    return s_dcalc_version_fsa;
-}
-// Built while the library loads, before any thread can ask.
-[[maybe_unused]] const bool s_tables_built = (temperature_fsa(), version_fsa(), true);
 
 DCALC_TIMING_BLOCK_CORNER_KEY key_of(const DCALC_TIMING_MODEL& model, KSYM ip_type,
                                      DCALC_TIMING_DB_VERSION_ENUM version) {
@@ -217,19 +194,19 @@ void DCALC_TIMING_BLOCK_CORNER_KEY::save_corner_data(DCALC_NETLIST_PARSER& recor
 }
 
 std::int32_t DCALC_TIMING_BLOCK_CORNER_KEY::to_temperature_enum(const char* name) {
-    return temperature_fsa().lookup_enum(name);
+    return dcalc_temperature_names().lookup_enum(name);
 }
 
 const char* DCALC_TIMING_BLOCK_CORNER_KEY::get_debug_string(std::int32_t temperature) {
-    return temperature_fsa().lookup_string(temperature);
+    return dcalc_temperature_names().lookup_string(temperature);
 }
 
 DCALC_TIMING_DB_VERSION_ENUM DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(const char* name) {
-    return version_fsa().lookup_enum(name);
+    return dcalc_version_names().lookup_enum(name);
 }
 
 const char* DCALC_TIMING_BLOCK_CORNER_KEY::get_debug_string(DCALC_TIMING_DB_VERSION_ENUM version) {
-    return version_fsa().lookup_string(version);
+    return dcalc_version_names().lookup_string(version);
 }
 
 // ---------------------------------------------------------------- lookups

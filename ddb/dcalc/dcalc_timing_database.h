@@ -62,9 +62,6 @@ class DCALC_TIMING_MODIFIER;
 class DCALC_TIMING_MODIFIER_COLLECTION;
 struct DCALC_TIMING_NET_DETAILS;
 
-// The temperature a name outside the temperature table reads as; it prints
-// as "DCALC_INVALID_TEMPERATURE".
-constexpr std::int32_t DCALC_INVALID_TEMPERATURE = 2147483647;
 
 // An operating point a netlist manager serves; with a block type and a
 // version it forms a corner key.

@@ -21,7 +21,6 @@
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "tsm/tdb/tdb_fsa_sys.h"
 
-inline constexpr std::int32_t DCALC_INVALID_TEMPERATURE = 2147483647;
 
 const TDB_FSA<std::int32_t>& dcalc_temperature_names();
 const TDB_FSA<DCALC_TIMING_DB_VERSION_ENUM>& dcalc_version_names();
