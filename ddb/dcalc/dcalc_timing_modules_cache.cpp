@@ -15,6 +15,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_scoped_lock.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
 #include "platform/ksym/ksym_modify_namespace_scope.h"
@@ -36,19 +37,6 @@ const KSYM s_bcm_namespace = bcm_namespace();
 [[noreturn]] void internal_error(const char* condition, int line) {
     MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
 }
-
-// Holds a (recursive) mutex of the threading service for a block, and lets
-// it go also when a read or a check throws.
-class SCOPED_LOCK {
-  public:
-    explicit SCOPED_LOCK(THR_MUTEX* mutex) : m_mutex(mutex) { thr_mutex_lock(m_mutex); }
-    ~SCOPED_LOCK() { thr_mutex_unlock(m_mutex); }
-    SCOPED_LOCK(const SCOPED_LOCK&) = delete;
-    SCOPED_LOCK& operator=(const SCOPED_LOCK&) = delete;
-
-  private:
-    THR_MUTEX* m_mutex;
-};
 
 // The root object of the archive `base` + ".ddb", read through T's root
 // transfer; null when the archive holds none. The persistence service throws
@@ -225,7 +213,7 @@ DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>& DCALC_TIMING_MODULES_CACHE::fin
                                                                                                   THR_MUTEX* map_mutex,
                                                                                                   ENTRY_INDEX<T>& index,
                                                                                                   const char* key) {
-    SCOPED_LOCK lock(map_mutex);
+    DCALC_SCOPED_LOCK lock(map_mutex);
     std::string text(key);
     auto it = map.find(text);
     if (it == map.end()) {
@@ -248,7 +236,7 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
     }
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
         find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
-    SCOPED_LOCK lock(entry.m_mutex.get());
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object) return entry.m_object.get();
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
@@ -276,7 +264,7 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
     if (timing_model == nullptr) {
         DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
             find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
-        SCOPED_LOCK lock(entry.m_mutex.get());
+        DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
         if (entry.m_object) {
             entry.m_holders.fetch_add(1, std::memory_order_relaxed);
             timing_model = entry.m_object.get();
@@ -330,7 +318,7 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
 void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name) {
     DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
         find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
-    SCOPED_LOCK lock(entry.m_mutex.get());
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (!entry.m_object) return;
     // Lookups without the lock may add references meanwhile, never from zero.
     if (entry.m_holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
@@ -356,7 +344,7 @@ DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* pat
     }
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
         find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
-    SCOPED_LOCK lock(entry.m_mutex.get());
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object) return entry.m_object.get();
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);

@@ -19,6 +19,8 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
+#include "ddb/dcalc/dcalc_scoped_lock.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
@@ -50,26 +52,6 @@ constexpr std::uint32_t DICT_SIZE_DEFAULT = 256u << 10;  // 256 KiB
 [[noreturn]] void internal_error(const std::string& condition, int line) {
     MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
 }
-
-template <class... ARGS>
-std::string format(const char* text, ARGS... args) {
-    const int size = std::snprintf(nullptr, 0, text, args...);
-    std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    std::snprintf(out.data(), out.size() + 1, text, args...);
-    return out;
-}
-
-// Holds the manager lock for a block; lets it go also when a check throws.
-class SCOPED_LOCK {
-  public:
-    explicit SCOPED_LOCK(THR_MUTEX* mutex) : m_mutex(mutex) { thr_mutex_lock(m_mutex); }
-    ~SCOPED_LOCK() { thr_mutex_unlock(m_mutex); }
-    SCOPED_LOCK(const SCOPED_LOCK&) = delete;
-    SCOPED_LOCK& operator=(const SCOPED_LOCK&) = delete;
-
-  private:
-    THR_MUTEX* m_mutex;
-};
 
 std::string to_lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -257,12 +239,13 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
     DCALC_TIMING_MODULES* common_timing_model = timing_model->m_timing_modules;
     if (common_timing_model->get_built_model_key() != timing_model->m_common_model_key) {
         internal_error(
-            format("Found discrepancy between current model's common key and the key used to build the "
-                   "common model! Common model key = %s and model's common key = %s",
-                   common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str()),
+            ZOLTRA::fmt_sprintf("Found discrepancy between current model's common key and the key used to build the "
+                                "common model! Common model key = %s and model's common key = %s",
+                                common_timing_model->get_built_model_key().c_str(),
+                                timing_model->m_common_model_key.c_str()),
             __LINE__);
     }
-    SCOPED_LOCK lock(m_mutex.get());
+    DCALC_SCOPED_LOCK lock(m_mutex.get());
     if (auto it = m_models.find(timing_model->m_model_name); it != m_models.end()) {
         if (it->second != timing_model) internal_error("it->second == timing_model", __LINE__);
         return;
@@ -316,13 +299,13 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_model(const char* name, b
 
 DCALC_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_common_model(const char* name) {
     DCALC_TIMING_MODULES* common = m_cache->get_common_model(name, true, m_family, VERSION_DEFAULT);
-    SCOPED_LOCK lock(m_mutex.get());
+    DCALC_SCOPED_LOCK lock(m_mutex.get());
     m_common_models[name] = common;
     return common;
 }
 
 DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::get_model(const char* name) const {
-    SCOPED_LOCK lock(m_mutex.get());
+    DCALC_SCOPED_LOCK lock(m_mutex.get());
     const auto it = m_models.find(name);
     return it == m_models.end() ? nullptr : it->second;
 }
@@ -330,7 +313,7 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::get_model(co
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::has_model(const char* name) const { return get_model(name) != nullptr; }
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::remove_model(const char* name) {
-    SCOPED_LOCK lock(m_mutex.get());
+    DCALC_SCOPED_LOCK lock(m_mutex.get());
     const auto it = m_models.find(name);
     if (it == m_models.end()) return false;
     m_models.erase(it);
@@ -338,7 +321,7 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::remove_model(const char* name) {
 }
 
 void DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_models(std::vector<std::string>& names) const {
-    SCOPED_LOCK lock(m_mutex.get());
+    DCALC_SCOPED_LOCK lock(m_mutex.get());
     for (const auto& entry : m_models) names.push_back(entry.first);
 }
 
@@ -613,10 +596,11 @@ std::uint32_t DCALC_TIMING_NETLIST_MANAGER::get_grade_revision_from_string(const
 
 void DCALC_TIMING_NETLIST_MANAGER::unload_cell_models(bool keep_common) {
     if (const std::int32_t count = s_manager_count.load(); count != 0) {
-        internal_error(format("Attempting to unload all timing models while %d DCALC_TIMING_MANAGER instances still "
-                              "exist!",
-                              count),
-                       __LINE__);
+        internal_error(
+            ZOLTRA::fmt_sprintf("Attempting to unload all timing models while %d DCALC_TIMING_MANAGER instances still "
+                                "exist!",
+                                count),
+            __LINE__);
     }
     DCALC_TIMING_MODULES_CACHE::get_instance()->delete_caches_explicitly(keep_common);
 }

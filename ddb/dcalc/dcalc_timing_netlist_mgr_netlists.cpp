@@ -18,6 +18,8 @@
 #include "ddb/dcalc/dcalc_timing_netlist.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/dcalc_scoped_lock.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -30,25 +32,6 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_netlist_mgr_netlists";
 [[noreturn]] void internal_error(const std::string& condition, int line) {
     MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
 }
-
-template <class... ARGS>
-std::string format(const char* text, ARGS... args) {
-    const int size = std::snprintf(nullptr, 0, text, args...);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, text, args...);
-    return out;
-}
-
-class SCOPED_LOCK {
-  public:
-    explicit SCOPED_LOCK(THR_MUTEX* mutex) : m_mutex(mutex) { thr_mutex_lock(m_mutex); }
-    ~SCOPED_LOCK() { thr_mutex_unlock(m_mutex); }
-    SCOPED_LOCK(const SCOPED_LOCK&) = delete;
-    SCOPED_LOCK& operator=(const SCOPED_LOCK&) = delete;
-
-  private:
-    THR_MUTEX* m_mutex;
-};
 
 DCALC_TIMING_BLOCK_CORNER_KEY key_of(const DCALC_TIMING_MODEL& model, KSYM netlist_type, int version) {
     DCALC_TIMING_BLOCK_CORNER_KEY key;
@@ -119,9 +102,9 @@ DCALC_TIMING_MODULES_INTERFACE DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_mod
     const DCALC_TIMING_CORNER* corner = m_timing_db->get_corner(key_of(m_current_timing_model, netlist_type, version));
     if (corner == nullptr) internal_error("corner", __LINE__);
     const char* name = corner->second.m_target_model.cname();
-    SCOPED_LOCK lock(m_mutex.get());
+    DCALC_SCOPED_LOCK lock(m_mutex.get());
     const auto it = m_models.find(name);
-    if (it == m_models.end()) internal_error(format("Model %s not loaded", name), __LINE__);
+    if (it == m_models.end()) internal_error(ZOLTRA::fmt_sprintf("Model %s not loaded", name), __LINE__);
     return DCALC_TIMING_MODULES_INTERFACE(it->second->m_timing_modules, version);
 }
 
@@ -144,9 +127,10 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
         }
     }
     if (!m_timing_model_list.empty() && corners.empty()) {
-        internal_error(format("No BCM timing corners found for %s (version: %d)",
-                              netlist_type.is_null() ? "" : netlist_type.cname(), static_cast<int>(version)),
-                       __LINE__);
+        internal_error(
+            ZOLTRA::fmt_sprintf("No BCM timing corners found for %s (version: %d)",
+                                netlist_type.is_null() ? "" : netlist_type.cname(), static_cast<int>(version)),
+            __LINE__);
     }
     return generate_netlist(get_timing_modules_interface(netlist_type, version), corners, debug);
 }
@@ -154,9 +138,10 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::generate_netlist(
     const DCALC_TIMING_MODULES_INTERFACE& modules, const std::vector<const DCALC_TIMING_CORNER*>& corners, bool debug) {
     if (corners.size() != m_timing_model_list.size()) {
-        internal_error(format("Corner count mismatch: timing db %d, netlist %d", static_cast<int>(corners.size()),
-                              static_cast<int>(m_timing_model_list.size())),
-                       __LINE__);
+        internal_error(
+            ZOLTRA::fmt_sprintf("Corner count mismatch: timing db %d, netlist %d", static_cast<int>(corners.size()),
+                                static_cast<int>(m_timing_model_list.size())),
+            __LINE__);
     }
     auto netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(modules);
     for (const DCALC_TIMING_CORNER* corner : corners) {
