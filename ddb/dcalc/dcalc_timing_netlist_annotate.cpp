@@ -29,6 +29,7 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ const bool s_disable_merging_first = cfg_is_on("dcalc_disable_timing_point_mergi
 const bool s_disable_merging_second = cfg_is_on("dcalc_disable_timing_point_merging_second", false);
 const bool s_enable_detailed_profiling = cfg_is_on("dcalc_enable_detailed_profiling", false);
 const bool s_debug_new_path_algorithm = cfg_is_on("dcalc_debug_new_path_algorithm", false);
+const bool s_dump_physical_arcs = cfg_is_on("dcalc_dump_physical_arcs", false);
 
 #define ANNOTATE_CHECK(cond)                                                     \
     do {                                                                         \
@@ -59,6 +61,13 @@ void tock(const std::string& name) {
     const long long microseconds = static_cast<long long>(s_phase_timer.elapsed_seconds() * 1e6);
     std::printf("%s took: %lld microseconds\n", name.c_str(), microseconds);
     std::fflush(stdout);
+}
+
+// The name a corner's arc dump is filed under: the corner's target model,
+// or the per-corner model's own name when the netlist has no corner record.
+const char* target_model_name(const DCALC_TIMING_NETLIST_IMPL::CORNER_INFO& corner) {
+    if (corner.m_corner != nullptr) return corner.m_corner->second.m_target_model.cname();
+    return corner.m_per_corner_modules->m_model_name.c_str();
 }
 
 // The passes to run: at least one, so that the constraint checks find the
@@ -143,6 +152,16 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
                 corner.detailed_graph.verify_delays(
                     std::cout, corner.delays, "dcalc_final:", get_timing_type_string(arc.timing_type), 1e-14f, false);
             }
+        }
+    }
+    if (s_dump_physical_arcs) {
+        for (std::size_t c = 0; c < m_corners.size(); ++c) {
+            const std::string name = ZOLTRA::fmt_sprintf("dcalc_phys_graph_%s_netlist_%s.arcs",
+                                                         target_model_name(m_corners[c]), m_uid.c_str());
+            std::FILE* out = FIO_FILE_SYSTEM::fopen(name.c_str(), "wb");
+            if (out == nullptr) continue;
+            for (const DCALC_TIMING_ARC& arc : arcs) dump_timing_arc(out, arc, static_cast<int>(c), detailed);
+            std::fclose(out);
         }
     }
     if (s_debug_new_path_algorithm && !m_corners.empty()) {

@@ -246,13 +246,18 @@ DCALC_TIMING_NETLIST_IMPL::PI_MODELS_CACHE& DCALC_TIMING_NETLIST_IMPL::get_or_cr
 
     // Computed aside and filed at the end: the moded-cap walk may configure
     // instances, and nothing it reaches may see a half-made entry.
+    // Each entry has the shape of the net's own Elmore matrix, receiver
+    // offset included: nets with a current-source receiver (and nets with
+    // several driver-only pins) keep every endpoint as a receiver from 0, and
+    // the moments and the Elmore look-ups index entries as they index the net.
     PI_MODELS_CACHE values;
     const int drivers = net.get_num_driver_pins();
     const auto receivers = static_cast<std::uint32_t>(net.get_num_receiver_pins());
+    const std::int32_t offset = net.m_template ? net.m_template->m_elmore_values.m_dst_offset : drivers;
     for (int k = 0; k < 2; ++k) {
         values.emplace_back();
         DCALC_NET_PI_MODEL_ELMORE_VALUES& entry = values.back();
-        entry.reset(drivers, receivers, drivers);
+        entry.reset(drivers, receivers, offset);
         DCALC_PIN_CAPS moded;
         const bool any_ccs = get_net_moded_caps(net_id, moded, icorner, k);
         net.calculate_moments_irice(net_id, driver.get_int_data(), moded, entry);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -270,9 +271,10 @@ struct BUILT_BLOCK {
         ok = ok && builder->build("top");
         out = capture.text();
     }
-    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> make_netlist(int corners) const {
-        auto netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(&pcm, nullptr);
-        for (int c = 1; c < corners; ++c) netlist->append_corner(&pcm, nullptr);
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> make_netlist(
+        int corners, const DCALC_TIMING_NETLIST_IMPL::CORNER_PAIR* record = nullptr) const {
+        auto netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(&pcm, record);
+        for (int c = 1; c < corners; ++c) netlist->append_corner(&pcm, record);
         netlist->set_uid("block");
         for (const char* p : {"top/in", "top/in2", "top/clk"}) {
             if (modules.pin_exists(p)) netlist->register_pin(pin(p), DCALC_INPUT);
@@ -511,7 +513,18 @@ namespace {
 
 bool annotate_settings_run() {
     return cfg_is_on("dcalc_debug_new_path_algorithm", false) && cfg_is_on("dcalc_enable_detailed_profiling", false) &&
-           cfg_is_on("dcalc_dump_cycle_dags", false);
+           cfg_is_on("dcalc_dump_cycle_dags", false) && cfg_is_on("dcalc_dump_physical_arcs", false);
+}
+
+// What dump_timing_arc writes for the arcs at one corner.
+std::string arc_dump(const DCALC_TIMING_NETLIST_IMPL& netlist, const std::vector<DCALC_TIMING_ARC>& arcs, int corner) {
+    std::FILE* out = std::tmpfile();
+    for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(out, arc, corner, false);
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    return text;
 }
 
 }  // namespace
@@ -546,6 +559,30 @@ TEST(DcalcAnnotateSettings, ProfilingLinesAndDebugFiles) {
     EXPECT_EQ(dot.rfind("digraph G {\n", 0), 0u);
     EXPECT_NE(dot.find(" : top/clk\" -> \""), std::string::npos) << "the check's clock point stays" << dot;
     EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+}
+
+// One arc file per corner, named after the corner's target model (the
+// model's own name for a corner without a record) and the netlist.
+TEST(DcalcAnnotateSettings, PhysicalArcsAreDumpedPerCorner) {
+    if (!annotate_settings_run()) GTEST_SKIP() << "runs with dcalc_annotate_settings.ini";
+    BUILT_BLOCK b;
+    ASSERT_TRUE(b.ok) << b.out;
+    b.pcm.m_model_name = "own_model";
+    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    DCALC_TIMING_NETLIST_IMPL::CORNER_PAIR slow{DCALC_TIMING_BLOCK_CORNER_KEY(), DCALC_TIMING_BLOCK_CORNER_VALUE()};
+    slow.second.m_target_model = KSYM::use(bcm_namespace(), "slow_model");
+    auto netlist = b.make_netlist(1, &slow);
+    netlist->append_corner(&b.pcm, nullptr);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    {
+        STDOUT_CAPTURE capture;
+        ASSERT_TRUE(netlist->annotate_timing(arcs, false));
+    }
+    const std::string first = dcalc_read_file(cwd.path() / "dcalc_phys_graph_slow_model_netlist_block.arcs");
+    const std::string second = dcalc_read_file(cwd.path() / "dcalc_phys_graph_own_model_netlist_block.arcs");
+    EXPECT_NE(first.find("{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{"), std::string::npos) << first;
+    EXPECT_EQ(first, arc_dump(*netlist, arcs, 0));
+    EXPECT_EQ(second, arc_dump(*netlist, arcs, 1));
 }
 
 // The cycle's graph is printed before it is timed, in node order: the exit

@@ -227,6 +227,45 @@ TEST(DcalcNetlistReceivers, ReceiverNetsAverageTwoPiModels) {
     }
 }
 
+// The run-time entries have the shape of the net's own Elmore matrix. Family
+// 15 keeps every endpoint of a net as a receiver from offset 0 (as nets with
+// a current-source receiver do); an entry shaped with the receivers after
+// the drivers sent the moments outside its matrix. The run-time Elmore
+// values equal the build's, the pin loads being the same.
+TEST(DcalcNetlistReceivers, RunTimeElmoreValuesFollowTheNetsReceiverLayout) {
+    for (const int family : {0, 15}) {
+        SCOPED_TRACE(family);
+        BUFFERS b(family);
+        const std::int32_t net_id = b.handle("U/z")->m_net_id;
+        DCALC_TIMING_NET& net = b.pcm.m_net_manager.m_nets[static_cast<std::size_t>(net_id)];
+        ASSERT_NE(net.m_template, nullptr);
+        const DCALC_ELMORE_MATRIX& built = net.m_template->m_elmore_values;
+        EXPECT_EQ(built.m_dst_offset, family == 15 ? 0 : 1);
+
+        std::vector<float> build_time;
+        for (const char* dst : {"V/a", "o1"}) {
+            build_time.push_back(b.pcm.m_net_manager.get_elmore_value(net_id, b.id("U/z"), b.id(dst), DCALC_MAX,
+                                                                      DCALC_RISE, nullptr, 0, 0));
+            EXPECT_GT(build_time.back(), 0.0f) << dst;
+        }
+        net.m_net_details->m_is_moded_net = true;  // PI models are built at run time
+        const DCALC_TIMING_NETLIST_IMPL::PI_MODELS_CACHE& entries =
+            b.netlist->get_or_create_elmore_pi_models_cache(b.id("U/z"), net_id, 0);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].m_elmore_values.m_dst_offset, built.m_dst_offset);
+        EXPECT_EQ(entries[0].m_elmore_values.m_num_dst_nodes, built.m_num_dst_nodes);
+        EXPECT_EQ(entries[0].m_pi_model_params.size(), net.m_template->m_pi_model_params.size());
+        int i = 0;
+        for (const char* dst : {"V/a", "o1"}) {
+            EXPECT_NEAR(b.pcm.m_net_manager.get_elmore_value(net_id, b.id("U/z"), b.id(dst), DCALC_MAX, DCALC_RISE,
+                                                             b.netlist.get(), 0, 0),
+                        build_time[i++], 1e-6f)
+                << dst;
+        }
+        EXPECT_TRUE(b.ceff("U/z").all_transitions_are_valid());
+    }
+}
+
 TEST(DcalcNetlistCapacitanceData, Text) {
     CAP data(0.1f);
     data[0] = 0.01f;

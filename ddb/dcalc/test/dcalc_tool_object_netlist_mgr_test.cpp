@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
+using dcalc_tool_test::has_timed_line;
 using dcalc_tool_test::stdout_of;
 using STRINGS = std::vector<std::string>;
 
@@ -454,26 +455,19 @@ TEST_F(DcalcToolManagerFixture, UnionModeDumpsWorkList) {
     EXPECT_FALSE(fs::exists("la_lab.dot"));
 }
 
-TEST_F(DcalcToolManagerFixture, UnionModeDumpWritesOneArcFilePerInstalledModelIfAnnotationIsBuilt) {
+TEST_F(DcalcToolManagerFixture, UnionModeDumpWritesOneArcFilePerInstalledModel) {
     build_two_cell();
     write_file("corners.txt",
                "SYN_J300 C6 1000MV 85 la_lab default A lab\nSYN_J300 C6 1000MV 85 rt_hiol default A skipped\n");
     script("&1-install_model lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
     script("-create_timing_manager Jadeon");
     ASSERT_NE(manager("&4"), nullptr);
-    const RUN r = [&] {
-        try {
-            return run(*manager("&4"), {"dump_all_union_mode_arcs", "arcs"}, m_context->get_tracker());
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-            if (e.get_condition_text().find("is not built yet") == std::string::npos) throw;
-            return RUN();
-        }
-    }();
-    if (r.call.m_name.empty()) GTEST_SKIP() << "annotate_timing is not built in this tree";
+    const RUN r = run(*manager("&4"), {"dump_all_union_mode_arcs", "arcs"}, m_context->get_tracker());
     EXPECT_EQ(r.result, manager("&4"));
     EXPECT_FALSE(fs::exists("skipped.arcs"));
     const std::string arcs = read_file("lab.arcs");
     EXPECT_NE(arcs.find("{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{"), std::string::npos) << arcs;
+    EXPECT_TRUE(has_timed_line(arcs, "{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{")) << arcs;
 }
 
 // ---------------------------------------------------------------- real design

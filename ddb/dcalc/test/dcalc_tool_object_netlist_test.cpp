@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,12 +18,14 @@
 #include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_timing_arcs.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/kspc/kspc_waveform.h"
 #include "tsm/tdb/test/tdb_detailed_timing_test_graph.h"
 
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
+using dcalc_tool_test::has_timed_line;
 using dcalc_tool_test::stdout_of;
 using STRINGS = std::vector<std::string>;
 
@@ -242,14 +246,7 @@ TEST_F(DcalcToolNetlist, SaveAndLoadNetlistReportFailures) {
     EXPECT_FALSE(run("&n-load_netlist missing.txt").ok);
 }
 
-TEST_F(DcalcToolNetlist, AnnotationWithoutArcsIfBuilt) {
-    // The annotation driver may not be in this tree yet.
-    try {
-        std::vector<DCALC_TIMING_ARC> arcs;
-        netlist->annotate_timing(arcs, false);
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION&) {
-        GTEST_SKIP() << "annotate_timing is not built in this tree";
-    }
+TEST_F(DcalcToolNetlist, AnnotationWithAndWithoutArcs) {
     const RESULT none = run("&n-annotate_timing iter_count 0 arcs.txt extra");
     EXPECT_TRUE(none.ok) << none.printed;
     EXPECT_EQ(none.warnings, (STRINGS{"Unknown argument \"extra\" for annotate_timing",
@@ -257,6 +254,30 @@ TEST_F(DcalcToolNetlist, AnnotationWithoutArcsIfBuilt) {
                                       "for this block"}));
     const RESULT keyword = run("&n-annotate_timing iter_count");
     EXPECT_EQ(keyword.warnings.at(0), "No argument for iter_count");
+
+    // A netlist over a block built from its files, with its ports registered:
+    // two passes write the timed port-to-port arc.
+    const std::string dir = DCALC_TOOL_FIXTURE_DIR;
+    DCALC_REAL_BUILD block(dir + "/dcalc_tool_two_cell.lib", dir + "/dcalc_tool_two_cell.v", "top", "tt", {}, nullptr,
+                           dir + "/dcalc_tool_two_cell.spef");
+    ASSERT_TRUE(block.loaded);
+    ASSERT_TRUE(block.build("top")) << block.tail();
+    auto* built = new DCALC_TOOL_OBJECT_NETLIST(std::make_shared<DCALC_TIMING_NETLIST_IMPL>(&block.pcm, nullptr));
+    built->set_id("&b");
+    ASSERT_TRUE(context.add_context(built));
+    ASSERT_TRUE(run("&b-register_pin top/in").ok);
+    ASSERT_TRUE(run("&b-register_pin top/out").ok);
+    const RESULT timed = run("&b-annotate_timing iter_count 2 arcs.txt");
+    EXPECT_TRUE(timed.ok) << timed.printed;
+    EXPECT_TRUE(timed.warnings.empty()) << timed.warnings.at(0);
+    ASSERT_EQ(timed.outputs.size(), 1u);
+    std::ifstream in("arcs.txt");
+    const std::string arcs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(contains(arcs, "{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{")) << arcs;
+    EXPECT_TRUE(has_timed_line(arcs, "{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{")) << arcs;
+    // The objects over the block go before the block does.
+    EXPECT_TRUE(tracker().delete_object(timed.outputs[0]));
+    EXPECT_TRUE(tracker().delete_object("&b"));
 }
 
 // ---------------------------------------------------------------- instance, pin and arc objects

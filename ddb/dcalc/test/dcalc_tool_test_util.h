@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,6 +120,23 @@ std::string stdout_of(BODY&& body) {
         throw;
     }
     return testing::internal::GetCapturedStdout();
+}
+
+// Whether the arc dump `text` has a line starting with `prefix` whose
+// maximum delays hold at least one timed value: positive and below a
+// millisecond (unset delays print as a marker outside that range).
+inline bool has_timed_line(const std::string& text, const std::string& prefix) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        for (const char* key : {"{max_rr=", "{max_rf=", "{max_fr=", "{max_ff="}) {
+            const std::size_t at = line.find(key);
+            if (at == std::string::npos) continue;
+            const double value = std::strtod(line.c_str() + at + std::strlen(key), nullptr);
+            if (value > 0.0 && value < 1e-3) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace dcalc_tool_test
