@@ -6,14 +6,19 @@
 // deletes its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
@@ -25,6 +30,8 @@
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "ddb/dcalc/json_writer_sys.h"
+#include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -37,6 +44,43 @@ using dcalc_tool_test::stdout_of;
 using STRINGS = std::vector<std::string>;
 
 const std::string FIXTURES = DCALC_TOOL_FIXTURE_DIR;
+
+// Module name -> the module's description records (pins, sub-instances, arcs).
+std::map<std::string, std::string> module_descriptions(const DCALC_TIMING_MODULES& modules) {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, info] : modules.get_bcm_timing_modules()) {
+        DCALC_NETLIST_PARSER records;
+        info->dump_description(records, nullptr);
+        std::ostringstream text;
+        records.dump_to_stream(text);
+        out[info->get_module_name()] = text.str();
+    }
+    return out;
+}
+// The delay and slew values of every edge-data slot of a module, both
+// transitions, as text (the data themselves compare by value address).
+std::string edge_data_text(const DCALC_PER_CORNER_TIMING_ARCS& arcs) {
+    std::ostringstream out;
+    for (const DCALC_TIMING_EDGE_DATA& slot : arcs.m_edge_data.m_data_vec) {
+        for (const DCALC_TIMING_DELAY_DATA& waveform : slot.m_waveforms) {
+            JSON_WRITER writer(out);
+            waveform.dump(writer, DCALC_MAX);
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+// The nets dump of a per-corner model.
+std::string nets_text(const DCALC_PER_CORNER_TIMING_MODULES& model) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return "";
+    model.dump_nets(file);
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
 
 // One command on one object, without the context: the words are the name
 // and then the arguments.
@@ -492,6 +536,34 @@ TEST_F(DcalcToolManagerFixture, GcdSky130BuildsFromTheCommandLanguage) {
     EXPECT_EQ(common->get_module_info("gcd")->get_num_sub_instances(), 252);
     EXPECT_FALSE(common->has_module("sky130_fd_sc_hd__tapvpwrvgnd_1"));
     EXPECT_TRUE(fs::exists("gcd.ddb"));
+
+    // The same model as the builder's own build of the design: every
+    // module's pins, sub-instances and arcs, and every net's parasitics.
+    const std::unique_ptr<DCALC_REAL_BUILD> direct = dcalc_gcd_build(data);
+    ASSERT_TRUE(direct->loaded);
+    ASSERT_TRUE(direct->build("gcd")) << direct->tail();
+    const DCALC_PER_CORNER_TIMING_MODULES* built = manager()->get_builder_model().get();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(common->get_bcm_timing_modules().size(), direct->modules.get_bcm_timing_modules().size());
+    const std::map<std::string, std::string> modules = module_descriptions(*common);
+    EXPECT_GT(modules.size(), 10u);
+    EXPECT_TRUE(modules == module_descriptions(direct->modules));
+    // The arc data of every module, slot by slot.
+    int compared = 0;
+    for (const auto& [name, description] : modules) {
+        const auto mine = built->m_per_corner_timing_arcs.find(common->get_str_id(name));
+        const auto theirs = direct->pcm.m_per_corner_timing_arcs.find(direct->modules.get_str_id(name));
+        ASSERT_EQ(mine == built->m_per_corner_timing_arcs.end(), theirs == direct->pcm.m_per_corner_timing_arcs.end())
+            << name;
+        if (mine == built->m_per_corner_timing_arcs.end()) continue;
+        const std::string values = edge_data_text(mine->second);
+        EXPECT_TRUE(values == edge_data_text(theirs->second)) << name;
+        compared += values.find("\"delay\"") != std::string::npos;
+    }
+    EXPECT_GT(compared, 10);
+    const std::string nets = nets_text(*built);
+    EXPECT_GT(std::count(nets.begin(), nets.end(), '\n'), 250);
+    EXPECT_TRUE(nets == nets_text(direct->pcm));
 }
 
 }  // namespace
