@@ -474,6 +474,111 @@ TEST_F(DcalcToolManagerFixture, VerifyModelsComparesEdgeDelaysWithinTheTolerance
     EXPECT_EQ(run(*mgr, {"verify_models", "empty.txt"}, m_context->get_tracker()).result, nullptr);
 }
 
+// ---------------------------------------------------------------- typos
+// A user's typo (a wrong instance, pin, model, corner or timing-type name),
+// an argument left out, or a command on an object that is gone is an error
+// on the call, never an internal error.
+TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
+    build_two_cell("la_lab");
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A la_lab\n");
+    script("&1-install_model la_lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script("-create_timing_manager Jadeon\n-set_id &m\n-load_corner SYN_J300 C6 1000MV 85 A");
+    script(
+        "&m-create_netlist la_lab\n-set_id &n\n&n-get_top_instance\n-set_id &top\n&top-get_sub_instance u1\n"
+        "-set_id &u1\n&u1-get_pin A\n-set_id &pin\n&n-register_all_pins\n&n-annotate_timing\n-set_id &arcs");
+    ASSERT_NE(object("&pin"), nullptr);
+    ASSERT_NE(object("&arcs"), nullptr);
+    ASSERT_STREQ(object("&arcs")->get_object_type(), "TIMING_ARCS");
+    // A manager whose timing database names no corner.
+    script("-create_timing_manager Jadeon\n-set_id &k\n&k-create_timing_db");
+
+    const std::string not_valid = "arg value: top/nope not valid. must be one of the following...\n";
+    struct CASE {
+        const char* object;
+        STRINGS words;
+        std::string error;  // the start of the first error; empty: the call records none
+    };
+    const std::vector<CASE> cases = {
+        {"&m", {"save_model", "nope"}, "Model nope not loaded"},
+        {"&m", {"install_model", "nope"}, "Model nope not loaded"},
+        {"&m", {"remove_model", "nope"}, "model: nope does not exist and thus cannot be deleted"},
+        {"&m", {"create_netlist", "nope"}, "No BCM timing corners found for nope (version: 8)"},
+        {"&m", {"kcreate_netlist", "nope"}, "No BCM timing corners found for nope (version: 8)"},
+        {"&m", {"kload_model", "nope"}, "Could not load model nope\n Is the timing data base loaded?"},
+        {"&k", {"kload_model", "la_lab"}, "No corner of the timing database names model la_lab"},
+        {"&m", {"load_any_model", "nope"}, "block: nope does not have any installed model"},
+        {"&m", {"dump_memory", "nope"}, "block: nope does not have any installed model"},
+        {"&m", {"create_netlist_builder", "la_lab", "lab_common", "la_lab"}, "model: la_lab already exists"},
+        {"&m", {"load_timing_db", "nope.ddb"}, "Timing DB already exists!"},
+        {"&m", {"save_model"}, "argument: model_name is not optional"},
+        // The database's lookups take an unknown name as no corner: loading
+        // finds nothing, and the next create_netlist says so.
+        {"&m", {"load_corner", "NOPE", "C6", "1000MV", "85", "A"}, ""},
+        {"&m", {"load_corner", "SYN_J300", "C6", "1000MV", "hot", "NOPE"}, ""},
+        // The file layer and the store say these themselves.
+        {"&m", {"load_model", "nope.ddb"}, ""},
+        {"&m", {"load_netlist", "nope.txt"}, ""},
+        {"&n", {"get_pin", "top/nope"}, not_valid},
+        {"&n", {"get_instance", "top/nope"}, not_valid},
+        {"&n", {"register_pin", "top/nope"}, not_valid},
+        {"&n", {"set_input_slew", "top/nope", "1", "1", "1", "1"}, "Port \"top/nope\" was not found"},
+        {"&n", {"get_output_slew", "top/nope"}, "Port \"top/nope\" was not found"},
+        {"&n", {"add_cap_to_output_pin", "top/nope", "0.1"}, "Port \"top/nope\" was not found"},
+        {"&n", {"find_connectivity", "top/in", "top/nope"}, "Port \"top/nope\" was not found"},
+        {"&n", {"find_attributes_to_enable_timing_arc", "top/nope", "top/out"}, "Port \"top/nope\" was not found"},
+        {"&n", {"get_mode_list", "top/nope"}, "Could not find attribute instance: top/nope"},
+        {"&n", {"set_mode", "nope"}, "Could not program mode nope in netlist"},
+        {"&n", {"add_setting", "nope"}, "Could not program setting nope in netlist"},
+        {"&n", {"get_edge_delays", "NOPE", "A", "Y", "COMBINATIONAL", "0.1", "0.01"}, "arg value: NOPE not valid"},
+        {"&n", {"get_edge_delays", "INV", "Q", "Y", "COMBINATIONAL", "0.1", "0.01"}, "arg value: Q not valid"},
+        {"&n", {"get_pin"}, "argument: pin_name is not optional"},
+        {"&top", {"get_pin", "nope"}, "Pin nope was not found on instance top"},
+        {"&top", {"get_instance", "nope"}, "Instance nope was not found"},
+        {"&top", {"get_sub_instance", "nope"}, "Instance nope was not found in instance top"},
+        {"&u1", {"set_attribute", "nope", "x"}, "could not set attribute nope/x on instance"},
+        {"&u1", {"set_bitvec", "nope", "0101"}, "could not set bitvec nope/0101 on instance"},
+        {"&pin", {"set_input_transition_times", "x"}, "Invalid transition time x"},
+        {"&pin", {"add_output_capacitance", "x"}, "Invalid capacitance x"},
+        {"&arcs", {"get_metric", "mean"}, "arg value: mean not valid"},
+        {"&arcs",
+         {"dump_detailed_arc", "d.dot", "top/in", "top/nope", "COMBINATIONAL"},
+         "Couldn't find arc: top/in->top/nope, COMBINATIONAL"},
+        {"&arcs", {"get_arc_detail", "top/in", "top/out", "NOPE", "true", "true", "true"}, "Unknown timing type NOPE"},
+        {"&arcs", {"compare_arcs", "&nope"}, "Object &nope is not valid TIMING_ARCS object"},
+        {"&arcs", {"compare_arcs", "&pin"}, "Object &pin is not valid TIMING_ARCS object"},
+    };
+    for (const CASE& c : cases) {
+        const std::string what = std::string(c.object) + " " + testing::PrintToString(c.words);
+        DCALC_TOOL_OBJECT* target = object(c.object);
+        ASSERT_NE(target, nullptr) << what;
+        RUN r;
+        try {
+            r = run(*target, c.words, m_context->get_tracker());
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            ADD_FAILURE() << what << ": internal error " << e.get_condition_text();
+            continue;
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(r.call.m_errors, STRINGS{}) << what;
+            continue;
+        }
+        ASSERT_FALSE(r.call.m_errors.empty()) << what;
+        EXPECT_EQ(r.call.m_errors.front().rfind(c.error, 0), 0u) << what << ": " << r.call.m_errors.front();
+    }
+
+    // The netlist outlives the model's removal and the manager object; the
+    // pin and instance objects outlive the netlist object. A deleted object
+    // is named by the context.
+    const std::string counts = "0.000e+00\n1.0000\n1.0000\n0.000e+00\n0.000e+00\n1.0000\n1.0000\n0.000e+00\n";
+    EXPECT_EQ(script("&m-remove_model la_lab\n&n-get_netlist_type\n&arcs-get_metric COUNT"), "la_lab\n" + counts);
+    EXPECT_EQ(script("-delete &m\n&n-get_netlist_type\n&pin-print_fanout\n&arcs-get_metric COUNT"),
+              "la_lab\ntop/u1/Y\n" + counts);
+    EXPECT_EQ(script("-delete &n\n&u1-get_pins\n&pin-is_input"), "A\nY\n1\n");
+    const std::string gone = script("&m-get_models");
+    EXPECT_EQ(gone.rfind("command: get_models had 1 errors\nError 1: Object &m does not exist in memory.", 0), 0u)
+        << gone;
+}
+
 // ---------------------------------------------------------------- union-mode dump
 TEST_F(DcalcToolManagerFixture, UnionModeDumpsWorkList) {
     build_two_cell();
