@@ -360,7 +360,13 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::kload_model(DCALC_TOOL_COM
                 }
             }
         }
-        if (found == nullptr) manager_object_error("corner", __LINE__);
+        // A model that no corner names (or no timing database at all) leaves
+        // the timing model unchosen: the user's data to fix, said on the call.
+        // The model itself stays loaded.
+        if (found == nullptr) {
+            call.add_error("No corner of the timing database names model %s", model);
+            return nullptr;
+        }
         DCALC_TIMING_MODEL timing_model;
         timing_model.m_device = found->first.m_device;
         timing_model.m_speedgrade = found->first.m_speedgrade;

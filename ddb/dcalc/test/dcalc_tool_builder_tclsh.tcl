@@ -1,6 +1,7 @@
 # A block model built, saved and installed from a plain tclsh through
 # dcalc_tool: a timing manager, the netlist builder on the two-cell fixture
-# of this folder and, when the shared data folder is there, on gcd_sky130hd.
+# of this folder and, when the shared data folder is there, on gcd_sky130hd;
+# then netlists of the installed models annotated and their arcs compared.
 #   tclsh8.6 dcalc_tool_builder_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir> <shared data dir>
 # The run works in a temporary folder of its own, which also holds the
 # installed-model folders.
@@ -100,6 +101,55 @@ check "timing db installed" [file exists ddb/ddb_jadeon_timing_corner_db.ddb] 1
 set reader [tool -create_timing_manager Jadeon]
 foreach model $models { tool $reader-kload_model $model }
 check "installed models" [lsort [split [tool $reader-get_models] \n]] [lsort $models]
+
+# Netlists of the loaded corner, annotated with every top-level pin
+# registered; the arc sets compared with themselves and with a second
+# annotation under a heavier output load.
+proc lines {text} { return [split [string trimright $text \n] \n] }
+# The MEAN ratio of each slot that has one, as "slot=ratio".
+proc mean_ratios {arcs} {
+    set slot 0
+    set out {}
+    foreach value [lines [tool $arcs-get_metric MEAN]] {
+        if {$value ne "-3.000e+38"} { lappend out $slot=$value }
+        incr slot
+    }
+    return $out
+}
+tool $reader-load_corner SYN_J300 C6 1000MV 85 A
+array set blocks {two la_two gcd gcd}
+array set loaded {two top/out gcd gcd/resp_val}
+foreach model $models {
+    set netlist [tool $reader-create_netlist $blocks($model)]
+    check "$model netlist" [tool $netlist-type] NETLIST
+    tool $netlist-register_all_pins
+    set arcs [tool $netlist-annotate_timing $model.arcs]
+    check "$model arcs" [tool $arcs-type] TIMING_ARCS
+    set listed [lines [tool $arcs-get_arcs]]
+    check "$model arcs listed" [expr {[llength $listed] > 0}] 1
+    check "$model arcs file" [expr {[file size $model.arcs] > 0}] 1
+    set same [tool $arcs-compare_arcs $arcs]
+    check "$model compared arcs" [llength [lines [tool $same-get_arcs]]] [llength $listed]
+    set ratios [mean_ratios $same]
+    check "$model has ratios" [expr {[llength $ratios] > 0}] 1
+    foreach r $ratios { check "$model self ratio" [lindex [split $r =] 1] 1.0000 }
+    foreach v [lines [tool $same-get_metric VAR]] {
+        if {$v ne "-3.000e+38"} { check "$model self variance" $v 0.000e+00 }
+    }
+    # More load on one output: the arcs into it get slower, and their
+    # ratios to the first annotation exceed 1.
+    tool $netlist-add_cap_to_output_pin $loaded($model) 0.05
+    set heavier [tool $netlist-annotate_timing]
+    set ratios [tool $arcs-compare_arcs $heavier]
+    check "$model heavier arcs compared" [llength [lines [tool $ratios-get_arcs]]] [llength $listed]
+    set slower 0
+    foreach v [lines [tool $ratios-get_metric MAX]] {
+        if {$v ne "-3.000e+38" && $v > 1.01} { incr slower }
+    }
+    check "$model slower under load" [expr {$slower > 0}] 1
+    check "compare typo" [catch {dcalc_tool $arcs-compare_arcs $netlist} m] 1
+    check "compare typo text" $m "command: compare_arcs had 1 errors\nError 1: Object $netlist is not valid TIMING_ARCS object\n"
+}
 
 cd /
 file delete -force $dir

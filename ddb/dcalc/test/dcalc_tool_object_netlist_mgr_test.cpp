@@ -6,14 +6,19 @@
 // deletes its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
@@ -25,6 +30,8 @@
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "ddb/dcalc/json_writer_sys.h"
+#include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -38,6 +45,43 @@ using dcalc_tool_test::stdout_of;
 using STRINGS = std::vector<std::string>;
 
 const std::string FIXTURES = DCALC_TOOL_FIXTURE_DIR;
+
+// Module name -> the module's description records (pins, sub-instances, arcs).
+std::map<std::string, std::string> module_descriptions(const DCALC_TIMING_MODULES& modules) {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, info] : modules.get_bcm_timing_modules()) {
+        DCALC_NETLIST_PARSER records;
+        info->dump_description(records, nullptr);
+        std::ostringstream text;
+        records.dump_to_stream(text);
+        out[info->get_module_name()] = text.str();
+    }
+    return out;
+}
+// The delay and slew values of every edge-data slot of a module, both
+// transitions, as text (the data themselves compare by value address).
+std::string edge_data_text(const DCALC_PER_CORNER_TIMING_ARCS& arcs) {
+    std::ostringstream out;
+    for (const DCALC_TIMING_EDGE_DATA& slot : arcs.m_edge_data.m_data_vec) {
+        for (const DCALC_TIMING_DELAY_DATA& waveform : slot.m_waveforms) {
+            JSON_WRITER writer(out);
+            waveform.dump(writer, DCALC_MAX);
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+// The nets dump of a per-corner model.
+std::string nets_text(const DCALC_PER_CORNER_TIMING_MODULES& model) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return "";
+    model.dump_nets(file);
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
 
 // One command on one object, without the context: the words are the name
 // and then the arguments.
@@ -431,6 +475,111 @@ TEST_F(DcalcToolManagerFixture, VerifyModelsComparesEdgeDelaysWithinTheTolerance
     EXPECT_EQ(run(*mgr, {"verify_models", "empty.txt"}, m_context->get_tracker()).result, nullptr);
 }
 
+// ---------------------------------------------------------------- typos
+// A user's typo (a wrong instance, pin, model, corner or timing-type name),
+// an argument left out, or a command on an object that is gone is an error
+// on the call, never an internal error.
+TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
+    build_two_cell("la_lab");
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A la_lab\n");
+    script("&1-install_model la_lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script("-create_timing_manager Jadeon\n-set_id &m\n-load_corner SYN_J300 C6 1000MV 85 A");
+    script(
+        "&m-create_netlist la_lab\n-set_id &n\n&n-get_top_instance\n-set_id &top\n&top-get_sub_instance u1\n"
+        "-set_id &u1\n&u1-get_pin A\n-set_id &pin\n&n-register_all_pins\n&n-annotate_timing\n-set_id &arcs");
+    ASSERT_NE(object("&pin"), nullptr);
+    ASSERT_NE(object("&arcs"), nullptr);
+    ASSERT_STREQ(object("&arcs")->get_object_type(), "TIMING_ARCS");
+    // A manager whose timing database names no corner.
+    script("-create_timing_manager Jadeon\n-set_id &k\n&k-create_timing_db");
+
+    const std::string not_valid = "arg value: top/nope not valid. must be one of the following...\n";
+    struct CASE {
+        const char* object;
+        STRINGS words;
+        std::string error;  // the start of the first error; empty: the call records none
+    };
+    const std::vector<CASE> cases = {
+        {"&m", {"save_model", "nope"}, "Model nope not loaded"},
+        {"&m", {"install_model", "nope"}, "Model nope not loaded"},
+        {"&m", {"remove_model", "nope"}, "model: nope does not exist and thus cannot be deleted"},
+        {"&m", {"create_netlist", "nope"}, "No BCM timing corners found for nope (version: 8)"},
+        {"&m", {"kcreate_netlist", "nope"}, "No BCM timing corners found for nope (version: 8)"},
+        {"&m", {"kload_model", "nope"}, "Could not load model nope\n Is the timing data base loaded?"},
+        {"&k", {"kload_model", "la_lab"}, "No corner of the timing database names model la_lab"},
+        {"&m", {"load_any_model", "nope"}, "block: nope does not have any installed model"},
+        {"&m", {"dump_memory", "nope"}, "block: nope does not have any installed model"},
+        {"&m", {"create_netlist_builder", "la_lab", "lab_common", "la_lab"}, "model: la_lab already exists"},
+        {"&m", {"load_timing_db", "nope.ddb"}, "Timing DB already exists!"},
+        {"&m", {"save_model"}, "argument: model_name is not optional"},
+        // The database's lookups take an unknown name as no corner: loading
+        // finds nothing, and the next create_netlist says so.
+        {"&m", {"load_corner", "NOPE", "C6", "1000MV", "85", "A"}, ""},
+        {"&m", {"load_corner", "SYN_J300", "C6", "1000MV", "hot", "NOPE"}, ""},
+        // The file layer and the store say these themselves.
+        {"&m", {"load_model", "nope.ddb"}, ""},
+        {"&m", {"load_netlist", "nope.txt"}, ""},
+        {"&n", {"get_pin", "top/nope"}, not_valid},
+        {"&n", {"get_instance", "top/nope"}, not_valid},
+        {"&n", {"register_pin", "top/nope"}, not_valid},
+        {"&n", {"set_input_slew", "top/nope", "1", "1", "1", "1"}, "Port \"top/nope\" was not found"},
+        {"&n", {"get_output_slew", "top/nope"}, "Port \"top/nope\" was not found"},
+        {"&n", {"add_cap_to_output_pin", "top/nope", "0.1"}, "Port \"top/nope\" was not found"},
+        {"&n", {"find_connectivity", "top/in", "top/nope"}, "Port \"top/nope\" was not found"},
+        {"&n", {"find_attributes_to_enable_timing_arc", "top/nope", "top/out"}, "Port \"top/nope\" was not found"},
+        {"&n", {"get_mode_list", "top/nope"}, "Could not find attribute instance: top/nope"},
+        {"&n", {"set_mode", "nope"}, "Could not program mode nope in netlist"},
+        {"&n", {"add_setting", "nope"}, "Could not program setting nope in netlist"},
+        {"&n", {"get_edge_delays", "NOPE", "A", "Y", "COMBINATIONAL", "0.1", "0.01"}, "arg value: NOPE not valid"},
+        {"&n", {"get_edge_delays", "INV", "Q", "Y", "COMBINATIONAL", "0.1", "0.01"}, "arg value: Q not valid"},
+        {"&n", {"get_pin"}, "argument: pin_name is not optional"},
+        {"&top", {"get_pin", "nope"}, "Pin nope was not found on instance top"},
+        {"&top", {"get_instance", "nope"}, "Instance nope was not found"},
+        {"&top", {"get_sub_instance", "nope"}, "Instance nope was not found in instance top"},
+        {"&u1", {"set_attribute", "nope", "x"}, "could not set attribute nope/x on instance"},
+        {"&u1", {"set_bitvec", "nope", "0101"}, "could not set bitvec nope/0101 on instance"},
+        {"&pin", {"set_input_transition_times", "x"}, "Invalid transition time x"},
+        {"&pin", {"add_output_capacitance", "x"}, "Invalid capacitance x"},
+        {"&arcs", {"get_metric", "mean"}, "arg value: mean not valid"},
+        {"&arcs",
+         {"dump_detailed_arc", "d.dot", "top/in", "top/nope", "COMBINATIONAL"},
+         "Couldn't find arc: top/in->top/nope, COMBINATIONAL"},
+        {"&arcs", {"get_arc_detail", "top/in", "top/out", "NOPE", "true", "true", "true"}, "Unknown timing type NOPE"},
+        {"&arcs", {"compare_arcs", "&nope"}, "Object &nope is not valid TIMING_ARCS object"},
+        {"&arcs", {"compare_arcs", "&pin"}, "Object &pin is not valid TIMING_ARCS object"},
+    };
+    for (const CASE& c : cases) {
+        const std::string what = std::string(c.object) + " " + testing::PrintToString(c.words);
+        DCALC_TOOL_OBJECT* target = object(c.object);
+        ASSERT_NE(target, nullptr) << what;
+        RUN r;
+        try {
+            r = run(*target, c.words, m_context->get_tracker());
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            ADD_FAILURE() << what << ": internal error " << e.get_condition_text();
+            continue;
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(r.call.m_errors, STRINGS{}) << what;
+            continue;
+        }
+        ASSERT_FALSE(r.call.m_errors.empty()) << what;
+        EXPECT_EQ(r.call.m_errors.front().rfind(c.error, 0), 0u) << what << ": " << r.call.m_errors.front();
+    }
+
+    // The netlist outlives the model's removal and the manager object; the
+    // pin and instance objects outlive the netlist object. A deleted object
+    // is named by the context.
+    const std::string counts = "0.000e+00\n1.0000\n1.0000\n0.000e+00\n0.000e+00\n1.0000\n1.0000\n0.000e+00\n";
+    EXPECT_EQ(script("&m-remove_model la_lab\n&n-get_netlist_type\n&arcs-get_metric COUNT"), "la_lab\n" + counts);
+    EXPECT_EQ(script("-delete &m\n&n-get_netlist_type\n&pin-print_fanout\n&arcs-get_metric COUNT"),
+              "la_lab\ntop/u1/Y\n" + counts);
+    EXPECT_EQ(script("-delete &n\n&u1-get_pins\n&pin-is_input"), "A\nY\n1\n");
+    const std::string gone = script("&m-get_models");
+    EXPECT_EQ(gone.rfind("command: get_models had 1 errors\nError 1: Object &m does not exist in memory.", 0), 0u)
+        << gone;
+}
+
 // ---------------------------------------------------------------- union-mode dump
 TEST_F(DcalcToolManagerFixture, UnionModeDumpsWorkList) {
     build_two_cell();
@@ -486,6 +635,34 @@ TEST_F(DcalcToolManagerFixture, GcdSky130BuildsFromTheCommandLanguage) {
     EXPECT_EQ(common->get_module_info("gcd")->get_num_sub_instances(), 252);
     EXPECT_FALSE(common->has_module("sky130_fd_sc_hd__tapvpwrvgnd_1"));
     EXPECT_TRUE(fs::exists("gcd.ddb"));
+
+    // The same model as the builder's own build of the design: every
+    // module's pins, sub-instances and arcs, and every net's parasitics.
+    const std::unique_ptr<DCALC_REAL_BUILD> direct = dcalc_gcd_build(data);
+    ASSERT_TRUE(direct->loaded);
+    ASSERT_TRUE(direct->build("gcd")) << direct->tail();
+    const DCALC_PER_CORNER_TIMING_MODULES* built = manager()->get_builder_model().get();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(common->get_bcm_timing_modules().size(), direct->modules.get_bcm_timing_modules().size());
+    const std::map<std::string, std::string> modules = module_descriptions(*common);
+    EXPECT_GT(modules.size(), 10u);
+    EXPECT_TRUE(modules == module_descriptions(direct->modules));
+    // The arc data of every module, slot by slot.
+    int compared = 0;
+    for (const auto& [name, description] : modules) {
+        const auto mine = built->m_per_corner_timing_arcs.find(common->get_str_id(name));
+        const auto theirs = direct->pcm.m_per_corner_timing_arcs.find(direct->modules.get_str_id(name));
+        ASSERT_EQ(mine == built->m_per_corner_timing_arcs.end(), theirs == direct->pcm.m_per_corner_timing_arcs.end())
+            << name;
+        if (mine == built->m_per_corner_timing_arcs.end()) continue;
+        const std::string values = edge_data_text(mine->second);
+        EXPECT_TRUE(values == edge_data_text(theirs->second)) << name;
+        compared += values.find("\"delay\"") != std::string::npos;
+    }
+    EXPECT_GT(compared, 10);
+    const std::string nets = nets_text(*built);
+    EXPECT_GT(std::count(nets.begin(), nets.end(), '\n'), 250);
+    EXPECT_TRUE(nets == nets_text(direct->pcm));
 }
 
 }  // namespace
