@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/vfx/vfx_verific_interface.h"
@@ -44,4 +47,24 @@ inline liberty_cell_pin_hash bench_dcalc_pin_table(const DCALC_LIBERTY_DB_MGR& l
         pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
     }
     return pins;
+}
+
+// The process's scratch folder "<temp>/<prefix>_<pid>", made on first use
+// and removed with everything in it when the process exits (by the folder
+// object's own destructor, so the removal never reads a destroyed path).
+inline const std::filesystem::path& bench_scratch_dir(const char* prefix) {
+    struct SCRATCH {
+        std::filesystem::path dir;
+        ~SCRATCH() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    };
+    static const SCRATCH s_scratch{[prefix] {
+        std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / (std::string(prefix) + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        return dir;
+    }()};
+    return s_scratch.dir;
 }

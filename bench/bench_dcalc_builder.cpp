@@ -50,18 +50,7 @@ const std::string s_data = "../shared/data";
 #endif
 
 // The process's scratch folder, removed at exit.
-const fs::path& scratch() {
-    static const fs::path s_dir = [] {
-        fs::path dir = fs::temp_directory_path() / ("bench_dcalc_builder_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratch(), ec);
-        });
-        return dir;
-    }();
-    return s_dir;
-}
+const fs::path& scratch() { return bench_scratch_dir("bench_dcalc_builder"); }
 
 // One design: its three files, top module, operating condition and the
 // cells the front end leaves out.

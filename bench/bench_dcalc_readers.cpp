@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dcalc_build_util.h"
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_spef_parser.h"
@@ -54,18 +55,7 @@ const std::string s_data = "../shared/data";
 #endif
 
 // The process's scratch folder, removed at exit.
-const fs::path& scratch() {
-    static const fs::path s_dir = [] {
-        fs::path dir = fs::temp_directory_path() / ("bench_dcalc_readers_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratch(), ec);
-        });
-        return dir;
-    }();
-    return s_dir;
-}
+const fs::path& scratch() { return bench_scratch_dir("bench_dcalc_readers"); }
 
 // Unpacks a (possibly gzip) file into the scratch folder; "" when absent.
 std::string unpacked(const std::string& path, const char* name) {

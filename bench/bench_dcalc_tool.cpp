@@ -55,17 +55,14 @@ constexpr int MODELS = 16;
 
 // The process's scratch folder (also the installed-model folder), removed at exit.
 const fs::path& scratch() {
-    static const fs::path s_dir = [] {
-        fs::path dir = fs::temp_directory_path() / ("bench_dcalc_tool_" + std::to_string(::getpid()));
+    const fs::path& dir = bench_scratch_dir("bench_dcalc_tool");
+    static const bool s_made = [&dir] {
         fs::create_directories(dir / "ddb");
         fs::create_directories(dir / "ddb_debug");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratch(), ec);
-        });
-        return dir;
+        return true;
     }();
-    return s_dir;
+    (void)s_made;
+    return dir;
 }
 
 // Model name -> installed archive (without extension) of the 16 models;
