@@ -144,6 +144,68 @@ TCL
   [ "${BUILDER_ONLY:-0}" = 1 ] && exit 0
 fi
 
+# Timing annotation (bench_dcalc_annotate: annotate_timing on the generated
+# block over 1 and 4 corners, and its levelised lower bound) beside `sta`'s
+# report_checks, which runs its whole delay calculation and arrival
+# propagation: gcd_sky130hd with its SDC, and the generated block of the
+# given size (written by bench_vfx, the same generator and seed) with a
+# clock on clk and the input transition of the gcd SDC. For `sta` the time
+# of report_checks inside the program (after reading, linking, read_spef and
+# the constraints, which are not counted; best of the runs) and the rise of
+# its peak resident memory over it. Skipped without the program;
+# ANNOTATE_ONLY=1 stops after it.
+annotate="$build/bench/bench_dcalc_annotate"
+if [ -d "$data" ] && { [ -x "$annotate" ] || command -v sta > /dev/null 2>&1; }; then
+  atmp="$(mktemp -d)"
+  echo "== annotate_timing beside sta report_checks (ms; peak memory rise MB)"
+  if [ -x "$annotate" ]; then
+    "$annotate" --size="$size" --benchmark_format=csv 2> /dev/null |
+      awk -F, 'NR > 1 { gsub(/"/, "", $1); printf "ours %-32s %10.2f ms\n", $1, $3 }'
+  else
+    echo "   no $annotate: sta only"
+  fi
+  if command -v sta > /dev/null 2>&1; then
+    gzip -dc "$data/liberty/sky130hd_tt.lib.gz" > "$atmp/sky130.lib"
+    gzip -dc "$data/designs/gcd_sky130hd.v.gz" > "$atmp/gcd.v"
+    gzip -dc "$data/designs/gcd_sky130hd.spef.gz" > "$atmp/gcd.spef"
+    cp "$data/designs/gcd_sky130hd.sdc" "$atmp/gcd.sdc"
+    printf 'create_clock -period 5 [get_ports clk]\nset_input_transition .1 [all_inputs]\n' > "$atmp/block.sdc"
+    [ -x "$build/bench/bench_vfx" ] && "$build/bench/bench_vfx" --size="$size" --write_block="$atmp"
+    sta_checks() {  # verilog spef sdc top -> "ms peak_MB"
+      local best=""
+      for _ in $(seq "$runs"); do
+        cat > "$atmp/checks.tcl" <<TCL
+proc hwm {} { set f [open /proc/self/status]; set s [read \$f]; close \$f; regexp {VmHWM:\s+(\d+)} \$s -> kb; return \$kb }
+read_liberty $atmp/sky130.lib
+read_verilog $1
+link_design $4
+read_spef $2
+read_sdc $3
+set_propagated_clock [all_clocks]
+set m0 [hwm]
+set t0 [clock microseconds]
+report_checks > /dev/null
+puts "STA [expr {([clock microseconds] - \$t0) / 1000.0}] [expr {([hwm] - \$m0) / 1024.0}]"
+TCL
+        line="$(sta -no_init -no_splash -exit "$atmp/checks.tcl" 2> /dev/null | grep '^STA ' | cut -d' ' -f2-)"
+        [ -n "$line" ] || continue
+        if [ -z "$best" ] || awk "BEGIN{exit !(${line%% *} < ${best%% *})}"; then best="$line"; fi
+      done
+      echo "$best"
+    }
+    for row in "gcd:$atmp/gcd.v:$atmp/gcd.spef:$atmp/gcd.sdc" "block:$atmp/block.v:$atmp/block.spef:$atmp/block.sdc"; do
+      IFS=: read -r name verilog spef sdc <<< "$row"
+      [ -f "$verilog" ] || { echo "sta  $name: no $verilog (build bench_vfx)"; continue; }
+      read -r ms peak <<< "$(sta_checks "$verilog" "$spef" "$sdc" "$name")"
+      printf "sta  report_checks %-18s %10.2f ms %8.1f MB\n" "$name" "${ms:-0}" "${peak:-0}"
+    done
+  else
+    echo "   sta is not installed: ours only"
+  fi
+  rm -rf "$atmp"
+  [ "${ANNOTATE_ONLY:-0}" = 1 ] && exit 0
+fi
+
 bench="$build/bench/bench_vfx"
 [ -x "$bench" ] || { echo "no $bench: build the bench_vfx target first" >&2; exit 1; }
 tmp="$(mktemp -d)"

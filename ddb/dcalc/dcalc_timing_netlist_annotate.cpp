@@ -22,6 +22,7 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_points.h"
+#include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/fio/fio_file_system.h"
@@ -149,6 +150,11 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
                 auto& graph = corner.detailed_graph.make_writable();
                 graph.m_instance_uid = m_uid;
                 graph.m_corner_uid = m_corners[c].m_per_corner_modules->m_model_name;
+                // The graph of a minimum period or pulse width check starts
+                // with the delay-less "HACKS" marker arc, which the graph's own
+                // delay propagation cannot cross: its delays cannot be
+                // recomputed from it, so it is not compared.
+                if (dcalc_propagate::period_type(arc.timing_type)) continue;
                 corner.detailed_graph.verify_delays(
                     std::cout, corner.delays, "dcalc_final:", get_timing_type_string(arc.timing_type), 1e-14f, false);
             }

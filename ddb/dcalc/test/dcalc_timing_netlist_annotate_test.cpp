@@ -168,6 +168,24 @@ const std::string LIBRARY = R"(library (small) {
 }
 )";
 
+// The library with a minimum pulse width check on the flop's clock pin.
+std::string pulse_width_library() {
+    std::string text = LIBRARY;
+    const std::string clock_pin = R"(pin (CK) { direction : input ; capacitance : 1 ; clock : true ; })";
+    const std::size_t at = text.find(clock_pin);
+    text.replace(at, clock_pin.size(), R"(pin (CK) { direction : input ; capacitance : 1 ; clock : true ;
+      timing () { related_pin : "CK" ; timing_type : min_pulse_width ;
+        rise_constraint (p2) { values ("0.2, 0.2") ; }
+        fall_constraint (p2) { values ("0.25, 0.25") ; }
+      }
+    })");
+    const std::string templates = "  lu_table_template (c2x2) {";
+    text.insert(
+        text.find(templates),
+        "  lu_table_template (p2) {\n    variable_1 : related_pin_transition ;\n    index_1 (\"0.01, 1\") ;\n  }\n");
+    return text;
+}
+
 // top: in -> u1 (INV) -> n1 -> u2 (BUF) -> out; in2 -> f1/D, clk -> f1/CK,
 // f1/Q -> q.
 const std::string NETLIST_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
@@ -255,7 +273,7 @@ q O
 
 struct BUILT_BLOCK {
     explicit BUILT_BLOCK(const std::string& netlist_text = NETLIST_TEXT, const std::string& spef = SPEF,
-                         bool reduce_tables = false)
+                         bool reduce_tables = false, const std::string& library = LIBRARY)
         : modules("block", "rel", DEV_FAMILY_ENUM{}, "key") {
         if (reduce_tables) modules.get_bcm_traits().add_trait(DCALC_TRAIT_REDUCE_NLDM_TABLES);
         pcm.m_timing_modules = &modules;
@@ -263,7 +281,7 @@ struct BUILT_BLOCK {
         builder->m_op_cond = "tt";
         builder->m_top_module = "top";
         STDOUT_CAPTURE capture;
-        ok = builder->load_liberty(dir.write("small.lib", LIBRARY).c_str());
+        ok = builder->load_liberty(dir.write("small.lib", library).c_str());
         builder->bit_blast_liberty();
         std::string text = netlist_text;
         builder->load_parsed_verilog(text);
@@ -506,6 +524,30 @@ TEST(DcalcAnnotate, DetailedGraphsAreNamedAndAgreeWithTheArcs) {
         }
     }
     EXPECT_EQ(printed.find("dcalc_final:"), std::string::npos) << "no mismatch is reported";
+}
+
+// A minimum pulse width check's graph starts with the delay-less "HACKS"
+// marker arc, so its delays cannot be recomputed from the graph: the final
+// check of the detailed graphs passes it by, and the annotation of a block
+// with such a check succeeds.
+TEST(DcalcAnnotate, DetailedAnnotationWithPulseWidthCheckSucceeds) {
+    BUILT_BLOCK b(NETLIST_TEXT, SPEF, false, pulse_width_library());
+    ASSERT_TRUE(b.ok) << b.out;
+    auto netlist = b.make_netlist(1);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    STDOUT_CAPTURE capture;
+    ASSERT_TRUE(netlist->annotate_timing(arcs, true));
+    const std::string printed = capture.text();
+    EXPECT_EQ(printed.find("dcalc_final:"), std::string::npos) << printed;
+    const DCALC_TIMING_ARC* pulse = find_arc(arcs, b, "top/clk", "top/clk", DCALC_TIMING_TYPE_MIN_PULSE_WIDTH);
+    ASSERT_NE(pulse, nullptr);
+    const TAPI_DETAILED_TIMING_GRAPH& graph = pulse->corners[0].detailed_graph;
+    ASSERT_TRUE(graph.m_graph);
+    bool marker = false;
+    for (const auto& edge : graph.get_graph().get_edges()) marker = marker || edge.m_data.m_type == "HACKS";
+    EXPECT_TRUE(marker);
+    // The other arcs are still checked against their graphs.
+    EXPECT_NE(find_arc(arcs, b, "top/in", "top/out", DCALC_TIMING_TYPE_COMBINATIONAL), nullptr);
 }
 
 // ================================================================ debug output (settings run)
