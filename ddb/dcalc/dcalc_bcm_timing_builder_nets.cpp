@@ -58,17 +58,24 @@ const std::string& value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* 
 // The text of a node name up to its first ":" (all of it when there is none).
 std::string node_prefix(const std::string& node) { return node.substr(0, node.find(':')); }
 
-// Whether the node is a pin of another net than the one the parasitics of
-// `full_net` are bound to (by their first pin).
-bool pin_of_other_net(const DCALC_TIMING_MODULES* modules, DCALC_PER_CORNER_TIMING_MODULES* pcm,
+// Where a node of a coupling capacitance lies, seen from the net whose
+// parasitics are being built: no pin of the netlist (an inner node, named
+// after its own net), a pin of this net (or of a net not yet bound to a
+// netlist net), or a pin of another net than the one `full_net` is bound to
+// (by its first pin).
+enum class NODE_PLACE { INNER, PIN_OF_THIS_NET, PIN_OF_OTHER_NET };
+
+NODE_PLACE node_place(const DCALC_TIMING_MODULES* modules, DCALC_PER_CORNER_TIMING_MODULES* pcm,
                       const std::string& full_net, const std::string& instance, const std::string& node) {
     std::string name;
     std::int32_t pin = -1, pin_net = -1;
-    if (!match_net_node_to_pin(modules, instance, node, name, pin, pin_net)) return false;
+    if (!match_net_node_to_pin(modules, instance, node, name, pin, pin_net)) return NODE_PLACE::INNER;
     const auto it = pcm->m_net_manager.m_net_builders.find(full_net);
-    if (it == pcm->m_net_manager.m_net_builders.end()) return false;
+    if (it == pcm->m_net_manager.m_net_builders.end()) return NODE_PLACE::PIN_OF_THIS_NET;
     const std::int32_t bound = it->second.get_net_id();
-    return bound != DCALC_TIMING_NET_ILLEGAL_ID && pin_net != DCALC_TIMING_NET_ILLEGAL_ID && pin_net != bound;
+    return bound != DCALC_TIMING_NET_ILLEGAL_ID && pin_net != DCALC_TIMING_NET_ILLEGAL_ID && pin_net != bound
+               ? NODE_PLACE::PIN_OF_OTHER_NET
+               : NODE_PLACE::PIN_OF_THIS_NET;
 }
 
 }  // namespace
@@ -241,16 +248,24 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING
             const std::string& related_node = value_of(keys, "related_node");
             if (keys.exists("capacitance")) {
                 // A coupling capacitance goes to the end that lies on this net.
-                // When both ends are pins (neither prefix is the net), the
-                // related end is taken unless it is a pin of another net
-                // than the one this net's parasitics are bound to.
+                // When neither prefix is the net, the related end is taken
+                // unless it lies on another net while the other end is a pin
+                // of this one: a pin of another net, or an inner node (named
+                // after its own net) facing a pin. Otherwise the capacitance
+                // would sit on a node of no wire of this net and be lost.
                 const float c = keys["capacitance"].get_float_value(0);
-                const std::string& chosen =
-                    net == node_prefix(related_node) ? related_node
-                    : net == node_prefix(node)       ? node
-                    : pin_of_other_net(m_timing_modules, m_timing_model, full_net, instance, related_node)
-                        ? node
-                        : related_node;
+                const auto place = [&](const std::string& end) {
+                    return node_place(m_timing_modules, m_timing_model, full_net, instance, end);
+                };
+                const auto other_end_on_this_net = [&] {
+                    const NODE_PLACE related = place(related_node);
+                    if (related == NODE_PLACE::PIN_OF_OTHER_NET) return true;
+                    return related == NODE_PLACE::INNER && place(node) == NODE_PLACE::PIN_OF_THIS_NET;
+                };
+                const std::string& chosen = net == node_prefix(related_node) ? related_node
+                                            : net == node_prefix(node)       ? node
+                                            : other_end_on_this_net()        ? node
+                                                                             : related_node;
                 if (ok) ok = m_timing_model->add_net_capacitor(full_net, instance, chosen, c);
             } else if (keys.exists("resistance")) {
                 const float r = keys["resistance"].get_float_value(0);

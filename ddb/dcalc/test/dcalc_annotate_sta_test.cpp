@@ -344,12 +344,9 @@ TEST_F(DcalcAnnotateSta, DelaysAlongTheWorstOutputPathAgree) {
         ASSERT_TRUE(it != s_dcalc.end());
         const STA_DCALC& r = it->second;
         const float our_load = ours->to->m_transitions[b.rise ? N::MAX_RISE : N::MAX_FALL].m_c1_pf;
-        // The net of _414_/Q has 5.1 fF of wire capacitance, 3.3 fF of it
-        // coupling; 2.6 fF of that couples to inner nodes of other nets, and
-        // our net holds 2.5 fF of wire only (the reference grounds every
-        // coupling capacitance of the net): our effective load of it stays
-        // 25 % below the reference's, the delay gap within 3 % all the same.
-        const double load_tolerance = b.pin == "_414_/Q" ? 0.26 : 0.06;
+        // Couplings to inner nodes of other nets count on the pin of this net
+        // (the net of _414_/Q has 3.3 fF of them), as in the reference.
+        const double load_tolerance = 0.06;
         EXPECT_NEAR(our_load, r.ceff_pf, load_tolerance * r.ceff_pf);
         const float at_our_load =
             table(a.pin, b.pin, a.rise, b.rise, static_cast<float>(r.slew_ns) * s_slew_scale, our_load);

@@ -320,6 +320,26 @@ TEST_F(DcalcBuilderNets, CouplingCapacitanceGoesToTheEndOnItsNet) {
     for (const char* node : {"m:2", "m:3", "y:2", "c:6"}) EXPECT_EQ(node_cap("top/u1/c", node), -1.0f) << node;
 }
 
+TEST_F(DcalcBuilderNets, CouplingToAnotherNetStaysOnThePinOfThisNet) {
+    // Under n_out, two couplings whose related (first) end lies on n_in: an
+    // inner node of n_in and the buffer's input pin. Neither prefix is n_out,
+    // so each goes to the buffer's output pin, the end on n_out; an inner
+    // node of another net facing no pin keeps the related end.
+    load("blk",
+         "*D_NET n_in 0.3\n*CONN\n*P in I\n*I b:a I\n*CAP\n1 in 0.1\n2 b:a 0.2\n*RES\n1 in b:a 1.5\n*END\n"
+         "*D_NET n_out 0.4\n*CONN\n*I b:z O\n*P out O\n*CAP\n"
+         "1 b:z 0.25\n"
+         "2 n_in:7 b:z 0.07\n"  // an inner node of n_in facing this net's pin
+         "3 b:a b:z 0.02\n"     // a pin of n_in facing this net's pin
+         "4 n_in:8 x:9 0.01\n"  // neither end a pin: the related end
+         "*RES\n1 b:z out 1.0\n*END\n");
+    printed([&] { EXPECT_TRUE(m_builder->add_net_details()); });
+    EXPECT_FLOAT_EQ(node_cap("top/u1/n_out", "top/u1/b/z"), 0.25f + 0.07f + 0.02f);
+    EXPECT_EQ(node_cap("top/u1/n_out", "n_in:7"), -1.0f);
+    EXPECT_FLOAT_EQ(node_cap("top/u1/n_out", "n_in:8"), 0.01f);
+    EXPECT_FLOAT_EQ(node_cap("top/u1/n_in", "top/u1/b/a"), 0.2f);
+}
+
 TEST_F(DcalcBuilderNets, DuplicateEntriesStopTheBuildWhateverTheirValues) {
     const struct {
         const char* nets;
