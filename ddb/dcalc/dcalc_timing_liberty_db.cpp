@@ -3,6 +3,7 @@
 // dcalc_timing_liberty_db_text.cpp.
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -143,6 +144,10 @@ bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector
     values.clear();
     const char* p = text;
     const char* const last = text + std::strlen(text);
+    // Every number after the first follows a ',': room for one more number
+    // than there are commas holds them all, without the spare room of a
+    // grown vector (the token keeps the vector as it is).
+    values.reserve(static_cast<std::size_t>(std::count(text, last, ',')) + 1);
     while (*p != '\0') {
         const char* end = nullptr;
         const double value = number_prefix(p, last, &end);
@@ -226,8 +231,7 @@ DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
 }
 
 void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
-    constexpr std::size_t ALIGN = alignof(std::max_align_t);
-    bytes = (bytes + ALIGN - 1) / ALIGN * ALIGN;
+    bytes = (bytes + TOKEN_ALIGN - 1) / TOKEN_ALIGN * TOKEN_ALIGN;
     if (m_token_block_used + bytes > TOKEN_BLOCK) {
         m_token_blocks.push_back(
             std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / sizeof(std::max_align_t)]));

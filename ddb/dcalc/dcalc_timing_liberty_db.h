@@ -253,11 +253,15 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // frees the blocks.
     template <class T, class... ARGS>
     T* make_token(ARGS&&... args) {
+        static_assert(alignof(T) <= TOKEN_ALIGN, "a token must fit the block's alignment");
         return new (allocate_token(sizeof(T))) T(std::forward<ARGS>(args)...);
     }
     void* allocate_token(std::size_t bytes);
 
     static constexpr std::size_t TOKEN_BLOCK = 64 * 1024;  // bytes
+    // Tokens sit at multiples of their own alignment (a pointer's), not of
+    // std::max_align_t's: a float token then takes 56 bytes, not 64.
+    static constexpr std::size_t TOKEN_ALIGN = alignof(void*);
     std::vector<std::unique_ptr<std::max_align_t[]>> m_token_blocks;
     std::size_t m_token_block_used = TOKEN_BLOCK;
 
