@@ -408,7 +408,9 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
     m_master_pin = mgr.create_token("master_pin");
 
     LIBERTY_SCANNER scanner(*this, mgr, file_name, replace_path_separators);
-    constexpr std::size_t BLOCK = 1u << 20;
+    // Large enough that the reads cost little beside the scan; the block
+    // stands in the peak memory of the read.
+    constexpr std::size_t BLOCK = 1u << 18;
     const std::unique_ptr<char[]> block(new char[BLOCK]);
     bool failed = false;
     for (;;) {
