@@ -462,10 +462,13 @@ std::size_t DCALC_LIBERTY_LEAF_STRING::distinct_names() const {
 void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
     if (!m_lookup) internal_error("this->is_initialized()", __LINE__);
     auto& lookup = *m_lookup;
+    const bool empty = lookup.size() == 0;
     for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
         const char* name = kv.m_key->c_str();
         if (lookup.find(name) == nullptr) gather(m_key_values, name, lookup.append(name));
     }
+    // Room for absent names: one for every repetition of a name.
+    if (empty) lookup.m_room = m_key_values.size() - lookup.size();
 }
 
 // The lookup holds only the entries asked for (an entry is a whole group,
