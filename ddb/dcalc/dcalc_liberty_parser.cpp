@@ -2,7 +2,9 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -180,6 +182,12 @@ class LIBERTY_SCANNER {
     void end_word();
     void make_attribute();
     const DCALC_LIBERTY_TOKEN* token(std::string_view text);
+    // The token of an attribute's value: as `token`, but a float array of a
+    // text met before in this read is the token made then.
+    const DCALC_LIBERTY_TOKEN* value_token(std::string_view text);
+    // The token of `text` (null, with the error, when it makes none),
+    // sharing float arrays as `value_token` does.
+    const DCALC_LIBERTY_TOKEN* shared_array(const std::string& text, std::string& error);
     // The token "GS", made only when a statement or group needs it.
     const DCALC_LIBERTY_TOKEN* gs() {
         if (m_gs == nullptr) m_gs = m_mgr.create_token("GS");
@@ -208,6 +216,13 @@ class LIBERTY_SCANNER {
     std::string m_pending_text;
     std::vector<std::size_t> m_pending_ends;
     std::string m_scratch;
+    // The float-array tokens made by this read, by text. A library repeats
+    // its tables' indexes and many of their values (sky130hd: 30,646 arrays,
+    // 11,439 distinct texts), and the store makes a new token of every
+    // numeric text: one token per distinct text keeps the text and the
+    // numbers once. Tokens never change once made, so a shared one reads as
+    // its own copy would.
+    DCALC_LIBERTY_TOKEN_TABLE m_arrays;
 
     int m_line = 0;  // lines finished before the current one
     unsigned char m_previous = 0;
@@ -228,6 +243,24 @@ const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) {
     std::string error;
     const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(m_scratch.c_str(), error);
     if (made == nullptr) fail(m_line + 1, error);
+    return made;
+}
+
+const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::value_token(std::string_view text) {
+    m_scratch.assign(text);
+    std::string error;
+    const DCALC_LIBERTY_TOKEN* made = shared_array(m_scratch, error);
+    if (made == nullptr) fail(m_line + 1, error);
+    return made;
+}
+
+const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::shared_array(const std::string& text, std::string& error) {
+    if (text.find(',') == std::string::npos || !m_mgr.is_number_text(text.c_str()))
+        return m_mgr.create_token(text.c_str(), error);
+    const std::uint64_t hash = std::hash<std::string_view>()(text);
+    if (const DCALC_LIBERTY_TOKEN* found = m_arrays.find(text.data(), text.size(), hash)) return found;
+    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.c_str(), error);
+    if (made != nullptr) m_arrays.insert(made, hash);
     return made;
 }
 
@@ -313,7 +346,7 @@ void LIBERTY_SCANNER::make_attribute() {
         group.m_key_values.push_back({token(pending(0)), gs()});
     } else if (n == 2) {
         const DCALC_LIBERTY_TOKEN* key = token(pending(0));
-        const DCALC_LIBERTY_TOKEN* value = token(pending(1));
+        const DCALC_LIBERTY_TOKEN* value = value_token(pending(1));
         m_parser.process_key_value_overrides(m_mgr, key, value, m_replace);
         group.m_key_values.push_back({key, value});
     } else if (n > 2) {
@@ -324,7 +357,7 @@ void LIBERTY_SCANNER::make_attribute() {
             joined += pending(i);
         }
         std::string error;
-        const DCALC_LIBERTY_TOKEN* value = m_mgr.create_token(joined.c_str(), error);
+        const DCALC_LIBERTY_TOKEN* value = shared_array(joined, error);
         if (value == nullptr) {
             // Report the word that makes no token, as a reader that made a
             // token of every word would have.
@@ -408,7 +441,9 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
     m_master_pin = mgr.create_token("master_pin");
 
     LIBERTY_SCANNER scanner(*this, mgr, file_name, replace_path_separators);
-    constexpr std::size_t BLOCK = 1u << 20;
+    // Large enough that the reads cost little beside the scan; the block
+    // stands in the peak memory of the read.
+    constexpr std::size_t BLOCK = 1u << 18;
     const std::unique_ptr<char[]> block(new char[BLOCK]);
     bool failed = false;
     for (;;) {

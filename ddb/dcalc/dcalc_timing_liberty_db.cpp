@@ -3,6 +3,7 @@
 // dcalc_timing_liberty_db_text.cpp.
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -143,6 +144,10 @@ bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector
     values.clear();
     const char* p = text;
     const char* const last = text + std::strlen(text);
+    // Every number after the first follows a ',': room for one more number
+    // than there are commas holds them all, without the spare room of a
+    // grown vector (the token keeps the vector as it is).
+    values.reserve(static_cast<std::size_t>(std::count(text, last, ',')) + 1);
     while (*p != '\0') {
         const char* end = nullptr;
         const double value = number_prefix(p, last, &end);
@@ -226,8 +231,7 @@ DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
 }
 
 void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
-    constexpr std::size_t ALIGN = alignof(std::max_align_t);
-    bytes = (bytes + ALIGN - 1) / ALIGN * ALIGN;
+    bytes = (bytes + TOKEN_ALIGN - 1) / TOKEN_ALIGN * TOKEN_ALIGN;
     if (m_token_block_used + bytes > TOKEN_BLOCK) {
         m_token_blocks.push_back(
             std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / sizeof(std::max_align_t)]));
@@ -334,19 +338,67 @@ bool DCALC_LIBERTY_KEY_CHILD::equal(const DCALC_LIBERTY_KEY_CHILD& other) const 
 // ---------------------------------------------------------------- lookup
 
 template <class T>
+LIBERTY_STRING_LOOKUP_TEMPLATE<T>::LIBERTY_STRING_LOOKUP_TEMPLATE(const LIBERTY_STRING_LOOKUP_TEMPLATE& other) {
+    for (const ENTRY* e = other.m_first; e != nullptr; e = e->m_next) {
+        ENTRY* copy = e->m_own_name.empty() ? &append_entry(e->m_name) : &append_entry(e->m_own_name);
+        copy->m_value = e->m_value;
+    }
+}
+
+template <class T>
+LIBERTY_STRING_LOOKUP_TEMPLATE<T>::~LIBERTY_STRING_LOOKUP_TEMPLATE() {
+    for (ENTRY* e = m_first; e != nullptr;) {
+        ENTRY* next = e->m_next;
+        delete e;
+        e = next;
+    }
+}
+
+template <class T>
+typename LIBERTY_STRING_LOOKUP_TEMPLATE<T>::ENTRY& LIBERTY_STRING_LOOKUP_TEMPLATE<T>::append_entry(const char* name) {
+    ENTRY* e = new ENTRY;
+    e->m_name = name;
+    (m_last != nullptr ? m_last->m_next : m_first) = e;
+    m_last = e;
+    ++m_size;
+    return *e;
+}
+
+template <class T>
+typename LIBERTY_STRING_LOOKUP_TEMPLATE<T>::ENTRY& LIBERTY_STRING_LOOKUP_TEMPLATE<T>::append_entry(
+    const std::string& name) {
+    ENTRY* e = new ENTRY;
+    e->m_own_name = name;
+    e->m_name = e->m_own_name.c_str();
+    (m_last != nullptr ? m_last->m_next : m_first) = e;
+    m_last = e;
+    ++m_size;
+    return *e;
+}
+
+template <class T>
 T& LIBERTY_STRING_LOOKUP_TEMPLATE<T>::operator[](const char* name) {
-    for (auto& entry : m_vec)
-        if (std::strcmp(entry.first, name) == 0) return entry.second;
-    if (!(m_vec.capacity() > m_vec.size())) internal_error("m_vec.capacity() > m_vec.size()", __LINE__);
-    m_vec.emplace_back(name, T());
-    return m_vec.back().second;
+    if (T* found = find(name)) return *found;
+    if (m_room == 0) internal_error("m_vec.capacity() > m_vec.size()", __LINE__);
+    --m_room;
+    return append_entry(std::string(name)).m_value;
 }
 
 template <class T>
 const T* LIBERTY_STRING_LOOKUP_TEMPLATE<T>::find(const char* name) const {
-    for (const auto& entry : m_vec)
-        if (std::strcmp(entry.first, name) == 0) return &entry.second;
+    for (const ENTRY* e = m_first; e != nullptr; e = e->m_next)
+        if (std::strcmp(e->m_name, name) == 0) return &e->m_value;
     return nullptr;
+}
+
+template <class T>
+T* LIBERTY_STRING_LOOKUP_TEMPLATE<T>::find(const char* name) {
+    return const_cast<T*>(static_cast<const LIBERTY_STRING_LOOKUP_TEMPLATE*>(this)->find(name));
+}
+
+template <class T>
+T& LIBERTY_STRING_LOOKUP_TEMPLATE<T>::append(const char* name) {
+    return append_entry(name).m_value;
 }
 
 template class LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>;
@@ -365,10 +417,7 @@ DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_ST
                    : nullptr),
       m_bus_scanned(other.m_bus_scanned),
       m_pin_names_scanned(other.m_pin_names_scanned),
-      m_related_pin_names_scanned(other.m_related_pin_names_scanned) {
-    // A copied lookup has no spare room (std::vector's copy keeps none).
-    if (m_lookup) m_lookup->m_vec.shrink_to_fit();
-}
+      m_related_pin_names_scanned(other.m_related_pin_names_scanned) {}
 
 DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_LEAF_STRING::operator=(const DCALC_LIBERTY_LEAF_STRING& other) {
     if (this != &other) *this = DCALC_LIBERTY_LEAF_STRING(other);
@@ -377,31 +426,83 @@ DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_LEAF_STRING::operator=(const DCALC_LIBE
 
 DCALC_LIBERTY_LEAF_STRING::~DCALC_LIBERTY_LEAF_STRING() = default;
 
+namespace {
+
+// The room of a lookup whose room for absent names is not counted yet.
+constexpr std::size_t ROOM_UNCOUNTED = static_cast<std::size_t>(-1);
+
+bool same_name(const DCALC_LIBERTY_KEY_VALUE& kv, const char* name) {
+    const char* key = kv.m_key->c_str();
+    return key[0] == name[0] && std::strcmp(key, name) == 0;
+}
+
+// Fills a new entry with the attributes of `name`, in order.
+void gather(const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const char* name,
+            DCALC_LIBERTY_LEAF_STRING& entry) {
+    std::size_t count = 0;
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : key_values) count += same_name(kv, name) ? 1 : 0;
+    entry.m_key_values.reserve(count);
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : key_values)
+        if (same_name(kv, name)) entry.m_key_values.push_back(kv);
+}
+
+}  // namespace
+
+std::size_t DCALC_LIBERTY_LEAF_STRING::distinct_names() const {
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < m_key_values.size(); ++i) {
+        const char* name = m_key_values[i].m_key->c_str();
+        std::size_t j = 0;
+        while (j < i && !same_name(m_key_values[j], name)) ++j;
+        distinct += j == i ? 1 : 0;
+    }
+    return distinct;
+}
+
 void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
     if (!m_lookup) internal_error("this->is_initialized()", __LINE__);
     auto& lookup = *m_lookup;
-    lookup.m_vec.reserve(m_key_values.size());
-    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) lookup[kv.m_key->c_str()].m_key_values.push_back(kv);
+    const bool empty = lookup.size() == 0;
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
+        const char* name = kv.m_key->c_str();
+        if (lookup.find(name) == nullptr) gather(m_key_values, name, lookup.append(name));
+    }
+    // Room for absent names: one for every repetition of a name.
+    if (empty) lookup.m_room = m_key_values.size() - lookup.size();
 }
 
-const LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& DCALC_LIBERTY_LEAF_STRING::lookup() const {
+// The lookup holds only the entries asked for (an entry is a whole group,
+// and most attributes are only tested for, never asked for): an entry is
+// made on its first `get_leaf`, and the room for absent names, one for every
+// repetition of a name, is counted on the first absent name.
+LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& DCALC_LIBERTY_LEAF_STRING::lookup() const {
     if (!m_lookup) {
         m_lookup = std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>();
-        create_leaf_lookup();
+        m_lookup->m_room = ROOM_UNCOUNTED;
     }
     return *m_lookup;
 }
 
 bool DCALC_LIBERTY_LEAF_STRING::leaf_exists(const char* name) const {
-    // An empty entry that `get_leaf` left for an absent name does not make
-    // the name exist: the answer comes from the group's attributes.
-    const DCALC_LIBERTY_LEAF_STRING* entry = lookup().find(name);
-    return entry != nullptr && !entry->m_key_values.empty();
+    // From the attributes themselves: an empty entry that `get_leaf` left
+    // for an absent name does not make the name exist.
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values)
+        if (same_name(kv, name)) return true;
+    return false;
 }
 
 const DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_LEAF_STRING::get_leaf(const char* name) const {
-    lookup();
-    return &(*m_lookup)[name];
+    auto& entries = lookup();
+    if (const DCALC_LIBERTY_LEAF_STRING* found = entries.find(name)) return found;
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
+        if (!same_name(kv, name)) continue;
+        // The entry keeps the key token's own text as its name.
+        DCALC_LIBERTY_LEAF_STRING& entry = entries.append(kv.m_key->c_str());
+        gather(m_key_values, name, entry);
+        return &entry;
+    }
+    if (entries.m_room == ROOM_UNCOUNTED) entries.m_room = m_key_values.size() - distinct_names();
+    return &entries[name];
 }
 
 DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {

@@ -20,8 +20,9 @@
 //   creation); `m_roots` lists the top-level groups: one per Liberty file
 //   read, whose children are the file's top-level groups.
 // - A group's attribute lookup (one entry per distinct attribute name, each a
-//   group gathering that name's attributes in order) is built on the first
-//   query and never moves afterwards, so pointers into it stay valid.
+//   group gathering that name's attributes in order) makes each entry on the
+//   first `get_leaf` of its name; entries never move afterwards, so pointers
+//   into it stay valid.
 // - `DCALC_LIBERTY_DFS_ITERATOR` walks every group in pre-order and answers
 //   attribute queries scoped outwards: the current group first, then each
 //   enclosing group, last the root group.
@@ -252,11 +253,15 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // frees the blocks.
     template <class T, class... ARGS>
     T* make_token(ARGS&&... args) {
+        static_assert(alignof(T) <= TOKEN_ALIGN, "a token must fit the block's alignment");
         return new (allocate_token(sizeof(T))) T(std::forward<ARGS>(args)...);
     }
     void* allocate_token(std::size_t bytes);
 
     static constexpr std::size_t TOKEN_BLOCK = 64 * 1024;  // bytes
+    // Tokens sit at multiples of their own alignment (a pointer's), not of
+    // std::max_align_t's: a float token then takes 56 bytes, not 64.
+    static constexpr std::size_t TOKEN_ALIGN = alignof(void*);
     std::vector<std::unique_ptr<std::max_align_t[]>> m_token_blocks;
     std::size_t m_token_block_used = TOKEN_BLOCK;
 
@@ -281,18 +286,48 @@ struct DCALC_LIBERTY_KEY_CHILD {
     bool equal(const DCALC_LIBERTY_KEY_CHILD& other) const;
 };
 
-// A list of (name, T) entries that never move once handed out: insertion goes
-// only into room reserved beforehand. Names are not owned.
+// A list of (name, T) entries that never move once handed out. Each entry
+// is its own node on a chain, so that a list holds only the entries asked
+// for: appending never moves an entry, and `m_room` counts the entries that
+// `operator[]` may still add for names it does not hold (the room reserved
+// beforehand). Names are not owned, except those that `operator[]` adds,
+// which the entry keeps a copy of.
 template <class T>
 class LIBERTY_STRING_LOOKUP_TEMPLATE {
   public:
-    // The entry of `name` (byte-wise), else a new (name, T()) in reserved
-    // room, else the internal error "m_vec.capacity() > m_vec.size()".
+    LIBERTY_STRING_LOOKUP_TEMPLATE() = default;
+    // A copy holds copies of the entries, in order, and no room.
+    LIBERTY_STRING_LOOKUP_TEMPLATE(const LIBERTY_STRING_LOOKUP_TEMPLATE& other);
+    LIBERTY_STRING_LOOKUP_TEMPLATE& operator=(const LIBERTY_STRING_LOOKUP_TEMPLATE&) = delete;
+    ~LIBERTY_STRING_LOOKUP_TEMPLATE();
+
+    // The entry of `name` (byte-wise), else a new (name, T()) taking one
+    // place of `m_room`, else the internal error
+    // "m_vec.capacity() > m_vec.size()".
     T& operator[](const char* name);
     // The entry of `name`, or null.
     const T* find(const char* name) const;
+    T* find(const char* name);
+    // Appends (name, T()) for a name known to be absent, without taking
+    // room; `name` must outlive the list.
+    T& append(const char* name);
+    std::size_t size() const { return m_size; }
 
-    std::vector<std::pair<const char*, T>> m_vec;
+    std::size_t m_room = 0;
+
+  private:
+    struct ENTRY {
+        ENTRY* m_next = nullptr;
+        const char* m_name = nullptr;
+        std::string m_own_name;  // the copy, for names added by operator[]
+        T m_value;
+    };
+    ENTRY& append_entry(const char* name);
+    ENTRY& append_entry(const std::string& name);
+
+    ENTRY* m_first = nullptr;
+    ENTRY* m_last = nullptr;
+    std::size_t m_size = 0;
 };
 
 // One group: attributes and children in file order, with a lookup by
@@ -323,19 +358,23 @@ class DCALC_LIBERTY_LEAF_STRING {
     // Appends "{key=value}" for every attribute in order.
     void get_string(std::string& out) const;
 
+    // Makes the entry of every attribute name in a lookup just made empty.
     void create_leaf_lookup() const;
 
     std::vector<DCALC_LIBERTY_KEY_VALUE> m_key_values;
     std::vector<DCALC_LIBERTY_KEY_CHILD> m_children;
-    // Null until the first query (a pointer, not an inline lookup: most
-    // groups of a parasitics file are never queried by name).
+    // Null until the first `get_leaf` (a pointer, not an inline lookup: most
+    // groups are never asked for an entry), then holding the entries of the
+    // names asked for: `leaf_exists` reads the attributes themselves.
     mutable std::unique_ptr<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
     bool m_bus_scanned = false;
     bool m_pin_names_scanned = false;
     bool m_related_pin_names_scanned = false;
 
   private:
-    const LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& lookup() const;
+    LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& lookup() const;
+    // The number of distinct attribute names.
+    std::size_t distinct_names() const;
 };
 
 // Structural hash and equality of groups, for KTL_HASH_SET_LITE.

@@ -115,6 +115,36 @@ TEST_F(DcalcLibertyParser, NumberListsBecomeOneToken) {
     EXPECT_EQ(root.get_leaf("cap")->get_only_leaf().m_value->get_type(), 1u);
 }
 
+TEST_F(DcalcLibertyParser, EqualNumberListsShareOneToken) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    // The same table text written as one word and as rows, a different one,
+    // and equal single numbers (which stay tokens of their own).
+    ASSERT_TRUE(parser.parse_lib_file(mgr,
+                                      m_dir
+                                          .write("s.lib",
+                                                 "t (a) { v (\"1, 2\", \"3, 4\") ; w : 0.5 ; }\n"
+                                                 "t (b) { v (\"1, 2\", \"3, 4\") ; w : 0.5 ; }\n"
+                                                 "t (c) { v (\"1, 2,3, 4\") ; }\n"
+                                                 "t (d) { v (\"1, 2, 3, 5\") ; }")
+                                          .c_str(),
+                                      false));
+    const auto& tables = mgr.m_roots[0]->m_children;
+    ASSERT_EQ(tables.size(), 4u);
+    auto value = [&](std::size_t i, const char* name) {
+        return tables[i].m_value->get_leaf(name)->get_only_leaf().m_value;
+    };
+    EXPECT_EQ(value(0, "v"), value(1, "v"));
+    EXPECT_EQ(value(0, "v")->get_string(), "1, 2,3, 4");
+    EXPECT_EQ(value(2, "v"), value(0, "v"));
+    EXPECT_NE(value(3, "v"), value(0, "v"));
+    EXPECT_EQ(value(3, "v")->get_float_array(), (std::vector<float>{1, 2, 3, 5}));
+    EXPECT_NE(value(0, "w"), value(1, "w"));
+    // A second read makes its own tokens.
+    ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.at("s.lib").c_str(), false));
+    EXPECT_NE(mgr.m_roots[1]->m_children[0].m_value->get_leaf("v")->get_only_leaf().m_value, value(0, "v"));
+}
+
 TEST_F(DcalcLibertyParser, RefusalsNameTheByteAndTheLine) {
     struct CASE {
         std::string text;

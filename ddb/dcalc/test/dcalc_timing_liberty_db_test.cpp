@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,45 @@ TEST(DcalcLibertyLeafString, LookupGathersRepeatedNames) {
 
     const DCALC_LIBERTY_LEAF_STRING* distinct = make_group(mgr, {{"a", "1"}, {"b", "2"}});
     EXPECT_EQ(dcalc_test_internal_error([&] { distinct->get_leaf("c"); }), "m_vec.capacity() > m_vec.size()");
+}
+
+TEST(DcalcLibertyLeafString, LookupHoldsOnlyTheEntriesAskedFor) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_LEAF_STRING* g = make_group(mgr, {{"a", "1"}, {"b", "2"}, {"a", "3"}, {"c", "4"}});
+    // Tests for a name read the attributes and make no lookup.
+    EXPECT_TRUE(g->leaf_exists("c"));
+    EXPECT_FALSE(g->leaf_exists("z"));
+    EXPECT_EQ(g->m_lookup, nullptr);
+    const DCALC_LIBERTY_LEAF_STRING* a = g->get_leaf("a");
+    ASSERT_NE(g->m_lookup, nullptr);
+    EXPECT_EQ(g->m_lookup->size(), 1u);
+    EXPECT_EQ(a->m_key_values.size(), 2u);
+
+    // The entry of an absent name keeps its own copy of the name.
+    std::string absent = "zz";
+    const DCALC_LIBERTY_LEAF_STRING* empty = g->get_leaf(absent.c_str());
+    absent = "yy";
+    EXPECT_EQ(g->get_leaf("zz"), empty);
+    EXPECT_EQ(dcalc_test_internal_error([&] { g->get_leaf("yy"); }), "m_vec.capacity() > m_vec.size()");
+
+    // A copy keeps the entries made, answers the names not asked for yet,
+    // and has no room for absent names.
+    const DCALC_LIBERTY_LEAF_STRING copy = *g;
+    EXPECT_EQ(copy.get_leaf("a")->m_key_values.size(), 2u);
+    EXPECT_TRUE(copy.get_leaf("zz")->m_key_values.empty());
+    EXPECT_FLOAT_EQ(copy.get_leaf("c")->get_float_value(0), 4.0f);
+    EXPECT_EQ(dcalc_test_internal_error([&] { copy.get_leaf("x"); }), "m_vec.capacity() > m_vec.size()");
+
+    // The whole lookup at once, entries in order of first appearance.
+    DCALC_LIBERTY_LEAF_STRING* whole = make_group(mgr, {{"b", "2"}, {"a", "1"}, {"b", "3"}});
+    EXPECT_EQ(dcalc_test_internal_error([&] { whole->create_leaf_lookup(); }), "this->is_initialized()");
+    whole->m_lookup = std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>();
+    whole->create_leaf_lookup();
+    EXPECT_EQ(whole->m_lookup->size(), 2u);
+    EXPECT_EQ(whole->get_leaf("b")->m_key_values.size(), 2u);
+    EXPECT_EQ(whole->m_lookup->size(), 2u);
+    EXPECT_TRUE(whole->get_leaf("q")->m_key_values.empty());  // "b" repeats: room for one absent name
+    EXPECT_EQ(dcalc_test_internal_error([&] { whole->get_leaf("r"); }), "m_vec.capacity() > m_vec.size()");
 }
 
 TEST(DcalcLibertyLeafString, SingleValueOfRepeatedAttributes) {
