@@ -9,6 +9,7 @@
 // waveforms, the multi-voltage-source response for drivers with such values,
 // and otherwise the Elmore and ramp formula.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,9 +147,15 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
         const auto entry = propagated.find(pin->m_pin_inst_id);
         check(entry != propagated.end(), "h_iter != propagated_timing.end()", __LINE__);
         std::vector<DCALC_TIMING_POINT>& points = entry->second;
-        // The point itself when the caller passed an element of the table.
-        for (DCALC_TIMING_POINT& p : points) {
-            if (&p == &in_pt) return p;
+        // The point itself when the caller passed an element of the table:
+        // an address test, since a pin can hold many points and each of them
+        // comes through here.
+        if (!points.empty()) {
+            const std::less<const DCALC_TIMING_POINT*> before;
+            const DCALC_TIMING_POINT* first = points.data();
+            if (!before(&in_pt, first) && before(&in_pt, first + points.size())) {
+                return points[static_cast<std::size_t>(&in_pt - first)];
+            }
         }
         const auto it = std::find(points.begin(), points.end(), in_pt);
         check(it != points.end(), "it != propagated_timing_vec.end()", __LINE__);

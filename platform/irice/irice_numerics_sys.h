@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,15 +88,66 @@ inline double saturated_ramp(const double* p, const double* k, int n, double tra
 
 // The first time the saturated-ramp response reaches `level` (0 < level < the
 // gain), by bisection; the response of an RC network rises monotonically.
+//
+// The bisection is replayed exactly, but most of its steps need no
+// evaluation: a few false-position steps (Illinois) first narrow the root to
+// a bracket [a, b] (computed response below the level at a, not below at b),
+// and a bisection midpoint clearly outside that bracket falls on its side by
+// monotonicity. Only midpoints near the bracket evaluate the response, so the
+// result is the plain bisection's at a third of its evaluations.
 inline double saturated_ramp_crossing(const double* p, const double* k, int n, double transition, double level) {
     double slowest = 0.0;
     for (int j = 0; j < n; ++j) slowest = std::fmax(slowest, -1.0 / p[j]);
-    double lo = 0.0;
     double hi = transition + 4.0 * slowest + 1e-300;
-    for (int i = 0; i < 200 && saturated_ramp(p, k, n, transition, hi) < level; ++i) hi *= 2.0;
+    double y_hi = saturated_ramp(p, k, n, transition, hi);
+    for (int i = 0; i < 200 && y_hi < level; ++i) {
+        hi *= 2.0;
+        y_hi = saturated_ramp(p, k, n, transition, hi);
+    }
+    double a = 0.0;
+    double b = hi;
+    if (y_hi >= level) {
+        double fa = saturated_ramp(p, k, n, transition, a) - level;
+        double fb = y_hi - level;
+        int side = 0;
+        for (int i = 0; i < 100 && fa < 0.0 && b - a > 1e-13 * hi; ++i) {
+            double c = (a * fb - b * fa) / (fb - fa);
+            if (!(c > a && c < b)) c = 0.5 * (a + b);
+            const double fc = saturated_ramp(p, k, n, transition, c) - level;
+            if (fc < 0.0) {
+                a = c;
+                fa = fc;
+                if (side == -1) fb *= 0.5;
+                side = -1;
+            } else {
+                b = c;
+                fb = fc;
+                if (side == 1) fa *= 0.5;
+                side = 1;
+            }
+        }
+        // Margins far above the rounding of the response keep the decisions
+        // outside the bracket the ones an evaluation would give. Past the
+        // ramp's end the response is a difference of two ramp responses, whose
+        // rounding grows with time / transition: the margin grows with it.
+        const double pad = 1e-13 * hi * (transition > 0.0 && b > transition ? 1e3 * b / transition : 1.0);
+        a = fa < 0.0 ? a - pad : 0.0;
+        b += pad;
+    } else {
+        b = std::numeric_limits<double>::infinity();
+    }
+    double lo = 0.0;
     for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
         const double mid = 0.5 * (lo + hi);
-        (saturated_ramp(p, k, n, transition, mid) < level ? lo : hi) = mid;
+        bool below;
+        if (mid < a) {
+            below = true;
+        } else if (mid > b) {
+            below = false;
+        } else {
+            below = saturated_ramp(p, k, n, transition, mid) < level;
+        }
+        (below ? lo : hi) = mid;
     }
     return 0.5 * (lo + hi);
 }

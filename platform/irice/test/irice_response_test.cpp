@@ -13,6 +13,7 @@
 #include "platform/irice/irice_circuit.h"
 #include "platform/irice/irice_convolution.h"
 #include "platform/irice/irice_misc.h"
+#include "platform/irice/irice_numerics_sys.h"
 #include "platform/kspc/kspc_waveform.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -51,6 +52,61 @@ TEST(IriceMisc, RampDelayOfAOnePoleNet) {
     EXPECT_EQ(IRICE_MISC::get_ramp_delay(0.0, 0.3), 0.0);
     EXPECT_THROW(IRICE_MISC::get_ramp_delay(-0.1, 0.3), MSG_INTERNAL_ERROR_EXCEPTION);
     EXPECT_THROW(IRICE_MISC::get_ramp_delay(0.1, std::nan("")), MSG_INTERNAL_ERROR_EXCEPTION);
+}
+
+// The crossing time of a pole/residue model by plain bisection, every
+// midpoint evaluated: the engine's crossing skips most evaluations and must
+// land on the very same number.
+double plain_bisection_crossing(const double* p, const double* k, int n, double transition, double level) {
+    double slowest = 0.0;
+    for (int j = 0; j < n; ++j) slowest = std::fmax(slowest, -1.0 / p[j]);
+    double lo = 0.0;
+    double hi = transition + 4.0 * slowest + 1e-300;
+    for (int i = 0; i < 200 && irice_response::saturated_ramp(p, k, n, transition, hi) < level; ++i) hi *= 2.0;
+    for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (irice_response::saturated_ramp(p, k, n, transition, mid) < level ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+TEST(IriceResponse, CrossingTimeIsThePlainBisectionsBitForBit) {
+    struct CASE {
+        std::vector<double> taus, weights;
+        double transition, level;
+    };
+    // One pole on and past the ramp, a step, two and three poles, crossings
+    // far past a short ramp (where the response's rounding grows), low and
+    // high levels.
+    const std::vector<CASE> cases = {
+        {{0.1}, {1.0}, 0.2, 0.5},
+        {{0.1}, {1.0}, 0.05, 0.5},
+        {{3.0}, {1.0}, 2.0, 0.5},
+        {{1.0}, {1.0}, 0.0, 0.5},
+        {{2e-3}, {1.0}, 5.0, 0.9},
+        {{0.3, 0.02}, {0.8, 0.2}, 0.4, 0.5},
+        {{1.0, 0.1, 0.01}, {0.6, 0.3, 0.1}, 0.0, 0.2},
+        {{1.0, 0.1, 0.01}, {0.6, 0.3, 0.1}, 1e-4, 0.5},
+        {{5.0, 0.5}, {0.5, 0.5}, 1e-6, 0.95},
+        {{4e-3, 1e-1}, {0.3, 0.7}, 2e-2, 0.05},
+    };
+    for (const CASE& c : cases) {
+        std::vector<double> poles, residues;
+        for (std::size_t j = 0; j < c.taus.size(); ++j) {
+            poles.push_back(-1.0 / c.taus[j]);
+            residues.push_back(c.weights[j] / c.taus[j]);
+        }
+        // A sweep of transitions around each case, so the bisection's
+        // midpoints fall at many distances from the bracket.
+        for (int s = 0; s < 200; ++s) {
+            const double transition = c.transition * (1.0 + 0.013 * s);
+            SCOPED_TRACE(testing::Message()
+                         << "tau " << c.taus[0] << " transition " << transition << " level " << c.level);
+            const int n = static_cast<int>(poles.size());
+            EXPECT_EQ(irice_response::saturated_ramp_crossing(poles.data(), residues.data(), n, transition, c.level),
+                      plain_bisection_crossing(poles.data(), residues.data(), n, transition, c.level));
+        }
+    }
 }
 
 TEST(IriceConvolution, PiecewiseLinearResponseIsExactAtItsPointsAndCloseBetween) {
