@@ -46,11 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef DD_SHARED_DATA_DIR
-const std::string s_data = DD_SHARED_DATA_DIR;
-#else
-const std::string s_data = "../shared/data";
-#endif
+const std::string s_data = dd_bench_shared_data();
 const std::string s_sky130 = s_data + "/liberty/sky130hd_tt.lib.gz";
 
 // The generated block, built once per process; null without the library.

@@ -43,11 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef DD_SHARED_DATA_DIR
-const std::string s_data = DD_SHARED_DATA_DIR;
-#else
-const std::string s_data = "../shared/data";
-#endif
+const std::string s_data = dd_bench_shared_data();
 
 // The process's scratch folder, removed at exit.
 const fs::path& scratch() { return bench_scratch_dir("bench_dcalc_builder"); }

@@ -29,11 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef DD_SHARED_DATA_DIR
-const std::string s_data = DD_SHARED_DATA_DIR;
-#else
-const std::string s_data = "../shared/data";
-#endif
+const std::string s_data = dd_bench_shared_data();
 
 std::string read_all(const std::string& path) {
     KTL_ZIFSTREAM in;

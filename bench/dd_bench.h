@@ -96,6 +96,16 @@ inline double dd_bench_status_mb(const char* field) {
 inline void dd_bench_reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The size given with --size, else `default_size`.
+// The folder of real design files: DD_SHARED_DATA_DIR as the benchmark's
+// build names it, else "../shared/data" from the working directory.
+inline std::string dd_bench_shared_data() {
+#ifdef DD_SHARED_DATA_DIR
+    return DD_SHARED_DATA_DIR;
+#else
+    return "../shared/data";
+#endif
+}
+
 inline std::size_t dd_bench_size(std::size_t default_size) {
     return dd_bench_detail::g_size != 0 ? dd_bench_detail::g_size : default_size;
 }
