@@ -13,6 +13,7 @@
 
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -20,26 +21,6 @@
 namespace {
 
 constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
-
-struct TEMP_FOLDER {
-    TEMP_FOLDER() {
-        char name[] = "/tmp/dcalc_netlist_dumps_XXXXXX";
-        if (mkdtemp(name) != nullptr) path = name;
-    }
-    ~TEMP_FOLDER() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const char* name) const { return (path / name).string(); }
-    std::filesystem::path path;
-};
-
-std::string read_text(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -52,7 +33,7 @@ const std::vector<std::string> DOT_HEADER = {"digraph bcm {", "center = true", "
 
 // The edge lines of a dot file, sorted; checks the header and the end.
 std::vector<std::string> dot_edges(const std::string& file) {
-    std::vector<std::string> lines = lines_of(read_text(file));
+    std::vector<std::string> lines = lines_of(DCALC_TEST_DIR::read(file));
     EXPECT_GE(lines.size(), 5u);
     if (lines.size() < 5) return {};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), DOT_HEADER);
@@ -72,31 +53,31 @@ void configure_u1_slow(DCALC_NETLIST_FIXTURE& f, DCALC_TIMING_NETLIST_IMPL& netl
 
 TEST(DcalcNetlistDumps, DotFilesHoldTheEnabledFanout) {
     DCALC_NETLIST_FIXTURE f;
-    TEMP_FOLDER dir;
+    DCALC_TEST_DIR dir;
     auto netlist = f.make_netlist();
-    netlist->dump_dot_file(dir.file("top.dot").c_str());
-    EXPECT_EQ(dot_edges(dir.file("top.dot")), (std::vector<std::string>{
-                                                  "\"top/in\" -> \"top/u1/a\" [color=gray];",
-                                                  "\"top/u1/a\" -> \"top/u1/z\" [color=blue];",
-                                                  "\"top/u1/z\" -> \"top/out\" [color=gray];",
-                                              }));
-    netlist->dump_pin_fanout_dot_file(f.pin("top/u1/b"), dir.file("b.dot").c_str());
-    EXPECT_EQ(dot_edges(dir.file("b.dot")), (std::vector<std::string>{
-                                                "\"top/u1/b\" -> \"top/u1/z\" [color=red];",
+    netlist->dump_dot_file(dir.at("top.dot").c_str());
+    EXPECT_EQ(dot_edges(dir.at("top.dot")), (std::vector<std::string>{
+                                                "\"top/in\" -> \"top/u1/a\" [color=gray];",
+                                                "\"top/u1/a\" -> \"top/u1/z\" [color=blue];",
                                                 "\"top/u1/z\" -> \"top/out\" [color=gray];",
                                             }));
+    netlist->dump_pin_fanout_dot_file(f.pin("top/u1/b"), dir.at("b.dot").c_str());
+    EXPECT_EQ(dot_edges(dir.at("b.dot")), (std::vector<std::string>{
+                                              "\"top/u1/b\" -> \"top/u1/z\" [color=red];",
+                                              "\"top/u1/z\" -> \"top/out\" [color=gray];",
+                                          }));
 
     auto slow = f.make_netlist();
     configure_u1_slow(f, *slow);
-    slow->dump_dot_file(dir.file("slow.dot").c_str());
-    EXPECT_EQ(dot_edges(dir.file("slow.dot")), (std::vector<std::string>{"\"top/in\" -> \"top/u1/a\" [color=gray];"}));
+    slow->dump_dot_file(dir.at("slow.dot").c_str());
+    EXPECT_EQ(dot_edges(dir.at("slow.dot")), (std::vector<std::string>{"\"top/in\" -> \"top/u1/a\" [color=gray];"}));
     // The buffer's edge has no data in any mode: nothing but the frame.
-    slow->dump_inst_dot_file(f.inst("top/b1"), dir.file("b1.dot").c_str());
+    slow->dump_inst_dot_file(f.inst("top/b1"), dir.at("b1.dot").c_str());
     std::vector<std::string> frame = DOT_HEADER;
     frame.push_back("}");
-    EXPECT_EQ(lines_of(read_text(dir.file("b1.dot"))), frame);
+    EXPECT_EQ(lines_of(DCALC_TEST_DIR::read(dir.at("b1.dot"))), frame);
     // A file that cannot be opened is not written, and nothing fails.
-    slow->dump_dot_file(dir.file("no/such/folder.dot").c_str());
+    slow->dump_dot_file(dir.at("no/such/folder.dot").c_str());
 }
 
 TEST(DcalcNetlistDumps, FanoutEdgesOfAChainDeeperThanTheCallStack) {
@@ -113,13 +94,13 @@ TEST(DcalcNetlistDumps, FanoutEdgesOfAChainDeeperThanTheCallStack) {
 
 TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePath) {
     DCALC_NETLIST_FIXTURE f;
-    TEMP_FOLDER dir;
+    DCALC_TEST_DIR dir;
     auto netlist = f.make_netlist();
-    const std::string file = dir.file("report.txt");
+    const std::string file = dir.at("report.txt");
     testing::internal::CaptureStdout();
     netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), file.c_str(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "See " + file + "\n");
-    EXPECT_EQ(read_text(file),
+    EXPECT_EQ(DCALC_TEST_DIR::read(file),
               "Source Pins:\nREACHED MAXIMUM LEVEL OF 1, THIS PIN HAS DEEP CONNECTIVITY\n"
               "\nDestination Pins:\nREACHED MAXIMUM LEVEL OF 1, THIS PIN HAS DEEP CONNECTIVITY\n\n\n");
 
@@ -131,28 +112,28 @@ TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePa
     testing::internal::CaptureStdout();
     wired.print_all_fanouts_and_fanins(DCALC_PORT_ID(loop.id("d")), file.c_str(), 5);
     testing::internal::GetCapturedStdout();
-    const std::vector<std::string> lines = lines_of(read_text(file));
-    ASSERT_EQ(lines.size(), 7u) << read_text(file);
+    const std::vector<std::string> lines = lines_of(DCALC_TEST_DIR::read(file));
+    ASSERT_EQ(lines.size(), 7u) << DCALC_TEST_DIR::read(file);
     EXPECT_EQ(lines[0], "Source Pins:");
     EXPECT_EQ(lines[1].rfind("LEVEL: 1 - top/e - NET_RC", 0), 0u) << lines[1];
     EXPECT_EQ(lines[3], "Destination Pins:");
     EXPECT_EQ(lines[4].rfind("LEVEL: 1 - top/e - NET_RC", 0), 0u) << lines[4];
 
     MSG_EXPECT_INTERNAL_ERROR_IN(
-        netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), dir.file("no/such/folder.txt").c_str(), 3), "DCALC",
+        netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), dir.at("no/such/folder.txt").c_str(), 3), "DCALC",
         "fp != NULL", UNIT);
     MSG_EXPECT_INTERNAL_ERROR_IN(
-        netlist->find_connectivity(f.pin("top/u1/a"), f.pin("top/out"), dir.file("no/such/folder.txt").c_str()),
-        "DCALC", "fp != NULL", UNIT);
+        netlist->find_connectivity(f.pin("top/u1/a"), f.pin("top/out"), dir.at("no/such/folder.txt").c_str()), "DCALC",
+        "fp != NULL", UNIT);
 }
 
 TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
     DCALC_NETLIST_FIXTURE f;
     // A second wire beside top/in -> top/u1/a: two paths.
     f.model->get_full_graph().add_edge(f.pin_id("top/in"), f.pin_id("top/u1/a"), DCALC_TIMING_EDGE_RELATIVE_HANDLE{});
-    TEMP_FOLDER dir;
+    DCALC_TEST_DIR dir;
     auto netlist = f.make_netlist();
-    const std::string file = dir.file("paths.txt");
+    const std::string file = dir.at("paths.txt");
     netlist->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
     const std::string u1 = std::to_string(f.inst("top/u1").get_int_data());
     const std::string path =
@@ -164,17 +145,17 @@ TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
         ", EDGE_ID: 0)\n"
         "VALID: top/out - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)\n"
         "PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n";
-    EXPECT_EQ(read_text(file), path + path);
+    EXPECT_EQ(DCALC_TEST_DIR::read(file), path + path);
 
     netlist->find_connectivity(f.pin("top/u1/z"), f.pin("top/u1/z"), file.c_str());
-    EXPECT_EQ(read_text(file),
+    EXPECT_EQ(DCALC_TEST_DIR::read(file),
               "PHYSICAL PATH FOUND:\nVALID: top/u1/z - PATH_START\nPHYSICAL PATH IS VALID IN CURRENT "
               "CONFIGURATION\n\n");
 
     auto slow = f.make_netlist();
     configure_u1_slow(f, *slow);
     slow->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
-    EXPECT_EQ(read_text(file), "") << "the disabled edge is not followed";
+    EXPECT_EQ(DCALC_TEST_DIR::read(file), "") << "the disabled edge is not followed";
 }
 
 TEST(DcalcNetlistDumps, FanoutListsSeeEveryEdgeArcListsOnlyEnabledOnes) {
@@ -199,12 +180,12 @@ TEST(DcalcNetlistDumps, FanoutListsSeeEveryEdgeArcListsOnlyEnabledOnes) {
 
 TEST(DcalcNetlistDumps, DescriptionListsInstancesModesAndEdges) {
     DCALC_NETLIST_FIXTURE f;
-    TEMP_FOLDER dir;
+    DCALC_TEST_DIR dir;
     auto netlist = f.make_netlist();
     configure_u1_slow(f, *netlist);
-    netlist->dump_description(dir.file("description.txt").c_str());
+    netlist->dump_description(dir.at("description.txt").c_str());
     DCALC_NETLIST_PARSER read;
-    ASSERT_TRUE(read.parse_file(dir.file("description.txt")));
+    ASSERT_TRUE(read.parse_file(dir.at("description.txt")));
     using RECORDS = std::vector<DCALC_NETLIST_PARSER::RECORD>;
     const auto records = [&read](const char* keyword) {
         const auto data = read.get_data(keyword);
@@ -238,10 +219,10 @@ TEST(DcalcNetlistDumps, DescriptionListsInstancesModesAndEdges) {
 TEST(DcalcNetlistDumps, NetsOfTheFirstCorner) {
     DCALC_NETLIST_FIXTURE f;
     f.corner_models[0]->m_net_manager.m_nets.clear();  // the fixture's nets name pins of no model
-    TEMP_FOLDER dir;
-    f.make_netlist()->dump_nets(dir.file("nets.txt").c_str());
-    EXPECT_TRUE(std::filesystem::exists(dir.file("nets.txt")));
+    DCALC_TEST_DIR dir;
+    f.make_netlist()->dump_nets(dir.at("nets.txt").c_str());
+    EXPECT_TRUE(std::filesystem::exists(dir.at("nets.txt")));
     DCALC_TIMING_NETLIST_IMPL cornerless{DCALC_TIMING_MODULES_INTERFACE(f.model.get())};
-    cornerless.dump_nets(dir.file("none.txt").c_str());
-    EXPECT_FALSE(std::filesystem::exists(dir.file("none.txt")));
+    cornerless.dump_nets(dir.at("none.txt").c_str());
+    EXPECT_FALSE(std::filesystem::exists(dir.at("none.txt")));
 }

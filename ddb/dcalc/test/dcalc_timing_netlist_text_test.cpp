@@ -11,6 +11,7 @@
 
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -20,27 +21,6 @@ namespace {
 
 constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 constexpr float X = DCALC_TIMING_DATA_INVALID_VALUE;
-
-// A fresh folder for the files a test writes, removed afterwards.
-struct TEMP_FOLDER {
-    TEMP_FOLDER() {
-        char name[] = "/tmp/dcalc_netlist_text_XXXXXX";
-        if (mkdtemp(name) != nullptr) path = name;
-    }
-    ~TEMP_FOLDER() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const char* name) const { return (path / name).string(); }
-    std::filesystem::path path;
-};
-
-std::string read_text(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TDB_SLEW slew(float max_rise, float min_rise, float max_fall, float min_fall) {
     TDB_SLEW s;
@@ -75,10 +55,10 @@ TEST(DcalcNetlistText, SavedRecordsAndTheirEncodings) {
     netlist->set_bcm_attribute(dcalc_bcm_sym("ctl"), std::uint64_t{255}, f.inst("top/u1"));
     netlist->add_debug_info({"a", "b"});
 
-    TEMP_FOLDER dir;
-    ASSERT_TRUE(netlist->save_netlist(dir.file("netlist.txt").c_str()));
+    DCALC_TEST_DIR dir;
+    ASSERT_TRUE(netlist->save_netlist(dir.at("netlist.txt").c_str()));
     DCALC_NETLIST_PARSER read;
-    ASSERT_TRUE(read.parse_file(dir.file("netlist.txt")));
+    ASSERT_TRUE(read.parse_file(dir.at("netlist.txt")));
     using RECORDS = std::vector<DCALC_NETLIST_PARSER::RECORD>;
     const auto records = [&read](const char* keyword) {
         const auto data = read.get_data(keyword);
@@ -101,7 +81,7 @@ TEST(DcalcNetlistText, SavedRecordsAndTheirEncodings) {
     EXPECT_EQ(records("ATTRIBUTE_VALUES"), (RECORDS{{"top/u1/speed", "slow"}}));
     EXPECT_EQ(records("ATTRIBUTE_BITVECS"), (RECORDS{{"top/u1/ctl", "00000000000000FF"}}));
     EXPECT_EQ(records("DEBUG_INFO"), (RECORDS{{"a", "b"}}));
-    EXPECT_NE(read_text(dir.file("netlist.txt")).find("\nSKIP_SOURCE_NET_DELAY\n"), std::string::npos)
+    EXPECT_NE(DCALC_TEST_DIR::read(dir.at("netlist.txt")).find("\nSKIP_SOURCE_NET_DELAY\n"), std::string::npos)
         << "a record without fields has no comma";
 }
 
@@ -128,14 +108,16 @@ TEST(DcalcNetlistText, LoadRestoresRegistrationSlewsSwitchesAndSettings) {
     pi.fall = {3e-15f, 4e-15f, 200.0f};
     saved->set_output_pi_model(f.pin("top/out"), pi, 0);
 
-    TEMP_FOLDER dir;
-    const std::string file = dir.file("netlist.txt");
+    DCALC_TEST_DIR dir;
+    const std::string file = dir.at("netlist.txt");
     ASSERT_TRUE(saved->save_netlist(file.c_str()));
-    EXPECT_NE(read_text(file).find("OUTPUT_CAPS,top/out,1.000000e-12,3.000000e-12,2.000000e-12,4.000000e-12"),
-              std::string::npos);
+    EXPECT_NE(
+        DCALC_TEST_DIR::read(file).find("OUTPUT_CAPS,top/out,1.000000e-12,3.000000e-12,2.000000e-12,4.000000e-12"),
+        std::string::npos);
     const std::string net = std::to_string(f.model->get_pin_instance(f.pin("top/out"))->m_net_id);
-    EXPECT_NE(read_text(file).find("OUTPUT_PI_MODELS,NET_" + net +
-                                   ",1.000000e-15,2.000000e-15,1.000000e+02,3.000000e-15,4.000000e-15,2.000000e+02\n"),
+    EXPECT_NE(DCALC_TEST_DIR::read(file).find(
+                  "OUTPUT_PI_MODELS,NET_" + net +
+                  ",1.000000e-15,2.000000e-15,1.000000e+02,3.000000e-15,4.000000e-15,2.000000e+02\n"),
               std::string::npos);
 
     auto loaded = f.make_netlist();
@@ -162,7 +144,7 @@ TEST(DcalcNetlistText, LoadRestoresRegistrationSlewsSwitchesAndSettings) {
     EXPECT_TRUE(loaded->m_corners[0].m_output_pi_models.empty());
 
     // The debug records are kept and saved again.
-    const std::string again = dir.file("again.txt");
+    const std::string again = dir.at("again.txt");
     ASSERT_TRUE(loaded->save_netlist(again.c_str()));
     DCALC_NETLIST_PARSER read;
     read.parse_file(again);
@@ -172,9 +154,9 @@ TEST(DcalcNetlistText, LoadRestoresRegistrationSlewsSwitchesAndSettings) {
 
 TEST(DcalcNetlistText, HandWrittenFilesAndTheirFaults) {
     DCALC_NETLIST_FIXTURE f;
-    TEMP_FOLDER dir;
+    DCALC_TEST_DIR dir;
     const auto load = [&](const std::string& text) {
-        const std::string file = dir.file("hand.txt");
+        const std::string file = dir.at("hand.txt");
         std::ofstream(file) << text;
         auto netlist = f.make_netlist();
         EXPECT_TRUE(netlist->load_netlist(file.c_str()));
@@ -209,7 +191,7 @@ TEST(DcalcNetlistText, HandWrittenFilesAndTheirFaults) {
         {"UNREG_CLOCK_DATA,top/in,top/none\n", "Could not unregister clock/data top/in top/none"},
     };
     for (const auto& fault : faults) {
-        const std::string file = dir.file("fault.txt");
+        const std::string file = dir.at("fault.txt");
         std::ofstream(file) << fault.text;
         auto target = f.make_netlist();
         MSG_EXPECT_INTERNAL_ERROR_IN(target->load_netlist(file.c_str()), "DCALC", fault.error, UNIT);
@@ -219,8 +201,8 @@ TEST(DcalcNetlistText, HandWrittenFilesAndTheirFaults) {
 TEST(DcalcNetlistText, FilesThatCannotBeOpenedFail) {
     DCALC_NETLIST_FIXTURE f;
     auto netlist = f.make_netlist();
-    TEMP_FOLDER dir;
-    const std::string missing = dir.file("missing.txt");
+    DCALC_TEST_DIR dir;
+    const std::string missing = dir.at("missing.txt");
     msg_capture_clear();
     EXPECT_FALSE(netlist->load_netlist(missing.c_str()));
     const auto messages = msg_capture_messages();
@@ -228,9 +210,9 @@ TEST(DcalcNetlistText, FilesThatCannotBeOpenedFail) {
     EXPECT_EQ(messages[0].user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
 
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(netlist->save_netlist(dir.file("no/such/folder.txt").c_str()));
-    EXPECT_FALSE(netlist->dump_netlist(dir.file("no/such/folder.txt").c_str()));
+    EXPECT_FALSE(netlist->save_netlist(dir.at("no/such/folder.txt").c_str()));
+    EXPECT_FALSE(netlist->dump_netlist(dir.at("no/such/folder.txt").c_str()));
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(netlist->dump_netlist(dir.file("dumped.txt").c_str()));
-    EXPECT_EQ(read_text(dir.file("dumped.txt")), "NETLIST_TYPE,lab\n");
+    EXPECT_TRUE(netlist->dump_netlist(dir.at("dumped.txt").c_str()));
+    EXPECT_EQ(DCALC_TEST_DIR::read(dir.at("dumped.txt")), "NETLIST_TYPE,lab\n");
 }
