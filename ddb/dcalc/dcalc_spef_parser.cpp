@@ -76,11 +76,14 @@ const char* const s_texts[TEXT_COUNT] = {"net",
 struct BYTE_CLASSES {
     bool space[256] = {};
     bool word[256] = {};
+    // The bytes that line preparation acts on: NUL, '@' and '/'.
+    bool special[256] = {};
     BYTE_CLASSES() {
         for (int c = 0; c < 256; ++c) {
             space[c] = std::isspace(c) != 0;
             word[c] = std::isalnum(c) != 0 || c == '_';
         }
+        special[0] = special['@'] = special['/'] = true;
     }
 };
 const BYTE_CLASSES s_classes;
@@ -125,6 +128,17 @@ bool spef_match_entry(std::string_view line, std::string& key, std::string& valu
 namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
+
+// strtod of a whole word: from_chars gives the same correctly rounded value
+// when it reads the whole word; anything else (a sign '+', a hexadecimal or
+// out-of-range form, trailing bytes) goes to strtod itself.
+double to_number(const std::string& word) {
+    double value = 0.0;
+    const char* const last = word.data() + word.size();
+    const std::from_chars_result r = std::from_chars(word.data(), last, value, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == last) return value;
+    return std::strtod(word.c_str(), nullptr);
+}
 
 void remove_quotes(std::string& value) { value.erase(std::remove(value.begin(), value.end(), '"'), value.end()); }
 
@@ -389,12 +403,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     std::string value;
     while (source.getline(line)) {
         ++m_line;
-        if (line.find('\0') != std::string::npos)
-            fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::replace(line.begin(), line.end(), '@', '_');
-        if (const std::size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
-        if (is_blank(line)) continue;
+        if (!prepare_line(line)) continue;
 
         if (m_global_state == 4) {
             handle_line(line, db);
@@ -479,6 +488,34 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_parse_context.m_current_strings.back().second = DCALC_LIBERTY_LEAF_STRING();
     m_db = nullptr;
     return true;
+}
+
+// Makes a read line ready for its state, in one pass over its bytes: a NUL
+// byte anywhere is an error, one trailing '\r' is dropped, every '@' becomes
+// '_', and a "//" comment is cut. False for a line left blank.
+bool DCALC_SPEF_PARSER::prepare_line(std::string& line) {
+    char* const text = line.data();
+    const std::size_t size = line.size();
+    std::size_t end = size;
+    bool blank = true;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (s_classes.special[c]) {
+            if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+            if (c == '@') {
+                text[i] = '_';
+            } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
+                if (std::memchr(text + i, '\0', size - i) != nullptr)
+                    fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+                end = i;
+                break;
+            }
+        }
+        blank = blank && s_classes.space[c];
+    }
+    if (end == size && end != 0 && text[end - 1] == '\r') --end;
+    line.resize(end);
+    return !blank;
 }
 
 void DCALC_SPEF_PARSER::start_net(const std::string& line, DCALC_LIBERTY_DB_MGR& db) {
@@ -688,9 +725,9 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const std::vector<std::string>
     if (name.empty()) return;
     open_group();
     add_leaf(m_texts[TEXT_NET], name.c_str());
-    add_number_leaf(m_texts[TEXT_TOTAL_CAPACITANCE],
-                    static_cast<float>(std::strtod(declaration_parameters[2].c_str(), nullptr) *
-                                       static_cast<double>(m_capacitance_unit_multiplier)));
+    add_number_leaf(
+        m_texts[TEXT_TOTAL_CAPACITANCE],
+        static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)));
 }
 
 void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>& declaration_parameters,
@@ -750,10 +787,10 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>
     const std::string* const texts[3] = {&id, &node, &related_node};
     std::uint64_t hashes[3];
     prefetch_texts(texts, words - 1, hashes);
-    const double value = words == 3 ? std::strtod(declaration_parameters[2].c_str(), nullptr) *
-                                          static_cast<double>(m_capacitance_unit_multiplier)
-                                    : std::strtod(declaration_parameters[3].c_str(), nullptr) *
-                                          static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
+    const double value = words == 3
+                             ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
+                             : to_number(declaration_parameters[3]) *
+                                   static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
     prefetch_value(static_cast<float>(value));
     open_group();
     add_leaf(m_texts[TEXT_CAP_ID], id.c_str(), id.size(), hashes[0]);
@@ -775,8 +812,8 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
     const std::string* const texts[3] = {&id, &node, &related_node};
     std::uint64_t hashes[3];
     prefetch_texts(texts, 3, hashes);
-    const float value = static_cast<float>(std::strtod(declaration_parameters[3].c_str(), nullptr) *
-                                           static_cast<double>(m_resistance_unit_multiplier));
+    const float value =
+        static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
     prefetch_value(value);
     open_group();
     add_leaf(m_texts[TEXT_RES_ID], id.c_str(), id.size(), hashes[0]);
@@ -799,9 +836,8 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>&
 void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters) {
     if (declaration_parameters.size() < 2) fail("declaration_parameters.size() >= 2");
     const std::string& name = declaration_parameters[1];
-    const float value = declaration_parameters.size() > 2
-                            ? static_cast<float>(std::strtod(declaration_parameters[2].c_str(), nullptr))
-                            : 0.0f;
+    const float value =
+        declaration_parameters.size() > 2 ? static_cast<float>(to_number(declaration_parameters[2])) : 0.0f;
     char text[256];
     if (name == "CRT1") {
         if (value != 0.0f) {

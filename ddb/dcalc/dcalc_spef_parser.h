@@ -103,6 +103,7 @@ class DCALC_SPEF_PARSER {
     void handle_connections_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_capacitances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_resistances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    bool prepare_line(std::string& line);
     void start_net(const std::string& line, DCALC_LIBERTY_DB_MGR& db);
     void handle_unit(const std::string& key, const std::string& value);
     void set_character_type(unsigned char c, VALID_CHARACTER_TYPE type);
