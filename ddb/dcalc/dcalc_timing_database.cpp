@@ -39,19 +39,6 @@ using CORNER = DCALC_TIMING_DATABASE::CORNER;
     MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
 }
 
-DCALC_TIMING_BLOCK_CORNER_KEY key_of(const DCALC_TIMING_MODEL& model, KSYM ip_type,
-                                     DCALC_TIMING_DB_VERSION_ENUM version) {
-    DCALC_TIMING_BLOCK_CORNER_KEY key;
-    key.m_device = model.m_device;
-    key.m_speedgrade = model.m_speedgrade;
-    key.m_voltage = model.m_voltage;
-    key.m_temperature = model.m_temperature;
-    key.m_ip_type = ip_type;
-    key.m_version = static_cast<std::uint8_t>(version);
-    key.m_grade_revision = model.m_grade_revision;
-    return key;
-}
-
 DCALC_TIMING_BLOCK_CORNER_KEY wildcard_of(DCALC_TIMING_BLOCK_CORNER_KEY key) {
     key.m_device = 0;
     key.m_grade_revision = 0;
@@ -168,6 +155,29 @@ struct SCALING {
 
 }  // namespace
 
+DCALC_TIMING_BLOCK_CORNER_KEY DCALC_TIMING_BLOCK_CORNER_KEY::of_model(const DCALC_TIMING_MODEL& model, KSYM ip_type,
+                                                                      int version) {
+    DCALC_TIMING_BLOCK_CORNER_KEY key;
+    key.m_device = model.m_device;
+    key.m_speedgrade = model.m_speedgrade;
+    key.m_voltage = model.m_voltage;
+    key.m_temperature = model.m_temperature;
+    key.m_ip_type = ip_type;
+    key.m_version = static_cast<std::uint8_t>(version);
+    key.m_grade_revision = model.m_grade_revision;
+    return key;
+}
+
+DCALC_TIMING_MODEL DCALC_TIMING_BLOCK_CORNER_KEY::get_model() const {
+    DCALC_TIMING_MODEL model;
+    model.m_device = m_device;
+    model.m_speedgrade = m_speedgrade;
+    model.m_voltage = m_voltage;
+    model.m_temperature = m_temperature;
+    model.m_grade_revision = m_grade_revision;
+    return model;
+}
+
 // ---------------------------------------------------------------- corner keys
 
 void DCALC_TIMING_BLOCK_CORNER_KEY::get_strings(std::vector<std::string>& texts) const {
@@ -227,7 +237,8 @@ void DCALC_TIMING_DATABASE::get_corners(const std::vector<DCALC_TIMING_MODEL>& m
     for (const DCALC_TIMING_MODEL& model : models) {
         for (const KSYM ip_type : ip_types) {
             for (int v = first; v <= last; ++v) {
-                const CORNER* corner = get_corner(key_of(model, ip_type, static_cast<DCALC_TIMING_DB_VERSION_ENUM>(v)));
+                const CORNER* corner = get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(
+                    model, ip_type, static_cast<DCALC_TIMING_DB_VERSION_ENUM>(v)));
                 if (corner != nullptr) corners.push_back(corner);
             }
         }
@@ -244,7 +255,7 @@ DCALC_TIMING_DB_VERSION_ENUM DCALC_TIMING_DATABASE::get_default_version(const DC
                                                                         KSYM ip_type) const {
     for (int v = VERSION_DEFAULT; v >= VERSION_1; --v) {
         const auto version = static_cast<DCALC_TIMING_DB_VERSION_ENUM>(v);
-        if (get_corner(key_of(model, ip_type, version)) != nullptr) return version;
+        if (get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, ip_type, version)) != nullptr) return version;
     }
     return VERSION_ANY;
 }
@@ -257,7 +268,7 @@ const CORNER* DCALC_TIMING_DATABASE::get_any_corner(KSYM ip_type) const {
                                        key.m_grade_revision};
         const DCALC_TIMING_DB_VERSION_ENUM version = get_default_version(model, ip_type);
         if (key.m_version == static_cast<std::uint8_t>(version)) return &entry;
-        const CORNER* corner = get_corner(key_of(model, ip_type, version));
+        const CORNER* corner = get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, ip_type, version));
         if (corner == nullptr) internal_error("corner", __LINE__);
         return corner;
     }

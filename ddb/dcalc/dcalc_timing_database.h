@@ -62,7 +62,6 @@ class DCALC_TIMING_MODIFIER;
 class DCALC_TIMING_MODIFIER_COLLECTION;
 struct DCALC_TIMING_NET_DETAILS;
 
-
 // An operating point a netlist manager serves; with a block type and a
 // version it forms a corner key.
 struct DCALC_TIMING_MODEL {
@@ -106,6 +105,10 @@ class DCALC_TIMING_BLOCK_CORNER_KEY : public PDB_OBJECT {
     std::string get_scaling_key() const;
     // Pushes one "CORNER" record of the seven texts of get_strings.
     void save_corner_data(DCALC_NETLIST_PARSER& records) const;
+    // The key of an operating point for a block type and version, and the
+    // operating point of a key (its block type and version dropped).
+    static DCALC_TIMING_BLOCK_CORNER_KEY of_model(const DCALC_TIMING_MODEL& model, KSYM ip_type, int version);
+    DCALC_TIMING_MODEL get_model() const;
 
     // Temperatures by name: "n55" -55, "n45", "n40", "0", "85", "100", "110",
     // "125"; any other name (and null) is DCALC_INVALID_TEMPERATURE, which,

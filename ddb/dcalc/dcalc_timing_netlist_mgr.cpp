@@ -463,15 +463,8 @@ std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER_IMPL::get
     std::vector<DCALC_TIMING_DB_VERSION_ENUM> versions;
     const auto search = [&](const DCALC_TIMING_MODEL& model) {
         for (int version = VERSION_DEFAULT; version >= 0; --version) {
-            DCALC_TIMING_BLOCK_CORNER_KEY key;
-            key.m_device = model.m_device;
-            key.m_speedgrade = model.m_speedgrade;
-            key.m_voltage = model.m_voltage;
-            key.m_temperature = model.m_temperature;
-            key.m_ip_type = netlist_type;
-            key.m_version = static_cast<std::uint8_t>(version);
-            key.m_grade_revision = model.m_grade_revision;
-            if (m_timing_db->get_corner(key) != nullptr) {
+            if (m_timing_db->get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, netlist_type, version)) !=
+                nullptr) {
                 versions.push_back(static_cast<DCALC_TIMING_DB_VERSION_ENUM>(version));
             }
         }

@@ -33,38 +33,6 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_netlist_mgr_netlists";
     MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
 }
 
-DCALC_TIMING_BLOCK_CORNER_KEY key_of(const DCALC_TIMING_MODEL& model, KSYM netlist_type, int version) {
-    DCALC_TIMING_BLOCK_CORNER_KEY key;
-    key.m_device = model.m_device;
-    key.m_speedgrade = model.m_speedgrade;
-    key.m_voltage = model.m_voltage;
-    key.m_temperature = model.m_temperature;
-    key.m_ip_type = netlist_type;
-    key.m_version = static_cast<std::uint8_t>(version);
-    key.m_grade_revision = model.m_grade_revision;
-    return key;
-}
-
-DCALC_TIMING_MODEL model_of(const DCALC_TIMING_BLOCK_CORNER_KEY& key) {
-    DCALC_TIMING_MODEL model;
-    model.m_device = key.m_device;
-    model.m_speedgrade = key.m_speedgrade;
-    model.m_voltage = key.m_voltage;
-    model.m_temperature = key.m_temperature;
-    model.m_grade_revision = key.m_grade_revision;
-    return model;
-}
-
-// The highest version, 8 down to 0, in which the database finds the key
-// (exactly or as its wildcard form); VERSION_ANY when none.
-DCALC_TIMING_DB_VERSION_ENUM highest_version(const DCALC_TIMING_DATABASE& db, DCALC_TIMING_BLOCK_CORNER_KEY key) {
-    for (int version = VERSION_DEFAULT; version >= 0; --version) {
-        key.m_version = static_cast<std::uint8_t>(version);
-        if (db.get_corner(key) != nullptr) return static_cast<DCALC_TIMING_DB_VERSION_ENUM>(version);
-    }
-    return VERSION_ANY;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- corners of the operating points
@@ -90,7 +58,7 @@ const DCALC_TIMING_CORNER* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_any_corner(KS
     const DCALC_TIMING_CORNER* corner = m_timing_db->get_any_corner(netlist_type);
     if (corner == nullptr) return nullptr;
     load_corners({corner}, true);
-    set_timing_model(model_of(corner->first));
+    set_timing_model(corner->first.get_model());
     return corner;
 }
 
@@ -98,8 +66,9 @@ DCALC_TIMING_MODULES_INTERFACE DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_mod
     KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version) const {
     if (netlist_type.is_null()) internal_error("!netlist_type.is_null()", __LINE__);
     if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
-    if (version == -1) version = highest_version(*m_timing_db, key_of(m_current_timing_model, netlist_type, 0));
-    const DCALC_TIMING_CORNER* corner = m_timing_db->get_corner(key_of(m_current_timing_model, netlist_type, version));
+    if (version == -1) version = m_timing_db->get_default_version(m_current_timing_model, netlist_type);
+    const DCALC_TIMING_CORNER* corner =
+        m_timing_db->get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(m_current_timing_model, netlist_type, version));
     if (corner == nullptr) internal_error("corner", __LINE__);
     const char* name = corner->second.m_target_model.cname();
     DCALC_SCOPED_LOCK lock(m_mutex.get());
@@ -178,7 +147,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
         m_timing_model_list.resize(corners.size());
         for (std::size_t i = 0; i < corners.size(); ++i) {
             if (corners[i] == nullptr) internal_error("corners[i]", __LINE__);
-            m_timing_model_list[i] = model_of(corners[i]->first);
+            m_timing_model_list[i] = corners[i]->first.get_model();
         }
         if (corners.empty()) internal_error("corners[i]", __LINE__);
         m_current_timing_model = m_timing_model_list[0];
@@ -195,7 +164,8 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
             }
         }
         if (default_corner == nullptr) internal_error("default_corner", __LINE__);
-        const DCALC_TIMING_DB_VERSION_ENUM version = highest_version(*m_timing_db, default_corner->first);
+        const DCALC_TIMING_DB_VERSION_ENUM version =
+            m_timing_db->get_default_version(default_corner->first.get_model(), default_corner->first.m_ip_type);
         first = default_corner;
         if (default_corner->first.m_version != static_cast<std::uint8_t>(version)) {
             DCALC_TIMING_BLOCK_CORNER_KEY key = default_corner->first;
@@ -204,7 +174,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
             if (first == nullptr) internal_error("corner", __LINE__);
         }
         m_timing_model_list.clear();
-        m_current_timing_model = model_of(first->first);
+        m_current_timing_model = first->first.get_model();
     }
 
     load_corners({first}, debug);
