@@ -269,14 +269,8 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
         target = KSYM::use(bcm_namespace(), timing_model->m_model_name.c_str());
     }
     for (const DCALC_TIMING_MODEL& model : m_timing_model_list) {
-        DCALC_TIMING_BLOCK_CORNER_KEY key;
-        key.m_device = model.m_device;
-        key.m_speedgrade = model.m_speedgrade;
-        key.m_voltage = model.m_voltage;
-        key.m_temperature = model.m_temperature;
-        key.m_ip_type = netlist_type;
-        key.m_version = VERSION_DEFAULT;
-        key.m_grade_revision = model.m_grade_revision;
+        const DCALC_TIMING_BLOCK_CORNER_KEY key =
+            DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, netlist_type, VERSION_DEFAULT);
         DCALC_TIMING_BLOCK_CORNER_VALUE value;
         value.m_modifiers = nullptr;
         value.m_target_model = target;
