@@ -422,13 +422,15 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
     const bool bzip2 = ends_with_bz2(file_name);
     KTL_ZIFSTREAM zin;
     KTL_BZIP2_IFSTREAM bzin;
+    const std::string cannot_open = std::string("can't open file: ") + file_name;
     if (bzip2) {
         if (!bzin.open(file_name)) {
-            msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, (std::string("can't open file: ") + file_name).c_str()),
-                     nullptr);
-            MSG_INTERNAL_ERROR::report(std::string("can't open file: ") + file_name, "DCALC", UNIT, __LINE__);
+            msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, cannot_open.c_str()), nullptr);
+            MSG_INTERNAL_ERROR::report(cannot_open, "DCALC", UNIT, __LINE__);
         }
     } else if (!zin.open(file_name)) {
+        // The result stays false; the read error names the file for the user.
+        msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, cannot_open.c_str()), nullptr);
         return false;
     }
 

@@ -205,7 +205,12 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
     EXPECT_EQ(render(*mgr.m_roots[0]), expected);
     EXPECT_EQ(render(*mgr.m_roots[1]), expected);
 
-    EXPECT_FALSE(parser.parse_lib_file(mgr, m_dir.at("missing.lib").c_str(), false));
+    const std::string missing = m_dir.at("missing.lib");
+    const std::size_t posted_before = msg_capture_messages().size();
+    EXPECT_FALSE(parser.parse_lib_file(mgr, missing.c_str(), false));
+    const auto posted = msg_capture_messages();
+    ASSERT_EQ(posted.size(), posted_before + 1);
+    EXPECT_EQ(posted.back().user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
     const std::string missing_bz2 = m_dir.at("missing.lib.bz2");
     EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_lib_file(mgr, missing_bz2.c_str(), false); }),
               "can't open file: " + missing_bz2);
