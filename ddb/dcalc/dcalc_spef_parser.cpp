@@ -334,11 +334,9 @@ void DCALC_SPEF_PARSER::prefetch_value(float value) const {
 }
 
 // As the parse context's own operations, with the "GS" token made once. A
-// finished group is made with vectors of exactly its size (an RC entry has
-// three or four attributes, a net some tens of children: grown vectors would
-// keep a quarter or more of their room unused); the open group's vectors go
-// back to a pool and serve the next group opened, so a read allocates about
-// one vector per finished group.
+// finished group is made by the store, which copies its entries into room
+// of exactly their size; the open group's arrays go back to a pool and
+// serve the next group opened, so a read allocates nothing per group.
 void DCALC_SPEF_PARSER::open_group() {
     m_parse_context.m_current_strings.emplace_back(m_gs, DCALC_LIBERTY_LEAF_STRING());
     DCALC_LIBERTY_LEAF_STRING& group = m_parse_context.m_current_strings.back().second;
@@ -355,9 +353,7 @@ void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
     auto& stack = m_parse_context.m_current_strings;
     if (stack.size() <= 1) fail("!m_current_strings.empty()");  // the root group stays
     auto& [key, group] = stack.back();
-    DCALC_LIBERTY_LEAF_STRING* made = db.create_string({}, {});
-    made->m_key_values.assign(group.m_key_values.begin(), group.m_key_values.end());
-    made->m_children.assign(group.m_children.begin(), group.m_children.end());
+    DCALC_LIBERTY_LEAF_STRING* made = db.create_string(group.m_key_values, group.m_children);
     const DCALC_LIBERTY_TOKEN* made_key = key;
     group.m_key_values.clear();
     group.m_children.clear();

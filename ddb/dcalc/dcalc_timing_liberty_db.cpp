@@ -405,9 +405,11 @@ template class LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>;
 
 // ---------------------------------------------------------------- groups
 
-DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(std::vector<DCALC_LIBERTY_KEY_VALUE> key_values,
-                                                     std::vector<DCALC_LIBERTY_KEY_CHILD> children)
-    : m_key_values(std::move(key_values)), m_children(std::move(children)) {}
+DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(std::span<const DCALC_LIBERTY_KEY_VALUE> key_values,
+                                                     std::span<const DCALC_LIBERTY_KEY_CHILD> children) {
+    m_key_values.assign(key_values.begin(), key_values.end());
+    m_children.assign(children.begin(), children.end());
+}
 
 DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other)
     : m_key_values(other.m_key_values),
@@ -437,7 +439,7 @@ bool same_name(const DCALC_LIBERTY_KEY_VALUE& kv, const char* name) {
 }
 
 // Fills a new entry with the attributes of `name`, in order.
-void gather(const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const char* name,
+void gather(const DCALC_LIBERTY_ARRAY<DCALC_LIBERTY_KEY_VALUE>& key_values, const char* name,
             DCALC_LIBERTY_LEAF_STRING& entry) {
     std::size_t count = 0;
     for (const DCALC_LIBERTY_KEY_VALUE& kv : key_values) count += same_name(kv, name) ? 1 : 0;
@@ -646,33 +648,49 @@ bool DCALC_LIBERTY_LEAF_STRING_OPS::equal(const DCALC_LIBERTY_LEAF_STRING* a, co
 // ---------------------------------------------------------------- string collection
 
 DCALC_LIBERTY_STRING_COLLECTION::~DCALC_LIBERTY_STRING_COLLECTION() {
-    for (DCALC_LIBERTY_LEAF_STRING*& group : m_strings) {
-        group->~DCALC_LIBERTY_LEAF_STRING();
-        group = nullptr;
+    // The groups first: their arrays may borrow room of the blocks.
+    m_strings.truncate(0);
+}
+
+void* DCALC_LIBERTY_STRING_COLLECTION::allocate_room(std::size_t bytes, std::size_t align) {
+    if (bytes == 0) return nullptr;
+    const std::size_t units = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    if (bytes > ROOM_BLOCK / 8) {
+        m_room_blocks.push_back(std::unique_ptr<std::max_align_t[]>(new std::max_align_t[units]));
+        return m_room_blocks.back().get();
     }
+    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(m_room_next)) & (align - 1);
+    if (m_room_next == nullptr || skip + bytes > m_room_left) {
+        m_room_blocks.push_back(
+            std::unique_ptr<std::max_align_t[]>(new std::max_align_t[ROOM_BLOCK / sizeof(std::max_align_t)]));
+        m_room_next = reinterpret_cast<unsigned char*>(m_room_blocks.back().get());
+        m_room_left = ROOM_BLOCK;
+    } else {
+        m_room_next += skip;
+        m_room_left -= skip;
+    }
+    void* room = m_room_next;
+    m_room_next += bytes;
+    m_room_left -= bytes;
+    return room;
 }
 
 DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::create_string(
-    const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values, const std::vector<DCALC_LIBERTY_KEY_CHILD>& children) {
-    const std::size_t index = m_strings.size();
-    if (index / GROUP_BLOCK == m_group_blocks.size())
-        m_group_blocks.push_back(std::unique_ptr<GROUP_SLOT[]>(new GROUP_SLOT[GROUP_BLOCK]));
-    // The entry first, so that no failure can leave a made group unlisted.
-    m_strings.push_back(nullptr);
-    try {
-        m_strings.back() = new (m_group_blocks[index / GROUP_BLOCK][index % GROUP_BLOCK].m_bytes)
-            DCALC_LIBERTY_LEAF_STRING(key_values, children);
-    } catch (...) {
-        m_strings.pop_back();
-        throw;
-    }
-    return m_strings.back();
+    std::span<const DCALC_LIBERTY_KEY_VALUE> key_values, std::span<const DCALC_LIBERTY_KEY_CHILD> children) {
+    // The room first, so that no failure can leave a half-made group listed.
+    DCALC_LIBERTY_KEY_VALUE* attributes = lend_room<DCALC_LIBERTY_KEY_VALUE>(key_values.size());
+    DCALC_LIBERTY_KEY_CHILD* entries = lend_room<DCALC_LIBERTY_KEY_CHILD>(children.size());
+    std::copy(key_values.begin(), key_values.end(), attributes);
+    std::copy(children.begin(), children.end(), entries);
+    DCALC_LIBERTY_LEAF_STRING* group = m_strings.emplace_back();
+    group->m_key_values.lend(attributes, key_values.size());
+    group->m_children.lend(entries, children.size());
+    return group;
 }
 
 void DCALC_LIBERTY_STRING_COLLECTION::truncate_strings(std::size_t strings, std::size_t roots) {
     if (roots < m_roots.size()) m_roots.resize(roots);
-    for (std::size_t i = strings; i < m_strings.size(); ++i) m_strings[i]->~DCALC_LIBERTY_LEAF_STRING();
-    if (strings < m_strings.size()) m_strings.resize(strings);
+    m_strings.truncate(strings);
 }
 
 // ---------------------------------------------------------------- walk

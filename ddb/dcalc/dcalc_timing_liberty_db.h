@@ -42,14 +42,21 @@
 //     }
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iosfwd>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -286,6 +293,167 @@ struct DCALC_LIBERTY_KEY_CHILD {
     bool equal(const DCALC_LIBERTY_KEY_CHILD& other) const;
 };
 
+// The attributes or the children of a group: a growable array with the
+// common members of std::vector, over room of its own or room lent by the
+// group collection. A read makes up to millions of groups, each with a few
+// attributes: the collection places a finished group's entries in blocks of
+// its own, exactly sized, so that a group costs no heap object and no unused
+// room of its own. Lent room is never freed by the array; an array that
+// grows beyond it first moves its entries to room of its own. Entries are
+// plain pairs of pointers, so they are moved as bytes.
+template <class T>
+class DCALC_LIBERTY_ARRAY {
+    static_assert(std::is_trivially_copyable_v<T>, "entries are moved as bytes");
+
+  public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using iterator = T*;
+    using const_iterator = const T*;
+    using reference = T&;
+    using const_reference = const T&;
+
+    DCALC_LIBERTY_ARRAY() = default;
+    DCALC_LIBERTY_ARRAY(std::initializer_list<T> entries) { assign(entries.begin(), entries.end()); }
+    // Copies hold room of their own, exactly sized.
+    DCALC_LIBERTY_ARRAY(const DCALC_LIBERTY_ARRAY& other) { assign(other.begin(), other.end()); }
+    DCALC_LIBERTY_ARRAY(DCALC_LIBERTY_ARRAY&& other)
+    noexcept : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity) {
+        other.m_data = nullptr;
+        other.m_size = other.m_capacity = 0;
+    }
+    DCALC_LIBERTY_ARRAY& operator=(const DCALC_LIBERTY_ARRAY& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    DCALC_LIBERTY_ARRAY& operator=(DCALC_LIBERTY_ARRAY&& other) noexcept {
+        if (this != &other) {
+            release();
+            m_data = other.m_data;
+            m_size = other.m_size;
+            m_capacity = other.m_capacity;
+            other.m_data = nullptr;
+            other.m_size = other.m_capacity = 0;
+        }
+        return *this;
+    }
+    ~DCALC_LIBERTY_ARRAY() { release(); }
+
+    // Shows the `count` entries at `room` (lent: never freed here), dropping
+    // what the array held.
+    void lend(T* room, std::size_t count) {
+        release();
+        m_data = room;
+        m_size = static_cast<std::uint32_t>(count);
+        m_capacity = 0;
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T* data() { return m_data; }
+    const T* data() const { return m_data; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+    T& at(std::size_t i) {
+        if (i >= m_size) throw std::out_of_range("DCALC_LIBERTY_ARRAY::at");
+        return m_data[i];
+    }
+    const T& at(std::size_t i) const { return const_cast<DCALC_LIBERTY_ARRAY*>(this)->at(i); }
+    T& front() { return m_data[0]; }
+    const T& front() const { return m_data[0]; }
+    T& back() { return m_data[m_size - 1]; }
+    const T& back() const { return m_data[m_size - 1]; }
+
+    void reserve(std::size_t count) {
+        if (count > m_capacity) move_to_own_room(count);
+    }
+    void push_back(const T& entry) {
+        const T copy = entry;  // `entry` may sit in the room that moves
+        if (m_size >= m_capacity) move_to_own_room(grown(m_size + 1));  // lent room: capacity 0
+        m_data[m_size++] = copy;
+    }
+    template <class... ARGS>
+    T& emplace_back(ARGS&&... args) {
+        push_back(T{std::forward<ARGS>(args)...});
+        return back();
+    }
+    // Keeps room of its own for the next entries; forgets lent room.
+    void clear() {
+        if (m_capacity == 0) m_data = nullptr;
+        m_size = 0;
+    }
+    template <class IT>
+    void assign(IT first, IT last) {
+        const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
+        if (count > m_capacity) {
+            // New room first: the entries assigned may sit in the old one.
+            if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
+            T* room = static_cast<T*>(::operator new(count * sizeof(T)));
+            std::copy(first, last, room);
+            release();
+            m_data = room;
+            m_capacity = static_cast<std::uint32_t>(count);
+        } else {
+            std::copy(first, last, m_data);
+        }
+        m_size = static_cast<std::uint32_t>(count);
+    }
+    template <class IT>
+    T* insert(const T* position, IT first, IT last) {
+        const std::size_t at = static_cast<std::size_t>(position - m_data);
+        const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
+        if (count == 0) return m_data + at;
+        if (m_size + count > m_capacity) {
+            // Copies first: the entries inserted may sit in the room that moves.
+            std::vector<T> added(first, last);
+            move_to_own_room(grown(m_size + count));
+            std::memmove(m_data + at + count, m_data + at, (m_size - at) * sizeof(T));
+            std::copy(added.begin(), added.end(), m_data + at);
+        } else {
+            std::memmove(m_data + at + count, m_data + at, (m_size - at) * sizeof(T));
+            std::copy(first, last, m_data + at);
+        }
+        m_size += static_cast<std::uint32_t>(count);
+        return m_data + at;
+    }
+    T* insert(const T* position, const T& entry) { return insert(position, &entry, &entry + 1); }
+    T* erase(const T* first, const T* last) {
+        const std::size_t at = static_cast<std::size_t>(first - m_data);
+        const std::size_t count = static_cast<std::size_t>(last - first);
+        std::memmove(m_data + at, m_data + at + count, (m_size - at - count) * sizeof(T));
+        m_size -= static_cast<std::uint32_t>(count);
+        return m_data + at;
+    }
+    T* erase(const T* position) { return erase(position, position + 1); }
+
+  private:
+    // The room for at least `needed` entries: twice the entries held, at
+    // least four.
+    std::size_t grown(std::size_t needed) const {
+        return std::max<std::size_t>(needed, std::max<std::size_t>(4, 2 * std::size_t{m_size}));
+    }
+    void move_to_own_room(std::size_t capacity) {
+        if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
+        T* room = static_cast<T*>(::operator new(capacity * sizeof(T)));
+        if (m_size != 0) std::memcpy(static_cast<void*>(room), m_data, m_size * sizeof(T));
+        release();
+        m_data = room;
+        m_capacity = static_cast<std::uint32_t>(capacity);
+    }
+    void release() {
+        if (m_capacity != 0) ::operator delete(m_data);
+        m_capacity = 0;
+    }
+
+    T* m_data = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;  // 0: no room of its own (none, or lent)
+};
+
 // A list of (name, T) entries that never move once handed out. Each entry
 // is its own node on a chain, so that a list holds only the entries asked
 // for: appending never moves an entry, and `m_room` counts the entries that
@@ -335,8 +503,9 @@ class LIBERTY_STRING_LOOKUP_TEMPLATE {
 class DCALC_LIBERTY_LEAF_STRING {
   public:
     DCALC_LIBERTY_LEAF_STRING() = default;
-    DCALC_LIBERTY_LEAF_STRING(std::vector<DCALC_LIBERTY_KEY_VALUE> key_values,
-                              std::vector<DCALC_LIBERTY_KEY_CHILD> children);
+    // A group holding copies of the entries, in room of its own.
+    DCALC_LIBERTY_LEAF_STRING(std::span<const DCALC_LIBERTY_KEY_VALUE> key_values,
+                              std::span<const DCALC_LIBERTY_KEY_CHILD> children);
     DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other);
     DCALC_LIBERTY_LEAF_STRING(DCALC_LIBERTY_LEAF_STRING&& other) noexcept = default;
     DCALC_LIBERTY_LEAF_STRING& operator=(const DCALC_LIBERTY_LEAF_STRING& other);
@@ -361,8 +530,8 @@ class DCALC_LIBERTY_LEAF_STRING {
     // Makes the entry of every attribute name in a lookup just made empty.
     void create_leaf_lookup() const;
 
-    std::vector<DCALC_LIBERTY_KEY_VALUE> m_key_values;
-    std::vector<DCALC_LIBERTY_KEY_CHILD> m_children;
+    DCALC_LIBERTY_ARRAY<DCALC_LIBERTY_KEY_VALUE> m_key_values;
+    DCALC_LIBERTY_ARRAY<DCALC_LIBERTY_KEY_CHILD> m_children;
     // Null until the first `get_leaf` (a pointer, not an inline lookup: most
     // groups are never asked for an entry), then holding the entries of the
     // names asked for: `leaf_exists` reads the attributes themselves.
@@ -383,6 +552,76 @@ struct DCALC_LIBERTY_LEAF_STRING_OPS {
     static bool equal(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b);
 };
 
+// The groups of a collection in order of creation. They live in blocks of
+// BLOCK slots that never move, not in one heap object each (a read makes up
+// to millions of groups): the i-th group made sits in slot i, so the blocks
+// are the list (no table of pointers beside them), and dropping the last
+// groups leaves their slots free for the next ones.
+class DCALC_LIBERTY_GROUP_LIST {
+  public:
+    DCALC_LIBERTY_GROUP_LIST() = default;
+    DCALC_LIBERTY_GROUP_LIST(const DCALC_LIBERTY_GROUP_LIST&) = delete;
+    DCALC_LIBERTY_GROUP_LIST& operator=(const DCALC_LIBERTY_GROUP_LIST&) = delete;
+    ~DCALC_LIBERTY_GROUP_LIST() { truncate(0); }
+
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DCALC_LIBERTY_LEAF_STRING*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = DCALC_LIBERTY_LEAF_STRING*;
+
+        const_iterator() = default;
+        const_iterator(const DCALC_LIBERTY_GROUP_LIST* list, std::size_t index) : m_list(list), m_index(index) {}
+        DCALC_LIBERTY_LEAF_STRING* operator*() const { return (*m_list)[m_index]; }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+      private:
+        const DCALC_LIBERTY_GROUP_LIST* m_list = nullptr;
+        std::size_t m_index = 0;
+    };
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    DCALC_LIBERTY_LEAF_STRING* operator[](std::size_t i) const {
+        return std::launder(reinterpret_cast<DCALC_LIBERTY_LEAF_STRING*>(m_blocks[i / BLOCK][i % BLOCK].m_bytes));
+    }
+    DCALC_LIBERTY_LEAF_STRING* back() const { return (*this)[m_size - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+
+    // A new empty group in the next slot.
+    DCALC_LIBERTY_LEAF_STRING* emplace_back() {
+        if (m_size / BLOCK == m_blocks.size()) m_blocks.push_back(std::unique_ptr<SLOT[]>(new SLOT[BLOCK]));
+        DCALC_LIBERTY_LEAF_STRING* group =
+            new (m_blocks[m_size / BLOCK][m_size % BLOCK].m_bytes) DCALC_LIBERTY_LEAF_STRING();
+        ++m_size;
+        return group;
+    }
+    // Ends the life of every group from the `count`-th on.
+    void truncate(std::size_t count) {
+        for (; m_size > count; --m_size) back()->~DCALC_LIBERTY_LEAF_STRING();
+    }
+
+  private:
+    static constexpr std::size_t BLOCK = 1024;
+    struct SLOT {
+        alignas(DCALC_LIBERTY_LEAF_STRING) unsigned char m_bytes[sizeof(DCALC_LIBERTY_LEAF_STRING)];
+    };
+    std::vector<std::unique_ptr<SLOT[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
 // Makes and owns every group.
 class DCALC_LIBERTY_STRING_COLLECTION {
   public:
@@ -391,8 +630,15 @@ class DCALC_LIBERTY_STRING_COLLECTION {
     DCALC_LIBERTY_STRING_COLLECTION& operator=(const DCALC_LIBERTY_STRING_COLLECTION&) = delete;
     ~DCALC_LIBERTY_STRING_COLLECTION();
 
+    // A new group holding copies of the entries, which sit in room of the
+    // collection (see DCALC_LIBERTY_ARRAY).
+    DCALC_LIBERTY_LEAF_STRING* create_string(std::span<const DCALC_LIBERTY_KEY_VALUE> key_values,
+                                             std::span<const DCALC_LIBERTY_KEY_CHILD> children);
     DCALC_LIBERTY_LEAF_STRING* create_string(const std::vector<DCALC_LIBERTY_KEY_VALUE>& key_values,
-                                             const std::vector<DCALC_LIBERTY_KEY_CHILD>& children);
+                                             const std::vector<DCALC_LIBERTY_KEY_CHILD>& children) {
+        return create_string(std::span<const DCALC_LIBERTY_KEY_VALUE>(key_values),
+                             std::span<const DCALC_LIBERTY_KEY_CHILD>(children));
+    }
 
     // Stored tree text: builds the group of one tokenised line starting at
     // `start` (nested groups first); `position` is left where it stopped.
@@ -409,7 +655,7 @@ class DCALC_LIBERTY_STRING_COLLECTION {
     // `strings` and keeps the first `roots` roots.
     void truncate_strings(std::size_t strings, std::size_t roots);
 
-    std::vector<DCALC_LIBERTY_LEAF_STRING*> m_strings;
+    DCALC_LIBERTY_GROUP_LIST m_strings;
     std::vector<DCALC_LIBERTY_LEAF_STRING*> m_roots;
 
   protected:
@@ -421,15 +667,21 @@ class DCALC_LIBERTY_STRING_COLLECTION {
     int m_read_line = 0;                  // 1-based
 
   private:
-    // The groups live in blocks of GROUP_BLOCK slots that never move, not
-    // in one heap object each (a read makes up to millions of groups): the
-    // i-th group made sits in slot i, so `m_strings[i]` is slot i, and a
-    // truncation leaves the slots past it free for the next groups.
-    static constexpr std::size_t GROUP_BLOCK = 1024;
-    struct GROUP_SLOT {
-        alignas(DCALC_LIBERTY_LEAF_STRING) unsigned char m_bytes[sizeof(DCALC_LIBERTY_LEAF_STRING)];
-    };
-    std::vector<std::unique_ptr<GROUP_SLOT[]>> m_group_blocks;
+    // Room for `count` entries, lent to the arrays of groups made here. It
+    // is taken from blocks that live as long as the collection (room of
+    // groups dropped by a truncation stays taken until then); a request of
+    // more than an eighth of a block gets a block of its own.
+    template <class T>
+    T* lend_room(std::size_t count) {
+        static_assert(alignof(T) <= alignof(std::max_align_t), "room is aligned as std::max_align_t");
+        return static_cast<T*>(allocate_room(count * sizeof(T), alignof(T)));
+    }
+    void* allocate_room(std::size_t bytes, std::size_t align);
+
+    static constexpr std::size_t ROOM_BLOCK = 256 * 1024;  // bytes
+    std::vector<std::unique_ptr<std::max_align_t[]>> m_room_blocks;
+    unsigned char* m_room_next = nullptr;  // in the latest block of ROOM_BLOCK bytes
+    std::size_t m_room_left = 0;
 };
 
 // The store: tokens, then groups (groups go first when it is destroyed).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,35 @@ TEST(DcalcLibertyLeafString, GroupsAfterATruncationAreNewAndIntact) {
         mgr.m_strings[i]->get_string(text);
         ASSERT_EQ(text, expected[i]) << i;
     }
+}
+
+// A made group's entries sit in room the store lends; changing them moves
+// them to room of the group's own, and the store's other groups and copies
+// are untouched.
+TEST(DcalcLibertyLeafString, EntriesInLentRoomGrowIntoTheirOwn) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_LEAF_STRING* a = make_group(mgr, {{"x", "1"}, {"y", "2"}});
+    DCALC_LIBERTY_LEAF_STRING* b = make_group(mgr, {{"z", "3"}});
+    const DCALC_LIBERTY_LEAF_STRING copy = *a;
+    auto text = [](const DCALC_LIBERTY_LEAF_STRING& group) {
+        std::string out;
+        group.get_string(out);
+        return out;
+    };
+    // Appending an entry of the array itself while it moves.
+    a->m_key_values.push_back(a->m_key_values[0]);
+    a->m_key_values.insert(a->m_key_values.begin() + 1, b->m_key_values.begin(), b->m_key_values.end());
+    EXPECT_EQ(text(*a), "{x=1}{z=3}{y=2}{x=1}");
+    a->m_key_values.erase(a->m_key_values.begin(), a->m_key_values.begin() + 2);
+    EXPECT_EQ(text(*a), "{y=2}{x=1}");
+    for (int i = 0; i < 100; ++i) a->m_key_values.push_back(b->m_key_values[0]);
+    EXPECT_EQ(a->m_key_values.size(), 102u);
+    EXPECT_EQ(text(*b), "{z=3}");
+    EXPECT_EQ(text(copy), "{x=1}{y=2}");
+    a->m_children.push_back(child(mgr, "c", b));
+    a->m_children.clear();
+    EXPECT_TRUE(a->m_children.empty());
+    EXPECT_THROW(a->m_children.at(0), std::out_of_range);
 }
 
 TEST(DcalcLibertyToken, MisuseIsAnInternalError) {
