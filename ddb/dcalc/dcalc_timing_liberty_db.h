@@ -246,7 +246,8 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
   protected:
     // As `tokenise`, over the `length` bytes at `line`, which hold no NUL;
     // `recent`, when given, keeps the text tokens of short runs for the
-    // next lines of the same read.
+    // next lines of the same read, and may read up to 16 bytes past the
+    // end of the line.
     bool split_line(const char* line, std::size_t length, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens,
                     std::string& error, DCALC_LIBERTY_RECENT_TOKENS* recent);
 

@@ -61,26 +61,24 @@ class DCALC_LIBERTY_RECENT_TOKENS {
   public:
     static constexpr std::size_t LONGEST = 16;
 
-    // The two words of the `length` (1 to LONGEST) bytes at `text`; `room`
-    // bytes from `text` may be read.
-    static void key(const char* text, std::size_t length, std::size_t room, std::uint64_t& low, std::uint64_t& high) {
+    // The two words of the `length` (1 to LONGEST) bytes at `text`, of
+    // which LONGEST may be read.
+    static void key(const char* text, std::size_t length, std::uint64_t& low, std::uint64_t& high) {
+        std::memcpy(&low, text, 8);
+        std::memcpy(&high, text + 8, 8);
         if constexpr (std::endian::native == std::endian::little) {
-            if (room >= LONGEST) {
-                std::memcpy(&low, text, 8);
-                std::memcpy(&high, text + 8, 8);
-                if (length < 8) {
-                    low &= (std::uint64_t{1} << (8 * length)) - 1;
-                    high = 0;
-                } else if (length < 16) {
-                    high &= (std::uint64_t{1} << (8 * (length - 8))) - 1;
-                }
-                return;
+            if (length < 8) {
+                low &= (std::uint64_t{1} << (8 * length)) - 1;
+                high = 0;
+            } else if (length < 16) {
+                high &= (std::uint64_t{1} << (8 * (length - 8))) - 1;
             }
+        } else {
+            unsigned char bytes[LONGEST] = {};
+            std::memcpy(bytes, text, length);
+            std::memcpy(&low, bytes, 8);
+            std::memcpy(&high, bytes + 8, 8);
         }
-        unsigned char bytes[LONGEST] = {};
-        std::memcpy(bytes, text, length);
-        std::memcpy(&low, bytes, 8);
-        std::memcpy(&high, bytes + 8, 8);
     }
 
     const DCALC_LIBERTY_TOKEN* find(std::uint64_t low, std::uint64_t high) const {
@@ -198,7 +196,7 @@ bool DCALC_LIBERTY_TOKEN_COLLECTION::split_line(const char* line, std::size_t le
             std::uint64_t low = 0;
             std::uint64_t high = 0;
             if (recent != nullptr && run_length <= DCALC_LIBERTY_RECENT_TOKENS::LONGEST) {
-                DCALC_LIBERTY_RECENT_TOKENS::key(run, run_length, static_cast<std::size_t>(end - run), low, high);
+                DCALC_LIBERTY_RECENT_TOKENS::key(run, run_length, low, high);
                 if (const DCALC_LIBERTY_TOKEN* token = recent->find(low, high)) {
                     tokens.push_back(token);
                     tokens.push_back(m_op_tokens[static_cast<unsigned char>(*at)]);
@@ -466,13 +464,15 @@ bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
     }
 
     // Filing and lookups hash a few names ahead, asking for each one's slot
-    // before it is needed; the hashes wait in a ring of twice that many.
+    // before it is needed (and for the name's token further ahead still);
+    // the hashes wait in a ring of twice that many.
     constexpr std::size_t AHEAD = 8;
     constexpr std::size_t RING = 2 * AHEAD;
     NAME_TABLE references(keyed.size());
     {
         std::uint64_t hashes[RING];
         for (std::size_t i = 0; i < keyed.size() + AHEAD; ++i) {
+            if (i + AHEAD < keyed.size()) __builtin_prefetch(keyed[i + AHEAD].first);
             if (i < keyed.size()) {
                 hashes[i % RING] = NAME_TABLE::hash(keyed[i].first);
                 references.prefetch(hashes[i % RING]);
@@ -483,32 +483,46 @@ bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
             }
         }
     }
-    for (DCALC_LIBERTY_LEAF_STRING* group : m_strings) {
-        auto& children = group->m_children;
+
+    // Linking also looks for an entry that leads to a group made no earlier
+    // than its own: without one, every entry leads to an earlier group, so
+    // no walk can come back to where it was and there is no cycle to look
+    // for.
+    GROUP_INDEX index(m_strings);
+    bool forward = false;
+    for (std::size_t at = 0; at < m_strings.size(); ++at) {
+        auto& children = m_strings[at]->m_children;
         const std::size_t count = children.size();
         if (count == 0) continue;
         std::uint64_t hashes[RING];
         for (std::size_t i = 0; i < count + AHEAD; ++i) {
+            if (i + AHEAD < count && children[i + AHEAD].m_reference != nullptr)
+                __builtin_prefetch(children[i + AHEAD].m_reference);
             if (i < count && children[i].m_reference != nullptr) {
                 hashes[i % RING] = NAME_TABLE::hash(children[i].m_reference);
                 references.prefetch(hashes[i % RING]);
             }
             if (i < AHEAD) continue;
             DCALC_LIBERTY_KEY_CHILD& child = children[i - AHEAD];
-            if (child.m_reference == nullptr) continue;
-            DCALC_LIBERTY_LEAF_STRING* found = references.find(child.m_reference, hashes[(i - AHEAD) % RING]);
-            if (found == nullptr) read_failure("iter != references.end()");
-            // The reference stays set: a group is linked once, and a second
-            // read into the same manager finds its links made.
-            if (child.m_value != nullptr) read_failure("m_value == NULL");
-            child.m_value = found;
+            if (child.m_reference != nullptr) {
+                DCALC_LIBERTY_LEAF_STRING* found = references.find(child.m_reference, hashes[(i - AHEAD) % RING]);
+                if (found == nullptr) read_failure("iter != references.end()");
+                // The reference stays set: a group is linked once, and a second
+                // read into the same manager finds its links made.
+                if (child.m_value != nullptr) read_failure("m_value == NULL");
+                child.m_value = found;
+            }
+            if (child.m_value != nullptr && !forward) {
+                const std::size_t to = index.find(child.m_value);
+                forward = to == GROUP_INDEX::NONE || to >= at;
+            }
         }
     }
+    if (!forward) return true;
 
     // A reference that leads back to its own group would make every walk of
     // the tree endless: refuse it here, where the names are known.
     enum : unsigned char { UNSEEN, OPEN, DONE };
-    GROUP_INDEX index(m_strings);
     std::vector<unsigned char> state(m_strings.size(), UNSEEN);
     std::unordered_map<const DCALC_LIBERTY_LEAF_STRING*, unsigned char> outside;  // children not in m_strings
     auto state_of = [&](const DCALC_LIBERTY_LEAF_STRING* group) -> unsigned char& {
@@ -554,6 +568,9 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
     const std::size_t roots_before = m_roots.size();
     m_read_source = source;
     try {
+        // The text window, and the kept lines, have room for the LONGEST
+        // bytes past their end that the table of recent tokens may read.
+        constexpr std::size_t SLACK = DCALC_LIBERTY_RECENT_TOKENS::LONGEST;
         // Kept from line to line, so that their room is reused.
         std::vector<const DCALC_LIBERTY_TOKEN*> tokens;
         std::vector<GROUP_FRAME> frames;
@@ -574,7 +591,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
         };
         auto take = [&](const char* line, std::size_t length, int number) {
             if (s_sort_verilog)
-                kept.emplace_back(std::string(line, length), number);
+                kept.emplace_back(std::string(line, length) + std::string(SLACK, '\0'), number);
             else
                 handle(line, length, number);
         };
@@ -585,7 +602,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
         // window doubles when one line fills it).
         std::streambuf* const sb = in.rdbuf();
         std::size_t capacity = std::size_t{1} << 20;
-        std::unique_ptr<char[]> window(new char[capacity]);
+        auto window = std::make_unique<char[]>(capacity + SLACK);
         std::size_t begin = 0;     // the first byte not consumed
         std::size_t filled = 0;    // the end of the bytes read
         std::size_t searched = 0;  // bytes from `begin` known to hold no line end
@@ -599,7 +616,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
                 begin = 0;
             }
             if (filled == capacity) {
-                std::unique_ptr<char[]> wider(new char[2 * capacity]);
+                auto wider = std::make_unique<char[]>(2 * capacity + SLACK);
                 std::memcpy(wider.get(), window.get(), filled);
                 window = std::move(wider);
                 capacity *= 2;
@@ -651,7 +668,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
         window.reset();
         if (s_sort_verilog) {
             std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [text, number] : kept) handle(text.data(), text.size(), number);
+            for (const auto& [text, number] : kept) handle(text.data(), text.size() - SLACK, number);
         }
         std::printf("Processed %d lines of data\n", lines);
         std::fflush(stdout);
