@@ -320,6 +320,30 @@ DCALC_LIBERTY_LEAF_STRING* build_groups(DCALC_LIBERTY_STRING_COLLECTION& store,
     }
 }
 
+// A line longer than this has the room of its lists made at once (see
+// make_room).
+constexpr std::size_t LONG_LINE = 64 * 1024;
+
+// Makes room in the token list and in the outermost frame for the
+// `length` bytes at `line`, from the count of their operator bytes: an
+// operator and the run before it make at most two tokens, and an entry of
+// a group takes at least two '{'. Room made at once is room touched only as
+// far as it is used, where growing by doubling would touch (and copy) each
+// smaller list before it: a whole netlist's line of references makes lists
+// of megabytes.
+void make_room(const char* line, std::size_t length, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens,
+               std::vector<GROUP_FRAME>& frames) {
+    std::size_t operators = 0;
+    std::size_t opens = 0;
+    for (const char* p = line; p != line + length; ++p) {
+        operators += *p == '{' || *p == '}' || *p == '=' ? 1 : 0;
+        opens += *p == '{' ? 1 : 0;
+    }
+    tokens.reserve(2 * operators);
+    if (frames.empty()) frames.emplace_back();
+    frames[0].m_children.reserve(opens / 2);
+}
+
 }  // namespace
 
 DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::parse_string(
@@ -333,7 +357,7 @@ namespace {
 
 // The keyed groups by the texts of their names, with a later group of a
 // name replacing an earlier one: open addressing with linear probing over a
-// power-of-two array at most half full, each slot keeping the text hash
+// power-of-two array at most three quarters full, each slot keeping the text hash
 // (DCALC_LIBERTY_TOKEN_TABLE's) of its name, so that texts are compared only
 // when the hashes agree. A numeric name is a new token per mention, so the
 // token alone cannot be the key.
@@ -341,7 +365,7 @@ class NAME_TABLE {
   public:
     explicit NAME_TABLE(std::size_t names) {
         std::size_t slots = 16;
-        while (slots < 2 * names) slots *= 2;
+        while (3 * slots < 4 * names) slots *= 2;
         m_slots.resize(slots);
         for (std::size_t n = slots; n > 1; n >>= 1) --m_shift;
     }
@@ -442,6 +466,10 @@ bool is_key_name(const DCALC_LIBERTY_TOKEN* key) {
 bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
     // The keyed groups, in order, and the roots.
     std::vector<std::pair<const DCALC_LIBERTY_TOKEN*, DCALC_LIBERTY_LEAF_STRING*>> keyed;
+    // Room for every group at once: touched only as far as it is used (a
+    // list grown by doubling touches and copies each smaller list first).
+    keyed.reserve(m_strings.size());
+    m_roots.reserve(m_roots.size() + m_strings.size());
     const DCALC_LIBERTY_TOKEN* key_token = nullptr;  // the last key found to be "_KEY_"
     for (DCALC_LIBERTY_LEAF_STRING* group : m_strings) {
         const DCALC_LIBERTY_TOKEN* name = nullptr;
@@ -585,6 +613,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
         auto handle = [&](const char* line, std::size_t length, int number) {
             m_read_line = number;
             tokens.clear();
+            if (length > LONG_LINE) make_room(line, length, tokens, frames);
             if (!split_line(line, length, tokens, error, recent.get())) read_failure(error);
             int position = 0;
             build_groups(*this, tokens, position, 0, frames, is_op);
