@@ -189,8 +189,9 @@ bool DCALC_LIBERTY_TOKEN_COLLECTION::split_line(const char* line, std::size_t le
     };
     const char* const end = line + length;
     const char* run = line;  // the start of the run being read
-    // The run before the operator at `at`, then the operator.
-    auto take = [&](const char* at) {
+    // The run before the operator at `at`, then the operator (inlined at
+    // both of its calls: it runs once for every operator byte).
+    auto take = [&](const char* at) __attribute__((always_inline)) {
         if (at != run) {
             const auto run_length = static_cast<std::size_t>(at - run);
             std::uint64_t low = 0;
