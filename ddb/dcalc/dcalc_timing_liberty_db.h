@@ -207,6 +207,9 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find_or_insert(const char*
     return token;
 }
 
+// The text tokens met lately in one read of stored tree text.
+class DCALC_LIBERTY_RECENT_TOKENS;
+
 // Makes and owns every token. Text tokens are interned by text.
 class DCALC_LIBERTY_TOKEN_COLLECTION {
   public:
@@ -248,6 +251,13 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     bool tokenise(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, std::string& error);
 
   protected:
+    // As `tokenise`, over the `length` bytes at `line`, which hold no NUL;
+    // `recent`, when given, keeps the text tokens of short runs for the
+    // next lines of the same read, and may read up to 16 bytes past the
+    // end of the line.
+    bool split_line(const char* line, std::size_t length, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens,
+                    std::string& error, DCALC_LIBERTY_RECENT_TOKENS* recent);
+
     bool m_number_chars[256];
     DCALC_LIBERTY_TOKEN_TABLE m_token_hash;
     std::vector<DCALC_LIBERTY_TOKEN*> m_number_tokens;

@@ -8,12 +8,20 @@
 // Only '{', '}' and '=' are special; every other run of bytes is a token as
 // it stands (blanks included). '#' starts a comment to the end of the line.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ddb/dcalc/dcalc_custom_buffer.h"
 #include "ddb/dcalc/dcalc_msgs.h"
@@ -42,6 +50,182 @@ char first_byte(const DCALC_LIBERTY_TOKEN* token) { return token->c_str()[0]; }
 
 // ---------------------------------------------------------------- tokenising and groups
 
+// The text tokens of short runs met lately in one read, by the run's bytes
+// themselves: a direct-mapped table whose slot holds the bytes of a run of
+// at most 16 (zero-padded: a run holds no NUL, so the padding tells the
+// length) and its token. A netlist's lines repeat a few keywords and the
+// names of the lines just before, which the table answers without hashing
+// the text or probing the store's table of all names. Only text tokens are
+// kept: a numeric run is a new token per mention.
+class DCALC_LIBERTY_RECENT_TOKENS {
+  public:
+    static constexpr std::size_t LONGEST = 16;
+
+    // The two words of the `length` (1 to LONGEST) bytes at `text`, of
+    // which LONGEST may be read.
+    static void key(const char* text, std::size_t length, std::uint64_t& low, std::uint64_t& high) {
+        std::memcpy(&low, text, 8);
+        std::memcpy(&high, text + 8, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (length < 8) {
+                low &= (std::uint64_t{1} << (8 * length)) - 1;
+                high = 0;
+            } else if (length < 16) {
+                high &= (std::uint64_t{1} << (8 * (length - 8))) - 1;
+            }
+        } else {
+            unsigned char bytes[LONGEST] = {};
+            std::memcpy(bytes, text, length);
+            std::memcpy(&low, bytes, 8);
+            std::memcpy(&high, bytes + 8, 8);
+        }
+    }
+
+    const DCALC_LIBERTY_TOKEN* find(std::uint64_t low, std::uint64_t high) const {
+        const SLOT& slot = m_slots[home(low, high)];
+        return slot.m_low == low && slot.m_high == high ? slot.m_token : nullptr;
+    }
+    void keep(std::uint64_t low, std::uint64_t high, const DCALC_LIBERTY_TOKEN* token) {
+        m_slots[home(low, high)] = {low, high, token};
+    }
+
+  private:
+    static constexpr unsigned BITS = 11;
+    struct SLOT {
+        std::uint64_t m_low = 0;
+        std::uint64_t m_high = 0;
+        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+    };
+    static std::size_t home(std::uint64_t low, std::uint64_t high) {
+        return static_cast<std::size_t>(((low ^ (high * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u) >> (64 - BITS));
+    }
+
+    SLOT m_slots[std::size_t{1} << BITS];
+};
+
+namespace {
+
+// The first of the bytes '\n', '#' and NUL in [p, end), or `end`: what ends
+// a line of stored text (or, for NUL, the read).
+const char* find_line_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i line_end = _mm_set1_epi8('\n');
+    const __m128i comment = _mm_set1_epi8('#');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, line_end), _mm_cmpeq_epi8(bytes, comment)),
+                                          _mm_cmpeq_epi8(bytes, nul));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p != end; ++p)
+        if (*p == '\n' || *p == '#' || *p == '\0') return p;
+    return end;
+}
+
+// The positions of the operator bytes '{', '}' and '=' among the 16 bytes
+// at `p`, one bit each.
+#if defined(__SSE2__)
+unsigned operator_mask(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
+}  // namespace
+
+// Splits `length` NUL-free bytes into tokens (see `parse_string`). The
+// operator bytes are found 16 at a time. A run of a text token kept in
+// `recent` takes that token at once; the other runs are handled in batches:
+// the runs of a batch are hashed first, each hash asking the processor for
+// the table slot its lookup will read, and only then looked up, so that the
+// lookups (of a table far larger than the caches when a netlist has many
+// names) find their slots arriving rather than each waiting in turn. Every
+// run becomes the token that `create_token` gives for it, in line order, so
+// a failing run leaves the tokens before it, as the first failure of
+// `create_token` does.
+bool DCALC_LIBERTY_TOKEN_COLLECTION::split_line(const char* line, std::size_t length,
+                                                std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, std::string& error,
+                                                DCALC_LIBERTY_RECENT_TOKENS* recent) {
+    struct RUN {
+        std::size_t m_index;  // of its place in `tokens`
+        const char* m_text;
+        std::size_t m_length;
+        std::uint64_t m_hash;
+        std::uint64_t m_low, m_high;  // its key in `recent`, when short enough
+    };
+    constexpr std::size_t BATCH = 64;
+    RUN runs[BATCH];
+    std::size_t count = 0;
+    std::string number;  // the NUL-terminated copy of a numeric run
+    auto flush = [&]() {
+        for (std::size_t k = 0; k < count; ++k) {
+            const RUN& r = runs[k];
+            bool numeric = true;
+            for (std::size_t j = 0; j < r.m_length && numeric; ++j)
+                numeric = m_number_chars[static_cast<unsigned char>(r.m_text[j])];
+            const DCALC_LIBERTY_TOKEN* token = nullptr;
+            if (numeric) {
+                number.assign(r.m_text, r.m_length);
+                token = create_token(number.c_str(), error);
+                if (token == nullptr) {
+                    tokens.resize(r.m_index);
+                    return false;
+                }
+            } else {
+                token = create_text_token(r.m_text, r.m_length, r.m_hash);
+                if (recent != nullptr && r.m_length <= DCALC_LIBERTY_RECENT_TOKENS::LONGEST)
+                    recent->keep(r.m_low, r.m_high, token);
+            }
+            tokens[r.m_index] = token;
+        }
+        count = 0;
+        return true;
+    };
+    const char* const end = line + length;
+    const char* run = line;  // the start of the run being read
+    // The run before the operator at `at`, then the operator (inlined at
+    // both of its calls: it runs once for every operator byte).
+    auto take = [&](const char* at) __attribute__((always_inline)) {
+        if (at != run) {
+            const auto run_length = static_cast<std::size_t>(at - run);
+            std::uint64_t low = 0;
+            std::uint64_t high = 0;
+            if (recent != nullptr && run_length <= DCALC_LIBERTY_RECENT_TOKENS::LONGEST) {
+                DCALC_LIBERTY_RECENT_TOKENS::key(run, run_length, low, high);
+                if (const DCALC_LIBERTY_TOKEN* token = recent->find(low, high)) {
+                    tokens.push_back(token);
+                    tokens.push_back(m_op_tokens[static_cast<unsigned char>(*at)]);
+                    run = at + 1;
+                    return true;
+                }
+            }
+            const std::uint64_t hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(run, run_length);
+            m_token_hash.prefetch(hash);
+            runs[count++] = {tokens.size(), run, run_length, hash, low, high};
+            tokens.push_back(nullptr);
+        }
+        tokens.push_back(m_op_tokens[static_cast<unsigned char>(*at)]);
+        run = at + 1;
+        return count < BATCH || flush();
+    };
+    const char* p = line;
+#if defined(__SSE2__)
+    // The operator bytes are the bytes that have an operator token.
+    for (; end - p >= 16; p += 16)
+        for (unsigned mask = operator_mask(p); mask != 0; mask &= mask - 1)
+            if (!take(p + __builtin_ctz(mask))) return false;
+#endif
+    for (; p != end; ++p)
+        if (m_op_tokens[static_cast<unsigned char>(*p)] != nullptr && !take(p)) return false;
+    return flush();
+}
+
 bool DCALC_LIBERTY_TOKEN_COLLECTION::parse_string(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens) {
     std::string error;
     if (!tokenise(line, tokens, error)) MSG_INTERNAL_ERROR::report(error, "DCALC", UNIT, __LINE__);
@@ -50,22 +234,7 @@ bool DCALC_LIBERTY_TOKEN_COLLECTION::parse_string(const char* line, std::vector<
 
 bool DCALC_LIBERTY_TOKEN_COLLECTION::tokenise(const char* line, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens,
                                               std::string& error) {
-    std::string run;
-    for (const char* p = line; *p != '\0'; ++p) {
-        DCALC_LIBERTY_TOKEN* op = m_op_tokens[static_cast<unsigned char>(*p)];
-        if (op == nullptr) {
-            run.push_back(*p);
-            continue;
-        }
-        if (!run.empty()) {
-            const DCALC_LIBERTY_TOKEN* token = create_token(run.c_str(), error);
-            if (token == nullptr) return false;
-            tokens.push_back(token);
-            run.clear();
-        }
-        tokens.push_back(op);
-    }
-    return true;
+    return split_line(line, std::strlen(line), tokens, error, nullptr);
 }
 
 void DCALC_LIBERTY_STRING_COLLECTION::read_failure(const std::string& reason) const {
@@ -86,72 +255,230 @@ void DCALC_LIBERTY_STRING_COLLECTION::parse_ie(const std::vector<const DCALC_LIB
     MSG_INTERNAL_ERROR::report("Encountered parsing Error\n", "DCALC", UNIT, __LINE__);
 }
 
-DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::parse_string(
-    const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int& position, int start) {
-    // The groups open on this line, innermost last; a nested group is made
-    // when it ends, before the group that holds it. Kept on the heap rather
-    // than the call stack, so that no depth of nesting can overflow it.
-    struct FRAME {
-        const DCALC_LIBERTY_TOKEN* m_key;  // under which the group sits in its parent
-        std::vector<DCALC_LIBERTY_KEY_VALUE> m_key_values;
-        std::vector<DCALC_LIBERTY_KEY_CHILD> m_children;
-    };
+namespace {
+
+// A group still open on a line: the key under which it sits in its parent,
+// and its entries so far. The frames are kept from line to line (depth by
+// depth) by the reader, so that their entry lists keep their room.
+struct GROUP_FRAME {
+    const DCALC_LIBERTY_TOKEN* m_key = nullptr;
+    std::vector<DCALC_LIBERTY_KEY_VALUE> m_key_values;
+    std::vector<DCALC_LIBERTY_KEY_CHILD> m_children;
+};
+
+void open_frame(std::vector<GROUP_FRAME>& frames, std::size_t depth, const DCALC_LIBERTY_TOKEN* key) {
+    if (depth == frames.size()) frames.emplace_back();
+    GROUP_FRAME& frame = frames[depth];
+    frame.m_key = key;
+    frame.m_key_values.clear();
+    frame.m_children.clear();
+}
+
+// Builds the group of a tokenised line from `start` (see
+// DCALC_LIBERTY_STRING_COLLECTION::parse_string); `is_op(token, c)` tells
+// whether a token is the operator `c`. The groups open on the line,
+// innermost last, are frames on the heap rather than calls on the stack, so
+// that no depth of nesting can overflow it; a nested group is made when it
+// ends, before the group that holds it.
+template <class IS_OP>
+DCALC_LIBERTY_LEAF_STRING* build_groups(DCALC_LIBERTY_STRING_COLLECTION& store,
+                                        const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int& position, int start,
+                                        std::vector<GROUP_FRAME>& frames, IS_OP&& is_op) {
     const int n = static_cast<int>(tokens.size());
     // A position beyond the end of the line is neither '{' nor '}'.
-    auto is = [&](int j, char c) { return j < n && first_byte(tokens[j]) == c; };
-    std::vector<FRAME> open(1);
+    auto is = [&](int j, char c) { return j < n && is_op(tokens[j], c); };
+    std::size_t depth = 0;
+    open_frame(frames, 0, nullptr);
     int i = start;
     for (;;) {
         if (!(i + 4 < n) || is(i, '}')) {
-            FRAME& frame = open.back();
-            DCALC_LIBERTY_LEAF_STRING* group = create_string(frame.m_key_values, frame.m_children);
-            if (open.size() == 1) {
+            GROUP_FRAME& frame = frames[depth];
+            DCALC_LIBERTY_LEAF_STRING* group = store.create_string(frame.m_key_values, frame.m_children);
+            if (depth == 0) {
                 position = i;
                 return group;
             }
             const DCALC_LIBERTY_TOKEN* key = frame.m_key;
-            open.pop_back();
-            open.back().m_children.push_back({key, group, nullptr, false});
+            --depth;
+            frames[depth].m_children.push_back({key, group, nullptr, false});
             i = i + 1;
             continue;
         }
-        if (!is(i, '{')) parse_ie(tokens, i, "Expecting '{' operator");
-        if (!is(i + 2, '=')) parse_ie(tokens, i + 2, "Expecting '=' operator");
+        if (!is(i, '{')) store.parse_ie(tokens, i, "Expecting '{' operator");
+        if (!is(i + 2, '=')) store.parse_ie(tokens, i + 2, "Expecting '=' operator");
         const DCALC_LIBERTY_TOKEN* key = tokens[i + 1];
         if (!is(i + 3, '{')) {
-            if (!is(i + 4, '}')) parse_ie(tokens, i + 4, "Expecting '}' operator");
-            open.back().m_key_values.push_back({key, tokens[i + 3]});
+            if (!is(i + 4, '}')) store.parse_ie(tokens, i + 4, "Expecting '}' operator");
+            frames[depth].m_key_values.push_back({key, tokens[i + 3]});
             i += 5;
         } else if (is(i + 5, '}')) {
-            open.back().m_children.push_back({key, nullptr, tokens[i + 4], false});
+            frames[depth].m_children.push_back({key, nullptr, tokens[i + 4], false});
             i += 7;
         } else {
-            open.push_back(FRAME{key, {}, {}});
+            open_frame(frames, ++depth, key);
             i += 3;
         }
     }
 }
 
+// A line longer than this has the room of its lists made at once (see
+// make_room).
+constexpr std::size_t LONG_LINE = 64 * 1024;
+
+// Makes room in the token list and in the outermost frame for the
+// `length` bytes at `line`, from the count of their operator bytes: an
+// operator and the run before it make at most two tokens, and an entry of
+// a group takes at least two '{'. Room made at once is room touched only as
+// far as it is used, where growing by doubling would touch (and copy) each
+// smaller list before it: a whole netlist's line of references makes lists
+// of megabytes.
+void make_room(const char* line, std::size_t length, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens,
+               std::vector<GROUP_FRAME>& frames) {
+    std::size_t operators = 0;
+    std::size_t opens = 0;
+    for (const char* p = line; p != line + length; ++p) {
+        operators += *p == '{' || *p == '}' || *p == '=' ? 1 : 0;
+        opens += *p == '{' ? 1 : 0;
+    }
+    tokens.reserve(2 * operators);
+    if (frames.empty()) frames.emplace_back();
+    frames[0].m_children.reserve(opens / 2);
+}
+
+}  // namespace
+
+DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::parse_string(
+    const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int& position, int start) {
+    std::vector<GROUP_FRAME> frames;
+    return build_groups(*this, tokens, position, start, frames,
+                        [](const DCALC_LIBERTY_TOKEN* token, char c) { return first_byte(token) == c; });
+}
+
 namespace {
 
-// Names by the texts of their tokens, hashed by the hash each token keeps of
-// its text (a numeric name is a new token per mention, so the pointer alone
-// cannot be the key).
-struct NAME_TOKEN_OPS {
-    static std::uint32_t hash(const DCALC_LIBERTY_TOKEN* name) noexcept { return name->get_hash(); }
-    static bool equal(const DCALC_LIBERTY_TOKEN* a, const DCALC_LIBERTY_TOKEN* b) noexcept {
-        return a == b || a->get_string() == b->get_string();
+// The keyed groups by the texts of their names, with a later group of a
+// name replacing an earlier one: open addressing with linear probing over a
+// power-of-two array at most three quarters full, each slot keeping the text hash
+// (DCALC_LIBERTY_TOKEN_TABLE's) of its name, so that texts are compared only
+// when the hashes agree. A numeric name is a new token per mention, so the
+// token alone cannot be the key.
+class NAME_TABLE {
+  public:
+    explicit NAME_TABLE(std::size_t names) {
+        std::size_t slots = 16;
+        while (3 * slots < 4 * names) slots *= 2;
+        m_slots.resize(slots);
+        for (std::size_t n = slots; n > 1; n >>= 1) --m_shift;
     }
+
+    static std::uint64_t hash(const DCALC_LIBERTY_TOKEN* name) {
+        const std::string& text = name->get_string();
+        return DCALC_LIBERTY_TOKEN_TABLE::text_hash(text.data(), text.size());
+    }
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[home(hash)]); }
+
+    void assign(const DCALC_LIBERTY_TOKEN* name, std::uint64_t hash, DCALC_LIBERTY_LEAF_STRING* group) {
+        SLOT& slot = probe(name, hash);
+        slot = {hash, name, group};
+    }
+    DCALC_LIBERTY_LEAF_STRING* find(const DCALC_LIBERTY_TOKEN* name, std::uint64_t hash) {
+        return probe(name, hash).m_group;
+    }
+
+  private:
+    struct SLOT {
+        std::uint64_t m_hash = 0;
+        const DCALC_LIBERTY_TOKEN* m_name = nullptr;
+        DCALC_LIBERTY_LEAF_STRING* m_group = nullptr;
+    };
+    std::size_t home(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> m_shift);
+    }
+    // The slot of the name, or the empty slot where it would go.
+    SLOT& probe(const DCALC_LIBERTY_TOKEN* name, std::uint64_t hash) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+            SLOT& slot = m_slots[i];
+            if (slot.m_name == nullptr) return slot;
+            if (slot.m_hash == hash && (slot.m_name == name || slot.m_name->get_string() == name->get_string()))
+                return slot;
+        }
+    }
+
+    std::vector<SLOT> m_slots;
+    unsigned m_shift = 64;
 };
+
+// Where each group of a list stands in it, by its address: the groups made
+// one after another sit mostly side by side, so the list is cut into runs
+// of adjacent groups, which are sorted by address and searched (far less
+// time and memory than a hash of every group).
+class GROUP_INDEX {
+  public:
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    explicit GROUP_INDEX(const std::vector<DCALC_LIBERTY_LEAF_STRING*>& groups) {
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const auto at = reinterpret_cast<std::uintptr_t>(groups[i]);
+            if (!m_runs.empty() && m_runs.back().m_first + m_runs.back().m_count * GROUP == at)
+                ++m_runs.back().m_count;
+            else
+                m_runs.push_back({at, 1, i});
+        }
+        std::sort(m_runs.begin(), m_runs.end(), [](const RUN& a, const RUN& b) { return a.m_first < b.m_first; });
+    }
+
+    // The position of `group` in the list, or NONE.
+    std::size_t find(const DCALC_LIBERTY_LEAF_STRING* group) {
+        const auto at = reinterpret_cast<std::uintptr_t>(group);
+        if (m_last < m_runs.size() && holds(m_runs[m_last], at)) return index(m_runs[m_last], at);
+        auto it = std::upper_bound(m_runs.begin(), m_runs.end(), at,
+                                   [](std::uintptr_t a, const RUN& run) { return a < run.m_first; });
+        if (it == m_runs.begin()) return NONE;
+        --it;
+        if (!holds(*it, at)) return NONE;
+        m_last = static_cast<std::size_t>(it - m_runs.begin());
+        return index(*it, at);
+    }
+
+  private:
+    static constexpr std::size_t GROUP = sizeof(DCALC_LIBERTY_LEAF_STRING);
+    struct RUN {
+        std::uintptr_t m_first;  // the address of its first group
+        std::size_t m_count;
+        std::size_t m_index;  // of its first group in the list
+    };
+    static bool holds(const RUN& run, std::uintptr_t at) {
+        return at >= run.m_first && at - run.m_first < run.m_count * GROUP && (at - run.m_first) % GROUP == 0;
+    }
+    static std::size_t index(const RUN& run, std::uintptr_t at) { return run.m_index + (at - run.m_first) / GROUP; }
+
+    std::vector<RUN> m_runs;
+    std::size_t m_last = 0;
+};
+
+bool is_key_name(const DCALC_LIBERTY_TOKEN* key) {
+    const std::string& text = key->get_string();
+    return text.size() == 5 && std::memcmp(text.data(), "_KEY_", 5) == 0;
+}
 
 }  // namespace
 
 bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
-    KTL_HASH_LITE<const DCALC_LIBERTY_TOKEN*, DCALC_LIBERTY_LEAF_STRING*, NAME_TOKEN_OPS> references;
+    // The keyed groups, in order, and the roots.
+    std::vector<std::pair<const DCALC_LIBERTY_TOKEN*, DCALC_LIBERTY_LEAF_STRING*>> keyed;
+    // Room for every group at once: touched only as far as it is used (a
+    // list grown by doubling touches and copies each smaller list first).
+    keyed.reserve(m_strings.size());
+    m_roots.reserve(m_roots.size() + m_strings.size());
+    const DCALC_LIBERTY_TOKEN* key_token = nullptr;  // the last key found to be "_KEY_"
     for (DCALC_LIBERTY_LEAF_STRING* group : m_strings) {
         const DCALC_LIBERTY_TOKEN* name = nullptr;
         for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
-            if (kv.m_key->get_string() != "_KEY_") continue;
+            if (kv.m_key != key_token) {
+                if (!is_key_name(kv.m_key)) continue;
+                key_token = kv.m_key;
+            }
             if (name != nullptr) {
                 std::string text;
                 group->get_string(text);
@@ -162,45 +489,101 @@ bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
         if (name == nullptr)
             m_roots.push_back(group);
         else
-            references[name] = group;
+            keyed.emplace_back(name, group);
     }
-    for (DCALC_LIBERTY_LEAF_STRING* group : m_strings) {
-        for (DCALC_LIBERTY_KEY_CHILD& child : group->m_children) {
-            if (child.m_reference == nullptr) continue;
-            const auto found = references.find(child.m_reference);
-            if (found == references.end()) read_failure("iter != references.end()");
-            // The reference stays set: a group is linked once, and a second
-            // read into the same manager finds its links made.
-            if (child.m_value != nullptr) read_failure("m_value == NULL");
-            child.m_value = found->second;
+
+    // Filing and lookups hash a few names ahead, asking for each one's slot
+    // before it is needed (and for the name's token further ahead still);
+    // the hashes wait in a ring of twice that many.
+    constexpr std::size_t AHEAD = 8;
+    constexpr std::size_t RING = 2 * AHEAD;
+    NAME_TABLE references(keyed.size());
+    {
+        std::uint64_t hashes[RING];
+        for (std::size_t i = 0; i < keyed.size() + AHEAD; ++i) {
+            if (i + AHEAD < keyed.size()) __builtin_prefetch(keyed[i + AHEAD].first);
+            if (i < keyed.size()) {
+                hashes[i % RING] = NAME_TABLE::hash(keyed[i].first);
+                references.prefetch(hashes[i % RING]);
+            }
+            if (i >= AHEAD) {
+                const std::size_t k = i - AHEAD;
+                references.assign(keyed[k].first, hashes[k % RING], keyed[k].second);
+            }
         }
     }
+
+    // Linking also looks for an entry that leads to a group made no earlier
+    // than its own: without one, every entry leads to an earlier group, so
+    // no walk can come back to where it was and there is no cycle to look
+    // for.
+    GROUP_INDEX index(m_strings);
+    bool forward = false;
+    for (std::size_t at = 0; at < m_strings.size(); ++at) {
+        auto& children = m_strings[at]->m_children;
+        const std::size_t count = children.size();
+        if (count == 0) continue;
+        std::uint64_t hashes[RING];
+        for (std::size_t i = 0; i < count + AHEAD; ++i) {
+            if (i + AHEAD < count && children[i + AHEAD].m_reference != nullptr)
+                __builtin_prefetch(children[i + AHEAD].m_reference);
+            if (i < count && children[i].m_reference != nullptr) {
+                hashes[i % RING] = NAME_TABLE::hash(children[i].m_reference);
+                references.prefetch(hashes[i % RING]);
+            }
+            if (i < AHEAD) continue;
+            DCALC_LIBERTY_KEY_CHILD& child = children[i - AHEAD];
+            if (child.m_reference != nullptr) {
+                DCALC_LIBERTY_LEAF_STRING* found = references.find(child.m_reference, hashes[(i - AHEAD) % RING]);
+                if (found == nullptr) read_failure("iter != references.end()");
+                // The reference stays set: a group is linked once, and a second
+                // read into the same manager finds its links made.
+                if (child.m_value != nullptr) read_failure("m_value == NULL");
+                child.m_value = found;
+            }
+            if (child.m_value != nullptr && !forward) {
+                const std::size_t to = index.find(child.m_value);
+                forward = to == GROUP_INDEX::NONE || to >= at;
+            }
+        }
+    }
+    if (!forward) return true;
+
     // A reference that leads back to its own group would make every walk of
     // the tree endless: refuse it here, where the names are known.
     enum : unsigned char { UNSEEN, OPEN, DONE };
-    std::unordered_map<const DCALC_LIBERTY_LEAF_STRING*, unsigned char> state;
-    state.reserve(m_strings.size());
-    std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::size_t>> path;
-    for (const DCALC_LIBERTY_LEAF_STRING* start : m_strings) {
+    std::vector<unsigned char> state(m_strings.size(), UNSEEN);
+    std::unordered_map<const DCALC_LIBERTY_LEAF_STRING*, unsigned char> outside;  // children not in m_strings
+    auto state_of = [&](const DCALC_LIBERTY_LEAF_STRING* group) -> unsigned char& {
+        const std::size_t at = index.find(group);
+        return at != GROUP_INDEX::NONE ? state[at] : outside[group];
+    };
+    struct STEP {
+        const DCALC_LIBERTY_LEAF_STRING* m_group;
+        std::size_t m_next;
+        unsigned char* m_state;
+    };
+    std::vector<STEP> path;
+    for (std::size_t start = 0; start < m_strings.size(); ++start) {
         if (state[start] != UNSEEN) continue;
         state[start] = OPEN;
-        path.emplace_back(start, 0);
+        path.push_back({m_strings[start], 0, &state[start]});
         while (!path.empty()) {
-            auto& [group, next] = path.back();
-            if (next == group->m_children.size()) {
-                state[group] = DONE;
+            STEP& step = path.back();
+            if (step.m_next == step.m_group->m_children.size()) {
+                *step.m_state = DONE;
                 path.pop_back();
                 continue;
             }
-            const DCALC_LIBERTY_KEY_CHILD& child = group->m_children[next++];
+            const DCALC_LIBERTY_KEY_CHILD& child = step.m_group->m_children[step.m_next++];
             if (child.m_value == nullptr) continue;
-            unsigned char& seen = state[child.m_value];
+            unsigned char& seen = state_of(child.m_value);
             if (seen == OPEN)
                 read_failure("Cyclic reference to " +
                              (child.m_reference != nullptr ? child.m_reference : child.m_key)->get_string());
             if (seen == UNSEEN) {
                 seen = OPEN;
-                path.emplace_back(child.m_value, 0);
+                path.push_back({child.m_value, 0, &seen});
             }
         }
     }
@@ -214,69 +597,108 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
     const std::size_t roots_before = m_roots.size();
     m_read_source = source;
     try {
+        // The text window, and the kept lines, have room for the LONGEST
+        // bytes past their end that the table of recent tokens may read.
+        constexpr std::size_t SLACK = DCALC_LIBERTY_RECENT_TOKENS::LONGEST;
+        // Kept from line to line, so that their room is reused.
         std::vector<const DCALC_LIBERTY_TOKEN*> tokens;
+        std::vector<GROUP_FRAME> frames;
+        std::string error;
+        const auto recent = std::make_unique<DCALC_LIBERTY_RECENT_TOKENS>();
         std::vector<std::pair<std::string, int>> kept;  // sorted reading: line and its number
-        auto handle = [&](const std::string& line, int number) {
+        // A line's tokens come from `tokenise` alone, so an operator is its
+        // operator token.
+        auto is_op = [this](const DCALC_LIBERTY_TOKEN* token, char c) {
+            return token == m_op_tokens[static_cast<unsigned char>(c)];
+        };
+        auto handle = [&](const char* line, std::size_t length, int number) {
             m_read_line = number;
             tokens.clear();
-            std::string error;
-            if (!tokenise(line.c_str(), tokens, error)) read_failure(error);
+            if (length > LONG_LINE) make_room(line, length, tokens, frames);
+            if (!split_line(line, length, tokens, error, recent.get())) read_failure(error);
             int position = 0;
-            DCALC_LIBERTY_STRING_COLLECTION::parse_string(tokens, position, 0);
+            build_groups(*this, tokens, position, 0, frames, is_op);
+        };
+        auto take = [&](const char* line, std::size_t length, int number) {
+            if (s_sort_verilog)
+                kept.emplace_back(std::string(line, length) + std::string(SLACK, '\0'), number);
+            else
+                handle(line, length, number);
         };
 
+        // The text is read in large blocks into a window, whose complete
+        // lines are handled where they lie; the part of a line that a block
+        // cuts off moves to the window's start before the next block (the
+        // window doubles when one line fills it).
         std::streambuf* const sb = in.rdbuf();
-        std::string line;
-        line.reserve(1000);
+        std::size_t capacity = std::size_t{1} << 20;
+        auto window = std::make_unique<char[]>(capacity + SLACK);
+        std::size_t begin = 0;     // the first byte not consumed
+        std::size_t filled = 0;    // the end of the bytes read
+        std::size_t searched = 0;  // bytes from `begin` known to hold no line end
         int lines = 0;
         bool after_line_end = true;  // the text is empty so far, or the last byte read was '\n'
         bool skipping = false;       // inside a comment
-        char chunk[65536];
         for (;;) {
-            const std::streamsize got = sb == nullptr ? 0 : sb->sgetn(chunk, sizeof chunk);
+            if (begin > 0) {
+                std::memmove(window.get(), window.get() + begin, filled - begin);
+                filled -= begin;
+                begin = 0;
+            }
+            if (filled == capacity) {
+                auto wider = std::make_unique<char[]>(2 * capacity + SLACK);
+                std::memcpy(wider.get(), window.get(), filled);
+                window = std::move(wider);
+                capacity *= 2;
+            }
+            const std::streamsize got =
+                sb == nullptr ? 0 : sb->sgetn(window.get() + filled, static_cast<std::streamsize>(capacity - filled));
             if (got <= 0) break;
-            for (std::streamsize k = 0; k < got; ++k) {
-                const char c = chunk[k];
-                after_line_end = c == '\n';
+            filled += static_cast<std::size_t>(got);
+            const char* const data = window.get();
+            after_line_end = data[filled - 1] == '\n';
+            while (begin < filled) {
                 if (skipping) {
-                    skipping = c != '\n';
+                    const void* next = std::memchr(data + begin, '\n', filled - begin);
+                    if (next == nullptr) {
+                        begin = filled;
+                        break;
+                    }
+                    begin = static_cast<std::size_t>(static_cast<const char*>(next) - data) + 1;
+                    skipping = false;
                     continue;
                 }
-                if (c != '\n' && c != '#') {
-                    if (c == '\0') {
-                        m_read_line = lines + 1;
-                        read_failure("NUL byte in " + std::string(source) + " at line " + std::to_string(lines + 1));
-                    }
-                    line.push_back(c);
-                    continue;
+                const char* const at = find_line_end(data + begin + searched, data + filled);
+                if (at == data + filled) {
+                    searched = filled - begin;
+                    break;
+                }
+                if (*at == '\0') {
+                    m_read_line = lines + 1;
+                    read_failure("NUL byte in " + std::string(source) + " at line " + std::to_string(lines + 1));
                 }
                 ++lines;
-                if (!line.empty()) {
-                    if (s_sort_verilog)
-                        kept.emplace_back(line, lines);
-                    else
-                        handle(line, lines);
-                    line.clear();
-                }
-                skipping = c == '#';
+                const auto length = static_cast<std::size_t>(at - (data + begin));
+                if (length != 0) take(data + begin, length, lines);
+                skipping = *at == '#';
+                begin = static_cast<std::size_t>(at - data) + 1;
+                searched = 0;
             }
         }
         if (buffer != nullptr && buffer->failed()) {
             m_read_line = lines + 1;
             read_failure(std::string("can't read file: ") + source);
         }
-        if (!line.empty()) {
+        if (begin < filled) {
             ++lines;
-            if (s_sort_verilog)
-                kept.emplace_back(line, lines);
-            else
-                handle(line, lines);
+            take(window.get() + begin, filled - begin, lines);
         } else if (after_line_end) {
             ++lines;
         }
+        window.reset();
         if (s_sort_verilog) {
             std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [text, number] : kept) handle(text, number);
+            for (const auto& [text, number] : kept) handle(text.data(), text.size() - SLACK, number);
         }
         std::printf("Processed %d lines of data\n", lines);
         std::fflush(stdout);

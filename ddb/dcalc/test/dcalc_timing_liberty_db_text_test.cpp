@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_custom_buffer.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
@@ -183,6 +185,70 @@ TEST_F(DcalcStoredText, FilesReadThroughTheRawBuffer) {
     EXPECT_EQ(msg_capture_messages().at(0).user_text,
               "Cannot read " + nul + " at line 3: NUL byte in " + nul + " at line 3");
     EXPECT_TRUE(other.m_strings.empty());
+}
+
+// The groups of `mgr` as text: each group's attributes, then each child's
+// key and the position of its group in `m_strings`; then the roots'
+// positions.
+std::string shape(const DCALC_LIBERTY_DB_MGR& mgr) {
+    std::unordered_map<const DCALC_LIBERTY_LEAF_STRING*, std::size_t> at;
+    for (std::size_t i = 0; i < mgr.m_strings.size(); ++i) at[mgr.m_strings[i]] = i;
+    std::string out;
+    for (const DCALC_LIBERTY_LEAF_STRING* group : mgr.m_strings) {
+        group->get_string(out);
+        for (const DCALC_LIBERTY_KEY_CHILD& child : group->m_children)
+            out += " " + child.m_key->get_string() + ":" + std::to_string(at.at(child.m_value));
+        out += "\n";
+    }
+    for (const DCALC_LIBERTY_LEAF_STRING* root : mgr.m_roots) out += std::to_string(at.at(root)) + " ";
+    return out;
+}
+
+TEST_F(DcalcStoredText, LongTextsReadAsTheirLinesOneByOne) {
+    // Lines that blocks of the text cut anywhere, names of 1 to 20 bytes
+    // (equal bytes, different lengths), numbers, comments, and one line
+    // longer than a block.
+    constexpr int GROUPS = 60000;
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < GROUPS; ++i) {
+        const std::string name(static_cast<std::size_t>(i % 20 + 1), static_cast<char>('a' + i % 26));
+        lines.push_back("{_KEY_=g" + std::to_string(i) + "}{name=" + name + "}{n=7}{v=1,2}{sub={p=x" +
+                        std::to_string(i % 37) + "}{q=" + name + "}}");
+        text += lines.back() + (i % 1000 == 0 ? "# {note=x}\n" : "\n");
+    }
+    std::string top = "{top=t}";
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < GROUPS; ++i) top += "{r={g" + std::to_string(i) + "}}";
+    ASSERT_GT(top.size(), std::size_t{2} << 20);
+    lines.push_back(top);
+    text += top;
+
+    DCALC_LIBERTY_DB_MGR oracle;  // line by line, through the line functions
+    for (const std::string& line : lines) {
+        std::vector<const DCALC_LIBERTY_TOKEN*> tokens;
+        oracle.DCALC_LIBERTY_TOKEN_COLLECTION::parse_string(line.c_str(), tokens);
+        int position = 0;
+        oracle.DCALC_LIBERTY_STRING_COLLECTION::parse_string(tokens, position, 0);
+    }
+    oracle.resolve_hierarchies();
+    const std::string expected = shape(oracle);
+
+    DCALC_LIBERTY_DB_MGR from_string;
+    EXPECT_EQ(load(from_string, text), GROUPS + 1);
+    EXPECT_EQ(shape(from_string), expected);
+    DCALC_TEST_DIR dir;
+    DCALC_LIBERTY_DB_MGR from_file;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(from_file.parse_file(dir.write("long.txt", text).c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shape(from_file), expected);
+
+    // Numbers are new tokens at every mention; texts are the interned ones.
+    const DCALC_LIBERTY_LEAF_STRING* first = from_string.m_strings[1];
+    const DCALC_LIBERTY_LEAF_STRING* second = from_string.m_strings[3];
+    EXPECT_NE(first->get_leaf("n")->get_only_leaf().m_value, second->get_leaf("n")->get_only_leaf().m_value);
+    EXPECT_EQ(second->get_leaf("name")->get_only_leaf().m_value, from_string.find_token("bb"));
 }
 
 TEST_F(DcalcStoredText, BufferDeliversEveryByteAndSeeks) {
