@@ -410,14 +410,14 @@ class NAME_TABLE {
 };
 
 // Where each group of a list stands in it, by its address: the groups made
-// one after another sit mostly side by side, so the list is cut into runs
-// of adjacent groups, which are sorted by address and searched (far less
-// time and memory than a hash of every group).
+// one after another sit side by side in the store's blocks of slots, so the
+// list is cut into runs of adjacent groups, which are sorted by address and
+// searched (far less time and memory than a hash of every group).
 class GROUP_INDEX {
   public:
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
-    explicit GROUP_INDEX(const std::vector<DCALC_LIBERTY_LEAF_STRING*>& groups) {
+    explicit GROUP_INDEX(const DCALC_LIBERTY_GROUP_LIST& groups) {
         for (std::size_t i = 0; i < groups.size(); ++i) {
             const auto at = reinterpret_cast<std::uintptr_t>(groups[i]);
             if (!m_runs.empty() && m_runs.back().m_first + m_runs.back().m_count * GROUP == at)
