@@ -231,15 +231,7 @@ DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
 }
 
 void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
-    bytes = (bytes + TOKEN_ALIGN - 1) / TOKEN_ALIGN * TOKEN_ALIGN;
-    if (m_token_block_used + bytes > TOKEN_BLOCK) {
-        m_token_blocks.push_back(
-            std::unique_ptr<std::max_align_t[]>(new std::max_align_t[TOKEN_BLOCK / sizeof(std::max_align_t)]));
-        m_token_block_used = 0;
-    }
-    void* at = reinterpret_cast<unsigned char*>(m_token_blocks.back().get()) + m_token_block_used;
-    m_token_block_used += bytes;
-    return at;
+    return m_token_room.allocate((bytes + TOKEN_ALIGN - 1) / TOKEN_ALIGN * TOKEN_ALIGN, TOKEN_ALIGN);
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text) {
@@ -653,26 +645,7 @@ DCALC_LIBERTY_STRING_COLLECTION::~DCALC_LIBERTY_STRING_COLLECTION() {
 }
 
 void* DCALC_LIBERTY_STRING_COLLECTION::allocate_room(std::size_t bytes, std::size_t align) {
-    if (bytes == 0) return nullptr;
-    const std::size_t units = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-    if (bytes > ROOM_BLOCK / 8) {
-        m_room_blocks.push_back(std::unique_ptr<std::max_align_t[]>(new std::max_align_t[units]));
-        return m_room_blocks.back().get();
-    }
-    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(m_room_next)) & (align - 1);
-    if (m_room_next == nullptr || skip + bytes > m_room_left) {
-        m_room_blocks.push_back(
-            std::unique_ptr<std::max_align_t[]>(new std::max_align_t[ROOM_BLOCK / sizeof(std::max_align_t)]));
-        m_room_next = reinterpret_cast<unsigned char*>(m_room_blocks.back().get());
-        m_room_left = ROOM_BLOCK;
-    } else {
-        m_room_next += skip;
-        m_room_left -= skip;
-    }
-    void* room = m_room_next;
-    m_room_next += bytes;
-    m_room_left -= bytes;
-    return room;
+    return bytes == 0 ? nullptr : m_room.allocate(bytes, align);
 }
 
 DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_STRING_COLLECTION::create_string(

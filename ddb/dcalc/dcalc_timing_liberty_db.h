@@ -60,6 +60,7 @@
 #include <utility>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_block_chain.h"
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
 #include "ktl/ktl_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
@@ -264,10 +265,10 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     DCALC_LIBERTY_TOKEN* m_op_tokens[256];
 
   private:
-    // Text and numeric tokens are placed one after another in blocks that
-    // live as long as the collection, not in one heap object each (a read
-    // makes millions): the collection ends each token's life in place and
-    // frees the blocks.
+    // Text and numeric tokens are placed one after another in a block chain
+    // that lives as long as the collection, not in one heap object each (a
+    // read makes millions): the collection ends each token's life in place
+    // and the chain frees the blocks.
     template <class T, class... ARGS>
     T* make_token(ARGS&&... args) {
         static_assert(alignof(T) <= TOKEN_ALIGN, "a token must fit the block's alignment");
@@ -275,12 +276,10 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     }
     void* allocate_token(std::size_t bytes);
 
-    static constexpr std::size_t TOKEN_BLOCK = 64 * 1024;  // bytes
     // Tokens sit at multiples of their own alignment (a pointer's), not of
     // std::max_align_t's: a float token then takes 56 bytes, not 64.
     static constexpr std::size_t TOKEN_ALIGN = alignof(void*);
-    std::vector<std::unique_ptr<std::max_align_t[]>> m_token_blocks;
-    std::size_t m_token_block_used = TOKEN_BLOCK;
+    DCALC_BLOCK_CHAIN m_token_room{64 * 1024};
 
     friend class DCALC_LIBERTY_DFS_ITERATOR;
 };
@@ -382,7 +381,7 @@ class DCALC_LIBERTY_ARRAY {
         if (count > m_capacity) move_to_own_room(count);
     }
     void push_back(const T& entry) {
-        const T copy = entry;  // `entry` may sit in the room that moves
+        const T copy = entry;                                           // `entry` may sit in the room that moves
         if (m_size >= m_capacity) move_to_own_room(grown(m_size + 1));  // lent room: capacity 0
         m_data[m_size++] = copy;
     }
@@ -563,10 +562,11 @@ struct DCALC_LIBERTY_LEAF_STRING_OPS {
 };
 
 // The groups of a collection in order of creation. They live in blocks of
-// BLOCK slots that never move, not in one heap object each (a read makes up
-// to millions of groups): the i-th group made sits in slot i, so the blocks
-// are the list (no table of pointers beside them), and dropping the last
-// groups leaves their slots free for the next ones.
+// BLOCK slots that never move, taken from a block chain, not in one heap
+// object each (a read makes up to millions of groups): the i-th group made
+// sits in slot i, so the blocks are the list (no table of pointers to the
+// groups beside them), and dropping the last groups leaves their slots free
+// for the next ones.
 class DCALC_LIBERTY_GROUP_LIST {
   public:
     DCALC_LIBERTY_GROUP_LIST() = default;
@@ -612,7 +612,10 @@ class DCALC_LIBERTY_GROUP_LIST {
 
     // A new empty group in the next slot.
     DCALC_LIBERTY_LEAF_STRING* emplace_back() {
-        if (m_size / BLOCK == m_blocks.size()) m_blocks.push_back(std::unique_ptr<SLOT[]>(new SLOT[BLOCK]));
+        if (m_size / BLOCK == m_blocks.size()) {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(static_cast<SLOT*>(m_room.allocate(BLOCK * sizeof(SLOT), alignof(SLOT))));
+        }
         DCALC_LIBERTY_LEAF_STRING* group =
             new (m_blocks[m_size / BLOCK][m_size % BLOCK].m_bytes) DCALC_LIBERTY_LEAF_STRING();
         ++m_size;
@@ -628,7 +631,8 @@ class DCALC_LIBERTY_GROUP_LIST {
     struct SLOT {
         alignas(DCALC_LIBERTY_LEAF_STRING) unsigned char m_bytes[sizeof(DCALC_LIBERTY_LEAF_STRING)];
     };
-    std::vector<std::unique_ptr<SLOT[]>> m_blocks;
+    DCALC_BLOCK_CHAIN m_room{2 * BLOCK * sizeof(SLOT)};
+    std::vector<SLOT*> m_blocks;
     std::size_t m_size = 0;
 };
 
@@ -678,9 +682,8 @@ class DCALC_LIBERTY_STRING_COLLECTION {
 
   private:
     // Room for `count` entries, lent to the arrays of groups made here. It
-    // is taken from blocks that live as long as the collection (room of
-    // groups dropped by a truncation stays taken until then); a request of
-    // more than an eighth of a block gets a block of its own.
+    // is taken from a block chain that lives as long as the collection (room
+    // of groups dropped by a truncation stays taken until then).
     template <class T>
     T* lend_room(std::size_t count) {
         static_assert(alignof(T) <= alignof(std::max_align_t), "room is aligned as std::max_align_t");
@@ -688,10 +691,7 @@ class DCALC_LIBERTY_STRING_COLLECTION {
     }
     void* allocate_room(std::size_t bytes, std::size_t align);
 
-    static constexpr std::size_t ROOM_BLOCK = 256 * 1024;  // bytes
-    std::vector<std::unique_ptr<std::max_align_t[]>> m_room_blocks;
-    unsigned char* m_room_next = nullptr;  // in the latest block of ROOM_BLOCK bytes
-    std::size_t m_room_left = 0;
+    DCALC_BLOCK_CHAIN m_room{64 * 1024};
 };
 
 // The store: tokens, then groups (groups go first when it is destroyed).
