@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -49,9 +48,11 @@ void DCALC_PARSE_RULES::set(const char* bytes, PARSE_OP_CHAR_ENUM op) {
 }
 
 void DCALC_PARSE_RULES::set_plain() {
-    for (int c = 0; c < 256; ++c)
-        m_plain[c] = m_ops[c] == PARSE_OP_CHAR_NONE && m_next_rules[c] == nullptr && !m_pop[c] && c != '/' &&
-                     c != '*' && c != '\n';
+    for (int c = 0; c < 256; ++c) {
+        const bool quiet = m_next_rules[c] == nullptr && !m_pop[c] && c != '/' && c != '*' && c != '\n';
+        m_plain[c] = quiet && m_ops[c] == PARSE_OP_CHAR_NONE;
+        m_plain_skip[c] = quiet && m_ops[c] == PARSE_OP_CHAR_SKIP;
+    }
 }
 
 // Every rule set refuses the NUL byte: a token is a C text, so a NUL inside
@@ -151,10 +152,14 @@ void DCALC_LIBERTY_PARSER::process_key_value_overrides(DCALC_LIBERTY_DB_MGR& mgr
 
 namespace {
 
-// The state of one read: the rule stack, the token buffer, the words of the
-// statement being read and the groups under construction. Statement words
-// are kept as texts until the statement ends, so that the rows of a table
-// become one number token rather than one per row and one for the whole.
+// The state of one read: the rule stack, the words of the statement being
+// read and the groups under construction. Statement words are kept as texts
+// until the statement ends, so that the rows of a table become one number
+// token rather than one per row and one for the whole.
+//
+// The words are one text: each finished word followed by a ',', then the
+// word being read (the token buffer). The values of a statement of several
+// words, joined by ',', are then already one piece of that text.
 class LIBERTY_SCANNER {
   public:
     LIBERTY_SCANNER(DCALC_LIBERTY_PARSER& parser, DCALC_LIBERTY_DB_MGR& mgr, const char* file_name, bool replace)
@@ -185,14 +190,14 @@ class LIBERTY_SCANNER {
     // The token of an attribute's value: as `token`, but a float array of a
     // text met before in this read is the token made then.
     const DCALC_LIBERTY_TOKEN* value_token(std::string_view text);
-    // The token of `text` (null, with the error, when it makes none),
-    // sharing float arrays as `value_token` does.
-    const DCALC_LIBERTY_TOKEN* shared_array(const std::string& text, std::string& error);
     // The token "GS", made only when a statement or group needs it.
     const DCALC_LIBERTY_TOKEN* gs() {
         if (m_gs == nullptr) m_gs = m_mgr.create_token("GS");
         return m_gs;
     }
+    std::size_t word_start() const { return m_pending_ends.empty() ? 0 : m_pending_ends.back(); }
+    // The token buffer: the word being read.
+    std::string buffer() const { return m_pending_text.substr(word_start()); }
     std::string_view pending(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : m_pending_ends[i - 1];
         return std::string_view(m_pending_text).substr(begin, m_pending_ends[i] - begin - 1);
@@ -210,12 +215,10 @@ class LIBERTY_SCANNER {
     DCALC_PARSE_CONTEXT m_context;
     std::vector<const DCALC_PARSE_RULES*> m_rules;
     const DCALC_PARSE_RULES* m_rule = nullptr;
-    std::string m_buffer;
-    // The statement's words, each followed by a NUL; m_pending_ends[i] is
-    // the offset just past word i's NUL.
+    // The statement's words, each followed by a ',', then the token buffer;
+    // m_pending_ends[i] is the offset just past word i's ','.
     std::string m_pending_text;
     std::vector<std::size_t> m_pending_ends;
-    std::string m_scratch;
     // The float-array tokens made by this read, by text. A library repeats
     // its tables' indexes and many of their values (sky130hd: 30,646 arrays,
     // 11,439 distinct texts), and the store makes a new token of every
@@ -239,28 +242,16 @@ void LIBERTY_SCANNER::fail(int line, const std::string& reason) {
 }
 
 const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) {
-    m_scratch.assign(text);
     std::string error;
-    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(m_scratch.c_str(), error);
+    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.data(), text.size(), error);
     if (made == nullptr) fail(m_line + 1, error);
     return made;
 }
 
 const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::value_token(std::string_view text) {
-    m_scratch.assign(text);
     std::string error;
-    const DCALC_LIBERTY_TOKEN* made = shared_array(m_scratch, error);
+    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.data(), text.size(), error, &m_arrays);
     if (made == nullptr) fail(m_line + 1, error);
-    return made;
-}
-
-const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::shared_array(const std::string& text, std::string& error) {
-    if (text.find(',') == std::string::npos || !m_mgr.is_number_text(text.c_str()))
-        return m_mgr.create_token(text.c_str(), error);
-    const std::uint64_t hash = std::hash<std::string_view>()(text);
-    if (const DCALC_LIBERTY_TOKEN* found = m_arrays.find(text.data(), text.size(), hash)) return found;
-    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.c_str(), error);
-    if (made != nullptr) m_arrays.insert(made, hash);
     return made;
 }
 
@@ -274,7 +265,7 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
                 m_previous = '\n';
             } else if (c == '/' && m_previous == '*') {
                 m_in_comment = false;
-                if (m_comment_took_slash) m_buffer.pop_back();
+                if (m_comment_took_slash) m_pending_text.pop_back();
                 m_previous = '/';
                 m_slash_in_buffer = false;
             } else {
@@ -298,7 +289,16 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
             // A run of bytes that only join the token buffer.
             std::size_t j = i + 1;
             while (j < size && m_rule->m_plain[static_cast<unsigned char>(data[j])]) ++j;
-            m_buffer.append(data + i, j - i);
+            m_pending_text.append(data + i, j - i);
+            m_previous = static_cast<unsigned char>(data[j - 1]);
+            m_slash_in_buffer = false;
+            i = j - 1;
+            continue;
+        }
+        if (m_rule->m_plain_skip[c]) {
+            // A run of bytes that are only ignored.
+            std::size_t j = i + 1;
+            while (j < size && m_rule->m_plain_skip[static_cast<unsigned char>(data[j])]) ++j;
             m_previous = static_cast<unsigned char>(data[j - 1]);
             m_slash_in_buffer = false;
             i = j - 1;
@@ -307,16 +307,17 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
         const PARSE_OP_CHAR_ENUM op = m_rule->m_ops[c];
         switch (op) {
             case PARSE_OP_CHAR_NONE:
-                m_buffer.push_back(static_cast<char>(c));
+                m_pending_text.push_back(static_cast<char>(c));
                 break;
             case PARSE_OP_CHAR_SKIP:
                 break;
             case PARSE_OP_CHAR_UNEXPECTED:
                 fail(m_line + 1, "Current parse location " + location() + ", Unexpected character " +
-                                     printable_byte(c) + " in string " + m_buffer);
+                                     printable_byte(c) + " in string " + buffer());
             default:
                 process_operator(op);
-                m_buffer.clear();
+                // The token buffer is empty now: every operation ends or drops the word.
+                m_pending_text.resize(word_start());
                 break;
         }
         m_slash_in_buffer = op == PARSE_OP_CHAR_NONE && c == '/';
@@ -333,9 +334,8 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
 }
 
 void LIBERTY_SCANNER::end_word() {
-    if (m_buffer.empty()) return;
-    m_pending_text += m_buffer;
-    m_pending_text.push_back('\0');
+    if (m_pending_text.size() == word_start()) return;
+    m_pending_text.push_back(',');
     m_pending_ends.push_back(m_pending_text.size());
 }
 
@@ -351,13 +351,11 @@ void LIBERTY_SCANNER::make_attribute() {
         group.m_key_values.push_back({key, value});
     } else if (n > 2) {
         const DCALC_LIBERTY_TOKEN* key = token(pending(0));
-        std::string joined(pending(1));
-        for (std::size_t i = 2; i < n; ++i) {
-            joined += ',';
-            joined += pending(i);
-        }
+        // Words 1 to n-1 with their ',' between them.
+        const std::string_view joined =
+            std::string_view(m_pending_text).substr(m_pending_ends[0], m_pending_ends[n - 1] - 1 - m_pending_ends[0]);
         std::string error;
-        const DCALC_LIBERTY_TOKEN* value = shared_array(joined, error);
+        const DCALC_LIBERTY_TOKEN* value = m_mgr.create_token(joined.data(), joined.size(), error, &m_arrays);
         if (value == nullptr) {
             // Report the word that makes no token, as a reader that made a
             // token of every word would have.
@@ -389,7 +387,7 @@ void LIBERTY_SCANNER::process_operator(PARSE_OP_CHAR_ENUM op) {
         case PARSE_OP_CHAR_CLOSE_GROUP: {
             if (m_context.m_current_strings.size() <= 1)
                 fail(m_line + 1,
-                     "Mis-matching brackets. Current parse location " + location() + ", token_buffer=" + m_buffer);
+                     "Mis-matching brackets. Current parse location " + location() + ", token_buffer=" + buffer());
             // A statement not ended by ';' before '}' belongs to the group
             // being closed.
             end_word();
@@ -407,7 +405,7 @@ void LIBERTY_SCANNER::finish(bool stream_failed) {
     if (stream_failed) fail(lines, std::string("damaged or truncated compressed file: ") + m_file_name);
     if (m_context.m_current_strings.size() != 1)
         fail(lines, "Mis-matching brackets. Current parse location " + std::string(m_file_name) + ":" +
-                        std::to_string(lines) + ", token_buffer=" + m_buffer);
+                        std::to_string(lines) + ", token_buffer=" + buffer());
     const auto& root = m_context.m_current_strings.back().second;
     m_mgr.m_roots.push_back(m_mgr.create_string(root.m_key_values, root.m_children));
 }

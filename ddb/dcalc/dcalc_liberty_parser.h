@@ -59,6 +59,9 @@ class DCALC_PARSE_RULES {
     // pop, and none of '/', '*', '\n' (comments, line ends). The scanner
     // takes runs of them at once.
     bool m_plain[256];
+    // Bytes that are only ignored here, on the same terms (operation 5);
+    // taken in runs too.
+    bool m_plain_skip[256];
 
   protected:
     void set(const char* bytes, PARSE_OP_CHAR_ENUM op);

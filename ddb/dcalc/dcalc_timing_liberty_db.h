@@ -215,6 +215,14 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // internal error's text in `error` (for readers that report it with the
     // file and line first).
     const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::string& error);
+    // As `create_token(text, error)`, for the `length` bytes at `text`, which
+    // hold no NUL byte and need none after them. With `shared_arrays`, a
+    // float-array text already in that table gives the token made for it
+    // then, and a float-array token made now joins the table, so that equal
+    // number lists share one token (the table is keyed by the texts' own
+    // token hashes, which a float array computes anyway).
+    const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::size_t length, std::string& error,
+                                            DCALC_LIBERTY_TOKEN_TABLE* shared_arrays = nullptr);
     // Whether `create_token` makes a numeric token of `text` (a float or a
     // float array: only blanks, digits, '.', 'e', 'E', '+', '-' and ',').
     bool is_number_text(const char* text) const {
