@@ -7,6 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
@@ -34,6 +38,25 @@ std::string printable_byte(unsigned char c) {
     return c == 0 ? std::string("\\0") : std::string(1, static_cast<char>(c));
 }
 
+// The end of the run of bytes at [p, last) that are plain in `rules`.
+const char* plain_run_end(const DCALC_PARSE_RULES& rules, const char* p, const char* last) {
+#if defined(__SSE2__)
+    if (rules.m_few_stops) {
+        __m128i stops[DCALC_PARSE_RULES::STOPS];
+        for (int i = 0; i < DCALC_PARSE_RULES::STOPS; ++i)
+            stops[i] = _mm_set1_epi8(static_cast<char>(rules.m_stops[i]));
+        for (; last - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_cmpeq_epi8(bytes, stops[0]);
+            for (int i = 1; i < DCALC_PARSE_RULES::STOPS; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, stops[i]));
+            if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    while (p < last && rules.m_plain[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- rule sets
@@ -53,6 +76,17 @@ void DCALC_PARSE_RULES::set_plain() {
         m_plain[c] = quiet && m_ops[c] == PARSE_OP_CHAR_NONE;
         m_plain_skip[c] = quiet && m_ops[c] == PARSE_OP_CHAR_SKIP;
     }
+    int stops = 0;
+    for (int c = 0; c < 256; ++c) {
+        if (m_plain[c]) continue;
+        if (stops == STOPS) {
+            m_few_stops = false;
+            return;
+        }
+        m_stops[stops++] = static_cast<unsigned char>(c);
+    }
+    m_few_stops = stops != 0;
+    for (int i = stops; i < STOPS; ++i) m_stops[i] = m_stops[0];
 }
 
 // Every rule set refuses the NUL byte: a token is a C text, so a NUL inside
@@ -287,8 +321,7 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
         }
         if (m_rule->m_plain[c]) {
             // A run of bytes that only join the token buffer.
-            std::size_t j = i + 1;
-            while (j < size && m_rule->m_plain[static_cast<unsigned char>(data[j])]) ++j;
+            const std::size_t j = static_cast<std::size_t>(plain_run_end(*m_rule, data + i + 1, data + size) - data);
             m_pending_text.append(data + i, j - i);
             m_previous = static_cast<unsigned char>(data[j - 1]);
             m_slash_in_buffer = false;

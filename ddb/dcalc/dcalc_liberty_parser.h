@@ -62,6 +62,12 @@ class DCALC_PARSE_RULES {
     // Bytes that are only ignored here, on the same terms (operation 5);
     // taken in runs too.
     bool m_plain_skip[256];
+    // When at most STOPS bytes are not plain here (inside quotes), those
+    // bytes (the first repeated to fill the list): runs of plain bytes are
+    // then found sixteen bytes at a time.
+    static constexpr int STOPS = 6;
+    bool m_few_stops = false;
+    unsigned char m_stops[STOPS] = {};
 
   protected:
     void set(const char* bytes, PARSE_OP_CHAR_ENUM op);

@@ -211,10 +211,23 @@ std::uint32_t token_hash(const char* text, std::size_t length) {
     return hash;
 }
 
-// The key of a float-array text in a table of shared arrays: its token hash
-// beside its length, mixed by the table.
-std::uint64_t shared_array_key(std::uint32_t hash, std::size_t length) {
-    return (static_cast<std::uint64_t>(length) << 32) | hash;
+// The key of a float-array text in a table of shared arrays: a hash that
+// takes eight bytes a step, so that a list met before is found for little
+// more than the comparison of its text (the token hash takes one byte a step).
+std::uint64_t shared_array_key(const char* text, std::size_t length) {
+    constexpr std::uint64_t MIX = 0xbf58476d1ce4e5b9u;
+    std::uint64_t h = length * 0x9E3779B97F4A7C15u;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + i, 8);
+        h = (h ^ word) * MIX;
+        h ^= h >> 31;
+    }
+    std::uint64_t word = 0;
+    std::memcpy(&word, text + i, length - i);
+    h = (h ^ word) * MIX;
+    return h ^ (h >> 29);
 }
 
 std::uint32_t combine(std::uint32_t seed, std::uint32_t value) {
@@ -398,6 +411,11 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
     // which the token keeps) and the numbers of a float array.
     if (!m_number_chars[static_cast<unsigned char>(text[0])])
         return create_text_token(text, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length));
+    // Only float arrays join the shared table, so a text found there is one.
+    const std::uint64_t key = shared_arrays != nullptr ? shared_array_key(text, length) : 0;
+    if (shared_arrays != nullptr) {
+        if (const DCALC_LIBERTY_TOKEN* found = shared_arrays->find(text, length, key)) return found;
+    }
     thread_local std::vector<float> t_numbers;
     NUMBER_SCAN scan;
     scan_number_text(text, text + length, m_number_chars, t_numbers, scan);
@@ -410,10 +428,6 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         if (!scan.m_listed) {
             error = "float array \"" + std::string(text, length) + "\" contains characters that are not floats";
             return nullptr;
-        }
-        if (shared_arrays != nullptr) {
-            if (const DCALC_LIBERTY_TOKEN* found = shared_arrays->find(text, length, shared_array_key(hash, length)))
-                return found;
         }
         // Exactly the room of the numbers: the token keeps the vector as it is.
         values.assign(t_numbers.begin(), t_numbers.end());
@@ -430,7 +444,7 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         throw;
     }
     m_number_tokens.back() = token;
-    if (comma && shared_arrays != nullptr) shared_arrays->insert(token, shared_array_key(hash, length));
+    if (comma && shared_arrays != nullptr) shared_arrays->insert(token, key);
     return token;
 }
 

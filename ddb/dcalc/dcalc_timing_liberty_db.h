@@ -219,8 +219,8 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // hold no NUL byte and need none after them. With `shared_arrays`, a
     // float-array text already in that table gives the token made for it
     // then, and a float-array token made now joins the table, so that equal
-    // number lists share one token (the table is keyed by the texts' own
-    // token hashes, which a float array computes anyway).
+    // number lists share one token. The table is the caller's, filled only
+    // through this call (its keys are a hash of the collection's own).
     const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::size_t length, std::string& error,
                                             DCALC_LIBERTY_TOKEN_TABLE* shared_arrays = nullptr);
     // Whether `create_token` makes a numeric token of `text` (a float or a
