@@ -153,55 +153,53 @@ bool parse_number_list(const char* text, const char* last, std::size_t commas, s
 }
 
 // What one pass over a text finds: whether every byte is a number
-// character, whether one is a ',', whether the list of numbers read without
-// fault, and the token hash.
+// character, whether one is a ',' and whether the list of numbers read
+// without fault.
 struct NUMBER_SCAN {
     bool m_numeric = true;
     bool m_comma = false;
     bool m_listed = true;
-    std::uint32_t m_hash = 0;
 };
 
 // One pass over a text that may be numeric: reads its list of numbers as
-// `parse_number_list` does into `values` and, over every byte, its kind and
-// its token hash. Numbers are read first and the bytes they took are then
-// hashed and tested, so that the hash's chain of steps runs beside the
-// conversions. The bytes a conversion took are tested too: a conversion may
-// take texts such as "inf", which are not numeric.
+// `parse_number_list` does into `values`, and the kind of every byte. The
+// bytes that the short form takes are number characters by its making;
+// those of the full conversion are tested, since it also takes texts such as
+// "inf", which are not numeric.
 void scan_number_text(const char* text, const char* last, const bool* number_chars, std::vector<float>& values,
                       NUMBER_SCAN& out) {
     values.clear();
-    std::uint32_t h = 0;
     bool numeric = true;
     bool comma = false;
-    const char* hashed = text;
-    auto take = [&](const char* upto) {
-        for (; hashed < upto; ++hashed) {
-            const auto c = static_cast<unsigned char>(*hashed);
-            numeric &= number_chars[c];
-            comma |= c == ',';
-            h = hash_step(h, *hashed);
+    auto test = [&](const char* from, const char* to) {
+        for (; from < to; ++from) {
+            const auto c = static_cast<unsigned char>(*from);
+            numeric = numeric && number_chars[c];
+            comma = comma || c == ',';
         }
     };
     const char* p = text;
     while (p < last) {
+        double value = 0.0;
         const char* end = nullptr;
-        const double value = number_prefix(p, last, &end);
-        if (end == p) {
-            out.m_listed = false;
-            break;
+        if (!short_decimal(p, last, value, end)) {
+            value = number_prefix(p, last, &end);
+            if (end == p) {
+                out.m_listed = false;
+                break;
+            }
+            test(p, end);
         }
         values.push_back(static_cast<float>(value));
         p = end;
         while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
-        take(p);
         if (p == last || *p != ',') break;
+        comma = true;
         ++p;
     }
-    take(last);
+    test(p, last);
     out.m_numeric = numeric;
     out.m_comma = comma;
-    out.m_hash = h;
 }
 
 // The token hash (KTL_CSTR_OPS's) of `length` bytes.
@@ -251,6 +249,12 @@ DCALC_LIBERTY_TOKEN::DCALC_LIBERTY_TOKEN(const char* text, std::size_t length, s
 
 DCALC_LIBERTY_TOKEN::~DCALC_LIBERTY_TOKEN() = default;
 
+std::uint32_t DCALC_LIBERTY_TOKEN::hash_of_text() const {
+    const std::uint32_t hash = token_hash(m_string.data(), m_string.size());
+    if (hash != 0) m_hash.store(hash, std::memory_order_relaxed);
+    return hash;
+}
+
 unsigned DCALC_LIBERTY_TOKEN::get_type() const { return 0; }
 
 float DCALC_LIBERTY_TOKEN::get_float_value(int) const {
@@ -297,6 +301,10 @@ DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* tex
 DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length,
                                                                  std::uint32_t hash, std::vector<float> values)
     : DCALC_LIBERTY_TOKEN(text, length, hash), m_values(std::move(values)) {}
+
+DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length,
+                                                                 std::vector<float> values)
+    : DCALC_LIBERTY_TOKEN(text, length, 0), m_values(std::move(values)) {}
 
 bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector<float>& values) {
     const char* const last = text + std::strlen(text);
@@ -421,7 +429,6 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
     scan_number_text(text, text + length, m_number_chars, t_numbers, scan);
     if (!scan.m_numeric) return create_text_token(text, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length));
     const bool comma = scan.m_comma;
-    const std::uint32_t hash = scan.m_hash;
     DCALC_LIBERTY_TOKEN* token = nullptr;
     std::vector<float> values;
     if (comma) {
@@ -436,9 +443,9 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
     m_number_tokens.push_back(nullptr);
     try {
         if (comma)
-            token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, length, hash, std::move(values));
+            token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, length, std::move(values));
         else
-            token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, hash);
+            token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, token_hash(text, length));
     } catch (...) {
         m_number_tokens.pop_back();
         throw;

@@ -42,6 +42,7 @@
 //     }
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -78,11 +79,23 @@ class DCALC_LIBERTY_TOKEN {
 
     const std::string& get_string() const { return m_string; }
     const char* c_str() const { return m_string.c_str(); }
-    std::uint32_t get_hash() const { return m_hash; }
+    // The hash of the text (KTL_CSTR_OPS's). A float array's is computed on
+    // the first call: a library's tables are read for their numbers and
+    // almost never hashed, and the hash, one step a byte, would cost more
+    // than reading them.
+    std::uint32_t get_hash() const {
+        const std::uint32_t hash = m_hash.load(std::memory_order_relaxed);
+        return hash != 0 ? hash : hash_of_text();
+    }
 
   protected:
     std::string m_string;
-    std::uint32_t m_hash;
+    // 0 until computed (a text whose hash is 0 is hashed on every call);
+    // atomic so that threads that ask at once write the same value safely.
+    mutable std::atomic<std::uint32_t> m_hash;
+
+  private:
+    std::uint32_t hash_of_text() const;
 };
 
 class DCALC_LIBERTY_FLOAT_TOKEN : public DCALC_LIBERTY_TOKEN {
@@ -106,6 +119,8 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
     // With the text's length and hash already computed.
     DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length, std::uint32_t hash,
                                     std::vector<float> values);
+    // With the text's length; the hash is left to the first `get_hash`.
+    DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length, std::vector<float> values);
     // The comma-separated numbers of `text`: the list ends at the end of the
     // text, after a trailing ',' or at a number that no ',' follows. False
     // when a place that must hold a number does not (‹1,,2›).
