@@ -224,6 +224,18 @@ class LIBERTY_SCANNER {
     // The token of an attribute's value: as `token`, but a float array of a
     // text met before in this read is the token made then.
     const DCALC_LIBERTY_TOKEN* value_token(std::string_view text);
+    // The slot of `text` among the recent text tokens.
+    static std::size_t recent_slot(std::string_view text) {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::memcpy(&first, text.data(), std::min<std::size_t>(text.size(), 8));
+        if (text.size() > 8) std::memcpy(&last, text.data() + text.size() - 8, 8);
+        const std::uint64_t h = (first ^ (last * 0x9E3779B97F4A7C15u) ^ text.size()) * 0xbf58476d1ce4e5b9u;
+        return static_cast<std::size_t>(h >> (64 - RECENT_BITS));
+    }
+    // The token of `text` as `create_token` gives it, through the recent
+    // text tokens.
+    const DCALC_LIBERTY_TOKEN* recent_or_made(std::string_view text, DCALC_LIBERTY_TOKEN_TABLE* arrays);
     // The token "GS", made only when a statement or group needs it.
     const DCALC_LIBERTY_TOKEN* gs() {
         if (m_gs == nullptr) m_gs = m_mgr.create_token("GS");
@@ -260,6 +272,12 @@ class LIBERTY_SCANNER {
     // numbers once. Tokens never change once made, so a shared one reads as
     // its own copy would.
     DCALC_LIBERTY_TOKEN_TABLE m_arrays;
+    // Text tokens made or found lately, by a hash of a few of their bytes:
+    // a library repeats a few hundred keywords and names, and comparing one
+    // text here costs less than hashing it whole for the store's table. Text
+    // tokens are interned, so a token found here is the one the store gives.
+    static constexpr unsigned RECENT_BITS = 10;
+    std::vector<const DCALC_LIBERTY_TOKEN*> m_recent = std::vector<const DCALC_LIBERTY_TOKEN*>(1u << RECENT_BITS);
 
     int m_line = 0;  // lines finished before the current one
     unsigned char m_previous = 0;
@@ -275,18 +293,20 @@ void LIBERTY_SCANNER::fail(int line, const std::string& reason) {
     MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
 }
 
-const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) {
+const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::recent_or_made(std::string_view text, DCALC_LIBERTY_TOKEN_TABLE* arrays) {
+    const DCALC_LIBERTY_TOKEN*& recent = m_recent[recent_slot(text)];
+    if (recent != nullptr && std::string_view(recent->get_string()) == text) return recent;
     std::string error;
-    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.data(), text.size(), error);
+    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.data(), text.size(), error, arrays);
     if (made == nullptr) fail(m_line + 1, error);
+    if (made->get_type() == 0) recent = made;  // numeric tokens are not interned
     return made;
 }
 
+const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) { return recent_or_made(text, nullptr); }
+
 const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::value_token(std::string_view text) {
-    std::string error;
-    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.data(), text.size(), error, &m_arrays);
-    if (made == nullptr) fail(m_line + 1, error);
-    return made;
+    return recent_or_made(text, &m_arrays);
 }
 
 void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {

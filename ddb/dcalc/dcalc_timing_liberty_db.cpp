@@ -210,21 +210,31 @@ std::uint32_t token_hash(const char* text, std::size_t length) {
 }
 
 // The key of a float-array text in a table of shared arrays: a hash that
-// takes eight bytes a step, so that a list met before is found for little
-// more than the comparison of its text (the token hash takes one byte a step).
+// takes sixteen bytes a step in two independent lanes, so that a list met
+// before is found for little more than the comparison of its text.
 std::uint64_t shared_array_key(const char* text, std::size_t length) {
     constexpr std::uint64_t MIX = 0xbf58476d1ce4e5b9u;
-    std::uint64_t h = length * 0x9E3779B97F4A7C15u;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
+    auto word_at = [text](std::size_t at, std::size_t bytes) {
         std::uint64_t word = 0;
-        std::memcpy(&word, text + i, 8);
-        h = (h ^ word) * MIX;
-        h ^= h >> 31;
+        std::memcpy(&word, text + at, bytes);
+        return word;
+    };
+    std::uint64_t a = length * 0x9E3779B97F4A7C15u;
+    std::uint64_t b = 0x94d049bb133111ebu;
+    std::size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        a = (a ^ word_at(i, 8)) * MIX;
+        b = (b ^ word_at(i + 8, 8)) * MIX;
+        a ^= a >> 31;
+        b ^= b >> 31;
     }
-    std::uint64_t word = 0;
-    std::memcpy(&word, text + i, length - i);
-    h = (h ^ word) * MIX;
+    if (i + 8 <= length) {
+        a = (a ^ word_at(i, 8)) * MIX;
+        a ^= a >> 31;
+        i += 8;
+    }
+    b = (b ^ word_at(i, length - i)) * MIX;
+    const std::uint64_t h = (a ^ (b >> 32) ^ (b << 32)) * MIX;
     return h ^ (h >> 29);
 }
 
