@@ -57,6 +57,25 @@ const char* plain_run_end(const DCALC_PARSE_RULES& rules, const char* p, const c
     return p;
 }
 
+// The end of the run of bytes at [p, last) that `rules` only ignore.
+const char* skip_run_end(const DCALC_PARSE_RULES& rules, const char* p, const char* last) {
+#if defined(__SSE2__)
+    if (rules.m_few_skips) {
+        __m128i skips[DCALC_PARSE_RULES::SKIPS];
+        for (int i = 0; i < DCALC_PARSE_RULES::SKIPS; ++i)
+            skips[i] = _mm_set1_epi8(static_cast<char>(rules.m_skips[i]));
+        for (; last - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_cmpeq_epi8(bytes, skips[0]);
+            for (int i = 1; i < DCALC_PARSE_RULES::SKIPS; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, skips[i]));
+            if (const int mask = _mm_movemask_epi8(hit) ^ 0xFFFF) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    while (p < last && rules.m_plain_skip[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- rule sets
@@ -76,17 +95,20 @@ void DCALC_PARSE_RULES::set_plain() {
         m_plain[c] = quiet && m_ops[c] == PARSE_OP_CHAR_NONE;
         m_plain_skip[c] = quiet && m_ops[c] == PARSE_OP_CHAR_SKIP;
     }
-    int stops = 0;
-    for (int c = 0; c < 256; ++c) {
-        if (m_plain[c]) continue;
-        if (stops == STOPS) {
-            m_few_stops = false;
-            return;
+    // The bytes outside a set of plain bytes (the stops of its runs), or the
+    // members of a set of ignored bytes, when they are few enough to list.
+    auto list = [](const bool* in_set, bool members, unsigned char* out, int room) {
+        int n = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (in_set[c] != members) continue;
+            if (n == room) return false;
+            out[n++] = static_cast<unsigned char>(c);
         }
-        m_stops[stops++] = static_cast<unsigned char>(c);
-    }
-    m_few_stops = stops != 0;
-    for (int i = stops; i < STOPS; ++i) m_stops[i] = m_stops[0];
+        for (int i = n; i < room; ++i) out[i] = out[0];
+        return n != 0;
+    };
+    m_few_stops = list(m_plain, false, m_stops, STOPS);
+    m_few_skips = list(m_plain_skip, true, m_skips, SKIPS);
 }
 
 // Every rule set refuses the NUL byte: a token is a C text, so a NUL inside
@@ -258,7 +280,16 @@ class LIBERTY_SCANNER {
     std::size_t m_first_root;
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
 
-    DCALC_PARSE_CONTEXT m_context;
+    // The groups under construction, the file's root group first: the
+    // first `m_depth` entries. Entries past them are kept for the next
+    // groups at their depth, with their room, so that a group's attributes
+    // and children are not grown afresh for every group of a file.
+    struct OPEN_GROUP {
+        const DCALC_LIBERTY_TOKEN* m_key = nullptr;
+        DCALC_LIBERTY_LEAF_STRING m_group;
+    };
+    std::vector<OPEN_GROUP> m_open = std::vector<OPEN_GROUP>(1);
+    std::size_t m_depth = 1;
     std::vector<const DCALC_PARSE_RULES*> m_rules;
     const DCALC_PARSE_RULES* m_rule = nullptr;
     // The statement's words, each followed by a ',', then the token buffer;
@@ -350,8 +381,7 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
         }
         if (m_rule->m_plain_skip[c]) {
             // A run of bytes that are only ignored.
-            std::size_t j = i + 1;
-            while (j < size && m_rule->m_plain_skip[static_cast<unsigned char>(data[j])]) ++j;
+            const std::size_t j = static_cast<std::size_t>(skip_run_end(*m_rule, data + i + 1, data + size) - data);
             m_previous = static_cast<unsigned char>(data[j - 1]);
             m_slash_in_buffer = false;
             i = j - 1;
@@ -394,7 +424,7 @@ void LIBERTY_SCANNER::end_word() {
 
 void LIBERTY_SCANNER::make_attribute() {
     const std::size_t n = m_pending_ends.size();
-    auto& group = m_context.m_current_strings.back().second;
+    DCALC_LIBERTY_LEAF_STRING& group = m_open[m_depth - 1].m_group;
     if (n == 1) {
         group.m_key_values.push_back({token(pending(0)), gs()});
     } else if (n == 2) {
@@ -433,19 +463,29 @@ void LIBERTY_SCANNER::process_operator(PARSE_OP_CHAR_ENUM op) {
         case PARSE_OP_CHAR_OPEN_GROUP: {
             // A word between the last separator and '{' is dropped.
             const DCALC_LIBERTY_TOKEN* key = m_pending_ends.empty() ? gs() : token(pending(0));
-            m_context.m_current_strings.emplace_back(key, DCALC_LIBERTY_LEAF_STRING());
+            if (m_depth == m_open.size()) m_open.emplace_back();
+            OPEN_GROUP& open = m_open[m_depth++];
+            open.m_key = key;
+            open.m_group.m_key_values.clear();
+            open.m_group.m_children.clear();
             make_attribute();
             return;
         }
         case PARSE_OP_CHAR_CLOSE_GROUP: {
-            if (m_context.m_current_strings.size() <= 1)
+            if (m_depth <= 1)
                 fail(m_line + 1,
                      "Mis-matching brackets. Current parse location " + location() + ", token_buffer=" + buffer());
             // A statement not ended by ';' before '}' belongs to the group
             // being closed.
             end_word();
             make_attribute();
-            m_context.close_current_subcontext(m_mgr);
+            // The group becomes a string of the manager, filed under its key
+            // in the enclosing group.
+            const OPEN_GROUP& closed = m_open[m_depth - 1];
+            DCALC_LIBERTY_LEAF_STRING* made =
+                m_mgr.create_string(closed.m_group.m_key_values, closed.m_group.m_children);
+            --m_depth;
+            m_open[m_depth - 1].m_group.m_children.push_back({closed.m_key, made, nullptr, false});
             return;
         }
         default:
@@ -456,10 +496,10 @@ void LIBERTY_SCANNER::process_operator(PARSE_OP_CHAR_ENUM op) {
 void LIBERTY_SCANNER::finish(bool stream_failed) {
     const int lines = m_line + (m_line_open ? 1 : 0);
     if (stream_failed) fail(lines, std::string("damaged or truncated compressed file: ") + m_file_name);
-    if (m_context.m_current_strings.size() != 1)
+    if (m_depth != 1)
         fail(lines, "Mis-matching brackets. Current parse location " + std::string(m_file_name) + ":" +
                         std::to_string(lines) + ", token_buffer=" + buffer());
-    const auto& root = m_context.m_current_strings.back().second;
+    const DCALC_LIBERTY_LEAF_STRING& root = m_open[0].m_group;
     m_mgr.m_roots.push_back(m_mgr.create_string(root.m_key_values, root.m_children));
 }
 

@@ -1,5 +1,7 @@
-// The Liberty file reader, and the parse context with which it and the
-// parasitics reader build groups.
+// The Liberty file reader, and the parse context with which the parasitics
+// reader builds groups (the Liberty reader keeps a stack of its own that
+// reuses each depth's room, and makes groups the same way, with
+// `create_string`).
 //
 // `DCALC_LIBERTY_PARSER::parse_lib_file` reads one cell-library file (plain,
 // gzip, or bzip2 for names ending in ".bz2") into a `DCALC_LIBERTY_DB_MGR`:
@@ -68,6 +70,11 @@ class DCALC_PARSE_RULES {
     static constexpr int STOPS = 6;
     bool m_few_stops = false;
     unsigned char m_stops[STOPS] = {};
+    // The same for runs of ignored bytes, when at most SKIPS bytes are
+    // ignored that way (blanks and the backslash).
+    static constexpr int SKIPS = 4;
+    bool m_few_skips = false;
+    unsigned char m_skips[SKIPS] = {};
 
   protected:
     void set(const char* bytes, PARSE_OP_CHAR_ENUM op);
