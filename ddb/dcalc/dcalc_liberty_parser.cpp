@@ -342,52 +342,64 @@ const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::value_token(std::string_view text) {
 
 void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
     if (size != 0) m_line_open = data[size - 1] != '\n';
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (m_in_comment) {
+    // The state that every byte reads, in locals for the block: no call the
+    // loop makes reads it, so it stays out of memory around them.
+    const DCALC_PARSE_RULES* rule = m_rule;
+    unsigned char previous = m_previous;
+    bool in_comment = m_in_comment;
+    bool slash_in_buffer = m_slash_in_buffer;
+    const char* p = data;
+    const char* const last = data + size;
+    while (p < last) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (in_comment) {
+            ++p;
             if (c == '\n') {
                 ++m_line;
-                m_previous = '\n';
-            } else if (c == '/' && m_previous == '*') {
-                m_in_comment = false;
+                previous = '\n';
+            } else if (c == '/' && previous == '*') {
+                in_comment = false;
                 if (m_comment_took_slash) m_pending_text.pop_back();
-                m_previous = '/';
-                m_slash_in_buffer = false;
+                previous = '/';
+                slash_in_buffer = false;
             } else {
-                m_previous = c;
+                previous = c;
             }
             continue;
         }
+        // Plain and ignored bytes are none of '\n', '/' and '*', so their runs
+        // go first.
+        if (rule->m_plain[c]) {
+            // A run of bytes that only join the token buffer.
+            const char* const end = plain_run_end(*rule, p + 1, last);
+            m_pending_text.append(p, static_cast<std::size_t>(end - p));
+            previous = static_cast<unsigned char>(end[-1]);
+            slash_in_buffer = false;
+            p = end;
+            continue;
+        }
+        if (rule->m_plain_skip[c]) {
+            // A run of bytes that are only ignored.
+            const char* const end = skip_run_end(*rule, p + 1, last);
+            previous = static_cast<unsigned char>(end[-1]);
+            slash_in_buffer = false;
+            p = end;
+            continue;
+        }
+        ++p;
         if (c == '\n') {
             ++m_line;
-            m_previous = 0;
-            m_slash_in_buffer = false;
+            previous = 0;
+            slash_in_buffer = false;
             continue;
         }
-        if (c == '*' && m_previous == '/') {
-            m_in_comment = true;
-            m_comment_took_slash = m_slash_in_buffer;
-            m_previous = '*';  // the opening '*' counts: "/*/" is a whole comment
+        if (c == '*' && previous == '/') {
+            in_comment = true;
+            m_comment_took_slash = slash_in_buffer;
+            previous = '*';  // the opening '*' counts: "/*/" is a whole comment
             continue;
         }
-        if (m_rule->m_plain[c]) {
-            // A run of bytes that only join the token buffer.
-            const std::size_t j = static_cast<std::size_t>(plain_run_end(*m_rule, data + i + 1, data + size) - data);
-            m_pending_text.append(data + i, j - i);
-            m_previous = static_cast<unsigned char>(data[j - 1]);
-            m_slash_in_buffer = false;
-            i = j - 1;
-            continue;
-        }
-        if (m_rule->m_plain_skip[c]) {
-            // A run of bytes that are only ignored.
-            const std::size_t j = static_cast<std::size_t>(skip_run_end(*m_rule, data + i + 1, data + size) - data);
-            m_previous = static_cast<unsigned char>(data[j - 1]);
-            m_slash_in_buffer = false;
-            i = j - 1;
-            continue;
-        }
-        const PARSE_OP_CHAR_ENUM op = m_rule->m_ops[c];
+        const PARSE_OP_CHAR_ENUM op = rule->m_ops[c];
         switch (op) {
             case PARSE_OP_CHAR_NONE:
                 m_pending_text.push_back(static_cast<char>(c));
@@ -403,17 +415,21 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
                 m_pending_text.resize(word_start());
                 break;
         }
-        m_slash_in_buffer = op == PARSE_OP_CHAR_NONE && c == '/';
-        m_previous = c;
-        if (const DCALC_PARSE_RULES* next = m_rule->m_next_rules[c]) {
+        slash_in_buffer = op == PARSE_OP_CHAR_NONE && c == '/';
+        previous = c;
+        if (const DCALC_PARSE_RULES* next = rule->m_next_rules[c]) {
             m_rules.push_back(next);
-            m_rule = next;
-        } else if (m_rule->m_pop[c]) {
+            rule = next;
+        } else if (rule->m_pop[c]) {
             if (m_rules.size() == 1) fail(m_line + 1, "Invalid parse rules. Attempting to pop top level rule");
             m_rules.pop_back();
-            m_rule = m_rules.back();
+            rule = m_rules.back();
         }
     }
+    m_rule = rule;
+    m_previous = previous;
+    m_in_comment = in_comment;
+    m_slash_in_buffer = slash_in_buffer;
 }
 
 void LIBERTY_SCANNER::end_word() {
