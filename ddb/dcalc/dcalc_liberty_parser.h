@@ -9,7 +9,9 @@
 // scanner is table driven: three rule sets map every byte to an operation
 // (`PARSE_OP_CHAR_ENUM`) and may push or pop a rule set, for the grammar
 // outside parentheses, inside an attribute's parenthesised list and inside a
-// quoted string. One table lookup per byte, no backtracking.
+// quoted string. One table lookup per byte, no backtracking; runs of bytes
+// that only join a word, or are only ignored, are taken sixteen bytes at a
+// time. Number lists are converted once per distinct text of a read.
 //
 // What the usual forms become (every group carries its header):
 //   direction : input ;         attribute (direction, input)

@@ -425,8 +425,8 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         return nullptr;
     }
     // A text that starts with another byte is a text token, hashed only
-    // when it is new; else one pass gives the kind, the hash (KTL_CSTR_OPS's,
-    // which the token keeps) and the numbers of a float array.
+    // when it is new; else one pass gives the kind and the numbers of a
+    // float array, whose token hash waits for its first use.
     if (!m_number_chars[static_cast<unsigned char>(text[0])])
         return create_text_token(text, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length));
     // Only float arrays join the shared table, so a text found there is one.
