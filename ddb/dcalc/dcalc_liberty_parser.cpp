@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ktl/ktl_zstream.h"
@@ -35,6 +38,44 @@ std::string printable_byte(unsigned char c) {
     return c == 0 ? std::string("\\0") : std::string(1, static_cast<char>(c));
 }
 
+// The end of the run of bytes at [p, last) that are plain in `rules`.
+const char* plain_run_end(const DCALC_PARSE_RULES& rules, const char* p, const char* last) {
+#if defined(__SSE2__)
+    if (rules.m_few_stops) {
+        __m128i stops[DCALC_PARSE_RULES::STOPS];
+        for (int i = 0; i < DCALC_PARSE_RULES::STOPS; ++i)
+            stops[i] = _mm_set1_epi8(static_cast<char>(rules.m_stops[i]));
+        for (; last - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_cmpeq_epi8(bytes, stops[0]);
+            for (int i = 1; i < DCALC_PARSE_RULES::STOPS; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, stops[i]));
+            if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    while (p < last && rules.m_plain[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+// The end of the run of bytes at [p, last) that `rules` only ignore.
+const char* skip_run_end(const DCALC_PARSE_RULES& rules, const char* p, const char* last) {
+#if defined(__SSE2__)
+    if (rules.m_few_skips) {
+        __m128i skips[DCALC_PARSE_RULES::SKIPS];
+        for (int i = 0; i < DCALC_PARSE_RULES::SKIPS; ++i)
+            skips[i] = _mm_set1_epi8(static_cast<char>(rules.m_skips[i]));
+        for (; last - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_cmpeq_epi8(bytes, skips[0]);
+            for (int i = 1; i < DCALC_PARSE_RULES::SKIPS; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, skips[i]));
+            if (const int mask = _mm_movemask_epi8(hit) ^ 0xFFFF) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    while (p < last && rules.m_plain_skip[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- rule sets
@@ -49,9 +90,25 @@ void DCALC_PARSE_RULES::set(const char* bytes, PARSE_OP_CHAR_ENUM op) {
 }
 
 void DCALC_PARSE_RULES::set_plain() {
-    for (int c = 0; c < 256; ++c)
-        m_plain[c] = m_ops[c] == PARSE_OP_CHAR_NONE && m_next_rules[c] == nullptr && !m_pop[c] && c != '/' &&
-                     c != '*' && c != '\n';
+    for (int c = 0; c < 256; ++c) {
+        const bool quiet = m_next_rules[c] == nullptr && !m_pop[c] && c != '/' && c != '*' && c != '\n';
+        m_plain[c] = quiet && m_ops[c] == PARSE_OP_CHAR_NONE;
+        m_plain_skip[c] = quiet && m_ops[c] == PARSE_OP_CHAR_SKIP;
+    }
+    // The bytes outside a set of plain bytes (the stops of its runs), or the
+    // members of a set of ignored bytes, when they are few enough to list.
+    auto list = [](const bool* in_set, bool members, unsigned char* out, int room) {
+        int n = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (in_set[c] != members) continue;
+            if (n == room) return false;
+            out[n++] = static_cast<unsigned char>(c);
+        }
+        for (int i = n; i < room; ++i) out[i] = out[0];
+        return n != 0;
+    };
+    m_few_stops = list(m_plain, false, m_stops, STOPS);
+    m_few_skips = list(m_plain_skip, true, m_skips, SKIPS);
 }
 
 // Every rule set refuses the NUL byte: a token is a C text, so a NUL inside
@@ -151,10 +208,14 @@ void DCALC_LIBERTY_PARSER::process_key_value_overrides(DCALC_LIBERTY_DB_MGR& mgr
 
 namespace {
 
-// The state of one read: the rule stack, the token buffer, the words of the
-// statement being read and the groups under construction. Statement words
-// are kept as texts until the statement ends, so that the rows of a table
-// become one number token rather than one per row and one for the whole.
+// The state of one read: the rule stack, the words of the statement being
+// read and the groups under construction. Statement words are kept as texts
+// until the statement ends, so that the rows of a table become one number
+// token rather than one per row and one for the whole.
+//
+// The words are one text: each finished word followed by a ',', then the
+// word being read (the token buffer). The values of a statement of several
+// words, joined by ',', are then already one piece of that text.
 class LIBERTY_SCANNER {
   public:
     LIBERTY_SCANNER(DCALC_LIBERTY_PARSER& parser, DCALC_LIBERTY_DB_MGR& mgr, const char* file_name, bool replace)
@@ -185,14 +246,26 @@ class LIBERTY_SCANNER {
     // The token of an attribute's value: as `token`, but a float array of a
     // text met before in this read is the token made then.
     const DCALC_LIBERTY_TOKEN* value_token(std::string_view text);
-    // The token of `text` (null, with the error, when it makes none),
-    // sharing float arrays as `value_token` does.
-    const DCALC_LIBERTY_TOKEN* shared_array(const std::string& text, std::string& error);
+    // The slot of `text` among the recent text tokens.
+    static std::size_t recent_slot(std::string_view text) {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::memcpy(&first, text.data(), std::min<std::size_t>(text.size(), 8));
+        if (text.size() > 8) std::memcpy(&last, text.data() + text.size() - 8, 8);
+        const std::uint64_t h = (first ^ (last * 0x9E3779B97F4A7C15u) ^ text.size()) * 0xbf58476d1ce4e5b9u;
+        return static_cast<std::size_t>(h >> (64 - RECENT_BITS));
+    }
+    // The token of `text` as `create_token` gives it, through the recent
+    // text tokens.
+    const DCALC_LIBERTY_TOKEN* recent_or_made(std::string_view text, DCALC_LIBERTY_TOKEN_TABLE* arrays);
     // The token "GS", made only when a statement or group needs it.
     const DCALC_LIBERTY_TOKEN* gs() {
         if (m_gs == nullptr) m_gs = m_mgr.create_token("GS");
         return m_gs;
     }
+    std::size_t word_start() const { return m_pending_ends.empty() ? 0 : m_pending_ends.back(); }
+    // The token buffer: the word being read.
+    std::string buffer() const { return m_pending_text.substr(word_start()); }
     std::string_view pending(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : m_pending_ends[i - 1];
         return std::string_view(m_pending_text).substr(begin, m_pending_ends[i] - begin - 1);
@@ -207,15 +280,22 @@ class LIBERTY_SCANNER {
     std::size_t m_first_root;
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
 
-    DCALC_PARSE_CONTEXT m_context;
+    // The groups under construction, the file's root group first: the
+    // first `m_depth` entries. Entries past them are kept for the next
+    // groups at their depth, with their room, so that a group's attributes
+    // and children are not grown afresh for every group of a file.
+    struct OPEN_GROUP {
+        const DCALC_LIBERTY_TOKEN* m_key = nullptr;
+        DCALC_LIBERTY_LEAF_STRING m_group;
+    };
+    std::vector<OPEN_GROUP> m_open = std::vector<OPEN_GROUP>(1);
+    std::size_t m_depth = 1;
     std::vector<const DCALC_PARSE_RULES*> m_rules;
     const DCALC_PARSE_RULES* m_rule = nullptr;
-    std::string m_buffer;
-    // The statement's words, each followed by a NUL; m_pending_ends[i] is
-    // the offset just past word i's NUL.
+    // The statement's words, each followed by a ',', then the token buffer;
+    // m_pending_ends[i] is the offset just past word i's ','.
     std::string m_pending_text;
     std::vector<std::size_t> m_pending_ends;
-    std::string m_scratch;
     // The float-array tokens made by this read, by text. A library repeats
     // its tables' indexes and many of their values (sky130hd: 30,646 arrays,
     // 11,439 distinct texts), and the store makes a new token of every
@@ -223,6 +303,12 @@ class LIBERTY_SCANNER {
     // numbers once. Tokens never change once made, so a shared one reads as
     // its own copy would.
     DCALC_LIBERTY_TOKEN_TABLE m_arrays;
+    // Text tokens made or found lately, by a hash of a few of their bytes:
+    // a library repeats a few hundred keywords and names, and comparing one
+    // text here costs less than hashing it whole for the store's table. Text
+    // tokens are interned, so a token found here is the one the store gives.
+    static constexpr unsigned RECENT_BITS = 10;
+    std::vector<const DCALC_LIBERTY_TOKEN*> m_recent = std::vector<const DCALC_LIBERTY_TOKEN*>(1u << RECENT_BITS);
 
     int m_line = 0;  // lines finished before the current one
     unsigned char m_previous = 0;
@@ -238,110 +324,123 @@ void LIBERTY_SCANNER::fail(int line, const std::string& reason) {
     MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
 }
 
-const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) {
-    m_scratch.assign(text);
+const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::recent_or_made(std::string_view text, DCALC_LIBERTY_TOKEN_TABLE* arrays) {
+    const DCALC_LIBERTY_TOKEN*& recent = m_recent[recent_slot(text)];
+    if (recent != nullptr && std::string_view(recent->get_string()) == text) return recent;
     std::string error;
-    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(m_scratch.c_str(), error);
+    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.data(), text.size(), error, arrays);
     if (made == nullptr) fail(m_line + 1, error);
+    if (made->get_type() == 0) recent = made;  // numeric tokens are not interned
     return made;
 }
+
+const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::token(std::string_view text) { return recent_or_made(text, nullptr); }
 
 const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::value_token(std::string_view text) {
-    m_scratch.assign(text);
-    std::string error;
-    const DCALC_LIBERTY_TOKEN* made = shared_array(m_scratch, error);
-    if (made == nullptr) fail(m_line + 1, error);
-    return made;
-}
-
-const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::shared_array(const std::string& text, std::string& error) {
-    if (text.find(',') == std::string::npos || !m_mgr.is_number_text(text.c_str()))
-        return m_mgr.create_token(text.c_str(), error);
-    const std::uint64_t hash = std::hash<std::string_view>()(text);
-    if (const DCALC_LIBERTY_TOKEN* found = m_arrays.find(text.data(), text.size(), hash)) return found;
-    const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.c_str(), error);
-    if (made != nullptr) m_arrays.insert(made, hash);
-    return made;
+    return recent_or_made(text, &m_arrays);
 }
 
 void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
     if (size != 0) m_line_open = data[size - 1] != '\n';
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (m_in_comment) {
+    // The state that every byte reads, in locals for the block: no call the
+    // loop makes reads it, so it stays out of memory around them.
+    const DCALC_PARSE_RULES* rule = m_rule;
+    unsigned char previous = m_previous;
+    bool in_comment = m_in_comment;
+    bool slash_in_buffer = m_slash_in_buffer;
+    const char* p = data;
+    const char* const last = data + size;
+    while (p < last) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (in_comment) {
+            ++p;
             if (c == '\n') {
                 ++m_line;
-                m_previous = '\n';
-            } else if (c == '/' && m_previous == '*') {
-                m_in_comment = false;
-                if (m_comment_took_slash) m_buffer.pop_back();
-                m_previous = '/';
-                m_slash_in_buffer = false;
+                previous = '\n';
+            } else if (c == '/' && previous == '*') {
+                in_comment = false;
+                if (m_comment_took_slash) m_pending_text.pop_back();
+                previous = '/';
+                slash_in_buffer = false;
             } else {
-                m_previous = c;
+                previous = c;
             }
             continue;
         }
+        // Plain and ignored bytes are none of '\n', '/' and '*', so their runs
+        // go first.
+        if (rule->m_plain[c]) {
+            // A run of bytes that only join the token buffer.
+            const char* const end = plain_run_end(*rule, p + 1, last);
+            m_pending_text.append(p, static_cast<std::size_t>(end - p));
+            previous = static_cast<unsigned char>(end[-1]);
+            slash_in_buffer = false;
+            p = end;
+            continue;
+        }
+        if (rule->m_plain_skip[c]) {
+            // A run of bytes that are only ignored.
+            const char* const end = skip_run_end(*rule, p + 1, last);
+            previous = static_cast<unsigned char>(end[-1]);
+            slash_in_buffer = false;
+            p = end;
+            continue;
+        }
+        ++p;
         if (c == '\n') {
             ++m_line;
-            m_previous = 0;
-            m_slash_in_buffer = false;
+            previous = 0;
+            slash_in_buffer = false;
             continue;
         }
-        if (c == '*' && m_previous == '/') {
-            m_in_comment = true;
-            m_comment_took_slash = m_slash_in_buffer;
-            m_previous = '*';  // the opening '*' counts: "/*/" is a whole comment
+        if (c == '*' && previous == '/') {
+            in_comment = true;
+            m_comment_took_slash = slash_in_buffer;
+            previous = '*';  // the opening '*' counts: "/*/" is a whole comment
             continue;
         }
-        if (m_rule->m_plain[c]) {
-            // A run of bytes that only join the token buffer.
-            std::size_t j = i + 1;
-            while (j < size && m_rule->m_plain[static_cast<unsigned char>(data[j])]) ++j;
-            m_buffer.append(data + i, j - i);
-            m_previous = static_cast<unsigned char>(data[j - 1]);
-            m_slash_in_buffer = false;
-            i = j - 1;
-            continue;
-        }
-        const PARSE_OP_CHAR_ENUM op = m_rule->m_ops[c];
+        const PARSE_OP_CHAR_ENUM op = rule->m_ops[c];
         switch (op) {
             case PARSE_OP_CHAR_NONE:
-                m_buffer.push_back(static_cast<char>(c));
+                m_pending_text.push_back(static_cast<char>(c));
                 break;
             case PARSE_OP_CHAR_SKIP:
                 break;
             case PARSE_OP_CHAR_UNEXPECTED:
                 fail(m_line + 1, "Current parse location " + location() + ", Unexpected character " +
-                                     printable_byte(c) + " in string " + m_buffer);
+                                     printable_byte(c) + " in string " + buffer());
             default:
                 process_operator(op);
-                m_buffer.clear();
+                // The token buffer is empty now: every operation ends or drops the word.
+                m_pending_text.resize(word_start());
                 break;
         }
-        m_slash_in_buffer = op == PARSE_OP_CHAR_NONE && c == '/';
-        m_previous = c;
-        if (const DCALC_PARSE_RULES* next = m_rule->m_next_rules[c]) {
+        slash_in_buffer = op == PARSE_OP_CHAR_NONE && c == '/';
+        previous = c;
+        if (const DCALC_PARSE_RULES* next = rule->m_next_rules[c]) {
             m_rules.push_back(next);
-            m_rule = next;
-        } else if (m_rule->m_pop[c]) {
+            rule = next;
+        } else if (rule->m_pop[c]) {
             if (m_rules.size() == 1) fail(m_line + 1, "Invalid parse rules. Attempting to pop top level rule");
             m_rules.pop_back();
-            m_rule = m_rules.back();
+            rule = m_rules.back();
         }
     }
+    m_rule = rule;
+    m_previous = previous;
+    m_in_comment = in_comment;
+    m_slash_in_buffer = slash_in_buffer;
 }
 
 void LIBERTY_SCANNER::end_word() {
-    if (m_buffer.empty()) return;
-    m_pending_text += m_buffer;
-    m_pending_text.push_back('\0');
+    if (m_pending_text.size() == word_start()) return;
+    m_pending_text.push_back(',');
     m_pending_ends.push_back(m_pending_text.size());
 }
 
 void LIBERTY_SCANNER::make_attribute() {
     const std::size_t n = m_pending_ends.size();
-    auto& group = m_context.m_current_strings.back().second;
+    DCALC_LIBERTY_LEAF_STRING& group = m_open[m_depth - 1].m_group;
     if (n == 1) {
         group.m_key_values.push_back({token(pending(0)), gs()});
     } else if (n == 2) {
@@ -351,13 +450,11 @@ void LIBERTY_SCANNER::make_attribute() {
         group.m_key_values.push_back({key, value});
     } else if (n > 2) {
         const DCALC_LIBERTY_TOKEN* key = token(pending(0));
-        std::string joined(pending(1));
-        for (std::size_t i = 2; i < n; ++i) {
-            joined += ',';
-            joined += pending(i);
-        }
+        // Words 1 to n-1 with their ',' between them.
+        const std::string_view joined =
+            std::string_view(m_pending_text).substr(m_pending_ends[0], m_pending_ends[n - 1] - 1 - m_pending_ends[0]);
         std::string error;
-        const DCALC_LIBERTY_TOKEN* value = shared_array(joined, error);
+        const DCALC_LIBERTY_TOKEN* value = m_mgr.create_token(joined.data(), joined.size(), error, &m_arrays);
         if (value == nullptr) {
             // Report the word that makes no token, as a reader that made a
             // token of every word would have.
@@ -382,19 +479,29 @@ void LIBERTY_SCANNER::process_operator(PARSE_OP_CHAR_ENUM op) {
         case PARSE_OP_CHAR_OPEN_GROUP: {
             // A word between the last separator and '{' is dropped.
             const DCALC_LIBERTY_TOKEN* key = m_pending_ends.empty() ? gs() : token(pending(0));
-            m_context.m_current_strings.emplace_back(key, DCALC_LIBERTY_LEAF_STRING());
+            if (m_depth == m_open.size()) m_open.emplace_back();
+            OPEN_GROUP& open = m_open[m_depth++];
+            open.m_key = key;
+            open.m_group.m_key_values.clear();
+            open.m_group.m_children.clear();
             make_attribute();
             return;
         }
         case PARSE_OP_CHAR_CLOSE_GROUP: {
-            if (m_context.m_current_strings.size() <= 1)
+            if (m_depth <= 1)
                 fail(m_line + 1,
-                     "Mis-matching brackets. Current parse location " + location() + ", token_buffer=" + m_buffer);
+                     "Mis-matching brackets. Current parse location " + location() + ", token_buffer=" + buffer());
             // A statement not ended by ';' before '}' belongs to the group
             // being closed.
             end_word();
             make_attribute();
-            m_context.close_current_subcontext(m_mgr);
+            // The group becomes a string of the manager, filed under its key
+            // in the enclosing group.
+            const OPEN_GROUP& closed = m_open[m_depth - 1];
+            DCALC_LIBERTY_LEAF_STRING* made =
+                m_mgr.create_string(closed.m_group.m_key_values, closed.m_group.m_children);
+            --m_depth;
+            m_open[m_depth - 1].m_group.m_children.push_back({closed.m_key, made, nullptr, false});
             return;
         }
         default:
@@ -405,10 +512,10 @@ void LIBERTY_SCANNER::process_operator(PARSE_OP_CHAR_ENUM op) {
 void LIBERTY_SCANNER::finish(bool stream_failed) {
     const int lines = m_line + (m_line_open ? 1 : 0);
     if (stream_failed) fail(lines, std::string("damaged or truncated compressed file: ") + m_file_name);
-    if (m_context.m_current_strings.size() != 1)
+    if (m_depth != 1)
         fail(lines, "Mis-matching brackets. Current parse location " + std::string(m_file_name) + ":" +
-                        std::to_string(lines) + ", token_buffer=" + m_buffer);
-    const auto& root = m_context.m_current_strings.back().second;
+                        std::to_string(lines) + ", token_buffer=" + buffer());
+    const DCALC_LIBERTY_LEAF_STRING& root = m_open[0].m_group;
     m_mgr.m_roots.push_back(m_mgr.create_string(root.m_key_values, root.m_children));
 }
 

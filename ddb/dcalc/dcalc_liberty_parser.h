@@ -1,5 +1,7 @@
-// The Liberty file reader, and the parse context with which it and the
-// parasitics reader build groups.
+// The Liberty file reader, and the parse context with which the parasitics
+// reader builds groups (the Liberty reader keeps a stack of its own that
+// reuses each depth's room, and makes groups the same way, with
+// `create_string`).
 //
 // `DCALC_LIBERTY_PARSER::parse_lib_file` reads one cell-library file (plain,
 // gzip, or bzip2 for names ending in ".bz2") into a `DCALC_LIBERTY_DB_MGR`:
@@ -7,7 +9,9 @@
 // scanner is table driven: three rule sets map every byte to an operation
 // (`PARSE_OP_CHAR_ENUM`) and may push or pop a rule set, for the grammar
 // outside parentheses, inside an attribute's parenthesised list and inside a
-// quoted string. One table lookup per byte, no backtracking.
+// quoted string. One table lookup per byte, no backtracking; runs of bytes
+// that only join a word, or are only ignored, are taken sixteen bytes at a
+// time. Number lists are converted once per distinct text of a read.
 //
 // What the usual forms become (every group carries its header):
 //   direction : input ;         attribute (direction, input)
@@ -59,6 +63,20 @@ class DCALC_PARSE_RULES {
     // pop, and none of '/', '*', '\n' (comments, line ends). The scanner
     // takes runs of them at once.
     bool m_plain[256];
+    // Bytes that are only ignored here, on the same terms (operation 5);
+    // taken in runs too.
+    bool m_plain_skip[256];
+    // When at most STOPS bytes are not plain here (inside quotes), those
+    // bytes (the first repeated to fill the list): runs of plain bytes are
+    // then found sixteen bytes at a time.
+    static constexpr int STOPS = 6;
+    bool m_few_stops = false;
+    unsigned char m_stops[STOPS] = {};
+    // The same for runs of ignored bytes, when at most SKIPS bytes are
+    // ignored that way (blanks and the backslash).
+    static constexpr int SKIPS = 4;
+    bool m_few_skips = false;
+    unsigned char m_skips[SKIPS] = {};
 
   protected:
     void set(const char* bytes, PARSE_OP_CHAR_ENUM op);

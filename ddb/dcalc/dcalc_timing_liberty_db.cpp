@@ -42,11 +42,64 @@ int compare_relative(double a, double b, double relative_error) {
 // 128), without the call per byte.
 bool is_blank_byte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+bool is_digit_byte(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The powers of ten that a double holds exactly.
+constexpr double s_exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The usual short decimal (‹0.0123›, ‹-4.5e-3›, ‹17›) at `p`: its digits as
+// an integer of at most 2^53 and a power of ten of at most 22 either way.
+// Both are exact doubles, so one multiplication or division gives the
+// correctly rounded value, the one strtod gives. False, with nothing
+// changed, for every other form (no digits, an exponent without digits,
+// too many digits, too large a power), which the full conversion takes.
+inline bool short_decimal(const char* p, const char* last, double& value, const char*& end) {
+    while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    std::uint64_t digits = 0;  // wraps harmlessly past 19 digits, which are refused
+    const char* const first = p;
+    for (; p < last && is_digit_byte(static_cast<unsigned char>(*p)); ++p)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    std::ptrdiff_t count = p - first;
+    std::ptrdiff_t fraction = 0;
+    if (p < last && *p == '.') {
+        const char* const start = ++p;
+        for (; p < last && is_digit_byte(static_cast<unsigned char>(*p)); ++p)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        fraction = p - start;
+        count += fraction;
+    }
+    if (count == 0 || count > 19) return false;
+    int exponent = -static_cast<int>(fraction);
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool minus = q < last && *q == '-';
+        if (q < last && (*q == '-' || *q == '+')) ++q;
+        if (q == last || !is_digit_byte(static_cast<unsigned char>(*q))) return false;
+        int power = 0;
+        for (; q < last && is_digit_byte(static_cast<unsigned char>(*q)); ++q)
+            if (power < 100000) power = power * 10 + (*q - '0');
+        exponent += minus ? -power : power;
+        p = q;
+    }
+    if (digits > (std::uint64_t(1) << 53) || exponent < -22 || exponent > 22) return false;
+    double v = static_cast<double>(digits);
+    v = exponent < 0 ? v / s_exact_powers_of_ten[-exponent] : v * s_exact_powers_of_ten[exponent];
+    value = negative ? -v : v;
+    end = p;
+    return true;
+}
+
 // strtod of a text made only of number characters (blanks, digits, '.',
 // 'e', 'E', '+', '-', ','), which holds no "inf", "nan" or hexadecimal form:
-// the same value and the same end, by the faster from_chars. `last` is the
-// end of the text.
-double number_prefix(const char* text, const char* last, const char** end) {
+// the same value and the same end, by the faster from_chars (or the short
+// form above). `last` is the end of the text, which need not be followed by
+// a NUL.
+inline double number_prefix(const char* text, const char* last, const char** end) {
+    double value = 0.0;
+    if (short_decimal(text, last, value, *end)) return value;
     const char* p = text;
     while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
     if (p < last && *p == '+') {
@@ -56,20 +109,133 @@ double number_prefix(const char* text, const char* last, const char** end) {
             return 0.0;
         }
     }
-    double value = 0.0;
     const std::from_chars_result r = std::from_chars(p, last, value, std::chars_format::general);
     if (r.ec == std::errc()) {
         *end = r.ptr;
         return value;
     }
     if (r.ec == std::errc::result_out_of_range) {  // strtod's infinity or zero
+        const std::string copy(text, last);
         char* e = nullptr;
-        value = std::strtod(text, &e);
-        *end = e;
+        value = std::strtod(copy.c_str(), &e);
+        *end = text + (e - copy.c_str());
         return value;
     }
     *end = text;
     return 0.0;
+}
+
+std::uint32_t hash_step(std::uint32_t hash, char c) {
+    return hash ^ ((hash << 5) + (hash >> 2) +
+                   static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c))));
+}
+
+// The comma-separated numbers of the text [text, last), holding `commas`
+// commas, as `DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values` reads them.
+bool parse_number_list(const char* text, const char* last, std::size_t commas, std::vector<float>& values) {
+    values.clear();
+    // Every number after the first follows a ',': room for one more number
+    // than there are commas holds them all, without the spare room of a
+    // grown vector (the token keeps the vector as it is).
+    values.reserve(commas + 1);
+    const char* p = text;
+    while (p < last) {
+        const char* end = nullptr;
+        const double value = number_prefix(p, last, &end);
+        if (end == p) return false;
+        values.push_back(static_cast<float>(value));
+        p = end;
+        while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
+        if (p == last || *p != ',') break;
+        ++p;
+    }
+    return true;
+}
+
+// What one pass over a text finds: whether every byte is a number
+// character, whether one is a ',' and whether the list of numbers read
+// without fault.
+struct NUMBER_SCAN {
+    bool m_numeric = true;
+    bool m_comma = false;
+    bool m_listed = true;
+};
+
+// One pass over a text that may be numeric: reads its list of numbers as
+// `parse_number_list` does into `values`, and the kind of every byte. The
+// bytes that the short form takes are number characters by its making;
+// those of the full conversion are tested, since it also takes texts such as
+// "inf", which are not numeric.
+void scan_number_text(const char* text, const char* last, const bool* number_chars, std::vector<float>& values,
+                      NUMBER_SCAN& out) {
+    values.clear();
+    bool numeric = true;
+    bool comma = false;
+    auto test = [&](const char* from, const char* to) {
+        for (; from < to; ++from) {
+            const auto c = static_cast<unsigned char>(*from);
+            numeric = numeric && number_chars[c];
+            comma = comma || c == ',';
+        }
+    };
+    const char* p = text;
+    while (p < last) {
+        double value = 0.0;
+        const char* end = nullptr;
+        if (!short_decimal(p, last, value, end)) {
+            value = number_prefix(p, last, &end);
+            if (end == p) {
+                out.m_listed = false;
+                break;
+            }
+            test(p, end);
+        }
+        values.push_back(static_cast<float>(value));
+        p = end;
+        while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
+        if (p == last || *p != ',') break;
+        comma = true;
+        ++p;
+    }
+    test(p, last);
+    out.m_numeric = numeric;
+    out.m_comma = comma;
+}
+
+// The token hash (KTL_CSTR_OPS's) of `length` bytes.
+std::uint32_t token_hash(const char* text, std::size_t length) {
+    std::uint32_t hash = 0;
+    for (std::size_t i = 0; i < length; ++i) hash = hash_step(hash, text[i]);
+    return hash;
+}
+
+// The key of a float-array text in a table of shared arrays: a hash that
+// takes sixteen bytes a step in two independent lanes, so that a list met
+// before is found for little more than the comparison of its text.
+std::uint64_t shared_array_key(const char* text, std::size_t length) {
+    constexpr std::uint64_t MIX = 0xbf58476d1ce4e5b9u;
+    auto word_at = [text](std::size_t at, std::size_t bytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + at, bytes);
+        return word;
+    };
+    std::uint64_t a = length * 0x9E3779B97F4A7C15u;
+    std::uint64_t b = 0x94d049bb133111ebu;
+    std::size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        a = (a ^ word_at(i, 8)) * MIX;
+        b = (b ^ word_at(i + 8, 8)) * MIX;
+        a ^= a >> 31;
+        b ^= b >> 31;
+    }
+    if (i + 8 <= length) {
+        a = (a ^ word_at(i, 8)) * MIX;
+        a ^= a >> 31;
+        i += 8;
+    }
+    b = (b ^ word_at(i, length - i)) * MIX;
+    const std::uint64_t h = (a ^ (b >> 32) ^ (b << 32)) * MIX;
+    return h ^ (h >> 29);
 }
 
 std::uint32_t combine(std::uint32_t seed, std::uint32_t value) {
@@ -92,6 +258,12 @@ DCALC_LIBERTY_TOKEN::DCALC_LIBERTY_TOKEN(const char* text, std::size_t length, s
     : m_string(text, length), m_hash(hash) {}
 
 DCALC_LIBERTY_TOKEN::~DCALC_LIBERTY_TOKEN() = default;
+
+std::uint32_t DCALC_LIBERTY_TOKEN::hash_of_text() const {
+    const std::uint32_t hash = token_hash(m_string.data(), m_string.size());
+    if (hash != 0) m_hash.store(hash, std::memory_order_relaxed);
+    return hash;
+}
 
 unsigned DCALC_LIBERTY_TOKEN::get_type() const { return 0; }
 
@@ -140,25 +312,13 @@ DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* tex
                                                                  std::uint32_t hash, std::vector<float> values)
     : DCALC_LIBERTY_TOKEN(text, length, hash), m_values(std::move(values)) {}
 
+DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length,
+                                                                 std::vector<float> values)
+    : DCALC_LIBERTY_TOKEN(text, length, 0), m_values(std::move(values)) {}
+
 bool DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(const char* text, std::vector<float>& values) {
-    values.clear();
-    const char* p = text;
     const char* const last = text + std::strlen(text);
-    // Every number after the first follows a ',': room for one more number
-    // than there are commas holds them all, without the spare room of a
-    // grown vector (the token keeps the vector as it is).
-    values.reserve(static_cast<std::size_t>(std::count(text, last, ',')) + 1);
-    while (*p != '\0') {
-        const char* end = nullptr;
-        const double value = number_prefix(p, last, &end);
-        if (end == p) return false;
-        values.push_back(static_cast<float>(value));
-        p = end;
-        while (is_blank_byte(static_cast<unsigned char>(*p))) ++p;
-        if (*p != ',') break;
-        ++p;
-    }
-    return true;
+    return parse_number_list(text, last, static_cast<std::size_t>(std::count(text, last, ',')), values);
 }
 
 unsigned DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_type() const { return 2; }
@@ -246,60 +406,61 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
         error = "string != NULL";
         return nullptr;
     }
-    if (text[0] == '\0') {
+    return create_token(text, std::strlen(text), error);
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text, std::size_t length,
+                                                                        std::string& error,
+                                                                        DCALC_LIBERTY_TOKEN_TABLE* shared_arrays) {
+    if (length == 0) {
         error = "string[0] != 0";
         return nullptr;
     }
-    // One pass gives the kind, the length and the hash (KTL_CSTR_OPS's, which
-    // the token keeps) of the text.
-    bool numeric = true;
-    bool comma = false;
-    std::uint32_t hash = 0;
-    const char* p = text;
-    for (; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        numeric = numeric && m_number_chars[c];
-        comma = comma || c == ',';
-        hash ^= (hash << 5) + (hash >> 2) +
-                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    // A text that starts with another byte is a text token, hashed only
+    // when it is new; else one pass gives the kind and the numbers of a
+    // float array, whose token hash waits for its first use.
+    if (!m_number_chars[static_cast<unsigned char>(text[0])])
+        return create_text_token(text, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length));
+    // Only float arrays join the shared table, so a text found there is one.
+    const std::uint64_t key = shared_arrays != nullptr ? shared_array_key(text, length) : 0;
+    if (shared_arrays != nullptr) {
+        if (const DCALC_LIBERTY_TOKEN* found = shared_arrays->find(text, length, key)) return found;
     }
-    const auto length = static_cast<std::size_t>(p - text);
-    if (numeric) {
-        DCALC_LIBERTY_TOKEN* token = nullptr;
-        std::vector<float> values;
-        if (comma) {
-            if (!DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(text, values)) {
-                error = std::string("float array \"") + text + "\" contains characters that are not floats";
-                return nullptr;
-            }
+    thread_local std::vector<float> t_numbers;
+    NUMBER_SCAN scan;
+    scan_number_text(text, text + length, m_number_chars, t_numbers, scan);
+    if (!scan.m_numeric) return create_text_token(text, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length));
+    const bool comma = scan.m_comma;
+    DCALC_LIBERTY_TOKEN* token = nullptr;
+    std::vector<float> values;
+    if (comma) {
+        if (!scan.m_listed) {
+            error = "float array \"" + std::string(text, length) + "\" contains characters that are not floats";
+            return nullptr;
         }
-        // The entry first, so that a made token is always listed (and ended).
-        m_number_tokens.push_back(nullptr);
-        try {
-            if (comma)
-                token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, length, hash, std::move(values));
-            else
-                token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, hash);
-        } catch (...) {
-            m_number_tokens.pop_back();
-            throw;
-        }
-        m_number_tokens.back() = token;
-        return token;
+        // Exactly the room of the numbers: the token keeps the vector as it is.
+        values.assign(t_numbers.begin(), t_numbers.end());
     }
-    const std::uint64_t table_hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(text, length);
-    return m_token_hash.find_or_insert(text, length, table_hash,
-                                       [&] { return make_token<DCALC_LIBERTY_TOKEN>(text, length, hash); });
+    // The entry first, so that a made token is always listed (and ended).
+    m_number_tokens.push_back(nullptr);
+    try {
+        if (comma)
+            token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, length, std::move(values));
+        else
+            token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, token_hash(text, length));
+    } catch (...) {
+        m_number_tokens.pop_back();
+        throw;
+    }
+    m_number_tokens.back() = token;
+    if (comma && shared_arrays != nullptr) shared_arrays->insert(token, key);
+    return token;
 }
 
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_text_token(const char* text, std::size_t length,
                                                                              std::uint64_t table_hash) {
     return m_token_hash.find_or_insert(text, length, table_hash, [&] {
-        std::uint32_t hash = 0;
-        for (std::size_t i = 0; i < length; ++i)
-            hash ^= (hash << 5) + (hash >> 2) +
-                    static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(text[i])));
-        return make_token<DCALC_LIBERTY_TOKEN>(text, length, hash);
+        return make_token<DCALC_LIBERTY_TOKEN>(text, length, token_hash(text, length));
     });
 }
 

@@ -43,6 +43,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,11 +87,23 @@ class DCALC_LIBERTY_TOKEN {
 
     const std::string& get_string() const { return m_string; }
     const char* c_str() const { return m_string.c_str(); }
-    std::uint32_t get_hash() const { return m_hash; }
+    // The hash of the text (KTL_CSTR_OPS's). A float array's is computed on
+    // the first call: a library's tables are read for their numbers and
+    // almost never hashed, and the hash, one step a byte, would cost more
+    // than reading them.
+    std::uint32_t get_hash() const {
+        const std::uint32_t hash = m_hash.load(std::memory_order_relaxed);
+        return hash != 0 ? hash : hash_of_text();
+    }
 
   protected:
     std::string m_string;
-    std::uint32_t m_hash;
+    // 0 until computed (a text whose hash is 0 is hashed on every call);
+    // atomic so that threads that ask at once write the same value safely.
+    mutable std::atomic<std::uint32_t> m_hash;
+
+  private:
+    std::uint32_t hash_of_text() const;
 };
 
 class DCALC_LIBERTY_FLOAT_TOKEN : public DCALC_LIBERTY_TOKEN {
@@ -114,6 +127,8 @@ class DCALC_LIBERTY_FLOAT_ARRAY_TOKEN : public DCALC_LIBERTY_TOKEN {
     // With the text's length and hash already computed.
     DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length, std::uint32_t hash,
                                     std::vector<float> values);
+    // With the text's length; the hash is left to the first `get_hash`.
+    DCALC_LIBERTY_FLOAT_ARRAY_TOKEN(const char* text, std::size_t length, std::vector<float> values);
     // The comma-separated numbers of `text`: the list ends at the end of the
     // text, after a trailing ',' or at a number that no ',' follows. False
     // when a place that must hold a number does not (‹1,,2›).
@@ -226,6 +241,14 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     // internal error's text in `error` (for readers that report it with the
     // file and line first).
     const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::string& error);
+    // As `create_token(text, error)`, for the `length` bytes at `text`, which
+    // hold no NUL byte and need none after them. With `shared_arrays`, a
+    // float-array text already in that table gives the token made for it
+    // then, and a float-array token made now joins the table, so that equal
+    // number lists share one token. The table is the caller's, filled only
+    // through this call (its keys are a hash of the collection's own).
+    const DCALC_LIBERTY_TOKEN* create_token(const char* text, std::size_t length, std::string& error,
+                                            DCALC_LIBERTY_TOKEN_TABLE* shared_arrays = nullptr);
     // Whether `create_token` makes a numeric token of `text` (a float or a
     // float array: only blanks, digits, '.', 'e', 'E', '+', '-' and ',').
     bool is_number_text(const char* text) const {

@@ -90,6 +90,31 @@ TEST_F(DcalcLibertyParser, FormsAndWhatTheyBecome) {
     for (const CASE& c : cases) EXPECT_EQ(parse(c.text, c.replace), c.tree) << c.text;
 }
 
+// Long quoted texts with a comment, a backslash, a line end or the closing
+// quote at every place across several sixteen-byte spans give the text
+// without them; names that differ only inside keep tokens of their own.
+TEST_F(DcalcLibertyParser, LongQuotedTextsAndNamesAlikeButInside) {
+    const std::string body(40, 'x');
+    for (std::size_t at = 0; at <= body.size(); ++at) {
+        const std::string head = body.substr(0, at);
+        const std::string tail = body.substr(at);
+        for (const char* cut : {"/*c*/", "\\", "\n", "/*\n*/"})
+            EXPECT_EQ(parse("s : \"" + head + cut + tail + "\" ;"), "{s=" + body + "}") << at << " " << cut;
+        EXPECT_EQ(parse("s : \"" + head + "\"" + tail + " ;"), "{s=" + body + "}") << at;
+        EXPECT_EQ(parse("s : \"" + head + "/" + tail + "\" ;"), "{s=" + head + "/" + tail + "}") << at;
+    }
+    DCALC_LIBERTY_DB_MGR mgr;
+    DCALC_LIBERTY_PARSER parser;
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "n : abcdefgh_" + std::to_string(i) + "_12345678 ;\n";
+    ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.write("alike.lib", text).c_str(), false));
+    const auto& values = mgr.m_roots[0]->m_key_values;
+    ASSERT_EQ(values.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(values[static_cast<std::size_t>(i)].m_value->get_string(),
+                  "abcdefgh_" + std::to_string(i) + "_12345678");
+}
+
 TEST_F(DcalcLibertyParser, DeepNestingIsRead) {
     std::string text;
     for (int i = 0; i < 200000; ++i) text += "g () {\n";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -86,6 +87,89 @@ TEST(DcalcLibertyToken, NumbersConvertAsStrtodDoes) {
         ASSERT_TRUE(DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::parse_values(list.c_str(), values)) << list;
         EXPECT_EQ(std::memcmp(&values[0], &expected, sizeof expected), 0) << list;
     }
+}
+
+// Decimals at the edges of the short exact conversion (digits up to 2^53,
+// powers of ten up to 22 either way) and past them, and a spread of table
+// values: each number, alone and in a list, is what strtod gives, bit for
+// bit; a list's hash, made on first use, is the text's.
+TEST(DcalcLibertyToken, DecimalsAtTheEdgesOfTheShortFormConvertAsStrtodDoes) {
+    std::vector<std::string> texts = {"9007199254740992",
+                                      "9007199254740993",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "0.1234567890123456789",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "123.456e-20",
+                                      "4503599627370497e-22",
+                                      "0.00000000000000000000001",
+                                      "2.e-3",
+                                      "1.5e",
+                                      "-0.0",
+                                      "+0.25e+3",
+                                      "0.3",
+                                      "3.4028235e38",
+                                      "1.17549435e-38",
+                                      "7.0e-46",
+                                      "0.0518516000",
+                                      "1e99999999999",
+                                      "00000000000000000000000001.5"};
+    char text[64];
+    for (int i = 0; i < 3000; ++i) {
+        std::snprintf(text, sizeof text, "%.*f", i % 13, (i * 7919 % 100003) / 977.0 - 40.0);
+        texts.push_back(text);
+    }
+    DCALC_LIBERTY_DB_MGR mgr;
+    for (const std::string& t : texts) {
+        const float expected = static_cast<float>(std::strtod(t.c_str(), nullptr));
+        const float alone = mgr.create_token(t.c_str())->get_float_value(0);
+        EXPECT_EQ(std::memcmp(&alone, &expected, sizeof alone), 0) << t << ": " << alone << " vs " << expected;
+        const std::string list = "7, " + t + " ,8";
+        const DCALC_LIBERTY_TOKEN* token = mgr.create_token(list.c_str());
+        ASSERT_EQ(token->get_type(), 2u) << list;
+        const std::vector<float>& values = token->get_float_array();
+        ASSERT_EQ(values.size(), t == "1.5e" ? 2u : 3u) << list;  // "1.5e" ends the list at its 'e'
+        EXPECT_EQ(std::memcmp(&values[1], &expected, sizeof expected), 0) << list;
+        EXPECT_EQ(token->get_hash(), KTL_CSTR_OPS::hash(list.c_str())) << list;
+        EXPECT_EQ(token->get_hash(), KTL_CSTR_OPS::hash(list.c_str())) << list;
+    }
+}
+
+// Texts given by length are read only up to it, whatever bytes follow; with
+// a table of shared lists, equal lists give one token and others their own.
+TEST(DcalcLibertyToken, TextsByLengthAndSharedLists) {
+    DCALC_LIBERTY_DB_MGR mgr;
+    std::string error;
+    const char buffer[] = "1.5,2.5999 1e4009 INV1x";
+    const DCALC_LIBERTY_TOKEN* list = mgr.create_token(buffer, 7, error);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->get_string(), "1.5,2.5");
+    EXPECT_EQ(list->get_float_array(), (std::vector<float>{1.5f, 2.5f}));
+    const DCALC_LIBERTY_TOKEN* huge = mgr.create_token(buffer + 11, 5, error);  // "1e400", out of range
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->get_float_value(0), static_cast<float>(std::strtod("1e400", nullptr)));
+    EXPECT_EQ(mgr.create_token(buffer + 18, 4, error), mgr.create_token("INV1"));
+    EXPECT_EQ(mgr.create_token(buffer, 0, error), nullptr);
+    EXPECT_EQ(error, "string[0] != 0");
+    EXPECT_EQ(mgr.create_token("1,,2", 4, error), nullptr);
+    EXPECT_EQ(error, "float array \"1,,2\" contains characters that are not floats");
+
+    DCALC_LIBERTY_TOKEN_TABLE shared;
+    const std::string a = "0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7";
+    const std::string b = "0.1, 0.2, 0.3, 0.9, 0.5, 0.6, 0.7";  // differs only in the middle
+    const DCALC_LIBERTY_TOKEN* first = mgr.create_token(a.data(), a.size(), error, &shared);
+    EXPECT_EQ(mgr.create_token(a.data(), a.size(), error, &shared), first);
+    const DCALC_LIBERTY_TOKEN* other = mgr.create_token(b.data(), b.size(), error, &shared);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(other->get_float_array()[3], 0.9f);
+    EXPECT_NE(mgr.create_token(a.data(), a.size(), error), first);  // without the table, a token of its own
+    // Texts and single numbers do not join the table.
+    EXPECT_EQ(mgr.create_token("1,pf", 4, error, &shared), mgr.create_token("1,pf"));
+    EXPECT_NE(mgr.create_token("0.5", 3, error, &shared), mgr.create_token("0.5", 3, error, &shared));
+    EXPECT_EQ(shared.size(), 2u);
 }
 
 TEST(DcalcLibertyToken, TextsAreInternedNumbersAreNot) {
