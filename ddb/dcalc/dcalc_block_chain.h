@@ -16,6 +16,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // A block of `bytes` bytes, aligned for any object (and to 2 MiB from
@@ -48,4 +51,47 @@ class DCALC_BLOCK_CHAIN {
     unsigned char* m_next = nullptr;  // in the latest carved block
     std::size_t m_left = 0;
     std::size_t m_block_size;  // of the next carved block
+};
+
+// A fixed number of entries in one block of their own, all bytes zero at
+// first (the hash tables of a read, whose arrays reach tens of MiB, take
+// huge pages too). Entries are moved as bytes; an entry whose bytes are all
+// zero must be its default value.
+template <class T>
+class DCALC_BLOCK_ARRAY {
+    static_assert(std::is_trivially_copyable_v<T>, "entries are moved as bytes");
+
+  public:
+    DCALC_BLOCK_ARRAY() = default;
+    explicit DCALC_BLOCK_ARRAY(std::size_t count) : m_size(count) {
+        if (count == 0) return;
+        m_data = static_cast<T*>(dcalc_allocate_block(count * sizeof(T)));
+        // Huge blocks are fresh mappings, zero already.
+        if (count * sizeof(T) < DCALC_HUGE_BLOCK) std::memset(static_cast<void*>(m_data), 0, count * sizeof(T));
+    }
+    DCALC_BLOCK_ARRAY(const DCALC_BLOCK_ARRAY&) = delete;
+    DCALC_BLOCK_ARRAY& operator=(const DCALC_BLOCK_ARRAY&) = delete;
+    DCALC_BLOCK_ARRAY(DCALC_BLOCK_ARRAY&& other) noexcept { swap(other); }
+    DCALC_BLOCK_ARRAY& operator=(DCALC_BLOCK_ARRAY&& other) noexcept {
+        DCALC_BLOCK_ARRAY(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~DCALC_BLOCK_ARRAY() { dcalc_free_block(m_data, m_size * sizeof(T)); }
+
+    void swap(DCALC_BLOCK_ARRAY& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+
+  private:
+    T* m_data = nullptr;
+    std::size_t m_size = 0;
 };

@@ -362,7 +362,7 @@ void DCALC_LIBERTY_TOKEN_TABLE::insert(const DCALC_LIBERTY_TOKEN* token, std::ui
 }
 
 void DCALC_LIBERTY_TOKEN_TABLE::grow() {
-    std::vector<SLOT> old(m_slots.empty() ? 64 : 2 * m_slots.size());
+    DCALC_BLOCK_ARRAY<SLOT> old(m_slots.empty() ? 64 : 2 * m_slots.size());
     old.swap(m_slots);
     m_shift = 64;
     for (std::size_t n = m_slots.size(); n > 1; n >>= 1) --m_shift;

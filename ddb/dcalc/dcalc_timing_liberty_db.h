@@ -196,7 +196,7 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
 
-    std::vector<SLOT> m_slots;
+    DCALC_BLOCK_ARRAY<SLOT> m_slots;
     std::size_t m_size = 0;
     unsigned m_shift = 64;
 };
