@@ -21,8 +21,8 @@
 //   state 1 *CONN, 2 *CAP, 3 *RES), *VARIATION_PARAMETERS (5). *PORTS is
 //   optional: a *D_NET may follow the header or the name map directly.
 //
-// The file is read once, line by line; a line keeps no "\r" of a CRLF end,
-// '@' reads as '_', "//" starts a comment.
+// The file is read once, in large blocks whose lines are handled in place; a
+// line keeps no "\r" of a CRLF end, '@' reads as '_', "//" starts a comment.
 //
 // Failures: a file that cannot be opened (a name not ending ".bz2") gives
 // false and records nothing. Every other failure posts
@@ -92,19 +92,27 @@ class DCALC_SPEF_PARSER {
     std::string m_delay_type;
 
   private:
-    void handle_line(std::string& line, DCALC_LIBERTY_DB_MGR& db);
+    // The words of a line, as views into the line.
+    using WORDS = std::vector<std::string_view>;
+
+    void handle_line(std::string_view line, DCALC_LIBERTY_DB_MGR& db);
     void handle_header_entry(const std::string& key, std::string& value, DCALC_LIBERTY_DB_MGR& db);
-    void handle_name_map_entry(const std::string& index, const std::string& name);
-    void handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters);
-    std::string resolve_keyword_name(const std::string& keyword);
+    void handle_name_map_entry(std::string_view index, std::string_view name);
+    void handle_variation_parameter_entry(const WORDS& declaration_parameters);
+    // The keyword with its name-map references replaced: the keyword itself
+    // when it holds none, else the text built in `buffer`.
+    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer);
     // The name of a name-map index, or null.
-    const std::string* find_mapped_name(const std::string& index);
-    void handle_detailed_net_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    void handle_connections_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    void handle_capacitances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    void handle_resistances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    bool prepare_line(std::string& line);
-    void start_net(const std::string& line, DCALC_LIBERTY_DB_MGR& db);
+    const std::string* find_mapped_name(std::string_view index);
+    void handle_detailed_net_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_capacitances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_resistances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    // Prepares the `size` bytes of a line at `text` in place and splits it
+    // into `m_words`; false for a line left blank.
+    bool prepare_line(char* text, std::size_t& size);
+    // A "*D_NET" line, split in `m_words`.
+    void start_net(DCALC_LIBERTY_DB_MGR& db);
     void handle_unit(const std::string& key, const std::string& value);
     void set_character_type(unsigned char c, VALID_CHARACTER_TYPE type);
 
@@ -115,13 +123,13 @@ class DCALC_SPEF_PARSER {
     void open_group();
     void close_group(DCALC_LIBERTY_DB_MGR& db);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
-    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value);
-    // As above, for the `length` bytes at `value` (a terminated text) whose
-    // `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is `hash`.
-    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value, std::size_t length, std::uint64_t hash);
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value);
+    // As above, for a value whose `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is
+    // `hash`.
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value, std::uint64_t hash);
     // Puts the `text_hash` of each of `count` texts in `hashes` and prefetches
     // what the lookups of those texts read first.
-    void prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes);
+    void prefetch_texts(const std::string_view* texts, std::size_t count, std::uint64_t* hashes);
     // The first slot of `m_value_tokens` probed for a float of these bits,
     // and its prefetch for a value that `add_number_leaf` will take.
     std::size_t value_home(std::uint32_t bits) const;
@@ -141,7 +149,11 @@ class DCALC_SPEF_PARSER {
     int m_line = 0;
     bool m_net_recorded = false;
     bool m_first_header = true;
-    std::vector<std::string> m_words;
+    // The words of the prepared line, and whether it holds a '*'.
+    WORDS m_words;
+    bool m_line_has_star = false;
+    // The texts that names resolve into (an entry has up to three names).
+    std::string m_resolved[3];
     // The leaf texts of net entries (see the unit).
     const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
@@ -164,10 +176,12 @@ class DCALC_SPEF_PARSER {
     std::size_t m_value_count = 0;
     // Emptied vectors of closed groups, for the next groups opened.
     std::vector<DCALC_LIBERTY_LEAF_STRING> m_spare_groups;
-    // The latest index `find_mapped_name` found ("" for none) and its name.
+    // The latest index `find_mapped_name` found and its name in
+    // `m_name_map` (null for none; any change to the map forgets it).
     std::string m_last_index;
-    std::string m_last_name;
+    const std::string* m_last_name = nullptr;
     float m_coupling_factor = 1.0f;
+    // A word copied out of its line for the calls that take a terminated text.
     std::string m_number;
 };
 
@@ -177,3 +191,5 @@ void split_string(const std::string& text, std::vector<std::string>& out);
 // The search of the entry pattern "(\*\w+)\s+(.*)\s*" in one line: true with
 // the key (group 1) and the value (group 2) on a match.
 bool spef_match_entry(std::string_view line, std::string& key, std::string& value);
+// As above, the key and the value as views into `line`.
+bool spef_match_entry(std::string_view line, std::string_view& key, std::string_view& value);

@@ -222,6 +222,12 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
             if (!m_number_chars[static_cast<unsigned char>(*text)]) return false;
         return true;
     }
+    // As above, for the `length` bytes at `text` (not terminated).
+    bool is_number_text(const char* text, std::size_t length) const {
+        for (std::size_t i = 0; i < length; ++i)
+            if (!m_number_chars[static_cast<unsigned char>(text[i])]) return false;
+        return true;
+    }
     // The token of the `length` bytes at `text`, known to be a non-empty text
     // that `is_number_text` refuses, whose `text_hash` is `table_hash`: as
     // `create_token` gives.

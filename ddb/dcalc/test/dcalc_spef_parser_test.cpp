@@ -308,6 +308,37 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
     EXPECT_EQ(dcalc_test_internal_error([&] { bz2_parser.parse_file(m_mgr); }), "Failed to open " + missing_bz2);
 }
 
+// Files far larger than the reader's blocks, with a line longer than a block:
+// every line keeps its text and its number, and a last line without "\n"
+// is still read.
+TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
+    const std::string flow(700000, 'f');
+    std::string text = "*SPEF \"x\"\r\n*DESIGN_FLOW \"" + flow + "\"\r\n*DELIMITER :\n*C_UNIT 1 PF\n*NAME_MAP\n";
+    const int names = 60000;
+    for (int i = 1; i <= names; ++i) text += "*" + std::to_string(i) + " name_" + std::to_string(i) + "@x\r\n";
+    text += "*PORTS\n*D_NET *" + std::to_string(names) + " 2\n*CAP\n1 *" + std::to_string(names) + ":1 3\n";
+    const int lines = 5 + names + 4;  // up to the capacitance line
+    const std::string last = "name_" + std::to_string(names) + "_x";
+    std::string tree = parse(text + "*END");
+    const std::size_t at = tree.find(flow);
+    ASSERT_NE(at, std::string::npos);
+    tree.replace(at, flow.size(), "F");
+    EXPECT_EQ(tree, "({SPEF=x}{DESIGN_FLOW=F}({net=" + last + "}{total_capacitance=2}({cap_id=1}{node=" + last +
+                        ":1}{capacitance=3})))");
+    EXPECT_EQ(m_name_map_size, static_cast<std::size_t>(names));
+
+    const std::string path = m_dir.write("late.spef", text + "2 *1:1\n*END\n");
+    msg_capture_clear();
+    DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+    setup(parser);
+    EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_file(m_mgr); }),
+              "Expected 3 or 4 parameters for capacitance entry, got 2");
+    const auto posted = msg_capture_messages();
+    ASSERT_GE(posted.size(), 1u);
+    EXPECT_NE(posted[0].user_text.find(" at line " + std::to_string(lines + 1) + ": "), std::string::npos)
+        << posted[0].user_text;
+}
+
 TEST_F(DcalcSpefParser, VariationParameters) {
     const std::string path =
         m_dir.write("v.spef",
