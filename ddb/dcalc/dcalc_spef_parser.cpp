@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
@@ -96,17 +99,15 @@ const BYTE_CLASSES s_classes;
 bool is_word_byte(unsigned char c) { return s_classes.word[c]; }
 bool is_space_byte(unsigned char c) { return s_classes.space[c]; }
 
-// Which of the net-section keywords "*CONN", "*CAP", "*RES", "*END" the line
-// holds anywhere (bits 1, 2, 4, 8).
-unsigned net_keywords(std::string_view line) {
+// Which of the net-section keywords "*CONN", "*CAP", "*RES", "*END" start
+// at the '*' at `star` of the `size` bytes at `text` (bits 1, 2, 4, 8).
+unsigned net_keywords_at(const char* text, std::size_t star, std::size_t size) {
+    const std::string_view rest(text + star + 1, size - star - 1);
     unsigned found = 0;
-    for (std::size_t star = line.find('*'); star != std::string_view::npos; star = line.find('*', star + 1)) {
-        const std::string_view rest = line.substr(star + 1);
-        if (rest.substr(0, 4) == "CONN") found |= 1;
-        if (rest.substr(0, 3) == "CAP") found |= 2;
-        if (rest.substr(0, 3) == "RES") found |= 4;
-        if (rest.substr(0, 3) == "END") found |= 8;
-    }
+    if (rest.substr(0, 4) == "CONN") found |= 1;
+    if (rest.substr(0, 3) == "CAP") found |= 2;
+    if (rest.substr(0, 3) == "RES") found |= 4;
+    if (rest.substr(0, 3) == "END") found |= 8;
     return found;
 }
 
@@ -164,6 +165,10 @@ std::string format(const char* pattern, const std::string& a, const std::string&
     return out;
 }
 
+// The bytes readable past the end of a line handed out by SPEF_LINE_SOURCE
+// (the line preparation reads whole 16-byte chunks).
+constexpr std::size_t SPEF_LINE_PADDING = 16;
+
 // The lines of a plain, gzip or bzip2 file. The file is taken in large
 // blocks and each line is handed out in place in its block, so the reader
 // may change its bytes; a line that runs past the end of a block is moved
@@ -210,9 +215,9 @@ class SPEF_LINE_SOURCE {
     void refill() {
         const std::size_t rest = m_end - m_pos;
         if (m_block == nullptr) {
-            m_block.reset(new char[m_capacity]);
+            m_block.reset(new char[m_capacity + SPEF_LINE_PADDING]);
         } else if (rest == m_capacity) {
-            std::unique_ptr<char[]> larger(new char[2 * m_capacity]);
+            std::unique_ptr<char[]> larger(new char[2 * m_capacity + SPEF_LINE_PADDING]);
             std::memcpy(larger.get(), m_block.get(), rest);
             m_block = std::move(larger);
             m_capacity *= 2;
@@ -580,15 +585,74 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
 }
 
 // Makes a read line ready for its state, in one pass over its bytes that
-// also splits it into `m_words`: a NUL byte anywhere is an error, one
-// trailing '\r' is dropped, every '@' becomes '_', and a "//" comment is
-// cut. False for a line left blank (one without words).
+// also splits it into `m_words` and notes the net-section keywords it holds
+// (`m_net_keywords`): a NUL byte anywhere is an error, one trailing '\r' is
+// dropped, every '@' becomes '_', and a "//" comment is cut. False for a
+// line left blank (one without words).
+//
+// The bytes are classified 16 at a time: a mask of the blanks gives the
+// word boundaries, and a mask of the bytes that preparation acts on (NUL,
+// '@', '/', '*') is visited bit by bit. The line may be read up to 15 bytes
+// past its end (SPEF_LINE_PADDING); those bytes are masked off.
 bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
     m_words.clear();
-    m_line_has_star = false;
+    m_net_keywords = 0;
     std::size_t end = size;
     std::size_t word = 0;
     bool in_word = false;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i four = _mm_set1_epi8(4);
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i at = _mm_set1_epi8('@');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i star = _mm_set1_epi8('*');
+    unsigned previous_space = 1;  // the start of the line acts as a blank
+    for (std::size_t base = 0; base < end; base += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base));
+        unsigned valid = end - base >= 16 ? 0xFFFFu : (1u << (end - base)) - 1u;
+        // '\t' to '\r' are the bytes whose distance from '\t' is at most 4.
+        const __m128i from_tab = _mm_sub_epi8(v, tab);
+        const __m128i spaces =
+            _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(_mm_min_epu8(from_tab, four), from_tab));
+        const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, at)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, star)));
+        unsigned special = static_cast<unsigned>(_mm_movemask_epi8(specials)) & valid;
+        while (special != 0) {
+            const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(special));
+            special &= special - 1;
+            const char c = text[i];
+            if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+            if (c == '@') {
+                text[i] = '_';
+            } else if (c == '*') {
+                m_net_keywords |= net_keywords_at(text, i, size);
+            } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
+                if (std::memchr(text + i, '\0', size - i) != nullptr)
+                    fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+                end = i;
+                valid &= (1u << (i - base)) - 1u;
+                break;
+            }
+        }
+        const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(spaces)) & valid;
+        const unsigned after_space = ((space << 1) | previous_space) & valid;
+        // Word starts: a byte not blank after a blank; word ends: a blank
+        // after a byte not blank. They alternate.
+        unsigned edges = ((~space & after_space) | (space & ~after_space)) & valid;
+        while (edges != 0) {
+            const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(edges));
+            edges &= edges - 1;
+            if (in_word)
+                m_words.emplace_back(text + word, i - word);
+            else
+                word = i;
+            in_word = !in_word;
+        }
+        previous_space = (space >> 15) & 1u;
+    }
+#else
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const unsigned char line_class = s_classes.line[c];
@@ -602,7 +666,7 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
             if (c == '@') {
                 text[i] = '_';
             } else if (c == '*') {
-                m_line_has_star = true;
+                m_net_keywords |= net_keywords_at(text, i, size);
             } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
                 if (std::memchr(text + i, '\0', size - i) != nullptr)
                     fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
@@ -613,6 +677,7 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
         if (!in_word) word = i;
         in_word = true;
     }
+#endif
     if (in_word) m_words.emplace_back(text + word, end - word);
     if (end == size && end != 0 && text[end - 1] == '\r') --end;
     size = end;
@@ -629,7 +694,7 @@ void DCALC_SPEF_PARSER::start_net(DCALC_LIBERTY_DB_MGR& db) {
 
 // A line inside a detailed net.
 void DCALC_SPEF_PARSER::handle_line(std::string_view line, DCALC_LIBERTY_DB_MGR& db) {
-    const unsigned keywords = m_line_has_star ? net_keywords(line) : 0;
+    const unsigned keywords = m_net_keywords;
     if ((keywords & 1) != 0) {
         m_net_state = 1;
     } else if ((keywords & 2) != 0) {

@@ -149,9 +149,10 @@ class DCALC_SPEF_PARSER {
     int m_line = 0;
     bool m_net_recorded = false;
     bool m_first_header = true;
-    // The words of the prepared line, and whether it holds a '*'.
+    // The words of the prepared line, and the net-section keywords it
+    // holds ("*CONN", "*CAP", "*RES", "*END": bits 1, 2, 4, 8).
     WORDS m_words;
-    bool m_line_has_star = false;
+    unsigned m_net_keywords = 0;
     // The texts that names resolve into (an entry has up to three names).
     std::string m_resolved[3];
     // The leaf texts of net entries (see the unit).
