@@ -361,15 +361,13 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_vie
     add_leaf(key, value_token);
 }
 
-// The leaf texts of an RC entry: their hashes are computed, and the slots
-// that their lookups read are prefetched, before the entry's value is
-// converted, so that the conversion overlaps the memory reads (the store's
-// table of all names is far larger than the processor's caches). The
-// value's slot in the table of value tokens is prefetched in turn before
-// the texts are looked up.
-void DCALC_SPEF_PARSER::prefetch_texts(const std::string_view* texts, std::size_t count, std::uint64_t* hashes) {
+// The leaf texts of an RC entry: the slots that their lookups read are
+// prefetched before the entry's value is converted, so that the conversion
+// overlaps the memory reads (the store's table of all names is far larger
+// than the processor's caches). The value's slot in the table of value
+// tokens is prefetched in turn before the texts are looked up.
+void DCALC_SPEF_PARSER::prefetch_texts(const std::uint64_t* hashes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        hashes[i] = DCALC_LIBERTY_TOKEN_TABLE::text_hash(texts[i].data(), texts[i].size());
         __builtin_prefetch(&m_recent[static_cast<std::size_t>(hashes[i] >> 40) & (RECENT_TOKENS - 1)]);
         m_db->prefetch_text_token(hashes[i]);
     }
@@ -476,7 +474,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_numbers = DCALC_LIBERTY_TOKEN_TABLE();
     m_value_tokens.assign(1024, VALUE_TOKEN());
     m_value_count = 0;
-    m_last_name = nullptr;
+    forget_mapped_names();
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     m_spare_groups.clear();
     // The factor of every coupling capacitance: the table's entry for the
@@ -516,7 +514,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     value_text.assign(value);
                     handle_header_entry(key_text, value_text, db);
                     m_name_map.clear();
-                    m_last_name = nullptr;
+                    forget_mapped_names();
                     m_global_state = 1;
                     m_net_state = 0;
                 } else if (contains(line, "*D_NET")) {
@@ -795,7 +793,7 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
 // ---------------------------------------------------------------- names
 
 void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::string_view name) {
-    m_last_name = nullptr;
+    forget_mapped_names();
     if (m_spef_droplist != nullptr &&
         std::find(m_spef_droplist->begin(), m_spef_droplist->end(), name) != m_spef_droplist->end())
         return;
@@ -823,45 +821,88 @@ void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::strin
         store(name);
 }
 
-// The lines of a net name the same index again and again ("*12:1", "*12:2"
-// ...), so the latest index found is kept with its name; any change to the
-// map forgets it.
-const std::string* DCALC_SPEF_PARSER::find_mapped_name(std::string_view index) {
-    if (m_last_name != nullptr && index == m_last_index) return m_last_name;
-    const auto it = m_name_map.find_as(index);
-    if (it == m_name_map.end()) return nullptr;
-    m_last_index.assign(index);
-    m_last_name = &it->second;
-    return m_last_name;
+// Nearly every index is a star and a number ("*12"), and the lines of a net
+// name the same few indices again and again: the names found are kept by
+// the index's number (up to a bound that the map's size sets), with their
+// hashes, so that a net's texts need hashing only past the name. Any other
+// index keeps the latest one found.
+DCALC_SPEF_PARSER::MAPPED_NAME DCALC_SPEF_PARSER::find_mapped_name(std::string_view index) {
+    if (!m_mapped_names_valid) {
+        m_mapped_names.clear();
+        m_last_name = MAPPED_NAME();
+        m_mapped_names_valid = true;
+    }
+    auto look_up = [this](std::string_view text) {
+        const auto it = m_name_map.find_as(text);
+        if (it == m_name_map.end()) return MAPPED_NAME{&m_absent_name, 0};
+        return MAPPED_NAME{&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
+    };
+    // "*0", or '*' and up to nine digits without a leading zero.
+    std::size_t number = 0;
+    bool numeric = index.size() >= 2 && index.size() <= 10 && (index[1] != '0' || index.size() == 2);
+    for (std::size_t i = 1; numeric && i < index.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(index[i]) - static_cast<unsigned>('0');
+        numeric = digit <= 9;
+        number = number * 10 + digit;
+    }
+    if (numeric && number <= 2 * static_cast<std::size_t>(m_name_map.size()) + 1024) {
+        if (number >= m_mapped_names.size()) m_mapped_names.resize(number + 1);
+        MAPPED_NAME& entry = m_mapped_names[number];
+        if (entry.m_name == nullptr) entry = look_up(index);
+        return entry.m_name == &m_absent_name ? MAPPED_NAME() : entry;
+    }
+    if (m_last_name.m_name == nullptr || index != m_last_index) {
+        m_last_index.assign(index);
+        m_last_name = look_up(index);
+    }
+    return m_last_name.m_name == &m_absent_name ? MAPPED_NAME() : m_last_name;
 }
 
 // The text between index markers is copied in runs; only '*' can be the
 // index marker (a later header entry may give it another type, and then
-// nothing is an index). Words are short: plain loops find the markers.
-std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keyword, std::string& buffer) {
+// nothing is an index). Words are short: plain loops find the markers. The
+// hash of the result grows with it, starting from the name's own hash when
+// the result starts with a name.
+std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keyword, std::string& buffer,
+                                                         std::uint64_t& hash) {
     const char* const data = keyword.data();
     const std::size_t size = keyword.size();
     std::size_t star = 0;
     while (star < size && data[star] != '*') ++star;
-    if (star == size || m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER) return keyword;
+    if (star == size || m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER) {
+        hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(data, size);
+        return keyword;
+    }
     buffer.clear();
+    std::uint64_t h = DCALC_LIBERTY_TOKEN_TABLE::TEXT_HASH_START;
+    auto append = [&](const char* text, std::size_t length) {
+        buffer.append(text, length);
+        h = DCALC_LIBERTY_TOKEN_TABLE::text_hash(h, text, length);
+    };
     std::size_t i = 0;
     for (;;) {
-        buffer.append(data + i, star - i);
+        append(data + i, star - i);
         std::size_t j = star + 1;
         while (j < size && m_character_types[static_cast<unsigned char>(data[j])] == NAME_CHAR) ++j;
         const std::string_view token(data + star, j - star);
-        const std::string* const name = find_mapped_name(token);
-        if (name != nullptr) buffer += *name;
+        const MAPPED_NAME name = find_mapped_name(token);
+        if (name.m_name != nullptr) {
+            if (buffer.empty()) {
+                buffer.assign(*name.m_name);
+                h = name.m_hash;
+            } else {
+                append(name.m_name->data(), name.m_name->size());
+            }
+        }
         if (j == size) {
-            if (name == nullptr)
+            if (name.m_name == nullptr)
                 std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
                             std::string(keyword).c_str());
             break;
         }
         // A byte of the table ends an unmapped token with a report; any
         // other byte ends it silently.
-        if (name == nullptr && m_character_types[static_cast<unsigned char>(data[j])] >= 0) {
+        if (name.m_name == nullptr && m_character_types[static_cast<unsigned char>(data[j])] >= 0) {
             if (s_allow_missing_spef_name_mapping)
                 std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
                             std::string(keyword).c_str());
@@ -873,10 +914,11 @@ std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keywor
         star = j;
         while (star < size && data[star] != '*') ++star;
         if (star == size) {
-            buffer.append(data + i, size - i);
+            append(data + i, size - i);
             break;
         }
     }
+    hash = h;
     return buffer;
 }
 
@@ -936,16 +978,16 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
     if (words != 3 && words != 4)
         fail("Expected 3 or 4 parameters for capacitance entry, got " + std::to_string(words));
     std::string_view texts[3];
-    texts[0] = resolve_keyword_name(declaration_parameters[0], m_resolved[0]);
+    std::uint64_t hashes[3];
+    texts[0] = resolve_keyword_name(declaration_parameters[0], m_resolved[0], hashes[0]);
     if (words == 3) {
-        texts[1] = resolve_keyword_name(declaration_parameters[1], m_resolved[1]);
+        texts[1] = resolve_keyword_name(declaration_parameters[1], m_resolved[1], hashes[1]);
     } else {
-        texts[1] = resolve_keyword_name(declaration_parameters[2], m_resolved[1]);
-        texts[2] = resolve_keyword_name(declaration_parameters[1], m_resolved[2]);
+        texts[1] = resolve_keyword_name(declaration_parameters[2], m_resolved[1], hashes[1]);
+        texts[2] = resolve_keyword_name(declaration_parameters[1], m_resolved[2], hashes[2]);
     }
     if (texts[0].empty() || texts[1].empty() || (words == 4 && texts[2].empty())) return;
-    std::uint64_t hashes[3];
-    prefetch_texts(texts, words - 1, hashes);
+    prefetch_texts(hashes, words - 1);
     const double value = words == 3
                              ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
                              : to_number(declaration_parameters[3]) *
@@ -964,12 +1006,12 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
     if (sensitivities && declaration_parameters.size() < 4) fail("declaration_parameters.size() >= 4");
     if (!sensitivities && declaration_parameters.size() != 4) fail("declaration_parameters.size() == 4");
     std::string_view texts[3];
-    texts[0] = resolve_keyword_name(declaration_parameters[0], m_resolved[0]);
-    texts[1] = resolve_keyword_name(declaration_parameters[2], m_resolved[1]);
-    texts[2] = resolve_keyword_name(declaration_parameters[1], m_resolved[2]);
-    if (texts[0].empty() || texts[1].empty() || texts[2].empty()) return;
     std::uint64_t hashes[3];
-    prefetch_texts(texts, 3, hashes);
+    texts[0] = resolve_keyword_name(declaration_parameters[0], m_resolved[0], hashes[0]);
+    texts[1] = resolve_keyword_name(declaration_parameters[2], m_resolved[1], hashes[1]);
+    texts[2] = resolve_keyword_name(declaration_parameters[1], m_resolved[2], hashes[2]);
+    if (texts[0].empty() || texts[1].empty() || texts[2].empty()) return;
+    prefetch_texts(hashes, 3);
     const float value =
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
     prefetch_value(value);

@@ -100,10 +100,22 @@ class DCALC_SPEF_PARSER {
     void handle_name_map_entry(std::string_view index, std::string_view name);
     void handle_variation_parameter_entry(const WORDS& declaration_parameters);
     // The keyword with its name-map references replaced: the keyword itself
-    // when it holds none, else the text built in `buffer`.
-    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer);
-    // The name of a name-map index, or null.
-    const std::string* find_mapped_name(std::string_view index);
+    // when it holds none, else the text built in `buffer`; `hash` is set to
+    // the result's `DCALC_LIBERTY_TOKEN_TABLE::text_hash`.
+    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer, std::uint64_t& hash);
+    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer) {
+        std::uint64_t hash = 0;
+        return resolve_keyword_name(keyword, buffer, hash);
+    }
+    // A name of `m_name_map` with its `text_hash`; the name is null for an
+    // index that is not mapped.
+    struct MAPPED_NAME {
+        const std::string* m_name = nullptr;
+        std::uint64_t m_hash = 0;
+    };
+    MAPPED_NAME find_mapped_name(std::string_view index);
+    // Forgets every name `find_mapped_name` remembers (the map changed).
+    void forget_mapped_names() { m_mapped_names_valid = false; }
     void handle_detailed_net_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_capacitances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
@@ -127,9 +139,9 @@ class DCALC_SPEF_PARSER {
     // As above, for a value whose `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is
     // `hash`.
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value, std::uint64_t hash);
-    // Puts the `text_hash` of each of `count` texts in `hashes` and prefetches
-    // what the lookups of those texts read first.
-    void prefetch_texts(const std::string_view* texts, std::size_t count, std::uint64_t* hashes);
+    // Prefetches what the lookups of `count` texts of these `text_hash`es
+    // read first.
+    void prefetch_texts(const std::uint64_t* hashes, std::size_t count);
     // The first slot of `m_value_tokens` probed for a float of these bits,
     // and its prefetch for a value that `add_number_leaf` will take.
     std::size_t value_home(std::uint32_t bits) const;
@@ -177,10 +189,14 @@ class DCALC_SPEF_PARSER {
     std::size_t m_value_count = 0;
     // Emptied vectors of closed groups, for the next groups opened.
     std::vector<DCALC_LIBERTY_LEAF_STRING> m_spare_groups;
-    // The latest index `find_mapped_name` found and its name in
-    // `m_name_map` (null for none; any change to the map forgets it).
+    // What `find_mapped_name` found, while `m_mapped_names_valid`: by the
+    // number of an index "*<number>" (`m_absent_name` marks an index that is
+    // not mapped), and the latest other index with its name.
+    std::vector<MAPPED_NAME> m_mapped_names;
+    bool m_mapped_names_valid = false;
+    std::string m_absent_name;
     std::string m_last_index;
-    const std::string* m_last_name = nullptr;
+    MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;
     // A word copied out of its line for the calls that take a terminated text.
     std::string m_number;
