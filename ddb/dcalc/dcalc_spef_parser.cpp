@@ -144,11 +144,63 @@ namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
-// strtod of a whole word: from_chars gives the same correctly rounded value
-// when it reads the whole word; anything else (a sign '+', a hexadecimal or
-// out-of-range form, trailing bytes) goes to strtod itself.
+// The plain decimal forms of nearly every value ([-]digits[.digits][e[+-]
+// digits]) whose digits make an integer m of at most 2^53 and whose decimal
+// exponent e has |e| <= 22: m and 10^|e| are exact doubles, so the one
+// rounding of m * 10^e or m / 10^-e gives the correctly rounded value, the
+// one strtod gives. False for any other word.
+bool exact_decimal(std::string_view word, double& value) {
+    static constexpr double s_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = word.data();
+    const char* const end = p + word.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;  // significant digits, leading zeros aside
+    int exponent = 0;
+    bool any = false;
+    for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p, any = true) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        digits += mantissa != 0;
+        if (digits > 18) return false;
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p, any = true) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            digits += mantissa != 0;
+            if (digits > 18) return false;
+            --exponent;
+        }
+    }
+    if (!any) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative_exponent = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        int written = 0;
+        bool exponent_digits = false;
+        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p, exponent_digits = true) {
+            written = written * 10 + (*p - '0');
+            if (written > 1000) return false;
+        }
+        if (!exponent_digits) return false;
+        exponent += negative_exponent ? -written : written;
+    }
+    if (p != end || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    const double m = static_cast<double>(mantissa);
+    const double magnitude = exponent < 0 ? m / s_powers[-exponent] : m * s_powers[exponent];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// strtod of a whole word: the exact decimal forms above, else from_chars,
+// which gives the same correctly rounded value when it reads the whole word;
+// anything else (a sign '+', a hexadecimal or out-of-range form, trailing
+// bytes) goes to strtod itself.
 double to_number(std::string_view word) {
     double value = 0.0;
+    if (exact_decimal(word, value)) return value;
     const char* const last = word.data() + word.size();
     const std::from_chars_result r = std::from_chars(word.data(), last, value, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr == last) return value;
@@ -443,9 +495,7 @@ void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
     auto& stack = m_parse_context.m_current_strings;
     if (stack.size() <= 1) fail("!m_current_strings.empty()");  // the root group stays
     auto& [key, group] = stack.back();
-    DCALC_LIBERTY_LEAF_STRING* made = db.create_string({}, {});
-    made->m_key_values.assign(group.m_key_values.begin(), group.m_key_values.end());
-    made->m_children.assign(group.m_children.begin(), group.m_children.end());
+    DCALC_LIBERTY_LEAF_STRING* made = db.create_string(group.m_key_values, group.m_children);
     const DCALC_LIBERTY_TOKEN* made_key = key;
     group.m_key_values.clear();
     group.m_children.clear();

@@ -339,6 +339,56 @@ TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
         << posted[0].user_text;
 }
 
+// Every form of a value reads as strtod reads the whole word: plain and
+// exponent forms, many digits, exponents at and past the exact range, and
+// forms only strtod takes.
+TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
+    std::vector<std::string> words = {"0",
+                                      "-0",
+                                      "1.",
+                                      ".5",
+                                      "-.5",
+                                      "+2",
+                                      "1e22",
+                                      "1e23",
+                                      "3e-22",
+                                      "3e-23",
+                                      "2.5E+3",
+                                      "9007199254740993",
+                                      "123456789012345678901",
+                                      "1e",
+                                      "0x1p3",
+                                      "inf",
+                                      "1.5e-400",
+                                      "0.0000000000000000000000001234",
+                                      "-1e-5",
+                                      "4.9e-324",
+                                      "1e309",
+                                      "00012.500"};
+    std::srand(7);
+    for (int i = 0; i < 3000; ++i) {
+        std::string word = std::rand() % 4 == 0 ? "-" : "";
+        for (int d = std::rand() % 20; d >= 0; --d) word += static_cast<char>('0' + std::rand() % 10);
+        if (std::rand() % 2 == 0) {
+            word += '.';
+            for (int d = std::rand() % 20; d >= 0; --d) word += static_cast<char>('0' + std::rand() % 10);
+        }
+        if (std::rand() % 3 == 0) word += "e" + std::to_string(std::rand() % 61 - 30);
+        words.push_back(word);
+    }
+    std::string text = "*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 1\n*CAP\n";
+    for (std::size_t i = 0; i < words.size(); ++i) text += "1 n:" + std::to_string(i) + " " + words[i] + "\n";
+    parse(text + "*END\n");
+    const auto& caps = m_mgr.m_roots.back()->m_children.at(0).m_value->m_children.at(0).m_value->m_children;
+    ASSERT_EQ(caps.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%g",
+                      static_cast<double>(static_cast<float>(std::strtod(words[i].c_str(), nullptr))));
+        EXPECT_EQ(caps[i].m_value->m_key_values.at(2).m_value->get_string(), expected) << words[i];
+    }
+}
+
 TEST_F(DcalcSpefParser, VariationParameters) {
     const std::string path =
         m_dir.write("v.spef",
