@@ -843,15 +843,19 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
 // ---------------------------------------------------------------- names
 
 void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::string_view name) {
-    forget_mapped_names();
     if (m_spef_droplist != nullptr &&
         std::find(m_spef_droplist->begin(), m_spef_droplist->end(), name) != m_spef_droplist->end())
         return;
     // One probe of the table stores the entry or, for an index met before,
-    // finds the entry to replace.
+    // finds the entry to replace; what `find_mapped_name` keeps of the index
+    // follows.
     auto store = [this, index](std::string_view text) {
         const auto [it, inserted] = m_name_map.insert({std::string(index), std::string(text)});
         if (!inserted) it->second.assign(text);
+        if (MAPPED_NAME* slot = mapped_name_slot(index))
+            *slot = {&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
+        else if (index == m_last_index)
+            m_last_name = MAPPED_NAME();
     };
     // An empty instance-prefix pattern strips nothing: the entry is stored
     // as without a mapping.
@@ -872,21 +876,19 @@ void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::strin
 }
 
 // Nearly every index is a star and a number ("*12"), and the lines of a net
-// name the same few indices again and again: the names found are kept by
-// the index's number (up to a bound that the map's size sets), with their
-// hashes, so that a net's texts need hashing only past the name. Any other
-// index keeps the latest one found.
-DCALC_SPEF_PARSER::MAPPED_NAME DCALC_SPEF_PARSER::find_mapped_name(std::string_view index) {
+// name the same few indices again and again: the names are kept by the
+// index's number (up to a bound that the map's size sets), with their
+// hashes, so that a net's texts need hashing only past the name. The name-map
+// entries fill them as they are stored, while their nodes are at hand; any
+// other is filled when first asked for. An index of another form keeps the
+// latest one found.
+DCALC_SPEF_PARSER::MAPPED_NAME* DCALC_SPEF_PARSER::mapped_name_slot(std::string_view index) {
     if (!m_mapped_names_valid) {
         m_mapped_names.clear();
+        m_last_index.clear();
         m_last_name = MAPPED_NAME();
         m_mapped_names_valid = true;
     }
-    auto look_up = [this](std::string_view text) {
-        const auto it = m_name_map.find_as(text);
-        if (it == m_name_map.end()) return MAPPED_NAME{&m_absent_name, 0};
-        return MAPPED_NAME{&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
-    };
     // "*0", or '*' and up to nine digits without a leading zero.
     std::size_t number = 0;
     bool numeric = index.size() >= 2 && index.size() <= 10 && (index[1] != '0' || index.size() == 2);
@@ -895,11 +897,20 @@ DCALC_SPEF_PARSER::MAPPED_NAME DCALC_SPEF_PARSER::find_mapped_name(std::string_v
         numeric = digit <= 9;
         number = number * 10 + digit;
     }
-    if (numeric && number <= 2 * static_cast<std::size_t>(m_name_map.size()) + 1024) {
-        if (number >= m_mapped_names.size()) m_mapped_names.resize(number + 1);
-        MAPPED_NAME& entry = m_mapped_names[number];
-        if (entry.m_name == nullptr) entry = look_up(index);
-        return entry.m_name == &m_absent_name ? MAPPED_NAME() : entry;
+    if (!numeric || number > 2 * static_cast<std::size_t>(m_name_map.size()) + 1024) return nullptr;
+    if (number >= m_mapped_names.size()) m_mapped_names.resize(number + 1);
+    return &m_mapped_names[number];
+}
+
+DCALC_SPEF_PARSER::MAPPED_NAME DCALC_SPEF_PARSER::find_mapped_name(std::string_view index) {
+    auto look_up = [this](std::string_view text) {
+        const auto it = m_name_map.find_as(text);
+        if (it == m_name_map.end()) return MAPPED_NAME{&m_absent_name, 0};
+        return MAPPED_NAME{&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
+    };
+    if (MAPPED_NAME* const slot = mapped_name_slot(index)) {
+        if (slot->m_name == nullptr) *slot = look_up(index);
+        return slot->m_name == &m_absent_name ? MAPPED_NAME() : *slot;
     }
     if (m_last_name.m_name == nullptr || index != m_last_index) {
         m_last_index.assign(index);

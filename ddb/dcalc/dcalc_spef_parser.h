@@ -114,6 +114,9 @@ class DCALC_SPEF_PARSER {
         std::uint64_t m_hash = 0;
     };
     MAPPED_NAME find_mapped_name(std::string_view index);
+    // The place in `m_mapped_names` of an index "*<number>" (null for any
+    // other index, or a number past the bound).
+    MAPPED_NAME* mapped_name_slot(std::string_view index);
     // Forgets every name `find_mapped_name` remembers (the map changed).
     void forget_mapped_names() { m_mapped_names_valid = false; }
     void handle_detailed_net_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);

@@ -227,6 +227,31 @@ TEST_F(DcalcSpefParser, NameResolution) {
               "({net=w1}{total_capacitance=0.001}({cap_id=1}{node=:3}{related_node=w1:3}{capacitance=0.001})))");
 }
 
+// Indices of every form find the name stored last for exactly their text:
+// a replaced entry, a number far past the others, a leading zero, a word
+// index, "*0"; a dropped name keeps the earlier entry; a second "*SPEF"
+// starts a new map (the units carry over).
+TEST_F(DcalcSpefParser, IndicesFindTheLatestNameOfTheirText) {
+    m_droplist = {"gone"};
+    const std::string file_one = std::string(HEADER) +
+                                 "*NAME_MAP\n*5 a\n*5 b\n*5 gone\n*987654321 far\n*012 zero\n*12 twelve\n"
+                                 "*ab word\n*0 nought\n*PORTS\n*D_NET *5 1\n*CAP\n"
+                                 "1 *987654321:1 *5:1 1\n2 *012:1 *12:1 1\n3 *ab:1 *0:1 1\n4 *ab *5 1\n*END\n";
+    const std::string file_two =
+        "*SPEF \"two\"\n*DELIMITER :\n*NAME_MAP\n*5 c\n*PORTS\n*D_NET *5 1\n*CAP\n"
+        "1 *5:1 *ab:1 1\n*END\n";
+    m_hierarchy = {"blk", "zzz", ""};  // unmapped indices resolve silently
+    EXPECT_EQ(
+        parse(file_one + file_two),
+        "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}"
+        "({net=b}{total_capacitance=0.001}"
+        "({cap_id=1}{node=b:1}{related_node=far:1}{capacitance=0.001})"
+        "({cap_id=2}{node=twelve:1}{related_node=zero:1}{capacitance=0.001})"
+        "({cap_id=3}{node=nought:1}{related_node=word:1}{capacitance=0.001})"
+        "({cap_id=4}{node=b}{related_node=word}{capacitance=0.001})))"
+        "({SPEF=two}({net=c}{total_capacitance=0.001}({cap_id=1}{node=:1}{related_node=c:1}{capacitance=0.001})))");
+}
+
 // Far more names and values than the reader keeps at hand, each name and
 // each value met several times: every entry keeps its own name and value.
 TEST_F(DcalcSpefParser, ManyNamesAndValuesKeepTheirOwnTexts) {
