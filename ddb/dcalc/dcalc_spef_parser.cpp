@@ -362,11 +362,11 @@ void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, cons
     if (key_token == nullptr) fail(error);
     const DCALC_LIBERTY_TOKEN* value_token = db.create_token(value, error);
     if (value_token == nullptr) fail(error);
-    m_parse_context.m_current_strings.back().second.m_key_values.push_back({key_token, value_token});
+    leaves().push_back({key_token, value_token});
 }
 
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value) {
-    m_parse_context.m_current_strings.back().second.m_key_values.push_back({key, value});
+    leaves().push_back({key, value});
 }
 
 // Two shortcuts past the store, which return the same tokens:
@@ -451,7 +451,7 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
         std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
     *end.ptr = '\0';
     add_leaf(key, std::string_view(text, static_cast<std::size_t>(end.ptr - text)));
-    const DCALC_LIBERTY_TOKEN* made = m_parse_context.m_current_strings.back().second.m_key_values.back().m_value;
+    const DCALC_LIBERTY_TOKEN* made = leaves().back().m_value;
     if (2 * (m_value_count + 1) > m_value_tokens.size()) {
         std::vector<VALUE_TOKEN> old(2 * m_value_tokens.size());
         old.swap(m_value_tokens);
@@ -502,6 +502,20 @@ void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
     m_spare_groups.push_back(std::move(group));
     stack.pop_back();
     stack.back().second.m_children.push_back({made_key, made, nullptr, false});
+}
+
+// The connection, capacitance and resistance entries have no groups inside
+// them: their leaves gather in one reused list, and the group is made from
+// it into the net's group at once.
+void DCALC_SPEF_PARSER::open_entry() {
+    m_entry_leaves.clear();
+    m_in_entry = true;
+}
+
+void DCALC_SPEF_PARSER::close_entry(DCALC_LIBERTY_DB_MGR& db) {
+    m_in_entry = false;
+    DCALC_LIBERTY_LEAF_STRING* made = db.create_string(m_entry_leaves, m_no_children);
+    m_parse_context.m_current_strings.back().second.m_children.push_back({m_gs, made, nullptr, false});
 }
 
 // ---------------------------------------------------------------- reading
@@ -1000,7 +1014,7 @@ void DCALC_SPEF_PARSER::handle_connections_entry(const WORDS& declaration_parame
     if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
     const std::string_view name = resolve_keyword_name(declaration_parameters[1], m_resolved[0]);
     if (name.empty()) return;
-    open_group();
+    open_entry();
     if (is_parasitic_report_enabled()) {
         const std::string_view kind = declaration_parameters[0];
         if (kind == "*I")
@@ -1031,7 +1045,7 @@ void DCALC_SPEF_PARSER::handle_connections_entry(const WORDS& declaration_parame
             ++i;
         }
     }
-    close_group(db);
+    close_entry(db);
 }
 
 void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
@@ -1054,12 +1068,12 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
                              : to_number(declaration_parameters[3]) *
                                    static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
     prefetch_value(static_cast<float>(value));
-    open_group();
+    open_entry();
     add_leaf(m_texts[TEXT_CAP_ID], texts[0], hashes[0]);
     add_leaf(m_texts[TEXT_NODE], texts[1], hashes[1]);
     if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], texts[2], hashes[2]);
     add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
-    close_group(db);
+    close_entry(db);
 }
 
 void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
@@ -1076,7 +1090,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
     const float value =
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
     prefetch_value(value);
-    open_group();
+    open_entry();
     add_leaf(m_texts[TEXT_RES_ID], texts[0], hashes[0]);
     add_leaf(m_texts[TEXT_NODE], texts[1], hashes[1]);
     add_leaf(m_texts[TEXT_RELATED_NODE], texts[2], hashes[2]);
@@ -1091,7 +1105,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
                      std::string(word.substr(delimeter_position + 1)).c_str());
         }
     }
-    close_group(db);
+    close_entry(db);
 }
 
 void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const WORDS& declaration_parameters) {

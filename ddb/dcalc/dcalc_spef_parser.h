@@ -137,6 +137,16 @@ class DCALC_SPEF_PARSER {
     // its parent as a group of the manager.
     void open_group();
     void close_group(DCALC_LIBERTY_DB_MGR& db);
+    // As `open_group` and `close_group`, for a group that holds leaves only.
+    void open_entry();
+    void close_entry(DCALC_LIBERTY_DB_MGR& db);
+    // Where `add_leaf` puts a leaf: the open entry's list, else the
+    // innermost open group.
+    using KEY_VALUES = decltype(DCALC_LIBERTY_LEAF_STRING::m_key_values);
+    using CHILDREN = decltype(DCALC_LIBERTY_LEAF_STRING::m_children);
+    KEY_VALUES& leaves() {
+        return m_in_entry ? m_entry_leaves : m_parse_context.m_current_strings.back().second.m_key_values;
+    }
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value);
     // As above, for a value whose `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is
@@ -190,6 +200,10 @@ class DCALC_SPEF_PARSER {
     };
     std::vector<VALUE_TOKEN> m_value_tokens;
     std::size_t m_value_count = 0;
+    // The leaves of the open entry (`open_entry`).
+    KEY_VALUES m_entry_leaves;
+    const CHILDREN m_no_children;
+    bool m_in_entry = false;
     // Emptied vectors of closed groups, for the next groups opened.
     std::vector<DCALC_LIBERTY_LEAF_STRING> m_spare_groups;
     // What `find_mapped_name` found, while `m_mapped_names_valid`: by the
