@@ -91,7 +91,7 @@ struct BYTE_CLASSES {
             word[c] = std::isalnum(c) != 0 || c == '_';
             line[c] = space[c] ? LINE_SPACE : LINE_PLAIN;
         }
-        line[0] = line['@'] = line['/'] = line['*'] = LINE_SPECIAL;
+        for (const unsigned char c : {'\0', '@', '/', '*'}) line[c] = LINE_SPECIAL;
     }
 };
 const BYTE_CLASSES s_classes;
