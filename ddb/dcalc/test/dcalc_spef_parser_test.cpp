@@ -334,8 +334,8 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
 }
 
 // Files far larger than the reader's blocks, with a line longer than a block:
-// every line keeps its text and its number, and a last line without "\n"
-// is still read.
+// every line keeps its text and its number, a last line without "\n" is
+// still read, and the compressed forms read the same.
 TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
     const std::string flow(700000, 'f');
     std::string text = "*SPEF \"x\"\r\n*DESIGN_FLOW \"" + flow + "\"\r\n*DELIMITER :\n*C_UNIT 1 PF\n*NAME_MAP\n";
@@ -345,12 +345,34 @@ TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
     const int lines = 5 + names + 4;  // up to the capacitance line
     const std::string last = "name_" + std::to_string(names) + "_x";
     std::string tree = parse(text + "*END");
+    const std::string plain = tree;
     const std::size_t at = tree.find(flow);
     ASSERT_NE(at, std::string::npos);
     tree.replace(at, flow.size(), "F");
     EXPECT_EQ(tree, "({SPEF=x}{DESIGN_FLOW=F}({net=" + last + "}{total_capacitance=2}({cap_id=1}{node=" + last +
                         ":1}{capacitance=3})))");
     EXPECT_EQ(m_name_map_size, static_cast<std::size_t>(names));
+    // The compressed forms read the same.
+    {
+        std::ofstream file(m_dir.at("big.spef.bz2"), std::ios::binary);
+        boost::iostreams::filtering_ostream out;
+        out.push(boost::iostreams::bzip2_compressor());
+        out.push(file);
+        out << text + "*END";
+    }
+    {
+        KTL_ZOFSTREAM out;
+        ASSERT_TRUE(out.open(m_dir.at("big.spef.gz"), true));
+        out << text + "*END";
+        ASSERT_TRUE(out.close());
+    }
+    for (const char* name : {"big.spef.bz2", "big.spef.gz"}) {
+        const std::string path = m_dir.at(name);
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        setup(parser);
+        ASSERT_TRUE(parser.parse_file(m_mgr)) << name;
+        EXPECT_TRUE(render(*m_mgr.m_roots.back()) == plain) << name;
+    }
 
     const std::string path = m_dir.write("late.spef", text + "2 *1:1\n*END\n");
     msg_capture_clear();
