@@ -1055,14 +1055,17 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
     std::string_view texts[3];
     std::uint64_t hashes[3];
     texts[0] = resolve_keyword_name(declaration_parameters[0], m_resolved[0], hashes[0]);
+    prefetch_texts(&hashes[0], 1);
     if (words == 3) {
         texts[1] = resolve_keyword_name(declaration_parameters[1], m_resolved[1], hashes[1]);
+        prefetch_texts(&hashes[1], 1);
     } else {
         texts[1] = resolve_keyword_name(declaration_parameters[2], m_resolved[1], hashes[1]);
+        prefetch_texts(&hashes[1], 1);
         texts[2] = resolve_keyword_name(declaration_parameters[1], m_resolved[2], hashes[2]);
+        prefetch_texts(&hashes[2], 1);
     }
     if (texts[0].empty() || texts[1].empty() || (words == 4 && texts[2].empty())) return;
-    prefetch_texts(hashes, words - 1);
     const double value = words == 3
                              ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
                              : to_number(declaration_parameters[3]) *
@@ -1082,11 +1085,11 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
     if (!sensitivities && declaration_parameters.size() != 4) fail("declaration_parameters.size() == 4");
     std::string_view texts[3];
     std::uint64_t hashes[3];
-    texts[0] = resolve_keyword_name(declaration_parameters[0], m_resolved[0], hashes[0]);
-    texts[1] = resolve_keyword_name(declaration_parameters[2], m_resolved[1], hashes[1]);
-    texts[2] = resolve_keyword_name(declaration_parameters[1], m_resolved[2], hashes[2]);
+    for (int i = 0; i < 3; ++i) {
+        texts[i] = resolve_keyword_name(declaration_parameters[i == 0 ? 0 : 3 - i], m_resolved[i], hashes[i]);
+        prefetch_texts(&hashes[i], 1);
+    }
     if (texts[0].empty() || texts[1].empty() || texts[2].empty()) return;
-    prefetch_texts(hashes, 3);
     const float value =
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
     prefetch_value(value);
