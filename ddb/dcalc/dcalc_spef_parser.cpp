@@ -864,7 +864,7 @@ void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::strin
     // finds the entry to replace; what `find_mapped_name` keeps of the index
     // follows.
     auto store = [this, index](std::string_view text) {
-        const auto [it, inserted] = m_name_map.insert({std::string(index), std::string(text)});
+        const auto [it, inserted] = m_name_map.insert_impl(std::string(index), std::string(text));
         if (!inserted) it->second.assign(text);
         if (MAPPED_NAME* slot = mapped_name_slot(index))
             *slot = {&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
