@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
@@ -73,17 +76,22 @@ const char* const s_texts[TEXT_COUNT] = {"net",
                                          "inout"};
 
 // The C locale's classes, as tables.
+enum LINE_CLASS : unsigned char {
+    LINE_PLAIN = 0,    // a byte of a word
+    LINE_SPACE = 1,    // a blank: ends a word
+    LINE_SPECIAL = 2,  // NUL, '@', '/' and '*': see `prepare_line`
+};
 struct BYTE_CLASSES {
     bool space[256] = {};
     bool word[256] = {};
-    // The bytes that line preparation acts on: NUL, '@' and '/'.
-    bool special[256] = {};
+    unsigned char line[256] = {};
     BYTE_CLASSES() {
         for (int c = 0; c < 256; ++c) {
             space[c] = std::isspace(c) != 0;
             word[c] = std::isalnum(c) != 0 || c == '_';
+            line[c] = space[c] ? LINE_SPACE : LINE_PLAIN;
         }
-        special[0] = special['@'] = special['/'] = true;
+        for (const unsigned char c : {'\0', '@', '/', '*'}) line[c] = LINE_SPECIAL;
     }
 };
 const BYTE_CLASSES s_classes;
@@ -91,17 +99,15 @@ const BYTE_CLASSES s_classes;
 bool is_word_byte(unsigned char c) { return s_classes.word[c]; }
 bool is_space_byte(unsigned char c) { return s_classes.space[c]; }
 
-// Which of the net-section keywords "*CONN", "*CAP", "*RES", "*END" the line
-// holds anywhere (bits 1, 2, 4, 8).
-unsigned net_keywords(std::string_view line) {
+// Which of the net-section keywords "*CONN", "*CAP", "*RES", "*END" start
+// at the '*' at `star` of the `size` bytes at `text` (bits 1, 2, 4, 8).
+unsigned net_keywords_at(const char* text, std::size_t star, std::size_t size) {
+    const std::string_view rest(text + star + 1, size - star - 1);
     unsigned found = 0;
-    for (std::size_t star = line.find('*'); star != std::string_view::npos; star = line.find('*', star + 1)) {
-        const std::string_view rest = line.substr(star + 1);
-        if (rest.substr(0, 4) == "CONN") found |= 1;
-        if (rest.substr(0, 3) == "CAP") found |= 2;
-        if (rest.substr(0, 3) == "RES") found |= 4;
-        if (rest.substr(0, 3) == "END") found |= 8;
-    }
+    if (rest.substr(0, 4) == "CONN") found |= 1;
+    if (rest.substr(0, 3) == "CAP") found |= 2;
+    if (rest.substr(0, 3) == "RES") found |= 4;
+    if (rest.substr(0, 3) == "END") found |= 8;
     return found;
 }
 
@@ -111,33 +117,94 @@ unsigned net_keywords(std::string_view line) {
 // the regular-expression engine: the first '*' followed by word bytes and a
 // blank starts the match; the key is the star and the word, the value the
 // rest of the line after the blanks (trailing blanks kept).
-bool spef_match_entry(std::string_view line, std::string& key, std::string& value) {
+bool spef_match_entry(std::string_view line, std::string_view& key, std::string_view& value) {
     for (std::size_t star = line.find('*'); star != std::string_view::npos; star = line.find('*', star + 1)) {
         std::size_t end = star + 1;
         while (end < line.size() && is_word_byte(static_cast<unsigned char>(line[end]))) ++end;
         if (end == star + 1 || end == line.size() || !is_space_byte(static_cast<unsigned char>(line[end]))) continue;
         std::size_t begin = end;
         while (begin < line.size() && is_space_byte(static_cast<unsigned char>(line[begin]))) ++begin;
-        key.assign(line.substr(star, end - star));
-        value.assign(line.substr(begin));
+        key = line.substr(star, end - star);
+        value = line.substr(begin);
         return true;
     }
     return false;
+}
+
+bool spef_match_entry(std::string_view line, std::string& key, std::string& value) {
+    std::string_view key_view;
+    std::string_view value_view;
+    if (!spef_match_entry(line, key_view, value_view)) return false;
+    key.assign(key_view);
+    value.assign(value_view);
+    return true;
 }
 
 namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
-// strtod of a whole word: from_chars gives the same correctly rounded value
-// when it reads the whole word; anything else (a sign '+', a hexadecimal or
-// out-of-range form, trailing bytes) goes to strtod itself.
-double to_number(const std::string& word) {
+// The plain decimal forms of nearly every value ([-]digits[.digits][e[+-]
+// digits]) whose digits make an integer m of at most 2^53 and whose decimal
+// exponent e has |e| <= 22: m and 10^|e| are exact doubles, so the one
+// rounding of m * 10^e or m / 10^-e gives the correctly rounded value, the
+// one strtod gives. False for any other word.
+bool exact_decimal(std::string_view word, double& value) {
+    static constexpr double s_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = word.data();
+    const char* const end = p + word.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;  // significant digits, leading zeros aside
+    int exponent = 0;
+    bool any = false;
+    for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p, any = true) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        digits += mantissa != 0;
+        if (digits > 18) return false;
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p, any = true) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            digits += mantissa != 0;
+            if (digits > 18) return false;
+            --exponent;
+        }
+    }
+    if (!any) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative_exponent = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        int written = 0;
+        bool exponent_digits = false;
+        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p, exponent_digits = true) {
+            written = written * 10 + (*p - '0');
+            if (written > 1000) return false;
+        }
+        if (!exponent_digits) return false;
+        exponent += negative_exponent ? -written : written;
+    }
+    if (p != end || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    const double m = static_cast<double>(mantissa);
+    const double magnitude = exponent < 0 ? m / s_powers[-exponent] : m * s_powers[exponent];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// strtod of a whole word: the exact decimal forms above, else from_chars,
+// which gives the same correctly rounded value when it reads the whole word;
+// anything else (a sign '+', a hexadecimal or out-of-range form, trailing
+// bytes) goes to strtod itself.
+double to_number(std::string_view word) {
     double value = 0.0;
+    if (exact_decimal(word, value)) return value;
     const char* const last = word.data() + word.size();
     const std::from_chars_result r = std::from_chars(word.data(), last, value, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr == last) return value;
-    return std::strtod(word.c_str(), nullptr);
+    return std::strtod(std::string(word).c_str(), nullptr);
 }
 
 void remove_quotes(std::string& value) { value.erase(std::remove(value.begin(), value.end(), '"'), value.end()); }
@@ -150,20 +217,94 @@ std::string format(const char* pattern, const std::string& a, const std::string&
     return out;
 }
 
-// The lines of a plain, gzip or bzip2 file.
+// The bytes readable past the end of a line handed out by SPEF_LINE_SOURCE
+// (the line preparation reads whole 16-byte chunks).
+constexpr std::size_t SPEF_LINE_PADDING = 16;
+
+// The lines of a plain, gzip or bzip2 file. The file is taken in large
+// blocks and each line is handed out in place in its block, so the reader
+// may change its bytes; a line that runs past the end of a block is moved
+// to the front before the next block is read behind it (the block grows for
+// a line longer than itself).
 class SPEF_LINE_SOURCE {
   public:
     bool open(const char* file_name, bool bzip2) {
         m_bzip2 = bzip2;
         return bzip2 ? m_bz.open(file_name) : m_z.open(file_name);
     }
-    bool getline(std::string& line) { return m_bzip2 ? m_bz.getline(line) : m_z.getline(line); }
-    bool failed() const { return m_bzip2 ? m_bz.failed() : m_z.failed(); }
+    // The next line without its "\n"; false at the end of the file or on a
+    // read error. A last line without a "\n" is still handed out, unless a
+    // read error cut it off.
+    bool next_line(char*& text, std::size_t& size) {
+        for (;;) {
+            if (m_pos < m_end) {
+                char* const begin = m_block.get() + m_pos;
+                const std::size_t scanned = m_scanned > m_pos ? m_scanned - m_pos : 0;
+                void* const newline = std::memchr(begin + scanned, '\n', m_end - m_pos - scanned);
+                if (newline != nullptr) {
+                    text = begin;
+                    size = static_cast<std::size_t>(static_cast<char*>(newline) - begin);
+                    m_pos += size + 1;
+                    return true;
+                }
+                m_scanned = m_end;
+                if (m_at_end) {
+                    if (m_failed) return false;
+                    text = begin;
+                    size = m_end - m_pos;
+                    m_pos = m_end;
+                    return true;
+                }
+            } else if (m_at_end) {
+                return false;
+            }
+            refill();
+        }
+    }
+    bool failed() const { return m_failed; }
 
   private:
+    void refill() {
+        const std::size_t rest = m_end - m_pos;
+        if (m_block == nullptr) {
+            m_block.reset(new char[m_capacity + SPEF_LINE_PADDING]);
+        } else if (rest == m_capacity) {
+            std::unique_ptr<char[]> larger(new char[2 * m_capacity + SPEF_LINE_PADDING]);
+            std::memcpy(larger.get(), m_block.get(), rest);
+            m_block = std::move(larger);
+            m_capacity *= 2;
+        } else if (rest != 0 && m_pos != 0) {
+            std::memmove(m_block.get(), m_block.get() + m_pos, rest);
+        }
+        m_scanned = m_scanned > m_pos ? m_scanned - m_pos : 0;
+        m_pos = 0;
+        m_end = rest;
+        char* const at = m_block.get() + m_end;
+        const std::size_t room = m_capacity - m_end;
+        std::size_t n = 0;
+        if (m_bzip2) {
+            m_bz.stream().read(at, static_cast<std::streamsize>(room));
+            n = static_cast<std::size_t>(m_bz.stream().gcount());
+            if (n == 0) m_failed = m_bz.stream().bad();
+        } else {
+            n = m_z.read(at, room);
+            if (n == 0) m_failed = m_z.failed();
+        }
+        if (n == 0) m_at_end = true;
+        m_end += n;
+    }
+
     bool m_bzip2 = false;
     KTL_ZIFSTREAM m_z;
     KTL_BZIP2_IFSTREAM m_bz;
+    std::unique_ptr<char[]> m_block;
+    std::size_t m_capacity = 1u << 18;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    // The bytes before this offset hold no "\n" past `m_pos`.
+    std::size_t m_scanned = 0;
+    bool m_at_end = false;
+    bool m_failed = false;
 };
 
 }  // namespace
@@ -221,11 +362,11 @@ void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, cons
     if (key_token == nullptr) fail(error);
     const DCALC_LIBERTY_TOKEN* value_token = db.create_token(value, error);
     if (value_token == nullptr) fail(error);
-    m_parse_context.m_current_strings.back().second.m_key_values.push_back({key_token, value_token});
+    leaves().push_back({key_token, value_token});
 }
 
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value) {
-    m_parse_context.m_current_strings.back().second.m_key_values.push_back({key, value});
+    leaves().push_back({key, value});
 }
 
 // Two shortcuts past the store, which return the same tokens:
@@ -240,46 +381,45 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIB
 //   latest texts, a slot chosen by bits of each text's hash, answers most
 //   of them. A text token is the store's only token of its text, so the slot's
 //   token is the one `create_token` would give.
-void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value) {
-    const std::size_t length = std::strlen(value);
-    add_leaf(key, value, length, DCALC_LIBERTY_TOKEN_TABLE::text_hash(value, length));
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value) {
+    add_leaf(key, value, DCALC_LIBERTY_TOKEN_TABLE::text_hash(value.data(), value.size()));
 }
 
-void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value, std::size_t length,
-                                 std::uint64_t hash) {
+void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value, std::uint64_t hash) {
+    const std::size_t length = value.size();
     RECENT_TOKEN& recent = m_recent[static_cast<std::size_t>(hash >> 40) & (RECENT_TOKENS - 1)];
     if (recent.m_token != nullptr && recent.m_hash == hash) {
         const std::string& text = recent.m_token->get_string();
-        if (text.size() == length && std::memcmp(text.data(), value, length) == 0) {
+        if (text.size() == length && std::memcmp(text.data(), value.data(), length) == 0) {
             add_leaf(key, recent.m_token);
             return;
         }
     }
-    const bool number = length != 0 && m_db->is_number_text(value);
-    const DCALC_LIBERTY_TOKEN* value_token = number ? m_numbers.find(value, length, hash) : nullptr;
+    const bool number = length != 0 && m_db->is_number_text(value.data(), length);
+    const DCALC_LIBERTY_TOKEN* value_token = number ? m_numbers.find(value.data(), length, hash) : nullptr;
     if (value_token == nullptr) {
         if (number || length == 0) {
+            // The store reads numbers from terminated texts.
+            m_number.assign(value);
             std::string error;
-            value_token = m_db->create_token(value, error);
+            value_token = m_db->create_token(m_number.c_str(), error);
             if (value_token == nullptr) fail(error);
             if (number) m_numbers.insert(value_token, hash);
         } else {
-            value_token = m_db->create_text_token(value, length, hash);
+            value_token = m_db->create_text_token(value.data(), length, hash);
         }
     }
     recent = {hash, value_token};
     add_leaf(key, value_token);
 }
 
-// The leaf texts of an RC entry: their hashes are computed, and the slots
-// that their lookups read are prefetched, before the entry's value is
-// converted, so that the conversion overlaps the memory reads (the store's
-// table of all names is far larger than the processor's caches). The
-// value's slot in the table of value tokens is prefetched in turn before
-// the texts are looked up.
-void DCALC_SPEF_PARSER::prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes) {
+// The leaf texts of an RC entry: the slots that their lookups read are
+// prefetched before the entry's value is converted, so that the conversion
+// overlaps the memory reads (the store's table of all names is far larger
+// than the processor's caches). The value's slot in the table of value
+// tokens is prefetched in turn before the texts are looked up.
+void DCALC_SPEF_PARSER::prefetch_texts(const std::uint64_t* hashes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        hashes[i] = DCALC_LIBERTY_TOKEN_TABLE::text_hash(texts[i]->data(), texts[i]->size());
         __builtin_prefetch(&m_recent[static_cast<std::size_t>(hashes[i] >> 40) & (RECENT_TOKENS - 1)]);
         m_db->prefetch_text_token(hashes[i]);
     }
@@ -310,8 +450,8 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
     const auto end =
         std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
     *end.ptr = '\0';
-    add_leaf(key, text);
-    const DCALC_LIBERTY_TOKEN* made = m_parse_context.m_current_strings.back().second.m_key_values.back().m_value;
+    add_leaf(key, std::string_view(text, static_cast<std::size_t>(end.ptr - text)));
+    const DCALC_LIBERTY_TOKEN* made = leaves().back().m_value;
     if (2 * (m_value_count + 1) > m_value_tokens.size()) {
         std::vector<VALUE_TOKEN> old(2 * m_value_tokens.size());
         old.swap(m_value_tokens);
@@ -362,6 +502,20 @@ void DCALC_SPEF_PARSER::close_group(DCALC_LIBERTY_DB_MGR& db) {
     stack.back().second.m_children.push_back({made_key, made, nullptr, false});
 }
 
+// The connection, capacitance and resistance entries have no groups inside
+// them: their leaves gather in one reused list, and the group is made from
+// it into the net's group at once.
+void DCALC_SPEF_PARSER::open_entry() {
+    m_entry_leaves.clear();
+    m_in_entry = true;
+}
+
+void DCALC_SPEF_PARSER::close_entry(DCALC_LIBERTY_DB_MGR& db) {
+    m_in_entry = false;
+    DCALC_LIBERTY_LEAF_STRING* made = db.create_string(m_entry_leaves, m_no_children);
+    m_parse_context.m_current_strings.back().second.m_children.push_back({m_gs, made, nullptr, false});
+}
+
 // ---------------------------------------------------------------- reading
 
 bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
@@ -382,7 +536,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_numbers = DCALC_LIBERTY_TOKEN_TABLE();
     m_value_tokens.assign(1024, VALUE_TOKEN());
     m_value_count = 0;
-    m_last_index.clear();
+    forget_mapped_names();
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     m_spare_groups.clear();
     // The factor of every coupling capacitance: the table's entry for the
@@ -394,20 +548,22 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     }
     m_line = 0;
 
-    std::string line;
-    std::string key;
-    std::string value;
-    while (source.getline(line)) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::string_view key;
+    std::string_view value;
+    std::string key_text;
+    std::string value_text;
+    while (source.next_line(text, size)) {
         ++m_line;
-        if (!prepare_line(line)) continue;
+        if (!prepare_line(text, size)) continue;
+        const std::string_view line(text, size);
 
         if (m_global_state == 4) {
             handle_line(line, db);
             continue;
         }
         // States other than the detailed net look at the line's key.
-        key.clear();
-        value.clear();
         const bool entry = m_global_state <= 2 && spef_match_entry(line, key, value);
         switch (m_global_state) {
             case 0:
@@ -416,13 +572,15 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     if (!m_first_header) close_group(db);
                     m_first_header = false;
                     open_group();
-                    handle_header_entry(key, value, db);
+                    key_text.assign(key);
+                    value_text.assign(value);
+                    handle_header_entry(key_text, value_text, db);
                     m_name_map.clear();
-                    m_last_index.clear();
+                    forget_mapped_names();
                     m_global_state = 1;
                     m_net_state = 0;
                 } else if (contains(line, "*D_NET")) {
-                    start_net(line, db);
+                    start_net(db);
                 }
                 break;
             case 1:
@@ -431,7 +589,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                 // directly; a section keyword with nothing after it is the
                 // keyword, not an entry.
                 if (contains(line, "*D_NET") && (!entry || key == "*D_NET")) {
-                    start_net(line, db);
+                    start_net(db);
                     break;
                 }
                 const bool section_first = !entry || is_blank(value);
@@ -440,10 +598,12 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                 } else if (section_first && contains(line, "*PORT")) {
                     m_global_state = 3;
                 } else if (!entry) {
-                    fail("Invalid header line: " + line);
+                    fail("Invalid header line: " + std::string(line));
                 } else if (m_global_state == 1) {
-                    handle_header_entry(key, value, db);
-                    if (key == "*DESIGN") {
+                    key_text.assign(key);
+                    value_text.assign(value);
+                    handle_header_entry(key_text, value_text, db);
+                    if (key_text == "*DESIGN") {
                         std::string operating_condition = m_operating_condition;
                         std::string delay_type = m_delay_type;
                         handle_header_entry("*DEFAULT_OPERATING_CONDITIONS", operating_condition, db);
@@ -456,17 +616,15 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
             }
             case 3:
                 if (contains(line, "*D_NET"))
-                    start_net(line, db);
+                    start_net(db);
                 else if (contains(line, "*VARIATION_PARAMETERS"))
                     m_global_state = 5;
                 break;
             case 5:
-                if (variation_regex.search(line, 0, line.size()) != KTL_REGEXP::not_found()) {
-                    m_words.clear();
-                    split_string(line, m_words);
+                if (variation_regex.search(line.data(), 0, line.size()) != KTL_REGEXP::not_found()) {
                     handle_variation_parameter_entry(m_words);
                 } else if (contains(line, "*D_NET")) {
-                    start_net(line, db);
+                    start_net(db);
                 }
                 break;
             default:
@@ -486,20 +644,89 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     return true;
 }
 
-// Makes a read line ready for its state, in one pass over its bytes: a NUL
-// byte anywhere is an error, one trailing '\r' is dropped, every '@' becomes
-// '_', and a "//" comment is cut. False for a line left blank.
-bool DCALC_SPEF_PARSER::prepare_line(std::string& line) {
-    char* const text = line.data();
-    const std::size_t size = line.size();
+// Makes a read line ready for its state, in one pass over its bytes that
+// also splits it into `m_words` and notes the net-section keywords it holds
+// (`m_net_keywords`): a NUL byte anywhere is an error, one trailing '\r' is
+// dropped, every '@' becomes '_', and a "//" comment is cut. False for a
+// line left blank (one without words).
+//
+// The bytes are classified 16 at a time: a mask of the blanks gives the
+// word boundaries, and a mask of the bytes that preparation acts on (NUL,
+// '@', '/', '*') is visited bit by bit. The line may be read up to 15 bytes
+// past its end (SPEF_LINE_PADDING); those bytes are masked off.
+bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
+    m_words.clear();
+    m_net_keywords = 0;
     std::size_t end = size;
-    bool blank = true;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (s_classes.special[c]) {
+    std::size_t word = 0;
+    bool in_word = false;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i four = _mm_set1_epi8(4);
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i at = _mm_set1_epi8('@');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i star = _mm_set1_epi8('*');
+    unsigned previous_space = 1;  // the start of the line acts as a blank
+    for (std::size_t base = 0; base < end; base += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base));
+        unsigned valid = end - base >= 16 ? 0xFFFFu : (1u << (end - base)) - 1u;
+        // '\t' to '\r' are the bytes whose distance from '\t' is at most 4.
+        const __m128i from_tab = _mm_sub_epi8(v, tab);
+        const __m128i spaces =
+            _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(_mm_min_epu8(from_tab, four), from_tab));
+        const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, at)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, star)));
+        unsigned special = static_cast<unsigned>(_mm_movemask_epi8(specials)) & valid;
+        while (special != 0) {
+            const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(special));
+            special &= special - 1;
+            const char c = text[i];
             if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
             if (c == '@') {
                 text[i] = '_';
+            } else if (c == '*') {
+                m_net_keywords |= net_keywords_at(text, i, size);
+            } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
+                if (std::memchr(text + i, '\0', size - i) != nullptr)
+                    fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+                end = i;
+                valid &= (1u << (i - base)) - 1u;
+                break;
+            }
+        }
+        const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(spaces)) & valid;
+        const unsigned after_space = ((space << 1) | previous_space) & valid;
+        // Word starts: a byte not blank after a blank; word ends: a blank
+        // after a byte not blank. They alternate.
+        unsigned edges = ((~space & after_space) | (space & ~after_space)) & valid;
+        while (edges != 0) {
+            const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(edges));
+            edges &= edges - 1;
+            if (in_word)
+                m_words.emplace_back(text + word, i - word);
+            else
+                word = i;
+            in_word = !in_word;
+        }
+        previous_space = (space >> 15) & 1u;
+    }
+#else
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned char line_class = s_classes.line[c];
+        if (line_class == LINE_SPACE) {
+            if (in_word) m_words.emplace_back(text + word, i - word);
+            in_word = false;
+            continue;
+        }
+        if (line_class == LINE_SPECIAL) {
+            if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+            if (c == '@') {
+                text[i] = '_';
+            } else if (c == '*') {
+                m_net_keywords |= net_keywords_at(text, i, size);
             } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
                 if (std::memchr(text + i, '\0', size - i) != nullptr)
                     fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
@@ -507,26 +734,27 @@ bool DCALC_SPEF_PARSER::prepare_line(std::string& line) {
                 break;
             }
         }
-        blank = blank && s_classes.space[c];
+        if (!in_word) word = i;
+        in_word = true;
     }
+#endif
+    if (in_word) m_words.emplace_back(text + word, end - word);
     if (end == size && end != 0 && text[end - 1] == '\r') --end;
-    line.resize(end);
-    return !blank;
+    size = end;
+    return !m_words.empty();
 }
 
-void DCALC_SPEF_PARSER::start_net(const std::string& line, DCALC_LIBERTY_DB_MGR& db) {
-    m_words.clear();
-    split_string(line, m_words);
+void DCALC_SPEF_PARSER::start_net(DCALC_LIBERTY_DB_MGR& db) {
     if (m_words.size() < 3) fail("declaration_parameters.size() >= 3");
-    m_net_recorded = !resolve_keyword_name(m_words[1]).empty();
+    m_net_recorded = !resolve_keyword_name(m_words[1], m_resolved[0]).empty();
     handle_detailed_net_entry(m_words, db);
     m_global_state = 4;
     m_net_state = 0;
 }
 
 // A line inside a detailed net.
-void DCALC_SPEF_PARSER::handle_line(std::string& line, DCALC_LIBERTY_DB_MGR& db) {
-    const unsigned keywords = net_keywords(line);
+void DCALC_SPEF_PARSER::handle_line(std::string_view line, DCALC_LIBERTY_DB_MGR& db) {
+    const unsigned keywords = m_net_keywords;
     if ((keywords & 1) != 0) {
         m_net_state = 1;
     } else if ((keywords & 2) != 0) {
@@ -539,8 +767,6 @@ void DCALC_SPEF_PARSER::handle_line(std::string& line, DCALC_LIBERTY_DB_MGR& db)
         m_global_state = 0;
         m_net_state = 0;
     } else if (m_net_state != 0 && m_net_recorded) {
-        m_words.clear();
-        split_string(line, m_words);
         if (m_net_state == 1)
             handle_connections_entry(m_words, db);
         else if (m_net_state == 2)
@@ -628,120 +854,175 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
 
 // ---------------------------------------------------------------- names
 
-void DCALC_SPEF_PARSER::handle_name_map_entry(const std::string& index, const std::string& name) {
-    m_last_index.clear();
+void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::string_view name) {
     if (m_spef_droplist != nullptr &&
         std::find(m_spef_droplist->begin(), m_spef_droplist->end(), name) != m_spef_droplist->end())
         return;
+    // One probe of the table stores the entry or, for an index met before,
+    // finds the entry to replace; what `find_mapped_name` keeps of the index
+    // follows.
+    auto store = [this, index](std::string_view text) {
+        const auto [it, inserted] = m_name_map.insert_impl(std::string(index), std::string(text));
+        if (!inserted) it->second.assign(text);
+        if (MAPPED_NAME* slot = mapped_name_slot(index))
+            *slot = {&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
+        else if (index == m_last_index)
+            m_last_name = MAPPED_NAME();
+    };
     // An empty instance-prefix pattern strips nothing: the entry is stored
     // as without a mapping.
     if (m_spef_hierarchy == nullptr || m_spef_hierarchy->size() < 3 || (*m_spef_hierarchy)[2].empty()) {
-        m_name_map[index] = name;
+        store(name);
     } else {
         if (m_prefix_regex == nullptr) {
             m_prefix_regex = new KTL_REGEXP("(" + (*m_spef_hierarchy)[2] + ")(.+)", true);
             if (!m_prefix_regex->is_valid())
                 fail("instance-prefix pattern \"" + (*m_spef_hierarchy)[2] + "\" does not compile");
         }
-        if (m_prefix_regex->search(name, 0, name.size()) != KTL_REGEXP::not_found())
-            m_name_map[index] = m_prefix_regex->group_text(2);
+        if (m_prefix_regex->search(name.data(), 0, name.size()) != KTL_REGEXP::not_found())
+            store(m_prefix_regex->group_text(2));
     }
     if (m_spef_hierarchy != nullptr && m_spef_hierarchy->size() > 3 &&
         std::find(m_spef_hierarchy->begin(), m_spef_hierarchy->end(), name) != m_spef_hierarchy->end())
-        m_name_map[index] = name;
+        store(name);
 }
 
-// The lines of a net name the same index again and again ("*12:1", "*12:2"
-// ...), so the latest index found is kept with its name; any change to the
-// map forgets it.
-const std::string* DCALC_SPEF_PARSER::find_mapped_name(const std::string& index) {
-    if (!m_last_index.empty() && index == m_last_index) return &m_last_name;
-    const auto it = m_name_map.empty() ? m_name_map.end() : m_name_map.find(index);
-    if (it == m_name_map.end()) return nullptr;
-    m_last_index = index;
-    m_last_name = it->second;
-    return &m_last_name;
+// Nearly every index is a star and a number ("*12"), and the lines of a net
+// name the same few indices again and again: the names are kept by the
+// index's number (up to a bound that the map's size sets), with their
+// hashes, so that a net's texts need hashing only past the name. The name-map
+// entries fill them as they are stored, while their nodes are at hand; any
+// other is filled when first asked for. An index of another form keeps the
+// latest one found.
+DCALC_SPEF_PARSER::MAPPED_NAME* DCALC_SPEF_PARSER::mapped_name_slot(std::string_view index) {
+    if (!m_mapped_names_valid) {
+        m_mapped_names.clear();
+        m_last_index.clear();
+        m_last_name = MAPPED_NAME();
+        m_mapped_names_valid = true;
+    }
+    // "*0", or '*' and up to nine digits without a leading zero.
+    std::size_t number = 0;
+    bool numeric = index.size() >= 2 && index.size() <= 10 && (index[1] != '0' || index.size() == 2);
+    for (std::size_t i = 1; numeric && i < index.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(index[i]) - static_cast<unsigned>('0');
+        numeric = digit <= 9;
+        number = number * 10 + digit;
+    }
+    if (!numeric || number > 2 * static_cast<std::size_t>(m_name_map.size()) + 1024) return nullptr;
+    if (number >= m_mapped_names.size()) m_mapped_names.resize(number + 1);
+    return &m_mapped_names[number];
 }
 
-std::string DCALC_SPEF_PARSER::resolve_keyword_name(const std::string& keyword) {
-    // Only '*' can be an index marker: a keyword without one resolves to itself.
-    if (m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER || keyword.find('*') == std::string::npos)
-        return keyword;
-    std::string result;
-    std::string token;
-    bool collecting = false;
-    auto lookup = [&](bool report) {
-        if (const std::string* name = find_mapped_name(token)) {
-            result += *name;
-        } else if (report) {
-            const std::string text = format("[ERROR] Could not resolve keyword '%s' in '%s'\n", token, keyword);
-            if (s_allow_missing_spef_name_mapping)
-                std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", token.c_str(), keyword.c_str());
-            else if (m_spef_hierarchy == nullptr)
-                fail(text);
-        }
-        token.clear();
-        collecting = false;
+DCALC_SPEF_PARSER::MAPPED_NAME DCALC_SPEF_PARSER::find_mapped_name(std::string_view index) {
+    auto look_up = [this](std::string_view text) {
+        const auto it = m_name_map.find_as(text);
+        if (it == m_name_map.end()) return MAPPED_NAME{&m_absent_name, 0};
+        return MAPPED_NAME{&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
     };
-    for (const char ch : keyword) {
-        const int type = m_character_types[static_cast<unsigned char>(ch)];
-        if (collecting && type == NAME_CHAR) {
-            token.push_back(ch);
-            continue;
+    if (MAPPED_NAME* const slot = mapped_name_slot(index)) {
+        if (slot->m_name == nullptr) *slot = look_up(index);
+        return slot->m_name == &m_absent_name ? MAPPED_NAME() : *slot;
+    }
+    if (m_last_name.m_name == nullptr || index != m_last_index) {
+        m_last_index.assign(index);
+        m_last_name = look_up(index);
+    }
+    return m_last_name.m_name == &m_absent_name ? MAPPED_NAME() : m_last_name;
+}
+
+// The text between index markers is copied in runs; only '*' can be the
+// index marker (a later header entry may give it another type, and then
+// nothing is an index). Words are short: plain loops find the markers. The
+// hash of the result grows with it, starting from the name's own hash when
+// the result starts with a name.
+std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keyword, std::string& buffer,
+                                                         std::uint64_t& hash) {
+    const char* const data = keyword.data();
+    const std::size_t size = keyword.size();
+    std::size_t star = 0;
+    while (star < size && data[star] != '*') ++star;
+    if (star == size || m_character_types[static_cast<unsigned char>('*')] != INDEX_MARKER) {
+        hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(data, size);
+        return keyword;
+    }
+    buffer.clear();
+    std::uint64_t h = DCALC_LIBERTY_TOKEN_TABLE::TEXT_HASH_START;
+    auto append = [&](const char* text, std::size_t length) {
+        buffer.append(text, length);
+        h = DCALC_LIBERTY_TOKEN_TABLE::text_hash(h, text, length);
+    };
+    std::size_t i = 0;
+    for (;;) {
+        append(data + i, star - i);
+        std::size_t j = star + 1;
+        while (j < size && m_character_types[static_cast<unsigned char>(data[j])] == NAME_CHAR) ++j;
+        const std::string_view token(data + star, j - star);
+        const MAPPED_NAME name = find_mapped_name(token);
+        if (name.m_name != nullptr) {
+            if (buffer.empty()) {
+                buffer.assign(*name.m_name);
+                h = name.m_hash;
+            } else {
+                append(name.m_name->data(), name.m_name->size());
+            }
         }
-        if (collecting && type >= 0) {
-            lookup(true);
-        } else if (type < 0) {
-            if (collecting) lookup(false);
-            result.push_back(ch);
-            continue;
+        if (j == size) {
+            if (name.m_name == nullptr)
+                std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
+                            std::string(keyword).c_str());
+            break;
         }
-        if (type == INDEX_MARKER) {
-            token.assign(1, ch);
-            collecting = true;
-        } else {
-            result.push_back(ch);
+        // A byte of the table ends an unmapped token with a report; any
+        // other byte ends it silently.
+        if (name.m_name == nullptr && m_character_types[static_cast<unsigned char>(data[j])] >= 0) {
+            if (s_allow_missing_spef_name_mapping)
+                std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
+                            std::string(keyword).c_str());
+            else if (m_spef_hierarchy == nullptr)
+                fail(format("[ERROR] Could not resolve keyword '%s' in '%s'\n", std::string(token),
+                            std::string(keyword)));
+        }
+        i = j;
+        star = j;
+        while (star < size && data[star] != '*') ++star;
+        if (star == size) {
+            append(data + i, size - i);
+            break;
         }
     }
-    if (collecting) {
-        if (const std::string* name = find_mapped_name(token))
-            result += *name;
-        else
-            std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", token.c_str(), keyword.c_str());
-    }
-    return result;
+    hash = h;
+    return buffer;
 }
 
 // ---------------------------------------------------------------- net entries
 
-void DCALC_SPEF_PARSER::handle_detailed_net_entry(const std::vector<std::string>& declaration_parameters,
-                                                  DCALC_LIBERTY_DB_MGR& db) {
+void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
     if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
-    const std::string name = resolve_keyword_name(declaration_parameters[1]);
+    const std::string_view name = resolve_keyword_name(declaration_parameters[1], m_resolved[0]);
     if (name.empty()) return;
     open_group();
-    add_leaf(m_texts[TEXT_NET], name.c_str());
+    add_leaf(m_texts[TEXT_NET], name);
     add_number_leaf(
         m_texts[TEXT_TOTAL_CAPACITANCE],
         static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)));
 }
 
-void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>& declaration_parameters,
-                                                 DCALC_LIBERTY_DB_MGR& db) {
+void DCALC_SPEF_PARSER::handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
     if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
-    const std::string name = resolve_keyword_name(declaration_parameters[1]);
+    const std::string_view name = resolve_keyword_name(declaration_parameters[1], m_resolved[0]);
     if (name.empty()) return;
-    open_group();
+    open_entry();
     if (is_parasitic_report_enabled()) {
-        const std::string& kind = declaration_parameters[0];
+        const std::string_view kind = declaration_parameters[0];
         if (kind == "*I")
-            add_leaf(m_texts[TEXT_INTERNAL_CONNECTION], name.c_str());
+            add_leaf(m_texts[TEXT_INTERNAL_CONNECTION], name);
         else if (kind == "*P")
-            add_leaf(m_texts[TEXT_PEXTERNAL_CONNECTION], name.c_str());
+            add_leaf(m_texts[TEXT_PEXTERNAL_CONNECTION], name);
         else if (kind == "*N")
-            add_leaf(m_texts[TEXT_INTERNAL_PNODE_NAME], name.c_str());
+            add_leaf(m_texts[TEXT_INTERNAL_PNODE_NAME], name);
         else
-            fail("Can't determine if connection is internal node (*I) or external pin (*P): " + kind);
+            fail("Can't determine if connection is internal node (*I) or external pin (*P): " + std::string(kind));
     }
     switch (std::tolower(static_cast<unsigned char>(declaration_parameters[2][0]))) {
         case 'i':
@@ -758,80 +1039,79 @@ void DCALC_SPEF_PARSER::handle_connections_entry(const std::vector<std::string>&
     }
     for (std::size_t i = 3; i + 1 < declaration_parameters.size(); ++i) {
         if (declaration_parameters[i] == "*D") {
-            add_leaf(m_texts[TEXT_DRIVER], declaration_parameters[i + 1].c_str());
+            add_leaf(m_texts[TEXT_DRIVER], declaration_parameters[i + 1]);
             ++i;
         }
     }
-    close_group(db);
+    close_entry(db);
 }
 
-void DCALC_SPEF_PARSER::handle_capacitances_entry(const std::vector<std::string>& declaration_parameters,
-                                                  DCALC_LIBERTY_DB_MGR& db) {
+void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
     const std::size_t words = declaration_parameters.size();
     if (words != 3 && words != 4)
         fail("Expected 3 or 4 parameters for capacitance entry, got " + std::to_string(words));
-    const std::string id = resolve_keyword_name(declaration_parameters[0]);
-    std::string node;
-    std::string related_node;
-    if (words == 3) {
-        node = resolve_keyword_name(declaration_parameters[1]);
-    } else {
-        node = resolve_keyword_name(declaration_parameters[2]);
-        related_node = resolve_keyword_name(declaration_parameters[1]);
-    }
-    if (id.empty() || node.empty() || (words == 4 && related_node.empty())) return;
-    const std::string* const texts[3] = {&id, &node, &related_node};
+    std::string_view texts[3];
     std::uint64_t hashes[3];
-    prefetch_texts(texts, words - 1, hashes);
+    texts[0] = resolve_keyword_name(declaration_parameters[0], m_resolved[0], hashes[0]);
+    prefetch_texts(&hashes[0], 1);
+    if (words == 3) {
+        texts[1] = resolve_keyword_name(declaration_parameters[1], m_resolved[1], hashes[1]);
+        prefetch_texts(&hashes[1], 1);
+    } else {
+        texts[1] = resolve_keyword_name(declaration_parameters[2], m_resolved[1], hashes[1]);
+        prefetch_texts(&hashes[1], 1);
+        texts[2] = resolve_keyword_name(declaration_parameters[1], m_resolved[2], hashes[2]);
+        prefetch_texts(&hashes[2], 1);
+    }
+    if (texts[0].empty() || texts[1].empty() || (words == 4 && texts[2].empty())) return;
     const double value = words == 3
                              ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
                              : to_number(declaration_parameters[3]) *
                                    static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
     prefetch_value(static_cast<float>(value));
-    open_group();
-    add_leaf(m_texts[TEXT_CAP_ID], id.c_str(), id.size(), hashes[0]);
-    add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);
-    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str(), related_node.size(), hashes[2]);
+    open_entry();
+    add_leaf(m_texts[TEXT_CAP_ID], texts[0], hashes[0]);
+    add_leaf(m_texts[TEXT_NODE], texts[1], hashes[1]);
+    if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], texts[2], hashes[2]);
     add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
-    close_group(db);
+    close_entry(db);
 }
 
-void DCALC_SPEF_PARSER::handle_resistances_entry(const std::vector<std::string>& declaration_parameters,
-                                                 DCALC_LIBERTY_DB_MGR& db) {
+void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
     const bool sensitivities = m_has_crt1 && m_has_crt2;
     if (sensitivities && declaration_parameters.size() < 4) fail("declaration_parameters.size() >= 4");
     if (!sensitivities && declaration_parameters.size() != 4) fail("declaration_parameters.size() == 4");
-    const std::string id = resolve_keyword_name(declaration_parameters[0]);
-    const std::string node = resolve_keyword_name(declaration_parameters[2]);
-    const std::string related_node = resolve_keyword_name(declaration_parameters[1]);
-    if (id.empty() || node.empty() || related_node.empty()) return;
-    const std::string* const texts[3] = {&id, &node, &related_node};
+    std::string_view texts[3];
     std::uint64_t hashes[3];
-    prefetch_texts(texts, 3, hashes);
+    for (int i = 0; i < 3; ++i) {
+        texts[i] = resolve_keyword_name(declaration_parameters[i == 0 ? 0 : 3 - i], m_resolved[i], hashes[i]);
+        prefetch_texts(&hashes[i], 1);
+    }
+    if (texts[0].empty() || texts[1].empty() || texts[2].empty()) return;
     const float value =
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
     prefetch_value(value);
-    open_group();
-    add_leaf(m_texts[TEXT_RES_ID], id.c_str(), id.size(), hashes[0]);
-    add_leaf(m_texts[TEXT_NODE], node.c_str(), node.size(), hashes[1]);
-    add_leaf(m_texts[TEXT_RELATED_NODE], related_node.c_str(), related_node.size(), hashes[2]);
+    open_entry();
+    add_leaf(m_texts[TEXT_RES_ID], texts[0], hashes[0]);
+    add_leaf(m_texts[TEXT_NODE], texts[1], hashes[1]);
+    add_leaf(m_texts[TEXT_RELATED_NODE], texts[2], hashes[2]);
     add_number_leaf(m_texts[TEXT_RESISTANCE], value);
     if (sensitivities && declaration_parameters.size() > 4) {
         if (declaration_parameters[4] != "*SC") fail("declaration_parameters[4] == \"*SC\"");
         for (std::size_t i = 5; i < declaration_parameters.size(); ++i) {
-            const std::string& word = declaration_parameters[i];
+            const std::string_view word = declaration_parameters[i];
             const std::size_t delimeter_position = word.find(':');
-            if (delimeter_position == std::string::npos) fail("delimeter_position != std::string::npos");
-            add_leaf(db, ("sc_" + word.substr(0, delimeter_position)).c_str(),
-                     word.substr(delimeter_position + 1).c_str());
+            if (delimeter_position == std::string_view::npos) fail("delimeter_position != std::string::npos");
+            add_leaf(db, ("sc_" + std::string(word.substr(0, delimeter_position))).c_str(),
+                     std::string(word.substr(delimeter_position + 1)).c_str());
         }
     }
-    close_group(db);
+    close_entry(db);
 }
 
-void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters) {
+void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const WORDS& declaration_parameters) {
     if (declaration_parameters.size() < 2) fail("declaration_parameters.size() >= 2");
-    const std::string& name = declaration_parameters[1];
+    const std::string name(declaration_parameters[1]);
     const float value =
         declaration_parameters.size() > 2 ? static_cast<float>(to_number(declaration_parameters[2])) : 0.0f;
     char text[256];

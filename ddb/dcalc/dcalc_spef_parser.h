@@ -21,8 +21,8 @@
 //   state 1 *CONN, 2 *CAP, 3 *RES), *VARIATION_PARAMETERS (5). *PORTS is
 //   optional: a *D_NET may follow the header or the name map directly.
 //
-// The file is read once, line by line; a line keeps no "\r" of a CRLF end,
-// '@' reads as '_', "//" starts a comment.
+// The file is read once, in large blocks whose lines are handled in place; a
+// line keeps no "\r" of a CRLF end, '@' reads as '_', "//" starts a comment.
 //
 // Failures: a file that cannot be opened (a name not ending ".bz2") gives
 // false and records nothing. Every other failure posts
@@ -92,19 +92,42 @@ class DCALC_SPEF_PARSER {
     std::string m_delay_type;
 
   private:
-    void handle_line(std::string& line, DCALC_LIBERTY_DB_MGR& db);
+    // The words of a line, as views into the line.
+    using WORDS = std::vector<std::string_view>;
+
+    void handle_line(std::string_view line, DCALC_LIBERTY_DB_MGR& db);
     void handle_header_entry(const std::string& key, std::string& value, DCALC_LIBERTY_DB_MGR& db);
-    void handle_name_map_entry(const std::string& index, const std::string& name);
-    void handle_variation_parameter_entry(const std::vector<std::string>& declaration_parameters);
-    std::string resolve_keyword_name(const std::string& keyword);
-    // The name of a name-map index, or null.
-    const std::string* find_mapped_name(const std::string& index);
-    void handle_detailed_net_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    void handle_connections_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    void handle_capacitances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    void handle_resistances_entry(const std::vector<std::string>& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
-    bool prepare_line(std::string& line);
-    void start_net(const std::string& line, DCALC_LIBERTY_DB_MGR& db);
+    void handle_name_map_entry(std::string_view index, std::string_view name);
+    void handle_variation_parameter_entry(const WORDS& declaration_parameters);
+    // The keyword with its name-map references replaced: the keyword itself
+    // when it holds none, else the text built in `buffer`; `hash` is set to
+    // the result's `DCALC_LIBERTY_TOKEN_TABLE::text_hash`.
+    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer, std::uint64_t& hash);
+    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer) {
+        std::uint64_t hash = 0;
+        return resolve_keyword_name(keyword, buffer, hash);
+    }
+    // A name of `m_name_map` with its `text_hash`; the name is null for an
+    // index that is not mapped.
+    struct MAPPED_NAME {
+        const std::string* m_name = nullptr;
+        std::uint64_t m_hash = 0;
+    };
+    MAPPED_NAME find_mapped_name(std::string_view index);
+    // The place in `m_mapped_names` of an index "*<number>" (null for any
+    // other index, or a number past the bound).
+    MAPPED_NAME* mapped_name_slot(std::string_view index);
+    // Forgets every name `find_mapped_name` remembers (the map changed).
+    void forget_mapped_names() { m_mapped_names_valid = false; }
+    void handle_detailed_net_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_capacitances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    void handle_resistances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
+    // Prepares the `size` bytes of a line at `text` in place and splits it
+    // into `m_words`; false for a line left blank.
+    bool prepare_line(char* text, std::size_t& size);
+    // A "*D_NET" line, split in `m_words`.
+    void start_net(DCALC_LIBERTY_DB_MGR& db);
     void handle_unit(const std::string& key, const std::string& value);
     void set_character_type(unsigned char c, VALID_CHARACTER_TYPE type);
 
@@ -114,14 +137,24 @@ class DCALC_SPEF_PARSER {
     // its parent as a group of the manager.
     void open_group();
     void close_group(DCALC_LIBERTY_DB_MGR& db);
+    // As `open_group` and `close_group`, for a group that holds leaves only.
+    void open_entry();
+    void close_entry(DCALC_LIBERTY_DB_MGR& db);
+    // Where `add_leaf` puts a leaf: the open entry's list, else the
+    // innermost open group.
+    using KEY_VALUES = decltype(DCALC_LIBERTY_LEAF_STRING::m_key_values);
+    using CHILDREN = decltype(DCALC_LIBERTY_LEAF_STRING::m_children);
+    KEY_VALUES& leaves() {
+        return m_in_entry ? m_entry_leaves : m_parse_context.m_current_strings.back().second.m_key_values;
+    }
     void add_leaf(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
-    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value);
-    // As above, for the `length` bytes at `value` (a terminated text) whose
-    // `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is `hash`.
-    void add_leaf(const DCALC_LIBERTY_TOKEN* key, const char* value, std::size_t length, std::uint64_t hash);
-    // Puts the `text_hash` of each of `count` texts in `hashes` and prefetches
-    // what the lookups of those texts read first.
-    void prefetch_texts(const std::string* const* texts, std::size_t count, std::uint64_t* hashes);
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value);
+    // As above, for a value whose `DCALC_LIBERTY_TOKEN_TABLE::text_hash` is
+    // `hash`.
+    void add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value, std::uint64_t hash);
+    // Prefetches what the lookups of `count` texts of these `text_hash`es
+    // read first.
+    void prefetch_texts(const std::uint64_t* hashes, std::size_t count);
     // The first slot of `m_value_tokens` probed for a float of these bits,
     // and its prefetch for a value that `add_number_leaf` will take.
     std::size_t value_home(std::uint32_t bits) const;
@@ -141,7 +174,12 @@ class DCALC_SPEF_PARSER {
     int m_line = 0;
     bool m_net_recorded = false;
     bool m_first_header = true;
-    std::vector<std::string> m_words;
+    // The words of the prepared line, and the net-section keywords it
+    // holds ("*CONN", "*CAP", "*RES", "*END": bits 1, 2, 4, 8).
+    WORDS m_words;
+    unsigned m_net_keywords = 0;
+    // The texts that names resolve into (an entry has up to three names).
+    std::string m_resolved[3];
     // The leaf texts of net entries (see the unit).
     const DCALC_LIBERTY_TOKEN* m_texts[16] = {};
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
@@ -162,12 +200,22 @@ class DCALC_SPEF_PARSER {
     };
     std::vector<VALUE_TOKEN> m_value_tokens;
     std::size_t m_value_count = 0;
+    // The leaves of the open entry (`open_entry`).
+    KEY_VALUES m_entry_leaves;
+    const CHILDREN m_no_children;
+    bool m_in_entry = false;
     // Emptied vectors of closed groups, for the next groups opened.
     std::vector<DCALC_LIBERTY_LEAF_STRING> m_spare_groups;
-    // The latest index `find_mapped_name` found ("" for none) and its name.
+    // What `find_mapped_name` found, while `m_mapped_names_valid`: by the
+    // number of an index "*<number>" (`m_absent_name` marks an index that is
+    // not mapped), and the latest other index with its name.
+    std::vector<MAPPED_NAME> m_mapped_names;
+    bool m_mapped_names_valid = false;
+    std::string m_absent_name;
     std::string m_last_index;
-    std::string m_last_name;
+    MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;
+    // A word copied out of its line for the calls that take a terminated text.
     std::string m_number;
 };
 
@@ -177,3 +225,5 @@ void split_string(const std::string& text, std::vector<std::string>& out);
 // The search of the entry pattern "(\*\w+)\s+(.*)\s*" in one line: true with
 // the key (group 1) and the value (group 2) on a match.
 bool spef_match_entry(std::string_view line, std::string& key, std::string& value);
+// As above, the key and the value as views into `line`.
+bool spef_match_entry(std::string_view line, std::string_view& key, std::string_view& value);

@@ -155,7 +155,14 @@ class DCALC_LIBERTY_TOKEN_TABLE {
   public:
     // FNV-1a (64 bits) of the `length` bytes at `text`.
     static std::uint64_t text_hash(const char* text, std::size_t length) {
-        std::uint64_t h = 0xcbf29ce484222325u;
+        return text_hash(TEXT_HASH_START, text, length);
+    }
+    // The `text_hash` of a text made of a first part, whose `text_hash` is
+    // `first`, and then the `length` bytes at `text` (the hash of the empty
+    // text is TEXT_HASH_START).
+    static constexpr std::uint64_t TEXT_HASH_START = 0xcbf29ce484222325u;
+    static std::uint64_t text_hash(std::uint64_t first, const char* text, std::size_t length) {
+        std::uint64_t h = first;
         for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001b3u;
         return h;
     }
@@ -254,6 +261,12 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     bool is_number_text(const char* text) const {
         for (; *text != '\0'; ++text)
             if (!m_number_chars[static_cast<unsigned char>(*text)]) return false;
+        return true;
+    }
+    // As above, for the `length` bytes at `text` (not terminated).
+    bool is_number_text(const char* text, std::size_t length) const {
+        for (std::size_t i = 0; i < length; ++i)
+            if (!m_number_chars[static_cast<unsigned char>(text[i])]) return false;
         return true;
     }
     // The token of the `length` bytes at `text`, known to be a non-empty text

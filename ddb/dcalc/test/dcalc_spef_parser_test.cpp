@@ -227,6 +227,31 @@ TEST_F(DcalcSpefParser, NameResolution) {
               "({net=w1}{total_capacitance=0.001}({cap_id=1}{node=:3}{related_node=w1:3}{capacitance=0.001})))");
 }
 
+// Indices of every form find the name stored last for exactly their text:
+// a replaced entry, a number far past the others, a leading zero, a word
+// index, "*0"; a dropped name keeps the earlier entry; a second "*SPEF"
+// starts a new map (the units carry over).
+TEST_F(DcalcSpefParser, IndicesFindTheLatestNameOfTheirText) {
+    m_droplist = {"gone"};
+    const std::string file_one = std::string(HEADER) +
+                                 "*NAME_MAP\n*5 a\n*5 b\n*5 gone\n*987654321 far\n*012 zero\n*12 twelve\n"
+                                 "*ab word\n*0 nought\n*PORTS\n*D_NET *5 1\n*CAP\n"
+                                 "1 *987654321:1 *5:1 1\n2 *012:1 *12:1 1\n3 *ab:1 *0:1 1\n4 *ab *5 1\n*END\n";
+    const std::string file_two =
+        "*SPEF \"two\"\n*DELIMITER :\n*NAME_MAP\n*5 c\n*PORTS\n*D_NET *5 1\n*CAP\n"
+        "1 *5:1 *ab:1 1\n*END\n";
+    m_hierarchy = {"blk", "zzz", ""};  // unmapped indices resolve silently
+    EXPECT_EQ(
+        parse(file_one + file_two),
+        "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}"
+        "({net=b}{total_capacitance=0.001}"
+        "({cap_id=1}{node=b:1}{related_node=far:1}{capacitance=0.001})"
+        "({cap_id=2}{node=twelve:1}{related_node=zero:1}{capacitance=0.001})"
+        "({cap_id=3}{node=nought:1}{related_node=word:1}{capacitance=0.001})"
+        "({cap_id=4}{node=b}{related_node=word}{capacitance=0.001})))"
+        "({SPEF=two}({net=c}{total_capacitance=0.001}({cap_id=1}{node=:1}{related_node=c:1}{capacitance=0.001})))");
+}
+
 // Far more names and values than the reader keeps at hand, each name and
 // each value met several times: every entry keeps its own name and value.
 TEST_F(DcalcSpefParser, ManyNamesAndValuesKeepTheirOwnTexts) {
@@ -306,6 +331,109 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
     const std::string missing_bz2 = m_dir.at("missing.spef.bz2");
     DCALC_SPEF_PARSER bz2_parser(missing_bz2.c_str(), 1.0f, m_op_cond, m_delay_type);
     EXPECT_EQ(dcalc_test_internal_error([&] { bz2_parser.parse_file(m_mgr); }), "Failed to open " + missing_bz2);
+}
+
+// Files far larger than the reader's blocks, with a line longer than a block:
+// every line keeps its text and its number, a last line without "\n" is
+// still read, and the compressed forms read the same.
+TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
+    const std::string flow(700000, 'f');
+    std::string text = "*SPEF \"x\"\r\n*DESIGN_FLOW \"" + flow + "\"\r\n*DELIMITER :\n*C_UNIT 1 PF\n*NAME_MAP\n";
+    const int names = 60000;
+    for (int i = 1; i <= names; ++i) text += "*" + std::to_string(i) + " name_" + std::to_string(i) + "@x\r\n";
+    text += "*PORTS\n*D_NET *" + std::to_string(names) + " 2\n*CAP\n1 *" + std::to_string(names) + ":1 3\n";
+    const int lines = 5 + names + 4;  // up to the capacitance line
+    const std::string last = "name_" + std::to_string(names) + "_x";
+    std::string tree = parse(text + "*END");
+    const std::string plain = tree;
+    const std::size_t at = tree.find(flow);
+    ASSERT_NE(at, std::string::npos);
+    tree.replace(at, flow.size(), "F");
+    EXPECT_EQ(tree, "({SPEF=x}{DESIGN_FLOW=F}({net=" + last + "}{total_capacitance=2}({cap_id=1}{node=" + last +
+                        ":1}{capacitance=3})))");
+    EXPECT_EQ(m_name_map_size, static_cast<std::size_t>(names));
+    // The compressed forms read the same.
+    {
+        std::ofstream file(m_dir.at("big.spef.bz2"), std::ios::binary);
+        boost::iostreams::filtering_ostream out;
+        out.push(boost::iostreams::bzip2_compressor());
+        out.push(file);
+        out << text + "*END";
+    }
+    {
+        KTL_ZOFSTREAM out;
+        ASSERT_TRUE(out.open(m_dir.at("big.spef.gz"), true));
+        out << text + "*END";
+        ASSERT_TRUE(out.close());
+    }
+    for (const char* name : {"big.spef.bz2", "big.spef.gz"}) {
+        const std::string path = m_dir.at(name);
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        setup(parser);
+        ASSERT_TRUE(parser.parse_file(m_mgr)) << name;
+        EXPECT_TRUE(render(*m_mgr.m_roots.back()) == plain) << name;
+    }
+
+    const std::string path = m_dir.write("late.spef", text + "2 *1:1\n*END\n");
+    msg_capture_clear();
+    DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+    setup(parser);
+    EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_file(m_mgr); }),
+              "Expected 3 or 4 parameters for capacitance entry, got 2");
+    const auto posted = msg_capture_messages();
+    ASSERT_GE(posted.size(), 1u);
+    EXPECT_NE(posted[0].user_text.find(" at line " + std::to_string(lines + 1) + ": "), std::string::npos)
+        << posted[0].user_text;
+}
+
+// Every form of a value reads as strtod reads the whole word: plain and
+// exponent forms, many digits, exponents at and past the exact range, and
+// forms only strtod takes.
+TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
+    std::vector<std::string> words = {"0",
+                                      "-0",
+                                      "1.",
+                                      ".5",
+                                      "-.5",
+                                      "+2",
+                                      "1e22",
+                                      "1e23",
+                                      "3e-22",
+                                      "3e-23",
+                                      "2.5E+3",
+                                      "9007199254740993",
+                                      "123456789012345678901",
+                                      "1e",
+                                      "0x1p3",
+                                      "inf",
+                                      "1.5e-400",
+                                      "0.0000000000000000000000001234",
+                                      "-1e-5",
+                                      "4.9e-324",
+                                      "1e309",
+                                      "00012.500"};
+    std::srand(7);
+    for (int i = 0; i < 3000; ++i) {
+        std::string word = std::rand() % 4 == 0 ? "-" : "";
+        for (int d = std::rand() % 20; d >= 0; --d) word += static_cast<char>('0' + std::rand() % 10);
+        if (std::rand() % 2 == 0) {
+            word += '.';
+            for (int d = std::rand() % 20; d >= 0; --d) word += static_cast<char>('0' + std::rand() % 10);
+        }
+        if (std::rand() % 3 == 0) word += "e" + std::to_string(std::rand() % 61 - 30);
+        words.push_back(word);
+    }
+    std::string text = "*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 1\n*CAP\n";
+    for (std::size_t i = 0; i < words.size(); ++i) text += "1 n:" + std::to_string(i) + " " + words[i] + "\n";
+    parse(text + "*END\n");
+    const auto& caps = m_mgr.m_roots.back()->m_children.at(0).m_value->m_children.at(0).m_value->m_children;
+    ASSERT_EQ(caps.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%g",
+                      static_cast<double>(static_cast<float>(std::strtod(words[i].c_str(), nullptr))));
+        EXPECT_EQ(caps[i].m_value->m_key_values.at(2).m_value->get_string(), expected) << words[i];
+    }
 }
 
 TEST_F(DcalcSpefParser, VariationParameters) {
