@@ -215,7 +215,7 @@ namespace {
 //
 // The words are one text: each finished word followed by a ',', then the
 // word being read (the token buffer). The values of a statement of several
-// words, joined by ',', are then already one piece of that text.
+// words, joined by ',', are then already one run of that text.
 class LIBERTY_SCANNER {
   public:
     LIBERTY_SCANNER(DCALC_LIBERTY_PARSER& parser, DCALC_LIBERTY_DB_MGR& mgr, const char* file_name, bool replace)

@@ -660,6 +660,23 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
     std::size_t end = size;
     std::size_t word = 0;
     bool in_word = false;
+    // Acts on the byte at `i` that preparation acts on: a NUL fails, '@'
+    // becomes '_', '*' notes the net keywords there; true at the "//" that
+    // starts a comment, where the line ends.
+    auto special_byte = [&](std::size_t i) {
+        const char c = text[i];
+        if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+        if (c == '@') {
+            text[i] = '_';
+        } else if (c == '*') {
+            m_net_keywords |= net_keywords_at(text, i, size);
+        } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
+            if (std::memchr(text + i, '\0', size - i) != nullptr)
+                fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+            return true;
+        }
+        return false;
+    };
 #if defined(__SSE2__)
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
@@ -682,15 +699,7 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
         while (special != 0) {
             const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(special));
             special &= special - 1;
-            const char c = text[i];
-            if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
-            if (c == '@') {
-                text[i] = '_';
-            } else if (c == '*') {
-                m_net_keywords |= net_keywords_at(text, i, size);
-            } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
-                if (std::memchr(text + i, '\0', size - i) != nullptr)
-                    fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+            if (special_byte(i)) {
                 end = i;
                 valid &= (1u << (i - base)) - 1u;
                 break;
@@ -722,14 +731,7 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
             continue;
         }
         if (line_class == LINE_SPECIAL) {
-            if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
-            if (c == '@') {
-                text[i] = '_';
-            } else if (c == '*') {
-                m_net_keywords |= net_keywords_at(text, i, size);
-            } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
-                if (std::memchr(text + i, '\0', size - i) != nullptr)
-                    fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+            if (special_byte(i)) {
                 end = i;
                 break;
             }
