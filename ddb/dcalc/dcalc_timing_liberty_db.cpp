@@ -377,6 +377,13 @@ void DCALC_LIBERTY_TOKEN_TABLE::grow() {
 
 // ---------------------------------------------------------------- token collection
 
+namespace {
+
+// The longest text a string holds in place, without memory of its own.
+const std::size_t s_local_text_capacity = std::string().capacity();
+
+}  // namespace
+
 DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
     for (DCALC_LIBERTY_TOKEN*& slot : m_op_tokens) slot = nullptr;
     for (const char* op : {"{", "}", "="}) m_op_tokens[static_cast<unsigned char>(op[0])] = new DCALC_LIBERTY_TOKEN(op);
@@ -385,7 +392,7 @@ DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
 }
 
 DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
-    m_token_hash.for_each([](const DCALC_LIBERTY_TOKEN* token) { token->~DCALC_LIBERTY_TOKEN(); });
+    for (DCALC_LIBERTY_TOKEN* token : m_long_text_tokens) token->~DCALC_LIBERTY_TOKEN();
     for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) token->~DCALC_LIBERTY_TOKEN();
     for (DCALC_LIBERTY_TOKEN* token : m_op_tokens) delete token;
 }
@@ -460,7 +467,16 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_text_token(const char* text, std::size_t length,
                                                                              std::uint64_t table_hash) {
     return m_token_hash.find_or_insert(text, length, table_hash, [&] {
-        return make_token<DCALC_LIBERTY_TOKEN>(text, length, token_hash(text, length));
+        DCALC_LIBERTY_TOKEN* token = make_token<DCALC_LIBERTY_TOKEN>(text, length, token_hash(text, length));
+        if (token->get_string().capacity() > s_local_text_capacity) {
+            try {
+                m_long_text_tokens.push_back(token);
+            } catch (...) {
+                token->~DCALC_LIBERTY_TOKEN();
+                throw;
+            }
+        }
+        return token;
     });
 }
 

@@ -298,6 +298,11 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     bool m_number_chars[256];
     DCALC_LIBERTY_TOKEN_TABLE m_token_hash;
     std::vector<DCALC_LIBERTY_TOKEN*> m_number_tokens;
+    // The text tokens whose text has memory of its own, the only ones whose
+    // life must be ended when the collection goes (a read makes hundreds of
+    // thousands of short names; ending each would visit them all in the
+    // table's random order).
+    std::vector<DCALC_LIBERTY_TOKEN*> m_long_text_tokens;
     DCALC_LIBERTY_TOKEN* m_op_tokens[256];
 
   private:
