@@ -117,11 +117,8 @@ void DCALC_TOOL_OBJECT_INSTANCE::update_valid_derived_cmd_arguments() {
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_INSTANCE::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                    DCALC_OBJECT_CONTEXT_TRACKER*) {
-    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
-    if (netlist == nullptr) {
-        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
-        return nullptr;
-    }
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get_or_refuse(call, m_id);
+    if (netlist == nullptr) return nullptr;
     const DCALC_TIMING_BLOCK_INFO* module = netlist->get_module(m_instance);
     if (is(call, "get_pins")) {
         for (const auto& entry : module->get_pin_table()) call.add_output("%s", name_of(*netlist, entry.first).c_str());
@@ -293,11 +290,8 @@ void DCALC_TOOL_OBJECT_PIN::print_total_net_cap(DCALC_TOOL_COMMAND_CALL& call,
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_PIN::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                               DCALC_OBJECT_CONTEXT_TRACKER*) {
-    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
-    if (netlist == nullptr) {
-        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
-        return nullptr;
-    }
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get_or_refuse(call, m_id);
+    if (netlist == nullptr) return nullptr;
     const DCALC_TIMING_MODULES& model = model_of(*netlist);
     const DCALC_TIMING_PIN_HANDLE* handle = model.get_pin_instance(m_port);
     if (is(call, "is_input") || is(call, "is_output")) {
@@ -455,11 +449,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::evaluate(DCALC_TOOL_COMMAND_CALL& call
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                               DCALC_OBJECT_CONTEXT_TRACKER*) {
-    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
-    if (netlist == nullptr) {
-        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
-        return nullptr;
-    }
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get_or_refuse(call, m_id);
+    if (netlist == nullptr) return nullptr;
     const auto& edge = model_of(*netlist).get_full_graph().get_edges()[static_cast<std::size_t>(m_edge)];
     if (is(call, "src") || is(call, "snk")) {
         const int pin = is(call, "src") ? edge.m_source : edge.m_target;

@@ -90,8 +90,11 @@ void split_last(const std::string& text, std::string& head, std::string& tail) {
 
 }  // namespace
 
-void DCALC_TOOL_NETLIST_REF::add_gone_error(DCALC_TOOL_COMMAND_CALL& call, const std::string& object_id) {
-    call.add_error("Object %s refers to a netlist that no longer exists", object_id.c_str());
+DCALC_TIMING_NETLIST_IMPL* DCALC_TOOL_NETLIST_REF::get_or_refuse(DCALC_TOOL_COMMAND_CALL& call,
+                                                                 const std::string& object_id) const {
+    DCALC_TIMING_NETLIST_IMPL* netlist = get();
+    if (netlist == nullptr) call.add_error("Object %s refers to a netlist that no longer exists", object_id.c_str());
+    return netlist;
 }
 
 // ================================================================ helpers
@@ -207,11 +210,8 @@ void DCALC_TOOL_OBJECT_NETLIST::set_valid_cmd_arguments() {
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                   DCALC_OBJECT_CONTEXT_TRACKER*) {
-    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
-    if (netlist == nullptr) {
-        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
-        return nullptr;
-    }
+    DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get_or_refuse(call, m_id);
+    if (netlist == nullptr) return nullptr;
     const DCALC_TIMING_MODULES& model = model_of(*netlist);
     // By full name; the netlist's own lookup treats an unknown name as an
     // internal error, so the model is asked first.

@@ -53,8 +53,9 @@ class DCALC_TOOL_NETLIST_REF {
     bool is_gone() const { return get() == nullptr; }
     const std::shared_ptr<DCALC_TIMING_NETLIST_IMPL>& shared() const { return m_netlist; }
 
-    // Records the refusal of a command of `object_id` on the call.
-    static void add_gone_error(DCALC_TOOL_COMMAND_CALL& call, const std::string& object_id);
+    // The netlist, or null once it is gone, with the refusal of the command
+    // of `object_id` recorded on the call.
+    DCALC_TIMING_NETLIST_IMPL* get_or_refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& object_id) const;
 
   private:
     std::shared_ptr<DCALC_TIMING_NETLIST_IMPL> m_netlist;

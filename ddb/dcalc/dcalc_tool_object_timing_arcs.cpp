@@ -182,11 +182,8 @@ void DCALC_TOOL_OBJECT_TIMING_ARCS::update_valid_derived_cmd_arguments() {
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                       DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
-    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
-    if (netlist == nullptr) {
-        DCALC_TOOL_NETLIST_REF::add_gone_error(call, m_id);
-        return nullptr;
-    }
+    const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get_or_refuse(call, m_id);
+    if (netlist == nullptr) return nullptr;
     const char* name = call.m_name.c_str();
     if (strcasecmp(name, "get_metric") == 0) return get_metric_cmd(call);
     if (strcasecmp(name, "get_arcs") == 0) return get_arcs_cmd(call, *netlist);

@@ -19,39 +19,6 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 
-// A library header that the library checks accept, around `body`; its
-// default operating conditions are `op_cond` (an operating_conditions group
-// of that name is in the header).
-inline std::string dcalc_test_library(const std::string& name, const std::string& body,
-                                      const std::string& op_cond = "tt", const std::string& time_unit = "1ns",
-                                      const std::string& cap_unit = "pf") {
-    return "library (" + name +
-           ") {\n"
-           "  delay_model : table_lookup;\n"
-           "  time_unit : \"" +
-           time_unit +
-           "\";\n"
-           "  voltage_unit : \"1V\";\n"
-           "  current_unit : \"1mA\";\n"
-           "  pulling_resistance_unit : \"1kohm\";\n"
-           "  capacitive_load_unit (1, " +
-           cap_unit +
-           ");\n"
-           "  nom_process : 1.0;\n"
-           "  nom_voltage : 0.9;\n"
-           "  nom_temperature : 25;\n"
-           "  slew_derate_from_library : 1.0;\n"
-           "  slew_lower_threshold_pct_rise : 20; slew_lower_threshold_pct_fall : 20;\n"
-           "  slew_upper_threshold_pct_rise : 80; slew_upper_threshold_pct_fall : 80;\n"
-           "  input_threshold_pct_rise : 50; input_threshold_pct_fall : 50;\n"
-           "  output_threshold_pct_rise : 50; output_threshold_pct_fall : 50;\n"
-           "  default_operating_conditions : " +
-           op_cond +
-           ";\n"
-           "  operating_conditions (" +
-           op_cond + ") { process : 1.0; temperature : 25; voltage : 0.9; }\n" + body + "}\n";
-}
-
 struct DCALC_BCM_LIBERTY_FIXTURE {
     // With `common_model_loaded` the builder adds per-corner data to a
     // common model that is taken as finished.

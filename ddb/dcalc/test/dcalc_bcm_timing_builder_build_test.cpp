@@ -27,28 +27,9 @@ namespace {
 
 // Units: ns, ff (capacitances x 0.001 to pF) and slew thresholds 30/70
 // with derate 0.5 (transitions x 100 / ((70 - 30) / 0.5) = 1.25).
-const std::string LIBRARY_HEADER = R"(library (two) {
-  delay_model : table_lookup ;
-  time_unit : "1ns" ;
-  voltage_unit : "1V" ;
-  current_unit : "1mA" ;
-  pulling_resistance_unit : "1kohm" ;
-  capacitive_load_unit (1, ff) ;
-  nom_process : 1 ;
-  nom_voltage : 1.8 ;
-  nom_temperature : 40 ;
-  default_operating_conditions : tt ;
-  operating_conditions (tt) { process : 1 ; voltage : 1.8 ; temperature : 40 ; }
-  slew_derate_from_library : 0.5 ;
-  slew_lower_threshold_pct_rise : 30 ;
-  slew_lower_threshold_pct_fall : 30 ;
-  slew_upper_threshold_pct_rise : 70 ;
-  slew_upper_threshold_pct_fall : 70 ;
-  input_threshold_pct_rise : 50 ;
-  input_threshold_pct_fall : 50 ;
-  output_threshold_pct_rise : 50 ;
-  output_threshold_pct_fall : 50 ;
-  lu_table_template (t2x2) {
+const DCALC_TEST_LIBRARY_HEADER HEADER = {
+    .cap_unit = "ff", .voltage = "1.8", .temperature = "40", .derate = "0.5", .slew_lower = "30", .slew_upper = "70"};
+const std::string TEMPLATES = R"(  lu_table_template (t2x2) {
     variable_1 : input_net_transition ;
     variable_2 : total_output_net_capacitance ;
     index_1 ("0.1, 0.2") ;
@@ -63,23 +44,26 @@ std::string table(const char* kind, const char* row1, const char* row2) {
 }
 
 std::string two_cell_library(const std::string& extra = "") {
-    return LIBRARY_HEADER +
-           "  cell (INV) {\n"
-           "    pin (A) { direction : input ; capacitance : 2 ; }\n"
-           "    pin (Y) { direction : output ; function : \"!A\" ;\n"
-           "      timing () { related_pin : \"A\" ; timing_sense : negative_unate ;\n" +
-           table("cell_rise", "0.1, 0.2", "0.3, 0.4") + table("rise_transition", "0.04, 0.05", "0.05, 0.06") +
-           table("cell_fall", "0.5, 0.6", "0.7, 0.8") + table("fall_transition", "0.4, 0.5", "0.5, 0.6") +
-           "      }\n    }\n  }\n"
-           "  cell (BUF) {\n"
-           "    pin (A) { direction : input ; capacitance : 3.5 ; rise_capacitance : 3 ; fall_capacitance : 4 ; }\n"
-           "    pin (X) { direction : output ; function : \"A\" ;\n"
-           "      timing () { related_pin : \"A\" ; timing_sense : positive_unate ;\n" +
-           table("cell_rise", "1, 1", "2, 2") + table("rise_transition", "0.3, 0.4", "0.4, 0.5") +
-           table("cell_fall", "1, 2", "3, 4") + table("fall_transition", "0.3, 0.4", "0.4, 0.5") +
-           "      }\n    }\n  }\n"
-           "  cell (NOT_USED) { pin (A) { direction : sideways ; } }\n" +
-           extra + "}\n";
+    return dcalc_test_library(
+        "two",
+        TEMPLATES +
+            "  cell (INV) {\n"
+            "    pin (A) { direction : input ; capacitance : 2 ; }\n"
+            "    pin (Y) { direction : output ; function : \"!A\" ;\n"
+            "      timing () { related_pin : \"A\" ; timing_sense : negative_unate ;\n" +
+            table("cell_rise", "0.1, 0.2", "0.3, 0.4") + table("rise_transition", "0.04, 0.05", "0.05, 0.06") +
+            table("cell_fall", "0.5, 0.6", "0.7, 0.8") + table("fall_transition", "0.4, 0.5", "0.5, 0.6") +
+            "      }\n    }\n  }\n"
+            "  cell (BUF) {\n"
+            "    pin (A) { direction : input ; capacitance : 3.5 ; rise_capacitance : 3 ; fall_capacitance : 4 ; }\n"
+            "    pin (X) { direction : output ; function : \"A\" ;\n"
+            "      timing () { related_pin : \"A\" ; timing_sense : positive_unate ;\n" +
+            table("cell_rise", "1, 1", "2, 2") + table("rise_transition", "0.3, 0.4", "0.4, 0.5") +
+            table("cell_fall", "1, 2", "3, 4") + table("fall_transition", "0.3, 0.4", "0.4, 0.5") +
+            "      }\n    }\n  }\n"
+            "  cell (NOT_USED) { pin (A) { direction : sideways ; } }\n" +
+            extra,
+        HEADER);
 }
 
 // top: in -> u1 (INV) -> n1 -> u2 (BUF) -> out, as the Verilog front end

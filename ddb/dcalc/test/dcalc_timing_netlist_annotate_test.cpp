@@ -46,28 +46,8 @@ class STDOUT_CAPTURE {
 // transitions are stored as written. Every table is constant: delays do not
 // depend on the transition or the load, which keeps the hand calculation to
 // sums.
-const std::string LIBRARY = R"(library (small) {
-  delay_model : table_lookup ;
-  time_unit : "1ns" ;
-  voltage_unit : "1V" ;
-  current_unit : "1mA" ;
-  pulling_resistance_unit : "1kohm" ;
-  capacitive_load_unit (1, ff) ;
-  nom_process : 1 ;
-  nom_voltage : 1.8 ;
-  nom_temperature : 25 ;
-  default_operating_conditions : tt ;
-  operating_conditions (tt) { process : 1 ; voltage : 1.8 ; temperature : 25 ; }
-  slew_derate_from_library : 0.4 ;
-  slew_lower_threshold_pct_rise : 30 ;
-  slew_lower_threshold_pct_fall : 30 ;
-  slew_upper_threshold_pct_rise : 70 ;
-  slew_upper_threshold_pct_fall : 70 ;
-  input_threshold_pct_rise : 50 ;
-  input_threshold_pct_fall : 50 ;
-  output_threshold_pct_rise : 50 ;
-  output_threshold_pct_fall : 50 ;
-  lu_table_template (t2x2) {
+const std::string LIBRARY = dcalc_test_library(
+    "small", R"(  lu_table_template (t2x2) {
     variable_1 : input_net_transition ;
     variable_2 : total_output_net_capacitance ;
     index_1 ("0.01, 1") ;
@@ -165,8 +145,8 @@ const std::string LIBRARY = R"(library (small) {
       }
     }
   }
-}
-)";
+)",
+    {.cap_unit = "ff", .voltage = "1.8", .temperature = "25", .derate = "0.4", .slew_lower = "30", .slew_upper = "70"});
 
 // The library with a minimum pulse width check on the flop's clock pin.
 std::string pulse_width_library() {

@@ -25,33 +25,17 @@ using POINTS = DCALC_TIMING_NETLIST_IMPL::PIN_MAP<std::vector<DCALC_TIMING_POINT
 // Slew thresholds 20/80 with derate 0.6 leave transitions as written; loads
 // in fF. Every table of a cell is the plane v0 + a (t - 0.1) + b (c - 1)
 // over t in ns and c in fF.
+const DCALC_TEST_LIBRARY_HEADER HEADER = {
+    .cap_unit = "ff", .voltage = "1.8", .temperature = "40", .derate = "0.6", .slew_lower = "20", .slew_upper = "80"};
+
 std::string library(const std::string& extra = "") {
     const auto table = [](const char* kind, const char* row1, const char* row2) {
         return std::string("        ") + kind + " (t2x2) { index_1 (\"0.1, 0.2\") ; index_2 (\"1, 5\") ; values (\"" +
                row1 + "\", \"" + row2 + "\") ; }\n";
     };
-    return std::string(R"(library (two) {
-  delay_model : table_lookup ;
-  time_unit : "1ns" ;
-  voltage_unit : "1V" ;
-  current_unit : "1mA" ;
-  pulling_resistance_unit : "1kohm" ;
-  capacitive_load_unit (1, ff) ;
-  nom_process : 1 ;
-  nom_voltage : 1.8 ;
-  nom_temperature : 40 ;
-  default_operating_conditions : tt ;
-  operating_conditions (tt) { process : 1 ; voltage : 1.8 ; temperature : 40 ; }
-  slew_derate_from_library : 0.6 ;
-  slew_lower_threshold_pct_rise : 20 ;
-  slew_lower_threshold_pct_fall : 20 ;
-  slew_upper_threshold_pct_rise : 80 ;
-  slew_upper_threshold_pct_fall : 80 ;
-  input_threshold_pct_rise : 50 ;
-  input_threshold_pct_fall : 50 ;
-  output_threshold_pct_rise : 50 ;
-  output_threshold_pct_fall : 50 ;
-  lu_table_template (t2x2) {
+    return dcalc_test_library(
+        "two",
+        std::string(R"(  lu_table_template (t2x2) {
     variable_1 : input_net_transition ;
     variable_2 : total_output_net_capacitance ;
     index_1 ("0.1, 0.2") ;
@@ -62,16 +46,17 @@ std::string library(const std::string& extra = "") {
     pin (Y) { direction : output ; function : "!A" ;
       timing () { related_pin : "A" ; timing_sense : negative_unate ;
 )") + table("cell_rise", "0.2, 0.4", "0.3, 0.5") +
-           table("rise_transition", "0.15, 0.35", "0.2, 0.4") + table("cell_fall", "0.5, 0.9", "0.7, 1.1") +
-           table("fall_transition", "0.25, 0.65", "0.35, 0.75") +
-           "      }\n    }\n  }\n"
-           "  cell (BUF) {\n"
-           "    pin (A) { direction : input ; capacitance : 3.5 ; rise_capacitance : 3 ; fall_capacitance : 4 ; }\n"
-           "    pin (X) { direction : output ; function : \"A\" ;\n"
-           "      timing () { related_pin : \"A\" ; timing_sense : positive_unate ;\n" +
-           table("cell_rise", "1.0, 1.4", "1.2, 1.6") + table("rise_transition", "0.3, 0.7", "0.4, 0.8") +
-           table("cell_fall", "1.1, 1.5", "1.3, 1.7") + table("fall_transition", "0.3, 0.7", "0.4, 0.8") +
-           "      }\n    }\n  }\n" + extra + "}\n";
+            table("rise_transition", "0.15, 0.35", "0.2, 0.4") + table("cell_fall", "0.5, 0.9", "0.7, 1.1") +
+            table("fall_transition", "0.25, 0.65", "0.35, 0.75") +
+            "      }\n    }\n  }\n"
+            "  cell (BUF) {\n"
+            "    pin (A) { direction : input ; capacitance : 3.5 ; rise_capacitance : 3 ; fall_capacitance : 4 ; }\n"
+            "    pin (X) { direction : output ; function : \"A\" ;\n"
+            "      timing () { related_pin : \"A\" ; timing_sense : positive_unate ;\n" +
+            table("cell_rise", "1.0, 1.4", "1.2, 1.6") + table("rise_transition", "0.3, 0.7", "0.4, 0.8") +
+            table("cell_fall", "1.1, 1.5", "1.3, 1.7") + table("fall_transition", "0.3, 0.7", "0.4, 0.8") +
+            "      }\n    }\n  }\n" + extra,
+        HEADER);
 }
 
 const char* const NETLIST_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
