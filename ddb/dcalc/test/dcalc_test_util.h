@@ -7,8 +7,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+
+// Sets an environment variable for the scope (unsets it for a null value)
+// and restores what was there.
+class DCALC_SCOPED_ENV {
+  public:
+    DCALC_SCOPED_ENV(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    DCALC_SCOPED_ENV(const char* name, const std::string& value) : DCALC_SCOPED_ENV(name, value.c_str()) {}
+    ~DCALC_SCOPED_ENV() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    DCALC_SCOPED_ENV(const DCALC_SCOPED_ENV&) = delete;
+    DCALC_SCOPED_ENV& operator=(const DCALC_SCOPED_ENV&) = delete;
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 // Makes a fresh temporary folder the working directory for the scope (the
 // library writes its debug files there; tests run in the source folder) and

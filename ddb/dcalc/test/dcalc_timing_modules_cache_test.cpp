@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/msg/msg_debug.h"
@@ -51,25 +52,6 @@ void on_other_thread(F&& f) {
     std::thread thread(std::forward<F>(f));
     thread.join();
 }
-
-// Sets an environment variable for the scope and restores what was there.
-class SCOPED_ENV {
-  public:
-    SCOPED_ENV(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~SCOPED_ENV() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // Archives of the fixture model in the test's folder: the common model
 // "common" and corners naming it by path (the caller-path form).
@@ -317,7 +299,7 @@ TEST_F(DcalcModulesCache, installed_paths_lower_case_the_file_part_and_resolve_t
     if (!cfg_get_value("dcalc_override_timing_model_family").empty()) GTEST_SKIP() << "runs without family settings";
     const std::filesystem::path folder = m_dir / "Installed";
     std::filesystem::create_directories(folder);
-    SCOPED_ENV env("DD_DDB_DATA_DIR", folder.string());
+    DCALC_SCOPED_ENV env("DD_DDB_DATA_DIR", folder.string());
     const std::string in = folder.string() + "/";
     cfg_set_value("msg_debug_level_DCALC", "2");
     msg_debug_capture_clear();
@@ -343,7 +325,7 @@ TEST_F(DcalcModulesCache, installed_paths_lower_case_the_file_part_and_resolve_t
 
     // Without its data folder, family 50 uses family 15's.
     {
-        SCOPED_ENV missing("DD_DDB_DATA_DIR", path("missing"));
+        DCALC_SCOPED_ENV missing("DD_DDB_DATA_DIR", path("missing"));
         EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL_II, "lab", VERSION_DEFAULT),
                   path("missing") + "/ddb_wyvernel_lab_model");
     }
@@ -383,7 +365,7 @@ TEST_F(DcalcModulesCache, the_family_override_setting_replaces_the_family_or_war
     if (override_text.empty()) GTEST_SKIP() << "runs with a family override setting";
     const std::filesystem::path folder = m_dir / "installed";
     std::filesystem::create_directories(folder);
-    SCOPED_ENV env("DD_DDB_DATA_DIR", folder.string());
+    DCALC_SCOPED_ENV env("DD_DDB_DATA_DIR", folder.string());
     const std::string in = folder.string() + "/";
     cfg_set_value("msg_debug_level_DCALC", "2");
     msg_debug_capture_clear();
@@ -399,7 +381,7 @@ TEST_F(DcalcModulesCache, the_family_override_setting_replaces_the_family_or_war
         EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL, "lab", VERSION_DEFAULT), in + "ddb_jadeon_lab_model");
         EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL_II, "lab", VERSION_DEFAULT), in + "ddb_jadeon_lab_model");
         EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL, "lab", VERSION_DEFAULT, true), in + "ddb_wyvernel_lab_model");
-        SCOPED_ENV missing("DD_DDB_DATA_DIR", path("missing"));
+        DCALC_SCOPED_ENV missing("DD_DDB_DATA_DIR", path("missing"));
         EXPECT_EQ(installed(DEV_FAMILY_WYVERNEL_II, "lab", VERSION_DEFAULT),
                   path("missing") + "/ddb_wyvernel_lab_model")
             << "family 50 without its folder does not consult the override";

@@ -22,6 +22,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
@@ -31,24 +32,6 @@ namespace {
 using namespace dcalc_pdb_test;
 
 KSYM lab() { return sym("lab"); }
-
-class SCOPED_ENV {
-  public:
-    SCOPED_ENV(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value, 1);
-    }
-    ~SCOPED_ENV() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // An operating point of device 3, speed grade C1, 85 degrees, revision A;
 // voltages by their device-database numbers, so corner records name them.
@@ -145,7 +128,7 @@ class DcalcNetlistGenerate : public PDB_ARCHIVE_TEST_FIXTURE {
         return path(name);
     }
 
-    std::optional<SCOPED_ENV> m_data_dir, m_debug_dir;
+    std::optional<DCALC_SCOPED_ENV> m_data_dir, m_debug_dir;
     DCALC_TIMING_NETLIST_MANAGER_IMPL m_builder{DEV_FAMILY_JADEON};
     std::map<std::string, std::unique_ptr<DCALC_TIMING_MODULES>> m_commons;
     std::vector<std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES>> m_built;

@@ -17,6 +17,7 @@
 
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/ksym/ksym_modify_namespace_scope.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -44,29 +45,6 @@ std::unique_ptr<T> read_root(const std::string& base, PDB_XFR_PTR_FUNC xfr) {
     archive.close();
     return std::unique_ptr<T>(object);
 }
-
-// Sets an environment variable for the scope (unsets it for a null value)
-// and restores what was there.
-class SCOPED_ENV {
-  public:
-    SCOPED_ENV(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~SCOPED_ENV() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // What the xz stream of an archive file says of its encoder: the check id
 // of the stream flags and the LZMA2 dictionary byte of the first block's
@@ -145,7 +123,7 @@ class DcalcTimingNetlistMgr : public PDB_ARCHIVE_TEST_FIXTURE {
         return model;
     }
 
-    std::optional<SCOPED_ENV> m_data_dir, m_debug_dir;
+    std::optional<DCALC_SCOPED_ENV> m_data_dir, m_debug_dir;
     std::unique_ptr<DCALC_TIMING_MODULES> m_common;
     std::vector<std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES>> m_built;
 };
@@ -277,7 +255,7 @@ TEST_F(DcalcTimingNetlistMgr, archives_take_the_preset_and_dictionary_that_VMSU_
     } cases[] = {{nullptr, 12}, {"0", 12}, {"yes", 12}, {"1", 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rc == nullptr ? "unset" : c.rc);
-        SCOPED_ENV rc("VMSU_RC", c.rc);
+        DCALC_SCOPED_ENV rc("VMSU_RC", c.rc);
         mgr.save_model("lab_slow_85", true, false, path("m").c_str(), path("c").c_str());
         ASSERT_TRUE(mgr.save_timing_db(path("db").c_str()));
         for (const char* file : {"m.ddb", "c.ddb", "db.ddb"}) {
