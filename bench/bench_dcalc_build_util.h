@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <system_error>
 
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 // Standard output goes to /dev/null for the scope: the readers and the build
@@ -36,17 +38,12 @@ class BENCH_QUIET_STDOUT {
     int m_saved;
 };
 
-// The pin table the front end takes, from the library's cell and pin groups.
+// The pin table the front end takes, as read_verilog builds it from the
+// library's cell, bus-type and pin groups.
 inline liberty_cell_pin_hash bench_dcalc_pin_table(const DCALC_LIBERTY_DB_MGR& library) {
-    liberty_cell_pin_hash pins;
-    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
-        if (it.current_key() == nullptr) continue;
-        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
-        if (it.current_key()->get_string() == "cell") pins[text("cell")];
-        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
-        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
-    }
-    return pins;
+    DCALC_TOOL_LIBERTY_PIN_TABLES tables;
+    dcalc_tool_walk_liberty(library, tables);
+    return std::move(tables.m_liberty_cell_pin_hash);
 }
 
 // The process's scratch folder "<temp>/<prefix>_<pid>", made on first use

@@ -16,11 +16,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
@@ -43,18 +45,12 @@ class DCALC_STDOUT_CAPTURE {
     bool m_active = true;
 };
 
-// The pin table the Verilog front end needs, from the cell and pin groups
-// of a library read by our reader.
+// The pin table the Verilog front end takes, as read_verilog builds it from
+// the cell, bus-type and pin groups of a library read by our reader.
 inline liberty_cell_pin_hash dcalc_test_pin_table(const DCALC_LIBERTY_DB_MGR& library) {
-    liberty_cell_pin_hash pins;
-    for (DCALC_LIBERTY_DFS_ITERATOR it(library); !it.at_end(); it.advance()) {
-        if (it.current_key() == nullptr) continue;
-        auto text = [&](const char* name) { return it[name].get_only_leaf().m_value->get_string(); };
-        if (it.current_key()->get_string() == "cell") pins[text("cell")];
-        if (it.current_key()->get_string() != "pin" || !it.exists("direction")) continue;
-        pins[text("cell")][text("pin")] = {text("direction"), {-1, -1}};
-    }
-    return pins;
+    DCALC_TOOL_LIBERTY_PIN_TABLES tables;
+    dcalc_tool_walk_liberty(library, tables);
+    return std::move(tables.m_liberty_cell_pin_hash);
 }
 
 // A builder loaded with a real design: over fresh models, or, given a
