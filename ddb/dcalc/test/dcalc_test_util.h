@@ -11,6 +11,27 @@
 #include <sstream>
 #include <string>
 
+#include "platform/cfg/cfg.h"
+
+// Sets a setting for the scope and re-reads the setting objects, then
+// clears it again.
+class DCALC_SCOPED_SETTING {
+  public:
+    DCALC_SCOPED_SETTING(const char* name, const char* value) : m_name(name) {
+        cfg_set_value(name, value);
+        cfg_refresh_all();
+    }
+    ~DCALC_SCOPED_SETTING() {
+        cfg_clear_value(m_name);
+        cfg_refresh_all();
+    }
+    DCALC_SCOPED_SETTING(const DCALC_SCOPED_SETTING&) = delete;
+    DCALC_SCOPED_SETTING& operator=(const DCALC_SCOPED_SETTING&) = delete;
+
+  private:
+    const char* m_name;
+};
+
 // Sets an environment variable for the scope (unsets it for a null value)
 // and restores what was there.
 class DCALC_SCOPED_ENV {

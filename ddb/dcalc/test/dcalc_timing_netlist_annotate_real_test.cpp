@@ -11,28 +11,12 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_real_design_build.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/msg/msg_debug.h"
 
 namespace {
-
-class SETTING {
-  public:
-    SETTING(const char* name, const char* value) : m_name(name) {
-        cfg_set_value(name, value);
-        cfg_refresh_all();
-    }
-    ~SETTING() {
-        cfg_clear_value(m_name);
-        cfg_refresh_all();
-    }
-    SETTING(const SETTING&) = delete;
-    SETTING& operator=(const SETTING&) = delete;
-
-  private:
-    const char* m_name;
-};
 
 int completed_passes() {
     int count = 0;
@@ -54,11 +38,11 @@ TEST(DcalcAnnotateRealFiles, Reg1Asap7RunsEveryCcsPass) {
     ASSERT_TRUE(b.loaded);
     ASSERT_TRUE(b.build("top")) << b.tail();
 
-    SETTING debug("msg_debug_level_DCALC", "2");
-    SETTING ccs_debug("dcalc_debug_ccs", "on");
+    DCALC_SCOPED_SETTING debug("msg_debug_level_DCALC", "2");
+    DCALC_SCOPED_SETTING ccs_debug("dcalc_debug_ccs", "on");
     for (const auto& [passes, expected] : {std::pair{"1", 1}, std::pair{"2", 2}, std::pair{"4", 4}}) {
         SCOPED_TRACE(passes);
-        SETTING count("dcalc_ccs_passes", passes);
+        DCALC_SCOPED_SETTING count("dcalc_ccs_passes", passes);
         DCALC_TIMING_NETLIST_IMPL netlist(&b.pcm, nullptr);
         netlist.set_uid("reg1");
         for (const char* p : {"top/in1", "top/in2", "top/clk1", "top/clk2", "top/clk3"}) {

@@ -292,22 +292,6 @@ struct BUILT_BLOCK {
     std::string out;
 };
 
-// Sets a setting for the scope and re-reads the setting objects.
-class SETTING {
-  public:
-    SETTING(const char* name, const char* value) : m_name(name) {
-        cfg_set_value(name, value);
-        cfg_refresh_all();
-    }
-    ~SETTING() {
-        cfg_clear_value(m_name);
-        cfg_refresh_all();
-    }
-
-  private:
-    const char* m_name;
-};
-
 // The arc from `src` to `dst` of `type`; null when there is none.
 const DCALC_TIMING_ARC* find_arc(const std::vector<DCALC_TIMING_ARC>& arcs, const BUILT_BLOCK& b, const char* src,
                                  const char* dst, DCALC_TIMING_TYPE_ENUM type) {
@@ -347,7 +331,7 @@ void expect_delays(const DCALC_TIMING_ARC& arc, const std::vector<float>& expect
 // clk -> in2 is its setup/hold check, with the hold values in the maxima
 // and the negated setup values in the minima.
 TEST(DcalcAnnotate, BlockArcsMatchHandCalculation) {
-    SETTING no_ramp("dcalc_model_transition_time_effect_on_net_delay", "off");
+    DCALC_SCOPED_SETTING no_ramp("dcalc_model_transition_time_effect_on_net_delay", "off");
     BUILT_BLOCK b;
     ASSERT_TRUE(b.ok) << b.out;
     auto netlist = b.make_netlist(2);
@@ -418,10 +402,10 @@ TEST(DcalcAnnotate, NoRegisteredPinGivesFalseAndNoArc) {
 TEST(DcalcAnnotate, CcsPassesBelowOneRunOnePassAndNldmStopsAfterOne) {
     BUILT_BLOCK b;
     ASSERT_TRUE(b.ok) << b.out;
-    SETTING debug("msg_debug_level_DCALC", "2");
-    SETTING ccs_debug("dcalc_debug_ccs", "on");
+    DCALC_SCOPED_SETTING debug("msg_debug_level_DCALC", "2");
+    DCALC_SCOPED_SETTING ccs_debug("dcalc_debug_ccs", "on");
     for (const char* passes : {"0", "-2", "3"}) {
-        SETTING count("dcalc_ccs_passes", passes);
+        DCALC_SCOPED_SETTING count("dcalc_ccs_passes", passes);
         auto netlist = b.make_netlist(1);
         msg_debug_capture_clear();
         std::vector<DCALC_TIMING_ARC> arcs;
