@@ -183,12 +183,6 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     void prefetch(std::uint64_t hash) const {
         if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(hash)]);
     }
-    template <class F>
-    void for_each(F&& f) const {
-        for (const SLOT& slot : m_slots)
-            if (slot.m_token != nullptr) f(slot.m_token);
-    }
-
   private:
     struct SLOT {
         std::uint64_t m_hash = 0;
