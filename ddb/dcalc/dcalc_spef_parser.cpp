@@ -525,8 +525,11 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
 
     SPEF_LINE_SOURCE source;
     if (!source.open(m_file_name, bzip2)) {
-        if (!bzip2) return false;
-        fail(std::string("Failed to open ") + m_file_name);
+        if (bzip2) fail(std::string("Failed to open ") + m_file_name);
+        // False, as the caller expects, with the reason said to the user.
+        const std::string reason = std::string("can't open file: ") + m_file_name;
+        msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, 0, reason.c_str()), nullptr);
+        return false;
     }
     m_db = &db;
     m_first_string = db.m_strings.size();

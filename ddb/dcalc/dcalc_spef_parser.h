@@ -25,7 +25,8 @@
 // line keeps no "\r" of a CRLF end, '@' reads as '_', "//" starts a comment.
 //
 // Failures: a file that cannot be opened (a name not ending ".bz2") gives
-// false and records nothing. Every other failure posts
+// false and records nothing, after posting MSG_DCALC::E::READ_FAILED (file,
+// line 0, "can't open file: " and the name). Every other failure posts
 // MSG_DCALC::E::READ_FAILED (file, 1-based line, reason), frees the groups
 // the read made and ends in the internal error of the reason.
 //

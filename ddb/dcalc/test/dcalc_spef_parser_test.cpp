@@ -326,8 +326,12 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
     const std::string missing = m_dir.at("missing.spef");
     DCALC_SPEF_PARSER parser(missing.c_str(), 1.0f, m_op_cond, m_delay_type);
     const std::size_t groups = m_mgr.m_strings.size();
+    const std::size_t posted_before = msg_capture_messages().size();
     EXPECT_FALSE(parser.parse_file(m_mgr));
     EXPECT_EQ(m_mgr.m_strings.size(), groups);
+    const auto posted = msg_capture_messages();
+    ASSERT_EQ(posted.size(), posted_before + 1);
+    EXPECT_EQ(posted.back().user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
     const std::string missing_bz2 = m_dir.at("missing.spef.bz2");
     DCALC_SPEF_PARSER bz2_parser(missing_bz2.c_str(), 1.0f, m_op_cond, m_delay_type);
     EXPECT_EQ(dcalc_test_internal_error([&] { bz2_parser.parse_file(m_mgr); }), "Failed to open " + missing_bz2);
