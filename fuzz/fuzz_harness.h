@@ -3,8 +3,8 @@
 // A harness hands the bytes libFuzzer makes to one reader of outside bytes.
 // The reader either accepts them (the harness then walks and checks what was
 // built and destroys it) or refuses them the way its contract says: a false
-// answer, a posted error, or a persistence error (VELMORA_EXCEPTION of
-// category PDB_ERRC). Anything else that leaves the reader is a fault and
+// answer, a posted error, a read error (MSG_READ_ERROR_EXCEPTION) or a
+// persistence error (VELMORA_EXCEPTION of category PDB_ERRC). Anything else that leaves the reader is a fault and
 // ends the run: another exception escapes LLVMFuzzerTestOneInput (libFuzzer
 // reports the uncaught exception as a crash), and the sanitizers end it on
 // memory errors, leaks and undefined behaviour.
@@ -38,6 +38,7 @@
 
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_errc.h"
 
@@ -77,6 +78,8 @@ bool refusable(FN&& read, std::initializer_list<ACCEPTED_CHECK> accepted = {}) {
     } catch (const VELMORA_EXCEPTION& e) {
         if (!e.get_error().is_a<PDB_ERRC>()) fault(std::string("not a persistence error: ") + e.what());
         return false;
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        return false;  // the reader refused the bytes and said where
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         for (const ACCEPTED_CHECK& check : accepted) {
             if ((check.module_tag.empty() || e.get_module_tag() == check.module_tag) &&

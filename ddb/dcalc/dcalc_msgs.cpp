@@ -2,6 +2,8 @@
 #include "ddb/dcalc/dcalc_msgs.h"
 
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_read_error.h"
 
 namespace {
 
@@ -25,3 +27,10 @@ namespace MSG_DCALC {
 MSG_TABLE_DEFINE_DEBUG_MSG("DCALC")
 
 }  // namespace MSG_DCALC
+
+void dcalc_read_failed(const std::string& file, int line, const std::string& reason) {
+    MSG_POST* message = MSG_DCALC::E::READ_FAILED(file, line, reason.c_str());
+    const std::string text = message->get_user_text();
+    msg_post(message, nullptr);
+    throw MSG_READ_ERROR_EXCEPTION(text);
+}

@@ -6,12 +6,19 @@
 //
 //   msg_post(MSG_DCALC::E::READ_FAILED(path, line, reason), report);   // posts and deletes
 //
+// A reader that gives up on a file calls dcalc_read_failed: it posts
+// READ_FAILED and throws MSG_READ_ERROR_EXCEPTION with the same text, so the
+// command that read fails and the process lives on
+// (platform/msg/msg_read_error.h).
+//
 // MSG_DCALC::DEBUG_MSG builds a debug message of module "DCALC" filled
 // printf-style. The ids are registered with the message service at load
 // (dcalc_msgs.cpp).
 #pragma once
 
 #include "platform/msg/msg_table.h"
+
+#include <string>
 
 namespace MSG_DCALC {
 
@@ -22,3 +29,7 @@ namespace MSG_DCALC {
 MSG_TABLE_DECLARE_DEBUG_MSG
 
 }  // namespace MSG_DCALC
+
+// Posts "Cannot read <file> at line <line>: <reason>" and throws
+// MSG_READ_ERROR_EXCEPTION with that text (without the message trailer).
+[[noreturn]] void dcalc_read_failed(const std::string& file, int line, const std::string& reason);

@@ -11,6 +11,7 @@
 #include "ddb/dcalc/dcalc_tool_reporting.h"
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/mem/mem_initializer.h"
@@ -144,14 +145,24 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
     }
 
     DCALC_TOOL_OBJECT* result = nullptr;
-    if (m_commands.pre_process_cmd(call)) result = process_base_cmd(call, target);
-    if (result == nullptr) result = target->process_cmd(call, m_tracker);
-    // Only a command the target declares in neither of its databases is the
-    // utility object's: a call that failed on the target's own command is
-    // not run a second time as a global command.
-    if (result == nullptr && !target->declares_command(call.m_name)) {
-        result = m_util_object.process_cmd(call, m_tracker);
-        if (result == &m_util_object) result = target;
+    try {
+        if (m_commands.pre_process_cmd(call)) result = process_base_cmd(call, target);
+        if (result == nullptr) result = target->process_cmd(call, m_tracker);
+        // Only a command the target declares in neither of its databases is the
+        // utility object's: a call that failed on the target's own command is
+        // not run a second time as a global command.
+        if (result == nullptr && !target->declares_command(call.m_name)) {
+            result = m_util_object.process_cmd(call, m_tracker);
+            if (result == &m_util_object) result = target;
+        }
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        // A file the command read was refused: the reader posted why and kept
+        // nothing of it. The call fails with that text; the session goes on
+        // (unless ie_on_error asks for the internal error on any failure).
+        if (s_m_ie_on_error) ie_on_error();
+        call.add_error("%s", e.what());
+        call.dump_to_file();
+        return nullptr;
     }
     if (result == nullptr) return returned_null();
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fio/fio_open.h"
 #include "platform/fio/fio_path.h"
 
 namespace {
@@ -52,22 +53,14 @@ FIO_TEXT_FILE::FIO_TEXT_FILE(const FIO_PATH& path, std::size_t max_line_bytes)
         fail(STATE::MISSING, "no file name given");
         return;
     }
-    // O_NONBLOCK: opening a FIFO without a writer must not wait; it is refused
-    // below as not a regular file. For a regular file the flag changes nothing.
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    std::string reason;
+    FIO_OPEN_STATUS status = FIO_OPEN_STATUS::OPENED;
+    m_fd = fio_open_regular(m_path.c_str(), &reason, &status);
     if (m_fd < 0) {
-        const int e = errno;
-        fail(e == ENOENT || e == ENOTDIR ? STATE::MISSING : STATE::UNREADABLE, std::strerror(e));
-        return;
-    }
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
-        fail(STATE::UNREADABLE, std::strerror(errno));
-        return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        fail(STATE::NOT_REGULAR,
-             S_ISDIR(st.st_mode) ? "it is a directory, not a regular file" : "it is not a regular file");
+        fail(status == FIO_OPEN_STATUS::MISSING       ? STATE::MISSING
+             : status == FIO_OPEN_STATUS::NOT_REGULAR ? STATE::NOT_REGULAR
+                                                      : STATE::UNREADABLE,
+             std::move(reason));
         return;
     }
     m_opened = true;

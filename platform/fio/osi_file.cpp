@@ -1,9 +1,9 @@
 // osi_open and osi_fopen over POSIX open/fstat and std::fopen.
 #include "platform/fio/osi_file.h"
 
+#include "platform/fio/fio_open.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -13,21 +13,9 @@ int osi_open(const char* path, int flags, int mode) {
         errno = EINVAL;
         return -1;
     }
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
-    // cleared again once the file is known to be a regular one.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    FIO_OPEN_STATUS status = FIO_OPEN_STATUS::OPENED;
+    const int fd = fio_open_regular(path, nullptr, &status);
+    if (fd < 0 && status == FIO_OPEN_STATUS::NOT_REGULAR) errno = EINVAL;
     return fd;
 }
 
