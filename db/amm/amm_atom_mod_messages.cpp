@@ -2,6 +2,7 @@
 #include "db/amm/amm_atom_mod_messages.h"
 
 #include <string>
+#include <utility>
 
 #include "db/amm/amm_atom_mod_manager_impl.h"
 #include "db/amm/amm_msgs.h"
@@ -173,8 +174,13 @@ void AMM_ATOM_MOD_MANAGER_IMPL::post_user_messages(const CDB_ATOM_OTERM* oterm, 
 void AMM_ATOM_MOD_MANAGER_IMPL::add_locations_to_msg(MSG_POST* msg, const CDB_ATOM_NODE* atom) const {
     if (msg == nullptr) fail("msg", __LINE__);
     if (atom == nullptr) fail("atom", __LINE__);
-    // The hierarchy names of this system carry no message location, so no
-    // location is attached.
+    const HDB_INSTANCE_NAME* name = atom->get_instance_name();
+    MSG_TEXT_LOCATION_SCHEMA location;
+    if (name == nullptr || !name->get_msg_location(location)) return;
+    // One location: the source as the user named it, the place itself, and
+    // no design entity or instance.
+    std::string source = location.m_file;
+    msg->set_text_location(std::move(location), std::move(source), "", "");
 }
 
 bool AMM_ATOM_MOD_MANAGER_IMPL::atoms_belong_to_compatible_partitions(const std::vector<CDB_ATOM_NODE*>* atoms,

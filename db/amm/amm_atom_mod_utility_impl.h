@@ -150,7 +150,14 @@ class AMM_ATOM_MOD_UTILITY_IMPL : public AMM_ATOM_MOD_UTILITY {
                             CDB_ATOM_NODE** chosen_dst_atom_ptr);
     // The atom whose preferred output has the shortest (then lowest) path.
     CDB_ATOM_NODE* get_best_atom_to_preserve(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    // The partition check alone: the manager's answer for the list and the
+    // utility's algorithm name.
+    bool atoms_are_kic_compatible_for_merge(const std::vector<CDB_ATOM_NODE*>& atoms) const;
     bool atoms_are_same_type(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    // The comparator's answer (settings check, no message sink); a list of
+    // fewer than two atoms is equivalent.
+    bool atoms_have_equivalent_cga_params(const std::vector<CDB_ATOM_NODE*>& atoms) const;
+    bool atoms_have_equivalent_cga_params(CDB_ATOM_NODE* atom1, CDB_ATOM_NODE* atom2) const;
     bool atoms_are_connected_in_parallel(const std::vector<CDB_ATOM_NODE*>& atoms) const;
     bool atoms_are_connected_in_parallel(CDB_ATOM_NODE* atom1, CDB_ATOM_NODE* atom2) const;
     bool merge_fanins(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, bool trusted);

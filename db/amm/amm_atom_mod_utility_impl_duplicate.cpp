@@ -347,6 +347,12 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::clone_oterm(CDB_ATOM_OTERM** new_out, CDB_ATOM_O
     if (allowed) allowed = atom->get_parent_netlist() == old_atom->get_parent_netlist();
     if (allowed && move_fanout) allowed = can_modify(old_atom);
     if (should_return(allowed, "Can't clone oterm", atom)) return allowed;
+    // A clone onto the old terminal's own slot would delete the terminal it
+    // copies from: the terminal is already what was asked for.
+    if (existing == old_oterm) {
+        if (new_out != nullptr) *new_out = existing;
+        return true;
+    }
 
     if (existing != nullptr) delete_oterm(existing, true, AMM_CONSTRAINT_STRATEGY_EXPECT_NONE);
     CDB_ATOM_OTERM* created = nullptr;

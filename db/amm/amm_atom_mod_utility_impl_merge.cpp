@@ -218,6 +218,23 @@ bool AMM_ATOM_MOD_UTILITY_IMPL::atoms_are_same_type(const std::vector<CDB_ATOM_N
     return true;
 }
 
+bool AMM_ATOM_MOD_UTILITY_IMPL::atoms_are_kic_compatible_for_merge(const std::vector<CDB_ATOM_NODE*>& atoms) const {
+    return m_amm_mod_manager->atoms_belong_to_compatible_partitions(&atoms, m_algorithm_name);
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::atoms_have_equivalent_cga_params(const std::vector<CDB_ATOM_NODE*>& atoms) const {
+    if (atoms.size() < 2) return true;
+    std::vector<CDB_ATOM_NODE*> compared(atoms);
+    return m_comparator->are_atoms_equivalent(compared, CUT_COMPARE_CHECK_SETTINGS, nullptr);
+}
+
+bool AMM_ATOM_MOD_UTILITY_IMPL::atoms_have_equivalent_cga_params(CDB_ATOM_NODE* atom1, CDB_ATOM_NODE* atom2) const {
+    check(atom1 != nullptr, "atom1", __LINE__);
+    check(atom2 != nullptr, "atom2", __LINE__);
+    std::vector<CDB_ATOM_NODE*> compared{atom1, atom2};
+    return m_comparator->are_atoms_equivalent(compared, CUT_COMPARE_CHECK_SETTINGS, nullptr);
+}
+
 bool AMM_ATOM_MOD_UTILITY_IMPL::atoms_are_connected_in_parallel(const std::vector<CDB_ATOM_NODE*>& atoms) const {
     check(!atoms.empty(), "!atom_vec.empty()", __LINE__);
     CDB_ATOM_NODE* first = atoms.front();

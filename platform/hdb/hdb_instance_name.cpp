@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/hdb/hdb_namespace.h"
+#include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -90,6 +91,12 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_parent_iname(bool cross_namespaces) co
 
 bool HDB_INSTANCE_NAME::is_from_encrypted_file() const {
     return m_source_file != nullptr && m_source_file->is_encrypted();
+}
+
+bool HDB_INSTANCE_NAME::get_msg_location(MSG_TEXT_LOCATION_SCHEMA& location) const {
+    if (m_source_file == nullptr) return false;
+    location = MSG_TEXT_LOCATION_SCHEMA(m_source_file->get_full_path(), 0, 0);
+    return true;
 }
 
 std::string& HDB_INSTANCE_NAME::get_short_hpath(std::string& out, HDB_HPATH_FORMAT_TYPE format) const {

@@ -40,6 +40,8 @@
 #include "platform/hdb/hdb_fwd.h"
 #include "platform/ksym/ksym.h"
 
+struct MSG_TEXT_LOCATION_SCHEMA;
+
 class HDB_INSTANCE_NAME {
   public:
     virtual ~HDB_INSTANCE_NAME();
@@ -75,6 +77,9 @@ class HDB_INSTANCE_NAME {
     const HDB_SOURCE_FILE* get_source_file() const { return m_source_file; }
     // Whether the name's source file is an encrypted file.
     bool is_from_encrypted_file() const;
+    // The message location of the name: its source file as a whole (line and
+    // column 0). False, and `location` untouched, when the source is unknown.
+    bool get_msg_location(MSG_TEXT_LOCATION_SCHEMA& location) const;
 
     // Writes the path of the name into `out` (replacing its content) and returns `out`.
     // Formats 0 and 1 exist; another value is an internal error (module "HDB").

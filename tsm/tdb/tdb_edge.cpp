@@ -5,6 +5,8 @@
 // independent edge has the main slot as positive and its second slot
 // (m_edge_non_unate_delays[m_non_unate_delay_id]) as negative. RR and FF are
 // the positive slot's rise and fall entries, FR and RF the negative slot's.
+#include <sstream>
+
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/cfg/cfg_ini.h"
@@ -172,6 +174,13 @@ int TDB_EDGE::get_delay(TDB_MAXMIN mm, TDB_DELAY_EDGE e, const TDB_CORNER* corne
 }
 
 TDB_EDGE_DELAYS_PS TDB_EDGE::get_all_delays(const TDB_CORNER* corner) const {
+    const TDB_EDGE_DELAYS_PS d = get_all_delays_untraced(corner);
+    if (s_debug_delays_get.get())
+        msg_vdebug_impl(MSG_D_LEVEL_2, "get_all_delays() : %s", get_string_name(corner).c_str());
+    return d;
+}
+
+TDB_EDGE_DELAYS_PS TDB_EDGE::get_all_delays_untraced(const TDB_CORNER* corner) const {
     std::int32_t *pos, *neg;
     get_delay_ptrs(pos, neg, corner);
     TDB_EDGE_DELAYS_PS d;
@@ -187,8 +196,6 @@ TDB_EDGE_DELAYS_PS TDB_EDGE::get_all_delays(const TDB_CORNER* corner) const {
         d[TDB_EDGE_DELAYS_PS::MAX_RF] = neg[1];
         d[TDB_EDGE_DELAYS_PS::MAX_FR] = neg[0];
     }
-    if (s_debug_delays_get.get())
-        msg_vdebug_impl(MSG_D_LEVEL_2, "get_all_delays() : %s", get_string_name(corner).c_str());
     return d;
 }
 
@@ -422,19 +429,9 @@ TDB_EDGE_MIN_MAX_SPREAD TDB_EDGE::get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD
 
 // ---------------------------------------------------------------- text
 std::string TDB_EDGE::get_string_name(const TDB_CORNER* corner) const {
-    // The edge's id, ends and eight delays; the full dump line comes with the dumps.
-    std::string out = ZOLTRA::fmt_sprintf("edge %d (%d -> %d)", m_id, m_src_node, m_dst_node);
-    if (corner == nullptr || m_id < 0 || static_cast<std::size_t>(m_id) >= corner->m_edge_delays.size()) return out;
-    const TDB_EDGE_DELAY& main = corner->m_edge_delays[static_cast<std::size_t>(m_id)];
-    out +=
-        ZOLTRA::fmt_sprintf(" [%d %d %d %d]", main.m_delays[0], main.m_delays[1], main.m_delays[2], main.m_delays[3]);
-    if (m_non_unate_delay_id >= 0 &&
-        static_cast<std::size_t>(m_non_unate_delay_id) < corner->m_edge_non_unate_delays.size()) {
-        const TDB_EDGE_DELAY& second = corner->m_edge_non_unate_delays[static_cast<std::size_t>(m_non_unate_delay_id)];
-        out += ZOLTRA::fmt_sprintf(" [%d %d %d %d]", second.m_delays[0], second.m_delays[1], second.m_delays[2],
-                                   second.m_delays[3]);
-    }
-    return out;
+    std::ostringstream text;
+    dump_delay(text, corner);
+    return text.str();
 }
 
 void tdb_convert_delay_to_string(std::string* out, int delay) {

@@ -67,7 +67,7 @@ std::ostream& TDB_EDGE::dump_delay(std::ostream& out, const TDB_CORNER* corner) 
             break;
     }
     if (corner == nullptr) return out << ")";
-    const TDB_EDGE_DELAYS_PS d = get_all_delays(corner);
+    const TDB_EDGE_DELAYS_PS d = get_all_delays_untraced(corner);
     // Indexes into the eight values: 0-3 min RR RF FR FF, 4-7 max RR RF FR FF.
     auto print = [&](int base) {
         switch (unateness) {

@@ -405,6 +405,9 @@ class TDB_EDGE : public PDB_OBJECT {
     void get_delay_ptrs(std::int32_t*& positive, std::int32_t*& negative, const TDB_CORNER* corner) const;
     int get_delay(TDB_MAXMIN mm, TDB_DELAY_EDGE e, const TDB_CORNER* corner) const;
     TDB_EDGE_DELAYS_PS get_all_delays(const TDB_CORNER* corner) const;
+    // The same without the delay trace: the delay text reads through it, so
+    // that a traced read does not trace its own text again.
+    TDB_EDGE_DELAYS_PS get_all_delays_untraced(const TDB_CORNER* corner) const;
     void get_4_delays(int& max_rise, int& min_rise, int& max_fall, int& min_fall, const TDB_CORNER* corner) const;
     void set_or_add_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e, bool add, TDB_CORNER* corner);
     void set_or_add_all_delays(const TDB_EDGE_DELAYS_PS& delays, bool add, TDB_CORNER* corner);
@@ -417,7 +420,8 @@ class TDB_EDGE : public PDB_OBJECT {
     // The delay text of Graphviz labels: C or I, the unateness and, with a
     // corner, the maximum and the minimum delays of the edge's arcs.
     std::ostream& dump_delay(std::ostream& out, const TDB_CORNER* corner) const;
-    // The edge and its delays in the corner, as one line of text.
+    // The edge's delay text in the corner: what dump_delay writes
+    // ("C(NEG: 5, 6), Cmin(3, 4)").
     std::string get_string_name(const TDB_CORNER* corner) const;
 
     // ------------------------------------------------------------ current netlist (libtiming_graph)

@@ -467,28 +467,49 @@ void TDB_RE_HOP_MANAGER::check_after_pdb_read() const {
 void TDB_RE_HOP_MANAGER::merge(const TDB_RE_HOP_MANAGER& src,
                                const KTL_INT_SET_T<int, std::map<int, unsigned long long>>& selected,
                                TDB_ID_MAPPER& hops, TDB_ID_MAPPER& iterm_ids, TDB_ID_MAPPER& oterm_ids) {
-    // Each selected root is copied in pre-order: a parent before its
-    // children; the terms are the same atoms' in both netlists.
+    // Only the selected hops come over: a selected root, then depth first
+    // each selected child of a copied hop (an unselected child is left out
+    // with its whole subtree). The terms are the same atoms' in both
+    // netlists. The copy walks an explicit stack of (new hop, old hop) pairs,
+    // and the hop mapper records each pair as it leaves the stack.
+    std::vector<std::pair<int, int>> stack;
     for (int root : selected) {
         if (!src.is_live_hop(root) || !src.m_re_hops.is_root(root)) continue;
-        for (int old_id : src.m_re_hops.pre_order_ids(root)) {
-            TDB_GID_UNATENESS_PAIR hop = src.m_re_hops.get_node(old_id);
-            const int old_xterm = hop.m_re_xterm_id;
-            hop.m_re_xterm_id = TDB_ILLEGAL_ID;
-            const bool is_root = old_id == root;
-            const int new_id = is_root ? m_re_hops.insert_root(hop)
-                                       : m_re_hops.append_child(hops.get_new_id(src.m_re_hops.get_parent(old_id)), hop);
+        TDB_GID_UNATENESS_PAIR payload = src.m_re_hops.get_node(root);
+        const int root_xterm = payload.m_re_xterm_id;
+        payload.m_re_xterm_id = TDB_ILLEGAL_ID;
+        const int new_root = m_re_hops.insert_root(payload);
+        if (const CDB_ATOM_OTERM* oterm = src.get_oterm_for_re_hop(root)) {
+            set_oterm_for_re_hop(oterm, new_root);
+            oterm_ids.add_mapping(root_xterm, m_re_hops.get_node(new_root).m_re_xterm_id);
+        }
+        stack.emplace_back(new_root, root);
+        while (!stack.empty()) {
+            const auto [new_id, old_id] = stack.back();
+            stack.pop_back();
             hops.add_mapping(old_id, new_id);
-            if (is_root) {
-                if (const CDB_ATOM_OTERM* oterm = src.get_oterm_for_re_hop(old_id)) {
-                    set_oterm_for_re_hop(oterm, new_id);
-                    oterm_ids.add_mapping(old_xterm, m_re_hops.get_node(new_id).m_re_xterm_id);
+            for (int child = src.m_re_hops.get_first_child(old_id); child != FOREST::invalid_id;
+                 child = src.m_re_hops.get_next_sibling(child)) {
+                if (!selected.contains(child)) continue;
+                TDB_GID_UNATENESS_PAIR hop = src.m_re_hops.get_node(child);
+                const int child_xterm = hop.m_re_xterm_id;
+                hop.m_re_xterm_id = TDB_ILLEGAL_ID;
+                const int new_child = m_re_hops.append_child(new_id, hop);
+                if (const CDB_ATOM_ITERM* iterm = src.get_iterm_for_re_hop(child)) {
+                    set_re_hop_for_iterm(iterm, new_child);
+                    iterm_ids.add_mapping(child_xterm, m_re_hops.get_node(new_child).m_re_xterm_id);
                 }
-            } else if (const CDB_ATOM_ITERM* iterm = src.get_iterm_for_re_hop(old_id)) {
-                set_re_hop_for_iterm(iterm, new_id);
-                iterm_ids.add_mapping(old_xterm, m_re_hops.get_node(new_id).m_re_xterm_id);
+                stack.emplace_back(new_child, child);
             }
         }
     }
+    // The merged store takes over the other's flags; its observers were set
+    // up for what it held before and are let go.
+    m_disable_crpr = src.m_disable_crpr;
+    m_is_pre_route = src.m_is_pre_route;
+    m_has_dem_res = src.m_has_dem_res;
+    m_fdi_model_requested = src.m_fdi_model_requested;
+    m_re_delays_are_sparse = src.m_re_delays_are_sparse;
+    m_callbacks.reset();
 }
 

@@ -177,7 +177,8 @@ TEST_F(AmmRules, DecisionsFollowTheFlagsAndAlwaysAllow) {
 }
 
 TEST_F(AmmRules, AtomVectorsMustShareOneNetlist) {
-    ATOM* a = add(KIND::LUT, "a");
+    ns->get_source_components()->add_source_file("/src/top.v", false);
+    ATOM* a = add(KIND::LUT, "a");  // declared in /src/top.v
     CDB_ATOM_NETLIST other;
     auto* b = new ATOM(KIND::LUT, 0, 0);
     other.add_node(b);
@@ -190,7 +191,13 @@ TEST_F(AmmRules, AtomVectorsMustShareOneNetlist) {
     const std::vector<MSG_CAPTURED_MESSAGE> posted = msg_capture_messages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].id, 126038u);
-    EXPECT_EQ(posted[0].sub_messages.size(), 2u);
+    ASSERT_EQ(posted[0].sub_messages.size(), 2u);
+    // Each node message carries its atom's source, when the atom has one.
+    ASSERT_TRUE(posted[0].sub_messages[0].location.has_value());
+    EXPECT_EQ(posted[0].sub_messages[0].location->m_schema.m_file, "/src/top.v");
+    EXPECT_EQ(posted[0].sub_messages[0].location->m_name, "/src/top.v");
+    EXPECT_TRUE(posted[0].sub_messages[0].location->m_entity.empty());
+    EXPECT_FALSE(posted[0].sub_messages[1].location.has_value());  // b has no name
     atoms.pop_back();
     EXPECT_TRUE(amm->atom_mod_allowed_for_operation(&atoms, e_AMM_ATOM_MOD_OPS(10), "dup", nullptr, nullptr, false));
     AMM_ATOM_MOD_MANAGER::destroy();

@@ -1291,6 +1291,21 @@ TEST_F(AmmEdits, CloneOtermReportsTheOldTerminalAfterItsDeletion) {
               "Can't clone oterm (atom: " + std::to_string(b->get_id()) + ")");
 }
 
+// A clone onto the old terminal's own place answers that terminal unchanged
+// (it used to delete the terminal and then read it).
+TEST_F(AmmEdits, CloneOtermOntoItsOwnPlaceKeepsTheTerminal) {
+    CELL* a = cell(KIND::LUT, "a");
+    CDB_ATOM_OTERM* old_oterm = extra_output(a, DB_OPORT_DATAOUT, 2);
+    const HDB_INSTANCE_NAME* name = old_oterm->get_instance_name();
+    m_events.clear();
+    CDB_ATOM_OTERM* made = nullptr;
+    ASSERT_TRUE(m_util->clone_oterm(&made, old_oterm, a, DB_OPORT_DATAOUT, 2, false));
+    EXPECT_EQ(made, old_oterm);
+    EXPECT_EQ(a->get_output_term_by_type(DB_OPORT_DATAOUT, 2), old_oterm);
+    EXPECT_EQ(old_oterm->get_instance_name(), name);
+    EXPECT_TRUE(m_events.empty());
+}
+
 }  // namespace
 }  // namespace amm_test
 
@@ -1573,6 +1588,28 @@ TEST_F(AmmMerge, IllegalMergesAreRefusedByEntryPoint) {
     EXPECT_TRUE(m_util->merge_atoms_if_legal(a, b));
     EXPECT_FALSE(alive(a));
     EXPECT_EQ(out(b)->get_number_of_local_fanouts(true), 2);
+}
+
+// The partition and parameter questions of the legality check, asked alone.
+TEST_F(AmmMerge, PartitionAndParameterChecksAnswerAlone) {
+    CELL* drv = cell(KIND::LUT, "drv");
+    CELL* a = parallel_cell("a", drv);
+    CELL* b = parallel_cell("b", drv);
+    EXPECT_TRUE(m_util->atoms_are_kic_compatible_for_merge({a, b}));
+    EXPECT_TRUE(m_util->atoms_have_equivalent_cga_params({a, b}));
+    EXPECT_TRUE(m_util->atoms_have_equivalent_cga_params(a, b));
+    EXPECT_TRUE(m_util->atoms_have_equivalent_cga_params(std::vector<CDB_ATOM_NODE*>{a}));  // fewer than two
+    cga_current_interface()->set_enum_data(a, CGA_ENUM_PM_RX_EQ_BW_SEL, KTL_ENUM_BASE(1));
+    cga_current_interface()->set_enum_data(b, CGA_ENUM_PM_RX_EQ_BW_SEL, KTL_ENUM_BASE(2));
+    EXPECT_FALSE(m_util->atoms_have_equivalent_cga_params({a, b}));
+    EXPECT_FALSE(m_util->atoms_have_equivalent_cga_params(a, b));
+    EXPECT_EQ(internal_error_of([&] { m_util->atoms_have_equivalent_cga_params(nullptr, b); }), "atom1");
+    EXPECT_EQ(internal_error_of([&] { m_util->atoms_have_equivalent_cga_params(a, nullptr); }), "atom2");
+
+    CDB_ATOM_NETLIST other;
+    auto* outsider = new CELL(KIND::LUT, {});
+    other.add_node(outsider);
+    EXPECT_FALSE(m_util->atoms_are_kic_compatible_for_merge({a, outsider}));
 }
 
 TEST_F(AmmMerge, MisuseIsAnInternalError) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cfg/cfg.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_utility.h"
@@ -217,6 +218,31 @@ TEST_F(TdbDelay, MinMaxCheckWhenAsked) {
     cfg_refresh_all();
     e->set_or_add_delay(20, TDB_MIN, TDB_RR, false, corner());
     EXPECT_EQ(e->get_delay(TDB_MIN, TDB_RR, corner()), 20);
+}
+
+// The delay traces name the edge by its delay text, the text the Graphviz
+// labels show; reading the delays for that text is not traced again.
+TEST_F(TdbDelay, TracesNameTheEdgeByItsDelayText) {
+    TDB_EDGE* e = make_edge(CDB_NEG_UNATE);
+    e->set_4_delays(5, 3, 6, 4, corner());
+    EXPECT_EQ(e->get_string_name(corner()), "C(NEG: 5, 6), Cmin(3, 4)");
+    cfg_set_value("tdb_debug_delays_get", "on");
+    cfg_set_value("tdb_debug_delays_set", "on");
+    cfg_set_value("msg_debug_level", "2");
+    cfg_refresh_all();
+    msg_debug_capture_clear();
+    e->get_all_delays(corner());
+    e->set_or_add_delay(7, TDB_MAX, TDB_RF, false, corner());
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) lines.push_back(line.text);
+    cfg_clear_value("tdb_debug_delays_get");
+    cfg_clear_value("tdb_debug_delays_set");
+    cfg_clear_value("msg_debug_level");
+    cfg_refresh_all();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "get_all_delays() : C(NEG: 5, 6), Cmin(3, 4)");
+    EXPECT_EQ(lines[1].rfind("set_delay(7, ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(": C(NEG: 5, 7), Cmin(3, 4)"), std::string::npos) << lines[1];
 }
 
 TEST_F(TdbDelay, SpreadsStoredAndComputedFromTheDerate) {

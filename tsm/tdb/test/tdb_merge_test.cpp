@@ -111,7 +111,7 @@ class TdbMerge : public ::testing::Test {
 // order, and non-unate ids, hop overrides, delays, micro delays, block
 // ports and routing-element entries follow the new ids.
 TEST_F(TdbMerge, SelectedCellsMergeUnderNewIds) {
-    dst.merge(src, set_of({1, 2, 7}), set_of({m_root}));
+    dst.merge(src, set_of({1, 2, 7}), set_of({m_root, m_src_hop}));  // the override's tree, whole
     EXPECT_EQ(t.node_ids(), (std::vector<std::string>{"0:a", "1:t1", "2:b", "3:t3", "4:c"}));
     EXPECT_EQ(dst.get_cell_from_atom_id(1)->get_nodes(), (std::vector<int>{0, 2}));
     EXPECT_EQ(dst.get_cell_from_atom_id(2)->get_nodes(), (std::vector<int>{4}));

@@ -284,3 +284,67 @@ TEST_F(TdbReHopStore, RemovingATreeReleasesTheBindingsOfInnerHops) {
 }
 
 }  // namespace
+
+// A merge copies only the selected hops: with the tree 0 -> {1 -> 3, 2 -> 4}
+// and {0, 1, 3} selected, hops 2 and 4 stay behind and the iterm bound to 4
+// stays unbound. The hop mapper's pairs come in the order the copy leaves its
+// stack; the merged store takes the other's five flags and drops its
+// observers, even when nothing is copied.
+TEST_F(TdbReHopStore, MergeCopiesTheSelectedHopsAndTakesTheFlags) {
+    TDB_RE_HOP_MANAGER src;
+    const int h0 = src.create_re_hop(10, NON_UNATE, TDB_ILLEGAL_ID);
+    const int h1 = src.create_re_hop(11, NON_UNATE, h0);
+    const int h2 = src.create_re_hop(12, NON_UNATE, h0);
+    const int h3 = src.create_re_hop(13, NON_UNATE, h1);
+    const int h4 = src.create_re_hop(14, NON_UNATE, h2);
+    src.set_oterm_for_re_hop(q_a, h0);
+    src.set_re_hop_for_iterm(in[0], h3);
+    src.set_re_hop_for_iterm(in[1], h4);
+    src.m_disable_crpr = src.m_is_pre_route = src.m_has_dem_res = true;
+    src.m_fdi_model_requested = src.m_re_delays_are_sparse = true;
+
+    const int decoy = hop(TDB_ILLEGAL_ID);  // this store's own tree keeps id 0
+    int destroyed = 0;
+    store.m_callbacks.m_callback_1 = std::make_unique<COUNTING_OBSERVER>(&destroyed);
+
+    KTL_INT_SET_T<int, std::map<int, unsigned long long>> selected;
+    for (int id : {h0, h1, h3}) selected.insert(id);
+    TDB_ID_MAPPER hops, iterms, oterms;
+    store.merge(src, selected, hops, iterms, oterms);
+
+    const std::vector<std::pair<int, int>> copied{{h0, 1}, {h1, 2}, {h3, 3}};
+    EXPECT_EQ(hops.m_mappings, copied);
+    EXPECT_EQ(store.get_num_hops(), 4);
+    EXPECT_EQ(store.m_re_hops.get_node(2).m_gid, 11u);
+    EXPECT_EQ(store.m_re_hops.get_parent(3), 2);
+    EXPECT_EQ(store.m_re_hops.get_first_child(1), 2);
+    EXPECT_EQ(store.m_re_hops.get_next_sibling(2), TDB_RE_HOP_MANAGER::FOREST::invalid_id);  // no copy of 2
+    EXPECT_EQ(store.get_re_hop_for_oterm(q_a), 1);
+    EXPECT_EQ(store.get_re_hop_for_iterm(in[0]), 3);
+    EXPECT_EQ(store.get_re_hop_for_iterm(in[1]), TDB_ILLEGAL_ID);
+    EXPECT_EQ(oterms.m_mappings.size(), 1u);
+    EXPECT_EQ(iterms.m_mappings.size(), 1u);
+    EXPECT_TRUE(store.m_disable_crpr && store.m_is_pre_route && store.m_has_dem_res);
+    EXPECT_TRUE(store.m_fdi_model_requested && store.m_re_delays_are_sparse);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(store.m_callbacks.any());
+    EXPECT_EQ(store.m_re_hops.get_node(decoy).m_gid, 0x80000001u);
+
+    // Depth first, the last child copied leaves the stack first; a child
+    // without its root brings nothing.
+    TDB_RE_HOP_MANAGER other;
+    const int r = other.create_re_hop(1, NON_UNATE, TDB_ILLEGAL_ID);
+    const int a = other.create_re_hop(2, NON_UNATE, r);
+    const int b = other.create_re_hop(3, NON_UNATE, r);
+    const int lone = other.create_re_hop(4, NON_UNATE, other.create_re_hop(5, NON_UNATE, TDB_ILLEGAL_ID));
+    KTL_INT_SET_T<int, std::map<int, unsigned long long>> all;
+    for (int id : {r, a, b, lone}) all.insert(id);
+    TDB_RE_HOP_MANAGER fresh;
+    TDB_ID_MAPPER order, no_iterms, no_oterms;
+    fresh.m_callbacks.m_callback_2 = std::make_unique<COUNTING_OBSERVER>(&destroyed);
+    fresh.merge(other, all, order, no_iterms, no_oterms);
+    const std::vector<std::pair<int, int>> stack_order{{r, 0}, {b, 2}, {a, 1}};
+    EXPECT_EQ(order.m_mappings, stack_order);
+    EXPECT_EQ(fresh.get_num_hops(), 3);
+    EXPECT_EQ(destroyed, 2);
+}
