@@ -333,14 +333,16 @@ bool DCALC_PER_CORNER_TIMING_MODULES::reduce_nldm_tables(const std::string& unus
         DCALC_TIMING_NETLIST_IMPL netlist(this, nullptr);
         netlist.set_capacitance_mode(true);
         netlist.register_all_pins();
-        DCALC_TIMING_DELAY_LIB_ARRAY::enable_collecting_nldm_table_statistics();
+        // Collection is process-wide: it is switched off again on every way
+        // out, the reduction's failures included.
+        struct COLLECTING_STATISTICS {
+            COLLECTING_STATISTICS() { DCALC_TIMING_DELAY_LIB_ARRAY::enable_collecting_nldm_table_statistics(); }
+            ~COLLECTING_STATISTICS() { DCALC_TIMING_DELAY_LIB_ARRAY::disable_collecting_nldm_table_statistics(); }
+            COLLECTING_STATISTICS(const COLLECTING_STATISTICS&) = delete;
+            COLLECTING_STATISTICS& operator=(const COLLECTING_STATISTICS&) = delete;
+        } const collecting;
         std::vector<DCALC_TIMING_ARC> arcs;
-        try {
-            netlist.annotate_timing(arcs, false);
-        } catch (...) {
-            DCALC_TIMING_DELAY_LIB_ARRAY::disable_collecting_nldm_table_statistics();
-            throw;
-        }
+        netlist.annotate_timing(arcs, false);
         for (auto& [module, arcs_of_module] : m_per_corner_timing_arcs) {
             (void)module;
             for (const DCALC_TIMING_DELAY_TYPE* value : arcs_of_module.m_templated_delays) {
@@ -353,7 +355,6 @@ bool DCALC_PER_CORNER_TIMING_MODULES::reduce_nldm_tables(const std::string& unus
             // each in the bucket of its new hash (keeping every pointer).
             arcs_of_module.m_templated_delays.resize_set(arcs_of_module.m_templated_delays.bucket_count());
         }
-        DCALC_TIMING_DELAY_LIB_ARRAY::disable_collecting_nldm_table_statistics();
     }
     return true;
 }

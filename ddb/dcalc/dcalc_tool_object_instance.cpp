@@ -30,17 +30,6 @@ std::string name_of(const DCALC_TIMING_NETLIST_IMPL& netlist, int str_id) {
     return model_of(netlist).get_string_database().get_string(str_id);
 }
 
-// The first corner's model; null (with an error on the call) for a netlist
-// without corners.
-const DCALC_PER_CORNER_TIMING_MODULES* first_corner(DCALC_TOOL_COMMAND_CALL& call,
-                                                    const DCALC_TIMING_NETLIST_IMPL& netlist) {
-    if (netlist.m_corners.empty() || netlist.m_corners[0].m_per_corner_modules == nullptr) {
-        call.add_error("The netlist has no timing corner");
-        return nullptr;
-    }
-    return netlist.m_corners[0].m_per_corner_modules;
-}
-
 // A number read from a whole word; false for anything else.
 bool read_double(const char* text, double& value) {
     if (text == nullptr || *text == '\0') return false;
@@ -271,7 +260,7 @@ void DCALC_TOOL_OBJECT_PIN::add_derived_command_options() {
 
 void DCALC_TOOL_OBJECT_PIN::print_total_net_cap(DCALC_TOOL_COMMAND_CALL& call,
                                                 const DCALC_TIMING_NETLIST_IMPL& netlist) const {
-    const DCALC_PER_CORNER_TIMING_MODULES* corner = first_corner(call, netlist);
+    const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, netlist);
     if (corner == nullptr) return;
     const DCALC_TIMING_MODULES& model = model_of(netlist);
     const int net = model.get_pin_instance(m_port)->m_net_id;
@@ -346,7 +335,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_PIN::process_derived_cmd(DCALC_TOOL_COMMAND
         return this;
     }
     if (is(call, "print_pin_cap") || is(call, "get_pin_cap")) {
-        const DCALC_PER_CORNER_TIMING_MODULES* corner = first_corner(call, *netlist);
+        const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, *netlist);
         if (corner == nullptr) return nullptr;
         DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap;
         corner->get_pin_cap(m_port, cap);
@@ -363,7 +352,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_PIN::process_derived_cmd(DCALC_TOOL_COMMAND
             call.add_error("Invalid transition time %s", call.get_argument(0));
             return nullptr;
         }
-        if (first_corner(call, *netlist) == nullptr) return nullptr;
+        if (dcalc_tool_first_corner(call, *netlist) == nullptr) return nullptr;
         const float ns = static_cast<float>(seconds * 1e9);
         const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> value(ns);
         const int tinfo = get_tinfo_id();
@@ -376,7 +365,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_PIN::process_derived_cmd(DCALC_TOOL_COMMAND
             call.add_error("Invalid capacitance %s", call.get_argument(0));
             return nullptr;
         }
-        if (first_corner(call, *netlist) == nullptr) return nullptr;
+        if (dcalc_tool_first_corner(call, *netlist) == nullptr) return nullptr;
         DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(static_cast<float>(pf));
         netlist->set_additional_pin_cap(m_port, cap, 0);
         return this;

@@ -318,11 +318,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COM
                 std::fflush(stdout);
             }
         }
-        if (netlist->m_corners.empty() || netlist->m_corners[0].m_per_corner_modules == nullptr) {
-            call.add_error("The netlist has no timing corner");
-            return nullptr;
-        }
-        const std::string report = netlist->m_corners[0].m_per_corner_modules->dump_memory_usage(detailed);
+        const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, *netlist);
+        if (corner == nullptr) return nullptr;
+        const std::string report = corner->dump_memory_usage(detailed);
         std::size_t start = 0;
         while (start < report.size()) {
             const std::size_t end = report.find('\n', start);
@@ -348,7 +346,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COM
     }
     if (is(call, "set_input_slew")) {
         const DCALC_PORT_ID port = pin_inst_of(arg0);
-        if (!port.is_valid()) return nullptr;
+        if (!port.is_valid() || dcalc_tool_first_corner(call, *netlist) == nullptr) return nullptr;
         float values[4];
         for (int i = 0; i < 4; ++i) {
             if (!read_float(call.get_argument(i + 1), values[i])) {
@@ -377,13 +375,13 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COM
     if (is(call, "get_output_slew")) {
         const DCALC_PORT_ID port = pin_inst_of(arg0);
         if (!port.is_valid()) return nullptr;
+        const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, *netlist);
+        if (corner == nullptr) return nullptr;
         TDB_SLEW slew;
         netlist->get_slew(port, slew, 0);
         DCALC_WAVEFORM waveform;
         netlist->get_output_waveform(port, waveform, 0);
-        const float vcc = netlist->m_corners.empty() || netlist->m_corners[0].m_per_corner_modules == nullptr
-                              ? DCALC_TIMING_DATA_INVALID_VALUE
-                              : netlist->m_corners[0].m_per_corner_modules->m_vcc;
+        const float vcc = corner->m_vcc;
         print_waveform_vec("MAX_RISE", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_RISE), vcc);
         print_waveform_vec("MIN_RISE", get_kspc_waveforms(waveform, DCALC_MIN, DCALC_RISE), vcc);
         print_waveform_vec("MAX_FALL", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_FALL), vcc);
@@ -396,7 +394,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COM
     }
     if (is(call, "add_cap_to_output_pin")) {
         const DCALC_PORT_ID port = pin_of(arg0);
-        if (!port.is_valid()) return nullptr;
+        if (!port.is_valid() || dcalc_tool_first_corner(call, *netlist) == nullptr) return nullptr;
         float pf = 0;
         if (!read_float(call.get_argument(1), pf)) {
             call.add_error("Invalid capacitance %s", call.get_argument(1));
@@ -610,4 +608,13 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
         return this;
     }
     return new DCALC_TOOL_OBJECT_TIMING_ARCS(arcs, m_netlist);
+}
+
+const DCALC_PER_CORNER_TIMING_MODULES* dcalc_tool_first_corner(DCALC_TOOL_COMMAND_CALL& call,
+                                                               const DCALC_TIMING_NETLIST_IMPL& netlist) {
+    if (netlist.m_corners.empty() || netlist.m_corners[0].m_per_corner_modules == nullptr) {
+        call.add_error("The netlist has no timing corner");
+        return nullptr;
+    }
+    return netlist.m_corners[0].m_per_corner_modules;
 }

@@ -36,6 +36,7 @@
 #include "platform/kspc/kspc_fwd.h"
 
 class DCALC_TIMING_NETLIST_IMPL;
+class DCALC_PER_CORNER_TIMING_MODULES;
 
 // A tool object's share of a netlist.
 class DCALC_TOOL_NETLIST_REF {
@@ -95,3 +96,9 @@ void sort_timing_arcs(const DCALC_TIMING_NETLIST_IMPL& netlist, std::vector<DCAL
 // Per waveform on standard output: "<label> kspc slew: <20-80 % slew / 0.6>"
 // and the waveform's dump.
 void print_waveform_vec(const char* label, const std::vector<KSPC_WAVEFORM>& waveforms, float vcc);
+
+// The model of the netlist's first corner; null, with the call's error "The
+// netlist has no timing corner", for a netlist without corners (a netlist
+// loaded from a file that holds only its type has none).
+const DCALC_PER_CORNER_TIMING_MODULES* dcalc_tool_first_corner(DCALC_TOOL_COMMAND_CALL& call,
+                                                               const DCALC_TIMING_NETLIST_IMPL& netlist);

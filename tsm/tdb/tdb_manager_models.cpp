@@ -112,9 +112,10 @@ bool TDB_MANAGER::write_tdb_netlist_to_kdb(const std::string& name) const {
     if (netlist_error) std::rethrow_exception(netlist_error);
     if (corners_error) std::rethrow_exception(corners_error);
 
-    // Stale corner models of this name go only once every corner of this
-    // run is stored: a failed write keeps what was there before.
-    if (corners_written) {
+    // Stale corner models of this name go only once the netlist and every
+    // corner of this run are stored: a failed write keeps what was there
+    // before, so the old netlist never stands beside new corners alone.
+    if (netlist_written && corners_written) {
         std::set<std::string> written;
         for (const TDB_TIMING_MODEL& model : timing_models) written.insert(corner_model_name(name, model));
         KDB_PATH pattern = m_kdb_state->get_path();

@@ -246,6 +246,20 @@ TEST_F(DcalcToolNetlist, SaveAndLoadNetlistReportFailures) {
     EXPECT_FALSE(run("&n-load_netlist missing.txt").ok);
 }
 
+// A netlist can have no corner (the manager loads one from a file that holds
+// only its type): the commands that read or write the first corner's values
+// refuse on the call.
+TEST_F(DcalcToolNetlist, CornerCommandsRefuseANetlistWithoutCorners) {
+    netlist->m_corners.clear();
+    const std::vector<CASE> cases = {
+        {"&n-set_input_slew top/in 0.2 0.1 0.4 0.3", false, {}, "The netlist has no timing corner"},
+        {"&n-get_output_slew top/in", false, {}, "The netlist has no timing corner"},
+        {"&n-add_cap_to_output_pin top/out 1", false, {}, "The netlist has no timing corner"},
+        {"&n-dump_memory", false, {}, "The netlist has no timing corner"},
+    };
+    expect_cases(*this, cases);
+}
+
 TEST_F(DcalcToolNetlist, AnnotationWithAndWithoutArcs) {
     const RESULT none = run("&n-annotate_timing iter_count 0 arcs.txt extra");
     EXPECT_TRUE(none.ok) << none.printed;

@@ -238,8 +238,18 @@ TEST_F(TdbManager, StaleCornersGoOnlyAfterASuccessfulWriteOfTheirName) {
     EXPECT_FALSE(msg_capture_messages().empty());
     EXPECT_EQ(stored("timing_netlist.*"), (std::vector<std::string>{fast, slow}));
 
-    // Once every corner is written, only the corners of this run remain.
+    // A netlist that cannot be written keeps the stored corners too, though
+    // every corner of the run was written.
     fs::remove_all(model_file(slow));
+    const std::string netlist_file = model_file("timing_netlist");
+    fs::remove(netlist_file);
+    fs::create_directories(fs::path(netlist_file) / "blocker");
+    msg_capture_clear();
+    EXPECT_FALSE(mgr().write_sta_netlist_to_disk("", false));
+    EXPECT_EQ(stored("timing_netlist.*"), (std::vector<std::string>{fast, slow}));
+    fs::remove_all(netlist_file);
+
+    // Once the netlist and every corner are written, only the corners of this run remain.
     EXPECT_TRUE(mgr().write_sta_netlist_to_disk("", false));
     EXPECT_EQ(stored("timing_netlist.*"), (std::vector<std::string>{slow}));
 }
