@@ -512,4 +512,3 @@ void TDB_RE_HOP_MANAGER::merge(const TDB_RE_HOP_MANAGER& src,
     m_re_delays_are_sparse = src.m_re_delays_are_sparse;
     m_callbacks.reset();
 }
-
