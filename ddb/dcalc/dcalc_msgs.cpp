@@ -39,8 +39,12 @@ void dcalc_read_failed(const std::string& file, int line, const std::string& rea
     throw MSG_READ_ERROR_EXCEPTION(text);
 }
 
+void dcalc_open_failed(const std::string& file, const std::string& why) {
+    dcalc_read_failed(file, 0, "can't open file: " + file + ": " + why);
+}
+
 void dcalc_text_file_failed(const FIO_TEXT_FILE& file) {
-    if (!file.is_open()) dcalc_read_failed(file.path(), 0, "can't open file: " + file.path() + ": " + file.reason());
+    if (!file.is_open()) dcalc_open_failed(file.path(), file.reason());
     const int line = static_cast<int>(std::min<std::size_t>(file.line_number(), INT_MAX));
     if (file.state() == FIO_TEXT_FILE::STATE::READ_FAILED)
         dcalc_read_failed(file.path(), line, "read failed: " + file.reason());

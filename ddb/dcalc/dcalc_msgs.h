@@ -36,6 +36,10 @@ MSG_TABLE_DECLARE_DEBUG_MSG
 // MSG_READ_ERROR_EXCEPTION with that text (without the message trailer).
 [[noreturn]] void dcalc_read_failed(const std::string& file, int line, const std::string& reason);
 
+// The read error of a file that could not be opened (fio_open_regular's
+// reason `why`): line 0 and "can't open file: <file>: <why>".
+[[noreturn]] void dcalc_open_failed(const std::string& file, const std::string& why);
+
 // The read error of a text file that FIO_TEXT_FILE refused or stopped
 // reading (call it once read_line answered false and ok() does not hold):
 // line 0 and "can't open file: <file>: <why>" for a file it did not open

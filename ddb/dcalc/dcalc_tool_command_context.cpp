@@ -1,6 +1,7 @@
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "ddb/dcalc/dcalc_tool_program_control.h"
 #include "ddb/dcalc/dcalc_tool_reporting.h"
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
+#include "platform/fio/fio_open.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_read_error.h"
@@ -307,6 +309,15 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_script(DCALC_TOOL_OBJECT*
 
 bool DCALC_TOOL_COMMAND_CONTEXT::process_tcl_file(const char* file_name, const char* argument_text) {
     const RUN_DEPTH depth(file_name);
+    // Tcl reads the file itself: what is no regular file (a FIFO would block
+    // the read, a device never end it) or cannot be opened is refused first,
+    // naming it. The empty name is the binding's own error.
+    if (file_name != nullptr && file_name[0] != '\0') {
+        std::string why;
+        const int fd = fio_open_regular(file_name, &why);
+        if (fd < 0) dcalc_open_failed(file_name, why);
+        ::close(fd);
+    }
     DCALC_TIMING_TCL_API& api = DCALC_TIMING_TCL_API::get_singleton();
     DCALC_TOOL_COMMAND_CONTEXT temporary(m_tracker);
     DCALC_TOOL_COMMAND_CONTEXT* const previous = api.get_command_context();

@@ -32,7 +32,8 @@
 // that cannot be read to its end (missing, a folder, a FIFO, a device, a line
 // longer than 1 MiB) queues nothing and is the read error naming the file
 // and the line (MSG_DCALC READ_FAILED, thrown), which fails the command that
-// ran it. Script and Tcl-file runs nest at most 64 deep: the run past that (a
+// ran it. A Tcl file (read by Tcl itself) that is no regular file or cannot
+// be opened is refused the same way before Tcl sees it. Script and Tcl-file runs nest at most 64 deep: the run past that (a
 // script that runs itself) is refused with SCRIPT_NESTED_TOO_DEEP, naming the
 // file and the depth, and the command that started the outermost run fails
 // with it; no script on the way runs another command.

@@ -1,6 +1,6 @@
 # Bad files given to dcalc_tool in a plain tclsh: a folder, a FIFO, /dev/zero
-# and a missing file as a tool script, a timing-database text and a corner
-# summary file, then a Tcl file that runs itself. Each call fails with the
+# and a missing file as a tool script, a Tcl file, a timing-database text and
+# a corner summary file, then a Tcl file that runs itself. Each call fails with the
 # read error naming the file, and the interpreter answers the next call.
 #   tclsh8.6 dcalc_tool_bad_files_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so>
 # The run works in a temporary folder of its own, with the replay log off.
@@ -35,7 +35,7 @@ foreach {what path why} [list \
         "a FIFO" fifo "it is not a regular file" \
         "/dev/zero" /dev/zero "it is not a regular file" \
         "a missing file" missing.txt "No such file or directory"] {
-    foreach command [list -script $tdb-load_from_txt $tdb-create_corner] {
+    foreach command [list -script -tcl_file $tdb-load_from_txt $tdb-create_corner] {
         set code [catch {dcalc_tool $command $path} m]
         check "$what, $command: fails" $code 1
         set error "Cannot read $path at line 0: can't open file: $path: $why"

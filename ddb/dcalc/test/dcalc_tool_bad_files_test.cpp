@@ -179,6 +179,10 @@ TEST_F(DcalcToolBadFiles, ToolScripts) {
     for (const BAD_FILE& row : rows) {
         const std::string printed = expect_refused({"-script", row.path}, row, [&] { return objects(); });
         EXPECT_EQ(printed.find("ran"), std::string::npos) << row.what;
+        // Tcl reads a Tcl file itself; what cannot be opened as a regular
+        // file is refused before it does.
+        if (row.error.find(" at line 0: ") != std::string::npos)
+            expect_refused({"-tcl_file", row.path}, row, [&] { return objects(); });
     }
     // A good script still runs.
     const DCALC_TOOL_COMMAND_CALL good = tool({"-script", file("good.do", "-echo fine\n")});
