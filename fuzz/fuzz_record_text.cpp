@@ -1,5 +1,6 @@
 // The delay calculation's record text: the bytes are one record file. Every
-// input reads (reading never fails once the file is open), and every record
+// input reads but one with a line past the limit (refused: the read error),
+// and every record
 // read obeys the text form: a keyword and fields that are not empty and hold
 // no comma, "#" or line feed. What was read is written and read back, which
 // gives the same text unless a line starts or ends with a space (inner spaces
@@ -27,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = (FUZZ::scratch_dir() / "records.txt").string();
     FUZZ::write_file(path, data, size);
     DCALC_NETLIST_PARSER records;
-    if (!records.parse_file(path)) FUZZ::fault("an opened record file was refused");
+    if (!FUZZ::refusable([&] { records.parse_file(path); })) {
+        if (size <= (std::size_t(1) << 20)) FUZZ::fault("a record file without a long line was refused");
+        if (!written(records).empty()) FUZZ::fault("a refused record file left records");
+        return 0;
+    }
     const std::string text = written(records);
     bool edge_space = false;
     std::istringstream lines(text);

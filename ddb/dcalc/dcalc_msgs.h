@@ -20,6 +20,8 @@
 
 #include <string>
 
+class FIO_TEXT_FILE;
+
 namespace MSG_DCALC {
 
 #define DCALC_MSG MSG_TABLE_DECLARE
@@ -33,3 +35,14 @@ MSG_TABLE_DECLARE_DEBUG_MSG
 // Posts "Cannot read <file> at line <line>: <reason>" and throws
 // MSG_READ_ERROR_EXCEPTION with that text (without the message trailer).
 [[noreturn]] void dcalc_read_failed(const std::string& file, int line, const std::string& reason);
+
+// The read error of a file that could not be opened (fio_open_regular's
+// reason `why`): line 0 and "can't open file: <file>: <why>".
+[[noreturn]] void dcalc_open_failed(const std::string& file, const std::string& why);
+
+// The read error of a text file that FIO_TEXT_FILE refused or stopped
+// reading (call it once read_line answered false and ok() does not hold):
+// line 0 and "can't open file: <file>: <why>" for a file it did not open
+// (missing, unreadable, a folder, FIFO or device), else the line it stopped
+// at and its reason ("line longer than 1048576 bytes", "read failed: ...").
+[[noreturn]] void dcalc_text_file_failed(const FIO_TEXT_FILE& file);

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
+#include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -65,16 +68,6 @@ std::string joined(const RECORD& fields, std::size_t count, char separator) {
         text += fields[i];
     }
     return text;
-}
-
-// A record error of the loader: printed on stdout, the load goes on.
-void report(bool& clean, const char* format, const std::string& text) {
-    std::printf(format, text.c_str());
-    clean = false;
-}
-void report(bool& clean, const char* text) {
-    std::puts(text);
-    clean = false;
 }
 
 // A field as the loader reads a value: strtod, then single precision.
@@ -145,12 +138,278 @@ std::unique_ptr<DCALC_TIMING_MODIFIER> make_modifier(const RECORD& f) {
     return nullptr;
 }
 
+// Whether a modifier kind gives its values in seconds (stored in ns).
+bool in_ns(const std::string& kind) {
+    return kind == "CONSTANT" || kind == "OFFSET" || kind == "HOLD_OFFSET" || kind == "SETUP_OFFSET" ||
+           kind == "TCO_OFFSET" || kind == "INPUT_TRANSITION";
+}
+
+// The value fields (0-based) a modifier kind reads: a hold offset only the
+// maximum ones, a setup offset only the minimum ones, every other kind all four.
+std::vector<std::size_t> value_fields(const std::string& kind) {
+    if (kind == "HOLD_OFFSET") return {2, 4};
+    if (kind == "SETUP_OFFSET") return {3, 5};
+    return {2, 3, 4, 5};
+}
+
+// Whether the field is a number as a value is stored: the whole field
+// (blanks and a carriage return around it aside) one finite number that
+// stays finite in single precision once scaled. "1e-", "0.5x", "nan", "inf"
+// and "1e39" are none: strtod alone would read them as something else.
+bool is_value(const std::string& field, double scale) {
+    const char* begin = field.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin) return false;
+    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
+    if (end != begin + field.size()) return false;
+    return std::isfinite(value) && std::fabs(value * scale) <= std::numeric_limits<float>::max();
+}
+
 // A scaling rule while the file loads.
 struct SCALING {
     std::string m_name;
     std::string m_pattern;
     boost::regex m_regex;
     std::vector<const DCALC_TIMING_MODIFIER*> m_modifiers;
+    int m_line = 0;
+};
+
+// A record the loader refuses: the line it stands on and the message.
+struct RECORD_ERROR {
+    int m_line;
+    std::string m_text;
+};
+
+// One load of a timing-database text. Every record is checked and built
+// aside, against what the database holds already; nothing enters the
+// database until the whole file has passed (`commit`), so a file refused
+// for any record leaves the database as it was.
+class TEXT_LOAD {
+  public:
+    TEXT_LOAD(const DCALC_TIMING_DATABASE& db, const DCALC_NETLIST_PARSER& records) : m_db(db), m_records(records) {}
+
+    // Steps through the records as the text format orders them; every
+    // refused record is printed on stdout and kept in the errors.
+    void check() {
+        read_matchers();
+        read_modifiers();
+        read_corners();
+        read_rules();
+        apply_rules();
+    }
+    // The refused record of the lowest line; null when every record passed.
+    const RECORD_ERROR* first_error() const {
+        const auto first =
+            std::min_element(m_errors.begin(), m_errors.end(),
+                             [](const RECORD_ERROR& a, const RECORD_ERROR& b) { return a.m_line < b.m_line; });
+        return first == m_errors.end() ? nullptr : &*first;
+    }
+    // Files everything built into the database (which owns it from then on).
+    void commit(DCALC_TIMING_DATABASE& db) {
+        for (std::unique_ptr<DCALC_TIMING_EDGE_MATCHER>& matcher : m_matchers) {
+            const std::string name = matcher->m_name;
+            db.m_matchers.insert_impl(name, matcher.release());
+        }
+        for (std::unique_ptr<DCALC_TIMING_MODIFIER>& modifier : m_modifiers) {
+            const std::string name = modifier->m_name;
+            db.m_modifiers.insert_impl(name, modifier.release());
+        }
+        for (const CORNER_ENTRY& corner : m_corners) {
+            db.m_corners.insert_impl(corner.first, corner.second);
+            db.m_all_netlist_types.insert(corner.first.m_ip_type);
+        }
+        for (const auto& [key, modifiers] : m_corner_modifiers)
+            db.add_modifiers(db.m_corners.find(key)->second, modifiers);
+    }
+
+  private:
+    using CORNER_ENTRY = std::pair<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_VALUE>;
+
+    // A refused record: printed on stdout as the loader always has, kept
+    // without its line end.
+    void report(int line, std::string text) {
+        std::fputs(text.c_str(), stdout);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        m_errors.push_back({line, std::move(text)});
+    }
+    void report(int line, const char* format, const std::string& field) {
+        report(line, ZOLTRA::fmt_sprintf(format, field));
+    }
+
+    const DCALC_TIMING_EDGE_MATCHER* find_matcher(const std::string& name) const {
+        if (const auto it = m_db.m_matchers.find(name); it != m_db.m_matchers.end()) return it->second;
+        const auto it = m_matcher_names.find(name);
+        return it == m_matcher_names.end() ? nullptr : it->second;
+    }
+    const DCALC_TIMING_MODIFIER* find_modifier(const std::string& name) const {
+        if (const auto it = m_db.m_modifiers.find(name); it != m_db.m_modifiers.end()) return it->second;
+        const auto it = m_modifier_names.find(name);
+        return it == m_modifier_names.end() ? nullptr : it->second;
+    }
+
+    void read_matchers() {
+        const auto records = m_records.get_data("MATCHER");
+        const auto lines = m_records.get_lines("MATCHER");
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const RECORD& f = records[r];
+            if (f.size() < 4) {
+                report(lines[r], "Invalid file format for type (MATCHER)\n");
+            } else if (f[0] != "EDGE") {
+                report(lines[r], "Unkown Matcher type: %s\n", f[0]);
+            } else if (find_matcher(f[1]) != nullptr) {
+                report(lines[r], "Error: Matcher %s already exists\n", f[1]);
+            } else {
+                auto matcher = std::make_unique<DCALC_TIMING_EDGE_MATCHER>();
+                matcher->m_name = f[1];
+                matcher->m_src_pin_regex = f[2];
+                matcher->m_dst_pin_regex = f[3];
+                m_matcher_names.emplace(f[1], matcher.get());
+                m_matchers.push_back(std::move(matcher));
+            }
+        }
+    }
+
+    void read_modifiers() {
+        const auto records = m_records.get_data("MODIFIER");
+        const auto lines = m_records.get_lines("MODIFIER");
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const RECORD& f = records[r];
+            const int line = lines[r];
+            if (f.size() < 6) {
+                report(line, "Invalid file format for type (MODIFIER)\n");
+                continue;
+            }
+            std::unique_ptr<DCALC_TIMING_MODIFIER> modifier = make_modifier(f);
+            if (modifier == nullptr) {
+                report(line, "Unkown Modfier type: %s\n", f[0]);
+                continue;
+            }
+            const double scale = in_ns(f[0]) ? 1e9 : 1.0;
+            const std::vector<std::size_t> used = value_fields(f[0]);
+            const auto bad =
+                std::find_if(used.begin(), used.end(), [&](std::size_t i) { return !is_value(f[i], scale); });
+            if (bad != used.end()) {
+                report(line, "Invalid number " + fio_text_excerpt(f[*bad], 80) + " in MODIFIER " + f[1] + "\n");
+                continue;
+            }
+            for (std::size_t i = 6; i < f.size(); ++i) {
+                if (f[i].empty()) continue;
+                const DCALC_TIMING_EDGE_MATCHER* matcher = find_matcher(f[i]);
+                if (matcher == nullptr) {
+                    report(line, "Match type %s is not defined\n", f[i]);
+                    continue;
+                }
+                modifier->union_ports(matcher);
+            }
+            if (find_modifier(f[1]) != nullptr) {
+                report(line, "Error: Modifier %s already exists\n", f[1]);
+                continue;
+            }
+            m_modifier_names.emplace(f[1], modifier.get());
+            m_modifiers.push_back(std::move(modifier));
+        }
+    }
+
+    void read_corners() {
+        const auto records = m_records.get_data("CORNER");
+        const auto lines = m_records.get_lines("CORNER");
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const RECORD& f = records[r];
+            if (f.size() < 8) {
+                report(lines[r], "Invalid file format for type (CORNER)\n");
+                continue;
+            }
+            const DCALC_TIMING_BLOCK_CORNER_KEY key = key_of_fields(f, KSYM::use(bcm_namespace(), f[4]));
+            // Wildcards exist only after the collapse, and a corner is
+            // entered once: neither may overwrite what the table holds.
+            if (key.m_device == 0 || key.m_grade_revision == 0) {
+                report(lines[r], "Error: Corner %s names no device or grade revision\n", joined(f, 7, ','));
+                continue;
+            }
+            if (m_db.m_corners.find(key) != m_db.m_corners.end() || !m_corner_keys.insert(key).second) {
+                report(lines[r], "Error: Corner %s already exists\n", joined(f, 7, ','));
+                continue;
+            }
+            DCALC_TIMING_BLOCK_CORNER_VALUE value;
+            value.m_target_model = KSYM::use(bcm_namespace(), f[7]);
+            m_corners.emplace_back(key, value);
+        }
+    }
+
+    void read_rules() {
+        const auto records = m_records.get_data("SCALING");
+        const auto lines = m_records.get_lines("SCALING");
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const RECORD& f = records[r];
+            if (f.size() < 2) {
+                report(lines[r], "Invalid file format for type (SCALING)\n");
+                continue;
+            }
+            SCALING rule;
+            rule.m_name = f[0];
+            rule.m_pattern = f[1];
+            rule.m_line = lines[r];
+            try {
+                rule.m_regex.assign(rule.m_pattern, boost::regex::perl);
+            } catch (const std::exception&) {
+                report(lines[r], "Invalid regular expression in SCALING %s\n", rule.m_name);
+                continue;
+            }
+            for (std::size_t i = 2; i < f.size(); ++i) {
+                const DCALC_TIMING_MODIFIER* modifier = find_modifier(f[i]);
+                if (modifier == nullptr) {
+                    report(lines[r], "Modifier %s is not defined\n", f[i]);
+                    continue;
+                }
+                rule.m_modifiers.push_back(modifier);
+            }
+            m_rules.push_back(std::move(rule));
+        }
+    }
+
+    // The modifiers of every corner without a collection (the corners held
+    // before this load keep the collection they have): the rules in file
+    // order whose expression is found in its scaling key, each name once.
+    void apply_rules() {
+        for (const CORNER& entry : m_db.m_corners) {
+            if (entry.second.m_modifiers == nullptr) apply_rules(entry.first);
+        }
+        for (const CORNER_ENTRY& corner : m_corners) apply_rules(corner.first);
+    }
+    void apply_rules(const DCALC_TIMING_BLOCK_CORNER_KEY& key) {
+        const std::string scaling_key = key.get_scaling_key();
+        std::vector<const DCALC_TIMING_MODIFIER*> modifiers;
+        std::set<std::string> applied;
+        for (SCALING& rule : m_rules) {
+            if (applied.count(rule.m_name) != 0 || rule.m_regex.empty()) continue;
+            bool found = false;
+            try {
+                found = boost::regex_search(scaling_key, rule.m_regex);
+            } catch (const std::exception&) {
+                // An expression too costly to search is refused like one
+                // that does not compile.
+                report(rule.m_line, "Invalid regular expression in SCALING %s\n", rule.m_name);
+                rule.m_regex = boost::regex();
+            }
+            if (!found) continue;
+            modifiers.insert(modifiers.end(), rule.m_modifiers.begin(), rule.m_modifiers.end());
+            applied.insert(rule.m_name);
+        }
+        m_corner_modifiers.emplace_back(key, std::move(modifiers));
+    }
+
+    const DCALC_TIMING_DATABASE& m_db;
+    const DCALC_NETLIST_PARSER& m_records;
+    std::vector<std::unique_ptr<DCALC_TIMING_EDGE_MATCHER>> m_matchers;
+    std::map<std::string, const DCALC_TIMING_EDGE_MATCHER*> m_matcher_names;
+    std::vector<std::unique_ptr<DCALC_TIMING_MODIFIER>> m_modifiers;
+    std::map<std::string, const DCALC_TIMING_MODIFIER*> m_modifier_names;
+    std::vector<CORNER_ENTRY> m_corners;
+    KTL_HASH_SET_LITE<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_KEY> m_corner_keys;
+    std::vector<SCALING> m_rules;
+    std::vector<std::pair<DCALC_TIMING_BLOCK_CORNER_KEY, std::vector<const DCALC_TIMING_MODIFIER*>>> m_corner_modifiers;
+    std::vector<RECORD_ERROR> m_errors;
 };
 
 }  // namespace
@@ -337,133 +596,14 @@ bool DCALC_TIMING_DATABASE::get_debug_timing_model_file_name_from_model_file_nam
 
 bool DCALC_TIMING_DATABASE::load_from_txt(const char* path) {
     const std::string file = path == nullptr ? std::string() : std::string(path);
-    // The record store ends the run on a file it cannot open; a mistyped
-    // name here is the caller's read error instead, before anything changes.
-    if (!std::ifstream(file)) {
-        msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
-        return false;
-    }
     DCALC_NETLIST_PARSER records;
-    records.parse_file(file);
-    bool clean = true;
-
-    for (const RECORD& f : records.get_data("MATCHER")) {
-        if (f.size() < 4) {
-            report(clean, "Invalid file format for type (MATCHER)");
-        } else if (f[0] != "EDGE") {
-            report(clean, "Unkown Matcher type: %s\n", f[0]);
-        } else if (m_matchers.find(f[1]) != m_matchers.end()) {
-            report(clean, "Error: Matcher %s already exists\n", f[1]);
-        } else {
-            auto* matcher = new DCALC_TIMING_EDGE_MATCHER;
-            matcher->m_name = f[1];
-            matcher->m_src_pin_regex = f[2];
-            matcher->m_dst_pin_regex = f[3];
-            m_matchers.insert_impl(f[1], matcher);
-        }
-    }
-
-    for (const RECORD& f : records.get_data("MODIFIER")) {
-        if (f.size() < 6) {
-            report(clean, "Invalid file format for type (MODIFIER)");
-            continue;
-        }
-        std::unique_ptr<DCALC_TIMING_MODIFIER> modifier = make_modifier(f);
-        if (modifier == nullptr) {
-            report(clean, "Unkown Modfier type: %s\n", f[0]);
-            continue;
-        }
-        // Matchers are bound also after an earlier record was reported.
-        for (std::size_t i = 6; i < f.size(); ++i) {
-            if (f[i].empty()) continue;
-            const auto it = m_matchers.find(f[i]);
-            if (it == m_matchers.end()) {
-                report(clean, "Match type %s is not defined\n", f[i]);
-                continue;
-            }
-            modifier->union_ports(it->second);
-        }
-        if (m_modifiers.find(f[1]) != m_modifiers.end()) {
-            report(clean, "Error: Modifier %s already exists\n", f[1]);
-            continue;
-        }
-        m_modifiers.insert_impl(f[1], modifier.release());
-    }
-
-    for (const RECORD& f : records.get_data("CORNER")) {
-        if (f.size() < 8) {
-            report(clean, "Invalid file format for type (CORNER)");
-            continue;
-        }
-        const DCALC_TIMING_BLOCK_CORNER_KEY key = key_of_fields(f, KSYM::use(bcm_namespace(), f[4]));
-        // Wildcards exist only after the collapse, and a corner is entered
-        // once: neither may overwrite what the table holds.
-        if (key.m_device == 0 || key.m_grade_revision == 0) {
-            report(clean, "Error: Corner %s names no device or grade revision\n", joined(f, 7, ','));
-            continue;
-        }
-        DCALC_TIMING_BLOCK_CORNER_VALUE value;
-        value.m_target_model = KSYM::use(bcm_namespace(), f[7]);
-        if (!m_corners.insert_impl(key, value).second) {
-            report(clean, "Error: Corner %s already exists\n", joined(f, 7, ','));
-            continue;
-        }
-        m_all_netlist_types.insert(key.m_ip_type);
-    }
-
-    std::vector<SCALING> rules;
-    for (const RECORD& f : records.get_data("SCALING")) {
-        if (f.size() < 2) {
-            report(clean, "Invalid file format for type (SCALING)");
-            continue;
-        }
-        SCALING rule;
-        rule.m_name = f[0];
-        rule.m_pattern = f[1];
-        try {
-            rule.m_regex.assign(rule.m_pattern, boost::regex::perl);
-        } catch (const std::exception&) {
-            report(clean, "Invalid regular expression in SCALING %s\n", rule.m_name);
-            continue;
-        }
-        for (std::size_t i = 2; i < f.size(); ++i) {
-            const auto it = m_modifiers.find(f[i]);
-            if (it == m_modifiers.end()) {
-                report(clean, "Modifier %s is not defined\n", f[i]);
-                continue;
-            }
-            rule.m_modifiers.push_back(it->second);
-        }
-        rules.push_back(std::move(rule));
-    }
-
-    // Corners entered before this load (a second file, or corners made by
-    // hand) keep the collection they have.
-    for (CORNER& entry : m_corners) {
-        if (entry.second.m_modifiers != nullptr) continue;
-        const std::string scaling_key = entry.first.get_scaling_key();
-        std::vector<const DCALC_TIMING_MODIFIER*> modifiers;
-        std::set<std::string> applied;
-        for (SCALING& rule : rules) {
-            if (applied.count(rule.m_name) != 0 || rule.m_regex.empty()) continue;
-            bool found = false;
-            try {
-                found = boost::regex_search(scaling_key, rule.m_regex);
-            } catch (const std::exception&) {
-                // An expression too costly to search is dropped like one
-                // that does not compile.
-                report(clean, "Invalid regular expression in SCALING %s\n", rule.m_name);
-                rule.m_regex = boost::regex();
-            }
-            if (!found) continue;
-            modifiers.insert(modifiers.end(), rule.m_modifiers.begin(), rule.m_modifiers.end());
-            applied.insert(rule.m_name);
-        }
-        add_modifiers(entry.second, modifiers);
-    }
-
+    records.parse_file(file);  // a file it cannot read is its read error, thrown
+    TEXT_LOAD load(*this, records);
+    load.check();
+    if (const RECORD_ERROR* error = load.first_error()) dcalc_read_failed(file, error->m_line, error->m_text);
+    load.commit(*this);
     collapse_corner_map_by_device_and_grade();
-    return clean;
+    return true;
 }
 
 bool DCALC_TIMING_DATABASE::save_to_txt(const char* path) const {

@@ -22,7 +22,7 @@
 //
 //     DCALC_TIMING_DATABASE db;
 //     db.initialize(DEV_FAMILY_JADEON);
-//     bool clean = db.load_from_txt("corners.txt");   // record errors on stdout, false
+//     db.load_from_txt("corners.txt");   // a refused file: its read error, thrown; db unchanged
 //     const DCALC_TIMING_DATABASE::CORNER* corner = db.get_corner(key);   // null when none
 //     DCALC_TIMING_DB_VERSION_ENUM v = db.get_default_version(model, ip_type);
 //
@@ -32,7 +32,9 @@
 //     CORNER,<device>,<speed>,<voltage>,<temperature>,<block type>,<version>,<grade revision>,<target model>
 //     SCALING,<rule name>,<regular expression>[,<modifier>...]
 // Records of one keyword are taken in file order, the keywords in the order
-// above. A SCALING rule gives its modifiers to every corner whose scaling key
+// above. Values are numbers (strtod's syntax, the whole field) that stay
+// finite in single precision; delays and times are given in seconds and
+// kept in nanoseconds. A SCALING rule gives its modifiers to every corner whose scaling key
 // (get_scaling_key) contains a match of its expression. After loading, the
 // corners that differ only in device and grade revision and agree on target
 // model and collection are collapsed into one wildcard corner. save_to_txt
@@ -173,11 +175,17 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
     void initialize(DEV_FAMILY_ENUM family) { m_family = static_cast<std::uint32_t>(family); }
 
     // ---- text form (dcalc_timing_database.cpp)
-    // Fills an empty, initialised database from a timing-database text file
-    // (see above). A reported record is printed on stdout and skipped; the
-    // load goes on and answers false, keeping what it accepted. A file that
-    // cannot be opened is the read error DCALC_READ_FAILED at line 0 and
-    // false, with the database unchanged.
+    // Fills an initialised database from a timing-database text file (see
+    // above) and answers true; a second file adds to what the first gave.
+    // The file is taken whole or not at all: every record is checked before
+    // anything enters the database. A refused record (too few fields, an
+    // unknown kind, a value that is no number, a name defined twice or not
+    // defined, a corner without a real device or grade revision or already
+    // held, a bad expression) is printed on stdout, each one; then the load
+    // is the read error of the first of them by line (dcalc_read_failed:
+    // "Cannot read <file> at line N: <message>", posted and thrown), as is a
+    // file the record store cannot read (line 0: missing, a folder, a FIFO, a
+    // device; a line past 1 MiB), and the database is left as it was.
     bool load_from_txt(const char* path);
     // Writes the corner listing; true (the record store reports a file it
     // cannot write).

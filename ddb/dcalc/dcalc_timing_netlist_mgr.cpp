@@ -15,7 +15,6 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
-#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
@@ -472,21 +471,12 @@ std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER_IMPL::get
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
     if (m_timing_db != nullptr) internal_error("Timing DB already exists!", __LINE__);
-    const bool has_path = path != nullptr && *path != '\0';
-    if (has_path) {
-        // Checked before the database is taken, so a mistyped path can be
-        // given again.
-        std::FILE* file = std::fopen(path, "r");
-        if (file == nullptr) {
-            const std::string reason = std::string("can't open file: ") + path;
-            msg_post(MSG_DCALC::E::READ_FAILED(path, 0, reason.c_str()), nullptr);
-            return false;
-        }
-        std::fclose(file);
-    }
+    // The text is read before the database is taken: a file the reader
+    // refuses (its read error, thrown) leaves the manager without one and
+    // the local database empty, so the call can be given again.
+    if (path != nullptr && *path != '\0' && !m_local_timing_db.load_from_txt(path)) return false;
     m_timing_db = &m_local_timing_db;
-    if (!has_path) return true;
-    return m_local_timing_db.load_from_txt(path);
+    return true;
 }
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {

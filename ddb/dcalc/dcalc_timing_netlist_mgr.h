@@ -202,8 +202,9 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
 
     // ---- timing database
     // Uses the local database, empty, or read from the timing-database text
-    // `path`. A text that cannot be opened is reported and gives false with
-    // no database set, so the call can be repeated.
+    // `path`; true. A text the reader refuses is its read error (thrown,
+    // DCALC_TIMING_DATABASE::load_from_txt) with no database set and the
+    // local one left empty, so the call can be repeated.
     bool create_timing_db(const char* path);
     // Uses the cache's database of the archive `path` (without ".ddb").
     bool load_timing_db(const char* path);

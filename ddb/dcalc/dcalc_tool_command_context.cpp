@@ -1,15 +1,19 @@
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/dcalc_tool_program_control.h"
 #include "ddb/dcalc/dcalc_tool_reporting.h"
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
+#include "platform/fio/fio_open.h"
+#include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_read_error.h"
 #include "platform/msg/velmora_error.h"
@@ -36,6 +40,50 @@ void report_failure(const DCALC_TOOL_COMMAND_CALL& call) {
     std::printf("%s\n", call.get_errors().c_str());
     if (DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error) ie_on_error();
 }
+
+// How deep script and Tcl-file runs may nest. The tool language has no
+// condition, so a script that runs itself (directly or through others) never
+// ends by itself: it would nest until the stack overflows. Scripts written by
+// hand nest a few levels; 64 leaves them ample room while the nested runs (a
+// temporary context and a few frames each, and Tcl's own frames for a Tcl
+// file) stay a small part of the stack and inside Tcl's own limit of nested
+// evaluations (1000).
+constexpr int k_max_run_depth = 64;
+// The script and Tcl-file runs under way on this thread.
+thread_local int s_run_depth = 0;
+// The refusal of a run too deep while it travels out to the command that
+// started the outermost run: a Tcl file on the way turns it into a Tcl
+// error, and the run of that file raises it again.
+thread_local std::string s_refused_run;
+
+// A run refused at the nesting limit. It is a read error of the script, but
+// unlike one it is not the failure of the innermost call alone: it ends
+// every run it is nested in, up to the command that started the first.
+class DCALC_RUN_TOO_DEEP : public MSG_READ_ERROR_EXCEPTION {
+  public:
+    using MSG_READ_ERROR_EXCEPTION::MSG_READ_ERROR_EXCEPTION;
+};
+
+// Counts one run of a script or Tcl file while it lasts; refuses the run
+// past the limit (the error is posted once, where it is met).
+class RUN_DEPTH {
+  public:
+    explicit RUN_DEPTH(const char* file_name) {
+        if (s_run_depth >= k_max_run_depth) {
+            MSG_POST* message =
+                MSG_DCALC::E::SCRIPT_NESTED_TOO_DEEP(file_name == nullptr ? "" : file_name, s_run_depth);
+            s_refused_run = message->get_user_text();
+            msg_post(message, nullptr);
+            throw DCALC_RUN_TOO_DEEP(s_refused_run);
+        }
+        ++s_run_depth;
+    }
+    ~RUN_DEPTH() {
+        if (--s_run_depth == 0) s_refused_run.clear();
+    }
+    RUN_DEPTH(const RUN_DEPTH&) = delete;
+    RUN_DEPTH& operator=(const RUN_DEPTH&) = delete;
+};
 }  // namespace
 
 std::string DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file = "dcalc_tool_replay.do";
@@ -156,6 +204,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
             if (result == &m_util_object) result = target;
         }
     } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        // Too deep a nesting ends every run it is nested in: inside a run it
+        // passes on, so that no script goes on with its next command.
+        if (s_run_depth > 0 && dynamic_cast<const DCALC_RUN_TOO_DEEP*>(&e) != nullptr) throw;
         // A file the command read was refused: the reader posted why and kept
         // nothing of it. The call fails with that text; the session goes on
         // (unless ie_on_error asks for the internal error on any failure).
@@ -250,12 +301,23 @@ void DCALC_TOOL_COMMAND_CONTEXT::print_full_help(DCALC_TOOL_OBJECT* obj) const {
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_script(DCALC_TOOL_OBJECT*, const char* file_name) {
+    const RUN_DEPTH depth(file_name);
     DCALC_TOOL_COMMAND_CONTEXT script(m_tracker);
     script.parse_script_file(file_name);
     return script.execute();
 }
 
 bool DCALC_TOOL_COMMAND_CONTEXT::process_tcl_file(const char* file_name, const char* argument_text) {
+    const RUN_DEPTH depth(file_name);
+    // Tcl reads the file itself: what is no regular file (a FIFO would block
+    // the read, a device never end it) or cannot be opened is refused first,
+    // naming it. The empty name is the binding's own error.
+    if (file_name != nullptr && file_name[0] != '\0') {
+        std::string why;
+        const int fd = fio_open_regular(file_name, &why);
+        if (fd < 0) dcalc_open_failed(file_name, why);
+        ::close(fd);
+    }
     DCALC_TIMING_TCL_API& api = DCALC_TIMING_TCL_API::get_singleton();
     DCALC_TOOL_COMMAND_CONTEXT temporary(m_tracker);
     DCALC_TOOL_COMMAND_CONTEXT* const previous = api.get_command_context();
@@ -268,6 +330,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::process_tcl_file(const char* file_name, const c
         throw;
     }
     api.set_command_context(previous);
+    if (!s_refused_run.empty()) throw DCALC_RUN_TOO_DEEP(s_refused_run);
     return code == TCL_OK;
 }
 

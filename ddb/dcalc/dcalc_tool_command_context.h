@@ -28,6 +28,16 @@
 // contexts that share the caller's tracker, so they see the same objects.
 // `s_m_replay_log_file` and `s_m_ie_on_error` are process-wide.
 //
+// Scripts. A script file is parsed whole before any of its calls runs; one
+// that cannot be read to its end (missing, a folder, a FIFO, a device, a line
+// longer than 1 MiB) queues nothing and is the read error naming the file
+// and the line (MSG_DCALC READ_FAILED, thrown), which fails the command that
+// ran it. A Tcl file (read by Tcl itself) that is no regular file or cannot
+// be opened is refused the same way before Tcl sees it. Script and Tcl-file runs nest at most 64 deep: the run past that (a
+// script that runs itself) is refused with SCRIPT_NESTED_TOO_DEEP, naming the
+// file and the depth, and the command that started the outermost run fails
+// with it; no script on the way runs another command.
+//
 // One thread at a time uses a context; nothing is locked.
 #pragma once
 

@@ -1,10 +1,12 @@
 // The parser of the command context: lines, words and command words of the
 // tool language into queued command calls (dcalc_tool_command_context.h).
 #include <cstdio>
-#include <fstream>
+#include <string_view>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -88,13 +90,19 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_line(std::string line) {
 }
 
 bool DCALC_TOOL_COMMAND_CONTEXT::parse_script_file(const char* file_name) {
-    std::ifstream in(file_name == nullptr ? "" : file_name);
-    if (!in) {
-        MSG_INTERNAL_ERROR::report(std::string("can't open file: ") + (file_name == nullptr ? "" : file_name), "DCALC",
-                                   UNIT, __LINE__);
+    // A script is queued whole or not at all: a file that cannot be read to
+    // its end (missing, a folder, a FIFO, a device, a line past 1 MiB) queues
+    // none of its calls and is the read error naming it and the line.
+    const std::size_t queued = m_command_calls.size();
+    const bool dropping = m_dropping_arguments;
+    FIO_TEXT_FILE file(file_name == nullptr ? "" : file_name);
+    std::string_view line;
+    while (file.read_line(line)) parse_input_line(std::string(line));
+    if (!file.ok()) {
+        m_command_calls.erase(m_command_calls.begin() + static_cast<std::ptrdiff_t>(queued), m_command_calls.end());
+        m_dropping_arguments = dropping;
+        dcalc_text_file_failed(file);
     }
-    std::string line;
-    while (std::getline(in, line)) parse_input_line(line);
     return true;
 }
 

@@ -1,20 +1,38 @@
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "ktl/ktl_hash_set_lite.h"
 #include "platform/dev/dstr.h"
+#include "platform/fio/fio_text_file.h"
 
 namespace {
 DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
+
+// The words of a line separated by white space.
+std::vector<std::string> words_of(std::string_view line) {
+    std::vector<std::string> words;
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (auto it = line.begin(); it != line.end();) {
+        it = std::find_if_not(it, line.end(), blank);
+        const auto end = std::find_if(it, line.end(), blank);
+        if (it != end) words.emplace_back(it, end);
+        it = end;
+    }
+    return words;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- collection
@@ -130,22 +148,20 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::process_derived_cmd(DCALC_TOOL_C
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND_CALL& call) {
-    std::ifstream in(call.get_argument(0));
-    if (!in) return nullptr;
-    bool taken = false;
-    int line_number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++line_number;
-        std::istringstream words_in(line);
-        std::vector<std::string> words{std::istream_iterator<std::string>(words_in),
-                                       std::istream_iterator<std::string>()};
-        // A line of fewer than eight words (a blank line among them) names no corner.
-        if (words.size() < 8) {
-            if (!words.empty()) {
-                call.add_error("%s line %d: a corner needs eight words", call.get_argument(0), line_number);
-            }
-            continue;
-        }
+    const std::string file_name = call.get_argument(0);
+    // The whole file is read and checked before a corner enters the
+    // database: a file refused anywhere (the read error naming the file and
+    // the line, thrown) adds none.
+    FIO_TEXT_FILE file(file_name);
+    std::vector<std::pair<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_VALUE>> corners;
+    KTL_HASH_SET_LITE<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_KEY> keys;
+    std::string_view line;
+    while (file.read_line(line)) {
+        const int line_number = static_cast<int>(std::min<std::size_t>(file.line_number(), INT_MAX));
+        const std::vector<std::string> words = words_of(line);
+        // A blank line names no corner.
+        if (words.empty()) continue;
+        if (words.size() < 8) dcalc_read_failed(file_name, line_number, "a corner needs eight words");
         DCALC_TIMING_BLOCK_CORNER_KEY key;
         key.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(words[0]));
         key.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(words[1]));
@@ -155,17 +171,20 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND
         key.m_version =
             static_cast<std::uint8_t>(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(words[5].c_str()));
         key.m_grade_revision = static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(words[6]));
+        // A corner key is entered once.
+        if (m_db->m_corners.find(key) != m_db->m_corners.end() || !keys.insert(key).second)
+            dcalc_read_failed(file_name, line_number, "the corner is already in the database");
         DCALC_TIMING_BLOCK_CORNER_VALUE value;
         value.m_target_model = KSYM::use(bcm_namespace(), words[7]);
-        // A corner key is entered once; a repeated one is refused on the call.
-        if (!m_db->m_corners.insert_impl(key, value).second) {
-            call.add_error("%s line %d: the corner is already in the database", call.get_argument(0), line_number);
-            continue;
-        }
-        m_db->m_all_netlist_types.insert(key.m_ip_type);
-        taken = true;
+        corners.emplace_back(key, value);
     }
-    return taken ? this : nullptr;
+    if (!file.ok()) dcalc_text_file_failed(file);
+    for (const auto& [key, value] : corners) {
+        m_db->m_corners.insert_impl(key, value);
+        m_db->m_all_netlist_types.insert(key.m_ip_type);
+    }
+    // A file without a corner gives no object, without an error.
+    return corners.empty() ? nullptr : this;
 }
 
 // ---------------------------------------------------------------- Liberty database

@@ -18,7 +18,10 @@
 // not own (it may share in the owner's lifetime): save_to_txt <file>, load_from_txt <file> (dcalc_timing_database.h),
 // get_built_corners (one line per corner) and create_corner <summary file>
 // (one corner per line of eight words: device, speed grade, voltage,
-// temperature, block type, version, grade revision, target model).
+// temperature, block type, version, grade revision, target model; further
+// words ignored). A summary file is taken whole or not at all: a file that
+// cannot be read, a line of fewer than eight words or a corner already held
+// fail the command with the read error naming the file and the line.
 //
 // DCALC_TOOL_OBJECT_LIBERTY_DB ("LIBERTY_DB") owns a parsed cell-library
 // database; its command dump_to_file <file> writes the database's strings.

@@ -7,8 +7,10 @@
 // "dcalc_tool_replay.do"; the empty name turns the file off). The first
 // command the process logs rewrites the file and writes the header
 // "### dcalc_netlist v1.0 - Date: NA - NA"; later ones append. The file is
-// opened and closed for each command; a file that cannot be opened is left
-// alone without a message.
+// opened and closed for each command. A file that cannot be written (a
+// missing folder, no permission) is posted as the warning
+// REPLAY_LOG_NOT_WRITTEN naming it, once: again only after the log was
+// written or a file that fails anew is named.
 //
 // A log line is a command line of the tool language ("-get_pins a b",
 // "&net1-get_pins"), commented out with "#" when the call had already failed.
@@ -21,6 +23,7 @@
 // it is used by the interpreter's thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_tool_command_call.h"
@@ -36,6 +39,8 @@ class DCALC_TOOL_PROGRAM_CONTROL {
 
   private:
     std::vector<DCALC_TOOL_COMMAND_CALL> m_history;
+    // The log file last warned about as unwritable; empty once it is written.
+    std::string m_unwritable_log;
 };
 
 // The process's program control.

@@ -9,7 +9,7 @@
 
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
@@ -110,6 +110,9 @@ TEST(DcalcNetlistParser, FilesReadBackAndAppend) {
     DCALC_NETLIST_PARSER read;
     EXPECT_TRUE(read.parse_file("model.txt"));
     EXPECT_EQ(written(read), written(parser));
+    // Each record keeps its line; one added by code has none.
+    EXPECT_EQ(std::vector<int>(read.get_lines("PIN").begin(), read.get_lines("PIN").end()), (std::vector<int>{2, 3}));
+    EXPECT_EQ(parser.get_lines("MODULE").front(), 0);
     EXPECT_TRUE(read.parse_file("model.txt"));
     EXPECT_TRUE(read.parse_file("no_final_lf.txt"));
     EXPECT_EQ(records_of(read, "MODULE"), (RECORDS{{"lab"}, {"lab"}}));
@@ -136,10 +139,22 @@ using DcalcNetlistParserFailures = MSG_TEST_SCOPE;
 TEST_F(DcalcNetlistParserFailures, UnopenableFiles) {
     DCALC_TEMP_WORKING_DIRECTORY dir;
     DCALC_NETLIST_PARSER parser;
-    MSG_EXPECT_INTERNAL_ERROR_IN(parser.parse_file("missing.txt"), "DCALC", "can't open file: missing.txt",
-                                 "ddb/dcalc/dcalc_netlist_parser");
-
     parser.push_line("K", {"v"});
+    // A file refused at the open or half-way is the read error and adds nothing.
+    dcalc_write_file("half.txt", "K,read\nK," + std::string(std::size_t(2) << 20, 'x') + "\n");
+    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"missing.txt",
+              "Cannot read missing.txt at line 0: can't open file: missing.txt: No such file or directory"},
+             {"half.txt", "Cannot read half.txt at line 2: line longer than 1048576 bytes"}}) {
+        try {
+            parser.parse_file(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            EXPECT_EQ(e.what(), text);
+        }
+    }
+    EXPECT_EQ(written(parser), "K,v\n");
+
     testing::internal::CaptureStdout();
     EXPECT_FALSE(parser.dump_to_file("no_such_folder/out.txt"));
     std::fflush(stdout);

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
@@ -129,7 +130,23 @@ TEST_F(DcalcTimingDatabaseText, LoadsTheFullFormat) {
                        "CORNER,SYN_W100,C6,1000MV,0,dsp,VERSION_HS,A,dsp_a"}));
 }
 
-TEST_F(DcalcTimingDatabaseText, ReportedRecordsAreSkippedAndTheLoadGoesOn) {
+namespace {
+// The refused load: its text, thrown after the stdout listing.
+std::string refusal(DCALC_TIMING_DATABASE& db, const char* file, std::string* printed = nullptr) {
+    std::string text = "(loaded)";
+    const std::string out = stdout_of([&] {
+        try {
+            db.load_from_txt(file);
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            text = e.what();
+        }
+    });
+    if (printed != nullptr) *printed = out;
+    return text;
+}
+}  // namespace
+
+TEST_F(DcalcTimingDatabaseText, EveryRefusedRecordIsListedAndTheFileIsRefusedWhole) {
     write_file("db.txt",
                "MATCHER,EDGE,m\n"
                "MATCHER,PATH,p,a,b\n"
@@ -139,6 +156,10 @@ TEST_F(DcalcTimingDatabaseText, ReportedRecordsAreSkippedAndTheLoadGoesOn) {
                "MODIFIER,scale,lower,1,1,1,1\n"
                "MODIFIER,OFFSET,off,1e-9,1e-9,1e-9,1e-9,m,nowhere\n"
                "MODIFIER,SCALE,off,2,2,2,2\n"
+               "MODIFIER,CONSTANT,cut,1e-10,1e-10,1e-10,1e-\n"
+               "MODIFIER,SCALE,nan,1,nan,1,1\n"
+               "MODIFIER,OFFSET,huge,1e30,0,0,0\n"
+               "MODIFIER,HOLD_OFFSET,hold,1e-10,unused,2e-10,unused\n"
                "CORNER,SYN_W100,C1\n"
                "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,first\n"
                "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,second\n"
@@ -149,7 +170,10 @@ TEST_F(DcalcTimingDatabaseText, ReportedRecordsAreSkippedAndTheLoadGoesOn) {
                "SCALING,all,.,off,missing\n");
     DCALC_TIMING_DATABASE db;
     db.initialize(DEV_FAMILY_JADEON);
-    const std::string printed = stdout_of([&] { EXPECT_FALSE(db.load_from_txt("db.txt")); });
+    std::string printed;
+    EXPECT_EQ(refusal(db, "db.txt", &printed), "Cannot read db.txt at line 1: Invalid file format for type (MATCHER)");
+    // Every refused record is listed, keyword by keyword; the unused fields
+    // of a hold offset are not read.
     EXPECT_EQ(printed,
               "Invalid file format for type (MATCHER)\n"
               "Unkown Matcher type: PATH\n"
@@ -158,6 +182,9 @@ TEST_F(DcalcTimingDatabaseText, ReportedRecordsAreSkippedAndTheLoadGoesOn) {
               "Unkown Modfier type: scale\n"
               "Match type nowhere is not defined\n"
               "Error: Modifier off already exists\n"
+              "Invalid number 1e- in MODIFIER cut\n"
+              "Invalid number nan in MODIFIER nan\n"
+              "Invalid number 1e30 in MODIFIER huge\n"
               "Invalid file format for type (CORNER)\n"
               "Error: Corner SYN_W100,C1,1100MV,85,lab,1,A already exists\n"
               "Error: Corner NO_DEVICE,C1,1100MV,85,lab,1,A names no device or grade revision\n"
@@ -165,33 +192,46 @@ TEST_F(DcalcTimingDatabaseText, ReportedRecordsAreSkippedAndTheLoadGoesOn) {
               "Invalid file format for type (SCALING)\n"
               "Invalid regular expression in SCALING broken\n"
               "Modifier missing is not defined\n");
-    // First definitions stay; a modifier with an undefined matcher is entered
-    // with the patterns it could take; the valid rule still applies.
-    EXPECT_EQ(db.m_matchers.size(), 1u);
-    EXPECT_EQ(db.m_matchers.find("m")->second->m_src_pin_regex, "first_src");
-    ASSERT_EQ(db.m_modifiers.size(), 1u);
-    const auto& off = modifier<DCALC_TIMING_OFFSET_MODIFIER>(db, "off");
-    EXPECT_EQ(off.m_src_pin_regexes, (STRINGS{"first_src"}));
-    EXPECT_EQ(elements(off.m_data), std::vector<float>(4, 1e-9f * 1e9f));
-    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> first off"}));
+    // Nothing of the file entered the database.
+    EXPECT_EQ(db.m_matchers.size(), 0u);
+    EXPECT_EQ(db.m_modifiers.size(), 0u);
+    EXPECT_EQ(db.m_modifier_collections.size(), 0u);
+    EXPECT_TRUE(db.m_corners.empty());
+    EXPECT_EQ(db.m_all_netlist_types.size(), 0u);
 }
 
-TEST_F(DcalcTimingDatabaseText, AFileThatCannotBeOpenedChangesNothing) {
-    write_file("db.txt", "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,first\n");
+TEST_F(DcalcTimingDatabaseText, ARefusedFileChangesNothing) {
+    write_file("db.txt",
+               "MODIFIER,SCALE,cell,2,2,2,2\nCORNER,SYN_W100,C1,1100MV,85,lab,1,A,first\nSCALING,all,.,cell\n");
     DCALC_TIMING_DATABASE db;
     db.initialize(DEV_FAMILY_JADEON);
     ASSERT_TRUE(db.load_from_txt("db.txt"));
+    const STRINGS before = corners(db);
     msg_capture_clear();
-    EXPECT_EQ(stdout_of([&] { EXPECT_FALSE(db.load_from_txt("missing.txt")); }), "");
-    const auto messages = msg_capture_messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].user_text, "Cannot read missing.txt at line 0: can't open file: missing.txt");
-    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> first"}));
+    // The first refused record by line, whatever its keyword; the posted
+    // read error says the same.
+    write_file("bad.txt",
+               "SCALING,r,.,nowhere\n"
+               "MODIFIER,SCALE,other,1,1,1,1\n"
+               "CORNER,SYN_W100,C6,1000MV,0,dsp,1,A,dsp\n"
+               "MATCHER,EDGE,m\n");
+    for (const auto& [file, text] : std::vector<std::pair<const char*, std::string>>{
+             {"missing.txt",
+              "Cannot read missing.txt at line 0: can't open file: missing.txt: No such file or directory"},
+             {"bad.txt", "Cannot read bad.txt at line 1: Modifier nowhere is not defined"}}) {
+        EXPECT_EQ(refusal(db, file), text);
+        const auto messages = msg_capture_messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().user_text, text);
+        EXPECT_EQ(corners(db), before) << file;
+        EXPECT_EQ(db.m_modifiers.size(), 1u) << file;
+        EXPECT_EQ(db.m_matchers.size(), 0u) << file;
+    }
 
     // A second file adds its corners; the first file's keep their collection.
     write_file("more.txt", "CORNER,SYN_W100,C6,1000MV,0,dsp,1,A,dsp\n");
     EXPECT_TRUE(db.load_from_txt("more.txt"));
-    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> first", "* C6 1000MV 0 dsp 1 * -> dsp"}));
+    EXPECT_EQ(corners(db), (STRINGS{"* C1 1100MV 85 lab 1 * -> first cell", "* C6 1000MV 0 dsp 1 * -> dsp"}));
 }
 
 TEST_F(DcalcTimingDatabaseText, NetlistCornersResolveOnceEach) {

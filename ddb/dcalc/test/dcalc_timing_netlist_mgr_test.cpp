@@ -20,6 +20,7 @@
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/ksym/ksym_modify_namespace_scope.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
 
@@ -221,7 +222,8 @@ TEST_F(DcalcTimingNetlistMgr, a_timing_database_is_set_once_and_an_unreadable_te
     EXPECT_FALSE(mgr.install_timing_db());
     EXPECT_TRUE(std::filesystem::is_empty(m_dir / "ddb"));
 
-    EXPECT_FALSE(mgr.create_timing_db(path("no_such_corners.txt").c_str()));
+    // A refused text is the read error; the manager takes no database.
+    EXPECT_THROW(mgr.create_timing_db(path("no_such_corners.txt").c_str()), MSG_READ_ERROR_EXCEPTION);
     EXPECT_EQ(mgr.get_timing_db(), nullptr) << "the call can be given again";
     ASSERT_TRUE(mgr.create_timing_db(""));
     ASSERT_NE(mgr.get_timing_db(), nullptr);

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_tool_program_control.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 
 using dcalc_tool_test::DCALC_TEST_TOOL_OBJECT;
 using dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE;
@@ -122,12 +123,20 @@ TEST_F(DcalcToolCommandParserFile, ScriptFiles) {
     DCALC_TOOL_COMMAND_CONTEXT context;
     EXPECT_TRUE(context.parse_script_file("s.do"));
     EXPECT_EQ(queued(context), (STRINGS{"-cmd: a|b", "-other: x y"}));
-    try {
-        context.parse_script_file("missing.do");
-        ADD_FAILURE() << "no internal error";
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.get_condition_text(), "can't open file: missing.do");
+    // A file that cannot be read to its end is the read error and queues
+    // nothing of it (the hostile paths: dcalc_tool_bad_files_test.cpp).
+    write_file("cut.do", "-queued_before_the_long_line\n-x " + std::string(std::size_t(2) << 20, 'x'));
+    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"missing.do", "Cannot read missing.do at line 0: can't open file: missing.do: No such file or directory"},
+             {"cut.do", "Cannot read cut.do at line 2: line longer than 1048576 bytes"}}) {
+        try {
+            context.parse_script_file(file.c_str());
+            ADD_FAILURE() << file << " was read";
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            EXPECT_EQ(e.what(), text);
+        }
     }
+    EXPECT_EQ(queued(context), (STRINGS{"-cmd: a|b", "-other: x y"}));
 }
 
 // ---------------------------------------------------------------- running

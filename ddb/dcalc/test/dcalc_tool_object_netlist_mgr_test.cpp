@@ -326,9 +326,6 @@ TEST_F(DcalcToolManagerFixture, TyposAndSecondDatabasesAreErrorsOnTheCall) {
          false,
          {"No Timing Databse Loaded. run -kload_timing_db to load the db from the installation directory or "
           "-create_timing_db to create a new timing database"}},
-        // The first argument is the file, also with one more word: a file
-        // that cannot be opened gives no database.
-        {{"create_timing_db", "missing.txt", "extra"}, false, {}},
         {{"create_timing_db"}, true, {}},
         {{"create_timing_db"}, false, {"Timing DB already exists!"}},
         {{"load_timing_db", "some.ddb"}, false, {"Timing DB already exists!"}},

@@ -268,19 +268,13 @@ TEST_F(DcalcToolObjectTimingDb, CreateCornersAndListThem) {
     EXPECT_EQ(db.m_all_netlist_types.size(), 1u);
     for (const auto& entry : db.m_corners) EXPECT_EQ(entry.second.m_modifiers, nullptr);
 
-    write_file("again.txt", "SYN_W100 C1 1100MV 85 lab 1 A other\nSYN_W100 C1\n");
-    RUN again = run(obj, nullptr, "create_corner", "again.txt");
-    EXPECT_EQ(again.result, nullptr);
-    EXPECT_EQ(again.call.m_errors, (STRINGS{"again.txt line 1: the corner is already in the database",
-                                            "again.txt line 2: a corner needs eight words"}));
+    // A file without a corner gives no object and no error (refused files:
+    // dcalc_tool_bad_files_test.cpp).
+    write_file("blank.txt", "\n \n");
+    RUN blank = run(obj, nullptr, "create_corner", "blank.txt");
+    EXPECT_EQ(blank.result, nullptr);
+    EXPECT_TRUE(blank.call.m_errors.empty());
     EXPECT_EQ(db.m_corners.size(), 2u);
-
-    write_file("blank.txt", "\n");
-    for (const char* nothing : {"missing.txt", "blank.txt"}) {
-        RUN r = run(obj, nullptr, "create_corner", nothing);
-        EXPECT_EQ(r.result, nullptr) << nothing;
-        EXPECT_TRUE(r.call.m_errors.empty()) << nothing;
-    }
 }
 
 TEST_F(DcalcToolObjectTimingDb, LoadAndSave) {
@@ -289,16 +283,4 @@ TEST_F(DcalcToolObjectTimingDb, LoadAndSave) {
     EXPECT_EQ(sorted_corners(), (STRINGS{"* C1 1100MV 85 lab 0 *"}));
     EXPECT_EQ(run(obj, nullptr, "save_to_txt", "saved.txt").result, &obj);
     EXPECT_EQ(read_file("saved.txt"), "CORNER,*,C1,1100MV,85,lab,1,*,lab_fast\n");
-
-    write_file("bad.txt", "CORNER,x\n");
-    RUN bad;
-    stdout_of([&] { bad = run(obj, nullptr, "load_from_txt", "bad.txt"); });
-    EXPECT_EQ(bad.result, nullptr);
-    EXPECT_EQ(bad.call.m_errors, (STRINGS{"One or more errors found while trying to load db_file: bad.txt"}));
-
-    // A mistyped file name is the call's error; the corners stay.
-    RUN missing = run(obj, nullptr, "load_from_txt", "missing.txt");
-    EXPECT_EQ(missing.result, nullptr);
-    EXPECT_EQ(missing.call.m_errors, (STRINGS{"One or more errors found while trying to load db_file: missing.txt"}));
-    EXPECT_EQ(sorted_corners(), (STRINGS{"* C1 1100MV 85 lab 0 *"}));
 }

@@ -1,0 +1,63 @@
+# Bad files given to dcalc_tool in a plain tclsh: a folder, a FIFO, /dev/zero
+# and a missing file as a tool script, a Tcl file, a timing-database text and
+# a corner summary file, then a Tcl file that runs itself. Each call fails with the
+# read error naming the file, and the interpreter answers the next call.
+#   tclsh8.6 dcalc_tool_bad_files_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so>
+# The run works in a temporary folder of its own, with the replay log off.
+
+if {[llength $argv] != 2} {
+    puts stderr "usage: tclsh8.6 dcalc_tool_bad_files_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so>"
+    exit 1
+}
+lassign [lmap p $argv {file normalize $p}] layer dcalc
+set failures 0
+proc check {what got expected} {
+    if {$got ne $expected} {
+        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
+        incr ::failures
+    }
+}
+
+set dir [exec mktemp -d /tmp/dcalc_tool_bad_files_XXXXXX]
+cd $dir
+if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
+    puts stderr "FAILED: load: $message"
+    exit 1
+}
+dcalc_tool -set_replay_log ""
+
+file mkdir folder
+exec mkfifo fifo
+set mgr [dcalc_tool -create_timing_manager Jadeon]
+set tdb [dcalc_tool $mgr-create_timing_db]
+foreach {what path why} [list \
+        "a folder" folder "it is a directory, not a regular file" \
+        "a FIFO" fifo "it is not a regular file" \
+        "/dev/zero" /dev/zero "it is not a regular file" \
+        "a missing file" missing.txt "No such file or directory"] {
+    foreach command [list -script -tcl_file $tdb-load_from_txt $tdb-create_corner] {
+        set code [catch {dcalc_tool $command $path} m]
+        check "$what, $command: fails" $code 1
+        set error "Cannot read $path at line 0: can't open file: $path: $why"
+        check "$what, $command: names the file" [expr {[string first $error $m] >= 0}] 1
+        check "$what, $command: next call" [dcalc_tool &0-type] TOP
+    }
+}
+check "no corner was made" [dcalc_tool $tdb-get_built_corners] ""
+
+# A Tcl file that runs itself stops at the nesting limit; the call that
+# started it fails with the refusal (each nested file reports its error on
+# stderr as it ends).
+set f [open self.tcl w]
+puts $f "dcalc_tool -tcl_file self.tcl"
+close $f
+set code [catch {dcalc_tool -tcl_file self.tcl} m]
+check "self-running Tcl file: fails" $code 1
+check "self-running Tcl file: the refusal" \
+    [expr {[string first "Cannot run script self.tcl: scripts are already nested 64 deep" $m] >= 0}] 1
+check "after the nesting: next call" [dcalc_tool &0-type] TOP
+
+cd /
+file delete -force $dir
+if {$failures} { exit 1 }
+puts "dcalc_tool bad files: ok"
