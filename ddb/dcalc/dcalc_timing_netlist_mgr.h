@@ -218,6 +218,10 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     bool install_timing_db() const;
 
     const DCALC_TIMING_DATABASE* get_timing_db() const { return m_timing_db; }
+    // The database to change: this manager's own, after copying a cached one
+    // on the first change (other managers that read the same archive keep
+    // seeing it as read). Null without a database.
+    DCALC_TIMING_DATABASE* get_writable_timing_db() { return m_timing_db != nullptr ? &writable_timing_db() : nullptr; }
     DEV_FAMILY_ENUM get_family() const { return m_family; }
     const std::vector<DCALC_TIMING_MODEL>& get_timing_model_list() const { return m_timing_model_list; }
     const DCALC_TIMING_MODEL& get_current_timing_model() const { return m_current_timing_model; }

@@ -124,16 +124,16 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::process_derived_cmd(DCALC_TOOL_C
                                                                     DCALC_OBJECT_CONTEXT_TRACKER*) {
     const std::string& name = call.m_name;
     if (name == "save_to_txt") {
-        m_db->save_to_txt(call.get_argument(0));
+        m_read()->save_to_txt(call.get_argument(0));
         return this;
     }
     if (name == "load_from_txt") {
-        if (m_db->load_from_txt(call.get_argument(0))) return this;
+        if (m_write()->load_from_txt(call.get_argument(0))) return this;
         call.add_error("One or more errors found while trying to load db_file: %s", call.get_argument(0));
         return nullptr;
     }
     if (name == "get_built_corners") {
-        for (const auto& entry : m_db->m_corners) {
+        for (const auto& entry : m_read()->m_corners) {
             std::vector<std::string> texts;
             entry.first.get_strings(texts);
             call.add_output("%s %s %s %s %s %d %s", texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
@@ -153,6 +153,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND
     // database: a file refused anywhere (the read error naming the file and
     // the line, thrown) adds none.
     FIO_TEXT_FILE file(file_name);
+    const DCALC_TIMING_DATABASE& db = *m_read();
     std::vector<std::pair<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_VALUE>> corners;
     KTL_HASH_SET_LITE<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_KEY> keys;
     std::string_view line;
@@ -171,17 +172,22 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND
         key.m_version =
             static_cast<std::uint8_t>(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(words[5].c_str()));
         key.m_grade_revision = static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(words[6]));
+        // A corner names one device and grade revision: the wildcard forms
+        // of a collapsed database are made by the database, never read.
+        if (key.m_device == 0 || key.m_grade_revision == 0)
+            dcalc_read_failed(file_name, line_number, "the corner names no device or grade revision");
         // A corner key is entered once.
-        if (m_db->m_corners.find(key) != m_db->m_corners.end() || !keys.insert(key).second)
+        if (db.m_corners.find(key) != db.m_corners.end() || !keys.insert(key).second)
             dcalc_read_failed(file_name, line_number, "the corner is already in the database");
         DCALC_TIMING_BLOCK_CORNER_VALUE value;
         value.m_target_model = KSYM::use(bcm_namespace(), words[7]);
         corners.emplace_back(key, value);
     }
     if (!file.ok()) dcalc_text_file_failed(file);
+    DCALC_TIMING_DATABASE& target = *m_write();
     for (const auto& [key, value] : corners) {
-        m_db->m_corners.insert_impl(key, value);
-        m_db->m_all_netlist_types.insert(key.m_ip_type);
+        target.m_corners.insert_impl(key, value);
+        target.m_all_netlist_types.insert(key.m_ip_type);
     }
     // A file without a corner gives no object, without an error.
     return corners.empty() ? nullptr : this;

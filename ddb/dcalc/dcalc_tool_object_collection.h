@@ -27,6 +27,7 @@
 // database; its command dump_to_file <file> writes the database's strings.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,11 +63,20 @@ class DCALC_TOOL_OBJECT_COLLECTION : public DCALC_TOOL_OBJECT {
 
 class DCALC_TOOL_OBJECT_TIMING_DB : public DCALC_TOOL_OBJECT {
   public:
-    explicit DCALC_TOOL_OBJECT_TIMING_DB(DCALC_TIMING_DATABASE* db) : m_db(db) { initialize(); }
-    // Over a database that `owner` keeps alive (the netlist-manager object's
-    // state), for as long as this object lives.
-    DCALC_TOOL_OBJECT_TIMING_DB(DCALC_TIMING_DATABASE* db, std::shared_ptr<const void> owner)
-        : m_owner(std::move(owner)), m_db(db) {
+    // The database as it is read and the database to change; for a
+    // manager's database the second is the manager's own copy, made on the
+    // first change.
+    using READ_DB = std::function<const DCALC_TIMING_DATABASE*()>;
+    using WRITE_DB = std::function<DCALC_TIMING_DATABASE*()>;
+
+    explicit DCALC_TOOL_OBJECT_TIMING_DB(DCALC_TIMING_DATABASE* db)
+        : m_read([db] { return db; }), m_write([db] { return db; }) {
+        initialize();
+    }
+    // Over a manager's database, which `owner` (the netlist-manager object's
+    // state) keeps alive for as long as this object lives.
+    DCALC_TOOL_OBJECT_TIMING_DB(READ_DB read, WRITE_DB write, std::shared_ptr<const void> owner)
+        : m_owner(std::move(owner)), m_read(std::move(read)), m_write(std::move(write)) {
         initialize();
     }
 
@@ -80,7 +90,8 @@ class DCALC_TOOL_OBJECT_TIMING_DB : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* create_corner(DCALC_TOOL_COMMAND_CALL& call);
 
     std::shared_ptr<const void> m_owner;
-    DCALC_TIMING_DATABASE* m_db;
+    READ_DB m_read;
+    WRITE_DB m_write;
 };
 
 class DCALC_TOOL_OBJECT_LIBERTY_DB : public DCALC_TOOL_OBJECT {

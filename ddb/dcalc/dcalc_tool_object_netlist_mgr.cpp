@@ -380,9 +380,13 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::kload_model(DCALC_TOOL_COM
 
 // ---------------------------------------------------------------- timing database
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_object() {
-    // The object shares this manager's state: the database it shows lives in it.
-    return new DCALC_TOOL_OBJECT_TIMING_DB(const_cast<DCALC_TIMING_DATABASE*>(get_manager().get_timing_db()),
-                                           std::shared_ptr<const void>(m_state));
+    // The object shares this manager's state: the database it shows lives in
+    // it. It reads the database in use and changes only the manager's own
+    // copy, so a cached database that other managers share stays as read.
+    const std::shared_ptr<DCALC_TOOL_MANAGER_STATE> state = m_state;
+    return new DCALC_TOOL_OBJECT_TIMING_DB([state] { return state->m_manager->get_timing_db(); },
+                                           [state] { return state->m_manager->get_writable_timing_db(); },
+                                           std::shared_ptr<const void>(state));
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TOOL_COMMAND_CALL& call) {

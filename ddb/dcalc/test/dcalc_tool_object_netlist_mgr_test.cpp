@@ -616,6 +616,32 @@ TEST_F(DcalcToolManagerFixture, UnionModeDumpWritesOneArcFilePerInstalledModel) 
     EXPECT_TRUE(has_timed_line(arcs, "{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{")) << arcs;
 }
 
+// Two managers that load one installed timing database share the cached
+// copy: a corner created through the first goes into its own copy only, and
+// the second still sees the database as installed. A corner whose device or
+// grade revision is unknown would be a wildcard serving every device: it is
+// refused.
+TEST_F(DcalcToolManagerFixture, ChangesThroughATimingDbObjectStayInItsManager) {
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A lab\n");
+    script("-create_timing_manager Jadeon\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script("-create_timing_manager Jadeon\n-kload_timing_db\n-create_timing_manager Jadeon\n-kload_timing_db");
+    ASSERT_NE(manager("&3"), nullptr);
+    ASSERT_NE(manager("&4"), nullptr);
+    const std::string installed = "SYN_J300 C6 1000MV 85 la_lab 8 A\n";
+    EXPECT_EQ(script("&3-get_timing_db\n-get_built_corners"), "&5\n" + installed);
+    write_file("more.txt", "SYN_J300 C6 1000MV 85 la_more default A more\n");
+    script("&5-create_corner more.txt");
+    const std::string changed = script("&5-get_built_corners");
+    EXPECT_NE(changed.find("SYN_J300 C6 1000MV 85 la_more 8 A\n"), std::string::npos) << changed;
+    EXPECT_NE(changed.find(installed), std::string::npos) << changed;
+    EXPECT_EQ(script("&4-get_timing_db\n-get_built_corners"), "&6\n" + installed);
+
+    write_file("typo.txt", "SYN_J3OO C6 1000MV 85 la_typo default A typo\n");
+    EXPECT_NE(script("&6-create_corner typo.txt").find("the corner names no device or grade revision"),
+              std::string::npos);
+    EXPECT_EQ(script("&6-get_built_corners"), installed);
+}
+
 // ---------------------------------------------------------------- real design
 TEST_F(DcalcToolManagerFixture, GcdSky130BuildsFromTheCommandLanguage) {
     const std::string data = DD_SHARED_DATA_DIR;
