@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -193,6 +194,11 @@ TEST(KatmDamagedInput, EachRunEndsPromptlyNamesTheFileAndKeepsTheProject) {
 
     for (DAMAGE_CASE const& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.unprivileged && !katm_unprivileged_run_possible()) {
+            // Reported like a skip: the rest of the table still runs.
+            std::printf("[  SKIPPED ] %s: user 65534 cannot reach the program in this checkout\n", c.what);
+            continue;
+        }
         KATM_SAMPLE_COPY const sample;
         ASSERT_TRUE(sample.made()) << sample.problem();
         std::string const settings = c.damage(sample);

@@ -60,6 +60,26 @@ inline std::filesystem::path katm_program_dir() {
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
+// Whether a run with KATM_RUN_OPTIONS::m_unprivileged can start the program:
+// always when the test is not root; as root, whether user and group 65534
+// may reach and execute it (a checkout under a mode-700 home may not). Asked
+// once, in a child that drops to that user.
+inline bool katm_unprivileged_run_possible(std::string const& program = "design_db_tool") {
+    if (::geteuid() != 0) return true;
+    static bool const s_possible = [&program] {
+        std::string const path = (katm_program_dir() / program).string();
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
+            _exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return s_possible;
+}
+
 // A started program: its process (the leader of its own process group), the
 // read end of its output pipe and its deadline; the run is filled in by
 // katm_finish.
