@@ -144,8 +144,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* 
     }
 
     // 15 to 18: current and resistance units
-    require("current_unit", __LINE__);
-    {
+    // A unit whose presence check was bypassed has no value to check.
+    if (require("current_unit", __LINE__)) {
         const std::string value = text("current_unit");
         if (value != "1mA") {
             fail_check(
@@ -153,8 +153,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* 
                 __LINE__);
         }
     }
-    require("pulling_resistance_unit", __LINE__);
-    {
+    if (require("pulling_resistance_unit", __LINE__)) {
         const std::string value = text("pulling_resistance_unit");
         if (value != "1ohm" && value != "1kohm") {
             fail_check(ZOLTRA::fmt_sprintf(

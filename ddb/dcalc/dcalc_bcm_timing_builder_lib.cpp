@@ -165,8 +165,11 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS
         builder_error(ZOLTRA::fmt_sprintf("time_unit specifier is missing in the library %s", library.c_str()),
                       __LINE__);
     }
+    // Every time unit the Liberty format allows, in nanoseconds.
     const std::string unit = attribute_text(keys, "time_unit");
     if (unit == "1ns") return 1.0f;
+    if (unit == "100ps") return 0.1f;
+    if (unit == "10ps") return 0.01f;
     if (unit == "1ps") return 0.001f;
     set_di_rule_status(false, "LIB_TIME_UNIT_SPECIFIER_SHOULD_EITHER_BE_NS_OR_PS", true);
     builder_error(
@@ -202,15 +205,19 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
     const std::string library = library_name(keys);
-    if (keys.exists("current_unit")) {
-        const std::string unit = attribute_text(keys, "current_unit");
-        if (unit != "1mA") {
-            builder_error(
-                ZOLTRA::fmt_sprintf("Unrecognized current unit %s in library %s", unit.c_str(), library.c_str()),
-                __LINE__);
-        }
+    // Every current unit the Liberty format allows, in milliamperes (the
+    // unit of the current-source tables); a library without one is in mA.
+    if (!keys.exists("current_unit")) return 1.0f;
+    static const std::pair<const char*, float> s_units[] = {
+        {"1uA", 0.001f}, {"10uA", 0.01f}, {"100uA", 0.1f}, {"1mA", 1.0f},
+        {"10mA", 10.0f}, {"100mA", 100.0f}, {"1A", 1000.0f},
+    };
+    const std::string unit = attribute_text(keys, "current_unit");
+    for (const auto& [name, scaler] : s_units) {
+        if (unit == name) return scaler;
     }
-    return 1.0f;
+    builder_error(ZOLTRA::fmt_sprintf("Unrecognized current unit %s in library %s", unit.c_str(), library.c_str()),
+                  __LINE__);
 }
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {

@@ -528,14 +528,14 @@ TEST(DcalcLibertyBuildRealFiles, MemoryMacroIsReadAndWalkedButItsCurrentUnitStop
         if (keys.current_key()->get_string() == "library") {
             EXPECT_EQ(builder.find_time_unit_scaler(keys), 1.0f);
             EXPECT_EQ(builder.find_capacitance_unit_scaler(keys), 1.0f);
-            error = dcalc_test_internal_error([&] { builder.find_current_unit_scaler(keys); });
+            error = dcalc_test_internal_error([&] { EXPECT_EQ(builder.find_current_unit_scaler(keys), 0.001f); });
         }
     }
     // clk, we_in and ce_in; the buses rd_out, addr_in and wd_in have no pin
     // groups of their own.
     EXPECT_EQ(pins, 3u);
     EXPECT_EQ(buses, 3u);
-    EXPECT_EQ(error, "Unrecognized current unit 1uA in library fakeram7_256x32");
+    EXPECT_EQ(error, "<no internal error>");  // microamperes scale the current tables
 }
 
 }  // namespace

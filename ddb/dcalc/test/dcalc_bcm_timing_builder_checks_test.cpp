@@ -260,6 +260,36 @@ TEST(DcalcBuilderChecksBypass, FailuresArePrintedInTableOrder) {
     EXPECT_EQ(f.rule("LIB_TIME_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY"), "passed");
 }
 
+// Libraries that other timers read: a current unit in microamperes, and no
+// current or pulling-resistance unit at all. With the bypass each fails its
+// check, printed, and the checks go on to the end.
+TEST(DcalcBuilderChecksBypass, OtherCurrentUnitsAndMissingUnitsAreBypassed) {
+    if (!bypass_run()) GTEST_SKIP() << "runs with dcalc_bcm_timing_builder_bypass.ini";
+    struct CASE {
+        const char* what;
+        std::map<std::string, std::string> changes;
+        std::string printed;
+    };
+    const CASE cases[] = {
+        {"microamperes", {{"current_unit", "\"1uA\""}},
+         "TIMING CHECK FAILED: current_unit specifier is not 1mA, instead is 1uA in the library lib1\n"},
+        {"no current or resistance unit", {{"current_unit", ""}, {"pulling_resistance_unit", ""}},
+         "TIMING CHECK FAILED: current_unit specifier is missing in the library lib1\n"
+         "TIMING CHECK FAILED: pulling_resistance_unit specifier is missing in the library lib1\n"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> header = good_header();
+        for (const auto& [name, value] : c.changes) header[name] = value;
+        DCALC_BCM_LIBERTY_FIXTURE f;
+        f.read_liberty(library_text(header));
+        testing::internal::CaptureStdout();
+        const std::string error = dcalc_test_internal_error([&] { run_test_library(f); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(error, "<no internal error>");
+    }
+}
+
 TEST(DcalcBuilderChecks, UnusedCellsAreTheLibraryCellsNoNetlistGroupNames) {
     const std::string cells = "library (lib1) {\n  cell (A) { }\n  cell (B) { }\n  cell (C) { }\n}\n";
     {

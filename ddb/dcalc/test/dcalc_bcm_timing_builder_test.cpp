@@ -271,6 +271,7 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
         std::string attributes;
         float time, cap, transition;
         std::string error;  // of the first scaler that stops
+        float current = 1.0f;
     };
     const std::string none = "<no internal error>";
     const std::vector<CASE> cases = {
@@ -278,8 +279,16 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
         {"time_unit : \"1ps\" ; capacitive_load_unit (1,pf) ; current_unit : \"1mA\" ;"
          "slew_derate_from_library : 0.5 ; slew_lower_threshold_pct_rise : 30 ; slew_upper_threshold_pct_rise : 70 ;",
          0.001f, 1.0f, 1.25f, none},
-        {"time_unit : \"10ps\" ; capacitive_load_unit (1,pf) ;" + units_ok, 0, 0, 0,
-         "time_unit is 10ps instead of ps or ns in the library L"},
+        // Every time and current unit the format allows has its scale.
+        {"time_unit : \"10ps\" ; capacitive_load_unit (1,pf) ;" + units_ok, 0.01f, 1.0f, 100.0f / 60.0f, none},
+        {"time_unit : \"100ps\" ; capacitive_load_unit (1,ff) ;" + units_ok, 0.1f, 0.001f, 100.0f / 60.0f, none},
+        {"time_unit : \"1ns\" ; capacitive_load_unit (1,ff) ; current_unit : \"1uA\" ;" + units_ok, 1.0f, 0.001f,
+         100.0f / 60.0f, none, 0.001f},
+        {"time_unit : \"1ns\" ; capacitive_load_unit (1,ff) ; current_unit : \"100uA\" ;" + units_ok, 1.0f, 0.001f,
+         100.0f / 60.0f, none, 0.1f},
+        {"time_unit : \"1ns\" ; capacitive_load_unit (1,ff) ; current_unit : \"1A\" ;" + units_ok, 1.0f, 0.001f,
+         100.0f / 60.0f, none, 1000.0f},
+        {"time_unit : \"20ps\" ;", 0, 0, 0, "time_unit is 20ps instead of ps or ns in the library L"},
         {"time_unit : \"1.0ns\" ;", 0, 0, 0, "time_unit is 1.0ns instead of ps or ns in the library L"},
         {"capacitive_load_unit (1,pf) ;", 0, 0, 0, "time_unit specifier is missing in the library L"},
         {"time_unit : 1ns ; capacitive_load_unit (1,PF) ;", 1.0f, 0, 0,
@@ -288,8 +297,8 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
          "capacitive load unit specifier has more than 2 entries in the library L"},
         {"time_unit : 1ns ;", 1.0f, 0, 0, "capacitive_load_unit specifier is missing in the library L"},
         {"time_unit : 1ns ; capacitive_load_unit (0,pf) ;", 1.0f, 0, 0, "!DCALC_FLOAT_COMPARE::is_equal(unit, 0)"},
-        {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; current_unit : \"1uA\" ;", 1.0f, 1.0f, 0,
-         "Unrecognized current unit 1uA in library L"},
+        {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; current_unit : \"2mA\" ;", 1.0f, 1.0f, 0,
+         "Unrecognized current unit 2mA in library L"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; slew_derate_from_library : 1 ;", 1.0f, 1.0f, 0,
          "slew_lower_threshold_pct_rise does not exist in the library L"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; slew_derate_from_library : 0 ;"
@@ -312,7 +321,7 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
         const std::string error = dcalc_test_internal_error([&] {
             time = builder.find_time_unit_scaler(keys);
             cap = builder.find_capacitance_unit_scaler(keys);
-            EXPECT_EQ(builder.find_current_unit_scaler(keys), 1.0f);
+            EXPECT_EQ(builder.find_current_unit_scaler(keys), c.current) << c.attributes;
             transition = builder.find_transition_time_scaler(keys);
         });
         EXPECT_EQ(error, c.error) << c.attributes;
