@@ -162,7 +162,8 @@ void TDB_XML_DELAYS_HANDLER::start_corner(const xercesc::Attributes& attrs) {
         const long long per_corner = static_cast<long long>(nl->m_edges.size()) +
                                      nl->m_edges_non_unate_free_list.size() +
                                      nl->m_re_hop_mgr->get_forest().num_node_ids();
-        const long long count = static_cast<long long>(corners->get_corners().size()) + 1;
+        long long count = 1;  // this one and the document's earlier ones, not the default corner
+        for (const auto& [corner_model, corner] : corners->get_corners()) count += corner_model.is_initialized();
         if (count * per_corner > s_corner_records_per_id * static_cast<long long>(id_limit()))
             fail("corner \"" + text_attribute(attrs, u"name") + "\": " + std::to_string(count) + " corners of " +
                  std::to_string(per_corner) + " delay records each are more than a document of " +
@@ -232,10 +233,8 @@ void TDB_XML_DELAYS_HANDLER::start_element(const XMLCh* name, const xercesc::Att
         const int id = unsigned_attribute(attrs, u"id", -1);
         // An id that names no hop of "re_hops" has no hop to take its delays.
         const auto entry = s_re_hop_map.find(id);
-        if (entry == s_re_hop_map.end()) {
+        if (entry == s_re_hop_map.end())
             fail("re_hop_delay " + std::to_string(static_cast<unsigned>(id)) + " names no re_hop");
-            return;
-        }
         const int hop = entry->second.first;
         tdb_xml_parse_re_hop_delay_attributes(this, attrs, &delays, hop, s_re_hop_unateness_map[hop]);
     }

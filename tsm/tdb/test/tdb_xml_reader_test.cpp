@@ -380,6 +380,15 @@ TEST_F(TdbXmlReader, BadInputIsARefusalNamingFileAndLine) {
     std::string long_text = document("");
     long_text.insert(long_text.find("</device>"), std::string(2 << 20, 'x'));
     for (std::size_t at = long_text.find("xxx"); at + 1000 < long_text.size(); at += 1000) long_text[at] = '\n';
+    // Each corner holds a record per edge id: nine corners of 65536 are
+    // more than a small document can hold, eight are not.
+    std::string many_corners = "<nets><net id=\"65535\" src=\"0\" dst=\"1\"/></nets>\n<delays>\n";
+    for (int k = 0; k < 9; ++k)
+        many_corners +=
+            "<corner name=\"c\" speed_grade=\"1\" mktg_core_speed=\"0\" type=\"0\" voltage=\"900\" "
+            "temperature=\"" +
+            std::to_string(k) + "\"></corner>\n";
+    many_corners += "</delays>\n";
     std::string unknown_family = document("<delays>\n" + corner + "</corner></delays>\n");
     unknown_family.replace(unknown_family.find("Jadeon"), 6, "Nowhere");
 
@@ -418,6 +427,7 @@ TEST_F(TdbXmlReader, BadInputIsARefusalNamingFileAndLine) {
          5, ""},
         {"corner attribute absent", document("<delays>\n<corner name=\"c\">\n</corner></delays>\n"), 5, ""},
         {"corner of an unknown family", unknown_family, 5, ""},
+        {"more corners than the document can hold", document(s_two_ports + many_corners), 18, ""},
         {"micro parameters of no register", document(s_two_ports + "<delays><micro_parameters node=\"0\"/></delays>\n"),
          8, ""},
         {"constraint type unknown",
