@@ -119,14 +119,19 @@ class XML_BYTE_STREAM : public xercesc::BinInputStream {
     XMLSize_t readBytes(XMLByte* const to_fill, const XMLSize_t max_to_read) override {
         if (m_stopped) return 0;
         const XMLSize_t count = fetch(to_fill, max_to_read);
-        for (XMLSize_t i = 0; i < count; ++i) {
-            if (to_fill[i] == '\n') {
-                ++m_line;
-                m_line_bytes = 0;
-            } else if (++m_line_bytes > s_max_line_bytes) {
+        const XMLByte* const end = to_fill + count;
+        for (const XMLByte* at = to_fill; at < end;) {
+            const auto* line_end =
+                static_cast<const XMLByte*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            m_line_bytes += static_cast<std::size_t>((line_end != nullptr ? line_end : end) - at);
+            if (m_line_bytes > s_max_line_bytes) {
                 stop("line longer than " + std::to_string(s_max_line_bytes) + " bytes");
                 return 0;
             }
+            if (line_end == nullptr) break;
+            ++m_line;
+            m_line_bytes = 0;
+            at = line_end + 1;
         }
         m_position += count;
         return count;
