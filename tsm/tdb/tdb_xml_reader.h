@@ -43,7 +43,8 @@
 // a cell id a table slot per lower id), so an id is taken only below the
 // larger of the document's size in bytes and 65536: a document holds fewer
 // elements than bytes, and the floor leaves room for small documents with
-// sparse ids.
+// sparse ids. Each corner holds a delay record per edge id and per hop, so
+// the corners times those records are bounded by eight times that limit.
 //
 // Threads: the reader's state is class-level; one parse at a time per process.
 #pragma once
