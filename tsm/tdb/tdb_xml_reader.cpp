@@ -108,6 +108,11 @@ TDB_NODE* TDB_XML_CONTENT_HANDLER::find_or_create_node(TDB_NODE_OBJ_TYPE type, T
     return netlist()->create_node(type, owned.release(), cell_id, use_id, id);
 }
 
+void TDB_XML_CONTENT_HANDLER::check_instance_name(const char* what, const std::string& name) {
+    if (tdb_find_or_create_iname_or_null(netlist(), name.c_str()) == nullptr)
+        fail("iname != 0: " + std::string(what) + " \"" + name + "\" is no instance name (a level of it is empty)");
+}
+
 int TDB_XML_CONTENT_HANDLER::id_limit() const {
     return static_cast<int>(std::clamp<std::size_t>(document_bytes(), s_min_id_limit, INT_MAX));
 }
@@ -244,6 +249,7 @@ void TDB_XML_CELL_HANDLER::start_element(const XMLCh* name, const xercesc::Attri
         if (id == -1) fail("cell->get_cell_id() != -1: the cell has no id");
         check_id_limit("cell", id);
         if (nl->get_cell_from_cell_id(id) != nullptr) fail("cell id " + std::to_string(id) + " is used twice");
+        check_instance_name("cell name", text);
         std::string cell_name = text;
         auto* cell = new TDB_NETLIST_CELL(nl, cell_name);
         cell->set_cell_id(id);
@@ -266,20 +272,24 @@ void TDB_XML_CELL_HANDLER::start_element(const XMLCh* name, const xercesc::Attri
         m_cell->append_input_node(node->m_id);
     } else if (xml_equals_ignore_case(name, "opin")) {
         const std::string net_name = text_attribute(attrs, u"net_name");
+        check_instance_name("opin net_name", net_name);
         TDB_NODE* node = find_or_create_node(
             TDB_NODE_OBJ_COMB, new TDB_ASCII_OPIN_INFO(nl, text.c_str(), net_name.c_str()), cell_id, true, id);
         if (has_flags && flags != 0) node->set_flags(static_cast<std::uint32_t>(flags));
         m_cell->append_output_node(node->m_id);
     } else if (xml_equals_ignore_case(name, "buried")) {
+        check_instance_name("buried name", text);
         TDB_NODE* node =
             find_or_create_node(TDB_NODE_OBJ_COMB, new TDB_ASCII_BURIED_INFO(nl, text.c_str()), cell_id, true, id);
         m_cell->add_node_to_cell(nl, node->m_id);
     } else if (xml_equals_ignore_case(name, "port")) {
+        check_instance_name("port name", text);
         TDB_NODE* node =
             find_or_create_node(TDB_NODE_OBJ_PIN, new TDB_ASCII_BURIED_INFO(nl, text.c_str()), cell_id, true, id);
         apply_direction(node, attrs);
         m_cell->add_node_to_cell(nl, node->m_id);
     } else if (xml_equals_ignore_case(name, "reg") || xml_equals_ignore_case(name, "latch")) {
+        check_instance_name("register name", text);
         TDB_NODE* node =
             find_or_create_node(TDB_NODE_OBJ_REG, new TDB_ASCII_BURIED_INFO(nl, text.c_str()), cell_id, true, id);
         if (xml_equals_ignore_case(name, "latch")) {
@@ -306,6 +316,7 @@ void TDB_XML_PORTS_HANDLER::start_element(const XMLCh* name, const xercesc::Attr
     if (!xml_equals_ignore_case(name, "port")) return;
     const std::string text = text_attribute(attrs, u"name");
     const int id = int_attribute(attrs, u"id", -1);
+    check_instance_name("port name", text);
     TDB_NODE* node =
         find_or_create_node(TDB_NODE_OBJ_PIN, new TDB_ASCII_BURIED_INFO(netlist(), text.c_str()), -1, true, id);
     apply_direction(node, attrs);

@@ -100,6 +100,9 @@ class TDB_XML_CONTENT_HANDLER : public XML_CONTENT_HANDLER {
     static std::int32_t s_default_delay_type;
     static std::int32_t s_is_dat_wc_xtalk_disabled;
 
+    // Fails the parse for a name that no instance name can be made of
+    // (the records the reader makes find or make one for it).
+    void check_instance_name(const char* what, const std::string& name);
     // Ids the document may name: below the larger of its size in bytes and 65536.
     int id_limit() const;
     // Fails the parse for an id at or past id_limit (`what`: "node", "net", "cell").
