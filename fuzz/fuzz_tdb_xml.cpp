@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read == nullptr &&
         (netlist.get_node_id_space() != 0 || netlist.get_edge_id_space() != 0 || !netlist.m_atom_id_to_cell.empty() ||
          netlist.m_re_hop_mgr->get_forest().num_node_ids() != 0))
-        FUZZ::fault("a refused read left part of the document in the netlist");
+        FUZZ::fault("a refused read left some of the document in the netlist");
     if (read != nullptr) {
         std::ostringstream dump;
         if (!FUZZ::refusable([&] { netlist.dump(dump, nullptr, 0); })) FUZZ::fault("the dump of a read netlist failed");
