@@ -49,6 +49,7 @@
 #include "tsm/tdbg/tdbg_graph.h"
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include <algorithm>
@@ -984,6 +985,35 @@ void BM_xml_parse_empty_handler(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes));
 }
 BENCHMARK(BM_xml_parse_empty_handler)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A document whose "re_hops" section is one chain of hops, each the fanin
+// of the next (the writer's order), read by tdb_xml_parse: linking the hops
+// under their fanins, with the check that no chain of fanins closes a cycle.
+void BM_tdb_xml_read_hop_chain(benchmark::State& state) {
+    const int hops = static_cast<int>(state.range(0));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("bench_tdb_xml_hops_" + std::to_string(getpid()) + ".xml")).string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<netlist>\n<re_hops>\n";
+        for (int i = 0; i < hops; ++i)
+            out << "<re_hop id=\"" << i << "\" gid=\"" << i << "\" fanin_id=\"" << (i == 0 ? -1 : i - 1)
+                << "\" max_rise=\"1\"/>\n";
+        out << "</re_hops>\n</netlist>\n";
+    }
+    for (auto _ : state) {
+        auto nl = std::make_unique<TDB_NETLIST>();
+        TDB_XML_NETLIST_ATTRIBUTES attributes{nl.get()};
+        if (tdb_xml_parse(attributes, path.c_str(), false) == nullptr) state.SkipWithError("the read failed");
+        benchmark::DoNotOptimize(nl->m_re_hop_mgr->get_forest().num_nodes());
+        state.PauseTiming();
+        nl.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * hops);
+}
+BENCHMARK(BM_tdb_xml_read_hop_chain)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,14 @@
 // The XML content-handler framework over Xerces-C SAX2 (see xml_reader.h).
 #include "platform/xml/xml_reader.h"
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
+#include "platform/fio/fio_open.h"
+#include "platform/fio/fio_text_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -14,9 +20,12 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -24,6 +33,11 @@ namespace {
 // Entity expansions a document may make: far above what a timing-netlist
 // document uses (none), far below what an expansion bomb needs.
 constexpr XMLSize_t s_entity_expansion_limit = 10000;
+
+// The longest line a document may hold, as for every line-based reader: the
+// parser keeps a whole token in memory, so an endless line would grow it
+// without bound.
+constexpr std::size_t s_max_line_bytes = FIO_TEXT_FILE::k_default_max_line_bytes;
 
 // The parse running on this thread: what stopped it, if anything.
 struct XML_PARSE_STATE {
@@ -33,6 +47,7 @@ struct XML_PARSE_STATE {
     int m_line = 0;
     int m_column = 0;
     std::string m_message;
+    std::size_t m_document_bytes = 0;
 
     void record_failure(std::string message, int line, int column) {
         if (m_stop) return;
@@ -77,15 +92,97 @@ class XML_ERROR_RECORDER : public xercesc::ErrorHandler {
     }
 };
 
+// What `fail` throws to leave the handler: the failure is recorded already.
+struct XML_HANDLER_FAILED {};
+
 // Runs a handler operation; whatever it throws stops the parse.
 template <class F>
 void guarded(F&& operation) noexcept {
     try {
         operation();
+    } catch (const XML_HANDLER_FAILED&) {
     } catch (...) {
         if (t_state != nullptr) t_state->record_exception(std::current_exception());
     }
 }
+
+// The document's bytes, from a descriptor or from memory, counted into lines:
+// a line past s_max_line_bytes, or a failed read, ends the parse at its line
+// (the parser then sees the end of the input).
+class XML_BYTE_STREAM : public xercesc::BinInputStream {
+  public:
+    XML_BYTE_STREAM(int fd, const char* bytes, std::size_t size) : m_fd(fd), m_bytes(bytes), m_size(size) {}
+
+    XMLFilePos curPos() const override { return m_position; }
+    const XMLCh* getContentType() const override { return nullptr; }
+
+    XMLSize_t readBytes(XMLByte* const to_fill, const XMLSize_t max_to_read) override {
+        if (m_stopped) return 0;
+        const XMLSize_t count = fetch(to_fill, max_to_read);
+        const XMLByte* const end = to_fill + count;
+        for (const XMLByte* at = to_fill; at < end;) {
+            const auto* line_end =
+                static_cast<const XMLByte*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            m_line_bytes += static_cast<std::size_t>((line_end != nullptr ? line_end : end) - at);
+            if (m_line_bytes > s_max_line_bytes) {
+                stop("line longer than " + std::to_string(s_max_line_bytes) + " bytes");
+                return 0;
+            }
+            if (line_end == nullptr) break;
+            ++m_line;
+            m_line_bytes = 0;
+            at = line_end + 1;
+        }
+        m_position += count;
+        return count;
+    }
+
+  private:
+    XMLSize_t fetch(XMLByte* to_fill, XMLSize_t max_to_read) {
+        if (m_fd < 0) {
+            const std::size_t count = std::min<std::size_t>(max_to_read, m_size - m_offset);
+            std::memcpy(to_fill, m_bytes + m_offset, count);
+            m_offset += count;
+            return count;
+        }
+        for (;;) {
+            const ssize_t count = ::read(m_fd, to_fill, max_to_read);
+            if (count >= 0) return static_cast<XMLSize_t>(count);
+            if (errno == EINTR) continue;
+            stop(std::string("cannot read the file: ") + std::strerror(errno));
+            return 0;
+        }
+    }
+    void stop(std::string message) {
+        m_stopped = true;
+        if (t_state != nullptr) t_state->record_failure(std::move(message), m_line, 0);
+    }
+
+    int m_fd;
+    const char* m_bytes;
+    std::size_t m_size;
+    std::size_t m_offset = 0;
+    XMLFilePos m_position = 0;
+    int m_line = 1;
+    std::size_t m_line_bytes = 0;
+    bool m_stopped = false;
+};
+
+// The input source of a parse; owns the descriptor (-1 for bytes in memory).
+class XML_BYTE_SOURCE : public xercesc::InputSource {
+  public:
+    XML_BYTE_SOURCE(int fd, const char* bytes, std::size_t size, const char* name)
+        : xercesc::InputSource(name), m_fd(fd), m_bytes(bytes), m_size(size) {}
+    ~XML_BYTE_SOURCE() override {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    xercesc::BinInputStream* makeStream() const override { return new XML_BYTE_STREAM(m_fd, m_bytes, m_size); }
+
+  private:
+    int m_fd;
+    const char* m_bytes;
+    std::size_t m_size;
+};
 
 // Sets up one safely configured parser for the parse.
 std::unique_ptr<xercesc::SAX2XMLReader> make_parser(xercesc::SecurityManager& security, XML_ERROR_RECORDER& errors) {
@@ -108,8 +205,10 @@ std::unique_ptr<xercesc::SAX2XMLReader> make_parser(xercesc::SecurityManager& se
     return parser;
 }
 
-bool run_parse(XML_CONTENT_HANDLER* root, xercesc::InputSource& source, const char* name, XML_PARSE_ERROR* error) {
+bool run_parse(XML_CONTENT_HANDLER* root, xercesc::InputSource& source, const char* name, std::size_t bytes,
+               XML_PARSE_ERROR* error) {
     XML_PARSE_STATE state;
+    state.m_document_bytes = bytes;
     XML_PARSE_STATE* const outer = t_state;
     t_state = &state;
     xercesc::SecurityManager security;
@@ -265,9 +364,13 @@ void XML_CONTENT_HANDLER::hand_over(XML_CONTENT_HANDLER* child, const XMLCh* nam
 }
 
 void XML_CONTENT_HANDLER::fail(std::string text) {
+    if (t_state == nullptr) throw std::runtime_error(text);
     const int column = m_locator != nullptr ? static_cast<int>(m_locator->getColumnNumber()) : 0;
-    if (t_state != nullptr) t_state->record_failure(std::move(text), current_line(), column);
+    t_state->record_failure(std::move(text), current_line(), column);
+    throw XML_HANDLER_FAILED{};
 }
+
+std::size_t XML_CONTENT_HANDLER::document_bytes() const { return t_state != nullptr ? t_state->m_document_bytes : 0; }
 
 int XML_CONTENT_HANDLER::current_line() const {
     return m_locator != nullptr ? static_cast<int>(m_locator->getLineNumber()) : 0;
@@ -290,23 +393,28 @@ bool xml_parse(XML_CONTENT_HANDLER* root, const char* path, const char* /*schema
         if (error != nullptr) *error = XML_PARSE_ERROR{name, 0, 0, "no document to read"};
         return false;
     }
-    if (std::FILE* file = std::fopen(path, "rb")) {
-        std::fclose(file);
-    } else {
-        if (error != nullptr) *error = XML_PARSE_ERROR{name, 0, 0, "the file cannot be opened"};
+    // A directory, FIFO or device is refused here, before a byte is read.
+    std::string reason;
+    const int fd = fio_open_regular(path, &reason);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+        }
+        if (error != nullptr) *error = XML_PARSE_ERROR{name, 0, 0, "cannot open the file: " + reason};
         return false;
     }
-    initialize_xerces();
-    std::unique_ptr<XMLCh[], void (*)(XMLCh*)> wide(xercesc::XMLString::transcode(path),
-                                                    [](XMLCh* p) { xercesc::XMLString::release(&p); });
-    std::unique_ptr<xercesc::LocalFileInputSource> source;
+    std::unique_ptr<XML_BYTE_SOURCE> source;
     try {
-        source = std::make_unique<xercesc::LocalFileInputSource>(wide.get());
+        initialize_xerces();
+        source = std::make_unique<XML_BYTE_SOURCE>(fd, nullptr, 0, path);
     } catch (const xercesc::XMLException& e) {
+        ::close(fd);
         if (error != nullptr) *error = XML_PARSE_ERROR{name, 0, 0, utf8(e.getMessage())};
         return false;
     }
-    return run_parse(root, *source, path, error);
+    return run_parse(root, *source, path, static_cast<std::size_t>(st.st_size), error);
 }
 
 bool xml_parse_buffer(XML_CONTENT_HANDLER* root, const char* bytes, std::size_t size, const char* name,
@@ -317,7 +425,6 @@ bool xml_parse_buffer(XML_CONTENT_HANDLER* root, const char* bytes, std::size_t 
         return false;
     }
     initialize_xerces();
-    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes != nullptr ? bytes : ""), size, label,
-                                      false);
-    return run_parse(root, source, label, error);
+    XML_BYTE_SOURCE source(-1, bytes != nullptr ? bytes : "", bytes != nullptr ? size : 0, label);
+    return run_parse(root, source, label, size, error);
 }

@@ -27,11 +27,19 @@
 // --------
 // No C++ exception crosses a parser callback: the base's callbacks catch
 // what a handler throws, store it and stop the parse. A handler that meets
-// input it cannot use calls `fail` (text), which stops the parse as well.
-// xml_parse then destroys the handlers still below the root, and
+// input it cannot use calls `fail` (text), which records the failure at the
+// current line and leaves the handler at once (by an exception the base's
+// callbacks take back). xml_parse then destroys the handlers still below the
+// root, and
 //  - rethrows a stored exception (an internal error keeps its meaning), or
 //  - returns false with the file, the line and the text in the error record
 //    (also for a missing file or broken markup, as the parser reports them).
+//
+// Bounds: xml_parse opens the file through fio_open_regular, so a directory,
+// a FIFO or a device is refused before a byte is read. A line longer than
+// 1 MiB (FIO_TEXT_FILE's limit) ends the parse with the file and that line:
+// the parser holds whole tokens in memory. Handlers that size anything from
+// the document can bound it by `document_bytes()`.
 //
 // Safety: the parser loads no external DTD, resolves no external entity (an
 // external entity reference is an error), validates against no schema (the
@@ -120,8 +128,11 @@ class XML_CONTENT_HANDLER : public xercesc::ContentHandler {
     // Hands the parser and the current start element to a new child handler.
     void hand_over(XML_CONTENT_HANDLER* child, const XMLCh* name, const xercesc::Attributes& attrs);
 
-    // Stops the parse with a failure at the current line.
-    void fail(std::string text);
+    // Stops the parse with a failure at the current line and leaves the
+    // handler (outside a parse it throws std::runtime_error with the text).
+    [[noreturn]] void fail(std::string text);
+    // The size in bytes of the document being parsed (0 outside a parse).
+    std::size_t document_bytes() const;
     // The line the parser is at (0 without a locator).
     int current_line() const;
 

@@ -116,7 +116,7 @@ void xfr_sta_part(STA_NODE_INFO& info, PDB_BASE_SEGMENT& segment) {
 }  // namespace
 
 // ---------------------------------------------------------------- find or create
-HDB_INSTANCE_NAME* tdb_find_or_create_iname(TDB_NETLIST* netlist, const char* text, const char* created_check) {
+HDB_INSTANCE_NAME* tdb_find_or_create_iname_or_null(TDB_NETLIST* netlist, const char* text) {
     TDB_INFO_CHECK(netlist != 0);
     HDB_NAMESPACE* cap_inst = netlist->get_cap_inst();
     TDB_INFO_CHECK(cap_inst != 0);
@@ -126,6 +126,11 @@ HDB_INSTANCE_NAME* tdb_find_or_create_iname(TDB_NETLIST* netlist, const char* te
     HDB_INSTANCE_NAME* iname = tree->find_in_descendants(path, false, HDB_SCOPE_HIERARCHY);
     if (iname == nullptr)
         iname = HDB_INSTANCE_NAME::create_name_below(tree, path, 0, 0, cap_inst->get_source_components(), false);
+    return iname;
+}
+
+HDB_INSTANCE_NAME* tdb_find_or_create_iname(TDB_NETLIST* netlist, const char* text, const char* created_check) {
+    HDB_INSTANCE_NAME* iname = tdb_find_or_create_iname_or_null(netlist, text);
     TDB_INFO_CHECK_TEXT(iname != nullptr, created_check);
     return iname;
 }

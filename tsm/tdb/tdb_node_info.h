@@ -388,6 +388,9 @@ class TDB_SYN_SIMPLE_PORT_INFO : public STA_NODE_INFO {
 // made (the rule of the text-built records); internal checks "netlist != 0",
 // "cap_inst != 0", "tree != 0" and `created_check` when it cannot be made.
 HDB_INSTANCE_NAME* tdb_find_or_create_iname(TDB_NETLIST* netlist, const char* text, const char* created_check);
+// The same without `created_check`: null when the text names no instance
+// that can be made (a level of the path is empty, as in "|a" or "a||b").
+HDB_INSTANCE_NAME* tdb_find_or_create_iname_or_null(TDB_NETLIST* netlist, const char* text);
 
 // ================================================================ cell records
 // What a cell stands for. Abstract.

@@ -14,10 +14,13 @@
 #include "tsm/tdb/tdb_pll_clock_info.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,12 @@ MEM_INITIALIZER s_mem_initializer("TDB");
         if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_xml_parser", __LINE__); \
     } while (false)
 #define TDB_XML_ERROR(text) MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_xml_parser", __LINE__)
+
+// Ids every document may name, however small: stores for 65536 ids cost a
+// few MB.
+constexpr int s_min_id_limit = 1 << 16;
+// The longest text of one element.
+constexpr std::size_t s_max_text_bytes = std::size_t(1) << 20;
 
 // The error a failed read posts: file, line and what went wrong.
 const VELMORA_ERRC& tdb_xml_read_errc() {
@@ -90,11 +99,34 @@ TDB_NODE* TDB_XML_CONTENT_HANDLER::live_node(int id) {
 
 TDB_NODE* TDB_XML_CONTENT_HANDLER::find_or_create_node(TDB_NODE_OBJ_TYPE type, TDB_NODE_INFO* info, int cell_id,
                                                        bool use_id, int id) {
-    if (TDB_NODE* node = live_node(id)) {
-        delete info;
-        return node;
+    std::unique_ptr<TDB_NODE_INFO> owned(info);
+    if (TDB_NODE* node = live_node(id)) return node;
+    if (use_id) {
+        if (id < 0) fail("id >= 0: node id " + std::to_string(id) + " is negative");
+        check_id_limit("node", id);
     }
-    return netlist()->create_node(type, info, cell_id, use_id, id);
+    return netlist()->create_node(type, owned.release(), cell_id, use_id, id);
+}
+
+void TDB_XML_CONTENT_HANDLER::check_instance_name(const char* what, const std::string& name) {
+    if (tdb_find_or_create_iname_or_null(netlist(), name.c_str()) == nullptr)
+        fail("iname != 0: " + std::string(what) + " \"" + name + "\" is no instance name (a level of it is empty)");
+}
+
+int TDB_XML_CONTENT_HANDLER::id_limit() const {
+    return static_cast<int>(std::clamp<std::size_t>(document_bytes(), s_min_id_limit, INT_MAX));
+}
+
+void TDB_XML_CONTENT_HANDLER::check_id_limit(const char* what, int id) {
+    if (id < id_limit()) return;
+    fail(std::string(what) + " id " + std::to_string(id) + " is more than a document of " +
+         std::to_string(document_bytes()) + " bytes can hold (ids below " + std::to_string(id_limit()) + ")");
+}
+
+void TDB_XML_CONTENT_HANDLER::append_text(std::string& text, const char* chars, std::size_t length) {
+    if (length > s_max_text_bytes - std::min(text.size(), s_max_text_bytes))
+        fail("element text longer than " + std::to_string(s_max_text_bytes) + " bytes");
+    text.append(chars, length);
 }
 
 TDB_NETLIST* TDB_XML_CONTENT_HANDLER::netlist() {
@@ -141,7 +173,7 @@ void TDB_XML_CONTENT_HANDLER::apply_direction(TDB_NODE* node, const xercesc::Att
     } else if (is("bidir")) {
         node->set_flags(TDB_INPUT_FLAG | TDB_OUTPUT_FLAG);
     } else {
-        TDB_XML_ERROR("Unexpected direction value");
+        fail("Unexpected direction value: \"" + direction + "\"");
     }
 }
 
@@ -213,14 +245,11 @@ void TDB_XML_CELL_HANDLER::start_element(const XMLCh* name, const xercesc::Attri
 
     if (xml_equals_ignore_case(name, "cell")) {
         // A negative slot or a slot taken already would corrupt the cell table.
-        if (id < -1) {
-            fail("cell id " + std::to_string(id) + " is negative");
-            return;
-        }
-        if (id >= 0 && nl->get_cell_from_cell_id(id) != nullptr) {
-            fail("cell id " + std::to_string(id) + " is used twice");
-            return;
-        }
+        if (id < -1) fail("cell id " + std::to_string(id) + " is negative");
+        if (id == -1) fail("cell->get_cell_id() != -1: the cell has no id");
+        check_id_limit("cell", id);
+        if (nl->get_cell_from_cell_id(id) != nullptr) fail("cell id " + std::to_string(id) + " is used twice");
+        check_instance_name("cell name", text);
         std::string cell_name = text;
         auto* cell = new TDB_NETLIST_CELL(nl, cell_name);
         cell->set_cell_id(id);
@@ -243,20 +272,24 @@ void TDB_XML_CELL_HANDLER::start_element(const XMLCh* name, const xercesc::Attri
         m_cell->append_input_node(node->m_id);
     } else if (xml_equals_ignore_case(name, "opin")) {
         const std::string net_name = text_attribute(attrs, u"net_name");
+        check_instance_name("opin net_name", net_name);
         TDB_NODE* node = find_or_create_node(
             TDB_NODE_OBJ_COMB, new TDB_ASCII_OPIN_INFO(nl, text.c_str(), net_name.c_str()), cell_id, true, id);
         if (has_flags && flags != 0) node->set_flags(static_cast<std::uint32_t>(flags));
         m_cell->append_output_node(node->m_id);
     } else if (xml_equals_ignore_case(name, "buried")) {
+        check_instance_name("buried name", text);
         TDB_NODE* node =
             find_or_create_node(TDB_NODE_OBJ_COMB, new TDB_ASCII_BURIED_INFO(nl, text.c_str()), cell_id, true, id);
         m_cell->add_node_to_cell(nl, node->m_id);
     } else if (xml_equals_ignore_case(name, "port")) {
+        check_instance_name("port name", text);
         TDB_NODE* node =
             find_or_create_node(TDB_NODE_OBJ_PIN, new TDB_ASCII_BURIED_INFO(nl, text.c_str()), cell_id, true, id);
         apply_direction(node, attrs);
         m_cell->add_node_to_cell(nl, node->m_id);
     } else if (xml_equals_ignore_case(name, "reg") || xml_equals_ignore_case(name, "latch")) {
+        check_instance_name("register name", text);
         TDB_NODE* node =
             find_or_create_node(TDB_NODE_OBJ_REG, new TDB_ASCII_BURIED_INFO(nl, text.c_str()), cell_id, true, id);
         if (xml_equals_ignore_case(name, "latch")) {
@@ -283,6 +316,7 @@ void TDB_XML_PORTS_HANDLER::start_element(const XMLCh* name, const xercesc::Attr
     if (!xml_equals_ignore_case(name, "port")) return;
     const std::string text = text_attribute(attrs, u"name");
     const int id = int_attribute(attrs, u"id", -1);
+    check_instance_name("port name", text);
     TDB_NODE* node =
         find_or_create_node(TDB_NODE_OBJ_PIN, new TDB_ASCII_BURIED_INFO(netlist(), text.c_str()), -1, true, id);
     apply_direction(node, attrs);
@@ -311,21 +345,27 @@ void TDB_XML_NETS_HANDLER::start_element(const XMLCh* name, const xercesc::Attri
     if (xml_equals_ignore_case(type.c_str(), "clock")) type_value = TDB_EDGE_FANIN_CLOCK;
     if (xml_equals_ignore_case(type.c_str(), "asynch")) type_value = TDB_EDGE_FANIN_ASYNCH;
 
+    const std::string net = "net " + std::to_string(id);
     TDB_NODE* source = live_node(src_id);
-    TDB_XML_CHECK(source != 0);
+    if (source == nullptr) fail("source != 0: " + net + " src " + std::to_string(src_id) + " names no node");
     TDB_NODE* dest = live_node(dst_id);
-    TDB_XML_CHECK(dest != 0);
+    if (dest == nullptr) fail("dest != 0: " + net + " dst " + std::to_string(dst_id) + " names no node");
+    // -1 takes the next free id.
+    if (id < -1) fail("id >= 0: " + net + " has a negative id");
+    check_id_limit("net", id);
+    if (netlist()->get_edge(id) != nullptr) fail(net + " is used twice");
+    // The hop is checked before the edge is made.
+    const std::string hop_text = text_attribute(attrs, u"re_hop_id");
+    int re_hop_id = -1;
+    const bool has_hop = !hop_text.empty() && hop_text != "-1";
+    if (has_hop) {
+        scan_unsigned(hop_text.c_str(), re_hop_id);
+        if (s_re_hop_map.count(re_hop_id) == 0)
+            fail("s_re_hop_map.count(re_hop_id): " + net + " re_hop_id " + hop_text + " names no re_hop");
+    }
     TDB_EDGE* edge = netlist()->create_edge_internal(source, dest, type_value, id);
     TDB_XML_CHECK(edge);
-
-    const std::string hop_text = text_attribute(attrs, u"re_hop_id");
-    if (!hop_text.empty() && hop_text != "-1") {
-        TDB_NETLIST* nl = netlist();
-        int re_hop_id = -1;
-        scan_unsigned(hop_text.c_str(), re_hop_id);
-        TDB_XML_CHECK(s_re_hop_map.count(re_hop_id));
-        nl->override_re_hop_for_ic_edge(edge, s_re_hop_map[re_hop_id].first);
-    }
+    if (has_hop) netlist()->override_re_hop_for_ic_edge(edge, s_re_hop_map[re_hop_id].first);
     int flags = 0;
     if (scan_unsigned(get_attribute_value(attrs, u"flags", m_buffer), flags))
         edge->set_flags(static_cast<std::uint32_t>(flags) & 0xFFE63FFFu);
@@ -356,8 +396,8 @@ void TDB_XML_RE_HOPS_HANDLER::start_element(const XMLCh* name, const xercesc::At
     CDB_UNATENESS_ENUM unateness = CDB_POS_UNATE;
     if (str_value == "neg") {
         unateness = CDB_NEG_UNATE;
-    } else {
-        TDB_XML_CHECK(str_value == "pos" || str_value == "");
+    } else if (!(str_value == "pos" || str_value == "")) {
+        fail("str_value == \"pos\" || str_value == \"\": re_hop unateness \"" + str_value + "\"");
     }
     const std::string fanin_text = text_attribute(attrs, u"fanin_id");
     int fanin_id = -1;
@@ -369,35 +409,73 @@ void TDB_XML_RE_HOPS_HANDLER::start_element(const XMLCh* name, const xercesc::At
     s_re_hop_unateness_map[hop] = unateness;
 }
 
-bool TDB_XML_RE_HOPS_HANDLER::link_hops() {
+void TDB_XML_RE_HOPS_HANDLER::link_hops() {
     TDB_RE_HOP_MANAGER& re_hops = *netlist()->m_re_hop_mgr;
     const TDB_RE_HOP_MANAGER::FOREST& forest = re_hops.get_forest();
+    // The created index of a hop's fanin hop; -1 for none, for a fanin id
+    // that names no hop (looked up without adding an entry that later walks
+    // would meet) and for a hop that is its own fanin.
+    const auto fanin_of = [&](int hop, int fanin_id) {
+        if (fanin_id == -1) return TDB_ILLEGAL_ID;
+        const auto fanin = s_re_hop_map.find(fanin_id);
+        if (fanin == s_re_hop_map.end() || fanin->second.first == hop) return TDB_ILLEGAL_ID;
+        return fanin->second.first;
+    };
+    // Every hop has one fanin, so the links form a forest unless a chain of
+    // fanins comes back to itself. Each chain is followed once: hops on the
+    // chain being followed are "on path", those whose chain ended are "done".
+    enum : std::uint8_t { UNSEEN, ON_PATH, DONE };
+    std::vector<std::uint8_t> colour(static_cast<std::size_t>(std::max(forest.num_node_ids(), 0)), UNSEEN);
+    std::vector<const std::pair<const int, TDB_RE_HOP_ID_PAIR>*> path;
+    for (const auto& start : s_re_hop_map) {
+        for (const auto* at = &start; at != nullptr;) {
+            const auto [hop, fanin_id] = at->second;
+            std::uint8_t& state = colour[static_cast<std::size_t>(hop)];
+            if (state == DONE) break;
+            if (state == ON_PATH) {
+                const int document_id = path.back()->first;
+                fail("re_hop " + std::to_string(static_cast<unsigned>(document_id)) +
+                     " is its own fanin through fanin_id " +
+                     std::to_string(static_cast<unsigned>(path.back()->second.second)));
+            }
+            state = ON_PATH;
+            path.push_back(at);
+            at = fanin_of(hop, fanin_id) == TDB_ILLEGAL_ID ? nullptr : &*s_re_hop_map.find(fanin_id);
+        }
+        for (const auto* on_path : path) colour[static_cast<std::size_t>(on_path->second.first)] = DONE;
+        path.clear();
+    }
     for (const auto& [document_id, entry] : s_re_hop_map) {
         const auto [hop, fanin_id] = entry;
-        if (fanin_id == -1) continue;
-        // A fanin id that names no hop leaves the hop a root (looked up
-        // without adding an entry that later walks would meet).
-        const auto fanin = s_re_hop_map.find(fanin_id);
-        if (fanin == s_re_hop_map.end()) continue;
-        const int parent = fanin->second.first;
-        if (parent == hop || parent == forest.get_parent(hop)) continue;
-        for (int up = parent; up != TDB_ILLEGAL_ID; up = forest.get_parent(up)) {
-            if (up == hop) {
-                fail("re_hop " + std::to_string(static_cast<unsigned>(document_id)) +
-                     " is its own fanin through fanin_id " + std::to_string(static_cast<unsigned>(fanin_id)));
-                return false;
-            }
-        }
+        const int parent = fanin_of(hop, fanin_id);
+        if (parent == TDB_ILLEGAL_ID || parent == forest.get_parent(hop)) continue;
         re_hops.m_re_hops.move_tree_under(parent, hop);
     }
-    return true;
+}
+
+void tdb_xml_compute_partial_sums(TDB_XML_CONTENT_HANDLER* handler, TDB_NETLIST* netlist) {
+    TDB_RE_HOP_MANAGER& re_hops = *netlist->m_re_hop_mgr;
+    TDB_RE_HOP_DELAYS& delays = netlist->get_re_hop_delays(nullptr);
+    const TDB_RE_HOP_MANAGER::FOREST& forest = re_hops.get_forest();
+    // The sums read the delays of every linked hop and of its parent.
+    for (const auto& [document_id, entry] : TDB_XML_CONTENT_HANDLER::s_re_hop_map) {
+        const int hop = entry.first;
+        const int parent = forest.get_parent(hop);
+        if (parent == TDB_ILLEGAL_ID) continue;
+        const bool own = delays.has_re_hop(hop);
+        if (!own || !delays.has_re_hop(parent))
+            handler->fail("has_re_hop(id): re_hop " +
+                          std::to_string(static_cast<unsigned>(own ? entry.second : document_id)) +
+                          " has no delays in the corner");
+    }
+    re_hops.compute_partial_sums(delays);
 }
 
 void TDB_XML_RE_HOPS_HANDLER::end_element(const XMLCh* name) {
     if (!xml_equals_ignore_case(name, "re_hops")) return;
     TDB_NETLIST* nl = netlist();
-    if (!link_hops()) return;
-    if (!m_multicorner) nl->m_re_hop_mgr->compute_partial_sums(nl->get_re_hop_delays(nullptr));
+    link_hops();
+    if (!m_multicorner) tdb_xml_compute_partial_sums(this, nl);
     finish();
 }
 
@@ -425,10 +503,7 @@ constexpr HOP_SPREAD_GROUP s_hop_spread_groups[] = {
 
 void tdb_xml_parse_re_hop_delay_attributes(TDB_XML_CONTENT_HANDLER* handler, const xercesc::Attributes& attrs,
                                            TDB_RE_HOP_DELAYS* delays, int hop, CDB_UNATENESS_ENUM /*unateness*/) {
-    if (hop < 0) {
-        handler->fail("hop index " + std::to_string(hop) + " is negative");
-        return;
-    }
+    if (hop < 0) handler->fail("hop index " + std::to_string(hop) + " is negative");
     XML_BUFFER buffer;
     const auto value_of = [&](const XMLCh* name, float& value) {
         value = 0.0f;
@@ -454,7 +529,10 @@ void tdb_xml_parse_re_hop_delay_attributes(TDB_XML_CONTENT_HANDLER* handler, con
         float rise = 0.0f, fall = 0.0f;
         if (!value_of(group.m_first, rise)) continue;
         const bool str_value_present = value_of(group.m_second, fall);
-        if (!str_value_present) TDB_XML_ERROR("!str_value.empty()");
+        if (!str_value_present) {
+            const std::string first = buffer.transcode(group.m_first);
+            handler->fail("!str_value.empty(): " + first + " without " + buffer.transcode(group.m_second));
+        }
         if (group.m_scaled) {
             rise *= 1e-12f;
             fall *= 1e-12f;
@@ -649,18 +727,24 @@ TDB_NETLIST* tdb_xml_parse(TDB_XML_NETLIST_ATTRIBUTES& attributes, const char* p
     KTL_PROFILER profile("TDB", "tdb_xml_parse", 0xFFFFFFFFu, true);
     TDB_NETLIST* netlist = attributes.m_netlist;
     TDB_XML_CHECK(netlist != 0);
+    // A read that fails leaves the netlist as it was (a fresh netlist copies
+    // in no time; the document is meant to be read into one).
+    const TDB_NETLIST before(*netlist);
     const TDB_TIMING_MODEL m0 = debug_model(netlist->m_dev_family_enum, DAT_SLOW_MODEL, 0);
     const bool extra_corners = cfg_is_on("tdb_xml_parser_add_extra_corners", false);
-    if (extra_corners) netlist->get_corner_mgr()->insert_corner(m0, *netlist);
-
     XML_PARSE_ERROR error;
     bool read = false;
-    {
+    try {
+        if (extra_corners) netlist->get_corner_mgr()->insert_corner(m0, *netlist);
         TDB_XML_PARSE_SCOPE scope(netlist);
         XML_DEFAULT_ROOT_HANDLER root(TDB_XML_FACTORIES);
         read = xml_parse(&root, path, "tdb_schema", flag, &error);
+    } catch (...) {
+        *netlist = before;
+        throw;
     }
     if (!read) {
+        *netlist = before;
         msg_post<VELMORA_ERRC>(velmora_make_error(tdb_xml_read_errc(), error.m_file, error.m_line, error.m_message),
                                false, nullptr);
         return nullptr;

@@ -29,13 +29,22 @@
 //     TDB_XML_NETLIST_ATTRIBUTES attributes{&netlist};
 //     if (tdb_xml_parse(attributes, "top.xml", false) == nullptr) ... // error posted
 //
-// Failures: a missing file, broken markup, and input that would corrupt the
-// netlist (a negative hop index, a cell id below -1 or used twice, cyclic hop
-// parents, non-numeric corner attributes) end the read with a posted error
-// naming the file and line, and a null result; the caller's netlist is then
-// half-built and must be dropped. The checks the netlist makes itself (and
-// the reader's own, such as "source != 0") stay internal errors. Either way
-// the reader's state is reset for the next parse.
+// Failures: a missing file, what is not a regular file (a directory, FIFO,
+// device), a line past 1 MiB, broken markup, and every element the reader
+// cannot take (an id that is negative, used twice or beyond what the document
+// can hold, a net whose ends name no node, cyclic hop parents, an unknown
+// direction or unateness, a hop delay or constraint without its hop, node or
+// edge, non-numeric corner attributes) end the read with a posted error
+// naming the file and line, and a null result. The caller's netlist is then
+// as it was before the read, and the reader's state is reset for the next
+// parse. Only broken invariants of the system stay internal errors.
+//
+// Ids size the netlist's stores (a node or edge id reserves every lower id,
+// a cell id a table slot per lower id), so an id is taken only below the
+// larger of the document's size in bytes and 65536: a document holds fewer
+// elements than bytes, and the floor leaves room for small documents with
+// sparse ids. Each corner holds a delay record per edge id and per hop, so
+// the corners times those records are bounded by eight times that limit.
 //
 // Threads: the reader's state is class-level; one parse at a time per process.
 #pragma once
@@ -46,6 +55,7 @@
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_timing_model.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -78,8 +88,9 @@ class TDB_XML_CONTENT_HANDLER : public XML_CONTENT_HANDLER {
     static void clear_statics();
 
     // The live node of `id` (unchanged, `info` discarded) or a new node
-    // created under that id owning `info`.
-    static TDB_NODE* find_or_create_node(TDB_NODE_OBJ_TYPE type, TDB_NODE_INFO* info, int cell_id, bool use_id, int id);
+    // created under that id owning `info`; a negative id or one past
+    // `id_limit` fails the parse.
+    TDB_NODE* find_or_create_node(TDB_NODE_OBJ_TYPE type, TDB_NODE_INFO* info, int cell_id, bool use_id, int id);
     // The live node of an id; null for a negative, unknown or free id.
     static TDB_NODE* live_node(int id);
 
@@ -89,9 +100,19 @@ class TDB_XML_CONTENT_HANDLER : public XML_CONTENT_HANDLER {
     static std::int32_t s_default_delay_type;
     static std::int32_t s_is_dat_wc_xtalk_disabled;
 
+    // Fails the parse for a name that no instance name can be made of
+    // (the records the reader makes find or make one for it).
+    void check_instance_name(const char* what, const std::string& name);
+    // Ids the document may name: below the larger of its size in bytes and 65536.
+    int id_limit() const;
+    // Fails the parse for an id at or past id_limit (`what`: "node", "net", "cell").
+    void check_id_limit(const char* what, int id);
+
   protected:
     // Gives control back to the root and destroys the handler.
     void finish();
+    // Appends character data to a handler's text, which may not pass 1 MiB.
+    void append_text(std::string& text, const char* chars, std::size_t length);
     // Attribute conversions: "%d" / "%u" (-1 for "4294967295" and "-1"),
     // leaving `value` when the text does not start with a number.
     int int_attribute(const xercesc::Attributes& attrs, const XMLCh* name, int value);
@@ -108,6 +129,7 @@ class TDB_XML_CONTENT_HANDLER : public XML_CONTENT_HANDLER {
 
 // Stores a hop's four delays and spreads from the attributes into `delays`.
 // The unateness is not used: it is applied when the partial sums are computed.
+// A spread group without its second attribute fails the parse.
 void tdb_xml_parse_re_hop_delay_attributes(TDB_XML_CONTENT_HANDLER* handler, const xercesc::Attributes& attrs,
                                            TDB_RE_HOP_DELAYS* delays, int hop, CDB_UNATENESS_ENUM unateness);
 
@@ -120,7 +142,7 @@ void tdb_xml_parse_re_hop_delay_attributes(TDB_XML_CONTENT_HANDLER* handler, con
 class TDB_XML_GLOBAL_DATA_HANDLER : public TDB_XML_CONTENT_HANDLER {
   public:
     TDB_XML_SECTION_HANDLER_OPERATIONS;
-    void characters(const char* text, std::size_t length) override { m_text.append(text, length); }
+    void characters(const char* text, std::size_t length) override { append_text(m_text, text, length); }
 
   private:
     std::string m_text;
@@ -157,9 +179,9 @@ class TDB_XML_RE_HOPS_HANDLER : public TDB_XML_CONTENT_HANDLER {
     TDB_XML_SECTION_HANDLER_OPERATIONS;
 
   private:
-    // Links the created hops under their fanin hops; false (after `fail`)
-    // when a link would close a cycle.
-    bool link_hops();
+    // Links the created hops under their fanin hops; fails the parse when
+    // the fanin ids close a cycle (one colouring walk, linear in the hops).
+    void link_hops();
 
     bool m_multicorner = false;
 };
@@ -174,10 +196,14 @@ class TDB_XML_JITTER_INFO_HANDLER : public TDB_XML_CONTENT_HANDLER {
     TDB_XML_SECTION_HANDLER_OPERATIONS;
 };
 
+// Sums the hop delays down the forest; first fails the parse (naming the
+// hop) when a hop or its parent has no delays there.
+void tdb_xml_compute_partial_sums(TDB_XML_CONTENT_HANDLER* handler, TDB_NETLIST* netlist);
+
 class TDB_XML_DELAYS_HANDLER : public TDB_XML_CONTENT_HANDLER {
   public:
     TDB_XML_SECTION_HANDLER_OPERATIONS;
-    void characters(const char* text, std::size_t length) override { m_text.append(text, length); }
+    void characters(const char* text, std::size_t length) override { append_text(m_text, text, length); }
     // Sets the forest's unateness of every mapped hop to the one read from "re_hops".
     static void restore_re_hop_unateness_for_re_hop_mgr(TDB_RE_HOP_MANAGER* re_hops);
 

@@ -29,6 +29,9 @@ MEM_INITIALIZER s_mem_initializer("TDB");
         if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "h/tdb_node_sys", __LINE__); \
     } while (false)
 
+// Corner delay records a document may make, per id it may name (see id_limit).
+constexpr long long s_corner_records_per_id = 8;
+
 // The setting "tdb_global_hold_reduction", read once.
 int hold_reduction() {
     static const int s_hold_reduction = cfg_get_int_value("tdb_global_hold_reduction", 0);
@@ -142,14 +145,32 @@ void TDB_XML_DELAYS_HANDLER::start_corner(const xercesc::Attributes& attrs) {
             values[i] = std::stoi(text);
         } catch (const std::exception&) {
             fail("corner attribute \"" + exact_name(names[i]) + "\" is not a number: \"" + text + "\"");
-            return;
         }
     }
     const TDB_TIMING_MODEL model(nl->m_dev_family_enum, static_cast<DEV_SPEED_ENUM>(values[0]),
                                  static_cast<DEV_SPEED_ENUM>(values[1]), static_cast<dat_timing_models>(values[2]),
                                  values[3], values[4]);
+    // A model without family, speed grade or type names no corner.
+    if (!model.is_initialized())
+        fail("corner \"" + text_attribute(attrs, u"name") + "\" names no timing model (family " +
+             std::to_string(static_cast<int>(nl->m_dev_family_enum)) + ", speed grade " + std::to_string(values[0]) +
+             ", type " + std::to_string(values[2]) + ")");
+    // Every corner holds a delay record per edge id and per hop: their
+    // product is bounded as the ids are.
+    TDB_CORNER_MANAGER* corners = nl->get_corner_mgr();
+    if (!corners->has_corner(model)) {
+        const long long per_corner = static_cast<long long>(nl->m_edges.size()) +
+                                     nl->m_edges_non_unate_free_list.size() +
+                                     nl->m_re_hop_mgr->get_forest().num_node_ids();
+        long long count = 1;  // this one and the document's earlier ones, not the default corner
+        for (const auto& [corner_model, corner] : corners->get_corners()) count += corner_model.is_initialized();
+        if (count * per_corner > s_corner_records_per_id * static_cast<long long>(id_limit()))
+            fail("corner \"" + text_attribute(attrs, u"name") + "\": " + std::to_string(count) + " corners of " +
+                 std::to_string(per_corner) + " delay records each are more than a document of " +
+                 std::to_string(document_bytes()) + " bytes can hold");
+    }
     if (!text_attribute(attrs, u"default").empty()) m_default_model = model;
-    nl->get_corner_mgr()->insert_corner(model, *nl);
+    corners->insert_corner(model, *nl);
     restore_re_hop_unateness_for_re_hop_mgr(nl->m_re_hop_mgr);
 }
 
@@ -198,9 +219,11 @@ void TDB_XML_DELAYS_HANDLER::start_element(const XMLCh* name, const xercesc::Att
         const std::u16string wide(type.begin(), type.end());
         if (xml_equals_ignore_case(wide.c_str(), "ic")) m_edge->clear_flags(TDB_EDGE_CELL_FLAG);
     } else if (xml_equals_ignore_case(name, "micro_parameters")) {
-        TDB_NODE* node = live_node(int_attribute(attrs, u"node", -1));
-        m_reg_node = node;
-        TDB_XML_CHECK(m_reg_node != 0 && m_reg_node->is_reg_or_latch());
+        const int id = int_attribute(attrs, u"node", -1);
+        m_reg_node = live_node(id);
+        if (!(m_reg_node != 0 && m_reg_node->is_reg_or_latch()))
+            fail("m_reg_node != 0 && m_reg_node->is_reg_or_latch(): micro_parameters node " + std::to_string(id) +
+                 (m_reg_node == nullptr ? " names no node" : " is not a register or latch"));
         m_state = 2;
     } else if (xml_equals_ignore_case(name, "corner")) {
         start_corner(attrs);
@@ -210,10 +233,8 @@ void TDB_XML_DELAYS_HANDLER::start_element(const XMLCh* name, const xercesc::Att
         const int id = unsigned_attribute(attrs, u"id", -1);
         // An id that names no hop of "re_hops" has no hop to take its delays.
         const auto entry = s_re_hop_map.find(id);
-        if (entry == s_re_hop_map.end()) {
+        if (entry == s_re_hop_map.end())
             fail("re_hop_delay " + std::to_string(static_cast<unsigned>(id)) + " names no re_hop");
-            return;
-        }
         const int hop = entry->second.first;
         tdb_xml_parse_re_hop_delay_attributes(this, attrs, &delays, hop, s_re_hop_unateness_map[hop]);
     }
@@ -308,7 +329,7 @@ void TDB_XML_DELAYS_HANDLER::end_element(const XMLCh* name) {
     }
     if (xml_equals_ignore_case(name, "corner")) {
         m_multicorner = true;
-        nl->m_re_hop_mgr->compute_partial_sums(nl->get_re_hop_delays(nullptr));
+        tdb_xml_compute_partial_sums(this, nl);
     } else if (xml_equals_ignore_case(name, "delays")) {
         if (m_default_model.is_initialized()) nl->get_corner_mgr()->change_corner(m_default_model);
         finish();
@@ -353,13 +374,17 @@ TDB_EDGE* find_fanin_edge(const TDB_NETLIST* netlist, const TDB_NODE* owner, con
 void TDB_XML_LIBERTY_HANDLER::read_legacy_liberty_constraint(const xercesc::Attributes& attrs, int& edge_id, int& value,
                                                              bool is_tco) {
     TDB_NETLIST* nl = netlist();
-    TDB_NODE* node = live_node(int_attribute(attrs, u"node", -1));
-    TDB_NODE* clk_node = live_node(int_attribute(attrs, u"clk_node", -1));
+    const int node_id = int_attribute(attrs, u"node", -1);
+    const int clk_node_id = int_attribute(attrs, u"clk_node", -1);
+    TDB_NODE* node = live_node(node_id);
+    TDB_NODE* clk_node = live_node(clk_node_id);
     value = int_attribute(attrs, u"value", value);
-    TDB_XML_CHECK(node != 0);
-    TDB_XML_CHECK(clk_node != 0);
+    if (node == nullptr) fail("node != 0: register_constraint node " + std::to_string(node_id) + " names no node");
+    if (clk_node == nullptr)
+        fail("clk_node != 0: register_constraint clk_node " + std::to_string(clk_node_id) + " names no node");
     TDB_EDGE* edge = nl->get_edge(clk_node->m_fanout_edges.m_first_edge);
-    TDB_XML_CHECK(edge != 0);
+    if (edge == nullptr)
+        fail("edge != 0: register_constraint clk_node " + std::to_string(clk_node_id) + " has no fanout");
     TDB_EDGE* found = nullptr;
     for (TDB_EDGE_ITER it(nl, clk_node->m_fanout_edges.m_first_edge, TDB_EDGE_FANIN_ANY, false);
          !it.at_end() && found == nullptr; ++it) {
@@ -372,7 +397,9 @@ void TDB_XML_LIBERTY_HANDLER::read_legacy_liberty_constraint(const xercesc::Attr
         }
     }
     edge = found;
-    TDB_XML_CHECK(edge != 0);
+    if (edge == nullptr)
+        fail("edge != 0: no edge of register_constraint node " + std::to_string(node_id) + " from clk_node " +
+             std::to_string(clk_node_id));
     edge_id = edge->m_id;
 }
 
@@ -385,11 +412,7 @@ void TDB_XML_LIBERTY_HANDLER::start_element(const XMLCh* name, const xercesc::At
     const std::u16string wide(type.begin(), type.end());
     for (const CONSTRAINT_TYPE& entry : s_constraint_types)
         if (xml_equals_ignore_case(wide.c_str(), entry.m_name)) selected = &entry;
-    if (selected == nullptr) {
-        MSG_INTERNAL_ERROR::report(
-            std::string("Unrecognized micro-parameter type: ") + type + ". Expected tco or tsu or th.", "TDB",
-            "tsm/tdb/tdb_xml_parser", __LINE__);
-    }
+    if (selected == nullptr) fail("Unrecognized micro-parameter type: " + type + ". Expected tco or tsu or th.");
     int edge_id = -1;
     int value = 0;
     read_legacy_liberty_constraint(attrs, edge_id, value, selected->m_tco);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/xml/xml_reader.h"
 
 namespace {
@@ -73,20 +74,24 @@ TEST(XmlReader, RootHandsSectionsToTheirHandlersAndTakesControlBack) {
     EXPECT_EQ(s_live_sections, 0);
 }
 
+// Broken, cut and endless input, a handler's failure, and paths that are no
+// regular file: each a false answer with the file (and the line).
 TEST(XmlReader, FailuresReachTheCallerWithFileAndLine) {
     struct CASE {
-        const char* text;
+        std::string text;
         int line;
     };
+    const std::string long_line = "<r>\n<section>\n<a id=\"" + std::string(2 << 20, 'x') + "\"/>\n</section></r>";
     const CASE cases[] = {
         {"<r>\n<section>\n</r>", 3},                    // broken markup
         {"<r>\n<section>\n<bad/>\n</section></r>", 3},  // a handler's failure
         {"<r>\n<section>", 2},                          // cut short
         {"", 0},                                        // empty
+        {long_line, 3},                                 // a line past 1 MiB
     };
     for (const CASE& c : cases) {
         XML_PARSE_ERROR error;
-        EXPECT_FALSE(parse(c.text, &error)) << c.text;
+        EXPECT_FALSE(parse(c.text, &error)) << c.text.substr(0, 40);
         EXPECT_EQ(error.m_file, "doc.xml");
         if (c.line != 0) {
             EXPECT_EQ(error.m_line, c.line) << c.text;
@@ -94,10 +99,23 @@ TEST(XmlReader, FailuresReachTheCallerWithFileAndLine) {
         EXPECT_FALSE(error.m_message.empty());
         EXPECT_EQ(s_live_sections, 0) << c.text;
     }
-    XML_DEFAULT_ROOT_HANDLER root(s_table);
-    XML_PARSE_ERROR error;
-    EXPECT_FALSE(xml_parse(&root, "/nonexistent/dir/doc.xml", "tdb_schema", false, &error));
-    EXPECT_EQ(error.m_file, "/nonexistent/dir/doc.xml");
+    // A missing file, and what is not a regular file, are refused at the open.
+    char dir[] = "/tmp/xml_reader_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const FIO_HOSTILE_FILES hostile(dir);
+    std::vector<FIO_HOSTILE_FILE> files = hostile.all();
+    files.push_back({"a missing file", "/nonexistent/dir/doc.xml"});
+    for (const FIO_HOSTILE_FILE& file : files) {
+        XML_DEFAULT_ROOT_HANDLER root(s_table);
+        XML_PARSE_ERROR error;
+        EXPECT_FALSE(xml_parse(&root, file.path.c_str(), "tdb_schema", false, &error)) << file.what;
+        EXPECT_EQ(error.m_file, file.path) << file.what;
+        EXPECT_FALSE(error.m_message.empty()) << file.what;
+        if (file.what == "a line past 1 MiB") {
+            EXPECT_EQ(error.m_line, 1);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // What a handler throws does not cross the parser; it comes out of xml_parse

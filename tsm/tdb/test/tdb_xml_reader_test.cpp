@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/msg/msg_internal_error.h"
 #include "platform/tcl/atcl.h"
 #include "tsm/tdb/tdb_jitter_info.h"
 #include "tsm/tdb/tdb_netlist.h"
@@ -360,75 +361,156 @@ TEST_F(TdbXmlReader, HopsLinkInDocumentOrder) {
     EXPECT_EQ(sector.m_fall_spread, -1.0f);
 }
 
-// Input that would corrupt the netlist ends the read with a posted error
-// naming file and line, a null result and nothing left for the next parse.
-TEST_F(TdbXmlReader, DamagingInputIsAReportedFailure) {
+// Bad input of every kind is refused the same way: a null result, one posted
+// error naming the file (and the line where there is one), the netlist as it
+// was before the read and nothing left for the next parse.
+TEST_F(TdbXmlReader, BadInputIsARefusalNamingFileAndLine) {
     struct CASE {
-        const char* what;
-        std::string text;
-        int line;
+        std::string what;
+        std::string text;  // written to doc.xml unless `path` names the file
+        int line;          // 0: no line to check
+        std::string path;
     };
     const std::string hop_cycle =
         "<re_hops>\n<re_hop id=\"1\" gid=\"1\" fanin_id=\"2\"/>\n<re_hop id=\"2\" gid=\"2\" fanin_id=\"3\"/>\n"
         "<re_hop id=\"3\" gid=\"3\" fanin_id=\"1\"/>\n</re_hops>\n";
-    const CASE cases[] = {
-        {"broken markup", document("<ports>\n<port id=\"0\" name=\"a\" direction=\"in\">\n</ports>\n"), 6},
-        {"cut short", document(s_two_ports).substr(0, 150), 0},
-        {"cell id below -1", document("<cells>\n<cell id=\"-2\" name=\"c\"/>\n</cells>\n"), 5},
-        {"cell id twice", document("<cells>\n<cell id=\"1\" name=\"c\"/>\n<cell id=\"1\" name=\"d\"/>\n</cells>\n"), 6},
-        {"cyclic hop parents", document(hop_cycle), 8},
+    const std::string corner =
+        "<corner name=\"c\" speed_grade=\"1\" mktg_core_speed=\"0\" type=\"0\" voltage=\"900\" temperature=\"0\">\n";
+    const std::string cell = "<cells><cell id=\"0\" name=\"r\">\n<ipin id=\"2\" name=\"d\"/>\n</cell></cells>\n";
+    std::string long_text = document("");
+    long_text.insert(long_text.find("</device>"), std::string(2 << 20, 'x'));
+    for (std::size_t at = long_text.find("xxx"); at + 1000 < long_text.size(); at += 1000) long_text[at] = '\n';
+    // Each corner holds a record per edge id: nine corners of 65536 are
+    // more than a small document can hold, eight are not.
+    std::string many_corners = "<nets><net id=\"65535\" src=\"0\" dst=\"1\"/></nets>\n<delays>\n";
+    for (int k = 0; k < 9; ++k)
+        many_corners +=
+            "<corner name=\"c\" speed_grade=\"1\" mktg_core_speed=\"0\" type=\"0\" voltage=\"900\" "
+            "temperature=\"" +
+            std::to_string(k) + "\"></corner>\n";
+    many_corners += "</delays>\n";
+    std::string unknown_family = document("<delays>\n" + corner + "</corner></delays>\n");
+    unknown_family.replace(unknown_family.find("Jadeon"), 6, "Nowhere");
+
+    std::vector<CASE> cases = {
+        {"broken markup", document("<ports>\n<port id=\"0\" name=\"a\" direction=\"in\">\n</ports>\n"), 6, ""},
+        {"cut short", document(s_two_ports).substr(0, 150), 0, ""},
+        {"port id negative", document("<ports>\n<port id=\"-1\" name=\"a\" direction=\"in\"/>\n</ports>\n"), 5, ""},
+        {"port id huge", document("<ports>\n<port id=\"300000000\" name=\"a\" direction=\"in\"/>\n</ports>\n"), 5, ""},
+        {"cell id huge", document("<cells>\n<cell id=\"300000000\" name=\"c\"/>\n</cells>\n"), 5, ""},
+        {"cell id below -1", document("<cells>\n<cell id=\"-2\" name=\"c\"/>\n</cells>\n"), 5, ""},
+        {"cell without id", document("<cells>\n<cell name=\"c\"/>\n</cells>\n"), 5, ""},
+        {"cell name with an empty level", document("<cells>\n<cell id=\"0\" name=\"|c\"/>\n</cells>\n"), 5, ""},
+        {"port name with an empty level",
+         document("<ports>\n<port id=\"0\" name=\"a||b\" direction=\"in\"/>\n</ports>\n"), 5, ""},
+        {"cell id twice", document("<cells>\n<cell id=\"1\" name=\"c\"/>\n<cell id=\"1\" name=\"d\"/>\n</cells>\n"), 6,
+         ""},
+        {"net id huge", document(s_two_ports + "<nets><net id=\"300000000\" src=\"0\" dst=\"1\"/></nets>\n"), 8, ""},
+        {"net id negative", document(s_two_ports + "<nets><net id=\"-2\" src=\"0\" dst=\"1\"/></nets>\n"), 8, ""},
+        {"net id twice",
+         document(s_two_ports +
+                  "<nets><net id=\"0\" src=\"0\" dst=\"1\"/>\n<net id=\"0\" src=\"1\" dst=\"0\"/></nets>\n"),
+         9, ""},
+        {"net source missing", document(s_two_ports + "<nets><net id=\"0\" src=\"7\" dst=\"1\"/></nets>\n"), 8, ""},
+        {"net destination missing", document(s_two_ports + "<nets><net id=\"0\" src=\"0\" dst=\"7\"/></nets>\n"), 8,
+         ""},
+        {"net hop missing",
+         document(s_two_ports + "<nets><net id=\"0\" src=\"0\" dst=\"1\" re_hop_id=\"4294967295\"/></nets>\n"), 8, ""},
+        {"direction unknown", document("<ports><port id=\"0\" name=\"a\" direction=\"inout\"/></ports>\n"), 4, ""},
+        {"hop cycle", document(hop_cycle), 8, ""},
+        {"hop unateness unknown", document("<re_hops><re_hop id=\"1\" unateness=\"unk\"/></re_hops>\n"), 4, ""},
+        {"hop spread half given", document("<re_hops><re_hop id=\"1\" psij_rise_spread=\"1\"/></re_hops>\n"), 4, ""},
         {"hop delays of no hop",
-         document("<re_hops><multicorner/></re_hops>\n<delays>\n<corner name=\"c\" speed_grade=\"1\" "
-                  "mktg_core_speed=\"0\" type=\"0\" voltage=\"900\" temperature=\"0\">\n"
+         document("<re_hops><multicorner/></re_hops>\n<delays>\n" + corner +
                   "<re_hop_delay id=\"4294967295\" max_rise=\"1\"/>\n</corner></delays>\n"),
-         7},
+         7, ""},
         {"corner attribute not a number",
          document("<delays>\n<corner name=\"c\" speed_grade=\"x\" mktg_core_speed=\"0\" type=\"0\" voltage=\"900\" "
                   "temperature=\"0\">\n</corner></delays>\n"),
-         5},
-        {"corner attribute absent", document("<delays>\n<corner name=\"c\">\n</corner></delays>\n"), 5},
+         5, ""},
+        {"corner attribute absent", document("<delays>\n<corner name=\"c\">\n</corner></delays>\n"), 5, ""},
+        {"corner of an unknown family", unknown_family, 5, ""},
+        {"more corners than the document can hold", document(s_two_ports + many_corners), 18, ""},
+        {"micro parameters of no register", document(s_two_ports + "<delays><micro_parameters node=\"0\"/></delays>\n"),
+         8, ""},
+        {"constraint type unknown",
+         document(cell + "<register_constraints><register_constraint type=\"tpd\" node=\"2\" clk_node=\"2\"/>"
+                         "</register_constraints>\n"),
+         7, ""},
+        {"constraint node missing",
+         document(cell + "<register_constraints><register_constraint type=\"tco_max_rise\" node=\"9\" clk_node=\"2\"/>"
+                         "</register_constraints>\n"),
+         7, ""},
+        {"element text past 1 MiB", long_text, 0, ""},
+        {"a missing file", "", 0, dir.path("missing.xml")},
     };
+    const FIO_HOSTILE_FILES hostile(dir.path("hostile"));
+    for (const FIO_HOSTILE_FILE& file : hostile.all())
+        cases.push_back({file.what, "", file.what == "a line past 1 MiB" ? 1 : 0, file.path});
+    cases.push_back({"a line past 1 MiB after a valid start", "", 4,
+                     hostile.with_line_past_limit("long.xml",
+                                                  "<?xml version=\"1.0\"?>\n<netlist>\n<ports>\n<port "
+                                                  "id=\"0\" name=\"")});
+
+    TDB_NETLIST fresh;
+    fresh.set_dev_family_enum(DEV_FAMILY_JADEON);
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         msg_capture_clear();
-        EXPECT_EQ(read_text(c.text), nullptr);
+        const std::string path = c.path.empty() ? dir.path("doc.xml") : c.path;
+        if (c.path.empty()) {
+            EXPECT_EQ(read_text(c.text), nullptr);
+        } else {
+            read_nl = std::make_unique<TDB_NETLIST>();
+            read_nl->set_dev_family_enum(DEV_FAMILY_JADEON);
+            EXPECT_EQ(read(*read_nl, path), nullptr);
+        }
         EXPECT_TRUE(statics_are_clear());
         const std::vector<std::string> errors = read_errors();
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(dir.path("doc.xml")), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
         if (c.line != 0) {
             EXPECT_NE(errors[0].find("at line " + std::to_string(c.line) + " "), std::string::npos) << errors[0];
         }
+        // Nothing of the document is left in the netlist.
+        EXPECT_EQ(canonical(*read_nl), canonical(fresh));
+        EXPECT_TRUE(read_nl->m_atom_id_to_cell.empty());
+        EXPECT_EQ(read_nl->m_re_hop_mgr->get_forest().num_node_ids(), 0);
+        EXPECT_EQ(read_nl->get_corner_mgr()->get_corners().size(), 1u);
     }
-    msg_capture_clear();
-    TDB_NETLIST missing;
-    EXPECT_EQ(read(missing, dir.path("missing.xml")), nullptr);
-    ASSERT_EQ(read_errors().size(), 1u);
-    EXPECT_NE(read_errors()[0].find("missing.xml"), std::string::npos);
     // A good document reads afterwards.
     EXPECT_NE(read_text(document(s_two_ports)), nullptr);
 }
 
-// The reader's own checks stay internal errors, and leave nothing behind.
-TEST_F(TdbXmlReader, InternalErrorsLeaveTheReaderClean) {
-    const struct {
-        std::string sections;
-        const char* text;
-    } cases[] = {
-        {s_two_ports + "<nets><net id=\"0\" src=\"7\" dst=\"1\"/></nets>\n", "source != 0"},
-        {s_two_ports + "<nets><net id=\"0\" src=\"0\" dst=\"1\" re_hop_id=\"4294967295\"/></nets>\n",
-         "s_re_hop_map.count(re_hop_id)"},
-        {"<ports><port id=\"0\" name=\"a\" direction=\"inout\"/></ports>\n", "Unexpected direction value"},
-        {s_two_ports + "<delays><micro_parameters node=\"0\"/></delays>\n",
-         "m_reg_node != 0 && m_reg_node->is_reg_or_latch()"},
-        {"<re_hops><re_hop id=\"1\" psij_rise_spread=\"1\"/></re_hops>\n", "!str_value.empty()"},
-        {"<re_hops><re_hop id=\"1\" unateness=\"unk\"/></re_hops>\n", "str_value == \"pos\" || str_value == \"\""},
+// A chain of a million hops links, sums and is checked for cycles without a
+// call frame per hop; the same chain closed into a ring is refused.
+TEST_F(TdbXmlReader, MillionHopChainInTheDefaultStack) {
+    constexpr int n = 1000000;
+    const auto chain = [&](bool ring) {
+        std::string text = "<?xml version=\"1.0\"?>\n<netlist>\n<re_hops>\n";
+        text.reserve(std::size_t(48) * n);
+        for (int i = 0; i < n; ++i) {
+            const int fanin = i == 0 ? (ring ? n - 1 : -1) : i - 1;
+            text += "<re_hop id=\"" + std::to_string(i) + "\" fanin_id=\"" + std::to_string(fanin) +
+                    "\" max_rise=\"1\"/>\n";
+        }
+        return text + "</re_hops>\n</netlist>\n";
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        MSG_EXPECT_INTERNAL_ERROR_IN(read_text(document(c.sections)), "TDB", c.text, "tsm/tdb/tdb_xml_parser");
-        EXPECT_TRUE(statics_are_clear());
-    }
+    ASSERT_NE(read_text(chain(false)), nullptr) << ::testing::PrintToString(read_errors());
+    const TDB_RE_HOP_MANAGER::FOREST& forest = read_nl->m_re_hop_mgr->get_forest();
+    EXPECT_EQ(forest.num_nodes(), n);
+    EXPECT_EQ(forest.get_parent(n - 1), n - 2);
+    EXPECT_TRUE(forest.is_root(0));
+    // Each hop adds 1 ps to its fanin's sum, in single precision.
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) sum += 1e-12f;
+    EXPECT_FLOAT_EQ(read_nl->get_re_hop_delays(nullptr).m_re_delays.find(n - 1)->m_max_rise_delay, sum);
+
+    msg_capture_clear();
+    EXPECT_EQ(read_text(chain(true)), nullptr);
+    ASSERT_EQ(read_errors().size(), 1u);
+    EXPECT_NE(read_errors()[0].find("is its own fanin"), std::string::npos) << read_errors()[0];
+    EXPECT_TRUE(statics_are_clear());
 }
 
 // Legacy delay forms: the global "rf_unate" type, "rf_unate" elements, the
@@ -470,8 +552,8 @@ TEST_F(TdbXmlReader, LegacyDelayForms) {
 }
 
 // Damaged copies of the golden documents, made deterministically: every
-// read gives a netlist, a posted failure with a null result, or one of the
-// reader's internal errors; none crashes or leaves reader state behind.
+// read gives a netlist or a posted failure with a null result, never an
+// internal error; none crashes or leaves reader state behind.
 TEST_F(TdbXmlReader, DamagedDocumentsReadAsANetlistOrACleanFailure) {
     const std::string originals[] = {golden("tdb_xml_single_corner.xml"), golden("tdb_xml_multi_corner.xml")};
     const char* const numbers[] = {"2147483648", "-2147483649", "4294967295", "-1", "-2", "0", "65536"};
@@ -480,7 +562,7 @@ TEST_F(TdbXmlReader, DamagedDocumentsReadAsANetlistOrACleanFailure) {
         seed = seed * 1664525u + 1013904223u;
         return bound == 0 ? std::size_t{0} : static_cast<std::size_t>(seed >> 8) % bound;
     };
-    int netlists = 0, failures = 0, internal_errors = 0;
+    int netlists = 0, failures = 0;
     for (int round = 0; round < 400; ++round) {
         const std::size_t which = next(2);
         std::string bytes = originals[which];
@@ -532,15 +614,14 @@ TEST_F(TdbXmlReader, DamagedDocumentsReadAsANetlistOrACleanFailure) {
                 ++failures;
                 EXPECT_EQ(read_errors().size(), 1u);
             }
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION&) {
-            ++internal_errors;
+        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            ADD_FAILURE() << "internal error on a damaged document: " << e.what();
         }
         EXPECT_TRUE(statics_are_clear());
         read_nl.reset();
     }
     EXPECT_GT(netlists, 0);
     EXPECT_GT(failures, 0);
-    EXPECT_GT(internal_errors, 0);
 }
 
 namespace {
