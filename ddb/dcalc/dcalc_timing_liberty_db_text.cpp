@@ -640,13 +640,13 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
             tokens.clear();
             if (length > LONG_LINE) make_room(line, length, tokens, frames);
             if (!split_line(line, length, tokens, error, recent.get())) read_failure(error);
+            int position = 0;
+            build_groups(*this, tokens, position, 0, frames, is_op);
             // A line that opens more groups than it closes was cut: its last
             // entries would read as empty groups.
             std::ptrdiff_t open = 0;
             for (const DCALC_LIBERTY_TOKEN* token : tokens) open += is_op(token, '{') ? 1 : is_op(token, '}') ? -1 : 0;
             if (open > 0) read_failure("the line ends inside a group: it is cut short");
-            int position = 0;
-            build_groups(*this, tokens, position, 0, frames, is_op);
         };
         auto take = [&](const char* line, std::size_t length, int number) {
             if (s_sort_verilog)

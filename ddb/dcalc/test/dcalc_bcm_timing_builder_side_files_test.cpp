@@ -14,6 +14,7 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -185,13 +186,17 @@ TEST_F(DcalcBuilderSideFiles, ObservablePortNamedTwiceFailsSoftly) {
 TEST_F(DcalcBuilderSideFiles, MalformedObservablePortLinesStopTheBuild) {
     const std::string path = m_dir.write("p.txt", "top/a,p,PRESERVE\n\n");
     builder().add_observable_ports(path.c_str());
-    MSG_EXPECT_INTERNAL_ERROR_IN(builder().parse_observable_ports(), "DCALC", "s.size() == 3", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] { builder().parse_observable_ports(); }),
+              "Cannot read " + path + " at line 2: s.size() == 3");
     EXPECT_EQ(first_message(), "Cannot read " + path + " at line 2: s.size() == 3");
-    // The type name is exact; a pin that does not exist is not looked at further.
+    EXPECT_TRUE(m_model.get_observable_ports().empty());  // not even the good first line
+    // The type name is exact, also for a pin that does not exist.
     m_builder.reset();
-    builder().m_observable_port_lines = {"top/nope,p,preserve", "top/b,p,preserve"};
-    MSG_EXPECT_INTERNAL_ERROR_IN(builder().parse_observable_ports(), "DCALC", "INVALID SPECIAL PORT TYPE",
-                                 "ddb/dcalc/dcalc_bcm_timing_common");
+    const std::string types = m_dir.write("t.txt", "top/a,p,PRESERVE\ntop/nope,p,preserve\n");
+    builder().add_observable_ports(types.c_str());
+    EXPECT_EQ(dcalc_test_read_error([&] { builder().parse_observable_ports(); }),
+              "Cannot read " + types + " at line 2: INVALID SPECIAL PORT TYPE");
+    EXPECT_TRUE(m_model.get_observable_ports().empty());
 }
 
 // ---------------------------------------------------------------- logical ports and derates
@@ -203,8 +208,10 @@ TEST_F(DcalcBuilderSideFiles, LogicalPortsTakeOneFieldALine) {
     for (const char* bad : {"a,b", ",a", "a,,"}) {
         const std::string file = m_dir.write("bad.txt", std::string("ok\n") + bad + "\n");
         msg_capture_clear();
-        MSG_EXPECT_INTERNAL_ERROR_IN(builder().load_logical_ports_string(file.c_str()), "DCALC", "s.size() == 1", UNIT);
-        EXPECT_EQ(first_message(), "Cannot read " + file + " at line 2: s.size() == 1") << bad;
+        EXPECT_EQ(dcalc_test_read_error([&] { builder().load_logical_ports_string(file.c_str()); }),
+                  "Cannot read " + file + " at line 2: s.size() == 1")
+            << bad;
+        EXPECT_EQ(m_model.get_logical_port_names().size(), 2u) << bad;  // nothing of the refused file
     }
     EXPECT_TRUE(builder().load_logical_ports_string(m_dir.at("none").c_str()));
 }
@@ -247,8 +254,9 @@ TEST_F(DcalcBuilderSideFiles, DerateLineWithAWrongWordStopsTheBuild) {
     for (const auto& c : cases) {
         const std::string path = m_dir.write("d.txt", std::string(c.line) + "\n");
         msg_capture_clear();
-        MSG_EXPECT_INTERNAL_ERROR_IN(builder().load_derate_report(path.c_str()), "DCALC", c.condition, UNIT);
-        EXPECT_EQ(first_message(), "Cannot read " + path + " at line 1: " + c.condition) << c.line;
+        EXPECT_EQ(dcalc_test_read_error([&] { builder().load_derate_report(path.c_str()); }),
+                  "Cannot read " + path + " at line 1: " + c.condition)
+            << c.line;
     }
     EXPECT_TRUE(m_model.get_dir_derates().empty());
 }
