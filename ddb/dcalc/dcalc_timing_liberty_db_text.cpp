@@ -758,8 +758,7 @@ bool DCALC_LIBERTY_DB_MGR::parse_file(const char* file_name) {
     if (!buffer.is_open()) {
         // What is there but cannot be read to an end (a folder, a FIFO, a
         // device) or at all is the read error; a missing file is said.
-        if (buffer.open_status() == FIO_OPEN_STATUS::NOT_REGULAR ||
-            buffer.open_status() == FIO_OPEN_STATUS::UNREADABLE)
+        if (buffer.open_status() == FIO_OPEN_STATUS::NOT_REGULAR || buffer.open_status() == FIO_OPEN_STATUS::UNREADABLE)
             dcalc_read_failed(file_name, 0, buffer.open_error());
         std::printf("Could not open file: %s\n", file_name == nullptr ? "" : file_name);
         std::fflush(stdout);

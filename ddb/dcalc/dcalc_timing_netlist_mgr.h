@@ -200,8 +200,8 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     // when the file cannot be opened.
     std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> load_netlist(const char* path, bool debug);
     // The netlist of records read from `file` (named in read errors).
-    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> load_netlist(const std::string& file, const DCALC_NETLIST_PARSER& records,
-                                                            bool debug);
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> load_netlist(const std::string& file,
+                                                            const DCALC_NETLIST_PARSER& records, bool debug);
 
     // ---- timing database
     // Uses the local database, empty, or read from the timing-database text

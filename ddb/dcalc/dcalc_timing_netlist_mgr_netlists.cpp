@@ -148,7 +148,6 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
 
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::load_netlist(
     const std::string& file, const DCALC_NETLIST_PARSER& records, bool debug) {
-
     std::vector<const DCALC_TIMING_CORNER*> corners;
     const DCALC_TIMING_CORNER* first = nullptr;
     if (!records.get_data("CORNER").empty()) {

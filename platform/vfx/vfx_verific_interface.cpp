@@ -1207,7 +1207,8 @@ class VFX_ELABORATOR {
     // The number of bits `resolve` gives for `e`, counted without making them.
     static std::uint64_t expression_width(const VFX_MODULE& m, const VFX_EXPR& e, std::int64_t width) {
         std::uint64_t bits = 0;
-        for (std::uint32_t k = 0; k < e.count; ++k) bits += item_width(m, m.items[e.first + k], e.count == 1 ? width : -1);
+        for (std::uint32_t k = 0; k < e.count; ++k)
+            bits += item_width(m, m.items[e.first + k], e.count == 1 ? width : -1);
         return bits;
     }
 

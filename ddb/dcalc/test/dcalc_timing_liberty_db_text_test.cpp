@@ -88,9 +88,9 @@ TEST_F(DcalcStoredText, LinesBecomeGroups) {
     } const cases[] = {
         {"{a=1}{b=2,3}", "{a=1}{b=2,3}", 0, 1},
         {"{a = 1}", "{a = 1}", 0, 1},  // blanks belong to the tokens
-        {"{a:b}", "", 0, 1},  // three tokens: an empty group
-        {"{a=b}{c}", "{a=b}", 0, 1},  // trailing tokens too few for an entry
-        {"{a=b}\n", "{a=b}", 0, 2},   // a line end at the end counts a line
+        {"{a:b}", "", 0, 1},           // three tokens: an empty group
+        {"{a=b}{c}", "{a=b}", 0, 1},   // trailing tokens too few for an entry
+        {"{a=b}\n", "{a=b}", 0, 2},    // a line end at the end counts a line
         {"\n\n{a=b}# note\n", "{a=b}", 0, 4},
         {"{a=b}#c", "{a=b}", 0, 1},
         {"{n={x=1}{y={z=2}}}{w=3}", "{w=3}", 1, 1},
@@ -140,8 +140,7 @@ TEST_F(DcalcStoredText, RefusalsLeaveTheStoreAsItWas) {
         {std::string("{a=b}\n{c=d\0e}", 13), "NUL byte in stored text at line 2", 2},
         {"{a=b", "the line ends inside a group: it is cut short", 1},
         {"{a=b}\n{x={y=1}{z={", "the line ends inside a group: it is cut short", 2},
-        {"{a=" + std::string((1 << 20) + 1, 'x') + "}", "a run of more than 1048576 bytes without '{', '}' or '='",
-         1},
+        {"{a=" + std::string((1 << 20) + 1, 'x') + "}", "a run of more than 1048576 bytes without '{', '}' or '='", 1},
     };
     for (const CASE& c : cases) {
         DCALC_LIBERTY_DB_MGR mgr;
@@ -188,7 +187,6 @@ TEST_F(DcalcStoredText, FilesReadThroughTheRawBuffer) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Processed 3 lines of data\n");
     ASSERT_EQ(mgr.m_roots.size(), 1u);
     EXPECT_EQ(attributes(mgr.m_roots[0]), "{a=\xff}");
-
 }
 
 // Files that cannot be read to an end, cut short or damaged: each is refused

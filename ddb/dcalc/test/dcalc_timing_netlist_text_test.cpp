@@ -182,7 +182,6 @@ TEST(DcalcNetlistText, HandWrittenFilesAndTheirFaults) {
     EXPECT_EQ(printed,
               "[WARNING] Could not set attribute: speed to slow on instance top/gone. It is possible that the "
               "attribute no longer exists.\n");
-
 }
 
 // Files that cannot be read to an end, records that do not fit the model and
@@ -202,7 +201,8 @@ TEST(DcalcNetlistText, HostileAndDamagedFilesAreRefusedWhole) {
     for (const FIO_HOSTILE_FILE& h : hostile.all()) {
         std::string error = "0: it is not a regular file";
         if (h.what == "a folder") error = "0: it is a directory, not a regular file";
-        if (h.what == "a 2 GiB sparse file" || h.what == "a line past 1 MiB") error = "1: line longer than 1048576 bytes";
+        if (h.what == "a 2 GiB sparse file" || h.what == "a line past 1 MiB")
+            error = "1: line longer than 1048576 bytes";
         cases.push_back({h.what, h.path, error});
     }
     const auto file = [&](const std::string& name, const std::string& records) {

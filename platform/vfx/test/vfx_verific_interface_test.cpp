@@ -263,8 +263,8 @@ TEST_F(VfxTest, HostileAndDamagedFilesAreRefused) {
                     "3: an instance name expected after 'INV', found the end of the file"});
     rows.push_back({"a NUL byte", write("nul.v", std::string("module top(a);\n inp\0ut a;\n", 26)),
                     "2: NUL byte in the Verilog text"});
-    rows.push_back({"a missing file", (m_dir / "none.v").string(),
-                    "0: cannot open the Verilog file: No such file or directory"});
+    rows.push_back(
+        {"a missing file", (m_dir / "none.v").string(), "0: cannot open the Verilog file: No such file or directory"});
     rows.push_back({"an index past 32 bits", write("index.v", "module top(a);\n input [4294967296:0] a;\nendmodule\n"),
                     "2: index 4294967296 is too large"});
     rows.push_back({"a constant past 64 bits",
@@ -296,11 +296,12 @@ TEST_F(VfxTest, TotalBitsOfModuleAndDesignAreBounded) {
         return v;
     };
     // 4,096 nets of 2^20 bits: 2^32 bits, which a 32-bit count wrapped to 0.
-    const std::string wrap = write("wrap.v", "module m0();\n wire [1048575:0] " + [] {
-        std::string names;
-        for (int n = 0; n < 4096; ++n) names += (n == 0 ? "n" : ", n") + std::to_string(n);
-        return names;
-    }() + ";\nendmodule\n");
+    const std::string wrap = write(
+        "wrap.v", "module m0();\n wire [1048575:0] " + [] {
+            std::string names;
+            for (int n = 0; n < 4096; ++n) names += (n == 0 ? "n" : ", n") + std::to_string(n);
+            return names;
+        }() + ";\nendmodule\n");
     EXPECT_LT(fs::file_size(wrap), 30000u);
     EXPECT_EQ(error({wrap}, "m0"), wrap + ":2: module 'm0' has more than 16777216 net bits");
     // 100 unused nets of 2^20 bits, one a line: refused at the 17th.
