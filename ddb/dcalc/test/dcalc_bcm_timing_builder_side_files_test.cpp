@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -274,4 +276,47 @@ TEST_F(DcalcBuilderSideFiles, LoadedCommonModelSkipsLogicalPortsAndDeratesOnly) 
     loaded.add_observable_ports(ports.c_str());
     EXPECT_EQ(waivers(), std::vector<std::string>{"test_transitions"});
     EXPECT_EQ(loaded.m_observable_port_lines, std::vector<std::string>{"top/a,p,PRESERVE"});
+}
+
+// ---------------------------------------------------------------- files that cannot be read
+
+// Every side-file reader given a path that cannot be read to its end, or a
+// file whose line is past 1 MiB after good lines: each is the read failure
+// naming the file (and the line), and the model takes nothing of the file.
+TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
+    struct READER {
+        const char* name;
+        std::function<void(const char*)> read;
+    };
+    DCALC_TIMING_NETLIST_LIB_DB& b = builder();
+    const std::vector<READER> readers = {
+        {"check waivers", [&](const char* f) { b.create_check_waiver(f); }},
+        {"observable ports", [&](const char* f) { b.add_observable_ports(f); }},
+        {"logical ports", [&](const char* f) { b.load_logical_ports_string(f); }},
+        {"derates", [&](const char* f) { b.load_derate_report(f); }},
+        {"decoupling factors", [&](const char* f) { b.initialize_decoupling_factor(f); }},
+        {"SPEF drop list", [&](const char* f) { b.initialize_spef_droplist(f); }},
+    };
+    const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
+    std::vector<FIO_HOSTILE_FILE> files = hostile.all();
+    files.push_back({"a line past 1 MiB after good lines", hostile.with_line_past_limit("late", "x\ny\n")});
+    for (const READER& reader : readers) {
+        for (const FIO_HOSTILE_FILE& file : files) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + file.what);
+            std::string error = "0: it is not a regular file";
+            if (file.what == "a folder") error = "0: it is a directory, not a regular file";
+            if (file.what == "a 2 GiB sparse file" || file.what == "a line past 1 MiB")
+                error = "1: line longer than 1048576 bytes";
+            if (file.what == "a line past 1 MiB after good lines") error = "3: line longer than 1048576 bytes";
+            std::string got;
+            printed([&] { got = dcalc_test_read_error([&] { reader.read(file.path.c_str()); }); });
+            EXPECT_EQ(got, "Cannot read " + file.path + " at line " + error);
+        }
+    }
+    EXPECT_TRUE(waivers().empty());
+    EXPECT_TRUE(b.m_observable_port_lines.empty());
+    EXPECT_TRUE(m_model.get_logical_port_names().empty());
+    EXPECT_TRUE(m_model.get_dir_derates().empty());
+    EXPECT_TRUE(m_model.get_capacitive_decoupling_factors().empty());
+    EXPECT_TRUE(m_model.get_spef_droplist().empty());
 }
