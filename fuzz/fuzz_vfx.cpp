@@ -1,7 +1,7 @@
 // The structural-Verilog front end: the bytes are one Verilog file (plain or
 // gzip) elaborated from its first module, with a small table of library cells
-// as leaves. Bad input is the front end's internal error naming the file and
-// line, which its contract makes its refusal; an accepted netlist is checked
+// as leaves. Bad input is the front end's read error naming the file and
+// line, its refusal (an internal error is a fault); an accepted netlist is checked
 // for the form the netlist loader reads (every reference resolves to one keyed
 // group, each group referenced once, one root).
 #include <cstddef>
@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<const char*> files = {path.c_str()};
     const std::vector<std::string> waived = {"WAIVED"};
     const bool accepted = FUZZ::refusable(
-        [&] { VFX_VERIFIC_INTERFACE::parse_verilog(files, top.c_str(), text, pin_table(), false, false, waived); },
-        {{"VFX", "platform/vfx/vfx_verific_interface", ""}});
+        [&] { VFX_VERIFIC_INTERFACE::parse_verilog(files, top.c_str(), text, pin_table(), false, false, waived); });
     if (accepted) {
         vfx_test::TREE tree;
         if (!vfx_test::read_tree(text, tree)) FUZZ::fault("the netlist text of an accepted file is not well formed");

@@ -8,9 +8,9 @@
 // or `total_capacitance` (a net), or a connection group of a net; `cell`,
 // `net` and `delay_type` come from the enclosing header and net groups. The
 // full name of a net is the instance's name, "/" and the SPEF net name.
+#include <cmath>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,43 +85,54 @@ NODE_PLACE node_place(const DCALC_TIMING_MODULES* modules, DCALC_PER_CORNER_TIMI
 bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_name) {
     std::printf("--- Reading decoupling factor from: %s ---\n", file_name);
     KTL_HASH_LITE<std::string, float>& factors = m_timing_modules->get_capacitive_decoupling_factors();
-    std::ifstream in(file_name);
-    std::string line;
+    // A missing file reads as empty; every line is checked before the model
+    // takes any factor, so a refused file leaves the factors as they were.
+    std::vector<std::pair<std::string, int>> lines;
+    read_side_file(file_name, lines);
+    struct ENTRY {
+        std::string m_name;
+        float m_factor;
+        int m_line;
+    };
+    std::vector<ENTRY> entries;  // the first: the default
     std::vector<std::string> line_parts;
-    bool first = true;
-    bool clean = true;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (const auto& [line, number] : lines) {
         if (is_comment_or_empty(line)) continue;
         std::printf("%s\n", line.c_str());
         line_parts.clear();
         split(line, '=', line_parts);
-        if (line_parts.size() != 2) {
-            msg_post(MSG_DCALC::E::READ_FAILED(file_name, number, "line_parts.size() == 2"), nullptr);
-            internal_error("line_parts.size() == 2", __LINE__);
-        }
+        if (line_parts.size() != 2) dcalc_read_failed(file_name, number, "line_parts.size() == 2");
+        // The whole piece is the number, a finite one (the standard
+        // conversion's error texts, "stof", name what is wrong).
+        const std::string& text = line_parts[1];
+        std::size_t used = 0;
         float factor = 0.0f;
         try {
-            factor = std::stof(line_parts[1]);
+            factor = std::stof(text, &used);
         } catch (const std::logic_error& e) {
-            // The standard conversion error ends the call, after the line is named.
-            msg_post(MSG_DCALC::E::READ_FAILED(file_name, number, e.what()), nullptr);
-            throw;
+            dcalc_read_failed(file_name, number, e.what());
         }
+        if (used != text.size() || !std::isfinite(factor))
+            dcalc_read_failed(file_name, number, "stof: \"" + text + "\" is not a number");
+        entries.push_back({line_parts[0], factor, number});
+    }
+    bool clean = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [name, factor, number] = entries[i];
         // The first line of a file is the default factor; its name is not used.
-        if (first) {
+        if (i == 0) {
             m_timing_modules->set_default_capacitive_decoupling_factor(factor);
-            first = false;
             continue;
         }
         // A repeated name keeps its first factor; the lines after it still
         // count, and the false result tells the caller the file was not clean.
-        if (factors.find(line_parts[0]) != factors.end()) {
+        if (factors.find(name) != factors.end()) {
             std::printf("%s:%d: decoupling factor of %s repeated, the first one is kept\n", file_name, number,
-                        line_parts[0].c_str());
+                        name.c_str());
             clean = false;
             continue;
         }
-        factors[line_parts[0]] = factor;
+        factors[name] = factor;
     }
     std::printf("--- End of decoupling factor file, created %d entries ---\n", static_cast<int>(factors.size()));
     return clean;
@@ -144,10 +155,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_hierarchy(const char* line) {
 
 bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_droplist(const char* file_name) {
     std::printf("--- Reading nets to drop from spef from: %s ---\n", file_name);
-    std::ifstream in(file_name);
-    std::string line;
+    std::vector<std::pair<std::string, int>> lines;
+    read_side_file(file_name, lines);  // a missing file reads as empty
     std::vector<std::string> nets;
-    while (std::getline(in, line)) {
+    for (auto& [line, number] : lines) {
         if (line.find('#') != std::string::npos) continue;
         remove_spaces(line);
         if (!line.empty()) nets.push_back(line);

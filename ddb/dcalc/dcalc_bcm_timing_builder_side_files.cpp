@@ -1,12 +1,17 @@
 // Side files of the Liberty build: check waivers, observable ports, logical
-// ports and the timing-derate report. Each is read line by line; the readers
-// of waivers, logical ports and derates skip empty lines and every line
-// holding a "#". A malformed line posts READ_FAILED with its file and line,
-// then stops with the internal error of the failed condition.
+// ports and the timing-derate report. Each is read line by line (through
+// FIO_TEXT_FILE: a regular file, lines of at most 1 MiB); the readers of
+// waivers, logical ports and derates skip empty lines and every line holding
+// a "#". A missing file reads as empty (the derate report: false). A file that
+// is there but cannot be read to its end, and a malformed line, are the read
+// failure of the file naming the line and the failed condition
+// (dcalc_read_failed); every line is checked before the model takes any, so a
+// refused file leaves nothing in it.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
@@ -14,6 +19,7 @@
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ktl/ktl_regexp.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -22,27 +28,52 @@ namespace {
 
 constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 
-// Posts the read error of one line, then the internal error of `condition`.
-[[noreturn]] void line_error(const char* file_name, int line, const char* condition, int source_line) {
-    msg_post(MSG_DCALC::E::READ_FAILED(file_name, line, condition), nullptr);
-    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, source_line);
+// The read failure of one line: the file, the line and the failed condition.
+[[noreturn]] void line_error(const char* file_name, int line, const char* condition) {
+    dcalc_read_failed(file_name == nullptr ? "" : file_name, line, condition);
 }
 
 bool is_comment_or_empty(const std::string& line) { return line.empty() || line.find('#') != std::string::npos; }
 
-// Calls `body(line, number)` for every line of the file, numbered from 1;
-// false when the file cannot be opened (callers that read such a file as
-// empty ignore it).
+// Calls `body(line, number)` for every line of the file once the whole file
+// is read; false as read_side_file.
 template <class BODY>
 bool for_each_line(const char* file_name, BODY&& body) {
-    std::ifstream in(file_name);
-    if (!in) return false;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) body(line, number);
+    std::vector<std::pair<std::string, int>> lines;
+    if (!DCALC_TIMING_NETLIST_LIB_DB::read_side_file(file_name, lines)) return false;
+    for (const auto& [line, number] : lines) body(line, number);
     return true;
 }
 
+// The special-port type named exactly by `text`, or false.
+bool special_port_type(const std::string& text, DCALC_SPECIAL_PORT_TYPE_ENUM& type) {
+    for (const DCALC_SPECIAL_PORT_TYPE_ENUM t :
+         {DCALC_SPECIAL_PORT_PRESERVE, DCALC_SPECIAL_PORT_DONT_TOUCH, DCALC_SPECIAL_PORT_RETIMER,
+          DCALC_SPECIAL_PORT_PULSE_PORT, DCALC_SPECIAL_PORT_CARRY_SKIP}) {
+        if (text == get_special_port_type_string(t)) {
+            type = t;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool DCALC_TIMING_NETLIST_LIB_DB::read_side_file(const char* file_name,
+                                                 std::vector<std::pair<std::string, int>>& lines) {
+    // Lines as read (a CR of a CRLF line end stays, as a line read as text
+    // keeps it).
+    FIO_TEXT_FILE in{FIO_PATH(file_name == nullptr ? "" : file_name)};
+    if (!in.is_open()) {
+        if (in.state() == FIO_TEXT_FILE::STATE::MISSING) return false;
+        dcalc_read_failed(in.path(), 0, in.reason());
+    }
+    std::string_view line;
+    while (in.read_line(line)) lines.emplace_back(std::string(line), static_cast<int>(in.line_number()));
+    if (!in.ok()) dcalc_read_failed(in.path(), static_cast<int>(in.line_number()), in.reason());
+    return true;
+}
 
 void DCALC_TIMING_NETLIST_LIB_DB::split(const std::string& text, char delimiter, std::vector<std::string>& fields) {
     std::size_t begin = 0;
@@ -100,25 +131,36 @@ void DCALC_TIMING_NETLIST_LIB_DB::add_observable_ports(const char* file_name) {
 }
 
 bool DCALC_TIMING_NETLIST_LIB_DB::parse_observable_ports() {
+    // Every line is checked before the first port is entered.
+    struct PORT {
+        DCALC_PORT_ID m_port;
+        std::string m_name;
+        DCALC_SPECIAL_PORT_TYPE_ENUM m_type;
+    };
+    std::vector<PORT> ports;
     std::vector<std::string> fields;
     for (std::size_t i = 0; i < m_observable_port_lines.size(); ++i) {
         const std::string& line = m_observable_port_lines[i];
         if (line.find('#') != std::string::npos) continue;
-        fields.clear();
-        split(line, ',', fields);
-        if (fields.size() != 3) {
+        const auto fail = [&](const char* condition) {
             if (i < m_observable_port_sources.size()) {
                 const auto& [file, number] = m_observable_port_sources[i];
-                line_error(file.c_str(), number, "s.size() == 3", __LINE__);
+                line_error(file.c_str(), number, condition);
             }
-            MSG_INTERNAL_ERROR::report("s.size() == 3", "DCALC", UNIT, __LINE__);
-        }
+            MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, __LINE__);
+        };
+        fields.clear();
+        split(line, ',', fields);
+        if (fields.size() != 3) fail("s.size() == 3");
+        DCALC_SPECIAL_PORT_TYPE_ENUM type = DCALC_SPECIAL_PORT_PRESERVE;
+        if (!special_port_type(fields[2], type)) fail("INVALID SPECIAL PORT TYPE");
         const DCALC_PORT_ID port = m_timing_modules->get_pin_inst_id_if_exists(fields[0]);
-        if (!port.is_valid()) continue;
-        const DCALC_SPECIAL_PORT_TYPE_ENUM type = get_special_port_type_from_string(fields[2].c_str());
-        const auto& ports = m_timing_modules->get_observable_ports();
-        if (ports.find(port.get_int_data()) != ports.end()) return false;
-        m_timing_modules->add_observable_port(port, fields[1], type);
+        if (port.is_valid()) ports.push_back({port, fields[1], type});
+    }
+    for (const PORT& port : ports) {
+        const auto& known = m_timing_modules->get_observable_ports();
+        if (known.find(port.m_port.get_int_data()) != known.end()) return false;
+        m_timing_modules->add_observable_port(port.m_port, port.m_name, port.m_type);
     }
     return true;
 }
@@ -133,13 +175,15 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_logical_ports_string(const char* file_nam
     // A loaded common model has its logical ports already.
     if (m_common_model_loaded) return true;
     std::vector<std::string> fields;
+    std::vector<std::string> names;
     for_each_line(file_name, [&](const std::string& line, int number) {
         if (is_comment_or_empty(line)) return;
         fields.clear();
         split(line, ',', fields);
-        if (fields.size() != 1) line_error(file_name, number, "s.size() == 1", __LINE__);
-        m_timing_modules->load_logical_ports_string(fields[0]);
+        if (fields.size() != 1) line_error(file_name, number, "s.size() == 1");
+        names.push_back(fields[0]);
     });
+    for (const std::string& name : names) m_timing_modules->load_logical_ports_string(name);
     return true;
 }
 
@@ -147,7 +191,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_logical_ports_string(const char* file_nam
 
 bool DCALC_TIMING_NETLIST_LIB_DB::load_derate_report(const char* file_name) {
     if (m_common_model_loaded) return true;
-    return for_each_line(file_name, [&](const std::string& line, int number) {
+    std::vector<DCALC_TIMING_MODULES::DIR_DERATE> derates;
+    const bool read = for_each_line(file_name, [&](const std::string& line, int number) {
         if (is_comment_or_empty(line)) return;
         // set_timing_derate -aocvm_guardband -data|-clock <derate> -cell_delay [ get_cells <cell> ] -late
         std::istringstream words(line);
@@ -157,27 +202,27 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_derate_report(const char* file_name) {
             tmp.clear();
             words >> tmp;
         };
-        const auto expect = [&](bool holds, const char* condition, int source_line) {
-            if (!holds) line_error(file_name, number, condition, source_line);
+        const auto expect = [&](bool holds, const char* condition) {
+            if (!holds) line_error(file_name, number, condition);
         };
         next_word();
-        expect(tmp == "set_timing_derate", "tmp == \"set_timing_derate\"", __LINE__);
+        expect(tmp == "set_timing_derate", "tmp == \"set_timing_derate\"");
         next_word();
-        expect(tmp == "-aocvm_guardband", "tmp == \"-aocvm_guardband\"", __LINE__);
+        expect(tmp == "-aocvm_guardband", "tmp == \"-aocvm_guardband\"");
         next_word();
-        expect(tmp == "-data" || tmp == "-clock", "tmp == \"-data\" || tmp == \"-clock\"", __LINE__);
+        expect(tmp == "-data" || tmp == "-clock", "tmp == \"-data\" || tmp == \"-clock\"");
         DCALC_TIMING_MODULES::DIR_DERATE derate;
         // The clock flag rides in the record's marker: 1 for a clock derate.
         derate.m_marker = tmp == "-clock" ? 1 : 0;
         // A word that is no number fails the stream, so the next check fails.
         words >> derate.m_derate;
         next_word();
-        expect(tmp == "-cell_delay", "tmp == \"-cell_delay\"", __LINE__);
+        expect(tmp == "-cell_delay", "tmp == \"-cell_delay\"");
         c = 0;
         words >> c;
-        expect(c == '[', "c == '['", __LINE__);
+        expect(c == '[', "c == '['");
         next_word();
-        expect(tmp == "get_cells", "tmp == \"get_cells\"", __LINE__);
+        expect(tmp == "get_cells", "tmp == \"get_cells\"");
         next_word();
         std::string cell = tmp;
         if (!cell.empty() && cell.back() == ']') {
@@ -185,15 +230,18 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_derate_report(const char* file_name) {
         } else {
             c = 0;
             words >> c;
-            expect(c == ']', "c == ']'", __LINE__);
+            expect(c == ']', "c == ']'");
         }
         next_word();
-        expect(tmp == "-late", "tmp == \"-late\"", __LINE__);
+        expect(tmp == "-late", "tmp == \"-late\"");
         derate.m_instance_path = cell;
         if (are_debug_functions_enabled()) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "Got derate: %s (%g %d)\n", cell.c_str(),
                             static_cast<double>(derate.m_derate), derate.m_marker != 0 ? 1 : 0);
         }
-        m_timing_modules->get_dir_derates().push_back(derate);
+        derates.push_back(derate);
     });
+    std::vector<DCALC_TIMING_MODULES::DIR_DERATE>& list = m_timing_modules->get_dir_derates();
+    list.insert(list.end(), derates.begin(), derates.end());
+    return read;
 }

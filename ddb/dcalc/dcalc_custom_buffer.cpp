@@ -1,4 +1,4 @@
-// DCALC_CUSTOM_BUFFER over osi_open and read(2).
+// DCALC_CUSTOM_BUFFER over fio_open_regular and read(2).
 #include "ddb/dcalc/dcalc_custom_buffer.h"
 
 #include <sys/stat.h>
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/fio/osi_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/mem/mem_out_of_memory.h"
 
@@ -35,9 +34,12 @@ bool DCALC_CUSTOM_BUFFER::open_file(const char* file_name) {
     m_failed = false;
     m_file_size = 0;
     m_bytes_read = 0;
+    m_open_status = FIO_OPEN_STATUS::MISSING;
+    m_open_error = "no file name given";
     if (file_name == nullptr) return false;
-    m_fd = osi_open(file_name, 0, 0);
+    m_fd = fio_open_regular(file_name, &m_open_error, &m_open_status);
     if (m_fd < 0) return false;
+    m_open_error.clear();
     m_buffer = static_cast<char*>(std::calloc(BUFFER_SIZE, 1));
     if (m_buffer == nullptr) mem_out_of_memory(BUFFER_SIZE);
     setg(m_buffer, m_buffer, m_buffer);

@@ -11,11 +11,16 @@
 // Input only: no output, no seeking through the stream interface, no putback
 // beyond the buffer. Every byte value is data; only the end of the file (or
 // a read error, which `failed()` tells apart) ends the input. The file is
-// opened with `osi_open`, which takes only a regular file.
+// opened with `fio_open_regular` (as `osi_open` does), which takes only a
+// regular file: `open_status()` and `open_error()` tell why another was not
+// opened.
 #pragma once
 
 #include <cstdint>
 #include <streambuf>
+#include <string>
+
+#include "platform/fio/fio_open.h"
 
 class DCALC_CUSTOM_BUFFER : public std::basic_streambuf<char> {
   public:
@@ -32,6 +37,10 @@ class DCALC_CUSTOM_BUFFER : public std::basic_streambuf<char> {
     // the file's size; false when the file cannot be opened.
     bool open_file(const char* file_name);
     bool is_open() const { return m_fd >= 0; }
+    // Of the last open: OPENED, or why the file was not opened ("it is a
+    // directory, not a regular file", ...).
+    FIO_OPEN_STATUS open_status() const { return m_open_status; }
+    const std::string& open_error() const { return m_open_error; }
     // Moves to the absolute `offset`; the next read refills from there.
     void seekg(unsigned long offset);
 
@@ -51,4 +60,6 @@ class DCALC_CUSTOM_BUFFER : public std::basic_streambuf<char> {
     std::uint64_t m_file_size = 0;
     std::uint64_t m_bytes_read = 0;
     bool m_failed = false;
+    FIO_OPEN_STATUS m_open_status = FIO_OPEN_STATUS::MISSING;
+    std::string m_open_error = "no file name given";
 };

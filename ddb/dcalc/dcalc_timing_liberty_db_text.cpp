@@ -7,6 +7,13 @@
 //     {design={top}}               an unnamed group: a root
 // Only '{', '}' and '=' are special; every other run of bytes is a token as
 // it stands (blanks included). '#' starts a comment to the end of the line.
+//
+// Bounds: a run of bytes between special bytes is at most 1 MiB, a line at
+// most 1 GiB (a module's line of references to its instances and edges can
+// be long); a longer one, a NUL byte, a line that opens more groups than it
+// closes (a text cut short), a file that is not a regular one and malformed
+// text are refused with the read error naming the source and the
+// line (dcalc_read_failed), and the store keeps nothing of the read.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -43,6 +50,23 @@ const bool s_sort_verilog = cfg_is_on("dcalc_sort_verilog", false);
 
 // The source named in read errors of text that comes from no file.
 constexpr const char* STORED_TEXT = "stored text";
+
+// The longest run of bytes between two special bytes, and the longest line.
+constexpr std::size_t LONGEST_RUN = std::size_t{1} << 20;
+constexpr std::size_t LONGEST_LINE = std::size_t{1} << 30;
+
+bool is_special(char c) { return c == '{' || c == '}' || c == '='; }
+
+// Whether the `length` bytes at `line` hold a run of more than LONGEST_RUN
+// bytes without a special byte.
+bool has_long_run(const char* line, std::size_t length) {
+    std::size_t run = 0;
+    for (const char* p = line; p != line + length; ++p) {
+        run = is_special(*p) ? 0 : run + 1;
+        if (run > LONGEST_RUN) return true;
+    }
+    return false;
+}
 
 char first_byte(const DCALC_LIBERTY_TOKEN* token) { return token->c_str()[0]; }
 
@@ -238,8 +262,7 @@ bool DCALC_LIBERTY_TOKEN_COLLECTION::tokenise(const char* line, std::vector<cons
 }
 
 void DCALC_LIBERTY_STRING_COLLECTION::read_failure(const std::string& reason) const {
-    if (m_read_source != nullptr)
-        msg_post(MSG_DCALC::E::READ_FAILED(m_read_source, m_read_line, reason.c_str()), nullptr);
+    if (m_read_source != nullptr) dcalc_read_failed(m_read_source, m_read_line, reason);
     MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
 }
 
@@ -250,8 +273,7 @@ void DCALC_LIBERTY_STRING_COLLECTION::parse_ie(const std::vector<const DCALC_LIB
     for (const DCALC_LIBERTY_TOKEN* token : tokens) std::printf("%s ", token->c_str());
     std::printf("\n%s\n", message.c_str());
     std::fflush(stdout);
-    if (m_read_source != nullptr)
-        msg_post(MSG_DCALC::E::READ_FAILED(m_read_source, m_read_line, message.c_str()), nullptr);
+    if (m_read_source != nullptr) dcalc_read_failed(m_read_source, m_read_line, message);
     MSG_INTERNAL_ERROR::report("Encountered parsing Error\n", "DCALC", UNIT, __LINE__);
 }
 
@@ -613,11 +635,18 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
         };
         auto handle = [&](const char* line, std::size_t length, int number) {
             m_read_line = number;
+            if (length > LONGEST_RUN && has_long_run(line, length))
+                read_failure("a run of more than " + std::to_string(LONGEST_RUN) + " bytes without '{', '}' or '='");
             tokens.clear();
             if (length > LONG_LINE) make_room(line, length, tokens, frames);
             if (!split_line(line, length, tokens, error, recent.get())) read_failure(error);
             int position = 0;
             build_groups(*this, tokens, position, 0, frames, is_op);
+            // A line that opens more groups than it closes was cut: its last
+            // entries would read as empty groups.
+            std::ptrdiff_t open = 0;
+            for (const DCALC_LIBERTY_TOKEN* token : tokens) open += is_op(token, '{') ? 1 : is_op(token, '}') ? -1 : 0;
+            if (open > 0) read_failure("the line ends inside a group: it is cut short");
         };
         auto take = [&](const char* line, std::size_t length, int number) {
             if (s_sort_verilog)
@@ -646,6 +675,10 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
                 begin = 0;
             }
             if (filled == capacity) {
+                if (filled >= LONGEST_LINE) {
+                    m_read_line = lines + 1;
+                    read_failure("line longer than " + std::to_string(LONGEST_LINE) + " bytes");
+                }
                 auto wider = std::make_unique<char[]>(2 * capacity + SLACK);
                 std::memcpy(wider.get(), window.get(), filled);
                 window = std::move(wider);
@@ -723,6 +756,10 @@ bool DCALC_LIBERTY_DB_MGR::load_parsed_verilog(std::string& text) {
 bool DCALC_LIBERTY_DB_MGR::parse_file(const char* file_name) {
     DCALC_CUSTOM_BUFFER buffer(file_name);
     if (!buffer.is_open()) {
+        // What is there but cannot be read to an end (a folder, a FIFO, a
+        // device) or at all is the read error; a missing file is said.
+        if (buffer.open_status() == FIO_OPEN_STATUS::NOT_REGULAR || buffer.open_status() == FIO_OPEN_STATUS::UNREADABLE)
+            dcalc_read_failed(file_name, 0, buffer.open_error());
         std::printf("Could not open file: %s\n", file_name == nullptr ? "" : file_name);
         std::fflush(stdout);
         return false;

@@ -465,12 +465,21 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     void save_netlist_config(DCALC_NETLIST_PARSER& records) const;
     void save_netlist_debug_info(DCALC_NETLIST_PARSER& records) const;
     // Reads a saved file into this netlist: ports, configuration, debug
-    // records. A file that cannot be opened posts the read error and gives
-    // false. Unknown pins are internal errors.
+    // records. A missing file posts the read error and gives false. A file
+    // that is not a regular one, a line past 1 MiB, a record naming a pin the
+    // model lacks and a value that is no number are the read failure of the
+    // file (dcalc_read_failed): every record is checked before any is used,
+    // so the netlist keeps nothing of a refused file.
     bool load_netlist(const char* file_name);
-    void load_netlist_ports(const DCALC_NETLIST_PARSER& records);
-    void load_netlist_config(const DCALC_NETLIST_PARSER& records);
+    // Each checks its records, then uses them; `source` names them in read
+    // errors (null: "netlist records").
+    void load_netlist_ports(const DCALC_NETLIST_PARSER& records, const char* source = nullptr);
+    void load_netlist_config(const DCALC_NETLIST_PARSER& records, const char* source = nullptr);
     void load_netlist_debug_info(const DCALC_NETLIST_PARSER& records);
+    // The records of a saved file, read line by line within the 1 MiB line
+    // limit; false (after the read error is posted) when nothing is at the
+    // path, the read failure when the file cannot be read to its end.
+    static bool read_netlist_file(const std::string& file, DCALC_NETLIST_PARSER& records);
     void add_debug_info(const std::vector<const char*>& info) override;
 
     // --- dumps and connectivity reports (dcalc_timing_netlist_dumps.cpp)

@@ -197,8 +197,13 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
                                                                 bool debug);
     // Reads the netlist text `path` (its corners, or only its type) and
     // builds the netlist it describes; null, with the read error posted,
-    // when the file cannot be opened.
+    // when nothing is at the path. A file that cannot be read to its end, or
+    // whose records fit no corner or pin of the model, is the read failure
+    // (dcalc_read_failed), and the manager's models stay as they were.
     std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> load_netlist(const char* path, bool debug);
+    // The netlist of records read from `file` (named in read errors).
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> load_netlist(const std::string& file,
+                                                            const DCALC_NETLIST_PARSER& records, bool debug);
 
     // ---- timing database
     // Uses the local database, empty, or read from the timing-database text

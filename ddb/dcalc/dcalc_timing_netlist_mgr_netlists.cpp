@@ -5,7 +5,6 @@
 // netlists made here refer to those entries and to the models of the cache,
 // and belong to the caller.
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/thr/thr.h"
 
@@ -129,17 +129,25 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::load_netlist(const char* path,
                                                                                            bool debug) {
     if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
-    // Checked here so that a mistyped path is reported and can be given
-    // again instead of stopping the process.
+    // A mistyped path is reported and can be given again; a file that
+    // cannot be read to its end, or whose records do not fit the model, is
+    // the read failure, and the manager's choice of models is left as it was.
     const std::string file = path == nullptr ? "" : path;
-    std::ifstream in(file, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
-        return nullptr;
-    }
     DCALC_NETLIST_PARSER records;
-    records.parse_stream(in);
+    if (!DCALC_TIMING_NETLIST_IMPL::read_netlist_file(file, records)) return nullptr;
+    const auto model_list = m_timing_model_list;
+    const auto current_model = m_current_timing_model;
+    try {
+        return load_netlist(file, records, debug);
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        m_timing_model_list = model_list;
+        m_current_timing_model = current_model;
+        throw;
+    }
+}
 
+std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::load_netlist(
+    const std::string& file, const DCALC_NETLIST_PARSER& records, bool debug) {
     std::vector<const DCALC_TIMING_CORNER*> corners;
     const DCALC_TIMING_CORNER* first = nullptr;
     if (!records.get_data("CORNER").empty()) {
@@ -154,7 +162,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
         first = corners[0];
     } else {
         const auto types = records.get_data("NETLIST_TYPE");
-        if (types.empty() || types.front().empty()) internal_error("!default_corner_data.empty()", __LINE__);
+        if (types.empty() || types.front().empty()) dcalc_read_failed(file, 0, "!default_corner_data.empty()");
         const KSYM netlist_type = KSYM::get(bcm_namespace(), types.front().front());
         const DCALC_TIMING_CORNER* default_corner = nullptr;
         for (const DCALC_TIMING_CORNER& corner : m_timing_db->m_corners) {
@@ -163,7 +171,8 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
                 break;
             }
         }
-        if (default_corner == nullptr) internal_error("default_corner", __LINE__);
+        if (default_corner == nullptr)
+            dcalc_read_failed(file, 0, "default_corner: no corner of the netlist type " + types.front().front());
         const DCALC_TIMING_DB_VERSION_ENUM version =
             m_timing_db->get_default_version(default_corner->first.get_model(), default_corner->first.m_ip_type);
         first = default_corner;
@@ -184,8 +193,8 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
         DCALC_TIMING_MODULES_INTERFACE(timing_modules->m_timing_modules,
                                        static_cast<DCALC_TIMING_DB_VERSION_ENUM>(first->first.m_version)),
         corners, debug);
-    netlist->load_netlist_ports(records);
-    netlist->load_netlist_config(records);
+    netlist->load_netlist_ports(records, file.c_str());
+    netlist->load_netlist_config(records, file.c_str());
     netlist->load_netlist_debug_info(records);
     return netlist;
 }

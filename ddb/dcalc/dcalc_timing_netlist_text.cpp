@@ -18,11 +18,21 @@
 //     DEBUG_INFO{,<field>}
 // Loads and PI models are written for the reader of the file only; loading
 // does not restore them.
+//
+// Loading checks every record it uses before it changes anything: a pin the
+// model lacks, a PORTS record without fields, a value that is not a whole
+// number (or is not finite), a slew whose minimum exceeds its maximum and a
+// bit vector that is not hexadecimal are the read failure of the file, and
+// the netlist is left as it was.
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -31,9 +41,9 @@
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/msg_internal_error.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
 namespace {
@@ -42,8 +52,12 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
-[[noreturn]] void text_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+// The source named in read errors of records that come from no file.
+constexpr const char* RECORDS = "netlist records";
+
+// The saved records do not keep their lines: the read error names the file.
+[[noreturn]] void record_error(const char* source, const std::string& text) {
+    dcalc_read_failed(source != nullptr ? source : RECORDS, 0, text);
 }
 
 std::string float_text(float value) {
@@ -58,7 +72,52 @@ std::string bitvec_text(std::uint64_t value) {
     return text;
 }
 
-float float_of(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
+// A value field: all of it one finite number within single precision.
+float float_of(const char* source, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value) ||
+        std::fabs(value) > std::numeric_limits<float>::max())
+        record_error(source, "the value \"" + text + "\" is not a number");
+    return static_cast<float>(value);
+}
+
+// A bit-vector field: all of it a hexadecimal number of 64 bits at most.
+std::uint64_t bitvec_of(const char* source, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
+    if (text.empty() || text[0] == '-' || text[0] == '+' || end != text.c_str() + text.size() || errno == ERANGE)
+        record_error(source, "the bit vector \"" + text + "\" is not a hexadecimal number of 64 bits");
+    return value;
+}
+
+// What the PORTS, UNREG and UNREG_CLOCK_DATA records ask for, checked.
+struct PORT_RECORD {
+    DCALC_PORT_ID m_pin;
+    DCALC_PORT_DIRECTION m_direction;
+    std::vector<std::pair<int, TDB_SLEW>> m_slews;  // corner, slew
+};
+struct PORT_RECORDS {
+    std::vector<PORT_RECORD> m_ports;
+    std::vector<DCALC_PORT_ID> m_clock_pins;
+    std::vector<std::pair<DCALC_PORT_ID, DCALC_PORT_ID>> m_clock_data_pairs;
+    bool m_skip_source_net_delay = false;
+    bool m_disable_traversal_through_input_pins = false;
+};
+
+// What the ATTRIBUTE_VALUES and ATTRIBUTE_BITVECS records ask for, checked.
+struct CONFIG_RECORD {
+    std::string m_instance_name, m_attribute_name, m_value_text;
+    DCALC_INSTANCE_ID m_instance;
+    KSYM m_setting;            // ATTRIBUTE_VALUES
+    std::uint64_t m_bits = 0;  // ATTRIBUTE_BITVECS
+};
+struct CONFIG_RECORDS {
+    std::vector<CONFIG_RECORD> m_values;
+    std::vector<CONFIG_RECORD> m_bitvecs;
+};
 
 // The direction token of a registration; empty for input and output (the
 // reader's default).
@@ -203,101 +262,168 @@ void DCALC_TIMING_NETLIST_IMPL::dump_netlist_to_debug() const {
 }
 
 // ================================================================ loading
-bool DCALC_TIMING_NETLIST_IMPL::load_netlist(const char* file_name) {
-    const std::string name = file_name == nullptr ? "" : file_name;
-    std::ifstream in(name, std::ios::in | std::ios::binary);
+namespace {
+
+PORT_RECORDS check_port_records(const DCALC_TIMING_NETLIST_IMPL& netlist, const DCALC_NETLIST_PARSER& records,
+                                const char* source) {
+    PORT_RECORDS checked;
+    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("PORTS")) {
+        if (fields.empty()) record_error(source, "INVALID PORT DEFINITION IN NETLIST");
+        PORT_RECORD port;
+        port.m_pin = netlist.get_dcalc_port_id(fields[0]);
+        port.m_direction = DCALC_INOUT;
+        std::size_t start = 1;
+        if (fields.size() >= 2) {
+            if (fields[1] == "IN") {
+                port.m_direction = DCALC_INPUT;
+            } else if (fields[1] == "OUT") {
+                port.m_direction = DCALC_OUTPUT;
+            } else if (fields[1] == "BURIED") {
+                port.m_direction = DCALC_PORT_DIRECTION{};
+            }
+            if (!(port.m_direction == DCALC_INOUT)) start = 2;
+        }
+        if (!port.m_pin.is_valid())
+            record_error(source,
+                         "Could not register pin " + fields[0] + ". It is possible that the pin no longer exists");
+        for (std::size_t at = start; at < fields.size(); ++at) float_of(source, fields[at]);
+        if (fields.size() > start + 3 && !netlist.m_corners.empty()) {
+            for (int c = 0; c < netlist.ncorners(); ++c) {
+                // A corner beyond the saved values takes the first corner's.
+                std::size_t at = start + 4 * static_cast<std::size_t>(c);
+                if (fields.size() <= at + 3) at = start;
+                TDB_SLEW slew;
+                slew.max_rise = float_of(source, fields[at]);
+                slew.min_rise = float_of(source, fields[at + 1]);
+                slew.max_fall = float_of(source, fields[at + 2]);
+                slew.min_fall = float_of(source, fields[at + 3]);
+                bool complete = true;
+                for (const float value : {slew.max_rise, slew.min_rise, slew.max_fall, slew.min_fall}) {
+                    if (value == DCALC_TIMING_DATA_INVALID_VALUE) complete = false;
+                }
+                if (!complete) continue;
+                if (slew.min_rise > slew.max_rise || slew.min_fall > slew.max_fall)
+                    record_error(source, "SUPPLIED SLEW RATES FOR PORT: " + fields[0] +
+                                             " DO NOT SATISFY MAX AND MIN CONDITIONS");
+                port.m_slews.emplace_back(c, slew);
+            }
+        }
+        checked.m_ports.push_back(std::move(port));
+    }
+    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("UNREG")) {
+        if (fields.empty()) continue;
+        const DCALC_PORT_ID pin = netlist.get_dcalc_port_id(fields[0]);
+        if (!pin.is_valid())
+            record_error(source,
+                         "Could not unregister pin " + fields[0] + ". It is possible that the pin no longer exists");
+        checked.m_clock_pins.push_back(pin);
+    }
+    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("UNREG_CLOCK_DATA")) {
+        if (fields.size() < 2) continue;
+        const DCALC_PORT_ID clock = netlist.get_dcalc_port_id(fields[0]);
+        const DCALC_PORT_ID data = netlist.get_dcalc_port_id(fields[1]);
+        if (!clock.is_valid() || !data.is_valid())
+            record_error(source, "Could not unregister clock/data " + fields[0] + " " + fields[1]);
+        checked.m_clock_data_pairs.emplace_back(clock, data);
+    }
+    checked.m_skip_source_net_delay = !records.get_data("SKIP_SOURCE_NET_DELAY").empty();
+    checked.m_disable_traversal_through_input_pins = !records.get_data("DISABLE_TRAVERSAL_THROUGH_INPUT_PINS").empty();
+    return checked;
+}
+
+CONFIG_RECORDS check_config_records(const DCALC_TIMING_NETLIST_IMPL& netlist, const DCALC_NETLIST_PARSER& records,
+                                    const char* source) {
+    CONFIG_RECORDS checked;
+    const auto record = [&](const DCALC_NETLIST_PARSER::RECORD& fields) {
+        CONFIG_RECORD r;
+        std::tie(r.m_instance_name, r.m_attribute_name) = split_attribute_field(fields[0]);
+        r.m_value_text = fields[1];
+        r.m_instance = netlist.get_dcalc_instance_id(r.m_instance_name.c_str());
+        return r;
+    };
+    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("ATTRIBUTE_VALUES")) {
+        if (fields.size() != 2) continue;
+        checked.m_values.push_back(record(fields));
+    }
+    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("ATTRIBUTE_BITVECS")) {
+        if (fields.size() != 2) continue;
+        CONFIG_RECORD r = record(fields);
+        r.m_bits = bitvec_of(source, fields[1]);
+        checked.m_bitvecs.push_back(std::move(r));
+    }
+    return checked;
+}
+
+void use_port_records(DCALC_TIMING_NETLIST_IMPL& netlist, const PORT_RECORDS& checked) {
+    for (const PORT_RECORD& port : checked.m_ports) {
+        netlist.register_pin(port.m_pin, port.m_direction);
+        for (const auto& [corner, slew] : port.m_slews) netlist.set_slew(port.m_pin, slew, corner);
+    }
+    for (const DCALC_PORT_ID& pin : checked.m_clock_pins) netlist.unregister_clock_pin(pin);
+    for (const auto& [clock, data] : checked.m_clock_data_pairs) netlist.unregister_clock_data(clock, data);
+    if (checked.m_skip_source_net_delay) netlist.set_skip_source_net_delay(true);
+    if (checked.m_disable_traversal_through_input_pins) netlist.set_disable_traversal_through_input_pins(true);
+}
+
+void use_config_records(DCALC_TIMING_NETLIST_IMPL& netlist, const CONFIG_RECORDS& checked) {
+    const auto warn = [](const CONFIG_RECORD& r) {
+        std::printf(
+            "[WARNING] Could not set attribute: %s to %s on instance %s. It is possible that the attribute no "
+            "longer exists.\n",
+            r.m_attribute_name.c_str(), r.m_value_text.c_str(), r.m_instance_name.c_str());
+    };
+    for (const CONFIG_RECORD& r : checked.m_values) {
+        const KSYM attribute = KSYM::use(bcm_namespace(), r.m_attribute_name);
+        const KSYM setting = KSYM::use(bcm_namespace(), r.m_value_text);
+        if (!netlist.set_bcm_attribute(attribute, setting, r.m_instance)) warn(r);
+    }
+    for (const CONFIG_RECORD& r : checked.m_bitvecs) {
+        const KSYM attribute = KSYM::use(bcm_namespace(), r.m_attribute_name);
+        if (!netlist.set_bcm_attribute(attribute, r.m_bits, r.m_instance)) warn(r);
+    }
+    netlist.verify_configuration();
+}
+
+}  // namespace
+
+bool DCALC_TIMING_NETLIST_IMPL::read_netlist_file(const std::string& file, DCALC_NETLIST_PARSER& records) {
+    FIO_TEXT_FILE in{FIO_PATH(file)};
     if (!in.is_open()) {
-        msg_post(MSG_DCALC::E::READ_FAILED(name, 0, "can't open file: " + name), nullptr);
+        if (in.state() != FIO_TEXT_FILE::STATE::MISSING) dcalc_read_failed(file, 0, in.reason());
+        msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
         return false;
     }
+    // Each line goes through the store's own reading of a line, as a
+    // stream of its own.
+    std::istringstream line_stream;
+    std::string_view line;
+    while (in.read_line(line)) {
+        line_stream.str(std::string(line));
+        line_stream.clear();
+        records.parse_stream(line_stream);
+    }
+    if (!in.ok()) dcalc_read_failed(file, static_cast<int>(in.line_number()), in.reason());
+    return true;
+}
+
+bool DCALC_TIMING_NETLIST_IMPL::load_netlist(const char* file_name) {
+    const std::string name = file_name == nullptr ? "" : file_name;
     DCALC_NETLIST_PARSER records;
-    records.parse_stream(in);
-    load_netlist_ports(records);
-    load_netlist_config(records);
+    if (!read_netlist_file(name, records)) return false;
+    const PORT_RECORDS ports = check_port_records(*this, records, name.c_str());
+    const CONFIG_RECORDS config = check_config_records(*this, records, name.c_str());
+    use_port_records(*this, ports);
+    use_config_records(*this, config);
     load_netlist_debug_info(records);
     return true;
 }
 
-void DCALC_TIMING_NETLIST_IMPL::load_netlist_ports(const DCALC_NETLIST_PARSER& records) {
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("PORTS")) {
-        if (fields.empty()) text_error("INVALID PORT DEFINITION IN NETLIST", __LINE__);
-        const DCALC_PORT_ID pin = get_dcalc_port_id(fields[0]);
-        DCALC_PORT_DIRECTION direction = DCALC_INOUT;
-        std::size_t start = 1;
-        if (fields.size() >= 2) {
-            if (fields[1] == "IN") {
-                direction = DCALC_INPUT;
-            } else if (fields[1] == "OUT") {
-                direction = DCALC_OUTPUT;
-            } else if (fields[1] == "BURIED") {
-                direction = DCALC_PORT_DIRECTION{};
-            }
-            if (!(direction == DCALC_INOUT)) start = 2;
-        }
-        if (!register_pin(pin, direction)) {
-            text_error("Could not register pin " + fields[0] + ". It is possible that the pin no longer exists",
-                       __LINE__);
-        }
-        if (fields.size() <= start + 3 || m_corners.empty()) continue;
-        for (int c = 0; c < ncorners(); ++c) {
-            // A corner beyond the saved values takes the first corner's.
-            std::size_t at = start + 4 * static_cast<std::size_t>(c);
-            if (fields.size() <= at + 3) at = start;
-            TDB_SLEW slew;
-            slew.max_rise = float_of(fields[at]);
-            slew.min_rise = float_of(fields[at + 1]);
-            slew.max_fall = float_of(fields[at + 2]);
-            slew.min_fall = float_of(fields[at + 3]);
-            bool complete = true;
-            for (const float value : {slew.max_rise, slew.min_rise, slew.max_fall, slew.min_fall}) {
-                if (value == DCALC_TIMING_DATA_INVALID_VALUE) complete = false;
-            }
-            if (complete) set_slew(pin, slew, c);
-        }
-    }
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("UNREG")) {
-        if (fields.empty()) continue;
-        if (!unregister_clock_pin(get_dcalc_port_id(fields[0]))) {
-            text_error("Could not unregister pin " + fields[0] + ". It is possible that the pin no longer exists",
-                       __LINE__);
-        }
-    }
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("UNREG_CLOCK_DATA")) {
-        if (fields.size() < 2) continue;
-        if (!unregister_clock_data(get_dcalc_port_id(fields[0]), get_dcalc_port_id(fields[1]))) {
-            text_error("Could not unregister clock/data " + fields[0] + " " + fields[1], __LINE__);
-        }
-    }
-    if (!records.get_data("SKIP_SOURCE_NET_DELAY").empty()) set_skip_source_net_delay(true);
-    if (!records.get_data("DISABLE_TRAVERSAL_THROUGH_INPUT_PINS").empty()) {
-        set_disable_traversal_through_input_pins(true);
-    }
+void DCALC_TIMING_NETLIST_IMPL::load_netlist_ports(const DCALC_NETLIST_PARSER& records, const char* source) {
+    use_port_records(*this, check_port_records(*this, records, source));
 }
 
-void DCALC_TIMING_NETLIST_IMPL::load_netlist_config(const DCALC_NETLIST_PARSER& records) {
-    const auto warn = [](const std::string& attribute, const std::string& value, const std::string& instance) {
-        std::printf(
-            "[WARNING] Could not set attribute: %s to %s on instance %s. It is possible that the attribute no "
-            "longer exists.\n",
-            attribute.c_str(), value.c_str(), instance.c_str());
-    };
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("ATTRIBUTE_VALUES")) {
-        if (fields.size() != 2) continue;
-        const auto [instance_name, attribute_name] = split_attribute_field(fields[0]);
-        const DCALC_INSTANCE_ID instance = get_dcalc_instance_id(instance_name.c_str());
-        const KSYM attribute = KSYM::use(bcm_namespace(), attribute_name);
-        const KSYM setting = KSYM::use(bcm_namespace(), fields[1]);
-        if (!set_bcm_attribute(attribute, setting, instance)) warn(attribute_name, fields[1], instance_name);
-    }
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("ATTRIBUTE_BITVECS")) {
-        if (fields.size() != 2) continue;
-        const auto [instance_name, attribute_name] = split_attribute_field(fields[0]);
-        const DCALC_INSTANCE_ID instance = get_dcalc_instance_id(instance_name.c_str());
-        const KSYM attribute = KSYM::use(bcm_namespace(), attribute_name);
-        const std::uint64_t value = std::strtoull(fields[1].c_str(), nullptr, 16);
-        if (!set_bcm_attribute(attribute, value, instance)) warn(attribute_name, fields[1], instance_name);
-    }
-    verify_configuration();
+void DCALC_TIMING_NETLIST_IMPL::load_netlist_config(const DCALC_NETLIST_PARSER& records, const char* source) {
+    use_config_records(*this, check_config_records(*this, records, source));
 }
 
 void DCALC_TIMING_NETLIST_IMPL::load_netlist_debug_info(const DCALC_NETLIST_PARSER& records) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
@@ -143,8 +144,15 @@ void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::ve
     std::vector<std::string> waived_missing_modules;
     builder.get_waiver_args("waived_missing_modules", waived_missing_modules);
     std::string netlist_text;
-    VFX_VERIFIC_INTERFACE::parse_verilog(files, top.c_str(), netlist_text, tables.m_liberty_cell_pin_hash,
-                                         allow_missing_liberty_pins, builder.m_wyvernel_family, waived_missing_modules);
+    try {
+        VFX_VERIFIC_INTERFACE::parse_verilog(files, top.c_str(), netlist_text, tables.m_liberty_cell_pin_hash,
+                                             allow_missing_liberty_pins, builder.m_wyvernel_family,
+                                             waived_missing_modules);
+    } catch (const VFX_READ_ERROR& e) {
+        // The front end names the file and line; the read fails as every
+        // reader's does (the builder's netlist tree is not touched).
+        dcalc_read_failed(e.file(), static_cast<int>(e.line()), e.reason());
+    }
 
     if (dump_parse_output) {
         // A debugging aid: an unwritable dump is said and the read goes on.

@@ -32,8 +32,12 @@
 // setting dcalc_dump_verific_parse_output (read once at load) the text is
 // also written to "<top>.verific_dump".
 //
-// Every failure is an internal error (module "DCALC"): no file name, no top
-// module, a walk that finds no library, cell, range, direction or bus type.
+// A Verilog file the front end refuses (unreadable, malformed, past its
+// bounds) fails the read: READ_FAILED names the file, the line and the fault,
+// and MSG_READ_ERROR_EXCEPTION fails the command (dcalc_read_failed); the
+// builder's netlist tree keeps nothing of it. Other failures are internal
+// errors (module "DCALC"): no file name, no top module, a walk that finds no
+// library, cell, range, direction or bus type.
 //
 //     builder.m_top_module = "chip";
 //     dcalc_tool_read_verilog(builder, call.m_arguments);

@@ -7,6 +7,7 @@
 
 #include "ktl/ktl_fwd.h"
 
+class VFX_READ_ERROR;
 class VFX_VERIFIC_INTERFACE;
 
 // Library cell name -> pin or bus name -> (direction as the library gives it,

@@ -11,6 +11,8 @@
 #include "platform/vfx/vfx_verific_interface.h"
 
 #include <malloc.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "ktl/ktl_zstream.h"
+#include "platform/fio/fio_open.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -43,28 +45,75 @@ constexpr std::int64_t s_max_width = 1 << 20;
 // The most driver-load edges one net may give (a net of many inout pins
 // gives drivers times loads of them).
 constexpr std::uint64_t s_max_net_edges = 1u << 22;
+// Each range and constant is capped, but a few bytes of text can declare many
+// of them: the bits of one module (its nets, and apart from them its
+// constants), the net bits of all modules read, the net bits connected in one
+// module and the edges of the design are capped too, so that the tables sized
+// by them stay within memory and their 32-bit ids cannot wrap.
+constexpr std::uint64_t s_max_module_bits = std::uint64_t{1} << 24;
+constexpr std::uint64_t s_max_design_bits = std::uint64_t{1} << 26;
+constexpr std::uint64_t s_max_module_endpoints = std::uint64_t{1} << 25;
+constexpr std::uint64_t s_max_design_edges = std::uint64_t{1} << 26;
+// The longest name or number; a longer token is refused before it is used.
+constexpr std::size_t s_max_token_bytes = std::size_t{1} << 20;
 // Freed tables at least this large are handed back to the system at once.
 constexpr std::size_t s_trim_bytes = std::size_t{16} << 20;
 
+// A fault of the caller, not of the files.
 [[noreturn]] void vfx_fail(std::string text) { MSG_INTERNAL_ERROR::report(text, "VFX", s_unit, __LINE__); }
 
+// The refusal of what the files hold (line 0: no one line).
 [[noreturn]] void vfx_fail_at(const std::string& file, std::uint32_t line, const std::string& what) {
-    vfx_fail(file + ":" + std::to_string(line) + ": " + what);
+    throw VFX_READ_ERROR(file, line, what);
 }
 
 std::string vfx_quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 // ---------------------------------------------------------------- files
 
+// A gzip file read through a descriptor of fio_open_regular; a plain file
+// reads as it is.
+class VFX_GZ_FILE {
+  public:
+    explicit VFX_GZ_FILE(const char* path) {
+        std::string reason;
+        const int fd = fio_open_regular(path, &reason);
+        if (fd < 0) vfx_fail_at(path, 0, "cannot open the Verilog file: " + reason);
+        m_file = gzdopen(fd, "rb");
+        if (m_file == nullptr) {
+            ::close(fd);
+            vfx_fail_at(path, 0, "cannot open the Verilog file");
+        }
+    }
+    ~VFX_GZ_FILE() { gzclose(m_file); }
+    VFX_GZ_FILE(const VFX_GZ_FILE&) = delete;
+    VFX_GZ_FILE& operator=(const VFX_GZ_FILE&) = delete;
+
+    // Up to `size` bytes; 0 at the end, and at a damaged or truncated
+    // compressed stream, which `failed()` then tells.
+    std::size_t read(char* buffer, std::size_t size) {
+        const int n = gzread(m_file, buffer, static_cast<unsigned>(size));
+        if (n > 0) return static_cast<std::size_t>(n);
+        int error = Z_OK;
+        gzerror(m_file, &error);
+        m_failed = n < 0 || error != Z_OK;
+        return 0;
+    }
+    bool failed() const { return m_failed; }
+
+  private:
+    gzFile m_file = nullptr;
+    bool m_failed = false;
+};
+
 std::string vfx_read_file(const char* path) {
-    KTL_ZIFSTREAM in;
-    if (!in.open(path)) vfx_fail(std::string(path) + ": cannot open the Verilog file");
+    VFX_GZ_FILE in(path);
     std::string text;
     constexpr std::size_t chunk = std::size_t{1} << 20;
     std::uint32_t lines = 1;
     for (;;) {
         const std::size_t old = text.size();
-        if (old >= s_max_file_bytes) vfx_fail(std::string(path) + ": the Verilog file is larger than 2 GiB");
+        if (old >= s_max_file_bytes) vfx_fail_at(path, lines, "the Verilog file is larger than 2 GiB");
         text.resize(old + chunk);
         const std::size_t n = in.read(text.data() + old, chunk);
         text.resize(old + n);
@@ -170,6 +219,13 @@ class VFX_LEXER {
     }
 
     VFX_TOKEN scan() {
+        VFX_TOKEN t = scan_token();
+        if (t.text.size() > s_max_token_bytes)
+            fail("a name or number longer than " + std::to_string(s_max_token_bytes) + " bytes");
+        return t;
+    }
+
+    VFX_TOKEN scan_token() {
         skip_blanks_and_comments();
         VFX_TOKEN t;
         t.line = m_line;
@@ -391,7 +447,7 @@ struct VFX_MODULE {
     std::vector<VFX_ITEM> items;
     std::vector<std::uint32_t> const_bits;  // VFX_BIT_0.. values, msb first per constant
     std::vector<VFX_ASSIGN> assigns;
-    std::uint32_t bit_count = 0;
+    std::uint64_t bit_count = 0;  // below s_max_module_bits
     bool ansi = false;
 };
 
@@ -399,8 +455,10 @@ struct VFX_MODULE {
 
 class VFX_PARSER {
   public:
-    VFX_PARSER(std::string_view text, const std::string& file, std::uint32_t file_index)
-        : m_lex(text, file), m_file_index(file_index) {}
+    // `design_bits` counts the net bits of every module read so far, over
+    // all files.
+    VFX_PARSER(std::string_view text, const std::string& file, std::uint32_t file_index, std::uint64_t& design_bits)
+        : m_lex(text, file), m_file_index(file_index), m_design_bits(design_bits) {}
 
     // Appends every module of the file.
     void parse(std::vector<VFX_MODULE>& modules) {
@@ -728,6 +786,9 @@ class VFX_PARSER {
             // it to its target.
             item.a = -static_cast<std::int32_t>(bits.size()) - 1;
         }
+        if (m.const_bits.size() + bits.size() > s_max_module_bits)
+            fail(t, "the constants of module " + vfx_quoted(m.name) + " have more than " +
+                        std::to_string(s_max_module_bits) + " bits");
         item.b = static_cast<std::int32_t>(m.const_bits.size());
         m.const_bits.insert(m.const_bits.end(), bits.rbegin(), bits.rend());
         m.items.push_back(item);
@@ -894,13 +955,22 @@ class VFX_PARSER {
         m.nets.shrink_to_fit();
         // Nets get their bit ids once all declarations are seen.
         for (VFX_NET& net : m.nets) {
-            net.first_bit = m.bit_count;
+            net.first_bit = static_cast<std::uint32_t>(m.bit_count);
             m.bit_count += net.width();
+            m_design_bits += net.width();
+            if (m.bit_count > s_max_module_bits)
+                vfx_fail_at(m_lex.file(), net.line,
+                            "module " + vfx_quoted(m.name) + " has more than " + std::to_string(s_max_module_bits) +
+                                " net bits");
+            if (m_design_bits > s_max_design_bits)
+                vfx_fail_at(m_lex.file(), net.line,
+                            "the design has more than " + std::to_string(s_max_design_bits) + " net bits");
         }
     }
 
     VFX_LEXER m_lex;
     std::uint32_t m_file_index;
+    std::uint64_t& m_design_bits;
 };
 
 // ---------------------------------------------------------------- elaboration and rendering
@@ -954,7 +1024,7 @@ class VFX_ELABORATOR {
         if (it == m_module_index.end()) {
             std::string files;
             for (const std::string& f : m_files) files += (files.empty() ? "" : ", ") + f;
-            vfx_fail("top module " + vfx_quoted(top) + " is not defined in " + files);
+            vfx_fail_at(files, 0, "top module " + vfx_quoted(top) + " is not defined");
         }
         const std::vector<std::uint32_t> order = elaborate(it->second);
         m_module_keys.assign(m_modules.size(), 0);
@@ -1064,6 +1134,8 @@ class VFX_ELABORATOR {
 
     // The bits of an expression, msb first; `width` fits a lone unsized
     // constant (-1: no target). Names never declared become scalar nets.
+    // Callers check `expression_width` first: a concatenation of a few bytes
+    // can name many wide nets.
     void resolve(VFX_MODULE& m, const VFX_EXPR& e, std::int64_t width, std::vector<std::uint32_t>& bits) {
         bits.clear();
         for (std::uint32_t k = 0; k < e.count; ++k) {
@@ -1087,11 +1159,15 @@ class VFX_ELABORATOR {
             } else {
                 if (item.kind != VFX_ITEM::NAME)
                     fail(m, item.line, "net " + vfx_quoted(item.name) + " is selected but not declared");
+                if (m.bit_count + 1 > s_max_module_bits)
+                    fail(m, item.line,
+                         "module " + vfx_quoted(m.name) + " has more than " + std::to_string(s_max_module_bits) +
+                             " net bits");
                 net_index = m.net_index.try_emplace(item.name, static_cast<std::uint32_t>(m.nets.size())).first;
                 VFX_NET net;
                 net.name = item.name;
                 net.line = item.line;
-                net.first_bit = m.bit_count++;
+                net.first_bit = static_cast<std::uint32_t>(m.bit_count++);
                 m.nets.push_back(net);
                 m_parent.push_back(net.first_bit);
             }
@@ -1128,6 +1204,32 @@ class VFX_ELABORATOR {
         }
     }
 
+    // The number of bits `resolve` gives for `e`, counted without making them.
+    static std::uint64_t expression_width(const VFX_MODULE& m, const VFX_EXPR& e, std::int64_t width) {
+        std::uint64_t bits = 0;
+        for (std::uint32_t k = 0; k < e.count; ++k)
+            bits += item_width(m, m.items[e.first + k], e.count == 1 ? width : -1);
+        return bits;
+    }
+
+    // The bits `item` gives in an expression (`width` as for resolve, for a
+    // lone item); a name not declared yet is one bit.
+    static std::uint64_t item_width(const VFX_MODULE& m, const VFX_ITEM& item, std::int64_t width) {
+        switch (item.kind) {
+            case VFX_ITEM::CONST:
+                if (item.a >= 0) return static_cast<std::uint64_t>(item.a);
+                return width >= 0 ? static_cast<std::uint64_t>(width) : 32u;
+            case VFX_ITEM::BIT:
+                return 1;
+            case VFX_ITEM::PART:
+                return static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(item.a) - item.b)) + 1;
+            case VFX_ITEM::NAME:
+                break;
+        }
+        const std::uint32_t* found = m.net_index.find(item.name);
+        return found == nullptr ? 1 : m.nets[*found].width();
+    }
+
     std::uint32_t find(std::uint32_t x) {
         while (m_parent[x] != x) {
             m_parent[x] = m_parent[m_parent[x]];
@@ -1142,16 +1244,21 @@ class VFX_ELABORATOR {
                  std::int32_t from, std::int32_t to, std::uint8_t role) {
         if (c.expr.count == 0) return;
         const std::int64_t width = scalar ? 1 : (from > to ? from - to : to - from) + 1;
-        resolve(m, c.expr, width, m_bits);
         const VFX_INSTANCE& inst = m.instances[inst_index];
-        if (static_cast<std::int64_t>(m_bits.size()) != width)
+        const std::uint64_t bits = expression_width(m, c.expr, width);
+        if (bits != static_cast<std::uint64_t>(width))
             fail(m, c.line,
                  "the connection of pin " + vfx_quoted(base) + " of instance " + vfx_quoted(inst.name) + " has " +
-                     std::to_string(m_bits.size()) + " bits, the pin has " + std::to_string(width));
+                     std::to_string(bits) + " bits, the pin has " + std::to_string(width));
+        resolve(m, c.expr, width, m_bits);
         if (role == 0) return;
         std::uint32_t ref = m_pin_index.try_emplace(base, static_cast<std::uint32_t>(m_pin_names.size())).first;
         if (ref == m_pin_names.size()) m_pin_names.push_back(base);
         ref |= static_cast<std::uint32_t>(role) << 30;
+        if (m_endpoints.size() + m_bits.size() > s_max_module_endpoints)
+            fail(m, c.line,
+                 "module " + vfx_quoted(m.name) + " connects more than " + std::to_string(s_max_module_endpoints) +
+                     " net bits to pins");
         const std::int32_t step = from <= to ? 1 : -1;
         for (std::size_t k = 0; k < m_bits.size(); ++k) {
             if (m_bits[k] >= VFX_BIT_CONST) continue;
@@ -1245,14 +1352,18 @@ class VFX_ELABORATOR {
         std::vector<std::uint32_t> tied;
         std::vector<std::uint32_t> lhs;
         for (const VFX_ASSIGN& as : m.assigns) {
+            const std::uint64_t lhs_bits = expression_width(m, as.lhs, -1);
+            if (lhs_bits > s_max_module_bits)
+                fail(m, as.line,
+                     "the left side of an assignment has more than " + std::to_string(s_max_module_bits) + " bits");
+            const std::uint64_t rhs_bits = expression_width(m, as.rhs, static_cast<std::int64_t>(lhs_bits));
+            if (lhs_bits != rhs_bits)
+                fail(m, as.line,
+                     "assignment of " + std::to_string(rhs_bits) + " bits to " + std::to_string(lhs_bits) + " bits");
             resolve(m, as.lhs, -1, lhs);
             resolve(m, as.rhs, static_cast<std::int64_t>(lhs.size()), m_bits);
             for (std::uint32_t b : lhs)
                 if (b >= VFX_BIT_CONST) fail(m, as.line, "the left side of an assignment must be nets");
-            if (lhs.size() != m_bits.size())
-                fail(m, as.line,
-                     "assignment of " + std::to_string(m_bits.size()) + " bits to " + std::to_string(lhs.size()) +
-                         " bits");
             for (std::size_t k = 0; k < lhs.size(); ++k) {
                 if (m_bits[k] >= VFX_BIT_CONST)
                     tied.push_back(lhs[k]);
@@ -1350,6 +1461,10 @@ class VFX_ELABORATOR {
                          std::to_string(drivers) + " drivers and " + std::to_string(loads) +
                          " loads, too many driver-load edges to write");
             }
+            if (m_edge_key + drivers * loads > s_max_design_edges)
+                fail(m, m.line,
+                     "the design has more than " + std::to_string(s_max_design_edges) +
+                         " driver-load edges, too many to write");
             for (std::uint32_t d = start[net]; d < start[net + 1]; ++d) {
                 const VFX_ENDPOINT& driver = m_endpoints[sorted[d]];
                 if ((driver.role() & 1) == 0) continue;
@@ -1428,6 +1543,14 @@ class VFX_ELABORATOR {
 
 }  // namespace
 
+VFX_READ_ERROR::VFX_READ_ERROR(const std::string& file, std::uint32_t line, const std::string& reason)
+    : MSG_READ_ERROR_EXCEPTION(file + ":" + std::to_string(line) + ": " + reason),
+      m_file(file),
+      m_line(line),
+      m_reason(reason) {}
+
+VFX_READ_ERROR::~VFX_READ_ERROR() = default;
+
 bool VFX_VERIFIC_INTERFACE::parse_verilog(const std::vector<const char*>& verilog_files, const char* top_module,
                                           std::string& netlist_text, const liberty_cell_pin_hash& liberty_pins,
                                           bool allow_missing_liberty_pins, bool /*is_wyvernel_family*/,
@@ -1439,11 +1562,12 @@ bool VFX_VERIFIC_INTERFACE::parse_verilog(const std::vector<const char*>& verilo
     std::vector<VFX_MODULE> modules;
     names.reserve(verilog_files.size());
     texts.reserve(verilog_files.size());
+    std::uint64_t design_bits = 0;
     for (const char* file : verilog_files) {
         if (file == nullptr) vfx_fail("null Verilog file name");
         names.emplace_back(file);
         texts.push_back(vfx_read_file(file));
-        VFX_PARSER parser(texts.back(), names.back(), static_cast<std::uint32_t>(names.size() - 1));
+        VFX_PARSER parser(texts.back(), names.back(), static_cast<std::uint32_t>(names.size() - 1), design_bits);
         parser.parse(modules);
     }
     std::string text;

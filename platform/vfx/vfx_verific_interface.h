@@ -40,18 +40,45 @@
 // written without its backslash and closing blank. Nets tied to a constant
 // have no driver and so no edges.
 //
-// Failure: every fault is an internal error (MSG_INTERNAL_ERROR, module
-// "VFX") whose text names the file, the 1-based line and the fault; what the
-// call made is freed and `netlist_text` is left as it was.
+// Bounds: a file is a regular file (a folder, FIFO or device is refused at
+// open); a name or number is at most 1 MiB; a range or constant at most 2^20
+// bits; one module at most 2^24 net bits (and as many constant bits), all
+// modules read together at most 2^26 net bits; one module connects at most
+// 2^25 net bits to pins; one net gives at most 2^22 edges, the design 2^26.
+//
+// Failure: a fault of the files (unreadable, malformed, outside the subset or
+// the bounds, an unknown top module) throws VFX_READ_ERROR, whose text names
+// the file, the 1-based line (0 when the fault is not at one line) and the
+// fault; nothing is posted, the caller says it. A fault of the caller (no
+// file, no top module) is an internal error (module "VFX"). Either way what
+// the call made is freed and `netlist_text` is left as it was.
 //
 //     VFX_VERIFIC_INTERFACE::parse_verilog({"top.v"}, "top", text, pins, false, false, {});
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ktl/ktl_hash_lite_sys.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/vfx/vfx_fwd.h"
+
+// The refusal of Verilog input: "<file>:<line>: <reason>".
+class VFX_READ_ERROR : public MSG_READ_ERROR_EXCEPTION {
+  public:
+    VFX_READ_ERROR(const std::string& file, std::uint32_t line, const std::string& reason);
+    ~VFX_READ_ERROR() override;
+
+    const std::string& file() const { return m_file; }
+    std::uint32_t line() const { return m_line; }
+    const std::string& reason() const { return m_reason; }
+
+  private:
+    std::string m_file;
+    std::uint32_t m_line;
+    std::string m_reason;
+};
 
 class VFX_VERIFIC_INTERFACE {
   public:
@@ -59,7 +86,7 @@ class VFX_VERIFIC_INTERFACE {
     // text into `netlist_text` (replacing its content). A connection to a pin
     // that a library cell lacks is dropped when `allow_missing_liberty_pins`
     // is set, an error otherwise. `is_wyvernel_family` changes nothing here.
-    // Returns true; failures are internal errors.
+    // Returns true; failures throw (see above).
     static bool parse_verilog(const std::vector<const char*>& verilog_files, const char* top_module,
                               std::string& netlist_text, const liberty_cell_pin_hash& liberty_pins,
                               bool allow_missing_liberty_pins, bool is_wyvernel_family,

@@ -17,6 +17,7 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -197,18 +198,25 @@ TEST_F(DcalcBuilderNets, RepeatedDecouplingNameKeepsTheFirstFactorAndReadsOn) {
 }
 
 TEST_F(DcalcBuilderNets, MalformedDecouplingLinesNameTheirLine) {
-    const std::string pieces = m_dir.write("p.txt", "DEFAULT=1\na=b=c\n");
-    printed([&] {
-        MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->initialize_decoupling_factor(pieces.c_str()), "DCALC",
-                                     "line_parts.size() == 2", UNIT);
-    });
-    EXPECT_EQ(msg_capture_messages().at(0).user_text, "Cannot read " + pieces + " at line 2: line_parts.size() == 2");
-    const std::string number = m_dir.write("n.txt", "DEFAULT=1\na=x\n");
-    msg_capture_clear();
-    printed([&] { EXPECT_THROW(m_builder->initialize_decoupling_factor(number.c_str()), std::invalid_argument); });
-    EXPECT_EQ(msg_capture_messages().at(0).user_text, "Cannot read " + number + " at line 2: stof");
-    const std::string range = m_dir.write("r.txt", "DEFAULT=1e99\n");
-    printed([&] { EXPECT_THROW(m_builder->initialize_decoupling_factor(range.c_str()), std::out_of_range); });
+    // Each refused with its line, before any factor of the file is taken.
+    const struct {
+        const char* text;
+        const char* error;  // after "at line "
+    } cases[] = {
+        {"DEFAULT=0.5\na=b=c\n", "2: line_parts.size() == 2"},
+        {"DEFAULT=0.5\na=x\n", "2: stof"},
+        {"DEFAULT=0.5\na=0.3x\n", "2: stof: \"0.3x\" is not a number"},
+        {"DEFAULT=0.5\na=nan\n", "2: stof: \"nan\" is not a number"},
+        {"DEFAULT=1e99\n", "1: stof"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = m_dir.write("d.txt", c.text);
+        std::string error;
+        printed([&] { error = dcalc_test_read_error([&] { m_builder->initialize_decoupling_factor(path.c_str()); }); });
+        EXPECT_EQ(error, "Cannot read " + path + " at line " + c.error) << c.text;
+        EXPECT_TRUE(m_model.get_capacitive_decoupling_factors().empty()) << c.text;
+        EXPECT_FLOAT_EQ(m_model.get_default_capacitive_decoupling_factor(), 1.0f) << c.text;
+    }
 }
 
 TEST_F(DcalcBuilderNets, HierarchyLineMapsTheSpefDesignUnderTheTopModule) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -185,13 +188,17 @@ TEST_F(DcalcBuilderSideFiles, ObservablePortNamedTwiceFailsSoftly) {
 TEST_F(DcalcBuilderSideFiles, MalformedObservablePortLinesStopTheBuild) {
     const std::string path = m_dir.write("p.txt", "top/a,p,PRESERVE\n\n");
     builder().add_observable_ports(path.c_str());
-    MSG_EXPECT_INTERNAL_ERROR_IN(builder().parse_observable_ports(), "DCALC", "s.size() == 3", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] { builder().parse_observable_ports(); }),
+              "Cannot read " + path + " at line 2: s.size() == 3");
     EXPECT_EQ(first_message(), "Cannot read " + path + " at line 2: s.size() == 3");
-    // The type name is exact; a pin that does not exist is not looked at further.
+    EXPECT_TRUE(m_model.get_observable_ports().empty());  // not even the good first line
+    // The type name is exact, also for a pin that does not exist.
     m_builder.reset();
-    builder().m_observable_port_lines = {"top/nope,p,preserve", "top/b,p,preserve"};
-    MSG_EXPECT_INTERNAL_ERROR_IN(builder().parse_observable_ports(), "DCALC", "INVALID SPECIAL PORT TYPE",
-                                 "ddb/dcalc/dcalc_bcm_timing_common");
+    const std::string types = m_dir.write("t.txt", "top/a,p,PRESERVE\ntop/nope,p,preserve\n");
+    builder().add_observable_ports(types.c_str());
+    EXPECT_EQ(dcalc_test_read_error([&] { builder().parse_observable_ports(); }),
+              "Cannot read " + types + " at line 2: INVALID SPECIAL PORT TYPE");
+    EXPECT_TRUE(m_model.get_observable_ports().empty());
 }
 
 // ---------------------------------------------------------------- logical ports and derates
@@ -203,8 +210,10 @@ TEST_F(DcalcBuilderSideFiles, LogicalPortsTakeOneFieldALine) {
     for (const char* bad : {"a,b", ",a", "a,,"}) {
         const std::string file = m_dir.write("bad.txt", std::string("ok\n") + bad + "\n");
         msg_capture_clear();
-        MSG_EXPECT_INTERNAL_ERROR_IN(builder().load_logical_ports_string(file.c_str()), "DCALC", "s.size() == 1", UNIT);
-        EXPECT_EQ(first_message(), "Cannot read " + file + " at line 2: s.size() == 1") << bad;
+        EXPECT_EQ(dcalc_test_read_error([&] { builder().load_logical_ports_string(file.c_str()); }),
+                  "Cannot read " + file + " at line 2: s.size() == 1")
+            << bad;
+        EXPECT_EQ(m_model.get_logical_port_names().size(), 2u) << bad;  // nothing of the refused file
     }
     EXPECT_TRUE(builder().load_logical_ports_string(m_dir.at("none").c_str()));
 }
@@ -247,8 +256,9 @@ TEST_F(DcalcBuilderSideFiles, DerateLineWithAWrongWordStopsTheBuild) {
     for (const auto& c : cases) {
         const std::string path = m_dir.write("d.txt", std::string(c.line) + "\n");
         msg_capture_clear();
-        MSG_EXPECT_INTERNAL_ERROR_IN(builder().load_derate_report(path.c_str()), "DCALC", c.condition, UNIT);
-        EXPECT_EQ(first_message(), "Cannot read " + path + " at line 1: " + c.condition) << c.line;
+        EXPECT_EQ(dcalc_test_read_error([&] { builder().load_derate_report(path.c_str()); }),
+                  "Cannot read " + path + " at line 1: " + c.condition)
+            << c.line;
     }
     EXPECT_TRUE(m_model.get_dir_derates().empty());
 }
@@ -266,4 +276,47 @@ TEST_F(DcalcBuilderSideFiles, LoadedCommonModelSkipsLogicalPortsAndDeratesOnly) 
     loaded.add_observable_ports(ports.c_str());
     EXPECT_EQ(waivers(), std::vector<std::string>{"test_transitions"});
     EXPECT_EQ(loaded.m_observable_port_lines, std::vector<std::string>{"top/a,p,PRESERVE"});
+}
+
+// ---------------------------------------------------------------- files that cannot be read
+
+// Every side-file reader given a path that cannot be read to its end, or a
+// file whose line is past 1 MiB after good lines: each is the read failure
+// naming the file (and the line), and the model takes nothing of the file.
+TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
+    struct READER {
+        const char* name;
+        std::function<void(const char*)> read;
+    };
+    DCALC_TIMING_NETLIST_LIB_DB& b = builder();
+    const std::vector<READER> readers = {
+        {"check waivers", [&](const char* f) { b.create_check_waiver(f); }},
+        {"observable ports", [&](const char* f) { b.add_observable_ports(f); }},
+        {"logical ports", [&](const char* f) { b.load_logical_ports_string(f); }},
+        {"derates", [&](const char* f) { b.load_derate_report(f); }},
+        {"decoupling factors", [&](const char* f) { b.initialize_decoupling_factor(f); }},
+        {"SPEF drop list", [&](const char* f) { b.initialize_spef_droplist(f); }},
+    };
+    const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
+    std::vector<FIO_HOSTILE_FILE> files = hostile.all();
+    files.push_back({"a line past 1 MiB after good lines", hostile.with_line_past_limit("late", "x\ny\n")});
+    for (const READER& reader : readers) {
+        for (const FIO_HOSTILE_FILE& file : files) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + file.what);
+            std::string error = "0: it is not a regular file";
+            if (file.what == "a folder") error = "0: it is a directory, not a regular file";
+            if (file.what == "a 2 GiB sparse file" || file.what == "a line past 1 MiB")
+                error = "1: line longer than 1048576 bytes";
+            if (file.what == "a line past 1 MiB after good lines") error = "3: line longer than 1048576 bytes";
+            std::string got;
+            printed([&] { got = dcalc_test_read_error([&] { reader.read(file.path.c_str()); }); });
+            EXPECT_EQ(got, "Cannot read " + file.path + " at line " + error);
+        }
+    }
+    EXPECT_TRUE(waivers().empty());
+    EXPECT_TRUE(b.m_observable_port_lines.empty());
+    EXPECT_TRUE(m_model.get_logical_port_names().empty());
+    EXPECT_TRUE(m_model.get_dir_derates().empty());
+    EXPECT_TRUE(m_model.get_capacitive_decoupling_factors().empty());
+    EXPECT_TRUE(m_model.get_spef_droplist().empty());
 }

@@ -11,7 +11,9 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
@@ -28,12 +30,27 @@ int load(DCALC_LIBERTY_DB_MGR& mgr, std::string text) {
     return lines;
 }
 
-// The internal error of reading `text` into `mgr`; stdout is swallowed.
-std::string refusal(DCALC_LIBERTY_DB_MGR& mgr, std::string text) {
+// The read error of `read` (its text, which is also the message posted
+// first), or "<no read error>"; stdout is swallowed.
+template <class READ>
+std::string read_error(READ&& read) {
     testing::internal::CaptureStdout();
-    const std::string error = dcalc_test_internal_error([&] { mgr.load_parsed_verilog(text); });
+    msg_capture_clear();
+    std::string error = "<no read error>";
+    try {
+        read();
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        error = e.what();
+        const auto posted = msg_capture_messages();
+        EXPECT_TRUE(!posted.empty() && posted[0].user_text == error) << error;
+    }
     testing::internal::GetCapturedStdout();
     return error;
+}
+
+// The read error of reading `text` into `mgr`.
+std::string refusal(DCALC_LIBERTY_DB_MGR& mgr, std::string text) {
+    return read_error([&] { mgr.load_parsed_verilog(text); });
 }
 
 std::string attributes(const DCALC_LIBERTY_LEAF_STRING* group) {
@@ -71,10 +88,9 @@ TEST_F(DcalcStoredText, LinesBecomeGroups) {
     } const cases[] = {
         {"{a=1}{b=2,3}", "{a=1}{b=2,3}", 0, 1},
         {"{a = 1}", "{a = 1}", 0, 1},  // blanks belong to the tokens
-        {"{a=b", "", 0, 1},            // four tokens: an empty group
-        {"{a:b}", "", 0, 1},
-        {"{a=b}{c}", "{a=b}", 0, 1},  // trailing tokens too few for an entry
-        {"{a=b}\n", "{a=b}", 0, 2},   // a line end at the end counts a line
+        {"{a:b}", "", 0, 1},           // three tokens: an empty group
+        {"{a=b}{c}", "{a=b}", 0, 1},   // trailing tokens too few for an entry
+        {"{a=b}\n", "{a=b}", 0, 2},    // a line end at the end counts a line
         {"\n\n{a=b}# note\n", "{a=b}", 0, 4},
         {"{a=b}#c", "{a=b}", 0, 1},
         {"{n={x=1}{y={z=2}}}{w=3}", "{w=3}", 1, 1},
@@ -111,38 +127,34 @@ TEST_F(DcalcStoredText, LinesBecomeGroups) {
 TEST_F(DcalcStoredText, RefusalsLeaveTheStoreAsItWas) {
     struct CASE {
         std::string text;
-        const char* error;
-        const char* reason;  // of the read error posted first
+        const char* reason;  // of the read error
         int line;
     } const cases[] = {
-        {"{a=b}\nx{a=b}", "Encountered parsing Error\n", "Expecting '{' operator", 2},
-        {"{a}b}{c=d}", "Encountered parsing Error\n", "Expecting '=' operator", 1},
-        {"{a=b{c=d}", "Encountered parsing Error\n", "Expecting '}' operator", 1},
-        {"{x={nowhere}}", "iter != references.end()", "iter != references.end()", 1},
-        {"{_KEY_=a}{_KEY_=b}", "Duplicate Key Definitions in string {_KEY_=a}{_KEY_=b}",
-         "Duplicate Key Definitions in string {_KEY_=a}{_KEY_=b}", 1},
-        {"{_KEY_=a}{x={b}}\n{_KEY_=b}{y={a}}\n{top={a}}", "Cyclic reference to a", "Cyclic reference to a", 3},
-        {"{a=1,,2}", "float array \"1,,2\" contains characters that are not floats",
-         "float array \"1,,2\" contains characters that are not floats", 1},
-        {std::string("{a=b}\n{c=d\0e}", 13), "NUL byte in stored text at line 2", "NUL byte in stored text at line 2",
-         2},
+        {"{a=b}\nx{a=b}", "Expecting '{' operator", 2},
+        {"{a}b}{c=d}", "Expecting '=' operator", 1},
+        {"{a=b{c=d}", "Expecting '}' operator", 1},
+        {"{x={nowhere}}", "iter != references.end()", 1},
+        {"{_KEY_=a}{_KEY_=b}", "Duplicate Key Definitions in string {_KEY_=a}{_KEY_=b}", 1},
+        {"{_KEY_=a}{x={b}}\n{_KEY_=b}{y={a}}\n{top={a}}", "Cyclic reference to a", 3},
+        {"{a=1,,2}", "float array \"1,,2\" contains characters that are not floats", 1},
+        {std::string("{a=b}\n{c=d\0e}", 13), "NUL byte in stored text at line 2", 2},
+        {"{a=b", "the line ends inside a group: it is cut short", 1},
+        {"{a=b}\n{x={y=1}{z={", "the line ends inside a group: it is cut short", 2},
+        {"{a=" + std::string((1 << 20) + 1, 'x') + "}", "a run of more than 1048576 bytes without '{', '}' or '='", 1},
     };
     for (const CASE& c : cases) {
         DCALC_LIBERTY_DB_MGR mgr;
         load(mgr, "{_KEY_=old}{k=v}\n{top=x}");
-        msg_capture_clear();
-        EXPECT_EQ(refusal(mgr, c.text), c.error) << c.text;
-        const auto posted = msg_capture_messages();
-        ASSERT_GE(posted.size(), 1u);
-        EXPECT_EQ(posted[0].user_text, "Cannot read stored text at line " + std::to_string(c.line) + ": " + c.reason);
-        EXPECT_EQ(mgr.m_strings.size(), 2u) << c.text;
-        EXPECT_EQ(mgr.m_roots.size(), 1u) << c.text;
+        EXPECT_EQ(refusal(mgr, c.text), "Cannot read stored text at line " + std::to_string(c.line) + ": " + c.reason)
+            << c.text.substr(0, 40);
+        EXPECT_EQ(mgr.m_strings.size(), 2u) << c.text.substr(0, 40);
+        EXPECT_EQ(mgr.m_roots.size(), 1u) << c.text.substr(0, 40);
     }
     // Stored text is read into a manager once: the second read finds the
     // first one's links made.
     DCALC_LIBERTY_DB_MGR twice;
     load(twice, "{_KEY_=a}{k=v}\n{top={a}}");
-    EXPECT_EQ(refusal(twice, "{_KEY_=b}{k=v}"), "m_value == NULL");
+    EXPECT_EQ(refusal(twice, "{_KEY_=b}{k=v}"), "Cannot read stored text at line 1: m_value == NULL");
     EXPECT_EQ(twice.m_strings.size(), 2u);
     EXPECT_EQ(twice.m_roots.size(), 1u);
 }
@@ -162,9 +174,7 @@ TEST_F(DcalcStoredText, FilesReadThroughTheRawBuffer) {
     DCALC_LIBERTY_DB_MGR mgr;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(mgr.parse_file(dir.at("missing.txt").c_str()));
-    EXPECT_FALSE(mgr.parse_file(dir.at("").c_str()));  // a folder
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Could not open file: " + dir.at("missing.txt") + "\nCould not open file: " + dir.at("") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open file: " + dir.at("missing.txt") + "\n");
 
     // A value that starts a refill of the 10,000,000-byte buffer with byte 255.
     std::string text = "#";
@@ -177,14 +187,40 @@ TEST_F(DcalcStoredText, FilesReadThroughTheRawBuffer) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Processed 3 lines of data\n");
     ASSERT_EQ(mgr.m_roots.size(), 1u);
     EXPECT_EQ(attributes(mgr.m_roots[0]), "{a=\xff}");
+}
 
-    const std::string nul = dir.write("nul.txt", std::string("{a=b}\n\n{\0}", 10));
-    DCALC_LIBERTY_DB_MGR other;
-    msg_capture_clear();
-    EXPECT_EQ(dcalc_test_internal_error([&] { other.parse_file(nul.c_str()); }), "NUL byte in " + nul + " at line 3");
-    EXPECT_EQ(msg_capture_messages().at(0).user_text,
-              "Cannot read " + nul + " at line 3: NUL byte in " + nul + " at line 3");
-    EXPECT_TRUE(other.m_strings.empty());
+// Files that cannot be read to an end, cut short or damaged: each is refused
+// at once with the file and line named, and the store keeps what it had.
+TEST_F(DcalcStoredText, HostileCutAndDamagedFilesAreRefused) {
+    DCALC_TEST_DIR dir;
+    struct CASE {
+        std::string what;
+        std::string path;
+        std::string error;  // after "Cannot read <path> at line "
+    };
+    std::vector<CASE> cases;
+    const FIO_HOSTILE_FILES hostile(dir.at("hostile"));
+    for (const FIO_HOSTILE_FILE& f : hostile.all()) {
+        std::string error = "0: it is not a regular file";
+        if (f.what == "a folder") error = "0: it is a directory, not a regular file";
+        if (f.what == "a 2 GiB sparse file") error = "1: NUL byte in " + f.path + " at line 1";
+        if (f.what == "a line past 1 MiB") error = "1: a run of more than 1048576 bytes without '{', '}' or '='";
+        cases.push_back({f.what, f.path, error});
+    }
+    cases.push_back({"a text cut in a reference", dir.write("cut.txt", "{_KEY_=a}{k=v}\n{top={a}}{more={"),
+                     "2: the line ends inside a group: it is cut short"});
+    cases.push_back({"a damaged float array", dir.write("floats.txt", "{_KEY_=a}{k=v}\n{v=1,2,,3}"),
+                     "2: float array \"1,2,,3\" contains characters that are not floats"});
+    cases.push_back({"a NUL byte", dir.write("nul.txt", std::string("{a=b}\n\n{\0}", 10)),
+                     "3: NUL byte in " + dir.at("nul.txt") + " at line 3"});
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        DCALC_LIBERTY_DB_MGR mgr;
+        load(mgr, "{_KEY_=old}{k=v}\n{top=x}");
+        EXPECT_EQ(read_error([&] { mgr.parse_file(c.path.c_str()); }), "Cannot read " + c.path + " at line " + c.error);
+        EXPECT_EQ(mgr.m_strings.size(), 2u);
+        EXPECT_EQ(mgr.m_roots.size(), 1u);
+    }
 }
 
 // The groups of `mgr` as text: each group's attributes, then each child's

@@ -21,6 +21,7 @@
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/msg.h"
@@ -395,20 +396,26 @@ TEST_F(DcalcNetlistGenerate, netlist_files_that_cannot_be_used) {
     mgr.get_timing_models(names);
     EXPECT_TRUE(names.empty());
 
+    // A file whose records name no corner the database has is its read
+    // failure; the manager's models stay as they were.
     const struct {
         const char* text;
         const char* error;
     } cases[] = {
         {"PORTS,top/in,IN\n", "!default_corner_data.empty()"},
-        {"NETLIST_TYPE,m20k\n", "default_corner"},
-        {"NETLIST_TYPE,no_such_type_anywhere\n", "default_corner"},
-        {"CORNER,3,3,850,85,lab\n", "Invalid file format for type (CORNER)"},
+        {"NETLIST_TYPE,m20k\n", "default_corner: no corner of the netlist type m20k"},
+        {"NETLIST_TYPE,no_such_type_anywhere\n", "default_corner: no corner of the netlist type no_such_type_anywhere"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string file = write_file("bad.txt", c.text);
-        MSG_EXPECT_INTERNAL_ERROR(mgr.load_netlist(file.c_str(), false), "DCALC", c.error);
+        EXPECT_EQ(dcalc_test_read_error([&] { mgr.load_netlist(file.c_str(), false); }),
+                  "Cannot read " + file + " at line 0: " + c.error);
+        EXPECT_EQ(mgr.get_timing_model_list(), std::vector<DCALC_TIMING_MODEL>{m});
     }
+    const std::string corner = write_file("bad.txt", "CORNER,3,3,850,85,lab\n");
+    MSG_EXPECT_INTERNAL_ERROR(mgr.load_netlist(corner.c_str(), false), "DCALC",
+                              "Invalid file format for type (CORNER)");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -180,21 +182,67 @@ TEST(DcalcNetlistText, HandWrittenFilesAndTheirFaults) {
     EXPECT_EQ(printed,
               "[WARNING] Could not set attribute: speed to slow on instance top/gone. It is possible that the "
               "attribute no longer exists.\n");
+}
 
+// Files that cannot be read to an end, records that do not fit the model and
+// damaged values: each is the read failure naming the file (the records keep
+// no line), and the netlist keeps nothing of the file, not even its good
+// first record.
+TEST(DcalcNetlistText, HostileAndDamagedFilesAreRefusedWhole) {
+    DCALC_NETLIST_FIXTURE f;
+    DCALC_TEST_DIR dir;
+    struct CASE {
+        std::string what;
+        std::string path;
+        std::string error;  // after "Cannot read <path> at line "
+    };
+    std::vector<CASE> cases;
+    const FIO_HOSTILE_FILES hostile(dir.at("hostile"));
+    for (const FIO_HOSTILE_FILE& h : hostile.all()) {
+        std::string error = "0: it is not a regular file";
+        if (h.what == "a folder") error = "0: it is a directory, not a regular file";
+        if (h.what == "a 2 GiB sparse file" || h.what == "a line past 1 MiB")
+            error = "1: line longer than 1048576 bytes";
+        cases.push_back({h.what, h.path, error});
+    }
+    const auto file = [&](const std::string& name, const std::string& records) {
+        const std::string path = dir.at(name);
+        std::ofstream(path) << "PORTS,top/out,OUT\nUNREG,top/u1/b\n" << records;
+        return path;
+    };
     const struct {
-        const char* text;
+        const char* what;
+        const char* records;
         const char* error;
     } faults[] = {
-        {"PORTS\n", "INVALID PORT DEFINITION IN NETLIST"},
-        {"PORTS,top/none\n", "Could not register pin top/none. It is possible that the pin no longer exists"},
-        {"UNREG,top/none\n", "Could not unregister pin top/none. It is possible that the pin no longer exists"},
-        {"UNREG_CLOCK_DATA,top/in,top/none\n", "Could not unregister clock/data top/in top/none"},
+        {"a port without fields", "PORTS\n", "INVALID PORT DEFINITION IN NETLIST"},
+        {"an unknown pin", "PORTS,top/none\n",
+         "Could not register pin top/none. It is possible that the pin no longer exists"},
+        {"an unknown clock pin", "UNREG,top/none\n",
+         "Could not unregister pin top/none. It is possible that the pin no longer exists"},
+        {"an unknown clock/data pin", "UNREG_CLOCK_DATA,top/in,top/none\n",
+         "Could not unregister clock/data top/in top/none"},
+        {"a slew that is no whole number", "PORTS,top/in,IN,2e-10,1e-1O,2e-10,1e-10\n",
+         "the value \"1e-1O\" is not a number"},
+        {"a slew past single precision", "PORTS,top/in,IN,1e39,1e-10,2e-10,1e-10\n",
+         "the value \"1e39\" is not a number"},
+        {"a slew that is not finite", "PORTS,top/in,IN,nan,1e-10,2e-10,1e-10\n", "the value \"nan\" is not a number"},
+        {"a slew whose minimum exceeds its maximum", "PORTS,top/in,IN,1e-10,2e-10,2e-10,1e-10\n",
+         "SUPPLIED SLEW RATES FOR PORT: top/in DO NOT SATISFY MAX AND MIN CONDITIONS"},
+        {"a bit vector that is not hexadecimal", "ATTRIBUTE_BITVECS,top/u1/ctl,00G2\n",
+         "the bit vector \"00G2\" is not a hexadecimal number of 64 bits"},
     };
-    for (const auto& fault : faults) {
-        const std::string file = dir.at("fault.txt");
-        std::ofstream(file) << fault.text;
+    for (const auto& fault : faults)
+        cases.push_back({fault.what, file("fault" + std::to_string(cases.size()) + ".txt", fault.records),
+                         std::string("0: ") + fault.error});
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
         auto target = f.make_netlist();
-        MSG_EXPECT_INTERNAL_ERROR_IN(target->load_netlist(file.c_str()), "DCALC", fault.error, UNIT);
+        const auto registered = target->m_registered_pins.size();
+        EXPECT_EQ(dcalc_test_read_error([&] { target->load_netlist(c.path.c_str()); }),
+                  "Cannot read " + c.path + " at line " + c.error);
+        EXPECT_EQ(target->m_registered_pins.size(), registered);
+        EXPECT_FALSE(target->m_clock_pins.exists(f.pin("top/u1/b")));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -219,6 +220,26 @@ TEST_F(DcalcToolVerilogReader, ReadsTheNetlistIntoTheBuilder) {
     EXPECT_NE(dump.find("{cell=chip}"), std::string::npos) << dump;
 
     EXPECT_FALSE(dcalc_dump_verific_parse_output());  // off unless set
+}
+
+// A file the front end refuses fails the read with the file and line named;
+// the builder's netlist tree keeps nothing, and a good file is read after it.
+TEST_F(DcalcToolVerilogReader, ARefusedFileFailsTheReadAndKeepsNothing) {
+    load("l1.lib", LIB1);
+    const DCALC_TEMP_WORKING_DIRECTORY cwd;
+    dcalc_write_file("bad.v", "module chip (a);\n input a;\n always @(a) ;\nendmodule\n");
+    std::filesystem::create_directory("folder.v");
+    m_builder->m_top_module = "chip";
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"bad.v"}, false); }),
+              "Cannot read bad.v at line 3: behavioural code ('always') is not read by the structural netlist reader");
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"folder.v"}, false); }),
+              "Cannot read folder.v at line 0: cannot open the Verilog file: it is a directory, not a regular file");
+    EXPECT_TRUE(m_builder->m_netlist_db.m_strings.empty());
+    dcalc_write_file("chip.v", "module chip (a, y);\n input a;\n output y;\n INV u1 (.A(a), .Y(y));\nendmodule\n");
+    testing::internal::CaptureStdout();
+    dcalc_tool_read_verilog(*m_builder, {"chip.v"}, false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(m_builder->m_netlist_db.m_roots.empty());
 }
 
 TEST_F(DcalcToolVerilogReader, UnwritableDumpIsSaidAndTheReadGoesOn) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ktl/ktl_zstream.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/vfx/test/vfx_text_check.h"
 
@@ -63,17 +64,22 @@ class VfxTest : public ::testing::Test {
         return vfx_test::listing(tree);
     }
 
-    // The text of the internal error the call raises ("" when none); the
-    // caller's text is left as it was.
+    // The text of the read error (or, for a fault of the caller, of the
+    // internal error) the call raises ("" when none); the caller's text is
+    // left as it was.
     std::string error(const std::vector<std::string>& files, const char* top, const OPTIONS& o = {}) {
         std::vector<const char*> names;
         for (const std::string& f : files) names.push_back(f.c_str());
         std::string text = "before";
         try {
             VFX_VERIFIC_INTERFACE::parse_verilog(names, top, text, m_cells, o.allow_missing_pins, false, o.waived);
+        } catch (const VFX_READ_ERROR& e) {
+            EXPECT_EQ(text, "before");
+            EXPECT_EQ(e.what(), e.file() + ":" + std::to_string(e.line()) + ": " + e.reason());
+            return e.what();
         } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
             EXPECT_EQ(text, "before");
-            return e.get_condition_text();
+            return "internal: " + e.get_condition_text();
         }
         return "";
     }
@@ -232,23 +238,95 @@ TEST_F(VfxTest, BadInputNamesFileLineAndFault) {
     }
 }
 
-TEST_F(VfxTest, DamagedFilesAndMissingTop) {
+// Files that cannot be read to an end, or hold what is no netlist: each is
+// refused at once with the file (and line) named, and nothing is rendered.
+TEST_F(VfxTest, HostileAndDamagedFilesAreRefused) {
+    struct ROW {
+        std::string what;
+        std::string path;
+        std::string fault;  // the text after "<path>:"
+    };
+    std::vector<ROW> rows;
+    const FIO_HOSTILE_FILES hostile(m_dir);
+    for (const FIO_HOSTILE_FILE& f : hostile.all()) {
+        std::string fault = "0: cannot open the Verilog file: it is ";
+        fault += f.what == "a folder" ? "a directory, not a regular file" : "not a regular file";
+        if (f.what == "a 2 GiB sparse file") fault = "1: NUL byte in the Verilog text";
+        if (f.what == "a line past 1 MiB") fault = "1: a name or number longer than 1048576 bytes";
+        rows.push_back({f.what, f.path, fault});
+    }
     const std::string good = "module top(a);\n input a;\n INV u (.A(a));\nendmodule\n";
-    // A gzip file cut short.
     const std::string gz = write("cut.v.gz", good + good + good, /*gzip=*/true);
-    const auto size = fs::file_size(gz);
-    fs::resize_file(gz, size - 12);
-    EXPECT_NE(error({gz}, "top").find(gz + ":"), std::string::npos);
-    EXPECT_NE(error({gz}, "top").find("the compressed file is damaged or truncated"), std::string::npos);
-    // A NUL byte, as in a binary file given by mistake.
-    const std::string nul = write("nul.v", std::string("module top(a);\n inp\0ut a;\n", 26));
-    EXPECT_EQ(error({nul}, "top"), nul + ":2: NUL byte in the Verilog text");
-    const std::string missing = (m_dir / "none.v").string();
-    EXPECT_EQ(error({missing}, "top"), missing + ": cannot open the Verilog file");
+    fs::resize_file(gz, fs::file_size(gz) - 12);
+    rows.push_back({"a gzip file cut short", gz, "5: the compressed file is damaged or truncated"});
+    rows.push_back({"a file cut in a module", write("cut.v", good.substr(0, 30)),
+                    "3: an instance name expected after 'INV', found the end of the file"});
+    rows.push_back({"a NUL byte", write("nul.v", std::string("module top(a);\n inp\0ut a;\n", 26)),
+                    "2: NUL byte in the Verilog text"});
+    rows.push_back(
+        {"a missing file", (m_dir / "none.v").string(), "0: cannot open the Verilog file: No such file or directory"});
+    rows.push_back({"an index past 32 bits", write("index.v", "module top(a);\n input [4294967296:0] a;\nendmodule\n"),
+                    "2: index 4294967296 is too large"});
+    rows.push_back({"a constant past 64 bits",
+                    write("const.v", "module top(a);\n input a;\n INV u (.A(99999999999999999999));\nendmodule\n"),
+                    "3: decimal constant 99999999999999999999 does not fit 64 bits"});
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(error({row.path}, "top"), row.path + ":" + row.fault);
+    }
+
     const std::string ok = write("ok.v", good);
-    EXPECT_EQ(error({ok}, "chip"), "top module 'chip' is not defined in " + ok);
-    EXPECT_EQ(error({}, "top"), "no Verilog file given");
-    EXPECT_EQ(error({ok}, ""), "no top module given");
+    EXPECT_EQ(error({ok}, "chip"), ok + ":0: top module 'chip' is not defined");
+    EXPECT_EQ(error({}, "top"), "internal: no Verilog file given");
+    EXPECT_EQ(error({ok}, ""), "internal: no top module given");
+}
+
+// Each range and constant is capped at 2^20 bits, and so is the sum: nets of
+// wide ranges that no instance uses, wide constants, and concatenations that
+// name a wide net many times are refused at the line that passes the bound,
+// before anything is sized by them.
+TEST_F(VfxTest, TotalBitsOfModuleAndDesignAreBounded) {
+    const auto wide_nets = [](int modules, int nets) {
+        std::string v;
+        for (int m = 0; m < modules; ++m) {
+            v += "module m" + std::to_string(m) + "();\n";
+            for (int n = 0; n < nets; ++n) v += " wire [1048575:0] n" + std::to_string(n) + ";\n";
+            v += "endmodule\n";
+        }
+        return v;
+    };
+    // 4,096 nets of 2^20 bits: 2^32 bits, which a 32-bit count wrapped to 0.
+    const std::string wrap = write(
+        "wrap.v", "module m0();\n wire [1048575:0] " + [] {
+            std::string names;
+            for (int n = 0; n < 4096; ++n) names += (n == 0 ? "n" : ", n") + std::to_string(n);
+            return names;
+        }() + ";\nendmodule\n");
+    EXPECT_LT(fs::file_size(wrap), 30000u);
+    EXPECT_EQ(error({wrap}, "m0"), wrap + ":2: module 'm0' has more than 16777216 net bits");
+    // 100 unused nets of 2^20 bits, one a line: refused at the 17th.
+    const std::string unused = write("unused.v", wide_nets(1, 100));
+    EXPECT_EQ(error({unused}, "m0"), unused + ":18: module 'm0' has more than 16777216 net bits");
+    // Five modules of 15 such nets each: each module within its bound, the
+    // design past 2^26 bits at the fifth module's fifth net.
+    const std::string design = write("design.v", wide_nets(5, 15));
+    EXPECT_EQ(error({design}, "m0"), design + ":74: the design has more than 67108864 net bits");
+    // Seventeen constants of 2^20 bits.
+    std::string constants = "module top(a);\n input a;\n";
+    for (int n = 0; n < 17; ++n) constants += " INV u" + std::to_string(n) + " (.A(1048576'b0));\n";
+    const std::string wide_constants = write("constants.v", constants + "endmodule\n");
+    EXPECT_EQ(error({wide_constants}, "top"),
+              wide_constants + ":19: the constants of module 'top' have more than 16777216 bits");
+    // A concatenation naming a 2^20-bit net 4,096 times is counted, not made.
+    std::string concat = "module top(w);\n input [1048575:0] w;\n INV u (.A({w";
+    for (int n = 1; n < 4096; ++n) concat += ",w";
+    const std::string wide_concat = write("concat.v", concat + "}));\nendmodule\n");
+    EXPECT_EQ(error({wide_concat}, "top"),
+              wide_concat + ":3: the connection of pin 'A' of instance 'u' has 4294967296 bits, the pin has 1");
+    std::string assign = "module top(w, y);\n input [1048575:0] w; output y;\n assign y = {w";
+    for (int n = 1; n < 4096; ++n) assign += ",w";
+    const std::string wide_assign = write("assign.v", assign + "};\nendmodule\n");
+    EXPECT_EQ(error({wide_assign}, "top"), wide_assign + ":3: assignment of 4294967296 bits to 1 bits");
 }
 
 TEST_F(VfxTest, OversizedInputIsRefused) {
