@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "db/cdb_re/cdb_re_routing_model.h"
@@ -12,6 +13,10 @@
 #include "kgl/kgl_forest.h"
 
 namespace FUZZ {
+
+// The bytes that part the files of the routing model's bak form in one input
+// of its harness (and in the seeds written for it).
+inline constexpr std::string_view BAK_FILE_SEPARATOR("\0--next file--\0", 15);
 
 // The id set's stored form (the routing model stores one) reports a key
 // stored twice as its own internal error, under the module of the library

@@ -1,13 +1,21 @@
 // The routing model file (".cdb"): a persistence archive whose root is the
 // model's transfer package, read by the model handler as the project
-// database reads it. What it accepts is walked and destroyed.
+// database reads it. What it accepts is walked and destroyed. The archive
+// mutator (fuzz/fuzz_pdb_file_mutator.h) keeps sizes and CRCs agreeing, so
+// that mutated streams get past the file checks to the package's reader.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "fuzz/fuzz_harness.h"
+#include "fuzz/fuzz_pdb_file_mutator.h"
 #include "fuzz/fuzz_routing.h"
 #include "platform/dygr/dygr_route_info.h"
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned int seed) {
+    return FUZZ::mutate_pdb_file(data, size, max_size, seed);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();

@@ -1,12 +1,15 @@
 // The routing model's bak form: the routing-constraints files of its three
 // component networks ("<target>.blc", ".crf", ".fcd") and its dangling-wires
 // file, read by the model handler from a path with the bak extension. The
-// input holds the four files in that order, separated by NUL bytes (which
-// none of them may contain); a file the input does not reach is missing.
+// input holds the four files in that order, parted by
+// FUZZ::BAK_FILE_SEPARATOR (a gzip file holds NUL bytes from its header on,
+// so no single byte can part them); a file the input does not reach is
+// missing.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_routing.h"
@@ -18,19 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CDB_ROUTING_MODEL_HANDLER s_handler;
     const std::filesystem::path& dir = FUZZ::scratch_dir();
     static const char* const s_suffixes[] = {".blc", ".crf", ".fcd", ".dangling_wires"};
-    const std::uint8_t* at = data;
-    const std::uint8_t* const end = data + size;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t at = 0;
     for (const char* suffix : s_suffixes) {
         const std::filesystem::path file = dir / (std::string("top.routing") + suffix);
-        if (at > end) {
+        if (at > input.size()) {
             std::error_code ec;
             std::filesystem::remove(file, ec);
             continue;
         }
-        const auto* nul = static_cast<const std::uint8_t*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
-        const std::uint8_t* const stop = nul != nullptr ? nul : end;
-        FUZZ::write_file(file, at, static_cast<std::size_t>(stop - at));
-        at = stop + 1;
+        const std::size_t stop = std::min(input.find(FUZZ::BAK_FILE_SEPARATOR, at), input.size());
+        FUZZ::write_file(file, data + at, stop - at);
+        at = stop == input.size() ? input.size() + 1 : stop + FUZZ::BAK_FILE_SEPARATOR.size();
     }
     KDB_PATH model_path;
     model_path.set_name("routing");

@@ -28,6 +28,7 @@
 #include "db/cdb_re/cdb_re_netlist.h"
 #include "db/cdb_re/cdb_re_routing_model.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "fuzz/fuzz_routing.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/acf/acf_manager.h"
@@ -275,7 +276,8 @@ void write_routing_seeds() {
         const char* const suffixes[] = {".blc", ".crf", ".fcd", ".dangling_wires"};
         for (const char* suffix : suffixes) {
             const BYTES bytes = file_bytes(dir / (std::string("top.routing") + suffix));
-            if (!joined.empty() || suffix != suffixes[0]) joined.push_back(0);
+            if (suffix != suffixes[0])
+                joined.insert(joined.end(), FUZZ::BAK_FILE_SEPARATOR.begin(), FUZZ::BAK_FILE_SEPARATOR.end());
             joined.insert(joined.end(), bytes.begin(), bytes.end());
             put("routing_constraints", std::string(compressed ? "gz" : "plain") + suffix, bytes);
         }

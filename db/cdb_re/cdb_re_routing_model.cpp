@@ -102,53 +102,13 @@ CDB_ROUTING_MODEL::~CDB_ROUTING_MODEL() {
 
 // ---------------------------------------------------------------- package
 
-namespace {
-
-// The key of the package's read guard among a segment's extensions.
-const char s_package_read_guard_key = 0;
-
-// The package owns nothing, and a read that fails leaves only the package
-// (the root) to the service, which frees it alone. So a package being read
-// watches the routing store, the networks and the value containers its
-// references made: unless the whole stream is read, the guard frees each of
-// them once.
-class PACKAGE_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
-  public:
-    explicit PACKAGE_READ_GUARD(PACKAGE* package) : m_package(package) {}
-    void finalise() override { m_package = nullptr; }
-    ~PACKAGE_READ_GUARD() override {
-        if (m_package == nullptr) return;
-        PACKAGE& p = *m_package;
-        // A half-read routing store holds only containers and ids, so it is
-        // freed like the rest (a network can never be the same object: a
-        // reference of another class is refused).
-        delete p.m_routing;
-        p.m_routing = nullptr;
-        if (p.m_crf_network == p.m_blc_network) p.m_crf_network = nullptr;
-        if (p.m_fcd_network == p.m_blc_network || p.m_fcd_network == p.m_crf_network) p.m_fcd_network = nullptr;
-        for (FOREST_INT** network : {&p.m_blc_network, &p.m_crf_network, &p.m_fcd_network}) {
-            delete *network;
-            *network = nullptr;
-        }
-        delete p.m_use_fdi_set;
-        delete p.m_tile_settings;
-        delete p.m_tile_usage;
-        p.m_use_fdi_set = nullptr;
-        p.m_tile_settings = nullptr;
-        p.m_tile_usage = nullptr;
-    }
-
-  private:
-    PACKAGE* m_package;
-};
-
-}  // namespace
-
 void CDB_ROUTING_MODEL_TRANSFER_PACKAGE::operator<<(SEG& segment) {
+    // What the references of a package being read make is the package's
+    // until its reader takes it over: a read that fails anywhere (in a
+    // record, in a check after the last one, at the end of the stream)
+    // frees the package, and with it each of them once.
+    if (segment.is_reading()) m_owns_contents = true;
     segment.begin_object(s_thunk, this);
-    if (segment.is_reading() && segment.find_user_class_info(&s_package_read_guard_key) == nullptr) {
-        segment.attach_user_class_info(&s_package_read_guard_key, new PACKAGE_READ_GUARD(this));
-    }
     segment.set_member("m_routing", POS_ROUTING);
     segment.xfr_ptr(m_routing, CDB_RE_ROUTING_THUNK::s_thunk);
     segment.set_member("m_blc_network", POS_BLC);
@@ -210,7 +170,15 @@ CDB_ROUTING_MODEL* CDB_ROUTING_MODEL_HANDLER::allocate_model_from_network_and_pa
     return model.release();
 }
 
+CDB_ROUTING_MODEL_TRANSFER_PACKAGE::~CDB_ROUTING_MODEL_TRANSFER_PACKAGE() {
+    if (m_owns_contents) delete_contents();
+}
+
 void CDB_ROUTING_MODEL_TRANSFER_PACKAGE::delete_contents() {
+    // A damaged archive may name one network twice (a network can never be
+    // the routing store: a reference of another class is refused).
+    if (m_crf_network == m_blc_network) m_crf_network = nullptr;
+    if (m_fcd_network == m_blc_network || m_fcd_network == m_crf_network) m_fcd_network = nullptr;
     delete m_routing;
     delete m_blc_network;
     delete m_crf_network;
@@ -223,6 +191,7 @@ void CDB_ROUTING_MODEL_TRANSFER_PACKAGE::delete_contents() {
     m_use_fdi_set = nullptr;
     m_tile_settings = nullptr;
     m_tile_usage = nullptr;
+    m_owns_contents = false;
 }
 
 bool CDB_ROUTING_MODEL_HANDLER::write_model_to_file(KDB_MODEL* kdb_model, const KDB_FILE& file, bool bak) {
@@ -316,6 +285,7 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     std::unique_ptr<KTL_HASH_SET_LITE<unsigned int>> use_fdi(package->m_use_fdi_set);
     std::unique_ptr<std::vector<CDB_PWR_TILE_SETTING_ENUM>> tile_settings(package->m_tile_settings);
     std::unique_ptr<KTL_BOOL_VECTOR> tile_usage(package->m_tile_usage);
+    package->m_owns_contents = false;
 
     msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_ROUTING_MODEL_HANDLER read %u nodes from blc, %u from crf, %u from fcd",
                     live_nodes(blc.get()), live_nodes(crf.get()), live_nodes(fcd.get()));

@@ -61,16 +61,25 @@ class CDB_ROUTING_MODEL : public KDB_MODEL {
     std::vector<std::vector<std::vector<std::int32_t>>> m_power_supply_voltages;
     std::vector<std::int32_t> m_dangling_wires;
     CDB_RE_PRESSLACK_CONTAINER m_preserved_slacks;
+    // Set while the package is read: destroying it then frees its pointees.
+    bool m_owns_contents = false;
 
   private:
     friend class CDB_ROUTING_MODEL_HANDLER;
     CDB_ROUTING_MODEL() = default;
 };
 
-// The root of a routing archive. It does not own its pointees: destroying it
-// frees only its three value members.
+// The root of a routing archive. A package written points into a model and
+// does not own its pointees; a package being read owns what its references
+// made (m_owns_contents) until its reader takes them over, so a read that
+// fails frees them with the package.
 class CDB_ROUTING_MODEL_TRANSFER_PACKAGE {
   public:
+    CDB_ROUTING_MODEL_TRANSFER_PACKAGE() = default;
+    ~CDB_ROUTING_MODEL_TRANSFER_PACKAGE();
+    CDB_ROUTING_MODEL_TRANSFER_PACKAGE(const CDB_ROUTING_MODEL_TRANSFER_PACKAGE&) = delete;
+    CDB_ROUTING_MODEL_TRANSFER_PACKAGE& operator=(const CDB_ROUTING_MODEL_TRANSFER_PACKAGE&) = delete;
+
     CDB_RE_ROUTING* m_routing = nullptr;
     KGL::FOREST<int, int>* m_blc_network = nullptr;
     KGL::FOREST<int, int>* m_crf_network = nullptr;
@@ -81,6 +90,8 @@ class CDB_ROUTING_MODEL_TRANSFER_PACKAGE {
     std::vector<std::vector<std::vector<std::int32_t>>> m_power_supply_voltages;
     std::vector<std::int32_t> m_dangling_wires;
     CDB_RE_PRESSLACK_CONTAINER m_preserved_slacks;
+    // Set while the package is read: destroying it then frees its pointees.
+    bool m_owns_contents = false;
 
     // Frees what the pointers name and clears them. A package points into a
     // model while it is written; one that was read owns what it received, and

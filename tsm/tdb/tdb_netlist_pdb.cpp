@@ -11,8 +11,11 @@
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <climits>
+#include <cstddef>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,26 @@ bool chain_is_sound(const TDB_NETLIST& netlist, const TDB_NODE& node, bool fanin
     return true;
 }
 
+// Clears each slot of a cell table read back that repeats the cell of an
+// earlier slot, so that every cell has the one slot that frees it; answers
+// the first such slot (setting `earlier` to the slot it repeats), or the
+// table's size when no slot repeats another.
+std::size_t clear_repeated_cells(std::vector<TDB_NETLIST_CELL*>& cells, std::size_t& earlier) {
+    std::unordered_map<const TDB_NETLIST_CELL*, std::size_t> slots;
+    std::size_t first = cells.size();
+    for (std::size_t slot = 0; slot < cells.size(); ++slot) {
+        if (cells[slot] == nullptr) continue;
+        const auto [at, fresh] = slots.emplace(cells[slot], slot);
+        if (fresh) continue;
+        if (first == cells.size()) {
+            first = slot;
+            earlier = at->second;
+        }
+        cells[slot] = nullptr;
+    }
+    return first;
+}
+
 }  // namespace
 
 // The netlist's own unit registers its entry (a root of its own).
@@ -78,10 +101,18 @@ const PDB_CLASS_THUNK<TDB_NETLIST> TDB_NETLIST::s_thunk(&TDB_NETLIST::s_thunk, 0
 // belong to the chain's node and link back to its predecessor, and every
 // edge must lie in one fan-in and one fan-out chain; every cell must sit in
 // the slot of its id. Anything else would send walks along edges into a
-// loop or to freed ids, and free one cell twice.
+// loop or to freed ids. (A cell named in two slots is refused where the
+// table is read.) The check is attached when the netlist's record starts:
+// when the read fails before it is finalised, the netlist is freed with
+// whatever the stream had put in its cell table, and each cell must be
+// freed once.
 class TDB_NETLIST_READ_CHECK final : public PDB_USER_CLASS_INFO_BASE {
   public:
     explicit TDB_NETLIST_READ_CHECK(TDB_NETLIST& netlist) : m_netlist(netlist) {}
+    ~TDB_NETLIST_READ_CHECK() override {
+        std::size_t earlier = 0;
+        if (m_netlist.m_read_unchecked) clear_repeated_cells(m_netlist.m_atom_id_to_cell, earlier);
+    }
     void finalise() override {
         int fanin_edges = 0;
         int fanout_edges = 0;
@@ -110,7 +141,10 @@ class TDB_NETLIST_READ_CHECK final : public PDB_USER_CLASS_INFO_BASE {
 
 // ---------------------------------------------------------------- the netlist
 void TDB_NETLIST::pdb_serialize_impl(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segment) {
-    if (segment.is_reading()) m_read_unchecked = true;
+    if (segment.is_reading()) {
+        m_read_unchecked = true;
+        segment.attach_user_class_info(&m_read_unchecked, new TDB_NETLIST_READ_CHECK(*this));
+    }
     segment.begin_object(s_thunk, this);
     segment.set_member("m_name", __LINE__);
     m_name << segment;
@@ -139,6 +173,12 @@ void TDB_NETLIST::pdb_serialize_impl(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& seg
     }
     segment.set_member("m_atom_id_to_cell", __LINE__);
     m_atom_id_to_cell << segment;
+    if (segment.is_reading()) {
+        std::size_t earlier = 0;
+        const std::size_t slot = clear_repeated_cells(m_atom_id_to_cell, earlier);
+        if (slot != m_atom_id_to_cell.size())
+            pdb_internal_error("cell slot %zu holds the cell of slot %zu", slot, earlier);
+    }
     segment.set_member("m_re_gid_to_tdb_node_hash", __LINE__);
     m_re_gid_to_tdb_node_hash << segment;
     segment.set_member("m_tdb_node_to_re_gid_hash", __LINE__);
@@ -156,7 +196,6 @@ void TDB_NETLIST::pdb_serialize_impl(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& seg
     segment.set_member("m_edge_to_re_hop_override", __LINE__);
     m_edge_to_re_hop_override << segment;
     segment.end_object();
-    if (segment.is_reading()) segment.attach_user_class_info(&m_read_unchecked, new TDB_NETLIST_READ_CHECK(*this));
 }
 
 namespace {

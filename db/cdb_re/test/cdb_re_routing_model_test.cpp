@@ -230,26 +230,38 @@ TEST_F(CdbRoutingModel, archives_damaged_at_a_count_a_link_or_a_reference_are_re
         {"tile setting count past the bytes left", "vector", 0, PDB_XFR_ENUM32, 0, true, set(1000)},
         {"tile usage bit count past its words", "BOOL", 0, PDB_XFR_ENUM32, 0, true, plus(64)},
     };
-    for (const PDB_STREAM_DAMAGE& row : rows) {
-        pdb_check_damaged_streams(
-            kinds_stream, plain_stream, tokens, row, [&](const std::vector<std::uint8_t>& stream, bool kinds) {
-                set_file_bytes((m_dir / "top.cdb").string(), pdb_file_pack_plain(stream, kinds));
-                const bool echo = msg_set_stderr_echo(false);
-                msg_capture_clear();
-                std::string text;
-                try {
-                    std::unique_ptr<KDB_MODEL> read(m_handler.read_model_from_file(path(), file("top.cdb")));
-                    EXPECT_EQ(read, nullptr);
-                    for (const MSG_CAPTURED_MESSAGE& message : msg_capture_messages()) text += message.text;
-                } catch (const VELMORA_EXCEPTION& e) {
-                    EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-                    text = e.get_error().text();
-                }
-                msg_capture_clear();
-                msg_set_stderr_echo(echo);
-                EXPECT_NE(text.find("Persistence archive \"" + (m_dir / "top").string()), std::string::npos) << text;
-                EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
-            });
+    const auto expect_refused = [&](const std::vector<std::uint8_t>& stream, bool kinds) {
+        set_file_bytes((m_dir / "top.cdb").string(), pdb_file_pack_plain(stream, kinds));
+        const bool echo = msg_set_stderr_echo(false);
+        msg_capture_clear();
+        std::string text;
+        try {
+            std::unique_ptr<KDB_MODEL> read(m_handler.read_model_from_file(path(), file("top.cdb")));
+            EXPECT_EQ(read, nullptr);
+            for (const MSG_CAPTURED_MESSAGE& message : msg_capture_messages()) text += message.text;
+        } catch (const VELMORA_EXCEPTION& e) {
+            EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
+            text = e.get_error().text();
+        }
+        msg_capture_clear();
+        msg_set_stderr_echo(echo);
+        EXPECT_NE(text.find("Persistence archive \"" + (m_dir / "top").string()), std::string::npos) << text;
+        EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
+        return text;
+    };
+    for (const PDB_STREAM_DAMAGE& row : rows)
+        pdb_check_damaged_streams(kinds_stream, plain_stream, tokens, row, expect_refused);
+
+    // A stream read whole, with every record checked, and refused at its
+    // end: what the package received is freed with it (LeakSanitizer).
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+        std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
+        stream.push_back(0);
+        EXPECT_NE(expect_refused(stream, kinds).find("1 bytes follow the end of the stream"), std::string::npos);
+        stream.pop_back();
+        stream.back() = 0;
+        EXPECT_NE(expect_refused(stream, kinds).find("it holds more than the reader reads"), std::string::npos);
     }
 }
 

@@ -5,15 +5,21 @@
 // ownership that keeps one object's data alive while another replaces or
 // deletes its own.
 #include <gtest/gtest.h>
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_scheduler_observer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
@@ -640,6 +646,86 @@ TEST_F(DcalcToolManagerFixture, ChangesThroughATimingDbObjectStayInItsManager) {
     EXPECT_NE(script("&6-create_corner typo.txt").find("the corner names no device or grade revision"),
               std::string::npos);
     EXPECT_EQ(script("&6-get_built_corners"), installed);
+}
+
+// Counts the threads that take part in the work of one arena.
+class ARENA_THREADS final : public tbb::task_scheduler_observer {
+  public:
+    explicit ARENA_THREADS(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) { observe(true); }
+    ~ARENA_THREADS() override { observe(false); }
+    void on_scheduler_entry(bool) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_threads.insert(std::this_thread::get_id());
+    }
+    std::size_t count() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_threads.size();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::set<std::thread::id> m_threads;
+};
+
+// Both batch jobs over a work list long enough to be spread over the
+// threads of the arena they run in: eight block types, each with a target
+// model of its own (copies of one installed model), and a ninth type on an
+// installed file another type loads too. What four threads write is what
+// one thread writes.
+TEST_F(DcalcToolManagerFixture, BatchJobsOnSeveralThreadsWriteWhatOneThreadWrites) {
+    build_two_cell();
+    script("&1-install_model lab");
+    constexpr int MODELS = 8;
+    std::string corners;
+    for (int k = 0; k < MODELS; ++k) {
+        const std::string model = "lab" + std::to_string(k);
+        fs::copy_file("ddb/ddb_jadeon_lab_model.ddb", "ddb/ddb_jadeon_" + model + "_model.ddb");
+        corners += "SYN_J300 C6 1000MV 85 la_type" + std::to_string(k) + " default A " + model + "\n";
+    }
+    corners += "SYN_J300 C6 1000MV 85 la_shared default A lab0\n";
+    write_file("corners.txt", corners);
+    script("&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script("-create_timing_manager Jadeon");
+    ASSERT_NE(manager("&4"), nullptr);
+
+    std::vector<std::string> outputs;
+    for (int k = 0; k < MODELS; ++k) outputs.push_back("lab" + std::to_string(k) + ".arcs");
+    for (int k = 0; k < MODELS; ++k) outputs.push_back("la_type" + std::to_string(k) + ".dot");
+    outputs.push_back("la_shared.dot");
+    const auto dump_on = [&](int threads, std::size_t& took_part) {
+        tbb::task_arena arena(threads);
+        ARENA_THREADS observer(arena);
+        arena.execute([&] {
+            for (const STRINGS& words :
+                 {STRINGS{"dump_all_union_mode_arcs", "arcs"}, STRINGS{"dump_all_top_instance_dots", "dot"}}) {
+                const RUN r = run(*manager("&4"), words, m_context->get_tracker());
+                EXPECT_EQ(r.result, manager("&4")) << words.front();
+            }
+        });
+        took_part = observer.count();
+        std::map<std::string, std::string> written;
+        for (const std::string& name : outputs) {
+            written[name] = read_file(name);
+            fs::remove(name);
+        }
+        return written;
+    };
+    std::size_t one_thread = 0;
+    const std::map<std::string, std::string> alone = dump_on(1, one_thread);
+    EXPECT_EQ(one_thread, 1u);
+    for (const auto& [name, text] : alone) {
+        const std::string want = name.ends_with(".arcs") ? "{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{" : "digraph bcm";
+        EXPECT_NE(text.find(want), std::string::npos) << name << ": " << text;
+    }
+    std::size_t most = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::size_t took_part = 0;
+        EXPECT_EQ(dump_on(4, took_part), alone) << round;
+        most = std::max(most, took_part);
+    }
+    EXPECT_GT(most, 1u);
+    // The models went back to the cache: the manager still loads and dumps.
+    EXPECT_EQ(dump_on(1, one_thread), alone);
 }
 
 // ---------------------------------------------------------------- real design

@@ -22,6 +22,9 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
 #include "platform/pdb/test/pdb_stream_tokens.h"
+#include "platform/msg/msg.h"
+#include "platform/pdb/kdb_model.h"
+#include "tsm/tdb/tdb_models.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/test/tdb_atom_fixture.h"
 
@@ -441,6 +444,72 @@ TEST_F(TdbNetlistPdb, DamagedStreamsEndTheReadWithoutANetlist) {
         } catch (const VELMORA_EXCEPTION& e) {
             EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << at << ": " << e.what();
         }
+    }
+}
+
+// Model files whose sizes and CRCs agree but whose stream names one cell in
+// two slots of the cell table. The model handler refuses each as a damaged
+// archive, and the netlist it was reading frees every cell once.
+TEST_F(TdbNetlistPdb, ACellInTwoSlotsIsRefusedAndFreedOnce) {
+    build();
+    KDB_PDB_MODEL_HANDLER<TDB_NETLIST, CLW_COMPRESSION_DEFAULT> handler("tdb", "tdb");
+    KDB_PATH path;
+    path.set_name("timing_netlist");
+    const std::string file = (m_dir / "timing_netlist.tdb").string();
+    const auto refusal = [&] {
+        msg_capture_clear();
+        const std::unique_ptr<KDB_MODEL> model(handler.read_model_from_file(path, KDB_FILE(file)));
+        EXPECT_EQ(model, nullptr);
+        const std::vector<MSG_CAPTURED_MESSAGE> posted = msg_capture_messages();
+        EXPECT_EQ(posted.size(), 1u);
+        const std::string text = posted.empty() ? std::string() : posted[0].text;
+        EXPECT_NE(text.find("corrupt"), std::string::npos) << text;
+        return text;
+    };
+
+    // Written so: the writer stores the cell once and the later slot as a
+    // reference to it, so the stream is whole and only the table is wrong.
+    std::vector<TDB_NETLIST_CELL*>& cells = tdb.m_atom_id_to_cell;
+    std::vector<std::size_t> used;
+    for (std::size_t slot = 0; slot < cells.size(); ++slot)
+        if (cells[slot] != nullptr) used.push_back(slot);
+    ASSERT_GE(used.size(), 2u);
+    TDB_NETLIST_CELL* const own = cells[used[1]];
+    cells[used[1]] = cells[used[0]];
+    KDB_PDB_MODEL<TDB_NETLIST> model(path, "tdb", &tdb);
+    const bool written = handler.write_model_to_file(&model, KDB_FILE(file), false);
+    model.m_object = nullptr;
+    cells[used[1]] = own;
+    ASSERT_TRUE(written);
+    const std::string text = refusal();
+    EXPECT_NE(text.find("cell slot " + std::to_string(used[1]) + " holds the cell of slot " + std::to_string(used[0])),
+              std::string::npos)
+        << text;
+
+    // A valid stream whose reference of a later slot is made one to the cell
+    // of an earlier slot: what follows it in the stream no longer reads.
+    const std::vector<std::uint8_t> kinds_stream = write_stream(&tdb, true);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    // Objects are numbered in the order of their records, the netlist first.
+    const auto class_of = [&](std::uint32_t number) {
+        for (const PDB_STREAM_TOKEN& t : tokens)
+            if (t.record == number) return t.record_class;
+        return std::string();
+    };
+    std::vector<const PDB_STREAM_TOKEN*> cell_slots;
+    for (const PDB_STREAM_TOKEN& t : tokens) {
+        if (t.record != 1 || t.kind != PDB_XFR_REF) continue;
+        const std::uint32_t number = pdb_peek<std::uint32_t>(kinds_stream, t.kinds_at);
+        if (number != 0 && class_of(number).find("TDB_NETLIST_CELL") != std::string::npos) cell_slots.push_back(&t);
+    }
+    ASSERT_GE(cell_slots.size(), 2u);
+    const std::uint32_t first_cell = pdb_peek<std::uint32_t>(kinds_stream, cell_slots[0]->kinds_at);
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");
+        std::vector<std::uint8_t> stream = kinds ? kinds_stream : write_stream(&tdb, false);
+        pdb_poke<std::uint32_t>(stream, kinds ? cell_slots[1]->kinds_at : cell_slots[1]->plain_at, first_cell);
+        set_file_bytes(file, pdb_file_pack_plain(stream, kinds));
+        refusal();
     }
 }
 
