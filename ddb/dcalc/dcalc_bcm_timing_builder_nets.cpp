@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,6 +96,11 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_
         int m_line;
     };
     std::vector<ENTRY> entries;  // the first: the default
+    std::set<std::string> names;  // of this file's entries after the default
+    // A name already in the map (from this file or an earlier one) stops the
+    // reading there: the lines after it are not read, their nets keep the
+    // default, and the call answers false.
+    const ENTRY* repeated = nullptr;
     std::vector<std::string> line_parts;
     for (const auto& [line, number] : lines) {
         if (is_comment_or_empty(line)) continue;
@@ -115,27 +121,28 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_
         if (used != text.size() || !std::isfinite(factor))
             dcalc_read_failed(file_name, number, "stof: \"" + text + "\" is not a number");
         entries.push_back({line_parts[0], factor, number});
+        if (entries.size() > 1 &&
+            (factors.find(line_parts[0]) != factors.end() || !names.insert(line_parts[0]).second)) {
+            repeated = &entries.back();
+            break;
+        }
     }
-    bool clean = true;
+    // The first line of a file is the default factor; its name is not used.
+    // Nothing was taken before the whole file (up to a repeat) had passed.
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto& [name, factor, number] = entries[i];
-        // The first line of a file is the default factor; its name is not used.
         if (i == 0) {
-            m_timing_modules->set_default_capacitive_decoupling_factor(factor);
-            continue;
+            m_timing_modules->set_default_capacitive_decoupling_factor(entries[i].m_factor);
+        } else if (&entries[i] != repeated) {
+            factors[entries[i].m_name] = entries[i].m_factor;
         }
-        // A repeated name keeps its first factor; the lines after it still
-        // count, and the false result tells the caller the file was not clean.
-        if (factors.find(name) != factors.end()) {
-            std::printf("%s:%d: decoupling factor of %s repeated, the first one is kept\n", file_name, number,
-                        name.c_str());
-            clean = false;
-            continue;
-        }
-        factors[name] = factor;
+    }
+    if (repeated != nullptr) {
+        std::printf("%s:%d: decoupling factor of %s repeated, the rest of the file is not read\n", file_name,
+                    repeated->m_line, repeated->m_name.c_str());
+        return false;
     }
     std::printf("--- End of decoupling factor file, created %d entries ---\n", static_cast<int>(factors.size()));
-    return clean;
+    return true;
 }
 
 bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_hierarchy(const char* line) {

@@ -181,20 +181,30 @@ TEST_F(DcalcBuilderNets, DecouplingFileSetsTheDefaultThenNamedFactors) {
     EXPECT_FLOAT_EQ(factors["name_b"], 0.2f);
 }
 
-TEST_F(DcalcBuilderNets, RepeatedDecouplingNameKeepsTheFirstFactorAndReadsOn) {
+// A repeated name stops the reading there: the factors before it stay, the
+// nets named after it keep the default, and the call answers false.
+TEST_F(DcalcBuilderNets, RepeatedDecouplingNameStopsTheReading) {
     const std::string first = m_dir.write("a.txt", "DEFAULT=1\nx=0.3\n");
     const std::string second = m_dir.write("b.txt", "DEFAULT=0.7\ny=0.1\nx=0.9\nz=0.2\n");
     printed([&] { EXPECT_TRUE(m_builder->initialize_decoupling_factor(first.c_str())); });
     bool read = true;
     const std::string out = printed([&] { read = m_builder->initialize_decoupling_factor(second.c_str()); });
     EXPECT_FALSE(read);
-    EXPECT_NE(out.find(second + ":3: decoupling factor of x repeated, the first one is kept\n"), std::string::npos)
+    EXPECT_NE(out.find(second + ":3: decoupling factor of x repeated, the rest of the file is not read\n"),
+              std::string::npos)
         << out;
-    EXPECT_NE(out.find("created 3 entries"), std::string::npos) << out;
+    EXPECT_EQ(out.find("End of decoupling factor file"), std::string::npos) << out;
     auto& factors = m_model.get_capacitive_decoupling_factors();
     EXPECT_FLOAT_EQ(factors["x"], 0.3f);
-    EXPECT_FLOAT_EQ(factors["z"], 0.2f);
+    EXPECT_FLOAT_EQ(factors["y"], 0.1f);
+    EXPECT_EQ(factors.find("z"), factors.end());
     EXPECT_FLOAT_EQ(m_model.get_default_capacitive_decoupling_factor(), 0.7f);
+
+    // A name twice within one file stops there too.
+    const std::string third = m_dir.write("c.txt", "DEFAULT=0.5\nw=0.4\nw=0.6\nv=0.2\n");
+    printed([&] { EXPECT_FALSE(m_builder->initialize_decoupling_factor(third.c_str())); });
+    EXPECT_FLOAT_EQ(factors["w"], 0.4f);
+    EXPECT_EQ(factors.find("v"), factors.end());
 }
 
 TEST_F(DcalcBuilderNets, MalformedDecouplingLinesNameTheirLine) {

@@ -228,7 +228,7 @@ TEST_F(TdbDelay, TracesNameTheEdgeByItsDelayText) {
     EXPECT_EQ(e->get_string_name(corner()), "C(NEG: 5, 6), Cmin(3, 4)");
     cfg_set_value("tdb_debug_delays_get", "on");
     cfg_set_value("tdb_debug_delays_set", "on");
-    cfg_set_value("msg_debug_level", "2");
+    cfg_set_value("msg_debug_level_TDB", "2");
     cfg_refresh_all();
     msg_debug_capture_clear();
     e->get_all_delays(corner());
@@ -237,7 +237,7 @@ TEST_F(TdbDelay, TracesNameTheEdgeByItsDelayText) {
     for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) lines.push_back(line.text);
     cfg_clear_value("tdb_debug_delays_get");
     cfg_clear_value("tdb_debug_delays_set");
-    cfg_clear_value("msg_debug_level");
+    cfg_clear_value("msg_debug_level_TDB");
     cfg_refresh_all();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "get_all_delays() : C(NEG: 5, 6), Cmin(3, 4)");

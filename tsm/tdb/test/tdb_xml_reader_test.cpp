@@ -211,7 +211,7 @@ class TdbXmlReader : public TDB_XML_TEST_NETLIST {
         return read(*read_nl, dir.path("doc.xml"));
     }
 
-    static std::string golden(const char* name) { return read_file(fs::path("test/data") / name); }
+    static std::string golden(const char* name) { return read_file(fs::path(TDB_TEST_DATA_DIR) / name); }
 
     TEMP_DIR dir;
     std::unique_ptr<TDB_NETLIST> read_nl;

@@ -169,7 +169,7 @@ class TdbXmlWriter : public TDB_XML_TEST_NETLIST {
         parms.m_multicorner = true;
         return parms;
     }
-    static std::string golden(const char* name) { return read_file(std::filesystem::path("test/data") / name); }
+    static std::string golden(const char* name) { return read_file(std::filesystem::path(TDB_TEST_DATA_DIR) / name); }
 
     TDB_EDGE *e_clk = nullptr, *e_din = nullptr, *e_clock = nullptr, *e_synch = nullptr, *e_asynch = nullptr;
     TDB_EDGE *e_q = nullptr, *e_hop = nullptr, *e_non_unate = nullptr, *e_x = nullptr, *e_out = nullptr;
