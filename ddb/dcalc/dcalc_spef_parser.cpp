@@ -569,7 +569,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
         m_line = 0;
         if (bzip2) fail(std::string("Failed to open ") + m_file_name);
         // False, as the caller expects, with the reason said to the user.
-        reason = "can't open file: " + reason;
+        reason = std::string("can't open file: ") + m_file_name + ": " + reason;
         msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, 0, reason.c_str()), nullptr);
         return false;
     }
@@ -585,7 +585,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     m_spare_groups.clear();
     m_net_lines.clear();
-    m_cell.clear();
+    m_cell = nullptr;
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
     m_coupling_factor = m_default_decoupling_factor;
@@ -624,7 +624,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     handle_header_entry(key_text, value_text, db);
                     m_name_map.clear();
                     forget_mapped_names();
-                    m_cell.clear();
+                    m_cell = nullptr;
                     m_global_state = 1;
                     m_net_state = 0;
                 } else if (contains(line, "*D_NET")) {
@@ -842,7 +842,7 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
             value.find((*m_spef_hierarchy)[1]) != std::string::npos)
             value = (*m_spef_hierarchy)[0];
         add_leaf(db, "cell", value.c_str());
-        m_cell = value;
+        m_cell = leaves().back().m_value;
     } else if (key == "*DEFAULT_OPERATING_CONDITIONS") {
         remove_quotes(value);
         add_leaf(db, "default_operating_conditions", value.c_str());
@@ -1060,16 +1060,14 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_param
     const float total =
         static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier));
     if (!is_capacitance(total)) fail_value("total capacitance", declaration_parameters[2], total);
-    // The builder keys every entry by cell and net: a net given twice under
-    // one cell is refused here, where its line is known.
-    std::string key = m_cell;
-    key += '\n';
-    key += name;
-    const auto [first, inserted] = m_net_lines.try_emplace(std::move(key), m_line);
-    if (!inserted)
-        fail("net " + std::string(name) + " is given twice (first at line " + std::to_string(first->second) + ")");
     open_group();
     add_leaf(m_texts[TEXT_NET], name);
+    // The builder keys every entry by cell and net: a net given twice under
+    // one cell is refused here, where its line is known. A text has one token,
+    // so the name's token stands for the name.
+    const auto [first, inserted] = m_net_lines[m_cell].insert_impl(leaves().back().m_value, m_line);
+    if (!inserted)
+        fail("net " + std::string(name) + " is given twice (first at line " + std::to_string(first->second) + ")");
     add_number_leaf(m_texts[TEXT_TOTAL_CAPACITANCE], total);
 }
 

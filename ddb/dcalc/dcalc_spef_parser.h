@@ -27,8 +27,8 @@
 // Failures: a file that cannot be opened (a name not ending ".bz2"), and
 // anything that is not a regular file (a folder, FIFO, device or socket,
 // refused before a byte is read), gives false and records nothing, after
-// posting MSG_DCALC::E::READ_FAILED (file, line 0, "can't open file: " and
-// why). Every other failure frees the groups the read made and goes through
+// posting MSG_DCALC::E::READ_FAILED (file, line 0, "can't open file: ", the
+// name and why). Every other failure frees the groups the read made and goes through
 // dcalc_read_failed (file, 1-based line, reason): the read error is posted
 // and MSG_READ_ERROR_EXCEPTION thrown, so the command that read fails and
 // the process goes on. Besides the format's own refusals, a line longer
@@ -44,13 +44,14 @@
 
 #include <cstdint>
 #include <string>
+#include <map>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
 class KTL_REGEXP;
@@ -227,10 +228,10 @@ class DCALC_SPEF_PARSER {
     std::string m_last_index;
     MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;
-    // The cell of the current header, and the line of every recorded net by
-    // its cell and name ("<cell>\n<net>").
-    std::string m_cell;
-    std::unordered_map<std::string, int> m_net_lines;
+    // The token of the current header's cell (null before its *DESIGN), and
+    // the line of every recorded net by the tokens of its cell and its name.
+    const DCALC_LIBERTY_TOKEN* m_cell = nullptr;
+    std::map<const DCALC_LIBERTY_TOKEN*, KTL::DENSE_HASH<const DCALC_LIBERTY_TOKEN*, int>> m_net_lines;
     // A word copied out of its line for the calls that take a terminated text.
     std::string m_number;
 };

@@ -357,7 +357,7 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
     const auto posted = msg_capture_messages();
     ASSERT_EQ(posted.size(), posted_before + 1);
     EXPECT_EQ(posted.back().user_text,
-              "Cannot read " + missing + " at line 0: can't open file: No such file or directory");
+              "Cannot read " + missing + " at line 0: can't open file: " + missing + ": No such file or directory");
     const std::string missing_bz2 = m_dir.at("missing.spef.bz2");
     DCALC_SPEF_PARSER bz2_parser(missing_bz2.c_str(), 1.0f, m_op_cond, m_delay_type);
     EXPECT_EQ(spef_read_error([&] { bz2_parser.parse_file(m_mgr); }),
@@ -565,8 +565,8 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         const bool folder = f.what == "a folder";
         cases.push_back({"", f.path,
                          regular  ? "line longer than 1048576 bytes"
-                         : folder ? "can't open file: it is a directory, not a regular file"
-                                  : "can't open file: it is not a regular file",
+                         : folder ? "can't open file: %F: it is a directory, not a regular file"
+                                  : "can't open file: %F: it is not a regular file",
                          regular ? 1 : 0, regular});
     }
     const std::string good = m_dir.write("good.spef", "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n*END\n");
