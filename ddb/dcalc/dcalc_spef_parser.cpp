@@ -383,7 +383,7 @@ void DCALC_SPEF_PARSER::fail(const std::string& reason) {
 }
 
 // Why `word` did not give a value of its quantity (the value it gave is
-// `value`, after scaling).
+// `value`, after scaling); the word is quoted within bounds.
 void DCALC_SPEF_PARSER::fail_value(const char* quantity, std::string_view word, float value) {
     const std::string text(word);
     char* end = nullptr;
@@ -393,7 +393,7 @@ void DCALC_SPEF_PARSER::fail_value(const char* quantity, std::string_view word, 
         what = " is not a number";
     else if (!is_finite_value(value))
         what = " is out of range";
-    fail(std::string(quantity) + " \"" + text + "\"" + what);
+    fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\"" + what);
 }
 
 void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, const char* value) {
