@@ -17,7 +17,9 @@
 // Lines end at "\n"; the "\n" is not part of the line read, and a last line
 // without one is still read. A damaged or truncated compressed file ends the
 // reading with `failed()` true, so a reader can tell it from a complete file.
-// A stream belongs to one thread. Users link zlib.
+// Both input streams also take a descriptor that the caller opened (a reader
+// of outside files opens through fio_open_regular, which refuses what is not
+// a regular file). A stream belongs to one thread. Users link zlib.
 //
 // KTL_BZIP2_IFSTREAM reads a bzip2-compressed file (the readers take it for
 // names ending in ".bz2") with the same calls; its input must be bzip2 (a
@@ -26,6 +28,9 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
+#include <boost/iostreams/device/file_descriptor.hpp>
 #include <boost/iostreams/filter/bzip2.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 
@@ -93,6 +98,15 @@ class KTL_ZIFSTREAM {
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec)) return false;
         m_file = gzopen(path.c_str(), "rb");
+        return m_file != nullptr;
+    }
+    // The same over a descriptor open for reading (fio_open_regular), which
+    // the stream owns from here on, also when it returns false.
+    bool open(int fd) {
+        close();
+        if (fd < 0) return false;
+        m_file = gzdopen(fd, "rb");
+        if (m_file == nullptr) ::close(fd);
         return m_file != nullptr;
     }
     bool is_open() const { return m_file != nullptr; }
@@ -193,14 +207,24 @@ class KTL_BZIP2_IFSTREAM {
         m_stream.push(m_file);
         return true;
     }
-    bool is_open() const { return m_file.is_open(); }
+    // The same over a descriptor open for reading (fio_open_regular), which
+    // the stream owns from here on, also when it returns false.
+    bool open(int fd) {
+        close();
+        if (fd < 0) return false;
+        m_descriptor.open(fd, boost::iostreams::close_handle);
+        m_stream.push(boost::iostreams::bzip2_decompressor());
+        m_stream.push(m_descriptor);
+        return true;
+    }
+    bool is_open() const { return m_file.is_open() || m_descriptor.is_open(); }
 
     // As KTL_ZIFSTREAM::getline. The decompressor marks a damaged or
     // truncated file by setting the stream bad, which ends the reading with
     // `failed()` true.
     bool getline(std::string& line) {
         line.clear();
-        if (!m_file.is_open() || m_failed) return false;
+        if (!is_open() || m_failed) return false;
         if (std::getline(m_stream, line)) return true;
         m_failed = m_stream.bad();
         line.clear();
@@ -216,6 +240,7 @@ class KTL_BZIP2_IFSTREAM {
     void close() {
         m_stream.reset();
         if (m_file.is_open()) m_file.close();
+        if (m_descriptor.is_open()) m_descriptor.close();
         m_file.clear();
         m_stream.clear();
         m_failed = false;
@@ -223,6 +248,7 @@ class KTL_BZIP2_IFSTREAM {
 
   private:
     std::ifstream m_file;
+    boost::iostreams::file_descriptor_source m_descriptor;
     boost::iostreams::filtering_istream m_stream;
     bool m_failed = false;
 };

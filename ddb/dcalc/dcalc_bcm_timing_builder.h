@@ -209,6 +209,10 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     bool initialize_decoupling_factor(const char* file_name);
     bool initialize_spef_hierarchy(const char* line);
     bool initialize_spef_droplist(const char* file_name);
+    // Reads one SPEF file into the SPEF tree. False, with the error posted,
+    // when no operating condition is set (before the file is opened) or the
+    // file cannot be opened; a damaged file keeps nothing and throws
+    // MSG_READ_ERROR_EXCEPTION (dcalc_read_failed).
     bool load_spef(const char* file_name);
     // Turns every SPEF entry into RC elements of the per-corner nets, once per
     // instance of the SPEF's cell.

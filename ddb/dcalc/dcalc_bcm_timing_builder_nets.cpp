@@ -177,6 +177,12 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_droplist(const char* file_name
 }
 
 bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
+    // The reader writes the operating condition into every header it reads:
+    // without one no file can be read, so none is opened.
+    if (m_op_cond.empty()) {
+        msg_post(MSG_DCALC::E::SPEF_NO_OPERATING_CONDITION(file_name), nullptr);
+        return false;
+    }
     std::printf("Loading data from \"%s\"\n", file_name);
     DCALC_SPEF_PARSER parser(file_name, m_timing_modules->get_default_capacitive_decoupling_factor(), m_op_cond,
                              m_delay_type);

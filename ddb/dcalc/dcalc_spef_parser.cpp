@@ -4,11 +4,14 @@
 #include "ddb/dcalc/dcalc_spef_parser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 #if defined(__SSE2__)
@@ -21,15 +24,14 @@
 #include "ktl/ktl_regexp.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/fio_open.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/msg_internal_error.h"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_spef_parser";
 
 // Read once at load: with it on, a name-map index that is not mapped is a
 // warning instead of an internal error.
@@ -197,15 +199,24 @@ bool exact_decimal(std::string_view word, double& value) {
 // strtod of a whole word: the exact decimal forms above, else from_chars,
 // which gives the same correctly rounded value when it reads the whole word;
 // anything else (a sign '+', a hexadecimal or out-of-range form, trailing
-// bytes) goes to strtod itself.
+// bytes) goes to strtod itself. A word that strtod does not read to its end
+// ("0.0d73", "0.005e") is NaN, which the range check of every value refuses.
 double to_number(std::string_view word) {
     double value = 0.0;
     if (exact_decimal(word, value)) return value;
     const char* const last = word.data() + word.size();
     const std::from_chars_result r = std::from_chars(word.data(), last, value, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr == last) return value;
-    return std::strtod(std::string(word).c_str(), nullptr);
+    const std::string text(word);
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() ? value : std::numeric_limits<double>::quiet_NaN();
 }
+
+// The checks of a value: a capacitance is a float of [0, FLT_MAX], any other
+// value a finite float (NaN fails both).
+bool is_capacitance(float value) { return value >= 0.0f && value <= FLT_MAX; }
+bool is_finite_value(float value) { return std::fabs(value) <= FLT_MAX; }
 
 void remove_quotes(std::string& value) { value.erase(std::remove(value.begin(), value.end(), '"'), value.end()); }
 
@@ -228,13 +239,22 @@ constexpr std::size_t SPEF_LINE_PADDING = 16;
 // a line longer than itself).
 class SPEF_LINE_SOURCE {
   public:
-    bool open(const char* file_name, bool bzip2) {
+    // The longest line read; a longer one ends the reading (`too_long`).
+    static constexpr std::size_t MAX_LINE = FIO_TEXT_FILE::k_default_max_line_bytes;
+
+    // Opens a regular file only (a folder, FIFO, device or socket is
+    // refused before a byte is read); false with the reason otherwise.
+    bool open(const char* file_name, bool bzip2, std::string& reason) {
         m_bzip2 = bzip2;
-        return bzip2 ? m_bz.open(file_name) : m_z.open(file_name);
+        const int fd = fio_open_regular(file_name, &reason);
+        if (fd < 0) return false;
+        if (bzip2 ? m_bz.open(fd) : m_z.open(fd)) return true;
+        reason = "the file cannot be read";
+        return false;
     }
-    // The next line without its "\n"; false at the end of the file or on a
-    // read error. A last line without a "\n" is still handed out, unless a
-    // read error cut it off.
+    // The next line without its "\n"; false at the end of the file, on a
+    // read error or at a line longer than MAX_LINE. A last line without a
+    // "\n" is still handed out, unless a read error cut it off.
     bool next_line(char*& text, std::size_t& size) {
         for (;;) {
             if (m_pos < m_end) {
@@ -248,6 +268,10 @@ class SPEF_LINE_SOURCE {
                     return true;
                 }
                 m_scanned = m_end;
+                if (m_end - m_pos > MAX_LINE) {
+                    m_too_long = true;
+                    return false;
+                }
                 if (m_at_end) {
                     if (m_failed) return false;
                     text = begin;
@@ -262,6 +286,7 @@ class SPEF_LINE_SOURCE {
         }
     }
     bool failed() const { return m_failed; }
+    bool too_long() const { return m_too_long; }
 
   private:
     void refill() {
@@ -305,6 +330,7 @@ class SPEF_LINE_SOURCE {
     std::size_t m_scanned = 0;
     bool m_at_end = false;
     bool m_failed = false;
+    bool m_too_long = false;
 };
 
 }  // namespace
@@ -351,9 +377,23 @@ float DCALC_SPEF_PARSER::test_get_variation_parameter(const std::string& name) c
 // ---------------------------------------------------------------- failures and leaves
 
 void DCALC_SPEF_PARSER::fail(const std::string& reason) {
-    msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, m_line, reason.c_str()), nullptr);
     if (m_db != nullptr) m_db->truncate_strings(m_first_string, m_first_root);
-    MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
+    m_db = nullptr;
+    dcalc_read_failed(m_file_name, m_line, reason);
+}
+
+// Why `word` did not give a value of its quantity (the value it gave is
+// `value`, after scaling); the word is quoted within bounds.
+void DCALC_SPEF_PARSER::fail_value(const char* quantity, std::string_view word, float value) {
+    const std::string text(word);
+    char* end = nullptr;
+    const double read = std::strtod(text.c_str(), &end);
+    const char* what = " is negative";
+    if (text.empty() || end != text.c_str() + text.size() || std::isnan(read))
+        what = " is not a number";
+    else if (!is_finite_value(value))
+        what = " is out of range";
+    fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\"" + what);
 }
 
 void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, const char* value) {
@@ -524,10 +564,12 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     const bool bzip2 = s_bz2_regex.matches(name);
 
     SPEF_LINE_SOURCE source;
-    if (!source.open(m_file_name, bzip2)) {
+    std::string reason;
+    if (!source.open(m_file_name, bzip2, reason)) {
+        m_line = 0;
         if (bzip2) fail(std::string("Failed to open ") + m_file_name);
         // False, as the caller expects, with the reason said to the user.
-        const std::string reason = std::string("can't open file: ") + m_file_name;
+        reason = std::string("can't open file: ") + m_file_name + ": " + reason;
         msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, 0, reason.c_str()), nullptr);
         return false;
     }
@@ -542,6 +584,8 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     forget_mapped_names();
     m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
     m_spare_groups.clear();
+    m_net_lines.clear();
+    m_cell = nullptr;
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
     m_coupling_factor = m_default_decoupling_factor;
@@ -580,6 +624,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     handle_header_entry(key_text, value_text, db);
                     m_name_map.clear();
                     forget_mapped_names();
+                    m_cell = nullptr;
                     m_global_state = 1;
                     m_net_state = 0;
                 } else if (contains(line, "*D_NET")) {
@@ -634,6 +679,10 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                 break;
         }
     }
+    if (source.too_long()) {
+        ++m_line;
+        fail("line longer than " + std::to_string(SPEF_LINE_SOURCE::MAX_LINE) + " bytes");
+    }
     if (source.failed()) fail(std::string("damaged or truncated compressed file: ") + m_file_name);
 
     if (m_global_state == 0) {
@@ -668,14 +717,13 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
     // starts a comment, where the line ends.
     auto special_byte = [&](std::size_t i) {
         const char c = text[i];
-        if (c == '\0') fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+        if (c == '\0') fail("NUL byte in the line");
         if (c == '@') {
             text[i] = '_';
         } else if (c == '*') {
             m_net_keywords |= net_keywords_at(text, i, size);
         } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
-            if (std::memchr(text + i, '\0', size - i) != nullptr)
-                fail("NUL byte in " + std::string(m_file_name) + " at line " + std::to_string(m_line));
+            if (std::memchr(text + i, '\0', size - i) != nullptr) fail("NUL byte in the line");
             return true;
         }
         return false;
@@ -794,6 +842,7 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
             value.find((*m_spef_hierarchy)[1]) != std::string::npos)
             value = (*m_spef_hierarchy)[0];
         add_leaf(db, "cell", value.c_str());
+        m_cell = leaves().back().m_value;
     } else if (key == "*DEFAULT_OPERATING_CONDITIONS") {
         remove_quotes(value);
         add_leaf(db, "default_operating_conditions", value.c_str());
@@ -820,7 +869,9 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
     KTL_REGEXP unit_regex("([-\\d\\.]+)\\s*(\\w+)", true);
     if (unit_regex.search(value, 0, value.size()) == KTL_REGEXP::not_found())
         fail("Could not find numerical value and a metric unit in: " + value);
-    const float number = static_cast<float>(std::strtod(unit_regex.group_text(1).c_str(), nullptr));
+    const std::string number_text = unit_regex.group_text(1);
+    const float number = static_cast<float>(to_number(number_text));
+    if (!is_finite_value(number)) fail_value("unit value", number_text, number);
     float scale = 1.0f;
     switch (std::tolower(static_cast<unsigned char>(unit_regex.group_text(2)[0]))) {
         case 'f':
@@ -1006,11 +1057,18 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_param
     if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
     const std::string_view name = resolve_keyword_name(declaration_parameters[1], m_resolved[0]);
     if (name.empty()) return;
+    const float total =
+        static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier));
+    if (!is_capacitance(total)) fail_value("total capacitance", declaration_parameters[2], total);
     open_group();
     add_leaf(m_texts[TEXT_NET], name);
-    add_number_leaf(
-        m_texts[TEXT_TOTAL_CAPACITANCE],
-        static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)));
+    // The builder keys every entry by cell and net: a net given twice under
+    // one cell is refused here, where its line is known. A text has one token,
+    // so the name's token stands for the name.
+    const auto [first, inserted] = m_net_lines[m_cell].insert_impl(leaves().back().m_value, m_line);
+    if (!inserted)
+        fail("net " + std::string(name) + " is given twice (first at line " + std::to_string(first->second) + ")");
+    add_number_leaf(m_texts[TEXT_TOTAL_CAPACITANCE], total);
 }
 
 void DCALC_SPEF_PARSER::handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
@@ -1069,16 +1127,18 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
         prefetch_texts(&hashes[2], 1);
     }
     if (texts[0].empty() || texts[1].empty() || (words == 4 && texts[2].empty())) return;
-    const double value = words == 3
-                             ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
-                             : to_number(declaration_parameters[3]) *
-                                   static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier);
-    prefetch_value(static_cast<float>(value));
+    const float value = static_cast<float>(
+        words == 3 ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
+                   : to_number(declaration_parameters[3]) *
+                         static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier));
+    if (!is_capacitance(value))
+        fail_value(words == 3 ? "capacitance" : "coupling capacitance", declaration_parameters[words - 1], value);
+    prefetch_value(value);
     open_entry();
     add_leaf(m_texts[TEXT_CAP_ID], texts[0], hashes[0]);
     add_leaf(m_texts[TEXT_NODE], texts[1], hashes[1]);
     if (words == 4) add_leaf(m_texts[TEXT_RELATED_NODE], texts[2], hashes[2]);
-    add_number_leaf(m_texts[TEXT_CAPACITANCE], static_cast<float>(value));
+    add_number_leaf(m_texts[TEXT_CAPACITANCE], value);
     close_entry(db);
 }
 
@@ -1095,6 +1155,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
     if (texts[0].empty() || texts[1].empty() || texts[2].empty()) return;
     const float value =
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
+    if (!is_finite_value(value)) fail_value("resistance", declaration_parameters[3], value);
     prefetch_value(value);
     open_entry();
     add_leaf(m_texts[TEXT_RES_ID], texts[0], hashes[0]);
@@ -1107,8 +1168,11 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
             const std::string_view word = declaration_parameters[i];
             const std::size_t delimeter_position = word.find(':');
             if (delimeter_position == std::string_view::npos) fail("delimeter_position != std::string::npos");
+            const std::string_view coefficient = word.substr(delimeter_position + 1);
             add_leaf(db, ("sc_" + std::string(word.substr(0, delimeter_position))).c_str(),
-                     std::string(word.substr(delimeter_position + 1)).c_str());
+                     std::string(coefficient).c_str());
+            const float number = static_cast<float>(to_number(coefficient));
+            if (!is_finite_value(number)) fail_value("sensitivity coefficient", coefficient, number);
         }
     }
     close_entry(db);
@@ -1119,6 +1183,7 @@ void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const WORDS& declaratio
     const std::string name(declaration_parameters[1]);
     const float value =
         declaration_parameters.size() > 2 ? static_cast<float>(to_number(declaration_parameters[2])) : 0.0f;
+    if (!is_finite_value(value)) fail_value("variation parameter value", declaration_parameters[2], value);
     char text[256];
     if (name == "CRT1") {
         if (value != 0.0f) {

@@ -24,11 +24,18 @@
 // The file is read once, in large blocks whose lines are handled in place; a
 // line keeps no "\r" of a CRLF end, '@' reads as '_', "//" starts a comment.
 //
-// Failures: a file that cannot be opened (a name not ending ".bz2") gives
-// false and records nothing, after posting MSG_DCALC::E::READ_FAILED (file,
-// line 0, "can't open file: " and the name). Every other failure posts
-// MSG_DCALC::E::READ_FAILED (file, 1-based line, reason), frees the groups
-// the read made and ends in the internal error of the reason.
+// Failures: a file that cannot be opened (a name not ending ".bz2"), and
+// anything that is not a regular file (a folder, FIFO, device or socket,
+// refused before a byte is read), gives false and records nothing, after
+// posting MSG_DCALC::E::READ_FAILED (file, line 0, "can't open file: ", the
+// name and why). Every other failure frees the groups the read made and goes through
+// dcalc_read_failed (file, 1-based line, reason): the read error is posted
+// and MSG_READ_ERROR_EXCEPTION thrown, so the command that read fails and
+// the process goes on. Besides the format's own refusals, a line longer
+// than 1 MiB, a NUL byte, a number that does not read to the end of its
+// word, a value that is NaN or beyond the float range, a negative
+// capacitance and a net given twice under one cell are refused with their
+// line.
 //
 //     DCALC_SPEF_PARSER parser("top.spef", 1.0f, op_cond, delay_type);
 //     parser.m_decoupling_factors = &factors;
@@ -37,12 +44,14 @@
 
 #include <cstdint>
 #include <string>
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
 class KTL_REGEXP;
@@ -161,9 +170,12 @@ class DCALC_SPEF_PARSER {
     std::size_t value_home(std::uint32_t bits) const;
     void prefetch_value(float value) const;
     void add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float value);
-    // Posts the read error, frees what the read made and ends in the
-    // internal error of `reason`.
+    // Frees what the read made and fails the read with `reason`
+    // (dcalc_read_failed).
     [[noreturn]] void fail(const std::string& reason);
+    // Fails the read on the word of a value that did not give a value of its
+    // quantity ("capacitance", ...): not a number, out of range or negative.
+    [[noreturn]] void fail_value(const char* quantity, std::string_view word, float value);
 
     // The type of each byte in `m_valid_characters`, or -1.
     std::int8_t m_character_types[256];
@@ -216,6 +228,10 @@ class DCALC_SPEF_PARSER {
     std::string m_last_index;
     MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;
+    // The token of the current header's cell (null before its *DESIGN), and
+    // the line of every recorded net by the tokens of its cell and its name.
+    const DCALC_LIBERTY_TOKEN* m_cell = nullptr;
+    std::map<const DCALC_LIBERTY_TOKEN*, KTL::DENSE_HASH<const DCALC_LIBERTY_TOKEN*, int>> m_net_lines;
     // A word copied out of its line for the calls that take a terminated text.
     std::string m_number;
 };

@@ -359,18 +359,22 @@ TEST_F(DcalcBuilderNets, CouplingToAnotherNetStaysOnThePinOfThisNet) {
 }
 
 TEST_F(DcalcBuilderNets, DuplicateEntriesStopTheBuildWhateverTheirValues) {
+    // (A net given twice in one file is the reader's refusal; in two files
+    // of the same design it is the build's.)
     const struct {
         const char* nets;
+        const char* second_file;
         const char* key;
     } cases[] = {
-        {"*D_NET n_in 0.3\n*END\n*D_NET n_in 0.4\n*END\n", "{cell=blk}{net=n_in}{delay_type=max}{net=n_in}"},
-        {"*D_NET n_in 0.3\n*CAP\n1 in 0.1\n1 in 0.2\n*END\n",
+        {"*D_NET n_in 0.3\n*END\n", "*D_NET n_in 0.4\n*END\n", "{cell=blk}{net=n_in}{delay_type=max}{net=n_in}"},
+        {"*D_NET n_in 0.3\n*CAP\n1 in 0.1\n1 in 0.2\n*END\n", nullptr,
          "{cell=blk}{net=n_in}{delay_type=max}{cap_id=1}{node=in}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nets);
         new_builder();
         load("blk", c.nets);
+        if (c.second_file != nullptr) load("blk", c.second_file);
         MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC",
                                      std::string("Found duplicate entry in SPEF file: ") + c.key, UNIT);
         const auto& rules = m_builder->get_di_rule_status();
@@ -378,6 +382,23 @@ TEST_F(DcalcBuilderNets, DuplicateEntriesStopTheBuildWhateverTheirValues) {
         ASSERT_NE(rule, rules.end());
         EXPECT_FALSE(rule->second);
     }
+}
+
+// Without an operating condition no parasitics file is opened: the error
+// names what is missing, not the file's bytes.
+TEST_F(DcalcBuilderNets, ParasiticsNeedTheOperatingConditionFirst) {
+    const std::string path = m_dir.write("blk.spef", HEADER + std::string("*DESIGN \"blk\"\n") + BLK_NETS);
+    m_builder->m_op_cond.clear();
+    msg_capture_clear();
+    EXPECT_FALSE(m_builder->load_spef(path.c_str()));
+    ASSERT_EQ(msg_capture_messages().size(), 1u);
+    EXPECT_EQ(
+        msg_capture_messages()[0].user_text,
+        "Cannot read parasitics " + path + ": no operating condition is set (set_operating_condition must come first)");
+    EXPECT_TRUE(m_builder->m_spef_db.m_roots.empty());
+    m_builder->m_op_cond = "tt";
+    printed([&] { EXPECT_TRUE(m_builder->load_spef(path.c_str())); });
+    EXPECT_EQ(m_builder->m_spef_db.m_roots.size(), 1u);
 }
 
 TEST_F(DcalcBuilderNets, EntriesOfOtherDelayTypesAreIgnored) {

@@ -8,9 +8,12 @@
 
 #include <boost/iostreams/filter/bzip2.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
-#include <cstdlib>
-#include <fstream>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,9 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ktl/ktl_regexp.h"
 #include "ktl/ktl_zstream.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
@@ -29,6 +34,26 @@ std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
     group.get_string(out);
     for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children) out += "(" + render(*child.m_value) + ")";
     return out;
+}
+
+// The text of the read error that `call` throws.
+template <typename CALL>
+std::string spef_read_error(CALL&& call) {
+    try {
+        call();
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        return e.what();
+    }
+    return "<no read error>";
+}
+
+// The reason of that read error, after "Cannot read <file> at line <n>: ".
+template <typename CALL>
+std::string spef_read_reason(CALL&& call) {
+    const std::string text = spef_read_error(call);
+    const std::size_t at = text.find(" at line ");
+    const std::size_t colon = at == std::string::npos ? at : text.find(": ", at);
+    return colon == std::string::npos ? text : text.substr(colon + 2);
 }
 
 std::string crlf(const std::string& text) {
@@ -320,7 +345,7 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
         const std::string bytes = DCALC_TEST_DIR::read(path);
         const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
         DCALC_SPEF_PARSER cut_parser(cut.c_str(), 1.0f, m_op_cond, m_delay_type);
-        EXPECT_EQ(dcalc_test_internal_error([&] { cut_parser.parse_file(m_mgr); }),
+        EXPECT_EQ(spef_read_reason([&] { cut_parser.parse_file(m_mgr); }),
                   "damaged or truncated compressed file: " + cut);
     }
     const std::string missing = m_dir.at("missing.spef");
@@ -331,10 +356,12 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
     EXPECT_EQ(m_mgr.m_strings.size(), groups);
     const auto posted = msg_capture_messages();
     ASSERT_EQ(posted.size(), posted_before + 1);
-    EXPECT_EQ(posted.back().user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
+    EXPECT_EQ(posted.back().user_text,
+              "Cannot read " + missing + " at line 0: can't open file: " + missing + ": No such file or directory");
     const std::string missing_bz2 = m_dir.at("missing.spef.bz2");
     DCALC_SPEF_PARSER bz2_parser(missing_bz2.c_str(), 1.0f, m_op_cond, m_delay_type);
-    EXPECT_EQ(dcalc_test_internal_error([&] { bz2_parser.parse_file(m_mgr); }), "Failed to open " + missing_bz2);
+    EXPECT_EQ(spef_read_error([&] { bz2_parser.parse_file(m_mgr); }),
+              "Cannot read " + missing_bz2 + " at line 0: Failed to open " + missing_bz2);
 }
 
 // Files far larger than the reader's blocks, with a line longer than a block:
@@ -382,7 +409,7 @@ TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
     msg_capture_clear();
     DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
     setup(parser);
-    EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_file(m_mgr); }),
+    EXPECT_EQ(spef_read_reason([&] { parser.parse_file(m_mgr); }),
               "Expected 3 or 4 parameters for capacitance entry, got 2");
     const auto posted = msg_capture_messages();
     ASSERT_GE(posted.size(), 1u);
@@ -392,7 +419,8 @@ TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
 
 // Every form of a value reads as strtod reads the whole word: plain and
 // exponent forms, many digits, exponents at and past the exact range, and
-// forms only strtod takes.
+// forms only strtod takes (the words it does not read whole, and values
+// past the float range, are refused: see the refusals).
 TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
     std::vector<std::string> words = {"0",
                                       "-0",
@@ -407,14 +435,11 @@ TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
                                       "2.5E+3",
                                       "9007199254740993",
                                       "123456789012345678901",
-                                      "1e",
                                       "0x1p3",
-                                      "inf",
                                       "1.5e-400",
                                       "0.0000000000000000000000001234",
                                       "-1e-5",
                                       "4.9e-324",
-                                      "1e309",
                                       "00012.500"};
     std::srand(7);
     for (int i = 0; i < 3000; ++i) {
@@ -425,18 +450,19 @@ TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
             for (int d = std::rand() % 20; d >= 0; --d) word += static_cast<char>('0' + std::rand() % 10);
         }
         if (std::rand() % 3 == 0) word += "e" + std::to_string(std::rand() % 61 - 30);
-        words.push_back(word);
+        if (std::fabs(std::strtod(word.c_str(), nullptr)) <= FLT_MAX) words.push_back(word);
     }
-    std::string text = "*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 1\n*CAP\n";
-    for (std::size_t i = 0; i < words.size(); ++i) text += "1 n:" + std::to_string(i) + " " + words[i] + "\n";
+    // Resistances, which may be negative.
+    std::string text = "*SPEF \"x\"\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 1\n*RES\n";
+    for (std::size_t i = 0; i < words.size(); ++i) text += "1 n:" + std::to_string(i) + " n:0 " + words[i] + "\n";
     parse(text + "*END\n");
-    const auto& caps = m_mgr.m_roots.back()->m_children.at(0).m_value->m_children.at(0).m_value->m_children;
-    ASSERT_EQ(caps.size(), words.size());
+    const auto& entries = m_mgr.m_roots.back()->m_children.at(0).m_value->m_children.at(0).m_value->m_children;
+    ASSERT_EQ(entries.size(), words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%g",
                       static_cast<double>(static_cast<float>(std::strtod(words[i].c_str(), nullptr))));
-        EXPECT_EQ(caps[i].m_value->m_key_values.at(2).m_value->get_string(), expected) << words[i];
+        EXPECT_EQ(entries[i].m_value->m_key_values.at(3).m_value->get_string(), expected) << words[i];
     }
 }
 
@@ -454,72 +480,125 @@ TEST_F(DcalcSpefParser, VariationParameters) {
     EXPECT_EQ(parser.test_get_variation_parameter("never"), -1.0f);
 }
 
-TEST_F(DcalcSpefParser, RefusalsNameTheReasonAndTheLine) {
+// Every refusal of a file, one table: the format's own refusals, damaged
+// numbers, a net given twice, cut files, and paths that are no file to read
+// (a folder, a FIFO, a device, a 2 GiB sparse file, a line past 1 MiB). Each
+// posts the read error naming the file and the line; a file that cannot be
+// opened answers false, any other refusal throws the read error's text. A
+// file read before stays as it was and nothing of the refused one is kept.
+TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
     const std::string variation = "*SPEF \"x\"\n*PORTS\n*VARIATION_PARAMETERS\n";
     const std::string net = "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n";
+    const std::string cap = "*SPEF \"x\"\n*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 1\n*CAP\n";
+    const std::string crt = variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n";
+    const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
+    const std::string long_after_header =
+        hostile.with_line_past_limit("long_after_header", "*SPEF \"x\"\n*DATE \"d\"\n");
+    std::filesystem::create_directories(m_dir.at("folder.spef.bz2"));
     struct CASE {
-        std::string text;
-        const char* reason;  // %F stands for the file name
+        std::string text;    // the file's bytes, or
+        std::string path;    // a path to read as it is
+        std::string reason;  // %F stands for the file name
         int line;
-    } const cases[] = {
-        {"*SPEF \"x\"\n*DATE \"d\"\nfoo bar\n", "Invalid header line: foo bar", 3},
-        {"*SPEF \"x\"\n*NAME_MAP\n*1 a\n*CONN\n", "Invalid header line: *CONN", 4},
-        {"*SPEF \"x\"\n*DATE \"\"\n", "string[0] != 0", 2},
-        {"*SPEF \"x\"\n*C_UNIT PF\n", "Could not find numerical value and a metric unit in: PF", 2},
-        {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "Unknown measurement type: *X_UNIT", 2},
-        {net + "*CAP\n1 n:1\n", "Expected 3 or 4 parameters for capacitance entry, got 2", 5},
-        {net + "*CAP\n1 n:1 a b c\n", "Expected 3 or 4 parameters for capacitance entry, got 5", 5},
-        {net + "*RES\n1 n:1 n:2 1 *SC 1:2\n", "declaration_parameters.size() == 4", 5},
-        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2\n", "declaration_parameters.size() >= 4", 8},
-        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2 1 SC 1:2\n",
-         "declaration_parameters[4] == \"*SC\"", 8},
-        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2 1 *SC 12\n",
-         "delimeter_position != std::string::npos", 8},
-        {variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n1 n:1 n:2 1 *SC 1:\n", "string[0] != 0", 8},
-        {variation + "0 CRT1 1\n",
+        bool opens = true;  // false: parse_file answers false
+    };
+    std::vector<CASE> cases = {
+        // The format's refusals.
+        {"*SPEF \"x\"\n*DATE \"d\"\nfoo bar\n", "", "Invalid header line: foo bar", 3},
+        {"*SPEF \"x\"\n*NAME_MAP\n*1 a\n*CONN\n", "", "Invalid header line: *CONN", 4},
+        {"*SPEF \"x\"\n*DATE \"\"\n", "", "string[0] != 0", 2},
+        {"*SPEF \"x\"\n*C_UNIT PF\n", "", "Could not find numerical value and a metric unit in: PF", 2},
+        {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "", "Unknown measurement type: *X_UNIT", 2},
+        {net + "*CAP\n1 n:1\n", "", "Expected 3 or 4 parameters for capacitance entry, got 2", 5},
+        {net + "*CAP\n1 n:1 a b c\n", "", "Expected 3 or 4 parameters for capacitance entry, got 5", 5},
+        {net + "*RES\n1 n:1 n:2 1 *SC 1:2\n", "", "declaration_parameters.size() == 4", 5},
+        {crt + "1 n:1 n:2\n", "", "declaration_parameters.size() >= 4", 8},
+        {crt + "1 n:1 n:2 1 SC 1:2\n", "", "declaration_parameters[4] == \"*SC\"", 8},
+        {crt + "1 n:1 n:2 1 *SC 12\n", "", "delimeter_position != std::string::npos", 8},
+        {crt + "1 n:1 n:2 1 *SC 1:\n", "", "string[0] != 0", 8},
+        {variation + "0 CRT1 1\n", "",
          "Nominal temperature specified in VARIATION_PARAMETERS (1.000000) does not match DCALC expected value "
          "(0.0), for parameter CRT1",
          4},
-        {variation + "1 CRT2 20\n",
+        {variation + "1 CRT2 20\n", "",
          "Nominal temperature specified in VARIATION_PARAMETERS (20.000000) does not match DCALC expected value "
          "(25.000000), for parameter CRT2",
          4},
-        {net + "*CONN\n*X a:b I\n", "Can't determine if connection is internal node (*I) or external pin (*P): *X", 5},
-        {net + "*CONN\n*I a\n", "declaration_parameters.size() >= 3", 5},
-        {"*SPEF \"x\"\n*PORTS\n*D_NET n\n", "declaration_parameters.size() >= 3", 3},
-        {"*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 1\n*CAP\n1 *99:3 1\n",
+        {net + "*CONN\n*X a:b I\n", "", "Can't determine if connection is internal node (*I) or external pin (*P): *X",
+         5},
+        {net + "*CONN\n*I a\n", "", "declaration_parameters.size() >= 3", 5},
+        {"*SPEF \"x\"\n*PORTS\n*D_NET n\n", "", "declaration_parameters.size() >= 3", 3},
+        {"*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 1\n*CAP\n1 *99:3 1\n", "",
          "[ERROR] Could not resolve keyword '*99' in '*99:3'\n", 8},
-        {net + "*CAP\n1 n:1 1\n", "Possibly truncated SPEF file?", 5},
-        {"*SPEF \"x\"\n*DATE \"d\"\n", "Possibly truncated SPEF file?", 2},
-        {"*D_NET n 1\n*END\n", "!m_current_strings.empty()", 2},
-        {"", "!m_current_strings.empty()", 0},
-        {std::string("*SPEF \"x\"\n*DATE \"a\0b\"\n", 22), "NUL byte in %F at line 2", 2},
+        {"*D_NET n 1\n*END\n", "", "!m_current_strings.empty()", 2},
+        {"", "", "!m_current_strings.empty()", 0},
+        {std::string("*SPEF \"x\"\n*DATE \"a\0b\"\n", 22), "", "NUL byte in the line", 2},
+        // Cut files.
+        {net + "*CAP\n1 n:1 1\n", "", "Possibly truncated SPEF file?", 5},
+        {"*SPEF \"x\"\n*DATE \"d\"\n", "", "Possibly truncated SPEF file?", 2},
+        // Damaged numbers and values out of their range, with their quantity.
+        {cap + "1 n:1 0.0d73\n", "", "capacitance \"0.0d73\" is not a number", 7},
+        {cap + "1 n:1 n:2 1e\n", "", "coupling capacitance \"1e\" is not a number", 7},
+        {cap + "1 n:1 -0.5\n", "", "capacitance \"-0.5\" is negative", 7},
+        {cap + "1 n:1 n:2 -2e-3\n", "", "coupling capacitance \"-2e-3\" is negative", 7},
+        {cap + "1 n:1 1e999\n", "", "capacitance \"1e999\" is out of range", 7},
+        {cap + "1 n:1 5e38\n", "", "capacitance \"5e38\" is out of range", 7},
+        {cap + "1 n:1 inf\n", "", "capacitance \"inf\" is out of range", 7},
+        {cap + "1 n:1 nan\n", "", "capacitance \"nan\" is not a number", 7},
+        {cap + "*RES\n1 n:1 n:2 0.005e\n", "", "resistance \"0.005e\" is not a number", 8},
+        {cap + "*RES\n1 n:1 n:2 -1e999\n", "", "resistance \"-1e999\" is out of range", 8},
+        {cap + "*RES\n1 n:1 n:2 NaN\n", "", "resistance \"NaN\" is not a number", 8},
+        {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 0.005e\n", "", "total capacitance \"0.005e\" is not a number", 4},
+        {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n -1\n", "", "total capacitance \"-1\" is negative", 4},
+        {"*SPEF \"x\"\n*C_UNIT 1.0.0 PF\n", "", "unit value \"1.0.0\" is not a number", 2},
+        {crt + "1 n:1 n:2 1 *SC 1:0.0d7\n", "", "sensitivity coefficient \"0.0d7\" is not a number", 8},
+        {variation + "2 OTHER 1x\n", "", "variation parameter value \"1x\" is not a number", 4},
+        // A net given twice under one cell.
+        {"*SPEF \"x\"\n*DESIGN \"top\"\n*PORTS\n*D_NET n 1\n*END\n*D_NET m 1\n*END\n*D_NET n 2\n*END\n", "",
+         "net n is given twice (first at line 4)", 8},
+        // Paths that are no file to read to its end.
+        {"", long_after_header, "line longer than 1048576 bytes", 3},
+        {"", m_dir.at("folder.spef.bz2"), "Failed to open %F", 0},
     };
-    // A file read before stays as it was.
+    for (const FIO_HOSTILE_FILE& f : hostile.all()) {
+        const bool regular = f.what == "a 2 GiB sparse file" || f.what == "a line past 1 MiB";
+        const bool folder = f.what == "a folder";
+        cases.push_back({"", f.path,
+                         regular  ? "line longer than 1048576 bytes"
+                         : folder ? "can't open file: %F: it is a directory, not a regular file"
+                                  : "can't open file: %F: it is not a regular file",
+                         regular ? 1 : 0, regular});
+    }
     const std::string good = m_dir.write("good.spef", "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n*END\n");
     DCALC_SPEF_PARSER first(good.c_str(), 1.0f, m_op_cond, m_delay_type);
     ASSERT_TRUE(first.parse_file(m_mgr));
     const std::size_t groups = m_mgr.m_strings.size();
     for (const CASE& c : cases) {
-        const std::string path = m_dir.write("bad.spef", c.text);
+        const std::string path = c.path.empty() ? m_dir.write("bad.spef", c.text) : c.path;
+        const std::string what = c.path.empty() ? c.text.substr(0, 200) : c.path;
         std::string reason = c.reason;
         if (const std::size_t at = reason.find("%F"); at != std::string::npos) reason.replace(at, 2, path);
+        const std::string expected = "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason;
         msg_capture_clear();
         DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
         setup(parser);
-        EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_file(m_mgr); }), reason) << c.text;
+        if (c.opens) {
+            EXPECT_EQ(spef_read_error([&] { parser.parse_file(m_mgr); }), expected) << what;
+        } else {
+            EXPECT_FALSE(parser.parse_file(m_mgr)) << what;
+        }
         const auto posted = msg_capture_messages();
-        ASSERT_GE(posted.size(), 1u) << c.text;
-        EXPECT_EQ(posted[0].user_text, "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason);
-        EXPECT_EQ(m_mgr.m_roots.size(), 1u);
-        EXPECT_EQ(m_mgr.m_strings.size(), groups) << c.text;
+        ASSERT_EQ(posted.size(), 1u) << what;
+        EXPECT_EQ(posted[0].user_text, expected);
+        EXPECT_EQ(m_mgr.m_roots.size(), 1u) << what;
+        EXPECT_EQ(m_mgr.m_strings.size(), groups) << what;
     }
 }
 
 TEST_F(DcalcSpefParser, DumpPrintsStateAndTables) {
     const std::string path = m_dir.write("d.spef", "*SPEF \"x\"\n*DIVIDER /\n*T_UNIT 1 PS\n*NAME_MAP\n*1 a\n*PORTS\n");
     DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
-    EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_file(m_mgr); }), "Possibly truncated SPEF file?");
+    EXPECT_EQ(spef_read_reason([&] { parser.parse_file(m_mgr); }), "Possibly truncated SPEF file?");
     testing::internal::CaptureStdout();
     parser.dump_parser();
     const std::string out = testing::internal::GetCapturedStdout();

@@ -151,6 +151,20 @@ foreach model $models {
     check "compare typo text" $m "command: compare_arcs had 1 errors\nError 1: Object $netlist is not valid TIMING_ARCS object\n"
 }
 
+# A damaged parasitics file fails its call with the read error naming the
+# file and the line; the builder and the interpreter answer the next call.
+set f [open damaged.spef w]
+puts -nonewline $f "*SPEF \"x\"\n*DESIGN \"top\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 0.0d73\n*END\n"
+close $f
+set other [tool -create_timing_manager Jadeon]
+tool $other-create_netlist_builder damaged damaged_common top
+check "parasitics without operating condition" [catch {dcalc_tool -read_parasitics damaged.spef}] 1
+tool -set_operating_condition tt
+check "damaged parasitics" [list [catch {dcalc_tool -read_parasitics damaged.spef} m] $m] \
+    [list 1 "command: read_parasitics had 1 errors\nError 1: Cannot read damaged.spef at line 5:\
+ total capacitance \"0.0d73\" is not a number\n"]
+check "after damaged parasitics" [tool -type] NETLIST_BUILDER
+
 cd /
 file delete -force $dir
 if {$failures} { exit 1 }
