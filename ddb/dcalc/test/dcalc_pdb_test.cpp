@@ -345,6 +345,21 @@ TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
                                                     new DCALC_TIMING_DELAY_WAVEFORM_ARRAY};
     auto* table = static_cast<DCALC_TIMING_DELAY_LIB_ARRAY*>(values[2]);
     table->set_lib_delay({0.1f, 0.2f}, {0.01f, 0.02f, 0.03f}, {1, 2, 3, 4, 5, 6});
+    // A waveform table of one transition by two loads, each entry a ramp.
+    KSPC_NLDM_TABLE& waves = static_cast<DCALC_TIMING_DELAY_WAVEFORM_ARRAY*>(values[3])->get_table();
+    waves.set_index_1({0.1f});
+    waves.set_index_2({0.01f, 0.03f});
+    waves.init_2d_table(2);
+    for (int k = 0; k < 2; ++k) {
+        KSPC_NLDM_TABLE::TABLE_ENTRY& e = *waves.get_2d_table()[k];
+        e.m_waveform.add_point(1e-11 * (k + 1), 0.0);
+        e.m_waveform.add_point(3e-11 * (k + 1), 0.4);
+        e.m_waveform.add_point(5e-11 * (k + 1), 0.7);
+        e.m_time_50 = 3.2e-11f * (k + 1);
+        e.m_slew = 2.5e-11f * (k + 1);
+        e.m_kind = 7 + k;
+        KSPC_NLDM_TABLE::prepare_waveform_for_interpolation(e, 0.7);
+    }
     values.push_back(values[0]);  // a shared value
     std::vector<std::uint8_t> stream;
     {
@@ -368,7 +383,45 @@ TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
     ASSERT_NE(read_table, nullptr);
     EXPECT_TRUE(read_table->equal(table));
     EXPECT_EQ(read_table->hash(), table->hash());
-    EXPECT_EQ(typeid(*s_read[3]), typeid(DCALC_TIMING_DELAY_WAVEFORM_ARRAY));
+    ASSERT_EQ(typeid(*s_read[3]), typeid(DCALC_TIMING_DELAY_WAVEFORM_ARRAY));
+    const KSPC_NLDM_TABLE& read_waves = static_cast<DCALC_TIMING_DELAY_WAVEFORM_ARRAY*>(s_read[3])->get_table();
+    EXPECT_EQ(read_waves.get_index_1(), waves.get_index_1());
+    EXPECT_EQ(read_waves.get_index_2(), waves.get_index_2());
+    ASSERT_EQ(read_waves.get_2d_table().size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const KSPC_NLDM_TABLE::TABLE_ENTRY& x = *waves.get_2d_table()[k];
+        const KSPC_NLDM_TABLE::TABLE_ENTRY& y = *read_waves.get_2d_table()[k];
+        EXPECT_EQ(y.m_waveform, x.m_waveform);
+        EXPECT_EQ(y.m_level_times, x.m_level_times);
+        EXPECT_EQ(y.m_time_50, x.m_time_50);
+        EXPECT_EQ(y.m_slew, x.m_slew);
+        EXPECT_EQ(y.m_kind, x.m_kind);
+        EXPECT_EQ(y.m_first_value, x.m_first_value);
+        EXPECT_EQ(y.m_last_value, x.m_last_value);
+    }
+    EXPECT_EQ(read_waves.interpolate<KSPC_WAVEFORM>(0.1, 0.02), waves.interpolate<KSPC_WAVEFORM>(0.1, 0.02));
+
+    // A table whose entries do not fill its axes is refused on reading (the
+    // test's own copy of the engine's forms opens its objects with the
+    // library's entries).
+    kspc_pdb_set_entry<KSPC_NLDM_TABLE>(*dcalc_entry<KSPC_NLDM_TABLE>());
+    kspc_pdb_set_entry<KSPC_NLDM_TABLE::TABLE_ENTRY>(*dcalc_entry<KSPC_NLDM_TABLE::TABLE_ENTRY>());
+    kspc_pdb_set_entry<KSPC_WAVEFORM>(*dcalc_entry<KSPC_WAVEFORM>());
+    kspc_pdb_set_entry<KSPC_WAVE_POINT>(*dcalc_entry<KSPC_WAVE_POINT>());
+    static KSPC_NLDM_TABLE* s_table;
+    s_table = &waves;
+    waves.set_index_2({0.01f, 0.02f, 0.03f});
+    PDB_SEGMENT table_writer(false, "table");
+    void* t = nullptr;
+    table_writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_table << s.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>(); },
+                     t);
+    const std::vector<std::uint8_t> damaged = table_writer.take_payload();
+    static KSPC_NLDM_TABLE s_refused;
+    PDB_SEGMENT refuser(damaged.data(), damaged.size(), false, nullptr, "table");
+    EXPECT_THROW(
+        refuser.run([](PDB_BASE_SEGMENT& s, void*&) { s_refused << s.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>(); },
+                    t),
+        std::exception);
     EXPECT_EQ(s_read[4], s_read[0]) << "a shared value is one object";
     for (int i = 0; i < 4; ++i) delete s_read[i];
     for (int i = 0; i < 4; ++i) delete values[i];
