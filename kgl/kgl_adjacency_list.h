@@ -31,6 +31,12 @@
 //   of its m_last_fanout entry. A node slot is valid while its m_first_fanout
 //   entry's m_fanout is -1 or more.
 //
+// Graphs without node payloads
+//   A graph whose node payload is KGL::NULL_DATA keeps m_nodes empty: its
+//   nodes are the entries of m_first_fanout (which m_last_fanout matches
+//   until the graph is finalised), and get_node_ref answers one shared empty
+//   payload. So such a graph stores no byte per node.
+//
 // Finalised graphs
 //   A graph that has nodes but an empty m_last_fanout map is finalised (the
 //   code that walks a graph may drop the maps it no longer needs); it takes no
@@ -49,7 +55,9 @@
 //
 // Persistence
 //   operator<<(segment) transfers, in this order and under these names:
-//   m_nodes, m_edges (each stored edge as m_source, m_target, m_data),
+//   m_nodes (empty for KGL::NULL_DATA payloads; a stored graph of that kind
+//   whose m_nodes holds one payload per node, as earlier archives do, reads
+//   back the same), m_edges (each stored edge as m_source, m_target, m_data),
 //   m_first_fanout, m_next_fanout, m_last_fanout, m_prev_fanout (each map as
 //   its m_container, each entry as m_fanout, m_fanin), then
 //   m_first_node_id_on_free_list and m_first_edge_id_on_free_list. Payloads
@@ -78,6 +86,7 @@
 #include <utility>
 #include <vector>
 
+#include "kgl/kgl_null_data.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_stl.h"
@@ -230,6 +239,8 @@ class ADJACENCY_LIST {
     using LINK_MAP = ID_MAP<I, LINKS, MAP_KIND>;
 
     static constexpr I NO_ID = -1;
+    // Node payloads that carry nothing are not held (see the model above).
+    static constexpr bool HOLDS_NODE_PAYLOADS = !std::is_same_v<N, NULL_DATA>;
 
     // An empty graph.
     ADJACENCY_LIST() = default;
@@ -239,7 +250,7 @@ class ADJACENCY_LIST {
         KGL_CHECK(num_nodes >= 0, "num_nodes >= 0");
         if (num_nodes == 0) return;
         const auto count = static_cast<std::size_t>(num_nodes);
-        m_nodes.assign(count, payload);
+        if constexpr (HOLDS_NODE_PAYLOADS) m_nodes.assign(count, payload);
         m_first_fanout.resize(count);
         m_last_fanout.resize(count);
     }
@@ -253,13 +264,13 @@ class ADJACENCY_LIST {
         if (m_first_node_id_on_free_list != NO_ID) {
             const I id = m_first_node_id_on_free_list;
             m_first_node_id_on_free_list = m_last_fanout.at(id).m_fanout;
-            m_nodes[static_cast<std::size_t>(id)] = payload;
+            if constexpr (HOLDS_NODE_PAYLOADS) m_nodes[static_cast<std::size_t>(id)] = payload;
             m_first_fanout[id] = LINKS{};
             m_last_fanout[id] = LINKS{};
             return id;
         }
-        const I id = static_cast<I>(m_nodes.size());
-        m_nodes.push_back(payload);
+        const I id = get_num_node_ids();
+        if constexpr (HOLDS_NODE_PAYLOADS) m_nodes.push_back(payload);
         m_first_fanout.push_back(LINKS{});
         m_last_fanout.push_back(LINKS{});
         return id;
@@ -323,7 +334,7 @@ class ADJACENCY_LIST {
     // or removed afterwards.
     KGL_LOCAL void finalize() {
         KGL_CHECK(!is_finalized(), "!is_finalized()");
-        if (m_nodes.empty()) return;
+        if (node_count() == 0) return;
         m_last_fanout = LINK_MAP();
         m_prev_fanout = LINK_MAP();
         m_nodes.shrink_to_fit();
@@ -346,7 +357,7 @@ class ADJACENCY_LIST {
             const I edge = m_first_fanout[node].m_fanin;
             remove_edge(m_edges[static_cast<std::size_t>(edge)].m_source, node, edge);
         }
-        m_nodes[static_cast<std::size_t>(node)] = N();
+        if constexpr (HOLDS_NODE_PAYLOADS) m_nodes[static_cast<std::size_t>(node)] = N();
         const I head = m_first_node_id_on_free_list;
         const I code = static_cast<I>(-3 - (head == NO_ID ? I(0) : get_num_free_nodes()));
         m_first_fanout[node] = LINKS{code, code};
@@ -377,7 +388,7 @@ class ADJACENCY_LIST {
     KGL_LOCAL void compact(std::vector<I>& node_map) {
         KGL_CHECK(!is_finalized(), "!is_finalized()");
         check_shape();
-        node_map.assign(m_nodes.size(), NO_ID);
+        node_map.assign(node_count(), NO_ID);
         std::vector<I> edge_map(m_edges.size(), NO_ID);
         I nodes = 0;
         for (I id = 0; id < get_num_node_ids(); ++id) {
@@ -394,7 +405,9 @@ class ADJACENCY_LIST {
         for (I id = 0; id < get_num_node_ids(); ++id) {
             const I to = node_map[static_cast<std::size_t>(id)];
             if (to == NO_ID) continue;
-            if (to != id) m_nodes[static_cast<std::size_t>(to)] = std::move(m_nodes[static_cast<std::size_t>(id)]);
+            if constexpr (HOLDS_NODE_PAYLOADS) {
+                if (to != id) m_nodes[static_cast<std::size_t>(to)] = std::move(m_nodes[static_cast<std::size_t>(id)]);
+            }
             m_first_fanout[to] = links_of(m_first_fanout[id]);
             m_last_fanout[to] = links_of(m_last_fanout[id]);
         }
@@ -408,7 +421,7 @@ class ADJACENCY_LIST {
             m_next_fanout[to] = links_of(m_next_fanout[id]);
             m_prev_fanout[to] = links_of(m_prev_fanout[id]);
         }
-        m_nodes.resize(static_cast<std::size_t>(nodes));
+        if constexpr (HOLDS_NODE_PAYLOADS) m_nodes.resize(static_cast<std::size_t>(nodes));
         m_edges.resize(static_cast<std::size_t>(edges));
         for (LINK_MAP* map : {&m_first_fanout, &m_last_fanout}) map->resize(static_cast<std::size_t>(nodes));
         for (LINK_MAP* map : {&m_next_fanout, &m_prev_fanout}) map->resize(static_cast<std::size_t>(edges));
@@ -423,23 +436,31 @@ class ADJACENCY_LIST {
     void clear() { *this = ADJACENCY_LIST(); }
 
     // ---- queries
-    bool is_finalized() const { return !m_nodes.empty() && m_last_fanout.empty(); }
+    bool is_finalized() const { return node_count() != 0 && m_last_fanout.empty(); }
     // Node slots, valid or free, and the valid ones.
-    I get_num_node_ids() const { return static_cast<I>(m_nodes.size()); }
+    I get_num_node_ids() const { return static_cast<I>(node_count()); }
     I get_num_valid_node_ids() const { return get_num_node_ids() - get_num_free_nodes(); }
     // Whether node slot `node` holds a node (false outside the slots).
     bool is_valid_node_id(I node) const {
         return node >= 0 && static_cast<std::size_t>(node) < m_first_fanout.size() &&
                m_first_fanout[node].m_fanout >= NO_ID;
     }
-    // The payload of a node, unchecked.
-    N& get_node_ref(I node) { return m_nodes[static_cast<std::size_t>(node)]; }
-    const N& get_node_ref(I node) const { return m_nodes[static_cast<std::size_t>(node)]; }
+    // The payload of a node, unchecked (the shared empty payload when the
+    // graph holds none).
+    N& get_node_ref(I node) {
+        if constexpr (HOLDS_NODE_PAYLOADS) {
+            return m_nodes[static_cast<std::size_t>(node)];
+        } else {
+            static N s_payload;
+            return s_payload;
+        }
+    }
+    const N& get_node_ref(I node) const { return const_cast<ADJACENCY_LIST*>(this)->get_node_ref(node); }
     // The payload of an edge, unchecked.
     E& get_edge_data_ref(I edge) { return m_edges[static_cast<std::size_t>(edge)].m_data; }
     const E& get_edge_data_ref(I edge) const { return m_edges[static_cast<std::size_t>(edge)].m_data; }
     // Node and edge slots, live or free.
-    I get_num_node_slots() const { return static_cast<I>(m_nodes.size()); }
+    I get_num_node_slots() const { return get_num_node_ids(); }
     I get_num_edge_slots() const { return static_cast<I>(m_edges.size()); }
     // Whether edge slot `edge_id` holds an edge (false outside the slots).
     bool is_edge_live(I edge_id) const {
@@ -447,6 +468,7 @@ class ADJACENCY_LIST {
                m_next_fanout[edge_id].m_fanout >= NO_ID;
     }
 
+    // The node payloads by node id (empty when the graph holds none).
     const std::vector<N>& get_nodes() const { return m_nodes; }
     const std::vector<EDGE>& get_edges() const { return m_edges; }
     const LINK_MAP& get_first_fanout() const { return m_first_fanout; }
@@ -485,12 +507,37 @@ class ADJACENCY_LIST {
         segment.set_member("m_first_edge_id_on_free_list", __LINE__);
         segment.xfr(m_first_edge_id_on_free_list);
         segment.end_object();
+        if constexpr (!HOLDS_NODE_PAYLOADS) {
+            if (segment.is_reading()) take_stored_null_payloads(m_nodes.size());
+        }
+    }
+
+    // For graphs without node payloads: after a read that gave m_nodes
+    // `stored` payloads (0 in the current form, one per node in earlier
+    // archives), drops them; a count that is not the node count is refused.
+    KGL_LOCAL void take_stored_null_payloads(std::size_t stored) {
+        static_assert(!HOLDS_NODE_PAYLOADS, "only graphs without node payloads");
+        if (stored != 0 && stored != m_first_fanout.size()) {
+            pdb_internal_error("a graph stores %zu node payloads for %zu nodes", stored, m_first_fanout.size());
+        }
+        m_nodes.clear();
+        m_nodes.shrink_to_fit();
     }
     // The persistence entry of an instance, defined by the library that stores it.
     static const PDB_CLASS_THUNK<ADJACENCY_LIST> s_thunk;
 
   private:
     using HALF = I LINKS::*;
+
+    // Node slots: the payloads held, or the entries of m_first_fanout when
+    // the graph holds no payloads.
+    std::size_t node_count() const {
+        if constexpr (HOLDS_NODE_PAYLOADS) {
+            return m_nodes.size();
+        } else {
+            return m_first_fanout.size();
+        }
+    }
 
     // The head of the node free list holds -2 minus the free node count.
     I get_num_free_nodes() const {
@@ -501,12 +548,12 @@ class ADJACENCY_LIST {
     // The maps of a graph that takes changes match their vectors in length
     // (a stored graph that does not is refused before anything is indexed).
     KGL_LOCAL void check_shape() const {
-        KGL_CHECK(m_first_fanout.size() == m_nodes.size() && m_last_fanout.size() == m_nodes.size() &&
+        KGL_CHECK(m_first_fanout.size() == node_count() && m_last_fanout.size() == node_count() &&
                       m_next_fanout.size() == m_edges.size() && m_prev_fanout.size() == m_edges.size(),
                   "map sizes match the node and edge counts");
     }
     KGL_LOCAL void check_node_id(I node) const {
-        KGL_CHECK(node >= 0 && static_cast<std::size_t>(node) < m_nodes.size(), "node_id >= 0 && node_id < num_nodes");
+        KGL_CHECK(node >= 0 && static_cast<std::size_t>(node) < node_count(), "node_id >= 0 && node_id < num_nodes");
     }
 
     // Appends edge `edge` to the list of `node` that the `half` links form.

@@ -14,6 +14,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/json_writer_sys.h"
 #include "ddb/tbld/json_parser_sys.h"
+#include "platform/kspc/kspc_values_pdb.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_segment.h"
@@ -550,14 +551,13 @@ void DCALC_TIMING_DELAY_LIB_ARRAY::reduce_nldm_table_based_on_statistics() {
 }
 
 // ---------------------------------------------------------------- waveform table
-// The delay engine's waveform tables have no stored form in this build: a
-// table with entries is refused rather than stored empty.
+// The table travels in place by the delay engine's own form, on the shared
+// segment view.
 void DCALC_TIMING_DELAY_WAVEFORM_ARRAY::serialize(PDB_SEGMENT& segment) {
-    if (segment.is_writing() && !m_table.get_2d_table().empty()) {
-        pdb_internal_error("%s", "a waveform table has no stored form");
-    }
     segment.begin_object(s_thunk, this);
     xfr_base(segment, *this);
+    segment.set_member("m_table", __LINE__);
+    m_table << segment.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>();
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_WAVEFORM_ARRAY::pdb_thunk_info() const { return &s_thunk; }

@@ -83,6 +83,7 @@ using DCALC_PDB_LINK_PAIR = DCALC_PDB_FULL_GRAPH::LINKS;
 using DCALC_PDB_LINK_MAP = DCALC_PDB_FULL_GRAPH::LINK_MAP;
 using DCALC_PDB_STORED_EDGE_INFO = DCALC_PDB_EDGE_GRAPH::EDGE;
 using DCALC_PDB_STORED_EDGE_HANDLE = DCALC_PDB_FULL_GRAPH::EDGE;
+using KSPC_NLDM_TABLE_ENTRY = KSPC_NLDM_TABLE::TABLE_ENTRY;
 static_assert(std::is_same_v<DCALC_PDB_LINK_MAP, DCALC_PDB_EDGE_GRAPH::LINK_MAP>, "both graphs share their link maps");
 
 // The graph templates' own transfers store their parts without objects of
@@ -906,9 +907,12 @@ void xfr_stored_edge(PDB_BASE_SEGMENT& segment, const PDB_THUNK_INFO& entry, EDG
 
 // A graph: its object, the node payloads (null payloads as one raw block of
 // a byte each), the edges, the four link maps and the two free-list heads.
+// A graph of null payloads holds none, so it stores an empty block; earlier
+// archives store a byte per node, which reading takes and drops.
 template <class GRAPH>
 void xfr_graph(PDB_BASE_SEGMENT& segment, const PDB_THUNK_INFO& entry, const PDB_THUNK_INFO& edge_entry, GRAPH& graph) {
     using NODE = typename GRAPH::NODE_DATA;
+    [[maybe_unused]] std::size_t stored_null_payloads = 0;
     segment.begin_object(entry, &graph);
     graph.visit_stored_members([&](std::vector<NODE>& nodes, std::vector<typename GRAPH::EDGE>& edges,
                                    DCALC_PDB_LINK_MAP& first_fanout, DCALC_PDB_LINK_MAP& next_fanout,
@@ -925,6 +929,7 @@ void xfr_graph(PDB_BASE_SEGMENT& segment, const PDB_THUNK_INFO& entry, const PDB
             segment.xfr_bytes(nodes.data(), size);
             segment.m_element_index = index;
             segment.end_group();
+            stored_null_payloads = size;
         } else {
             const NODE fresh{};
             xfr_objects(segment, nodes, &fresh, [&](NODE& node) { node << segment.segment(); });
@@ -946,6 +951,9 @@ void xfr_graph(PDB_BASE_SEGMENT& segment, const PDB_THUNK_INFO& entry, const PDB
         segment.xfr_int32(&first_free_edge);
     });
     segment.end_object();
+    if constexpr (std::is_same_v<NODE, KGL::NULL_DATA>) {
+        if (segment.is_reading()) graph.take_stored_null_payloads(stored_null_payloads);
+    }
 }
 
 // The per-corner arc sets by module id: each value is read in place into

@@ -34,6 +34,10 @@
 //
 // A table is read-only once filled: interpolation is const and may run from
 // several threads at once. Copies are deep.
+//
+// Stored form: `table << segment` (platform/kspc/kspc_values_pdb.h, both
+// directions) stores the axes, then every entry with its waveform, level
+// times and ends, so that a table read back interpolates as the one written.
 #pragma once
 
 #include <cstddef>
@@ -121,6 +125,10 @@ class KSPC_NLDM_TABLE {
     // not the product of the axis sizes, a needed entry missing or unprepared.
     template <class RESULT>
     RESULT interpolate(double transition, double load) const;
+
+    // The stored form, both directions; defined in platform/kspc/kspc_values_pdb.h.
+    template <class SEG>
+    __attribute__((visibility("hidden"))) void operator<<(SEG& segment);
 
   private:
     std::vector<float> m_index_1;

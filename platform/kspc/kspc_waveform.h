@@ -93,6 +93,10 @@ class KSPC_WAVEFORM {
 
     bool operator==(const KSPC_WAVEFORM&) const = default;
 
+    // The stored form, both directions; defined in platform/kspc/kspc_values_pdb.h.
+    template <class SEG>
+    __attribute__((visibility("hidden"))) void operator<<(SEG& segment);
+
   private:
     // Index of the first point at which the `crossing`-th crossing of `level`
     // is complete, or size() when it is never reached.

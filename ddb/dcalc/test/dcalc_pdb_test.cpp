@@ -345,6 +345,21 @@ TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
                                                     new DCALC_TIMING_DELAY_WAVEFORM_ARRAY};
     auto* table = static_cast<DCALC_TIMING_DELAY_LIB_ARRAY*>(values[2]);
     table->set_lib_delay({0.1f, 0.2f}, {0.01f, 0.02f, 0.03f}, {1, 2, 3, 4, 5, 6});
+    // A waveform table of one transition by two loads, each entry a ramp.
+    KSPC_NLDM_TABLE& waves = static_cast<DCALC_TIMING_DELAY_WAVEFORM_ARRAY*>(values[3])->get_table();
+    waves.set_index_1({0.1f});
+    waves.set_index_2({0.01f, 0.03f});
+    waves.init_2d_table(2);
+    for (int k = 0; k < 2; ++k) {
+        KSPC_NLDM_TABLE::TABLE_ENTRY& e = *waves.get_2d_table()[k];
+        e.m_waveform.add_point(1e-11 * (k + 1), 0.0);
+        e.m_waveform.add_point(3e-11 * (k + 1), 0.4);
+        e.m_waveform.add_point(5e-11 * (k + 1), 0.7);
+        e.m_time_50 = 3.2e-11f * (k + 1);
+        e.m_slew = 2.5e-11f * (k + 1);
+        e.m_kind = 7 + k;
+        KSPC_NLDM_TABLE::prepare_waveform_for_interpolation(e, 0.7);
+    }
     values.push_back(values[0]);  // a shared value
     std::vector<std::uint8_t> stream;
     {
@@ -368,7 +383,45 @@ TEST_F(DcalcPdb, delay_values_behind_base_pointers_keep_their_classes) {
     ASSERT_NE(read_table, nullptr);
     EXPECT_TRUE(read_table->equal(table));
     EXPECT_EQ(read_table->hash(), table->hash());
-    EXPECT_EQ(typeid(*s_read[3]), typeid(DCALC_TIMING_DELAY_WAVEFORM_ARRAY));
+    ASSERT_EQ(typeid(*s_read[3]), typeid(DCALC_TIMING_DELAY_WAVEFORM_ARRAY));
+    const KSPC_NLDM_TABLE& read_waves = static_cast<DCALC_TIMING_DELAY_WAVEFORM_ARRAY*>(s_read[3])->get_table();
+    EXPECT_EQ(read_waves.get_index_1(), waves.get_index_1());
+    EXPECT_EQ(read_waves.get_index_2(), waves.get_index_2());
+    ASSERT_EQ(read_waves.get_2d_table().size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const KSPC_NLDM_TABLE::TABLE_ENTRY& x = *waves.get_2d_table()[k];
+        const KSPC_NLDM_TABLE::TABLE_ENTRY& y = *read_waves.get_2d_table()[k];
+        EXPECT_EQ(y.m_waveform, x.m_waveform);
+        EXPECT_EQ(y.m_level_times, x.m_level_times);
+        EXPECT_EQ(y.m_time_50, x.m_time_50);
+        EXPECT_EQ(y.m_slew, x.m_slew);
+        EXPECT_EQ(y.m_kind, x.m_kind);
+        EXPECT_EQ(y.m_first_value, x.m_first_value);
+        EXPECT_EQ(y.m_last_value, x.m_last_value);
+    }
+    EXPECT_EQ(read_waves.interpolate<KSPC_WAVEFORM>(0.1, 0.02), waves.interpolate<KSPC_WAVEFORM>(0.1, 0.02));
+
+    // A table whose entries do not fill its axes is refused on reading (the
+    // test's own copy of the engine's forms opens its objects with the
+    // library's entries).
+    kspc_pdb_set_entry<KSPC_NLDM_TABLE>(*dcalc_entry<KSPC_NLDM_TABLE>());
+    kspc_pdb_set_entry<KSPC_NLDM_TABLE::TABLE_ENTRY>(*dcalc_entry<KSPC_NLDM_TABLE::TABLE_ENTRY>());
+    kspc_pdb_set_entry<KSPC_WAVEFORM>(*dcalc_entry<KSPC_WAVEFORM>());
+    kspc_pdb_set_entry<KSPC_WAVE_POINT>(*dcalc_entry<KSPC_WAVE_POINT>());
+    static KSPC_NLDM_TABLE* s_table;
+    s_table = &waves;
+    waves.set_index_2({0.01f, 0.02f, 0.03f});
+    PDB_SEGMENT table_writer(false, "table");
+    void* t = nullptr;
+    table_writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_table << s.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>(); },
+                     t);
+    const std::vector<std::uint8_t> damaged = table_writer.take_payload();
+    static KSPC_NLDM_TABLE s_refused;
+    PDB_SEGMENT refuser(damaged.data(), damaged.size(), false, nullptr, "table");
+    EXPECT_THROW(
+        refuser.run([](PDB_BASE_SEGMENT& s, void*&) { s_refused << s.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>(); },
+                    t),
+        std::exception);
     EXPECT_EQ(s_read[4], s_read[0]) << "a shared value is one object";
     for (int i = 0; i < 4; ++i) delete s_read[i];
     for (int i = 0; i < 4; ++i) delete values[i];
@@ -444,7 +497,8 @@ std::vector<std::uint8_t> write_object(T& object) {
 }
 
 // A graph of five nodes without edges: each link map and each of its pairs
-// is an object of its own; the null node payloads are one raw block.
+// is an object of its own; the null node payloads are not held, so their
+// block is empty and the node count comes back from the link maps.
 TEST_F(DcalcPdb, a_graph_stores_its_link_maps_and_pairs_as_objects) {
     using FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
     const PDB_THUNK_INFO* entry = dcalc_entry<FULL_GRAPH>();
@@ -468,7 +522,7 @@ TEST_F(DcalcPdb, a_graph_stores_its_link_maps_and_pairs_as_objects) {
         }
     }
     EXPECT_EQ(objects, 1 + 4 + 2 * 5) << "the graph, its four maps and five pairs in each of two";
-    EXPECT_EQ(counts_of_five, 3) << "the node payloads, first and last links per node";
+    EXPECT_EQ(counts_of_five, 2) << "first and last links per node";
     EXPECT_EQ(links, 2 * 2 * 5 + 2) << "the link pairs and both free-list heads";
 
     static FULL_GRAPH s_read;
@@ -477,8 +531,95 @@ TEST_F(DcalcPdb, a_graph_stores_its_link_maps_and_pairs_as_objects) {
     void* q = nullptr;
     reader.run([](PDB_BASE_SEGMENT& s, void*&) { s_entry->serialize(s, &s_read); }, q);
     expect_same_graph(graph, s_read);
-    EXPECT_EQ(s_read.get_nodes().size(), 5u);
+    EXPECT_EQ(s_read.get_num_node_ids(), 5);
+    EXPECT_TRUE(s_read.get_nodes().empty());
     EXPECT_EQ(s_read.get_first_fanout().size(), 5u);
+}
+
+// A full graph of 3 nodes and edges 0 -> 1 (instance 7, edge 2) and 1 -> 2
+// (instance 8, edge 4) as the earlier form stored it, with a byte per node
+// (whatever the payload's byte held), written by the library before the
+// null payloads were dropped: with and without transfer kinds.
+const std::vector<std::uint8_t> s_earlier_graph_with_kinds = {
+    0x12, 0x07, 0x03, 0x00, 0x00, 0x00, 0x14, 0x0C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x86, 0x1E, 0xD3,
+    0x15, 0x07, 0x02, 0x00, 0x00, 0x00, 0x14, 0x12, 0x03, 0x00, 0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x00, 0x12,
+    0x03, 0x07, 0x00, 0x00, 0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x13, 0x13, 0x12, 0x03, 0x01, 0x00, 0x00, 0x00, 0x03,
+    0x02, 0x00, 0x00, 0x00, 0x12, 0x03, 0x08, 0x00, 0x00, 0x00, 0x03, 0x04, 0x00, 0x00, 0x00, 0x13, 0x13, 0x15, 0x12,
+    0x07, 0x03, 0x00, 0x00, 0x00, 0x14, 0x12, 0x03, 0x00, 0x00, 0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x13, 0x12,
+    0x03, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x13, 0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x01,
+    0x00, 0x00, 0x00, 0x13, 0x15, 0x13, 0x12, 0x07, 0x02, 0x00, 0x00, 0x00, 0x14, 0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF,
+    0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x13, 0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x13, 0x15,
+    0x13, 0x12, 0x07, 0x03, 0x00, 0x00, 0x00, 0x14, 0x12, 0x03, 0x00, 0x00, 0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFF,
+    0x13, 0x12, 0x03, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x13, 0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF,
+    0x03, 0x01, 0x00, 0x00, 0x00, 0x13, 0x15, 0x13, 0x12, 0x07, 0x02, 0x00, 0x00, 0x00, 0x14, 0x12, 0x03, 0xFF, 0xFF,
+    0xFF, 0xFF, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x13, 0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0xFF, 0xFF, 0xFF, 0xFF,
+    0x13, 0x15, 0x13, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x13, 0x16};
+const std::vector<std::uint8_t> s_earlier_graph = {
+    0x12, 0x03, 0x00, 0x00, 0x00, 0x86, 0x1E, 0xD3, 0x02, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+    0x00, 0x00, 0x12, 0x07, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x12, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
+    0x00, 0x12, 0x08, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x12, 0x03, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00,
+    0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x12, 0xFF, 0xFF, 0xFF, 0xFF,
+    0x01, 0x00, 0x00, 0x00, 0x12, 0x02, 0x00, 0x00, 0x00, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x03, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00, 0x00, 0xFF,
+    0xFF, 0xFF, 0xFF, 0x12, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00,
+    0x00, 0x00, 0x12, 0x02, 0x00, 0x00, 0x00, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x16};
+
+// Earlier full graphs read back whole; the current form keeps their nodes
+// and edges and stores no byte per node; a node byte count that is not the
+// node count is refused.
+TEST_F(DcalcPdb, full_graphs_of_the_earlier_form_read_back_and_nodes_cost_no_byte) {
+    using FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
+    static const PDB_THUNK_INFO* s_entry;
+    s_entry = dcalc_entry<FULL_GRAPH>();
+    ASSERT_NE(s_entry, nullptr);
+    FULL_GRAPH expected(3, KGL::NULL_DATA{});
+    DCALC_TIMING_EDGE_RELATIVE_HANDLE handle;
+    handle.m_instance = DCALC_INSTANCE_ID(7);
+    handle.m_edge_id = 2;
+    expected.add_edge(0, 1, handle);
+    handle.m_instance = DCALC_INSTANCE_ID(8);
+    handle.m_edge_id = 4;
+    expected.add_edge(1, 2, handle);
+
+    static FULL_GRAPH s_read;
+    const auto read = [](const std::vector<std::uint8_t>& stream, bool kinds) {
+        s_read = FULL_GRAPH();
+        PDB_SEGMENT reader(stream.data(), stream.size(), kinds, nullptr, "graph");
+        void* q = nullptr;
+        reader.run([](PDB_BASE_SEGMENT& s, void*&) { s_entry->serialize(s, &s_read); }, q);
+    };
+    const auto write = [](FULL_GRAPH& graph, bool kinds) {
+        PDB_SEGMENT writer(kinds, "graph");
+        void* p = &graph;
+        writer.run([](PDB_BASE_SEGMENT& s, void*& root) { s_entry->serialize(s, root); }, p);
+        return writer.take_payload();
+    };
+    for (const bool kinds : {true, false}) {
+        SCOPED_TRACE(kinds ? "with kinds" : "without kinds");
+        const std::vector<std::uint8_t>& earlier = kinds ? s_earlier_graph_with_kinds : s_earlier_graph;
+        read(earlier, kinds);
+        expect_same_graph(expected, s_read);
+        EXPECT_TRUE(s_read.get_nodes().empty());
+
+        // Written again: the three node bytes are gone, and it reads back the same.
+        const std::vector<std::uint8_t> current = write(expected, kinds);
+        EXPECT_EQ(current.size(), earlier.size() - 3);
+        read(current, kinds);
+        expect_same_graph(expected, s_read);
+        EXPECT_EQ(s_read.add_node(KGL::NULL_DATA{}), 3) << "the read graph takes new nodes after its own";
+    }
+
+    // A node more costs its two link pairs (a record byte and two ids each), nothing else.
+    FULL_GRAPH four(4, KGL::NULL_DATA{});
+    FULL_GRAPH five(5, KGL::NULL_DATA{});
+    EXPECT_EQ(write(five, false).size() - write(four, false).size(), 2u * (1 + 2 * 4));
+
+    // Two node bytes for three nodes: refused.
+    std::vector<std::uint8_t> damaged = s_earlier_graph;
+    damaged[1] = 0x02;
+    damaged.erase(damaged.begin() + 5);
+    EXPECT_THROW(read(damaged, false), std::exception);
 }
 
 TEST_F(DcalcPdb, traits_string_tables_and_conditions_read_back) {

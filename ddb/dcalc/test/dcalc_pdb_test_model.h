@@ -548,6 +548,7 @@ inline std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> make_corner_model(const 
 
 template <class GRAPH>
 void expect_same_graph(const GRAPH& a, const GRAPH& b) {
+    EXPECT_EQ(a.get_num_node_ids(), b.get_num_node_ids());
     ASSERT_EQ(a.get_nodes().size(), b.get_nodes().size());
     for (std::size_t n = 0; n < a.get_nodes().size(); ++n) {
         EXPECT_EQ(std::memcmp(&a.get_nodes()[n], &b.get_nodes()[n], sizeof(a.get_nodes()[n])), 0) << n;

@@ -1,7 +1,9 @@
 # A block model built, saved and installed from a plain tclsh through
 # dcalc_tool: a timing manager, the netlist builder on the two-cell fixture
-# of this folder and, when the shared data folder is there, on gcd_sky130hd;
-# then netlists of the installed models annotated and their arcs compared.
+# of this folder and, when the shared data folder is there, on gcd_sky130hd
+# and on reg1_asap7 (a library with current-source tables); then netlists of
+# the installed models annotated and their arcs compared; reg1 read back is
+# saved again and must give the archive first saved, byte for byte.
 #   tclsh8.6 dcalc_tool_builder_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir> <shared data dir>
 # The run works in a temporary folder of its own, which also holds the
 # installed-model folders.
@@ -40,7 +42,7 @@ if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
 
 # Builds model `model` of block `top` in a new builder of the manager `mgr`;
 # the builder's id.
-proc build {mgr model top op_cond lib verilog spef {waivers ""}} {
+proc build {mgr model top op_cond lib verilog spef {waivers ""} {hierarchy ""}} {
     set builder [tool $mgr-create_netlist_builder $model ${model}_common $top]
     check "$model builder" [tool -type] NETLIST_BUILDER
     tool -set_top_module $top
@@ -48,6 +50,7 @@ proc build {mgr model top op_cond lib verilog spef {waivers ""}} {
     if {$waivers ne ""} { tool -load_check_waiver_file $waivers }
     tool -read_lib $lib
     tool -read_verilog $verilog
+    if {$hierarchy ne ""} { tool -load_spef_hierarchy $hierarchy }
     tool -read_parasitics $spef
     tool -link_design $top
     return $builder
@@ -83,8 +86,17 @@ if {[file exists $data/designs/gcd_sky130hd.v.gz]} {
     check "gcd installed" [file exists ddb/ddb_jadeon_gcd_model.ddb] 1
     append corners "SYN_J300 C6 1000MV 85 gcd default A gcd\n"
     lappend models gcd
+    # The SPEF names the design reg1, the Verilog top module is top.
+    build $mgr reg1 top PVT_0P63V_100C $data/liberty/asap7_small_ss.lib.gz $data/designs/reg1_asap7.v \
+        $data/designs/reg1_asap7_ss.spef "" "top,reg1,,"
+    tool $mgr-save_model reg1
+    tool $mgr-install_model reg1
+    check "reg1 saved" [file exists reg1.ddb] 1
+    check "reg1 installed" [file exists ddb/ddb_jadeon_reg1_model.ddb] 1
+    append corners "SYN_J300 C6 1000MV 85 reg1 default A reg1\n"
+    lappend models reg1
 } else {
-    puts "shared data folder absent: gcd_sky130hd skipped"
+    puts "shared data folder absent: gcd_sky130hd and reg1_asap7 skipped"
 }
 
 # The corners that name the models, installed with the timing database.
@@ -101,6 +113,17 @@ check "timing db installed" [file exists ddb/ddb_jadeon_timing_corner_db.ddb] 1
 set reader [tool -create_timing_manager Jadeon]
 foreach model $models { tool $reader-kload_model $model }
 check "installed models" [lsort [split [tool $reader-get_models] \n]] [lsort $models]
+if {"reg1" in $models} {
+    file rename reg1.ddb reg1_built.ddb
+    tool $reader-save_model reg1
+    set f [open reg1_built.ddb rb]
+    set built [read $f]
+    close $f
+    set f [open reg1.ddb rb]
+    set again [read $f]
+    close $f
+    check "reg1 saved again" [expr {[string length $again] > 0 && $again eq $built}] 1
+}
 
 # Netlists of the loaded corner, annotated with every top-level pin
 # registered; the arc sets compared with themselves and with a second
@@ -117,8 +140,8 @@ proc mean_ratios {arcs} {
     return $out
 }
 tool $reader-load_corner SYN_J300 C6 1000MV 85 A
-array set blocks {two la_two gcd gcd}
-array set loaded {two top/out gcd gcd/resp_val}
+array set blocks {two la_two gcd gcd reg1 reg1}
+array set loaded {two top/out gcd gcd/resp_val reg1 top/out}
 foreach model $models {
     set netlist [tool $reader-create_netlist $blocks($model)]
     check "$model netlist" [tool $netlist-type] NETLIST

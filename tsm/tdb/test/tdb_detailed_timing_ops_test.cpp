@@ -118,6 +118,18 @@ TEST(TdbDetailedTimingDelays, RoundingSnapsArcsToRoundedArrivals) {
             }
         }
     }
+    {
+        // 8388611 ps plus 0.5 is not a float: the sum rounds to 8388612 and
+        // so does the delay, one float step above what rounding the exact
+        // half (std::round) gives; the step is below 1 ps, so the arc
+        // snaps to it. Compared exactly: the two differ by one step.
+        const float v = 8388611e-12f;
+        ASSERT_EQ(v * 1e12f, 8388611.0f);
+        auto g = BUILDER::chain({"s", "e"}, {delays({{RR, v}})});
+        g.propagate_ps_rounding_error();
+        EXPECT_EQ(arc_delays(g, 0)[RR], 8388612.0f * 1e-12f);
+        EXPECT_NE(arc_delays(g, 0)[RR], std::round(v * 1e12f) * 1e-12f);
+    }
     // Parallel arcs of 1 and 5 ps: both imply 5 ps; only the 5 ps arc is within 1 ps.
     BUILDER b;
     const int s = b.node("s"), e = b.node("e");
