@@ -3,20 +3,16 @@
 // per name or bit; timing groups written at bus level move into the bus's
 // pin groups.
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
-#include "ktl/ktl_regexp.h"
 
 namespace {
-
-// A bus bit range such as D[7:0]: the word before the bracket and both bounds.
-KTL_REGEXP bit_blasted_pin_regex_key("(\\w+)\\[(\\d+):(\\d+)\\]", true);
 
 // The single value of attribute `name` of `group`, or null when it has none.
 const DCALC_LIBERTY_TOKEN* attribute_value(const DCALC_LIBERTY_LEAF_STRING* group, const char* name) {
@@ -37,20 +33,106 @@ bool* spaced_name_mark(DCALC_LIBERTY_LEAF_STRING* group, std::string_view name) 
     return nullptr;
 }
 
-// A bit range in `text`: the word and both bounds. False without one, or
-// when a bound does not fit a 32-bit signed integer (left unexpanded).
-// `range` is a copy of bit_blasted_pin_regex_key owned by the caller (a
-// search keeps its match).
-bool find_bit_range(KTL_REGEXP& range, const std::string& text, std::string& word, long& first, long& last) {
-    if (range.search(text, 0, text.size()) == KTL_REGEXP::not_found()) return false;
-    auto bound = [](const std::string& digits, long& out) {
-        errno = 0;
-        out = std::strtol(digits.c_str(), nullptr, 10);
-        return errno == 0 && out <= INT_MAX;
-    };
-    word = range.group_text(1);
-    return bound(range.group_text(2), first) && bound(range.group_text(3), last);
+bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at text[p...] (at least one digit), saturated at
+// INT64_MAX; p ends past it. False without a digit.
+bool read_bound(std::string_view text, std::size_t& p, std::int64_t& out) {
+    const std::size_t start = p;
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    out = 0;
+    for (; p < text.size() && is_digit(text[p]); ++p) {
+        const int digit = text[p] - '0';
+        out = out > (top - digit) / 10 ? top : out * 10 + digit;
+    }
+    return p > start;
+}
+
+// A group as "key (value)" by its first attribute, its header when the
+// Liberty reader made it.
+std::string group_label(const DCALC_LIBERTY_LEAF_STRING* group) {
+    if (group == nullptr || group->m_key_values.empty()) return "a group";
+    const DCALC_LIBERTY_KEY_VALUE& header = group->m_key_values[0];
+    return header.m_key->get_string() + " (" + header.m_value->get_string() + ")";
+}
+
+// Whether the value of a "pin" or "related_pin" attribute has a bit range the
+// expansion makes (a bound beyond 32 bits leaves it as written); a range too
+// wide is the read error of the root's file, naming the group and its parent
+// (the tree keeps no lines).
+bool expandable_range(const DCALC_LIBERTY_DB_MGR& mgr, const DCALC_LIBERTY_LEAF_STRING* root,
+                      const DCALC_LIBERTY_LEAF_STRING* parent, const DCALC_LIBERTY_LEAF_STRING* group,
+                      const DCALC_LIBERTY_KEY_VALUE& kv, DCALC_LIBERTY_BIT_RANGE& range) {
+    std::size_t next = 0;
+    if (!dcalc_liberty_find_bit_range(kv.m_value->get_string(), 0, range, next)) return false;
+    const std::string error = dcalc_liberty_bit_range_error(range);
+    if (!error.empty()) {
+        const char* file = mgr.root_file(root);
+        dcalc_read_failed(
+            file[0] != '\0' ? file : "Liberty data", 0,
+            error + ": " + kv.m_key->get_string() + " of " + group_label(group) + " in " + group_label(parent));
+    }
+    return dcalc_liberty_bit_range_fits(range);
+}
+
+}  // namespace
+
+bool dcalc_liberty_find_bit_range(std::string_view text, std::size_t from, DCALC_LIBERTY_BIT_RANGE& range,
+                                  std::size_t& next) {
+    for (std::size_t open = text.find('[', from); open != std::string_view::npos; open = text.find('[', open + 1)) {
+        std::size_t begin = open;
+        while (begin > from && is_word_byte(text[begin - 1])) --begin;
+        if (begin == open) continue;
+        std::size_t p = open + 1;
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        if (!read_bound(text, p, first) || p >= text.size() || text[p] != ':') continue;
+        ++p;
+        if (!read_bound(text, p, last) || p >= text.size() || text[p] != ']') continue;
+        ++p;
+        range.m_text = text.substr(begin, p - begin);
+        range.m_word = text.substr(begin, open - begin);
+        range.m_first = first;
+        range.m_last = last;
+        next = p;
+        return true;
+    }
+    next = text.size();
+    return false;
+}
+
+bool dcalc_liberty_bit_range_fits(const DCALC_LIBERTY_BIT_RANGE& range) {
+    constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
+    return range.m_first <= top && range.m_last <= top;
+}
+
+std::string dcalc_liberty_bit_range_error(const DCALC_LIBERTY_BIT_RANGE& range) {
+    constexpr std::size_t SHOWN = 80;
+    const std::string shown =
+        range.m_text.size() <= SHOWN ? std::string(range.m_text) : std::string(range.m_text.substr(0, SHOWN)) + "...";
+    if (!dcalc_liberty_bit_range_fits(range)) return "";
+    const std::int64_t bits =
+        (range.m_first > range.m_last ? range.m_first - range.m_last : range.m_last - range.m_first) + 1;
+    if (bits > DCALC_LIBERTY_MAX_BUS_BITS) {
+        return "bus range " + shown + " spans " + std::to_string(bits) + " bits, more than " +
+               std::to_string(DCALC_LIBERTY_MAX_BUS_BITS);
+    }
+    return "";
+}
+
+std::string dcalc_liberty_bus_ranges_error(std::string_view text) {
+    DCALC_LIBERTY_BIT_RANGE range;
+    for (std::size_t from = 0; dcalc_liberty_find_bit_range(text, from, range, from);) {
+        std::string error = dcalc_liberty_bit_range_error(range);
+        if (!error.empty()) return error;
+    }
+    return "";
+}
+
+namespace {
 
 // Appends `added` to the children of `parent`, then drops its marked entries.
 void replace_marked_children(DCALC_LIBERTY_LEAF_STRING* parent, const std::vector<DCALC_LIBERTY_KEY_CHILD>& added) {
@@ -129,10 +211,7 @@ bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(
     if (root == nullptr) return true;
     const DCALC_LIBERTY_TOKEN* pin = find_token("pin");
     const DCALC_LIBERTY_TOKEN* related_pin = find_token("related_pin");
-    KTL_REGEXP range = bit_blasted_pin_regex_key;
-    std::string word;
-    long first = 0;
-    long last = 0;
+    DCALC_LIBERTY_BIT_RANGE range;
     std::vector<DCALC_LIBERTY_LEAF_STRING*> stack{root};
     while (!stack.empty()) {
         DCALC_LIBERTY_LEAF_STRING* group = stack.back();
@@ -145,7 +224,7 @@ bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(
                 timing_buses.push_back(group);
             for (const DCALC_LIBERTY_KEY_VALUE& kv : child.m_value->m_key_values)
                 if ((kv.m_key == pin || kv.m_key == related_pin) && kv.m_key != nullptr &&
-                    find_bit_range(range, kv.m_value->get_string(), word, first, last))
+                    expandable_range(*this, root, group, child.m_value, kv, range))
                     blast_parents.push_back(group);
         }
         group->m_bus_scanned = true;
@@ -176,10 +255,8 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
 
     const DCALC_LIBERTY_TOKEN* pin = find_token("pin");
     const DCALC_LIBERTY_TOKEN* related_pin = find_token("related_pin");
-    KTL_REGEXP range = bit_blasted_pin_regex_key;
-    std::string word;
-    long first = 0;
-    long last = 0;
+    DCALC_LIBERTY_BIT_RANGE range;
+    std::size_t next = 0;
     for (DCALC_LIBERTY_LEAF_STRING* parent : blast_parents) {
         std::vector<DCALC_LIBERTY_KEY_CHILD> added;
         for (DCALC_LIBERTY_KEY_CHILD& child : parent->m_children) {
@@ -187,8 +264,14 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
             const DCALC_LIBERTY_LEAF_STRING* group = child.m_value;
             for (const DCALC_LIBERTY_KEY_VALUE& a : group->m_key_values) {
                 if (a.m_key == nullptr || (a.m_key != pin && a.m_key != related_pin)) continue;
-                if (!find_bit_range(range, a.m_value->get_string(), word, first, last)) continue;
-                for (long i = std::min(first, last); i <= std::max(first, last); ++i) {
+                // The scan refused the ranges that cannot be expanded; one it
+                // did not meet here is left as written.
+                if (!dcalc_liberty_find_bit_range(a.m_value->get_string(), 0, range, next) ||
+                    !dcalc_liberty_bit_range_fits(range) || !dcalc_liberty_bit_range_error(range).empty())
+                    continue;
+                const std::string word(range.m_word);
+                for (std::int64_t i = std::min(range.m_first, range.m_last); i <= std::max(range.m_first, range.m_last);
+                     ++i) {
                     const std::string bit = word + "[" + std::to_string(i) + "]";
                     std::vector<DCALC_LIBERTY_KEY_VALUE> key_values{{a.m_key, create_token(bit.c_str())}};
                     for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values)
