@@ -50,7 +50,7 @@ const DCALC_BUILDER_SETTINGS s_builder_settings = read_builder_settings();
 
 // The single text value of an attribute found through the walk.
 std::string attribute_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return keys[name].get_only_leaf().m_value->get_string();
+    return keys.value(name)->get_string();
 }
 
 // The name of the library the walk stands in; every scaler requires one.

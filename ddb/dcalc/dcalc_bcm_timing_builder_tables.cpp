@@ -43,7 +43,8 @@ const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys,
 }
 
 std::string value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return leaf_of(keys, name).get_only_leaf().m_value->get_string();
+    leaf_of(keys, name);
+    return keys.value(name)->get_string();
 }
 
 // The numbers of an attribute; a value that holds none is the read error

@@ -677,18 +677,30 @@ const DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_LEAF_STRING::get_leaf(const char*
     return &entries[name];
 }
 
-DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
-    if (m_key_values.empty()) internal_error("No matching string value was found", __LINE__);
+bool DCALC_LIBERTY_LEAF_STRING::find_only_leaf(DCALC_LIBERTY_KEY_VALUE& out, std::string& error) const {
+    if (m_key_values.empty()) {
+        error = "No matching string value was found";
+        return false;
+    }
     const DCALC_LIBERTY_KEY_VALUE& first = m_key_values.front();
     for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
         if (same_text(kv.m_value, first.m_value)) continue;
         if (kv.m_value->get_type() == 1 && first.m_value->get_type() == 1 &&
-            compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0)
-            internal_error("Found multiple string values: " + first.m_value->get_string() + " " +
-                               kv.m_value->get_string() + " for key: " + first.m_key->get_string(),
-                           __LINE__);
+            compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0) {
+            error = "Found multiple string values: " + first.m_value->get_string() + " " + kv.m_value->get_string() +
+                    " for key: " + first.m_key->get_string();
+            return false;
+        }
     }
-    return first;
+    out = first;
+    return true;
+}
+
+DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
+    DCALC_LIBERTY_KEY_VALUE only;
+    std::string error;
+    if (!find_only_leaf(only, error)) internal_error(error, __LINE__);
+    return only;
 }
 
 float DCALC_LIBERTY_LEAF_STRING::get_float_value(int index) const {
@@ -966,8 +978,20 @@ void DCALC_LIBERTY_DFS_ITERATOR::value_failed(const std::string& reason, const c
     dcalc_read_failed(source[0] != '\0' ? source : "Liberty data", 0, text);
 }
 
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_DFS_ITERATOR::value(const char* name) const {
+    const DCALC_LIBERTY_LEAF_STRING& entry = (*this)[name];
+    // An attribute not in scope stays the tree's internal error: the
+    // builder's presence checks come first (and only a bypassed check lets a
+    // read get here).
+    if (entry.m_key_values.empty()) return entry.get_only_leaf().m_value;
+    DCALC_LIBERTY_KEY_VALUE only;
+    std::string error;
+    if (!entry.find_only_leaf(only, error)) value_failed(error, name);
+    return only.m_value;
+}
+
 float DCALC_LIBERTY_DFS_ITERATOR::float_value(const char* name, int index) const {
-    const DCALC_LIBERTY_TOKEN* value = (*this)[name].get_only_leaf().m_value;
+    const DCALC_LIBERTY_TOKEN* value = this->value(name);
     const int type = value->get_type();
     if ((type == 1 && index == 0) ||
         (type == 2 && index >= 0 && static_cast<std::size_t>(index) < value->get_float_array().size()))
@@ -976,7 +1000,7 @@ float DCALC_LIBERTY_DFS_ITERATOR::float_value(const char* name, int index) const
 }
 
 std::vector<float> DCALC_LIBERTY_DFS_ITERATOR::float_array(const char* name) const {
-    const DCALC_LIBERTY_TOKEN* value = (*this)[name].get_only_leaf().m_value;
+    const DCALC_LIBERTY_TOKEN* value = this->value(name);
     std::vector<float> numbers;
     if (value->get_type() == 0)
         value_failed("Error trying to convert string " + value->get_string() + " to a float array", name);

@@ -573,6 +573,9 @@ class DCALC_LIBERTY_LEAF_STRING {
     // On an entry from `get_leaf`: its single value (several equal or text
     // values give the first; differing numbers are an internal error).
     DCALC_LIBERTY_KEY_VALUE get_only_leaf() const;
+    // As `get_only_leaf`, but a failure gives false and the internal error's
+    // text in `error` (for callers that report it with the value's place).
+    bool find_only_leaf(DCALC_LIBERTY_KEY_VALUE& out, std::string& error) const;
     float get_float_value(int index) const;
     bool get_float_array(std::vector<float>& out) const;
     // Appends "{key=value}" for every attribute in order.
@@ -770,8 +773,14 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
 
   private:
     bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);
+    // Counts `groups` more groups made by the expansions, for `group` under
+    // `parent` of `root`; past DCALC_LIBERTY_MAX_EXPANDED_GROUPS in all, the
+    // read error of the root's file.
+    void count_expanded_groups(std::size_t groups, const DCALC_LIBERTY_LEAF_STRING* root,
+                               const DCALC_LIBERTY_LEAF_STRING* parent, const DCALC_LIBERTY_LEAF_STRING* group);
 
     std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::string>> m_root_files;
+    std::size_t m_expanded_groups = 0;
 };
 
 // Bus bit ranges in pin names, ‹D[7:0]›: a word of letters, digits and '_'
@@ -779,6 +788,11 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
 // DCALC_LIBERTY_MAX_BUS_BITS bits, as a Verilog bus does: the expansion makes
 // one group per bit, so a wider one is refused before anything is made.
 constexpr std::int64_t DCALC_LIBERTY_MAX_BUS_BITS = std::int64_t(1) << 20;
+// The most groups the spaced-name splits and the bus expansion of one
+// manager make in all: split groups share their sub-groups, so a list of n
+// names over a timing group whose related pin spans w bits makes n * w
+// groups, more than the file's size can bound.
+constexpr std::size_t DCALC_LIBERTY_MAX_EXPANDED_GROUPS = std::size_t(1) << 24;
 struct DCALC_LIBERTY_BIT_RANGE {
     std::string_view m_text;  // the whole range, word to "]"
     std::string_view m_word;
@@ -819,6 +833,10 @@ class DCALC_LIBERTY_DFS_ITERATOR {
     // the root group's `get_leaf`.
     const DCALC_LIBERTY_LEAF_STRING& operator[](const char* name) const;
 
+    // The single value of the attribute in scope (as `get_only_leaf` of
+    // `operator[]`, whose internal error an absent one stays); values that
+    // conflict are the read error naming the file and the group path.
+    const DCALC_LIBERTY_TOKEN* value(const char* name) const;
     // The numbers of the attribute in scope: number `index` of its single
     // value, or all of them. A value that holds no such number (a text, an
     // index past the list) is the read error naming the file and the group

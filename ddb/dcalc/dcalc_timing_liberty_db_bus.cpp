@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_msgs.h"
@@ -14,15 +15,32 @@
 
 namespace {
 
-// The single value of attribute `name` of `group`, or null when it has none.
-const DCALC_LIBERTY_TOKEN* attribute_value(const DCALC_LIBERTY_LEAF_STRING* group, const char* name) {
-    if (group == nullptr || !group->leaf_exists(name)) return nullptr;
-    return group->get_leaf(name)->get_only_leaf().m_value;
+// A group as "key (value)" by its first attribute, its header when the
+// Liberty reader made it.
+std::string group_label(const DCALC_LIBERTY_LEAF_STRING* group) {
+    if (group == nullptr || group->m_key_values.empty()) return "a group";
+    const DCALC_LIBERTY_KEY_VALUE& header = group->m_key_values[0];
+    return header.m_key->get_string() + " (" + header.m_value->get_string() + ")";
 }
 
-bool has_spaced_value(const DCALC_LIBERTY_LEAF_STRING* group, const char* name) {
-    const DCALC_LIBERTY_TOKEN* value = attribute_value(group, name);
-    return value != nullptr && value->get_string().find(' ') != std::string::npos;
+// The Liberty file of a root, for the read errors of the expansions.
+const char* source_of(const DCALC_LIBERTY_DB_MGR& mgr, const DCALC_LIBERTY_LEAF_STRING* root) {
+    const char* file = mgr.root_file(root);
+    return file[0] != '\0' ? file : "Liberty data";
+}
+
+// The single value of attribute `name` of `group` under `parent` of `root`,
+// or null when it has none; values that conflict are the read error of the
+// root's file, naming the group (the tree keeps no lines).
+const DCALC_LIBERTY_TOKEN* attribute_value(const DCALC_LIBERTY_DB_MGR& mgr, const DCALC_LIBERTY_LEAF_STRING* root,
+                                           const DCALC_LIBERTY_LEAF_STRING* parent,
+                                           const DCALC_LIBERTY_LEAF_STRING* group, const char* name) {
+    if (group == nullptr || !group->leaf_exists(name)) return nullptr;
+    DCALC_LIBERTY_KEY_VALUE only;
+    std::string error;
+    if (!group->get_leaf(name)->find_only_leaf(only, error))
+        dcalc_read_failed(source_of(mgr, root), 0, error + ": " + group_label(group) + " in " + group_label(parent));
+    return only.m_value;
 }
 
 // The visit mark of the spaced-name walk for `name` (null for names that
@@ -51,14 +69,6 @@ bool read_bound(std::string_view text, std::size_t& p, std::int64_t& out) {
     return p > start;
 }
 
-// A group as "key (value)" by its first attribute, its header when the
-// Liberty reader made it.
-std::string group_label(const DCALC_LIBERTY_LEAF_STRING* group) {
-    if (group == nullptr || group->m_key_values.empty()) return "a group";
-    const DCALC_LIBERTY_KEY_VALUE& header = group->m_key_values[0];
-    return header.m_key->get_string() + " (" + header.m_value->get_string() + ")";
-}
-
 // Whether the value of a "pin" or "related_pin" attribute has a bit range the
 // expansion makes (a bound beyond 32 bits leaves it as written); a range too
 // wide is the read error of the root's file, naming the group and its parent
@@ -70,9 +80,8 @@ bool expandable_range(const DCALC_LIBERTY_DB_MGR& mgr, const DCALC_LIBERTY_LEAF_
     if (!dcalc_liberty_find_bit_range(kv.m_value->get_string(), 0, range, next)) return false;
     const std::string error = dcalc_liberty_bit_range_error(range);
     if (!error.empty()) {
-        const char* file = mgr.root_file(root);
         dcalc_read_failed(
-            file[0] != '\0' ? file : "Liberty data", 0,
+            source_of(mgr, root), 0,
             error + ": " + kv.m_key->get_string() + " of " + group_label(group) + " in " + group_label(parent));
     }
     return dcalc_liberty_bit_range_fits(range);
@@ -160,25 +169,48 @@ bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name_helper(const char* name, D
             if (child.m_value == nullptr) continue;
             const bool* child_mark = spaced_name_mark(child.m_value, name);
             if (child_mark == nullptr || !*child_mark) stack.push_back(child.m_value);
-            if (has_spaced_value(child.m_value, name)) parents.push_back(group);
+            const DCALC_LIBERTY_TOKEN* value = attribute_value(*this, root, group, child.m_value, name);
+            if (value != nullptr && value->get_string().find(' ') != std::string::npos) parents.push_back(group);
         }
         if (mark != nullptr) *mark = true;
     }
     return true;
 }
 
+void DCALC_LIBERTY_DB_MGR::count_expanded_groups(std::size_t groups, const DCALC_LIBERTY_LEAF_STRING* root,
+                                                 const DCALC_LIBERTY_LEAF_STRING* parent,
+                                                 const DCALC_LIBERTY_LEAF_STRING* group) {
+    m_expanded_groups += groups;
+    if (m_expanded_groups <= DCALC_LIBERTY_MAX_EXPANDED_GROUPS) return;
+    dcalc_read_failed(source_of(*this, root), 0,
+                      "expanding pin name lists and bus ranges makes more than " +
+                          std::to_string(DCALC_LIBERTY_MAX_EXPANDED_GROUPS) + " groups: " + group_label(group) +
+                          " in " + group_label(parent));
+}
+
+// A parent that stands in `parents` several times (once per child to split)
+// is split once: its new groups hold no list, so a second pass would change
+// nothing but cost a walk over all its children.
 bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name) {
     std::vector<DCALC_LIBERTY_LEAF_STRING*> parents;
+    std::vector<std::size_t> root_ends;  // parents[root_ends[i - 1], root_ends[i]) came from root i
     bool result = true;
-    for (std::size_t i = 0; i < m_roots.size(); ++i)
+    for (std::size_t i = 0; i < m_roots.size(); ++i) {
         result = populate_spaced_token_name_helper(name, m_roots[i], parents) && result;
+        root_ends.push_back(parents.size());
+    }
 
     const std::string_view name_text(name);
-    for (DCALC_LIBERTY_LEAF_STRING* parent : parents) {
+    std::unordered_set<const DCALC_LIBERTY_LEAF_STRING*> done;
+    std::size_t root = 0;
+    for (std::size_t p = 0; p < parents.size(); ++p) {
+        while (p >= root_ends[root]) ++root;
+        DCALC_LIBERTY_LEAF_STRING* parent = parents[p];
+        if (!done.insert(parent).second) continue;
         std::vector<DCALC_LIBERTY_KEY_CHILD> added;
         for (DCALC_LIBERTY_KEY_CHILD& child : parent->m_children) {
             if (child.m_key == nullptr || child.m_value == nullptr || child.m_to_remove) continue;
-            const DCALC_LIBERTY_TOKEN* value = attribute_value(child.m_value, name);
+            const DCALC_LIBERTY_TOKEN* value = attribute_value(*this, m_roots[root], parent, child.m_value, name);
             if (value == nullptr || value->get_string().find(' ') == std::string::npos) continue;
             const DCALC_LIBERTY_TOKEN* key = create_token(name);
             const std::string& text = value->get_string();
@@ -186,6 +218,7 @@ bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name) {
             for (;;) {
                 const std::size_t end = std::min(text.find(' ', begin), text.size());
                 if (end > begin) {
+                    count_expanded_groups(1, m_roots[root], parent, child.m_value);
                     std::vector<DCALC_LIBERTY_KEY_VALUE> key_values{
                         {key, create_token(text.substr(begin, end - begin).c_str())}};
                     for (const DCALC_LIBERTY_KEY_VALUE& kv : child.m_value->m_key_values)
@@ -232,15 +265,25 @@ bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(
     return true;
 }
 
+// A bus or a parent that stands in its list several times (once per timing
+// group, once per ranged child) is handled once when a second pass would
+// change nothing: a bus has no timing groups left, and a parent none unless a
+// new group kept a second range (a group whose pin and related pin both
+// carry one), whose pass is repeated as the list says.
 bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
     std::vector<DCALC_LIBERTY_LEAF_STRING*> blast_parents;
     std::vector<DCALC_LIBERTY_LEAF_STRING*> timing_buses;
+    std::vector<std::size_t> root_ends;  // blast_parents[root_ends[i - 1], root_ends[i]) came from root i
     bool result = true;
-    for (std::size_t i = 0; i < m_roots.size(); ++i)
+    for (std::size_t i = 0; i < m_roots.size(); ++i) {
         result = find_bit_blasting_and_timing_bus_leafs(m_roots[i], blast_parents, timing_buses) && result;
+        root_ends.push_back(blast_parents.size());
+    }
 
     // Bus-level timing groups go into every pin group of the bus (shared).
+    std::unordered_set<const DCALC_LIBERTY_LEAF_STRING*> done;
     for (DCALC_LIBERTY_LEAF_STRING* bus : timing_buses) {
+        if (!done.insert(bus).second) continue;
         std::vector<DCALC_LIBERTY_KEY_CHILD> timing;
         for (DCALC_LIBERTY_KEY_CHILD& child : bus->m_children) {
             if (child.m_key == nullptr || child.m_key->get_string() != "timing") continue;
@@ -257,11 +300,18 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
     const DCALC_LIBERTY_TOKEN* related_pin = find_token("related_pin");
     DCALC_LIBERTY_BIT_RANGE range;
     std::size_t next = 0;
-    for (DCALC_LIBERTY_LEAF_STRING* parent : blast_parents) {
+    done.clear();
+    std::size_t root = 0;
+    for (std::size_t p = 0; p < blast_parents.size(); ++p) {
+        while (p >= root_ends[root]) ++root;
+        DCALC_LIBERTY_LEAF_STRING* parent = blast_parents[p];
+        if (done.count(parent) != 0) continue;
+        bool again = false;  // a new group kept a range
         std::vector<DCALC_LIBERTY_KEY_CHILD> added;
         for (DCALC_LIBERTY_KEY_CHILD& child : parent->m_children) {
             if (child.m_key == nullptr || child.m_value == nullptr || child.m_to_remove) continue;
             const DCALC_LIBERTY_LEAF_STRING* group = child.m_value;
+            int ranges = 0;
             for (const DCALC_LIBERTY_KEY_VALUE& a : group->m_key_values) {
                 if (a.m_key == nullptr || (a.m_key != pin && a.m_key != related_pin)) continue;
                 // The scan refused the ranges that cannot be expanded; one it
@@ -269,6 +319,11 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
                 if (!dcalc_liberty_find_bit_range(a.m_value->get_string(), 0, range, next) ||
                     !dcalc_liberty_bit_range_fits(range) || !dcalc_liberty_bit_range_error(range).empty())
                     continue;
+                ++ranges;
+                count_expanded_groups(static_cast<std::size_t>(std::max(range.m_first, range.m_last) -
+                                                               std::min(range.m_first, range.m_last)) +
+                                          1,
+                                      m_roots[root], parent, group);
                 const std::string word(range.m_word);
                 for (std::int64_t i = std::min(range.m_first, range.m_last); i <= std::max(range.m_first, range.m_last);
                      ++i) {
@@ -280,8 +335,10 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
                 }
                 child.m_to_remove = true;
             }
+            again = again || ranges > 1;
         }
         replace_marked_children(parent, added);
+        if (!again) done.insert(parent);
     }
     return result;
 }
