@@ -2,8 +2,11 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -17,7 +20,6 @@
 #include <boost/iostreams/device/file_descriptor.hpp>
 #include <boost/iostreams/filter/bzip2.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
-#include <cmath>
 
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "platform/cfg/cfg.h"
@@ -117,49 +119,31 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The capacitance attributes of pins, whose values may not be negative.
-bool is_capacitance_key(const std::string& key) {
-    return key == "capacitance" || key == "rise_capacitance" || key == "fall_capacitance" ||
-           key == "rise_capacitance_range" || key == "fall_capacitance_range";
-}
+// The capacitance attributes of pins, whose values may not be negative, and
+// the attributes that hold a table's numbers.
+constexpr const char* CAPACITANCE_KEYS[] = {"capacitance", "rise_capacitance", "fall_capacitance",
+                                            "rise_capacitance_range", "fall_capacitance_range"};
+constexpr const char* TABLE_KEYS[] = {"values", "index_1", "index_2", "index_3"};
+// The lengths of those keys and of "pin" and "related_pin", as bits: a key
+// of another length is none of them.
+constexpr std::uint32_t CHECKED_KEY_SIZES = (1u << 3) | (1u << 6) | (1u << 7) | (1u << 11) | (1u << 16) | (1u << 22);
 
-// The attributes that hold a table's numbers.
-bool is_table_key(const std::string& key) {
-    return key == "values" || key == "index_1" || key == "index_2" || key == "index_3";
-}
-
-// Why the value of attribute `key` is refused, or "": a number out of the
-// float range (1e999, 1e39), a NaN or infinity written as a word in a table,
-// a negative capacitance. Negative delays stay legal.
-std::string number_error(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value) {
-    const int type = value->get_type();
-    bool finite = true;
-    bool negative = false;
-    if (type == 1) {
-        const float v = value->get_float_value(0);
-        finite = std::isfinite(v);
-        negative = v < 0.0f;
-    } else if (type == 2) {
-        for (const float v : value->get_float_array()) {
-            finite = finite && std::isfinite(v);
-            negative = negative || v < 0.0f;
-        }
-    }
-    const std::string& name = key->get_string();
-    const bool table = type == 0 && is_table_key(name);
-    if (finite && !table && !(negative && is_capacitance_key(name))) return "";
-    // Name the first element at fault, from the text.
+// Why the value of attribute `name` is refused, or "": the first element of
+// its text that is a number out of the float range (1e999, 1e39), a NaN or an
+// infinity, or, for a capacitance, negative. `numeric`: the value is a number
+// token (else only elements that are whole numbers count). Negative delays
+// stay legal.
+std::string number_error(const std::string& name, const DCALC_LIBERTY_TOKEN* value, bool numeric, bool capacitance) {
     std::string_view rest = value->get_string();
     for (;;) {
         const std::size_t comma = rest.find(',');
         const std::string_view element = trimmed(rest.substr(0, comma));
         std::size_t used = 0;
         const float v = stored_number(element, used);
-        if (!element.empty() && (type != 0 || used == element.size())) {
+        if (!element.empty() && (numeric || used == element.size())) {
             if (std::isnan(v)) return name + " value " + std::string(element) + " is not a number";
             if (!std::isfinite(v)) return name + " value " + std::string(element) + " is out of the float range";
-            if (v < 0.0f && is_capacitance_key(name))
-                return name + " value " + std::string(element) + " is a negative capacitance";
+            if (v < 0.0f && capacitance) return name + " value " + std::string(element) + " is a negative capacitance";
         }
         if (comma == std::string_view::npos) return "";
         rest.remove_prefix(comma + 1);
@@ -360,10 +344,13 @@ class LIBERTY_SCANNER {
           m_first_root(mgr.m_roots.size()) {
         m_rules.push_back(&DCALC_LIB_BASE_PARSE_RULES::s_rules);
         m_rule = m_rules.back();
+        // Keys are interned: the checked ones are found by identity.
+        for (const char* name : CAPACITANCE_KEYS) m_capacitance_keys.push_back(mgr.create_token(name));
+        for (const char* name : TABLE_KEYS) m_table_keys.push_back(mgr.create_token(name));
     }
 
     // Scans one block of the file.
-    void scan(const char* data, std::size_t size);
+    [[gnu::noinline]] void scan(const char* data, std::size_t size);
     // Ends the read: the root group of the file joins the manager's roots.
     void finish(bool stream_failed);
 
@@ -376,20 +363,21 @@ class LIBERTY_SCANNER {
     void end_word();
     void make_attribute();
     // Refuses a value the store cannot hold or the build cannot use (see
-    // number_error), and a pin name whose bus range cannot be expanded.
-    void check_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value);
-    // A line end at offset `at` of the file: refuses the line ended when it
-    // is longer than the limit.
-    void end_line(std::size_t at) {
-        if (at - m_line_start > MAX_LINE_BYTES)
-            fail(m_line + 1, "line longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
-        m_line_start = at + 1;
-        ++m_line;
+    // number_error), and a pin name whose bus range is too wide to expand.
+    // `fresh`: a number token was made for this attribute (a float array met
+    // before is shared, and its numbers were checked then). A value that is
+    // not fresh matters only under a checked key, which most keys are not by
+    // their length alone: those return at once.
+    void check_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh) {
+        const std::size_t n = key->get_string().size();
+        if (fresh || (n < 32 && ((CHECKED_KEY_SIZES >> n) & 1u) != 0)) check_made_value(key, value, fresh);
     }
-    // Refuses a word that grew past the limit.
-    void check_word() {
-        if (m_pending_text.size() - word_start() > MAX_LINE_BYTES)
-            fail(m_line + 1, "token longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
+    void check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh);
+    bool is_one_of(const DCALC_LIBERTY_TOKEN* key, const std::vector<const DCALC_LIBERTY_TOKEN*>& keys) const {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
+    [[noreturn]] void fail_long_line(int line) {
+        fail(line, "line longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
     }
     const DCALC_LIBERTY_TOKEN* token(std::string_view text);
     // The token of an attribute's value: as `token`, but a float array of a
@@ -428,6 +416,8 @@ class LIBERTY_SCANNER {
     std::size_t m_first_string;
     std::size_t m_first_root;
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
+    std::vector<const DCALC_LIBERTY_TOKEN*> m_capacitance_keys;
+    std::vector<const DCALC_LIBERTY_TOKEN*> m_table_keys;
 
     // The groups under construction, the file's root group first: the
     // first `m_depth` entries. Entries past them are kept for the next
@@ -492,6 +482,11 @@ const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::value_token(std::string_view text) {
 
 void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
     if (size != 0) m_line_open = data[size - 1] != '\n';
+    // Line numbers stop growing far below the int range (a block adds at
+    // most `size` lines, and blocks are small).
+    constexpr int LINE_CAP = std::numeric_limits<int>::max() / 2;
+    if (m_line > LINE_CAP) m_line = LINE_CAP;
+    const int first_line = m_line + 1;
     // The state that every byte reads, in locals for the block: no call the
     // loop makes reads it, so it stays out of memory around them.
     const DCALC_PARSE_RULES* rule = m_rule;
@@ -505,7 +500,7 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
         if (in_comment) {
             ++p;
             if (c == '\n') {
-                end_line(m_offset + static_cast<std::size_t>(p - 1 - data));
+                ++m_line;
                 previous = '\n';
             } else if (c == '/' && previous == '*') {
                 in_comment = false;
@@ -523,7 +518,6 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
             // A run of bytes that only join the token buffer.
             const char* const end = plain_run_end(*rule, p + 1, last);
             m_pending_text.append(p, static_cast<std::size_t>(end - p));
-            check_word();
             previous = static_cast<unsigned char>(end[-1]);
             slash_in_buffer = false;
             p = end;
@@ -539,9 +533,7 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
         }
         ++p;
         if (c == '\n') {
-            end_line(m_offset + static_cast<std::size_t>(p - 1 - data));
-            // A word may run on across lines ('/' and '*' join it one by one).
-            check_word();
+            ++m_line;
             previous = 0;
             slash_in_buffer = false;
             continue;
@@ -583,20 +575,63 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
     m_previous = previous;
     m_in_comment = in_comment;
     m_slash_in_buffer = slash_in_buffer;
+    // The lines of the block: only the one that ends at its first line end
+    // can have begun before it, so its first and last line ends tell every
+    // length; then the line still open, and the word being read, which may
+    // run on across lines and holds at most a block more than the limit when
+    // it is refused.
+    const auto* first_end = static_cast<const char*>(std::memchr(data, '\n', size));
+    if (first_end != nullptr) {
+        const auto* last_end = static_cast<const char*>(::memrchr(data, '\n', size));
+        if (m_offset + static_cast<std::size_t>(first_end - data) - m_line_start > MAX_LINE_BYTES)
+            fail_long_line(first_line);
+        m_line_start = m_offset + static_cast<std::size_t>(last_end - data) + 1;
+    }
     m_offset += size;
-    // The line still open at the end of the block.
-    if (m_offset - m_line_start > MAX_LINE_BYTES)
-        fail(m_line + 1, "line longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
-    check_word();
+    if (m_offset - m_line_start > MAX_LINE_BYTES) fail_long_line(m_line + 1);
+    if (m_pending_text.size() - word_start() > MAX_LINE_BYTES)
+        fail(m_line + 1, "token longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
 }
 
-void LIBERTY_SCANNER::check_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value) {
-    const std::string error = number_error(key, value);
-    if (!error.empty()) fail(m_line + 1, error);
-    if (m_parser.is_pin_name_key(key) && value->get_type() == 0 && value->get_string().find('[') != std::string::npos) {
-        const std::string bus = dcalc_liberty_bus_ranges_error(value->get_string());
-        if (!bus.empty()) fail(m_line + 1, bus + ": " + key->get_string() + " " + value->get_string());
+void LIBERTY_SCANNER::check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh) {
+    const int type = value->get_type();
+    // The checked keys by their lengths first: most keys are none of them.
+    const std::size_t key_size = key->get_string().size();
+    if (type == 0) {
+        // A table written with words ("nan", "inf") for numbers.
+        if ((key_size == 6 || key_size == 7) && is_one_of(key, m_table_keys)) {
+            const std::string error = number_error(key->get_string(), value, false, false);
+            if (!error.empty()) fail(m_line + 1, error);
+        }
+        if (m_parser.is_pin_name_key(key) && value->get_string().find('[') != std::string::npos) {
+            const std::string bus = dcalc_liberty_bus_ranges_error(value->get_string());
+            if (!bus.empty()) fail(m_line + 1, bus + ": " + key->get_string() + " " + value->get_string());
+        }
+        return;
     }
+    // A shared list was checked when it was made, but not as a capacitance.
+    const bool capacitance = (key_size == 11 || key_size == 16 || key_size == 22) && is_one_of(key, m_capacitance_keys);
+    if (!fresh && !capacitance) return;
+    bool finite = true;
+    bool negative = false;
+    if (type == 1) {
+        const float v = value->get_float_value(0);
+        finite = std::isfinite(v);
+        negative = v < 0.0f;
+    } else {
+        // Branch free, so that the loop over a table's values vectorises.
+        unsigned bad = 0;
+        unsigned below = 0;
+        for (const float v : value->get_float_array()) {
+            bad |= static_cast<unsigned>((std::bit_cast<std::uint32_t>(v) & 0x7f800000u) == 0x7f800000u);
+            below |= static_cast<unsigned>(v < 0.0f);
+        }
+        finite = bad == 0;
+        negative = below != 0;
+    }
+    if (finite && !(negative && capacitance)) return;
+    const std::string error = number_error(key->get_string(), value, true, capacitance);
+    if (!error.empty()) fail(m_line + 1, error);
 }
 
 void LIBERTY_SCANNER::end_word() {
@@ -612,9 +647,10 @@ void LIBERTY_SCANNER::make_attribute() {
         group.m_key_values.push_back({token(pending(0)), gs()});
     } else if (n == 2) {
         const DCALC_LIBERTY_TOKEN* key = token(pending(0));
+        const std::size_t numbers = m_mgr.number_token_count();
         const DCALC_LIBERTY_TOKEN* value = value_token(pending(1));
         m_parser.process_key_value_overrides(m_mgr, key, value, m_replace);
-        check_value(key, value);
+        check_value(key, value, m_mgr.number_token_count() != numbers);
         group.m_key_values.push_back({key, value});
     } else if (n > 2) {
         const DCALC_LIBERTY_TOKEN* key = token(pending(0));
@@ -622,6 +658,7 @@ void LIBERTY_SCANNER::make_attribute() {
         const std::string_view joined =
             std::string_view(m_pending_text).substr(m_pending_ends[0], m_pending_ends[n - 1] - 1 - m_pending_ends[0]);
         std::string error;
+        const std::size_t numbers = m_mgr.number_token_count();
         const DCALC_LIBERTY_TOKEN* value = m_mgr.create_token(joined.data(), joined.size(), error, &m_arrays);
         if (value == nullptr) {
             // Report the word that makes no token, as a reader that made a
@@ -629,7 +666,7 @@ void LIBERTY_SCANNER::make_attribute() {
             for (std::size_t i = 1; i < n; ++i) token(pending(i));
             fail(m_line + 1, error);
         }
-        check_value(key, value);
+        check_value(key, value, m_mgr.number_token_count() != numbers);
         group.m_key_values.push_back({key, value});
     }
     m_pending_text.clear();

@@ -278,6 +278,9 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     void prefetch_text_token(std::uint64_t table_hash) const { m_token_hash.prefetch(table_hash); }
     // The interned text token of `text`, or null; never creates one.
     const DCALC_LIBERTY_TOKEN* find_token(const char* text) const;
+    // How many float and float-array tokens the collection made (a reader
+    // tells a new number token from one it shares by the count).
+    std::size_t number_token_count() const { return m_number_tokens.size(); }
     // The token of '{', '}' or '=' (null for every other byte).
     const DCALC_LIBERTY_TOKEN* get_op_token(unsigned char c) const { return m_op_tokens[c]; }
 

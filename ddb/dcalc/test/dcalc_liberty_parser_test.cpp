@@ -241,7 +241,7 @@ TEST_F(DcalcLibertyParser, RefusalsNameTheFileAndTheLine) {
         if (f.what == "a 2 GiB sparse file") {
             cases.push_back({f.path, "Current parse location %F:1, Unexpected character \\0 in string ", 1, true});
         } else if (f.what == "a line past 1 MiB") {
-            cases.push_back({f.path, "token longer than " + limit + " bytes", 1, true});
+            cases.push_back({f.path, "line longer than " + limit + " bytes", 1, true});
         } else {
             const char* why =
                 f.what == "a folder" ? "it is a directory, not a regular file" : "it is not a regular file";
