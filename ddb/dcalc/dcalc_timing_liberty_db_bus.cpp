@@ -2,6 +2,14 @@
 // related-pin attribute lists several names, or a bit range, become one group
 // per name or bit; timing groups written at bus level move into the bus's
 // pin groups.
+//
+// What a file asks for is bounded before groups are made: a range spans at
+// most DCALC_LIBERTY_MAX_BUS_BITS bits, and the splits and expansions of a
+// manager make at most DCALC_LIBERTY_MAX_EXPANDED_GROUPS groups in all;
+// beyond either, and for a pin name given twice with different numbers, the
+// read error names the file and the group (the tree keeps no lines). The
+// walks use explicit stacks, and a parent listed several times is handled
+// once where a second pass would change nothing.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
