@@ -776,11 +776,11 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
 
   private:
     bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);
-    // Counts `groups` more groups made by the expansions, for `group` under
-    // `parent` of `root`; past DCALC_LIBERTY_MAX_EXPANDED_GROUPS in all, the
-    // read error of the root's file.
-    void count_expanded_groups(std::size_t groups, const DCALC_LIBERTY_LEAF_STRING* root,
-                               const DCALC_LIBERTY_LEAF_STRING* parent, const DCALC_LIBERTY_LEAF_STRING* group);
+    // Adds `groups` groups of the expansions to `counter` (the groups made,
+    // or those planned), for `group` under `parent` of `root`; past
+    // DCALC_LIBERTY_MAX_EXPANDED_GROUPS in all, the read error of the root's file.
+    void count_expanded_groups(std::size_t& counter, std::size_t groups, const DCALC_LIBERTY_LEAF_STRING* root,
+                               const DCALC_LIBERTY_LEAF_STRING* parent, const DCALC_LIBERTY_LEAF_STRING* group) const;
 
     std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::string>> m_root_files;
     std::size_t m_expanded_groups = 0;
@@ -795,7 +795,7 @@ constexpr std::int64_t DCALC_LIBERTY_MAX_BUS_BITS = std::int64_t(1) << 20;
 // manager make in all: split groups share their sub-groups, so a list of n
 // names over a timing group whose related pin spans w bits makes n * w
 // groups, more than the file's size can bound.
-constexpr std::size_t DCALC_LIBERTY_MAX_EXPANDED_GROUPS = std::size_t(1) << 24;
+constexpr std::size_t DCALC_LIBERTY_MAX_EXPANDED_GROUPS = std::size_t(1) << 22;
 struct DCALC_LIBERTY_BIT_RANGE {
     std::string_view m_text;  // the whole range, word to "]"
     std::string_view m_word;

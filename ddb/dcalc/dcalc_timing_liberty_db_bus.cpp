@@ -185,11 +185,12 @@ bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name_helper(const char* name, D
     return true;
 }
 
-void DCALC_LIBERTY_DB_MGR::count_expanded_groups(std::size_t groups, const DCALC_LIBERTY_LEAF_STRING* root,
+void DCALC_LIBERTY_DB_MGR::count_expanded_groups(std::size_t& counter, std::size_t groups,
+                                                 const DCALC_LIBERTY_LEAF_STRING* root,
                                                  const DCALC_LIBERTY_LEAF_STRING* parent,
-                                                 const DCALC_LIBERTY_LEAF_STRING* group) {
-    m_expanded_groups += groups;
-    if (m_expanded_groups <= DCALC_LIBERTY_MAX_EXPANDED_GROUPS) return;
+                                                 const DCALC_LIBERTY_LEAF_STRING* group) const {
+    counter += groups;
+    if (counter <= DCALC_LIBERTY_MAX_EXPANDED_GROUPS) return;
     dcalc_read_failed(source_of(*this, root), 0,
                       "expanding pin name lists and bus ranges makes more than " +
                           std::to_string(DCALC_LIBERTY_MAX_EXPANDED_GROUPS) + " groups: " + group_label(group) +
@@ -209,6 +210,43 @@ bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name) {
     }
 
     const std::string_view name_text(name);
+    // The parts of every list, counted and made tokens before a group is
+    // made: a file that asks for too many, or for a part that is no name, is
+    // refused as it stands.
+    {
+        std::size_t planned = m_expanded_groups;
+        std::unordered_set<const DCALC_LIBERTY_LEAF_STRING*> seen;
+        std::size_t root = 0;
+        for (std::size_t p = 0; p < parents.size(); ++p) {
+            while (p >= root_ends[root]) ++root;
+            if (!seen.insert(parents[p]).second) continue;
+            for (const DCALC_LIBERTY_KEY_CHILD& child : parents[p]->m_children) {
+                if (child.m_key == nullptr || child.m_value == nullptr) continue;
+                const DCALC_LIBERTY_TOKEN* value =
+                    attribute_value(*this, m_roots[root], parents[p], child.m_value, name);
+                if (value == nullptr) continue;
+                const std::string& text = value->get_string();
+                if (text.find(' ') == std::string::npos) continue;
+                std::size_t begin = 0;
+                for (;;) {
+                    const std::size_t end = std::min(text.find(' ', begin), text.size());
+                    if (end > begin) {
+                        count_expanded_groups(planned, 1, m_roots[root], parents[p], child.m_value);
+                        // A part is a name as any value is a token; one that
+                        // makes none (a number list such as ",") is the file's.
+                        std::string error;
+                        if (create_token(text.substr(begin, end - begin).c_str(), error) == nullptr) {
+                            dcalc_read_failed(source_of(*this, m_roots[root]), 0,
+                                              error + ": " + std::string(name_text) + " list of " +
+                                                  group_label(child.m_value) + " in " + group_label(parents[p]));
+                        }
+                    }
+                    if (end >= text.size()) break;
+                    begin = end + 1;
+                }
+            }
+        }
+    }
     std::unordered_set<const DCALC_LIBERTY_LEAF_STRING*> done;
     std::size_t root = 0;
     for (std::size_t p = 0; p < parents.size(); ++p) {
@@ -226,7 +264,8 @@ bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name) {
             for (;;) {
                 const std::size_t end = std::min(text.find(' ', begin), text.size());
                 if (end > begin) {
-                    count_expanded_groups(1, m_roots[root], parent, child.m_value);
+                    count_expanded_groups(m_expanded_groups, 1, m_roots[root], parent, child.m_value);
+                    // Every part makes a token: the count above tried each.
                     std::vector<DCALC_LIBERTY_KEY_VALUE> key_values{
                         {key, create_token(text.substr(begin, end - begin).c_str())}};
                     for (const DCALC_LIBERTY_KEY_VALUE& kv : child.m_value->m_key_values)
@@ -308,6 +347,31 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
     const DCALC_LIBERTY_TOKEN* related_pin = find_token("related_pin");
     DCALC_LIBERTY_BIT_RANGE range;
     std::size_t next = 0;
+    auto bits = [](const DCALC_LIBERTY_BIT_RANGE& r) {
+        return static_cast<std::size_t>(std::max(r.m_first, r.m_last) - std::min(r.m_first, r.m_last)) + 1;
+    };
+    auto expandable = [&](const DCALC_LIBERTY_KEY_VALUE& a) {
+        return a.m_key != nullptr && (a.m_key == pin || a.m_key == related_pin) &&
+               dcalc_liberty_find_bit_range(a.m_value->get_string(), 0, range, next) &&
+               dcalc_liberty_bit_range_fits(range) && dcalc_liberty_bit_range_error(range).empty();
+    };
+    // The bits of every range, counted before a group is made (a pass that
+    // the list repeats is counted as it goes).
+    done.clear();
+    {
+        std::size_t planned = m_expanded_groups;
+        std::size_t root = 0;
+        for (std::size_t p = 0; p < blast_parents.size(); ++p) {
+            while (p >= root_ends[root]) ++root;
+            if (!done.insert(blast_parents[p]).second) continue;
+            for (const DCALC_LIBERTY_KEY_CHILD& child : blast_parents[p]->m_children) {
+                if (child.m_key == nullptr || child.m_value == nullptr) continue;
+                for (const DCALC_LIBERTY_KEY_VALUE& a : child.m_value->m_key_values)
+                    if (expandable(a))
+                        count_expanded_groups(planned, bits(range), m_roots[root], blast_parents[p], child.m_value);
+            }
+        }
+    }
     done.clear();
     std::size_t root = 0;
     for (std::size_t p = 0; p < blast_parents.size(); ++p) {
@@ -321,17 +385,11 @@ bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
             const DCALC_LIBERTY_LEAF_STRING* group = child.m_value;
             int ranges = 0;
             for (const DCALC_LIBERTY_KEY_VALUE& a : group->m_key_values) {
-                if (a.m_key == nullptr || (a.m_key != pin && a.m_key != related_pin)) continue;
-                // The scan refused the ranges that cannot be expanded; one it
-                // did not meet here is left as written.
-                if (!dcalc_liberty_find_bit_range(a.m_value->get_string(), 0, range, next) ||
-                    !dcalc_liberty_bit_range_fits(range) || !dcalc_liberty_bit_range_error(range).empty())
-                    continue;
+                // The scan refused the ranges too wide to expand; one it did not
+                // meet here is left as written, as is one beyond 32 bits.
+                if (!expandable(a)) continue;
                 ++ranges;
-                count_expanded_groups(static_cast<std::size_t>(std::max(range.m_first, range.m_last) -
-                                                               std::min(range.m_first, range.m_last)) +
-                                          1,
-                                      m_roots[root], parent, group);
+                count_expanded_groups(m_expanded_groups, bits(range), m_roots[root], parent, group);
                 const std::string word(range.m_word);
                 for (std::int64_t i = std::min(range.m_first, range.m_last); i <= std::max(range.m_first, range.m_last);
                      ++i) {
