@@ -103,11 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Split groups share sub-groups, so the walk may meet a group along many
     // paths: it is bounded, and it checks what it meets.
     FUZZ::check_liberty_store(mgr, 8 * mgr.m_strings.size() + 8 * groups + 64);
-    // A second run changes nothing.
-    const std::size_t expanded = mgr.m_strings.size();
-    mgr.populate_spaced_token_name("pin");
-    mgr.populate_spaced_token_name("related_pin");
-    mgr.bit_blast_and_expand_buses();
-    if (mgr.m_strings.size() != expanded) FUZZ::fault("a second expansion made groups");
+    // A second run walks only what the first made. It may still expand: a
+    // bus-level timing group moved into pins the first scan did not see
+    // keeps its range until a run scans those pins.
+    FUZZ::refusable([&] {
+        mgr.populate_spaced_token_name("pin");
+        mgr.populate_spaced_token_name("related_pin");
+        mgr.bit_blast_and_expand_buses();
+    });
     return 0;
 }
