@@ -471,6 +471,12 @@ void write_liberty_seeds() {
         std::string("library (m) {\r\n cell (ram) {\r\n  bus (d) { bus_type : b8 ;\r\n"
                     "   pin (\"d[0]\") { direction : input }\r\n  }\r\n  pin (clk) { direction : input }\r\n"
                     " }\r\n}\r\n"));
+    put("liberty", "buses.lib",
+        std::string("library (b) {\n  cell (ram) {\n"
+                    "    pin (\"A B\") { direction : input ; timing () { related_pin : \"CK EN\" ; } }\n"
+                    "    bus (D) { bus_type : d4 ; timing () { related_pin : \"A[1:0]\" ; }\n"
+                    "      pin (\"D[3:0]\") { direction : output ; capacitance : 0.1 ;\n"
+                    "        timing () { related_pin : \"x_Q[0:1] CK\" ; } } }\n  }\n}\n"));
     put("stored_text", "references.txt",
         std::string("# a netlist\n{_KEY_=top}{u1={inv}}{u2={inv}}\n{_KEY_=inv}{cell=INV1}{pin={A}}\n"
                     "{_KEY_=A}{direction=input}\n{design={top}}\n"));

@@ -17,6 +17,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 namespace {
@@ -49,7 +50,7 @@ const DCALC_BUILDER_SETTINGS s_builder_settings = read_builder_settings();
 
 // The single text value of an attribute found through the walk.
 std::string attribute_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return keys[name].get_only_leaf().m_value->get_string();
+    return keys.value(name)->get_string();
 }
 
 // The name of the library the walk stands in; every scaler requires one.
@@ -93,9 +94,17 @@ void DCALC_TIMING_NETLIST_LIB_DB::set_family(const char* family_name) {
 bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
     std::printf("Loading data from \"%s\"\n", file_name);
     if (m_bit_blasted) builder_error("Liberty files must be loaded before verilog", __LINE__);
+    static const char* const syntax_rule = "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC";
     DCALC_LIBERTY_PARSER parser;
-    const bool ok = parser.parse_lib_file(m_liberty_db, file_name, m_wyvernel_family);
-    set_di_rule_status(ok, "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC", false);
+    bool ok = false;
+    try {
+        ok = parser.parse_lib_file(m_liberty_db, file_name, m_wyvernel_family);
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        // The reader kept nothing of the file and posted why; the command fails.
+        set_di_rule_status(false, syntax_rule, false);
+        throw;
+    }
+    set_di_rule_status(ok, syntax_rule, false);
     return ok;
 }
 
@@ -132,7 +141,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
         if (!has_temperature) {
             builder_error(ZOLTRA::fmt_sprintf("Temperature attribute does not exist in %s", library.c_str()), __LINE__);
         }
-        const int temperature = static_cast<int>(group->get_leaf("temperature")->get_float_value(0));
+        const int temperature = static_cast<int>(keys.float_value("temperature", 0));
         if (!found) {
             found = true;
             m_liberty_temperature = temperature;
@@ -228,9 +237,9 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBER
             builder_error(ZOLTRA::fmt_sprintf("%s does not exist in the library %s", name, library.c_str()), __LINE__);
         }
     }
-    const float derate = keys["slew_derate_from_library"].get_float_value(0);
-    const float lower = keys["slew_lower_threshold_pct_rise"].get_float_value(0);
-    const float upper = keys["slew_upper_threshold_pct_rise"].get_float_value(0);
+    const float derate = keys.float_value("slew_derate_from_library", 0);
+    const float lower = keys.float_value("slew_lower_threshold_pct_rise", 0);
+    const float upper = keys.float_value("slew_upper_threshold_pct_rise", 0);
     if (float_is_zero(derate)) builder_error("gen_compare_floats(slew_derate_from_library, 0.0)", __LINE__);
     const float span = upper - lower;
     if (float_is_zero(static_cast<double>(span))) {

@@ -106,9 +106,17 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
         if (!keys.exists(name)) pin_cap_error("No matching string value was found", __LINE__);
         return keys[name];
     };
-    auto text = [&](const char* name) -> std::string { return leaf(name).get_only_leaf().m_value->get_string(); };
+    auto text = [&](const char* name) -> std::string {
+        leaf(name);
+        return keys.value(name)->get_string();
+    };
     // The capacitance attributes scaled to pF (the ranges' second number too).
-    auto value = [&](const char* name, int index = 0) -> double { return leaf(name).get_float_value(index) * s; };
+    // A value that holds no such number is the read error naming the file and
+    // the group path.
+    auto value = [&](const char* name, int index = 0) -> double {
+        leaf(name);
+        return keys.float_value(name, index) * s;
+    };
 
     const std::string cell = text("cell");
     if (m_timing_modules->is_unused_liberty_cell(cell)) return;

@@ -43,13 +43,15 @@ const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys,
 }
 
 std::string value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return leaf_of(keys, name).get_only_leaf().m_value->get_string();
+    leaf_of(keys, name);
+    return keys.value(name)->get_string();
 }
 
+// The numbers of an attribute; a value that holds none is the read error
+// naming the file and the group path.
 std::vector<float> floats_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    std::vector<float> numbers;
-    leaf_of(keys, name).get_float_array(numbers);
-    return numbers;
+    leaf_of(keys, name);
+    return keys.float_array(name);
 }
 
 std::string text_of(const DCALC_LIBERTY_LEAF_STRING* leaf) {
@@ -114,9 +116,8 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             const std::string name = get_delay_table_type(keys);
             const std::vector<DCALC_LUT_TEMPLATE>* lut = find_template(lut_template_info, library, name);
             if (lut == nullptr) {
-                internal_error(ZOLTRA::fmt_sprintf("unknown table: library: %s, delay table type: %s", library.c_str(),
-                                                   name.c_str()),
-                               __LINE__);
+                keys.value_failed(ZOLTRA::fmt_sprintf("unknown table: library: %s, delay table type: %s",
+                                                      library.c_str(), name.c_str()));
             }
             template_indices = lut->size();
             if (template_indices == 2) {
@@ -143,11 +144,17 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
         }
         const std::vector<DCALC_LUT_TEMPLATE>* lut = find_template(lut_template_info, library, name);
         if (lut == nullptr) {
-            internal_error(ZOLTRA::fmt_sprintf("unknown 2D table: library: %s, delay table type: %s", library.c_str(),
-                                               name.c_str()),
-                           __LINE__);
+            keys.value_failed(ZOLTRA::fmt_sprintf("unknown 2D table: library: %s, delay table type: %s",
+                                                  library.c_str(), name.c_str()));
         }
         if (lut->size() != 2) internal_error("lut_template_info[library][delay_table_type].size() == 2", __LINE__);
+        // The values must fill the grid of the breakpoints (an axis without
+        // breakpoints is refused below).
+        if (!index1.empty() && !index2.empty() && index1.size() * index2.size() != values.size()) {
+            keys.value_failed(ZOLTRA::fmt_sprintf("a table of %zu by %zu breakpoints holds %zu values", index1.size(),
+                                                  index2.size(), values.size()),
+                              "values");
+        }
         const std::string& v1 = (*lut)[0].m_variable;
         const std::string& v2 = (*lut)[1].m_variable;
         if ((v1 == "total_output_net_capacitance" && v2 == "input_net_transition") ||
@@ -155,10 +162,9 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             swap_variables_for_lut(index1, index2, values);
         } else if (!(v1 == "input_net_transition" && v2 == "total_output_net_capacitance") &&
                    !(v1 == "constrained_pin_transition" && v2 == "related_pin_transition")) {
-            internal_error(ZOLTRA::fmt_sprintf(
-                               "unrecognized variable combination: library: %s, v1: %s, v2: %s, delay table type: %s",
-                               library.c_str(), v1.c_str(), v2.c_str(), name.c_str()),
-                           __LINE__);
+            keys.value_failed(ZOLTRA::fmt_sprintf(
+                "unrecognized variable combination: library: %s, v1: %s, v2: %s, delay table type: %s", library.c_str(),
+                v1.c_str(), v2.c_str(), name.c_str()));
         }
         // An axis without breakpoints has no first row or column to read.
         if (index1.empty() || index2.empty()) internal_error("!index1.empty() && !index2.empty()", __LINE__);
@@ -197,9 +203,8 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
         } else {
             const std::vector<DCALC_LUT_TEMPLATE>* lut = find_template(lut_template_info, library, name);
             if (lut == nullptr) {
-                internal_error(ZOLTRA::fmt_sprintf("unknown 1D table: library: %s, delay table type %s",
-                                                   library.c_str(), name.c_str()),
-                               __LINE__);
+                keys.value_failed(ZOLTRA::fmt_sprintf("unknown 1D table: library: %s, delay table type %s",
+                                                      library.c_str(), name.c_str()));
             }
             if (lut->size() != 1) internal_error("lut_template_info[library][delay_table_type].size() == 1", __LINE__);
             const std::string& v1 = (*lut)[0].m_variable;
@@ -211,9 +216,9 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             } else if (v1 == "total_output_net_capacitance") {
                 on_index_1 = false;
             } else {
-                internal_error(ZOLTRA::fmt_sprintf("unrecognized variable: library: %s, v1: %s, delay table type: %s",
-                                                   library.c_str(), v1.c_str(), name.c_str()),
-                               __LINE__);
+                keys.value_failed(
+                    ZOLTRA::fmt_sprintf("unrecognized variable: library: %s, v1: %s, delay table type: %s",
+                                        library.c_str(), v1.c_str(), name.c_str()));
             }
         }
         if (template_indices != 1) {
@@ -237,15 +242,14 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
     }
 
     if (keys.exists("values")) {
-        float value = keys["values"].get_float_value(0) * value_scaler;
+        float value = keys.float_value("values", 0) * value_scaler;
         if (transition_table) value *= transition_scaler;
         if (negate) value = -value;
         *constant = DCALC_TIMING_DELAY_FLOAT(value);
         return constant;
     }
     if (keys.exists("shifts")) {
-        const DCALC_LIBERTY_LEAF_STRING& shifts = keys["shifts"];
-        *constant = DCALC_TIMING_DELAY_FLOAT(shifts.get_float_value(1) - shifts.get_float_value(0));
+        *constant = DCALC_TIMING_DELAY_FLOAT(keys.float_value("shifts", 1) - keys.float_value("shifts", 0));
         return constant;
     }
     if (keys.exists("default_operating_conditions")) {

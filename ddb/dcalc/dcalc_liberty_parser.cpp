@@ -2,8 +2,11 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -11,9 +14,17 @@
 #include <emmintrin.h>
 #endif
 
+#include <unistd.h>
+#include <zlib.h>
+
+#include <boost/iostreams/device/file_descriptor.hpp>
+#include <boost/iostreams/filter/bzip2.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+
 #include "ddb/dcalc/dcalc_msgs.h"
-#include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/fio_open.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
@@ -31,6 +42,112 @@ const bool s_compare_paths_check = cfg_is_on("dcalc_compare_paths_check", false)
 bool ends_with_bz2(const char* name) {
     const std::string_view text(name);
     return text.size() >= 4 && text.substr(text.size() - 4) == ".bz2";
+}
+
+// The longest line, and the longest word, a Liberty file may hold: the
+// limit of the line readers of outside files. Beyond it the read stops with
+// its error instead of growing a buffer by the file's size.
+constexpr std::size_t MAX_LINE_BYTES = FIO_TEXT_FILE::k_default_max_line_bytes;
+
+// The bytes of an opened Liberty file, decompressed: gzip (zlib passes a
+// plain file through) or, for names ending in ".bz2", bzip2. Owns the
+// descriptor.
+class LIBERTY_SOURCE {
+  public:
+    LIBERTY_SOURCE(int fd, bool bzip2) : m_bzip2(bzip2) {
+        if (bzip2) {
+            m_bzip2_stream.push(boost::iostreams::bzip2_decompressor());
+            m_bzip2_stream.push(boost::iostreams::file_descriptor_source(fd, boost::iostreams::close_handle));
+        } else {
+            m_gz = gzdopen(fd, "rb");
+            if (m_gz == nullptr) ::close(fd);
+        }
+    }
+    ~LIBERTY_SOURCE() {
+        if (m_gz != nullptr) gzclose(m_gz);
+    }
+    LIBERTY_SOURCE(const LIBERTY_SOURCE&) = delete;
+    LIBERTY_SOURCE& operator=(const LIBERTY_SOURCE&) = delete;
+
+    bool opened() const { return m_bzip2 || m_gz != nullptr; }
+    // Up to `size` bytes; 0 at the end of the file or on a read error
+    // (`failed` tells which: a damaged or truncated compressed file).
+    std::size_t read(char* buffer, std::size_t size) {
+        if (m_bzip2) {
+            m_bzip2_stream.read(buffer, static_cast<std::streamsize>(size));
+            const auto n = static_cast<std::size_t>(m_bzip2_stream.gcount());
+            if (n == 0) m_failed = m_bzip2_stream.bad();
+            return n;
+        }
+        std::size_t done = 0;
+        while (done < size && !m_failed) {
+            const auto want = static_cast<unsigned>(std::min<std::size_t>(size - done, std::size_t(1) << 30));
+            const int n = gzread(m_gz, buffer + done, want);
+            if (n <= 0) {
+                int error = Z_OK;
+                gzerror(m_gz, &error);
+                m_failed = n < 0 || error != Z_OK;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return m_failed ? 0 : done;
+    }
+    bool failed() const { return m_failed; }
+
+  private:
+    bool m_bzip2;
+    gzFile m_gz = nullptr;
+    boost::iostreams::filtering_istream m_bzip2_stream;
+    bool m_failed = false;
+};
+
+// A number of a text (the value of a float or float-array token) as the
+// store keeps it: strtod narrowed to float, with what strtod did not take.
+float stored_number(std::string_view element, std::size_t& used) {
+    const std::string text(element);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    used = static_cast<std::size_t>(end - text.c_str());
+    return static_cast<float>(value);
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The capacitance attributes of pins, whose values may not be negative, and
+// the attributes that hold a table's numbers.
+constexpr const char* CAPACITANCE_KEYS[] = {"capacitance", "rise_capacitance", "fall_capacitance",
+                                            "rise_capacitance_range", "fall_capacitance_range"};
+constexpr const char* TABLE_KEYS[] = {"values", "index_1", "index_2", "index_3"};
+// The lengths of those keys and of "pin" and "related_pin", as bits: a key
+// of another length is none of them.
+constexpr std::uint32_t CHECKED_KEY_SIZES = (1u << 3) | (1u << 6) | (1u << 7) | (1u << 11) | (1u << 16) | (1u << 22);
+
+// Why the value of attribute `name` is refused, or "": the first element of
+// its text that is a number out of the float range (1e999, 1e39), a NaN or an
+// infinity, or, for a capacitance, negative. `numeric`: the value is a number
+// token (else only elements that are whole numbers count). Negative delays
+// stay legal.
+std::string number_error(const std::string& name, const DCALC_LIBERTY_TOKEN* value, bool numeric, bool capacitance) {
+    std::string_view rest = value->get_string();
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view element = trimmed(rest.substr(0, comma));
+        std::size_t used = 0;
+        const float v = stored_number(element, used);
+        if (!element.empty() && (numeric || used == element.size())) {
+            if (std::isnan(v)) return name + " value " + std::string(element) + " is not a number";
+            if (!std::isfinite(v)) return name + " value " + std::string(element) + " is out of the float range";
+            if (v < 0.0f && capacitance) return name + " value " + std::string(element) + " is a negative capacitance";
+        }
+        if (comma == std::string_view::npos) return "";
+        rest.remove_prefix(comma + 1);
+    }
 }
 
 // A NUL byte is shown as the two characters "\0", so that it cannot cut the text.
@@ -227,21 +344,41 @@ class LIBERTY_SCANNER {
           m_first_root(mgr.m_roots.size()) {
         m_rules.push_back(&DCALC_LIB_BASE_PARSE_RULES::s_rules);
         m_rule = m_rules.back();
+        // Keys are interned: the checked ones are found by identity.
+        for (const char* name : CAPACITANCE_KEYS) m_capacitance_keys.push_back(mgr.create_token(name));
+        for (const char* name : TABLE_KEYS) m_table_keys.push_back(mgr.create_token(name));
     }
 
     // Scans one block of the file.
-    void scan(const char* data, std::size_t size);
+    [[gnu::noinline]] void scan(const char* data, std::size_t size);
     // Ends the read: the root group of the file joins the manager's roots.
     void finish(bool stream_failed);
 
-    // Posts the read error, frees what the read made and ends in the
-    // internal error of `reason`.
+    // Frees what the read made, posts the read error and throws it
+    // (dcalc_read_failed).
     [[noreturn]] void fail(int line, const std::string& reason);
 
   private:
     void process_operator(PARSE_OP_CHAR_ENUM op);
     void end_word();
     void make_attribute();
+    // Refuses a value the store cannot hold or the build cannot use (see
+    // number_error), and a pin name whose bus range is too wide to expand.
+    // `fresh`: a number token was made for this attribute (a float array met
+    // before is shared, and its numbers were checked then). A value that is
+    // not fresh matters only under a checked key, which most keys are not by
+    // their length alone: those return at once.
+    void check_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh) {
+        const std::size_t n = key->get_string().size();
+        if (fresh || (n < 32 && ((CHECKED_KEY_SIZES >> n) & 1u) != 0)) check_made_value(key, value, fresh);
+    }
+    void check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh);
+    bool is_one_of(const DCALC_LIBERTY_TOKEN* key, const std::vector<const DCALC_LIBERTY_TOKEN*>& keys) const {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
+    [[noreturn]] void fail_long_line(int line) {
+        fail(line, "line longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
+    }
     const DCALC_LIBERTY_TOKEN* token(std::string_view text);
     // The token of an attribute's value: as `token`, but a float array of a
     // text met before in this read is the token made then.
@@ -279,6 +416,8 @@ class LIBERTY_SCANNER {
     std::size_t m_first_string;
     std::size_t m_first_root;
     const DCALC_LIBERTY_TOKEN* m_gs = nullptr;
+    std::vector<const DCALC_LIBERTY_TOKEN*> m_capacitance_keys;
+    std::vector<const DCALC_LIBERTY_TOKEN*> m_table_keys;
 
     // The groups under construction, the file's root group first: the
     // first `m_depth` entries. Entries past them are kept for the next
@@ -310,7 +449,9 @@ class LIBERTY_SCANNER {
     static constexpr unsigned RECENT_BITS = 10;
     std::vector<const DCALC_LIBERTY_TOKEN*> m_recent = std::vector<const DCALC_LIBERTY_TOKEN*>(1u << RECENT_BITS);
 
-    int m_line = 0;  // lines finished before the current one
+    int m_line = 0;                // lines finished before the current one
+    std::size_t m_offset = 0;      // file offset of the block being scanned
+    std::size_t m_line_start = 0;  // file offset of the current line's first byte
     unsigned char m_previous = 0;
     bool m_in_comment = false;
     bool m_slash_in_buffer = false;     // the previous byte was a '/' appended to the buffer
@@ -319,9 +460,8 @@ class LIBERTY_SCANNER {
 };
 
 void LIBERTY_SCANNER::fail(int line, const std::string& reason) {
-    msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, line, reason.c_str()), nullptr);
     m_mgr.truncate_strings(m_first_string, m_first_root);
-    MSG_INTERNAL_ERROR::report(reason, "DCALC", UNIT, __LINE__);
+    dcalc_read_failed(m_file_name, line, reason);
 }
 
 const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::recent_or_made(std::string_view text, DCALC_LIBERTY_TOKEN_TABLE* arrays) {
@@ -342,6 +482,11 @@ const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::value_token(std::string_view text) {
 
 void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
     if (size != 0) m_line_open = data[size - 1] != '\n';
+    // Line numbers stop growing far below the int range (a block adds at
+    // most `size` lines, and blocks are small).
+    constexpr int LINE_CAP = std::numeric_limits<int>::max() / 2;
+    if (m_line > LINE_CAP) m_line = LINE_CAP;
+    const int first_line = m_line + 1;
     // The state that every byte reads, in locals for the block: no call the
     // loop makes reads it, so it stays out of memory around them.
     const DCALC_PARSE_RULES* rule = m_rule;
@@ -430,6 +575,63 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
     m_previous = previous;
     m_in_comment = in_comment;
     m_slash_in_buffer = slash_in_buffer;
+    // The lines of the block: only the one that ends at its first line end
+    // can have begun before it, so its first and last line ends tell every
+    // length; then the line still open, and the word being read, which may
+    // run on across lines and holds at most a block more than the limit when
+    // it is refused.
+    const auto* first_end = static_cast<const char*>(std::memchr(data, '\n', size));
+    if (first_end != nullptr) {
+        const auto* last_end = static_cast<const char*>(::memrchr(data, '\n', size));
+        if (m_offset + static_cast<std::size_t>(first_end - data) - m_line_start > MAX_LINE_BYTES)
+            fail_long_line(first_line);
+        m_line_start = m_offset + static_cast<std::size_t>(last_end - data) + 1;
+    }
+    m_offset += size;
+    if (m_offset - m_line_start > MAX_LINE_BYTES) fail_long_line(m_line + 1);
+    if (m_pending_text.size() - word_start() > MAX_LINE_BYTES)
+        fail(m_line + 1, "token longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
+}
+
+void LIBERTY_SCANNER::check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh) {
+    const int type = value->get_type();
+    // The checked keys by their lengths first: most keys are none of them.
+    const std::size_t key_size = key->get_string().size();
+    if (type == 0) {
+        // A table written with words ("nan", "inf") for numbers.
+        if ((key_size == 6 || key_size == 7) && is_one_of(key, m_table_keys)) {
+            const std::string error = number_error(key->get_string(), value, false, false);
+            if (!error.empty()) fail(m_line + 1, error);
+        }
+        if (m_parser.is_pin_name_key(key) && value->get_string().find('[') != std::string::npos) {
+            const std::string bus = dcalc_liberty_bus_ranges_error(value->get_string());
+            if (!bus.empty()) fail(m_line + 1, bus + ": " + key->get_string() + " " + value->get_string());
+        }
+        return;
+    }
+    // A shared list was checked when it was made, but not as a capacitance.
+    const bool capacitance = (key_size == 11 || key_size == 16 || key_size == 22) && is_one_of(key, m_capacitance_keys);
+    if (!fresh && !capacitance) return;
+    bool finite = true;
+    bool negative = false;
+    if (type == 1) {
+        const float v = value->get_float_value(0);
+        finite = std::isfinite(v);
+        negative = v < 0.0f;
+    } else {
+        // Branch free, so that the loop over a table's values vectorises.
+        unsigned bad = 0;
+        unsigned below = 0;
+        for (const float v : value->get_float_array()) {
+            bad |= static_cast<unsigned>((std::bit_cast<std::uint32_t>(v) & 0x7f800000u) == 0x7f800000u);
+            below |= static_cast<unsigned>(v < 0.0f);
+        }
+        finite = bad == 0;
+        negative = below != 0;
+    }
+    if (finite && !(negative && capacitance)) return;
+    const std::string error = number_error(key->get_string(), value, true, capacitance);
+    if (!error.empty()) fail(m_line + 1, error);
 }
 
 void LIBERTY_SCANNER::end_word() {
@@ -445,8 +647,10 @@ void LIBERTY_SCANNER::make_attribute() {
         group.m_key_values.push_back({token(pending(0)), gs()});
     } else if (n == 2) {
         const DCALC_LIBERTY_TOKEN* key = token(pending(0));
+        const std::size_t numbers = m_mgr.number_token_count();
         const DCALC_LIBERTY_TOKEN* value = value_token(pending(1));
         m_parser.process_key_value_overrides(m_mgr, key, value, m_replace);
+        check_value(key, value, m_mgr.number_token_count() != numbers);
         group.m_key_values.push_back({key, value});
     } else if (n > 2) {
         const DCALC_LIBERTY_TOKEN* key = token(pending(0));
@@ -454,6 +658,7 @@ void LIBERTY_SCANNER::make_attribute() {
         const std::string_view joined =
             std::string_view(m_pending_text).substr(m_pending_ends[0], m_pending_ends[n - 1] - 1 - m_pending_ends[0]);
         std::string error;
+        const std::size_t numbers = m_mgr.number_token_count();
         const DCALC_LIBERTY_TOKEN* value = m_mgr.create_token(joined.data(), joined.size(), error, &m_arrays);
         if (value == nullptr) {
             // Report the word that makes no token, as a reader that made a
@@ -461,6 +666,7 @@ void LIBERTY_SCANNER::make_attribute() {
             for (std::size_t i = 1; i < n; ++i) token(pending(i));
             fail(m_line + 1, error);
         }
+        check_value(key, value, m_mgr.number_token_count() != numbers);
         group.m_key_values.push_back({key, value});
     }
     m_pending_text.clear();
@@ -517,6 +723,7 @@ void LIBERTY_SCANNER::finish(bool stream_failed) {
                         std::to_string(lines) + ", token_buffer=" + buffer());
     const DCALC_LIBERTY_LEAF_STRING& root = m_open[0].m_group;
     m_mgr.m_roots.push_back(m_mgr.create_string(root.m_key_values, root.m_children));
+    m_mgr.set_root_file(m_mgr.m_roots.back(), m_file_name);
 }
 
 }  // namespace
@@ -527,19 +734,24 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
                                           bool replace_path_separators) {
     if (file_name == nullptr) return false;
     const bool bzip2 = ends_with_bz2(file_name);
-    KTL_ZIFSTREAM zin;
-    KTL_BZIP2_IFSTREAM bzin;
+    // Only a regular file is read: a folder, FIFO, device or socket is
+    // refused before a byte is read (a FIFO could block, a device never end).
+    std::string reason;
+    FIO_OPEN_STATUS status = FIO_OPEN_STATUS::OPENED;
+    const int fd = fio_open_regular(file_name, &reason, &status);
     const std::string cannot_open = std::string("can't open file: ") + file_name;
-    if (bzip2) {
-        if (!bzin.open(file_name)) {
-            msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, cannot_open.c_str()), nullptr);
-            MSG_INTERNAL_ERROR::report(cannot_open, "DCALC", UNIT, __LINE__);
-        }
-    } else if (!zin.open(file_name)) {
-        // The result stays false; the read error names the file for the user.
+    if (fd < 0) {
+        // A file that is not there or cannot be opened is the read's false
+        // result (the builder records its syntax rule), after the read error
+        // names it; one that is no regular file, or a missing bzip2 file, is
+        // the read error that fails the command.
+        if (status == FIO_OPEN_STATUS::NOT_REGULAR || bzip2)
+            dcalc_read_failed(file_name, 0, cannot_open + ": " + reason);
         msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, cannot_open.c_str()), nullptr);
         return false;
     }
+    LIBERTY_SOURCE source(fd, bzip2);
+    if (!source.opened()) dcalc_read_failed(file_name, 0, cannot_open);
 
     m_bcm_attribute_info = mgr.create_token("bcm_attribute_info");
     m_mode = mgr.create_token("mode");
@@ -554,21 +766,11 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
     // stands in the peak memory of the read.
     constexpr std::size_t BLOCK = 1u << 18;
     const std::unique_ptr<char[]> block(new char[BLOCK]);
-    bool failed = false;
     for (;;) {
-        std::size_t n = 0;
-        if (bzip2) {
-            bzin.stream().read(block.get(), BLOCK);
-            n = static_cast<std::size_t>(bzin.stream().gcount());
-        } else {
-            n = zin.read(block.get(), BLOCK);
-        }
-        if (n == 0) {
-            failed = bzip2 ? bzin.stream().bad() : zin.failed();
-            break;
-        }
+        const std::size_t n = source.read(block.get(), BLOCK);
+        if (n == 0) break;
         scanner.scan(block.get(), n);
     }
-    scanner.finish(failed);
+    scanner.finish(source.failed());
     return true;
 }

@@ -22,11 +22,17 @@
 // Blanks outside quotes are dropped (‹a b› is the word ‹ab›), "/*...*/"
 // comments are removed everywhere, a backslash is dropped everywhere.
 //
-// Failures: a file the stream cannot open gives false and nothing else; every
-// other failure (a byte not allowed where it stands, unbalanced braces, a bad
-// number list, a damaged compressed file) posts MSG_DCALC::E::READ_FAILED
-// with the file, the 1-based line and the reason, then is the internal error
-// of that reason; the groups the failed read made are freed first.
+// Failures: a file that is missing or cannot be opened gives false, after
+// the read error names it. Every other failure is the read error of
+// dcalc_read_failed: MSG_DCALC::E::READ_FAILED with the file, the 1-based
+// line and the reason, then MSG_READ_ERROR_EXCEPTION with the same text, which
+// fails the command that read and not the process; the groups the failed
+// read made are freed first. Refused: a path that is no regular file (a
+// folder, FIFO, device or socket: at once, line 0), a missing ".bz2" file, a
+// byte not allowed where it stands, unbalanced braces, a bad number list, a
+// line or word longer than 1 MiB, a number out of the float range or a NaN or
+// infinity in a table, a negative capacitance, a pin name whose bus range
+// spans more than 2^20 bits, a damaged or truncated compressed file.
 #pragma once
 
 #include <bitset>
@@ -135,6 +141,10 @@ class DCALC_LIBERTY_PARSER {
     // attribute settings, pin names); `value` may become another token.
     void process_key_value_overrides(DCALC_LIBERTY_DB_MGR& mgr, const DCALC_LIBERTY_TOKEN* key,
                                      const DCALC_LIBERTY_TOKEN*& value, bool replace_path_separators);
+
+    // Whether `key` names pins that the bus expansion reads ("pin",
+    // "related_pin"); set during a read.
+    bool is_pin_name_key(const DCALC_LIBERTY_TOKEN* key) const { return key == m_pin || key == m_related_pin; }
 
   private:
     const DCALC_LIBERTY_TOKEN* m_bcm_attribute_info = nullptr;

@@ -13,6 +13,7 @@
 #include <new>
 #include <string_view>
 
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -676,18 +677,30 @@ const DCALC_LIBERTY_LEAF_STRING* DCALC_LIBERTY_LEAF_STRING::get_leaf(const char*
     return &entries[name];
 }
 
-DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
-    if (m_key_values.empty()) internal_error("No matching string value was found", __LINE__);
+bool DCALC_LIBERTY_LEAF_STRING::find_only_leaf(DCALC_LIBERTY_KEY_VALUE& out, std::string& error) const {
+    if (m_key_values.empty()) {
+        error = "No matching string value was found";
+        return false;
+    }
     const DCALC_LIBERTY_KEY_VALUE& first = m_key_values.front();
     for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
         if (same_text(kv.m_value, first.m_value)) continue;
         if (kv.m_value->get_type() == 1 && first.m_value->get_type() == 1 &&
-            compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0)
-            internal_error("Found multiple string values: " + first.m_value->get_string() + " " +
-                               kv.m_value->get_string() + " for key: " + first.m_key->get_string(),
-                           __LINE__);
+            compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0) {
+            error = "Found multiple string values: " + first.m_value->get_string() + " " + kv.m_value->get_string() +
+                    " for key: " + first.m_key->get_string();
+            return false;
+        }
     }
-    return first;
+    out = first;
+    return true;
+}
+
+DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
+    DCALC_LIBERTY_KEY_VALUE only;
+    std::string error;
+    if (!find_only_leaf(only, error)) internal_error(error, __LINE__);
+    return only;
 }
 
 float DCALC_LIBERTY_LEAF_STRING::get_float_value(int index) const {
@@ -897,4 +910,100 @@ const DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_DFS_ITERATOR::operator[](const ch
         if (group != nullptr && group->leaf_exists(name)) return *group->get_leaf(name);
     }
     return *m_mgr->m_roots[m_root]->get_leaf(name);
+}
+
+// ---------------------------------------------------------------- files and places of values
+
+void DCALC_LIBERTY_DB_MGR::set_root_file(const DCALC_LIBERTY_LEAF_STRING* root, const std::string& file) {
+    for (auto& [known, name] : m_root_files) {
+        if (known == root) {
+            name = file;
+            return;
+        }
+    }
+    m_root_files.emplace_back(root, file);
+}
+
+const char* DCALC_LIBERTY_DB_MGR::root_file(const DCALC_LIBERTY_LEAF_STRING* root) const {
+    for (const auto& [known, name] : m_root_files)
+        if (known == root) return name.c_str();
+    return "";
+}
+
+const char* DCALC_LIBERTY_DFS_ITERATOR::file() const {
+    return at_end() ? "" : m_mgr->root_file(m_mgr->m_roots[m_root]);
+}
+
+namespace {
+
+// The single value of attribute `name` of `group` as text, or "".
+std::string header_text(const DCALC_LIBERTY_LEAF_STRING* group, const char* name) {
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values)
+        if (kv.m_key != nullptr && kv.m_value != nullptr && kv.m_key->get_string() == name)
+            return kv.m_value->get_string();
+    return "";
+}
+
+}  // namespace
+
+std::string DCALC_LIBERTY_DFS_ITERATOR::group_path(const char* name) const {
+    std::size_t levels = m_stack.size();
+    if (name != nullptr) {
+        while (levels > 0) {
+            const auto& [parent, position] = m_stack[levels - 1];
+            const DCALC_LIBERTY_LEAF_STRING* group = parent->m_children[position].m_value;
+            if (group != nullptr && group->leaf_exists(name)) break;
+            --levels;
+        }
+    }
+    std::string path;
+    for (std::size_t level = 0; level < levels; ++level) {
+        const auto& [parent, position] = m_stack[level];
+        const DCALC_LIBERTY_KEY_CHILD& entry = parent->m_children[position];
+        if (entry.m_key == nullptr || entry.m_value == nullptr) continue;
+        const std::string& key = entry.m_key->get_string();
+        std::string label = header_text(entry.m_value, key == "timing" ? "related_pin" : key.c_str());
+        if (label == "GS") label.clear();
+        if (!path.empty()) path += " / ";
+        path += label.empty() ? key : key + " (" + label + ")";
+    }
+    return path.empty() ? std::string("the file's top level") : path;
+}
+
+void DCALC_LIBERTY_DFS_ITERATOR::value_failed(const std::string& reason, const char* name) const {
+    std::string text = reason;
+    text += name != nullptr ? std::string(": ") + name + " of " : std::string(": in ");
+    text += group_path(name);
+    const char* source = file();
+    dcalc_read_failed(source[0] != '\0' ? source : "Liberty data", 0, text);
+}
+
+const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_DFS_ITERATOR::value(const char* name) const {
+    const DCALC_LIBERTY_LEAF_STRING& entry = (*this)[name];
+    // An attribute not in scope stays the tree's internal error: the
+    // builder's presence checks come first (and only a bypassed check lets a
+    // read get here).
+    if (entry.m_key_values.empty()) return entry.get_only_leaf().m_value;
+    DCALC_LIBERTY_KEY_VALUE only;
+    std::string error;
+    if (!entry.find_only_leaf(only, error)) value_failed(error, name);
+    return only.m_value;
+}
+
+float DCALC_LIBERTY_DFS_ITERATOR::float_value(const char* name, int index) const {
+    const DCALC_LIBERTY_TOKEN* value = this->value(name);
+    const int type = value->get_type();
+    if ((type == 1 && index == 0) ||
+        (type == 2 && index >= 0 && static_cast<std::size_t>(index) < value->get_float_array().size()))
+        return value->get_float_value(index);
+    value_failed("Error trying to convert string " + value->get_string() + " to a float", name);
+}
+
+std::vector<float> DCALC_LIBERTY_DFS_ITERATOR::float_array(const char* name) const {
+    const DCALC_LIBERTY_TOKEN* value = this->value(name);
+    std::vector<float> numbers;
+    if (value->get_type() == 0)
+        value_failed("Error trying to convert string " + value->get_string() + " to a float array", name);
+    value->get_float_array(numbers);
+    return numbers;
 }

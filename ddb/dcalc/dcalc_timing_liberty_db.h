@@ -31,7 +31,11 @@
 //   in which an elaborated Verilog netlist reaches the store.
 //
 // Failures are internal errors (module "DCALC"): a numeric accessor on a text
-// token, a missing or conflicting single value, malformed stored text.
+// token, a missing or conflicting single value, malformed stored text. The
+// iterator's value reads (`float_value`, `float_array`) and the bus expansion
+// refuse what a Liberty file wrote instead: the read error names the file and
+// the group path of the value (the tree keeps no lines) and fails the build
+// step that read it, as a reader's failure does (dcalc_read_failed).
 // Nothing is locked: a store is filled and queried by one thread at a time.
 //
 //     DCALC_LIBERTY_DB_MGR mgr;
@@ -60,6 +64,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <string_view>
 
 #include "ddb/dcalc/dcalc_block_chain.h"
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
@@ -183,6 +189,7 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     void prefetch(std::uint64_t hash) const {
         if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(hash)]);
     }
+
   private:
     struct SLOT {
         std::uint64_t m_hash = 0;
@@ -271,6 +278,9 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     void prefetch_text_token(std::uint64_t table_hash) const { m_token_hash.prefetch(table_hash); }
     // The interned text token of `text`, or null; never creates one.
     const DCALC_LIBERTY_TOKEN* find_token(const char* text) const;
+    // How many float and float-array tokens the collection made (a reader
+    // tells a new number token from one it shares by the count).
+    std::size_t number_token_count() const { return m_number_tokens.size(); }
     // The token of '{', '}' or '=' (null for every other byte).
     const DCALC_LIBERTY_TOKEN* get_op_token(unsigned char c) const { return m_op_tokens[c]; }
 
@@ -566,6 +576,9 @@ class DCALC_LIBERTY_LEAF_STRING {
     // On an entry from `get_leaf`: its single value (several equal or text
     // values give the first; differing numbers are an internal error).
     DCALC_LIBERTY_KEY_VALUE get_only_leaf() const;
+    // As `get_only_leaf`, but a failure gives false and the internal error's
+    // text in `error` (for callers that report it with the value's place).
+    bool find_only_leaf(DCALC_LIBERTY_KEY_VALUE& out, std::string& error) const;
     float get_float_value(int index) const;
     bool get_float_array(std::vector<float>& out) const;
     // Appends "{key=value}" for every attribute in order.
@@ -756,9 +769,52 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
                                                 std::vector<DCALC_LIBERTY_LEAF_STRING*>& blast_parents,
                                                 std::vector<DCALC_LIBERTY_LEAF_STRING*>& timing_buses);
 
+    // The file a root group was read from (the Liberty reader records it);
+    // "" for a root of stored text or one not recorded.
+    void set_root_file(const DCALC_LIBERTY_LEAF_STRING* root, const std::string& file);
+    const char* root_file(const DCALC_LIBERTY_LEAF_STRING* root) const;
+
   private:
     bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);
+    // Adds `groups` groups of the expansions to `counter` (the groups made,
+    // or those planned), for `group` under `parent` of `root`; past
+    // DCALC_LIBERTY_MAX_EXPANDED_GROUPS in all, the read error of the root's file.
+    void count_expanded_groups(std::size_t& counter, std::size_t groups, const DCALC_LIBERTY_LEAF_STRING* root,
+                               const DCALC_LIBERTY_LEAF_STRING* parent, const DCALC_LIBERTY_LEAF_STRING* group) const;
+
+    std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::string>> m_root_files;
+    std::size_t m_expanded_groups = 0;
 };
+
+// Bus bit ranges in pin names, ‹D[7:0]›: a word of letters, digits and '_'
+// just before "[", then two decimal bounds. A range spans at most
+// DCALC_LIBERTY_MAX_BUS_BITS bits, as a Verilog bus does: the expansion makes
+// one group per bit, so a wider one is refused before anything is made.
+constexpr std::int64_t DCALC_LIBERTY_MAX_BUS_BITS = std::int64_t(1) << 20;
+// The most groups the spaced-name splits and the bus expansion of one
+// manager make in all: split groups share their sub-groups, so a list of n
+// names over a timing group whose related pin spans w bits makes n * w
+// groups, more than the file's size can bound.
+constexpr std::size_t DCALC_LIBERTY_MAX_EXPANDED_GROUPS = std::size_t(1) << 22;
+struct DCALC_LIBERTY_BIT_RANGE {
+    std::string_view m_text;  // the whole range, word to "]"
+    std::string_view m_word;
+    std::int64_t m_first = 0;  // both bounds, each saturated at INT64_MAX
+    std::int64_t m_last = 0;
+};
+// The first range of `text` at or after `from` (as the regular expression
+// "(\w+)\[(\d+):(\d+)\]" finds it, in one linear pass); false without one.
+// `next` is where a search for the next one starts.
+bool dcalc_liberty_find_bit_range(std::string_view text, std::size_t from, DCALC_LIBERTY_BIT_RANGE& range,
+                                  std::size_t& next);
+// Whether both bounds fit a 32-bit signed integer; a range that does not is
+// left as written by the expansion.
+bool dcalc_liberty_bit_range_fits(const DCALC_LIBERTY_BIT_RANGE& range);
+// Why a range whose bounds fit is refused (it spans more than
+// DCALC_LIBERTY_MAX_BUS_BITS bits); "" when it is not.
+std::string dcalc_liberty_bit_range_error(const DCALC_LIBERTY_BIT_RANGE& range);
+// The error of the first range of `text` that is refused, or "".
+std::string dcalc_liberty_bus_ranges_error(std::string_view text);
 
 // A depth-first, pre-order position in the tree of a manager.
 class DCALC_LIBERTY_DFS_ITERATOR {
@@ -779,6 +835,29 @@ class DCALC_LIBERTY_DFS_ITERATOR {
     // The lookup entry of the innermost group that has the attribute, else
     // the root group's `get_leaf`.
     const DCALC_LIBERTY_LEAF_STRING& operator[](const char* name) const;
+
+    // The single value of the attribute in scope (as `get_only_leaf` of
+    // `operator[]`, whose internal error an absent one stays); values that
+    // conflict are the read error naming the file and the group path.
+    const DCALC_LIBERTY_TOKEN* value(const char* name) const;
+    // The numbers of the attribute in scope: number `index` of its single
+    // value, or all of them. A value that holds no such number (a text, an
+    // index past the list) is the read error naming the file and the group
+    // path of the value, with the token's own conversion text.
+    float float_value(const char* name, int index) const;
+    std::vector<float> float_array(const char* name) const;
+
+    // The Liberty file of the root walked ("" when none is recorded).
+    const char* file() const;
+    // The groups from the file's top-level group down to the current one
+    // (only down to the innermost one holding attribute `name`, when given
+    // and in scope): "library (l) / cell (INV1) / pin (Y) / timing (A)". A
+    // group shows its name; a timing group its related pin.
+    std::string group_path(const char* name = nullptr) const;
+    // Posts the read error of a value of attribute `name` (may be null) in
+    // scope: the file, line 0 and `reason` followed by the group path; throws
+    // MSG_READ_ERROR_EXCEPTION (dcalc_read_failed).
+    [[noreturn]] void value_failed(const std::string& reason, const char* name = nullptr) const;
 
   private:
     std::vector<std::pair<const DCALC_LIBERTY_LEAF_STRING*, std::size_t>> m_stack;

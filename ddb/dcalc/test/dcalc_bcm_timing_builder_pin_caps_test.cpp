@@ -48,10 +48,13 @@ struct PIN_CAP_FIXTURE : DCALC_BCM_LIBERTY_FIXTURE {
         const DCALC_TIMING_DATA<float>& c = arcs().m_moded_cap_data.at(static_cast<std::size_t>(slot));
         return {c[0], c[1], c[2], c[3]};
     }
-    // build_pin_caps; its internal error, or "".
+    // build_pin_caps; its internal error or its read error, or "".
     std::string build() {
-        std::string error = dcalc_test_internal_error([&] { EXPECT_TRUE(m_builder->build_pin_caps()); });
-        return error == "<no internal error>" ? "" : error;
+        std::string read;
+        const std::string error = dcalc_test_internal_error(
+            [&] { read = dcalc_test_read_error([&] { EXPECT_TRUE(m_builder->build_pin_caps()); }); });
+        if (error != "<no internal error>") return error;
+        return read == "<no read error>" ? "" : read;
     }
 };
 
@@ -108,12 +111,25 @@ TEST(DcalcBuilderPinCaps, StoredCapacitanceAndChecksPerAttributeForm) {
          {}},
         // No capacitance and no range: the pin is passed over.
         {"rise_capacitance : 0.002 ; fall_capacitance : 0.003 ;", "", {}},
+        // A value that holds no such number is the read error of the file (%F)
+        // with the group path of the value.
+        {"capacitance : small ;",
+         "Cannot read %F at line 0: Error trying to convert string small to a float: capacitance of library (lib1) / "
+         "cell (INV) / pin (A)",
+         {}},
+        {"rise_capacitance_range (0.001) ; fall_capacitance_range (0.002, 0.003) ;",
+         "Cannot read %F at line 0: Error trying to convert string 0.001 to a float: rise_capacitance_range of "
+         "library (lib1) / cell (INV) / pin (A)",
+         {}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.body);
         PIN_CAP_FIXTURE f;
         f.read_liberty(library_text("      " + c.body + "\n", c.unit));
-        EXPECT_EQ(f.build(), c.error);
+        std::string error = c.error;
+        if (const std::size_t at = error.find("%F"); at != std::string::npos)
+            error.replace(at, 2, f.m_dir.at("lib0.lib"));
+        EXPECT_EQ(f.build(), error);
         if (c.error.empty()) expect_caps(f.stored(), c.stored);
     }
     // The rules of one failing and one passing case.

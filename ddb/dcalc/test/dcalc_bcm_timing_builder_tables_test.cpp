@@ -201,6 +201,7 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
       cell (bumpy_2) { pin (Y) { timing () { cell_rise (t_2d) { index_1 ("0.1, 0.2"); index_2 ("2, 1"); values ("1, 2", "3, 4"); } } } }
       cell (bumpy_1d) { pin (Y) { timing () { cell_rise (f_itrans) { index_1 ("0.1, 0.3, 0.2"); values ("1, 2, 3"); } } } }
       cell (empty) { pin (Y) { timing () { cell_rise (t_2d) { } } } }
+      cell (text_values) { pin (Y) { timing () { cell_rise (t_2d) { index_1 ("0.1, 0.2"); index_2 ("1, 2"); values ("1, x"); } } } }
     )"));
     // Outside any library: no library to find templates in, and no table.
     fixture.read_liberty(
@@ -215,22 +216,53 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
         fixture.walk_to(cell, "cell_rise").current_group()->get_string(text);
         return text;
     };
+    // What the file wrote (a table that does not fill its grid, a template
+    // the library lacks or whose variables make no table, a text for numbers)
+    // is the read error naming the file and the group path; the other
+    // refusals stay the builder's internal errors.
+    const std::string file = fixture.m_dir.at("lib0.lib");
+    struct READ_CASE {
+        const char* cell;
+        const char* table;      // the template the table names
+        const char* attribute;  // the attribute at fault (null: the table group)
+        std::string reason;
+    };
+    for (const READ_CASE& c : {
+             READ_CASE{"three_d", "t_2d", "values", "a table of 2 by 2 breakpoints holds 8 values"},
+             READ_CASE{"unknown_2d", "t_none", nullptr, "unknown 2D table: library: lib1, delay table type: t_none"},
+             READ_CASE{"unknown_1d", "t_none", nullptr, "unknown 1D table: library: lib1, delay table type t_none"},
+             READ_CASE{"unknown_values", "t_none", nullptr, "unknown table: library: lib1, delay table type: t_none"},
+             READ_CASE{"odd_pair", "t_odd", nullptr,
+                       "unrecognized variable combination: library: lib1, v1: input_net_transition, v2: "
+                       "input_net_transition, delay table type: t_odd"},
+             READ_CASE{"odd_1d", "t_odd_1d", nullptr,
+                       "unrecognized variable: library: lib1, v1: voltage, delay table type: t_odd_1d"},
+             READ_CASE{"text_values", "t_2d", "values", "Error trying to convert string 1, x to a float array"},
+         }) {
+        const std::string error =
+            "Cannot read " + file + " at line 0: " + c.reason +
+            (c.attribute != nullptr ? std::string(": ") + c.attribute + " of " : std::string(": in ")) +
+            "library (lib1) / cell (" + c.cell + ") / pin (Y) / timing / cell_rise (" + c.table + ")";
+        const char* const cell = c.cell;
+        SCOPED_TRACE(cell);
+        const DCALC_LIBERTY_DFS_ITERATOR keys = fixture.walk_to(cell, "cell_rise");
+        DCALC_TIMING_DELAY_LIB_ARRAY table;
+        DCALC_TIMING_DELAY_FLOAT constant;
+        EXPECT_EQ(dcalc_test_read_error([&] {
+                      fixture.m_builder->build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table,
+                                                          &constant, DCALC_TIMING_TYPE_COMBINATIONAL, false, false,
+                                                          false);
+                  }),
+                  error);
+    }
     struct CASE {
         const char* cell;
         std::string error;
     };
     for (const CASE& c : {
              CASE{"single", "values.size() != 1"},
-             CASE{"three_d", "index1.size() * index2.size() == values.size()"},
-             CASE{"unknown_2d", "unknown 2D table: library: lib1, delay table type: t_none"},
-             CASE{"unknown_1d", "unknown 1D table: library: lib1, delay table type t_none"},
-             CASE{"unknown_values", "unknown table: library: lib1, delay table type: t_none"},
              CASE{"wrong_size_2d", "lut_template_info[library][delay_table_type].size() == 2"},
              CASE{"wrong_size_1d", "lut_template_info[library][delay_table_type].size() == 1"},
-             CASE{"odd_pair",
-                  "unrecognized variable combination: library: lib1, v1: input_net_transition, v2: "
-                  "input_net_transition, delay table type: t_odd"},
-             CASE{"odd_1d", "unrecognized variable: library: lib1, v1: voltage, delay table type: t_odd_1d"},
              CASE{"empty_axis", "!index1.empty() && !index2.empty()"},
              CASE{"bumpy", "index1 is not monotonic in the following LUT keys:\n" + text_of("bumpy") + "\n"},
              CASE{"bumpy_2", "index2 is not monotonic in the following LUT keys:\n" + text_of("bumpy_2") + "\n"},

@@ -101,6 +101,35 @@ TEST_F(DcalcLibertyBus, SplitGroupsShareSubGroups) {
     EXPECT_EQ(cell.m_children[1].m_value->m_children[0].m_value, cell.m_children[2].m_value->m_children[0].m_value);
 }
 
+// What the expansions cannot make from a file is the read error naming it
+// and the group (the tree keeps no lines): a part of a name list that is no
+// name, a pin named twice with different numbers, more groups in all than
+// the expansions may make (counted before any is made).
+TEST_F(DcalcLibertyBus, RefusalsNameTheFileAndTheGroup) {
+    std::string wide;
+    for (int i = 0; i < 5; ++i) wide += "pin (\"D" + std::to_string(i) + "[1048575:0]\") { }\n";
+    struct CASE {
+        std::string body;
+        std::string error;
+    } const cases[] = {
+        {"pin (\"A ,\") { }",
+         "float array \",\" contains characters that are not floats: pin list of pin (A ,) in cell (C)"},
+        {"pin (1) { pin : 2 ; }", "Found multiple string values: 1 2 for key: pin: pin (1) in cell (C)"},
+        {wide,
+         "expanding pin name lists and bus ranges makes more than 4194304 groups: pin (D4[1048575:0]) in cell (C)"},
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        DCALC_LIBERTY_PARSER parser;
+        const std::string path = m_dir.write("r.lib", "cell (C) {\n" + c.body + "\n}\n");
+        ASSERT_TRUE(parser.parse_lib_file(mgr, path.c_str(), false));
+        const std::size_t groups = mgr.m_strings.size();
+        EXPECT_EQ(dcalc_test_read_error([&] { blast(mgr); }), "Cannot read " + path + " at line 0: " + c.error)
+            << c.body;
+        EXPECT_EQ(mgr.m_strings.size(), groups) << c.body;
+    }
+}
+
 // Roots read after a run are handled by the next run; earlier ones stay.
 TEST_F(DcalcLibertyBus, LaterRootsAreHandledByTheNextRun) {
     const std::string first = run("pin (\"A B\") { }").first;

@@ -8,10 +8,13 @@
 #include <boost/iostreams/filtering_stream.hpp>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/fio_text_file.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -170,12 +173,33 @@ TEST_F(DcalcLibertyParser, EqualNumberListsShareOneToken) {
     EXPECT_NE(mgr.m_roots[1]->m_children[0].m_value->get_leaf("v")->get_only_leaf().m_value, value(0, "v"));
 }
 
-TEST_F(DcalcLibertyParser, RefusalsNameTheByteAndTheLine) {
+// Every refusal of the reader, in one table: bytes not allowed where they
+// stand, unbalanced braces, bad number lists, paths that are no file to read
+// to its end, lines and words past the limit, a cut compressed file, numbers
+// the store cannot hold and bus ranges too wide to expand. Each is the read
+// error naming the file (and the line: 0 for a refused open), and leaves the
+// store as it was.
+TEST_F(DcalcLibertyParser, RefusalsNameTheFileAndTheLine) {
+    const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
+    std::string cut_gz;
+    {
+        KTL_ZOFSTREAM out;
+        ASSERT_TRUE(out.open(m_dir.at("whole.lib.gz"), true));
+        for (int i = 0; i < 2000; ++i)
+            out << "cell (C" + std::to_string(i) + ") { area : " + std::to_string(i) + " ; }\n";
+        ASSERT_TRUE(out.close());
+        const std::string bytes = DCALC_TEST_DIR::read(m_dir.at("whole.lib.gz"));
+        cut_gz = m_dir.write("cut.lib.gz", bytes.substr(0, bytes.size() / 2));
+    }
+    const std::string past_limit(FIO_HOSTILE_FILES::k_long_line_bytes, ' ');
+    const std::string limit = std::to_string(FIO_TEXT_FILE::k_default_max_line_bytes);
     struct CASE {
-        std::string text;
-        const char* error;  // %F stands for the file name
-        int line;
-    } const cases[] = {
+        std::string what;   // the text of bad.lib, or the path itself with `path`
+        std::string error;  // %F stands for the file name
+        int line;           // -1: where the decompressor stopped
+        bool path = false;
+    };
+    std::vector<CASE> cases = {
         {"cell (X) {\n  a (b : c) ;\n}", "Current parse location %F:2, Unexpected character : in string b", 2},
         {"a ) ;", "Current parse location %F:1, Unexpected character ) in string a", 1},
         {"pin (A[3:0]) {", "Current parse location %F:1, Unexpected character : in string A[3", 1},
@@ -188,22 +212,73 @@ TEST_F(DcalcLibertyParser, RefusalsNameTheByteAndTheLine) {
         {std::string("a (\0) ;", 7), "Current parse location %F:1, Unexpected character \\0 in string ", 1},
         {"\n\nvalues (\"1, ,2\") ;", "float array \"1, ,2\" contains characters that are not floats", 3},
         {"values (\"1,\", \"2\") ;", "float array \"1,,2\" contains characters that are not floats", 1},
+        // Lines and words past the limit, however they are made.
+        {"a : b ;\nc : d ;" + past_limit + "\n", "line longer than " + limit + " bytes", 2},
+        {"/*" + past_limit + "*/\n", "line longer than " + limit + " bytes", 1},
+        {"a : \"" + std::string(FIO_HOSTILE_FILES::k_long_line_bytes / 4, 'x') + "\n" +
+             std::string(FIO_HOSTILE_FILES::k_long_line_bytes / 4, 'x') + "\n" +
+             std::string(FIO_HOSTILE_FILES::k_long_line_bytes / 4, 'x') + "\n" +
+             std::string(FIO_HOSTILE_FILES::k_long_line_bytes / 4, 'x') + "\n" +
+             std::string(FIO_HOSTILE_FILES::k_long_line_bytes / 4, 'x') + "\" ;\n",
+         "token longer than " + limit + " bytes", 3},
+        {cut_gz, "damaged or truncated compressed file: %F", -1, true},
+        // Numbers the store cannot hold, or the build cannot use.
+        {"cell (X) {\n  cell_rise (t) { values (\"1, 1e999\") ; }\n}", "values value 1e999 is out of the float range",
+         2},
+        {"values (\"0.5, 1e39\") ;", "values value 1e39 is out of the float range", 1},
+        {"values (\"1, -inf\") ;", "values value -inf is out of the float range", 1},
+        {"index_1 (\"NaN, 1\") ;", "index_1 value NaN is not a number", 1},
+        {"area : 1e999 ;", "area value 1e999 is out of the float range", 1},
+        {"pin (A) {\n  capacitance : -0.002 ;\n}", "capacitance value -0.002 is a negative capacitance", 2},
+        {"rise_capacitance_range (0.1, -0.2) ;", "rise_capacitance_range value -0.2 is a negative capacitance", 1},
+        // A bus range of more than 2^20 bits.
+        {"cell (X) {\n  pin (\"D[2000000000:0]\") { }\n}",
+         "bus range D[2000000000:0] spans 2000000001 bits, more than 1048576: pin D[2000000000:0]", 2},
+        {"related_pin : \"A B[0:1048576]\" ;",
+         "bus range B[0:1048576] spans 1048577 bits, more than 1048576: related_pin A B[0:1048576]", 1},
     };
+    for (const FIO_HOSTILE_FILE& f : hostile.all()) {
+        if (f.what == "a 2 GiB sparse file") {
+            cases.push_back({f.path, "Current parse location %F:1, Unexpected character \\0 in string ", 1, true});
+        } else if (f.what == "a line past 1 MiB") {
+            cases.push_back({f.path, "line longer than " + limit + " bytes", 1, true});
+        } else {
+            const char* why =
+                f.what == "a folder" ? "it is a directory, not a regular file" : "it is not a regular file";
+            cases.push_back({f.path, "can't open file: %F: " + std::string(why), 0, true});
+        }
+    }
     for (const CASE& c : cases) {
+        const std::string shown = c.path ? c.what : c.what.substr(0, 40);
         DCALC_LIBERTY_DB_MGR mgr;
         DCALC_LIBERTY_PARSER parser;
         ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.write("ok.lib", "library (l) { cell (a) { } }").c_str(), false));
-        const std::string path = m_dir.write("bad.lib", c.text);
+        const std::string path = c.path ? c.what : m_dir.write("bad.lib", c.what);
         msg_capture_clear();
         const std::string reason = replace_all(c.error, "%F", path);
-        EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_lib_file(mgr, path.c_str(), false); }), reason);
+        const std::string error = dcalc_test_read_error([&] { parser.parse_lib_file(mgr, path.c_str(), false); });
         const auto posted = msg_capture_messages();
-        ASSERT_GE(posted.size(), 1u) << c.text;
-        EXPECT_EQ(posted[0].user_text, "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason);
+        ASSERT_GE(posted.size(), 1u) << shown;
+        EXPECT_EQ(posted[0].user_text, error) << shown;
+        if (c.line >= 0) {
+            EXPECT_EQ(error, "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason) << shown;
+        } else {
+            EXPECT_EQ(error.rfind("Cannot read " + path + " at line ", 0), 0u) << error;
+            EXPECT_TRUE(error.ends_with(": " + reason)) << error;
+        }
         // What the failed read made is gone; the earlier file is untouched.
-        EXPECT_EQ(mgr.m_roots.size(), 1u);
-        EXPECT_EQ(mgr.m_strings.size(), 3u) << c.text;
+        EXPECT_EQ(mgr.m_roots.size(), 1u) << shown;
+        EXPECT_EQ(mgr.m_strings.size(), 3u) << shown;
     }
+}
+
+// What the refusals above leave legal: negative delays, numbers that only
+// underflow, a text beside numbers, the widest bus, a bound beyond 32 bits.
+TEST_F(DcalcLibertyParser, ValuesAtTheEdgesAreRead) {
+    EXPECT_EQ(parse("values (\"-1, -0.5\") ;\nindex_1 (\"1e-999, 1\") ;\ncapacitance : 0 ;\n"
+                    "pin (\"D[1048575:0]\") { }\nrelated_pin : \"A[99999999999:0]\" ;\nsdf_cond : \"x nan\" ;\n"),
+              "{values=-1, -0.5}{index_1=1e-999, 1}{capacitance=0}{related_pin=A[99999999999:0]}{sdf_cond=x nan}"
+              " pin:({pin=D[1048575:0]})");
 }
 
 TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
@@ -237,16 +312,19 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
     ASSERT_EQ(posted.size(), posted_before + 1);
     EXPECT_EQ(posted.back().user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
     const std::string missing_bz2 = m_dir.at("missing.lib.bz2");
-    EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_lib_file(mgr, missing_bz2.c_str(), false); }),
-              "can't open file: " + missing_bz2);
+    EXPECT_EQ(
+        dcalc_test_read_error([&] { parser.parse_lib_file(mgr, missing_bz2.c_str(), false); }),
+        "Cannot read " + missing_bz2 + " at line 0: can't open file: " + missing_bz2 + ": No such file or directory");
     EXPECT_EQ(mgr.m_roots.size(), 2u);
 
     // A truncated compressed file is refused, never read as a shorter file.
     for (const char* name : {"c.lib.gz", "c.lib.bz2"}) {
         const std::string bytes = DCALC_TEST_DIR::read(m_dir.at(name));
         const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
-        EXPECT_EQ(dcalc_test_internal_error([&] { parser.parse_lib_file(mgr, cut.c_str(), false); }),
-                  "damaged or truncated compressed file: " + cut);
+        // The line is where the decompressor stopped.
+        const std::string error = dcalc_test_read_error([&] { parser.parse_lib_file(mgr, cut.c_str(), false); });
+        EXPECT_EQ(error.rfind("Cannot read " + cut + " at line ", 0), 0u) << error;
+        EXPECT_TRUE(error.ends_with(": damaged or truncated compressed file: " + cut)) << error;
         EXPECT_EQ(mgr.m_roots.size(), 2u);
     }
 }
