@@ -175,8 +175,21 @@ void DCALC_TIMING_NETLIST_IMPL::find_pin_connectivity(DCALC_PORT_ID from, DCALC_
                                                       std::vector<DCALC_PORT_ID>& path_pins,
                                                       std::vector<DCALC_TIMING_EDGE_RELATIVE_HANDLE>& path_edges,
                                                       std::FILE* out) const {
-    path_pins.push_back(from);
-    if (from == to) {
+    // Depth-first over an explicit stack: a path is as long as the longest
+    // chain of the block, too long for the call stack. `walks` holds the
+    // fan-out walk of each pin of the path below `from` that is not `to`;
+    // `on_path` marks the graph's pins in path_pins, so that a pin already
+    // on the path is passed over without searching it.
+    const int nodes = m_timing_modules->get_full_graph().get_num_node_slots();
+    KTL_BOOL_VECTOR on_path(static_cast<std::uint32_t>(std::max(nodes, 0)));
+    const auto mark = [&on_path](DCALC_PORT_ID pin, bool value) {
+        const int index = pin.get_int_data();
+        if (index >= 0 && static_cast<std::uint32_t>(index) < on_path.size()) {
+            on_path.set(static_cast<std::uint32_t>(index), value);
+        }
+    };
+    for (const DCALC_PORT_ID pin : path_pins) mark(pin, true);
+    const auto report_path = [&] {
         if (path_pins.size() != path_edges.size() + 1) dump_error("used_pins.size() == edges.size() + 1", __LINE__);
         std::fputs("PHYSICAL PATH FOUND:\n", out);
         std::fprintf(out, "VALID: %s - PATH_START\n", get_pin_inst_str(path_pins.front()).c_str());
@@ -188,17 +201,46 @@ void DCALC_TIMING_NETLIST_IMPL::find_pin_connectivity(DCALC_PORT_ID from, DCALC_
                          edge.m_instance.get_int_data(), edge.m_edge_id);
         }
         std::fputs("PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n", out);
-    } else {
-        for (DCALC_MODED_EDGE_ITERATOR it(*get_pin_instance(from), this, false); !it.at_end(); ++it) {
-            if (dcalc_is_check_timing_type(it.get_edge_info().m_timing_type)) continue;
-            const DCALC_PORT_ID other = it.get_pin_id();
-            if (std::find(path_pins.begin(), path_pins.end(), other) != path_pins.end()) continue;
-            path_edges.push_back(it.get_relative_handle());
-            find_pin_connectivity(other, to, path_pins, path_edges, out);
+    };
+    std::vector<DCALC_MODED_EDGE_ITERATOR> walks;
+    // Puts a pin on the path; the destination is reported and taken off at
+    // once, any other pin gets its walk.
+    const auto enter = [&](DCALC_PORT_ID pin) {
+        path_pins.push_back(pin);
+        mark(pin, true);
+        if (pin == to) {
+            report_path();
+            mark(pin, false);
+            path_pins.pop_back();
+            return;
+        }
+        walks.emplace_back(*get_pin_instance(pin), this, false);
+    };
+    enter(from);
+    while (!walks.empty()) {
+        DCALC_MODED_EDGE_ITERATOR& it = walks.back();
+        while (!it.at_end() && (dcalc_is_check_timing_type(it.get_edge_info().m_timing_type) ||
+                                has_bit(on_path, it.get_pin_id().get_int_data()))) {
+            ++it;
+        }
+        if (it.at_end()) {
+            walks.pop_back();
+            mark(path_pins.back(), false);
+            path_pins.pop_back();
+            if (walks.empty()) break;
             path_edges.pop_back();
+            ++walks.back();
+            continue;
+        }
+        path_edges.push_back(it.get_relative_handle());
+        const std::size_t depth = walks.size();
+        enter(it.get_pin_id());
+        if (walks.size() == depth) {
+            // The destination: reported, the walk goes on with the next edge.
+            path_edges.pop_back();
+            ++walks.back();
         }
     }
-    path_pins.pop_back();
 }
 
 // ================================================================ fan-out and fan-in lists

@@ -92,6 +92,36 @@ TEST(DcalcNetlistDumps, FanoutEdgesOfAChainDeeperThanTheCallStack) {
     EXPECT_EQ(edges.size(), static_cast<std::uint32_t>(PINS - 1));
 }
 
+// The path search along a chain of a million wires: one path, down the
+// whole chain, and none to a pin the chain never reaches.
+TEST(DcalcNetlistDumps, PathSearchAlongAMillionPinChain) {
+    constexpr int PINS = 1000000;
+    std::vector<WIRED_MODEL::PIN> pins;
+    for (int i = 0; i < PINS; ++i) pins.push_back({"p" + std::to_string(i), DCALC_PIN_TYPE_INOUT, false});
+    pins.push_back({"aside", DCALC_PIN_TYPE_INOUT, false});
+    WIRED_MODEL chain(pins);
+    for (int i = 0; i + 1 < PINS; ++i) chain.wire("p" + std::to_string(i), "p" + std::to_string(i + 1));
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&chain.model)};
+    DCALC_TEST_DIR dir;
+    const std::string file = dir.at("paths.txt");
+    netlist.find_connectivity(DCALC_PORT_ID(chain.id("p0")), DCALC_PORT_ID(chain.id("p999999")), file.c_str());
+    std::ifstream in(file);
+    std::string line, last_pin;
+    int lines = 0;
+    for (; std::getline(in, line); ++lines) {
+        if (lines == 1) {
+            EXPECT_EQ(line, "VALID: top/p0 - PATH_START");
+        } else if (lines == PINS) {
+            last_pin = line;
+        }
+    }
+    EXPECT_EQ(lines, PINS + 3);  // a header line, one per pin, the closing line and a blank one
+    EXPECT_EQ(last_pin, "VALID: top/p999999 - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)");
+
+    netlist.find_connectivity(DCALC_PORT_ID(chain.id("p0")), DCALC_PORT_ID(chain.id("aside")), file.c_str());
+    EXPECT_EQ(DCALC_TEST_DIR::read(file), "");
+}
+
 TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePath) {
     DCALC_NETLIST_FIXTURE f;
     DCALC_TEST_DIR dir;
@@ -156,6 +186,32 @@ TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
     configure_u1_slow(f, *slow);
     slow->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
     EXPECT_EQ(DCALC_TEST_DIR::read(file), "") << "the disabled edge is not followed";
+}
+
+// Wires a -> b, a -> c, c -> b, b -> d, c -> d, d -> a and d -> e: three
+// paths from a to e, in edge-list order; d -> a leads back onto the path.
+TEST(DcalcNetlistDumps, PathSearchPassesOverPinsOnThePath) {
+    WIRED_MODEL wired({{"a", DCALC_PIN_TYPE_INOUT, false},
+                       {"b", DCALC_PIN_TYPE_INOUT, false},
+                       {"c", DCALC_PIN_TYPE_INOUT, false},
+                       {"d", DCALC_PIN_TYPE_INOUT, false},
+                       {"e", DCALC_PIN_TYPE_INOUT, false}});
+    for (const auto& [from, to] :
+         {std::pair{"a", "b"}, {"a", "c"}, {"c", "b"}, {"b", "d"}, {"c", "d"}, {"d", "a"}, {"d", "e"}}) {
+        wired.wire(from, to);
+    }
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&wired.model)};
+    DCALC_TEST_DIR dir;
+    const std::string file = dir.at("paths.txt");
+    netlist.find_connectivity(DCALC_PORT_ID(wired.id("a")), DCALC_PORT_ID(wired.id("e")), file.c_str());
+    const auto path = [](std::initializer_list<const char*> pins) {
+        std::string text = "PHYSICAL PATH FOUND:\nVALID: top/a - PATH_START\n";
+        for (const char* pin : pins) {
+            text += std::string("VALID: top/") + pin + " - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)\n";
+        }
+        return text + "PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n";
+    };
+    EXPECT_EQ(DCALC_TEST_DIR::read(file), path({"b", "d", "e"}) + path({"c", "b", "d", "e"}) + path({"c", "d", "e"}));
 }
 
 TEST(DcalcNetlistDumps, FanoutListsSeeEveryEdgeArcListsOnlyEnabledOnes) {
