@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
@@ -639,77 +640,98 @@ void DCALC_TIMING_MODULES::expand_hierarchy(DCALC_TIMING_BLOCK_INFO* top, const 
 
 void DCALC_TIMING_MODULES::create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info,
                                         DCALC_INSTANCE_ID parent, DCALC_TIMING_SUBINSTANCE_ID sub) {
-    std::vector<const DCALC_TIMING_BLOCK_INFO*> path;
-    create_block(id, info, parent, sub, path);
-}
-
-void DCALC_TIMING_MODULES::create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info,
-                                        DCALC_INSTANCE_ID parent, DCALC_TIMING_SUBINSTANCE_ID sub,
-                                        std::vector<const DCALC_TIMING_BLOCK_INFO*>& path) {
-    if (info == nullptr) modules_error("info != NULL", __LINE__);
-    if (!(id.get_id_in_str_db() >= 0 && static_cast<std::size_t>(id.get_id_in_str_db()) < m_instances.size())) {
-        modules_error("id.get_id_in_str_db() < m_instances.size()", __LINE__);
-    }
-    // A module met again on the path from the top instantiates itself: its
-    // expansion would never end.
-    if (std::find(path.begin(), path.end(), info) != path.end()) {
-        modules_error(ZOLTRA::fmt_sprintf("Module %s instantiates itself", info->get_module_name().c_str()), __LINE__);
-    }
-
-    const int first_pin = static_cast<int>(m_pin_instances.size());
-    const int first_child = static_cast<int>(m_instances.size());
-
-    const auto& subs = info->get_sub_instances();
-    std::vector<DCALC_TIMING_SUBINSTANCE_ID> children(subs.size());
-    for (const auto& [sub_id, entry] : subs) {
-        if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < children.size()) {
-            children[static_cast<std::size_t>(entry.first)] = DCALC_TIMING_SUBINSTANCE_ID(sub_id);
+    // Depth-first pre-order over an explicit stack: a hierarchy is as deep
+    // as its chain of nested modules, too deep for the call stack. A frame
+    // is an expanded instance whose children are being expanded in turn;
+    // the modules of the frames are the path from the first instance.
+    struct FRAME {
+        DCALC_INSTANCE_ID m_id;
+        const DCALC_TIMING_BLOCK_INFO* m_info;
+        int m_first_child;
+        std::vector<DCALC_TIMING_SUBINSTANCE_ID> m_children;
+        std::size_t m_next = 0;
+    };
+    std::vector<FRAME> stack;
+    std::unordered_set<const DCALC_TIMING_BLOCK_INFO*> on_path;
+    const auto expand = [&](DCALC_INSTANCE_ID inst, const DCALC_TIMING_BLOCK_INFO* module, DCALC_INSTANCE_ID up,
+                            DCALC_TIMING_SUBINSTANCE_ID as) {
+        if (module == nullptr) modules_error("info != NULL", __LINE__);
+        if (!(inst.get_id_in_str_db() >= 0 && static_cast<std::size_t>(inst.get_id_in_str_db()) < m_instances.size())) {
+            modules_error("id.get_id_in_str_db() < m_instances.size()", __LINE__);
         }
-    }
-    m_instances.resize(m_instances.size() + children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        const DCALC_TIMING_SUBINSTANCE_ID sub_id = children[i];
-        if (!sub_id.is_valid()) modules_error("sub_id.is_valid()", __LINE__);
-        const DCALC_TIMING_ID child_id(m_instance_name_db.create_id(get_instance_name(id, sub_id).c_str()));
-        if (child_id.get_int_data() != first_child + static_cast<int>(i)) {
-            modules_error("child_id.get_int_data() == first_child + i", __LINE__);
+        // A module met again on the path from the top instantiates itself:
+        // its expansion would never end.
+        if (on_path.contains(module)) {
+            modules_error(ZOLTRA::fmt_sprintf("Module %s instantiates itself", module->get_module_name().c_str()),
+                          __LINE__);
         }
-    }
 
-    const auto& pins = info->get_pin_table();
-    std::vector<DCALC_TIMING_PIN_ID> pin_ids(pins.size());
-    for (const auto& [pin_id, entry] : pins) {
-        if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < pin_ids.size()) {
-            pin_ids[static_cast<std::size_t>(entry.first)] = DCALC_TIMING_PIN_ID(pin_id);
+        const int first_pin = static_cast<int>(m_pin_instances.size());
+        const int first_child = static_cast<int>(m_instances.size());
+
+        const auto& subs = module->get_sub_instances();
+        std::vector<DCALC_TIMING_SUBINSTANCE_ID> children(subs.size());
+        for (const auto& [sub_id, entry] : subs) {
+            if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < children.size()) {
+                children[static_cast<std::size_t>(entry.first)] = DCALC_TIMING_SUBINSTANCE_ID(sub_id);
+            }
         }
-    }
-    for (std::size_t i = 0; i < pin_ids.size(); ++i) {
-        const DCALC_TIMING_PIN_ID pin_id = pin_ids[i];
-        if (!pin_id.is_valid()) modules_error("pin_id.is_valid()", __LINE__);
-        if (info->find_pin(pin_id) == nullptr) modules_error("info->get_pin_info(pin_id)", __LINE__);
-        const DCALC_PORT_ID pin_inst_id = register_pin_id(id, pin_id);
-        if (pin_inst_id.get_int_data() != first_pin + static_cast<int>(i)) {
-            modules_error("pin_inst_id.get_int_data() == first_pin + i", __LINE__);
+        m_instances.resize(m_instances.size() + children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const DCALC_TIMING_SUBINSTANCE_ID sub_id = children[i];
+            if (!sub_id.is_valid()) modules_error("sub_id.is_valid()", __LINE__);
+            const DCALC_TIMING_ID child_id(m_instance_name_db.create_id(get_instance_name(inst, sub_id).c_str()));
+            if (child_id.get_int_data() != first_child + static_cast<int>(i)) {
+                modules_error("child_id.get_int_data() == first_child + i", __LINE__);
+            }
         }
-    }
 
-    DCALC_TIMING_BLOCK_INSTANCE& record = m_instances[static_cast<std::size_t>(id.get_int_data())];
-    record.m_block = const_cast<DCALC_TIMING_BLOCK_INFO*>(info);
-    record.m_dir_derate = 1.0f;
-    record.m_id = id;
-    record.m_parent = parent;
-    record.m_child = sub;
-    record.m_first_child = DCALC_INSTANCE_ID(first_child);
-    record.m_first_pin = DCALC_PORT_ID(first_pin);
-    m_instances_of_block[info->get_id().get_int_data()].push_back(id.get_int_data());
+        const auto& pins = module->get_pin_table();
+        std::vector<DCALC_TIMING_PIN_ID> pin_ids(pins.size());
+        for (const auto& [pin_id, entry] : pins) {
+            if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < pin_ids.size()) {
+                pin_ids[static_cast<std::size_t>(entry.first)] = DCALC_TIMING_PIN_ID(pin_id);
+            }
+        }
+        for (std::size_t i = 0; i < pin_ids.size(); ++i) {
+            const DCALC_TIMING_PIN_ID pin_id = pin_ids[i];
+            if (!pin_id.is_valid()) modules_error("pin_id.is_valid()", __LINE__);
+            if (module->find_pin(pin_id) == nullptr) modules_error("info->get_pin_info(pin_id)", __LINE__);
+            const DCALC_PORT_ID pin_inst_id = register_pin_id(inst, pin_id);
+            if (pin_inst_id.get_int_data() != first_pin + static_cast<int>(i)) {
+                modules_error("pin_inst_id.get_int_data() == first_pin + i", __LINE__);
+            }
+        }
 
-    path.push_back(info);
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        auto it = subs.find(children[i].get_int_data());
+        DCALC_TIMING_BLOCK_INSTANCE& record = m_instances[static_cast<std::size_t>(inst.get_int_data())];
+        record.m_block = const_cast<DCALC_TIMING_BLOCK_INFO*>(module);
+        record.m_dir_derate = 1.0f;
+        record.m_id = inst;
+        record.m_parent = up;
+        record.m_child = as;
+        record.m_first_child = DCALC_INSTANCE_ID(first_child);
+        record.m_first_pin = DCALC_PORT_ID(first_pin);
+        m_instances_of_block[module->get_id().get_int_data()].push_back(inst.get_int_data());
+
+        on_path.insert(module);
+        stack.push_back({inst, module, first_child, std::move(children)});
+    };
+    expand(id, info, parent, sub);
+    while (!stack.empty()) {
+        FRAME& frame = stack.back();
+        if (frame.m_next == frame.m_children.size()) {
+            on_path.erase(frame.m_info);
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t i = frame.m_next++;
+        const auto& subs = frame.m_info->get_sub_instances();
+        auto it = subs.find(frame.m_children[i].get_int_data());
         if (it == subs.end()) modules_error("it != m_sub_instances.end()", __LINE__);
-        create_block(DCALC_INSTANCE_ID(first_child + static_cast<int>(i)), it->second.second, id, children[i], path);
+        // May push a frame: `frame` is not used again here.
+        expand(DCALC_INSTANCE_ID(frame.m_first_child + static_cast<int>(i)), it->second.second, frame.m_id,
+               frame.m_children[i]);
     }
-    path.pop_back();
 }
 
 // ---------------------------------------------------------------------------

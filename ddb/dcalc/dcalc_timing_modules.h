@@ -471,8 +471,6 @@ class DCALC_TIMING_MODULES {
     // The pin instance of a split of `name` at `split`, or -1; `decided` is
     // set when both parts are known names.
     DCALC_PORT_ID resolve_split(std::string_view name, std::size_t split, bool& decided) const;
-    void create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING_BLOCK_INFO* info, DCALC_INSTANCE_ID parent,
-                      DCALC_TIMING_SUBINSTANCE_ID sub, std::vector<const DCALC_TIMING_BLOCK_INFO*>& path);
     bool waive_key(const std::string& key) const;
     void find_latch_cells();
 

@@ -217,21 +217,53 @@ void DCALC_TIMING_MODULES::build_graph() {
 
 bool DCALC_TIMING_MODULES::traverse_net_to_receivers(DCALC_PORT_ID pin, std::vector<bool>& reached,
                                                      KTL_HASH_SET_LITE<int>& visited) const {
-    if (!pin_exists(pin)) graph_error("pin_exists(id)", __LINE__);
-    if (!visited.insert(pin.get_int_data()).second) return false;
-    const DCALC_TIMING_PIN_HANDLE& p = m_pin_instances[static_cast<std::size_t>(pin.get_int_data())];
-    bool result = p.is_signal_receiver(this) || p.is_top_level_output_pin(this) || p.is_dangling_pin(this);
-    const int node = pin.get_int_data();
-    for (int e = m_full_graph.get_first_fanout()[node].m_fanout; e != -1;
-         e = m_full_graph.get_next_fanout()[e].m_fanout) {
-        const auto& edge = m_full_graph.get_edges()[static_cast<std::size_t>(e)];
-        if (edge.m_data.m_instance.is_valid()) continue;
-        if (traverse_net_to_receivers(DCALC_PORT_ID(edge.m_target), reached, visited)) {
-            reached[static_cast<std::size_t>(e)] = true;
-            result = true;
+    // Depth-first over an explicit stack: a net is as deep as its longest
+    // chain of wire pins, too deep for the call stack. A frame is a pin
+    // entered, the net edge it walks now and whether a sink was reached
+    // from it so far; a pin already visited reaches nothing.
+    struct FRAME {
+        int m_pin;
+        int m_edge;
+        bool m_reached;
+    };
+    const auto next_net_edge = [this](int e) {
+        while (e != -1 && m_full_graph.get_edges()[static_cast<std::size_t>(e)].m_data.m_instance.is_valid()) {
+            e = m_full_graph.get_next_fanout()[e].m_fanout;
         }
+        return e;
+    };
+    std::vector<FRAME> stack;
+    const auto enter = [&](DCALC_PORT_ID p) {
+        if (!pin_exists(p)) graph_error("pin_exists(id)", __LINE__);
+        if (!visited.insert(p.get_int_data()).second) return false;
+        const DCALC_TIMING_PIN_HANDLE& h = m_pin_instances[static_cast<std::size_t>(p.get_int_data())];
+        const bool sink = h.is_signal_receiver(this) || h.is_top_level_output_pin(this) || h.is_dangling_pin(this);
+        stack.push_back(
+            {p.get_int_data(), next_net_edge(m_full_graph.get_first_fanout()[p.get_int_data()].m_fanout), sink});
+        return true;
+    };
+    if (!enter(pin)) return false;
+    for (;;) {
+        FRAME& top = stack.back();
+        if (top.m_edge != -1) {
+            // A pin entered goes on top (and may move the frames); one
+            // visited before is passed over.
+            const int target = m_full_graph.get_edges()[static_cast<std::size_t>(top.m_edge)].m_target;
+            if (!enter(DCALC_PORT_ID(target))) {
+                top.m_edge = next_net_edge(m_full_graph.get_next_fanout()[top.m_edge].m_fanout);
+            }
+            continue;
+        }
+        const bool result = top.m_reached;
+        stack.pop_back();
+        if (stack.empty()) return result;
+        FRAME& parent = stack.back();
+        if (result) {
+            reached[static_cast<std::size_t>(parent.m_edge)] = true;
+            parent.m_reached = true;
+        }
+        parent.m_edge = next_net_edge(m_full_graph.get_next_fanout()[parent.m_edge].m_fanout);
     }
-    return result;
 }
 
 // Breadth-first over net edges in both directions, level by level; within a

@@ -48,6 +48,27 @@ bool has_bit(const KTL_BOOL_VECTOR& bits, int index) {
            bits.test(static_cast<std::uint32_t>(index));
 }
 
+// The pins of a path as marks, one per pin of the graph, so that a walk
+// asks whether a pin is on its path without searching the path. A pin
+// outside the graph is never on it.
+class PATH_MARKS {
+  public:
+    PATH_MARKS(const FULL_GRAPH& graph, const std::vector<DCALC_PORT_ID>& path)
+        : m_marks(static_cast<std::uint32_t>(std::max(graph.get_num_node_slots(), 0))) {
+        for (const DCALC_PORT_ID pin : path) set(pin, true);
+    }
+    bool contains(DCALC_PORT_ID pin) const { return has_bit(m_marks, pin.get_int_data()); }
+    void set(DCALC_PORT_ID pin, bool on) {
+        const int index = pin.get_int_data();
+        if (index >= 0 && static_cast<std::uint32_t>(index) < m_marks.size()) {
+            m_marks.set(static_cast<std::uint32_t>(index), on);
+        }
+    }
+
+  private:
+    KTL_BOOL_VECTOR m_marks;
+};
+
 // The dot file of a set of full-graph edges: a header, one line per edge
 // (source and destination pin names quoted, then the edge's attributes), a
 // closing brace. A file that cannot be opened is not written.
@@ -134,31 +155,67 @@ void DCALC_TIMING_NETLIST_IMPL::print_pin_connectivity(const DCALC_TIMING_PIN_HA
                                                        const DCALC_TIMING_EDGE_RELATIVE_HANDLE& edge, int level,
                                                        bool fanin, std::vector<DCALC_PORT_ID>& on_path, int max_level,
                                                        std::FILE* out) const {
-    if (out == nullptr) dump_error("fp != NULL", __LINE__);
-    for (int i = 1; i < level; ++i) std::fputc(' ', out);
-    if (level >= max_level) {
-        std::fprintf(out, "REACHED MAXIMUM LEVEL OF %d, THIS PIN HAS DEEP CONNECTIVITY\n", max_level);
-        return;
-    }
-    if (level > 0) {
-        std::fprintf(out, "LEVEL: %d - %s", level, get_pin_inst_str(pin.m_pin_inst_id).c_str());
-        std::fprintf(out, " - %s", get_timing_type_string(edge_info_of(*m_timing_modules, edge).m_timing_type));
-        pin.print_pin_flags(out, m_timing_modules);
-        std::fputc('\n', out);
-    }
-    // The walk is as deep as max_level; `on_path` holds the pins of the
-    // current path only (at most max_level + 1), so a pin shows again under
-    // another path.
-    for (DCALC_MODED_EDGE_ITERATOR it(pin, this, fanin); !it.at_end(); ++it) {
-        const DCALC_TIMING_PIN_HANDLE& other = it.get_pin();
-        if (dcalc_is_check_timing_type(it.get_edge_info().m_timing_type) ||
-            std::find(on_path.begin(), on_path.end(), other.m_pin_inst_id) != on_path.end()) {
+    // Depth-first over an explicit stack: the walk is as deep as max_level,
+    // which the caller chooses. `walks` holds the edge walk of each pin of
+    // the current path below max_level; `on_path` holds the pins of that
+    // path only, so a pin shows again under another path, and `marks` tells
+    // whether a pin is on it without searching it.
+    struct FRAME {
+        DCALC_MODED_EDGE_ITERATOR m_it;
+        int m_level;
+        bool m_done = false;
+    };
+    PATH_MARKS marks(m_timing_modules->get_full_graph(), on_path);
+    std::vector<FRAME> walks;
+    // Writes the pin's line; a pin below max_level gets its walk.
+    const auto enter = [&](const DCALC_TIMING_PIN_HANDLE& at, const DCALC_TIMING_EDGE_RELATIVE_HANDLE& by, int depth) {
+        if (out == nullptr) dump_error("fp != NULL", __LINE__);
+        for (int i = 1; i < depth; ++i) std::fputc(' ', out);
+        if (depth >= max_level) {
+            std::fprintf(out, "REACHED MAXIMUM LEVEL OF %d, THIS PIN HAS DEEP CONNECTIVITY\n", max_level);
+            return;
+        }
+        if (depth > 0) {
+            std::fprintf(out, "LEVEL: %d - %s", depth, get_pin_inst_str(at.m_pin_inst_id).c_str());
+            std::fprintf(out, " - %s", get_timing_type_string(edge_info_of(*m_timing_modules, by).m_timing_type));
+            at.print_pin_flags(out, m_timing_modules);
+            std::fputc('\n', out);
+        }
+        walks.push_back({DCALC_MODED_EDGE_ITERATOR(at, this, fanin), depth, false});
+    };
+    // After the walk below a pin: the pin leaves the path, and at the last
+    // level only one maximum-level line is written per pin.
+    const auto back_from = [&](FRAME& frame) {
+        marks.set(on_path.back(), false);
+        on_path.pop_back();
+        if (frame.m_level + 1 >= max_level) {
+            frame.m_done = true;
+        } else {
+            ++frame.m_it;
+        }
+    };
+    enter(pin, edge, level);
+    while (!walks.empty()) {
+        FRAME& frame = walks.back();
+        DCALC_MODED_EDGE_ITERATOR& it = frame.m_it;
+        while (!frame.m_done && !it.at_end()) {
+            const DCALC_TIMING_PIN_HANDLE& other = it.get_pin();
+            if (!dcalc_is_check_timing_type(it.get_edge_info().m_timing_type) && !marks.contains(other.m_pin_inst_id)) {
+                break;
+            }
+            ++it;
+        }
+        if (frame.m_done || it.at_end()) {
+            walks.pop_back();
+            if (!walks.empty()) back_from(walks.back());
             continue;
         }
+        const DCALC_TIMING_PIN_HANDLE& other = it.get_pin();
         on_path.push_back(other.m_pin_inst_id);
-        print_pin_connectivity(other, it.get_relative_handle(), level + 1, fanin, on_path, max_level, out);
-        on_path.pop_back();
-        if (level + 1 >= max_level) break;
+        marks.set(other.m_pin_inst_id, true);
+        const std::size_t depth = walks.size();
+        enter(other, it.get_relative_handle(), frame.m_level + 1);  // may push: `frame` is not used again here
+        if (walks.size() == depth) back_from(walks.back());
     }
 }
 
@@ -175,8 +232,13 @@ void DCALC_TIMING_NETLIST_IMPL::find_pin_connectivity(DCALC_PORT_ID from, DCALC_
                                                       std::vector<DCALC_PORT_ID>& path_pins,
                                                       std::vector<DCALC_TIMING_EDGE_RELATIVE_HANDLE>& path_edges,
                                                       std::FILE* out) const {
-    path_pins.push_back(from);
-    if (from == to) {
+    // Depth-first over an explicit stack: a path is as long as the longest
+    // chain of the block, too long for the call stack. `walks` holds the
+    // fan-out walk of each pin of the path below `from` that is not `to`;
+    // `on_path` marks the graph's pins in path_pins, so that a pin already
+    // on the path is passed over without searching it.
+    PATH_MARKS on_path(m_timing_modules->get_full_graph(), path_pins);
+    const auto report_path = [&] {
         if (path_pins.size() != path_edges.size() + 1) dump_error("used_pins.size() == edges.size() + 1", __LINE__);
         std::fputs("PHYSICAL PATH FOUND:\n", out);
         std::fprintf(out, "VALID: %s - PATH_START\n", get_pin_inst_str(path_pins.front()).c_str());
@@ -188,17 +250,46 @@ void DCALC_TIMING_NETLIST_IMPL::find_pin_connectivity(DCALC_PORT_ID from, DCALC_
                          edge.m_instance.get_int_data(), edge.m_edge_id);
         }
         std::fputs("PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n", out);
-    } else {
-        for (DCALC_MODED_EDGE_ITERATOR it(*get_pin_instance(from), this, false); !it.at_end(); ++it) {
-            if (dcalc_is_check_timing_type(it.get_edge_info().m_timing_type)) continue;
-            const DCALC_PORT_ID other = it.get_pin_id();
-            if (std::find(path_pins.begin(), path_pins.end(), other) != path_pins.end()) continue;
-            path_edges.push_back(it.get_relative_handle());
-            find_pin_connectivity(other, to, path_pins, path_edges, out);
+    };
+    std::vector<DCALC_MODED_EDGE_ITERATOR> walks;
+    // Puts a pin on the path; the destination is reported and taken off at
+    // once, any other pin gets its walk.
+    const auto enter = [&](DCALC_PORT_ID pin) {
+        path_pins.push_back(pin);
+        on_path.set(pin, true);
+        if (pin == to) {
+            report_path();
+            on_path.set(pin, false);
+            path_pins.pop_back();
+            return;
+        }
+        walks.emplace_back(*get_pin_instance(pin), this, false);
+    };
+    enter(from);
+    while (!walks.empty()) {
+        DCALC_MODED_EDGE_ITERATOR& it = walks.back();
+        while (!it.at_end() &&
+               (dcalc_is_check_timing_type(it.get_edge_info().m_timing_type) || on_path.contains(it.get_pin_id()))) {
+            ++it;
+        }
+        if (it.at_end()) {
+            walks.pop_back();
+            on_path.set(path_pins.back(), false);
+            path_pins.pop_back();
+            if (walks.empty()) break;
             path_edges.pop_back();
+            ++walks.back();
+            continue;
+        }
+        path_edges.push_back(it.get_relative_handle());
+        const std::size_t depth = walks.size();
+        enter(it.get_pin_id());
+        if (walks.size() == depth) {
+            // The destination: reported, the walk goes on with the next edge.
+            path_edges.pop_back();
+            ++walks.back();
         }
     }
-    path_pins.pop_back();
 }
 
 // ================================================================ fan-out and fan-in lists

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -59,10 +60,15 @@ CDB_ATOM_NODE* tdb_get_atom_from_node(const TDB_NETLIST* netlist, const TDB_NODE
     return cell->get_info()->get_atom();
 }
 
-void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, std::string& text, bool flag) {
+namespace {
+
+// One step of tdb_get_location_string: sets `text` and answers null, or
+// answers the node of the name that `node`'s name was synthesized from,
+// whose location stands for it.
+const TDB_NODE* location_step(const TDB_NETLIST* netlist, const TDB_NODE* node, std::string& text, bool flag) {
     if (node == nullptr) {
         text = "N/A_IE";
-        return;
+        return nullptr;
     }
     if (netlist->has_hipi_res()) {
         unsigned gid = netlist->get_re_gid_for_node(node);
@@ -73,7 +79,7 @@ void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, s
         const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
         if (gid != DEV_ILLEGAL_GLOBAL_ID && device != nullptr && device->get_die_info() != nullptr) {
             text = device->get_die_info()->get_location_string(gid);
-            return;
+            return nullptr;
         }
     }
     const CDB_ATOM_NODE* atom = tdb_get_atom_from_node(netlist, node);
@@ -81,35 +87,28 @@ void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, s
         const HDB_INSTANCE_NAME* iname = node->get_info() != nullptr ? node->get_iname() : nullptr;
         if (iname == nullptr) {
             text = "N/A_NO_INAME";
-            return;
+            return nullptr;
         }
         const HDB_INSTANCE_NAME* synthesized_from = iname->get_synthesized_from();
         if (synthesized_from == nullptr) {
             text = "N/A_NO_SYNTH_INAME";
-            return;
+            return nullptr;
         }
         const TDB_NODE* origin = netlist->find_node(synthesized_from, TDB_OUTPUT_FLAG);
         if (origin == nullptr) {
             text = "N/A_NO_SYNTH_NODE";
-            return;
+            return nullptr;
         }
-        // A node of the same name again would recurse for ever; a chain of
-        // synthesized names always ends at a name of an atom or of nothing.
-        if (origin == node) {
-            text = "N/A_NO_SYNTH_NODE";
-            return;
-        }
-        tdb_get_location_string(netlist, origin, text, flag);
-        return;
+        return origin;
     }
     const DLOC_TRANSLATOR* translator = dloc_get_translator(dstr_get_dev_part_enum_by_string(netlist->m_device_name));
     if (atom->is_port() && node->test_flags(TDB_BPORT_FLAG)) {
         text = "Boundary Port";
-        return;
+        return nullptr;
     }
     if (translator == nullptr) {
         text = "N/A_NO_LOC_DEV";
-        return;
+        return nullptr;
     }
     const bool io = node->test_flags(TDB_PIN_FLAG | TDB_INPUT_FLAG) ? true : atom->is_io_pad();
     const float x = atom->get_location_x();
@@ -119,10 +118,28 @@ void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, s
         char buf[64];
         std::snprintf(buf, sizeof buf, "_X%d_Y%d", round_half_away(x), round_half_away(y));
         text = "EARLY_PLACE_" + element + buf;
-        return;
+        return nullptr;
     }
     translator->get_location_string(atom->get_location_element(), atom->get_location_index(), text, 0,
                                     (flag || !io) ? 1 : 0);
+    return nullptr;
+}
+
+}  // namespace
+
+void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, std::string& text, bool flag) {
+    // The chain of synthesized names is followed in a loop, as long as it
+    // is; a node met again on it (the same name again) would never end it
+    // and stands for no location.
+    const TDB_NODE* next = location_step(netlist, node, text, flag);
+    if (next == nullptr) return;
+    std::unordered_set<const TDB_NODE*> seen{node};
+    for (; next != nullptr; next = location_step(netlist, next, text, flag)) {
+        if (!seen.insert(next).second) {
+            text = "N/A_NO_SYNTH_NODE";
+            return;
+        }
+    }
 }
 
 const char* dstr_get_debug_string(DEV_ELEMENT_ENUM kind) {

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,10 +172,21 @@ void TDB_NODE::dump_graphviz_node(std::ostream& out, const TDB_NETLIST* netlist,
 }
 
 // ---------------------------------------------------------------- fan-in cones
+namespace {
+
+// The source node a fan-in edge of the cone leads to, or null when the edge
+// is not followed (none, not in a strongly connected component while only
+// those are dumped, or without source).
+TDB_NODE* select_source(TDB_NETLIST* netlist, TDB_EDGE* edge, bool scc_only) {
+    if (edge == nullptr || (scc_only && !edge->test_flags(TDB_EDGE_SCC_FLAG))) return nullptr;
+    return edge->get_src_node(netlist);
+}
+
+}  // namespace
+
 bool TDB_NODE::dump_select_graphviz_edge(std::ostream& out, TDB_NETLIST* netlist, TDB_EDGE* edge,
                                          const TDB_CORNER* corner, const std::string& style, bool scc_only) {
-    if (edge == nullptr || (scc_only && !edge->test_flags(TDB_EDGE_SCC_FLAG))) return false;
-    TDB_NODE* src = edge->get_src_node(netlist);
+    TDB_NODE* src = select_source(netlist, edge, scc_only);
     if (src == nullptr) return false;
     src->dump_select_graphviz(out, netlist, false, corner, scc_only);
     dump_arrow_of_node(out, netlist, corner, edge, false);
@@ -183,41 +196,93 @@ bool TDB_NODE::dump_select_graphviz_edge(std::ostream& out, TDB_NETLIST* netlist
 
 void TDB_NODE::dump_select_graphviz(std::ostream& out, TDB_NETLIST* netlist, bool top, const TDB_CORNER* corner,
                                     bool scc_only) {
-    // The edges of a run are collected first: the walk below re-enters
-    // other nodes, never this node's chains, but ids are cheap to hold.
-    auto offer = [&](TDB_EDGE_ITER it, const std::string& style) {
-        std::vector<int> ids;
-        for (; !it.at_end(); ++it) ids.push_back(it.get_id());
-        bool printed = false;
-        for (int id : ids)
-            printed |= dump_select_graphviz_edge(out, netlist, netlist->get_edge(id), corner, style, scc_only);
-        return printed;
+    // Depth-first over an explicit stack: a fan-in cone is as deep as its
+    // longest chain of nodes, too deep for the call stack. A frame is a node
+    // whose runs of fan-in edges (one type and style each) are offered in
+    // turn; the edges of a run are collected when the run starts, and an
+    // edge's arrow is written once the walk of its source is done. Only the
+    // first node is the top one.
+    enum ATTRIBUTES { NEVER, IF_PRINTED_OR_PIN, ALWAYS };
+    struct RUN {
+        TDB_EDGE_ITER m_it;
+        std::string m_style;
     };
-    const int first = m_fanin_edges.m_first_edge;
-    if (!is_register(*this)) {
-        if (test_flags(TDB_SELECT_VISIT_FLAG)) return;
-        set_flags(TDB_SELECT_VISIT_FLAG);
-        if (!top && test_flags(TDB_PIN_FLAG)) {
-            dump_graphviz_node_attributes(out, netlist, false);
+    struct FRAME {
+        FRAME(TDB_NODE* node, std::vector<RUN> runs, ATTRIBUTES attributes)
+            : m_node(node), m_runs(std::move(runs)), m_attributes(attributes) {}
+        TDB_NODE* m_node;
+        std::vector<RUN> m_runs;
+        ATTRIBUTES m_attributes;
+        std::size_t m_run = 0;
+        std::vector<int> m_ids;
+        std::size_t m_next = 0;
+        bool m_started = false;
+        bool m_printed = false;
+        TDB_EDGE* m_edge = nullptr;  // the edge whose source is being walked
+    };
+    std::vector<FRAME> stack;
+    const auto enter = [&](TDB_NODE* node, bool at_top) {
+        const int first = node->m_fanin_edges.m_first_edge;
+        const auto typed = [&](TDB_EDGE_FANIN_TYPE type) { return TDB_EDGE_ITER(netlist, first, type, true); };
+        if (!is_register(*node)) {
+            if (node->test_flags(TDB_SELECT_VISIT_FLAG)) return;
+            node->set_flags(TDB_SELECT_VISIT_FLAG);
+            if (!at_top && node->test_flags(TDB_PIN_FLAG)) {
+                node->dump_graphviz_node_attributes(out, netlist, false);
+                return;
+            }
+            stack.emplace_back(node, std::vector<RUN>{{node->begin_all_fanin(netlist), ""}}, IF_PRINTED_OR_PIN);
             return;
         }
-        const bool printed = offer(begin_all_fanin(netlist), "");
-        if (printed || test_flags(TDB_PIN_FLAG)) dump_graphviz_node_attributes(out, netlist, false);
-        return;
+        if (node->test_flags(TDB_SELECT_VISIT_FLAG)) {
+            if (at_top) {
+                stack.emplace_back(
+                    node, std::vector<RUN>{{typed(TDB_EDGE_FANIN_ASYNCH), "dotted"}, {typed(TDB_EDGE_FANIN_SYNCH), ""}},
+                    NEVER);
+            }
+            return;
+        }
+        node->set_flags(TDB_SELECT_VISIT_FLAG);
+        std::vector<RUN> runs{{typed(TDB_EDGE_FANIN_CLOCK), "bold"}};
+        if (at_top) {
+            runs.push_back({typed(TDB_EDGE_FANIN_ASYNCH), "dotted"});
+            runs.push_back({typed(TDB_EDGE_FANIN_SYNCH), ""});
+        }
+        stack.emplace_back(node, std::move(runs), ALWAYS);
+    };
+    enter(this, top);
+    while (!stack.empty()) {
+        FRAME& frame = stack.back();
+        if (frame.m_edge != nullptr) {
+            frame.m_node->dump_arrow_of_node(out, netlist, corner, frame.m_edge, false);
+            frame.m_node->dump_edge_attributes(out, netlist, frame.m_edge, corner, frame.m_runs[frame.m_run].m_style);
+            frame.m_printed = true;
+            frame.m_edge = nullptr;
+        }
+        if (frame.m_next == frame.m_ids.size()) {
+            if (frame.m_started) ++frame.m_run;
+            if (frame.m_run < frame.m_runs.size()) {
+                frame.m_started = true;
+                frame.m_ids.clear();
+                frame.m_next = 0;
+                for (TDB_EDGE_ITER it = frame.m_runs[frame.m_run].m_it; !it.at_end(); ++it) {
+                    frame.m_ids.push_back(it.get_id());
+                }
+                continue;
+            }
+            if (frame.m_attributes == ALWAYS || (frame.m_attributes == IF_PRINTED_OR_PIN &&
+                                                 (frame.m_printed || frame.m_node->test_flags(TDB_PIN_FLAG)))) {
+                frame.m_node->dump_graphviz_node_attributes(out, netlist, false);
+            }
+            stack.pop_back();
+            continue;
+        }
+        TDB_EDGE* edge = netlist->get_edge(frame.m_ids[frame.m_next++]);
+        TDB_NODE* src = select_source(netlist, edge, scc_only);
+        if (src == nullptr) continue;
+        frame.m_edge = edge;
+        enter(src, false);  // may push a frame: `frame` is not used again here
     }
-    if (test_flags(TDB_SELECT_VISIT_FLAG)) {
-        if (!top) return;
-        offer(TDB_EDGE_ITER(netlist, first, TDB_EDGE_FANIN_ASYNCH, true), "dotted");
-        offer(TDB_EDGE_ITER(netlist, first, TDB_EDGE_FANIN_SYNCH, true), "");
-        return;
-    }
-    set_flags(TDB_SELECT_VISIT_FLAG);
-    offer(TDB_EDGE_ITER(netlist, first, TDB_EDGE_FANIN_CLOCK, true), "bold");
-    if (top) {
-        offer(TDB_EDGE_ITER(netlist, first, TDB_EDGE_FANIN_ASYNCH, true), "dotted");
-        offer(TDB_EDGE_ITER(netlist, first, TDB_EDGE_FANIN_SYNCH, true), "");
-    }
-    dump_graphviz_node_attributes(out, netlist, false);
 }
 
 // ---------------------------------------------------------------- whole graphs

@@ -107,31 +107,57 @@ bool TDB_RE_HOP_MANAGER::update_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_R
 
 bool TDB_RE_HOP_MANAGER::traverse_changed_re_tree(int old_re_hop_id, const TDB_RE_HOP_MANAGER& new_re_hops,
                                                   int new_re_hop_id, TDB_CORNER_MANAGER* corners, bool add_pass) {
-    if (!(m_re_hops.get_node(old_re_hop_id) == new_re_hops.get_forest().get_node(new_re_hop_id))) {
-        edit_error("m_re_hops.get_node(old_re_hop_id) == new_re_hops.get_forest().get_node(new_re_hop_id)", __LINE__);
-    }
-    std::map<CHILD_KEY, OLD_NEW_PAIR> children;
-    for (int child = m_re_hops.get_first_child(old_re_hop_id); child != NO_HOP;
-         child = m_re_hops.get_next_sibling(child)) {
-        children[key_of(*this, child)].m_old = child;
-    }
+    // Depth-first over an explicit stack: a tree is as deep as its longest
+    // route, too deep for the call stack. A frame is a matched pair of hops
+    // with their children paired by key (in key order, taken when the pair
+    // is entered) and whether everything below matched so far.
+    struct FRAME {
+        int m_old;
+        std::vector<OLD_NEW_PAIR> m_children;
+        std::size_t m_next = 0;
+        bool m_unchanged = true;
+    };
     const FOREST& theirs = new_re_hops.get_forest();
-    for (int child = theirs.get_first_child(new_re_hop_id); child != NO_HOP; child = theirs.get_next_sibling(child)) {
-        children[key_of(new_re_hops, child)].m_new = child;
-    }
-    bool unchanged = true;
-    for (const auto& [key, pair] : children) {
+    std::vector<FRAME> stack;
+    const auto enter = [&](int old_hop, int new_hop) {
+        if (!(m_re_hops.get_node(old_hop) == theirs.get_node(new_hop))) {
+            edit_error("m_re_hops.get_node(old_re_hop_id) == new_re_hops.get_forest().get_node(new_re_hop_id)",
+                       __LINE__);
+        }
+        std::map<CHILD_KEY, OLD_NEW_PAIR> children;
+        for (int child = m_re_hops.get_first_child(old_hop); child != NO_HOP;
+             child = m_re_hops.get_next_sibling(child)) {
+            children[key_of(*this, child)].m_old = child;
+        }
+        for (int child = theirs.get_first_child(new_hop); child != NO_HOP; child = theirs.get_next_sibling(child)) {
+            children[key_of(new_re_hops, child)].m_new = child;
+        }
+        FRAME frame{old_hop, {}};
+        frame.m_children.reserve(children.size());
+        for (const auto& [key, pair] : children) frame.m_children.push_back(pair);
+        stack.push_back(std::move(frame));
+    };
+    enter(old_re_hop_id, new_re_hop_id);
+    for (;;) {
+        FRAME& frame = stack.back();
+        if (frame.m_next == frame.m_children.size()) {
+            const bool unchanged = frame.m_unchanged;
+            stack.pop_back();
+            if (stack.empty()) return unchanged;
+            stack.back().m_unchanged = unchanged && stack.back().m_unchanged;
+            continue;
+        }
+        const OLD_NEW_PAIR pair = frame.m_children[frame.m_next++];
         if (pair.m_old != -1 && pair.m_new != -1) {
-            unchanged = traverse_changed_re_tree(pair.m_old, new_re_hops, pair.m_new, corners, add_pass) && unchanged;
+            enter(pair.m_old, pair.m_new);  // may push a frame: `frame` is not used again here
         } else if (pair.m_new != -1 && add_pass) {
-            duplicate_re_subtree(old_re_hop_id, pair.m_new, new_re_hops, corners);
-            unchanged = false;
+            duplicate_re_subtree(frame.m_old, pair.m_new, new_re_hops, corners);
+            frame.m_unchanged = false;
         } else if (pair.m_old != -1 && !add_pass) {
             delete_re_subtree(pair.m_old, corners);
-            unchanged = false;
+            frame.m_unchanged = false;
         }
     }
-    return unchanged;
 }
 
 // ---------------------------------------------------------------- duplication

@@ -127,22 +127,47 @@ void TDB_RE_HOP_MANAGER::create_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_R
 
 int TDB_RE_HOP_MANAGER::create_children(const CDB_ATOM_OTERM* oterm, int parent, unsigned gid, int routing_node,
                                         const TDB_RE_NETWORK_ATOM_MANAGER& map, const GID_TO_ITERMS& gid_to_iterms) {
-    const int hop = create_re_hop(gid, BUILT_UNATENESS, parent);
-    const bool hipi = map.is_routing_hipi_gid(gid);
-    const auto found = gid_to_iterms.find(gid);
-    const std::vector<const CDB_ATOM_ITERM*>* iterms = found != gid_to_iterms.end() ? &found->second : nullptr;
-    if (iterms != nullptr && parent != TDB_ILLEGAL_ID && hipi) {
-        // The registers on a hyper-register element end the walk there.
-        for (const CDB_ATOM_ITERM* iterm : *iterms) create_iterm_re_hop(iterm, hop, map);
-        return hop;
-    }
+    // Depth-first over an explicit stack: a route is as deep as its longest
+    // chain of routing elements, too deep for the call stack. A frame is a
+    // hop whose routing children are being walked; its input terminals get
+    // their hops once all of its children are done.
+    struct FRAME {
+        int m_hop;
+        const std::vector<const CDB_ATOM_ITERM*>* m_iterms;
+        int m_child;  // the next routing child to walk
+    };
     const CDB_RE_ROUTING& routing = map.get_routing();
     const CDB_RE_ROUTING_HIPI_SKIP skip;
-    for (int child = routing.get_first_child(routing_node, skip); child != KGL::INVALID_ID;
-         child = routing.get_next_sibling(child, skip)) {
+    std::vector<FRAME> stack;
+    const auto enter = [&](int parent_hop, unsigned element_gid, int node) {
+        const int hop = create_re_hop(element_gid, BUILT_UNATENESS, parent_hop);
+        const bool hipi = map.is_routing_hipi_gid(element_gid);
+        const auto found = gid_to_iterms.find(element_gid);
+        const std::vector<const CDB_ATOM_ITERM*>* iterms = found != gid_to_iterms.end() ? &found->second : nullptr;
+        if (iterms != nullptr && parent_hop != TDB_ILLEGAL_ID && hipi) {
+            // The registers on a hyper-register element end the walk there.
+            for (const CDB_ATOM_ITERM* iterm : *iterms) create_iterm_re_hop(iterm, hop, map);
+            return hop;
+        }
+        stack.push_back({hop, iterms, routing.get_first_child(node, skip)});
+        return hop;
+    };
+    const int first = enter(parent, gid, routing_node);
+    while (!stack.empty()) {
+        FRAME& frame = stack.back();
+        if (frame.m_child == KGL::INVALID_ID) {
+            if (frame.m_iterms != nullptr) {
+                for (const CDB_ATOM_ITERM* iterm : *frame.m_iterms) create_iterm_re_hop(iterm, frame.m_hop, map);
+            }
+            stack.pop_back();
+            continue;
+        }
+        const int child = frame.m_child;
+        const int hop = frame.m_hop;
+        frame.m_child = routing.get_next_sibling(child, skip);
         const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(child);
         if (payload.is_routing_element()) {
-            create_children(oterm, hop, payload.get_gid(), child, map, gid_to_iterms);
+            enter(hop, payload.get_gid(), child);  // may push a frame: `frame` is not used again here
         } else if (payload.is_virtual()) {
             // A port group: a leaf hop with the invalid gid per input port.
             std::vector<const CDB_ATOM_ITERM*> group;
@@ -155,10 +180,7 @@ int TDB_RE_HOP_MANAGER::create_children(const CDB_ATOM_OTERM* oterm, int parent,
             connect_iterm_to_leaf_re_hop(oterm, map, gid_to_iterms, group, hop);
         }
     }
-    if (iterms != nullptr) {
-        for (const CDB_ATOM_ITERM* iterm : *iterms) create_iterm_re_hop(iterm, hop, map);
-    }
-    return hop;
+    return first;
 }
 
 int TDB_RE_HOP_MANAGER::create_iterm_re_hop(const CDB_ATOM_ITERM* iterm, int parent,

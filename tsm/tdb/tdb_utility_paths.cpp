@@ -85,41 +85,55 @@ struct TRACE {
             m_failed_at[static_cast<std::size_t>(id)] = std::min(m_failed_at[static_cast<std::size_t>(id)], depth);
     }
 
-    bool search(const TDB_NODE* src, unsigned depth) {
+    // The edges a search from `src` looks at, by direction and node kind.
+    TDB_EDGE_ITER edges_of(const TDB_NODE* src) const {
         if (src == nullptr) utility_fail("src", __LINE__);
-        TDB_EDGE_ITER it;
-        if (m_dir == TDB_UTILITY::TRACE_FANOUT) {
-            it = src->begin_fanout(m_netlist);
-        } else if (m_dir == TDB_UTILITY::TRACE_FANIN) {
-            if (src->test_flags(TDB_REG_FLAG)) {
-                it = TDB_EDGE_ITER(m_netlist, src->m_fanin_edges.m_first_edge,
-                                   m_follow_clock_fanins ? TDB_EDGE_FANIN_CLOCK : TDB_EDGE_FANIN_SYNCH, true);
-            } else if (src->test_flags(TDB_LATCH_FLAG)) {
-                it = TDB_EDGE_ITER(m_netlist, src->m_fanin_edges.m_first_edge, TDB_EDGE_FANIN_ASYNCH, true);
-            } else {
-                it = src->begin_all_fanin(m_netlist);
-            }
-        } else {
-            utility_fail("Unknown trace direction", __LINE__);
+        if (m_dir == TDB_UTILITY::TRACE_FANOUT) return src->begin_fanout(m_netlist);
+        if (m_dir != TDB_UTILITY::TRACE_FANIN) utility_fail("Unknown trace direction", __LINE__);
+        if (src->test_flags(TDB_REG_FLAG)) {
+            return TDB_EDGE_ITER(m_netlist, src->m_fanin_edges.m_first_edge,
+                                 m_follow_clock_fanins ? TDB_EDGE_FANIN_CLOCK : TDB_EDGE_FANIN_SYNCH, true);
         }
-        for (; !it.at_end(); ++it) {
-            const TDB_EDGE* edge = *it;
-            if (m_skip_cut_edges && edge->test_flags(TDB_EDGE_CUT_FLAG)) continue;
+        if (src->test_flags(TDB_LATCH_FLAG)) {
+            return TDB_EDGE_ITER(m_netlist, src->m_fanin_edges.m_first_edge, TDB_EDGE_FANIN_ASYNCH, true);
+        }
+        return src->begin_all_fanin(m_netlist);
+    }
+
+    // Depth-first over an explicit stack: the depth limit is the caller's
+    // and may exceed what the call stack holds. A frame is a node at its
+    // depth with the edge it looks at now; once the stop node is met, the
+    // current edge of every frame, top first, is the path.
+    bool search(const TDB_NODE* src, unsigned depth) {
+        struct FRAME {
+            const TDB_NODE* m_node;
+            unsigned m_depth;
+            TDB_EDGE_ITER m_it;
+        };
+        std::vector<FRAME> stack{{src, depth, edges_of(src)}};
+        while (!stack.empty()) {
+            FRAME& frame = stack.back();
+            if (frame.m_it.at_end()) {
+                record_failure(frame.m_node->m_id, frame.m_depth);
+                stack.pop_back();
+                if (!stack.empty()) ++stack.back().m_it;
+                continue;
+            }
+            const TDB_EDGE* edge = *frame.m_it;
             const int next_id = m_dir == TDB_UTILITY::TRACE_FANIN ? edge->m_src_node : edge->m_dst_node;
-            const TDB_NODE* next = m_netlist->get_node(next_id);
-            if (next == nullptr) continue;
-            if (next == m_stop.m_node) {
-                m_path.push_back(edge);
+            const TDB_NODE* next =
+                m_skip_cut_edges && edge->test_flags(TDB_EDGE_CUT_FLAG) ? nullptr : m_netlist->get_node(next_id);
+            if (next == m_stop.m_node && next != nullptr) {
+                for (auto it = stack.rbegin(); it != stack.rend(); ++it) m_path.push_back(*it->m_it);
                 return true;
             }
-            if (depth + 1 < m_max_depth && !failed_before(next_id, depth + 1)) {
-                if (search(next, depth + 1)) {
-                    m_path.push_back(edge);
-                    return true;
-                }
+            const unsigned next_depth = frame.m_depth + 1;
+            if (next != nullptr && next_depth < m_max_depth && !failed_before(next_id, next_depth)) {
+                stack.push_back({next, next_depth, edges_of(next)});  // `frame` is not used again here
+                continue;
             }
+            ++frame.m_it;
         }
-        record_failure(src->m_id, depth);
         return false;
     }
 };

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -94,4 +97,30 @@ inline std::string dcalc_read_file(const std::filesystem::path& path) {
 inline void dcalc_write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Runs `body` on a thread with a small stack (256 KiB): a walk that
+// recursed once per pin of a long chain would overflow it.
+inline void dcalc_run_on_small_stack(const std::function<void()>& body) {
+    struct CALL {
+        const std::function<void()>* body;
+        std::exception_ptr error;
+    } call{&body, nullptr};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    const auto entry = [](void* p) -> void* {
+        auto* c = static_cast<CALL*>(p);
+        try {
+            (*c->body)();
+        } catch (...) {
+            c->error = std::current_exception();
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, entry, &call), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    if (call.error) std::rethrow_exception(call.error);
 }

@@ -186,3 +186,72 @@ TEST(DcalcModulesSettings, NetEdgesThatReachNoSinkArePruned) {
     EXPECT_EQ(net_edges, 4);  // those of BLOCK; the four wire-loop edges are gone
     EXPECT_EQ(b.physical("F/d"), "top/o1");
 }
+
+// Two wire paths from the buffer's output to o2, through w1 and through w2:
+// the walk meets o2 again on the second and marks it as reaching nothing, so
+// only the first path's edges stay.
+TEST(DcalcModulesSettings, NetEdgePruningKeepsTheFirstPathToASink) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_modules_settings.ini";
+    BLOCK b;
+    for (const char* w : {"w1", "w2"}) b.top->create_pin(own(b.top, w).m_pin, DCALC_PIN_TYPE_WIRE, false);
+    for (const char* w : {"w1", "w2"}) {
+        b.wire(of(b.top, "U", "z"), own(b.top, w));
+        b.wire(own(b.top, w), own(b.top, "o2"));
+    }
+    b.model.post_process("top");
+    std::vector<std::string> net_edges;
+    const auto& graph = b.model.get_full_graph();
+    for (int e = 0; e < graph.get_num_edge_slots(); ++e) {
+        const auto& edge = graph.get_edges()[static_cast<std::size_t>(e)];
+        if (!graph.is_edge_live(e) || edge.m_data.m_instance.is_valid()) continue;
+        net_edges.push_back(b.model.get_pin_inst_str(DCALC_PORT_ID(edge.m_source)) + " -> " +
+                            b.model.get_pin_inst_str(DCALC_PORT_ID(edge.m_target)));
+    }
+    std::sort(net_edges.begin(), net_edges.end());
+    EXPECT_EQ(net_edges, (std::vector<std::string>{"top/U/z -> top/F/d", "top/U/z -> top/o1", "top/U/z -> top/w1",
+                                                   "top/c -> top/F/ck", "top/i -> top/U/a", "top/w1 -> top/o2"}));
+}
+
+// A top-level input drives a chain of a million wire pins to a top-level
+// output; a loop of wires hangs off the middle of the chain and reaches no
+// sink. The walk from the input goes down the whole chain: only the loop's
+// edges are pruned.
+TEST(DcalcModulesSettings, NetEdgePruningWalksAMillionPinChain) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_modules_settings.ini";
+    constexpr int PINS = 1000000;
+    DCALC_TIMING_MODULES model("lab", "rel", DEV_FAMILY_ENUM{}, "key");
+    DCALC_TIMING_BLOCK_INFO* top = model.create_module("top");
+    top->create_pin(own(top, "i").m_pin, DCALC_PIN_TYPE_INPUT, false);
+    top->create_pin(own(top, "o").m_pin, DCALC_PIN_TYPE_OUTPUT, false);
+    std::vector<DCALC_TIMING_EDGE_PIN_ID> chain{own(top, "i")};
+    for (int k = 0; k < PINS; ++k) {
+        chain.push_back(own(top, ("w" + std::to_string(k)).c_str()));
+        top->create_pin(chain.back().m_pin, DCALC_PIN_TYPE_WIRE, false);
+    }
+    chain.push_back(own(top, "o"));
+    for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+        top->add_edge(chain[k], chain[k + 1], CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
+    }
+    const DCALC_TIMING_EDGE_PIN_ID loop[] = {chain[PINS / 2], own(top, "x1"), own(top, "x2"), own(top, "x3"),
+                                             own(top, "x1")};
+    for (int k = 1; k <= 3; ++k) top->create_pin(loop[k].m_pin, DCALC_PIN_TYPE_WIRE, false);
+    for (int k = 0; k < 4; ++k) top->add_edge(loop[k], loop[k + 1], CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
+
+    model.expand_hierarchy(top, "top");
+    model.build_graph();
+    const auto& graph = model.get_full_graph();
+    const int x1 = model.get_pin_inst_id("top/x1").get_int_data();
+    int live = 0, into_loop = 0;
+    for (int e = 0; e < graph.get_num_edge_slots(); ++e) {
+        if (!graph.is_edge_live(e)) continue;
+        ++live;
+        into_loop += graph.get_edges()[static_cast<std::size_t>(e)].m_target >= x1 ? 1 : 0;
+    }
+    EXPECT_EQ(live, PINS + 1);
+    EXPECT_EQ(into_loop, 0);
+    const auto physical = [&model](const char* pin) {
+        return model.get_pin_inst_str(
+            model.get_pin_instance(model.get_pin_inst_id(std::string("top/") + pin))->m_physical_pin_id);
+    };
+    EXPECT_EQ(physical("w999999"), "top/o");
+}

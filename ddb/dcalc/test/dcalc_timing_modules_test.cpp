@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -425,7 +426,37 @@ TEST(DcalcTimingHierarchyCycles, SelfInstantiationIsAnInternalError) {
         a->add_instance(leaf, sub(a, "l3"));
         model.expand_hierarchy(top, "top");
         EXPECT_EQ(model.get_num_instances(), 5);
+        // Depth-first pre-order; the children of an instance are numbered together.
+        std::vector<std::string> names;
+        model.get_instances(names);
+        EXPECT_EQ(names, (std::vector<std::string>{"top", "top/l1", "top/ua", "top/ua/l2", "top/ua/l3"}));
     }
+}
+
+// A hierarchy of thousands of nested modules, expanded on a thread whose
+// small stack a call frame per level would overflow.
+TEST(DcalcTimingHierarchyCycles, DeepHierarchyExpandsWithoutAFramePerLevel) {
+    constexpr int LEVELS = 5000;
+    DCALC_TIMING_MODULES model("lab", "rel", DEV_FAMILY_ENUM{}, "key");
+    std::vector<DCALC_TIMING_BLOCK_INFO*> modules;
+    for (int i = 0; i < LEVELS; ++i) modules.push_back(model.create_module("m" + std::to_string(i)));
+    for (int i = 0; i + 1 < LEVELS; ++i) modules[i]->add_instance(modules[i + 1], sub(modules[i], "u"));
+    modules.back()->add_instance(modules[0], sub(modules.back(), "again"));
+    dcalc_run_on_small_stack([&] {
+        MSG_EXPECT_INTERNAL_ERROR_IN(model.expand_hierarchy(modules[0], "top"), "DCALC",
+                                     "Module m0 instantiates itself", UNIT);
+    });
+
+    DCALC_TIMING_MODULES acyclic("lab", "rel", DEV_FAMILY_ENUM{}, "key");
+    modules.clear();
+    for (int i = 0; i < LEVELS; ++i) modules.push_back(acyclic.create_module("m" + std::to_string(i)));
+    for (int i = 0; i + 1 < LEVELS; ++i) modules[i]->add_instance(modules[i + 1], sub(modules[i], "u"));
+    dcalc_run_on_small_stack([&] { acyclic.expand_hierarchy(modules[0], "top"); });
+    ASSERT_EQ(acyclic.get_num_instances(), LEVELS);
+    std::string deepest = "top";
+    for (int i = 1; i < LEVELS; ++i) deepest += "/u";
+    EXPECT_EQ(DCALC_INSTANCE_ID(LEVELS - 1).get_str(acyclic.get_instance_name_db()), deepest);
+    EXPECT_EQ(acyclic.get_instance(DCALC_INSTANCE_ID(LEVELS - 1))->m_parent.get_int_data(), LEVELS - 2);
 }
 
 TEST(DcalcTimingModules, ModulesByName) {

@@ -13,6 +13,7 @@
 
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_annotate_test_model.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -46,32 +47,6 @@ DAG_VIEW view_of(const IMPL::CYCLE_DAG& dag) {
             {dag.get_nodes()[e.m_source].m_pin.get_int_data(), dag.get_nodes()[e.m_target].m_pin.get_int_data()});
     }
     return v;
-}
-
-// Runs `body` on a thread with a small stack (256 KiB): a walk that
-// recursed once per pin of a long chain would overflow it.
-void run_on_small_stack(const std::function<void()>& body) {
-    struct CALL {
-        const std::function<void()>* body;
-        std::exception_ptr error;
-    } call{&body, nullptr};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t thread;
-    const auto entry = [](void* p) -> void* {
-        auto* c = static_cast<CALL*>(p);
-        try {
-            (*c->body)();
-        } catch (...) {
-            c->error = std::current_exception();
-        }
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, entry, &call), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    if (call.error) std::rethrow_exception(call.error);
 }
 
 WIRED_MODEL loop_model() {
@@ -414,7 +389,7 @@ TEST(DcalcCycles, DeepBufferChainNeedsNoCallStack) {
     netlist->register_pin(m.pin("top/in"), DCALC_INPUT);
     netlist->register_pin(m.pin("top/out"), DCALC_OUTPUT);
 
-    run_on_small_stack([&] {
+    dcalc_run_on_small_stack([&] {
         PATH_SEARCH s(*netlist);
         s.run_from_outputs();
         EXPECT_EQ(ids_of(s.bfs_start_pins), std::vector<int>{m.id("top/in")});
@@ -432,7 +407,7 @@ TEST(DcalcCycles, DeepBufferChainNeedsNoCallStack) {
     // Closed into a loop: one cycle of 2N pins entered at b0/i, left at the
     // last buffer's output.
     m.wire(m.buffer_pin(N - 1, 1), m.buffer_pin(0, 0));
-    run_on_small_stack([&] {
+    dcalc_run_on_small_stack([&] {
         PATH_SEARCH s(*netlist);
         s.run_from_outputs();
         ASSERT_EQ(s.cycle_infos.size(), 1u);

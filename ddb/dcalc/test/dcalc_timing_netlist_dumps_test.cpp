@@ -14,6 +14,7 @@
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -92,6 +93,36 @@ TEST(DcalcNetlistDumps, FanoutEdgesOfAChainDeeperThanTheCallStack) {
     EXPECT_EQ(edges.size(), static_cast<std::uint32_t>(PINS - 1));
 }
 
+// The path search along a chain of a million wires: one path, down the
+// whole chain, and none to a pin the chain never reaches.
+TEST(DcalcNetlistDumps, PathSearchAlongAMillionPinChain) {
+    constexpr int PINS = 1000000;
+    std::vector<WIRED_MODEL::PIN> pins;
+    for (int i = 0; i < PINS; ++i) pins.push_back({"p" + std::to_string(i), DCALC_PIN_TYPE_INOUT, false});
+    pins.push_back({"aside", DCALC_PIN_TYPE_INOUT, false});
+    WIRED_MODEL chain(pins);
+    for (int i = 0; i + 1 < PINS; ++i) chain.wire("p" + std::to_string(i), "p" + std::to_string(i + 1));
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&chain.model)};
+    DCALC_TEST_DIR dir;
+    const std::string file = dir.at("paths.txt");
+    netlist.find_connectivity(DCALC_PORT_ID(chain.id("p0")), DCALC_PORT_ID(chain.id("p999999")), file.c_str());
+    std::ifstream in(file);
+    std::string line, last_pin;
+    int lines = 0;
+    for (; std::getline(in, line); ++lines) {
+        if (lines == 1) {
+            EXPECT_EQ(line, "VALID: top/p0 - PATH_START");
+        } else if (lines == PINS) {
+            last_pin = line;
+        }
+    }
+    EXPECT_EQ(lines, PINS + 3);  // a header line, one per pin, the closing line and a blank one
+    EXPECT_EQ(last_pin, "VALID: top/p999999 - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)");
+
+    netlist.find_connectivity(DCALC_PORT_ID(chain.id("p0")), DCALC_PORT_ID(chain.id("aside")), file.c_str());
+    EXPECT_EQ(DCALC_TEST_DIR::read(file), "");
+}
+
 TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePath) {
     DCALC_NETLIST_FIXTURE f;
     DCALC_TEST_DIR dir;
@@ -127,6 +158,65 @@ TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePa
         "fp != NULL", UNIT);
 }
 
+// The wires of PathSearchPassesOverPinsOnThePath seen from d: the report
+// walks fan-in and fan-out to the maximum level, passing over pins of the
+// current path only.
+TEST(DcalcNetlistDumps, ConnectivityReportOfABranchingNet) {
+    WIRED_MODEL wired({{"a", DCALC_PIN_TYPE_INOUT, false},
+                       {"b", DCALC_PIN_TYPE_INOUT, false},
+                       {"c", DCALC_PIN_TYPE_INOUT, false},
+                       {"d", DCALC_PIN_TYPE_INOUT, false},
+                       {"e", DCALC_PIN_TYPE_INOUT, false}});
+    for (const auto& [from, to] :
+         {std::pair{"a", "b"}, {"a", "c"}, {"c", "b"}, {"b", "d"}, {"c", "d"}, {"d", "a"}, {"d", "e"}}) {
+        wired.wire(from, to);
+    }
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&wired.model)};
+    DCALC_TEST_DIR dir;
+    const std::string file = dir.at("report.txt");
+    testing::internal::CaptureStdout();
+    netlist.print_all_fanouts_and_fanins(DCALC_PORT_ID(wired.id("d")), file.c_str(), 3);
+    testing::internal::GetCapturedStdout();
+    const auto at = [](int level, const char* pin) {
+        return std::string(static_cast<std::size_t>(level - 1), ' ') + "LEVEL: " + std::to_string(level) + " - top/" +
+               pin + " - NET_RC (top level) (output loaded)\n";
+    };
+    const std::string deep = "  REACHED MAXIMUM LEVEL OF 3, THIS PIN HAS DEEP CONNECTIVITY\n";
+    EXPECT_EQ(DCALC_TEST_DIR::read(file), "Source Pins:\n" + at(1, "b") + at(2, "a") + at(2, "c") + deep + at(1, "c") +
+                                              at(2, "a") + "\nDestination Pins:\n" + at(1, "a") + at(2, "b") +
+                                              at(2, "c") + deep + at(1, "e") + "\n\n");
+}
+
+// A report as deep as a chain of thousands of wires, on a thread whose
+// small stack a call frame per level would overflow.
+TEST(DcalcNetlistDumps, ConnectivityReportAsDeepAsALongChain) {
+    constexpr int PINS = 3000;
+    std::vector<WIRED_MODEL::PIN> pins;
+    for (int i = 0; i < PINS; ++i) pins.push_back({"p" + std::to_string(i), DCALC_PIN_TYPE_INOUT, false});
+    WIRED_MODEL chain(pins);
+    for (int i = 0; i + 1 < PINS; ++i) chain.wire("p" + std::to_string(i), "p" + std::to_string(i + 1));
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&chain.model)};
+    DCALC_TEST_DIR dir;
+    const std::string file = dir.at("report.txt");
+    testing::internal::CaptureStdout();
+    dcalc_run_on_small_stack(
+        [&] { netlist.print_all_fanouts_and_fanins(DCALC_PORT_ID(chain.id("p0")), file.c_str(), PINS - 1); });
+    testing::internal::GetCapturedStdout();
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t text = line.find_first_not_of(' ');
+        lines.push_back(text == std::string::npos ? "" : line.substr(text));
+    }
+    // p0 has no fan-in: "Source Pins:", a blank line, "Destination Pins:",
+    // then one line per pin of the chain after p0 (the last at the maximum
+    // level), and two blank lines.
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 + PINS - 1 + 2));
+    EXPECT_EQ(lines[3].rfind("LEVEL: 1 - top/p1 - NET_RC", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[PINS].rfind("LEVEL: 2998 - top/p2998 - NET_RC", 0), 0u) << lines[PINS];
+    EXPECT_EQ(lines[PINS + 1], "REACHED MAXIMUM LEVEL OF 2999, THIS PIN HAS DEEP CONNECTIVITY");
+}
+
 TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
     DCALC_NETLIST_FIXTURE f;
     // A second wire beside top/in -> top/u1/a: two paths.
@@ -156,6 +246,32 @@ TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
     configure_u1_slow(f, *slow);
     slow->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
     EXPECT_EQ(DCALC_TEST_DIR::read(file), "") << "the disabled edge is not followed";
+}
+
+// Wires a -> b, a -> c, c -> b, b -> d, c -> d, d -> a and d -> e: three
+// paths from a to e, in edge-list order; d -> a leads back onto the path.
+TEST(DcalcNetlistDumps, PathSearchPassesOverPinsOnThePath) {
+    WIRED_MODEL wired({{"a", DCALC_PIN_TYPE_INOUT, false},
+                       {"b", DCALC_PIN_TYPE_INOUT, false},
+                       {"c", DCALC_PIN_TYPE_INOUT, false},
+                       {"d", DCALC_PIN_TYPE_INOUT, false},
+                       {"e", DCALC_PIN_TYPE_INOUT, false}});
+    for (const auto& [from, to] :
+         {std::pair{"a", "b"}, {"a", "c"}, {"c", "b"}, {"b", "d"}, {"c", "d"}, {"d", "a"}, {"d", "e"}}) {
+        wired.wire(from, to);
+    }
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&wired.model)};
+    DCALC_TEST_DIR dir;
+    const std::string file = dir.at("paths.txt");
+    netlist.find_connectivity(DCALC_PORT_ID(wired.id("a")), DCALC_PORT_ID(wired.id("e")), file.c_str());
+    const auto path = [](std::initializer_list<const char*> pins) {
+        std::string text = "PHYSICAL PATH FOUND:\nVALID: top/a - PATH_START\n";
+        for (const char* pin : pins) {
+            text += std::string("VALID: top/") + pin + " - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)\n";
+        }
+        return text + "PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n";
+    };
+    EXPECT_EQ(DCALC_TEST_DIR::read(file), path({"b", "d", "e"}) + path({"c", "b", "d", "e"}) + path({"c", "d", "e"}));
 }
 
 TEST(DcalcNetlistDumps, FanoutListsSeeEveryEdgeArcListsOnlyEnabledOnes) {

@@ -145,8 +145,47 @@ TEST_F(TdbDump, FaninConesOfNamedNodes) {
     EXPECT_EQ(through_register.find(pin_line, first + 1), std::string::npos);
     const std::string from_register = cone("r");
     EXPECT_NE(from_register.find("\"d:IO1\" -> \"R2\""), std::string::npos);
+    EXPECT_EQ(through_register, s_header +
+                                    "\"d:IO1\"[style=filled,color=\".7 .3 1.0\"];\n"
+                                    "\"d:IO1\" -> \"C4\"[label=\"C(POS)\"];\n"
+                                    "\"d:IO1\" -> \"C3\"[label=\"C(POS)\"];\n"
+                                    "\"clk:IO0\"[style=filled,color=\".7 .3 1.0\"];\n"
+                                    "\"clk:IO0\" -> \"R2\"[label=\"C(POS)\",style=bold];\n"
+                                    "\"R2\" [shape=box];\n"
+                                    "\"R2\" -> \"C3\"[label=\"C(POS)\"];\n"
+                                    "\"C3\"\n"
+                                    "\"C3\" -> \"C4\"[label=\"C(POS)\"];\n"
+                                    "\"C4\"\n}\n");
+    EXPECT_EQ(from_register, s_header +
+                                 "\"clk:IO0\"[style=filled,color=\".7 .3 1.0\"];\n"
+                                 "\"clk:IO0\" -> \"R2\"[label=\"C(POS)\",style=bold];\n"
+                                 "\"d:IO1\"[style=filled,color=\".7 .3 1.0\"];\n"
+                                 "\"d:IO1\" -> \"R2\"[label=\"C(POS)\"];\n"
+                                 "\"R2\" [shape=box];\n}\n");
     EXPECT_EQ(cone("missing"), s_header + "}\n");
     for (TDB_NODE* n : {clk, d, reg, a, out}) EXPECT_FALSE(n->test_flags(TDB_SELECT_VISIT_FLAG));
+}
+
+// The cone of the end of a chain of a million nodes behind a pin: every
+// node and edge once, the pin first.
+TEST_F(TdbDump, FaninConeOfAMillionNodeChain) {
+    constexpr int NODES = 1000000;
+    TDB_NODE* previous = node("p", TDB_NODE_OBJ_PIN);
+    for (int i = 0; i < NODES; ++i) {
+        TDB_NODE* next = node("c" + std::to_string(i));
+        edge(previous, next);
+        previous = next;
+    }
+    std::istringstream text(cone("c" + std::to_string(NODES - 1)));
+    std::string line, second, last;
+    int lines = 0;
+    for (; std::getline(text, line); ++lines) {
+        if (lines == 5) second = line;
+        last = line;
+    }
+    EXPECT_EQ(lines, 4 + 1 + 2 * NODES + 1);  // header, the pin, an edge and a node each, "}"
+    EXPECT_EQ(second, "\"p:IO0\" -> \"C1\"[label=\"C(POS)\"];");
+    EXPECT_EQ(last, "}");
 }
 
 // Cones chosen by settings read at each call share one graph; with
@@ -172,6 +211,30 @@ TEST_F(TdbDump, ConesChosenBySettings) {
     EXPECT_EQ(scc.str().find("\"C1\" -> \"C2\""), std::string::npos);
     EXPECT_NE(scc.str().find("\"C0\" -> \"C2\""), std::string::npos);
     for (const char* name : {"tan_select_u2", "tan_dump_select", "tan_dump_scc"}) cfg_clear_value(name);
+}
+
+// A register met in an earlier cone of the same graph, selected itself
+// later, adds its data fan-in only.
+TEST_F(TdbDump, RegisterSelectedAfterAnEarlierConeAddsItsDataFanin) {
+    TDB_NODE* o = node("o");
+    TDB_NODE* clk = node("clk", TDB_NODE_OBJ_PIN);
+    TDB_NODE* d = node("d", TDB_NODE_OBJ_PIN);
+    TDB_NODE* reg = node("r", TDB_NODE_OBJ_REG);
+    edge(clk, reg, TDB_EDGE_FANIN_CLOCK);
+    edge(d, reg, TDB_EDGE_FANIN_SYNCH);
+    edge(reg, o);
+    for (const char* name : {"tan_dump_select", "tan_select_u0", "tan_select_u3"}) cfg_set_value(name, "on");
+    std::ostringstream out;
+    nl.dump_select_from_ini(out, nullptr);
+    for (const char* name : {"tan_dump_select", "tan_select_u0", "tan_select_u3"}) cfg_clear_value(name);
+    EXPECT_EQ(out.str(), s_header +
+                             "\"clk:IO1\"[style=filled,color=\".7 .3 1.0\"];\n"
+                             "\"clk:IO1\" -> \"R3\"[label=\"C(POS)\",style=bold];\n"
+                             "\"R3\" [shape=box];\n"
+                             "\"R3\" -> \"C0\"[label=\"C(POS)\"];\n"
+                             "\"C0\"\n"
+                             "\"d:IO2\"[style=filled,color=\".7 .3 1.0\"];\n"
+                             "\"d:IO2\" -> \"R3\"[label=\"C(POS)\"];\n}\n");
 }
 
 // The files: text and Graphviz companion, a sorted copy that leaves the

@@ -320,6 +320,29 @@ TEST_F(TdbNodeNames, LocationTextsAndSnapshotNames) {
     loose->get_info()->set_iname(iname("top|ff_a"));
     tdb_get_location_string(&tdb, loose, text, false);
     EXPECT_EQ(text, "N/A_NO_SYNTH_INAME");
+    // Names synthesized from each other in a ring: the walk along them ends
+    // at the name met again, as at a name of no node. Along a chain, the
+    // last name of no node ends it the same way.
+    struct SYNTHESIZED_NAME : HDB_INSTANCE_NAME {
+        explicit SYNTHESIZED_NAME(HDB_NAMESPACE* name_space)
+            : HDB_INSTANCE_NAME(name_space, nullptr, KSYM::NULL_VALUE, 0, nullptr) {}
+        HDB_INSTANCE_NAME* get_synthesized_from() const override { return m_from; }
+        HDB_INSTANCE_NAME* m_from = nullptr;
+    };
+    SYNTHESIZED_NAME first(ns.get()), second(ns.get()), third(ns.get());
+    first.m_from = &second;
+    second.m_from = &first;
+    TDB_NODE* one = tdb.create_node(TDB_NODE_OBJ_COMB, new STA_BURIED_NODE_INFO("one"), -1, false, 0);
+    TDB_NODE* two = tdb.create_node(TDB_NODE_OBJ_COMB, new STA_BURIED_NODE_INFO("two"), -1, false, 0);
+    one->get_info()->set_iname(&first);
+    two->get_info()->set_iname(&second);
+    tdb_get_location_string(&tdb, one, text, false);
+    EXPECT_EQ(text, "N/A_NO_SYNTH_NODE");
+    second.m_from = &third;
+    tdb_get_location_string(&tdb, one, text, false);
+    EXPECT_EQ(text, "N/A_NO_SYNTH_NODE");
+    one->get_info()->set_iname(nullptr);
+    two->get_info()->set_iname(nullptr);
     // A boundary port needs no translator.
     TDB_NODE* p = tdb.create_node(TDB_NODE_OBJ_PIN, port_out);
     p->set_flags(TDB_BPORT_FLAG);

@@ -146,6 +146,31 @@ TEST_F(TdbReHopEdit, UpdateKeepsMatchedHopsAndTheirDelays) {
     EXPECT_EQ(store.get_re_hop_for_oterm(bus_out), TDB_ILLEGAL_ID);
 }
 
+// Trees down a route of a million hops: equal ones match all the way down;
+// a sink more at the bottom is added there.
+TEST_F(TdbReHopEdit, UpdateWalksAMillionHopRoute) {
+    constexpr int HOPS = 1000000;
+    const auto route = [this](TDB_RE_HOP_MANAGER& into, bool second_sink) {
+        const int root = hop(into, TDB_ILLEGAL_ID, 7);
+        into.set_oterm_for_re_hop(q_a, root);
+        int at = root;
+        for (int i = 0; i < HOPS; ++i) at = hop(into, at, 0x80000001u);
+        into.set_re_hop_for_iterm(in[0], hop(into, at, 0x90000000u));
+        if (second_sink) into.set_re_hop_for_iterm(in[1], hop(into, at, 0x90000001u));
+        return at;
+    };
+    const int bottom = route(store, false);
+    TDB_RE_HOP_MANAGER same, more;
+    route(same, false);
+    route(more, true);
+    EXPECT_TRUE(store.update_re_tree(q_a, same, corners()));
+    EXPECT_FALSE(store.update_re_tree(q_a, more, corners()));
+    ASSERT_NE(store.get_re_hop_for_iterm(in[1]), TDB_ILLEGAL_ID);
+    EXPECT_EQ(store.get_forest().get_parent(store.get_re_hop_for_iterm(in[1])), bottom);
+    EXPECT_EQ(store.get_num_hops(), HOPS + 3);
+    EXPECT_EQ(store.get_forest().get_parent(store.get_re_hop_for_iterm(in[0])), bottom);
+}
+
 TEST_F(TdbReHopEdit, DuplicationMovesAnIttermsHopAndExtractionCopiesOnePath) {
     TDB_RE_HOP_MANAGER source;
     const int source_root = build(source);

@@ -167,6 +167,22 @@ TEST_F(TdbReHopTrees, BuildsOneTreePerRoutedOutputWithDenseTermIds) {
                               "!m_oterm_to_re_hop.exists(oterm)");
 }
 
+// A route of a million wire elements between the output and the input pin:
+// one hop per element, in route order, and the sink's hop at the end.
+TEST_F(TdbReHopTrees, BuildsTheTreeOfAMillionElementRoute) {
+    constexpr int WIRES = 1000000;
+    int at = element(source(q_a), g_out);
+    for (int i = 0; i < WIRES; ++i) at = element(at, g_wire);
+    sink(element(at, g_in), d_b);
+    hops.create_all_trees(&netlist, routing, false, false);
+    EXPECT_EQ(hops.get_num_hops(), WIRES + 4);
+    const int sink_hop = hops.get_re_hop_for_iterm(d_b);
+    EXPECT_EQ(sink_hop, WIRES + 3);
+    EXPECT_EQ(hops.get_forest().get_node(hops.get_forest().get_parent(sink_hop)).m_gid, g_in);
+    EXPECT_EQ(hops.get_forest().get_parent(WIRES + 1), WIRES);
+    EXPECT_EQ(hops.get_forest().get_node(WIRES + 1).m_gid, g_wire);
+}
+
 TEST_F(TdbReHopTrees, SingleTreesGiveEveryCornerDelaySlotsAndTellTheObservers) {
     sink(element(element(source(q_a), g_out), g_in), d_b);
     TDB_CORNER_MANAGER* corners = tdb.get_corner_mgr();

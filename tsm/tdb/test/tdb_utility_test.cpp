@@ -231,6 +231,24 @@ TEST_F(TdbUtility, TraceDepthLimitAndLoops) {
 
 // Remembering failed nodes by depth changes no result: every pair of nodes
 // of a reconvergent graph with back edges gives the path of a plain search.
+// A depth limit past what a call stack holds: the path down a chain of a
+// million nodes, in both directions.
+TEST_F(TdbUtility, TraceAlongAMillionNodeChain) {
+    constexpr int NODES = 1000000;
+    std::vector<TDB_NODE*> chain{node("n0")};
+    for (int i = 1; i < NODES; ++i) {
+        chain.push_back(node("n" + std::to_string(i)));
+        edge(chain[chain.size() - 2], chain.back());
+    }
+    const std::vector<const TDB_NODE*> down = trace(chain[0], chain.back(), TDB_UTILITY::TRACE_FANOUT, 2 * NODES);
+    ASSERT_EQ(down.size(), static_cast<std::size_t>(NODES - 1));
+    EXPECT_EQ(down.front(), chain[NODES - 2]);  // the edge into the stop node first
+    EXPECT_EQ(down.back(), chain[0]);
+    EXPECT_EQ(trace(chain.back(), chain[0], TDB_UTILITY::TRACE_FANIN, 2 * NODES).size(),
+              static_cast<std::size_t>(NODES - 1));
+    EXPECT_TRUE(trace(chain[0], chain.back(), TDB_UTILITY::TRACE_FANOUT, NODES - 2).empty());
+}
+
 TEST_F(TdbUtility, RememberedFailuresKeepEveryPath) {
     std::vector<TDB_NODE*> nodes;
     for (int i = 0; i < 14; ++i) nodes.push_back(node("v" + std::to_string(i)));
