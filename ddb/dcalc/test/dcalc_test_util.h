@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "platform/cfg/cfg.h"
+#include "tsm/tdb/tapi_timing_edge_delays.h"
 
 // Sets a setting for the scope and re-reads the setting objects, then
 // clears it again.
@@ -94,4 +96,11 @@ inline std::string dcalc_read_file(const std::filesystem::path& path) {
 inline void dcalc_write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Failure messages show an arc's delays by transition rather than as bytes.
+inline void PrintTo(const TAPI_TIMING_EDGE_DELAYS& delays, std::ostream* os) {
+    std::string text;
+    delays.dump(text);
+    *os << text;
 }
