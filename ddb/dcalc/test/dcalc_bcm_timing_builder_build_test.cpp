@@ -463,17 +463,11 @@ TEST(DcalcLibertyBuildRealFiles, GcdSky130BuildsWithTapCellsWaived) {
     EXPECT_GT(b.annotated_nets(), 250);
 }
 
-// reg1_asap7: the SPEF names the design "reg1", the Verilog top module is
-// "top"; the hierarchy line maps one onto the other.
-DCALC_REAL_BUILD reg1_build(const std::string& data, const char* corner, const char* op_cond, const char* spef) {
-    return DCALC_REAL_BUILD(data + "/liberty/asap7_small_" + corner + ".lib.gz", data + "/designs/reg1_asap7.v", "top",
-                            op_cond, {}, "top,reg1,,", data + "/designs/" + spef);
-}
-
 TEST(DcalcLibertyBuildRealFiles, Reg1Asap7BuildsWithCurrentSourceAndReceiverTables) {
     const std::string data = dcalc_test_shared_data();
     if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
-    DCALC_REAL_BUILD b = reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef");
+    const std::unique_ptr<DCALC_REAL_BUILD> reg1 = dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef");
+    DCALC_REAL_BUILD& b = *reg1;
     ASSERT_TRUE(b.loaded);
     ASSERT_TRUE(b.build("top")) << b.tail();
     EXPECT_EQ(b.modules.get_module_info("top")->get_num_sub_instances(), 5);
@@ -498,7 +492,8 @@ TEST(DcalcLibertyBuildRealFiles, Reg1Asap7BuildsWithCurrentSourceAndReceiverTabl
 TEST(DcalcLibertyBuildRealFiles, Reg1Asap7FastCornerStopsAtItsTruncatedCurrentWaveform) {
     const std::string data = dcalc_test_shared_data();
     if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
-    DCALC_REAL_BUILD b = reg1_build(data, "ff", "PVT_0P77V_0C", "reg1_asap7.spef");
+    const std::unique_ptr<DCALC_REAL_BUILD> reg1 = dcalc_reg1_build(data, "ff", "PVT_0P77V_0C", "reg1_asap7.spef");
+    DCALC_REAL_BUILD& b = *reg1;
     ASSERT_TRUE(b.loaded);
     const std::string error = dcalc_test_internal_error([&] { b.build("top"); });
     EXPECT_NE(error.find("PIN: Y RELATED_PIN: B"), std::string::npos) << error;

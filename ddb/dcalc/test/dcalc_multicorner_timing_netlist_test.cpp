@@ -1,10 +1,11 @@
 // The multicorner netlist: corner netlists over their own common models,
 // ids translated by name, forwarding, and the merge of the corners' arcs
-// with its checks.
+// with its checks; the merge over two real models of one design.
 #include "ddb/dcalc/dcalc_multicorner_timing_netlist.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_real_design_build.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
@@ -269,6 +273,64 @@ TEST_F(DcalcMulticornerNetlist, corners_that_disagree_stop_the_merge) {
     std::vector<DCALC_TIMING_ARC> out;
     EXPECT_TRUE(netlist->annotate_timing(out, false));
     EXPECT_EQ(out.size(), 2u);
+}
+
+// Two real common models of reg1_asap7, both from the slow library, one
+// with the slow-corner SPEF and one with the nominal SPEF (every net
+// 8.1 fF a node and 2.7 kOhm in the first, 6.7 fF and 2.42 kOhm in the
+// second). The merged netlist holds one arc per arc of each source's own
+// one-corner run, matched by pin names and type, corner c with exactly
+// source c's delays and transitions; the corners differ on every arc, so a
+// merge that took one corner's values for both could not pass.
+TEST(DcalcMulticornerRealFiles, MergeOfTwoReg1ModelsMatchesEachSourceAlone) {
+    const std::string data = dcalc_test_shared_data();
+    if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
+    const std::unique_ptr<DCALC_REAL_BUILD> sources[] = {
+        dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef"),
+        dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7.spef")};
+    for (const std::unique_ptr<DCALC_REAL_BUILD>& b : sources) {
+        ASSERT_TRUE(b->loaded);
+        ASSERT_TRUE(b->build("top")) << b->tail();
+    }
+    const auto register_ports = [](DCALC_TIMING_NETLIST& netlist, const DCALC_TIMING_MODULES& model) {
+        netlist.set_uid("reg1");
+        for (const char* p : {"top/in1", "top/in2", "top/clk1", "top/clk2", "top/clk3"}) {
+            EXPECT_TRUE(netlist.register_pin(model.get_pin_inst_id(p), DCALC_INPUT)) << p;
+        }
+        EXPECT_TRUE(netlist.register_pin(model.get_pin_inst_id("top/out"), DCALC_OUTPUT));
+    };
+    const auto name = [](const DCALC_REAL_BUILD& b, const DCALC_TIMING_ARC& a) {
+        return b.modules.get_pin_inst_str(a.src_pin) + " -> " + b.modules.get_pin_inst_str(a.dst_pin) + " " +
+               get_timing_type_string(a.timing_type);
+    };
+
+    DCALC_TIMING_NETLIST_IMPL source(&sources[0]->pcm, nullptr);
+    source.append_corner(&sources[1]->pcm, nullptr);
+    ASSERT_FALSE(source.common_model_is_shared());
+    DCALC_MULTICORNER_TIMING_NETLIST merged(source);
+    register_ports(merged, sources[0]->modules);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    ASSERT_TRUE(merged.annotate_timing(arcs, false));
+    ASSERT_GE(arcs.size(), 4u) << "clk3 -> out and the three flops' checks at least";
+
+    for (std::size_t c = 0; c < 2; ++c) {
+        DCALC_TIMING_NETLIST_IMPL alone(&sources[c]->pcm, nullptr);
+        register_ports(alone, sources[c]->modules);
+        std::vector<DCALC_TIMING_ARC> own;
+        ASSERT_TRUE(alone.annotate_timing(own, false));
+        ASSERT_EQ(own.size(), arcs.size()) << "corner " << c;
+        for (const DCALC_TIMING_ARC& expected : own) {
+            const std::string key = name(*sources[c], expected);
+            SCOPED_TRACE("corner " + std::to_string(c) + ": " + key);
+            const auto it = std::find_if(arcs.begin(), arcs.end(),
+                                         [&](const DCALC_TIMING_ARC& a) { return name(*sources[0], a) == key; });
+            ASSERT_TRUE(it != arcs.end());
+            ASSERT_EQ(it->corners.size(), 2u);
+            EXPECT_EQ(it->transitions.get_bits(), expected.transitions.get_bits());
+            EXPECT_EQ(it->corners[c].delays, expected.corners[0].delays);
+        }
+    }
+    for (const DCALC_TIMING_ARC& a : arcs) EXPECT_NE(a.corners[0].delays, a.corners[1].delays) << name(*sources[0], a);
 }
 
 }  // namespace

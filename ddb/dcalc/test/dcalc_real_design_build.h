@@ -114,3 +114,15 @@ inline std::unique_ptr<DCALC_REAL_BUILD> dcalc_gcd_build(const std::string& data
                                               std::vector<std::string>{"sky130_fd_sc_hd__tapvpwrvgnd_1"}, nullptr,
                                               data + "/designs/gcd_sky130hd.spef.gz", loaded_common_model);
 }
+
+// reg1_asap7 (three flops, a buffer and an AND gate): the library of
+// `corner` (asap7_small_<corner>), its operating condition and one of the
+// design's SPEF files. The SPEF names the design "reg1", the Verilog top
+// module is "top"; the hierarchy line maps one onto the other. Call only
+// with a non-empty shared data folder.
+inline std::unique_ptr<DCALC_REAL_BUILD> dcalc_reg1_build(const std::string& data, const char* corner,
+                                                          const char* op_cond, const char* spef) {
+    return std::make_unique<DCALC_REAL_BUILD>(data + "/liberty/asap7_small_" + corner + ".lib.gz",
+                                              data + "/designs/reg1_asap7.v", "top", op_cond,
+                                              std::vector<std::string>{}, "top,reg1,,", data + "/designs/" + spef);
+}

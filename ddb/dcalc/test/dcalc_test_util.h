@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "platform/cfg/cfg.h"
+#include "tsm/tdb/tapi_timing_edge_delays.h"
 
 // Sets a setting for the scope and re-reads the setting objects, then
 // clears it again.
@@ -123,4 +125,11 @@ inline void dcalc_run_on_small_stack(const std::function<void()>& body) {
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     if (call.error) std::rethrow_exception(call.error);
+}
+
+// Failure messages show an arc's delays by transition rather than as bytes.
+inline void PrintTo(const TAPI_TIMING_EDGE_DELAYS& delays, std::ostream* os) {
+    std::string text;
+    delays.dump(text);
+    *os << text;
 }

@@ -33,8 +33,8 @@ int completed_passes() {
 TEST(DcalcAnnotateRealFiles, Reg1Asap7RunsEveryCcsPass) {
     const std::string data = dcalc_test_shared_data();
     if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
-    DCALC_REAL_BUILD b(data + "/liberty/asap7_small_ss.lib.gz", data + "/designs/reg1_asap7.v", "top", "PVT_0P63V_100C",
-                       {}, "top,reg1,,", data + "/designs/reg1_asap7_ss.spef");
+    const std::unique_ptr<DCALC_REAL_BUILD> reg1 = dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef");
+    DCALC_REAL_BUILD& b = *reg1;
     ASSERT_TRUE(b.loaded);
     ASSERT_TRUE(b.build("top")) << b.tail();
 

@@ -24,6 +24,7 @@
 #include "platform/cfg/cfg_ini.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "tsm/tdb/tdb_re_hop_delays.h"
 
 namespace {
 
@@ -512,6 +513,45 @@ TEST(DcalcAnnotate, DetailedAnnotationWithPulseWidthCheckSucceeds) {
     EXPECT_TRUE(marker);
     // The other arcs are still checked against their graphs.
     EXPECT_NE(find_arc(arcs, b, "top/in", "top/out", DCALC_TIMING_TYPE_COMBINATIONAL), nullptr);
+}
+
+// Each corner times the block with its own load on the output port, the
+// last with none (the family's default load: 0 fF minimum, 10 fF maximum):
+// corner c's arc is that of a one-corner run with corner c's load alone.
+// The MUX's tables grow with the load, so the three runs differ in every
+// set slot, and a corner timed with another corner's load cannot pass.
+TEST(DcalcAnnotate, CornersWithDifferentLoadsEachMatchTheirOneCornerRun) {
+    BUILT_BLOCK b(MUX_TEXT, "");
+    ASSERT_TRUE(b.ok) << b.out;
+    const std::vector<float> loads = {80e-15f, 30e-15f, 0.0f};  // farads, 0: none set
+    const auto annotate = [&](const std::vector<float>& corner_loads) {
+        auto netlist = b.make_netlist(static_cast<int>(corner_loads.size()));
+        for (std::size_t c = 0; c < corner_loads.size(); ++c) {
+            const float f = corner_loads[c];
+            if (f > 0.0f) netlist->set_output_cap(b.pin("top/out"), TDB_CAP{f, f, f, f}, static_cast<int>(c));
+        }
+        std::vector<DCALC_TIMING_ARC> arcs;
+        EXPECT_TRUE(netlist->annotate_timing(arcs, false));
+        return arcs;
+    };
+    const std::vector<DCALC_TIMING_ARC> arcs = annotate(loads);
+    ASSERT_EQ(arcs.size(), 1u);
+    const DCALC_TIMING_ARC& arc = arcs[0];
+    ASSERT_EQ(arc.corners.size(), loads.size());
+    for (std::size_t c = 0; c < loads.size(); ++c) {
+        SCOPED_TRACE("corner " + std::to_string(c));
+        const std::vector<DCALC_TIMING_ARC> alone = annotate({loads[c]});
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_EQ(alone[0].src_pin, arc.src_pin);
+        EXPECT_EQ(alone[0].dst_pin, arc.dst_pin);
+        EXPECT_EQ(alone[0].transitions.get_bits(), arc.transitions.get_bits());
+        EXPECT_EQ(alone[0].corners[0].delays, arc.corners[c].delays);
+    }
+    EXPECT_EQ(arc.transitions.get_bits(), TAPI_TIMING_EDGE_TRANSITIONS::RR | TAPI_TIMING_EDGE_TRANSITIONS::FF);
+    for (const std::size_t k : {0u, 3u, 4u, 7u}) {
+        EXPECT_GT(arc.corners[0].delays[k], arc.corners[1].delays[k]) << "slot " << k;
+        EXPECT_GT(arc.corners[1].delays[k], arc.corners[2].delays[k]) << "slot " << k;
+    }
 }
 
 // ================================================================ debug output (settings run)
