@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/msg/msg_internal_error.h"
-#include "platform/msg/msg_read_error.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 
 // The condition text of the internal error that `call` raises, or
 // "<no internal error>".
@@ -23,18 +23,6 @@ std::string dcalc_test_internal_error(CALL&& call) {
         return e.get_condition_text();
     }
     return "<no internal error>";
-}
-
-// The text of the read error (MSG_READ_ERROR_EXCEPTION) that `call` raises,
-// or "<no read error>".
-template <class CALL>
-std::string dcalc_test_read_error(CALL&& call) {
-    try {
-        call();
-    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
-        return e.what();
-    }
-    return "<no read error>";
 }
 
 // A fresh folder under the system's temporary folder, removed with the object.
