@@ -231,6 +231,16 @@ class KTL_BZIP2_IFSTREAM {
         return false;
     }
 
+    // As KTL_ZIFSTREAM::read: up to `size` decompressed bytes, 0 at the end of
+    // the file or on a read error (`failed()` tells which).
+    std::size_t read(char* buffer, std::size_t size) {
+        if (!is_open() || m_failed || size == 0) return 0;
+        m_stream.read(buffer, static_cast<std::streamsize>(size));
+        const auto n = static_cast<std::size_t>(m_stream.gcount());
+        if (n == 0) m_failed = m_stream.bad();
+        return n;
+    }
+
     // The decompressed stream itself, for readers that take an std::istream;
     // such a reader tests `bad()` at the end of its input.
     std::istream& stream() { return m_stream; }

@@ -14,14 +14,8 @@
 #include <emmintrin.h>
 #endif
 
-#include <unistd.h>
-#include <zlib.h>
-
-#include <boost/iostreams/device/file_descriptor.hpp>
-#include <boost/iostreams/filter/bzip2.hpp>
-#include <boost/iostreams/filtering_stream.hpp>
-
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_open.h"
 #include "platform/fio/fio_text_file.h"
@@ -54,52 +48,21 @@ constexpr std::size_t MAX_LINE_BYTES = FIO_TEXT_FILE::k_default_max_line_bytes;
 // descriptor.
 class LIBERTY_SOURCE {
   public:
-    LIBERTY_SOURCE(int fd, bool bzip2) : m_bzip2(bzip2) {
-        if (bzip2) {
-            m_bzip2_stream.push(boost::iostreams::bzip2_decompressor());
-            m_bzip2_stream.push(boost::iostreams::file_descriptor_source(fd, boost::iostreams::close_handle));
-        } else {
-            m_gz = gzdopen(fd, "rb");
-            if (m_gz == nullptr) ::close(fd);
-        }
-    }
-    ~LIBERTY_SOURCE() {
-        if (m_gz != nullptr) gzclose(m_gz);
-    }
-    LIBERTY_SOURCE(const LIBERTY_SOURCE&) = delete;
-    LIBERTY_SOURCE& operator=(const LIBERTY_SOURCE&) = delete;
+    LIBERTY_SOURCE(int fd, bool bzip2) : m_bzip2(bzip2) { m_opened = bzip2 ? m_bz2.open(fd) : m_gz.open(fd); }
 
-    bool opened() const { return m_bzip2 || m_gz != nullptr; }
+    bool opened() const { return m_opened; }
     // Up to `size` bytes; 0 at the end of the file or on a read error
     // (`failed` tells which: a damaged or truncated compressed file).
     std::size_t read(char* buffer, std::size_t size) {
-        if (m_bzip2) {
-            m_bzip2_stream.read(buffer, static_cast<std::streamsize>(size));
-            const auto n = static_cast<std::size_t>(m_bzip2_stream.gcount());
-            if (n == 0) m_failed = m_bzip2_stream.bad();
-            return n;
-        }
-        std::size_t done = 0;
-        while (done < size && !m_failed) {
-            const auto want = static_cast<unsigned>(std::min<std::size_t>(size - done, std::size_t(1) << 30));
-            const int n = gzread(m_gz, buffer + done, want);
-            if (n <= 0) {
-                int error = Z_OK;
-                gzerror(m_gz, &error);
-                m_failed = n < 0 || error != Z_OK;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return m_failed ? 0 : done;
+        return m_bzip2 ? m_bz2.read(buffer, size) : m_gz.read(buffer, size);
     }
-    bool failed() const { return m_failed; }
+    bool failed() const { return m_bzip2 ? m_bz2.failed() : m_gz.failed(); }
 
   private:
     bool m_bzip2;
-    gzFile m_gz = nullptr;
-    boost::iostreams::filtering_istream m_bzip2_stream;
-    bool m_failed = false;
+    bool m_opened = false;
+    KTL_ZIFSTREAM m_gz;
+    KTL_BZIP2_IFSTREAM m_bz2;
 };
 
 // A number of a text (the value of a float or float-array token) as the

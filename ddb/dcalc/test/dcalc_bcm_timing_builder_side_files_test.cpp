@@ -303,10 +303,8 @@ TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
     for (const READER& reader : readers) {
         for (const FIO_HOSTILE_FILE& file : files) {
             SCOPED_TRACE(std::string(reader.name) + ", " + file.what);
-            std::string error = "0: it is not a regular file";
-            if (file.what == "a folder") error = "0: it is a directory, not a regular file";
-            if (file.what == "a 2 GiB sparse file" || file.what == "a line past 1 MiB")
-                error = "1: line longer than 1048576 bytes";
+            std::string error =
+                file.open_refusal.empty() ? "1: line longer than 1048576 bytes" : "0: " + file.open_refusal;
             if (file.what == "a line past 1 MiB after good lines") error = "3: line longer than 1048576 bytes";
             std::string got;
             printed([&] { got = dcalc_test_read_error([&] { reader.read(file.path.c_str()); }); });

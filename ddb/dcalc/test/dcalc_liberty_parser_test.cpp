@@ -243,9 +243,7 @@ TEST_F(DcalcLibertyParser, RefusalsNameTheFileAndTheLine) {
         } else if (f.what == "a line past 1 MiB") {
             cases.push_back({f.path, "line longer than " + limit + " bytes", 1, true});
         } else {
-            const char* why =
-                f.what == "a folder" ? "it is a directory, not a regular file" : "it is not a regular file";
-            cases.push_back({f.path, "can't open file: %F: " + std::string(why), 0, true});
+            cases.push_back({f.path, "can't open file: %F: " + f.open_refusal, 0, true});
         }
     }
     for (const CASE& c : cases) {

@@ -5,18 +5,8 @@
 #   tclsh8.6 dcalc_liberty_read_error_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir>
 # The run works in a temporary folder of its own.
 
-if {[llength $argv] != 3} {
-    puts stderr "usage: tclsh8.6 dcalc_liberty_read_error_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir>"
-    exit 1
-}
-lassign [lmap p $argv {file normalize $p}] layer dcalc fixtures
-set failures 0
-proc check {what got expected} {
-    if {$got ne $expected} {
-        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
-        incr ::failures
-    }
-}
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_test.tcl]
+dcalc_tclsh_start dcalc_liberty_read_error_tclsh {layer dcalc fixtures}
 # The code and result of one tool command.
 proc run {args} {
     set code [catch {dcalc_tool {*}$args} result]
@@ -33,15 +23,7 @@ proc write {name text} {
     return [file normalize $name]
 }
 
-set dir [exec mktemp -d /tmp/dcalc_liberty_read_error_XXXXXX]
-cd $dir
-file mkdir ddb ddb_debug folder.lib
-set env(DD_DDB_DATA_DIR) [file join $dir ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
-if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
-    puts stderr "FAILED: load: $message"
-    exit 1
-}
+file mkdir folder.lib
 
 set f [open $fixtures/dcalc_tool_two_cell.lib]
 set good [read $f]
@@ -77,10 +59,4 @@ check "link" [run -link_design top] [failed link_design \
  library (two) / cell (INV) / pin (Y) / timing (A) / cell_rise (t_none)"]
 check "after the link" [run -type] {0 NETLIST_BUILDER}
 
-cd /
-file delete -force $dir
-if {$failures != 0} {
-    puts stderr "$failures check(s) failed"
-    exit 1
-}
-puts "dcalc_liberty_read_error_tclsh: all checks passed"
+dcalc_tclsh_finish "dcalc_liberty_read_error_tclsh: all checks passed"

@@ -36,21 +36,10 @@ std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
     return out;
 }
 
-// The text of the read error that `call` throws.
-template <typename CALL>
-std::string spef_read_error(CALL&& call) {
-    try {
-        call();
-    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
-        return e.what();
-    }
-    return "<no read error>";
-}
-
 // The reason of that read error, after "Cannot read <file> at line <n>: ".
 template <typename CALL>
 std::string spef_read_reason(CALL&& call) {
-    const std::string text = spef_read_error(call);
+    const std::string text = dcalc_test_read_error(call);
     const std::size_t at = text.find(" at line ");
     const std::size_t colon = at == std::string::npos ? at : text.find(": ", at);
     return colon == std::string::npos ? text : text.substr(colon + 2);
@@ -360,7 +349,7 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
               "Cannot read " + missing + " at line 0: can't open file: " + missing + ": No such file or directory");
     const std::string missing_bz2 = m_dir.at("missing.spef.bz2");
     DCALC_SPEF_PARSER bz2_parser(missing_bz2.c_str(), 1.0f, m_op_cond, m_delay_type);
-    EXPECT_EQ(spef_read_error([&] { bz2_parser.parse_file(m_mgr); }),
+    EXPECT_EQ(dcalc_test_read_error([&] { bz2_parser.parse_file(m_mgr); }),
               "Cannot read " + missing_bz2 + " at line 0: Failed to open " + missing_bz2);
 }
 
@@ -561,12 +550,9 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"", m_dir.at("folder.spef.bz2"), "Failed to open %F", 0},
     };
     for (const FIO_HOSTILE_FILE& f : hostile.all()) {
-        const bool regular = f.what == "a 2 GiB sparse file" || f.what == "a line past 1 MiB";
-        const bool folder = f.what == "a folder";
+        const bool regular = f.open_refusal.empty();
         cases.push_back({"", f.path,
-                         regular  ? "line longer than 1048576 bytes"
-                         : folder ? "can't open file: %F: it is a directory, not a regular file"
-                                  : "can't open file: %F: it is not a regular file",
+                         regular ? "line longer than 1048576 bytes" : "can't open file: %F: " + f.open_refusal,
                          regular ? 1 : 0, regular});
     }
     const std::string good = m_dir.write("good.spef", "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n*END\n");
@@ -583,7 +569,7 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
         setup(parser);
         if (c.opens) {
-            EXPECT_EQ(spef_read_error([&] { parser.parse_file(m_mgr); }), expected) << what;
+            EXPECT_EQ(dcalc_test_read_error([&] { parser.parse_file(m_mgr); }), expected) << what;
         } else {
             EXPECT_FALSE(parser.parse_file(m_mgr)) << what;
         }

@@ -201,8 +201,7 @@ TEST_F(DcalcStoredText, HostileCutAndDamagedFilesAreRefused) {
     std::vector<CASE> cases;
     const FIO_HOSTILE_FILES hostile(dir.at("hostile"));
     for (const FIO_HOSTILE_FILE& f : hostile.all()) {
-        std::string error = "0: it is not a regular file";
-        if (f.what == "a folder") error = "0: it is a directory, not a regular file";
+        std::string error = "0: " + f.open_refusal;
         if (f.what == "a 2 GiB sparse file") error = "1: NUL byte in " + f.path + " at line 1";
         if (f.what == "a line past 1 MiB") error = "1: a run of more than 1048576 bytes without '{', '}' or '='";
         cases.push_back({f.what, f.path, error});

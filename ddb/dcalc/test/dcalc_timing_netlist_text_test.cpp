@@ -199,10 +199,7 @@ TEST(DcalcNetlistText, HostileAndDamagedFilesAreRefusedWhole) {
     std::vector<CASE> cases;
     const FIO_HOSTILE_FILES hostile(dir.at("hostile"));
     for (const FIO_HOSTILE_FILE& h : hostile.all()) {
-        std::string error = "0: it is not a regular file";
-        if (h.what == "a folder") error = "0: it is a directory, not a regular file";
-        if (h.what == "a 2 GiB sparse file" || h.what == "a line past 1 MiB")
-            error = "1: line longer than 1048576 bytes";
+        const std::string error = h.open_refusal.empty() ? "1: line longer than 1048576 bytes" : "0: " + h.open_refusal;
         cases.push_back({h.what, h.path, error});
     }
     const auto file = [&](const std::string& name, const std::string& records) {

@@ -5,25 +5,9 @@
 #   tclsh8.6 dcalc_tool_bad_files_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so>
 # The run works in a temporary folder of its own, with the replay log off.
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_bad_files_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so>"
-    exit 1
-}
-lassign [lmap p $argv {file normalize $p}] layer dcalc
-set failures 0
-proc check {what got expected} {
-    if {$got ne $expected} {
-        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
-        incr ::failures
-    }
-}
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_test.tcl]
+dcalc_tclsh_start dcalc_tool_bad_files_tclsh {layer dcalc}
 
-set dir [exec mktemp -d /tmp/dcalc_tool_bad_files_XXXXXX]
-cd $dir
-if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
-    puts stderr "FAILED: load: $message"
-    exit 1
-}
 dcalc_tool -set_replay_log ""
 
 file mkdir folder
@@ -57,7 +41,4 @@ check "self-running Tcl file: the refusal" \
     [expr {[string first "Cannot run script self.tcl: scripts are already nested 64 deep" $m] >= 0}] 1
 check "after the nesting: next call" [dcalc_tool &0-type] TOP
 
-cd /
-file delete -force $dir
-if {$failures} { exit 1 }
-puts "dcalc_tool bad files: ok"
+dcalc_tclsh_finish "dcalc_tool bad files: ok"

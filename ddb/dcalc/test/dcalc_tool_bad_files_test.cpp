@@ -55,10 +55,8 @@ const std::string LONG_LINE = "line longer than 1048576 bytes";
 std::vector<BAD_FILE> hostile_rows(const FIO_HOSTILE_FILES& hostile, const std::string& missing) {
     std::vector<BAD_FILE> rows;
     for (const FIO_HOSTILE_FILE& f : hostile.all()) {
-        std::string error = f.what == "a folder" ? cannot_open(f.path, "it is a directory, not a regular file")
-                            : f.what == "a FIFO" || f.what == "/dev/zero"
-                                ? cannot_open(f.path, "it is not a regular file")
-                                : refused_at(f.path, 1, LONG_LINE);
+        std::string error =
+            f.open_refusal.empty() ? refused_at(f.path, 1, LONG_LINE) : cannot_open(f.path, f.open_refusal);
         rows.push_back({f.what, f.path, std::move(error)});
     }
     rows.push_back({"a missing file", missing, cannot_open(missing, "No such file or directory")});

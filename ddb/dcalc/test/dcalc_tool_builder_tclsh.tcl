@@ -8,18 +8,8 @@
 # The run works in a temporary folder of its own, which also holds the
 # installed-model folders.
 
-if {[llength $argv] != 4} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_builder_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir> <data dir>"
-    exit 1
-}
-lassign [lmap p $argv {file normalize $p}] layer dcalc fixtures data
-set failures 0
-proc check {what got expected} {
-    if {$got ne $expected} {
-        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
-        incr ::failures
-    }
-}
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_test.tcl]
+dcalc_tclsh_start dcalc_tool_builder_tclsh {layer dcalc fixtures data}
 # Runs one tool command; a failure is reported and counted.
 proc tool {args} {
     if {[catch {dcalc_tool {*}$args} result]} {
@@ -30,15 +20,6 @@ proc tool {args} {
     return $result
 }
 
-set dir [exec mktemp -d /tmp/dcalc_tool_builder_XXXXXX]
-cd $dir
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file join $dir ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
-if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
-    puts stderr "FAILED: load: $message"
-    exit 1
-}
 
 # Builds model `model` of block `top` in a new builder of the manager `mgr`;
 # the builder's id.
@@ -188,7 +169,4 @@ check "damaged parasitics" [list [catch {dcalc_tool -read_parasitics damaged.spe
  total capacitance \"0.0d73\" is not a number\n"]
 check "after damaged parasitics" [tool -type] NETLIST_BUILDER
 
-cd /
-file delete -force $dir
-if {$failures} { exit 1 }
-puts "dcalc_tool builder: ok"
+dcalc_tclsh_finish "dcalc_tool builder: ok"

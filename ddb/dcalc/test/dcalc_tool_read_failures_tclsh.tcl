@@ -6,18 +6,8 @@
 #   tclsh8.6 dcalc_tool_read_failures_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir>
 # The run works in a temporary folder of its own.
 
-if {[llength $argv] != 3} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_read_failures_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir>"
-    exit 1
-}
-lassign [lmap p $argv {file normalize $p}] layer dcalc fixtures
-set failures 0
-set dir [exec mktemp -d /tmp/dcalc_tool_read_failures_XXXXXX]
-cd $dir
-if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
-    puts stderr "FAILED: load: $message"
-    exit 1
-}
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_test.tcl]
+dcalc_tclsh_start dcalc_tool_read_failures_tclsh {layer dcalc fixtures}
 file mkdir folder
 set folder [file join $dir folder]
 proc refused {what script} {
@@ -54,7 +44,4 @@ refused "netlist records" {dcalc_tool ${m}-load_netlist $folder}
 set b [builder]
 refused "side file" {dcalc_tool ${b}-load_decoupling_factor_file $folder}
 
-cd /
-file delete -force $dir
-if {$failures > 0} { exit 1 }
-puts "read failures: all passed"
+dcalc_tclsh_finish "read failures: all passed"

@@ -4,25 +4,9 @@
 # The run works in a temporary folder of its own (the replay log is written
 # to the working directory).
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_tclsh_smoke.tcl <libplatform_tcl.so> <libdelay_calc.so>"
-    exit 1
-}
-lassign [lmap p $argv {file normalize $p}] layer dcalc
-set failures 0
-proc check {what got expected} {
-    if {$got ne $expected} {
-        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
-        incr ::failures
-    }
-}
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_test.tcl]
+dcalc_tclsh_start dcalc_tool_tclsh_smoke {layer dcalc}
 
-set dir [exec mktemp -d /tmp/dcalc_tool_smoke_XXXXXX]
-cd $dir
-if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
-    puts stderr "FAILED: load: $message"
-    exit 1
-}
 check "package" [package present ::velmora::dcalc] 1.0
 check "misc" [catch {package present misc}] 0
 
@@ -56,7 +40,4 @@ check "replay log" [lindex [split $log \n] 0] "### dcalc_netlist v1.0 - Date: NA
 check "replay log lines" [lrange [split $log \n] 1 end] \
     [list -type -name "-echo \"a b\" c" -nope "-create_db s.do" -type "&0-echo \"x y\"" -type ""]
 
-cd /
-file delete -force $dir
-if {$failures} { exit 1 }
-puts "dcalc_tool smoke: ok"
+dcalc_tclsh_finish "dcalc_tool smoke: ok"

@@ -2,28 +2,12 @@
 #   tclsh8.6 dcalc_tool_util_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so>
 # The run works in a temporary folder of its own.
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_util_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so>"
-    exit 1
-}
-lassign [lmap p $argv {file normalize $p}] layer dcalc
-set failures 0
-proc check {what got expected} {
-    if {$got ne $expected} {
-        puts stderr "FAILED: $what: got {$got}, expected {$expected}"
-        incr ::failures
-    }
-}
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_test.tcl]
+dcalc_tclsh_start dcalc_tool_util_tclsh {layer dcalc}
 proc refused {command directory} {
     return [list 1 "command: $command had 1 errors\nError 1: $directory : Unable to delete directory\n"]
 }
 
-set dir [exec mktemp -d /tmp/dcalc_tool_util_XXXXXX]
-cd $dir
-if {[catch {load $layer Atcl; load $dcalc Dcalc} message]} {
-    puts stderr "FAILED: load: $message"
-    exit 1
-}
 
 file mkdir outside
 close [open outside/kept.txt w]
@@ -45,7 +29,4 @@ check "outside kept" [file exists outside/kept.txt] 1
 
 check "system" [dcalc_tool -system exit 3] 768
 
-cd /
-file delete -force $dir
-if {$failures} { exit 1 }
-puts "dcalc_tool utility: ok"
+dcalc_tclsh_finish "dcalc_tool utility: ok"

@@ -28,6 +28,10 @@
 struct FIO_HOSTILE_FILE {
     std::string what;
     std::string path;
+    // Why fio_open_regular refuses the path ("it is a directory, not a
+    // regular file"); empty for the regular files, which open and are
+    // refused by what they hold.
+    std::string open_refusal;
 };
 
 class FIO_HOSTILE_FILES {
@@ -57,11 +61,13 @@ class FIO_HOSTILE_FILES {
     // Every hostile path that could be made here (a FIFO or a sparse file the
     // folder's file system refuses is left out).
     std::vector<FIO_HOSTILE_FILE> all() const {
-        std::vector<FIO_HOSTILE_FILE> files{{"a folder", (m_dir / "a_folder").string()}};
-        if (!m_fifo_failed) files.push_back({"a FIFO", (m_dir / "a_fifo").string()});
-        files.push_back({"/dev/zero", "/dev/zero"});
-        if (!m_sparse_failed) files.push_back({"a 2 GiB sparse file", (m_dir / "sparse").string()});
-        files.push_back({"a line past 1 MiB", (m_dir / "long_line").string()});
+        const std::string not_regular = "it is not a regular file";
+        std::vector<FIO_HOSTILE_FILE> files{
+            {"a folder", (m_dir / "a_folder").string(), "it is a directory, not a regular file"}};
+        if (!m_fifo_failed) files.push_back({"a FIFO", (m_dir / "a_fifo").string(), not_regular});
+        files.push_back({"/dev/zero", "/dev/zero", not_regular});
+        if (!m_sparse_failed) files.push_back({"a 2 GiB sparse file", (m_dir / "sparse").string(), ""});
+        files.push_back({"a line past 1 MiB", (m_dir / "long_line").string(), ""});
         return files;
     }
 
