@@ -101,7 +101,8 @@ void set_delays_from_hop(TDB_NETLIST& netlist, TDB_EDGE* edge, int hop, CDB_UNAT
         if (!delays.has_re_hop(hop)) hop_error("has_re_hop(id)", __LINE__);
         record = *delays.m_re_delays.find(hop);
         const TDB_RE_HOP_MANAGER& hops = *netlist.m_re_hop_mgr;
-        hop_unateness = hops.is_live_hop(hop) ? hops.m_re_hops.get_node(hop).m_unateness : TDB_UNKNOWN_UNATE;
+        hop_unateness = hops.is_live_hop(hop) ? hops.m_re_hops.get_node(hop).m_unateness
+                                              : static_cast<std::uint8_t>(TDB_UNKNOWN_UNATE);
     }
     if (edge->get_src_id() == TDB_ILLEGAL_ID) hop_error("edge->get_src_id() != TDB_ILLEGAL_ID", __LINE__);
     if (unateness == TDB_UNKNOWN_UNATE) {
@@ -221,7 +222,7 @@ TDB_NODE* TDB_NETLIST::get_driving_bcm_node(CDB_ATOM_ITERM* iterm, const std::ve
                                           bundle != nullptr ? bundle->get_device() : nullptr);
         const int top = m_re_hop_mgr->get_blc_output_re_hop_on_path_to(hop);
         const TDB_RE_HOP_MANAGER::FOREST& forest = m_re_hop_mgr->m_re_hops;
-        if (!forest.is_free(top) && forest.get_node(top).m_gid != -1) {
+        if (!forest.is_free(top) && forest.get_node(top).m_gid != static_cast<unsigned>(-1)) {
             const std::int64_t port =
                 util->get_top_level_ihc_port_id(static_cast<DEV_GLOBAL_ID>(forest.get_node(top).m_gid));
             for (const NODE_PORT_PAIR& candidate : candidates)

@@ -181,12 +181,6 @@ void write_int_element(std::ostream& os, const char* name, int value) {
     element.end(os);
 }
 
-void write_empty_container(std::ostream& os, const char* name) {
-    XML_WRITER element(name, XML_ELEMENT_CONTAINER);
-    element.start(os);
-    element.end(os);
-}
-
 const char* port_direction(const TDB_NODE* node) {
     const bool in = node->test_flags(TDB_INPUT_FLAG);
     const bool out = node->test_flags(TDB_OUTPUT_FLAG);

@@ -305,7 +305,9 @@ TEST(DcalcArcBuilder, TimingTypesGiveTheirEdgesTagsAndSigns) {
             slots.push_back(block->get_timing_arcs().get_edge_data_map().m_elem_to_mode_list[id][0].index);
         }
         // A non-unate arc's two edges have slots of their own.
-        if (slots.size() == 2) EXPECT_NE(slots[0], slots[1]);
+        if (slots.size() == 2) {
+            EXPECT_NE(slots[0], slots[1]);
+        }
     }
 }
 
@@ -344,7 +346,9 @@ TEST(DcalcArcBuilder, ArcsTheModelDoesNotKeepAreDroppedSilently) {
             ASSERT_EQ(stored.size(), 1u);
             EXPECT_EQ(stored[0].first.comp, DELAY_COMPONENT_DELAY);
         }
-        if (in_default_process()) EXPECT_EQ(b.m_out, "");
+        if (in_default_process()) {
+            EXPECT_EQ(b.m_out, "");
+        }
     }
 }
 
@@ -438,7 +442,9 @@ TEST(DcalcArcBuilder, PinsMissingFromTheBlockDropTheTable) {
         b.load(library(cell(timing(related, "timing_sense : positive_unate;", table("cell_rise")))));
         EXPECT_EQ(b.build(), "<no internal error>");
         EXPECT_EQ(block->get_edge_manager().get_num_edges(), 0);
-        if (in_default_process()) EXPECT_EQ(b.m_out, "");
+        if (in_default_process()) {
+            EXPECT_EQ(b.m_out, "");
+        }
     }
 }
 

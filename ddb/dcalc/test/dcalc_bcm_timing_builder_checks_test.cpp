@@ -191,7 +191,9 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
         f.read_liberty(library_text(header));
         const std::string error = dcalc_test_internal_error([&] { run_test_library(f); });
         EXPECT_EQ(error, c.error.empty() ? "<no internal error>" : c.error);
-        if (!c.rule.empty()) EXPECT_EQ(f.rule(c.rule), c.result) << c.rule;
+        if (!c.rule.empty()) {
+            EXPECT_EQ(f.rule(c.rule), c.result) << c.rule;
+        }
     }
 }
 
@@ -271,9 +273,11 @@ TEST(DcalcBuilderChecksBypass, OtherCurrentUnitsAndMissingUnitsAreBypassed) {
         std::string printed;
     };
     const CASE cases[] = {
-        {"microamperes", {{"current_unit", "\"1uA\""}},
+        {"microamperes",
+         {{"current_unit", "\"1uA\""}},
          "TIMING CHECK FAILED: current_unit specifier is not 1mA, instead is 1uA in the library lib1\n"},
-        {"no current or resistance unit", {{"current_unit", ""}, {"pulling_resistance_unit", ""}},
+        {"no current or resistance unit",
+         {{"current_unit", ""}, {"pulling_resistance_unit", ""}},
          "TIMING CHECK FAILED: current_unit specifier is missing in the library lib1\n"
          "TIMING CHECK FAILED: pulling_resistance_unit specifier is missing in the library lib1\n"},
     };

@@ -302,7 +302,9 @@ TEST_F(DcalcBuilderModules, TableGroupsAreClassifiedByTheirKind) {
                           CASE{"mystery", nullptr, 0xFF, DELAY_COMPONENT_DELAY}}) {
         SCOPED_TRACE(c.group);
         const DCALC_LIBERTY_DFS_ITERATOR keys = m_fixture.walk_to("C", c.group);
-        if (c.table_type != nullptr) EXPECT_EQ(get_delay_table_type(keys), c.table_type);
+        if (c.table_type != nullptr) {
+            EXPECT_EQ(get_delay_table_type(keys), c.table_type);
+        }
         EXPECT_EQ(static_cast<int>(get_wave_type(keys)), c.wave);
         EXPECT_EQ(static_cast<int>(get_component_type(keys)), c.component);
     }

@@ -172,8 +172,8 @@ TEST_F(DcalcBuilderSideFiles, ObservablePortsOfKnownPinsEnterTheModelAndDump) {
     const std::string dump = m_dir.at("dump.txt");
     EXPECT_TRUE(builder().dump_observable_ports(dump.c_str()));
     const std::string text = DCALC_TEST_DIR::read(dump);
-    for (const std::string line : {std::to_string(a.get_int_data()) + ",port_a,PRESERVE\n",
-                                   std::to_string(b.get_int_data()) + ", port b,CARRY_SKIP\n"}) {
+    for (const std::string& line : {std::to_string(a.get_int_data()) + ",port_a,PRESERVE\n",
+                                    std::to_string(b.get_int_data()) + ", port b,CARRY_SKIP\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << text;
     }
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
@@ -299,7 +299,7 @@ TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
     };
     const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
     std::vector<FIO_HOSTILE_FILE> files = hostile.all();
-    files.push_back({"a line past 1 MiB after good lines", hostile.with_line_past_limit("late", "x\ny\n")});
+    files.push_back({"a line past 1 MiB after good lines", hostile.with_line_past_limit("late", "x\ny\n"), ""});
     for (const READER& reader : readers) {
         for (const FIO_HOSTILE_FILE& file : files) {
             SCOPED_TRACE(std::string(reader.name) + ", " + file.what);

@@ -664,7 +664,9 @@ inline void expect_same_common_model(const DCALC_TIMING_MODULES& a, const DCALC_
         const std::vector<int>* ia = a.get_instances_of_block(DCALC_TIMING_BLOCK_ID(id));
         const std::vector<int>* ib = b.get_instances_of_block(DCALC_TIMING_BLOCK_ID(id));
         ASSERT_EQ(ia == nullptr, ib == nullptr);
-        if (ia != nullptr) EXPECT_EQ(*ia, *ib);
+        if (ia != nullptr) {
+            EXPECT_EQ(*ia, *ib);
+        }
     }
     ASSERT_EQ(a.get_num_instances(), b.get_num_instances());
     for (int i = 0; i < a.get_num_instances(); ++i) {

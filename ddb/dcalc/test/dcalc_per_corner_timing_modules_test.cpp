@@ -259,7 +259,9 @@ TEST(DcalcLoadSettings, InconsistentParasiticsWarn) {
         EXPECT_EQ(out.find("[WARNING] Net #0 has inconsistent total capacitance: *D_NET = (") != std::string::npos,
                   row.warns)
             << out;
-        if (row.warns) EXPECT_NE(out.find("\ttop/r2 ("), std::string::npos) << out;
+        if (row.warns) {
+            EXPECT_NE(out.find("\ttop/r2 ("), std::string::npos) << out;
+        }
     }
     // A capacitor of another net is dropped with a warning where inconsistencies are allowed.
     CORNER c;

@@ -25,7 +25,9 @@ const KSYM CTL = dcalc_bcm_sym("ctl");
 // Sets speed and ctl on the instance (ctl < 0: left unset).
 void configure(DCALC_TIMING_NETLIST_IMPL& netlist, DCALC_INSTANCE_ID instance, const char* speed, long long ctl) {
     ASSERT_TRUE(netlist.set_bcm_attribute(SPEED, dcalc_bcm_sym(speed), instance));
-    if (ctl >= 0) ASSERT_TRUE(netlist.set_bcm_attribute(CTL, static_cast<std::uint64_t>(ctl), instance));
+    if (ctl >= 0) {
+        ASSERT_TRUE(netlist.set_bcm_attribute(CTL, static_cast<std::uint64_t>(ctl), instance));
+    }
 }
 
 struct LAZY : DCALC_TIMING_NETLIST::LAZY_CONFIG_CALLBACK {

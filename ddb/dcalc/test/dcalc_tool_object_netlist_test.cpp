@@ -93,7 +93,9 @@ void expect_cases(DcalcToolNetlistFixture& f, const std::vector<CASE>& cases) {
     for (const CASE& c : cases) {
         const RESULT r = f.run(c.line);
         EXPECT_EQ(r.ok, c.ok) << c.line << "\n" << r.printed;
-        if (c.ok) EXPECT_EQ(r.outputs, c.outputs) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(r.outputs, c.outputs) << c.line;
+        }
         if (c.error.empty()) {
             EXPECT_TRUE(r.errors.empty()) << c.line << ": " << (r.errors.empty() ? "" : r.errors[0]);
         } else {
@@ -323,7 +325,9 @@ TEST_F(DcalcToolNetlist, InstanceCommands) {
         if (c.line == u1 + "-debug_arc") continue;  // an instance declares no such command
         const RESULT r = run(c.line);
         EXPECT_EQ(r.ok, c.ok) << c.line << "\n" << r.printed;
-        if (c.ok) EXPECT_EQ(r.outputs, c.outputs) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(r.outputs, c.outputs) << c.line;
+        }
         if (!c.error.empty()) {
             ASSERT_FALSE(r.errors.empty()) << c.line;
             EXPECT_TRUE(contains(r.errors[0], c.error)) << c.line << ": " << r.errors[0];
@@ -538,7 +542,9 @@ TEST_F(DcalcToolTimingArcs, ArcListAndComparison) {
     for (const DCALC_TIMING_ARC& arc : compared->get_arcs()) {
         const TAPI_TIMING_EDGE_DELAYS& d = arc.corners[0].delays;
         EXPECT_EQ(d[0], 1.0f);
-        if (arc.timing_type == DCALC_TIMING_TYPE_COMBINATIONAL) EXPECT_EQ(d[5], X);  // 0 in this object
+        if (arc.timing_type == DCALC_TIMING_TYPE_COMBINATIONAL) {
+            EXPECT_EQ(d[5], X);  // 0 in this object
+        }
         EXPECT_EQ(d[7], X);
     }
     const std::string pin = make("&n-get_pin top/u1/a");

@@ -329,7 +329,9 @@ TEST_F(TdbPllClockInfo, DeletedNodeTakesAllItsRecordsWithIt) {
         EXPECT_TRUE(mgr().erase_pll_clk_info_for_node(nodes[1]));
         EXPECT_FALSE(mgr().erase_pll_clk_info_for_node(nodes[1]));
         EXPECT_EQ(mgr().m_pll_clk_info_hash.size(), 2u);
-        if (!on) EXPECT_EQ(node_ids(), (std::vector<int>{nodes[2]->m_id, nodes[3]->m_id}));  // order kept
+        if (!on) {
+            EXPECT_EQ(node_ids(), (std::vector<int>{nodes[2]->m_id, nodes[3]->m_id}));  // order kept
+        }
         EXPECT_EQ(mgr().m_node_to_invalid_pll_clk_info_atom_id_hash.count(nodes[1]->m_id), on ? 0u : 1u);
     }
     // Through the netlist: nothing is left under the dead id.
