@@ -174,6 +174,9 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     const DCALC_LIBERTY_TOKEN* find(const char* text, std::size_t length, std::uint64_t hash) const;
     // Adds a token whose text, of `text_hash` `hash`, is not in the table yet.
     void insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash);
+    // Makes room for `tokens` tokens in all at once, so that filling the
+    // table to that size moves no slot.
+    void reserve(std::size_t tokens);
     // As `find`, then, when the text is absent, `make()` gives its token and
     // the table takes it: one probe where `find` and `insert` take two.
     template <class MAKE>
@@ -183,6 +186,7 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     void prefetch(std::uint64_t hash) const {
         if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(hash)]);
     }
+
   private:
     struct SLOT {
         std::uint64_t m_hash = 0;
@@ -196,6 +200,8 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     // Whether one more token would fill more than three quarters of the slots.
     bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
+    // Moves every slot into a table of `slots` (a power of two) slots.
+    void rehash(std::size_t slots);
 
     DCALC_BLOCK_ARRAY<SLOT> m_slots;
     std::size_t m_size = 0;
@@ -757,7 +763,10 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
                                                 std::vector<DCALC_LIBERTY_LEAF_STRING*>& timing_buses);
 
   private:
-    bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);
+    // Reads stored tree text from `in` or, when `in` is null, the `size`
+    // bytes at `text` where they lie.
+    bool read_stored_text(std::istream* in, const char* text, std::size_t size, const char* source,
+                          const DCALC_CUSTOM_BUFFER* buffer = nullptr);
 };
 
 // A depth-first, pre-order position in the tree of a manager.

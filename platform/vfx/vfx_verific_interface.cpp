@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -502,7 +503,11 @@ class VFX_PARSER {
     // Words that start constructs outside the structural subset, with the
     // reason given when one is met.
     void check_not_reserved(const VFX_TOKEN& t) const {
-        static const std::unordered_map<std::string_view, const char*> reserved = {
+        struct RESERVED {
+            std::string_view word;
+            const char* reason;
+        };
+        static constexpr RESERVED reserved[] = {
             {"always", "behavioural code"},   {"initial", "behavioural code"},   {"reg", "behavioural code"},
             {"integer", "behavioural code"},  {"real", "behavioural code"},      {"time", "behavioural code"},
             {"event", "behavioural code"},    {"function", "behavioural code"},  {"task", "behavioural code"},
@@ -518,13 +523,22 @@ class VFX_PARSER {
             {"bufif0", "a gate primitive"},   {"bufif1", "a gate primitive"},    {"notif0", "a gate primitive"},
             {"notif1", "a gate primitive"},   {"primitive", "a user primitive"}, {"table", "a user primitive"},
         };
-        // Reserved words are 2 to 11 lower-case letters and digits.
-        if (t.text.size() < 2 || t.text.size() > 11) return;
-        for (char c : t.text)
-            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return;
-        if (auto it = reserved.find(t.text); it != reserved.end())
-            fail(t, std::string(it->second) + " ('" + std::string(t.text) +
-                        "') is not read by the structural netlist reader");
+        // Reserved words are 2 to 11 lower-case letters and digits, led by a
+        // letter: each name is compared with the few words of its first
+        // letter and length alone (a name is checked at every mention).
+        constexpr std::size_t longest = 11;
+        static const auto by_start = [] {
+            std::array<std::array<std::vector<std::uint8_t>, longest + 1>, 26> index;
+            for (std::size_t k = 0; k < std::size(reserved); ++k)
+                index[reserved[k].word[0] - 'a'][reserved[k].word.size()].push_back(static_cast<std::uint8_t>(k));
+            return index;
+        }();
+        const std::string_view text = t.text;
+        if (text.size() < 2 || text.size() > longest || text[0] < 'a' || text[0] > 'z') return;
+        for (std::uint8_t k : by_start[text[0] - 'a'][text.size()])
+            if (reserved[k].word == text)
+                fail(t, std::string(reserved[k].reason) + " ('" + std::string(text) +
+                            "') is not read by the structural netlist reader");
     }
 
     std::int32_t parse_index(const VFX_TOKEN& t) const {
