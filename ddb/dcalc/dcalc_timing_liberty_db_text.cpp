@@ -774,6 +774,11 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream* in, const char* text, 
         std::printf("Processed %d lines of data\n", lines);
         std::fflush(stdout);
         m_read_line = lines;
+        // The lists of the longest line (a module's references to all its
+        // groups) go before the tables of the linking are made.
+        std::vector<const DCALC_LIBERTY_TOKEN*>().swap(tokens);
+        std::vector<GROUP_FRAME>().swap(frames);
+        std::string().swap(tail);
         resolve_hierarchies();
     } catch (...) {
         truncate_strings(strings_before, roots_before);

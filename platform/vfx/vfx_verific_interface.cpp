@@ -11,6 +11,7 @@
 #include "platform/vfx/vfx_verific_interface.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -80,6 +81,8 @@ class VFX_GZ_FILE {
         std::string reason;
         const int fd = fio_open_regular(path, &reason);
         if (fd < 0) vfx_fail_at(path, 0, "cannot open the Verilog file: " + reason);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) m_file_bytes = static_cast<std::uint64_t>(st.st_size);
         m_file = gzdopen(fd, "rb");
         if (m_file == nullptr) {
             ::close(fd);
@@ -101,22 +104,33 @@ class VFX_GZ_FILE {
         return 0;
     }
     bool failed() const { return m_failed; }
+    // The size of the file on disk: what a plain file reads as.
+    std::uint64_t file_bytes() const { return m_file_bytes; }
 
   private:
     gzFile m_file = nullptr;
     bool m_failed = false;
+    std::uint64_t m_file_bytes = 0;
 };
 
 std::string vfx_read_file(const char* path) {
     VFX_GZ_FILE in(path);
     std::string text;
-    constexpr std::size_t chunk = std::size_t{1} << 20;
+    // Reads of at most a block go into the room the text has: at first a
+    // plain file's size and a little for the last, empty read; a compressed
+    // file then grows by blocks (the string doubles). Only the bytes of the
+    // block being read are touched before they are read.
+    constexpr std::size_t block = std::size_t{1} << 20;
+    constexpr std::size_t least = std::size_t{4} << 10;
+    text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(in.file_bytes(), s_max_file_bytes)) + least);
     std::uint32_t lines = 1;
     for (;;) {
         const std::size_t old = text.size();
         if (old >= s_max_file_bytes) vfx_fail_at(path, lines, "the Verilog file is larger than 2 GiB");
-        text.resize(old + chunk);
-        const std::size_t n = in.read(text.data() + old, chunk);
+        const std::size_t spare = text.capacity() - old;
+        const std::size_t room = spare >= least ? std::min(spare, block) : block;
+        text.resize(old + room);
+        const std::size_t n = in.read(text.data() + old, room);
         text.resize(old + n);
         if (n == 0) break;
         const char* const begin = text.data() + old;
@@ -128,7 +142,9 @@ std::string vfx_read_file(const char* path) {
         lines += static_cast<std::uint32_t>(std::count(begin, begin + n, '\n'));
     }
     if (in.failed()) vfx_fail_at(path, lines, "the compressed file is damaged or truncated");
-    text.shrink_to_fit();  // held until the netlist is written
+    // Held until the netlist is written: a compressed file's spare room,
+    // which can reach its size, goes (a plain file's is a few kB).
+    if (text.capacity() - text.size() > least) text.shrink_to_fit();
     return text;
 }
 
