@@ -8,7 +8,14 @@
 // - SPEF: gcd_sky130hd.spef of the shared data (unpacked the same way) and a
 //   generated file of --size RC elements (default 1,000,000);
 // - stored tree text: a generated netlist of --size instances (default
-//   100,000).
+//   100,000);
+// - Verilog (the whole read of read_verilog: the front end renders the
+//   netlist text and the stored-text reader loads it into a fresh store):
+//   gcd_sky130hd.v.gz, reg1_asap7.v and spef/c17.v of the shared data, the
+//   generated block of bench_dcalc_block.h (--size instances, default
+//   100,000) and the netlist of the generated SPEF file. Counters beside
+//   peak_MB: front_end_ms and stored_text_ms, the two halves, and text_MB,
+//   the size of the netlist text.
 // Shared-data inputs are skipped with a message when the folder is absent.
 // Counters: bytes per second, the file size, and peak_MB, the rise of the
 // peak resident memory over the first read (the store of that read
@@ -18,13 +25,18 @@
 //
 // --write_inputs writes DIR/lib.lib and DIR/spef.spef (the generated inputs at
 // the given size), DIR/spef.v (a netlist of CELL_0 instances that the SPEF
-// file fits) and exits, for bench/side_by_side_sta.sh.
+// file fits), DIR/block.v (the generated block) and exits, for
+// bench/side_by_side_sta.sh. --write_verilog_outputs writes, for every
+// Verilog input, DIR/<name>.txt (the front end's netlist text) and
+// DIR/<name>.dump (the listing of the store read from it) and exits: two
+// builds give the same files when neither half changed what it makes.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dcalc_block.h"
 #include "bench/bench_dcalc_build_util.h"
 #include "bench/dd_bench.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
@@ -43,6 +56,8 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_zstream.h"
+#include "platform/vfx/test/vfx_test_pins.h"
+#include "platform/vfx/vfx_verific_interface.h"
 
 namespace {
 
@@ -319,18 +334,149 @@ bool read_spef(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
     return parser.parse_file(mgr);
 }
 
-bool read_stored_text(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
+// Runs `read` with standard output sent to /dev/null: the stored-text
+// reader's line count goes there; keep it out of the table.
+template <class READ>
+bool quietly(READ&& read) {
     std::fflush(stdout);
-    // The reader's line count goes to standard output; keep it out of the table.
     const int saved = ::dup(1);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
-    const bool ok = mgr.parse_file(path.c_str());
+    const bool ok = read();
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);
     ::close(null);
     return ok;
+}
+
+bool read_stored_text(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
+    return quietly([&] { return mgr.parse_file(path.c_str()); });
+}
+
+// ---------------------------------------------------------------- Verilog
+
+struct VERILOG {
+    INPUT input;  // the Verilog file
+    std::string top;
+    std::vector<std::string> waived;
+    const liberty_cell_pin_hash* pins = nullptr;
+};
+
+const liberty_cell_pin_hash& sky130_pins() {
+    static const liberty_cell_pin_hash s = [] {
+        liberty_cell_pin_hash pins;
+        vfx_test::read_liberty_pins(s_data + "/liberty/sky130hd_tt.lib.gz", pins);
+        return pins;
+    }();
+    return s;
+}
+
+VERILOG make_verilog(const std::string& path, const char* top, const liberty_cell_pin_hash& pins,
+                     std::vector<std::string> waived = {}) {
+    return {make_input(path), top, std::move(waived), &pins};
+}
+
+const VERILOG& gcd_verilog() {
+    // The tap cells have no pins to connect: the flow waives them.
+    static const VERILOG s =
+        make_verilog(s_data + "/designs/gcd_sky130hd.v.gz", "gcd", sky130_pins(), {"sky130_fd_sc_hd__tapvpwrvgnd_1"});
+    return s;
+}
+const VERILOG& reg1_verilog() {
+    static const liberty_cell_pin_hash pins = [] {
+        liberty_cell_pin_hash p;
+        vfx_test::read_liberty_pins(s_data + "/liberty/asap7_small_ff.lib.gz", p);
+        return p;
+    }();
+    static const VERILOG s = make_verilog(s_data + "/designs/reg1_asap7.v", "top", pins);
+    return s;
+}
+const VERILOG& c17_verilog() {
+    static const liberty_cell_pin_hash pins = [] {
+        liberty_cell_pin_hash p;
+        vfx_test::add_cell(p, "NAND2_X1", {"A1:input", "A2:input", "ZN:output"});
+        return p;
+    }();
+    static const VERILOG s = make_verilog(s_data + "/spef/c17.v", "c17", pins);
+    return s;
+}
+void write_block_verilog(const std::string& path) {
+    std::ofstream(path, std::ios::binary) << bench_dcalc_block_make(dd_bench_size(100000)).verilog;
+}
+const VERILOG& block_verilog() {
+    static const VERILOG s = [] {
+        const std::string path = (scratch() / "block.v").string();
+        write_block_verilog(path);
+        return make_verilog(path, "block", sky130_pins());
+    }();
+    return s;
+}
+const VERILOG& generated_verilog() {
+    static const liberty_cell_pin_hash pins = [] {
+        liberty_cell_pin_hash p;
+        vfx_test::add_cell(p, "CELL_0", {"A:input", "B:input", "Y:output"});
+        return p;
+    }();
+    static const VERILOG s = [] {
+        const std::string path = (scratch() / "spef.v").string();
+        write_spef_verilog(path, dd_bench_size(1000000));
+        return make_verilog(path, "generated", pins);
+    }();
+    return s;
+}
+
+// read_verilog's read: the front end's text loaded into a fresh store (the
+// front end runs inside the timed loop, its text is freed after the load).
+void run_verilog(benchmark::State& state, const VERILOG& v) {
+    if (v.input.path.empty()) {
+        state.SkipWithError("input not found (shared data absent?)");
+        return;
+    }
+    const std::vector<const char*> files = {v.input.path.c_str()};
+    static std::map<std::string, double> s_peaks;
+    const bool first = s_peaks.count(v.input.path) == 0;
+    double base = 0;
+    if (first) {
+        ::malloc_trim(0);
+        base = dd_bench_status_mb("VmRSS:");
+        dd_bench_reset_peak();
+    }
+    using CLOCK = std::chrono::steady_clock;
+    double front_end_ms = 0, stored_text_ms = 0;
+    std::size_t text_bytes = 0;
+    for (auto _ : state) {
+        auto mgr = std::make_unique<DCALC_LIBERTY_DB_MGR>();
+        const CLOCK::time_point t0 = CLOCK::now();
+        std::string text;
+        try {
+            VFX_VERIFIC_INTERFACE::parse_verilog(files, v.top.c_str(), text, *v.pins, false, false, v.waived);
+        } catch (const VFX_READ_ERROR& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        const CLOCK::time_point t1 = CLOCK::now();
+        if (!quietly([&] { return mgr->load_parsed_verilog(text); })) {
+            state.SkipWithError("the reader refused the text");
+            return;
+        }
+        const CLOCK::time_point t2 = CLOCK::now();
+        front_end_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        stored_text_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        text_bytes = text.size();
+        benchmark::DoNotOptimize(mgr->m_strings.size());
+        if (first && s_peaks.count(v.input.path) == 0) s_peaks[v.input.path] = dd_bench_status_mb("VmHWM:") - base;
+        state.PauseTiming();
+        mgr.reset();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.input.bytes));
+    state.counters["file_MB"] = static_cast<double>(v.input.bytes) / 1e6;
+    state.counters["text_MB"] = static_cast<double>(text_bytes) / 1e6;
+    state.counters["front_end_ms"] = front_end_ms / runs;
+    state.counters["stored_text_ms"] = stored_text_ms / runs;
+    state.counters["peak_MB"] = s_peaks[v.input.path];
 }
 
 void BM_liberty_sky130(benchmark::State& s) { run_reader(s, sky130_lib(), read_liberty); }
@@ -348,6 +494,32 @@ void BM_stored_text_generated_lower_bound(benchmark::State& s) {
     run_lower_bound(s, generated_text(), s_text_separators);
 }
 
+// See --write_verilog_outputs; false when an input is refused.
+bool write_verilog_outputs(const std::string& dir) {
+    const std::pair<const char*, const VERILOG*> inputs[] = {{"gcd", &gcd_verilog()},
+                                                             {"reg1", &reg1_verilog()},
+                                                             {"c17", &c17_verilog()},
+                                                             {"block", &block_verilog()},
+                                                             {"generated", &generated_verilog()}};
+    for (const auto& [name, v] : inputs) {
+        if (v->input.path.empty()) continue;
+        const std::vector<const char*> files = {v->input.path.c_str()};
+        std::string text;
+        VFX_VERIFIC_INTERFACE::parse_verilog(files, v->top.c_str(), text, *v->pins, false, false, v->waived);
+        std::ofstream(dir + "/" + name + ".txt", std::ios::binary) << text;
+        DCALC_LIBERTY_DB_MGR mgr;
+        if (!quietly([&] { return mgr.load_parsed_verilog(text); })) return false;
+        if (!mgr.dump_to_file((dir + "/" + name + ".dump").c_str())) return false;
+    }
+    return true;
+}
+
+void BM_verilog_gcd(benchmark::State& s) { run_verilog(s, gcd_verilog()); }
+void BM_verilog_reg1(benchmark::State& s) { run_verilog(s, reg1_verilog()); }
+void BM_verilog_c17(benchmark::State& s) { run_verilog(s, c17_verilog()); }
+void BM_verilog_block(benchmark::State& s) { run_verilog(s, block_verilog()); }
+void BM_verilog_generated(benchmark::State& s) { run_verilog(s, generated_verilog()); }
+
 BENCHMARK(BM_liberty_sky130)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_liberty_sky130_lower_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_liberty_generated)->Unit(benchmark::kMillisecond);
@@ -358,6 +530,11 @@ BENCHMARK(BM_spef_generated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_spef_generated_lower_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_verilog_gcd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_verilog_reg1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_verilog_c17)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_verilog_block)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_verilog_generated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -368,8 +545,11 @@ int main(int argc, char** argv) {
         write_liberty(dir + "/lib.lib", dd_bench_size(20000));
         write_spef(dir + "/spef.spef", dd_bench_size(1000000));
         write_spef_verilog(dir + "/spef.v", dd_bench_size(1000000));
+        write_block_verilog(dir + "/block.v");
         return 0;
     }
+    const std::string outputs = dd_bench_detail::take_text_option(&argc, argv, "--write_verilog_outputs=");
+    if (!outputs.empty()) return write_verilog_outputs(outputs) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

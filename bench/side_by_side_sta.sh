@@ -24,8 +24,9 @@ data="${DD_SHARED_DATA_DIR:-../shared/data}"
 # `sta` the time of the read inside the program (best of the runs) and the
 # rise of its peak resident memory over it; for ours the benchmark's time and
 # peak_MB, one process per file. Each line also gives our reader against its
-# lower bound (bench_dcalc_readers' *_lower_bound). Skipped without the
-# program; READERS_ONLY=1 stops after the readers.
+# lower bound (bench_dcalc_readers' *_lower_bound). Then read_verilog (see
+# below). Skipped without the program; READERS_ONLY=1 stops after the
+# readers.
 readers="$build/bench/bench_dcalc_readers"
 if [ -x "$readers" ]; then
   rtmp="$(mktemp -d)"
@@ -70,6 +71,72 @@ if [ -x "$readers" ]; then
       split(s, st, " ");
       printf "%-26s ours %9.2f ms %8.1f MB | lower bound %8.2f ms (x%.1f)", n, ms, peak, lb, ms / lb;
       if (s != "-" && s != "") printf " | sta %9.2f ms %8.1f MB (x%.2f faster, memory x%.2f)", st[1], st[2], st[1] / ms, peak / st[2];
+      printf "\n" }'
+  done
+
+  # read_verilog beside sta's read_verilog plus link_design (what our read
+  # also does: it elaborates), after read_liberty, which is not counted:
+  # gcd_sky130hd, reg1_asap7, c17 (with a small library of its one cell for
+  # sta), the generated block and the netlist of the generated SPEF file.
+  # Medians of the runs on both sides; for ours BM_verilog_* of
+  # bench_dcalc_readers with its two halves (front end, stored-text reader).
+  gzip -dc "$data/liberty/asap7_small_ff.lib.gz" > "$rtmp/asap7.lib"
+  cat > "$rtmp/c17.lib" <<'LIB'
+library (c17_cells) {
+  delay_model : table_lookup ;
+  time_unit : "1ns" ;
+  capacitive_load_unit (1, pf) ;
+  cell (NAND2_X1) {
+    pin (A1) { direction : input ; capacitance : 0.001 ; }
+    pin (A2) { direction : input ; capacitance : 0.001 ; }
+    pin (ZN) { direction : output ; function : "!(A1&A2)" ; }
+  }
+}
+LIB
+  "$readers" --benchmark_filter='^BM_verilog_' --benchmark_repetitions="$runs" --benchmark_format=json \
+    2> /dev/null > "$rtmp/verilog.json"
+  ours_verilog() {  # name -> "ms peak_MB front_end_ms stored_text_ms"
+    python3 - "$rtmp/verilog.json" "$1" <<'PY'
+import json, statistics, sys
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("run_type") == "iteration" and b["name"] == sys.argv[2]]
+med = lambda k: statistics.median(b.get(k, 0) for b in runs) if runs else 0
+print(med("real_time"), med("peak_MB"), med("front_end_ms"), med("stored_text_ms"))
+PY
+  }
+  sta_verilog() {  # liberty verilog top -> "read_ms link_ms peak_MB" (medians)
+    for _ in $(seq "$runs"); do
+      cat > "$rtmp/verilog.tcl" <<TCL
+proc hwm {} { set f [open /proc/self/status]; set s [read \$f]; close \$f; regexp {VmHWM:\s+(\d+)} \$s -> kb; return \$kb }
+read_liberty $1
+set m0 [hwm]
+set t0 [clock microseconds]
+read_verilog $2
+set t1 [clock microseconds]
+link_design $3
+set t2 [clock microseconds]
+puts "STA [expr {(\$t1 - \$t0) / 1000.0}] [expr {(\$t2 - \$t1) / 1000.0}] [expr {([hwm] - \$m0) / 1024.0}]"
+TCL
+      sta -no_init -no_splash -exit "$rtmp/verilog.tcl" 2> /dev/null | grep '^STA ' | cut -d' ' -f2-
+    done | python3 -c '
+import statistics, sys
+rows = [list(map(float, l.split())) for l in sys.stdin if l.strip()]
+print(*(statistics.median(r[i] for r in rows) for i in range(3)) if rows else "-")'
+  }
+  echo "== read_verilog beside sta read_verilog + link_design (ms, medians of $runs runs; peak memory rise MB; ratios: sta/ours time, ours/sta memory)"
+  for row in "BM_verilog_gcd:$rtmp/sky130.lib:$rtmp/gcd.v:gcd" "BM_verilog_reg1:$rtmp/asap7.lib:$data/designs/reg1_asap7.v:top" \
+             "BM_verilog_c17:$rtmp/c17.lib:$data/spef/c17.v:c17" "BM_verilog_block:$rtmp/sky130.lib:$rtmp/block.v:block" \
+             "BM_verilog_generated:$rtmp/lib.lib:$rtmp/spef.v:generated"; do
+    IFS=: read -r name lib verilog top <<< "$row"
+    read -r ms peak front stored <<< "$(ours_verilog "$name")"
+    sta_line="-"
+    if command -v sta > /dev/null 2>&1; then sta_line="$(sta_verilog "$lib" "$verilog" "$top")"; fi
+    awk -v n="$name" -v ms="$ms" -v peak="$peak" -v f="$front" -v t="$stored" -v s="$sta_line" 'BEGIN {
+      printf "%-22s ours %9.2f ms (front end %8.2f + stored text %8.2f) %7.1f MB", n, ms, f, t, peak;
+      if (s != "-" && s != "") {
+        split(s, st, " "); total = st[1] + st[2];
+        printf " | sta %8.2f + %8.2f = %9.2f ms %7.1f MB (x%.2f faster, memory x%.2f)", st[1], st[2], total, st[3], total / ms, (st[3] > 0 ? peak / st[3] : 0);
+      }
       printf "\n" }'
   done
   rm -rf "$rtmp"

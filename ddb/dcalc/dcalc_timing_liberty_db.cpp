@@ -362,8 +362,16 @@ void DCALC_LIBERTY_TOKEN_TABLE::insert(const DCALC_LIBERTY_TOKEN* token, std::ui
     ++m_size;
 }
 
-void DCALC_LIBERTY_TOKEN_TABLE::grow() {
-    DCALC_BLOCK_ARRAY<SLOT> old(m_slots.empty() ? 64 : 2 * m_slots.size());
+void DCALC_LIBERTY_TOKEN_TABLE::reserve(std::size_t tokens) {
+    std::size_t slots = m_slots.empty() ? 64 : m_slots.size();
+    while (4 * tokens > 3 * slots) slots *= 2;
+    if (slots != m_slots.size()) rehash(slots);
+}
+
+void DCALC_LIBERTY_TOKEN_TABLE::grow() { rehash(m_slots.empty() ? 64 : 2 * m_slots.size()); }
+
+void DCALC_LIBERTY_TOKEN_TABLE::rehash(std::size_t slots) {
+    DCALC_BLOCK_ARRAY<SLOT> old(slots);
     old.swap(m_slots);
     m_shift = 64;
     for (std::size_t n = m_slots.size(); n > 1; n >>= 1) --m_shift;

@@ -180,6 +180,9 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     const DCALC_LIBERTY_TOKEN* find(const char* text, std::size_t length, std::uint64_t hash) const;
     // Adds a token whose text, of `text_hash` `hash`, is not in the table yet.
     void insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash);
+    // Makes room for `tokens` tokens in all at once, so that filling the
+    // table to that size moves no slot.
+    void reserve(std::size_t tokens);
     // As `find`, then, when the text is absent, `make()` gives its token and
     // the table takes it: one probe where `find` and `insert` take two.
     template <class MAKE>
@@ -203,6 +206,8 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     // Whether one more token would fill more than three quarters of the slots.
     bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
+    // Moves every slot into a table of `slots` (a power of two) slots.
+    void rehash(std::size_t slots);
 
     DCALC_BLOCK_ARRAY<SLOT> m_slots;
     std::size_t m_size = 0;
@@ -775,7 +780,10 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
     const char* root_file(const DCALC_LIBERTY_LEAF_STRING* root) const;
 
   private:
-    bool read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer = nullptr);
+    // Reads stored tree text from `in` or, when `in` is null, the `size`
+    // bytes at `text` where they lie.
+    bool read_stored_text(std::istream* in, const char* text, std::size_t size, const char* source,
+                          const DCALC_CUSTOM_BUFFER* buffer = nullptr);
     // Adds `groups` groups of the expansions to `counter` (the groups made,
     // or those planned), for `group` under `parent` of `root`; past
     // DCALC_LIBERTY_MAX_EXPANDED_GROUPS in all, the read error of the root's file.

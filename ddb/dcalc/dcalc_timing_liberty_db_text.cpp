@@ -186,7 +186,6 @@ bool DCALC_LIBERTY_TOKEN_COLLECTION::split_line(const char* line, std::size_t le
     constexpr std::size_t BATCH = 64;
     RUN runs[BATCH];
     std::size_t count = 0;
-    std::string number;  // the NUL-terminated copy of a numeric run
     auto flush = [&]() {
         for (std::size_t k = 0; k < count; ++k) {
             const RUN& r = runs[k];
@@ -195,8 +194,7 @@ bool DCALC_LIBERTY_TOKEN_COLLECTION::split_line(const char* line, std::size_t le
                 numeric = m_number_chars[static_cast<unsigned char>(r.m_text[j])];
             const DCALC_LIBERTY_TOKEN* token = nullptr;
             if (numeric) {
-                number.assign(r.m_text, r.m_length);
-                token = create_token(number.c_str(), error);
+                token = create_token(r.m_text, r.m_length, error);
                 if (token == nullptr) {
                     tokens.resize(r.m_index);
                     return false;
@@ -614,7 +612,8 @@ bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
 
 // ---------------------------------------------------------------- reading
 
-bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source, const DCALC_CUSTOM_BUFFER* buffer) {
+bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream* in, const char* text, std::size_t size, const char* source,
+                                            const DCALC_CUSTOM_BUFFER* buffer) {
     const std::size_t strings_before = m_strings.size();
     const std::size_t roots_before = m_roots.size();
     m_read_source = source;
@@ -628,6 +627,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
         std::string error;
         const auto recent = std::make_unique<DCALC_LIBERTY_RECENT_TOKENS>();
         std::vector<std::pair<std::string, int>> kept;  // sorted reading: line and its number
+        std::string tail;                               // a line copied to have the slack after it
         // A line's tokens come from `tokenise` alone, so an operator is its
         // operator token.
         auto is_op = [this](const DCALC_LIBERTY_TOKEN* token, char c) {
@@ -648,47 +648,27 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
             for (const DCALC_LIBERTY_TOKEN* token : tokens) open += is_op(token, '{') ? 1 : is_op(token, '}') ? -1 : 0;
             if (open > 0) read_failure("the line ends inside a group: it is cut short");
         };
-        auto take = [&](const char* line, std::size_t length, int number) {
-            if (s_sort_verilog)
+        // `room` bytes may be read after the line.
+        auto take = [&](const char* line, std::size_t length, int number, std::size_t room) {
+            if (s_sort_verilog) {
                 kept.emplace_back(std::string(line, length) + std::string(SLACK, '\0'), number);
-            else
+            } else if (room < SLACK) {
+                tail.assign(line, length);
+                tail.append(SLACK, '\0');
+                handle(tail.data(), length, number);
+            } else {
                 handle(line, length, number);
+            }
         };
 
-        // The text is read in large blocks into a window, whose complete
-        // lines are handled where they lie; the part of a line that a block
-        // cuts off moves to the window's start before the next block (the
-        // window doubles when one line fills it).
-        std::streambuf* const sb = in.rdbuf();
-        std::size_t capacity = std::size_t{1} << 20;
-        auto window = std::make_unique<char[]>(capacity + SLACK);
-        std::size_t begin = 0;     // the first byte not consumed
-        std::size_t filled = 0;    // the end of the bytes read
-        std::size_t searched = 0;  // bytes from `begin` known to hold no line end
         int lines = 0;
         bool after_line_end = true;  // the text is empty so far, or the last byte read was '\n'
         bool skipping = false;       // inside a comment
-        for (;;) {
-            if (begin > 0) {
-                std::memmove(window.get(), window.get() + begin, filled - begin);
-                filled -= begin;
-                begin = 0;
-            }
-            if (filled == capacity) {
-                if (filled >= LONGEST_LINE) {
-                    m_read_line = lines + 1;
-                    read_failure("line longer than " + std::to_string(LONGEST_LINE) + " bytes");
-                }
-                auto wider = std::make_unique<char[]>(2 * capacity + SLACK);
-                std::memcpy(wider.get(), window.get(), filled);
-                window = std::move(wider);
-                capacity *= 2;
-            }
-            const std::streamsize got =
-                sb == nullptr ? 0 : sb->sgetn(window.get() + filled, static_cast<std::streamsize>(capacity - filled));
-            if (got <= 0) break;
-            filled += static_cast<std::size_t>(got);
-            const char* const data = window.get();
+        std::size_t begin = 0;       // the first byte not consumed
+        std::size_t searched = 0;    // bytes from `begin` known to hold no line end
+        // Handles the complete lines of the `filled` bytes at `data` from
+        // `begin`, which `room` bytes past `filled` may be read after.
+        auto consume = [&](const char* data, std::size_t filled, std::size_t room) {
             after_line_end = data[filled - 1] == '\n';
             while (begin < filled) {
                 if (skipping) {
@@ -712,30 +692,93 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
                 }
                 ++lines;
                 const auto length = static_cast<std::size_t>(at - (data + begin));
-                if (length != 0) take(data + begin, length, lines);
+                if (length >= LONGEST_LINE) {
+                    m_read_line = lines;
+                    read_failure("line longer than " + std::to_string(LONGEST_LINE) + " bytes");
+                }
+                if (length != 0) take(data + begin, length, lines, static_cast<std::size_t>(data + filled - at) + room);
                 skipping = *at == '#';
                 begin = static_cast<std::size_t>(at - data) + 1;
                 searched = 0;
             }
+        };
+        auto last_line = [&](const char* data, std::size_t filled, std::size_t room) {
+            if (begin < filled) {
+                ++lines;
+                if (filled - begin >= LONGEST_LINE) {
+                    m_read_line = lines;
+                    read_failure("line longer than " + std::to_string(LONGEST_LINE) + " bytes");
+                }
+                take(data + begin, filled - begin, lines, room);
+            } else if (after_line_end) {
+                ++lines;
+            }
+        };
+
+        if (in == nullptr) {
+            // In place: every line is read where it lies but those whose
+            // ends are too near the end of the text for the slack, which
+            // are copied.
+            // Room for the names, sized once from the text: a netlist
+            // text has fewer new names than lines (a line keys one group,
+            // and an edge's names are met before it), so the table of
+            // names never grows while it is read.
+            if (size != 0) {
+                const auto line_ends = static_cast<std::size_t>(std::count(text, text + size, '\n'));
+                m_token_hash.reserve(m_token_hash.size() + line_ends + 1);
+                consume(text, size, 0);
+            }
+            last_line(text, size, 0);
+        } else {
+            // The text is read in large blocks into a window, whose complete
+            // lines are handled where they lie; the part of a line that a
+            // block cuts off moves to the window's start before the next
+            // block (the window doubles when one line fills it).
+            std::streambuf* const sb = in->rdbuf();
+            std::size_t capacity = std::size_t{1} << 20;
+            auto window = std::make_unique<char[]>(capacity + SLACK);
+            std::size_t filled = 0;  // the end of the bytes read
+            for (;;) {
+                if (begin > 0) {
+                    std::memmove(window.get(), window.get() + begin, filled - begin);
+                    filled -= begin;
+                    begin = 0;
+                }
+                if (filled == capacity) {
+                    if (filled >= LONGEST_LINE) {
+                        m_read_line = lines + 1;
+                        read_failure("line longer than " + std::to_string(LONGEST_LINE) + " bytes");
+                    }
+                    auto wider = std::make_unique<char[]>(2 * capacity + SLACK);
+                    std::memcpy(wider.get(), window.get(), filled);
+                    window = std::move(wider);
+                    capacity *= 2;
+                }
+                const std::streamsize got =
+                    sb == nullptr ? 0
+                                  : sb->sgetn(window.get() + filled, static_cast<std::streamsize>(capacity - filled));
+                if (got <= 0) break;
+                filled += static_cast<std::size_t>(got);
+                consume(window.get(), filled, SLACK + capacity - filled);
+            }
+            if (buffer != nullptr && buffer->failed()) {
+                m_read_line = lines + 1;
+                read_failure(std::string("can't read file: ") + source);
+            }
+            last_line(window.get(), filled, SLACK + capacity - filled);
         }
-        if (buffer != nullptr && buffer->failed()) {
-            m_read_line = lines + 1;
-            read_failure(std::string("can't read file: ") + source);
-        }
-        if (begin < filled) {
-            ++lines;
-            take(window.get() + begin, filled - begin, lines);
-        } else if (after_line_end) {
-            ++lines;
-        }
-        window.reset();
         if (s_sort_verilog) {
             std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [text, number] : kept) handle(text.data(), text.size() - SLACK, number);
+            for (const auto& [line, number] : kept) handle(line.data(), line.size() - SLACK, number);
         }
         std::printf("Processed %d lines of data\n", lines);
         std::fflush(stdout);
         m_read_line = lines;
+        // The lists of the longest line (a module's references to all its
+        // groups) go before the tables of the linking are made.
+        std::vector<const DCALC_LIBERTY_TOKEN*>().swap(tokens);
+        std::vector<GROUP_FRAME>().swap(frames);
+        std::string().swap(tail);
         resolve_hierarchies();
     } catch (...) {
         truncate_strings(strings_before, roots_before);
@@ -746,11 +789,12 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream& in, const char* source
     return true;
 }
 
-bool DCALC_LIBERTY_DB_MGR::parse_verilog_output(std::istream& in) { return read_stored_text(in, STORED_TEXT); }
+bool DCALC_LIBERTY_DB_MGR::parse_verilog_output(std::istream& in) {
+    return read_stored_text(&in, nullptr, 0, STORED_TEXT);
+}
 
 bool DCALC_LIBERTY_DB_MGR::load_parsed_verilog(std::string& text) {
-    std::istringstream in(text);
-    return parse_verilog_output(in);
+    return read_stored_text(nullptr, text.data(), text.size(), STORED_TEXT);
 }
 
 bool DCALC_LIBERTY_DB_MGR::parse_file(const char* file_name) {
@@ -765,7 +809,7 @@ bool DCALC_LIBERTY_DB_MGR::parse_file(const char* file_name) {
         return false;
     }
     std::istream in(&buffer);
-    return read_stored_text(in, file_name, &buffer);
+    return read_stored_text(&in, nullptr, 0, file_name, &buffer);
 }
 
 // ---------------------------------------------------------------- listing

@@ -11,10 +11,12 @@
 #include "platform/vfx/vfx_verific_interface.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -79,6 +81,8 @@ class VFX_GZ_FILE {
         std::string reason;
         const int fd = fio_open_regular(path, &reason);
         if (fd < 0) vfx_fail_at(path, 0, "cannot open the Verilog file: " + reason);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) m_file_bytes = static_cast<std::uint64_t>(st.st_size);
         m_file = gzdopen(fd, "rb");
         if (m_file == nullptr) {
             ::close(fd);
@@ -100,22 +104,33 @@ class VFX_GZ_FILE {
         return 0;
     }
     bool failed() const { return m_failed; }
+    // The size of the file on disk: what a plain file reads as.
+    std::uint64_t file_bytes() const { return m_file_bytes; }
 
   private:
     gzFile m_file = nullptr;
     bool m_failed = false;
+    std::uint64_t m_file_bytes = 0;
 };
 
 std::string vfx_read_file(const char* path) {
     VFX_GZ_FILE in(path);
     std::string text;
-    constexpr std::size_t chunk = std::size_t{1} << 20;
+    // Reads of at most a block go into the room the text has: at first a
+    // plain file's size and a little for the last, empty read; a compressed
+    // file then grows by blocks (the string doubles). Only the bytes of the
+    // block being read are touched before they are read.
+    constexpr std::size_t block = std::size_t{1} << 20;
+    constexpr std::size_t least = std::size_t{4} << 10;
+    text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(in.file_bytes(), s_max_file_bytes)) + least);
     std::uint32_t lines = 1;
     for (;;) {
         const std::size_t old = text.size();
         if (old >= s_max_file_bytes) vfx_fail_at(path, lines, "the Verilog file is larger than 2 GiB");
-        text.resize(old + chunk);
-        const std::size_t n = in.read(text.data() + old, chunk);
+        const std::size_t spare = text.capacity() - old;
+        const std::size_t room = spare >= least ? std::min(spare, block) : block;
+        text.resize(old + room);
+        const std::size_t n = in.read(text.data() + old, room);
         text.resize(old + n);
         if (n == 0) break;
         const char* const begin = text.data() + old;
@@ -127,7 +142,9 @@ std::string vfx_read_file(const char* path) {
         lines += static_cast<std::uint32_t>(std::count(begin, begin + n, '\n'));
     }
     if (in.failed()) vfx_fail_at(path, lines, "the compressed file is damaged or truncated");
-    text.shrink_to_fit();  // held until the netlist is written
+    // Held until the netlist is written: a compressed file's spare room,
+    // which can reach its size, goes (a plain file's is a few kB).
+    if (text.capacity() - text.size() > least) text.shrink_to_fit();
     return text;
 }
 
@@ -502,7 +519,11 @@ class VFX_PARSER {
     // Words that start constructs outside the structural subset, with the
     // reason given when one is met.
     void check_not_reserved(const VFX_TOKEN& t) const {
-        static const std::unordered_map<std::string_view, const char*> reserved = {
+        struct RESERVED {
+            std::string_view word;
+            const char* reason;
+        };
+        static constexpr RESERVED reserved[] = {
             {"always", "behavioural code"},   {"initial", "behavioural code"},   {"reg", "behavioural code"},
             {"integer", "behavioural code"},  {"real", "behavioural code"},      {"time", "behavioural code"},
             {"event", "behavioural code"},    {"function", "behavioural code"},  {"task", "behavioural code"},
@@ -518,13 +539,22 @@ class VFX_PARSER {
             {"bufif0", "a gate primitive"},   {"bufif1", "a gate primitive"},    {"notif0", "a gate primitive"},
             {"notif1", "a gate primitive"},   {"primitive", "a user primitive"}, {"table", "a user primitive"},
         };
-        // Reserved words are 2 to 11 lower-case letters and digits.
-        if (t.text.size() < 2 || t.text.size() > 11) return;
-        for (char c : t.text)
-            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return;
-        if (auto it = reserved.find(t.text); it != reserved.end())
-            fail(t, std::string(it->second) + " ('" + std::string(t.text) +
-                        "') is not read by the structural netlist reader");
+        // Reserved words are 2 to 11 lower-case letters and digits, led by a
+        // letter: each name is compared with the few words of its first
+        // letter and length alone (a name is checked at every mention).
+        constexpr std::size_t longest = 11;
+        static const auto by_start = [] {
+            std::array<std::array<std::vector<std::uint8_t>, longest + 1>, 26> index;
+            for (std::size_t k = 0; k < std::size(reserved); ++k)
+                index[reserved[k].word[0] - 'a'][reserved[k].word.size()].push_back(static_cast<std::uint8_t>(k));
+            return index;
+        }();
+        const std::string_view text = t.text;
+        if (text.size() < 2 || text.size() > longest || text[0] < 'a' || text[0] > 'z') return;
+        for (std::uint8_t k : by_start[text[0] - 'a'][text.size()])
+            if (reserved[k].word == text)
+                fail(t, std::string(reserved[k].reason) + " ('" + std::string(text) +
+                            "') is not read by the structural netlist reader");
     }
 
     std::int32_t parse_index(const VFX_TOKEN& t) const {
