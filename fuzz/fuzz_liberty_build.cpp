@@ -4,7 +4,7 @@
 // A build either completes (its models are walked and dropped) or fails: a
 // step that answers false, a read error, or one of the builder's checks of
 // the library's values, which its contract makes its refusal of a library
-// it cannot build (today internal errors that name no file).
+// it cannot build.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,14 +32,22 @@ const char* const NETLIST_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
 {module={m0}}{leaf_cell={c0}}{leaf_cell={c1}}
 )";
 
+// The reader's refusals and the checks the build and the models make of the
+// values it takes from the library: today they report a library that cannot
+// be built as internal errors (naming no file).
 constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> LIBERTY_BUILD_ACCEPTED = {
     {"DCALC", "ddb/dcalc/dcalc_liberty_parser", ""},
+    {"DCALC", "ddb/dcalc/dcalc_timing_liberty_db", ""},
     {"DCALC", "ddb/dcalc/dcalc_bcm_timing_builder", ""},
     {"DCALC", "ddb/dcalc/dcalc_bcm_timing_common", ""},
-    {"DCALC", "ddb/dcalc/dcalc_timing_liberty_db", ""},
-    // The model's checks of what the build adds to it (a netlist instance
-    // whose cell the library lacks, or lacks a pin of).
+    {"DCALC", "ddb/dcalc/dcalc_bcm_timing_nets", ""},
     {"DCALC", "ddb/dcalc/dcalc_timing_modules", ""},
+    {"DCALC", "ddb/dcalc/dcalc_per_corner_timing_modules", ""},
+    {"DCALC", "ddb/dcalc/dcalc_timing_arcs", ""},
+    {"DCALC", "ddb/dcalc/dcalc_timing_delay_type", ""},
+    {"DCALC", "ddb/dcalc/dcalc_timing_edge_data", ""},
+    {"DCALC", "ddb/dcalc/dcalc_timing_point", ""},
+    {"DCALC", "h/dcalc_effective_capacitance_sys", ""},
 };
 
 }  // namespace

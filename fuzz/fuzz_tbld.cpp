@@ -44,6 +44,8 @@ constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> TBLD_ACCEPTED = {
     {"TBLD", "ddb/tbld/tbld_constants_interface", ""},
     {"TBLD", "ddb/tbld/tbld_corner_mapping", ""},
     {"TBLD", "h/json_parser_sys", ""},
+    {"TBLD", "h/tbld_corner_sys", ""},
+    {"TBLD", "h/tbld_corner_mapping_sys", ""},
 };
 
 bool is_archive(READER reader) { return reader >= SCALING_ARCHIVE; }

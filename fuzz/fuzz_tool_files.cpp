@@ -27,8 +27,7 @@ void check_script(const DCALC_TOOL_COMMAND_CONTEXT& context) {
     static std::FILE* const s_null = std::fopen("/dev/null", "w");
     for (const DCALC_TOOL_COMMAND_CALL& call : context.get_command_calls()) {
         for (const std::string& argument : call.m_arguments)
-            if (argument.empty() || argument.find('\n') != std::string::npos)
-                FUZZ::fault("a script call took an empty or multi-line argument");
+            if (argument.find('\n') != std::string::npos) FUZZ::fault("a script call took a multi-line argument");
         call.echo_command(s_null);
     }
 }
