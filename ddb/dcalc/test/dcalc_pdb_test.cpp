@@ -645,6 +645,25 @@ TEST_F(DcalcPdb, stored_counts_are_checked_before_anything_is_allocated) {
     }
 }
 
+// The float arrays of a table are checked against the bytes left before
+// they are sized: a count of 16M floats in a small stream is refused, not
+// allocated.
+TEST_F(DcalcPdb, a_table_count_beyond_the_stream_is_refused_before_it_is_allocated) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    const std::vector<std::uint8_t> kinds_stream = write_stream(CORNER_XFR, corner.get(), true);
+    const std::vector<std::uint8_t> plain_stream = write_stream(CORNER_XFR, corner.get(), false);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    const PDB_STREAM_DAMAGE row{"a table's values", "DCALC_TIMING_DELAY_LIB_ARRAY", 0, PDB_XFR_ENUM32, -1, true,
+                                pdb_set(0x01000000)};
+    pdb_check_damaged_streams(
+        kinds_stream, plain_stream, tokens, row, [&](const std::vector<std::uint8_t>& s, bool kinds) {
+            const std::string text =
+                pdb_error_of([&] { read_stream<DCALC_PER_CORNER_TIMING_MODULES>(CORNER_XFR, s, kinds); });
+            EXPECT_NE(text.find("does not fit in the"), std::string::npos) << text;
+        });
+}
+
 TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
     DCALC_TIMING_DATABASE db;
     db.m_matchers.insert_impl("aa", nullptr);
