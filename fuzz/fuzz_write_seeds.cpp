@@ -1,7 +1,10 @@
 // Writes the fuzz harnesses' starting corpora: valid files of every format,
 // made by the system's own writers wherever it has one (the persistence
 // service, the routing model handler and its routing-constraints library,
-// the design database's commit, the project manager's store).
+// the design database's commit, the project manager's store, the timing
+// netlist's model handlers, the timing-builder data's archive saves, the
+// timing netlist's save, the tool's replay log, the database-information
+// writer and the project-database service).
 //
 //     fuzz_write_seeds <folder>        writes <folder>/<harness>/<seed>
 //
