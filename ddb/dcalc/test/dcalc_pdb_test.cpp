@@ -664,6 +664,26 @@ TEST_F(DcalcPdb, a_table_count_beyond_the_stream_is_refused_before_it_is_allocat
         });
 }
 
+// A delay value belongs to one arc set: a stream whose two arc sets refer to
+// one value is refused, and the teardown of the half-read model deletes the
+// value once.
+TEST_F(DcalcPdb, a_delay_value_of_two_arc_sets_ends_the_read) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    ASSERT_GE(corner->m_per_corner_timing_arcs.size(), 2u);
+    auto it = corner->m_per_corner_timing_arcs.begin();
+    DCALC_TIMING_DELAY_DATA& first = it->second.m_edge_data.m_data_vec.at(0).m_waveforms[0];
+    ++it;
+    DCALC_TIMING_DELAY_DATA& second = it->second.m_edge_data.m_data_vec.at(0).m_waveforms[0];
+    ASSERT_FALSE(first.m_delays.empty());
+    second.m_delays.push_back(first.m_delays.front());
+    const std::vector<std::uint8_t> stream = write_stream(CORNER_XFR, corner.get(), true);
+    second.m_delays.pop_back();  // the model in memory keeps one owner too
+    const std::string text =
+        pdb_error_of([&] { read_stream<DCALC_PER_CORNER_TIMING_MODULES>(CORNER_XFR, stream, true); });
+    EXPECT_NE(text.find("a delay value of two arc sets"), std::string::npos) << text;
+}
+
 TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
     DCALC_TIMING_DATABASE db;
     db.m_matchers.insert_impl("aa", nullptr);
