@@ -300,10 +300,26 @@ void DCALC_TIMING_MODIFIER_COLLECTION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_S
     segment.end_object();
 }
 
+namespace {
+
+// Deletes each object a name map refers to once: a database read from an
+// archive may name one object under two names.
+template <class MAP>
+void delete_each_once(MAP& map) {
+    std::vector<typename MAP::mapped_type> objects;
+    objects.reserve(map.size());
+    for (auto& entry : map) objects.push_back(entry.second);
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (auto* object : objects) delete object;
+}
+
+}  // namespace
+
 DCALC_TIMING_DATABASE::~DCALC_TIMING_DATABASE() {
-    for (auto& entry : m_matchers) delete entry.second;
-    for (auto& entry : m_modifiers) delete entry.second;
-    for (auto& entry : m_modifier_collections) delete entry.second;
+    delete_each_once(m_matchers);
+    delete_each_once(m_modifiers);
+    delete_each_once(m_modifier_collections);
 }
 
 void DCALC_TIMING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {

@@ -684,6 +684,28 @@ TEST_F(DcalcPdb, a_delay_value_of_two_arc_sets_ends_the_read) {
     EXPECT_NE(text.find("a delay value of two arc sets"), std::string::npos) << text;
 }
 
+// A database may name one matcher, modifier or collection under two names:
+// it reads back so, and its teardown deletes each object once.
+TEST_F(DcalcPdb, an_object_under_two_names_is_deleted_once) {
+    auto db = std::make_unique<DCALC_TIMING_DATABASE>();
+    auto* matcher = new DCALC_TIMING_EDGE_MATCHER;
+    auto* modifier = new DCALC_TIMING_SCALE_MODIFIER("ocv");
+    auto* collection = new DCALC_TIMING_MODIFIER_COLLECTION;
+    for (const char* name : {"a", "b"}) {
+        db->m_matchers.insert_impl(name, matcher);
+        db->m_modifiers.insert_impl(name, modifier);
+        db->m_modifier_collections.insert_impl(name, collection);
+    }
+    const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, db.get(), true);
+    std::unique_ptr<DCALC_TIMING_DATABASE> copy = read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, stream, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_matchers.find("a")->second, copy->m_matchers.find("b")->second);
+    EXPECT_EQ(copy->m_modifiers.find("a")->second, copy->m_modifiers.find("b")->second);
+    EXPECT_EQ(copy->m_modifier_collections.find("a")->second, copy->m_modifier_collections.find("b")->second);
+    copy.reset();
+    db.reset();
+}
+
 TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
     DCALC_TIMING_DATABASE db;
     db.m_matchers.insert_impl("aa", nullptr);
