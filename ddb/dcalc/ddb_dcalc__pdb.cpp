@@ -20,6 +20,7 @@
 #include <set>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
@@ -302,24 +303,29 @@ void DCALC_TIMING_MODIFIER_COLLECTION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_S
 
 namespace {
 
-// Deletes each object a name map refers to once: a database read from an
-// archive may name one object under two names.
+// Deletes each of the objects once: a database or a debug record read from an
+// archive may refer to one object from two places.
+template <class T>
+void delete_each_once(std::vector<T*> objects) {
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (T* object : objects) delete object;
+}
+
 template <class MAP>
-void delete_each_once(MAP& map) {
+void delete_each_named_once(MAP& map) {
     std::vector<typename MAP::mapped_type> objects;
     objects.reserve(map.size());
     for (auto& entry : map) objects.push_back(entry.second);
-    std::sort(objects.begin(), objects.end());
-    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
-    for (auto* object : objects) delete object;
+    delete_each_once(std::move(objects));
 }
 
 }  // namespace
 
 DCALC_TIMING_DATABASE::~DCALC_TIMING_DATABASE() {
-    delete_each_once(m_matchers);
-    delete_each_once(m_modifiers);
-    delete_each_once(m_modifier_collections);
+    delete_each_named_once(m_matchers);
+    delete_each_named_once(m_modifiers);
+    delete_each_named_once(m_modifier_collections);
 }
 
 void DCALC_TIMING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
@@ -383,9 +389,7 @@ void DCALC_TIMING_NET_DETAILS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>
     segment.end_object();
 }
 
-DCALC_DEBUG_DDB::~DCALC_DEBUG_DDB() {
-    for (DCALC_TIMING_NET_DETAILS* details : m_nets_debug) delete details;
-}
+DCALC_DEBUG_DDB::~DCALC_DEBUG_DDB() { delete_each_once(m_nets_debug); }
 
 void DCALC_DEBUG_DDB::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
