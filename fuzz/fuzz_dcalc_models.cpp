@@ -38,6 +38,8 @@ constexpr DEV_FAMILY_ENUM FAMILY = DEV_FAMILY_JADEON;
 // be): its contract's refusal.
 constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> DCALC_MODELS_ACCEPTED = {
     {"DCALC", "ddb/dcalc/dcalc_bcm_modules_cache", ""},
+    // A stored id set that repeats a value (the set reports it under the module reading it).
+    {"", "h/ktl_hash_set_lite_sys", "size == (UINT)_hash_set.size()"},
 };
 
 template <class T>

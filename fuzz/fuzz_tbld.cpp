@@ -46,6 +46,8 @@ constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> TBLD_ACCEPTED = {
     {"TBLD", "h/json_parser_sys", ""},
     {"TBLD", "h/tbld_corner_sys", ""},
     {"TBLD", "h/tbld_corner_mapping_sys", ""},
+    // A stored id set that repeats a value (the set reports it under the module reading it).
+    {"", "h/ktl_hash_set_lite_sys", "size == (UINT)_hash_set.size()"},
 };
 
 bool is_archive(READER reader) { return reader >= SCALING_ARCHIVE; }

@@ -30,6 +30,8 @@ constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> TDB_MODELS_ACCEPTED = {
     {"TDB", "tsm/tdb/tdb_netlist", ""},
     {"TDB", "h/tdb_node_sys", ""},
     {"", "h/ktl_paged_vector_sys", ""},
+    // A stored id set that repeats a value (the set reports it under the module reading it).
+    {"", "h/ktl_hash_set_lite_sys", "size == (UINT)_hash_set.size()"},
 };
 
 void check_netlist(const TDB_NETLIST& netlist) {
