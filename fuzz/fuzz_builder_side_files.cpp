@@ -1,5 +1,6 @@
-// The side files of the Liberty build: the first byte picks the reader, the
-// rest is the file (or, for the SPEF hierarchy, the line). A refusal is an
+// The side files of the Liberty build: the first byte picks the reader (its
+// value modulo 8, in the order of READER), the rest is the file (or, for the
+// SPEF hierarchy, the line). A refusal is an
 // internal error of the builder unit (the failed condition of a line), an
 // unknown special-port type, or the standard conversion error of a
 // decoupling factor; what a reader accepts is checked against the file's
@@ -26,6 +27,7 @@ enum READER : std::uint8_t {
     DECOUPLING,
     DROPLIST,
     HIERARCHY,
+    BCM_TRAITS,
     READER_COUNT
 };
 
@@ -103,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 case HIERARCHY:
                     builder.initialize_spef_hierarchy(line.c_str());
+                    break;
+                case BCM_TRAITS:
+                    builder.add_bcm_traits(path.c_str());
                     break;
                 default:
                     break;

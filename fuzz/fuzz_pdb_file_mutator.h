@@ -6,12 +6,13 @@
 // takes the stream out (decompressing xz storage), lets libFuzzer mutate it,
 // and packs it again with sizes and CRCs that agree, now and then switching
 // the storage or the transfer-kinds flag. One mutation in eight is left raw,
-// so the file checks themselves stay fuzzed. A harness hands it over as its
-// custom mutator:
+// so the file checks themselves stay fuzzed. A harness whose input starts
+// with selector bytes before the file passes their count; they are mutated
+// raw now and then. A harness hands it over as its custom mutator:
 //
 //     extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
 //                                                    std::size_t max_size, unsigned int seed) {
-//         return FUZZ::mutate_pdb_file(data, size, max_size, seed);
+//         return FUZZ::mutate_pdb_file(data, size, max_size, seed, 1);   // one selector byte
 //     }
 #pragma once
 
@@ -51,8 +52,8 @@ inline bool unpack_pdb_file(const std::uint8_t* data, std::size_t size, std::vec
 
 // One mutation of the archive file at `data` (`size` bytes, room for
 // `max_size`); answers the new size.
-inline std::size_t mutate_pdb_file(std::uint8_t* data, std::size_t size, std::size_t max_size, unsigned int seed) {
-    std::minstd_rand rng(seed);
+inline std::size_t mutate_pdb_file_only(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                        std::minstd_rand& rng) {
     std::vector<std::uint8_t> stream;
     if (rng() % 8 == 0 || !unpack_pdb_file(data, size, stream)) return LLVMFuzzerMutate(data, size, max_size);
     bool xz = size > 10 && data[10] == PDB_FILE_XZ;
@@ -67,6 +68,24 @@ inline std::size_t mutate_pdb_file(std::uint8_t* data, std::size_t size, std::si
     if (file.size() > max_size) return LLVMFuzzerMutate(data, size, max_size);
     std::memcpy(data, file.data(), file.size());
     return file.size();
+}
+
+// The repairing mutation of an input that is `prefix` selector bytes and an
+// archive file.
+inline std::size_t mutate_pdb_file(std::uint8_t* data, std::size_t size, std::size_t max_size, unsigned int seed,
+                                   std::size_t prefix = 0) {
+    std::minstd_rand rng(seed);
+    if (size < prefix || max_size < prefix) return LLVMFuzzerMutate(data, size, max_size);
+    if (prefix > 0 && rng() % 16 == 0) {
+        // The selector bytes alone, the file kept.
+        std::uint8_t selector[8];
+        const std::size_t n = std::min<std::size_t>(prefix, sizeof selector);
+        std::memcpy(selector, data, n);
+        LLVMFuzzerMutate(selector, n, n);
+        std::memcpy(data, selector, n);
+        return size;
+    }
+    return prefix + mutate_pdb_file_only(data + prefix, size - prefix, max_size - prefix, rng);
 }
 
 }  // namespace FUZZ

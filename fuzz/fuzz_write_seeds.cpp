@@ -1,7 +1,10 @@
 // Writes the fuzz harnesses' starting corpora: valid files of every format,
 // made by the system's own writers wherever it has one (the persistence
 // service, the routing model handler and its routing-constraints library,
-// the design database's commit, the project manager's store).
+// the design database's commit, the project manager's store, the timing
+// netlist's model handlers, the timing-builder data's archive saves, the
+// timing netlist's save, the tool's replay log, the database-information
+// writer and the project-database service).
 //
 //     fuzz_write_seeds <folder>        writes <folder>/<harness>/<seed>
 //
@@ -14,11 +17,21 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/bench_dcalc_block.h"
+#include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_timing_database.h"
+#include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
+#include "ddb/tbld/tbld_constants_interface.h"
+#include "ddb/tbld/tbld_corner_mapping.h"
+#include "ddb/tbld/tbld_scaling_interface.h"
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_boundary_port.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
@@ -34,10 +47,12 @@
 #include "platform/acf/acf_manager.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cmp/cmp_facade.h"
+#include "platform/dbm/dbm_info.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "suite/fam/fam_ram_atom.h"
 #include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "suite/khd/khd.h"
 #include "platform/ksym/ksym.h"
@@ -45,7 +60,14 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/kdb_model_handler.h"
+#include "platform/pdb/kdb_service.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "tsm/tdb/tdb_corner.h"
+#include "tsm/tdb/tdb_corner_manager.h"
+#include "tsm/tdb/tdb_models.h"
+#include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_xml_reader.h"
 
 namespace {
 
@@ -480,6 +502,9 @@ void write_liberty_seeds() {
     put("stored_text", "references.txt",
         std::string("# a netlist\n{_KEY_=top}{u1={inv}}{u2={inv}}\n{_KEY_=inv}{cell=INV1}{pin={A}}\n"
                     "{_KEY_=A}{direction=input}\n{design={top}}\n"));
+    put("stored_text", "references_odd.txt",
+        std::string("{_KEY_=top}{u1={inv}}\n{_KEY_=inv}{cell=INV1}{pin={A}}\n{_KEY_=A}{direction=input}\n"
+                    "{design={top}}\n\n"));
     put("stored_text", "nested_numbers.txt",
         std::string("{cell=c}{n={x=1}{y={z=2,3}}}{w = 4}\n\n{a=b}{c}# trailing\n"));
 #ifdef DD_SHARED_DATA_DIR
@@ -533,6 +558,7 @@ void write_builder_side_file_seeds() {
         {4, "DEFAULT=0.5\n# c\nname_a=0.3\nname_b=0.2=\nname_a=0.1\n"},
         {5, "  \n# top/u1/n\nn1\n n 2 \n"},
         {6, "top, reg1 ,,"},
+        {7, "io_48\nlab\n"},
     };
     int n = 0;
     for (const auto& [reader, text] : seeds)
@@ -560,6 +586,257 @@ void write_tdb_xml_seeds() {
         put("tdb_xml", name, file_bytes(fs::path(DD_TDB_XML_SEED_DIR) / name));
 }
 
+// A scratch folder of the seed writer, removed with its owner.
+struct SCRATCH {
+    fs::path dir;
+    explicit SCRATCH(const char* name) : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~SCRATCH() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+// A selector byte before a file.
+BYTES selected(std::uint8_t selector, const BYTES& file) {
+    BYTES out{selector};
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+BYTES selected(std::uint8_t selector, const std::string& text) {
+    return selected(selector, BYTES(text.begin(), text.end()));
+}
+
+// The timing netlist and corner model files, written by their handlers from
+// the netlists the XML writer's golden documents read into.
+void write_tdb_model_seeds() {
+    SCRATCH scratch("dd_fuzz_seed_tdb_");
+    std::unique_ptr<HDB_NAMESPACE> ns(HDB_NAMESPACE::create("rev", "top"));
+    HDB_NAME_MGR names(ns.get());
+    HDB_NAME_MGR::set_current(&names);
+    const std::string ext = KDB_PDB_MODEL<TDB_NETLIST>::get_pdb_type_extension();
+    KDB_PDB_MODEL_HANDLER<TDB_NETLIST, CLW_COMPRESSION_DEFAULT> netlists(ext, ext);
+    KDB_PDB_MODEL_HANDLER<TDB_CORNER, CLW_COMPRESSION_DEFAULT> corners("tdbc", ext);
+    const std::string file = scratch.at("model." + ext);
+    int n = 0;
+    for (const char* name : {"tdb_xml_single_corner.xml", "tdb_xml_multi_corner.xml", ""}) {
+        TDB_NETLIST netlist;
+        if (*name != '\0') {
+            TDB_XML_NETLIST_ATTRIBUTES attributes{&netlist};
+            if (tdb_xml_parse(attributes, (fs::path(DD_TDB_XML_SEED_DIR) / name).string().c_str(), false) == nullptr)
+                throw std::runtime_error(std::string("cannot read ") + name);
+        }
+        KDB_PDB_MODEL<TDB_NETLIST> model(KDB_PATH(), ext, &netlist);
+        const bool written = netlists.write_model_to_file(&model, KDB_FILE(file), false);
+        model.m_object = nullptr;
+        if (!written) throw std::runtime_error("cannot write a timing netlist model");
+        put("tdb_models", "netlist" + std::to_string(n), selected(0, file_bytes(file)));
+        if (TDB_CORNER* corner = netlist.get_corner_mgr()->get_current_corner_ptr()) {
+            KDB_PDB_MODEL<TDB_CORNER> corner_model(KDB_PATH(), "tdbc", corner);
+            const bool corner_written = corners.write_model_to_file(&corner_model, KDB_FILE(file), false);
+            corner_model.m_object = nullptr;
+            if (!corner_written) throw std::runtime_error("cannot write a timing corner model");
+            put("tdb_models", "corner" + std::to_string(n), selected(1, file_bytes(file)));
+        }
+        ++n;
+    }
+    HDB_NAME_MGR::set_current(nullptr);
+}
+
+// The delay calculation's archives of the persistence test model.
+void write_dcalc_model_seeds() {
+    SCRATCH scratch("dd_fuzz_seed_dcalc_");
+    using namespace dcalc_pdb_test;
+    const auto archive_of = [&](PDB_XFR_PTR_FUNC xfr, const void* root) {
+        PDB_ARCHIVE archive;
+        archive.open(scratch.at("a").c_str());
+        pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_NONE);
+        archive.close();
+        return file_bytes(scratch.at("a.ddb"));
+    };
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
+    put("dcalc_models", "common", selected(0, archive_of(MODULES_XFR, common.get())));
+    put("dcalc_models", "corner", selected(1, archive_of(CORNER_XFR, corner.get())));
+    put("dcalc_models", "timing_db", selected(2, archive_of(DATABASE_XFR, db.get())));
+    put("dcalc_models", "debug", selected(3, archive_of(DEBUG_XFR, debug.get())));
+    DCALC_TIMING_DATABASE empty;
+    put("dcalc_models", "empty_timing_db", selected(2, archive_of(DATABASE_XFR, &empty)));
+}
+
+// The timing-builder tables of the library's tests and the archives their
+// objects save.
+void write_tbld_seeds() {
+    SCRATCH scratch("dd_fuzz_seed_tbld_");
+    const fs::path tables = DD_TBLD_SEED_DIR;
+    put("tbld", "scaling.csv", selected(0, file_bytes(tables / "scaling.csv")));
+    put("tbld", "constants.csv", selected(1, file_bytes(tables / "constants.csv")));
+    put("tbld", "corners.csv", selected(2, file_bytes(tables / "corners.csv")));
+    put("tbld", "block_groups.json", selected(3, file_bytes(tables / "block_groups.json")));
+    TBLD_SCALING_INTERFACE scalings(DEV_DEVICE_SYN_W930, (tables / "scaling.csv").string(), "");
+    scalings.save_scaling_map(scratch.at("scaling"));
+    put("tbld", "scaling.ddb", selected(4, file_bytes(scratch.at("scaling.ddb"))));
+    TBLD_CONSTANTS_INTERFACE constants(DEV_DEVICE_SYN_W930, (tables / "constants.csv").string(), "");
+    constants.save_constants_map(scratch.at("constants"));
+    put("tbld", "constants.ddb", selected(5, file_bytes(scratch.at("constants.ddb"))));
+    TBLD_CORNER_MAPPING corners(DEV_FAMILY_WYVERNEL_II, (tables / "corners.csv").string(),
+                                (tables / "block_groups.json").string(), "");
+    corners.save_corner_map(scratch.at("corners"));
+    put("tbld", "corners.ddb", selected(6, file_bytes(scratch.at("corners.ddb"))));
+}
+
+// Libraries the fixed netlist of the Liberty build links over: INV (A -> Y)
+// and BUF (A -> X) with tables, a bus cell for the bit blasting, and a
+// library without the netlist's cells.
+void write_liberty_build_seeds() {
+    const std::string templates =
+        "  lu_table_template (t2x2) {\n    variable_1 : input_net_transition ;\n"
+        "    variable_2 : total_output_net_capacitance ;\n    index_1 (\"0.1, 0.2\") ;\n    index_2 (\"1, 2\") ;\n"
+        "  }\n";
+    const auto table = [](const char* kind, const char* row1, const char* row2) {
+        return std::string("        ") + kind + " (t2x2) { index_1 (\"0.1, 0.2\") ; index_2 (\"1, 2\") ; values (\"" +
+               row1 + "\", \"" + row2 + "\") ; }\n";
+    };
+    const auto cell = [&](const char* name, const char* out, const char* function, const char* sense) {
+        return std::string("  cell (") + name + ") {\n    pin (A) { direction : input ; capacitance : 2 ; }\n" +
+               "    pin (" + out + ") { direction : output ; function : \"" + function + "\" ;\n" +
+               "      timing () { related_pin : \"A\" ; timing_sense : " + sense + " ;\n" +
+               table("cell_rise", "0.1, 0.2", "0.3, 0.4") + table("rise_transition", "0.04, 0.05", "0.05, 0.06") +
+               table("cell_fall", "0.5, 0.6", "0.7, 0.8") + table("fall_transition", "0.4, 0.5", "0.5, 0.6") +
+               "      }\n    }\n  }\n";
+    };
+    const std::string cells = cell("INV", "Y", "!A", "negative_unate") + cell("BUF", "X", "A", "positive_unate");
+    DCALC_TEST_LIBRARY_HEADER header;
+    header.cap_unit = "ff";
+    put("liberty_build", "two_cells.lib", dcalc_test_library("two", templates + cells, header));
+    put("liberty_build", "bus_cell.lib",
+        dcalc_test_library("bus",
+                           templates + cells +
+                               "  type (b4) { base_type : array ; data_type : bit ; bit_width : 4 ; "
+                               "bit_from : 3 ; bit_to : 0 ; downto : true ; }\n"
+                               "  cell (REG4) {\n    bus (D) { bus_type : b4 ; direction : input ; "
+                               "capacitance : 1 ; }\n    pin (\"D[0]\") { capacitance : 1.5 ; }\n"
+                               "    bus (Q) { bus_type : b4 ; direction : output ; function : \"D\" ; }\n"
+                               "  }\n",
+                           header));
+    put("liberty_build", "no_cells.lib", dcalc_test_library("empty", templates, header));
+}
+
+// A saved timing netlist of the persistence test model, every record kind.
+void write_timing_netlist_text_seeds() {
+    SCRATCH scratch("dd_fuzz_seed_netlist_text_");
+    DCALC_NETLIST_FIXTURE f(2);
+    auto netlist = f.make_netlist();
+    TDB_SLEW slew;
+    slew.max_rise = 0.4f, slew.min_rise = 0.1f, slew.max_fall = 0.5f, slew.min_fall = 0.2f;
+    netlist->register_pin(f.pin("top/in"), DCALC_INPUT);
+    netlist->register_pin(f.pin("top/out"), DCALC_INOUT);
+    netlist->register_pin(f.pin("top/u2/a"), DCALC_PORT_DIRECTION{});
+    for (int c = 0; c < 2; ++c) netlist->set_slew(f.pin("top/in"), slew, c);
+    netlist->set_skip_source_net_delay(true);
+    netlist->unregister_clock_pin(f.pin("top/u1/b"));
+    netlist->unregister_clock_data(f.pin("top/u1/b"), f.pin("top/u1/a"));
+    netlist->set_bcm_attribute(dcalc_bcm_sym("speed"), dcalc_bcm_sym("slow"), f.inst("top/u1"));
+    netlist->set_bcm_attribute(dcalc_bcm_sym("ctl"), std::uint64_t{255}, f.inst("top/u1"));
+    netlist->add_debug_info({"a", "b"});
+    if (!netlist->save_netlist(scratch.at("netlist.txt").c_str())) throw std::runtime_error("cannot save a netlist");
+    const BYTES saved = file_bytes(scratch.at("netlist.txt"));
+    put("timing_netlist_text", "netlist.txt", selected(0, saved));
+    auto plain = f.make_netlist();
+    if (!plain->save_netlist(scratch.at("plain.txt").c_str())) throw std::runtime_error("cannot save a netlist");
+    put("timing_netlist_text", "plain.txt", selected(0, file_bytes(scratch.at("plain.txt"))));
+    // For the manager's loader: the file's corner named by its record (the
+    // harness's installed corner), or by the block type alone.
+    DCALC_TIMING_MODEL point;
+    point.m_device = 3;
+    point.m_speedgrade = 1;
+    point.m_voltage = 4;
+    point.m_temperature = 85;
+    point.m_grade_revision = 1;
+    DCALC_NETLIST_PARSER records;
+    DCALC_TIMING_BLOCK_CORNER_KEY::of_model(point, dcalc_bcm_sym("lab"), VERSION_DEFAULT).save_corner_data(records);
+    std::ostringstream corner_record;
+    if (!records.dump_to_stream(corner_record)) throw std::runtime_error("cannot write a corner record");
+    put("timing_netlist_text", "with_corner.txt",
+        selected(1, corner_record.str() + std::string(saved.begin(), saved.end())));
+    put("timing_netlist_text", "with_type.txt", selected(3, std::string(saved.begin(), saved.end())));
+}
+
+// A tool script as the replay log writes one, and a corner file whose lines
+// are the built-corner texts of a timing database with their target models.
+void write_tool_file_seeds() {
+    SCRATCH scratch("dd_fuzz_seed_tool_");
+    {
+        std::FILE* log = std::fopen(scratch.at("replay.txt").c_str(), "w");
+        if (log == nullptr) throw std::runtime_error("cannot write a replay log");
+        DCALC_TOOL_COMMAND_CALL("create_netlist_mgr", "Jadeon").echo_command(log);
+        DCALC_TOOL_COMMAND_CALL("read_liberty", "cells.lib", "with blank.lib").echo_command(log);
+        DCALC_TOOL_COMMAND_CALL("link_design", "top").echo_command(log);
+        DCALC_TOOL_COMMAND_CALL("dump_to_file", "out.txt").echo_command(log);
+        std::fclose(log);
+    }
+    put("tool_files", "replay_script", selected(0, file_bytes(scratch.at("replay.txt"))));
+    put("tool_files", "objects_and_outputs",
+        selected(2, std::string("# objects by id, outputs\n-create_db lib.txt\n&0-name >>names.txt\n"
+                                "-dump_to_file \"a b.txt\" >out.txt\n")));
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = dcalc_pdb_test::make_timing_database();
+    std::string corners;
+    for (const auto& [key, value] : db->m_corners) {
+        std::vector<std::string> texts;
+        key.get_strings(texts);
+        corners += texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3] + " " + texts[4] + " " +
+                   std::to_string(key.m_version) + " " + texts[6] + " " + value.m_target_model.cname() + "\n";
+    }
+    put("tool_files", "corners", selected(1, corners + "\n" + corners.substr(0, corners.find('\n') + 1)));
+}
+
+// The database-information file as the database writes it, and type records
+// as the project-database service writes them.
+void write_project_record_seeds() {
+    SCRATCH scratch("dd_fuzz_seed_records_");
+    if (!DBM_INFO::write_current(scratch.at(".db_info"))) throw std::runtime_error("cannot write .db_info");
+    put("project_records", "db_info", selected(0, file_bytes(scratch.at(".db_info"))));
+    put("project_records", "db_info_commented",
+        selected(2, std::string("# database information\n\n  version_index = 2 \nversion=2.0\r\nother=x\n")));
+    struct HANDLER : KDB_MODEL_HANDLER {
+        std::string type = "tdb";
+        const std::string& name_of_handled_type() const override { return type; }
+        const std::string& get_type_extension() const override { return type; }
+        KDB_MODEL* create_new_model(const KDB_PATH& path) override { return new KDB_MODEL(path, type); }
+        KDB_MODEL* read_model_from_file(const KDB_PATH&, const KDB_FILE&) override { return nullptr; }
+        bool write_model_to_file(KDB_MODEL*, const KDB_FILE&, bool) override { return true; }
+    };
+    KDB_SERVICE service(scratch.at("db"));
+    service.register_handler(new HANDLER, false, nullptr);
+    KDB_PATH path;
+    path.set_element(KDB_PATH::SNAPSHOT_ELEMENT, "snapshot_1");
+    path.set_name("top");
+    fs::create_directories(scratch.dir / "db" / "snapshot_1");
+    std::unique_ptr<KDB_MODEL> model(service.create_model(path, "tdb", 0));
+    bool written = false;
+    service.write_model(model.get(), &written, false);
+    if (!written) throw std::runtime_error("cannot write a type record");
+    put("project_records", "type_record", selected(1, file_bytes(scratch.dir / "db" / "snapshot_1" / "top.kdbtype")));
+    put("project_records", "type_record_other", selected(3, std::string("type=routing_model\n")));
+}
+
+// The metadata and mapping files of the routing-element remapping.
+void write_eco_file_seeds() {
+    put("eco_files", "metadata.json",
+        selected(0, std::string(R"([{"version": "16.0", "device": "syn_j300", "filename": "old.map"},
+  {"version": "16.1", "build": [100, 203], "device": "SYN_J300", "description": "renumbered wires",
+   "fogbugz": 4242, "filename": "syn_j300.map"},
+  {"version": "16.1", "build": [1, 2, 3], "device": "syn_b200", "filename": "b.map"}])")));
+    put("eco_files", "mapping.map",
+        selected(1,
+                 std::string("H_WIRE:X1Y2Z0I7 H_WIRE:X1Y2Z0I9\nV_WIRE:X3Y4Z0I1 V_WIRE:X3Y4Z0I2\n"
+                             "no_space_here\nBOGUS:X1Y1Z1I1 H_WIRE:X1Y1Z1I2\nH_WIRE:X70000Y0Z0I0 H_WIRE:X0Y0Z0I0\n")));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -583,6 +860,14 @@ int main(int argc, char** argv) {
         write_builder_side_file_seeds();
         write_delay_data_seeds();
         write_tdb_xml_seeds();
+        write_tdb_model_seeds();
+        write_dcalc_model_seeds();
+        write_tbld_seeds();
+        write_liberty_build_seeds();
+        write_timing_netlist_text_seeds();
+        write_tool_file_seeds();
+        write_project_record_seeds();
+        write_eco_file_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

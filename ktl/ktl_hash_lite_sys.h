@@ -572,12 +572,15 @@ void KTL_HASH_LITE<K, V, OPS>::operator<<(SEG& segment) {
             K key{};
             segment.set_member("pair1.first", __LINE__);
             pdb_stl_detail::xfr_element(segment, key);
+            // A key stored twice: the archive does not hold the map it claims.
+            // Refused before its value is read, so that no object is read that
+            // the map would not hold (and nothing would free).
+            if (find_impl(key) != cend()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
             V value{};
             segment.set_member("(*itr).second", __LINE__);
             pdb_stl_detail::xfr_element(segment, value);
             insert_impl(std::move(key), std::move(value));
         }
-        // A key stored twice: the archive does not hold the map it claims.
         if (size != m_num_elements) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
     }
     segment.m_element_index = -1;

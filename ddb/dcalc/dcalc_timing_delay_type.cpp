@@ -44,9 +44,11 @@ bool note(int order, std::pair<bool, bool>& flags) {
     return flags.first && flags.second;
 }
 
-// The values' float arrays: the count, then the floats as one block.
+// The values' float arrays: the count, then the floats as one block. The
+// count is checked against the bytes left (each float takes four) before the
+// array is sized from it.
 void xfr_float_array(PDB_SEGMENT& segment, std::vector<float>& values) {
-    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, values.size(), 0);
+    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, values.size(), sizeof(float));
     if (segment.is_reading()) values.resize(size);
     segment.m_element_index = 0;
     segment.set_member("Val", __LINE__);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
@@ -51,8 +52,16 @@ std::unique_ptr<T> read_root(const std::string& base) {
     return std::unique_ptr<T>(object);
 }
 
-// Moves the net details of a model's debug side data into its nets.
+// Moves the net details of a model's debug side data into its nets. A record
+// that gives one net's details to two nets is refused before any is moved
+// (each net would own them).
 void merge_debug_data(DCALC_PER_CORNER_TIMING_MODULES& model, DCALC_DEBUG_DDB& debug_data) {
+    std::vector<const DCALC_TIMING_NET_DETAILS*> given(debug_data.m_nets_debug.begin(), debug_data.m_nets_debug.end());
+    given.erase(std::remove(given.begin(), given.end(), nullptr), given.end());
+    std::sort(given.begin(), given.end());
+    if (std::adjacent_find(given.begin(), given.end()) != given.end()) {
+        internal_error("each net's details given once", __LINE__);
+    }
     DCALC_TIMING_NET_MANAGER& nets = model.m_net_manager;
     for (std::size_t i = 0; i < debug_data.m_nets_debug.size(); ++i) {
         const std::int32_t net_id = static_cast<std::int32_t>(i);

@@ -20,6 +20,7 @@
 #include <set>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
@@ -301,10 +302,31 @@ void DCALC_TIMING_MODIFIER_COLLECTION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_S
     segment.end_object();
 }
 
+namespace {
+
+// Deletes each of the objects once: a database or a debug record read from an
+// archive may refer to one object from two places.
+template <class T>
+void delete_each_once(std::vector<T*> objects) {
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (T* object : objects) delete object;
+}
+
+template <class MAP>
+void delete_each_named_once(MAP& map) {
+    std::vector<typename MAP::mapped_type> objects;
+    objects.reserve(map.size());
+    for (auto& entry : map) objects.push_back(entry.second);
+    delete_each_once(std::move(objects));
+}
+
+}  // namespace
+
 DCALC_TIMING_DATABASE::~DCALC_TIMING_DATABASE() {
-    for (auto& entry : m_matchers) delete entry.second;
-    for (auto& entry : m_modifiers) delete entry.second;
-    for (auto& entry : m_modifier_collections) delete entry.second;
+    delete_each_named_once(m_matchers);
+    delete_each_named_once(m_modifiers);
+    delete_each_named_once(m_modifier_collections);
 }
 
 void DCALC_TIMING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
@@ -368,9 +390,7 @@ void DCALC_TIMING_NET_DETAILS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>
     segment.end_object();
 }
 
-DCALC_DEBUG_DDB::~DCALC_DEBUG_DDB() {
-    for (DCALC_TIMING_NET_DETAILS* details : m_nets_debug) delete details;
-}
+DCALC_DEBUG_DDB::~DCALC_DEBUG_DDB() { delete_each_once(m_nets_debug); }
 
 void DCALC_DEBUG_DDB::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
@@ -956,9 +976,39 @@ void xfr_graph(PDB_BASE_SEGMENT& segment, const PDB_THUNK_INFO& entry, const PDB
     }
 }
 
+// An arc set owns the delay values it refers to (its teardown deletes each
+// once), so a value belongs to one arc set. A stream may refer to one value
+// from two: each value read goes to the first arc set that refers to it,
+// the later references are cleared (so that every value is deleted once),
+// and the answer says whether there were any.
+bool clear_values_of_other_arc_sets(DCALC_PER_CORNER_TIMING_ARCS& arcs,
+                                    std::set<const DCALC_TIMING_DELAY_TYPE*>& owned) {
+    std::vector<const DCALC_TIMING_DELAY_TYPE*> own;
+    bool shared = false;
+    for (DCALC_TIMING_EDGE_DATA_WRAPPER* wrapper : {&arcs.m_edge_data, &arcs.m_pin_ccs_data}) {
+        for (DCALC_TIMING_EDGE_DATA& data : wrapper->m_data_vec) {
+            for (DCALC_TIMING_DELAY_DATA& list : data.m_waveforms) {
+                for (DCALC_TIMING_DELAY_DATA::ENTRY& entry : list.m_delays) {
+                    if (entry.second == nullptr) continue;
+                    if (owned.count(entry.second) != 0) {
+                        entry.second = nullptr;
+                        shared = true;
+                    } else {
+                        own.push_back(entry.second);
+                    }
+                }
+            }
+        }
+    }
+    owned.insert(own.begin(), own.end());
+    return shared;
+}
+
 // The per-corner arc sets by module id: each value is read in place into
 // the entry made for its key (an arc set owns its delay values, so it is
-// never copied from a temporary).
+// never copied from a temporary). A key stored twice is refused before its
+// value is read (a second read into the entry would drop the values of the
+// first), and so is a delay value that two arc sets refer to.
 void xfr_arcs_map(PDB_BASE_SEGMENT& segment, KTL_HASH_LITE<int, DCALC_PER_CORNER_TIMING_ARCS>& map) {
     if (segment.is_reading()) {
         KTL_HASH_LITE<int, DCALC_PER_CORNER_TIMING_ARCS> fresh;
@@ -982,15 +1032,23 @@ void xfr_arcs_map(PDB_BASE_SEGMENT& segment, KTL_HASH_LITE<int, DCALC_PER_CORNER
         if (size > map.grow_limit()) {
             map.resize_hash(ktl_hash_lite_get_next_prime(static_cast<std::uint32_t>((std::int64_t(size) * 5 + 3) / 4)));
         }
+        std::set<const DCALC_TIMING_DELAY_TYPE*> owned;
         for (std::uint32_t i = 0; i < size; ++i) {
             segment.m_element_index = static_cast<int>(i);
             int key = 0;
             segment.set_member("pair.first", __LINE__);
             segment.xfr_int32(&key);
-            auto found = map.find(key);
-            if (found == map.end()) found = map.insert_impl(key, DCALC_PER_CORNER_TIMING_ARCS()).first;
+            if (map.find(key) != map.end()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
+            DCALC_PER_CORNER_TIMING_ARCS& arcs = map.insert_impl(key, DCALC_PER_CORNER_TIMING_ARCS()).first->second;
             segment.set_member("entry.first->second", __LINE__);
-            found->second << segment.segment();
+            try {
+                arcs << segment.segment();
+            } catch (...) {
+                // A read that stops inside the arc set leaves what it read to the teardown.
+                clear_values_of_other_arc_sets(arcs, owned);
+                throw;
+            }
+            if (clear_values_of_other_arc_sets(arcs, owned)) pdb_internal_error("%s", "a delay value of two arc sets");
         }
         if (size != map.size()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
     }

@@ -69,8 +69,16 @@ std::vector<std::string> split(const std::string& text, char separator) {
 bool is_match_all(const std::string& cell) { return cell == ".*" || cell == "^.*$" || cell == "^.*" || cell == ".*$"; }
 
 std::regex compile_selector(const std::string& expression, const std::string& file, int line) {
+    // Selectors come from tables: a backtracking match of one with stacked or
+    // nested quantifiers ("W**...*") takes time exponential in their count.
+    // The standard library's polynomial mode matches without backtracking
+    // (and refuses back-references, which no selector needs).
+    std::regex::flag_type flags = std::regex::ECMAScript | std::regex::icase;
+#if defined(__GLIBCXX__)
+    flags |= std::regex_constants::__polynomial;
+#endif
     try {
-        return std::regex(expression, std::regex::ECMAScript | std::regex::icase);
+        return std::regex(expression, flags);
     } catch (const std::regex_error& e) {
         throw_table_error(file, line, "invalid regular expression '" + expression + "' (" + e.what() + ")");
     }

@@ -78,6 +78,44 @@ std::unique_ptr<MAPS> read_maps(const std::vector<std::uint8_t>& bytes, bool kin
     reader.run(&pdb_xfr_ptr_func<MAPS_XFR, MAPS>, root);
     return std::unique_ptr<MAPS>(static_cast<MAPS*>(root));
 }
+// A map of records it owns (its root deletes them), which count themselves.
+struct OWNED_REC {
+    int m_value = 0;
+    static inline int s_live = 0;
+    OWNED_REC() { ++s_live; }
+    ~OWNED_REC() { --s_live; }
+    template <PDB_SEGMENT_VIEW SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_value", __LINE__);
+        segment.xfr_int32(&m_value);
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<OWNED_REC> s_thunk;
+};
+const PDB_CLASS_THUNK<OWNED_REC> OWNED_REC::s_thunk(&OWNED_REC::s_thunk, 0x61c0a003u, false, false, typeid(OWNED_REC),
+                                                    sizeof(OWNED_REC), "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test",
+                                                    __LINE__);
+struct OWNER : PDB_OBJECT {
+    KTL_HASH_LITE<int, OWNED_REC*> m_records;
+    OWNER() = default;
+    OWNER(const OWNER&) = delete;
+    OWNER& operator=(const OWNER&) = delete;
+    ~OWNER() {
+        for (auto& entry : m_records) delete entry.second;
+    }
+    template <PDB_SEGMENT_VIEW SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_records", __LINE__);
+        m_records << segment;
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<OWNER> s_thunk;
+};
+const PDB_CLASS_THUNK<OWNER> OWNER::s_thunk(&OWNER::s_thunk, 0x61c0a004u, false, false, typeid(OWNER), sizeof(OWNER),
+                                            "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test", __LINE__);
+
 std::string corrupt_text_of(const std::function<void()>& f) {
     try {
         f();
@@ -146,4 +184,38 @@ TEST(KtlHashLitePdb, DamagedCountsAndRepeatedKeysEndTheRead) {
         EXPECT_NE(text.find("is corrupt"), std::string::npos) << c.count << ": " << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.count << ": " << text;
     }
+}
+
+// A key stored twice in a map of owned objects ends the read before the
+// second value is read: no object is made that the map would not hold, so a
+// failed read leaves none behind.
+TEST(KtlHashLitePdb, ARepeatedKeyLeavesNoObjectBehind) {
+    using OWNER_XFR = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
+    std::vector<std::uint8_t> stream;
+    {
+        OWNER owner;
+        for (int key : {0x51525354, 0x61626364}) {
+            owner.m_records.insert_impl(key, new OWNED_REC);
+            owner.m_records.find(key)->second->m_value = key;
+        }
+        PDB_SEGMENT writer(false, "owner");
+        void* root = &owner;
+        writer.run(&pdb_xfr_ptr_func<OWNER_XFR, OWNER>, root);
+        stream = writer.take_payload();
+    }
+    ASSERT_EQ(OWNED_REC::s_live, 0);
+    // The keys lie as little-endian 32-bit values: make the second one the first.
+    const std::uint8_t second[] = {0x64, 0x63, 0x62, 0x61};
+    auto at = std::search(stream.begin(), stream.end(), std::begin(second), std::end(second));
+    ASSERT_NE(at, stream.end());
+    const std::uint8_t first[] = {0x54, 0x53, 0x52, 0x51};
+    std::copy(std::begin(first), std::end(first), at);
+    const std::string text = corrupt_text_of([&] {
+        PDB_SEGMENT reader(stream.data(), stream.size(), false, nullptr, "owner");
+        void* root = nullptr;
+        reader.run(&pdb_xfr_ptr_func<OWNER_XFR, OWNER>, root);
+        delete static_cast<OWNER*>(root);
+    });
+    EXPECT_NE(text.find("size == (UINT)_hash_map.size()"), std::string::npos) << text;
+    EXPECT_EQ(OWNED_REC::s_live, 0);
 }

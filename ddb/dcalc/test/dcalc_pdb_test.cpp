@@ -786,6 +786,67 @@ TEST_F(DcalcPdb, stored_counts_are_checked_before_anything_is_allocated) {
     }
 }
 
+// The float arrays of a table are checked against the bytes left before
+// they are sized: a count of 16M floats in a small stream is refused, not
+// allocated.
+TEST_F(DcalcPdb, a_table_count_beyond_the_stream_is_refused_before_it_is_allocated) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    const std::vector<std::uint8_t> kinds_stream = write_stream(CORNER_XFR, corner.get(), true);
+    const std::vector<std::uint8_t> plain_stream = write_stream(CORNER_XFR, corner.get(), false);
+    const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
+    const PDB_STREAM_DAMAGE row{"a table's values", "DCALC_TIMING_DELAY_LIB_ARRAY", 0, PDB_XFR_ENUM32, -1, true,
+                                pdb_set(0x01000000)};
+    pdb_check_damaged_streams(
+        kinds_stream, plain_stream, tokens, row, [&](const std::vector<std::uint8_t>& s, bool kinds) {
+            const std::string text =
+                pdb_error_of([&] { read_stream<DCALC_PER_CORNER_TIMING_MODULES>(CORNER_XFR, s, kinds); });
+            EXPECT_NE(text.find("does not fit in the"), std::string::npos) << text;
+        });
+}
+
+// A delay value belongs to one arc set: a stream whose two arc sets refer to
+// one value is refused, and the teardown of the half-read model deletes the
+// value once.
+TEST_F(DcalcPdb, a_delay_value_of_two_arc_sets_ends_the_read) {
+    std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
+    ASSERT_GE(corner->m_per_corner_timing_arcs.size(), 2u);
+    auto it = corner->m_per_corner_timing_arcs.begin();
+    DCALC_TIMING_DELAY_DATA& first = it->second.m_edge_data.m_data_vec.at(0).m_waveforms[0];
+    ++it;
+    DCALC_TIMING_DELAY_DATA& second = it->second.m_edge_data.m_data_vec.at(0).m_waveforms[0];
+    ASSERT_FALSE(first.m_delays.empty());
+    second.m_delays.push_back(first.m_delays.front());
+    const std::vector<std::uint8_t> stream = write_stream(CORNER_XFR, corner.get(), true);
+    second.m_delays.pop_back();  // the model in memory keeps one owner too
+    const std::string text =
+        pdb_error_of([&] { read_stream<DCALC_PER_CORNER_TIMING_MODULES>(CORNER_XFR, stream, true); });
+    EXPECT_NE(text.find("a delay value of two arc sets"), std::string::npos) << text;
+}
+
+// A database may name one matcher, modifier or collection under two names:
+// it reads back so, and its teardown deletes each object once.
+TEST_F(DcalcPdb, an_object_under_two_names_is_deleted_once) {
+    auto db = std::make_unique<DCALC_TIMING_DATABASE>();
+    auto* matcher = new DCALC_TIMING_EDGE_MATCHER;
+    auto* modifier = new DCALC_TIMING_SCALE_MODIFIER("ocv");
+    auto* collection = new DCALC_TIMING_MODIFIER_COLLECTION;
+    for (const char* name : {"a", "b"}) {
+        db->m_matchers.insert_impl(name, matcher);
+        db->m_modifiers.insert_impl(name, modifier);
+        db->m_modifier_collections.insert_impl(name, collection);
+    }
+    const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, db.get(), true);
+    std::unique_ptr<DCALC_TIMING_DATABASE> copy = read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, stream, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_matchers.find("a")->second, copy->m_matchers.find("b")->second);
+    EXPECT_EQ(copy->m_modifiers.find("a")->second, copy->m_modifiers.find("b")->second);
+    EXPECT_EQ(copy->m_modifier_collections.find("a")->second, copy->m_modifier_collections.find("b")->second);
+    copy.reset();
+    db.reset();
+}
+
 TEST_F(DcalcPdb, a_key_stored_twice_ends_the_read) {
     DCALC_TIMING_DATABASE db;
     db.m_matchers.insert_impl("aa", nullptr);

@@ -275,6 +275,19 @@ TEST_F(DcalcModulesCache, debug_side_data_that_does_not_fit_the_model_is_an_inte
     EXPECT_EQ(corner->m_net_manager.m_nets[1].m_net_details, nullptr);
 }
 
+// A debug record that gives one net's details to two nets is refused before
+// any is moved, and each record is deleted once.
+TEST_F(DcalcModulesCache, debug_side_data_naming_one_record_twice_is_refused) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"));
+    DCALC_DEBUG_DDB debug;
+    DCALC_TIMING_NET_DETAILS* details = make_net_details(3, false);
+    debug.m_nets_debug = {details, details};
+    write_root(path("twice"), DEBUG_XFR, &debug);
+    const std::string debug_name = path("twice");
+    MSG_EXPECT_INTERNAL_ERROR(get(path("slow"), debug_name.c_str()), "DCALC", "each net's details given once");
+}
+
 // ---------------------------------------------------------------- installed paths
 
 int banners() {

@@ -172,4 +172,24 @@ TEST_F(TbldFrame, FailedBuildKeepsTheSlot) {
     EXPECT_EQ(TBLD_CONSTANTS_INTERFACE::obtain_instance(DEV_DEVICE_SYN_B200), previous);
 }
 
+// A selector of stacked quantifiers matches in polynomial time: a backtracking
+// match of "SYN_W" and thirty stars against a name it does not select takes
+// about 2^30 steps per name.
+TEST_F(TbldFrame, PathologicalSelectorsMatchWithoutBacktracking) {
+    const std::string head = "DEVICE,SPEEDGRADE,VOLTAGE,TEMPERATURE,GRADE REVISION,NAME\n";
+    const std::string stars(30, '*');
+    const std::string table = write(
+        "stars.csv", head + "SYN_W" + stars + "93Q,V52,VID2,100,.*,none\nSYN_W" + stars + "930,V52,VID2,100,.*,some\n");
+    std::vector<std::string> header;
+    const TBLD_UTILS::INPUT_MAP rows = TBLD_UTILS::parse_input_file(DEV_DEVICE_SYN_W930, table, "", header, true);
+    ASSERT_TRUE(rows.contains(TBLD_HOT));
+    ASSERT_EQ(rows.find(TBLD_HOT)->second.size(), 1u);
+    EXPECT_EQ(rows.find(TBLD_HOT)->second[0][0], "some");
+    // A back-reference, which only a backtracking match can take, is an invalid selector of its line.
+    const std::string backref = write("backref.csv", head + "(SYN)_\\1,V52,VID2,100,.*,x\n");
+    const std::string bad =
+        tbld_velmora_error([&] { TBLD_UTILS::parse_input_file(DEV_DEVICE_SYN_W930, backref, "", header, true); });
+    EXPECT_TRUE(boost::algorithm::contains(bad, "line 2")) << bad;
+}
+
 }  // namespace
