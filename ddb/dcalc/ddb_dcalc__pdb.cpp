@@ -830,6 +830,13 @@ void DCALC_TIMING_NET_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>
         }
         m_net_templates.clear();
         for (DCALC_TIMING_NET_TEMPLATE* t : templates) m_net_templates.emplace_back(t);
+        // A net refers to a template of the list: one outside it would be
+        // owned by no one (the guard releases it with the refused read).
+        for (const DCALC_TIMING_NET& net : m_nets) {
+            if (net.m_template != nullptr && !std::binary_search(sorted.begin(), sorted.end(), net.m_template)) {
+                pdb_internal_error("%s", "a net refers to a template the net manager does not list");
+            }
+        }
         guard.armed = false;
     }
     segment.end_object();

@@ -808,6 +808,20 @@ TEST_F(DcalcPdb, a_table_count_beyond_the_stream_is_refused_before_it_is_allocat
 // A delay value belongs to one arc set: a stream whose two arc sets refer to
 // one value is refused, and the teardown of the half-read model deletes the
 // value once.
+// A net whose template the manager does not list would own it alone: the
+// read is refused and the template freed with it (no leak under the
+// sanitizers).
+TEST_F(DcalcPdb, a_net_template_outside_the_managers_list_ends_the_read) {
+    std::unique_ptr<DCALC_TIMING_NET_MANAGER> manager = make_net_manager();
+    ASSERT_FALSE(manager->m_net_templates.empty());
+    std::unique_ptr<DCALC_TIMING_NET_TEMPLATE> held = std::move(manager->m_net_templates.front());
+    manager->m_net_templates.erase(manager->m_net_templates.begin());
+    const std::vector<std::uint8_t> stream = write_stream(NETS_XFR, manager.get(), true);
+    manager->m_net_templates.insert(manager->m_net_templates.begin(), std::move(held));
+    const std::string text = pdb_error_of([&] { read_stream<DCALC_TIMING_NET_MANAGER>(NETS_XFR, stream, true); });
+    EXPECT_NE(text.find("a net refers to a template the net manager does not list"), std::string::npos) << text;
+}
+
 TEST_F(DcalcPdb, a_delay_value_of_two_arc_sets_ends_the_read) {
     std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
     std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
