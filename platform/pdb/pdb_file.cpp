@@ -525,10 +525,16 @@ std::vector<std::uint8_t> pdb_lzma_decompress_mt(const std::uint8_t* data, std::
     if (ret != LZMA_OK) pdb_throw(pdb_corrupt_archive_errc(), "(buffer)", decode_failure(ret));
     strm.next_in = data;
     strm.avail_in = size;
-    strm.next_out = out.data();
-    strm.avail_out = out.size();
-    do ret = lzma_code(&strm, LZMA_FINISH);
-    while (ret == LZMA_OK && strm.avail_out != 0);
+    // Output in runs, as an archive's read takes it: handed the whole output
+    // in one call, liblzma's threaded decoder was measured to run at the
+    // speed of one thread.
+    constexpr std::size_t RUN = std::size_t(128) << 10;
+    do {
+        const auto produced = static_cast<std::size_t>(strm.total_out);
+        strm.next_out = out.data() + produced;
+        strm.avail_out = std::min(RUN, out.size() - produced);
+        ret = lzma_code(&strm, LZMA_FINISH);
+    } while (ret == LZMA_OK && strm.total_out < out.size());
     const std::size_t produced = static_cast<std::size_t>(strm.total_out);
     lzma_end(&strm);
     if (ret != LZMA_STREAM_END && ret != LZMA_OK)
