@@ -4,7 +4,8 @@
 //                             archive encoder at preset 4 (256 KiB) and 7 (VMSU_RC=1, 16 MiB)
 //   BM_lzma_alone/4, /7       liblzma's multithreaded encoder with the same options on the same stream bytes
 //   BM_load_corners/threads:N load_corners of 8 installed per-corner models of --size arcs each through the
-//                             model cache, on 1 thread and on all cores
+//                             model cache, on 1, 2, 4 and 8 threads (the corners' tasks, and as many
+//                             for each archive's decoder); busy_cores is process CPU time over wall time
 //
 // Bytes processed are the model's stream bytes (before compression); the
 // archives live in a temporary folder named as the family's data folder.
@@ -12,13 +13,13 @@
 #include <tbb/global_control.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/dd_bench.h"
@@ -29,6 +30,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "platform/cfg/cfg.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 
@@ -176,19 +178,39 @@ void BM_lzma_alone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.m_stream.size()));
 }
 
+// The CPU seconds of every thread of the process so far.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 void BM_load_corners(benchmark::State& state) {
     SETUP& setup = SETUP::get();
+    // N threads in all: the corners' tasks and each archive's decoder.
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
                                       static_cast<std::size_t>(state.range(0)));
+    cfg_set_value("pdb_lzma_threads", std::to_string(state.range(0)));
     DCALC_TIMING_MODULES_CACHE* cache = DCALC_TIMING_MODULES_CACHE::get_instance();
+    double cpu = 0;
+    double wall = 0;
     for (auto _ : state) {
+        const double cpu_start = process_cpu_seconds();
+        const auto wall_start = std::chrono::steady_clock::now();
         DCALC_TIMING_NETLIST_MANAGER_IMPL mgr(DEV_FAMILY_JADEON);
         mgr.create_timing_db(nullptr);
         mgr.load_corners(setup.m_corners, false);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+        cpu += process_cpu_seconds() - cpu_start;
         state.PauseTiming();
         cache->delete_caches_explicitly(true);  // the next round reads the corners again
         state.ResumeTiming();
     }
+    cfg_clear_value("pdb_lzma_threads");
+    // The cores kept busy on average: well below the thread count, the
+    // threads wait (for a lock, a serial step or a core of a loaded machine).
+    if (wall > 0) state.counters["busy_cores"] = cpu / wall;
+    if (state.iterations() > 0) state.counters["cpu_ms"] = 1e3 * cpu / double(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CORNERS));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CORNERS * setup.m_stream.size()));
 }
@@ -198,7 +220,9 @@ BENCHMARK(BM_lzma_alone)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_load_corners)
     ->ArgName("threads")
     ->Arg(1)
-    ->Arg(static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -3,8 +3,10 @@
 // transition table of 7 x 7 breakpoints per transition) in one module,
 // beside liblzma alone on the same bytes, so the ratio is read in one run.
 //
-//   BM_dcalc_save / BM_lzma_compress           whole save (stream + LZMA + file) vs. LZMA alone
-//   BM_dcalc_load / BM_lzma_decompress         whole load (file + LZMA + objects) vs. LZMA alone
+//   BM_dcalc_save / BM_lzma_compress           whole save (stream + LZMA + file) vs. LZMA alone (one thread)
+//   BM_dcalc_load / BM_lzma_decompress         whole load (file + LZMA + objects) vs. LZMA alone (one thread)
+//   BM_lzma_mt_compress / _decompress         LZMA alone with the archives' multithreaded coders and
+//                                              threads: the like-for-like baseline of save and load
 //   BM_dcalc_save_plain / BM_dcalc_load_plain  an uncompressed archive
 //
 // LZMA runs at preset 3, the preset of the model archives; bytes processed
@@ -81,11 +83,15 @@ void BM_dcalc_save_plain(benchmark::State& state) { BENCH::run_save(state, CLW_C
 void BM_dcalc_load_plain(benchmark::State& state) { BENCH::run_load(state, CLW_COMPRESSION_NONE); }
 void BM_lzma_compress(benchmark::State& state) { BENCH::run_lzma_compress(state); }
 void BM_lzma_decompress(benchmark::State& state) { BENCH::run_lzma_decompress(state); }
+void BM_lzma_mt_compress(benchmark::State& state) { BENCH::run_lzma_compress(state, true); }
+void BM_lzma_mt_decompress(benchmark::State& state) { BENCH::run_lzma_decompress(state, true); }
 
 BENCHMARK(BM_dcalc_save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_lzma_compress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_dcalc_load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_lzma_decompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_lzma_mt_compress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_lzma_mt_decompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_dcalc_save_plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_dcalc_load_plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,8 +1,10 @@
 // Persistence: saving and loading a graph of N small objects with references,
 // beside liblzma alone on the same bytes, so the ratio is read in one run.
 //
-//   BM_pdb_save / BM_lzma_compress       whole save (stream + LZMA + file) vs. LZMA alone
-//   BM_pdb_load / BM_lzma_decompress     whole load (file + LZMA + objects) vs. LZMA alone
+//   BM_pdb_save / BM_lzma_compress       whole save (stream + LZMA + file) vs. LZMA alone (one thread)
+//   BM_pdb_load / BM_lzma_decompress     whole load (file + LZMA + objects) vs. LZMA alone (one thread)
+//   BM_lzma_mt_compress / _decompress    LZMA alone with the archives' multithreaded coders and
+//                                        threads: the like-for-like baseline of save and load
 //   BM_pdb_stream_write / _read          the stream alone, in memory
 //   BM_pdb_save_plain / BM_pdb_load_plain an uncompressed archive
 //
@@ -105,6 +107,8 @@ void BM_pdb_save_plain(benchmark::State& state) { BENCH::run_save(state, CLW_COM
 void BM_pdb_load_plain(benchmark::State& state) { BENCH::run_load(state, CLW_COMPRESSION_NONE); }
 void BM_lzma_compress(benchmark::State& state) { BENCH::run_lzma_compress(state); }
 void BM_lzma_decompress(benchmark::State& state) { BENCH::run_lzma_decompress(state); }
+void BM_lzma_mt_compress(benchmark::State& state) { BENCH::run_lzma_compress(state, true); }
+void BM_lzma_mt_decompress(benchmark::State& state) { BENCH::run_lzma_decompress(state, true); }
 
 void BM_pdb_stream_write(benchmark::State& state) {
     const BENCH& b = BENCH::get();
@@ -136,6 +140,8 @@ BENCHMARK(BM_pdb_save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_lzma_compress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_pdb_load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_lzma_decompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_lzma_mt_compress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_lzma_mt_decompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_pdb_stream_write)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_pdb_stream_read)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_pdb_save_plain)->Unit(benchmark::kMillisecond)->UseRealTime();

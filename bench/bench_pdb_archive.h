@@ -14,7 +14,10 @@
 //     void BM_save(benchmark::State& s) { DD_PDB_ARCHIVE_BENCH<MY_TREE>::run_save(s, CLW_COMPRESSION_LZMA); }
 //
 // The tree has dd_bench_size(200000) items; LZMA runs at preset 3, the
-// preset of the project-database models. The counters give the stream's and
+// preset of the project-database models. The archives compress with
+// liblzma's multithreaded coders: run_lzma_compress(state, true) and
+// run_lzma_decompress(state, true) are liblzma alone with the same coders
+// and threads, the like-for-like baseline; without `true`, one thread. The counters give the stream's and
 // the stored bytes per item.
 #pragma once
 
@@ -45,8 +48,9 @@ class DD_PDB_ARCHIVE_BENCH {
     std::size_t m_n;
     std::unique_ptr<ROOT> m_root;
     std::vector<std::uint8_t> m_stream;
-    std::vector<std::uint8_t> m_compressed;
-    std::string m_file;  // the archive's data file
+    std::vector<std::uint8_t> m_compressed;     // by pdb_lzma_compress
+    std::vector<std::uint8_t> m_compressed_mt;  // by pdb_lzma_compress_mt
+    std::string m_file;                         // the archive's data file
 
     void set_counters(benchmark::State& state, std::size_t stored) const {
         state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * m_n));
@@ -91,25 +95,31 @@ class DD_PDB_ARCHIVE_BENCH {
         std::remove(b.m_file.c_str());
     }
 
-    static void run_lzma_compress(benchmark::State& state) {
+    // liblzma alone: `threaded` false is one thread and one xz block, true
+    // the archives' own multithreaded coders (the like-for-like baseline).
+    static void run_lzma_compress(benchmark::State& state, bool threaded = false) {
         const DD_PDB_ARCHIVE_BENCH& b = get();
         std::size_t size = 0;
         for (auto _ : state) {
-            const std::vector<std::uint8_t> out = pdb_lzma_compress(b.m_stream.data(), b.m_stream.size(), PRESET);
+            const std::vector<std::uint8_t> out =
+                threaded ? pdb_lzma_compress_mt(b.m_stream.data(), b.m_stream.size(), PRESET)
+                         : pdb_lzma_compress(b.m_stream.data(), b.m_stream.size(), PRESET);
             size = out.size();
             benchmark::DoNotOptimize(out.data());
         }
         b.set_counters(state, size);
     }
 
-    static void run_lzma_decompress(benchmark::State& state) {
+    static void run_lzma_decompress(benchmark::State& state, bool threaded = false) {
         const DD_PDB_ARCHIVE_BENCH& b = get();
+        const std::vector<std::uint8_t>& in = threaded ? b.m_compressed_mt : b.m_compressed;
         for (auto _ : state) {
-            const std::vector<std::uint8_t> out =
-                pdb_lzma_decompress(b.m_compressed.data(), b.m_compressed.size(), b.m_stream.size());
+            const std::vector<std::uint8_t> out = threaded
+                                                      ? pdb_lzma_decompress_mt(in.data(), in.size(), b.m_stream.size())
+                                                      : pdb_lzma_decompress(in.data(), in.size(), b.m_stream.size());
             benchmark::DoNotOptimize(out.data());
         }
-        b.set_counters(state, b.m_compressed.size());
+        b.set_counters(state, in.size());
     }
 
   private:
@@ -119,6 +129,7 @@ class DD_PDB_ARCHIVE_BENCH {
         writer.run(TREE::XFR, root);
         m_stream = writer.take_payload();
         m_compressed = pdb_lzma_compress(m_stream.data(), m_stream.size(), PRESET);
+        m_compressed_mt = pdb_lzma_compress_mt(m_stream.data(), m_stream.size(), PRESET);
         m_base = std::string("/tmp/") + TREE::NAME + "_" + std::to_string(::getpid());
         m_file = m_base + TREE::EXTENSION;
     }

@@ -5,7 +5,8 @@
 // empty one (against building it), a full reorder by cell (against
 // permuting the plain arrays the same way), and writing and reading the
 // netlist through an LZMA archive (against liblzma alone on a buffer of the
-// stream's size; ratio_to_lzma is the netlist's time over liblzma's).
+// stream's size, in one thread and with the archives' multithreaded coders;
+// ratio_to_lzma and ratio_to_lzma_mt are the netlist's time over those).
 //
 // The project-database models: the netlist model and its four corner models
 // written by the manager in two parallel tasks against the same writes one
@@ -430,9 +431,12 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 struct ARCHIVE_FIXTURE {
     std::unique_ptr<TDB_NETLIST> netlist = build_netlist_with_cells();
     std::vector<std::uint8_t> stream;
-    std::vector<std::uint8_t> compressed;
+    std::vector<std::uint8_t> compressed;     // by liblzma in one thread
+    std::vector<std::uint8_t> compressed_mt;  // by liblzma with the archives' multithreaded coders
     double lzma_compress_seconds = 0;
     double lzma_decompress_seconds = 0;
+    double lzma_mt_compress_seconds = 0;
+    double lzma_mt_decompress_seconds = 0;
     std::string base = "/tmp/bench_tdb_netlist_" + std::to_string(::getpid());
 
     static ARCHIVE_FIXTURE& get() {
@@ -454,16 +458,28 @@ struct ARCHIVE_FIXTURE {
         start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(pdb_lzma_decompress(compressed.data(), compressed.size(), stream.size()).data());
         lzma_decompress_seconds = seconds_since(start);
+        start = std::chrono::steady_clock::now();
+        compressed_mt = pdb_lzma_compress_mt(stream.data(), stream.size(), s_lzma_preset);
+        lzma_mt_compress_seconds = seconds_since(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            pdb_lzma_decompress_mt(compressed_mt.data(), compressed_mt.size(), stream.size()).data());
+        lzma_mt_decompress_seconds = seconds_since(start);
     }
 };
 
-void archive_counters(benchmark::State& state, double seconds, double lzma_seconds) {
+// ratio_to_lzma is the archive's time over liblzma's in one thread,
+// ratio_to_lzma_mt over liblzma's with the archives' own coders and threads
+// (the like-for-like figure).
+void archive_counters(benchmark::State& state, double seconds, double lzma_seconds, double lzma_mt_seconds) {
     const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.stream.size()));
     state.counters["stream_bytes_per_edge"] =
         static_cast<double>(f.stream.size()) / static_cast<double>(planned_edges().size());
     if (seconds > 0 && lzma_seconds > 0 && state.iterations() > 0)
         state.counters["ratio_to_lzma"] = seconds / static_cast<double>(state.iterations()) / lzma_seconds;
+    if (seconds > 0 && lzma_mt_seconds > 0 && state.iterations() > 0)
+        state.counters["ratio_to_lzma_mt"] = seconds / static_cast<double>(state.iterations()) / lzma_mt_seconds;
 }
 
 void write_archive() {
@@ -482,7 +498,7 @@ void BM_tdb_archive_write(benchmark::State& state) {
         write_archive();
         seconds += seconds_since(start);
     }
-    archive_counters(state, seconds, f.lzma_compress_seconds);
+    archive_counters(state, seconds, f.lzma_compress_seconds, f.lzma_mt_compress_seconds);
     std::remove((f.base + ".tdb").c_str());
 }
 BENCHMARK(BM_tdb_archive_write)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -491,9 +507,17 @@ void BM_lzma_compress_stream(benchmark::State& state) {
     const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
     for (auto _ : state)
         benchmark::DoNotOptimize(pdb_lzma_compress(f.stream.data(), f.stream.size(), s_lzma_preset).data());
-    archive_counters(state, 0, 0);
+    archive_counters(state, 0, 0, 0);
 }
 BENCHMARK(BM_lzma_compress_stream)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_lzma_mt_compress_stream(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pdb_lzma_compress_mt(f.stream.data(), f.stream.size(), s_lzma_preset).data());
+    archive_counters(state, 0, 0, 0);
+}
+BENCHMARK(BM_lzma_mt_compress_stream)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_tdb_archive_read(benchmark::State& state) {
     const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
@@ -514,7 +538,7 @@ void BM_tdb_archive_read(benchmark::State& state) {
         delete netlist;
         state.ResumeTiming();
     }
-    archive_counters(state, seconds, f.lzma_decompress_seconds);
+    archive_counters(state, seconds, f.lzma_decompress_seconds, f.lzma_mt_decompress_seconds);
     std::remove((f.base + ".tdb").c_str());
 }
 BENCHMARK(BM_tdb_archive_read)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -523,9 +547,18 @@ void BM_lzma_decompress_stream(benchmark::State& state) {
     const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
     for (auto _ : state)
         benchmark::DoNotOptimize(pdb_lzma_decompress(f.compressed.data(), f.compressed.size(), f.stream.size()).data());
-    archive_counters(state, 0, 0);
+    archive_counters(state, 0, 0, 0);
 }
 BENCHMARK(BM_lzma_decompress_stream)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_lzma_mt_decompress_stream(benchmark::State& state) {
+    const ARCHIVE_FIXTURE& f = ARCHIVE_FIXTURE::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            pdb_lzma_decompress_mt(f.compressed_mt.data(), f.compressed_mt.size(), f.stream.size()).data());
+    archive_counters(state, 0, 0, 0);
+}
+BENCHMARK(BM_lzma_mt_decompress_stream)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // ---------------------------------------------------------------- set and read every delay
 // One netlist serves the delay benchmarks; built on first use.
@@ -668,7 +701,7 @@ void BM_tdb_model_write(benchmark::State& state) {
         seconds += seconds_since(start);
         if (!ok) state.SkipWithError("the write failed");
     }
-    archive_counters(state, seconds, f.lzma_compress_seconds);
+    archive_counters(state, seconds, f.lzma_compress_seconds, f.lzma_mt_compress_seconds);
 }
 BENCHMARK(BM_tdb_model_write)->ArgName("parallel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

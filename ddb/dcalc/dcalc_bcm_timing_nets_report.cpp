@@ -293,6 +293,11 @@ void DCALC_TIMING_NET_MANAGER::report_conn_annotated_parasitics(const DCALC_PER_
     const bool exempt_family = family == 15 || family == 48 || family == 50;
     std::vector<std::string> waived;
     modules->get_waiver_args("waived_nets_with_no_back_annotation", waived);
+    // Patterns are searched in the name; one that does not compile never
+    // matches. Each is compiled once for all the nets.
+    std::vector<KTL_REGEXP> patterns;
+    patterns.reserve(waived.size());
+    for (const std::string& pattern : waived) patterns.emplace_back(pattern, true);
     int count = 0;
     for (const auto& [name, builder] : m_net_builders) {
         if (is_valid_net_id(builder.get_net_id())) {
@@ -300,13 +305,9 @@ void DCALC_TIMING_NET_MANAGER::report_conn_annotated_parasitics(const DCALC_PER_
             continue;
         }
         if (builder.get_net_id() != DCALC_TIMING_NET_ILLEGAL_ID || exempt_family) continue;
-        // Patterns are searched in the name; one that does not compile
-        // never matches.
-        bool matched = false;
-        for (const std::string& pattern : waived) {
-            KTL_REGEXP regexp(pattern, true);
-            matched = matched || regexp.search(name.c_str(), 0, name.size()) != KTL_REGEXP::not_found();
-        }
+        const bool matched = std::any_of(patterns.begin(), patterns.end(), [&name](KTL_REGEXP& regexp) {
+            return regexp.search(name.c_str(), 0, name.size()) != KTL_REGEXP::not_found();
+        });
         if (matched) continue;
         if (modules->waive_check("ignore_spef_back_annotation_issues")) {
             std::printf("Waived back annotation issues on net %s\n", name.c_str());

@@ -586,6 +586,8 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_spare_groups.clear();
     m_net_lines.clear();
     m_cell = nullptr;
+    m_dropped.clear();
+    if (m_spef_droplist != nullptr) m_dropped.insert(m_spef_droplist->begin(), m_spef_droplist->end());
     // The factor of every coupling capacitance: the table's entry for the
     // operating condition followed by ":", else the default.
     m_coupling_factor = m_default_decoupling_factor;
@@ -911,9 +913,7 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
 // ---------------------------------------------------------------- names
 
 void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::string_view name) {
-    if (m_spef_droplist != nullptr &&
-        std::find(m_spef_droplist->begin(), m_spef_droplist->end(), name) != m_spef_droplist->end())
-        return;
+    if (!m_dropped.empty() && m_dropped.count(name) != 0) return;
     // One probe of the table stores the entry or, for an index met before,
     // finds the entry to replace; what `find_mapped_name` keeps of the index
     // follows.

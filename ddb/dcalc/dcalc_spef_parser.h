@@ -46,6 +46,7 @@
 #include <string>
 #include <map>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
@@ -179,6 +180,9 @@ class DCALC_SPEF_PARSER {
 
     // The type of each byte in `m_valid_characters`, or -1.
     std::int8_t m_character_types[256];
+    // The names of `m_spef_droplist`, hashed once per read: every name-map
+    // entry is looked up in them.
+    std::unordered_set<std::string_view> m_dropped;
     // The compiled instance-prefix pattern of the hierarchy mapping.
     KTL_REGEXP* m_prefix_regex = nullptr;
     DCALC_LIBERTY_DB_MGR* m_db = nullptr;

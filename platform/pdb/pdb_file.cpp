@@ -52,13 +52,15 @@ void write_header(std::uint8_t* header, PDB_FILE_STORAGE storage, bool transfer_
     put_le<std::uint32_t>(header + 32, lzma_crc32(header, 32, 0));
 }
 
-// Runs an encoder set up on `strm` over the stream into `file` after the header.
-std::vector<std::uint8_t> encode(lzma_stream& strm, const std::vector<std::uint8_t>& stream, bool transfer_kinds) {
-    std::vector<std::uint8_t> file(PDB_FILE_HEADER_SIZE + lzma_stream_buffer_bound(stream.size()));
-    strm.next_in = stream.data();
-    strm.avail_in = stream.size();
-    strm.next_out = file.data() + PDB_FILE_HEADER_SIZE;
-    strm.avail_out = file.size() - PDB_FILE_HEADER_SIZE;
+// Runs an encoder set up on `strm` over `size` bytes at `data`: the
+// compressed bytes after `offset` bytes left for the caller; ends `strm`.
+std::vector<std::uint8_t> encode_after(lzma_stream& strm, const std::uint8_t* data, std::size_t size,
+                                       std::size_t offset) {
+    std::vector<std::uint8_t> file(offset + lzma_stream_buffer_bound(size));
+    strm.next_in = data;
+    strm.avail_in = size;
+    strm.next_out = file.data() + offset;
+    strm.avail_out = file.size() - offset;
     lzma_ret ret;
     for (;;) {
         ret = lzma_code(&strm, LZMA_FINISH);
@@ -77,7 +79,14 @@ std::vector<std::uint8_t> encode(lzma_stream& strm, const std::vector<std::uint8
     }
     const std::size_t stored = static_cast<std::size_t>(strm.total_out);
     lzma_end(&strm);
-    file.resize(PDB_FILE_HEADER_SIZE + stored);
+    file.resize(offset + stored);
+    return file;
+}
+
+// Runs an encoder set up on `strm` over the stream into `file` after the header.
+std::vector<std::uint8_t> encode(lzma_stream& strm, const std::vector<std::uint8_t>& stream, bool transfer_kinds) {
+    std::vector<std::uint8_t> file = encode_after(strm, stream.data(), stream.size(), PDB_FILE_HEADER_SIZE);
+    const std::size_t stored = file.size() - PDB_FILE_HEADER_SIZE;
     write_header(file.data(), PDB_FILE_XZ, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE, stored);
     return file;
 }
@@ -493,5 +502,43 @@ std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::siz
         lzma_stream_buffer_decode(&memlimit, 0, nullptr, data, &in_pos, size, out.data(), &out_pos, out.size());
     if (ret != LZMA_OK) pdb_throw(pdb_corrupt_archive_errc(), "(buffer)", decode_failure(ret));
     out.resize(out_pos);
+    return out;
+}
+
+std::vector<std::uint8_t> pdb_lzma_compress_mt(const std::uint8_t* data, std::size_t size, std::uint32_t preset) {
+    lzma_stream strm = LZMA_STREAM_INIT;
+    const lzma_mt options = pdb_file_xz_mt_options(preset);
+    const lzma_ret ret = lzma_stream_encoder_mt(&strm, &options);
+    if (ret != LZMA_OK) cannot_compress(ret);
+    return encode_after(strm, data, size, 0);
+}
+
+std::vector<std::uint8_t> pdb_lzma_decompress_mt(const std::uint8_t* data, std::size_t size,
+                                                 std::size_t expected_size) {
+    std::vector<std::uint8_t> out(expected_size);
+    lzma_stream strm = LZMA_STREAM_INIT;
+    lzma_mt options{};
+    options.threads = pdb_file_lzma_threads();
+    options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
+    options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
+    lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
+    if (ret != LZMA_OK) pdb_throw(pdb_corrupt_archive_errc(), "(buffer)", decode_failure(ret));
+    strm.next_in = data;
+    strm.avail_in = size;
+    // Output in runs, as an archive's read takes it: handed the whole output
+    // in one call, liblzma's threaded decoder was measured to run at the
+    // speed of one thread.
+    constexpr std::size_t RUN = std::size_t(128) << 10;
+    do {
+        const auto produced = static_cast<std::size_t>(strm.total_out);
+        strm.next_out = out.data() + produced;
+        strm.avail_out = std::min(RUN, out.size() - produced);
+        ret = lzma_code(&strm, LZMA_FINISH);
+    } while (ret == LZMA_OK && strm.total_out < out.size());
+    const std::size_t produced = static_cast<std::size_t>(strm.total_out);
+    lzma_end(&strm);
+    if (ret != LZMA_STREAM_END && ret != LZMA_OK)
+        pdb_throw(pdb_corrupt_archive_errc(), "(buffer)", decode_failure(ret));
+    out.resize(produced);
     return out;
 }

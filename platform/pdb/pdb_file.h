@@ -36,8 +36,10 @@
 // PDB_FILE_DEFAULT_LZMA_THREADS); decompression uses as many. The block
 // boundaries do not depend on the thread count, so neither does the file.
 //
-// pdb_lzma_compress / pdb_lzma_decompress are liblzma alone, called as the
-// archives call it (the benchmarks measure the archives against them).
+// pdb_lzma_compress / pdb_lzma_decompress are liblzma alone in one thread
+// (one xz block); pdb_lzma_compress_mt / pdb_lzma_decompress_mt are liblzma
+// alone with the archives' multithreaded coders, the baseline the benchmarks
+// measure the archives against.
 #pragma once
 
 #include <lzma.h>
@@ -141,3 +143,9 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_unpack(std::vector<std::uint8_t>&& fil
 // (one lzma_easy_buffer_encode), and decompressed back to `expected_size`.
 std::vector<std::uint8_t> pdb_lzma_compress(const std::uint8_t* data, std::size_t size, std::uint32_t preset);
 std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size, std::size_t expected_size);
+// liblzma alone with the archives' coders: the multithreaded encoder with
+// pdb_file_xz_mt_options(preset), and the multithreaded decoder on
+// pdb_file_lzma_threads() threads with the archives' memory limit; the
+// like-for-like baseline of an archive's save and load.
+std::vector<std::uint8_t> pdb_lzma_compress_mt(const std::uint8_t* data, std::size_t size, std::uint32_t preset);
+std::vector<std::uint8_t> pdb_lzma_decompress_mt(const std::uint8_t* data, std::size_t size, std::size_t expected_size);

@@ -384,9 +384,14 @@ TEST_F(PdbArchive, a_long_compressed_stream_is_read_while_it_arrives) {
         void* root = chain.get();
         writer.run(&pdb_xfr_ptr_func<SEGMENT, CHAIN>, root);
         const std::vector<std::uint8_t> stream = writer.take_payload();
+        // liblzma alone with the archives' coders (the benchmarks' baseline)
+        // makes the stored bytes and reads them back whole.
+        const std::vector<std::uint8_t> stored(file.begin() + PDB_FILE_HEADER_SIZE, file.end());
         for (const char* threads : {"1", "3"}) {
             cfg_set_value("pdb_lzma_threads", threads);
             EXPECT_EQ(pdb_file_pack_xz_mt(stream, file[11] == 1, pdb_file_xz_mt_options(0)), file) << threads;
+            EXPECT_EQ(pdb_lzma_compress_mt(stream.data(), stream.size(), 0), stored) << threads;
+            EXPECT_EQ(pdb_lzma_decompress_mt(stored.data(), stored.size(), stream.size()), stream) << threads;
         }
         cfg_clear_value("pdb_lzma_threads");
     }
