@@ -42,14 +42,6 @@ constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> DCALC_MODELS_ACCEPTED = {
     {"", "h/ktl_hash_set_lite_sys", "size == (UINT)_hash_set.size()"},
 };
 
-template <class T>
-void write_root(const std::string& base, PDB_XFR_PTR_FUNC xfr, T* root) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_NONE);
-    archive.close();
-}
-
 // The installed common model "lab" and a corner of it, written once.
 struct INSTALLED {
     std::string corner;
@@ -61,10 +53,10 @@ struct INSTALLED {
         DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(FAMILY, "lab", common_path, false,
                                                                        VERSION_DEFAULT);
         std::unique_ptr<DCALC_TIMING_MODULES> common = dcalc_pdb_test::make_common_model();
-        write_root(common_path, dcalc_pdb_test::MODULES_XFR, common.get());
+        dcalc_pdb_test::write_root(common_path, dcalc_pdb_test::MODULES_XFR, common.get());
         std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> model = dcalc_pdb_test::make_corner_model(*common);
         corner = (FUZZ::scratch_dir() / "installed_corner").string();
-        write_root(corner, dcalc_pdb_test::CORNER_XFR, model.get());
+        dcalc_pdb_test::write_root(corner, dcalc_pdb_test::CORNER_XFR, model.get());
     }
 };
 

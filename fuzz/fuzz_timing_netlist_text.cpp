@@ -26,6 +26,7 @@
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_liberty_text.h"
@@ -54,14 +55,6 @@ DCALC_TIMING_MODEL operating_point() {
     return m;
 }
 
-template <class T>
-void write_root(const std::string& base, PDB_XFR_PTR_FUNC xfr, T* root) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_NONE);
-    archive.close();
-}
-
 // The installed models and the timing database of the manager's loader.
 struct INSTALLED {
     std::string db = (FUZZ::scratch_dir() / "timing_db").string();
@@ -75,10 +68,10 @@ struct INSTALLED {
         DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(FAMILY, "lab_c0", corner_path, false,
                                                                        VERSION_DEFAULT);
         std::unique_ptr<DCALC_TIMING_MODULES> common = dcalc_pdb_test::make_common_model();
-        write_root(common_path, dcalc_pdb_test::MODULES_XFR, common.get());
+        dcalc_pdb_test::write_root(common_path, dcalc_pdb_test::MODULES_XFR, common.get());
         std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = dcalc_pdb_test::make_corner_model(*common);
         corner->m_model_name = "lab_c0";
-        write_root(corner_path, dcalc_pdb_test::CORNER_XFR, corner.get());
+        dcalc_pdb_test::write_root(corner_path, dcalc_pdb_test::CORNER_XFR, corner.get());
         DCALC_TIMING_DATABASE database;
         database.m_family = FAMILY;
         database.m_all_netlist_types.insert(dcalc_bcm_sym("lab"));
@@ -86,7 +79,7 @@ struct INSTALLED {
         value.m_target_model = dcalc_bcm_sym("lab_c0");
         database.m_corners.insert_impl(
             DCALC_TIMING_BLOCK_CORNER_KEY::of_model(operating_point(), dcalc_bcm_sym("lab"), VERSION_DEFAULT), value);
-        write_root(db, dcalc_pdb_test::DATABASE_XFR, &database);
+        dcalc_pdb_test::write_root(db, dcalc_pdb_test::DATABASE_XFR, &database);
     }
 };
 

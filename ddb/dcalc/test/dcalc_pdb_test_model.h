@@ -708,4 +708,14 @@ inline void expect_same_corner_model(const DCALC_PER_CORNER_TIMING_MODULES& a,
     expect_same_net_manager(a.m_net_manager, b.m_net_manager);
 }
 
+// Writes `root` through `xfr` as the one archive at `base` (uncompressed),
+// as an installed or saved model is stored.
+template <class T>
+void write_root(const std::string& base, PDB_XFR_PTR_FUNC xfr, T* root) {
+    PDB_ARCHIVE archive;
+    archive.open(base.c_str());
+    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_NONE);
+    archive.close();
+}
+
 }  // namespace dcalc_pdb_test

@@ -26,14 +26,6 @@ namespace {
 
 using namespace dcalc_pdb_test;
 
-template <class T>
-void write_root(const std::string& base, PDB_XFR_PTR_FUNC xfr, T* root) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_NONE);
-    archive.close();
-}
-
 // Whether `f` fails with the persistence service's missing-archive error.
 template <class F>
 bool fails_as_missing(F&& f) {

@@ -29,14 +29,6 @@ namespace {
 using namespace dcalc_pdb_test;
 
 template <class T>
-void write_root(const std::string& base, PDB_XFR_PTR_FUNC xfr, T* root) {
-    PDB_ARCHIVE archive;
-    archive.open(base.c_str());
-    pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_NONE);
-    archive.close();
-}
-
-template <class T>
 std::unique_ptr<T> read_root(const std::string& base, PDB_XFR_PTR_FUNC xfr) {
     KSYM_MODIFY_NAMESPACE_SCOPE scope(bcm_namespace());
     PDB_ARCHIVE archive;
