@@ -305,8 +305,9 @@ void DCALC_TIMING_NET_MANAGER::report_conn_annotated_parasitics(const DCALC_PER_
             continue;
         }
         if (builder.get_net_id() != DCALC_TIMING_NET_ILLEGAL_ID || exempt_family) continue;
-        const bool matched = std::any_of(patterns.begin(), patterns.end(), [&name](KTL_REGEXP& regexp) {
-            return regexp.search(name.c_str(), 0, name.size()) != KTL_REGEXP::not_found();
+        const std::string& net_name = name;  // a structured binding is not captured by every compiler
+        const bool matched = std::any_of(patterns.begin(), patterns.end(), [&net_name](KTL_REGEXP& regexp) {
+            return regexp.search(net_name.c_str(), 0, net_name.size()) != KTL_REGEXP::not_found();
         });
         if (matched) continue;
         if (modules->waive_check("ignore_spef_back_annotation_issues")) {
