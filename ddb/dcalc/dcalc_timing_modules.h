@@ -341,6 +341,9 @@ class DCALC_TIMING_MODULES {
     DCALC_TIMING_BLOCK_INFO* get_module_info(const char* name) const;
     bool has_module(std::string_view name) const;
     int get_str_id(std::string_view text) const { return m_string_database.get_id(text); }
+    // Whether every module's name is a text of the string table (a model read
+    // from a damaged archive may name one that is not).
+    bool names_every_module() const;
     DCALC_TIMING_STRING_DATABASE& get_string_database() { return m_string_database; }
     const DCALC_TIMING_STRING_DATABASE& get_string_database() const { return m_string_database; }
     const DCALC_TIMING_STRING_DATABASE& get_instance_name_db() const { return m_instance_name_db; }

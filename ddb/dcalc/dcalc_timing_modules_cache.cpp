@@ -250,6 +250,8 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
         std::unique_ptr<DCALC_TIMING_MODULES> model = read_root<DCALC_TIMING_MODULES>(key);
+        // The set-up reads every module's name from the string table.
+        if (model && !model->names_every_module()) internal_error("every module named in the string table", __LINE__);
         if (model) model->initialize_transient_members();
         entry.m_object = std::move(model);
     }
