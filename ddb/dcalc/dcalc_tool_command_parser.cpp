@@ -1,5 +1,7 @@
 // The parser of the command context: lines, words and command words of the
 // tool language into queued command calls (dcalc_tool_command_context.h).
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string_view>
 
@@ -96,11 +98,22 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_script_file(const char* file_name) {
     const std::size_t queued = m_command_calls.size();
     const bool dropping = m_dropping_arguments;
     FIO_TEXT_FILE file(file_name == nullptr ? "" : file_name);
-    std::string_view line;
-    while (file.read_line(line)) parse_input_line(std::string(line));
-    if (!file.ok()) {
+    const auto drop_queued = [&] {
         m_command_calls.erase(m_command_calls.begin() + static_cast<std::ptrdiff_t>(queued), m_command_calls.end());
         m_dropping_arguments = dropping;
+    };
+    std::string_view line;
+    while (file.read_line(line)) {
+        // A word is handed on as text: a NUL byte would cut it silently.
+        if (line.find('\0') != std::string_view::npos) {
+            drop_queued();
+            dcalc_read_failed(file_name, static_cast<int>(std::min<std::size_t>(file.line_number(), INT_MAX)),
+                              "NUL byte in the line");
+        }
+        parse_input_line(std::string(line));
+    }
+    if (!file.ok()) {
+        drop_queued();
         dcalc_text_file_failed(file);
     }
     return true;

@@ -126,9 +126,12 @@ TEST_F(DcalcToolCommandParserFile, ScriptFiles) {
     // A file that cannot be read to its end is the read error and queues
     // nothing of it (the hostile paths: dcalc_tool_bad_files_test.cpp).
     write_file("cut.do", "-queued_before_the_long_line\n-x " + std::string(std::size_t(2) << 20, 'x'));
+    // A NUL byte would cut a word silently ("out\0.txt" read as "out").
+    write_file("nul.do", std::string("-queued_before\n-dump_to_file out\0.txt\n", 38));
     for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
              {"missing.do", "Cannot read missing.do at line 0: can't open file: missing.do: No such file or directory"},
-             {"cut.do", "Cannot read cut.do at line 2: line longer than 1048576 bytes"}}) {
+             {"cut.do", "Cannot read cut.do at line 2: line longer than 1048576 bytes"},
+             {"nul.do", "Cannot read nul.do at line 2: NUL byte in the line"}}) {
         try {
             context.parse_script_file(file.c_str());
             ADD_FAILURE() << file << " was read";
