@@ -141,7 +141,14 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
         if (!has_temperature) {
             builder_error(ZOLTRA::fmt_sprintf("Temperature attribute does not exist in %s", library.c_str()), __LINE__);
         }
-        const int temperature = static_cast<int>(keys.float_value("temperature", 0));
+        // A temperature is a number of degrees: one beyond any int would not convert.
+        const float degrees = keys.float_value("temperature", 0);
+        if (!(degrees > -1e6f && degrees < 1e6f)) {
+            builder_error(
+                ZOLTRA::fmt_sprintf("Temperature %g out of range in %s", static_cast<double>(degrees), library.c_str()),
+                __LINE__);
+        }
+        const int temperature = static_cast<int>(degrees);
         if (!found) {
             found = true;
             m_liberty_temperature = temperature;
@@ -218,7 +225,7 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_
     // unit of the current-source tables); a library without one is in mA.
     if (!keys.exists("current_unit")) return 1.0f;
     static const std::pair<const char*, float> s_units[] = {
-        {"1uA", 0.001f}, {"10uA", 0.01f}, {"100uA", 0.1f}, {"1mA", 1.0f},
+        {"1uA", 0.001f}, {"10uA", 0.01f},   {"100uA", 0.1f}, {"1mA", 1.0f},
         {"10mA", 10.0f}, {"100mA", 100.0f}, {"1A", 1000.0f},
     };
     const std::string unit = attribute_text(keys, "current_unit");

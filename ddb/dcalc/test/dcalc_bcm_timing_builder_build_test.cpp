@@ -22,6 +22,7 @@
 #include "platform/dev/udm_report.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "ddb/dcalc/test/dcalc_inv_buf_netlist.h"
 
 namespace {
 
@@ -68,18 +69,7 @@ std::string two_cell_library(const std::string& extra = "") {
 
 // top: in -> u1 (INV) -> n1 -> u2 (BUF) -> out, as the Verilog front end
 // renders it.
-const std::string NETLIST_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
-{_KEY_=p1}{pin=out}{direction=output}
-{_KEY_=i0}{cell=top}{instance=u1}{instance_type=INV}
-{_KEY_=i1}{cell=top}{instance=u2}{instance_type=BUF}
-{_KEY_=e0}{pin=A}{related_pin=in}{pin_instance=u1}
-{_KEY_=e1}{pin=out}{related_pin=X}{related_instance=u2}
-{_KEY_=e2}{pin=A}{related_pin=Y}{pin_instance=u2}{related_instance=u1}
-{_KEY_=m0}{cell=top}{port={p0}}{port={p1}}{instance={i0}}{instance={i1}}{edge={e0}}{edge={e1}}{edge={e2}}
-{_KEY_=c0}{cell=INV}
-{_KEY_=c1}{cell=BUF}
-{module={m0}}{leaf_cell={c0}}{leaf_cell={c1}}
-)";
+const std::string NETLIST_TEXT = DCALC_INV_BUF_NETLIST_TEXT;
 
 // n1: u1/Y -0.5k- n1:1 -0.25k- u2/A, 1 fF on n1:1 and 2 fF on u2:A, and
 // 0.5 fF coupling u2:A to u2:X of the net out (both ends pins of one

@@ -16,6 +16,7 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
+#include "ddb/dcalc/test/dcalc_inv_buf_netlist.h"
 
 namespace {
 
@@ -59,18 +60,7 @@ std::string library(const std::string& extra = "") {
         HEADER);
 }
 
-const char* const NETLIST_TEXT = R"({_KEY_=p0}{pin=in}{direction=input}
-{_KEY_=p1}{pin=out}{direction=output}
-{_KEY_=i0}{cell=top}{instance=u1}{instance_type=INV}
-{_KEY_=i1}{cell=top}{instance=u2}{instance_type=BUF}
-{_KEY_=e0}{pin=A}{related_pin=in}{pin_instance=u1}
-{_KEY_=e1}{pin=out}{related_pin=X}{related_instance=u2}
-{_KEY_=e2}{pin=A}{related_pin=Y}{pin_instance=u2}{related_instance=u1}
-{_KEY_=m0}{cell=top}{port={p0}}{port={p1}}{instance={i0}}{instance={i1}}{edge={e0}}{edge={e1}}{edge={e2}}
-{_KEY_=c0}{cell=INV}
-{_KEY_=c1}{cell=BUF}
-{module={m0}}{leaf_cell={c0}}{leaf_cell={c1}}
-)";
+const char* const NETLIST_TEXT = DCALC_INV_BUF_NETLIST_TEXT;
 
 const char* const SPEF_HEADER = R"(*SPEF "IEEE 1481-1998"
 *DESIGN "top"
