@@ -329,7 +329,91 @@ DCALC_TIMING_DATABASE::~DCALC_TIMING_DATABASE() {
     delete_each_named_once(m_modifier_collections);
 }
 
+namespace {
+
+template <class MAP>
+std::vector<typename MAP::mapped_type> sorted_values(const MAP& map) {
+    std::vector<typename MAP::mapped_type> values;
+    values.reserve(map.size());
+    for (const auto& entry : map) values.push_back(entry.second);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+template <class T>
+bool holds(const std::vector<T*>& sorted, const T* object) {
+    return std::binary_search(sorted.begin(), sorted.end(), object);
+}
+
+// A database owns the modifiers and collections its maps name; its corners
+// and collections only refer to them. An archive whose corner refers to a
+// collection, or whose collection refers to a modifier, that no map names
+// would leave that object owned by no one. Collections are read after the
+// database's own record, so the check waits for the segment's last object:
+// kept with the segment while a database is read, it refuses such strays at
+// finalise and releases them (and the references to them) on every way out.
+class MODIFIER_OWNERSHIP_CHECK final : public PDB_USER_CLASS_INFO_BASE {
+  public:
+    explicit MODIFIER_OWNERSHIP_CHECK(DCALC_TIMING_DATABASE& db) : db(db) {}
+    ~MODIFIER_OWNERSHIP_CHECK() override {
+        if (armed) (void)release_strays();
+    }
+    void finalise() override {
+        if (const char* stray = release_strays()) pdb_internal_error("%s", stray);
+    }
+
+  private:
+    DCALC_TIMING_DATABASE& db;
+    bool armed = true;
+
+    // Releases the strays; answers what kind was found, or null when none.
+    const char* release_strays() {
+        armed = false;
+        const auto collections = sorted_values(db.m_modifier_collections);
+        const auto modifiers = sorted_values(db.m_modifiers);
+        std::vector<DCALC_TIMING_MODIFIER_COLLECTION*> stray_collections;
+        for (auto& corner : db.m_corners) {
+            DCALC_TIMING_MODIFIER_COLLECTION*& used = corner.second.m_modifiers;
+            if (used == nullptr || holds(collections, used)) continue;
+            stray_collections.push_back(used);
+            used = nullptr;
+        }
+        std::sort(stray_collections.begin(), stray_collections.end());
+        stray_collections.erase(std::unique(stray_collections.begin(), stray_collections.end()),
+                                stray_collections.end());
+        std::vector<DCALC_TIMING_MODIFIER*> stray_modifiers;
+        auto drop_strays = [&](std::vector<DCALC_TIMING_MODIFIER*>& list) {
+            auto kept = std::remove_if(list.begin(), list.end(), [&](DCALC_TIMING_MODIFIER* m) {
+                if (m == nullptr || holds(modifiers, m)) return false;
+                stray_modifiers.push_back(m);
+                return true;
+            });
+            list.erase(kept, list.end());
+        };
+        auto drop_strays_of = [&](DCALC_TIMING_MODIFIER_COLLECTION* c) {
+            if (c == nullptr) return;
+            for (auto* list : {&c->m_all_modifiers, &c->m_edge_modifiers, &c->m_setup_hold_offset_modifiers,
+                               &c->m_tco_offset_modifiers, &c->m_tco_scale_modifiers, &c->m_wire_scale_modifiers,
+                               &c->m_cell_scale_modifiers, &c->m_transition_time_modifiers}) {
+                drop_strays(*list);
+            }
+        };
+        for (DCALC_TIMING_MODIFIER_COLLECTION* c : collections) drop_strays_of(c);
+        for (DCALC_TIMING_MODIFIER_COLLECTION* c : stray_collections) drop_strays_of(c);
+        const char* found =
+            !stray_collections.empty() ? "a corner refers to a modifier collection the database does not hold"
+            : !stray_modifiers.empty() ? "a modifier collection refers to a modifier the database does not hold"
+                                       : nullptr;
+        delete_each_once(std::move(stray_modifiers));
+        for (DCALC_TIMING_MODIFIER_COLLECTION* c : stray_collections) delete c;
+        return found;
+    }
+};
+
+}  // namespace
+
 void DCALC_TIMING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    if (segment.is_reading()) segment.attach_user_class_info(this, new MODIFIER_OWNERSHIP_CHECK(*this));
     segment.begin_object(s_thunk, this);
     segment.set_member("m_family", __LINE__);
     segment.xfr_int32(&m_family);

@@ -805,9 +805,6 @@ TEST_F(DcalcPdb, a_table_count_beyond_the_stream_is_refused_before_it_is_allocat
         });
 }
 
-// A delay value belongs to one arc set: a stream whose two arc sets refer to
-// one value is refused, and the teardown of the half-read model deletes the
-// value once.
 // A net whose template the manager does not list would own it alone: the
 // read is refused and the template freed with it (no leak under the
 // sanitizers).
@@ -822,6 +819,50 @@ TEST_F(DcalcPdb, a_net_template_outside_the_managers_list_ends_the_read) {
     EXPECT_NE(text.find("a net refers to a template the net manager does not list"), std::string::npos) << text;
 }
 
+// A database owns the modifiers and collections its maps name: a stream
+// whose collection refers to a modifier, or whose corner refers to a
+// collection, that no map names is refused, and the stray objects are freed
+// with the refused read (no leak under the sanitizers).
+TEST_F(DcalcPdb, a_modifier_or_collection_outside_the_databases_maps_ends_the_read) {
+    const struct {
+        const char* map_entry;
+        const char* expected;
+    } cases[] = {
+        {"tco_offset", "a modifier collection refers to a modifier the database does not hold"},
+        {"fast", "a corner refers to a modifier collection the database does not hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map_entry);
+        std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+        // The entry is left out of its map for the write only.
+        const std::string name = c.map_entry;
+        const auto held_modifier = db->m_modifiers.find(name);
+        const bool modifier = held_modifier != db->m_modifiers.end();
+        DCALC_TIMING_MODIFIER* const modifier_object = modifier ? held_modifier->second : nullptr;
+        DCALC_TIMING_MODIFIER_COLLECTION* const collection_object =
+            modifier ? nullptr : db->m_modifier_collections.find(name)->second;
+        if (modifier) {
+            db->m_modifiers.erase(name);
+        } else {
+            db->m_modifier_collections.erase(name);
+        }
+        for (bool kinds : {true, false}) {
+            const std::vector<std::uint8_t> stream = write_stream(DATABASE_XFR, db.get(), kinds);
+            const std::string text =
+                pdb_error_of([&] { read_stream<DCALC_TIMING_DATABASE>(DATABASE_XFR, stream, kinds); });
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        }
+        if (modifier) {
+            db->m_modifiers.insert_impl(name, modifier_object);
+        } else {
+            db->m_modifier_collections.insert_impl(name, collection_object);
+        }
+    }
+}
+
+// A delay value belongs to one arc set: a stream whose two arc sets refer to
+// one value is refused, and the teardown of the half-read model deletes the
+// value once.
 TEST_F(DcalcPdb, a_delay_value_of_two_arc_sets_ends_the_read) {
     std::unique_ptr<DCALC_TIMING_MODULES> common = make_common_model();
     std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corner = make_corner_model(*common);
