@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +22,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_string.h"
 #include "platform/genv/gen_data_path.h"
 #include "platform/mem/mem_initializer.h"
@@ -233,20 +237,24 @@ bool BAK_ECO_RE_IMPL::initialize_ddb_info(DEV_PART_ENUM part) {
 
 bool BAK_ECO_RE_IMPL::create_mapping_from_file(const FIO_PATH& path) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "Reading mapping file: %s", path.fullpath().c_str());
-    std::ifstream in(path.text());
-    if (!in) {
+    // What is not a regular file (a folder, a FIFO) does not open; a file
+    // that cannot be read to its end (a line past 1 MiB) maps nothing.
+    FIO_TEXT_FILE in(path);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string_view line;
+    while (in.is_open() && in.read_line(line)) {
+        std::string_view::size_type const space = line.find(' ');
+        if (space == std::string_view::npos) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Invalid routing element read in: %s", std::string(line).c_str());
+            continue;
+        }
+        pairs.emplace_back(line.substr(0, space), line.substr(space + 1));
+    }
+    if (!in.ok()) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Failed to read mapping file: %s", path.fullpath().c_str());
         return false;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string::size_type const space = line.find(' ');
-        if (space == std::string::npos) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Invalid routing element read in: %s", line.c_str());
-            continue;
-        }
-        add_re_element(line.substr(0, space), line.substr(space + 1));
-    }
+    for (const auto& [old_name, new_name] : pairs) add_re_element(old_name, new_name);
     return true;
 }
 

@@ -9,7 +9,6 @@
 // `operating_conditions` ...); root groups have none and are never matched.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <tuple>
@@ -281,9 +280,11 @@ void DCALC_TIMING_NETLIST_LIB_DB::extract_mode_ids(std::vector<std::int32_t>& mo
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::add_bcm_traits(const char* file_name) {
-    std::ifstream in(file_name);
-    std::string line;
-    while (std::getline(in, line)) {
+    // A missing file sets nothing; one that is not a regular file, or that
+    // cannot be read to its end, fails the command (read_side_file).
+    std::vector<std::pair<std::string, int>> lines;
+    if (!read_side_file(file_name, lines)) return;
+    for (const auto& [line, number] : lines) {
         const DCALC_TRAIT_ENUM trait = dcalc_get_trait_by_string(line.c_str());
         if (trait == DCALC_TRAIT_INVALID)
             internal_error(ZOLTRA::fmt_sprintf("Unrecognized trait %s", line.c_str()), __LINE__);

@@ -3,6 +3,10 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/fio/fio_text_file.h"
 
 namespace {
 
@@ -10,23 +14,25 @@ constexpr int s_current_index = 3;
 // The release text of each version index that a release had.
 constexpr const char* s_versions[] = {"", "1.0", "2.0", "3.0"};
 
+// False when the file is not a regular file that reads to its end (a folder
+// or FIFO is refused at open, a line past 1 MiB stops the read).
 bool dbm_read(std::string const& file, std::map<std::string, std::string>& values) {
-    std::ifstream in(file);
-    if (!in) return false;
+    FIO_TEXT_FILE in{FIO_PATH(file)};
+    if (!in.is_open()) return false;
     auto trim = [](std::string const& s) {
         size_t b = s.find_first_not_of(" \t\r");
         if (b == std::string::npos) return std::string();
         return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
     };
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string const t = trim(line);
+    std::string_view line;
+    while (in.read_line(line)) {
+        std::string const t = trim(std::string(line));
         if (t.empty() || t[0] == '#') continue;
         size_t const eq = t.find('=');
         if (eq == std::string::npos) continue;
         values[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
     }
-    return true;
+    return in.ok();
 }
 
 int dbm_parse_index(std::string const& text) {

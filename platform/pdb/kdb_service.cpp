@@ -2,10 +2,12 @@
 #include "platform/pdb/kdb_service.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/fio/fio_open.h"
 #include "platform/msg/msg.h"
 
 namespace fs = std::filesystem;
@@ -14,6 +16,8 @@ namespace {
 
 constexpr const char* TYPE_RECORD_EXTENSION = ".kdbtype";
 constexpr const char* TYPE_RECORD_KEY = "type=";
+// The longest record read: the key, a type name and the line end.
+constexpr std::size_t MAX_TYPE_RECORD_BYTES = 4096;
 
 // Whether `name` matches `pattern`, where "*" matches any run of characters.
 bool kdb_name_matches(const std::string& pattern, const std::string& name) {
@@ -92,8 +96,14 @@ std::string KDB_SERVICE::stored_type(const KDB_PATH& path) const {
     const fs::path record = fs::path(snapshot_directory(path)) / (path.get_name() + TYPE_RECORD_EXTENSION);
     std::error_code ec;
     if (!fs::is_regular_file(record, ec)) return std::string();
-    std::ifstream in(record, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The record is one short line: no more than a type name's room is read,
+    // so a record grown without bound is refused, not read into memory.
+    std::string content;
+    if (std::FILE* in = fio_fopen_regular(record.c_str())) {
+        char buffer[MAX_TYPE_RECORD_BYTES + 1];
+        content.assign(buffer, std::fread(buffer, 1, sizeof buffer, in));
+        std::fclose(in);
+    }
     const std::string key = TYPE_RECORD_KEY;
     std::string type;
     if (content.size() > key.size() + 1 && content.compare(0, key.size(), key) == 0 && content.back() == '\n') {

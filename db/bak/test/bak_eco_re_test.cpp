@@ -20,6 +20,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/msg/msg.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/rcio/rcf_interface.h"
 #include "platform/thr/thr.h"
@@ -376,6 +377,17 @@ TEST_F(BakEcoReTest, ElementNamesNeedDeviceInformation) {
 
     EXPECT_FALSE(bare.create_mapping_from_file(FIO_PATH(bak_path("none.map"))));
     EXPECT_TRUE(has_debug_line("Failed to read mapping file: " + bak_path("none.map")));
+    // What cannot be read to its end maps nothing, not even its good lines.
+    const FIO_HOSTILE_FILES hostile(bak_path("hostile"));
+    std::vector<FIO_HOSTILE_FILE> files = hostile.all();
+    files.push_back({"a good line, then one past 1 MiB",
+                     hostile.with_line_past_limit("late", "H_WIRE:X1Y2Z0I7 H_WIRE:X1Y2Z0I8\n"), ""});
+    for (const FIO_HOSTILE_FILE& file : files) {
+        SCOPED_TRACE(file.what);
+        EXPECT_FALSE(bare.create_mapping_from_file(FIO_PATH(file.path)));
+        EXPECT_TRUE(has_debug_line("Failed to read mapping file: " + file.path));
+        EXPECT_FALSE(bare.re_element_mapping_exists({DEV_ELEMENT_H_WIRE, 1, 2, 0, 7}));
+    }
 }
 
 // ---------------------------------------------------------------- remapping routing constraints

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bcm_type_traits.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
@@ -280,7 +281,7 @@ TEST_F(DcalcBuilderSideFiles, LoadedCommonModelSkipsLogicalPortsAndDeratesOnly) 
 
 // ---------------------------------------------------------------- files that cannot be read
 
-// Every side-file reader given a path that cannot be read to its end, or a
+// Every side-file reader (and the trait list) given a path that cannot be read to its end, or a
 // file whose line is past 1 MiB after good lines: each is the read failure
 // naming the file (and the line), and the model takes nothing of the file.
 TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
@@ -296,6 +297,7 @@ TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
         {"derates", [&](const char* f) { b.load_derate_report(f); }},
         {"decoupling factors", [&](const char* f) { b.initialize_decoupling_factor(f); }},
         {"SPEF drop list", [&](const char* f) { b.initialize_spef_droplist(f); }},
+        {"model traits", [&](const char* f) { b.add_bcm_traits(f); }},
     };
     const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
     std::vector<FIO_HOSTILE_FILE> files = hostile.all();
@@ -317,4 +319,5 @@ TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
     EXPECT_TRUE(m_model.get_dir_derates().empty());
     EXPECT_TRUE(m_model.get_capacitive_decoupling_factors().empty());
     EXPECT_TRUE(m_model.get_spef_droplist().empty());
+    EXPECT_EQ(m_model.get_bcm_traits(), DCALC_BCM_TYPE_TRAITS());
 }

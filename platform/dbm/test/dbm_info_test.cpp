@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/fio/test/fio_hostile_files.h"
 
 namespace {
 
@@ -38,6 +42,17 @@ TEST(DbmInfo, VersionChecksOfDatabaseInformationFiles) {
     ASSERT_TRUE(DBM_INFO::write_current(current));
     EXPECT_TRUE(DBM_INFO::is_version_consistent(current, false, false));
     EXPECT_EQ(DBM_INFO::get_version_index(current), ver_get_current_version_index_number());
+    // What cannot be read to its end is no information file, even after
+    // good lines.
+    const FIO_HOSTILE_FILES hostile((dir / "hostile").string());
+    std::vector<FIO_HOSTILE_FILE> files = hostile.all();
+    files.push_back({"good lines, then one past 1 MiB",
+                     hostile.with_line_past_limit("late", "version_index=3\nversion=3.0\n"), ""});
+    for (const FIO_HOSTILE_FILE& file : files) {
+        SCOPED_TRACE(file.what);
+        EXPECT_FALSE(DBM_INFO::is_version_consistent(file.path, false, false));
+        EXPECT_EQ(DBM_INFO::get_version_index(file.path), -1);
+    }
     std::filesystem::remove_all(dir);
 }
 

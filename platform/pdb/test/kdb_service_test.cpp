@@ -96,8 +96,11 @@ TEST_F(KdbService, PatternsSelectStoredModels) {
 TEST_F(KdbService, ADamagedTypeRecordIsAnErrorAndNoModel) {
     store("net");
     const fs::path record = m_root / "snapshot_1" / "net.kdbtype";
-    for (const char* content : {"type=plain", "kind=plain\n", "type=pl ain\n", "type=\n", ""}) {
-        SCOPED_TRACE(content);
+    // The last record is far past a type name's room: refused unread.
+    const std::string endless = "type=" + std::string(std::size_t(1) << 20, 'a') + "\n";
+    for (const std::string& content : {std::string("type=plain"), std::string("kind=plain\n"),
+                                       std::string("type=pl ain\n"), std::string("type=\n"), std::string(), endless}) {
+        SCOPED_TRACE(content.substr(0, 16));
         std::ofstream(record, std::ios::binary | std::ios::trunc) << content;
         msg_capture_clear();
         EXPECT_EQ(m_service.load_model(path("net"), nullptr, false), nullptr);
