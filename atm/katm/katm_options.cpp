@@ -57,8 +57,11 @@ bool katm_run_project_script(const char* base, bool block_name) {
 constexpr KEXE_OPTION_HELP s_help_entries[] = {
     {"BACK_ANNOTATE_ID",
      "Copies the last fit's results into the revision's settings as assignments.\n"
-     "Demotion types: pin_device (pins and the device), io, lc, routing (also\n"
-     "writes a routing-constraints file)"},
+     "Demotion types: pin_device (pins and the device), io, lc, routing. Only\n"
+     "pin_device is carried out with the design database; the others warn that\n"
+     "nothing was changed, unless the setting pro_allow_all_back_annotation is on\n"
+     "(routing then also writes the routing-constraints file <revision>.rcf into\n"
+     "the working folder)"},
     {"CONVERT_PARTITION", "Writes the latest snapshot again, in this version's stored form, as a new snapshot"},
     {"EXPORT_DESIGN", "Writes the latest snapshot beside the project as <revision>_design.khd"},
     {"EXPORT_PARTITION",

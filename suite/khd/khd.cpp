@@ -587,10 +587,14 @@ int KHD_DATABASE_LOCK::default_timeout_seconds() {
 
 bool KHD_DATABASE_LOCK::acquire(std::string const& directory, std::string const& project, int timeout_seconds) {
     if (m_fd >= 0) return true;
-    std::error_code ec;
-    fs::create_directories(directory, ec);
-    std::string const path = (fs::path(directory) / "design.lock").string();
-    int const fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    // The lock is the project folder's own (the database folder's parent),
+    // opened read-only: taking it, or being refused it, makes no file and no
+    // folder, and a project without a database stays without one.
+    fs::path database = fs::path(directory).lexically_normal();
+    if (!database.has_filename()) database = database.parent_path();
+    std::string path = database.parent_path().string();
+    if (path.empty()) path = ".";
+    int const fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     auto post = [&project](std::string const& reason) {
         auto* msg = new MSG_E;
         msg->set_text("Can't lock the design database of project " + project + " -- " + reason + "/EKHD_DATABASE_LOCK");
@@ -609,7 +613,7 @@ bool KHD_DATABASE_LOCK::acquire(std::string const& directory, std::string const&
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
-            return post("another run holds " + path + " (waited " + std::to_string(timeout_seconds) +
+            return post("another run holds the lock of " + path + " (waited " + std::to_string(timeout_seconds) +
                         " s); run again when it has ended");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

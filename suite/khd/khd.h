@@ -24,7 +24,6 @@
 // Stored form, below "<project>/db/":
 //
 //     design.khd              "snapshot=<n>" per committed snapshot, ascending
-//     design.lock             the lock a writing run holds (KHD_DATABASE_LOCK)
 //     snapshot_<n>.khd        the snapshot (below)
 //     snapshot_<n>_p<k>.cdb   the atom netlist of partition k (persistence archive)
 //
@@ -340,12 +339,14 @@ class KHD_DATABASE_UTILS {
     KHD_DESIGN* m_design;
 };
 
-// The advisory lock of a design database folder: an exclusive flock on
-// "<db>/design.lock". A run that will write the database holds it from before
+// The advisory lock of a design database folder: an exclusive flock on the
+// project folder that holds it (the database folder's parent), opened
+// read-only, so that taking the lock, or being refused it, writes nothing in
+// the project. A run that will write the database holds it from before
 // it loads the design until after its commit, so that two runs on one project
 // take turns; each then loads what the other committed, and no commit is lost.
-// The lock is the process's open file: it goes when released, destroyed, or
-// when the process ends however it ends.
+// The lock is the process's open descriptor of that folder: it goes when
+// released, destroyed, or when the process ends however it ends.
 //
 //     KHD_DATABASE_LOCK lock;
 //     if (!lock.acquire(db_dir, "top", 60)) return false;    // error posted
@@ -358,10 +359,11 @@ class KHD_DATABASE_LOCK {
     KHD_DATABASE_LOCK(KHD_DATABASE_LOCK const&) = delete;
     KHD_DATABASE_LOCK& operator=(KHD_DATABASE_LOCK const&) = delete;
 
-    // Takes the lock of `directory` (made when missing), waiting up to
+    // Takes the lock of the database folder `directory` (which need not
+    // exist; its project folder must), waiting up to
     // `timeout_seconds` while another process holds it. Posts an error naming
     // `project` and answers false when the lock cannot be had in that time or
-    // the lock file cannot be opened. True at once when already held.
+    // the project folder cannot be opened. True at once when already held.
     bool acquire(std::string const& directory, std::string const& project, int timeout_seconds);
     void release();
     bool is_held() const { return m_fd >= 0; }

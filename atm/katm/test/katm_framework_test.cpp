@@ -2,6 +2,8 @@
 
 #include "atm/katm/katm_options.h"
 
+#include <cctype>
+
 namespace {
 
 using KatmFramework = KatmFixture;
@@ -142,6 +144,24 @@ TEST_F(KatmFramework, HelpListsTheVisibleOptions) {
         EXPECT_EQ(usage.find(std::string("  ") + hidden), std::string::npos) << hidden;
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_TRUE(posted_ids().empty());
+
+    // What --back_annotate promises is what a run does (see the cases of
+    // ExecuteDecidesInOrder): only pin_device by default, and the
+    // routing-constraints file only where the setting lets routing run.
+    std::size_t const at = usage.find("  --back_annotate=");
+    ASSERT_NE(at, std::string::npos) << usage;
+    std::string said;
+    for (char const c : usage.substr(at, usage.find("\n  --", at) - at))
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            said += c;
+        else if (!said.empty() && said.back() != ' ')
+            said += ' ';
+    EXPECT_EQ(said,
+              "--back_annotate=<demotion type> Copies the last fit's results into the revision's settings as "
+              "assignments. Demotion types: pin_device (pins and the device), io, lc, routing. Only pin_device is "
+              "carried out with the design database; the others warn that nothing was changed, unless the setting "
+              "pro_allow_all_back_annotation is on (routing then also writes the routing-constraints file "
+              "<revision>.rcf into the working folder)");
 }
 
 }  // namespace

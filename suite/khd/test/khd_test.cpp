@@ -10,11 +10,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -270,23 +274,54 @@ TEST_F(KhdDatabase, CommitRefusesNamesTheStoredFormCannotHold) {
     }
 }
 
-// Two holders of one database lock take turns; a wait is bounded and names the project.
+// Two holders of one database lock take turns; a wait is bounded and names
+// the project. In a project without a database folder, holding the lock and
+// being refused it leave the project as it was.
 TEST_F(KhdDatabase, DatabaseLockIsExclusiveAndItsWaitBounded) {
+    std::filesystem::create_directories(m_dir / "src");
+    std::ofstream(m_dir / "top.ksf") << "FAMILY=Jadeon\n";
+    auto const tree = [this] {
+        std::vector<std::string> paths;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
+            paths.push_back(std::filesystem::relative(entry.path(), m_dir).string());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    auto const before = tree();
     std::string const dir = (m_dir / "db").string();
     KHD_DATABASE_LOCK first;
     ASSERT_TRUE(first.acquire(dir, "top", 0));
     EXPECT_TRUE(first.acquire(dir, "top", 0));  // held already
-    KHD_DATABASE_LOCK second;
+    EXPECT_EQ(tree(), before);
     msg_capture_clear();
-    auto const start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(second.acquire(dir, "top", 1));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    // A run in another thread is refused after its wait, with nothing written.
+    bool refused = false;
+    std::chrono::steady_clock::duration waited{};
+    std::thread([&] {
+        KHD_DATABASE_LOCK second;
+        auto const start = std::chrono::steady_clock::now();
+        refused = !second.acquire(dir + "/", "top", 1);
+        waited = std::chrono::steady_clock::now() - start;
+    }).join();
+    EXPECT_TRUE(refused);
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
     ASSERT_EQ(msg_capture_messages().size(), 1u);
-    EXPECT_NE(msg_capture_messages()[0].user_text.find("Can't lock the design database of project top"),
-              std::string::npos);
+    EXPECT_EQ(msg_capture_messages()[0].user_text,
+              "Can't lock the design database of project top -- another run holds the lock of " + m_dir.string() +
+                  " (waited 1 s); run again when it has ended");
+    EXPECT_EQ(tree(), before);
+    KHD_DATABASE_LOCK second;
     first.release();
     EXPECT_TRUE(second.acquire(dir, "top", 0));
     EXPECT_TRUE(second.is_held());
+    EXPECT_EQ(tree(), before);
+    // A project folder that is not there is refused, and not made.
+    KHD_DATABASE_LOCK missing;
+    msg_capture_clear();
+    EXPECT_FALSE(missing.acquire((m_dir / "gone" / "db").string(), "gone", 0));
+    ASSERT_EQ(msg_capture_messages().size(), 1u);
+    EXPECT_NE(msg_capture_messages()[0].user_text.find("cannot open " + (m_dir / "gone").string()), std::string::npos);
+    EXPECT_EQ(tree(), before);
 }
 
 TEST_F(KhdDatabase, SnapshotSelectionAndRereadingAssignments) {

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "db/cdb_atom/cdb_atom_logical_port.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
-#include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/dbcm/dbcm_bundle.h"
 #include "platform/dev/dbs_translator.h"
@@ -76,7 +74,7 @@ class TdbReHopTrees : public tdb_test::TDB_ATOM_FIXTURE {
     TdbReHopTrees() {
         bundle.get_port_map_db()->set_source(&ports);
         DBCM_BUNDLE_SINGLETON::set_bundle(&bundle);
-        cdb_re_routing_state(routing).m_atom_netlist = &netlist;
+        routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
         ff_c = cdb_atom_test::add_named_atom(netlist, *ns, tdb_test::make_ff(), "ff_c");
         d_c = ff_c->get_input_term_by_type(DB_IPORT_DATAIN, 0);
         q_a->insert_fanout(d_c);
@@ -98,31 +96,11 @@ class TdbReHopTrees : public tdb_test::TDB_ATOM_FIXTURE {
         *device.get_basic_info() = DEV_BASIC_INFO(dev, part);
     }
 
-    // Routing-store nodes, as the building operations leave them.
-    int record(const CDB_RE_ROUTING_PORT_INFO& info, void* term) {
-        cdb_re_routing_state(routing).m_atom_ports.port_info.push_back(info);
-        cdb_re_routing_state(routing).m_atom_ports.ports.push_back(term);
-        return static_cast<int>(routing.get_atom_ports().port_info.size()) - 1;
-    }
-    int source(const CDB_ATOM_OTERM* oterm) {
-        const int k =
-            record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(oterm)), const_cast<CDB_ATOM_OTERM*>(oterm));
-        const int id = cdb_re_routing_state(routing).m_forest.insert_root(CDB_RE_ROUTING_PAYLOAD(k));
-        cdb_re_routing_state(routing).m_oterm_map.insert_impl(oterm, id);
-        return id;
-    }
-    int sink(int parent, const CDB_ATOM_ITERM* iterm) {
-        const int k =
-            record(CDB_RE_ROUTING_PORT_INFO(CDB_ATOM_LOGICAL_PORT(iterm)), const_cast<CDB_ATOM_ITERM*>(iterm));
-        return cdb_re_routing_state(routing).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD(k));
-    }
-    int element(int parent, unsigned gid) {
-        return cdb_re_routing_state(routing).m_forest.append_child(
-            parent, CDB_RE_ROUTING_PAYLOAD(static_cast<std::int32_t>(gid)));
-    }
-    int group(int parent) {
-        return cdb_re_routing_state(routing).m_forest.append_child(parent, CDB_RE_ROUTING_PAYLOAD::make_virtual());
-    }
+    // Routing-store nodes, built through the store's operations.
+    int source(const CDB_ATOM_OTERM* oterm) { return routing.insert_source(oterm).first; }
+    int sink(int parent, const CDB_ATOM_ITERM* iterm) { return routing.insert_sink(parent, iterm); }
+    int element(int parent, unsigned gid) { return routing.append_child(parent, static_cast<int>(gid)); }
+    int group(int parent) { return routing.insert_virtual_sink(parent); }
     // The dump of the tree store, trees only.
     std::string trees(const TDB_RE_HOP_MANAGER& hops) {
         const std::string path =
@@ -250,7 +228,7 @@ TEST_F(TdbReHopTrees, DanglingInputTerminalsByFamilyRunAndDemElements) {
         set_family_device(c.device, c.part);
         CDB_RE_ROUTING fresh;
         routing.clear();
-        cdb_re_routing_state(routing).m_atom_netlist = &netlist;
+        routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
         const int out = element(source(q_a), g_out);
         element(out, g_wire);
         sink(element(out, g_in), d_b);
