@@ -232,7 +232,6 @@ TEST(KatmDamagedInput, EachRunEndsPromptlyNamesTheFileAndKeepsTheProject) {
         }
         if (c.unchanged) {
             KATM_PROJECT_FILES after = katm_project_files(sample.dir());
-            after.erase("db/design.lock");  // the empty lock file of an update, no part of the design
             EXPECT_TRUE(after == before) << "the project was changed";
         }
     }

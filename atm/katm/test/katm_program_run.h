@@ -224,7 +224,7 @@ class KATM_SAMPLE_COPY {
         static std::atomic<int> s_counter{0};
         m_dir = std::filesystem::temp_directory_path() /
                 ("katm_sample_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
-        std::filesystem::path const description = std::filesystem::current_path() / "sample/sample_design.txt";
+        std::filesystem::path const description = std::filesystem::path(KATM_SOURCE_DIR) / "sample/sample_design.txt";
         KATM_PROGRAM_RUN const made = katm_run("katm_make_sample", {description.string(), m_dir.string()});
         m_made = made.m_exit_code == 0;
         m_problem = made.m_output;

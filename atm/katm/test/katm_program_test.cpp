@@ -79,7 +79,7 @@ class KatmProgram : public KatmFixture {
     fs::path copy_sample(std::string const& name = "proj") {
         fs::path const dir = m_dir / name;
         KATM_PROGRAM_RUN const made =
-            katm_run("katm_make_sample", {(fs::current_path() / "sample/sample_design.txt").string(), dir.string()});
+            katm_run("katm_make_sample", {(fs::path(KATM_SOURCE_DIR) / "sample/sample_design.txt").string(), dir.string()});
         EXPECT_EQ(made.m_exit_code, 0) << made.m_output;
         return dir;
     }
@@ -165,7 +165,6 @@ TEST_F(KatmProgram, DamagedInputsEndInAnErrorAndChangeNothing) {
         EXPECT_EQ(run.m_output.find("Internal Error"), std::string::npos) << run.m_output;
         EXPECT_EQ(run.m_output.find("Processed"), std::string::npos) << run.m_output;
         auto after = katm_tree(project);
-        after.erase("db/design.lock");  // the lock an update takes: empty, and no part of the design
         EXPECT_EQ(after, before);
     }
 }

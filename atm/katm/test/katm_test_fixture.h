@@ -34,7 +34,7 @@ class KatmFixture : public ::testing::Test {
                 ("katm_test_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        ::setenv("DD_TCL_INTERNAL_DIR", (std::filesystem::current_path() / "test/tcl/internal").c_str(), 1);
+        ::setenv("DD_TCL_INTERNAL_DIR", (std::filesystem::path(KATM_SOURCE_DIR) / "test/tcl/internal").c_str(), 1);
         // The scripts run in this interpreter, which outlives each run, so the
         // test can read what they recorded.
         if (atcl_get_interpreter() == nullptr) atcl_create_interpreter();
