@@ -24,7 +24,7 @@
 //   tdb_chunked_vector.h       the node and edge id stores, free lists of secondary ids
 //   tdb_storage_pdb.h          the persistence entries of those store templates
 //   tdb_delay_types.h          edge delays, micro delays and spreads, and their enumerations
-//   tdb_corner.h               TDB_CORNER, everything of one timing model
+//   tdb_corner.h               TDB_CORNER, what of a netlist depends on one timing model
 //   tdb_corner_manager.h       the corners of a netlist and the current one
 //   tdb_timing_model.h         TDB_TIMING_MODEL, the key of a corner
 //   tdb_callback_sys.h         observers of a netlist, its notifier and suppression
