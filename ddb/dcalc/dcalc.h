@@ -50,7 +50,7 @@
 // net delays.
 //   dcalc_timing_modules.h     DCALC_TIMING_MODULES, the common model of a block type
 //   dcalc_timing_modules_interface.h  name and id lookups over a common model
-//   dcalc_per_corner_timing_modules.h DCALC_PER_CORNER_TIMING_MODULES, one corner's part
+//   dcalc_per_corner_timing_modules.h DCALC_PER_CORNER_TIMING_MODULES, what one corner adds
 //   dcalc_per_corner_timing_arcs.h    one module's arc data in one corner
 //   dcalc_timing_arcs.h        modes of a module and the configurations that select them
 //   dcalc_timing_ids.h         interned names and the ids of a model

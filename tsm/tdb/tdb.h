@@ -3,7 +3,7 @@
 // dumped. This header holds no code; include the header of the class you use
 // (tsm/tdb/tdb_fwd.h only names them).
 //
-// Where to start: from a compiled design to a delay. TDB_MANAGER
+// Where to start: from a compiled design to its timing. TDB_MANAGER
 // (tdb_manager.h) creates the one TDB_NETLIST of the chip (tdb_netlist.h),
 // a graph of timing nodes and edges (tdb_node.h) whose nodes stand for
 // terminals of the atom netlist's atoms (tdb_node_info.h); an edge's delays
@@ -63,6 +63,9 @@
 //
 // Manager, persistence, XML and dumps
 // ===================================
+// The stored classes of the library are registered from one table,
+// tsm_tdb__pdb.def (expanded in tsm_tdb__pdb.cpp); each class's header
+// declares its stored form.
 //   tdb_manager.h              TDB_MANAGER, the process's owner of the netlist; creation callbacks
 //   tdb_models.h               the netlist and its corners as project-database models
 //   tdb_xml_writer.h           the XML document of a netlist, its layout and writer
@@ -70,6 +73,6 @@
 //   tdb_encapsulated_netlist.h the deterministic text dump and the canonical order
 //   tdb_utility.h              path tracing, path delays and arithmetic on unset delays
 //
-// Messages: tdb_msgs.h (module MSG_TDB); forward declarations and id types:
-// tdb_fwd.h.
+// Messages: tdb_msgs.h (module MSG_TDB, table tdb_msgs.def); forward
+// declarations and id types: tdb_fwd.h.
 #pragma once
