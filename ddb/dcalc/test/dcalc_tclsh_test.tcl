@@ -6,17 +6,18 @@
 #   dcalc_tclsh_finish "dcalc_tool smoke: ok"
 # dcalc_tclsh_start checks the arguments (each is made a global of its name,
 # normalised: layer = libplatform_tcl.so, dcalc = libdelay_calc.so, fixtures =
-# the fixture folder, data = the shared data folder), makes a temporary
-# folder of its own and works in it (the global `dir`, with the folders ddb
-# and ddb_debug that the data-folder settings name), and loads the Tcl layer
-# and the delay-calculation package. Every failed check is counted in
+# the fixture folder, data = the shared data folder, readme = README.md,
+# build = the build folder), makes a temporary folder of its own and works in
+# it (the global `dir`, with the folders ddb and ddb_debug that the
+# data-folder settings name), and loads the Tcl layer and the
+# delay-calculation package. Every failed check is counted in
 # `failures` and reported on stderr; dcalc_tclsh_finish removes the folder
 # and ends the run, 1 when a check failed.
 
 proc dcalc_tclsh_start {name parameters} {
     global argv
     set shown [dict create layer <libplatform_tcl.so> dcalc <libdelay_calc.so> fixtures {<fixture dir>} \
-                   data {<data dir>}]
+                   data {<data dir>} readme <README.md> build {<build dir>}]
     if {[llength $argv] != [llength $parameters]} {
         puts stderr "usage: tclsh8.6 $name.tcl [join [lmap p $parameters {dict get $shown $p}]]"
         exit 1
