@@ -327,6 +327,10 @@ class TEXT_LOAD {
                 report(lines[r], "Error: Corner %s names no device or grade revision\n", joined(f, 7, ','));
                 continue;
             }
+            if (const char* unknown = key.unknown_condition()) {
+                report(lines[r], ZOLTRA::fmt_sprintf("Error: Corner %s names no %s\n", joined(f, 7, ','), unknown));
+                continue;
+            }
             if (m_db.m_corners.find(key) != m_db.m_corners.end() || !m_corner_keys.insert(key).second) {
                 report(lines[r], "Error: Corner %s already exists\n", joined(f, 7, ','));
                 continue;
@@ -460,6 +464,13 @@ void DCALC_TIMING_BLOCK_CORNER_KEY::save_corner_data(DCALC_NETLIST_PARSER& recor
     std::vector<std::string> texts;
     get_strings(texts);
     records.push_line("CORNER", std::move(texts));
+}
+
+const char* DCALC_TIMING_BLOCK_CORNER_KEY::unknown_condition() const {
+    if (m_speedgrade == static_cast<std::uint32_t>(DEV_SPEED_INVALID)) return "speed grade";
+    if (m_voltage == static_cast<std::uint32_t>(DEV_VOLTAGE_INVALID)) return "voltage";
+    if (m_temperature == DCALC_INVALID_TEMPERATURE) return "temperature of the table";
+    return nullptr;
 }
 
 std::int32_t DCALC_TIMING_BLOCK_CORNER_KEY::to_temperature_enum(const char* name) {

@@ -121,6 +121,10 @@ class DCALC_TIMING_BLOCK_CORNER_KEY : public PDB_OBJECT {
     // other name (and null) is VERSION_DEFAULT, and a value outside 0 .. 8
     // prints as "VERSION_DEFAULT". Names match exactly.
     static DCALC_TIMING_DB_VERSION_ENUM to_dcalc_version_enum(const char* name);
+    // What a key read from a corner line names that no model can match: "speed
+    // grade", "voltage" or "temperature of the table" (an unknown name, read
+    // as that kind's invalid value); null when it names all three.
+    const char* unknown_condition() const;
     static const char* get_debug_string(DCALC_TIMING_DB_VERSION_ENUM version);
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);

@@ -176,6 +176,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND
         // of a collapsed database are made by the database, never read.
         if (key.m_device == 0 || key.m_grade_revision == 0)
             dcalc_read_failed(file_name, line_number, "the corner names no device or grade revision");
+        // A corner no model can reach would be kept for nothing.
+        if (const char* unknown = key.unknown_condition())
+            dcalc_read_failed(file_name, line_number, std::string("the corner names no ") + unknown);
         // A corner key is entered once.
         if (db.m_corners.find(key) != db.m_corners.end() || !keys.insert(key).second)
             dcalc_read_failed(file_name, line_number, "the corner is already in the database");

@@ -165,6 +165,9 @@ TEST_F(DcalcTimingDatabaseText, EveryRefusedRecordIsListedAndTheFileIsRefusedWho
                "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,second\n"
                "CORNER,NO_DEVICE,C1,1100MV,85,lab,1,A,x\n"
                "CORNER,SYN_W100,C1,1100MV,85,lab,1,*,x\n"
+               "CORNER,SYN_W100,C9,1100MV,85,lab,1,A,x\n"
+               "CORNER,SYN_W100,C1,1234MV,85,lab,1,A,x\n"
+               "CORNER,SYN_W100,C1,1100MV,25,lab,1,A,x\n"
                "SCALING,alone\n"
                "SCALING,broken,(lab,off\n"
                "SCALING,all,.,off,missing\n");
@@ -189,6 +192,9 @@ TEST_F(DcalcTimingDatabaseText, EveryRefusedRecordIsListedAndTheFileIsRefusedWho
               "Error: Corner SYN_W100,C1,1100MV,85,lab,1,A already exists\n"
               "Error: Corner NO_DEVICE,C1,1100MV,85,lab,1,A names no device or grade revision\n"
               "Error: Corner SYN_W100,C1,1100MV,85,lab,1,* names no device or grade revision\n"
+              "Error: Corner SYN_W100,C9,1100MV,85,lab,1,A names no speed grade\n"
+              "Error: Corner SYN_W100,C1,1234MV,85,lab,1,A names no voltage\n"
+              "Error: Corner SYN_W100,C1,1100MV,25,lab,1,A names no temperature of the table\n"
               "Invalid file format for type (SCALING)\n"
               "Invalid regular expression in SCALING broken\n"
               "Modifier missing is not defined\n");

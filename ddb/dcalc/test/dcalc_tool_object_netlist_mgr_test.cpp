@@ -642,10 +642,23 @@ TEST_F(DcalcToolManagerFixture, ChangesThroughATimingDbObjectStayInItsManager) {
     EXPECT_NE(changed.find(installed), std::string::npos) << changed;
     EXPECT_EQ(script("&4-get_timing_db\n-get_built_corners"), "&6\n" + installed);
 
-    write_file("typo.txt", "SYN_J3OO C6 1000MV 85 la_typo default A typo\n");
-    EXPECT_NE(script("&6-create_corner typo.txt").find("the corner names no device or grade revision"),
-              std::string::npos);
-    EXPECT_EQ(script("&6-get_built_corners"), installed);
+    // A corner no model could reach is refused, and the file adds nothing.
+    const struct {
+        const char* line;
+        const char* reason;
+    } typos[] = {
+        {"SYN_J3OO C6 1000MV 85 la_typo default A typo", "the corner names no device or grade revision"},
+        {"SYN_J300 C66 1000MV 85 la_typo default A typo", "the corner names no speed grade"},
+        {"SYN_J300 C6 1001MV 85 la_typo default A typo", "the corner names no voltage"},
+        {"SYN_J300 C6 1000MV 25 la_typo default A typo", "the corner names no temperature of the table"},
+    };
+    for (const auto& typo : typos) {
+        SCOPED_TRACE(typo.line);
+        write_file("typo.txt", std::string("SYN_J300 C6 1000MV 85 la_good default A good\n") + typo.line + "\n");
+        EXPECT_NE(script("&6-create_corner typo.txt").find(std::string("typo.txt at line 2: ") + typo.reason),
+                  std::string::npos);
+        EXPECT_EQ(script("&6-get_built_corners"), installed);
+    }
 }
 
 // Counts the threads that take part in the work of one arena.
