@@ -253,7 +253,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
                  program_control.print_history();
                  return obj;
              }},
-            // Never run: a run stops at an exit command before it reaches here.
+            // No handler: a run stops at an exit command before it is dispatched
+            // (is_exit_cmd); one dispatched all the same is refused as unknown
+            // names are.
             {"exit", "exit prompt", {}, nullptr},
             {"die",
              "force an IE",
