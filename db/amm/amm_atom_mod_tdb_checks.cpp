@@ -60,6 +60,18 @@ struct UPDATE_SETTINGS {
     bool clkbufs = cfg_is_on("amm_incremental_assert_drives_clk_for_clkbufs", true);
 };
 
+// The start of the checks that walk clock paths: each needs its owner, the
+// timing netlist and the clock utility; the netlist it walks is returned.
+TDB_NETLIST* clock_check_netlist(const AMM_ATOM_MOD_TDB_CHECKS* owner, const TDC_CLOCK_UTIL* clk_util) {
+    if (owner == nullptr) fail("m_atom_mod", __LINE__);
+    TDC_ACCESSORIES* tdc = tdc_get_accessories();
+    if (tdc == nullptr) fail("tdc", __LINE__);
+    TDB_NETLIST* netlist = tdc->get_tdb_netlist();
+    if (netlist == nullptr) fail("m_tdb_netlist", __LINE__);
+    if (clk_util == nullptr) fail("m_tdc_clk_util", __LINE__);
+    return netlist;
+}
+
 constexpr std::uint8_t ON_PATH = AMM_ATOM_MOD_TDB_CHECKS::MARK_ON_PATH;
 constexpr std::uint8_t VISITED = AMM_ATOM_MOD_TDB_CHECKS::MARK_VISITED;
 constexpr std::uint8_t CROSSING = AMM_ATOM_MOD_TDB_CHECKS::MARK_CROSSING;
@@ -334,14 +346,9 @@ void AMM_ATOM_MOD_TDB_CHECKS::recurse_to_find_registers_directly_feeding_outputs
 // ================================================================ clock drivers
 
 AMM_DRIVES_CLOCK_CHECK::AMM_DRIVES_CLOCK_CHECK(AMM_ATOM_MOD_TDB_CHECKS* owner)
-    : m_atom_mod(owner), m_tdc_clk_util(tdc_get_clock_util()), m_tdb_netlist(nullptr) {
-    if (m_atom_mod == nullptr) fail("m_atom_mod", __LINE__);
-    TDC_ACCESSORIES* tdc = tdc_get_accessories();
-    if (tdc == nullptr) fail("tdc", __LINE__);
-    m_tdb_netlist = tdc->get_tdb_netlist();
-    if (m_tdb_netlist == nullptr) fail("m_tdb_netlist", __LINE__);
-    if (m_tdc_clk_util == nullptr) fail("m_tdc_clk_util", __LINE__);
-}
+    : m_atom_mod(owner),
+      m_tdc_clk_util(tdc_get_clock_util()),
+      m_tdb_netlist(clock_check_netlist(owner, m_tdc_clk_util)) {}
 
 void AMM_DRIVES_CLOCK_CHECK::work() {
     std::vector<std::uint8_t>& marks = m_atom_mod->get_node_marks();
@@ -406,14 +413,9 @@ void AMM_DRIVES_CLOCK_CHECK::recurse_through_inputs(TDB_NODE* node, int atom_id)
 // ================================================================ synchronization registers
 
 AMM_SYNCH_REGISTER_IDENTIFICATION::AMM_SYNCH_REGISTER_IDENTIFICATION(AMM_ATOM_MOD_TDB_CHECKS* owner)
-    : m_atom_mod(owner), m_tdc_clk_util(tdc_get_clock_util()), m_tdb_netlist(nullptr) {
-    if (m_atom_mod == nullptr) fail("m_atom_mod", __LINE__);
-    TDC_ACCESSORIES* tdc = tdc_get_accessories();
-    if (tdc == nullptr) fail("tdc", __LINE__);
-    m_tdb_netlist = tdc->get_tdb_netlist();
-    if (m_tdb_netlist == nullptr) fail("m_tdb_netlist", __LINE__);
-    if (m_tdc_clk_util == nullptr) fail("m_tdc_clk_util", __LINE__);
-}
+    : m_atom_mod(owner),
+      m_tdc_clk_util(tdc_get_clock_util()),
+      m_tdb_netlist(clock_check_netlist(owner, m_tdc_clk_util)) {}
 
 bool AMM_SYNCH_REGISTER_IDENTIFICATION::is_supported_family() {
     const HDB_NAME_MGR* mgr = hdb_get_current_name_mgr();
@@ -459,13 +461,10 @@ void AMM_SYNCH_REGISTER_IDENTIFICATION::work() {
 // ================================================================ clock-domain crossings
 
 AMM_CROSS_CLOCK_DOMAIN_CHECK::AMM_CROSS_CLOCK_DOMAIN_CHECK(AMM_ATOM_MOD_TDB_CHECKS* owner, int max_tdb_id)
-    : m_atom_mod(owner), m_tdc_clk_util(tdc_get_clock_util()), m_tdb_netlist(nullptr), m_max_tdb_id(max_tdb_id) {
-    if (m_atom_mod == nullptr) fail("m_atom_mod", __LINE__);
-    TDC_ACCESSORIES* tdc = tdc_get_accessories();
-    if (tdc == nullptr) fail("tdc", __LINE__);
-    m_tdb_netlist = tdc->get_tdb_netlist();
-    if (m_tdb_netlist == nullptr) fail("m_tdb_netlist", __LINE__);
-    if (m_tdc_clk_util == nullptr) fail("m_tdc_clk_util", __LINE__);
+    : m_atom_mod(owner),
+      m_tdc_clk_util(tdc_get_clock_util()),
+      m_tdb_netlist(clock_check_netlist(owner, m_tdc_clk_util)),
+      m_max_tdb_id(max_tdb_id) {
     if (!(m_max_tdb_id > 0)) fail("m_max_tdb_id > 0", __LINE__);
 }
 

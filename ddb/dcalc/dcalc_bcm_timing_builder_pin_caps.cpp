@@ -139,6 +139,20 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     };
     auto f = [](double v) { return ZOLTRA::fmt_sprintf("%f", v); };
 
+    // A plain capacitance beside per-edge values lies between the lowest and
+    // the highest of them.
+    auto check_capacitance_within = [&](double low, double high) {
+        if (!keys.exists("capacitance")) return;
+        const double c = value("capacitance");
+        const bool within = is_within(c, low, high, t);
+        set_di_rule_status(within, RULE_WITHIN, true);
+        if (!within) {
+            fail("capacitance " + f(c) + " is not within capacitance_range (" + f(low) + "," + f(high) +
+                     ") in the pin %s in the cell %s",
+                 __LINE__);
+        }
+    };
+
     CAPS caps;
     bool moded = false;
     const bool rise_range = keys.exists("rise_capacitance_range");
@@ -187,18 +201,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
                 }
             }
         }
-        if (keys.exists("capacitance")) {
-            const double c = value("capacitance");
-            const double low = std::min(rise_low, fall_low);
-            const double high = std::max(rise_high, fall_high);
-            const bool within = is_within(c, low, high, t);
-            set_di_rule_status(within, RULE_WITHIN, true);
-            if (!within) {
-                fail("capacitance " + f(c) + " is not within capacitance_range (" + f(low) + "," + f(high) +
-                         ") in the pin %s in the cell %s",
-                     __LINE__);
-            }
-        }
+        check_capacitance_within(std::min(rise_low, fall_low), std::max(rise_high, fall_high));
     } else if ((rise_cap || fall_cap) && !in_capacitance_info) {
         set_di_rule_status(rise_cap && fall_cap, RULE_TOGETHER, true);
         if (!(rise_cap && fall_cap))
@@ -207,18 +210,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
         const double fall = value("fall_capacitance");
         caps[MIN_RISE] = caps[MAX_RISE] = static_cast<float>(rise);
         caps[MIN_FALL] = caps[MAX_FALL] = static_cast<float>(fall);
-        if (keys.exists("capacitance")) {
-            const double c = value("capacitance");
-            const double low = std::min(rise, fall);
-            const double high = std::max(rise, fall);
-            const bool within = is_within(c, low, high, t);
-            set_di_rule_status(within, RULE_WITHIN, true);
-            if (!within) {
-                fail("capacitance " + f(c) + " is not within capacitance_range (" + f(low) + "," + f(high) +
-                         ") in the pin %s in the cell %s",
-                     __LINE__);
-            }
-        }
+        check_capacitance_within(std::min(rise, fall), std::max(rise, fall));
     } else if (keys.exists("capacitance")) {
         caps = CAPS(static_cast<float>(value("capacitance")));
     } else if (keys.exists("capacitance_info")) {

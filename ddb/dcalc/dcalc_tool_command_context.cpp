@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/dcalc_tool_program_control.h"
@@ -105,26 +106,7 @@ DCALC_TOOL_COMMAND_CONTEXT::DCALC_TOOL_COMMAND_CONTEXT(DCALC_OBJECT_CONTEXT_TRAC
 
 DCALC_TOOL_COMMAND_CONTEXT::~DCALC_TOOL_COMMAND_CONTEXT() = default;
 
-void DCALC_TOOL_COMMAND_CONTEXT::add_command_options() {
-    m_commands.flow_control("prompt", "returns a prompt");
-    m_commands.flow_control("script", "run a script file", required("script_file"));
-    m_commands.flow_control(
-        "help",
-        "Query for help given the current object context. For more comprehensive usage of this "
-        "tool use the -training command to run through some demos",
-        DCALC_TOOL_COMMAND_ARG("command_name", "(OPTIONAL) specific command that you want more context on", ""));
-    m_commands.flow_control("history", "print out all executable(non-flow) commands in this session");
-    m_commands.flow_control("exit", "exit prompt");
-    m_commands.flow_control("die", "force an IE");
-    m_commands.flow_control("tcl_file", "process at tcl script file", required("tcl_file"));
-    m_commands.flow_control("ie_on_error", "force script to ie if a command did not return successfully",
-                            required("0/1"));
-    m_commands.flow_control("set_replay_log",
-                            "sets the replay log script file. By default this is set to dcalc_tool_replay.do. if set "
-                            "to \"\" the replay log is effectively turned off",
-                            required("log_file"));
-    m_commands.flow_control("report", "Prints a report for the given tag.");
-}
+void DCALC_TOOL_COMMAND_CONTEXT::add_command_options() { command_table().declare(m_commands, true); }
 
 bool DCALC_TOOL_COMMAND_CONTEXT::add_context(DCALC_TOOL_OBJECT* obj) {
     if (m_tracker == nullptr || !m_tracker->add(obj)) return false;
@@ -225,68 +207,118 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
     return result;
 }
 
+namespace {
+using CONTEXT_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_COMMAND_CONTEXT, DCALC_TOOL_OBJECT*>;
+}  // namespace
+
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
+    using SELF = DCALC_TOOL_COMMAND_CONTEXT;
+    using CALL = DCALC_TOOL_COMMAND_CALL;
+    using RESULT = DCALC_TOOL_OBJECT*;
+    static const CONTEXT_TABLE s_table(
+        {
+            {"prompt",
+             "returns a prompt",
+             {},
+             [](SELF& self, CALL&, RESULT& obj) -> RESULT { return self.process_prompt(obj); }},
+            {"script",
+             "run a script file",
+             {required("script_file")},
+             [](SELF& self, CALL& call, RESULT& obj) -> RESULT {
+                 if (call.num_arguments() != 1) {
+                     call.add_error("command: -script requires 1 argument\n");
+                     return nullptr;
+                 }
+                 return self.process_script(obj, call.get_argument(0));
+             }},
+            {"help",
+             "Query for help given the current object context. For more comprehensive usage of this "
+             "tool use the -training command to run through some demos",
+             {DCALC_TOOL_COMMAND_ARG("command_name", "(OPTIONAL) specific command that you want more context on", "")},
+             [](SELF& self, CALL& call, RESULT& obj) -> RESULT {
+                 const char* command = call.get_argument(0);
+                 if (command == nullptr || command[0] == '\0') {
+                     self.print_full_help(obj);
+                 } else {
+                     self.m_commands.print_help(command);
+                     obj->get_base_commands().print_help(command);
+                     obj->get_derived_commands().print_help(command);
+                 }
+                 return obj;
+             }},
+            {"history",
+             "print out all executable(non-flow) commands in this session",
+             {},
+             [](SELF&, CALL&, RESULT& obj) -> RESULT {
+                 program_control.print_history();
+                 return obj;
+             }},
+            // No handler: a run stops at an exit command before it is dispatched
+            // (is_exit_cmd); one dispatched all the same is refused as unknown
+            // names are.
+            {"exit", "exit prompt", {}, nullptr},
+            {"die",
+             "force an IE",
+             {},
+             [](SELF&, CALL&, RESULT&) -> RESULT {
+                 MSG_INTERNAL_ERROR::report("prompt terminated", "DCALC", UNIT, __LINE__);
+             }},
+            {"tcl_file",
+             "process at tcl script file",
+             {required("tcl_file")},
+             [](SELF& self, CALL& call, RESULT& obj) -> RESULT {
+                 std::string arguments;
+                 for (std::size_t i = 1; i < call.m_arguments.size(); ++i) arguments += call.m_arguments[i] + " ";
+                 return self.process_tcl_file(call.get_argument(0), arguments.c_str()) ? obj : nullptr;
+             }},
+            {"ie_on_error",
+             "force script to ie if a command did not return successfully",
+             {required("0/1")},
+             [](SELF&, CALL& call, RESULT& obj) -> RESULT {
+                 const char* value = call.get_argument(0);
+                 for (const char* off : {"0", "false", "off"}) {
+                     if (strcasecmp(value, off) == 0) {
+                         s_m_ie_on_error = false;
+                         return obj;
+                     }
+                 }
+                 for (const char* on : {"1", "true", "on"}) {
+                     if (strcasecmp(value, on) == 0) {
+                         s_m_ie_on_error = true;
+                         return obj;
+                     }
+                 }
+                 return nullptr;
+             }},
+            {"set_replay_log",
+             "sets the replay log script file. By default this is set to dcalc_tool_replay.do. if set "
+             "to \"\" the replay log is effectively turned off",
+             {required("log_file")},
+             [](SELF&, CALL& call, RESULT& obj) -> RESULT {
+                 s_m_replay_log_file = call.get_argument(0);
+                 return obj;
+             }},
+            {"report",
+             "Prints a report for the given tag.",
+             {},
+             [](SELF&, CALL& call, RESULT& obj) -> RESULT {
+                 if (call.num_arguments() != 1) {
+                     call.add_error(
+                         "command: -report requires 1 argument, The tag to used to submit the messages. e.g. "
+                         "PARASITICS \n");
+                 } else {
+                     DCALC_TOOL_REPORTING::get_instance().report_tag(call.get_argument(0));
+                 }
+                 return obj;
+             }},
+        },
+        DCALC_TOOL_NAME_MATCH::ANY_CASE);
+    return s_table;
+}
+
 DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_base_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_TOOL_OBJECT* obj) {
-    const char* name = call.m_name.c_str();
-    const auto is = [name](const char* command) { return strcasecmp(name, command) == 0; };
-    if (is("help")) {
-        const char* command = call.get_argument(0);
-        if (command == nullptr || command[0] == '\0') {
-            print_full_help(obj);
-        } else {
-            m_commands.print_help(command);
-            obj->get_base_commands().print_help(command);
-            obj->get_derived_commands().print_help(command);
-        }
-        return obj;
-    }
-    if (is("report")) {
-        if (call.num_arguments() != 1) {
-            call.add_error(
-                "command: -report requires 1 argument, The tag to used to submit the messages. e.g. PARASITICS \n");
-        } else {
-            DCALC_TOOL_REPORTING::get_instance().report_tag(call.get_argument(0));
-        }
-        return obj;
-    }
-    if (is("history")) {
-        program_control.print_history();
-        return obj;
-    }
-    if (is("prompt")) return process_prompt(obj);
-    if (is("die")) MSG_INTERNAL_ERROR::report("prompt terminated", "DCALC", UNIT, __LINE__);
-    if (is("set_replay_log")) {
-        s_m_replay_log_file = call.get_argument(0);
-        return obj;
-    }
-    if (is("ie_on_error")) {
-        const char* value = call.get_argument(0);
-        for (const char* off : {"0", "false", "off"}) {
-            if (strcasecmp(value, off) == 0) {
-                s_m_ie_on_error = false;
-                return obj;
-            }
-        }
-        for (const char* on : {"1", "true", "on"}) {
-            if (strcasecmp(value, on) == 0) {
-                s_m_ie_on_error = true;
-                return obj;
-            }
-        }
-        return nullptr;
-    }
-    if (is("script")) {
-        if (call.num_arguments() != 1) {
-            call.add_error("command: -script requires 1 argument\n");
-            return nullptr;
-        }
-        return process_script(obj, call.get_argument(0));
-    }
-    if (is("tcl_file")) {
-        std::string arguments;
-        for (std::size_t i = 1; i < call.m_arguments.size(); ++i) arguments += call.m_arguments[i] + " ";
-        return process_tcl_file(call.get_argument(0), arguments.c_str()) ? obj : nullptr;
-    }
-    return nullptr;
+    const auto handler = static_cast<const CONTEXT_TABLE&>(command_table()).find(call.m_name);
+    return handler != nullptr ? handler(*this, call, obj) : nullptr;
 }
 
 void DCALC_TOOL_COMMAND_CONTEXT::print_full_help(DCALC_TOOL_OBJECT* obj) const {

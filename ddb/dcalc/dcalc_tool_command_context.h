@@ -61,6 +61,8 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     DCALC_TOOL_COMMAND_CONTEXT& operator=(const DCALC_TOOL_COMMAND_CONTEXT&) = delete;
 
     void add_command_options();
+    // The context commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
     bool add_context(DCALC_TOOL_OBJECT* obj);
 
     // ---- parsing (dcalc_tool_command_parser.cpp)

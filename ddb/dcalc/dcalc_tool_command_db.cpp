@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -188,8 +187,19 @@ void DCALC_TOOL_COMMAND_DB::print_help(const char* command_name) const {
         if (const DCALC_TOOL_COMMAND* command = find(command_name)) command->print_help();
         return;
     }
-    std::vector<std::string> names;
-    for (const DCALC_TOOL_COMMAND* command : m_command_order) names.push_back("\t-" + command->m_name);
-    std::sort(names.begin(), names.end());
-    print(names, static_cast<std::FILE*>(nullptr));
+    // One entry per command in name order: the name with its arguments
+    // ("<name>" required, "[<name>=default]" defaulted), then its help.
+    std::vector<const DCALC_TOOL_COMMAND*> commands(m_command_order.begin(), m_command_order.end());
+    std::sort(commands.begin(), commands.end(),
+              [](const DCALC_TOOL_COMMAND* a, const DCALC_TOOL_COMMAND* b) { return a->m_name < b->m_name; });
+    for (const DCALC_TOOL_COMMAND* command : commands) {
+        std::string line = "\t\t-" + command->m_name;
+        for (const DCALC_TOOL_COMMAND_ARG& arg : command->m_args) {
+            line += arg.m_required
+                        ? " <" + arg.m_name + ">"
+                        : " [<" + arg.m_name + ">" + (arg.m_default.empty() ? "" : "=" + arg.m_default) + "]";
+        }
+        std::printf("%s\n", line.c_str());
+        if (!command->m_help.empty()) std::printf("\t\t\t%s\n", command->m_help.c_str());
+    }
 }

@@ -8,8 +8,9 @@
 // command runs, its database checks the call against the declaration
 // (`pre_process_cmd`): defaults are filled in, missing required arguments and
 // values outside a valid list become errors on the call, defaults used become
-// warnings. Nothing here runs a command: the owner dispatches on the name
-// after a successful check.
+// warnings. Nothing here runs a command: after a successful check the
+// owner's command table (dcalc_tool_command_table.h), which declared the
+// command, runs its handler.
 //
 //     DCALC_TOOL_COMMAND_DB db;
 //     DCALC_TOOL_COMMAND_ARG mode("mode", "min or max", "max");
@@ -103,7 +104,8 @@ class DCALC_TOOL_COMMAND_DB {
     bool is_flow_control(const DCALC_TOOL_COMMAND_CALL& call) const;
     // False, with no message, when no command carries the call's name.
     bool pre_process_cmd(DCALC_TOOL_COMMAND_CALL& call) const;
-    // One command's help; with a null name the sorted list of all commands.
+    // One command's help; with a null name every command in name order, each
+    // with its arguments and its help.
     void print_help(const char* command_name) const;
 
   private:

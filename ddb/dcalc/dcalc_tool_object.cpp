@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -21,17 +22,71 @@ void DCALC_TOOL_OBJECT::initialize() {
     update_valid_cmd_arguments();
 }
 
-void DCALC_TOOL_OBJECT::add_base_command_options() {
-    m_base_commands.add_command("is_type", "verify that the current object is what you think it is",
-                                DCALC_TOOL_COMMAND_ARG("object_type", nullptr, nullptr));
-    m_base_commands.create_command("type", "returns the name of the object type currently in context");
-    m_base_commands.create_command("name", "returns the name of the object currently in context");
-    m_base_commands.create_command("id", "returns the id of the object currently in context");
-    m_base_commands.create_command("context", "return the current object context");
-    m_base_commands.add_command(
-        "set_id", "sets the object id to a new identifier (must be in the format '&\\w+' and must be unique)",
-        DCALC_TOOL_COMMAND_ARG("object_name", nullptr, nullptr));
+namespace {
+using BASE_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT, DCALC_OBJECT_CONTEXT_TRACKER*>;
+DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
+}  // namespace
+
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT::base_command_table() {
+    using SELF = DCALC_TOOL_OBJECT;
+    using CALL = DCALC_TOOL_COMMAND_CALL;
+    using TRACKER = DCALC_OBJECT_CONTEXT_TRACKER*;
+    static const BASE_TABLE s_table(
+        {
+            {"is_type",
+             "verify that the current object is what you think it is",
+             {required("object_type")},
+             [](SELF& self, CALL& call, TRACKER&) -> SELF* {
+                 const char* type = call.get_argument(0);
+                 if (strcasecmp(type, self.get_object_type()) == 0) return &self;
+                 call.add_error("Expecting object type %s, but object is of type %s", type, self.get_object_type());
+                 return nullptr;
+             }},
+            {"type",
+             "returns the name of the object type currently in context",
+             {},
+             [](SELF& self, CALL& call, TRACKER&) -> SELF* {
+                 call.add_output("%s", self.get_object_type());
+                 return &self;
+             }},
+            {"name",
+             "returns the name of the object currently in context",
+             {},
+             [](SELF& self, CALL& call, TRACKER&) -> SELF* {
+                 call.add_output("%s", self.get_name().c_str());
+                 return &self;
+             }},
+            {"id",
+             "returns the id of the object currently in context",
+             {},
+             [](SELF& self, CALL& call, TRACKER&) -> SELF* {
+                 call.add_output("%s", self.m_id.c_str());
+                 return &self;
+             }},
+            {"context",
+             "return the current object context",
+             {},
+             [](SELF& self, CALL& call, TRACKER&) -> SELF* {
+                 call.add_output("ID: %s\tNAME: %s\tTYPE: %s", self.m_id.c_str(), self.get_name().c_str(),
+                                 self.get_object_type());
+                 return &self;
+             }},
+            {"set_id",
+             "sets the object id to a new identifier (must be in the format '&\\w+' and must be unique)",
+             {required("object_name")},
+             [](SELF& self, CALL& call, TRACKER& tracker) -> SELF* {
+                 const char* new_id = call.get_argument(0);
+                 // Without a tracker no id can be checked for uniqueness: refused.
+                 if (tracker != nullptr && tracker->rename_object(self.m_id, new_id)) return &self;
+                 call.add_error("Invalid object name: %s. must be in the format '&\\w+' ", new_id);
+                 return nullptr;
+             }},
+        },
+        DCALC_TOOL_NAME_MATCH::ANY_CASE);
+    return s_table;
 }
+
+void DCALC_TOOL_OBJECT::add_base_command_options() { base_command_table().declare(m_base_commands); }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                   DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
@@ -43,37 +98,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_cmd(DCALC_TOOL_COMMAND_CALL& call,
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_base_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                        DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
-    const char* name = call.m_name.c_str();
-    if (strcasecmp(name, "name") == 0) {
-        call.add_output("%s", get_name().c_str());
-        return this;
-    }
-    if (strcasecmp(name, "type") == 0) {
-        call.add_output("%s", get_object_type());
-        return this;
-    }
-    if (strcasecmp(name, "id") == 0) {
-        call.add_output("%s", m_id.c_str());
-        return this;
-    }
-    if (strcasecmp(name, "is_type") == 0) {
-        const char* type = call.get_argument(0);
-        if (strcasecmp(type, get_object_type()) == 0) return this;
-        call.add_error("Expecting object type %s, but object is of type %s", type, get_object_type());
-        return nullptr;
-    }
-    if (strcasecmp(name, "context") == 0) {
-        call.add_output("ID: %s\tNAME: %s\tTYPE: %s", m_id.c_str(), get_name().c_str(), get_object_type());
-        return this;
-    }
-    if (strcasecmp(name, "set_id") == 0) {
-        const char* new_id = call.get_argument(0);
-        // Without a tracker no id can be checked for uniqueness: refused.
-        if (tracker != nullptr && tracker->rename_object(m_id, new_id)) return this;
-        call.add_error("Invalid object name: %s. must be in the format '&\\w+' ", new_id);
-        return nullptr;
-    }
-    return nullptr;
+    const auto handler = static_cast<const BASE_TABLE&>(base_command_table()).find(call.m_name);
+    return handler != nullptr ? handler(*this, call, tracker) : nullptr;
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_cmd(const char* command, const char* arg0, const char* arg1,

@@ -3,7 +3,9 @@
 // A tool object answers two sets of commands, each declared in a command
 // database of its own (dcalc_tool_command_db.h): the base commands every
 // object answers (is_type, type, name, id, context, set_id) and the commands
-// of its class (`add_derived_command_options`). `process_cmd` asks the base
+// of its class (`add_derived_command_options`). Each class keeps its commands
+// in one table (dcalc_tool_command_table.h) whose rows both declare and run
+// them, so a command's name is written once. `process_cmd` asks the base
 // database first and the derived one second; the first that accepts the call
 // (its name is declared and the argument checks pass) runs it.
 //
@@ -55,6 +57,8 @@ class DCALC_TOOL_OBJECT : public std::enable_shared_from_this<DCALC_TOOL_OBJECT>
     // Declares both command sets; the last step of every subclass constructor.
     void initialize();
     void add_base_command_options();
+    // The base commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& base_command_table();
     void update_valid_cmd_arguments() {}
 
     // The dispatch: base commands first, then the class's commands.

@@ -13,6 +13,7 @@
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/dev/dstr.h"
@@ -59,13 +60,7 @@ bool DCALC_TOOL_OBJECT_COLLECTION::get_collection(std::vector<DCALC_TOOL_OBJECT*
     return true;
 }
 
-void DCALC_TOOL_OBJECT_COLLECTION::add_derived_command_options() {
-    m_derived_commands.create_command("print_size", "return size of collection");
-    m_derived_commands.create_command("get_size", "return size of collection");
-    m_derived_commands.add_command("get_element", "return element based on element name", required("element_name"));
-    m_derived_commands.add_command("index", "return element at index", required("index"));
-    m_derived_commands.create_command("print", "return element at index");
-}
+void DCALC_TOOL_OBJECT_COLLECTION::add_derived_command_options() { command_table().declare(m_derived_commands); }
 
 void DCALC_TOOL_OBJECT_COLLECTION::update_valid_derived_cmd_arguments() {
     std::vector<std::string> positions;
@@ -76,74 +71,119 @@ void DCALC_TOOL_OBJECT_COLLECTION::update_valid_derived_cmd_arguments() {
     m_derived_commands.set_valid_args("get_element", 0, names);
 }
 
+namespace {
+using COLLECTION_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_COLLECTION, DCALC_OBJECT_CONTEXT_TRACKER*>;
+using TIMING_DB_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_TIMING_DB, DCALC_OBJECT_CONTEXT_TRACKER*>;
+using LIBERTY_DB_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_LIBERTY_DB, DCALC_OBJECT_CONTEXT_TRACKER*>;
+using CALL = DCALC_TOOL_COMMAND_CALL;
+using TRACKER = DCALC_OBJECT_CONTEXT_TRACKER*;
+using RESULT = DCALC_TOOL_OBJECT*;
+}  // namespace
+
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_COLLECTION::command_table() {
+    using SELF = DCALC_TOOL_OBJECT_COLLECTION;
+    static const COLLECTION_TABLE s_table({
+        {"print_size",
+         "return size of collection",
+         {},
+         [](SELF& self, CALL&, TRACKER&) -> RESULT {
+             std::printf("\t%d\n", self.size());
+             return &self;
+         }},
+        {"get_size",
+         "return size of collection",
+         {},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             call.add_output("%d", self.size());
+             return &self;
+         }},
+        {"get_element",
+         "return element based on element name",
+         {required("element_name")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             const char* element_name = call.get_argument(0);
+             const auto it = self.m_names.find(element_name);
+             if (it == self.m_names.end()) {
+                 call.add_error("\tobject %s does not exist in collection\n", element_name);
+                 return nullptr;
+             }
+             return it->second;
+         }},
+        {"index",
+         "return element at index",
+         {required("index")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             const int i = std::atoi(call.get_argument(0));
+             if (i < 0 || i >= self.size()) {
+                 call.add_error("\tobject index: %d is invalid does not exist in collection\n", i);
+                 return nullptr;
+             }
+             return self.m_elements[static_cast<std::size_t>(i)].get();
+         }},
+        {"print",
+         "return element at index",
+         {},
+         [](SELF& self, CALL&, TRACKER&) -> RESULT {
+             for (const auto& element : self.m_elements) std::printf("\t%s\n", element->get_name().c_str());
+             return &self;
+         }},
+    });
+    return s_table;
+}
+
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_COLLECTION::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
-                                                                     DCALC_OBJECT_CONTEXT_TRACKER*) {
-    const std::string& name = call.m_name;
-    if (name == "print_size") {
-        std::printf("\t%d\n", size());
-        return this;
-    }
-    if (name == "get_size") {
-        call.add_output("%d", size());
-        return this;
-    }
-    if (name == "get_element") {
-        const char* element_name = call.get_argument(0);
-        const auto it = m_names.find(element_name);
-        if (it == m_names.end()) {
-            call.add_error("\tobject %s does not exist in collection\n", element_name);
-            return nullptr;
-        }
-        return it->second;
-    }
-    if (name == "index") {
-        const int i = std::atoi(call.get_argument(0));
-        if (i < 0 || i >= size()) {
-            call.add_error("\tobject index: %d is invalid does not exist in collection\n", i);
-            return nullptr;
-        }
-        return m_elements[static_cast<std::size_t>(i)].get();
-    }
-    if (name == "print") {
-        for (const auto& element : m_elements) std::printf("\t%s\n", element->get_name().c_str());
-        return this;
-    }
-    return nullptr;
+                                                                     DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
+    const auto handler = static_cast<const COLLECTION_TABLE&>(command_table()).find(call.m_name);
+    return handler != nullptr ? handler(*this, call, tracker) : nullptr;
 }
 
 // ---------------------------------------------------------------- timing database
-void DCALC_TOOL_OBJECT_TIMING_DB::add_derived_command_options() {
-    m_derived_commands.add_command("save_to_txt", "saves the timing db into txt format", required("filename"));
-    m_derived_commands.add_command("load_from_txt", "loads the timing db from txt format", required("filename"));
-    m_derived_commands.create_command("get_built_corners", "Return a list of all built corners in the design");
-    m_derived_commands.add_command("create_corner", "creates all the corners associated with this db",
-                                   required("corner summary file"));
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_TIMING_DB::command_table() {
+    using SELF = DCALC_TOOL_OBJECT_TIMING_DB;
+    static const TIMING_DB_TABLE s_table({
+        {"save_to_txt",
+         "saves the timing db into txt format",
+         {required("filename")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             self.m_read()->save_to_txt(call.get_argument(0));
+             return &self;
+         }},
+        {"load_from_txt",
+         "loads the timing db from txt format",
+         {required("filename")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             if (self.m_write()->load_from_txt(call.get_argument(0))) return &self;
+             call.add_error("One or more errors found while trying to load db_file: %s", call.get_argument(0));
+             return nullptr;
+         }},
+        {"get_built_corners",
+         "Return a list of all built corners in the design",
+         {},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             for (const auto& entry : self.m_read()->m_corners) {
+                 std::vector<std::string> texts;
+                 entry.first.get_strings(texts);
+                 call.add_output("%s %s %s %s %s %d %s", texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
+                                 texts[3].c_str(), texts[4].c_str(), static_cast<int>(entry.first.m_version),
+                                 texts[6].c_str());
+             }
+             return &self;
+         }},
+        {"create_corner",
+         "creates all the corners associated with this db",
+         {required("corner summary file")},
+         [](SELF& self, CALL& call, TRACKER&) { return self.create_corner(call); }},
+    });
+    return s_table;
 }
 
+void DCALC_TOOL_OBJECT_TIMING_DB::add_derived_command_options() { command_table().declare(m_derived_commands); }
+
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
-                                                                    DCALC_OBJECT_CONTEXT_TRACKER*) {
-    const std::string& name = call.m_name;
-    if (name == "save_to_txt") {
-        m_read()->save_to_txt(call.get_argument(0));
-        return this;
-    }
-    if (name == "load_from_txt") {
-        if (m_write()->load_from_txt(call.get_argument(0))) return this;
-        call.add_error("One or more errors found while trying to load db_file: %s", call.get_argument(0));
-        return nullptr;
-    }
-    if (name == "get_built_corners") {
-        for (const auto& entry : m_read()->m_corners) {
-            std::vector<std::string> texts;
-            entry.first.get_strings(texts);
-            call.add_output("%s %s %s %s %s %d %s", texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
-                            texts[3].c_str(), texts[4].c_str(), static_cast<int>(entry.first.m_version),
-                            texts[6].c_str());
-        }
-        return this;
-    }
-    if (name == "create_corner") return create_corner(call);
-    call.add_error("command (%s) not yet supported\n", name.c_str());
+                                                                    DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
+    if (const auto handler = static_cast<const TIMING_DB_TABLE&>(command_table()).find(call.m_name))
+        return handler(*this, call, tracker);
+    call.add_error("command (%s) not yet supported\n", call.m_name.c_str());
     return nullptr;
 }
 
@@ -201,21 +241,30 @@ DCALC_TOOL_OBJECT_LIBERTY_DB::DCALC_TOOL_OBJECT_LIBERTY_DB(DCALC_LIBERTY_DB_MGR*
 
 DCALC_TOOL_OBJECT_LIBERTY_DB::~DCALC_TOOL_OBJECT_LIBERTY_DB() = default;
 
-void DCALC_TOOL_OBJECT_LIBERTY_DB::add_derived_command_options() {
-    m_derived_commands.add_command("dump_to_file", "dumps all strings loaded into the current database",
-                                   required("file_name"));
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_LIBERTY_DB::command_table() {
+    using SELF = DCALC_TOOL_OBJECT_LIBERTY_DB;
+    static const LIBERTY_DB_TABLE s_table({
+        {"dump_to_file",
+         "dumps all strings loaded into the current database",
+         {required("file_name")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             if (call.num_arguments() != 1) return nullptr;
+             if (!self.m_db->dump_to_file(call.get_argument(0))) {
+                 call.add_error("Failed to dump to %s", call.get_argument(0));
+                 return nullptr;
+             }
+             return &self;
+         }},
+    });
+    return s_table;
 }
 
+void DCALC_TOOL_OBJECT_LIBERTY_DB::add_derived_command_options() { command_table().declare(m_derived_commands); }
+
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_LIBERTY_DB::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
-                                                                     DCALC_OBJECT_CONTEXT_TRACKER*) {
-    if (call.m_name != "dump_to_file") {
-        call.add_error("command (%s) not supported\n", call.m_name.c_str());
-        return nullptr;
-    }
-    if (call.num_arguments() != 1) return nullptr;
-    if (!m_db->dump_to_file(call.get_argument(0))) {
-        call.add_error("Failed to dump to %s", call.get_argument(0));
-        return nullptr;
-    }
-    return this;
+                                                                     DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
+    if (const auto handler = static_cast<const LIBERTY_DB_TABLE&>(command_table()).find(call.m_name))
+        return handler(*this, call, tracker);
+    call.add_error("command (%s) not supported\n", call.m_name.c_str());
+    return nullptr;
 }

@@ -53,6 +53,8 @@ class DCALC_TOOL_OBJECT_COLLECTION : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The class's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
     // The element positions for `index` and the names for `get_element`.
     void update_valid_derived_cmd_arguments() override;
 
@@ -85,6 +87,8 @@ class DCALC_TOOL_OBJECT_TIMING_DB : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The class's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
 
   private:
     DCALC_TOOL_OBJECT* create_corner(DCALC_TOOL_COMMAND_CALL& call);
@@ -105,6 +109,8 @@ class DCALC_TOOL_OBJECT_LIBERTY_DB : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The class's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
 
     const DCALC_LIBERTY_DB_MGR* get_db() const { return m_db.get(); }
 

@@ -38,6 +38,8 @@ class DCALC_TOOL_OBJECT_INSTANCE : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The class's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
     // The module's pin names for get_pin, basic attributes for set_attribute
     // and bit-vector attributes for set_bitvec.
     void update_valid_derived_cmd_arguments() override;
@@ -58,6 +60,8 @@ class DCALC_TOOL_OBJECT_PIN : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The class's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
 
     DCALC_PORT_ID get_port() const { return m_port; }
     // The timing modules' pin instance of this pin's full name, or -1.
@@ -81,6 +85,8 @@ class DCALC_TOOL_OBJECT_ARC : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The class's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
 
     int get_edge() const { return m_edge; }
 

@@ -18,6 +18,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_instance.h"
 #include "ddb/dcalc/dcalc_tool_object_timing_arcs.h"
 #include "platform/cfg/cfg.h"
@@ -141,53 +142,7 @@ std::string DCALC_TOOL_OBJECT_NETLIST::get_name() const {
 }
 
 void DCALC_TOOL_OBJECT_NETLIST::add_derived_command_options() {
-    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
-    db.add_command("get_pin", "get an pin object", required("pin_name"));
-    db.add_command("get_instance", "get an instance object", required("instance_name"));
-    db.create_command("get_top_instance", "returns the top level instance object for this netlist");
-    db.create_command("get_top_instance_name", "returns the top level instance name for this netlist");
-    db.add_command("find_connectivity", "dump out all physical connectivity between two pins", required("source_pin"),
-                   required("dest_pin"));
-    db.add_command("load_netlist",
-                   "load a netlist definition ( the programming of each instance and logical port map definition)",
-                   required("netlist_file"));
-    db.add_command("save_netlist", "load the current netlist to a txt file", required("netlist_file"));
-    db.add_command("dump_nets", "dump all nets/capacitances that exist for this netlist to a file",
-                   required("output_file"));
-    db.create_command("register_all_pins", "registers all top-level pins in the netlist for timing annotation");
-    db.create_command("register_all_logical_ports", "registers all logical pins in the netlist for timing annotation");
-    db.add_command("register_pin", "registers a (tinfo) pin in the netlist for timing annotation",
-                   required("pin_name"));
-    db.add_command("find_attributes_to_enable_timing_arc", "source_pin", required("dest_pin"));
-    db.create_command("annotate_timing", "annotate timing for all registered pins");
-    db.create_command("dump_memory", "dump netlist model memory usage");
-    db.create_command("dump_pins", "dump all the pin instances in this netlist");
-    db.create_command("dump_top_pins", "dump all the top level io pin instances in this netlist");
-    db.add_command("set_input_slew", "sets input slew for a particular boundary tinfo pin", required("tinfo pin name"),
-                   required("slew in ns"));
-    db.add_command("get_output_slew", "gets output slew for a particular boundary tinfo pin",
-                   required("tinfo pin name"));
-    db.add_command("add_cap_to_output_pin", "adds extra cap to output pin", required("pin_name"),
-                   required("extra_cap in pf"));
-    db.create_command("dump_instances", "dump all the block instances in this netlist");
-    db.create_command("get_instances", "get all the block instances in this netlist");
-    db.add_command("add_setting", "Program a particular setting in the netlist", required("setting"));
-    db.add_command("set_mode", "Set a particular mode in the netlist", required("mode"));
-    db.add_command("get_mode_list", "Get all modes for an instance", required("instance"));
-    db.add_command("get_edge_delays",
-                   "returns the liberty delay for a particular edge in the netlist (timing_type is required for 20nm "
-                   "families)",
-                   required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin"),
-                   required("transition_time (s)"), required("cap (pF)"));
-    db.add_command("get_edge_unateness",
-                   "returns the liberty delay for a particular edge in the netlist (timing_type is required for 20nm "
-                   "families)",
-                   required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin"));
-    db.add_command("dump_model_description", "dump a detailed description timing model", required("output_file"));
-    db.add_command("dump_top_instance_dot", "dump a dot representation of the top level instance of this netlist",
-                   required("output_file"));
-    db.create_command("get_netlist_type", "Returns the tinfo netlist type");
-    db.create_command("print_release_tag", "Print the release tag for the data used by the current netlist");
+    command_table().declare(m_derived_commands);
     set_valid_cmd_arguments();
 }
 
@@ -208,257 +163,397 @@ void DCALC_TOOL_OBJECT_NETLIST::set_valid_cmd_arguments() {
     m_derived_commands.set_valid_args("get_edge_delays", 0, modules);
 }
 
+namespace {
+// What every command of a netlist works on.
+struct NETLIST_CONTEXT {
+    DCALC_TIMING_NETLIST_IMPL& netlist;
+    const DCALC_TIMING_MODULES& model;
+
+    // A port by the model's full pin-instance name; an unknown name is the
+    // error "Port "<name>" was not found" on the call.
+    DCALC_PORT_ID pin_inst_of(DCALC_TOOL_COMMAND_CALL& call, const char* name) const {
+        const DCALC_PORT_ID port = model.get_pin_inst_id_if_exists(name != nullptr ? name : "");
+        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
+        return port;
+    }
+    // The same name resolved by the netlist; its own lookup treats an
+    // unknown name as an internal error, so the model is asked first.
+    DCALC_PORT_ID pin_of(DCALC_TOOL_COMMAND_CALL& call, const char* name) const {
+        const DCALC_PORT_ID port = pin_inst_of(call, name);
+        return port.is_valid() ? netlist.get_pin_id(name) : port;
+    }
+    // A (tinfo) port by the netlist's port name.
+    DCALC_PORT_ID port_of(DCALC_TOOL_COMMAND_CALL& call, const char* name) const {
+        const DCALC_PORT_ID port = netlist.get_dcalc_port_id(name != nullptr ? name : "");
+        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
+        return port;
+    }
+};
+using NETLIST_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_NETLIST, NETLIST_CONTEXT>;
+using CALL = DCALC_TOOL_COMMAND_CALL;
+using RESULT = DCALC_TOOL_OBJECT*;
+
+// The registered pins (all top-level pins, or all logical ports).
+RESULT register_all(RESULT self, DCALC_TIMING_NETLIST_IMPL& netlist, bool logical) {
+    GEN_PROFILE_BIN_SCOPE profile("DCALC", "DCALC REGISTER ALL PINS");
+    if (logical) {
+        netlist.register_all_logical_ports();
+    } else {
+        netlist.register_all_pins();
+    }
+    return self;
+}
+
+// The pin instances (all, or the top-level io pins) in the file the first
+// argument names, else on standard output.
+RESULT dump_pins(RESULT self, DCALC_TOOL_COMMAND_CALL& call, const DCALC_TIMING_MODULES& model, bool top_only) {
+    std::vector<std::string> names;
+    if (!top_only) {
+        model.get_pin_instances(names);
+    } else {
+        for (int id = 0; id < model.get_num_pin_instances(); ++id) {
+            const DCALC_TIMING_PIN_HANDLE* handle = model.get_pin_instance(DCALC_PORT_ID(id));
+            if (handle->is_top_level_io_pin(&model)) names.push_back(model.get_pin_inst_str(DCALC_PORT_ID(id)));
+        }
+    }
+    print_names(names, optional_argument(call, 0));
+    std::fflush(stdout);
+    return self;
+}
+}  // namespace
+
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
+    using SELF = DCALC_TOOL_OBJECT_NETLIST;
+    using CTX = NETLIST_CONTEXT;
+    static const char* const s_edge_help =
+        "returns the liberty delay for a particular edge in the netlist (timing_type is required for 20nm families)";
+    static const NETLIST_TABLE s_table(
+        {
+            {"get_pin",
+             "get an pin object",
+             {required("pin_name")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const DCALC_PORT_ID port = c.pin_of(call, call.get_argument(0));
+                 return port.is_valid() ? new DCALC_TOOL_OBJECT_PIN(self.m_netlist, port) : nullptr;
+             }},
+            {"get_instance",
+             "get an instance object",
+             {required("instance_name")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const char* name = call.get_argument(0);
+                 const DCALC_INSTANCE_ID instance = c.netlist.get_instance_id(name);
+                 if (!instance.is_valid()) {
+                     call.add_error("Instance %s was not found", name);
+                     return nullptr;
+                 }
+                 return new DCALC_TOOL_OBJECT_INSTANCE(self.m_netlist, instance);
+             }},
+            {"get_top_instance",
+             "returns the top level instance object for this netlist",
+             {},
+             [](SELF& self, CALL&, CTX& c) -> RESULT {
+                 return new DCALC_TOOL_OBJECT_INSTANCE(self.m_netlist, c.netlist.get_top_level_instance_id());
+             }},
+            {"get_top_instance_name",
+             "returns the top level instance name for this netlist",
+             {},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 call.add_output("%s", c.netlist.get_instance_str(c.netlist.get_top_level_instance_id()));
+                 return &self;
+             }},
+            {"find_connectivity",
+             "dump out all physical connectivity between two pins",
+             {required("source_pin"), required("dest_pin")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const DCALC_PORT_ID from = c.pin_of(call, call.get_argument(0));
+                 const DCALC_PORT_ID to = c.pin_of(call, call.get_argument(1));
+                 if (!from.is_valid() || !to.is_valid()) return nullptr;
+                 c.netlist.find_connectivity(from, to, optional_argument(call, 2));
+                 return &self;
+             }},
+            {"load_netlist",
+             "load a netlist definition ( the programming of each instance and logical port map definition)",
+             {required("netlist_file")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 return c.netlist.load_netlist(call.get_argument(0)) ? &self : nullptr;
+             }},
+            {"save_netlist",
+             "load the current netlist to a txt file",
+             {required("netlist_file")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 return c.netlist.save_netlist(call.get_argument(0)) ? &self : nullptr;
+             }},
+            {"dump_nets",
+             "dump all nets/capacitances that exist for this netlist to a file",
+             {required("output_file")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 c.netlist.dump_nets(call.get_argument(0));
+                 return &self;
+             }},
+            {"register_all_pins",
+             "registers all top-level pins in the netlist for timing annotation",
+             {},
+             [](SELF& self, CALL&, CTX& c) { return register_all(&self, c.netlist, false); }},
+            {"register_all_logical_ports",
+             "registers all logical pins in the netlist for timing annotation",
+             {},
+             [](SELF& self, CALL&, CTX& c) { return register_all(&self, c.netlist, true); }},
+            {"register_pin",
+             "registers a (tinfo) pin in the netlist for timing annotation",
+             {required("pin_name")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const char* name = call.get_argument(0);
+                 const DCALC_PORT_ID port = c.port_of(call, name);
+                 if (!port.is_valid()) return nullptr;
+                 if (!c.netlist.register_pin(port, DCALC_INOUT)) {
+                     call.add_error("The model does not have a physical pin that corresponds to TINFO port \"%s\"",
+                                    name);
+                     return nullptr;
+                 }
+                 return &self;
+             }},
+            {"find_attributes_to_enable_timing_arc",
+             "source_pin",
+             {required("dest_pin")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const char* first = call.get_argument(0);
+                 const char* second = call.get_argument(1);
+                 if (second == nullptr) {
+                     call.add_error("Need to provide 2 arguments in this order: source_pin, dest_pin");
+                     return nullptr;
+                 }
+                 const DCALC_PORT_ID from = c.netlist.get_dcalc_port_id(first);
+                 const DCALC_PORT_ID to = c.netlist.get_dcalc_port_id(second);
+                 if (!from.is_valid() || !to.is_valid()) {
+                     call.add_error("Port \"%s\" was not found", from.is_valid() ? second : first);
+                     return nullptr;
+                 }
+                 std::vector<std::vector<DCALC_TIMING_MODULES_INTERFACE::ATTRIBUTE_SETTING>> alternatives;
+                 c.netlist.find_attributes_to_enable_timing_arc(from, to, alternatives);
+                 for (const auto& alternative : alternatives) {
+                     std::printf("Mode:\n");
+                     for (const auto& setting : alternative) {
+                         std::printf("Attribute %s %s %s\n", setting.m_attribute.cname(), setting.m_value.cname(),
+                                     c.netlist.get_dcalc_instance_name(DCALC_INSTANCE_ID(setting.m_instance_id)));
+                     }
+                 }
+                 if (alternatives.empty()) std::printf("No attributes\n");
+                 std::fflush(stdout);
+                 return &self;
+             }},
+            {"annotate_timing",
+             "annotate timing for all registered pins",
+             {},
+             [](SELF& self, CALL& call, CTX& c) { return self.annotate_timing(call, c.netlist); }},
+            {"dump_memory",
+             "dump netlist model memory usage",
+             {},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 bool detailed = false;
+                 if (call.num_arguments() == 1) {
+                     if (std::strcmp(call.get_argument(0), "detailed") == 0) {
+                         detailed = true;
+                     } else {
+                         std::printf("accepted options are \"detailed\"");
+                         std::fflush(stdout);
+                     }
+                 }
+                 const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, c.netlist);
+                 if (corner == nullptr) return nullptr;
+                 const std::string report = corner->dump_memory_usage(detailed);
+                 std::size_t start = 0;
+                 while (start < report.size()) {
+                     const std::size_t end = report.find('\n', start);
+                     const std::size_t stop = end == std::string::npos ? report.size() : end;
+                     if (stop > start) call.add_output("%s", report.substr(start, stop - start).c_str());
+                     start = stop + 1;
+                 }
+                 return &self;
+             }},
+            {"dump_pins",
+             "dump all the pin instances in this netlist",
+             {},
+             [](SELF& self, CALL& call, CTX& c) { return dump_pins(&self, call, c.model, false); }},
+            {"dump_top_pins",
+             "dump all the top level io pin instances in this netlist",
+             {},
+             [](SELF& self, CALL& call, CTX& c) { return dump_pins(&self, call, c.model, true); }},
+            {"set_input_slew",
+             "sets input slew for a particular boundary tinfo pin",
+             {required("tinfo pin name"), required("slew in ns")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const char* name = call.get_argument(0);
+                 const DCALC_PORT_ID port = c.pin_inst_of(call, name);
+                 if (!port.is_valid() || dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
+                 float values[4];
+                 for (int i = 0; i < 4; ++i) {
+                     if (!read_float(call.get_argument(i + 1), values[i])) {
+                         call.add_error(
+                             "Need to provide 4 slews in ns in this order: max rise, min rise, max fall, min fall");
+                         return nullptr;
+                     }
+                 }
+                 TDB_SLEW slew;
+                 slew.max_rise = values[0];
+                 slew.min_rise = values[1];
+                 slew.max_fall = values[2];
+                 slew.min_fall = values[3];
+                 // The netlist treats a minimum above its maximum as a broken
+                 // invariant; from a command it is a mistyped argument.
+                 if (slew.min_rise > slew.max_rise || slew.min_fall > slew.max_fall) {
+                     call.add_error(
+                         "SUPPLIED SLEW RATES FOR PORT: %s DO NOT SATISFY MAX AND MIN CONDITIONS: MAX_RISE: %f, "
+                         "MIN_RISE: %f, MAX_FALL: %f, MIN_FALL: %f",
+                         name, static_cast<double>(slew.max_rise), static_cast<double>(slew.min_rise),
+                         static_cast<double>(slew.max_fall), static_cast<double>(slew.min_fall));
+                     return nullptr;
+                 }
+                 c.netlist.set_slew(port, slew, 0);
+                 return &self;
+             }},
+            {"get_output_slew",
+             "gets output slew for a particular boundary tinfo pin",
+             {required("tinfo pin name")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const DCALC_PORT_ID port = c.pin_inst_of(call, call.get_argument(0));
+                 if (!port.is_valid()) return nullptr;
+                 const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, c.netlist);
+                 if (corner == nullptr) return nullptr;
+                 TDB_SLEW slew;
+                 c.netlist.get_slew(port, slew, 0);
+                 DCALC_WAVEFORM waveform;
+                 c.netlist.get_output_waveform(port, waveform, 0);
+                 const float vcc = corner->m_vcc;
+                 print_waveform_vec("MAX_RISE", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_RISE), vcc);
+                 print_waveform_vec("MIN_RISE", get_kspc_waveforms(waveform, DCALC_MIN, DCALC_RISE), vcc);
+                 print_waveform_vec("MAX_FALL", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_FALL), vcc);
+                 print_waveform_vec("MIN_FALL", get_kspc_waveforms(waveform, DCALC_MIN, DCALC_FALL), vcc);
+                 call.add_output("MAX_RISE: %.4f", static_cast<double>(slew.max_rise));
+                 call.add_output("MIN_RISE: %.4f", static_cast<double>(slew.min_rise));
+                 call.add_output("MAX_FALL: %.4f", static_cast<double>(slew.max_fall));
+                 call.add_output("MIN_FALL: %.4f", static_cast<double>(slew.min_fall));
+                 return &self;
+             }},
+            {"add_cap_to_output_pin",
+             "adds extra cap to output pin",
+             {required("pin_name"), required("extra_cap in pf")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const DCALC_PORT_ID port = c.pin_of(call, call.get_argument(0));
+                 if (!port.is_valid() || dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
+                 float pf = 0;
+                 if (!read_float(call.get_argument(1), pf)) {
+                     call.add_error("Invalid capacitance %s", call.get_argument(1));
+                     return nullptr;
+                 }
+                 DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(pf);
+                 c.netlist.set_additional_pin_cap(port, cap, 0);
+                 return &self;
+             }},
+            {"dump_instances",
+             "dump all the block instances in this netlist",
+             {},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 std::vector<std::string> names;
+                 c.model.get_instances(names);
+                 print_names(names, optional_argument(call, 0));
+                 std::fflush(stdout);
+                 return &self;
+             }},
+            {"get_instances",
+             "get all the block instances in this netlist",
+             {},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 std::vector<std::string> names;
+                 c.model.get_instances(names);
+                 call.add_output(names);
+                 return &self;
+             }},
+            {"add_setting",
+             "Program a particular setting in the netlist",
+             {required("setting")},
+             [](SELF& self, CALL& call, CTX& c) { return self.add_setting(call, c.netlist); }},
+            {"set_mode",
+             "Set a particular mode in the netlist",
+             {required("mode")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 const char* text = call.get_argument(0);
+                 std::string instance_name;
+                 std::string mode;
+                 split_last(text, instance_name, mode);
+                 const DCALC_INSTANCE_ID instance = c.netlist.get_dcalc_instance_id(instance_name.c_str());
+                 // A mode the instance's module does not have is refused here: the
+                 // module's mode table treats it as a broken invariant.
+                 std::vector<std::string> modes;
+                 if (instance.is_valid()) c.netlist.get_module(instance)->get_timing_arcs().get_mode_list(modes);
+                 const bool known = std::find(modes.begin(), modes.end(), mode) != modes.end();
+                 const bool done = known && c.netlist.set_mode(mode, instance);
+                 if (!done) call.add_error("Could not program mode %s in netlist. It may not be a timing mode", text);
+                 c.netlist.verify_configuration();
+                 return done ? &self : nullptr;
+             }},
+            {"get_mode_list",
+             "Get all modes for an instance",
+             {required("instance")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 std::vector<std::string> modes;
+                 try {
+                     c.netlist.get_mode_list(call.get_argument(0), modes);
+                 } catch (const std::invalid_argument& error) {
+                     call.add_error("%s", error.what());
+                     return nullptr;
+                 }
+                 call.add_output(modes);
+                 return &self;
+             }},
+            {"get_edge_delays",
+             s_edge_help,
+             {required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin"),
+              required("transition_time (s)"), required("cap (pF)")},
+             [](SELF& self, CALL& call, CTX& c) { return self.edge_query(call, c.netlist); }},
+            {"get_edge_unateness",
+             s_edge_help,
+             {required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin")},
+             [](SELF& self, CALL& call, CTX& c) { return self.edge_query(call, c.netlist); }},
+            {"dump_model_description",
+             "dump a detailed description timing model",
+             {required("output_file")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 c.netlist.dump_description(call.get_argument(0));
+                 return &self;
+             }},
+            {"dump_top_instance_dot",
+             "dump a dot representation of the top level instance of this netlist",
+             {required("output_file")},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 c.netlist.dump_inst_dot_file(c.netlist.get_top_level_instance_id(), call.get_argument(0));
+                 return &self;
+             }},
+            {"get_netlist_type",
+             "Returns the tinfo netlist type",
+             {},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 call.add_output("%s", c.netlist.get_ip_type().cname());
+                 return &self;
+             }},
+            {"print_release_tag",
+             "Print the release tag for the data used by the current netlist",
+             {},
+             [](SELF& self, CALL& call, CTX& c) -> RESULT {
+                 call.add_output("Release tag: %s", c.model.get_release_tag().c_str());
+                 return &self;
+             }},
+        },
+        DCALC_TOOL_NAME_MATCH::ANY_CASE);
+    return s_table;
+}
+
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                   DCALC_OBJECT_CONTEXT_TRACKER*) {
     DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get_or_refuse(call, m_id);
     if (netlist == nullptr) return nullptr;
-    const DCALC_TIMING_MODULES& model = model_of(*netlist);
-    // By full name; the netlist's own lookup treats an unknown name as an
-    // internal error, so the model is asked first.
-    const auto pin_of = [&](const char* name) -> DCALC_PORT_ID {
-        const DCALC_PORT_ID port = model.get_pin_inst_id_if_exists(name != nullptr ? name : "");
-        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
-        return port.is_valid() ? netlist->get_pin_id(name) : port;
-    };
-    const auto port_of = [&](const char* name) -> DCALC_PORT_ID {
-        const DCALC_PORT_ID port = netlist->get_dcalc_port_id(name != nullptr ? name : "");
-        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
-        return port;
-    };
-    const auto pin_inst_of = [&](const char* name) -> DCALC_PORT_ID {
-        const DCALC_PORT_ID port = model.get_pin_inst_id_if_exists(name != nullptr ? name : "");
-        if (!port.is_valid()) call.add_error("Port \"%s\" was not found", name != nullptr ? name : "");
-        return port;
-    };
-    const char* arg0 = call.get_argument(0);
-
-    if (is(call, "get_pin")) {
-        const DCALC_PORT_ID port = pin_of(arg0);
-        return port.is_valid() ? new DCALC_TOOL_OBJECT_PIN(m_netlist, port) : nullptr;
-    }
-    if (is(call, "get_instance")) {
-        const DCALC_INSTANCE_ID instance = netlist->get_instance_id(arg0);
-        if (!instance.is_valid()) {
-            call.add_error("Instance %s was not found", arg0);
-            return nullptr;
-        }
-        return new DCALC_TOOL_OBJECT_INSTANCE(m_netlist, instance);
-    }
-    if (is(call, "get_top_instance")) {
-        return new DCALC_TOOL_OBJECT_INSTANCE(m_netlist, netlist->get_top_level_instance_id());
-    }
-    if (is(call, "get_top_instance_name")) {
-        call.add_output("%s", netlist->get_instance_str(netlist->get_top_level_instance_id()));
-        return this;
-    }
-    if (is(call, "find_connectivity")) {
-        const DCALC_PORT_ID from = pin_of(arg0);
-        const DCALC_PORT_ID to = pin_of(call.get_argument(1));
-        if (!from.is_valid() || !to.is_valid()) return nullptr;
-        netlist->find_connectivity(from, to, optional_argument(call, 2));
-        return this;
-    }
-    if (is(call, "load_netlist")) return netlist->load_netlist(arg0) ? this : nullptr;
-    if (is(call, "save_netlist")) return netlist->save_netlist(arg0) ? this : nullptr;
-    if (is(call, "dump_nets")) {
-        netlist->dump_nets(arg0);
-        return this;
-    }
-    if (is(call, "register_all_pins") || is(call, "register_all_logical_ports")) {
-        GEN_PROFILE_BIN_SCOPE profile("DCALC", "DCALC REGISTER ALL PINS");
-        if (is(call, "register_all_pins")) {
-            netlist->register_all_pins();
-        } else {
-            netlist->register_all_logical_ports();
-        }
-        return this;
-    }
-    if (is(call, "register_pin")) {
-        const DCALC_PORT_ID port = port_of(arg0);
-        if (!port.is_valid()) return nullptr;
-        if (!netlist->register_pin(port, DCALC_INOUT)) {
-            call.add_error("The model does not have a physical pin that corresponds to TINFO port \"%s\"", arg0);
-            return nullptr;
-        }
-        return this;
-    }
-    if (is(call, "find_attributes_to_enable_timing_arc")) {
-        const char* second = call.get_argument(1);
-        if (second == nullptr) {
-            call.add_error("Need to provide 2 arguments in this order: source_pin, dest_pin");
-            return nullptr;
-        }
-        const DCALC_PORT_ID from = netlist->get_dcalc_port_id(arg0);
-        const DCALC_PORT_ID to = netlist->get_dcalc_port_id(second);
-        if (!from.is_valid() || !to.is_valid()) {
-            call.add_error("Port \"%s\" was not found", from.is_valid() ? second : arg0);
-            return nullptr;
-        }
-        std::vector<std::vector<DCALC_TIMING_MODULES_INTERFACE::ATTRIBUTE_SETTING>> alternatives;
-        netlist->find_attributes_to_enable_timing_arc(from, to, alternatives);
-        for (const auto& alternative : alternatives) {
-            std::printf("Mode:\n");
-            for (const auto& setting : alternative) {
-                std::printf("Attribute %s %s %s\n", setting.m_attribute.cname(), setting.m_value.cname(),
-                            netlist->get_dcalc_instance_name(DCALC_INSTANCE_ID(setting.m_instance_id)));
-            }
-        }
-        if (alternatives.empty()) std::printf("No attributes\n");
-        std::fflush(stdout);
-        return this;
-    }
-    if (is(call, "annotate_timing")) return annotate_timing(call, *netlist);
-    if (is(call, "dump_memory")) {
-        bool detailed = false;
-        if (call.num_arguments() == 1) {
-            if (std::strcmp(arg0, "detailed") == 0) {
-                detailed = true;
-            } else {
-                std::printf("accepted options are \"detailed\"");
-                std::fflush(stdout);
-            }
-        }
-        const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, *netlist);
-        if (corner == nullptr) return nullptr;
-        const std::string report = corner->dump_memory_usage(detailed);
-        std::size_t start = 0;
-        while (start < report.size()) {
-            const std::size_t end = report.find('\n', start);
-            const std::size_t stop = end == std::string::npos ? report.size() : end;
-            if (stop > start) call.add_output("%s", report.substr(start, stop - start).c_str());
-            start = stop + 1;
-        }
-        return this;
-    }
-    if (is(call, "dump_pins") || is(call, "dump_top_pins")) {
-        std::vector<std::string> names;
-        if (is(call, "dump_pins")) {
-            model.get_pin_instances(names);
-        } else {
-            for (int id = 0; id < model.get_num_pin_instances(); ++id) {
-                const DCALC_TIMING_PIN_HANDLE* handle = model.get_pin_instance(DCALC_PORT_ID(id));
-                if (handle->is_top_level_io_pin(&model)) names.push_back(model.get_pin_inst_str(DCALC_PORT_ID(id)));
-            }
-        }
-        print_names(names, optional_argument(call, 0));
-        std::fflush(stdout);
-        return this;
-    }
-    if (is(call, "set_input_slew")) {
-        const DCALC_PORT_ID port = pin_inst_of(arg0);
-        if (!port.is_valid() || dcalc_tool_first_corner(call, *netlist) == nullptr) return nullptr;
-        float values[4];
-        for (int i = 0; i < 4; ++i) {
-            if (!read_float(call.get_argument(i + 1), values[i])) {
-                call.add_error("Need to provide 4 slews in ns in this order: max rise, min rise, max fall, min fall");
-                return nullptr;
-            }
-        }
-        TDB_SLEW slew;
-        slew.max_rise = values[0];
-        slew.min_rise = values[1];
-        slew.max_fall = values[2];
-        slew.min_fall = values[3];
-        // The netlist treats a minimum above its maximum as a broken
-        // invariant; from a command it is a mistyped argument.
-        if (slew.min_rise > slew.max_rise || slew.min_fall > slew.max_fall) {
-            call.add_error(
-                "SUPPLIED SLEW RATES FOR PORT: %s DO NOT SATISFY MAX AND MIN CONDITIONS: MAX_RISE: %f, MIN_RISE: %f, "
-                "MAX_FALL: %f, MIN_FALL: %f",
-                arg0, static_cast<double>(slew.max_rise), static_cast<double>(slew.min_rise),
-                static_cast<double>(slew.max_fall), static_cast<double>(slew.min_fall));
-            return nullptr;
-        }
-        netlist->set_slew(port, slew, 0);
-        return this;
-    }
-    if (is(call, "get_output_slew")) {
-        const DCALC_PORT_ID port = pin_inst_of(arg0);
-        if (!port.is_valid()) return nullptr;
-        const DCALC_PER_CORNER_TIMING_MODULES* corner = dcalc_tool_first_corner(call, *netlist);
-        if (corner == nullptr) return nullptr;
-        TDB_SLEW slew;
-        netlist->get_slew(port, slew, 0);
-        DCALC_WAVEFORM waveform;
-        netlist->get_output_waveform(port, waveform, 0);
-        const float vcc = corner->m_vcc;
-        print_waveform_vec("MAX_RISE", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_RISE), vcc);
-        print_waveform_vec("MIN_RISE", get_kspc_waveforms(waveform, DCALC_MIN, DCALC_RISE), vcc);
-        print_waveform_vec("MAX_FALL", get_kspc_waveforms(waveform, DCALC_MAX, DCALC_FALL), vcc);
-        print_waveform_vec("MIN_FALL", get_kspc_waveforms(waveform, DCALC_MIN, DCALC_FALL), vcc);
-        call.add_output("MAX_RISE: %.4f", static_cast<double>(slew.max_rise));
-        call.add_output("MIN_RISE: %.4f", static_cast<double>(slew.min_rise));
-        call.add_output("MAX_FALL: %.4f", static_cast<double>(slew.max_fall));
-        call.add_output("MIN_FALL: %.4f", static_cast<double>(slew.min_fall));
-        return this;
-    }
-    if (is(call, "add_cap_to_output_pin")) {
-        const DCALC_PORT_ID port = pin_of(arg0);
-        if (!port.is_valid() || dcalc_tool_first_corner(call, *netlist) == nullptr) return nullptr;
-        float pf = 0;
-        if (!read_float(call.get_argument(1), pf)) {
-            call.add_error("Invalid capacitance %s", call.get_argument(1));
-            return nullptr;
-        }
-        DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(pf);
-        netlist->set_additional_pin_cap(port, cap, 0);
-        return this;
-    }
-    if (is(call, "dump_instances") || is(call, "get_instances")) {
-        std::vector<std::string> names;
-        model.get_instances(names);
-        if (is(call, "get_instances")) {
-            call.add_output(names);
-        } else {
-            print_names(names, optional_argument(call, 0));
-            std::fflush(stdout);
-        }
-        return this;
-    }
-    if (is(call, "add_setting")) return add_setting(call, *netlist);
-    if (is(call, "set_mode")) {
-        std::string instance_name;
-        std::string mode;
-        split_last(arg0, instance_name, mode);
-        const DCALC_INSTANCE_ID instance = netlist->get_dcalc_instance_id(instance_name.c_str());
-        // A mode the instance's module does not have is refused here: the
-        // module's mode table treats it as a broken invariant.
-        std::vector<std::string> modes;
-        if (instance.is_valid()) netlist->get_module(instance)->get_timing_arcs().get_mode_list(modes);
-        const bool known = std::find(modes.begin(), modes.end(), mode) != modes.end();
-        const bool done = known && netlist->set_mode(mode, instance);
-        if (!done) call.add_error("Could not program mode %s in netlist. It may not be a timing mode", arg0);
-        netlist->verify_configuration();
-        return done ? this : nullptr;
-    }
-    if (is(call, "get_mode_list")) {
-        std::vector<std::string> modes;
-        try {
-            netlist->get_mode_list(arg0, modes);
-        } catch (const std::invalid_argument& error) {
-            call.add_error("%s", error.what());
-            return nullptr;
-        }
-        call.add_output(modes);
-        return this;
-    }
-    if (is(call, "get_edge_delays") || is(call, "get_edge_unateness")) return edge_query(call, *netlist);
-    if (is(call, "dump_model_description")) {
-        netlist->dump_description(arg0);
-        return this;
-    }
-    if (is(call, "dump_top_instance_dot")) {
-        netlist->dump_inst_dot_file(netlist->get_top_level_instance_id(), arg0);
-        return this;
-    }
-    if (is(call, "get_netlist_type")) {
-        call.add_output("%s", netlist->get_ip_type().cname());
-        return this;
-    }
-    if (is(call, "print_release_tag")) {
-        call.add_output("Release tag: %s", model.get_release_tag().c_str());
-        return this;
-    }
+    NETLIST_CONTEXT context{*netlist, model_of(*netlist)};
+    if (const auto handler = static_cast<const NETLIST_TABLE&>(command_table()).find(call.m_name))
+        return handler(*this, call, context);
     call.add_error("command: %s not implemented\n", call.m_name.c_str());
     return nullptr;
 }

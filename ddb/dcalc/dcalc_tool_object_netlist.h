@@ -77,6 +77,8 @@ class DCALC_TOOL_OBJECT_NETLIST : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The netlist's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
 
     const DCALC_TOOL_NETLIST_REF& get_netlist() const { return m_netlist; }
 

@@ -8,6 +8,7 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
@@ -40,42 +41,199 @@ DCALC_TOOL_OBJECT_NETLIST_BUILDER::DCALC_TOOL_OBJECT_NETLIST_BUILDER(
 
 DCALC_TOOL_OBJECT_NETLIST_BUILDER::~DCALC_TOOL_OBJECT_NETLIST_BUILDER() = default;
 
+namespace {
+using BUILDER_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_NETLIST_BUILDER, DCALC_TIMING_NETLIST_LIB_DB>;
+}  // namespace
+
+// add_build_msg and set_reference_operating_condition are declared without a
+// handler: the builder keeps neither build messages nor a reference
+// operating condition, and a call is refused as unknown names are.
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table() {
+    using SELF = DCALC_TOOL_OBJECT_NETLIST_BUILDER;
+    using CALL = DCALC_TOOL_COMMAND_CALL;
+    using BUILDER = DCALC_TIMING_NETLIST_LIB_DB;
+    using RESULT = DCALC_TOOL_OBJECT*;
+    // The object when the operation succeeded, else no object.
+    static constexpr auto result = [](SELF& self, bool ok) -> RESULT { return ok ? &self : nullptr; };
+    static const BUILDER_TABLE s_table({
+        {"read_lib",
+         "reads liberty file",
+         {required("lib_file")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
+             return result(self, builder.load_liberty(call.get_argument(0)));
+         }},
+        {"read_parasitics",
+         "reads SPEF file",
+         {required("spef_file")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ PARASITICS");
+             return result(self, builder.load_spef(call.get_argument(0)));
+         }},
+        {"read_verilog",
+         "reads_verilog",
+         {},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             dcalc_tool_read_verilog(builder, call.m_arguments);
+             return &self;
+         }},
+        {"link_design",
+         "build the bcm timing netlist",
+         {required("top_level_module")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             std::printf("building: %s\n", call.get_argument(0));
+             return result(self, builder.build(call.get_argument(0)));
+         }},
+        {"add_observable_ports",
+         "load list of observable ports from a file",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.add_observable_ports(call.get_argument(0));
+             return &self;
+         }},
+        {"dump_observable_ports",
+         "dump list of observable ports to a file",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             return result(self, builder.dump_observable_ports(call.get_argument(0)));
+         }},
+        {"add_bcm_traits",
+         "load list of bcm type traits from a file",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.add_bcm_traits(call.get_argument(0));
+             return &self;
+         }},
+        {"load_logical_ports",
+         "load list of logical (TINFO) ports from a file",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             const char* file = call.get_argument(0);
+             if (!builder.load_logical_ports_string(file)) {
+                 builder_object_error(std::string("Logical ports file ") + file + " cannot be found or read properly",
+                                      __LINE__);
+             }
+             return &self;
+         }},
+        {"load_derate_report",
+         "load instance-level tcl derating report",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             const char* file = call.get_argument(0);
+             if (!builder.load_derate_report(file)) {
+                 builder_object_error(std::string("Derate report file ") + file + " cannot be found or read properly",
+                                      __LINE__);
+             }
+             return &self;
+         }},
+        {"add_build_msg",
+         "add a message to the build messages report (used to add warnings etc...)",
+         {required("message"), required("message_type")},
+         nullptr},
+        {"dump_dot_file",
+         "dumps dot descriptions of everything in the timing module",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             return result(self, builder.dump_dot_file(call.get_argument(0)));
+         }},
+        {"dump_nets",
+         "dump all nets/capacitances that exist for this timing model to a file",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             return result(self, builder.dump_nets(call.get_argument(0)));
+         }},
+        {"report_annotated_parasitics",
+         "reports annotated parasitics",
+         {},
+         [](SELF& self, CALL&, BUILDER& builder) { return result(self, builder.report_annotated_parasitics(false)); }},
+        {"report_annotated_parasitics_pt",
+         "reports annotated parasitics",
+         {required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             return result(self, builder.report_annotated_parasitics_pt(call.get_argument(0)));
+         }},
+        {"report_detailed_annotated_parasitics",
+         "report_detailed_annotated_parasitics",
+         {},
+         [](SELF& self, CALL&, BUILDER& builder) { return result(self, builder.report_annotated_parasitics(true)); }},
+        {"dump_wire_rc",
+         "dump the raw rc network built for the given net to a dot file",
+         {required("net_id"), required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             return result(self, builder.dump_wire_rc(call.get_argument(1), net_number(call.get_argument(0))));
+         }},
+        {"dump_net_rc",
+         "dump the modified rc network built for the given net to a dot file",
+         {required("net_id"), required("file_name")},
+         [](SELF& self, CALL& call, BUILDER& builder) {
+             return result(self, builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0))));
+         }},
+        {"load_check_waiver_file",
+         "read in the waiver file and enable error check waiver for this block",
+         {required("block_level_waiver_file")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.create_check_waiver(call.get_argument(0));
+             return &self;
+         }},
+        {"load_decoupling_factor_file",
+         "read in the capacitance decoupling factor",
+         {required("block_level_decoupling_factor_file")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.initialize_decoupling_factor(call.get_argument(0));
+             return &self;
+         }},
+        {"load_spef_hierarchy",
+         "read in the spef hierarchies",
+         {required("block_level_hierarchy_line")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.initialize_spef_hierarchy(call.get_argument(0));
+             return &self;
+         }},
+        {"load_spef_droplist",
+         "read in the list of nets to drop from spef",
+         {required("spef_droplist_file")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.initialize_spef_droplist(call.get_argument(0));
+             return &self;
+         }},
+        {"set_operating_condition",
+         "set operating condition for lib and spef parser use",
+         {required("operating_condition")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.m_op_cond = call.get_argument(0);
+             return &self;
+         }},
+        {"set_reference_operating_condition",
+         "set reference operating condition for lib and spef parser use",
+         {required("reference_operating_condition")},
+         nullptr},
+        {"set_top_module",
+         "set top module for lib parser use",
+         {required("top_module")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.m_top_module = call.get_argument(0);
+             return &self;
+         }},
+        {"set_delay_type",
+         "set delay type for spef parser",
+         {required("delay_type")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.m_delay_type = call.get_argument(0);
+             return &self;
+         }},
+        {"set_family",
+         "set family name for lib parsing",
+         {required("family")},
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             builder.set_family(call.get_argument(0));
+             return &self;
+         }},
+    });
+    return s_table;
+}
+
 void DCALC_TOOL_OBJECT_NETLIST_BUILDER::add_derived_command_options() {
-    DCALC_TOOL_COMMAND_DB& db = m_derived_commands;
-    db.add_command("read_lib", "reads liberty file", required("lib_file"));
-    db.add_command("read_parasitics", "reads SPEF file", required("spef_file"));
-    db.create_command("read_verilog", "reads_verilog");
-    db.add_command("link_design", "build the bcm timing netlist", required("top_level_module"));
-    db.add_command("add_observable_ports", "load list of observable ports from a file", required("file_name"));
-    db.add_command("dump_observable_ports", "dump list of observable ports to a file", required("file_name"));
-    db.add_command("add_bcm_traits", "load list of bcm type traits from a file", required("file_name"));
-    db.add_command("load_logical_ports", "load list of logical (TINFO) ports from a file", required("file_name"));
-    db.add_command("load_derate_report", "load instance-level tcl derating report", required("file_name"));
-    db.add_command("add_build_msg", "add a message to the build messages report (used to add warnings etc...)",
-                   required("message"), required("message_type"));
-    db.add_command("dump_dot_file", "dumps dot descriptions of everything in the timing module", required("file_name"));
-    db.add_command("dump_nets", "dump all nets/capacitances that exist for this timing model to a file",
-                   required("file_name"));
-    db.create_command("report_annotated_parasitics", "reports annotated parasitics");
-    db.add_command("report_annotated_parasitics_pt", "reports annotated parasitics", required("file_name"));
-    db.create_command("report_detailed_annotated_parasitics", "report_detailed_annotated_parasitics");
-    db.add_command("dump_wire_rc", "dump the raw rc network built for the given net to a dot file", required("net_id"),
-                   required("file_name"));
-    db.add_command("dump_net_rc", "dump the modified rc network built for the given net to a dot file",
-                   required("net_id"), required("file_name"));
-    db.add_command("load_check_waiver_file", "read in the waiver file and enable error check waiver for this block",
-                   required("block_level_waiver_file"));
-    db.add_command("load_decoupling_factor_file", "read in the capacitance decoupling factor",
-                   required("block_level_decoupling_factor_file"));
-    db.add_command("load_spef_hierarchy", "read in the spef hierarchies", required("block_level_hierarchy_line"));
-    db.add_command("load_spef_droplist", "read in the list of nets to drop from spef", required("spef_droplist_file"));
-    db.add_command("set_operating_condition", "set operating condition for lib and spef parser use",
-                   required("operating_condition"));
-    db.add_command("set_reference_operating_condition", "set reference operating condition for lib and spef parser use",
-                   required("reference_operating_condition"));
-    db.add_command("set_top_module", "set top module for lib parser use", required("top_module"));
-    db.add_command("set_delay_type", "set delay type for spef parser", required("delay_type"));
-    db.add_command("set_family", "set family name for lib parsing", required("family"));
+    command_table().declare(m_derived_commands);
     update_valid_derived_cmd_arguments();
 }
 
@@ -85,89 +243,8 @@ void DCALC_TOOL_OBJECT_NETLIST_BUILDER::update_valid_derived_cmd_arguments() {
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_BUILDER::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                           DCALC_OBJECT_CONTEXT_TRACKER*) {
-    DCALC_TIMING_NETLIST_LIB_DB& builder = *m_builder;
-    const std::string& name = call.m_name;
-    const char* arg0 = call.get_argument(0);
-    auto result = [this](bool ok) -> DCALC_TOOL_OBJECT* { return ok ? this : nullptr; };
-
-    if (name == "read_lib") {
-        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
-        return result(builder.load_liberty(arg0));
-    }
-    if (name == "read_parasitics") {
-        GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ PARASITICS");
-        return result(builder.load_spef(arg0));
-    }
-    if (name == "read_verilog") {
-        dcalc_tool_read_verilog(builder, call.m_arguments);
-        return this;
-    }
-    if (name == "link_design") {
-        std::printf("building: %s\n", arg0);
-        return result(builder.build(arg0));
-    }
-    if (name == "add_observable_ports") {
-        builder.add_observable_ports(arg0);
-        return this;
-    }
-    if (name == "dump_observable_ports") return result(builder.dump_observable_ports(arg0));
-    if (name == "add_bcm_traits") {
-        builder.add_bcm_traits(arg0);
-        return this;
-    }
-    if (name == "load_logical_ports") {
-        if (!builder.load_logical_ports_string(arg0)) {
-            builder_object_error(std::string("Logical ports file ") + arg0 + " cannot be found or read properly",
-                                 __LINE__);
-        }
-        return this;
-    }
-    if (name == "load_derate_report") {
-        if (!builder.load_derate_report(arg0)) {
-            builder_object_error(std::string("Derate report file ") + arg0 + " cannot be found or read properly",
-                                 __LINE__);
-        }
-        return this;
-    }
-    if (name == "dump_dot_file") return result(builder.dump_dot_file(arg0));
-    if (name == "dump_nets") return result(builder.dump_nets(arg0));
-    if (name == "report_annotated_parasitics_pt") return result(builder.report_annotated_parasitics_pt(arg0));
-    if (name == "report_annotated_parasitics") return result(builder.report_annotated_parasitics(false));
-    if (name == "report_detailed_annotated_parasitics") return result(builder.report_annotated_parasitics(true));
-    if (name == "dump_wire_rc") return result(builder.dump_wire_rc(call.get_argument(1), net_number(arg0)));
-    if (name == "dump_net_rc") return result(builder.dump_net_rc(call.get_argument(1), net_number(arg0)));
-    if (name == "load_check_waiver_file") {
-        builder.create_check_waiver(arg0);
-        return this;
-    }
-    if (name == "load_decoupling_factor_file") {
-        builder.initialize_decoupling_factor(arg0);
-        return this;
-    }
-    if (name == "load_spef_hierarchy") {
-        builder.initialize_spef_hierarchy(arg0);
-        return this;
-    }
-    if (name == "load_spef_droplist") {
-        builder.initialize_spef_droplist(arg0);
-        return this;
-    }
-    if (name == "set_top_module") {
-        builder.m_top_module = arg0;
-        return this;
-    }
-    if (name == "set_operating_condition") {
-        builder.m_op_cond = arg0;
-        return this;
-    }
-    if (name == "set_delay_type") {
-        builder.m_delay_type = arg0;
-        return this;
-    }
-    if (name == "set_family") {
-        builder.set_family(arg0);
-        return this;
-    }
-    call.add_error("command: %s not implemented\n", name.c_str());
+    if (const auto handler = static_cast<const BUILDER_TABLE&>(command_table()).find(call.m_name))
+        return handler(*this, call, *m_builder);
+    call.add_error("command: %s not implemented\n", call.m_name.c_str());
     return nullptr;
 }

@@ -56,6 +56,8 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
     void update_valid_derived_cmd_arguments() override;
+    // The builder's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
 
     DCALC_TIMING_NETLIST_LIB_DB& get_builder() const { return *m_builder; }
     const DCALC_PER_CORNER_TIMING_MODULES* get_timing_model() const { return m_timing_model.get(); }

@@ -76,6 +76,8 @@ class DCALC_TOOL_OBJECT_NETLIST_MANAGER : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The manager's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
     // The names of the loaded models become the valid values of argument 0
     // of create_netlist, save_model, install_model and remove_model. The
     // dispatch does not call it.

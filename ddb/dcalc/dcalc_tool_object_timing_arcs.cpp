@@ -1,7 +1,5 @@
 #include "ddb/dcalc/dcalc_tool_object_timing_arcs.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 
 namespace {
@@ -154,22 +153,60 @@ const double* DCALC_TOOL_OBJECT_TIMING_ARCS::get_metric(const std::string& name)
     return it == m_metrics.end() ? nullptr : it->second;
 }
 
+namespace {
+// What every command of a set of arcs works on.
+struct TIMING_ARCS_CONTEXT {
+    const DCALC_TIMING_NETLIST_IMPL& netlist;
+    DCALC_OBJECT_CONTEXT_TRACKER* tracker;
+};
+using TIMING_ARCS_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_TIMING_ARCS, TIMING_ARCS_CONTEXT>;
+}  // namespace
+
+// get_summary is declared without a handler: the object says it is not
+// implemented, as it does for unknown names.
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_TIMING_ARCS::command_table() {
+    using SELF = DCALC_TOOL_OBJECT_TIMING_ARCS;
+    using CALL = DCALC_TOOL_COMMAND_CALL;
+    using CTX = TIMING_ARCS_CONTEXT;
+    static const TIMING_ARCS_TABLE s_table(
+        {
+            {"get_metric",
+             "returns the given metric data",
+             {required("metric")},
+             [](SELF& self, CALL& call, CTX&) { return self.get_metric_cmd(call); }},
+            {"get_summary", "get an instance object", {}, nullptr},
+            {"get_arcs",
+             "Returns all arcs in the format src, dest, min_rr, min_rf, etc...",
+             {},
+             [](SELF& self, CALL& call, CTX& c) { return self.get_arcs_cmd(call, c.netlist); }},
+            {"compare_arcs",
+             "Compare two simulation results",
+             {required("simulation result to compare")},
+             [](SELF& self, CALL& call, CTX& c) { return self.compare_arcs(call, c.tracker); }},
+            {"dump_detailed_arc",
+             "dumps arc in a dot file for more detailed view",
+             {required("output file"), required("src_pin"), required("dst_pin"), required("timing_type")},
+             [](SELF& self, CALL& call, CTX& c) { return self.dump_detailed_arc(call, c.netlist, false); }},
+            {"dump_detailed_critical_arc",
+             "dumps arc in a dot file for more detailed view",
+             {required("output file"), required("src_pin"), required("dst_pin"), required("timing_type")},
+             [](SELF& self, CALL& call, CTX& c) { return self.dump_detailed_arc(call, c.netlist, true); }},
+            {"get_arc_detail",
+             "dumps arc in a dot file for more detailed view",
+             {required("src_pin"), required("dst_pin"), required("timing_type"), required("shortest"),
+              required("rise_from"), required("rise_to")},
+             [](SELF& self, CALL& call, CTX& c) { return self.get_arc_detail(call, c.netlist); }},
+            {"verify_detailed_arcs",
+             "Verify the detailed timing subarcs",
+             {},
+             [](SELF& self, CALL& call, CTX& c) { return self.verify_detailed_arcs(call, c.netlist); }},
+        },
+        DCALC_TOOL_NAME_MATCH::ANY_CASE);
+    return s_table;
+}
+
 void DCALC_TOOL_OBJECT_TIMING_ARCS::add_derived_command_options() {
-    m_derived_commands.add_command("get_metric", "returns the given metric data", required("metric"));
-    m_derived_commands.create_command("get_summary", "get an instance object");
-    m_derived_commands.create_command("get_arcs", "Returns all arcs in the format src, dest, min_rr, min_rf, etc...");
-    m_derived_commands.add_command("compare_arcs", "Compare two simulation results",
-                                   required("simulation result to compare"));
-    m_derived_commands.add_command("dump_detailed_arc", "dumps arc in a dot file for more detailed view",
-                                   required("output file"), required("src_pin"), required("dst_pin"),
-                                   required("timing_type"));
-    m_derived_commands.add_command("dump_detailed_critical_arc", "dumps arc in a dot file for more detailed view",
-                                   required("output file"), required("src_pin"), required("dst_pin"),
-                                   required("timing_type"));
-    m_derived_commands.add_command("get_arc_detail", "dumps arc in a dot file for more detailed view",
-                                   required("src_pin"), required("dst_pin"), required("timing_type"),
-                                   required("shortest"), required("rise_from"), required("rise_to"));
-    m_derived_commands.create_command("verify_detailed_arcs", "Verify the detailed timing subarcs");
+    command_table().declare(m_derived_commands);
     // A metric name is checked against the table before it is looked up.
     update_valid_derived_cmd_arguments();
 }
@@ -184,15 +221,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::process_derived_cmd(DCALC_TOOL
                                                                       DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
     const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get_or_refuse(call, m_id);
     if (netlist == nullptr) return nullptr;
-    const char* name = call.m_name.c_str();
-    if (strcasecmp(name, "get_metric") == 0) return get_metric_cmd(call);
-    if (strcasecmp(name, "get_arcs") == 0) return get_arcs_cmd(call, *netlist);
-    if (strcasecmp(name, "compare_arcs") == 0) return compare_arcs(call, tracker);
-    if (strcasecmp(name, "dump_detailed_arc") == 0) return dump_detailed_arc(call, *netlist, false);
-    if (strcasecmp(name, "dump_detailed_critical_arc") == 0) return dump_detailed_arc(call, *netlist, true);
-    if (strcasecmp(name, "get_arc_detail") == 0) return get_arc_detail(call, *netlist);
-    if (strcasecmp(name, "verify_detailed_arcs") == 0) return verify_detailed_arcs(call, *netlist);
-    std::printf("command: %s not implemented\n", name);
+    TIMING_ARCS_CONTEXT context{*netlist, tracker};
+    if (const auto handler = static_cast<const TIMING_ARCS_TABLE&>(command_table()).find(call.m_name))
+        return handler(*this, call, context);
+    std::printf("command: %s not implemented\n", call.m_name.c_str());
     return nullptr;
 }
 

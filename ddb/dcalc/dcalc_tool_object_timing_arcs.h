@@ -51,6 +51,8 @@ class DCALC_TOOL_OBJECT_TIMING_ARCS : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                            DCALC_OBJECT_CONTEXT_TRACKER* tracker) override;
     void add_derived_command_options() override;
+    // The class's commands, one row each (dcalc_tool_command_table.h).
+    static const DCALC_TOOL_COMMAND_LIST& command_table();
     // The five metric names as the valid values of get_metric's argument.
     void update_valid_derived_cmd_arguments() override;
 

@@ -10,6 +10,7 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
@@ -92,134 +93,197 @@ std::vector<std::string> timing_manager_families() {
 }
 }  // namespace
 
+namespace {
+using UTIL_TABLE = DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_UTIL, DCALC_OBJECT_CONTEXT_TRACKER*>;
+
+// The Liberty-database object of a text database (create_db) or of a
+// Liberty file (parse_lib); no object when the file is refused.
+DCALC_TOOL_OBJECT* new_liberty_db(DCALC_TOOL_COMMAND_CALL& call, bool liberty) {
+    auto db = std::make_unique<DCALC_LIBERTY_DB_MGR>();
+    const char* file = call.get_argument(0);
+    const bool parsed = liberty ? DCALC_LIBERTY_PARSER().parse_lib_file(*db, file, false) : db->parse_file(file);
+    if (!parsed) return nullptr;
+    return new DCALC_TOOL_OBJECT_LIBERTY_DB(db.release());
+}
+}  // namespace
+
+const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
+    using SELF = DCALC_TOOL_OBJECT_UTIL;
+    using CALL = DCALC_TOOL_COMMAND_CALL;
+    using TRACKER = DCALC_OBJECT_CONTEXT_TRACKER*;
+    using RESULT = DCALC_TOOL_OBJECT*;
+    // The tracker's commands; a command run from code has no tracker and
+    // gets no object.
+    static const UTIL_TABLE s_table({
+        {"msg",
+         "print a message to stdout",
+         {required("message")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             std::printf("MSG:");
+             for (const std::string& arg : call.m_arguments) std::printf(" %s", arg.c_str());
+             std::printf("\n");
+             return &self;
+         }},
+        {"echo",
+         "essentially the same as msg, however the output is not sent to stdout, but to the output stream",
+         {required("messages")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             call.add_output(call.m_arguments);
+             return &self;
+         }},
+        {"ls",
+         "returns the list of files given the path filter",
+         {DCALC_TOOL_COMMAND_ARG("filter", "path filter (default is *)", "*")},
+         [](SELF& self, CALL& call, TRACKER&) { return list_files(&self, call); }},
+        {"pwd",
+         "returns the current directory",
+         {},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             call.m_outputs.push_back(FIO_FILE_SYSTEM::current_directory());
+             return &self;
+         }},
+        {"cd",
+         "changes the current directory",
+         {required("directory")},
+         [](SELF& self, CALL& call, TRACKER&) { return change_directory(&self, call); }},
+        {"mcd",
+         "create and changes the current directory",
+         {required("directory")},
+         [](SELF& self, CALL& call, TRACKER&) {
+             return make_directory(&self, call) == nullptr ? nullptr : change_directory(&self, call);
+         }},
+        {"mkdir",
+         "create new directory",
+         {required("directory")},
+         [](SELF& self, CALL& call, TRACKER&) { return make_directory(&self, call); }},
+        {"rmdir",
+         "remove directory",
+         {required("directory")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             // Recursive: the root, the current directory, the ones above it and
+             // symbolic links are refused (FIO_FILE_SYSTEM::remove_directory_tree).
+             if (!FIO_FILE_SYSTEM::remove_directory_tree(call.get_argument(0))) {
+                 call.add_error("%s : Unable to delete directory", call.get_argument(0));
+                 return nullptr;
+             }
+             return &self;
+         }},
+        {"mv",
+         "move file",
+         {required("source"), required("destination")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             if (!FIO_FILE_SYSTEM::move(call.get_argument(0), call.get_argument(1))) {
+                 call.add_error("could not move %s to %s", call.get_argument(0), call.get_argument(1));
+                 return nullptr;
+             }
+             return &self;
+         }},
+        {"rm",
+         "delete file",
+         {required("file")},
+         [](SELF& self, CALL& call, TRACKER&) -> RESULT {
+             if (!FIO_FILE_SYSTEM::remove(call.get_argument(0))) {
+                 call.add_error("could not delete file: %s", call.get_argument(0));
+                 return nullptr;
+             }
+             return &self;
+         }},
+        {"system",
+         "executes a system command. returns the system output code",
+         {required("system_command")},
+         [](SELF& self, CALL& call, TRACKER&) { return run_system(&self, call); }},
+        {"parent",
+         "return the previous object registered in the stack",
+         {},
+         [](SELF&, CALL&, TRACKER& tracker) -> RESULT { return tracker != nullptr ? tracker->parent() : nullptr; }},
+        {"top",
+         "returns the top object in the stack",
+         {},
+         [](SELF&, CALL&, TRACKER& tracker) -> RESULT { return tracker != nullptr ? tracker->reset() : nullptr; }},
+        {"stack",
+         "print the current contents of the stack",
+         {},
+         [](SELF& self, CALL&, TRACKER& tracker) -> RESULT {
+             if (tracker == nullptr) return nullptr;
+             tracker->print_stack();
+             return &self;
+         }},
+        {"dump_objects",
+         "prints the a descriptive list of objects loaded in memory",
+         {},
+         [](SELF& self, CALL& call, TRACKER& tracker) -> RESULT {
+             if (tracker == nullptr) return nullptr;
+             std::vector<std::string> ids;
+             tracker->get_objects(ids);
+             for (const std::string& id : ids) {
+                 const DCALC_TOOL_OBJECT* obj = tracker->get_object(id);
+                 call.add_output("\tID::%s\tTYPE::%s\tNAME::%s", id.c_str(), obj->get_object_type(),
+                                 obj->get_name().c_str());
+             }
+             return &self;
+         }},
+        {"get_objects",
+         "return all objects available in memory",
+         {},
+         [](SELF& self, CALL& call, TRACKER& tracker) -> RESULT {
+             if (tracker == nullptr) return nullptr;
+             call.m_outputs.clear();
+             tracker->get_objects(call.m_outputs);
+             return &self;
+         }},
+        {"get_object",
+         "get a particular object from the command context and set it as the current context",
+         {required("object_id")},
+         [](SELF&, CALL& call, TRACKER& tracker) -> RESULT {
+             return tracker != nullptr ? tracker->get_object(call.get_argument(0)) : nullptr;
+         }},
+        {"delete",
+         "Delete a dcalc_netlist object (note you deleting the object currently in context could have unwanted "
+         "effects)",
+         {required("object_name")},
+         [](SELF&, CALL& call, TRACKER& tracker) -> RESULT {
+             if (tracker == nullptr) return nullptr;
+             if (!tracker->delete_object(call.get_argument(0))) {
+                 call.add_error("Object %s does not exists", call.get_argument(0));
+                 return nullptr;
+             }
+             return tracker->current();
+         }},
+        {"create_timing_manager",
+         "create a netlist manager for a particular target family",
+         {required("target_family_name")},
+         [](SELF&, CALL& call, TRACKER&) -> RESULT {
+             const DEV_FAMILY_ENUM family = DCALC_TIMING_DATABASE::get_family_enum(call.get_argument(0));
+             if (family == DEV_FAMILY_INVALID) return nullptr;
+             return new DCALC_TOOL_OBJECT_NETLIST_MANAGER(family);
+         }},
+        {"create_db",
+         "create database from text (format {key=value}{...)",
+         {required("db_file")},
+         [](SELF&, CALL& call, TRACKER&) { return new_liberty_db(call, false); }},
+        {"parse_lib",
+         "create database from liberty formated file",
+         {required("lib_file")},
+         [](SELF&, CALL& call, TRACKER&) { return new_liberty_db(call, true); }},
+        {"read_file",
+         "returns the contents of the file specified",
+         {required("file_name")},
+         [](SELF& self, CALL& call, TRACKER&) { return read_file(&self, call); }},
+        {"cat",
+         "returns the contents of the file specified (identical to read_file)",
+         {required("file_name")},
+         [](SELF& self, CALL& call, TRACKER&) { return read_file(&self, call); }},
+    });
+    return s_table;
+}
+
 void DCALC_TOOL_OBJECT_UTIL::add_derived_command_options() {
-    m_derived_commands.add_command("msg", "print a message to stdout", required("message"));
-    m_derived_commands.add_command(
-        "echo", "essentially the same as msg, however the output is not sent to stdout, but to the output stream",
-        required("messages"));
-    m_derived_commands.add_command("ls", "returns the list of files given the path filter",
-                                   DCALC_TOOL_COMMAND_ARG("filter", "path filter (default is *)", "*"));
-    m_derived_commands.create_command("pwd", "returns the current directory");
-    m_derived_commands.add_command("cd", "changes the current directory", required("directory"));
-    m_derived_commands.add_command("mcd", "create and changes the current directory", required("directory"));
-    m_derived_commands.add_command("mkdir", "create new directory", required("directory"));
-    m_derived_commands.add_command("rmdir", "remove directory", required("directory"));
-    m_derived_commands.add_command("mv", "move file", required("source"), required("destination"));
-    m_derived_commands.add_command("rm", "delete file", required("file"));
-    m_derived_commands.add_command("system", "executes a system command. returns the system output code",
-                                   required("system_command"));
-    m_derived_commands.create_command("parent", "return the previous object registered in the stack");
-    m_derived_commands.create_command("top", "returns the top object in the stack");
-    m_derived_commands.create_command("stack", "print the current contents of the stack");
-    m_derived_commands.create_command("dump_objects", "prints the a descriptive list of objects loaded in memory");
-    m_derived_commands.create_command("get_objects", "return all objects available in memory");
-    m_derived_commands.add_command("get_object",
-                                   "get a particular object from the command context and set it as the current context",
-                                   required("object_id"));
-    m_derived_commands.add_command("delete",
-                                   "Delete a dcalc_netlist object (note you deleting the object currently in context "
-                                   "could have unwanted effects)",
-                                   required("object_name"));
-    m_derived_commands.add_command("create_timing_manager", "create a netlist manager for a particular target family",
-                                   required("target_family_name"));
+    command_table().declare(m_derived_commands);
     m_derived_commands.set_valid_args("create_timing_manager", 0, timing_manager_families());
-    m_derived_commands.add_command("create_db", "create database from text (format {key=value}{...)",
-                                   required("db_file"));
-    m_derived_commands.add_command("parse_lib", "create database from liberty formated file", required("lib_file"));
-    m_derived_commands.add_command("read_file", "returns the contents of the file specified", required("file_name"));
-    m_derived_commands.add_command("cat", "returns the contents of the file specified (identical to read_file)",
-                                   required("file_name"));
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_UTIL::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
-    const std::string& name = call.m_name;
-    if (name == "msg") {
-        std::printf("MSG:");
-        for (const std::string& arg : call.m_arguments) std::printf(" %s", arg.c_str());
-        std::printf("\n");
-        return this;
-    }
-    if (name == "echo") {
-        call.add_output(call.m_arguments);
-        return this;
-    }
-    if (name == "ls") return list_files(this, call);
-    if (name == "pwd") {
-        call.m_outputs.push_back(FIO_FILE_SYSTEM::current_directory());
-        return this;
-    }
-    if (name == "cd") return change_directory(this, call);
-    if (name == "mcd") return make_directory(this, call) == nullptr ? nullptr : change_directory(this, call);
-    if (name == "mkdir") return make_directory(this, call);
-    if (name == "rmdir") {
-        // Recursive: the root, the current directory, the ones above it and
-        // symbolic links are refused (FIO_FILE_SYSTEM::remove_directory_tree).
-        if (!FIO_FILE_SYSTEM::remove_directory_tree(call.get_argument(0))) {
-            call.add_error("%s : Unable to delete directory", call.get_argument(0));
-            return nullptr;
-        }
-        return this;
-    }
-    if (name == "mv") {
-        if (!FIO_FILE_SYSTEM::move(call.get_argument(0), call.get_argument(1))) {
-            call.add_error("could not move %s to %s", call.get_argument(0), call.get_argument(1));
-            return nullptr;
-        }
-        return this;
-    }
-    if (name == "rm") {
-        if (!FIO_FILE_SYSTEM::remove(call.get_argument(0))) {
-            call.add_error("could not delete file: %s", call.get_argument(0));
-            return nullptr;
-        }
-        return this;
-    }
-    if (name == "system") return run_system(this, call);
-    if (name == "create_timing_manager") {
-        const DEV_FAMILY_ENUM family = DCALC_TIMING_DATABASE::get_family_enum(call.get_argument(0));
-        if (family == DEV_FAMILY_INVALID) return nullptr;
-        return new DCALC_TOOL_OBJECT_NETLIST_MANAGER(family);
-    }
-    if (name == "create_db" || name == "parse_lib") {
-        auto db = std::make_unique<DCALC_LIBERTY_DB_MGR>();
-        const char* file = call.get_argument(0);
-        const bool parsed =
-            name == "create_db" ? db->parse_file(file) : DCALC_LIBERTY_PARSER().parse_lib_file(*db, file, false);
-        if (!parsed) return nullptr;
-        return new DCALC_TOOL_OBJECT_LIBERTY_DB(db.release());
-    }
-    if (name == "read_file" || name == "cat") return read_file(this, call);
-    // The rest work on the tracker; a command run from code has none.
-    if (tracker == nullptr) return nullptr;
-    if (name == "parent") return tracker->parent();
-    if (name == "top") return tracker->reset();
-    if (name == "stack") {
-        tracker->print_stack();
-        return this;
-    }
-    if (name == "dump_objects") {
-        std::vector<std::string> ids;
-        tracker->get_objects(ids);
-        for (const std::string& id : ids) {
-            const DCALC_TOOL_OBJECT* obj = tracker->get_object(id);
-            call.add_output("\tID::%s\tTYPE::%s\tNAME::%s", id.c_str(), obj->get_object_type(),
-                            obj->get_name().c_str());
-        }
-        return this;
-    }
-    if (name == "get_objects") {
-        call.m_outputs.clear();
-        tracker->get_objects(call.m_outputs);
-        return this;
-    }
-    if (name == "get_object") return tracker->get_object(call.get_argument(0));
-    if (name == "delete") {
-        if (!tracker->delete_object(call.get_argument(0))) {
-            call.add_error("Object %s does not exists", call.get_argument(0));
-            return nullptr;
-        }
-        return tracker->current();
-    }
-    return nullptr;
+    const auto handler = static_cast<const UTIL_TABLE&>(command_table()).find(call.m_name);
+    return handler != nullptr ? handler(*this, call, tracker) : nullptr;
 }

@@ -1,6 +1,5 @@
 #include "ddb/tbld/tbld_constants_interface.h"
 
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -17,14 +16,6 @@ constexpr const char* s_unit = "ddb/tbld/tbld_constants_interface";
 using TCI = TBLD_CONSTANTS_INTERFACE;
 
 [[noreturn]] void fail(const std::string& text, int line) { TBLD_UTILS::report(text, s_unit, line); }
-
-int find_column(const std::vector<std::string>& header, const char* name) {
-    int found = -1;
-    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-        if (header[i] == name) found = i;
-    }
-    return found;
-}
 
 }  // namespace
 
@@ -73,21 +64,19 @@ std::shared_ptr<TBLD_CONSTANTS_INTERFACE> TBLD_CONSTANTS_INTERFACE::obtain_insta
 void TBLD_CONSTANTS_INTERFACE::initialize(DEV_DEVICE_ENUM device) {
     if (device == DEV_DEVICE_INVALID) device = TBLD_UTILS::current_base_device();
     m_device = device;
-    if (!s_use_timing_constants.get()) {
-        m_initialized = true;
-        return;
-    }
-    const std::string name = TBLD_UTILS::to_lower(dstr_get_debug_string(device));
-    std::string folder;
-    DEV_FAMILY_MANAGER::get_ddb_fullpath_of(device, folder);
-    const std::string base = TBLD_UTILS::installed_archive_base(folder, name, "_timing_constants");
-    if (std::filesystem::exists(base + ".ddb")) load_constants_map(device, base);
-    append_constants_from_ddb(device, s_dynamic_constants_ddb.get());
-    parse_constants_file(device, s_dynamic_constants_csv.get(),
-                         s_dump_dynamic_constants.get() ? "tbld_debug_dump.txt" : "", true);
-    if (s_debug_dynamic_constants.get()) {
-        msg_vdebug_impl(MSG_D_LEVEL_2, "Approximate size for constants on %s: %llu bytes", name.c_str(),
-                        static_cast<unsigned long long>(get_memory_usage()));
+    if (s_use_timing_constants.get()) {
+        TBLD_UTILS::FILL_STEPS steps;
+        steps.m_suffix = "_timing_constants";
+        steps.m_what = "constants";
+        steps.m_load_installed = [&](const std::string& base) { load_constants_map(device, base); };
+        steps.m_load_named = [&] {
+            append_constants_from_ddb(device, s_dynamic_constants_ddb.get());
+            parse_constants_file(device, s_dynamic_constants_csv.get(),
+                                 s_dump_dynamic_constants.get() ? "tbld_debug_dump.txt" : "", true);
+        };
+        steps.m_debug = s_debug_dynamic_constants.get();
+        steps.m_size = [this] { return get_memory_usage(); };
+        TBLD_UTILS::fill_instance(device, steps);
     }
     m_initialized = true;
 }
@@ -265,10 +254,10 @@ void TBLD_CONSTANTS_INTERFACE::parse_constants_file(DEV_DEVICE_ENUM device, cons
     const TBLD_UTILS::INPUT_MAP rows =
         TBLD_UTILS::parse_input_file(device, csv_path, dump_path, header, grade_revision_flag);
     if (rows.empty()) return;
-    const int type_col = find_column(header, "TYPE");
-    const int name_col = find_column(header, "NAME");
-    const int value_col = find_column(header, "VALUE");
-    const int overwrite_col = find_column(header, "OVERWRITE");
+    const int type_col = TBLD_UTILS::find_column(header, "TYPE");
+    const int name_col = TBLD_UTILS::find_column(header, "NAME");
+    const int value_col = TBLD_UTILS::find_column(header, "VALUE");
+    const int overwrite_col = TBLD_UTILS::find_column(header, "OVERWRITE");
     if (header.empty() || type_col < 0 || name_col < 0 || value_col < 0) {
         fail("Couldn't find one of the expected columns!", __LINE__);
     }
@@ -383,10 +372,8 @@ void merge_constants(TCI::CORNER_MAP<V>& target, const TCI::DDB_MAP<V>& source, 
 }  // namespace
 
 void TBLD_CONSTANTS_INTERFACE::load_constants_map(DEV_DEVICE_ENUM device, const std::string& path) {
-    TBLD_CONSTANTS_INTERFACE* read = nullptr;
-    TBLD_UTILS::read_ddb(read, path);
-    if (read == nullptr) fail("pdb_result", __LINE__);
-    const std::unique_ptr<TBLD_CONSTANTS_INTERFACE> owner(read);
+    const std::unique_ptr<TBLD_CONSTANTS_INTERFACE> read =
+        TBLD_UTILS::read_root<TBLD_CONSTANTS_INTERFACE>(path, s_unit, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(dev_get_family_of_device(device));
     merge_constants(m_string_map, read->m_ddb_string_map, filter, true, false);
     merge_constants(m_float_map, read->m_ddb_float_map, filter, true, false);
@@ -394,16 +381,9 @@ void TBLD_CONSTANTS_INTERFACE::load_constants_map(DEV_DEVICE_ENUM device, const 
 }
 
 void TBLD_CONSTANTS_INTERFACE::append_constants_from_ddb(DEV_DEVICE_ENUM device, const std::string& path) {
-    if (path.empty()) {
-        if (s_debug_dynamic_constants.get()) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "No scaling DDB name provided. Skipping loading.");
-        }
-        return;
-    }
-    TBLD_CONSTANTS_INTERFACE* read = nullptr;
-    TBLD_UTILS::read_ddb(read, path);
-    if (read == nullptr) fail("pdb_result", __LINE__);
-    const std::unique_ptr<TBLD_CONSTANTS_INTERFACE> owner(read);
+    if (!TBLD_UTILS::names_archive(path, s_debug_dynamic_constants.get())) return;
+    const std::unique_ptr<TBLD_CONSTANTS_INTERFACE> read =
+        TBLD_UTILS::read_root<TBLD_CONSTANTS_INTERFACE>(path, s_unit, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(dev_get_family_of_device(device));
     const bool debug = s_debug_dynamic_constants.get();
     merge_constants(m_string_map, read->m_ddb_string_map, filter, false, debug);

@@ -3,12 +3,10 @@
 #include <boost/interprocess/exceptions.hpp>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "ddb/tbld/json_parser_sys.h"
-#include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -21,14 +19,6 @@ namespace {
 constexpr const char* s_unit = "ddb/tbld/tbld_corner_mapping";
 
 [[noreturn]] void fail(const std::string& text, int line) { TBLD_UTILS::report(text, s_unit, line); }
-
-int find_column(const std::vector<std::string>& header, const char* name) {
-    int found = -1;
-    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-        if (header[i] == name) found = i;
-    }
-    return found;
-}
 
 // The standard string-to-int reading of a SPEF TEMPERATURE cell.
 int convert_temperature(const std::string& cell, const std::string& file, int line) {
@@ -101,30 +91,30 @@ std::shared_ptr<TBLD_CORNER_MAPPING> TBLD_CORNER_MAPPING::obtain_instance(DEV_FA
 
 void TBLD_CORNER_MAPPING::initialize(DEV_FAMILY_ENUM family) {
     m_family = family;
-    if (!s_use_corner_mapping.get()) {
-        m_initialized = true;
-        return;
-    }
-    const std::string name = TBLD_UTILS::to_lower(dstr_get_debug_string(family));
-    std::string folder;
-    DEV_FAMILY_MANAGER::get_ddb_fullpath_of(family, folder);
-    const std::string base = TBLD_UTILS::installed_archive_base(folder, name, "_tbld_corner_mapping");
-    if (std::filesystem::exists(base + ".ddb")) load_corner_map(family, base);
-    append_corners_from_ddb(family, s_dynamic_corners_ddb.get());
-    parse_corner_mapping_file(family, s_dynamic_corners_csv.get(), std::string(),
-                              s_dump_corner_mapping.get() ? "tbld_debug_dump.txt" : "", true);
-    if (s_debug_corner_mapping.get()) {
-        std::uint64_t bytes = sizeof(*this);
-        for (const auto& [key, info] : m_corner_map) {
-            bytes += sizeof(KEY) + sizeof(CORNER_INFO) + std::get<2>(key).size() + info.lib_pvt_corner.size() +
-                     info.lib_metal_corner.size() + info.spef_metal_corner.size();
-        }
-        for (const auto& [group, blocks] : m_block_groups) {
-            bytes += group.size() + sizeof(blocks);
-            for (const std::string& b : blocks) bytes += sizeof(std::string) + b.size();
-        }
-        msg_vdebug_impl(MSG_D_LEVEL_2, "Approximate size for corner mappings on %s: %llu bytes", name.c_str(),
-                        static_cast<unsigned long long>(bytes));
+    if (s_use_corner_mapping.get()) {
+        TBLD_UTILS::FILL_STEPS steps;
+        steps.m_suffix = "_tbld_corner_mapping";
+        steps.m_what = "corner mappings";
+        steps.m_load_installed = [&](const std::string& base) { load_corner_map(family, base); };
+        steps.m_load_named = [&] {
+            append_corners_from_ddb(family, s_dynamic_corners_ddb.get());
+            parse_corner_mapping_file(family, s_dynamic_corners_csv.get(), std::string(),
+                                      s_dump_corner_mapping.get() ? "tbld_debug_dump.txt" : "", true);
+        };
+        steps.m_debug = s_debug_corner_mapping.get();
+        steps.m_size = [this] {
+            std::uint64_t bytes = sizeof(*this);
+            for (const auto& [key, info] : m_corner_map) {
+                bytes += sizeof(KEY) + sizeof(CORNER_INFO) + std::get<2>(key).size() + info.lib_pvt_corner.size() +
+                         info.lib_metal_corner.size() + info.spef_metal_corner.size();
+            }
+            for (const auto& [group, blocks] : m_block_groups) {
+                bytes += group.size() + sizeof(blocks);
+                for (const std::string& b : blocks) bytes += sizeof(std::string) + b.size();
+            }
+            return bytes;
+        };
+        TBLD_UTILS::fill_instance(family, steps);
     }
     m_initialized = true;
 }
@@ -242,12 +232,12 @@ void TBLD_CORNER_MAPPING::parse_corner_mapping_file(DEV_FAMILY_ENUM family, cons
         const TBLD_UTILS::INPUT_MAP rows =
             TBLD_UTILS::parse_input_file(device, csv_path, dump_path, header, grade_revision_flag);
         if (rows.empty()) continue;
-        const int block_col = find_column(header, "BLOCK");
-        const int pvt_col = find_column(header, "LIB PVT");
-        const int lib_metal_col = find_column(header, "LIB METAL");
-        const int spef_metal_col = find_column(header, "SPEF METAL");
-        const int temp_col = find_column(header, "SPEF TEMPERATURE");
-        const int overwrite_col = find_column(header, "OVERWRITE");
+        const int block_col = TBLD_UTILS::find_column(header, "BLOCK");
+        const int pvt_col = TBLD_UTILS::find_column(header, "LIB PVT");
+        const int lib_metal_col = TBLD_UTILS::find_column(header, "LIB METAL");
+        const int spef_metal_col = TBLD_UTILS::find_column(header, "SPEF METAL");
+        const int temp_col = TBLD_UTILS::find_column(header, "SPEF TEMPERATURE");
+        const int overwrite_col = TBLD_UTILS::find_column(header, "OVERWRITE");
         if (block_col < 0 || pvt_col < 0 || lib_metal_col < 0 || spef_metal_col < 0 || temp_col < 0) {
             fail("Couldn't find one of the expected columns!", __LINE__);
         }
@@ -344,10 +334,8 @@ void TBLD_CORNER_MAPPING::save_corner_map(const std::string& path) {
 }
 
 void TBLD_CORNER_MAPPING::load_corner_map(DEV_FAMILY_ENUM family, const std::string& path) {
-    TBLD_CORNER_MAPPING* read = nullptr;
-    TBLD_UTILS::read_ddb(read, path);
-    if (read == nullptr) fail("pdb_result", __LINE__);
-    const std::unique_ptr<TBLD_CORNER_MAPPING> owner(read);
+    const std::unique_ptr<TBLD_CORNER_MAPPING> read =
+        TBLD_UTILS::read_root<TBLD_CORNER_MAPPING>(path, s_unit, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(family);
     DEV_DEVICE_ENUM current = TBLD_DEVICE_ALL;
     if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device()) {
@@ -372,16 +360,9 @@ void TBLD_CORNER_MAPPING::load_corner_map(DEV_FAMILY_ENUM family, const std::str
 }
 
 void TBLD_CORNER_MAPPING::append_corners_from_ddb(DEV_FAMILY_ENUM, const std::string& path) {
-    if (path.empty()) {
-        if (s_debug_corner_mapping.get()) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "No scaling DDB name provided. Skipping loading.");
-        }
-        return;
-    }
-    TBLD_CORNER_MAPPING* read = nullptr;
-    TBLD_UTILS::read_ddb(read, path);
-    if (read == nullptr) fail("pdb_result", __LINE__);
-    const std::unique_ptr<TBLD_CORNER_MAPPING> owner(read);
+    if (!TBLD_UTILS::names_archive(path, s_debug_corner_mapping.get())) return;
+    const std::unique_ptr<TBLD_CORNER_MAPPING> read =
+        TBLD_UTILS::read_root<TBLD_CORNER_MAPPING>(path, s_unit, __LINE__);
     for (const auto& [text, info] : read->m_ddb_corner_map) update_corner(split_key_string(text), info, false);
     for (const auto& [group, blocks] : read->m_block_groups) {
         std::vector<std::string>& target = m_block_groups[group];

@@ -44,14 +44,6 @@ std::vector<E> match_enum(TBLD_UTILS::SELECTOR_CACHE& cache, const std::string& 
 }
 
 // The last header position of `name`; -1 when absent.
-int find_column(const std::vector<std::string>& header, const char* name) {
-    int found = -1;
-    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-        if (header[i] == name) found = i;
-    }
-    return found;
-}
-
 // The standard string-to-float conversion of a table cell; a cell without a
 // number or out of the float range names its file and line.
 float convert_float(const std::string& cell, const std::string& file, int line) {
@@ -414,14 +406,14 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
     if (info == nullptr) fail("basic_info", __LINE__);
     const std::vector<DEV_ELEMENT_ENUM>& element_candidates = dsym_get_dev_element_enums();
 
-    const int element_col = find_column(header, "ELEMENT");
-    const int annotator_col = find_column(header, "ANNOTATOR TYPE");
-    const int portion_col = find_column(header, "DELAY PORTION");
-    const int type_col = find_column(header, "SCALING TYPE");
-    const int sparse_col = find_column(header, "SPARSE TYPE");
-    const int name_col = find_column(header, "NAME");
-    const int rise_col = find_column(header, "MAX RISE");
-    const int overwrite_col = find_column(header, "OVERWRITE");
+    const int element_col = TBLD_UTILS::find_column(header, "ELEMENT");
+    const int annotator_col = TBLD_UTILS::find_column(header, "ANNOTATOR TYPE");
+    const int portion_col = TBLD_UTILS::find_column(header, "DELAY PORTION");
+    const int type_col = TBLD_UTILS::find_column(header, "SCALING TYPE");
+    const int sparse_col = TBLD_UTILS::find_column(header, "SPARSE TYPE");
+    const int name_col = TBLD_UTILS::find_column(header, "NAME");
+    const int rise_col = TBLD_UTILS::find_column(header, "MAX RISE");
+    const int overwrite_col = TBLD_UTILS::find_column(header, "OVERWRITE");
     if (header.empty() || element_col < 0 || annotator_col < 0 || portion_col < 0 || type_col < 0 || name_col < 0 ||
         rise_col < 0) {
         fail("Couldn't find one of the expected columns!", __LINE__);
@@ -599,20 +591,13 @@ void TBLD_SCALING_INTERFACE::load_scaling_map(DEV_DEVICE_ENUM device, const std:
 }
 
 void TBLD_SCALING_INTERFACE::append_scalings_from_ddb(DEV_DEVICE_ENUM device, const std::string& path) {
-    if (path.empty()) {
-        if (s_debug_dynamic_scaling.get()) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "No scaling DDB name provided. Skipping loading.");
-        }
-        return;
-    }
+    if (!TBLD_UTILS::names_archive(path, s_debug_dynamic_scaling.get())) return;
     merge_archive(device, path, false);
 }
 
 void TBLD_SCALING_INTERFACE::merge_archive(DEV_DEVICE_ENUM device, const std::string& path, bool load) {
-    TBLD_SCALING_INTERFACE* read = nullptr;
-    TBLD_UTILS::read_ddb(read, path);
-    if (read == nullptr) fail("pdb_result", __LINE__);
-    const std::unique_ptr<TBLD_SCALING_INTERFACE> owner(read);
+    const std::unique_ptr<TBLD_SCALING_INTERFACE> read =
+        TBLD_UTILS::read_root<TBLD_SCALING_INTERFACE>(path, s_unit, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(dev_get_family_of_device(device));
 
     auto merge = [this, load](auto& map, const auto& key, const SLOT_LIST& slots, std::uint32_t slot_count) {

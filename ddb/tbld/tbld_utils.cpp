@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -288,6 +289,44 @@ DEV_DEVICE_ENUM current_base_device() {
 
 std::string installed_archive_base(const std::string& folder, const std::string& name, const char* suffix) {
     return folder + "/ddb_" + to_lower(name) + suffix;
+}
+
+namespace {
+void fill_from(const std::string& name, const std::string& folder, const FILL_STEPS& steps) {
+    const std::string base = installed_archive_base(folder, name, steps.m_suffix);
+    if (std::filesystem::exists(base + ".ddb")) steps.m_load_installed(base);
+    steps.m_load_named();
+    if (steps.m_debug) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Approximate size for %s on %s: %llu bytes", steps.m_what,
+                        to_lower(name).c_str(), static_cast<unsigned long long>(steps.m_size()));
+    }
+}
+}  // namespace
+
+void fill_instance(DEV_DEVICE_ENUM device, const FILL_STEPS& steps) {
+    std::string folder;
+    DEV_FAMILY_MANAGER::get_ddb_fullpath_of(device, folder);
+    fill_from(dstr_get_debug_string(device), folder, steps);
+}
+
+void fill_instance(DEV_FAMILY_ENUM family, const FILL_STEPS& steps) {
+    std::string folder;
+    DEV_FAMILY_MANAGER::get_ddb_fullpath_of(family, folder);
+    fill_from(dstr_get_debug_string(family), folder, steps);
+}
+
+int find_column(const std::vector<std::string>& header, const char* name) {
+    int found = -1;
+    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
+        if (header[i] == name) found = i;
+    }
+    return found;
+}
+
+bool names_archive(const std::string& path, bool debug) {
+    if (!path.empty()) return true;
+    if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "No scaling DDB name provided. Skipping loading.");
+    return false;
 }
 
 void write_sorted_lines(std::ostream& out, std::vector<std::string>& lines) {

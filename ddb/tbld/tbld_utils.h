@@ -49,6 +49,8 @@
 #include "platform/pdb/pdb_segment.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -117,6 +119,9 @@ using INPUT_MAP = KTL_HASH_LITE<TBLD_CORNER_KEY, std::vector<TBLD_INPUT_ROW>, TB
 // grade revision alone.
 INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, const std::string& dump_file,
                            std::vector<std::string>& header, bool grade_revision_flag);
+
+// The position of the right-most header column named `name`; -1 without one.
+int find_column(const std::vector<std::string>& header, const char* name);
 
 // The "^" repeat rule for column `column`: current takes the row's cell, or
 // the remembered value when the cell is "^"; remembered takes current.
@@ -193,6 +198,23 @@ DEV_DEVICE_ENUM current_base_device();
 // "<folder>/ddb_<lower-case name><suffix>" for the installed archives.
 std::string installed_archive_base(const std::string& folder, const std::string& name, const char* suffix);
 
+// How an instance whose table is on is filled at start-up: from the installed
+// archive of its device or family when that archive exists (`m_load_installed`
+// with its base path, installed_archive_base with `m_suffix`), then from the
+// extra archive and the CSV table the settings name (`m_load_named`). With
+// `m_debug` on, "Approximate size for <m_what> on <lower-case name>: N bytes"
+// (N from `m_size`) is said at debug level 2.
+struct FILL_STEPS {
+    const char* m_suffix = "";
+    const char* m_what = "";
+    std::function<void(const std::string& base)> m_load_installed;
+    std::function<void()> m_load_named;
+    bool m_debug = false;
+    std::function<std::uint64_t()> m_size;
+};
+void fill_instance(DEV_DEVICE_ENUM device, const FILL_STEPS& steps);
+void fill_instance(DEV_FAMILY_ENUM family, const FILL_STEPS& steps);
+
 // Writes `lines` sorted byte-wise, one per line, flushing after each.
 void write_sorted_lines(std::ostream& out, std::vector<std::string>& lines);
 
@@ -204,6 +226,13 @@ void write_dump_file(const std::string& path, DUMP&& dump);
 // `object` is freed first; it stays null when the archive holds no root object.
 template <class T>
 void read_ddb(T*& object, const std::string& path);
+// The root object of the archive at `path`, owned by the caller; an archive
+// without one is the internal error "pdb_result" of `unit` at `line`.
+template <class T>
+std::unique_ptr<T> read_root(const std::string& path, const char* unit, int line);
+// Whether a setting names an extra archive to read; an empty one is said at
+// debug level 2 when `debug` is on.
+bool names_archive(const std::string& path, bool debug);
 // Writes `object` as the root of the archive at `path` (".ddb" added).
 template <class T>
 void write_ddb(const T& object, const std::string& path);

@@ -44,6 +44,14 @@ void read_ddb(T*& object, const std::string& path) {
 }
 
 template <class T>
+std::unique_ptr<T> read_root(const std::string& path, const char* unit, int line) {
+    T* read = nullptr;
+    read_ddb(read, path);
+    if (read == nullptr) report("pdb_result", unit, line);
+    return std::unique_ptr<T>(read);
+}
+
+template <class T>
 void write_ddb(const T& object, const std::string& path) {
     PDB_ARCHIVE archive;
     archive.open(path.c_str());

@@ -243,13 +243,16 @@ TEST_F(DcalcToolCommandContext, ContextCommands) {
 
 TEST_F(DcalcToolCommandContext, Help) {
     const std::string printed = run("-help");
-    EXPECT_EQ(printed.find("\t\t**Flow Control**\n\t\t-die\n"), 0u) << printed;
-    for (const char* part :
-         {"\n\t\t**Global Scoped Functions**\n", "\t\t-create_db\n", "\n\t\t**Base Object Members**\n", "\t\t-set_id\n",
-          "\n\t\t**Derived Object Members**\n", "\t\t-throw_stof\n"}) {
+    EXPECT_EQ(printed.find("\t\t**Flow Control**\n\t\t-die\n\t\t\tforce an IE\n"), 0u) << printed;
+    for (const char* part : {"\t\t-help [<command_name>]\n", "\n\t\t**Global Scoped Functions**\n",
+                             "\t\t-create_db <db_file>\n\t\t\tcreate database from text (format {key=value}{...)\n",
+                             "\t\t-ls [<filter>=*]\n", "\n\t\t**Base Object Members**\n", "\t\t-set_id <object_name>\n",
+                             "\n\t\t**Derived Object Members**\n", "\t\t-need <a> [<b>=dflt]\n"}) {
         EXPECT_NE(printed.find(part), std::string::npos) << part;
     }
-    EXPECT_TRUE(ends_with(printed, "\t\t-throw_stof\n[WARNING] argument:  using default value\n")) << printed;
+    EXPECT_TRUE(
+        ends_with(printed, "\t\t-throw_stof\n\t\t\ta number that is none\n[WARNING] argument:  using default value\n"))
+        << printed;
     EXPECT_EQ(run("-help make"), "\tmake: a new widget\narguments:\n\t -name: \n\n");
 }
 

@@ -1,10 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
+#include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/dcalc_tool_command_db.h"
+#include "ddb/dcalc/dcalc_tool_command_table.h"
+#include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "ddb/dcalc/dcalc_tool_object_instance.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
+#include "ddb/dcalc/dcalc_tool_object_timing_arcs.h"
+#include "ddb/dcalc/dcalc_tool_object_util.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -211,10 +226,86 @@ TEST(DcalcToolCommandDb, Help) {
     DCALC_TOOL_COMMAND_DB db;
     db.add_command("zoo", "animals", DCALC_TOOL_COMMAND_ARG("kind", "which one", nullptr), required("n"));
     db.create_command("apple", nullptr);
-    EXPECT_EQ(stdout_of([&] { db.print_help(nullptr); }), "\t\t-apple\n\t\t-zoo\n");
+    db.add_command("mix", "defaults", DCALC_TOOL_COMMAND_ARG("level", nullptr, "3"),
+                   DCALC_TOOL_COMMAND_ARG("tag", nullptr, ""));
+    // Every command in name order with its arguments (defaulted ones in
+    // brackets) and, when it has one, its help.
+    EXPECT_EQ(stdout_of([&] { db.print_help(nullptr); }),
+              "\t\t-apple\n"
+              "\t\t-mix [<level>=3] [<tag>]\n\t\t\tdefaults\n"
+              "\t\t-zoo <kind> <n>\n\t\t\tanimals\n");
     EXPECT_EQ(stdout_of([&] { db.print_help("zoo"); }), "\tzoo: animals\narguments:\n\t -kind: which one\n\t -n: \n\n");
     EXPECT_EQ(stdout_of([&] { db.print_help("apple"); }), "\tapple: \narguments:\n\n");
     EXPECT_EQ(stdout_of([&] { db.print_help("pear"); }), "");
     DCALC_TOOL_COMMAND_DB empty;
     EXPECT_EQ(stdout_of([&] { empty.print_help(nullptr); }), "");
+}
+
+// ---------------------------------------------------------------- command tables
+// Every command a class declares reaches a handler, but for the few it
+// declares without one (answered as unknown names are); the full help shows
+// each command with all its arguments.
+TEST(DcalcToolCommandTable, EveryDeclaredCommandDispatchesAndHelpListsItsArguments) {
+    struct CASE {
+        const char* owner;
+        const DCALC_TOOL_COMMAND_LIST& table;
+        std::set<std::string> declared_only;
+        // An object of the class, where one is cheap to make: it declares its table.
+        std::function<std::unique_ptr<DCALC_TOOL_OBJECT>()> make;
+    };
+    const CASE cases[] = {
+        {"context", DCALC_TOOL_COMMAND_CONTEXT::command_table(), {"exit"}, nullptr},
+        {"base", DCALC_TOOL_OBJECT::base_command_table(), {}, nullptr},
+        {"UTIL",
+         DCALC_TOOL_OBJECT_UTIL::command_table(),
+         {},
+         [] { return std::make_unique<DCALC_TOOL_OBJECT_UTIL>(); }},
+        {"COLLECTION",
+         DCALC_TOOL_OBJECT_COLLECTION::command_table(),
+         {},
+         [] { return std::make_unique<DCALC_TOOL_OBJECT_COLLECTION>(); }},
+        {"TIMING_DB", DCALC_TOOL_OBJECT_TIMING_DB::command_table(), {}, nullptr},
+        {"LIBERTY_DB",
+         DCALC_TOOL_OBJECT_LIBERTY_DB::command_table(),
+         {},
+         [] { return std::make_unique<DCALC_TOOL_OBJECT_LIBERTY_DB>(new DCALC_LIBERTY_DB_MGR); }},
+        {"INSTANCE", DCALC_TOOL_OBJECT_INSTANCE::command_table(), {}, nullptr},
+        {"PIN", DCALC_TOOL_OBJECT_PIN::command_table(), {}, nullptr},
+        {"ARC", DCALC_TOOL_OBJECT_ARC::command_table(), {"debug_arc"}, nullptr},
+        {"NETLIST", DCALC_TOOL_OBJECT_NETLIST::command_table(), {}, nullptr},
+        {"NETLIST_MANAGER", DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(), {"build_model", "parse_lib"}, nullptr},
+        {"NETLIST_BUILDER",
+         DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(),
+         {"add_build_msg", "set_reference_operating_condition"},
+         nullptr},
+        {"TIMING_ARCS", DCALC_TOOL_OBJECT_TIMING_ARCS::command_table(), {"get_summary"}, nullptr},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.owner);
+        DCALC_TOOL_COMMAND_DB db;
+        c.table.declare(db);
+        const std::unique_ptr<DCALC_TOOL_OBJECT> object = c.make ? c.make() : nullptr;
+        const std::string help = stdout_of([&] { db.print_help(nullptr); });
+        std::set<std::string> undispatched;
+        for (const std::string& name : c.table.get_names()) {
+            const DCALC_TOOL_COMMAND* command = db.get_command(name.c_str());
+            ASSERT_NE(command, nullptr) << name;
+            if (!c.table.dispatches(name)) undispatched.insert(name);
+            if (object != nullptr) {
+                EXPECT_NE(object->get_derived_commands().get_command(name.c_str()), nullptr) << name;
+            }
+            // The command's entry: its name, then every argument on the same line.
+            const std::size_t at = help.find("\t\t-" + name + (command->m_args.empty() ? "\n" : " <"));
+            const std::size_t at_defaulted = help.find("\t\t-" + name + " [");
+            const std::size_t entry = std::min(at, at_defaulted);
+            ASSERT_NE(entry, std::string::npos) << name << "\n" << help;
+            const std::string line = help.substr(entry, help.find('\n', entry) - entry);
+            for (const DCALC_TOOL_COMMAND_ARG& arg : command->m_args)
+                EXPECT_NE(line.find("<" + arg.m_name + ">"), std::string::npos) << line;
+            if (!command->m_help.empty()) {
+                EXPECT_NE(help.find(line + "\n\t\t\t" + command->m_help + "\n"), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(undispatched, c.declared_only);
+    }
 }
