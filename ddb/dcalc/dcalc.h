@@ -110,6 +110,7 @@
 //   dcalc_tool_command_context.h   the interpreter: language, running, contexts
 //   dcalc_tool_command_call.h  one call, and the only result channel of a command
 //   dcalc_tool_command_db.h    declared commands and their arguments
+//   dcalc_tool_command_table.h one row per command (name, help, arguments, handler): declares and dispatches
 //   dcalc_tool_program_control.h   the history and the replay log
 //   dcalc_tool_object.h        DCALC_TOOL_OBJECT and its base commands
 //   dcalc_tool_object_tracker.h    the objects of a context by id, and the stack moved into
