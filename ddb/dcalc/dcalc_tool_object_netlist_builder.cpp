@@ -11,17 +11,13 @@
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_object_netlist_builder"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_object_netlist_builder";
-
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-[[noreturn]] void builder_object_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
 
@@ -80,7 +76,7 @@ void DCALC_TOOL_OBJECT_NETLIST_BUILDER::add_derived_command_options() {
 }
 
 void DCALC_TOOL_OBJECT_NETLIST_BUILDER::update_valid_derived_cmd_arguments() {
-    if (m_builder == nullptr) builder_object_error("m_builder != NULL", __LINE__);
+    DCALC_CHECK(m_builder != nullptr, "m_builder != NULL");
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_BUILDER::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
@@ -117,15 +113,13 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_BUILDER::process_derived_cmd(DCALC_
     }
     if (name == "load_logical_ports") {
         if (!builder.load_logical_ports_string(arg0)) {
-            builder_object_error(std::string("Logical ports file ") + arg0 + " cannot be found or read properly",
-                                 __LINE__);
+            DCALC_FAIL(std::string("Logical ports file ") + arg0 + " cannot be found or read properly");
         }
         return this;
     }
     if (name == "load_derate_report") {
         if (!builder.load_derate_report(arg0)) {
-            builder_object_error(std::string("Derate report file ") + arg0 + " cannot be found or read properly",
-                                 __LINE__);
+            DCALC_FAIL(std::string("Derate report file ") + arg0 + " cannot be found or read properly");
         }
         return this;
     }
