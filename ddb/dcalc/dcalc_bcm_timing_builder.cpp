@@ -15,18 +15,15 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_profile_bins.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 // The module lookups and the pin-instance test report as the model does.
 constexpr const char* MODULES_UNIT = "ddb/dcalc/dcalc_timing_modules";
-
-[[noreturn]] void builder_error(const std::string& text, int line, const char* unit = UNIT) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", unit, line);
-}
 
 bool is_receiving(DCALC_PIN_TYPE_ENUM type) {
     return type == DCALC_PIN_TYPE_INPUT || type == DCALC_PIN_TYPE_INOUT || type == DCALC_PIN_TYPE_WIRE;
@@ -86,7 +83,7 @@ std::FILE* open_report(const char* file_name) {
 DCALC_TIMING_NETLIST_BUILDER::DCALC_TIMING_NETLIST_BUILDER(DCALC_PER_CORNER_TIMING_MODULES* timing_model,
                                                            bool common_model_loaded)
     : m_timing_model(timing_model), m_common_model_loaded(common_model_loaded) {
-    if (timing_model == nullptr) builder_error("timing_model!=NULL", __LINE__);
+    if (timing_model == nullptr) DCALC_FAIL("timing_model!=NULL");
     m_timing_modules = timing_model->m_timing_modules;
 }
 
@@ -105,9 +102,8 @@ void DCALC_TIMING_NETLIST_BUILDER::add_module(const char* module_name, bool libe
         if (!m_common_model_loaded) it->second->set_liberty_module(liberty_module);
     } else {
         if (m_common_model_loaded) {
-            builder_error(
-                ZOLTRA::fmt_sprintf("Multicorner check failed - module %s doesn't exist in common model", module_name),
-                __LINE__);
+            DCALC_FAIL(
+                ZOLTRA::fmt_sprintf("Multicorner check failed - module %s doesn't exist in common model", module_name));
         }
         m_timing_modules->create_module(module_name)->set_liberty_module(liberty_module);
     }
@@ -125,7 +121,7 @@ void DCALC_TIMING_NETLIST_BUILDER::add_instance(const char* parent_module, const
 void DCALC_TIMING_NETLIST_BUILDER::add_pin(const char* module_name, const char* pin_name, const char* direction,
                                            bool liberty_pin, bool /*unused*/) const {
     const DCALC_PIN_TYPE_ENUM type = get_pin_type(direction);
-    if (type == DCALC_PIN_TYPE_ILLEGAL) builder_error("pin_type != PIN_ILLEGAL_TYPE", __LINE__);
+    if (type == DCALC_PIN_TYPE_ILLEGAL) DCALC_FAIL("pin_type != PIN_ILLEGAL_TYPE");
     DCALC_TIMING_BLOCK_INFO* block = get_module(module_name);
     block->create_pin(DCALC_TIMING_PIN_ID(block->create_str_id(pin_name)), type, liberty_pin);
 }
@@ -133,9 +129,8 @@ void DCALC_TIMING_NETLIST_BUILDER::add_pin(const char* module_name, const char* 
 DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_NETLIST_BUILDER::get_module(const char* module_name) const {
     // A name the model never interned has no id to name it by: say the name.
     if (m_timing_modules->get_str_id(module_name) == -1) {
-        builder_error(
-            ZOLTRA::fmt_sprintf("Module %s does not exist. Did you add it as a timing module?\n", module_name),
-            __LINE__, MODULES_UNIT);
+        DCALC_FAIL_IN(MODULES_UNIT, ZOLTRA::fmt_sprintf(
+                                        "Module %s does not exist. Did you add it as a timing module?\n", module_name));
     }
     return m_timing_modules->get_module_info(module_name);
 }
@@ -180,14 +175,13 @@ void DCALC_TIMING_NETLIST_BUILDER::check_edge(const DCALC_TIMING_BLOCK_INFO* blo
         const std::string text =
             ZOLTRA::fmt_sprintf(format, get_timing_type_string(timing_type), module.c_str(), from_text.c_str(),
                                 get_pin_type_str(from_type), to_text.c_str(), get_pin_type_str(to_type));
-        if (verdict == ARC_VERDICT::HARD) builder_error(text, __LINE__);
+        if (verdict == ARC_VERDICT::HARD) DCALC_FAIL(text);
         if (print_build_time_warnings()) std::fputs(text.c_str(), stdout);
     }
     if (!is_pulse_arc(timing_type) && from == to && !m_timing_modules->waive_check("test_self_feeding_edge")) {
-        builder_error(
-            ZOLTRA::fmt_sprintf("Unexpected self feeding %s edge in %s pin %s", get_timing_type_string(timing_type),
-                                block->get_module_name().c_str(), block->get_pin_str(from).c_str()),
-            __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Unexpected self feeding %s edge in %s pin %s",
+                                       get_timing_type_string(timing_type), block->get_module_name().c_str(),
+                                       block->get_pin_str(from).c_str()));
     }
 }
 
@@ -249,7 +243,7 @@ void DCALC_TIMING_NETLIST_BUILDER::check_fanout_consistency_of_hipi_blocks() con
         bool liberty_driver = false;
         bool top_output = false;
         for (const std::int32_t id : pins) {
-            if (!modules->pin_exists(DCALC_PORT_ID(id))) builder_error("pin_exists(id)", __LINE__, MODULES_UNIT);
+            if (!modules->pin_exists(DCALC_PORT_ID(id))) DCALC_FAIL_IN(MODULES_UNIT, "pin_exists(id)");
             const DCALC_TIMING_PIN_HANDLE* pin = modules->get_pin_instance(DCALC_PORT_ID(id));
             const bool liberty_endpoint = !pin->is_dangling_pin(modules) && pin->is_liberty_pin(modules);
             liberty_receiver = liberty_receiver || (pin->is_signal_receiver(modules) && liberty_endpoint);
@@ -261,7 +255,7 @@ void DCALC_TIMING_NETLIST_BUILDER::check_fanout_consistency_of_hipi_blocks() con
         for (const std::int32_t id : pins) list += ", " + modules->get_pin_inst_str(DCALC_PORT_ID(id));
         const std::string message =
             ZOLTRA::fmt_sprintf("net with endpoint pins of %s has both internal and external fanouts", list.c_str());
-        if (!dcalc_builder_settings().m_print_fanout_consistency_check) builder_error(message, __LINE__);
+        if (!dcalc_builder_settings().m_print_fanout_consistency_check) DCALC_FAIL(message);
         std::printf("%s\n", message.c_str());
     }
 }

@@ -15,19 +15,16 @@
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/gen/gen_profile_bins.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
 
 namespace {
 
-constexpr const char* s_unit = "ddb/dcalc/dcalc_bcm_timing_builder";
 constexpr const char* s_negative_slew_rule =
     "LIB_SLEW_TABLES_SHOULD_NOT_PRODUCE_NEG_OUTPUT_SLEW_FOR_ZERO_INPUT_SLEW_AND_NON_LOADED_OUTPUT";
 constexpr DCALC_WAVEFORM_TYPE_ENUM s_no_wave = static_cast<DCALC_WAVEFORM_TYPE_ENUM>(-1);
-
-[[noreturn]] void arcs_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", s_unit, line);
-}
 
 // The single value of an attribute found through the walk.
 const std::string& walk_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
@@ -95,10 +92,10 @@ constexpr PULSE_COMPANION s_pulse_companions[] = {
 // (one working list serves all three).
 void register_template(const DCALC_LIBERTY_LEAF_STRING* group, const char* type, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                        DCALC_LUT_TEMPLATE_INFO& lut_template_info) {
-    if (!keys.exists("library")) arcs_error("keys.exists(\"library\")", __LINE__);
+    DCALC_CHECK(keys.exists("library"), "keys.exists(\"library\")");
     const std::string& library = walk_text(keys, "library");
     const std::string& name = group->get_leaf(type)->get_only_leaf().m_value->get_string();
-    if (!keys.exists("variable_1")) arcs_error("keys.exists(\"variable_1\")", __LINE__);
+    DCALC_CHECK(keys.exists("variable_1"), "keys.exists(\"variable_1\")");
 
     static constexpr const char* s_variables[] = {"variable_1", "variable_2", "variable_3"};
     static constexpr const char* s_indexes[] = {"index_1", "index_2", "index_3"};
@@ -194,10 +191,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     } else {
         std::string text;
         group->get_string(text);
-        arcs_error(ZOLTRA::fmt_sprintf("Edge definition must contain at minimum cell, bcm_name, pin, and "
-                                       "related_pin. Current cell: %s. Current def: %s\n",
-                                       cell.c_str(), text.c_str()),
-                   __LINE__);
+        DCALC_FAIL(
+            ZOLTRA::fmt_sprintf("Edge definition must contain at minimum cell, bcm_name, pin, and "
+                                "related_pin. Current cell: %s. Current def: %s\n",
+                                cell.c_str(), text.c_str()));
     }
 
     DCALC_TIMING_BLOCK_INFO* block = get_module(cell.c_str());
@@ -215,7 +212,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
             if (instance_id < 0 || !block->get_sub_instances().contains(instance_id)) {
                 std::string text;
                 group->get_string(text);
-                arcs_error("Module " + block->get_module_name() + instance_text + instance + "\n" + text, __LINE__);
+                DCALC_FAIL("Module " + block->get_module_name() + instance_text + instance + "\n" + text);
             }
             end = block->get_edge_pin_id(DCALC_TIMING_SUBINSTANCE_ID(instance_id),
                                          DCALC_TIMING_PIN_ID(block->get_str_id(pin_name)));
@@ -250,7 +247,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         for (const auto& nochange : s_nochange_types) {
             if (value != nochange[0]) continue;
             const DCALC_WAVEFORM_TYPE_ENUM wave = get_wave_type(keys);
-            if (!is_wave(wave)) arcs_error(ZOLTRA::fmt_sprintf("unknown timing type %s", value.c_str()), __LINE__);
+            if (!is_wave(wave)) DCALC_FAIL(ZOLTRA::fmt_sprintf("unknown timing type %s", value.c_str()));
             value = nochange[wave == DCALC_RISE ? 1 : 2];
             break;
         }
@@ -286,7 +283,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 unateness = CDB_NON_UNATE;
             } else {
                 std::printf("UNKNOWN UNATENESS: %s\n", sense.c_str());
-                arcs_error("Unknown unateness", __LINE__);
+                DCALC_FAIL("Unknown unateness");
             }
         } else if (print_build_time_warnings()) {
             std::printf("[WARNING] Ignoring timing_sense found on a %s edge between %s->%s\n",
@@ -296,7 +293,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         const std::string text = ZOLTRA::fmt_sprintf(
             "pin %s related_pin %s in the cell %s is a combinational arc but does not have a timing sense", pin.c_str(),
             related_pin.c_str(), cell.c_str());
-        if (!bypass_ie_on_timing_checks()) arcs_error(text, __LINE__);
+        if (!bypass_ie_on_timing_checks()) DCALC_FAIL(text);
         std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
     }
 
@@ -307,7 +304,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     if (keys.exists("edges")) {
         std::vector<float> edges;
         keys["edges"].get_float_array(edges);
-        if (edges.size() < 2 || edges[0] != edges[1]) arcs_error("edges[0] == edges[1]", __LINE__);
+        if (edges.size() < 2 || edges[0] != edges[1]) DCALC_FAIL("edges[0] == edges[1]");
         // Compared after truncation as floats: a huge or non-numeric edge
         // never reaches an integer conversion.
         const float reference = std::trunc(edges[0]);
@@ -316,7 +313,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         } else if (reference == 2.0f) {
             unateness = CDB_NEG_UNATE;
         } else {
-            arcs_error("Unexpected reference edge for generated clock", __LINE__);
+            DCALC_FAIL("Unexpected reference edge for generated clock");
         }
         timing_type = DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH;
     } else {
@@ -332,7 +329,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 for (const PULSE_COMPANION& candidate : s_pulse_companions) {
                     if (pulse == candidate.m_name) companion = &candidate;
                 }
-                if (companion == nullptr) arcs_error("Unexpected pulse clock type", __LINE__);
+                if (companion == nullptr) DCALC_FAIL("Unexpected pulse clock type");
             }
         }
     }
@@ -387,7 +384,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 std::printf("%s\n", text.c_str());
             } else {
                 set_di_rule_status(false, s_negative_slew_rule, false);
-                if (!bypass_ie_on_timing_checks()) arcs_error(text, __LINE__);
+                if (!bypass_ie_on_timing_checks()) DCALC_FAIL(text);
                 std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
             }
         } else {
@@ -402,11 +399,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         if (!m_common_model_loaded) return block->add_edge(from, to, u, type, half_unate);
         const DCALC_TIMING_EDGE_ID edge = block->get_edge_manager().find_edge(from, to, u, type);
         if (edge < 0) {
-            arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge missing from common model: PIN: %s "
-                                           "RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s",
-                                           pin.c_str(), related_pin.c_str(), dcalc_unateness_name(u),
-                                           get_timing_type_string(type)),
-                       __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf(
+                "Multicorner check failed - edge missing from common model: PIN: %s "
+                "RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s",
+                pin.c_str(), related_pin.c_str(), dcalc_unateness_name(u), get_timing_type_string(type)));
         }
         return edge;
     };
@@ -446,21 +442,21 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 }
             }
             if (slot == -1) {
-                arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge data missing from common model: "
-                                               "PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s MODE: %s",
-                                               pin.c_str(), related_pin.c_str(), dcalc_unateness_name(unateness),
-                                               get_timing_type_string(timing_type), mode_name(mode).c_str()),
-                           __LINE__);
+                DCALC_FAIL(
+                    ZOLTRA::fmt_sprintf("Multicorner check failed - edge data missing from common model: "
+                                        "PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s MODE: %s",
+                                        pin.c_str(), related_pin.c_str(), dcalc_unateness_name(unateness),
+                                        get_timing_type_string(timing_type), mode_name(mode).c_str()));
             }
             const KTL_BOOL_VECTOR& bits = timing_arcs.get_edge_data_transition(transition);
             if (static_cast<std::uint32_t>(slot) >= bits.size() || !bits.test(static_cast<std::uint32_t>(slot))) {
-                arcs_error(ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has a different transition "
-                                               "from the common model: PIN: %s RELATED_PIN: %s UNATENESS: %s "
-                                               "TIMING_TYPE: %s MODE: %s TRANSITION: %s",
-                                               pin.c_str(), related_pin.c_str(), dcalc_unateness_name(unateness),
-                                               get_timing_type_string(timing_type), mode_name(mode).c_str(),
-                                               transition == DCALC_RISE ? "RISE" : "FALL"),
-                           __LINE__);
+                DCALC_FAIL(
+                    ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has a different transition "
+                                        "from the common model: PIN: %s RELATED_PIN: %s UNATENESS: %s "
+                                        "TIMING_TYPE: %s MODE: %s TRANSITION: %s",
+                                        pin.c_str(), related_pin.c_str(), dcalc_unateness_name(unateness),
+                                        get_timing_type_string(timing_type), mode_name(mode).c_str(),
+                                        transition == DCALC_RISE ? "RISE" : "FALL"));
             }
         }
         per_corner.set_templated_delay_data(per_corner.m_edge_data, slot, value, transition, use);

@@ -9,11 +9,11 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "platform/gen/gen_profile_bins.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 
 void banner(const char* text) { std::puts(text); }
 
@@ -21,8 +21,8 @@ void banner(const char* text) { std::puts(text); }
 
 bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD");
-    if (top_level_module == nullptr) MSG_INTERNAL_ERROR::report("top_level_module != NULL", "DCALC", UNIT, __LINE__);
-    if (m_op_cond.empty()) MSG_INTERNAL_ERROR::report("!m_op_cond.empty()", "DCALC", UNIT, __LINE__);
+    DCALC_CHECK(top_level_module != nullptr, "top_level_module != NULL");
+    DCALC_CHECK(!m_op_cond.empty(), "!m_op_cond.empty()");
 
     load_temperature_from_liberty();
     bit_blast_liberty();

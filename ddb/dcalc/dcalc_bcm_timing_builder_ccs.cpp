@@ -16,16 +16,12 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "platform/kspc/kspc_nldm_table.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
+
 namespace {
-
-constexpr const char* BUILDER_UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
-
-[[noreturn]] void ccs_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", BUILDER_UNIT, line);
-}
 
 // The context of one vector in its messages: the arc and the vector's
 // transition and load as the library writes them.
@@ -39,7 +35,7 @@ std::size_t index_of(const std::vector<float>& list, float value, const std::str
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] == value) return i;
     }
-    ccs_error(ZOLTRA::fmt_sprintf("%s: Index %g not found", context, static_cast<double>(value)), __LINE__);
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: Index %g not found", context, static_cast<double>(value)));
 }
 
 void append_unique(std::vector<float>& list, float value) {
@@ -61,7 +57,7 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     const DCALC_LIBERTY_DFS_ITERATOR& keys, const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
     float time_scaler, float capacitance_scaler, float current_scaler, DCALC_TIMING_DELAY_WAVEFORM_ARRAY* table,
     DCALC_WAVEFORM_TYPE_ENUM wave_type, const std::string& description) const {
-    if (!keys.exists("library")) ccs_error("keys.exists(\"library\")", __LINE__);
+    DCALC_CHECK(keys.exists("library"), "keys.exists(\"library\")");
     const std::string library = keys["library"].get_only_leaf().m_value->get_string();
     const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
 
@@ -76,21 +72,21 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
         if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
             !vector->leaf_exists("vector"))
-            ccs_error(description, __LINE__);
-        if (library_templates == lut_template_info.end()) ccs_error(description, __LINE__);
+            DCALC_FAIL(description);
+        if (library_templates == lut_template_info.end()) DCALC_FAIL(description);
         const auto indices =
             library_templates->second.find(vector->get_leaf("vector")->get_only_leaf().m_value->get_string());
         if (indices == library_templates->second.end() || !is_current_template(indices->second))
-            ccs_error(description, __LINE__);
+            DCALC_FAIL(description);
         for (const char* name : {"reference_time", "index_1", "index_2", "index_3", "values"}) {
-            if (!vector->leaf_exists(name)) ccs_error(description, __LINE__);
+            if (!vector->leaf_exists(name)) DCALC_FAIL(description);
         }
         append_unique(transitions, vector->get_leaf("index_1")->get_float_value(0));
         append_unique(loads, vector->get_leaf("index_2")->get_float_value(0));
         vectors.push_back(vector);
     }
     const std::size_t n2 = loads.size();
-    if (transitions.size() * n2 != vectors.size()) ccs_error(description, __LINE__);
+    if (transitions.size() * n2 != vectors.size()) DCALC_FAIL(description);
 
     // Breakpoints in ns and pF. The engine takes ascending axes only: a
     // library that lists its vectors from the largest transition or load
@@ -108,7 +104,7 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     kspc_table.init_2d_table(vectors.size());
 
     const float vcc = m_timing_model->m_vcc;
-    if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) ccs_error(description, __LINE__);
+    if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) DCALC_FAIL(description);
     const float high =
         keys.exists("output_signal_level_high") ? keys["output_signal_level_high"].get_float_value(0) : vcc;
     const float low =
@@ -126,21 +122,20 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         const std::size_t j = index_of(loads, y, context);
         const std::size_t k = index_of(transitions, x, context) * n2 + j;
         if (k >= entries.size()) {
-            ccs_error(ZOLTRA::fmt_sprintf("%s: 2D offset %d out of range (%d)", context, static_cast<int>(k),
-                                          static_cast<int>(entries.size())),
-                      __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: 2D offset %d out of range (%d)", context, static_cast<int>(k),
+                                           static_cast<int>(entries.size())));
         }
         times.clear();
         currents.clear();
         vector->get_leaf("index_3")->get_float_array(times);
         vector->get_leaf("values")->get_float_array(currents);
-        if (times.size() != currents.size() || times.empty()) ccs_error(context, __LINE__);
-        if (!entries[k] || !entries[k]->m_waveform.empty()) ccs_error(context, __LINE__);
+        if (times.size() != currents.size() || times.empty()) DCALC_FAIL(context);
+        if (!entries[k] || !entries[k]->m_waveform.empty()) DCALC_FAIL(context);
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
         for (std::size_t p = 0; p < times.size(); ++p)
             waveform.add_point(times[p] * time_scaler, currents[p] * current_scaler);
-        if (y == 0.0f) ccs_error(ZOLTRA::fmt_sprintf("%s: Expected non-zero capacitance", context), __LINE__);
+        if (y == 0.0f) DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: Expected non-zero capacitance", context));
 
         waveform.integrate();
         waveform *= 1.0 / static_cast<double>(load_breakpoints[j]);
@@ -150,10 +145,9 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
             const float v0 = waveform.get_points().front().value;
             const float v1 = waveform.get_points().back().value;
             if (!(v0 < 0.1f * swing && v1 > 0.9f * swing)) {
-                ccs_error(ZOLTRA::fmt_sprintf(
-                              "%s: Integrated current waveform does not reach voltage rails %g %g (0 %g)", context,
-                              static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)),
-                          __LINE__);
+                DCALC_FAIL(ZOLTRA::fmt_sprintf(
+                    "%s: Integrated current waveform does not reach voltage rails %g %g (0 %g)", context,
+                    static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
             }
         } else {
             entry.m_kind = 24;
@@ -162,10 +156,9 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
             const float v0 = waveform.get_points().front().value;
             const float v1 = waveform.get_points().back().value;
             if (!(v0 > 0.9f * swing && v1 < 0.1f * swing)) {
-                ccs_error(ZOLTRA::fmt_sprintf(
-                              "%s: Integrated current waveform does not reach voltage rails %g %g (%g 0)", context,
-                              static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)),
-                          __LINE__);
+                DCALC_FAIL(ZOLTRA::fmt_sprintf(
+                    "%s: Integrated current waveform does not reach voltage rails %g %g (%g 0)", context,
+                    static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
             }
         }
         waveform.shift_time(-static_cast<double>(vector->get_leaf("reference_time")->get_float_value(0) * time_scaler));

@@ -16,17 +16,13 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_read_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
+
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
-
-[[noreturn]] void builder_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 DCALC_BUILDER_SETTINGS read_builder_settings() {
     DCALC_BUILDER_SETTINGS s;
@@ -55,7 +51,7 @@ std::string attribute_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* n
 
 // The name of the library the walk stands in; every scaler requires one.
 std::string library_name(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
-    if (!keys.exists("library")) builder_error("keys.exists(\"library\")", __LINE__);
+    DCALC_CHECK(keys.exists("library"), "keys.exists(\"library\")");
     return attribute_text(keys, "library");
 }
 
@@ -71,7 +67,7 @@ DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO::DCALC_BCM_PIN_INFO(const DCALC_
       m_direction(attribute_text(keys, "direction")) {
     if (keys.exists("constant")) {
         if (attribute_text(keys, "constant") != "true") {
-            builder_error("!strcmp(keys[\"constant\"].c_str(), \"true\")", __LINE__);
+            DCALC_FAIL("!strcmp(keys[\"constant\"].c_str(), \"true\")");
         }
         m_constant = true;
     }
@@ -93,7 +89,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::set_family(const char* family_name) {
 
 bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
     std::printf("Loading data from \"%s\"\n", file_name);
-    if (m_bit_blasted) builder_error("Liberty files must be loaded before verilog", __LINE__);
+    if (m_bit_blasted) DCALC_FAIL("Liberty files must be loaded before verilog");
     static const char* const syntax_rule = "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC";
     DCALC_LIBERTY_PARSER parser;
     bool ok = false;
@@ -139,14 +135,13 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
         const bool has_temperature = group->leaf_exists("temperature");
         set_di_rule_status(has_temperature, exists_rule, true);
         if (!has_temperature) {
-            builder_error(ZOLTRA::fmt_sprintf("Temperature attribute does not exist in %s", library.c_str()), __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("Temperature attribute does not exist in %s", library.c_str()));
         }
         // A temperature is a number of degrees: one beyond any int would not convert.
         const float degrees = keys.float_value("temperature", 0);
         if (!(degrees > -1e6f && degrees < 1e6f)) {
-            builder_error(
-                ZOLTRA::fmt_sprintf("Temperature %g out of range in %s", static_cast<double>(degrees), library.c_str()),
-                __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("Temperature %g out of range in %s", static_cast<double>(degrees),
+                                           library.c_str()));
         }
         const int temperature = static_cast<int>(degrees);
         if (!found) {
@@ -159,16 +154,15 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
         if (temperature == m_liberty_temperature) continue;
         std::vector<std::string> waiver;
         m_timing_modules->get_waiver_args("allow_inconsistent_temperatures", waiver);
-        if (waiver.size() > 1) builder_error("waiver.size() == 1", __LINE__);
+        if (waiver.size() > 1) DCALC_FAIL("waiver.size() == 1");
         if (waiver.size() == 1 && waiver[0] == "true") {
             set_di_rule_status(true, identical_rule, false);
             continue;
         }
         set_di_rule_status(false, identical_rule, true);
-        builder_error(ZOLTRA::fmt_sprintf(
-                          "Inconsistent temperatures in loaded libraries %s - temperature:%d | %s - temperature:%d",
-                          library.c_str(), temperature, first_library.c_str(), m_liberty_temperature),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf(
+            "Inconsistent temperatures in loaded libraries %s - temperature:%d | %s - temperature:%d", library.c_str(),
+            temperature, first_library.c_str(), m_liberty_temperature));
     }
     return found;
 }
@@ -178,8 +172,7 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS
     const bool has_unit = keys.exists("time_unit");
     set_di_rule_status(has_unit, "LIB_TIME_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY", true);
     if (!has_unit) {
-        builder_error(ZOLTRA::fmt_sprintf("time_unit specifier is missing in the library %s", library.c_str()),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("time_unit specifier is missing in the library %s", library.c_str()));
     }
     // Every time unit the Liberty format allows, in nanoseconds.
     const std::string unit = attribute_text(keys, "time_unit");
@@ -188,9 +181,8 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS
     if (unit == "10ps") return 0.01f;
     if (unit == "1ps") return 0.001f;
     set_di_rule_status(false, "LIB_TIME_UNIT_SPECIFIER_SHOULD_EITHER_BE_NS_OR_PS", true);
-    builder_error(
-        ZOLTRA::fmt_sprintf("time_unit is %s instead of ps or ns in the library %s", unit.c_str(), library.c_str()),
-        __LINE__);
+    DCALC_FAIL(
+        ZOLTRA::fmt_sprintf("time_unit is %s instead of ps or ns in the library %s", unit.c_str(), library.c_str()));
 }
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
@@ -198,25 +190,21 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
     const bool has_unit = keys.exists("capacitive_load_unit");
     set_di_rule_status(has_unit, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY", true);
     if (!has_unit) {
-        builder_error(
-            ZOLTRA::fmt_sprintf("capacitive_load_unit specifier is missing in the library %s", library.c_str()),
-            __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("capacitive_load_unit specifier is missing in the library %s", library.c_str()));
     }
     std::vector<std::string> pieces;
     tokenize(attribute_text(keys, "capacitive_load_unit"), pieces, ',');
     if (pieces.size() != 2) {
-        builder_error(ZOLTRA::fmt_sprintf("capacitive load unit specifier has more than 2 entries in the library %s",
-                                          library.c_str()),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("capacitive load unit specifier has more than 2 entries in the library %s",
+                                       library.c_str()));
     }
     const float unit = static_cast<float>(std::strtod(pieces[0].c_str(), nullptr));
-    if (float_is_zero(unit)) builder_error("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)", __LINE__);
+    if (float_is_zero(unit)) DCALC_FAIL("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)");
     if (pieces[1].find("pf") != std::string::npos) return unit;
     if (pieces[1].find("ff") != std::string::npos) return unit * 0.001f;
     set_di_rule_status(false, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF", true);
-    builder_error(ZOLTRA::fmt_sprintf("capacitive_load_unit is %s instead of pf or ff in the library %s",
-                                      pieces[1].c_str(), library.c_str()),
-                  __LINE__);
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("capacitive_load_unit is %s instead of pf or ff in the library %s",
+                                   pieces[1].c_str(), library.c_str()));
 }
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
@@ -232,8 +220,7 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_
     for (const auto& [name, scaler] : s_units) {
         if (unit == name) return scaler;
     }
-    builder_error(ZOLTRA::fmt_sprintf("Unrecognized current unit %s in library %s", unit.c_str(), library.c_str()),
-                  __LINE__);
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("Unrecognized current unit %s in library %s", unit.c_str(), library.c_str()));
 }
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
@@ -241,18 +228,17 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBER
     for (const char* name :
          {"slew_derate_from_library", "slew_lower_threshold_pct_rise", "slew_upper_threshold_pct_rise"}) {
         if (!keys.exists(name)) {
-            builder_error(ZOLTRA::fmt_sprintf("%s does not exist in the library %s", name, library.c_str()), __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("%s does not exist in the library %s", name, library.c_str()));
         }
     }
     const float derate = keys.float_value("slew_derate_from_library", 0);
     const float lower = keys.float_value("slew_lower_threshold_pct_rise", 0);
     const float upper = keys.float_value("slew_upper_threshold_pct_rise", 0);
-    if (float_is_zero(derate)) builder_error("gen_compare_floats(slew_derate_from_library, 0.0)", __LINE__);
+    if (float_is_zero(derate)) DCALC_FAIL("gen_compare_floats(slew_derate_from_library, 0.0)");
     const float span = upper - lower;
     if (float_is_zero(static_cast<double>(span))) {
-        builder_error(
-            "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0)",
-            __LINE__);
+        DCALC_FAIL(
+            "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0)");
     }
     return 100.0f / (span / derate);
 }

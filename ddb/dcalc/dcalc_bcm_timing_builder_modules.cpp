@@ -23,18 +23,15 @@
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
-
-[[noreturn]] void internal_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
-
 // A check that bypass_ie_on_timing_checks turns into a printed line.
 void timing_check_failed(const std::string& text, int line) {
-    if (!bypass_ie_on_timing_checks()) internal_error(text, line);
+    if (!bypass_ie_on_timing_checks()) ::MSG_INTERNAL_ERROR::report(text, DCALC_MODULE_TAG, DCALC_SOURCE_UNIT, line);
     std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
     std::fflush(stdout);
 }
@@ -42,7 +39,7 @@ void timing_check_failed(const std::string& text, int line) {
 // The values of an attribute found through the walk; an attribute that is
 // nowhere in scope stops as the single-value read of an empty list does.
 const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    if (!keys.exists(name)) internal_error("No matching string value was found", __LINE__);
+    if (!keys.exists(name)) DCALC_FAIL("No matching string value was found");
     return keys[name];
 }
 
@@ -113,9 +110,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const {
     if (m_common_model_loaded && dcalc_builder_settings().m_verify_multicorner_liberty_modules) {
         for (const auto& [id, module] : m_timing_modules->get_bcm_timing_modules()) {
             if (module->is_liberty_module() && !m_timing_model->m_per_corner_timing_arcs.contains(id)) {
-                internal_error(ZOLTRA::fmt_sprintf("Multicorner check failed - module %s missing in corner",
-                                                   module->get_module_name().c_str()),
-                               __LINE__);
+                DCALC_FAIL(ZOLTRA::fmt_sprintf("Multicorner check failed - module %s missing in corner",
+                                               module->get_module_name().c_str()));
             }
         }
     }
@@ -193,10 +189,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_attribute_info(const DCALC_LIBERTY_DFS_IT
     const std::string mode = value_of(keys, "bcm_attribute_info");
     KTL_HASH_LITE<std::string, bool>& modes = modes_seen[operating_conditions];
     if (modes.contains(mode)) {
-        internal_error(ZOLTRA::fmt_sprintf("library %s with operating conditions %s already has mode_name %s, Can't "
-                                           "allow duplicate mode name definitions",
-                                           library.c_str(), operating_conditions.c_str(), mode.c_str()),
-                       __LINE__);
+        DCALC_FAIL(
+            ZOLTRA::fmt_sprintf("library %s with operating conditions %s already has mode_name %s, Can't "
+                                "allow duplicate mode name definitions",
+                                library.c_str(), operating_conditions.c_str(), mode.c_str()));
     }
     modes[mode] = true;
 }
@@ -209,7 +205,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::process_attribute_info_string(const DCALC_LIBE
     const std::string cell = value_of(keys, "cell");
     if (m_timing_modules->is_unused_liberty_cell(cell)) return true;
     const std::string mode = value_of(keys, "bcm_attribute_info");
-    if (!m_timing_modules->has_module(cell)) internal_error("cell_info != NULL", __LINE__);
+    if (!m_timing_modules->has_module(cell)) DCALC_FAIL("cell_info != NULL");
     DCALC_TIMING_BLOCK_INFO* cell_info = get_module(cell.c_str());
 
     // A cell that is a sub-block of another module (`bcm_name`) records in
@@ -221,7 +217,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::process_attribute_info_string(const DCALC_LIBE
         if (parent_name != cell && m_timing_modules->has_module(parent_name)) {
             cell_id = m_timing_modules->get_str_id(cell);
             parent = m_timing_modules->get_module_info(parent_name.c_str());
-            if (cell_id < 0 || parent == nullptr) internal_error("cell_id.is_valid() && bcm_info != NULL", __LINE__);
+            if (cell_id < 0 || parent == nullptr) DCALC_FAIL("cell_id.is_valid() && bcm_info != NULL");
         }
     }
 
@@ -247,9 +243,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::process_attribute_info_string(const DCALC_LIBE
             const bool well_formed = fields.size() == 2;
             set_di_rule_status(well_formed, ATTRIBUTE_FORMAT_RULE, true);
             if (!well_formed) {
-                internal_error(
-                    "Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: " + setting,
-                    __LINE__);
+                DCALC_FAIL("Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: " +
+                           setting);
             }
             parent->get_attribute_to_sub_module_set()[fields[0]].insert(cell_id);
         }
@@ -286,8 +281,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::add_bcm_traits(const char* file_name) {
     if (!read_side_file(file_name, lines)) return;
     for (const auto& [line, number] : lines) {
         const DCALC_TRAIT_ENUM trait = dcalc_get_trait_by_string(line.c_str());
-        if (trait == DCALC_TRAIT_INVALID)
-            internal_error(ZOLTRA::fmt_sprintf("Unrecognized trait %s", line.c_str()), __LINE__);
+        if (trait == DCALC_TRAIT_INVALID) DCALC_FAIL(ZOLTRA::fmt_sprintf("Unrecognized trait %s", line.c_str()));
         m_timing_modules->get_bcm_traits().add_trait(trait);
     }
 }
@@ -300,7 +294,7 @@ std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
     }
     std::string text;
     keys.current_group()->get_string(text);
-    internal_error(ZOLTRA::fmt_sprintf("UNKNOWN TRANSITION TYPE: %s", text.c_str()), __LINE__);
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("UNKNOWN TRANSITION TYPE: %s", text.c_str()));
 }
 
 DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR& keys) {

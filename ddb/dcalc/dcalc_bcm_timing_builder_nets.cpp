@@ -28,19 +28,17 @@
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 constexpr const char* MODULES_UNIT = "ddb/dcalc/dcalc_timing_modules";
 // Recorded once per entry: made once, not per call.
 const std::string DUPLICATE_ENTRY_RULE = "LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED";
 const std::string NODE_ON_NET_RULE =
     "LIB_AT_LEAST_ONE_PIN_OR_INTERNAL_POINT_IN_EACH_LINE_OF_CAP_SECTION_SHOULD_BELONG_TO_NET_IN_TIMING_NETLIST";
-
-[[noreturn]] void internal_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 bool is_comment_or_empty(const std::string& line) { return line.empty() || line.find('#') != std::string::npos; }
 
@@ -95,7 +93,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_
         float m_factor;
         int m_line;
     };
-    std::vector<ENTRY> entries;  // the first: the default
+    std::vector<ENTRY> entries;   // the first: the default
     std::set<std::string> names;  // of this file's entries after the default
     // A name already in the map (from this file or an earlier one) stops the
     // reading there: the lines after it are not read, their nets keep the
@@ -149,7 +147,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_hierarchy(const char* line) {
     std::vector<std::string> line_parts;
     split(line, ',', line_parts);
     for (std::string& part : line_parts) remove_spaces(part);
-    if (line_parts.size() < 3) internal_error("line_parts.size() >= 3", __LINE__);
+    DCALC_CHECK(line_parts.size() >= 3, "line_parts.size() >= 3");
     std::printf("Mapping spef at %s to %s\n", line_parts[1].c_str(), line_parts[0].c_str());
     // The first piece names the top module only for the message: the
     // builder's own top module stands in its place.
@@ -211,10 +209,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
             const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
             const bool net_group = group->leaf_exists("total_capacitance");
             if (net_group || group->leaf_exists("node")) {
-                if (!(keys.exists("cell") && keys.exists("net") && keys.exists("delay_type"))) {
-                    internal_error("keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")",
-                                   __LINE__);
-                }
+                DCALC_CHECK(keys.exists("cell") && keys.exists("net") && keys.exists("delay_type"),
+                            "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")");
                 DCALC_LIBERTY_LEAF_STRING& key = keys_made.emplace_back();
                 for (const char* name : {"cell", "net", "delay_type"})
                     key.m_key_values.push_back(keys[name].get_only_leaf());
@@ -225,9 +221,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
                 }
                 if (!entry_keys.insert(&key).second) {
                     set_di_rule_status(false, DUPLICATE_ENTRY_RULE, true);
-                    internal_error(
-                        ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s", group_text(&key).c_str()),
-                        __LINE__);
+                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s", group_text(&key).c_str()));
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
@@ -241,15 +235,14 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
 bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING* group,
                                                  const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
     if (!(keys.exists("cell") && keys.exists("net") && keys.exists("delay_type"))) {
-        internal_error(ZOLTRA::fmt_sprintf("cell, net and delay_type specifier is missing: %s",
-                                           group_text(keys.current_group()).c_str()),
-                       __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("cell, net and delay_type specifier is missing: %s",
+                                       group_text(keys.current_group()).c_str()));
     }
     if (value_of(keys, "delay_type") != "max") return true;
     const std::string& net = value_of(keys, "net");
     const DCALC_TIMING_BLOCK_INFO* module = get_module(value_of(keys, "cell").c_str());
     const std::vector<int>* instances = m_timing_modules->get_instances_of_block(module->get_id());
-    if (instances == nullptr) internal_error("instances != NULL", __LINE__);
+    DCALC_CHECK(instances != nullptr, "instances != NULL");
 
     const bool net_group = group->leaf_exists("total_capacitance");
     const bool has_node = keys.exists("node");
@@ -302,7 +295,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING
                 }
                 m_timing_model->add_net_resistor(full_net, instance, related_node, node, r, temperature, tc1, tc2);
             } else {
-                internal_error("No useful information found for net details in line " + group_text(group), __LINE__);
+                DCALC_FAIL("No useful information found for net details in line " + group_text(group));
             }
         } else if (has_node) {
             if (keys.exists("capacitance") && ok) {
@@ -320,7 +313,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING
                 }
             }
             if (connection == nullptr) {
-                internal_error("No useful information found for net details in line " + group_text(group), __LINE__);
+                DCALC_FAIL("No useful information found for net details in line " + group_text(group));
             }
             m_timing_model->add_net_internal_connection(full_net, instance, net, value_of(keys, connection));
         }

@@ -20,10 +20,12 @@
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
 
 namespace {
 
-constexpr const char* BUILDER_UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 constexpr const char* RULE_ORDERED = "LIB_MAX_CAP_VALUE_SHOULD_BE_HIGHER_THAN_MIN_CAP";
 constexpr const char* RULE_TOGETHER = "LIB_RISE_AND_FALL_CAP_SHOULD_EXIST_TOGETHER";
 constexpr const char* RULE_WITHIN = "LIB_CAP_VALUE_SHOULD_BE_WITHIN_CAP_RANGES";
@@ -36,10 +38,6 @@ constexpr int MIN_FALL = 1;
 constexpr int MAX_RISE = 2;
 constexpr int MAX_FALL = 3;
 
-[[noreturn]] void pin_cap_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", BUILDER_UNIT, line);
-}
-
 // A failed check: printed and passed over while timing-check errors are
 // bypassed, else the end of the build.
 void fail_check(const std::string& text, int line) {
@@ -48,7 +46,7 @@ void fail_check(const std::string& text, int line) {
         std::fflush(stdout);
         return;
     }
-    pin_cap_error(text, line);
+    ::MSG_INTERNAL_ERROR::report(text, DCALC_MODULE_TAG, DCALC_SOURCE_UNIT, line);
 }
 
 int compare(double a, double b) { return gen_compare_with_specified_relative_error(a, b, 1e-5); }
@@ -103,7 +101,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     // An absent attribute (read after a bypassed check) stops the build as the
     // tree's single-value read does.
     auto leaf = [&](const char* name) -> const DCALC_LIBERTY_LEAF_STRING& {
-        if (!keys.exists(name)) pin_cap_error("No matching string value was found", __LINE__);
+        if (!keys.exists(name)) DCALC_FAIL("No matching string value was found");
         return keys[name];
     };
     auto text = [&](const char* name) -> std::string {
@@ -125,10 +123,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     const std::string pin = text("pin");
     const int pin_id = m_timing_modules->get_str_id(pin);
     if (pin_id < 0 || module->find_pin(DCALC_TIMING_PIN_ID(pin_id)) == nullptr) {
-        pin_cap_error(ZOLTRA::fmt_sprintf("Pin %s not found in common model file (when attempting to set pin cap for "
-                                          "%s/%s). Check existence of this pin in all of the operating conditions\n",
-                                          pin, cell, pin),
-                      __LINE__);
+        DCALC_FAIL(
+            ZOLTRA::fmt_sprintf("Pin %s not found in common model file (when attempting to set pin cap for "
+                                "%s/%s). Check existence of this pin in all of the operating conditions\n",
+                                pin, cell, pin));
     }
     const double t = dcalc_builder_settings().m_cap_check_range_threshold;
     const DCALC_LIBERTY_TOKEN* type = keys.current_key();
@@ -216,15 +214,13 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     } else if (keys.exists("capacitance_info")) {
         moded = true;
     } else {
-        pin_cap_error(ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell));
     }
 
     if (!moded && !keys.exists("capacitance_info")) {
         if (!CAPS::is_valid(caps[MIN_FALL]) && !CAPS::is_valid(caps[MIN_RISE])) {
-            pin_cap_error(
-                ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell),
-                __LINE__);
+            DCALC_FAIL(
+                ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell));
         }
         merge_pin_caps(arcs.m_pin_capacitances, pin_id, caps);
         return;
@@ -308,9 +304,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     } else {
         std::string group_text;
         keys.current_group()->get_string(group_text);
-        pin_cap_error(ZOLTRA::fmt_sprintf("Unrecognized construct %s under capacitance info for pin %s in block: %s",
-                                          group_text, pin, cell),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Unrecognized construct %s under capacitance info for pin %s in block: %s",
+                                       group_text, pin, cell));
     }
 
     // The moded ranges against the pin's own: a moded range beyond them (by
@@ -356,7 +351,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     const DCALC_TIMING_ARCS& module_arcs = module->get_timing_arcs();
     for (const std::string& mode : modes) {
         const int mode_id = module_arcs.get_mode_id(mode);
-        if (mode_id < 0) pin_cap_error(ZOLTRA::fmt_sprintf("Mode %s does not exist", mode), __LINE__);
+        if (mode_id < 0) DCALC_FAIL(ZOLTRA::fmt_sprintf("Mode %s does not exist", mode));
         arcs.set_moded_cap(arcs.m_moded_cap_map.register_index(DCALC_TIMING_PIN_ID(pin_id), mode_id), moded_caps);
     }
     if (widened) merge_pin_caps(arcs.m_pin_capacitances, pin_id, v);

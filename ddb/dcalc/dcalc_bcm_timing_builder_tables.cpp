@@ -21,24 +21,21 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 
 // The tolerance of the reduction (single precision) and of the
 // monotonicity rules (double precision).
 constexpr double REDUCTION_TOLERANCE = static_cast<double>(1e-5f);
 constexpr double MONOTONICITY_TOLERANCE = 1e-5;
 
-[[noreturn]] void internal_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
-
 // The values of an attribute found through the walk; an attribute that is
 // nowhere in scope stops as the single-value read of an empty list does.
 const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    if (!keys.exists(name)) internal_error("No matching string value was found", __LINE__);
+    if (!keys.exists(name)) DCALC_FAIL("No matching string value was found");
     return keys[name];
 }
 
@@ -70,7 +67,8 @@ const std::vector<DCALC_LUT_TEMPLATE>* find_template(const DCALC_LUT_TEMPLATE_IN
 }
 
 std::string library_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, int line) {
-    if (!keys.exists("library")) internal_error("keys.exists(\"library\")", line);
+    if (!keys.exists("library"))
+        ::MSG_INTERNAL_ERROR::report("keys.exists(\"library\")", DCALC_MODULE_TAG, DCALC_SOURCE_UNIT, line);
     return value_of(keys, "library");
 }
 
@@ -147,7 +145,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             keys.value_failed(ZOLTRA::fmt_sprintf("unknown 2D table: library: %s, delay table type: %s",
                                                   library.c_str(), name.c_str()));
         }
-        if (lut->size() != 2) internal_error("lut_template_info[library][delay_table_type].size() == 2", __LINE__);
+        if (lut->size() != 2) DCALC_FAIL("lut_template_info[library][delay_table_type].size() == 2");
         // The values must fill the grid of the breakpoints (an axis without
         // breakpoints is refused below).
         if (!index1.empty() && !index2.empty() && index1.size() * index2.size() != values.size()) {
@@ -167,7 +165,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
                 v1.c_str(), v2.c_str(), name.c_str()));
         }
         // An axis without breakpoints has no first row or column to read.
-        if (index1.empty() || index2.empty()) internal_error("!index1.empty() && !index2.empty()", __LINE__);
+        if (index1.empty() || index2.empty()) DCALC_FAIL("!index1.empty() && !index2.empty()");
         check_table_monotonocity(leaf, index1, index2, values);
 
         scale(index1, transition_scaler);
@@ -206,7 +204,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
                 keys.value_failed(ZOLTRA::fmt_sprintf("unknown 1D table: library: %s, delay table type %s",
                                                       library.c_str(), name.c_str()));
             }
-            if (lut->size() != 1) internal_error("lut_template_info[library][delay_table_type].size() == 1", __LINE__);
+            if (lut->size() != 1) DCALC_FAIL("lut_template_info[library][delay_table_type].size() == 1");
             const std::string& v1 = (*lut)[0].m_variable;
             if (v1 == "input_net_transition" || v1 == "constrained_pin_transition") {
                 on_index_1 = true;
@@ -255,20 +253,20 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
     if (keys.exists("default_operating_conditions")) {
         set_di_rule_status(false, "LIB_NLDM_3D_TABLES_NOT_ALLOWED", true);
         std::printf("[ERROR] Expecting lookup table in Liberty data: %s\n", text_of(leaf).c_str());
-        internal_error("Expecting lookup table in Liberty data", __LINE__);
+        DCALC_FAIL("Expecting lookup table in Liberty data");
     }
     if (timing_type == DCALC_TIMING_TYPE_NET_RC) {
         *constant = DCALC_TIMING_DELAY_FLOAT(0.0f);
         return constant;
     }
-    internal_error("timing_type == DCALC_TIMING_TYPE_NET_RC", __LINE__);
+    DCALC_FAIL("timing_type == DCALC_TIMING_TYPE_NET_RC");
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::swap_variables_for_lut(std::vector<float>& index1, std::vector<float>& index2,
                                                          std::vector<float>& values) const {
     const std::size_t n1 = index1.size(), n2 = index2.size();
-    if (n1 * n2 != values.size()) internal_error("index1.size() * index2.size() == values.size()", __LINE__);
-    if (values.size() == 1) internal_error("values.size() != 1", __LINE__);
+    if (n1 * n2 != values.size()) DCALC_FAIL("index1.size() * index2.size() == values.size()");
+    DCALC_CHECK(values.size() != 1, "values.size() != 1");
     std::vector<float> temp_values(values.size(), 0.0f);
     for (std::size_t i = 0; i < n1; ++i)
         for (std::size_t j = 0; j < n2; ++j) temp_values[j * n1 + i] = values[i * n2 + j];
@@ -282,9 +280,9 @@ bool DCALC_TIMING_NETLIST_LIB_DB::reduce_lookup_table(const std::vector<float>& 
                                                       std::vector<float>& reduced_index,
                                                       std::vector<float>& reduced_values, bool& on_index_1) const {
     const std::size_t n1 = index1.size(), n2 = index2.size(), n = values.size();
-    if (n1 * n2 != n) internal_error("index1.size() * index2.size() == values.size()", __LINE__);
-    if (n == 1) internal_error("values.size() != 1", __LINE__);
-    if (n1 == 0 || n2 == 0) internal_error("!index1.empty() && !index2.empty()", __LINE__);
+    if (n1 * n2 != n) DCALC_FAIL("index1.size() * index2.size() == values.size()");
+    if (n == 1) DCALC_FAIL("values.size() != 1");
+    if (n1 == 0 || n2 == 0) DCALC_FAIL("!index1.empty() && !index2.empty()");
     auto equal = [](float a, float b) {
         return gen_compare_with_specified_relative_error(a, b, REDUCTION_TOLERANCE) == 0;
     };
@@ -323,23 +321,21 @@ void DCALC_TIMING_NETLIST_LIB_DB::check_table_monotonocity(const DCALC_LIBERTY_L
                             (leaf->leaf_exists("cell_rise") || leaf->leaf_exists("rise_transition") ||
                              leaf->leaf_exists("cell_fall") || leaf->leaf_exists("fall_transition"));
     if (index2.empty()) {
-        if (any_decrease(index1))
-            internal_error("index1 is not monotonic in the following keys:\n" + text_of(leaf) + "\n", __LINE__);
+        if (any_decrease(index1)) DCALC_FAIL("index1 is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
         if (value_rule && any_decrease(values))
-            internal_error("values is not monotonic in the following keys:\n" + text_of(leaf) + "\n", __LINE__);
+            DCALC_FAIL("values is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
         return;
     }
     if (index1.size() > 1 && any_decrease(index1))
-        internal_error("index1 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n", __LINE__);
+        DCALC_FAIL("index1 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
     if (index2.size() >= 2 && any_decrease(index2))
-        internal_error("index2 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n", __LINE__);
+        DCALC_FAIL("index2 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
     if (!value_rule) return;
     const std::size_t n2 = index2.size(), n = values.size();
     bool monotonic = true;
     for (std::size_t k = n2; k < n && monotonic; ++k) monotonic = !decreases(values[k - n2], values[k]);
     for (std::size_t k = 1; k < n && monotonic; ++k) monotonic = k % n2 == 0 || !decreases(values[k - 1], values[k]);
-    if (!monotonic)
-        internal_error("values are not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n", __LINE__);
+    if (!monotonic) DCALC_FAIL("values are not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_receiver_cap(const DCALC_LIBERTY_LEAF_STRING* leaf,
@@ -352,8 +348,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_receiver_cap(const DCALC_LIBERT
     DCALC_TIMING_BLOCK_INFO* module = get_module(cell.c_str());
     const std::string pin_name = value_of(keys, "pin");
     const int pin = m_timing_modules->get_str_id(pin_name);
-    if (pin < 0)
-        internal_error(ZOLTRA::fmt_sprintf("Pin %s of cell %s has no id", pin_name.c_str(), cell.c_str()), __LINE__);
+    if (pin < 0) DCALC_FAIL(ZOLTRA::fmt_sprintf("Pin %s of cell %s has no id", pin_name.c_str(), cell.c_str()));
     const DCALC_DELAY_COMPONENT_ENUM component = get_component_type(keys);
     const DCALC_WAVEFORM_TYPE_ENUM wave = get_wave_type(keys);
 

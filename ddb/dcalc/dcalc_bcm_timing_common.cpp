@@ -11,18 +11,14 @@
 #include "platform/gen/gen_string.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/thr/thr.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "tsm/tdb/tdb_fsa_sys.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_common"
+
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_common";
-
-[[noreturn]] void internal_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 // Built when the library is loaded, in this order.
 MEM_INITIALIZER s_mem_initializer("DCALC");
@@ -110,7 +106,7 @@ bool allow_spef_inconsistencies(std::string_view net_name) {
     for (std::string_view prefix : transceiver_prefixes)
         transceiver_net = transceiver_net || net_name.starts_with(prefix);
     if (!transceiver_net) return false;
-    MSG_HACK_WARNING("DCALC", UNIT, "the delay-calculation team", 193030,
+    MSG_HACK_WARNING("DCALC", DCALC_SOURCE_UNIT, "the delay-calculation team", 193030,
                      "Allowing for inconsistencies in HSSI SPEF data");
     return true;
 }
@@ -185,7 +181,7 @@ void tokenize_braces(const std::string& text, std::vector<std::string>& tokens, 
         for (;;) {
             q = text.find_first_of(brackets, q);
             if (q == std::string::npos) {
-                internal_error(ZOLTRA::fmt_sprintf("Mismatched brackets in string %s", text), __LINE__);
+                DCALC_FAIL(ZOLTRA::fmt_sprintf("Mismatched brackets in string %s", text));
             }
             if (text[q] == open) {
                 ++depth;
@@ -250,17 +246,17 @@ std::string stringify(double value) { return ZOLTRA::fmt_sprintf("%0.4e", value)
 
 // ---------------------------------------------------------------- name tables
 DCALC_PIN_TYPE_ENUM get_pin_type(const char* name) {
-    if (name == nullptr) internal_error("PIN TYPE IS NOT DEFINED", __LINE__);
+    if (name == nullptr) DCALC_FAIL("PIN TYPE IS NOT DEFINED");
     const char* looked_up = gen_stricmp(name, "internal") == 0 ? "wire" : name;
     const DCALC_PIN_TYPE_ENUM type = s_pin_fsa.lookup_enum(looked_up);
     if (type == DCALC_PIN_TYPE_ILLEGAL) {
-        internal_error(ZOLTRA::fmt_sprintf("UNDEFINED PIN MAPPING FOUND, PIN STRING: %s", looked_up), __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("UNDEFINED PIN MAPPING FOUND, PIN STRING: %s", looked_up));
     }
     return type;
 }
 
 const char* get_pin_type_str(DCALC_PIN_TYPE_ENUM type) {
-    if (static_cast<std::uint8_t>(type) == DCALC_PIN_TYPE_ILLEGAL) internal_error("PIN_TYPE IS NOT DEFINED", __LINE__);
+    if (static_cast<std::uint8_t>(type) == DCALC_PIN_TYPE_ILLEGAL) DCALC_FAIL("PIN_TYPE IS NOT DEFINED");
     return s_pin_fsa.lookup_string(type);
 }
 
@@ -312,7 +308,7 @@ DCALC_TIMING_TYPE_ENUM get_timing_type_from_string(const char* text) {
             return static_cast<DCALC_TIMING_TYPE_ENUM>(i);
         }
     }
-    internal_error(ZOLTRA::fmt_sprintf("UNKNOWN TIMING TYPE: %s", text == nullptr ? "" : text), __LINE__);
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("UNKNOWN TIMING TYPE: %s", text == nullptr ? "" : text));
 }
 
 const char* get_waveform_string(DCALC_WAVEFORM_TYPE_ENUM type) {
@@ -322,18 +318,18 @@ const char* get_waveform_string(DCALC_WAVEFORM_TYPE_ENUM type) {
         case DCALC_FALL:
             return "FALL";
     }
-    internal_error("UNKNOWN WAVEFORM TYPE", __LINE__);
+    DCALC_FAIL("UNKNOWN WAVEFORM TYPE");
 }
 
 const char* get_special_port_type_string(DCALC_SPECIAL_PORT_TYPE_ENUM type) {
     const std::uint8_t value = type;
-    if (value >= std::size(s_special_port_type_names)) internal_error("INVALID SPECIAL PORT TYPE", __LINE__);
+    if (value >= std::size(s_special_port_type_names)) DCALC_FAIL("INVALID SPECIAL PORT TYPE");
     return s_special_port_type_names[value];
 }
 
 DCALC_SPECIAL_PORT_TYPE_ENUM get_special_port_type_from_string(const char* text) {
     const int index = index_of(s_special_port_type_names, text);
-    if (index < 0) internal_error("INVALID SPECIAL PORT TYPE", __LINE__);
+    if (index < 0) DCALC_FAIL("INVALID SPECIAL PORT TYPE");
     return static_cast<DCALC_SPECIAL_PORT_TYPE_ENUM>(index);
 }
 
@@ -345,9 +341,8 @@ DCALC_CARRY_SKIP_TYPE_ENUM get_carry_skip_type_from_string(const char* text) {
 DCALC_UNATENESS_ENUM get_unateness_enum_from_input(const char* text) {
     const int index = index_of(s_unateness_names, text);
     if (index < 0) {
-        internal_error(ZOLTRA::fmt_sprintf("unknown unateness string: %s, choices are: POS_UNATE, NEG_UNATE, NON_UNATE",
-                                           text == nullptr ? "" : text),
-                       __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("unknown unateness string: %s, choices are: POS_UNATE, NEG_UNATE, NON_UNATE",
+                                       text == nullptr ? "" : text));
     }
     return static_cast<DCALC_UNATENESS_ENUM>(index);
 }

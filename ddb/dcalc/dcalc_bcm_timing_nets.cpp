@@ -12,25 +12,11 @@
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_nets"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_nets";
-
-#define DCALC_NETS_CHECK(cond)                                                   \
-    do {                                                                         \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "DCALC", UNIT, __LINE__); \
-    } while (0)
-
-// For conditions whose reported text is not their spelling in the code.
-#define DCALC_NETS_CHECK_TEXT(cond, text)                                       \
-    do {                                                                        \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, __LINE__); \
-    } while (0)
-
-[[noreturn]] void nets_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS NO_TEMPERATURE_COEFFICIENTS{};
 
@@ -56,10 +42,9 @@ KTL_HASH_LITE<int, DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>> node_pin_caps(const 
     for (const auto& [pin, cap] : pin_caps) {
         const int node = details.m_pins.at(pin);
         if (!result.insert_impl(node, cap).second) {
-            nets_error(
+            DCALC_FAIL(
                 "timing_node_id_to_pin_cap.insert(pin_inst_id_to_node_id.get(pin_cap.first.get_id_in_str_db()), "
-                "pin_cap.second).second",
-                __LINE__);
+                "pin_cap.second).second");
         }
     }
     return result;
@@ -84,7 +69,7 @@ int DCALC_DISJOINT_SETS::add_element() {
 
 int DCALC_DISJOINT_SETS::find(int i) {
     if (!(i >= 0 && i < (int)forest.size())) {
-        MSG_INTERNAL_ERROR::report("i >= 0 && i < (int) forest.size()", "DCALC", UNIT, __LINE__);
+        MSG_INTERNAL_ERROR::report("i >= 0 && i < (int) forest.size()", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     }
     // Two passes instead of recursion: long chains cannot exhaust the stack.
     int root = i;
@@ -132,7 +117,7 @@ int DCALC_TIMING_WIRE_BUILDER::add_node(const std::string& name, std::int32_t pi
     if (existing != DCALC_TIMING_NET_NODE_ILLEGAL_ID) {
         if (pin != DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID && m_pin_inst_id_to_node_id.at(pin) != existing) {
             MSG_INTERNAL_ERROR::report("m_pin_inst_id_to_node_id.get(pin_inst_id.get_id_in_str_db()) == node_id",
-                                       "DCALC", UNIT, __LINE__);
+                                       "DCALC", DCALC_SOURCE_UNIT, __LINE__);
         }
         return existing;
     }
@@ -146,7 +131,7 @@ int DCALC_TIMING_WIRE_BUILDER::add_node(const std::string& name, std::int32_t pi
 void DCALC_TIMING_WIRE_BUILDER::add_capacitor(const std::string& name, std::int32_t pin,
                                               DCALC_CAPACITANCE_PF capacitance) {
     const int node_id = add_node(name, pin);
-    DCALC_NETS_CHECK(node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID);
+    DCALC_CHECK(node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID, "node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID");
     m_nodes[node_id] += capacitance;
 }
 
@@ -154,17 +139,18 @@ void DCALC_TIMING_WIRE_BUILDER::add_resistor(const std::string& src, std::int32_
                                              std::int32_t dst_pin, DCALC_RESISTANCE_KOHM resistance,
                                              const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS& coefficients,
                                              int temperature) {
-    DCALC_NETS_CHECK(src != m_ground_node && dst != m_ground_node);
+    DCALC_CHECK(src != m_ground_node && dst != m_ground_node, "src != m_ground_node && dst != m_ground_node");
     const int node1_id = add_node(src, src_pin);
     const int node2_id = add_node(dst, dst_pin);
-    DCALC_NETS_CHECK(node1_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID && node2_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID);
+    DCALC_CHECK(node1_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID && node2_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID,
+                "node1_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID && node2_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID");
     add_edge(node1_id, node2_id, resistance, coefficients, temperature);
 }
 
 int DCALC_TIMING_WIRE_BUILDER::add_edge(int node1, int node2, DCALC_RESISTANCE_KOHM resistance,
                                         const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS& coefficients, int temperature) {
-    DCALC_NETS_CHECK_TEXT(node1 < (int)m_nodes.size() && node2 < (int)m_nodes.size(),
-                          "node1 < (int) m_nodes.size() && node2 < (int) m_nodes.size()");
+    DCALC_CHECK(node1 < (int)m_nodes.size() && node2 < (int)m_nodes.size(),
+                "node1 < (int) m_nodes.size() && node2 < (int) m_nodes.size()");
     m_edges.push_back({node1, node2, dcalc_resistance_at_temperature(resistance, coefficients, temperature)});
     return static_cast<int>(m_edges.size()) - 1;
 }
@@ -192,8 +178,8 @@ void DCALC_TIMING_WIRE_BUILDER::add_rc_network(const DCALC_TIMING_WIRE_BUILDER& 
                     "[INFO] Net #%d: Shorting nodes %d and %d since they are both attached to pin instance %d\n",
                     m_net_id, node1, node2, pin);
             }
-            DCALC_NETS_CHECK_TEXT(node1 < (int)m_nodes.size() && node2 < (int)m_nodes.size(),
-                                  "node1 < (int) m_nodes.size() && node2 < (int) m_nodes.size()");
+            DCALC_CHECK(node1 < (int)m_nodes.size() && node2 < (int)m_nodes.size(),
+                        "node1 < (int) m_nodes.size() && node2 < (int) m_nodes.size()");
             m_edges.push_back({node1, node2, 0.0f});
         } else {
             m_pin_inst_id_to_node_id.push_back(pin, fresh);
@@ -209,14 +195,12 @@ void DCALC_TIMING_WIRE_BUILDER::dump_wire_rc(std::FILE* file) const {
     std::vector<bool> has_pin(m_nodes.size(), false);
     for (const auto& [pin, node_id] : m_pin_inst_id_to_node_id) {
         if (node_id == DCALC_TIMING_NET_NODE_ILLEGAL_ID) continue;
-        DCALC_NETS_CHECK_TEXT(node_id >= 0 && node_id < (int)m_nodes.size(),
-                              "node_id >= 0 && node_id < (int) m_nodes.size()");
+        DCALC_CHECK(node_id >= 0 && node_id < (int)m_nodes.size(), "node_id >= 0 && node_id < (int) m_nodes.size()");
         has_pin[node_id] = true;
     }
     std::vector<const std::string*> names(m_nodes.size(), nullptr);
     for (const auto& [name, node_id] : m_node_name_to_id) {
-        DCALC_NETS_CHECK_TEXT(node_id >= 0 && node_id < (int)m_nodes.size(),
-                              "node_id >= 0 && node_id < (int) m_nodes.size()");
+        DCALC_CHECK(node_id >= 0 && node_id < (int)m_nodes.size(), "node_id >= 0 && node_id < (int) m_nodes.size()");
         names[node_id] = &name;
     }
     std::fprintf(file, "graph net_rc {\n");
@@ -249,10 +233,10 @@ void DCALC_TIMING_WIRE_BUILDER::find_disjoint_elements(DCALC_DISJOINT_SETS& sets
         const int connected_nodes[2] = {m_edges[j].node1, m_edges[j].node2};
         const int node1_set = sets.find(connected_nodes[0]);
         const int node2_set = sets.find(connected_nodes[1]);
-        DCALC_NETS_CHECK(node1_set == node2_set);
+        DCALC_CHECK(node1_set == node2_set, "node1_set == node2_set");
         if (node1_set != primary_set) {
-            DCALC_NETS_CHECK(m_disjoint_nodes.exists(connected_nodes[0]));
-            DCALC_NETS_CHECK(m_disjoint_nodes.exists(connected_nodes[1]));
+            DCALC_CHECK(m_disjoint_nodes.exists(connected_nodes[0]), "m_disjoint_nodes.exists(connected_nodes[0])");
+            DCALC_CHECK(m_disjoint_nodes.exists(connected_nodes[1]), "m_disjoint_nodes.exists(connected_nodes[1])");
             m_disjoint_edges.insert(j);
         }
     }
@@ -263,7 +247,7 @@ template <typename T>
 std::size_t ELMORE_MATRIX<T>::index(int driver, int receiver) const {
     const std::size_t index =
         static_cast<std::size_t>(static_cast<std::int64_t>(driver) * m_num_dst_nodes - m_dst_offset + receiver);
-    DCALC_NETS_CHECK(index < m_edge_weights.size());
+    DCALC_CHECK(index < m_edge_weights.size(), "index < m_edge_weights.size()");
     return index;
 }
 template struct ELMORE_MATRIX<DCALC_TIMING_DATA<DCALC_DELAY_NS>>;
@@ -324,7 +308,7 @@ void DCALC_TIMING_NET_DETAILS::get_node_to_pin_mapping(std::vector<std::int32_t>
     for (const auto& [pin, node_id] : m_pins) {
         if (node_id == DCALC_TIMING_NET_NODE_ILLEGAL_ID) continue;
         if (!(node_id >= 0 && static_cast<std::size_t>(node_id) < node_id_to_pin_inst_id.size())) {
-            MSG_INTERNAL_ERROR::report("node_id < node_id_to_pin_inst_id.size()", "DCALC", UNIT, __LINE__);
+            MSG_INTERNAL_ERROR::report("node_id < node_id_to_pin_inst_id.size()", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
         }
         node_id_to_pin_inst_id[node_id] = pin;
     }
@@ -347,12 +331,12 @@ bool DCALC_TIMING_NET::is_receiver(int timing_node_id) const {
 
 int DCALC_TIMING_NET::get_timing_node_id(std::int32_t pin) const {
     const auto iter = std::find(m_endpoint_pins.begin(), m_endpoint_pins.end(), pin);
-    DCALC_NETS_CHECK(iter != m_endpoint_pins.end());
+    DCALC_CHECK(iter != m_endpoint_pins.end(), "iter != m_endpoint_pins.end()");
     return static_cast<int>(iter - m_endpoint_pins.begin());
 }
 
 std::vector<std::int32_t> DCALC_TIMING_NET::get_pins() const {
-    DCALC_NETS_CHECK(m_net_details);
+    DCALC_CHECK(m_net_details, "m_net_details");
     std::vector<std::int32_t> pins;
     for (const auto& [pin, node] : m_net_details->m_pins) pins.push_back(pin);
     return pins;
@@ -404,7 +388,8 @@ void DCALC_TIMING_NET::create_shorted_nodes_mapping(std::vector<std::string>& na
     names.assign(count, std::string());
     DCALC_DISJOINT_SETS sets(count);
     init_node_sets(sets);
-    DCALC_NETS_CHECK(node_name_to_node_id.size() == m_net_details->m_nodes.size());
+    DCALC_CHECK(node_name_to_node_id.size() == m_net_details->m_nodes.size(),
+                "node_name_to_node_id.size() == m_net_details->m_nodes.size()");
     for (const auto& [name, node] : node_name_to_node_id) {
         const int root = sets.find(node);
         if (names[root].empty()) names[root] = "__" + std::to_string(root) + "__:" + name;
@@ -418,7 +403,7 @@ void DCALC_TIMING_NET::populate_irice_netlist(
     KTL_HASH_LITE<int, iriceELEMENT*>& node_to_element, std::vector<int>& mapping) const {
     const int k = static_cast<int>(mm) * 2 + static_cast<int>(rf);
     if (node_to_element.size() != 0) {
-        MSG_INTERNAL_ERROR::report("node_to_element_mapping.size() == 0", "DCALC", UNIT, __LINE__);
+        MSG_INTERNAL_ERROR::report("node_to_element_mapping.size() == 0", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     }
     if (mapping.empty()) create_irice_shorted_nodes_mapping(mapping);
     for (const DCALC_TIMING_NET_RC_EDGE& edge : m_net_details->m_edges) {
@@ -427,9 +412,8 @@ void DCALC_TIMING_NET::populate_irice_netlist(
         const int b = mapping[edge.m_nodes[1]];
         if (a == b) {
             if (edge.m_nodes[0] == edge.m_nodes[1] || edge.m_resistance <= SHORT_RESISTANCE) continue;
-            nets_error(ZOLTRA::fmt_sprintf("Trying to short out valid resistor, Value: %f",
-                                           static_cast<double>(edge.m_resistance)),
-                       __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("Trying to short out valid resistor, Value: %f",
+                                           static_cast<double>(edge.m_resistance)));
         }
         circuit.add_resistor(a + 1, b + 1, static_cast<double>(edge.m_resistance) * 1000.0);
     }
@@ -442,12 +426,11 @@ void DCALC_TIMING_NET::populate_irice_netlist(
             capacitance = valid(extra) ? capacitance + extra : DCALC_TIMING_DATA_INVALID_VALUE;
         }
         // An unset pin capacitance makes the sum unset, which is no load.
-        if (!(capacitance >= DCALC_CAPACITANCE_PF(0.0f))) {
-            MSG_INTERNAL_ERROR::report("capacitance >= DCALC_CAPACITANCE_PF(0.0f)", "DCALC", UNIT, __LINE__);
-        }
+        DCALC_CHECK(capacitance >= DCALC_CAPACITANCE_PF(0.0f), "capacitance >= DCALC_CAPACITANCE_PF(0.0f)");
         iriceELEMENT* elem = circuit.add_capacitor(mapping[i] + 1, static_cast<double>(capacitance) * 1e-12);
         if (!node_to_element.insert_impl(i, elem).second) {
-            MSG_INTERNAL_ERROR::report("node_to_element_mapping.insert(node_id, elem).second", "DCALC", UNIT, __LINE__);
+            MSG_INTERNAL_ERROR::report("node_to_element_mapping.insert(node_id, elem).second", "DCALC",
+                                       DCALC_SOURCE_UNIT, __LINE__);
         }
     }
 }
@@ -457,14 +440,13 @@ void DCALC_TIMING_NET::build_circuit_with_rd(IRICE_CIRCUIT& circuit, iriceELEMEN
                                              const DCALC_PIN_CAPS& pin_caps, DCALC_MIN_MAX_ENUM mm,
                                              DCALC_WAVEFORM_TYPE_ENUM rf, std::int32_t driver_pin,
                                              std::int32_t fanout_pin) const {
-    DCALC_NETS_CHECK(m_net_details);
+    DCALC_CHECK(m_net_details, "m_net_details");
     KTL_HASH_LITE<int, DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>> timing_node_id_to_moded_caps;
     for (const auto& [pin, cap] : pin_caps) {
         if (!timing_node_id_to_moded_caps.insert_impl(m_net_details->m_pins.at(pin), cap).second) {
-            nets_error(
+            DCALC_FAIL(
                 "timing_node_id_to_moded_caps.insert(m_net_details->m_pins.get(pin_inst_id.first.get_id_in_"
-                "str_db()), pin_inst_id.second).second",
-                __LINE__);
+                "str_db()), pin_inst_id.second).second");
         }
     }
     KTL_HASH_LITE<int, iriceELEMENT*> node_to_element;
@@ -472,22 +454,22 @@ void DCALC_TIMING_NET::build_circuit_with_rd(IRICE_CIRCUIT& circuit, iriceELEMEN
     populate_irice_netlist(circuit, mm, rf, timing_node_id_to_moded_caps, node_to_element, mapping);
 
     const int driver_node = m_net_details->m_pins.at(driver_pin);
-    DCALC_NETS_CHECK(driver_node != DCALC_TIMING_NET_NODE_ILLEGAL_ID);
+    DCALC_CHECK(driver_node != DCALC_TIMING_NET_NODE_ILLEGAL_ID, "driver_node != DCALC_TIMING_NET_NODE_ILLEGAL_ID");
     const auto driver_it = node_to_element.find(driver_node);
     driver_element = driver_it == node_to_element.end() ? nullptr : driver_it->second;
-    DCALC_NETS_CHECK(driver_element);
+    DCALC_CHECK(driver_element, "driver_element");
     const int fanout_node = m_net_details->m_pins.at(fanout_pin);
-    DCALC_NETS_CHECK(fanout_node != DCALC_TIMING_NET_NODE_ILLEGAL_ID);
+    DCALC_CHECK(fanout_node != DCALC_TIMING_NET_NODE_ILLEGAL_ID, "fanout_node != DCALC_TIMING_NET_NODE_ILLEGAL_ID");
     const auto fanout_it = node_to_element.find(fanout_node);
     fanout_element = fanout_it == node_to_element.end() ? nullptr : fanout_it->second;
-    DCALC_NETS_CHECK(fanout_element);
+    DCALC_CHECK(fanout_element, "fanout_element");
 
     circuit.observe(driver_element);
     circuit.observe(fanout_element);
     const int source = static_cast<int>(m_net_details->m_nodes.size()) + 1;
     circuit.add_resistor(source, mapping[driver_node] + 1, static_cast<double>(driver_resistance) * 1000.0);
     circuit.set_driving_node(source);
-    if (circuit.finish() != IRICE_OK) nets_error(circuit.get_failure_text(), __LINE__);
+    if (circuit.finish() != IRICE_OK) DCALC_FAIL(circuit.get_failure_text());
 }
 
 void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t src_pin,
@@ -496,17 +478,15 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
     const int src = get_timing_node_id(src_pin);
     const int drivers = get_num_driver_pins();
     if (src >= drivers) return;
-    DCALC_NETS_CHECK(m_net_details);
+    DCALC_CHECK(m_net_details, "m_net_details");
     const DCALC_TIMING_NET_DETAILS& details = *m_net_details;
     if (values.m_elmore_values.get_size() != static_cast<unsigned int>(drivers * get_num_receiver_pins())) {
-        nets_error(
+        DCALC_FAIL(
             "pi_elmore_values.m_elmore_values.get_size() == static_cast<unsigned int>(get_num_driver_pins() * "
-            "get_num_receiver_pins())",
-            __LINE__);
+            "get_num_receiver_pins())");
     }
     if (values.m_pi_model_params.size() != static_cast<unsigned int>(drivers)) {
-        nets_error("pi_elmore_values.m_pi_model_params.size() == static_cast<unsigned int>(get_num_driver_pins())",
-                   __LINE__);
+        DCALC_FAIL("pi_elmore_values.m_pi_model_params.size() == static_cast<unsigned int>(get_num_driver_pins())");
     }
     const KTL_HASH_LITE<int, DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>> node_to_pin_cap =
         node_pin_caps(details, pin_caps);
@@ -526,7 +506,7 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
     }
 
     const int src_node_id = details.m_pins.at(src_pin);
-    DCALC_NETS_CHECK(src_node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID);
+    DCALC_CHECK(src_node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID, "src_node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID");
 
     // Receivers other than the source pin, with their nodes.
     std::vector<std::pair<int, int>> receivers;  // (timing node id, RC node)
@@ -535,10 +515,10 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
         if (dst_pin == src_pin || !is_receiver(r)) continue;
         if (details.m_pins.find(dst_pin) == details.m_pins.end()) {
             MSG_INTERNAL_ERROR::report("pin_inst_id_to_node_id.exists(dst_pin_inst_id.get_id_in_str_db())", "DCALC",
-                                       UNIT, __LINE__);
+                                       DCALC_SOURCE_UNIT, __LINE__);
         }
         const int dst_node_id = details.m_pins.at(dst_pin);
-        DCALC_NETS_CHECK(dst_node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID);
+        DCALC_CHECK(dst_node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID, "dst_node_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID");
         receivers.emplace_back(r, dst_node_id);
     }
 
@@ -580,7 +560,7 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
                     const std::string failure = entry->m_circuit->get_failure_text();
                     delete entry->m_circuit;
                     entry->m_circuit = nullptr;
-                    nets_error(ZOLTRA::fmt_sprintf("Net #%d: %s", net_id, failure.c_str()), __LINE__);
+                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Net #%d: %s", net_id, failure.c_str()));
                 }
             } else {
                 for (int i = 0; i < (int)details.m_nodes.size(); ++i) {
@@ -588,9 +568,9 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
                     if (!valid(c)) continue;
                     if (const auto it = node_to_pin_cap.find(i); it != node_to_pin_cap.end()) c += it->second[k];
                     const auto element = entry->m_node_to_element.find(i);
-                    DCALC_NETS_CHECK_TEXT(element != entry->m_node_to_element.end(),
-                                          "rice_element_for_node != node_id_to_rice_element.end()");
-                    DCALC_NETS_CHECK_TEXT(element->second, "rice_element_for_node.value()");
+                    DCALC_CHECK(element != entry->m_node_to_element.end(),
+                                "rice_element_for_node != node_id_to_rice_element.end()");
+                    DCALC_CHECK(element->second, "rice_element_for_node.value()");
                     element->second->set_value(static_cast<double>(c) * 1e-12);
                 }
             }
@@ -604,17 +584,17 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
             for (const auto& [r_id, node] : receivers) {
                 const auto element = entry->m_node_to_element.find(node);
                 if (element == entry->m_node_to_element.end()) continue;
-                DCALC_NETS_CHECK_TEXT(element->second, "rice_element_for_node.value()");
+                DCALC_CHECK(element->second, "rice_element_for_node.value()");
                 float e = static_cast<float>(entry->m_circuit->get_elmore_delay(element->second)) * 1e9f;
-                if (!std::isfinite(e)) MSG_INTERNAL_ERROR::report("elmore_delay.is_valid()", "DCALC", UNIT, __LINE__);
+                if (!std::isfinite(e))
+                    MSG_INTERNAL_ERROR::report("elmore_delay.is_valid()", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
                 if (e < 0.0f) {
                     entry->m_circuit->print(stdout);
                     if (e > -1e-4f) {
                         e = 0.0f;
                     } else {
-                        nets_error(ZOLTRA::fmt_sprintf("Negative Elmore Delay: %f, for net id: %d\n",
-                                                       static_cast<double>(e), net_id),
-                                   __LINE__);
+                        DCALC_FAIL(ZOLTRA::fmt_sprintf("Negative Elmore Delay: %f, for net id: %d\n",
+                                                       static_cast<double>(e), net_id));
                     }
                 }
                 values.m_elmore_values.get(src, r_id)[k] = e;
@@ -664,7 +644,7 @@ bool DCALC_TIMING_NET_MANAGER::builder_add_resistor(const std::string& net_name,
 
     // The resistor was offered to the builder of another net: the parasitic
     // file may name the nets of its two ends the other way round.
-    MSG_HACK_WARNING("DCALC", UNIT, "the delay-calculation team", 0,
+    MSG_HACK_WARNING("DCALC", DCALC_SOURCE_UNIT, "the delay-calculation team", 0,
                      "flipping src and dst net if m_net_builders[net_name].set_net_id(net_id) returned false (only for "
                      "non-hssi). Added since adding resistors between two nets would sometimes fail, since they were "
                      "being added to the wrong net.");
@@ -676,7 +656,7 @@ bool DCALC_TIMING_NET_MANAGER::builder_add_resistor(const std::string& net_name,
         return false;
     }
     if (try_add(node1_net_id) || try_add(node2_net_id)) return true;
-    nets_error(text, __LINE__);
+    DCALC_FAIL(text);
 }
 
 namespace {
@@ -713,7 +693,8 @@ static constexpr int sentinel_net_id = 0x7fffffff;
 
 void DCALC_TIMING_NET_MANAGER::assign_net_ids_to_pins(DCALC_TIMING_MODULES* modules) {
     const auto pin_at = [modules](DCALC_PORT_ID id) {
-        if (!modules->pin_exists(id)) MSG_INTERNAL_ERROR::report("pin_exists(pin_id)", "DCALC", UNIT, __LINE__);
+        if (!modules->pin_exists(id))
+            MSG_INTERNAL_ERROR::report("pin_exists(pin_id)", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
         return modules->get_pin_instance(id);
     };
     const DCALC_TIMING_MODULES::FULL_GRAPH& graph = modules->get_full_graph();
@@ -742,7 +723,8 @@ void DCALC_TIMING_NET_MANAGER::assign_net_ids_to_pins(DCALC_TIMING_MODULES* modu
                         collected.push_back(other_id);
                         pending.push_back(other_id);
                     } else if (other->m_net_id != sentinel_net_id) {
-                        MSG_INTERNAL_ERROR::report("sentinel_net_id == pin->get_net_id()", "DCALC", UNIT, __LINE__);
+                        MSG_INTERNAL_ERROR::report("sentinel_net_id == pin->get_net_id()", "DCALC", DCALC_SOURCE_UNIT,
+                                                   __LINE__);
                     }
                 }
             }
@@ -762,7 +744,7 @@ bool is_special_block(const DCALC_TIMING_MODULES* modules) {
 }
 
 const DCALC_TIMING_PIN_HANDLE& existing_pin(const DCALC_TIMING_MODULES* modules, DCALC_PORT_ID id) {
-    if (!modules->pin_exists(id)) MSG_INTERNAL_ERROR::report("pin_exists(id)", "DCALC", UNIT, __LINE__);
+    if (!modules->pin_exists(id)) MSG_INTERNAL_ERROR::report("pin_exists(id)", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     return *modules->get_pin_instance(id);
 }
 
@@ -789,7 +771,8 @@ std::vector<DCALC_PORT_ID> DCALC_TIMING_WIRE_BUILDER::attach_pin_to_rc_network(c
                 if (!it.is_wire_edge()) continue;
                 const DCALC_TIMING_PIN_HANDLE& iter_pin = it.get_pin();
                 if (iter_pin.m_net_id != pin.m_net_id) {
-                    MSG_INTERNAL_ERROR::report("iter_pin.get_net_id() == pin.get_net_id()", "DCALC", UNIT, __LINE__);
+                    MSG_INTERNAL_ERROR::report("iter_pin.get_net_id() == pin.get_net_id()", "DCALC", DCALC_SOURCE_UNIT,
+                                               __LINE__);
                 }
                 const DCALC_PORT_ID q = iter_pin.m_pin_inst_id;
                 if (visited_pins.exists(q)) continue;
@@ -814,7 +797,7 @@ std::vector<DCALC_PORT_ID> DCALC_TIMING_WIRE_BUILDER::attach_pin_to_rc_network(c
     for (const DCALC_PORT_ID pin_to_connect : result) {
         if (m_pin_inst_id_to_node_id.find(pin_to_connect.get_id_in_str_db()) == m_pin_inst_id_to_node_id.end()) {
             MSG_INTERNAL_ERROR::report("m_pin_inst_id_to_node_id.exists(pin_to_connect.get_id_in_str_db())", "DCALC",
-                                       UNIT, __LINE__);
+                                       DCALC_SOURCE_UNIT, __LINE__);
         }
         const std::string other_name = modules->get_pin_inst_str(pin_to_connect);
         if (print_build_time_warnings()) {
@@ -835,7 +818,7 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
     for (const auto& [pin, node] : m_pin_inst_id_to_node_id) first_node.emplace(pin, node);
     std::vector<std::pair<int, int>> pins_in_rc_network;
     for (const auto& [pin, node] : m_pin_inst_id_to_node_id) pins_in_rc_network.emplace_back(pin, first_node[pin]);
-    DCALC_NETS_CHECK(pins_in_rc_network.size() > 0);
+    DCALC_CHECK(pins_in_rc_network.size() > 0, "pins_in_rc_network.size() > 0");
     if (pins_in_rc_network.size() == 1) return sets.find(pins_in_rc_network[0].second);
     // A network whose pins are all joined already has nothing to connect:
     // the pair search below would find no two pieces (and costs the square
@@ -849,7 +832,7 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
     for (const auto& [a, src_node_id] : pins_in_rc_network) {
         for (const auto& [b, dst_node_id] : pins_in_rc_network) {
             if (a == b) continue;
-            DCALC_NETS_CHECK(src_node_id != dst_node_id);
+            DCALC_CHECK(src_node_id != dst_node_id, "src_node_id != dst_node_id");
             const int sa = sets.find(src_node_id);
             const int sb = sets.find(dst_node_id);
             if (sa == sb) continue;
@@ -875,7 +858,7 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
         primary_node_set_id = sets.find(m_pin_inst_id_to_node_id.begin()->second);
         for (const auto& [pin, node] : m_pin_inst_id_to_node_id) {
             const int node_set_id = sets.find(node);
-            DCALC_NETS_CHECK(node_set_id == primary_node_set_id);
+            DCALC_CHECK(node_set_id == primary_node_set_id, "node_set_id == primary_node_set_id");
         }
     }
     return primary_node_set_id;
@@ -890,21 +873,21 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
     for (const DCALC_PORT_ID pin_inst_id : pins) {
         const DCALC_TIMING_PIN_HANDLE& pin = existing_pin(modules, pin_inst_id);
         if (pin.m_net_id != m_net_id) {
-            MSG_INTERNAL_ERROR::report("pin.get_net_id() == get_net_id()", "DCALC", UNIT, __LINE__);
+            MSG_INTERNAL_ERROR::report("pin.get_net_id() == get_net_id()", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
         }
         if (!pin.is_at_net_boundary(modules)) continue;
         PIN_SET visited;
         const std::vector<DCALC_PORT_ID> attached = attach_pin_to_rc_network(modules, pin_inst_id, rc_pins, visited);
         if (attached.empty()) {
-            nets_error(ZOLTRA::fmt_sprintf("Net #%d: Unable to attach net boundary pin %s that was not specified in "
-                                           "SPEF to the RC network",
-                                           m_net_id, modules->get_pin_inst_str(pin_inst_id).c_str()),
-                       __LINE__);
+            DCALC_FAIL(
+                ZOLTRA::fmt_sprintf("Net #%d: Unable to attach net boundary pin %s that was not specified in "
+                                    "SPEF to the RC network",
+                                    m_net_id, modules->get_pin_inst_str(pin_inst_id).c_str()));
         }
         for (const DCALC_PORT_ID attached_pin : attached) {
-            DCALC_NETS_CHECK(attached_pin != pin_inst_id);
+            DCALC_CHECK(attached_pin != pin_inst_id, "attached_pin != pin_inst_id");
             const int attached_node_set = sets.find(m_pin_inst_id_to_node_id.at(attached_pin.get_int_data()));
-            DCALC_NETS_CHECK(attached_node_set == primary_node_set_id);
+            DCALC_CHECK(attached_node_set == primary_node_set_id, "attached_node_set == primary_node_set_id");
             grow_forest(sets, primary_node_set_id);
             primary_node_set_id = sets.find(primary_node_set_id);
             ++count;

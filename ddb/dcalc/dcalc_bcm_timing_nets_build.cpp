@@ -12,21 +12,12 @@
 #include "ddb/dcalc/dcalc_tool_reporting.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_nets"
+
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_nets";
-
-[[noreturn]] void nets_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
-
-#define DCALC_BUILD_CHECK(cond, text)            \
-    do {                                         \
-        if (!(cond)) nets_error(text, __LINE__); \
-    } while (0)
 
 const bool s_disable_net_memory_optimization = cfg_is_on("dcalc_disable_net_memory_optimization", false);
 const bool s_enable_reporting = cfg_is_on("dcalc_enable_reporting", false);
@@ -35,7 +26,7 @@ CFG_INI_INT s_minimum_elmore_delay_for_high_accuracy_ps("minimum_elmore_delay_fo
 bool valid(float value) { return DCALC_TIMING_DATA<float>::is_valid(value); }
 
 const DCALC_TIMING_PIN_HANDLE* existing_pin(const DCALC_TIMING_MODULES* modules, std::int32_t pin) {
-    if (!modules->pin_exists(DCALC_PORT_ID(pin))) nets_error("pin_exists(id)", __LINE__);
+    if (!modules->pin_exists(DCALC_PORT_ID(pin))) DCALC_FAIL("pin_exists(id)");
     return modules->get_pin_instance(DCALC_PORT_ID(pin));
 }
 
@@ -58,7 +49,7 @@ void DCALC_TIMING_NET::add_pin(const DCALC_PER_CORNER_TIMING_MODULES* pcm, const
     pcm->get_pin_cap(pin->m_pin_inst_id, cap);
     bool finite = true;
     for (int k = 0; k < 4; ++k) finite = finite && std::isfinite(cap[k]);
-    DCALC_BUILD_CHECK(cap.all_transitions_are_valid() && finite, "pin_cap.all_transitions_are_valid()");
+    DCALC_CHECK(cap.all_transitions_are_valid() && finite, "pin_cap.all_transitions_are_valid()");
     m_template->m_total_pin_cap += cap;
 }
 
@@ -77,7 +68,7 @@ bool DCALC_TIMING_NET::check_total_net_permutations_with_modes_for_runtime_build
 // ---------------------------------------------------------------- net manager
 void DCALC_TIMING_NET_MANAGER::generate_nets(const DCALC_TIMING_MODULES* modules,
                                              const DCALC_PER_CORNER_TIMING_MODULES* pcm) {
-    DCALC_BUILD_CHECK(m_nets.empty(), "DCALC_TIMING_NET_MANAGER has already been initialized!");
+    DCALC_CHECK(m_nets.empty(), "DCALC_TIMING_NET_MANAGER has already been initialized!");
     m_nets.resize(static_cast<std::size_t>(modules->get_num_net_ids()));
     for (DCALC_TIMING_NET& net : m_nets) {
         m_net_templates.push_back(std::make_unique<DCALC_TIMING_NET_TEMPLATE>());
@@ -88,8 +79,8 @@ void DCALC_TIMING_NET_MANAGER::generate_nets(const DCALC_TIMING_MODULES* modules
     for (int p = 0; p < modules->get_num_pin_instances(); ++p) {
         const DCALC_TIMING_PIN_HANDLE* pin = modules->get_pin_instance(DCALC_PORT_ID(p));
         if (pin->m_net_id == DCALC_TIMING_NET_ILLEGAL_ID) continue;
-        DCALC_BUILD_CHECK(pin->m_net_id >= 0 && pin->m_net_id < static_cast<int>(m_nets.size()),
-                          "net_id.get_int_data() < m_nets.size()");
+        DCALC_CHECK(pin->m_net_id >= 0 && pin->m_net_id < static_cast<int>(m_nets.size()),
+                    "net_id.get_int_data() < m_nets.size()");
         m_nets[pin->m_net_id].add_pin(pcm, pin);
     }
 }
@@ -111,17 +102,17 @@ void DCALC_TIMING_NET_MANAGER::generate_detailed_nets(const DCALC_PER_CORNER_TIM
         DCALC_TIMING_NET& net = m_nets[i];
         const int id = static_cast<int>(i);
         if (builders[i].empty()) {
-            DCALC_BUILD_CHECK(net.m_net_details, "m_net_details");
+            DCALC_CHECK(net.m_net_details, "m_net_details");
             for (const auto& [pin, node] : net.m_net_details->m_pins) {
                 if (existing_pin(modules, pin)->is_at_net_boundary(modules)) net.m_endpoint_pins.push_back(pin);
             }
             continue;
         }
         DCALC_TIMING_WIRE_BUILDER* primary = builders[i].front();
-        DCALC_BUILD_CHECK(primary->get_net_id() == id, "primary_net_builder->get_net_id() == DCALC_TIMING_NET_ID(i)");
+        DCALC_CHECK(primary->get_net_id() == id, "primary_net_builder->get_net_id() == DCALC_TIMING_NET_ID(i)");
         for (std::size_t b = 1; b < builders[i].size(); ++b) {
-            DCALC_BUILD_CHECK(builders[i][b]->get_net_id() == id,
-                              "secondary_net_builder->get_net_id() == DCALC_TIMING_NET_ID(i)");
+            DCALC_CHECK(builders[i][b]->get_net_id() == id,
+                        "secondary_net_builder->get_net_id() == DCALC_TIMING_NET_ID(i)");
             primary->add_rc_network(*builders[i][b]);
         }
         primary->build_net(pcm, net);
@@ -132,13 +123,13 @@ void DCALC_TIMING_NET_MANAGER::generate_detailed_nets(const DCALC_PER_CORNER_TIM
 // ---------------------------------------------------------------- building
 void DCALC_TIMING_WIRE_BUILDER::build_net(const DCALC_PER_CORNER_TIMING_MODULES* pcm, DCALC_TIMING_NET& net) {
     const DCALC_TIMING_MODULES* modules = pcm->get_timing_modules();
-    DCALC_BUILD_CHECK(!m_nodes.empty(), "has_rc_info()");
+    DCALC_CHECK(!m_nodes.empty(), "has_rc_info()");
     DCALC_DISJOINT_SETS sets(static_cast<int>(m_nodes.size()));
     get_connected_nodes(sets);
     const int primary = connect_disjoint_networks(modules, sets);
-    DCALC_BUILD_CHECK(primary != DCALC_DISJOINT_SETS::ILLEGAL_SET_ID,
-                      "primary_node_set != DCALC_DISJOINT_SETS::ILLEGAL_SET_ID");
-    DCALC_BUILD_CHECK(net.m_net_details, "m_net_details");
+    DCALC_CHECK(primary != DCALC_DISJOINT_SETS::ILLEGAL_SET_ID,
+                "primary_node_set != DCALC_DISJOINT_SETS::ILLEGAL_SET_ID");
+    DCALC_CHECK(net.m_net_details, "m_net_details");
     DCALC_TIMING_NET_DETAILS& details = *net.m_net_details;
 
     std::vector<DCALC_PORT_ID> unattached;
@@ -160,7 +151,7 @@ void DCALC_TIMING_WIRE_BUILDER::build_net(const DCALC_PER_CORNER_TIMING_MODULES*
     }
     find_disjoint_elements(sets, primary);
     if (!m_disjoint_nodes.empty() || !m_disjoint_edges.empty()) {
-        DCALC_BUILD_CHECK(m_disjoint_nodes.size() < m_nodes.size(), "m_disjoint_nodes.size() < m_nodes.size()");
+        DCALC_CHECK(m_disjoint_nodes.size() < m_nodes.size(), "m_disjoint_nodes.size() < m_nodes.size()");
         if (print_build_time_warnings()) {
             std::printf(
                 "[WARNING] Net #%d has %d/%d capacitors and %d/%d resistors that are disjoint from the main RC "
@@ -211,15 +202,15 @@ void DCALC_TIMING_WIRE_BUILDER::build_net(const DCALC_PER_CORNER_TIMING_MODULES*
         const bool at_boundary = handle->is_at_net_boundary(modules);
         if (pair != m_pin_inst_id_to_node_id.end()) {
             const int n = pair->second;
-            DCALC_BUILD_CHECK(n >= 0 && n < static_cast<int>(details.m_nodes.size()),
-                              "node_id >= 0 && node_id < (int) net.m_net_details->m_nodes.size()");
+            DCALC_CHECK(n >= 0 && n < static_cast<int>(details.m_nodes.size()),
+                        "node_id >= 0 && node_id < (int) net.m_net_details->m_nodes.size()");
             node = n;
             if (at_boundary) {
                 endpoints.push_back(pin);
                 ccs_receiver = ccs_receiver || pcm->is_pin_ccs_receiver_in_any_mode(DCALC_PORT_ID(pin));
             }
         } else {
-            DCALC_BUILD_CHECK(!at_boundary, "!is_endpoint_pin");
+            DCALC_CHECK(!at_boundary, "!is_endpoint_pin");
         }
     }
 
@@ -262,7 +253,7 @@ void DCALC_TIMING_WIRE_BUILDER::build_net(const DCALC_PER_CORNER_TIMING_MODULES*
 void DCALC_TIMING_WIRE_BUILDER::calculate_parameters(const DCALC_PER_CORNER_TIMING_MODULES* pcm,
                                                      DCALC_TIMING_NET& net) const {
     if (net.m_endpoint_pins.empty()) return;
-    DCALC_BUILD_CHECK(net.m_net_details, "net.m_net_details");
+    DCALC_CHECK(net.m_net_details, "net.m_net_details");
     const DCALC_TIMING_NET_TEMPLATE& tmpl = *net.m_template;
     DCALC_NET_PI_MODEL_ELMORE_VALUES values;
     values.reset(static_cast<int>(tmpl.m_pi_model_params.size()), tmpl.m_elmore_values.m_num_dst_nodes,

@@ -30,19 +30,11 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_nets"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_nets";
-
-[[noreturn]] void nets_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
-
-#define DCALC_NET_DELAY_CHECK(cond, text)        \
-    do {                                         \
-        if (!(cond)) nets_error(text, __LINE__); \
-    } while (0)
 
 const bool s_enable_net_rc_annotation = cfg_is_on("dcalc_enable_net_rc_annotation", true);
 const bool s_use_ctotal_for_rc_annotation = cfg_is_on("dcalc_use_ctotal_for_rc_annotation", false);
@@ -68,7 +60,7 @@ bool valid(float value) { return DCALC_TIMING_DATA<float>::is_valid(value); }
 const char* min_max_name(DCALC_MIN_MAX_ENUM mm) {
     if (mm == DCALC_MIN) return "MIN";
     if (mm == DCALC_MAX) return "MAX";
-    nets_error("UNKNOWN DELAY TYPE", __LINE__);
+    DCALC_FAIL("UNKNOWN DELAY TYPE");
 }
 
 // The cell's delay and transition at a load, for the engine's solver.
@@ -218,8 +210,8 @@ void DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, 
                                                                  d_transition, d_ceff, d_rd);
         switch (status) {
             case IRICE_OK:
-                DCALC_NET_DELAY_CHECK(d_ceff > 0, "ceff_d > 0");
-                DCALC_NET_DELAY_CHECK(d_rd > 0, "rd_d > 0");
+                DCALC_CHECK(d_ceff > 0, "ceff_d > 0");
+                DCALC_CHECK(d_rd > 0, "rd_d > 0");
                 delay = static_cast<float>(d_delay);
                 transition = static_cast<float>(d_transition);
                 driver_resistance = static_cast<float>(d_rd);
@@ -245,7 +237,7 @@ void DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, 
                 }
                 break;
             default:
-                nets_error("Unknown code", __LINE__);
+                DCALC_FAIL("Unknown code");
         }
     }
 
@@ -303,7 +295,7 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
                                              DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& result,
                                              TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs,
                                              bool use_total_capacitance, const DCALC_TIMING_MODULES* modules) const {
-    DCALC_NET_DELAY_CHECK(m_template != nullptr, "m_template");
+    DCALC_CHECK(m_template != nullptr, "m_template");
     if (!s_enable_net_rc_annotation || m_template->m_pi_model_params.empty()) {
         get_total_pin_cap(result);
         return;
@@ -321,7 +313,7 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
             const float itt = input_transitions[m * 2 + itt_edge];
             const DCALC_TIMING_DELAY_DATA* delay_data =
                 driver_edge_data != nullptr ? &driver_edge_data->get(DCALC_WAVEFORM_TYPE_ENUM(w)) : nullptr;
-            DCALC_NET_DELAY_CHECK(
+            DCALC_CHECK(
                 pi_models != nullptr ||
                     (timing_node_id >= 0 && timing_node_id < static_cast<int>(m_template->m_pi_model_params.size())),
                 "is_treated_as_driver(src_timing_node_id)");
@@ -365,9 +357,8 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
     }
     for (int k = 0; k < 4; ++k) {
         if (valid(result[k]) && result[k] < 0.0f) {
-            nets_error(ZOLTRA::fmt_sprintf("src_pin id: %d output negative ceff %s", src_pin.get_id_in_str_db(),
-                                           dcalc_timing_point_delay_text(result).c_str()),
-                       __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("src_pin id: %d output negative ceff %s", src_pin.get_id_in_str_db(),
+                                           dcalc_timing_point_delay_text(result).c_str()));
         }
     }
 }
@@ -377,26 +368,25 @@ float DCALC_TIMING_NET_MANAGER::get_elmore_value(std::int32_t net_id, DCALC_PORT
                                                  DCALC_MIN_MAX_ENUM mm, DCALC_WAVEFORM_TYPE_ENUM rf,
                                                  const DCALC_TIMING_NETLIST_IMPL* netlist, int corner,
                                                  int iccs_cap) const {
-    DCALC_NET_DELAY_CHECK(is_valid_net_id(net_id), "is_valid_net_id(net_id)");
+    DCALC_CHECK(is_valid_net_id(net_id), "is_valid_net_id(net_id)");
     const DCALC_TIMING_NET& net = m_nets[net_id];
     const int k = mm * 2 + rf;
     const int src = net.get_timing_node_id(src_pin.get_id_in_str_db());
     const int dst = net.get_timing_node_id(dst_pin.get_id_in_str_db());
     if (net.m_net_details && net.m_net_details->m_is_moded_net && !use_build_time_pi_models_only()) {
-        DCALC_NET_DELAY_CHECK(netlist != nullptr, "netlist");
+        DCALC_CHECK(netlist != nullptr, "netlist");
         const DCALC_TIMING_NETLIST_IMPL::PI_MODELS_CACHE& values =
             netlist->get_or_create_elmore_pi_models_cache(src_pin, net_id, corner);
-        DCALC_NET_DELAY_CHECK(!values.empty(), "!values.empty()");
+        DCALC_CHECK(!values.empty(), "!values.empty()");
         if (iccs_cap < 0 || iccs_cap >= static_cast<int>(values.size())) return DCALC_TIMING_DATA_INVALID_VALUE;
-        DCALC_NET_DELAY_CHECK(!values[iccs_cap].m_elmore_values.empty(), "!values[iccs_cap].m_elmore_values.empty()");
-        DCALC_NET_DELAY_CHECK(!values[iccs_cap].m_pi_model_params.empty(),
-                              "!values[iccs_cap].m_pi_model_params.empty()");
+        DCALC_CHECK(!values[iccs_cap].m_elmore_values.empty(), "!values[iccs_cap].m_elmore_values.empty()");
+        DCALC_CHECK(!values[iccs_cap].m_pi_model_params.empty(), "!values[iccs_cap].m_pi_model_params.empty()");
         return values[iccs_cap].m_elmore_values.get(src, dst)[k];
     }
     if (iccs_cap != 0) return DCALC_TIMING_DATA_INVALID_VALUE;
     if (net.m_template == nullptr || net.m_template->m_pi_model_params.empty()) return 0.0f;
-    DCALC_NET_DELAY_CHECK(net.is_driver(src) && net.is_receiver(dst),
-                          "is_treated_as_driver(src_timing_node_id) && is_treated_as_receiver(dst_timing_node_id)");
+    DCALC_CHECK(net.is_driver(src) && net.is_receiver(dst),
+                "is_treated_as_driver(src_timing_node_id) && is_treated_as_receiver(dst_timing_node_id)");
     return net.m_template->m_elmore_values.get(src, dst)[k];
 }
 
@@ -416,7 +406,7 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_delay_and_transition(DCALC_DELAY_NS& del
         delay = e * 0.6931472f;
         return;
     }
-    DCALC_NET_DELAY_CHECK(valid(input_transition), "itt.is_valid()");
+    DCALC_CHECK(valid(input_transition), "itt.is_valid()");
     delay = static_cast<float>(IRICE_MISC::get_ramp_delay(e, input_transition));
 }
 
@@ -440,7 +430,7 @@ void DCALC_TIMING_DELAY_NET_RC::propagate_waveforms(std::vector<KSPC_WAVEFORM>& 
         pass_through();
         return;
     }
-    DCALC_NET_DELAY_CHECK(valid(vcc), "vcc != DTM_ILLEGAL_FLOAT_DELAY");
+    DCALC_CHECK(valid(vcc), "vcc != DTM_ILLEGAL_FLOAT_DELAY");
     const float e2 = m_net_manager->get_elmore_value(m_net_id, m_src_pin, m_dst_pin, mm, rf, m_netlist, m_corner, 1);
     for (const KSPC_WAVEFORM& w : in) {
         const double half = 0.5 * vcc;
@@ -473,10 +463,10 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
                                                      const DCALC_TIMING_POINT::CEFF_MVS& mvs,
                                                      const DCALC_PIN_CAPS& pin_caps, DCALC_MIN_MAX_ENUM mm,
                                                      DCALC_WAVEFORM_TYPE_ENUM rf) const {
-    DCALC_NET_DELAY_CHECK(m_net_manager->is_valid_net_id(m_net_id), "is_valid_net_id(net_id)");
+    DCALC_CHECK(m_net_manager->is_valid_net_id(m_net_id), "is_valid_net_id(net_id)");
     const int k = mm * 2 + rf;
     const float rd = mvs.m_driver_resistance[k];
-    if (!(rd > 0.0f)) nets_error(ZOLTRA::fmt_sprintf("Invalid Rd: %g", static_cast<double>(rd)), __LINE__);
+    if (!(rd > 0.0f)) DCALC_FAIL(ZOLTRA::fmt_sprintf("Invalid Rd: %g", static_cast<double>(rd)));
 
     std::unique_ptr<IRICE_CIRCUIT> circuit(IRICE_CIRCUIT::create_circuit());
     iriceELEMENT* driver_element = nullptr;
@@ -488,7 +478,7 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
     ramp.set_linear_waveform(1.0, static_cast<double>(mvs.m_driver_transition[k]) * 1e-9, true);
 
     const int order = s_irice_order.get();
-    DCALC_NET_DELAY_CHECK(order <= IRICE_MAX_ORDER, "s_irice_order <= IRICE_MAX_ORDER");
+    DCALC_CHECK(order <= IRICE_MAX_ORDER, "s_irice_order <= IRICE_MAX_ORDER");
     const IRICE_CONVOLUTION convolution(5e-9, 5e-12, 1000);
     const auto response = [&](const iriceELEMENT* element) {
         double poles[IRICE_MAX_ORDER] = {};
@@ -504,7 +494,7 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
 
     double d = (fanout.interpolate_time(0.5, 1) - driver.interpolate_time(0.5, 1)) * 1e9;
     constexpr double tolerance = 1e-4;
-    DCALC_NET_DELAY_CHECK(d >= -tolerance, "delay >= -tolerance");
+    DCALC_CHECK(d >= -tolerance, "delay >= -tolerance");
     if (d < 0.0) d = 0.0;
     delay = static_cast<float>(d);
 

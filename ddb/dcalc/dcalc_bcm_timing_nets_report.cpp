@@ -13,24 +13,16 @@
 #include "platform/fio/fio_file_system.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_nets"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_nets";
-
-[[noreturn]] void nets_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
-
-#define DCALC_REPORT_CHECK(cond, text)           \
-    do {                                         \
-        if (!(cond)) nets_error(text, __LINE__); \
-    } while (0)
 
 bool valid(float value) { return DCALC_TIMING_DATA<float>::is_valid(value); }
 
 const DCALC_TIMING_NET_DETAILS& details_of(const DCALC_TIMING_NET& net) {
-    DCALC_REPORT_CHECK(net.m_net_details, "m_net_details");
+    DCALC_CHECK(net.m_net_details, "m_net_details");
     return *net.m_net_details;
 }
 
@@ -46,8 +38,8 @@ std::vector<std::int32_t> sorted_pins(const DCALC_TIMING_NET& net, int i, const 
         if (!modules->pin_exists(DCALC_PORT_ID(pin))) {
             MSG_INTERNAL_ERROR::report("pin_exists(id)", "DCALC", "ddb/dcalc/dcalc_timing_modules", __LINE__);
         }
-        DCALC_REPORT_CHECK(modules->get_pin_instance(DCALC_PORT_ID(pin))->m_net_id == i,
-                           "pin.get_net_id() == DCALC_TIMING_NET_ID(i)");
+        DCALC_CHECK(modules->get_pin_instance(DCALC_PORT_ID(pin))->m_net_id == i,
+                    "pin.get_net_id() == DCALC_TIMING_NET_ID(i)");
         if (first_only) break;
     }
     return pins;
@@ -313,9 +305,8 @@ void DCALC_TIMING_NET_MANAGER::report_conn_annotated_parasitics(const DCALC_PER_
         if (modules->waive_check("ignore_spef_back_annotation_issues")) {
             std::printf("Waived back annotation issues on net %s\n", name.c_str());
         } else {
-            nets_error(ZOLTRA::fmt_sprintf("Can't back annotate SPEF net %s. Please check Verilog and SPEF consistency",
-                                           name.c_str()),
-                       __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("Can't back annotate SPEF net %s. Please check Verilog and SPEF consistency",
+                                           name.c_str()));
         }
     }
     std::printf("(SPEF *CONN section) Number of nets: %d\n", count);

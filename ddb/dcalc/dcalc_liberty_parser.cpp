@@ -21,13 +21,13 @@
 #include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_liberty_parser"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_liberty_parser";
 
 // Read once at load: with it on, mode names, block attribute settings and
 // pin names are not rewritten.
@@ -245,12 +245,12 @@ void DCALC_PARSE_CONTEXT::add_leaf_to_current_subcontext(DCALC_LIBERTY_DB_MGR& m
 }
 
 void DCALC_PARSE_CONTEXT::close_current_subcontext(DCALC_LIBERTY_DB_MGR& mgr) {
-    if (m_current_strings.empty()) MSG_INTERNAL_ERROR::report("!m_current_strings.empty()", "DCALC", UNIT, __LINE__);
+    DCALC_CHECK(!m_current_strings.empty(), "!m_current_strings.empty()");
     auto& [key, group] = m_current_strings.back();
     const DCALC_LIBERTY_TOKEN* popped_key = key;
     DCALC_LIBERTY_LEAF_STRING* made = mgr.create_string(group.m_key_values, group.m_children);
     m_current_strings.pop_back();
-    if (m_current_strings.empty()) MSG_INTERNAL_ERROR::report("!m_current_strings.empty()", "DCALC", UNIT, __LINE__);
+    DCALC_CHECK(!m_current_strings.empty(), "!m_current_strings.empty()");
     m_current_strings.back().second.m_children.push_back({popped_key, made, nullptr, false});
 }
 

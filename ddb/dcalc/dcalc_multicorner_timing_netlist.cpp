@@ -12,15 +12,11 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "ktl/ktl_hash_lite_sys.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_multicorner_timing_netlist"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_multicorner_timing_netlist";
-
-[[noreturn]] void internal_error(const std::string& condition, int line) {
-    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
-}
 
 void hash_combine(std::uint32_t& h, std::uint32_t v) { h ^= v + 0x9E3779B9u + (h << 6) + (h >> 2); }
 
@@ -61,10 +57,9 @@ DCALC_MULTICORNER_TIMING_NETLIST::DCALC_MULTICORNER_TIMING_NETLIST(const DCALC_T
         const int first = source.m_corners[0].m_per_corner_modules->get_timing_modules()->get_num_pin_instances();
         const int own = corner.m_per_corner_modules->get_timing_modules()->get_num_pin_instances();
         if ((first > 0) != (own > 0)) {
-            internal_error(
+            DCALC_FAIL(
                 ZOLTRA::fmt_sprintf("Multicorner check failed - mismatched pin instance count for BCM %s, corner %d/%d",
-                                    m_corner_netlists[static_cast<std::size_t>(i)]->get_uid(), i + 1, count),
-                __LINE__);
+                                    m_corner_netlists[static_cast<std::size_t>(i)]->get_uid(), i + 1, count));
         }
     }
 }
@@ -73,9 +68,7 @@ DCALC_MULTICORNER_TIMING_NETLIST::~DCALC_MULTICORNER_TIMING_NETLIST() = default;
 
 DCALC_TIMING_NETLIST_IMPL& DCALC_MULTICORNER_TIMING_NETLIST::corner_netlist(int icorner) const {
     if (icorner < 0 || icorner >= ncorners() || !m_corner_netlists[static_cast<std::size_t>(icorner)]) {
-        internal_error(
-            ZOLTRA::fmt_sprintf("Invalid corner number (%d) passed in! Num corners: %d", icorner, ncorners()),
-            __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Invalid corner number (%d) passed in! Num corners: %d", icorner, ncorners()));
     }
     return *m_corner_netlists[static_cast<std::size_t>(icorner)];
 }
@@ -89,9 +82,8 @@ DCALC_PORT_ID DCALC_MULTICORNER_TIMING_NETLIST::change_id_to_corner(const DCALC_
     const std::string name = get_dcalc_port_name(port);
     const DCALC_PORT_ID id = corner.get_dcalc_port_id(name);
     if (!id.is_valid()) {
-        internal_error(ZOLTRA::fmt_sprintf("Multicorner check failed - could not translate to port id %s in BCM %s",
-                                           name.c_str(), corner.get_uid()),
-                       __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Multicorner check failed - could not translate to port id %s in BCM %s",
+                                       name.c_str(), corner.get_uid()));
     }
     return id;
 }
@@ -103,9 +95,8 @@ DCALC_INSTANCE_ID DCALC_MULTICORNER_TIMING_NETLIST::change_instance_to_corner(
     const char* name = get_dcalc_instance_name(instance);
     const DCALC_INSTANCE_ID id = corner.get_dcalc_instance_id(name);
     if (!id.is_valid()) {
-        internal_error(ZOLTRA::fmt_sprintf("Multicorner check failed - could not translate to instance id %s in BCM %s",
-                                           name, corner.get_uid()),
-                       __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Multicorner check failed - could not translate to instance id %s in BCM %s",
+                                       name, corner.get_uid()));
     }
     return id;
 }
@@ -117,9 +108,8 @@ DCALC_PORT_ID DCALC_MULTICORNER_TIMING_NETLIST::change_id_from_corner(const DCAL
     const std::string name = corner.get_dcalc_port_name(port);
     const DCALC_PORT_ID id = get_dcalc_port_id(name);
     if (!id.is_valid()) {
-        internal_error(ZOLTRA::fmt_sprintf("Multicorner check failed - could not translate from port id %s in BCM %s",
-                                           name.c_str(), corner.get_uid()),
-                       __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Multicorner check failed - could not translate from port id %s in BCM %s",
+                                       name.c_str(), corner.get_uid()));
     }
     return id;
 }
@@ -380,11 +370,10 @@ bool DCALC_MULTICORNER_TIMING_NETLIST::annotate_timing(std::vector<DCALC_TIMING_
         if (c > 0) {
             const bool corner_result = netlist.annotate_timing(scratch, detailed);
             if (corner_result != result) {
-                internal_error(
+                DCALC_FAIL(
                     ZOLTRA::fmt_sprintf("Multicorner check failed - annotate_timing for BCM %s, corner %d/%d had "
                                         "different rval %d",
-                                        netlist.get_uid(), c + 1, count, corner_result ? 1 : 0),
-                    __LINE__);
+                                        netlist.get_uid(), c + 1, count, corner_result ? 1 : 0));
             }
         }
         for (DCALC_TIMING_ARC& arc : scratch) {
@@ -392,14 +381,13 @@ bool DCALC_MULTICORNER_TIMING_NETLIST::annotate_timing(std::vector<DCALC_TIMING_
             arc.dst_pin = change_id_from_corner(arc.dst_pin, netlist);
             const auto it = table.find(arc);
             if (it == table.end()) {
-                internal_error(
+                DCALC_FAIL(
                     ZOLTRA::fmt_sprintf("Multicorner check failed - extra arc found in BCM %s, corner %d/%d, arc %s",
-                                        netlist.get_uid(), c + 1, count, arc_text(arc).c_str()),
-                    __LINE__);
+                                        netlist.get_uid(), c + 1, count, arc_text(arc).c_str()));
             }
             DCALC_TIMING_ARC& merged = out[it->second];
             if (merged.corners.empty()) {
-                if (c != 0) internal_error("icorner == 0", __LINE__);
+                if (c != 0) DCALC_FAIL("icorner == 0");
                 merged.corners = arc.corners;
                 merged.src_pin = arc.src_pin;
                 merged.dst_pin = arc.dst_pin;
@@ -427,12 +415,10 @@ bool DCALC_MULTICORNER_TIMING_NETLIST::annotate_timing(std::vector<DCALC_TIMING_
                 std::string base_text, own_text;
                 base.dump(base_text);
                 own.dump(own_text);
-                internal_error(
-                    ZOLTRA::fmt_sprintf("Multicorner check failed - different transitions found for BCM %s, corner "
-                                        "%d/%d, arc %s (%s %s)",
-                                        netlist.get_uid(), c + 1, count, arc_text(arc).c_str(), base_text.c_str(),
-                                        own_text.c_str()),
-                    __LINE__);
+                DCALC_FAIL(ZOLTRA::fmt_sprintf(
+                    "Multicorner check failed - different transitions found for BCM %s, corner "
+                    "%d/%d, arc %s (%s %s)",
+                    netlist.get_uid(), c + 1, count, arc_text(arc).c_str(), base_text.c_str(), own_text.c_str()));
             }
         }
     }

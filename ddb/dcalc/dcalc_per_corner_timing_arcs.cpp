@@ -10,14 +10,12 @@
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/dev/udm_report.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_per_corner_timing_modules"
+
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_per_corner_timing_modules";
-
-[[noreturn]] void fail(const std::string& text, int line) { MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line); }
 
 bool has_component(const DCALC_TIMING_DELAY_DATA& data, DCALC_DELAY_COMPONENT_ENUM comp) {
     return std::any_of(data.m_delays.begin(), data.m_delays.end(),
@@ -41,7 +39,7 @@ std::pair<DCALC_TIMING_EDGE_ID, int> slot_owner(const DCALC_TIMING_ARCS& arcs, i
             if (pair.index == slot) return {static_cast<DCALC_TIMING_EDGE_ID>(e), pair.mode_id};
         }
     }
-    fail("edge_id.is_valid()", __LINE__);
+    DCALC_FAIL("edge_id.is_valid()");
 }
 
 }  // namespace
@@ -175,9 +173,8 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_edge_data_completeness(const std::stri
     auto both_or_neither = [&](const DCALC_TIMING_EDGE_DATA& data, DCALC_DELAY_COMPONENT_ENUM comp, const char* what,
                                DCALC_TIMING_EDGE_ID id) {
         if (has_component(data.get(DCALC_RISE), comp) != has_component(data.get(DCALC_FALL), comp))
-            fail(ZOLTRA::fmt_sprintf("Edge does not have %s tables for both transitions: MODULE: %s EDGE: %s", what,
-                                     module_name.c_str(), edge_text(id).c_str()),
-                 __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("Edge does not have %s tables for both transitions: MODULE: %s EDGE: %s",
+                                           what, module_name.c_str(), edge_text(id).c_str()));
     };
     for (DCALC_TIMING_EDGE_ID id = 0; id < edges.get_num_edges(); ++id) {
         if (static_cast<std::size_t>(id) >= lists.size()) continue;
@@ -203,10 +200,10 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_edge_data_completeness(const std::stri
                             for_max |= e.first.use_for_max;
                         }
                         if (any && !(for_min && for_max))
-                            fail(ZOLTRA::fmt_sprintf("Complementary timing types do not exist together: MODULE: %s "
-                                                     "EDGE: %s",
-                                                     module_name.c_str(), edge_text(id).c_str()),
-                                 __LINE__);
+                            DCALC_FAIL(
+                                ZOLTRA::fmt_sprintf("Complementary timing types do not exist together: MODULE: %s "
+                                                    "EDGE: %s",
+                                                    module_name.c_str(), edge_text(id).c_str()));
                     }
                 }
                 if (waivers.check_constraint_slew && !info.m_allow_half_unate)
@@ -223,9 +220,8 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_multicorner_completeness(const std::st
     const std::uint32_t expected = arcs.get_edge_data_map().m_index_size;
     const std::size_t actual = m_edge_data.m_index_vec.size();
     if (actual != expected)
-        fail(ZOLTRA::fmt_sprintf("Multicorner check failed for MODULE %s - edge data size mismatch %d %d",
-                                 module_name.c_str(), static_cast<int>(expected), static_cast<int>(actual)),
-             __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Multicorner check failed for MODULE %s - edge data size mismatch %d %d",
+                                       module_name.c_str(), static_cast<int>(expected), static_cast<int>(actual)));
     const DCALC_TIMING_EDGE_MANAGER& edges = module.get_edge_manager();
     auto owner_text = [&](int slot) {
         const auto [edge, mode] = slot_owner(arcs, slot);
@@ -241,10 +237,9 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_multicorner_completeness(const std::st
             const auto [edge, mode] = owner_text(slot);
             results["LIB_ARC_IN_DIFFERENT_OPERATING_CONDITIONS_SHOULD_BE_IDENTICAL"] = false;
             send_di_check_results(results, true);
-            fail(ZOLTRA::fmt_sprintf(
-                     "Multicorner check failed - edge data missing in corner: MODULE: %s EDGE: %s MODE: %s",
-                     module_name.c_str(), edge.c_str(), mode.c_str()),
-                 __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf(
+                "Multicorner check failed - edge data missing in corner: MODULE: %s EDGE: %s MODE: %s",
+                module_name.c_str(), edge.c_str(), mode.c_str()));
         }
         for (DCALC_WAVEFORM_TYPE_ENUM t : {DCALC_RISE, DCALC_FALL}) {
             const bool here = !data.get(t).m_delays.empty();
@@ -252,10 +247,10 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_multicorner_completeness(const std::st
             const bool common = s < bits.size() && bits[static_cast<std::uint32_t>(s)];
             if (here != common) {
                 const auto [edge, mode] = owner_text(slot);
-                fail(ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has different transition from common "
-                                         "model: MODULE: %s EDGE: %s MODE: %s TRANSITION: %s",
-                                         module_name.c_str(), edge.c_str(), mode.c_str(), get_waveform_string(t)),
-                     __LINE__);
+                DCALC_FAIL(
+                    ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has different transition from common "
+                                        "model: MODULE: %s EDGE: %s MODE: %s TRANSITION: %s",
+                                        module_name.c_str(), edge.c_str(), mode.c_str(), get_waveform_string(t)));
             }
         }
     }

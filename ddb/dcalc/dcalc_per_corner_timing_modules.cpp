@@ -12,18 +12,15 @@
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_per_corner_timing_modules"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_per_corner_timing_modules";
 constexpr const char* NETS_UNIT = "ddb/dcalc/dcalc_bcm_timing_nets";
 constexpr const char* MODULES_UNIT = "ddb/dcalc/dcalc_timing_modules";
-
-[[noreturn]] void fail(const std::string& text, const char* unit, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", unit, line);
-}
 
 DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> load(float min, float max) {
     DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> d;
@@ -44,11 +41,12 @@ const DCALC_TIMING_BLOCK_INFO* checked_module(const DCALC_TIMING_MODULES* module
     const auto& table = modules->get_bcm_timing_modules();
     const auto it = table.find(module_id);
     if (it == table.end()) {
-        fail(ZOLTRA::fmt_sprintf("Module %s does not exist. Did you add it as a timing module?\n",
-                                 DCALC_TIMING_BLOCK_ID(module_id).get_str(modules->get_string_database()).c_str()),
-             MODULES_UNIT, __LINE__);
+        DCALC_FAIL_IN(
+            MODULES_UNIT,
+            ZOLTRA::fmt_sprintf("Module %s does not exist. Did you add it as a timing module?\n",
+                                DCALC_TIMING_BLOCK_ID(module_id).get_str(modules->get_string_database()).c_str()));
     }
-    if (it->second == nullptr) fail("info", UNIT, __LINE__);
+    if (it->second == nullptr) DCALC_FAIL("info");
     return it->second;
 }
 
@@ -76,16 +74,16 @@ const DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& DCALC_PER_CORNER_TIMING_MODULES::
 
 const DCALC_PER_CORNER_TIMING_ARCS& DCALC_PER_CORNER_TIMING_MODULES::pin_arcs(
     DCALC_PORT_ID pin, const DCALC_TIMING_PIN_HANDLE*& handle) const {
-    if (!m_timing_modules->pin_exists(pin)) fail("pin_exists(id)", MODULES_UNIT, __LINE__);
+    if (!m_timing_modules->pin_exists(pin)) DCALC_FAIL_IN(MODULES_UNIT, "pin_exists(id)");
     handle = m_timing_modules->get_pin_instance(pin);
     const DCALC_INSTANCE_ID instance = handle->m_block_inst_id;
     if (!m_timing_modules->instance_exists(instance) || m_timing_modules->get_instance(instance)->m_block == nullptr) {
-        fail("instance_exists(id)", MODULES_UNIT, __LINE__);
+        DCALC_FAIL_IN(MODULES_UNIT, "instance_exists(id)");
     }
     const int module_id = m_timing_modules->get_instance(instance)->m_block->get_id().get_int_data();
     const auto it = m_per_corner_timing_arcs.find(module_id);
     // The arc data of every module exists once create_all_per_corner_timing_arcs ran.
-    if (it == m_per_corner_timing_arcs.end()) fail("m_per_corner_timing_arcs.exists(module_id)", UNIT, __LINE__);
+    if (it == m_per_corner_timing_arcs.end()) DCALC_FAIL("m_per_corner_timing_arcs.exists(module_id)");
     return it->second;
 }
 
@@ -148,7 +146,7 @@ bool DCALC_PER_CORNER_TIMING_MODULES::is_pin_ccs_receiver_in_any_mode(DCALC_PORT
 
 // ---------------------------------------------------------------- nets
 const DCALC_TIMING_NET& DCALC_PER_CORNER_TIMING_MODULES::checked_net(std::int32_t net) const {
-    if (!m_net_manager.is_valid_net_id(net)) fail("is_valid_net_id(net_id)", NETS_UNIT, __LINE__);
+    if (!m_net_manager.is_valid_net_id(net)) DCALC_FAIL_IN(NETS_UNIT, "is_valid_net_id(net_id)");
     return m_net_manager.m_nets[net];
 }
 
@@ -175,7 +173,7 @@ PI_MODEL DCALC_PER_CORNER_TIMING_MODULES::get_pi_model(std::int32_t net, DCALC_P
                                                        DCALC_WAVEFORM_TYPE_ENUM rf) const {
     const DCALC_TIMING_NET& n = checked_net(net);
     const auto it = std::find(n.m_endpoint_pins.begin(), n.m_endpoint_pins.end(), pin.get_int_data());
-    if (it == n.m_endpoint_pins.end()) fail("iter != m_endpoint_pins.end()", NETS_UNIT, __LINE__);
+    if (it == n.m_endpoint_pins.end()) DCALC_FAIL_IN(NETS_UNIT, "iter != m_endpoint_pins.end()");
     const auto position = static_cast<std::size_t>(it - n.m_endpoint_pins.begin());
     if (n.m_template == nullptr || position >= n.m_template->m_pi_model_params.size()) {
         return PI_MODEL(DCALC_TIMING_DATA_INVALID_VALUE);
@@ -201,7 +199,7 @@ void DCALC_PER_CORNER_TIMING_MODULES::report_all_conn_nets_count(bool verbose) c
         const std::int32_t net_id = builder.get_net_id();
         if (!m_net_manager.is_valid_net_id(net_id)) continue;
         const DCALC_TIMING_NET& net = m_net_manager.m_nets[net_id];
-        if (!net.m_net_details) fail("m_net_details", NETS_UNIT, __LINE__);
+        if (!net.m_net_details) DCALC_FAIL_IN(NETS_UNIT, "m_net_details");
         const auto& verilog = net.m_net_details->m_pins;
         const auto& spef = builder.get_pin_pairs();
         if (verilog.size() == spef.size()) continue;
@@ -373,7 +371,7 @@ bool match_net_node_to_pin(const DCALC_TIMING_MODULES* modules, const std::strin
         }
         name = prefix + "/" + parts[0] + "/" + p;
     } else {
-        fail(ZOLTRA::fmt_sprintf("Don't know how to handle node name %s", node_name.c_str()), UNIT, __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Don't know how to handle node name %s", node_name.c_str()));
     }
     if (!modules->pin_exists(name)) {
         pin = DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID;
@@ -381,12 +379,12 @@ bool match_net_node_to_pin(const DCALC_TIMING_MODULES* modules, const std::strin
         return false;
     }
     const DCALC_PORT_ID id = modules->get_pin_inst_id(name);
-    if (!modules->pin_exists(id)) fail("pin_exists(id)", MODULES_UNIT, __LINE__);
+    if (!modules->pin_exists(id)) DCALC_FAIL_IN(MODULES_UNIT, "pin_exists(id)");
     const DCALC_TIMING_PIN_HANDLE* handle = modules->get_pin_instance(id);
     pin = handle->m_pin_inst_id.get_int_data();
     net = handle->m_net_id;
     if (pin != id.get_int_data()) {
-        fail("pin_inst_id == modules->get_pin_inst_id(pin_inst_name.c_str())", UNIT, __LINE__);
+        DCALC_FAIL("pin_inst_id == modules->get_pin_inst_id(pin_inst_name.c_str())");
     }
     return true;
 }
@@ -404,7 +402,7 @@ bool DCALC_PER_CORNER_TIMING_MODULES::add_net_capacitor(const std::string& net_n
         const std::string text =
             ZOLTRA::fmt_sprintf("Attempted to add capacitive node %s (which belong to net #%d) to net %s (#%d)\n",
                                 name.c_str(), net, net_name.c_str(), bound);
-        if (!allow_spef_inconsistencies(net_name)) fail(text, NETS_UNIT, __LINE__);
+        if (!allow_spef_inconsistencies(net_name)) DCALC_FAIL_IN(NETS_UNIT, text);
         if (print_build_time_warnings()) std::printf("[WARNING] %s", text.c_str());
         return false;
     }
@@ -453,10 +451,10 @@ void fully_connect_nets(const DCALC_TIMING_MODULES* modules, DCALC_PER_CORNER_TI
     for (std::size_t i = 0; i < manager.m_nets.size(); ++i) {
         const std::string net_name = ZOLTRA::fmt_sprintf("net%d", static_cast<int>(i));
         const DCALC_TIMING_NET& net = manager.m_nets[i];
-        if (!net.m_net_details) fail("m_net_details", NETS_UNIT, __LINE__);
+        if (!net.m_net_details) DCALC_FAIL_IN(NETS_UNIT, "m_net_details");
         std::vector<std::int32_t> boundary;
         for (const auto& [pin, node] : net.m_net_details->m_pins) {
-            if (!modules->pin_exists(DCALC_PORT_ID(pin))) fail("pin_exists(id)", MODULES_UNIT, __LINE__);
+            if (!modules->pin_exists(DCALC_PORT_ID(pin))) DCALC_FAIL_IN(MODULES_UNIT, "pin_exists(id)");
             if (modules->get_pin_instance(DCALC_PORT_ID(pin))->is_at_net_boundary(modules)) boundary.push_back(pin);
         }
         // The node of a pin: its full name without the top name "top/".

@@ -7,24 +7,19 @@
 #include <utility>
 
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_common"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_common";
-
-void check(bool ok, const char* text, int line) {
-    if (!ok) [[unlikely]]
-        MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
-
 }  // namespace
 
 void DCALC_STRING_ENUM_MAP::add(int e, const std::string& string) {
-    check(!exists(e), "!exists(e)", __LINE__);
-    check(!exists(string), "!exists(string)", __LINE__);
+    DCALC_CHECK(!exists(e), "!exists(e)");
+    DCALC_CHECK(!exists(string), "!exists(string)");
     m_enum_to_string_hash.insert_impl(e, string);
     m_string_to_enum_hash.insert_impl(string, e);
     m_strings.push_back(string);
@@ -49,7 +44,7 @@ void DCALC_STRING_ENUM_MAP::print() const {
 
 const std::string& DCALC_STRING_ENUM_MAP::get_string(int e) const {
     const auto it = m_enum_to_string_hash.find(e);
-    check(it != m_enum_to_string_hash.end(), "exists(e)", __LINE__);
+    DCALC_CHECK(it != m_enum_to_string_hash.end(), "exists(e)");
     return it->second;
 }
 
@@ -57,7 +52,7 @@ int DCALC_STRING_ENUM_MAP::get_enum(std::string_view string) const {
     const auto it = m_string_to_enum_hash.find_as(string);
     if (it == m_string_to_enum_hash.end()) {
         std::printf("enum %.*s is not valid\n", static_cast<int>(string.size()), string.data());
-        check(false, "invalid enum", __LINE__);
+        DCALC_FAIL("invalid enum");
     }
     return it->second;
 }

@@ -5,18 +5,15 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_arcs"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_arcs";
 constexpr const char* EXPRESSION_CHARACTERS = "|&()!";
 constexpr const char* ALL_MODES_SUFFIX = "_dcalc_all_modes";
-
-[[noreturn]] void arcs_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 bool is_expression(const std::string& value) { return value.find_first_of(EXPRESSION_CHARACTERS) != std::string::npos; }
 
@@ -27,9 +24,8 @@ bool is_expression(const std::string& value) { return value.find_first_of(EXPRES
 // ---------------------------------------------------------------------------
 
 void DCALC_EXPRESSION_PARSER::parse_error(const std::string& text, int pos, char expected) {
-    arcs_error(ZOLTRA::fmt_sprintf("Invalid DNF algabraic expression in %s index %d expecting %c", text.c_str(), pos,
-                                   expected),
-               __LINE__);
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("Invalid DNF algabraic expression in %s index %d expecting %c", text.c_str(), pos,
+                                   expected));
 }
 
 int DCALC_EXPRESSION_PARSER::slurp(const std::string& text, int pos, char expected, bool required) {
@@ -71,8 +67,7 @@ bool DCALC_EXPRESSION_PARSER::parse_expression(const std::string& text, DCALC_DI
         while (true) {
             const bool required_value = get_bit_value(text, pos);
             const int bit = get_bit_index(text, pos);
-            if (bit > 63)
-                arcs_error("Currently we only support conditional expressions on bit vectors up to 64 bits", __LINE__);
+            if (bit > 63) DCALC_FAIL("Currently we only support conditional expressions on bit vectors up to 64 bits");
             const std::uint64_t mask = std::uint64_t{1} << bit;
             term.m_mask |= mask;
             if (required_value) term.m_values |= mask;
@@ -103,9 +98,8 @@ DCALC_TIMING_ARCS::~DCALC_TIMING_ARCS() {
 void DCALC_TIMING_ARCS::register_attribute_settings(const std::string& mode_name,
                                                     const std::vector<std::string>& settings) {
     if (m_mode_hash.find_as(std::string_view(mode_name)) != m_mode_hash.end()) {
-        arcs_error(ZOLTRA::fmt_sprintf("Mode %s is already defined. bcm_attribute_info cannot define duplicate modes",
-                                       mode_name.c_str()),
-                   __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Mode %s is already defined. bcm_attribute_info cannot define duplicate modes",
+                                       mode_name.c_str()));
     }
     auto set = std::make_unique<DCALC_CONDITION_SET>();
     std::vector<std::string> pieces;
@@ -113,10 +107,8 @@ void DCALC_TIMING_ARCS::register_attribute_settings(const std::string& mode_name
         pieces.clear();
         tokenize<char>(setting, pieces, '/', 0);
         if (pieces.size() != 2) {
-            arcs_error(ZOLTRA::fmt_sprintf(
-                           "Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: %s",
-                           setting.c_str()),
-                       __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf(
+                "Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: %s", setting.c_str()));
         }
         create_and_merge_condition(*set, pieces[0], pieces[1]);
     }
@@ -127,7 +119,7 @@ void DCALC_TIMING_ARCS::register_attribute_settings(const std::string& mode_name
     for (const auto& [attribute, value] : owned->m_basic_set) {
         BASIC_ATTRIBUTE_INFO& info = m_basic_attributes[static_cast<std::size_t>(m_basic_hash.at(attribute))];
         auto it = info.m_value_index.find(value.get_id());
-        if (it == info.m_value_index.end()) arcs_error("it != m_value_index.end()", __LINE__);
+        if (it == info.m_value_index.end()) DCALC_FAIL("it != m_value_index.end()");
         info.m_values[it->second].second.push_back(mode_id);
     }
     m_mode_hash.insert_impl(mode_name, mode_id);
@@ -194,7 +186,7 @@ void DCALC_TIMING_ARCS::split_mode_list(std::vector<std::string>& names, const s
 void DCALC_TIMING_ARCS::get_conditions_in_mode(const std::string& mode,
                                                std::vector<std::pair<KSYM, std::string>>& conditions) const {
     const int mode_id = get_mode_id(mode);
-    if (mode_id < 0) arcs_error(ZOLTRA::fmt_sprintf("%s does not exist in mode library", mode.c_str()), __LINE__);
+    if (mode_id < 0) DCALC_FAIL(ZOLTRA::fmt_sprintf("%s does not exist in mode library", mode.c_str()));
     const DCALC_CONDITION_SET& set = *m_condition_sets[static_cast<std::size_t>(mode_id)].second;
     for (const auto& [attribute, value] : set.m_basic_set) conditions.emplace_back(attribute, value.cname());
     for (const auto& [attribute, expression] : set.m_bitvec_set) {
@@ -236,11 +228,10 @@ void DCALC_TIMING_ARCS::get_condition_sets_for_config(const std::vector<KSYM>& b
             chosen = false;
             for (const auto& [attribute, expression] : set.m_bitvec_set) {
                 auto it = m_bitvec_hash.find(attribute);
-                if (it == m_bitvec_hash.end()) arcs_error("it != m_bitvec_hash.end()", __LINE__);
+                DCALC_CHECK(it != m_bitvec_hash.end(), "it != m_bitvec_hash.end()");
                 const std::size_t index = static_cast<std::size_t>(it->second);
                 if (index >= bitvec_values.size() || !bitvec_values[index].second) {
-                    arcs_error(ZOLTRA::fmt_sprintf("Expected bitvec attribute value for %s", attribute.cname()),
-                               __LINE__);
+                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Expected bitvec attribute value for %s", attribute.cname()));
                 }
                 if (expression->holds(bitvec_values[index].first)) {
                     chosen = true;

@@ -26,21 +26,17 @@
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "tsm/tdb/tdb_fsa_sys.h"
 
-namespace {
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_database"
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_database";
+namespace {
 
 using RECORD = DCALC_NETLIST_PARSER::RECORD;
 using CORNER = DCALC_TIMING_DATABASE::CORNER;
-
-[[noreturn]] void internal_error(const std::string& condition, int line) {
-    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
-}
 
 DCALC_TIMING_BLOCK_CORNER_KEY wildcard_of(DCALC_TIMING_BLOCK_CORNER_KEY key) {
     key.m_device = 0;
@@ -539,7 +535,7 @@ const CORNER* DCALC_TIMING_DATABASE::get_any_corner(KSYM ip_type) const {
         const DCALC_TIMING_DB_VERSION_ENUM version = get_default_version(model, ip_type);
         if (key.m_version == static_cast<std::uint8_t>(version)) return &entry;
         const CORNER* corner = get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, ip_type, version));
-        if (corner == nullptr) internal_error("corner", __LINE__);
+        DCALC_CHECK(corner, "corner");
         return corner;
     }
     return nullptr;
@@ -583,10 +579,10 @@ bool DCALC_TIMING_DATABASE::get_default_timing_debug_model_installed_file(DEV_FA
                                                                           const char* model_name, std::string& path,
                                                                           bool no_override,
                                                                           DCALC_TIMING_DB_VERSION_ENUM version) {
-    if (family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    if (family == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     const DEV_FAMILY_ENUM serving =
         no_override ? family : get_overridden_family_enum(family, version, s_dcalc_override_timing_model_family);
-    if (serving == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    if (serving == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     DEV_FAMILY_MANAGER::get_debug_ddb_fullpath_of(serving, path);
     // As for the installed file: the folder comes without a trailing separator.
     if (!path.empty() && path.back() != '/') path += '/';
@@ -637,12 +633,11 @@ void DCALC_TIMING_DATABASE::load_corner_data(const DCALC_NETLIST_PARSER& records
                                              std::vector<const CORNER*>& corners) const {
     KTL_HASH_SET_LITE<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_KEY> resolved;
     for (const RECORD& f : records.get_data("CORNER")) {
-        if (f.size() < 7) internal_error("Invalid file format for type (CORNER)", __LINE__);
+        if (f.size() < 7) DCALC_FAIL("Invalid file format for type (CORNER)");
         const DCALC_TIMING_BLOCK_CORNER_KEY key = key_of_fields(f, KSYM::get(bcm_namespace(), f[4]));
         if (resolved.exists(key)) continue;
         const CORNER* corner = get_corner(key);
-        if (corner == nullptr)
-            internal_error(ZOLTRA::fmt_sprintf("Corner not found: %s", key.get_scaling_key()), __LINE__);
+        if (corner == nullptr) DCALC_FAIL(ZOLTRA::fmt_sprintf("Corner not found: %s", key.get_scaling_key()));
         resolved.insert(key);
         corners.push_back(corner);
     }

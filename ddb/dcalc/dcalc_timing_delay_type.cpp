@@ -20,12 +20,11 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_delay_type"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_delay_type";
-
-[[noreturn]] void not_supported(const char* text, int line) { MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line); }
 
 // The tolerance of `equal` and `indexes_equal` of tables: the single-precision 1e-5.
 const double s_table_equal_tolerance = static_cast<double>(1e-5f);
@@ -82,24 +81,22 @@ void DCALC_TIMING_DELAY_TYPE::serialize(PDB_SEGMENT&) {}
 const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_TYPE::pdb_thunk_info() const { return &s_thunk; }
 void DCALC_TIMING_DELAY_TYPE::get(float&, DCALC_TRANSITION_TIME_NS, DCALC_CAPACITANCE_PF, DCALC_MIN_MAX_ENUM,
                                   DCALC_WAVEFORM_TYPE_ENUM, DCALC_DELAY_COMPONENT_ENUM) const {
-    not_supported("function not supported", __LINE__);
+    DCALC_FAIL("function not supported");
 }
 void DCALC_TIMING_DELAY_TYPE::interpolate_waveform(KSPC_WAVEFORM&, DCALC_TRANSITION_TIME_NS,
                                                    DCALC_CAPACITANCE_PF) const {
-    not_supported("function not supported", __LINE__);
+    DCALC_FAIL("function not supported");
 }
 void DCALC_TIMING_DELAY_TYPE::propagate_waveforms(std::vector<KSPC_WAVEFORM>&, const std::vector<KSPC_WAVEFORM>&,
                                                   DCALC_MIN_MAX_ENUM, float) const {}
-std::size_t DCALC_TIMING_DELAY_TYPE::get_memory_usage() const { not_supported("function not supported\n", __LINE__); }
-std::uint32_t DCALC_TIMING_DELAY_TYPE::hash() const { not_supported("function not supported\n", __LINE__); }
-bool DCALC_TIMING_DELAY_TYPE::equal(const DCALC_TIMING_DELAY_TYPE*) const {
-    not_supported("function not supported\n", __LINE__);
-}
+std::size_t DCALC_TIMING_DELAY_TYPE::get_memory_usage() const { DCALC_FAIL("function not supported\n"); }
+std::uint32_t DCALC_TIMING_DELAY_TYPE::hash() const { DCALC_FAIL("function not supported\n"); }
+bool DCALC_TIMING_DELAY_TYPE::equal(const DCALC_TIMING_DELAY_TYPE*) const { DCALC_FAIL("function not supported\n"); }
 std::pair<bool, bool> DCALC_TIMING_DELAY_TYPE::compare(const DCALC_TIMING_DELAY_TYPE*) const { return {true, true}; }
-void DCALC_TIMING_DELAY_TYPE::invert() { not_supported("function not supported\n", __LINE__); }
-DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_DELAY_TYPE::copy() const { not_supported("function not supported\n", __LINE__); }
-void DCALC_TIMING_DELAY_TYPE::add_offset(float) { not_supported("function not supported\n", __LINE__); }
-void DCALC_TIMING_DELAY_TYPE::dump(JSON_WRITER&) const { not_supported("function not supported\n", __LINE__); }
+void DCALC_TIMING_DELAY_TYPE::invert() { DCALC_FAIL("function not supported\n"); }
+DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_DELAY_TYPE::copy() const { DCALC_FAIL("function not supported\n"); }
+void DCALC_TIMING_DELAY_TYPE::add_offset(float) { DCALC_FAIL("function not supported\n"); }
+void DCALC_TIMING_DELAY_TYPE::dump(JSON_WRITER&) const { DCALC_FAIL("function not supported\n"); }
 
 // ---------------------------------------------------------------- number
 void DCALC_TIMING_DELAY_FLOAT::serialize(PDB_SEGMENT& segment) {
@@ -128,7 +125,7 @@ std::pair<bool, bool> DCALC_TIMING_DELAY_FLOAT::compare(const DCALC_TIMING_DELAY
 bool DCALC_TIMING_DELAY_LIB_ARRAY::s_is_collecting_nldm_table_statistics_enabled = false;
 
 void DCALC_TIMING_DELAY_LIB_ARRAY::fail(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
+    MSG_INTERNAL_ERROR::report(text, "DCALC", DCALC_SOURCE_UNIT, line);
 }
 
 DCALC_TIMING_DELAY_LIB_ARRAY::DCALC_TIMING_DELAY_LIB_ARRAY() : m_trace_evaluation(traced_by_settings()) {
@@ -639,8 +636,8 @@ float parse_float(JSON_PARSER& parser) {
     char* end = nullptr;
     const float value = std::strtof(terminated, &end);
     if (std::isinf(value) && errno == ERANGE)
-        JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, number out of range", parser.line_number()),
-                          __LINE__);
+        MSG_FAIL(ZOLTRA::fmt_sprintf("line %d: parse error, number out of range", parser.line_number()),
+                 JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
     return value;
 }
 

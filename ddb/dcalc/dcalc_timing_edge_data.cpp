@@ -16,15 +16,11 @@
 #include "platform/cfg/cfg_ini.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_edge_data"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_edge_data";
-
-void check(bool ok, const char* text, int line) {
-    if (!ok) [[unlikely]]
-        MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 CFG_INI_BOOL s_enable_ccs_propagation("dcalc_enable_ccs_propagation", true);
 CFG_INI_BOOL s_debug_ccs("dcalc_debug_ccs", false);
@@ -38,7 +34,7 @@ std::uint32_t hash_combine(std::uint32_t h, std::uint32_t x) { return h ^ (x + 0
 const char* min_max_name(DCALC_MIN_MAX_ENUM mm) {
     if (mm == DCALC_MIN) return "MIN";
     if (mm == DCALC_MAX) return "MAX";
-    MSG_INTERNAL_ERROR::report("UNKNOWN DELAY TYPE", "DCALC", UNIT, __LINE__);
+    MSG_INTERNAL_ERROR::report("UNKNOWN DELAY TYPE", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
 }
 
 std::string format_text(const char* format, auto... args) {
@@ -54,7 +50,7 @@ std::string format_text(const char* format, auto... args) {
 void DCALC_TIMING_DELAY_DATA::union_data(const DCALC_USE_FOR_COMP_MIN_MAX& comp_min_max,
                                          const DCALC_TIMING_DELAY_TYPE* delay) {
     if (delay == nullptr) return;
-    check(comp_min_max.comp != DELAY_COMPONENT_INVALID, "comp_min_max.comp != DELAY_COMPONENT_INVALID", __LINE__);
+    DCALC_CHECK(comp_min_max.comp != DELAY_COMPONENT_INVALID, "comp_min_max.comp != DELAY_COMPONENT_INVALID");
     const auto at =
         std::lower_bound(m_delays.begin(), m_delays.end(), comp_min_max,
                          [](const ENTRY& e, const DCALC_USE_FOR_COMP_MIN_MAX& tag) { return e.first < tag; });
@@ -102,7 +98,7 @@ void DCALC_TIMING_DELAY_DATA::propagate_waveforms(std::vector<KSPC_WAVEFORM>& ou
         if (entry.first.comp < DELAY_COMPONENT_SLEW) continue;
         if (entry.first.comp > DELAY_COMPONENT_SLEW) break;
         if (!entry.first.is_used_for(mm)) continue;
-        check(out.empty(), "waveforms.empty()", __LINE__);
+        DCALC_CHECK(out.empty(), "waveforms.empty()");
         entry.second->propagate_waveforms(out, in, mm, full_swing);
     }
 }
@@ -114,11 +110,11 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
                                               DCALC_MIN_MAX_ENUM lookup_min_max, DCALC_WAVEFORM_TYPE_ENUM lookup_wave,
                                               int icorner, float full_swing) const {
     DCALC_TIMING_POINT::CORNER_INFO& corner = pt.m_corners[icorner];
-    check(!corner.m_delay.is_valid(min_max, output_wave),
-          "!pt.m_corners[icorner].m_delay(min_max, output_wave).is_valid()", __LINE__);
+    DCALC_CHECK(!corner.m_delay.is_valid(min_max, output_wave),
+                "!pt.m_corners[icorner].m_delay(min_max, output_wave).is_valid()");
     if (input_transition < 0.0f)
         MSG_INTERNAL_ERROR::report(format_text("Negative input transition time: %g", double(input_transition)), "DCALC",
-                                   UNIT, __LINE__);
+                                   DCALC_SOURCE_UNIT, __LINE__);
     float delay = DCALC_TIMING_DATA_INVALID_VALUE;
     float slew = DCALC_TIMING_DATA_INVALID_VALUE;
 
@@ -130,7 +126,7 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
         if (!corner.m_waveforms) corner.m_waveforms.reset(new DCALC_WAVEFORM());
         waveforms = &get_kspc_waveforms(*corner.m_waveforms, min_max, output_wave);
         waveforms->clear();
-        check(DCALC_TIMING_DATA<float>::is_valid(capacitance), "capacitance.is_valid()", __LINE__);
+        DCALC_CHECK(DCALC_TIMING_DATA<float>::is_valid(capacitance), "capacitance.is_valid()");
         interpolate_waveform(*waveforms, lookup_min_max, input_transition, capacitance);
     } else if (!input_waveforms.empty()) {
         std::vector<KSPC_WAVEFORM> produced;
@@ -138,7 +134,7 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
         if (!produced.empty()) {
             if (!corner.m_waveforms) corner.m_waveforms.reset(new DCALC_WAVEFORM());
             waveforms = &get_kspc_waveforms(*corner.m_waveforms, min_max, output_wave);
-            check(waveforms->empty(), "waveforms->empty()", __LINE__);
+            DCALC_CHECK(waveforms->empty(), "waveforms->empty()");
             *waveforms = std::move(produced);
         }
     }
@@ -182,7 +178,7 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
             get_timing_type_string(static_cast<DCALC_TIMING_TYPE_ENUM>(pt.m_path_timing_type)),
             get_waveform_string(output_wave), double(input_transition), pt.m_path_transitions.to_string().c_str(),
             double(capacitance), min_max_name(min_max));
-        if (!track_negative_delays()) MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, __LINE__);
+        if (!track_negative_delays()) MSG_INTERNAL_ERROR::report(text, "DCALC", DCALC_SOURCE_UNIT, __LINE__);
         text += "\nFORCING THE OUTPUT TRANSITION TIME TO BE 0 PS";
         msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
         corner.m_out_transition = DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>(0.0f);
@@ -191,11 +187,11 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
 
 // ---------------------------------------------------------------- edge data
 DCALC_TIMING_DELAY_DATA& DCALC_TIMING_EDGE_DATA::get(DCALC_WAVEFORM_TYPE_ENUM type) {
-    check(type < 2, "type < WAVEFORM_TYPE_END", __LINE__);
+    DCALC_CHECK(type < 2, "type < WAVEFORM_TYPE_END");
     return m_waveforms[type];
 }
 const DCALC_TIMING_DELAY_DATA& DCALC_TIMING_EDGE_DATA::get(DCALC_WAVEFORM_TYPE_ENUM type) const {
-    check(type < 2, "type < WAVEFORM_TYPE_END", __LINE__);
+    DCALC_CHECK(type < 2, "type < WAVEFORM_TYPE_END");
     return m_waveforms[type];
 }
 
@@ -253,7 +249,7 @@ void DCALC_TIMING_DELAY_DATA::dump(JSON_WRITER& writer, DCALC_MIN_MAX_ENUM) cons
     writer.start_array(JSON_ELEMENT_MULTI_LINE);
     for (const ENTRY& entry : m_delays) {
         if (entry.first.comp != DELAY_COMPONENT_DELAY && entry.first.comp != DELAY_COMPONENT_SLEW) continue;
-        check(entry.second != nullptr, "delay", __LINE__);
+        DCALC_CHECK(entry.second != nullptr, "delay");
         writer.start_object();
         writer.write_keyword("type");
         writer.write_value(dcalc_delay_component_name(entry.first.comp));
@@ -292,7 +288,7 @@ void DCALC_TIMING_DELAY_DATA::parse(JSON_PARSER& parser) {
     // Checked before anything is added, so that a refused list leaves the
     // data as they were.
     for (const auto& entry : read)
-        check(entry.first.comp != DELAY_COMPONENT_INVALID, "comp_min_max.comp != DELAY_COMPONENT_INVALID", __LINE__);
+        DCALC_CHECK(entry.first.comp != DELAY_COMPONENT_INVALID, "comp_min_max.comp != DELAY_COMPONENT_INVALID");
     // What adding the entries one by one in reverse file order gives (equal
     // tags in file order, before the entries already held), in one merge.
     std::vector<ENTRY> added;

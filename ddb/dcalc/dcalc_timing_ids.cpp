@@ -2,23 +2,20 @@
 #include "ddb/dcalc/dcalc_timing_ids.h"
 
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_modules"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-void check(bool ok, const char* text, int line) {
-    if (!ok) [[unlikely]]
-        MSG_INTERNAL_ERROR::report(text, "DCALC", "ddb/dcalc/dcalc_timing_modules", line);
-}
 
 const std::string s_empty;
 
 }  // namespace
 
 int DCALC_TIMING_STRING_DATABASE::create_id(const char* string) {
-    check(string != nullptr, "string", __LINE__);
+    DCALC_CHECK(string != nullptr, "string");
     return create_id(std::string_view(string));
 }
 
@@ -26,11 +23,11 @@ int DCALC_TIMING_STRING_DATABASE::create_id(std::string_view string) {
     if (const int found = get_id(string); found != -1) return found;
     const int id = static_cast<int>(m_id_to_string.size());
     m_id_to_string.push_back(nullptr);
-    check(!has_id(string), "!has_id(string)", __LINE__);
-    check(!has_id(id), "!has_id(id)", __LINE__);
+    DCALC_CHECK(!has_id(string), "!has_id(string)");
+    DCALC_CHECK(!has_id(id), "!has_id(id)");
     const auto result = m_string_id_hash.insert_impl(std::string(string), id);
-    check(result.second, "result.second", __LINE__);
-    check(id < (int)m_id_to_string.size(), "id < (int)m_id_to_string.size()", __LINE__);
+    DCALC_CHECK(result.second, "result.second");
+    DCALC_CHECK(id < (int)m_id_to_string.size(), "id < (int)m_id_to_string.size()");
     // Entries never move, so the slot may point at the table's own text.
     m_id_to_string[id] = &result.first->first;
     return id;

@@ -15,17 +15,13 @@
 
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_liberty_db"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_liberty_db";
-
-[[noreturn]] void internal_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 // Three-way comparison within a relative tolerance scaled by the binary
 // exponent of the larger operand (the second's when the magnitudes are equal).
@@ -269,15 +265,15 @@ std::uint32_t DCALC_LIBERTY_TOKEN::hash_of_text() const {
 unsigned DCALC_LIBERTY_TOKEN::get_type() const { return 0; }
 
 float DCALC_LIBERTY_TOKEN::get_float_value(int) const {
-    internal_error("Error trying to convert string " + m_string + " to a float", __LINE__);
+    DCALC_FAIL("Error trying to convert string " + m_string + " to a float");
 }
 
 const std::vector<float>& DCALC_LIBERTY_TOKEN::get_float_array() const {
-    internal_error("Error trying to convert string " + m_string + " to a float array", __LINE__);
+    DCALC_FAIL("Error trying to convert string " + m_string + " to a float array");
 }
 
 bool DCALC_LIBERTY_TOKEN::get_float_array(std::vector<float>&) const {
-    internal_error("Error trying to convert string " + m_string + " to a float array", __LINE__);
+    DCALC_FAIL("Error trying to convert string " + m_string + " to a float array");
 }
 
 bool DCALC_LIBERTY_TOKEN::process_token(const DCALC_LIBERTY_TOKEN*) const { return false; }
@@ -296,7 +292,7 @@ DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size
 unsigned DCALC_LIBERTY_FLOAT_TOKEN::get_type() const { return 1; }
 
 float DCALC_LIBERTY_FLOAT_TOKEN::get_float_value(int index) const {
-    if (index != 0) internal_error("index == 0", __LINE__);
+    DCALC_CHECK(index == 0, "index == 0");
     return m_value;
 }
 
@@ -326,7 +322,7 @@ unsigned DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_type() const { return 2; }
 
 float DCALC_LIBERTY_FLOAT_ARRAY_TOKEN::get_float_value(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_values.size())
-        internal_error("Error trying to convert string " + m_string + " to a float", __LINE__);
+        DCALC_FAIL("Error trying to convert string " + m_string + " to a float");
     return m_values[static_cast<std::size_t>(index)];
 }
 
@@ -413,7 +409,7 @@ void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const char* text) {
     std::string error;
     const DCALC_LIBERTY_TOKEN* token = create_token(text, error);
-    if (token == nullptr) internal_error(error, __LINE__);
+    if (token == nullptr) DCALC_FAIL(error);
     return token;
 }
 
@@ -498,7 +494,7 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::find_token(const char
 // ---------------------------------------------------------------- key entries
 
 std::uint32_t DCALC_LIBERTY_KEY_CHILD::hash() const {
-    if (m_key == nullptr) internal_error("a!= NULL", __LINE__);
+    if (m_key == nullptr) DCALC_FAIL("a!= NULL");
     std::uint32_t c = combine(0, m_key->get_hash());
     if (m_value != nullptr)
         c = combine(c, DCALC_LIBERTY_LEAF_STRING_OPS::hash(m_value));
@@ -557,7 +553,7 @@ typename LIBERTY_STRING_LOOKUP_TEMPLATE<T>::ENTRY& LIBERTY_STRING_LOOKUP_TEMPLAT
 template <class T>
 T& LIBERTY_STRING_LOOKUP_TEMPLATE<T>::operator[](const char* name) {
     if (T* found = find(name)) return *found;
-    if (m_room == 0) internal_error("m_vec.capacity() > m_vec.size()", __LINE__);
+    if (m_room == 0) DCALC_FAIL("m_vec.capacity() > m_vec.size()");
     --m_room;
     return append_entry(std::string(name)).m_value;
 }
@@ -640,7 +636,7 @@ std::size_t DCALC_LIBERTY_LEAF_STRING::distinct_names() const {
 }
 
 void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
-    if (!m_lookup) internal_error("this->is_initialized()", __LINE__);
+    if (!m_lookup) DCALC_FAIL("this->is_initialized()");
     auto& lookup = *m_lookup;
     const bool empty = lookup.size() == 0;
     for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
@@ -707,7 +703,7 @@ bool DCALC_LIBERTY_LEAF_STRING::find_only_leaf(DCALC_LIBERTY_KEY_VALUE& out, std
 DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
     DCALC_LIBERTY_KEY_VALUE only;
     std::string error;
-    if (!find_only_leaf(only, error)) internal_error(error, __LINE__);
+    if (!find_only_leaf(only, error)) DCALC_FAIL(error);
     return only;
 }
 
@@ -734,11 +730,11 @@ void DCALC_LIBERTY_LEAF_STRING::get_string(std::string& out) const {
 // stack.
 
 std::uint32_t DCALC_LIBERTY_LEAF_STRING_OPS::hash(const DCALC_LIBERTY_LEAF_STRING* a) {
-    if (a == nullptr) internal_error("a != NULL", __LINE__);
+    DCALC_CHECK(a != nullptr, "a != NULL");
     auto attribute_hash = [](const DCALC_LIBERTY_LEAF_STRING* group) {
         std::uint32_t h = 0;
         for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
-            if (kv.m_key == nullptr || kv.m_value == nullptr) internal_error("a!= NULL", __LINE__);
+            if (kv.m_key == nullptr || kv.m_value == nullptr) DCALC_FAIL("a!= NULL");
             h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
         }
         return h;
@@ -761,7 +757,7 @@ std::uint32_t DCALC_LIBERTY_LEAF_STRING_OPS::hash(const DCALC_LIBERTY_LEAF_STRIN
             continue;
         }
         const DCALC_LIBERTY_KEY_CHILD& entry = frame.m_group->m_children[frame.m_next];
-        if (entry.m_key == nullptr) internal_error("a!= NULL", __LINE__);
+        if (entry.m_key == nullptr) DCALC_FAIL("a!= NULL");
         if (entry.m_value != nullptr) {
             const DCALC_LIBERTY_LEAF_STRING* child = entry.m_value;
             stack.push_back({child, 0, attribute_hash(child)});
@@ -807,8 +803,8 @@ bool same_entry(const DCALC_LIBERTY_KEY_CHILD& x, const DCALC_LIBERTY_KEY_CHILD&
 }  // namespace
 
 bool DCALC_LIBERTY_LEAF_STRING_OPS::equal(const DCALC_LIBERTY_LEAF_STRING* a, const DCALC_LIBERTY_LEAF_STRING* b) {
-    if (a == nullptr) internal_error("a!= NULL", __LINE__);
-    if (b == nullptr) internal_error("b!= NULL", __LINE__);
+    if (a == nullptr) DCALC_FAIL("a!= NULL");
+    if (b == nullptr) DCALC_FAIL("b!= NULL");
     if (a == b) return true;
     if (!same_shape(a, b)) return false;
     struct FRAME {

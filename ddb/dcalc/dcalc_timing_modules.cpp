@@ -10,23 +10,16 @@
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
-namespace {
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_modules"
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_modules";
+namespace {
 
 // Lists the block's traits in the debug output when a stored model is completed.
 const bool s_debug_dump_traits = cfg_is_on("dcalc_debug_dump_traits", false);
-
-[[noreturn]] void modules_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
-
-#define DCALC_MODULES_CHECK(condition) \
-    if (!(condition)) modules_error(#condition, __LINE__)
 
 std::uint32_t hash_combine(std::uint32_t h, std::int32_t v) {
     return h ^ (static_cast<std::uint32_t>(v) + 0x9E3779B9u + (h << 6) + (h >> 2));
@@ -60,7 +53,7 @@ const char* DCALC_TIMING_EDGE_INFO::get_dot_string() const {
                 case CDB_NON_UNATE:
                     return " [color=black]";
                 default:
-                    modules_error("Unknown unateness", __LINE__);
+                    DCALC_FAIL("Unknown unateness");
             }
         case DCALC_TIMING_TYPE_NET_RC:
             return " [color=gray]";
@@ -74,7 +67,7 @@ const char* DCALC_TIMING_EDGE_INFO::get_dot_string() const {
         case DCALC_TIMING_TYPE_LOW_PULSE_WIDTH:
             return " [style=dotted,color=black]";
         default:
-            modules_error("Error: Unhandled timing type", __LINE__);
+            DCALC_FAIL("Error: Unhandled timing type");
     }
 }
 
@@ -106,12 +99,12 @@ DCALC_TIMING_EDGE_ID DCALC_TIMING_EDGE_MANAGER::find_or_add_edge(const DCALC_TIM
     key.m_d[5] = static_cast<std::int8_t>(timing_type);
     if (auto it = m_edge_id_lookup.find(key); it != m_edge_id_lookup.end()) {
         const int edge_id = it->second;
-        DCALC_MODULES_CHECK(has_edge_info(edge_id));
+        DCALC_CHECK(has_edge_info(edge_id), "has_edge_info(edge_id)");
         if (allow_half_unate) mutable_edge_info(edge_id).m_allow_half_unate = true;
         created = false;
         return edge_id;
     }
-    DCALC_MODULES_CHECK(!m_edge_graph.is_finalized());
+    DCALC_CHECK(!m_edge_graph.is_finalized(), "!m_edge_graph.is_finalized()");
 
     auto node_of = [this](const DCALC_TIMING_EDGE_PIN_ID& pin) {
         if (auto it = m_node_id_lookup.find(pin); it != m_node_id_lookup.end()) return it->second;
@@ -140,13 +133,13 @@ DCALC_TIMING_EDGE_INFO& DCALC_TIMING_EDGE_MANAGER::mutable_edge_info(DCALC_TIMIN
 }
 
 const DCALC_TIMING_EDGE_INFO& DCALC_TIMING_EDGE_MANAGER::get_edge_info(DCALC_TIMING_EDGE_ID id) const {
-    DCALC_MODULES_CHECK(has_edge_info(id));
+    DCALC_CHECK(has_edge_info(id), "has_edge_info(id)");
     return m_edge_graph.get_edges()[static_cast<std::size_t>(id)].m_data;
 }
 
 std::string DCALC_TIMING_EDGE_MANAGER::get_edge_str(const DCALC_TIMING_STRING_DATABASE& strings,
                                                     DCALC_TIMING_EDGE_ID id) const {
-    DCALC_MODULES_CHECK(has_edge_info(id));
+    DCALC_CHECK(has_edge_info(id), "has_edge_info(id)");
     const auto& edge = m_edge_graph.get_edges()[static_cast<std::size_t>(id)];
     const auto& nodes = m_edge_graph.get_nodes();
     return ZOLTRA::fmt_sprintf(
@@ -190,7 +183,7 @@ void DCALC_TIMING_BLOCK_INFO::create_pin(DCALC_TIMING_PIN_ID pin, DCALC_PIN_TYPE
     }
     if (type != DCALC_PIN_TYPE_INPUT && type != DCALC_PIN_TYPE_OUTPUT && type != DCALC_PIN_TYPE_INOUT &&
         type != DCALC_PIN_TYPE_WIRE) {
-        modules_error("pin.is_internal()", __LINE__);
+        DCALC_FAIL("pin.is_internal()");
     }
     DCALC_TIMING_PIN_INFO info;
     info.m_id = pin;
@@ -220,15 +213,14 @@ const DCALC_TIMING_PIN_INFO* DCALC_TIMING_BLOCK_INFO::get_pin_info(const DCALC_T
     if (pin.m_parent_inst.is_valid()) {
         auto it = m_sub_instances.find(pin.m_parent_inst.get_int_data());
         if (it == m_sub_instances.end()) {
-            modules_error("BLOCK DOES NOT EXIST: " + pin.m_parent_inst.get_str(get_string_database()), __LINE__);
+            DCALC_FAIL("BLOCK DOES NOT EXIST: " + pin.m_parent_inst.get_str(get_string_database()));
         }
         owner = it->second.second;
     }
     const DCALC_TIMING_PIN_INFO* info = owner->find_pin(pin.m_pin);
     if (info == nullptr) {
-        modules_error("PIN DOES NOT EXIST: " + pin.m_pin.get_str(get_string_database()) + " for module " +
-                          owner->get_module_name(),
-                      __LINE__);
+        DCALC_FAIL("PIN DOES NOT EXIST: " + pin.m_pin.get_str(get_string_database()) + " for module " +
+                   owner->get_module_name());
     }
     return info;
 }
@@ -242,11 +234,10 @@ bool DCALC_TIMING_BLOCK_INFO::add_instance(DCALC_TIMING_BLOCK_INFO* module, DCAL
 DCALC_TIMING_EDGE_PIN_ID DCALC_TIMING_BLOCK_INFO::get_edge_pin_id(DCALC_TIMING_SUBINSTANCE_ID sub,
                                                                   DCALC_TIMING_PIN_ID pin) const {
     auto it = m_sub_instances.find(sub.get_int_data());
-    if (it == m_sub_instances.end()) modules_error("it != m_sub_instances.end()", __LINE__);
+    DCALC_CHECK(it != m_sub_instances.end(), "it != m_sub_instances.end()");
     if (it->second.second->find_pin(pin) == nullptr) {
-        modules_error("Module " + sub.get_str(get_string_database()) +
-                          " does not have a pin defined: " + pin.get_str(get_string_database()),
-                      __LINE__);
+        DCALC_FAIL("Module " + sub.get_str(get_string_database()) +
+                   " does not have a pin defined: " + pin.get_str(get_string_database()));
     }
     DCALC_TIMING_EDGE_PIN_ID result;
     result.m_parent_inst = sub;
@@ -257,13 +248,13 @@ DCALC_TIMING_EDGE_PIN_ID DCALC_TIMING_BLOCK_INFO::get_edge_pin_id(DCALC_TIMING_S
 const DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_BLOCK_INFO::get_parent_block(const DCALC_TIMING_EDGE_PIN_ID& pin) const {
     if (!pin.m_parent_inst.is_valid()) {
         if (find_pin(pin.m_pin) == nullptr) {
-            modules_error("PIN DOES NOT EXIST: " + pin.m_pin.get_str(get_string_database()), __LINE__);
+            DCALC_FAIL("PIN DOES NOT EXIST: " + pin.m_pin.get_str(get_string_database()));
         }
         return this;
     }
     auto it = m_sub_instances.find(pin.m_parent_inst.get_int_data());
     if (it == m_sub_instances.end()) {
-        modules_error("BLOCK DOES NOT EXIST: " + pin.m_parent_inst.get_str(get_string_database()), __LINE__);
+        DCALC_FAIL("BLOCK DOES NOT EXIST: " + pin.m_parent_inst.get_str(get_string_database()));
     }
     return it->second.second;
 }
@@ -282,10 +273,9 @@ DCALC_TIMING_EDGE_ID DCALC_TIMING_BLOCK_INFO::add_edge(const DCALC_TIMING_EDGE_P
     auto to_it = m_pins.find(to.m_pin.get_int_data());
     if (from_it == m_pins.end() || to_it == m_pins.end() || !from_it->second.second.m_liberty_pin ||
         !to_it->second.second.m_liberty_pin) {
-        modules_error(ZOLTRA::fmt_sprintf("Expected edge \"%s\" in \"%s\" to be between two Liberty pins",
-                                          m_edge_manager.get_edge_str(get_string_database(), id).c_str(),
-                                          get_module_name().c_str()),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Expected edge \"%s\" in \"%s\" to be between two Liberty pins",
+                                       m_edge_manager.get_edge_str(get_string_database(), id).c_str(),
+                                       get_module_name().c_str()));
     }
     DCALC_TIMING_PIN_INFO& from_info = from_it->second.second;
     DCALC_TIMING_PIN_INFO& to_info = to_it->second.second;
@@ -321,7 +311,7 @@ void DCALC_TIMING_BLOCK_INFO::dump_description(DCALC_NETLIST_PARSER& parser, con
 // ---------------------------------------------------------------------------
 
 const DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_BLOCK_INSTANCE::get_module() const {
-    if (m_block == nullptr) modules_error("m_block != NULL", __LINE__);
+    DCALC_CHECK(m_block != nullptr, "m_block != NULL");
     return m_block;
 }
 
@@ -350,7 +340,7 @@ std::string DCALC_TIMING_PIN_HANDLE::get_pin_inst_str(const DCALC_TIMING_MODULES
 std::string DCALC_TIMING_PIN_HANDLE::get_instance_str(const DCALC_TIMING_MODULES* modules) const {
     const DCALC_INSTANCE_ID id = m_block_inst_id;
     if (!modules->get_instance_name_db().has_id(id.get_id_in_str_db())) {
-        modules_error("m_instance_name_db.has_id(id.get_id_in_str_db())", __LINE__);
+        DCALC_FAIL("m_instance_name_db.has_id(id.get_id_in_str_db())");
     }
     return id.get_str(modules->get_instance_name_db());
 }
@@ -497,9 +487,8 @@ DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_MODULES::create_module(const std::string& 
 DCALC_TIMING_BLOCK_INFO* DCALC_TIMING_MODULES::get_module_info(DCALC_TIMING_BLOCK_ID id) const {
     auto it = m_bcm_timing_modules.find(id.get_int_data());
     if (it == m_bcm_timing_modules.end()) {
-        modules_error(ZOLTRA::fmt_sprintf("Module %s does not exist. Did you add it as a timing module?\n",
-                                          id.get_str(m_string_database).c_str()),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Module %s does not exist. Did you add it as a timing module?\n",
+                                       id.get_str(m_string_database).c_str()));
     }
     return it->second;
 }
@@ -519,12 +508,12 @@ bool DCALC_TIMING_MODULES::instance_exists(DCALC_INSTANCE_ID id) const {
 }
 
 const DCALC_TIMING_BLOCK_INSTANCE* DCALC_TIMING_MODULES::get_instance(DCALC_INSTANCE_ID id) const {
-    if (!instance_exists(id)) modules_error("instance_exists(id)", __LINE__);
+    DCALC_CHECK(instance_exists(id), "instance_exists(id)");
     return &m_instances[static_cast<std::size_t>(id.get_int_data())];
 }
 
 const DCALC_TIMING_PIN_HANDLE* DCALC_TIMING_MODULES::get_pin_instance(DCALC_PORT_ID id) const {
-    if (!pin_exists(id)) modules_error("pin_exists(id)", __LINE__);
+    DCALC_CHECK(pin_exists(id), "pin_exists(id)");
     return &m_pin_instances[static_cast<std::size_t>(id.get_int_data())];
 }
 
@@ -536,15 +525,14 @@ const std::vector<int>* DCALC_TIMING_MODULES::get_instances_of_block(DCALC_TIMIN
 std::string DCALC_TIMING_MODULES::get_instance_name(DCALC_INSTANCE_ID parent, DCALC_TIMING_SUBINSTANCE_ID sub) const {
     const std::string local = sub.get_str(m_string_database);
     if (!parent.is_valid()) return local;
-    if (!m_instance_name_db.has_id(parent.get_id_in_str_db())) {
-        modules_error("m_instance_name_db.has_id(parent.get_id_in_str_db())", __LINE__);
-    }
+    DCALC_CHECK(m_instance_name_db.has_id(parent.get_id_in_str_db()),
+                "m_instance_name_db.has_id(parent.get_id_in_str_db())");
     return parent.get_str(m_instance_name_db) + "/" + local;
 }
 
 DCALC_PORT_ID DCALC_TIMING_MODULES::register_pin_id(DCALC_INSTANCE_ID instance, DCALC_TIMING_PIN_ID pin) {
-    if (!instance.is_valid()) modules_error("instance_id.is_valid()", __LINE__);
-    if (!pin.is_valid()) modules_error("pin.is_valid()", __LINE__);
+    if (!instance.is_valid()) DCALC_FAIL("instance_id.is_valid()");
+    DCALC_CHECK(pin.is_valid(), "pin.is_valid()");
     DCALC_TIMING_PIN_HANDLE handle;
     handle.m_pin_inst_id = DCALC_PORT_ID(static_cast<int>(m_pin_instances.size()));
     handle.m_pin_id = pin;
@@ -556,7 +544,7 @@ DCALC_PORT_ID DCALC_TIMING_MODULES::register_pin_id(DCALC_INSTANCE_ID instance, 
 std::string DCALC_TIMING_MODULES::get_pin_inst_str(DCALC_PORT_ID id) const {
     const DCALC_TIMING_PIN_HANDLE& pin = *get_pin_instance(id);
     if (!m_instance_name_db.has_id(pin.m_block_inst_id.get_id_in_str_db())) {
-        modules_error("m_instance_name_db.has_id(id.get_id_in_str_db())", __LINE__);
+        DCALC_FAIL("m_instance_name_db.has_id(id.get_id_in_str_db())");
     }
     return pin.m_block_inst_id.get_str(m_instance_name_db) + "/" + pin.m_pin_id.get_str(m_string_database);
 }
@@ -597,15 +585,14 @@ bool DCALC_TIMING_MODULES::pin_exists(std::string_view name) const {
 
 DCALC_PORT_ID DCALC_TIMING_MODULES::get_pin_inst_id(std::string_view name) const {
     const DCALC_PORT_ID port = get_pin_inst_id_if_exists(name);
-    if (!port.is_valid())
-        modules_error(ZOLTRA::fmt_sprintf("Pin: %s does not exist", std::string(name).c_str()), __LINE__);
+    if (!port.is_valid()) DCALC_FAIL(ZOLTRA::fmt_sprintf("Pin: %s does not exist", std::string(name).c_str()));
     return port;
 }
 
 void DCALC_TIMING_MODULES::get_instances(std::vector<std::string>& names) const {
     for (const DCALC_TIMING_BLOCK_INSTANCE& instance : m_instances) {
         if (!m_instance_name_db.has_id(instance.m_id.get_id_in_str_db())) {
-            modules_error("m_instance_name_db.has_id(id.get_id_in_str_db())", __LINE__);
+            DCALC_FAIL("m_instance_name_db.has_id(id.get_id_in_str_db())");
         }
         names.push_back(instance.m_id.get_str(m_instance_name_db));
     }
@@ -632,7 +619,7 @@ void DCALC_TIMING_MODULES::expand_hierarchy(DCALC_TIMING_BLOCK_INFO* top, const 
     m_bcm_top_module = top;
     m_instances.emplace_back();
     const int name_id = m_instance_name_db.create_id(top_name.c_str());
-    DCALC_MODULES_CHECK(name_id == 0);
+    DCALC_CHECK(name_id == 0, "name_id == 0");
     m_top_level_instance_id = DCALC_INSTANCE_ID(0);
     create_block(DCALC_INSTANCE_ID(0), top, DCALC_INSTANCE_ID(),
                  DCALC_TIMING_SUBINSTANCE_ID(m_string_database.get_id(top_name)));
@@ -655,15 +642,14 @@ void DCALC_TIMING_MODULES::create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING
     std::unordered_set<const DCALC_TIMING_BLOCK_INFO*> on_path;
     const auto expand = [&](DCALC_INSTANCE_ID inst, const DCALC_TIMING_BLOCK_INFO* module, DCALC_INSTANCE_ID up,
                             DCALC_TIMING_SUBINSTANCE_ID as) {
-        if (module == nullptr) modules_error("info != NULL", __LINE__);
+        if (module == nullptr) DCALC_FAIL("info != NULL");
         if (!(inst.get_id_in_str_db() >= 0 && static_cast<std::size_t>(inst.get_id_in_str_db()) < m_instances.size())) {
-            modules_error("id.get_id_in_str_db() < m_instances.size()", __LINE__);
+            DCALC_FAIL("id.get_id_in_str_db() < m_instances.size()");
         }
         // A module met again on the path from the top instantiates itself:
         // its expansion would never end.
         if (on_path.contains(module)) {
-            modules_error(ZOLTRA::fmt_sprintf("Module %s instantiates itself", module->get_module_name().c_str()),
-                          __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("Module %s instantiates itself", module->get_module_name().c_str()));
         }
 
         const int first_pin = static_cast<int>(m_pin_instances.size());
@@ -679,10 +665,10 @@ void DCALC_TIMING_MODULES::create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING
         m_instances.resize(m_instances.size() + children.size());
         for (std::size_t i = 0; i < children.size(); ++i) {
             const DCALC_TIMING_SUBINSTANCE_ID sub_id = children[i];
-            if (!sub_id.is_valid()) modules_error("sub_id.is_valid()", __LINE__);
+            DCALC_CHECK(sub_id.is_valid(), "sub_id.is_valid()");
             const DCALC_TIMING_ID child_id(m_instance_name_db.create_id(get_instance_name(inst, sub_id).c_str()));
             if (child_id.get_int_data() != first_child + static_cast<int>(i)) {
-                modules_error("child_id.get_int_data() == first_child + i", __LINE__);
+                DCALC_FAIL("child_id.get_int_data() == first_child + i");
             }
         }
 
@@ -695,11 +681,11 @@ void DCALC_TIMING_MODULES::create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING
         }
         for (std::size_t i = 0; i < pin_ids.size(); ++i) {
             const DCALC_TIMING_PIN_ID pin_id = pin_ids[i];
-            if (!pin_id.is_valid()) modules_error("pin_id.is_valid()", __LINE__);
-            if (module->find_pin(pin_id) == nullptr) modules_error("info->get_pin_info(pin_id)", __LINE__);
+            DCALC_CHECK(pin_id.is_valid(), "pin_id.is_valid()");
+            if (module->find_pin(pin_id) == nullptr) DCALC_FAIL("info->get_pin_info(pin_id)");
             const DCALC_PORT_ID pin_inst_id = register_pin_id(inst, pin_id);
             if (pin_inst_id.get_int_data() != first_pin + static_cast<int>(i)) {
-                modules_error("pin_inst_id.get_int_data() == first_pin + i", __LINE__);
+                DCALC_FAIL("pin_inst_id.get_int_data() == first_pin + i");
             }
         }
 
@@ -727,7 +713,7 @@ void DCALC_TIMING_MODULES::create_block(DCALC_INSTANCE_ID id, const DCALC_TIMING
         const std::size_t i = frame.m_next++;
         const auto& subs = frame.m_info->get_sub_instances();
         auto it = subs.find(frame.m_children[i].get_int_data());
-        if (it == subs.end()) modules_error("it != m_sub_instances.end()", __LINE__);
+        if (it == subs.end()) DCALC_FAIL("it != m_sub_instances.end()");
         // May push a frame: `frame` is not used again here.
         expand(DCALC_INSTANCE_ID(frame.m_first_child + static_cast<int>(i)), it->second.second, frame.m_id,
                frame.m_children[i]);
@@ -792,9 +778,8 @@ std::uint8_t DCALC_TIMING_MODULES::get_carry_skip_type(DCALC_PORT_ID port) const
     }
     const DCALC_CARRY_SKIP_TYPE_ENUM type = get_carry_skip_type_from_string(it->second.first.c_str());
     if (type == DCALC_CARRY_SKIP_INVALID) {
-        modules_error(ZOLTRA::fmt_sprintf("Failed to identify carry skip type based on string %s for pin %s",
-                                          it->second.first.c_str(), get_pin_inst_str(port).c_str()),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Failed to identify carry skip type based on string %s for pin %s",
+                                       it->second.first.c_str(), get_pin_inst_str(port).c_str()));
     }
     return type;
 }

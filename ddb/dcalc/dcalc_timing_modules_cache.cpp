@@ -21,23 +21,19 @@
 #include "platform/dev/dstr.h"
 #include "platform/ksym/ksym_modify_namespace_scope.h"
 #include "platform/msg/msg_debug.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/thr/thr.h"
 
-namespace {
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_modules_cache"
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_modules_cache";
+namespace {
 
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
 
 // The namespace that reading a model may add names to.
 const KSYM s_bcm_namespace = bcm_namespace();
-
-[[noreturn]] void internal_error(const char* condition, int line) {
-    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
-}
 
 // The root object of the archive `base` + ".ddb", read through T's root
 // transfer; null when the archive holds none. The persistence service throws
@@ -47,7 +43,7 @@ std::unique_ptr<T> read_root(const std::string& base) {
     PDB_ARCHIVE archive;
     archive.open(base.c_str());
     T* object = nullptr;
-    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEG, T>, object, nullptr, UNIT, __LINE__, "DCALC");
+    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEG, T>, object, nullptr, DCALC_SOURCE_UNIT, __LINE__, "DCALC");
     archive.close();
     return std::unique_ptr<T>(object);
 }
@@ -60,18 +56,18 @@ void merge_debug_data(DCALC_PER_CORNER_TIMING_MODULES& model, DCALC_DEBUG_DDB& d
     given.erase(std::remove(given.begin(), given.end(), nullptr), given.end());
     std::sort(given.begin(), given.end());
     if (std::adjacent_find(given.begin(), given.end()) != given.end()) {
-        internal_error("each net's details given once", __LINE__);
+        DCALC_FAIL("each net's details given once");
     }
     DCALC_TIMING_NET_MANAGER& nets = model.m_net_manager;
     for (std::size_t i = 0; i < debug_data.m_nets_debug.size(); ++i) {
         const std::int32_t net_id = static_cast<std::int32_t>(i);
         if (i > static_cast<std::size_t>(INT32_MAX) || !nets.is_valid_net_id(net_id)) {
-            internal_error("is_valid_net_id(net_id)", __LINE__);
+            DCALC_FAIL("is_valid_net_id(net_id)");
         }
         DCALC_TIMING_NET_DETAILS*& details = debug_data.m_nets_debug[i];
         if (details == nullptr) continue;
         DCALC_TIMING_NET& net = nets.m_nets[i];
-        if (net.m_net_details) internal_error("!m_net_details", __LINE__);
+        if (net.m_net_details) DCALC_FAIL("!m_net_details");
         net.m_net_details.reset(details);
         details = nullptr;
     }
@@ -99,7 +95,7 @@ DEV_FAMILY_ENUM DCALC_TIMING_DATABASE::get_overridden_family_enum(DEV_FAMILY_ENU
         static std::once_flag s_printed_once;
         std::call_once(s_printed_once, [] {
             bool printed = false;
-            msg_print_hack_warning(&printed, "DCALC", UNIT, __LINE__, "the timing-model owner", 430622,
+            msg_print_hack_warning(&printed, "DCALC", DCALC_SOURCE_UNIT, __LINE__, "the timing-model owner", 430622,
                                    "Use Jadeon models for Bramble Ridge");
         });
         return DEV_FAMILY_JADEON;
@@ -124,10 +120,10 @@ DEV_FAMILY_ENUM DCALC_TIMING_DATABASE::get_overridden_family_enum(DEV_FAMILY_ENU
 bool DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_ENUM family, const char* model_name,
                                                                     std::string& path, bool no_override,
                                                                     DCALC_TIMING_DB_VERSION_ENUM version) {
-    if (family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    if (family == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     const DEV_FAMILY_ENUM resolved =
         no_override ? family : get_overridden_family_enum(family, version, s_dcalc_override_timing_model_family);
-    if (resolved == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    if (resolved == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     DEV_FAMILY_MANAGER::get_ddb_fullpath_of(resolved, path);
     // The family services give the folder without a trailing separator.
     if (!path.empty() && path.back() != '/') path += '/';
@@ -251,7 +247,7 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
         std::unique_ptr<DCALC_TIMING_MODULES> model = read_root<DCALC_TIMING_MODULES>(key);
         // The set-up reads every module's name from the string table.
-        if (model && !model->names_every_module()) internal_error("every module named in the string table", __LINE__);
+        if (model && !model->names_every_module()) DCALC_FAIL("every module named in the string table");
         if (model) model->initialize_transient_members();
         entry.m_object = std::move(model);
     }
@@ -294,7 +290,7 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
         delete_model(name);
         throw;
     }
-    if (common_model == nullptr) internal_error("timing_model != NULL && common_model != NULL", __LINE__);
+    if (common_model == nullptr) DCALC_FAIL("timing_model != NULL && common_model != NULL");
     return timing_model;
 }
 
@@ -307,7 +303,7 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
         timing_model = read_root<DCALC_PER_CORNER_TIMING_MODULES>(name);
         if (debug_name != nullptr) {
             std::unique_ptr<DCALC_DEBUG_DDB> debug_data = read_root<DCALC_DEBUG_DDB>(debug_name);
-            if (debug_data == nullptr) internal_error("debug_data != nullptr", __LINE__);
+            DCALC_CHECK(debug_data != nullptr, "debug_data != nullptr");
             if (timing_model) merge_debug_data(*timing_model, *debug_data);
         }
     }
@@ -315,7 +311,7 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
         timing_model ? get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version)
                      : nullptr;
     if (timing_model == nullptr || common_model == nullptr) {
-        internal_error("timing_model != NULL && common_model != NULL", __LINE__);
+        DCALC_FAIL("timing_model != NULL && common_model != NULL");
     }
     timing_model->m_timing_modules = common_model;
     entry.m_object = std::move(timing_model);

@@ -10,16 +10,12 @@
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/cfg/cfg.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_modules"
+
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_modules";
-
-[[noreturn]] void graph_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 const bool s_remove_unreachable_net_edges = cfg_is_on("dcalc_remove_unreachable_net_edges", false);
 
@@ -86,28 +82,26 @@ std::vector<DCALC_PORT_ID> start_independent_physical_pins(const DCALC_TIMING_MO
 }  // namespace
 
 void DCALC_TIMING_MODULES::post_process(const std::string& top_module_name) {
-    if (m_bcm_top_module) graph_error("!m_bcm_top_module", __LINE__);
+    DCALC_CHECK(!m_bcm_top_module, "!m_bcm_top_module");
     const int name_id = m_string_database.get_id(top_module_name);
-    if (name_id == -1)
-        graph_error(ZOLTRA::fmt_sprintf("module '%s' does not exist", top_module_name.c_str()), __LINE__);
+    if (name_id == -1) DCALC_FAIL(ZOLTRA::fmt_sprintf("module '%s' does not exist", top_module_name.c_str()));
     const auto module = m_bcm_timing_modules.find(name_id);
     if (module == m_bcm_timing_modules.end()) {
-        graph_error(ZOLTRA::fmt_sprintf("Module %s does not exist. Did you add it as a timing module?\n",
-                                        top_module_name.c_str()),
-                    __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Module %s does not exist. Did you add it as a timing module?\n",
+                                       top_module_name.c_str()));
     }
     // The module found under the name is the module of that name.
     if (module->second == nullptr || module->second->get_id().get_int_data() != name_id) {
-        graph_error("m_bcm_top_module->get_id() == top_module_name_id", __LINE__);
+        DCALC_FAIL("m_bcm_top_module->get_id() == top_module_name_id");
     }
-    if (m_top_level_instance_id.is_valid()) graph_error("!get_top_level_instance_id().is_valid()", __LINE__);
-    if (!m_instances.empty()) graph_error("m_instances.empty()", __LINE__);
+    if (m_top_level_instance_id.is_valid()) DCALC_FAIL("!get_top_level_instance_id().is_valid()");
+    DCALC_CHECK(m_instances.empty(), "m_instances.empty()");
     expand_hierarchy(module->second, top_module_name);
 
     for (const std::string& name : m_logical_port_names) {
         if (!pin_exists(name)) continue;
         const DCALC_PORT_ID port = get_pin_inst_id_if_exists(name);
-        if (!port.is_valid()) graph_error(ZOLTRA::fmt_sprintf("Pin: %s does not exist", name.c_str()), __LINE__);
+        if (!port.is_valid()) DCALC_FAIL(ZOLTRA::fmt_sprintf("Pin: %s does not exist", name.c_str()));
         m_pin_instances[static_cast<std::size_t>(port.get_int_data())].m_logical = true;
     }
     assign_dir_derates(m_dir_derates);
@@ -141,13 +135,13 @@ std::vector<DCALC_TIMING_EDGE_ID> DCALC_TIMING_MODULES::get_exter_fanin_edges(DC
 
 void DCALC_TIMING_MODULES::build_fanin_edges(const std::vector<DCALC_TIMING_EDGE_ID>& edges, DCALC_INSTANCE_ID instance,
                                              int to) {
-    if (!instance_exists(instance)) graph_error("instance_exists(id)", __LINE__);
+    if (!instance_exists(instance)) DCALC_FAIL("instance_exists(id)");
     const DCALC_TIMING_BLOCK_INSTANCE& inst = m_instances[static_cast<std::size_t>(instance.get_int_data())];
     const DCALC_TIMING_BLOCK_INFO* module = inst.get_module();
     const DCALC_TIMING_EDGE_MANAGER& manager = module->get_edge_manager();
     const auto& graph = manager.get_edge_graph();
     for (const DCALC_TIMING_EDGE_ID e : edges) {
-        if (!manager.has_edge_info(e)) graph_error("has_edge_info(id)", __LINE__);
+        if (!manager.has_edge_info(e)) DCALC_FAIL("has_edge_info(id)");
         const auto& edge = graph.get_edges()[static_cast<std::size_t>(e)];
         const DCALC_TIMING_EDGE_PIN_ID& source = graph.get_nodes()[static_cast<std::size_t>(edge.m_source)];
         DCALC_INSTANCE_ID source_instance = instance;
@@ -177,7 +171,7 @@ void DCALC_TIMING_MODULES::build_graph() {
         const auto outer = get_exter_fanin_edges(pin.m_block_inst_id, pin.m_pin_id);
         if (!outer.empty()) {
             const DCALC_INSTANCE_ID parent = get_instance(pin.m_block_inst_id)->m_parent;
-            if (!parent.is_valid()) graph_error("has_parent(inst_id)", __LINE__);
+            if (!parent.is_valid()) DCALC_FAIL("has_parent(inst_id)");
             build_fanin_edges(outer, parent, p);
         }
     }
@@ -234,7 +228,7 @@ bool DCALC_TIMING_MODULES::traverse_net_to_receivers(DCALC_PORT_ID pin, std::vec
     };
     std::vector<FRAME> stack;
     const auto enter = [&](DCALC_PORT_ID p) {
-        if (!pin_exists(p)) graph_error("pin_exists(id)", __LINE__);
+        if (!pin_exists(p)) DCALC_FAIL("pin_exists(id)");
         if (!visited.insert(p.get_int_data()).second) return false;
         const DCALC_TIMING_PIN_HANDLE& h = m_pin_instances[static_cast<std::size_t>(p.get_int_data())];
         const bool sink = h.is_signal_receiver(this) || h.is_top_level_output_pin(this) || h.is_dangling_pin(this);
@@ -341,8 +335,7 @@ DCALC_PORT_ID DCALC_TIMING_MODULES::find_physical_pin(DCALC_PORT_ID pin) const {
         }
         return fallback;
     }
-    graph_error(ZOLTRA::fmt_sprintf("Net of pin \"%s\" does not reach a driver or top level pin", name.c_str()),
-                __LINE__);
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("Net of pin \"%s\" does not reach a driver or top level pin", name.c_str()));
 }
 
 void DCALC_TIMING_MODULES::find_pins_on_constraint_paths() {
@@ -371,7 +364,7 @@ void DCALC_TIMING_MODULES::find_pins_on_constraint_paths() {
 
 bool DCALC_TIMING_MODULES::dump_observable_ports(const std::string& file_name) const {
     std::FILE* file = std::fopen(file_name.c_str(), "wb");
-    if (file == nullptr) graph_error(ZOLTRA::fmt_sprintf(" could not open file %s\n", file_name.c_str()), __LINE__);
+    if (file == nullptr) DCALC_FAIL(ZOLTRA::fmt_sprintf(" could not open file %s\n", file_name.c_str()));
     for (const auto& [port, entry] : m_observable_ports) {
         std::fprintf(file, "%d,%s,%s\n", port, entry.first.c_str(), get_special_port_type_string(entry.second));
     }
@@ -384,8 +377,7 @@ void DCALC_TIMING_MODULES::assign_dir_derates(const std::vector<DIR_DERATE>& der
     for (const DIR_DERATE& derate : derates) {
         const std::string name = top + "/" + derate.m_instance_path;
         const int id = m_instance_name_db.get_id(name);
-        if (id == -1)
-            graph_error(ZOLTRA::fmt_sprintf("Could not find instance %s for dynamic IR", name.c_str()), __LINE__);
+        if (id == -1) DCALC_FAIL(ZOLTRA::fmt_sprintf("Could not find instance %s for dynamic IR", name.c_str()));
         float& factor = m_instances[static_cast<std::size_t>(id)].m_dir_derate;
         if (derate.m_derate > factor) factor = derate.m_derate;
     }
@@ -406,7 +398,7 @@ void DCALC_TIMING_MODULES::find_latch_cells() {
                                             "ce_rt_leim4pack_typa",
                                             "ce_rt_limdim_tmux",
                                             "ce_rt_m20k_dspr_leim_4pack"};
-    if (!m_latch_cells.empty()) graph_error("m_latch_cells.empty()", __LINE__);
+    DCALC_CHECK(m_latch_cells.empty(), "m_latch_cells.empty()");
     for (const auto& [id, info] : m_bcm_timing_modules) {
         const std::string name = info->get_module_name();
         for (const char* fragment : fragments) {

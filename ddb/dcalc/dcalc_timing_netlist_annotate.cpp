@@ -31,10 +31,11 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -47,11 +48,6 @@ const bool s_disable_merging_second = cfg_is_on("dcalc_disable_timing_point_merg
 const bool s_enable_detailed_profiling = cfg_is_on("dcalc_enable_detailed_profiling", false);
 const bool s_debug_new_path_algorithm = cfg_is_on("dcalc_debug_new_path_algorithm", false);
 const bool s_dump_physical_arcs = cfg_is_on("dcalc_dump_physical_arcs", false);
-
-#define ANNOTATE_CHECK(cond)                                                     \
-    do {                                                                         \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "DCALC", UNIT, __LINE__); \
-    } while (false)
 
 // The timer of the phase being timed (one for the process).
 GEN_STOPWATCH s_phase_timer;
@@ -124,7 +120,7 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
     if (m_timing_point_pool) {
         const std::size_t free_list_size = m_timing_point_pool->free_count();
         const std::size_t m_num_allocated = m_timing_point_pool->allocated_count();
-        ANNOTATE_CHECK(free_list_size == m_num_allocated);
+        DCALC_CHECK(free_list_size == m_num_allocated, "free_list_size == m_num_allocated");
         m_timing_point_pool.reset();
     }
     if (!m_corners.empty()) m_timing_point_pool = std::make_unique<DCALC_TIMING_POINT::POOL>(ncorners());
@@ -136,14 +132,14 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
     for (const DCALC_TIMING_ARC& arc : arcs) {
         for (const DCALC_TIMING_ARC::CORNER_INFO& corner : arc.corners) {
             if ((arc.transitions.get_bits() & 0xF) != transitions_of(corner.delays).get_bits()) {
-                MSG_INTERNAL_ERROR::report("arc.transitions == corner.delays.get_transitions()", "DCALC", UNIT,
-                                           __LINE__);
+                MSG_INTERNAL_ERROR::report("arc.transitions == corner.delays.get_transitions()", "DCALC",
+                                           DCALC_SOURCE_UNIT, __LINE__);
             }
         }
     }
     if (detailed) {
         for (DCALC_TIMING_ARC& arc : arcs) {
-            ANNOTATE_CHECK(m_corners.size() == arc.corners.size());
+            DCALC_CHECK(m_corners.size() == arc.corners.size(), "m_corners.size() == arc.corners.size()");
             for (std::size_t c = 0; c < arc.corners.size(); ++c) {
                 DCALC_TIMING_ARC::CORNER_INFO& corner = arc.corners[c];
                 if (!corner.detailed_graph.m_graph) continue;
@@ -203,10 +199,10 @@ void DCALC_TIMING_NETLIST_IMPL::annotate_timing_bfs_propagation(std::vector<DCAL
 
     // 1. Constraint identification.
     if (s_enable_detailed_profiling) tick();
-    ANNOTATE_CHECK(!m_registered_pins.empty());
+    DCALC_CHECK(!m_registered_pins.empty(), "!m_registered_pins.empty()");
     for (const auto& [port_id, direction] : m_registered_pins) {
         if (!direction.is_input()) continue;
-        ANNOTATE_CHECK(port_id.get_int_data() < num_pin_instances);
+        DCALC_CHECK(port_id.get_int_data() < num_pin_instances, "port_id.get_int_data() < num_pin_instances");
         if (!visited_pins.test(static_cast<std::uint32_t>(port_id.get_int_data()))) {
             identify_constraint_recursive(get_pin_instance(port_id), visited_pins, constraint_edges);
         }
@@ -226,7 +222,7 @@ void DCALC_TIMING_NETLIST_IMPL::annotate_timing_bfs_propagation(std::vector<DCAL
     for (const auto& [port_id, direction] : m_registered_pins) {
         if (!direction.is_output() || visited_pins.test(static_cast<std::uint32_t>(port_id.get_int_data()))) continue;
         search(port_id);
-        ANNOTATE_CHECK(current_path.empty());
+        DCALC_CHECK(current_path.empty(), "current_path.empty()");
     }
     if (s_enable_detailed_profiling) tock("PATH IDENTIFICATION");
 
@@ -241,7 +237,7 @@ void DCALC_TIMING_NETLIST_IMPL::annotate_timing_bfs_propagation(std::vector<DCAL
         for (const DCALC_PORT_ID p : {clock, data}) {
             if (visited_pins.test(static_cast<std::uint32_t>(p.get_int_data()))) continue;
             search(p);
-            ANNOTATE_CHECK(current_path.size() == 0);
+            DCALC_CHECK(current_path.size() == 0, "current_path.size() == 0");
         }
         if (pin_is_on_useful_path.test(static_cast<std::uint32_t>(clock.get_int_data())) &&
             pin_is_on_useful_path.test(static_cast<std::uint32_t>(data.get_int_data()))) {
@@ -268,8 +264,8 @@ void DCALC_TIMING_NETLIST_IMPL::annotate_timing_bfs_propagation(std::vector<DCAL
             forward_bfs_propagation(start, pin_is_on_useful_path, num_parents_left, &serial_bfs_queue,
                                     &serial_bfs_next_queue, arcs, cycle_pins, cycle_infos, constraint_nodes, parms);
         }
-        ANNOTATE_CHECK(serial_bfs_queue.empty());
-        ANNOTATE_CHECK(serial_bfs_next_queue.empty());
+        DCALC_CHECK(serial_bfs_queue.empty(), "serial_bfs_queue.empty()");
+        DCALC_CHECK(serial_bfs_next_queue.empty(), "serial_bfs_next_queue.empty()");
         bool changed = false;
         for (CORNER_INFO& corner : m_corners) {
             if (corner.m_net_transition_times.empty() && corner.m_pin_caps.empty()) continue;
@@ -354,12 +350,14 @@ void DCALC_TIMING_NETLIST_IMPL::forward_bfs_propagation(
         }
         if (cur_cycle != DCALC_TIMING_CYCLE_ILLEGAL_ID && !cycle_infos[static_cast<std::size_t>(cur_cycle)].m_timed) {
             const DCALC_TIMING_CYCLE_INFO* in_cycle_info_ptr = &cycle_infos[static_cast<std::size_t>(cur_cycle)];
-            ANNOTATE_CHECK(in_cycle_info_ptr != NULL && in_cycle_info_ptr->get_num_fanins_remaining() == 0);
+            DCALC_CHECK(in_cycle_info_ptr != NULL && in_cycle_info_ptr->get_num_fanins_remaining() == 0,
+                        "in_cycle_info_ptr != NULL && in_cycle_info_ptr->get_num_fanins_remaining() == 0");
             time_cycle(start, in_pin_inst_id, cur_cycle, *next_level, arcs, cycle_pins, cycle_infos, constraint_nodes,
                        parms);
             continue;
         }
-        ANNOTATE_CHECK(pin_is_on_useful_path.test(in_pin_inst_id.get_int_data()));
+        DCALC_CHECK(pin_is_on_useful_path.test(in_pin_inst_id.get_int_data()),
+                    "pin_is_on_useful_path.test(in_pin_inst_id.get_int_data())");
         const DCALC_TIMING_PIN_HANDLE* cur = get_pin_instance(in_pin_inst_id);
         bool propagate_net = true;
         if (constraint_nodes.exists(in_pin_inst_id)) {
@@ -390,7 +388,7 @@ void DCALC_TIMING_NETLIST_IMPL::forward_bfs_propagation(
                 if (dst_cycle == cur_cycle) continue;
                 DCALC_TIMING_CYCLE_INFO& info = cycle_infos[static_cast<std::size_t>(dst_cycle)];
                 const int num_parents = info.m_num_fanins_remaining;
-                ANNOTATE_CHECK(num_parents > 0);
+                DCALC_CHECK(num_parents > 0, "num_parents > 0");
                 --info.m_num_fanins_remaining;
                 propagate_timing(edge_id, m_timing_points, parms, last && propagate_net, nullptr);
                 if (info.m_num_fanins_remaining == 0) next_level->push_back(out_pin_inst_id);
@@ -398,10 +396,11 @@ void DCALC_TIMING_NETLIST_IMPL::forward_bfs_propagation(
             }
             const auto parents = num_parents_left.find(out_pin_inst_id);
             if (parents == num_parents_left.end()) {
-                MSG_INTERNAL_ERROR::report("num_parents_left.exists(out_pin_inst_id)", "DCALC", UNIT, __LINE__);
+                MSG_INTERNAL_ERROR::report("num_parents_left.exists(out_pin_inst_id)", "DCALC", DCALC_SOURCE_UNIT,
+                                           __LINE__);
             }
             const long long num_parents = static_cast<long long>(parents->second) - 1;
-            ANNOTATE_CHECK(num_parents >= 0);
+            DCALC_CHECK(num_parents >= 0, "num_parents >= 0");
             parents->second = static_cast<unsigned int>(num_parents);
             propagate_timing(edge_id, m_timing_points, parms, last && propagate_net, nullptr);
             if (num_parents == 0) {

@@ -20,13 +20,13 @@
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
-namespace {
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
+namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -45,8 +45,6 @@ const bool s_enable_slew_cap_debug = cfg_is_on("dcalc_enable_slew_cap_debug", fa
 
 using CAPACITANCE_DATA = DCALC_TIMING_NETLIST_IMPL::CAPACITANCE_DATA;
 using TRANSITION_DATA = DCALC_TIMING_NETLIST_IMPL::TRANSITION_DATA;
-
-[[noreturn]] void caps_error(const char* text, int line) { MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line); }
 
 constexpr float FARADS_TO_PF = 1e12f;
 constexpr float PF_TO_FARADS = 1e-12f;
@@ -195,7 +193,7 @@ bool DCALC_TIMING_NETLIST_IMPL::get_net_moded_caps(const std::int32_t& net, DCAL
         CAPACITANCE_DATA cap;
         if (is_pin_ccs_receiver(pin, icorner)) {
             cap = get_receiver_capacitance(pin, icorner, second);
-            if (!cap.all_transitions_are_valid()) caps_error("moded_cap.all_transitions_are_valid()", __LINE__);
+            if (!cap.all_transitions_are_valid()) DCALC_FAIL("moded_cap.all_transitions_are_valid()");
             out.emplace_back(p, cap);
             any_ccs = true;
             continue;
@@ -241,7 +239,7 @@ DCALC_TIMING_NETLIST_IMPL::PI_MODELS_CACHE& DCALC_TIMING_NETLIST_IMPL::get_or_cr
         if (found != cache.end() && !found->second.empty()) return found->second;
     }
     const DCALC_TIMING_NET_MANAGER& manager = get_net_manager(icorner);
-    if (!manager.is_valid_net_id(net_id)) caps_error("is_valid_net_id(net_id)", __LINE__);
+    if (!manager.is_valid_net_id(net_id)) DCALC_FAIL("is_valid_net_id(net_id)");
     const DCALC_TIMING_NET& net = manager.m_nets[static_cast<std::size_t>(net_id)];
 
     // Computed aside and filed at the end: the moded-cap walk may configure
@@ -261,8 +259,8 @@ DCALC_TIMING_NETLIST_IMPL::PI_MODELS_CACHE& DCALC_TIMING_NETLIST_IMPL::get_or_cr
         DCALC_PIN_CAPS moded;
         const bool any_ccs = get_net_moded_caps(net_id, moded, icorner, k);
         net.calculate_moments_irice(net_id, driver.get_int_data(), moded, entry);
-        if (entry.m_elmore_values.empty()) caps_error("!values[iccs_cap].m_elmore_values.empty()", __LINE__);
-        if (entry.m_pi_model_params.empty()) caps_error("!values[iccs_cap].m_pi_model_params.empty()", __LINE__);
+        if (entry.m_elmore_values.empty()) DCALC_FAIL("!values[iccs_cap].m_elmore_values.empty()");
+        if (entry.m_pi_model_params.empty()) DCALC_FAIL("!values[iccs_cap].m_pi_model_params.empty()");
         if (!any_ccs) break;
     }
     PI_MODELS_CACHE& filed = cache.insert_impl(driver, PI_MODELS_CACHE()).first->second;
@@ -285,7 +283,7 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
     }
     const std::int32_t net_id = driver->m_net_id;
     const DCALC_TIMING_NET_MANAGER& manager = get_net_manager(icorner);
-    if (!manager.is_valid_net_id(net_id)) caps_error("is_valid_net_id(net_id)", __LINE__);
+    if (!manager.is_valid_net_id(net_id)) DCALC_FAIL("is_valid_net_id(net_id)");
     const DCALC_TIMING_NET& net = manager.m_nets[static_cast<std::size_t>(net_id)];
 
     // The load of the net itself.
@@ -302,12 +300,12 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
         net.get_effective_net_cap(pin, itt, arc, unateness, &pi, ceff, mvs, false, m_timing_modules);
     } else if (per_corner->build_runtime_pi_model(net_id)) {
         const auto position = std::find(net.m_endpoint_pins.begin(), net.m_endpoint_pins.end(), pin.get_int_data());
-        if (position == net.m_endpoint_pins.end()) caps_error("iter != m_endpoint_pins.end()", __LINE__);
+        if (position == net.m_endpoint_pins.end()) DCALC_FAIL("iter != m_endpoint_pins.end()");
         const auto d = static_cast<std::size_t>(position - net.m_endpoint_pins.begin());
         const PI_MODELS_CACHE& entries = get_or_create_elmore_pi_models_cache(pin, net_id, icorner);
         ceff = ZERO_CAPACITANCE;
         for (const DCALC_NET_PI_MODEL_ELMORE_VALUES& entry : entries) {
-            if (d >= entry.m_pi_model_params.size()) caps_error("driver < m_pi_model_params.size()", __LINE__);
+            if (d >= entry.m_pi_model_params.size()) DCALC_FAIL("driver < m_pi_model_params.size()");
             CAPACITANCE_DATA one;
             net.get_effective_net_cap(pin, itt, arc, unateness, &entry.m_pi_model_params[d], one, mvs,
                                       m_capacitance_mode, m_timing_modules);
@@ -378,7 +376,7 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
         const auto divider = m_parallel_driver_counts.find(pin);
         if (divider != m_parallel_driver_counts.end()) {
             const unsigned n = divider->second;
-            if (n == 0) caps_error("ceff_divider > 0", __LINE__);
+            if (n == 0) DCALC_FAIL("ceff_divider > 0");
             if (s_debug_ceff_division) {
                 msg_vdebug_impl(MSG_D_LEVEL_2, "Ceff of Pin: %s is being divided by %d",
                                 driver->get_pin_inst_str(m_timing_modules).c_str(), static_cast<int>(n));
@@ -391,14 +389,13 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
 }
 
 void DCALC_TIMING_NETLIST_IMPL::get_input_cap(const DCALC_PORT_ID& port, TDB_CAP& out, int icorner) const {
-    if (!port.is_valid()) caps_error("pin_inst_id.is_valid()", __LINE__);
+    if (!port.is_valid()) DCALC_FAIL("pin_inst_id.is_valid()");
     const DCALC_TIMING_PIN_HANDLE* pin = get_pin_instance(port);
     const bool internal_caps = has_bcm_trait(DCALC_TRAIT_ADD_ADDITIONAL_PIN_CAP_FOR_INTERNAL_PINS);
     if (!((is_top_level_io_pin(port) && is_input_direction(pin->get_info(m_timing_modules))) || internal_caps)) {
-        caps_error(
+        DCALC_FAIL(
             "is_top_level_io_pin(pin_inst_id) && pin->get_info(m_timing_modules)->is_input() || "
-            "has_bcm_trait(DCALC_TRAIT_ADD_ADDITIONAL_PIN_CAP_FOR_INTERNAL_PINS)",
-            __LINE__);
+            "has_bcm_trait(DCALC_TRAIT_ADD_ADDITIONAL_PIN_CAP_FOR_INTERNAL_PINS)");
     }
     const DCALC_PER_CORNER_TIMING_MODULES* per_corner =
         m_corners[static_cast<std::size_t>(icorner)].m_per_corner_modules;

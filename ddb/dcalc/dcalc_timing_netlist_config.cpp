@@ -22,13 +22,13 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
-namespace {
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
+namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -39,10 +39,6 @@ const bool s_enable_block_based_mode_verification = cfg_is_on("dcalc_enable_bloc
 std::mutex s_mode_dump_mutex;
 std::FILE* s_mode_dump_file = nullptr;
 std::string s_mode_dump_file_name;
-
-[[noreturn]] void config_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 // The (element, slot) pairs of a mode in a moded-data map; none when the map
 // was not set up for the mode.
@@ -94,9 +90,8 @@ bool DCALC_INSTANCE_CONFIG::set_value(const DCALC_TIMING_ARCS* arcs, KSYM attrib
     if (m_symbol_settings.empty()) m_symbol_settings.resize(arcs->get_basic_attributes().size());
     const int index = it->second;
     if (static_cast<std::size_t>(index) >= m_symbol_settings.size()) {
-        config_error(ZOLTRA::fmt_sprintf("attribute id: %d outside of valid range (0 -> %d)", index,
-                                         static_cast<int>(m_symbol_settings.size())),
-                     __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("attribute id: %d outside of valid range (0 -> %d)", index,
+                                       static_cast<int>(m_symbol_settings.size())));
     }
     m_symbol_settings[static_cast<std::size_t>(index)] = setting;
     return true;
@@ -108,9 +103,8 @@ bool DCALC_INSTANCE_CONFIG::set_value(const DCALC_TIMING_ARCS* arcs, KSYM attrib
     if (m_bitvec_settings.empty()) m_bitvec_settings.resize(arcs->get_bitvec_attributes().size(), {0, false});
     const int index = it->second;
     if (static_cast<std::size_t>(index) >= m_bitvec_settings.size()) {
-        config_error(ZOLTRA::fmt_sprintf("attribute id: %d outside of valid range (0 -> %d)", index,
-                                         static_cast<int>(m_bitvec_settings.size())),
-                     __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("attribute id: %d outside of valid range (0 -> %d)", index,
+                                       static_cast<int>(m_bitvec_settings.size())));
     }
     m_bitvec_settings[static_cast<std::size_t>(index)] = {value, true};
     return true;
@@ -173,7 +167,7 @@ void DCALC_INSTANCE_CONFIG::resolve_edge_data(const DCALC_TIMING_ARCS& arcs,
         for (const int mode : modes) {
             for (auto [p, end] = mode_pairs(edge_map, mode); p != end; ++p) {
                 const DCALC_TIMING_EDGE_DATA* data = corner_arcs->get_edge_data(p->index);
-                if (data == nullptr) config_error("edge_data", __LINE__);
+                if (data == nullptr) DCALC_FAIL("edge_data");
                 const auto e = static_cast<std::size_t>(p->elem_id);
                 bool owned = edge_owned[e];
                 union_edge_data(corner.m_edge_data[e], data, owned);
@@ -245,7 +239,7 @@ bool DCALC_TIMING_NETLIST_IMPL::set_bcm_attribute_generic(KSYM attribute, VALUE 
             for (const auto& entry : get_module(parent)->get_sub_instances()) {
                 const DCALC_INSTANCE_ID child = get_child_id(parent, DCALC_TIMING_SUBINSTANCE_ID(entry.first));
                 if (!child.is_valid() || !m_timing_modules->instance_exists(child)) {
-                    config_error("instance_exists(id)", __LINE__);
+                    DCALC_FAIL("instance_exists(id)");
                 }
                 const DCALC_TIMING_BLOCK_INFO* child_module = get_module(child);
                 const bool set = config_of(child).set_value(&child_module->get_timing_arcs(), attribute, value);
@@ -279,7 +273,7 @@ bool DCALC_TIMING_NETLIST_IMPL::set_bcm_attribute(KSYM attribute, std::uint64_t 
 }
 
 void DCALC_TIMING_NETLIST_IMPL::set_lazy_configuration_callback(const std::shared_ptr<LAZY_CONFIG_CALLBACK>& callback) {
-    if (m_lazy_config_callback) config_error("!m_lazy_config_callback", __LINE__);
+    DCALC_CHECK(!m_lazy_config_callback, "!m_lazy_config_callback");
     m_lazy_config_callback = callback;
 }
 
@@ -332,7 +326,7 @@ TAPI_TIMING_EDGE_TRANSITIONS DCALC_TIMING_NETLIST_IMPL::get_edge_transitions(
     using T = TAPI_TIMING_EDGE_TRANSITIONS;
     if (!edge.m_instance.is_valid()) return T(T::RR | T::FF);
     const DCALC_TIMING_EDGE_MANAGER& edges = get_module(edge.m_instance)->get_edge_manager();
-    if (!edges.has_edge_info(edge.m_edge_id)) config_error("has_edge_info(id)", __LINE__);
+    if (!edges.has_edge_info(edge.m_edge_id)) DCALC_FAIL("has_edge_info(id)");
     const DCALC_TIMING_EDGE_INFO& info = edges.get_edge_info(edge.m_edge_id);
     const DCALC_INSTANCE_CONFIG& config = config_of(edge.m_instance);
     if (!config.m_resolved) configure_instance(edge.m_instance);
@@ -340,7 +334,7 @@ TAPI_TIMING_EDGE_TRANSITIONS DCALC_TIMING_NETLIST_IMPL::get_edge_transitions(
     const bool fall = has_bit(config.m_edge_transitions, 2 * edge.m_edge_id + 1);
 
     if (info.m_unateness != CDB_POS_UNATE && info.m_unateness != CDB_NEG_UNATE) {
-        config_error("edge_unateness == CDB_NEG_UNATE", __LINE__);
+        DCALC_FAIL("edge_unateness == CDB_NEG_UNATE");
     }
     const bool negative = info.m_unateness == CDB_NEG_UNATE;
     T out;
@@ -428,7 +422,7 @@ void DCALC_TIMING_NETLIST_IMPL::verify_configuration() const {
             s_mode_dump_file_name = name;
             break;
         }
-        if (s_mode_dump_file == nullptr) config_error("s_mode_dump_file != NULL", __LINE__);
+        DCALC_CHECK(s_mode_dump_file != nullptr, "s_mode_dump_file != NULL");
     }
     std::FILE* out = s_mode_dump_file;
     std::fputs("++++++++++++++++++++++++CONFIGURATION VERIFICATION BEGIN++++++++++++++++++++++++\n", out);
@@ -456,8 +450,7 @@ void DCALC_TIMING_NETLIST_IMPL::verify_configuration() const {
             s_mode_dump_file = nullptr;
             const std::string name = s_mode_dump_file_name;
             lock.unlock();
-            config_error(ZOLTRA::fmt_sprintf("COULD NOT FIND A MATCHING MODE! See dump file %s", name.c_str()),
-                         __LINE__);
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("COULD NOT FIND A MATCHING MODE! See dump file %s", name.c_str()));
         }
         std::vector<std::string> names;
         tokenize(modes, names, ',');

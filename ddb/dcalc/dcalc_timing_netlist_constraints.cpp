@@ -12,10 +12,11 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -70,12 +71,8 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_constraint(int edge, const DCALC_TIMIN
                                                      DCALC_DETAILED_TIMING_PARMS& parms) {
     const DCALC_PORT_ID clk_pin_inst_id = clock_pin->m_pin_inst_id;
     const DCALC_PORT_ID data_pin_inst_id = data_pin->m_pin_inst_id;
-    if (!constraint_nodes.exists(clk_pin_inst_id)) {
-        MSG_INTERNAL_ERROR::report("constraint_nodes.exists(clk_pin_inst_id)", "DCALC", UNIT, __LINE__);
-    }
-    if (!constraint_nodes.exists(data_pin_inst_id)) {
-        MSG_INTERNAL_ERROR::report("constraint_nodes.exists(data_pin_inst_id)", "DCALC", UNIT, __LINE__);
-    }
+    DCALC_CHECK(constraint_nodes.exists(clk_pin_inst_id), "constraint_nodes.exists(clk_pin_inst_id)");
+    DCALC_CHECK(constraint_nodes.exists(data_pin_inst_id), "constraint_nodes.exists(data_pin_inst_id)");
     const auto has_points = [&](DCALC_PORT_ID p) {
         const auto it = m_timing_points.find(p);
         return it != m_timing_points.end() && !it->second.empty();
@@ -84,7 +81,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_constraint(int edge, const DCALC_TIMIN
         MSG_INTERNAL_ERROR::report("In netlist: " + m_uid + ", timing has not been propagated to the " + side +
                                        " port of the constraint arc between clk: " + get_pin_inst_str(clk_pin_inst_id) +
                                        ", and data: " + get_pin_inst_str(data_pin_inst_id),
-                                   "DCALC", UNIT, __LINE__);
+                                   "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     };
     if (!has_points(clk_pin_inst_id)) missing("clock");
     if (!has_points(data_pin_inst_id)) missing("data");

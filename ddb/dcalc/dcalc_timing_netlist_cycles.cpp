@@ -21,21 +21,17 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
 // Read once when the library is loaded.
 const bool s_dump_cycle_dags = cfg_is_on("dcalc_dump_cycle_dags", false);
 const bool s_debug_ceff_division = cfg_is_on("dcalc_debug_ceff_division_for_parallel_buffers", false);
-
-#define CYCLE_CHECK(cond)                                                        \
-    do {                                                                         \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "DCALC", UNIT, __LINE__); \
-    } while (false)
 
 using PIN_SET = DCALC_TIMING_NETLIST_IMPL::PIN_SET;
 template <typename V>
@@ -104,7 +100,7 @@ void DCALC_TIMING_NETLIST_IMPL::identify_strongly_connected_recursive(
     // Entering a pin: the steps before its first fan-in edge.
     const auto enter = [&](DCALC_PORT_ID p) {
         const int curr_pin_id_int = p.get_int_data();
-        CYCLE_CHECK(!visited_pins.test(curr_pin_id_int));
+        DCALC_CHECK(!visited_pins.test(curr_pin_id_int), "!visited_pins.test(curr_pin_id_int)");
         visited_pins.set(curr_pin_id_int);
         TARJAN_PIN_INFO& record = records[curr_pin_id_int];
         record.m_index = record.m_lowlink = next_index++;
@@ -175,9 +171,9 @@ void DCALC_TIMING_NETLIST_IMPL::identify_strongly_connected_recursive(
         if (useful) {
             int curr_path_index = static_cast<int>(current_path.size()) - 1;
             for (;; --curr_path_index) {
-                CYCLE_CHECK(curr_path_index >= 0);
+                DCALC_CHECK(curr_path_index >= 0, "curr_path_index >= 0");
                 const DCALC_PORT_ID scc_pin_id = current_path[static_cast<std::size_t>(curr_path_index)];
-                CYCLE_CHECK(!cycle_pins.contains(scc_pin_id));
+                DCALC_CHECK(!cycle_pins.contains(scc_pin_id), "!cycle_pins.contains(scc_pin_id)");
                 cycle_pins.insert_impl(scc_pin_id, id);
                 pin_is_on_useful_path.set(static_cast<std::uint32_t>(scc_pin_id.get_int_data()));
                 if (scc_pin_id == p) break;
@@ -186,7 +182,7 @@ void DCALC_TIMING_NETLIST_IMPL::identify_strongly_connected_recursive(
         cycle_infos.emplace_back();
         DCALC_TIMING_CYCLE_INFO& info = cycle_infos.back();
         for (;;) {
-            CYCLE_CHECK(current_path.size() > 0);
+            DCALC_CHECK(current_path.size() > 0, "current_path.size() > 0");
             const DCALC_PORT_ID q = current_path.back();
             current_path.pop_back();
             records[q.get_int_data()].m_on_stack = false;
@@ -267,7 +263,7 @@ void DCALC_TIMING_NETLIST_IMPL::extract_dag_from_cycle(
         return node;
     };
     const auto add_edge = [&](DCALC_PORT_ID from, DCALC_PORT_ID to, int edge_id) {
-        CYCLE_CHECK(!dag.is_finalized());
+        DCALC_CHECK(!dag.is_finalized(), "!dag.is_finalized()");
         int from_node = node_of(from);
         if (from_node < 0) from_node = add_node(from, false);
         dag.add_edge(from_node, node_of(to), edge_id);
@@ -405,13 +401,13 @@ void DCALC_TIMING_NETLIST_IMPL::time_cycle(DCALC_PORT_ID start, DCALC_PORT_ID cu
     const DCALC_PORT_ID start_pin_id = start;
     const DCALC_PORT_ID in_pin_inst_id = cur;
     if (start_set.empty()) {
-        CYCLE_CHECK(start_pin_id == in_pin_inst_id);
+        DCALC_CHECK(start_pin_id == in_pin_inst_id, "start_pin_id == in_pin_inst_id");
         start_pins.push_back(cur);
         start_set.insert(cur);
     } else if (!start_set.exists(cur)) {
         // Only an entry pin completes the fan-ins of a cycle.
         const char* text = start_pin_id == in_pin_inst_id ? "start_pins.size() == 0" : "start_pin_id == in_pin_inst_id";
-        MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, __LINE__);
+        MSG_INTERNAL_ERROR::report(text, "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     } else {
         for (const DCALC_PORT_ID p : start_set) start_pins.push_back(p);
     }

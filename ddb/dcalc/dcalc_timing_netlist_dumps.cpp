@@ -20,18 +20,16 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
 // Read once when the library is loaded.
 const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false);
-
-[[noreturn]] void dump_error(const char* text, int line) { MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line); }
 
 using FULL_GRAPH = DCALC_TIMING_MODULES::FULL_GRAPH;
 
@@ -137,7 +135,7 @@ void DCALC_TIMING_NETLIST_IMPL::dump_pin_fanout_dot_file(DCALC_PORT_ID pin, cons
 void DCALC_TIMING_NETLIST_IMPL::print_all_fanouts_and_fanins(DCALC_PORT_ID pin, const char* file_name,
                                                              int max_level) const {
     std::FILE* out = file_name == nullptr ? stdout : std::fopen(file_name, "wb");
-    if (out == nullptr) dump_error("fp != NULL", __LINE__);
+    if (out == nullptr) DCALC_FAIL("fp != NULL");
     const DCALC_TIMING_PIN_HANDLE& handle = *get_pin_instance(pin);
     std::vector<DCALC_PORT_ID> on_path{handle.m_pin_inst_id};
     std::fputs("Source Pins:\n", out);
@@ -169,7 +167,7 @@ void DCALC_TIMING_NETLIST_IMPL::print_pin_connectivity(const DCALC_TIMING_PIN_HA
     std::vector<FRAME> walks;
     // Writes the pin's line; a pin below max_level gets its walk.
     const auto enter = [&](const DCALC_TIMING_PIN_HANDLE& at, const DCALC_TIMING_EDGE_RELATIVE_HANDLE& by, int depth) {
-        if (out == nullptr) dump_error("fp != NULL", __LINE__);
+        if (out == nullptr) DCALC_FAIL("fp != NULL");
         for (int i = 1; i < depth; ++i) std::fputc(' ', out);
         if (depth >= max_level) {
             std::fprintf(out, "REACHED MAXIMUM LEVEL OF %d, THIS PIN HAS DEEP CONNECTIVITY\n", max_level);
@@ -221,7 +219,7 @@ void DCALC_TIMING_NETLIST_IMPL::print_pin_connectivity(const DCALC_TIMING_PIN_HA
 
 void DCALC_TIMING_NETLIST_IMPL::find_connectivity(DCALC_PORT_ID from, DCALC_PORT_ID to, const char* file_name) const {
     std::FILE* out = file_name == nullptr ? stdout : std::fopen(file_name, "wb");
-    if (out == nullptr) dump_error("fp != NULL", __LINE__);
+    if (out == nullptr) DCALC_FAIL("fp != NULL");
     std::vector<DCALC_PORT_ID> pins;
     std::vector<DCALC_TIMING_EDGE_RELATIVE_HANDLE> edges;
     find_pin_connectivity(from, to, pins, edges, out);
@@ -239,7 +237,7 @@ void DCALC_TIMING_NETLIST_IMPL::find_pin_connectivity(DCALC_PORT_ID from, DCALC_
     // on the path is passed over without searching it.
     PATH_MARKS on_path(m_timing_modules->get_full_graph(), path_pins);
     const auto report_path = [&] {
-        if (path_pins.size() != path_edges.size() + 1) dump_error("used_pins.size() == edges.size() + 1", __LINE__);
+        if (path_pins.size() != path_edges.size() + 1) DCALC_FAIL("used_pins.size() == edges.size() + 1");
         std::fputs("PHYSICAL PATH FOUND:\n", out);
         std::fprintf(out, "VALID: %s - PATH_START\n", get_pin_inst_str(path_pins.front()).c_str());
         for (std::size_t i = 1; i < path_pins.size(); ++i) {
@@ -328,9 +326,9 @@ void DCALC_TIMING_NETLIST_IMPL::dump_description(const char* file_name) const {
     DCALC_NETLIST_PARSER records;
     std::vector<std::pair<KSYM, KSYM>> values;
     for (const auto& [module_id, info] : m_timing_modules->get_bcm_timing_modules()) {
-        if (info == nullptr) dump_error("info != NULL", __LINE__);
+        DCALC_CHECK(info != nullptr, "info != NULL");
         if (!(info->get_id() == DCALC_TIMING_BLOCK_ID(module_id))) {
-            dump_error("DCALC_TIMING_ID::equal(block_id, info->get_id())", __LINE__);
+            DCALC_FAIL("DCALC_TIMING_ID::equal(block_id, info->get_id())");
         }
         const std::vector<int>* instances = m_timing_modules->get_instances_of_block(info->get_id());
         if (instances == nullptr) {
@@ -342,9 +340,8 @@ void DCALC_TIMING_NETLIST_IMPL::dump_description(const char* file_name) const {
         for (std::size_t i = 0; i < instances->size(); ++i) {
             const DCALC_INSTANCE_ID instance((*instances)[i]);
             const DCALC_TIMING_BLOCK_INSTANCE* block_instance = get_instance(instance);
-            if (!(block_instance->m_id == instance))
-                dump_error("block_instance_id == block_instance->get_id()", __LINE__);
-            if (block_instance->get_module() != info) dump_error("info == block_iter.second", __LINE__);
+            if (!(block_instance->m_id == instance)) DCALC_FAIL("block_instance_id == block_instance->get_id()");
+            if (block_instance->get_module() != info) DCALC_FAIL("info == block_iter.second");
             if (i == 0) info->dump_description(records, nullptr);
             const std::string instance_name = get_instance_str(instance);
             const bool configured = is_configured(instance);
@@ -369,7 +366,7 @@ void DCALC_TIMING_NETLIST_IMPL::dump_description(const char* file_name) const {
                     const DCALC_INSTANCE_CONFIG& config = config_of(instance);
                     if (!config.m_resolved) configure_instance(instance);
                     valid = has_bit(config.m_edge_transitions, 2 * k) || has_bit(config.m_edge_transitions, 2 * k + 1);
-                    if (valid && !has_data) dump_error("!valid_in_mode", __LINE__);
+                    if (valid && !has_data) DCALC_FAIL("!valid_in_mode");
                 }
                 const auto pin_name = [&](int node) {
                     const DCALC_TIMING_EDGE_PIN_ID& pin = graph.get_nodes()[static_cast<std::size_t>(node)];

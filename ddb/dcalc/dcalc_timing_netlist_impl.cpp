@@ -10,10 +10,11 @@
 #include "platform/cfg/cfg_ini.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -62,7 +63,7 @@ const DCALC_TIMING_EDGE_DATA s_default_edge_data;
 // ---------------------------------------------------------------- construction
 DCALC_TIMING_NETLIST_IMPL::DCALC_TIMING_NETLIST_IMPL(const DCALC_TIMING_MODULES_INTERFACE& modules)
     : DCALC_TIMING_NETLIST(modules.m_timing_modules, modules.m_version) {
-    if (m_timing_modules == nullptr) MSG_INTERNAL_ERROR::report("m_timing_modules != NULL", "DCALC", UNIT, __LINE__);
+    DCALC_CHECK(m_timing_modules != nullptr, "m_timing_modules != NULL");
     m_instance_configs.resize(static_cast<std::size_t>(m_timing_modules->get_num_instances()));
 
     const int family = static_cast<int>(m_timing_modules->get_family());
@@ -89,7 +90,8 @@ namespace {
 
 DCALC_TIMING_MODULES_INTERFACE interface_of(const DCALC_PER_CORNER_TIMING_MODULES* per_corner,
                                             const DCALC_TIMING_NETLIST_IMPL::CORNER_PAIR* corner) {
-    if (per_corner == nullptr) MSG_INTERNAL_ERROR::report("per_corner_modules != NULL", "DCALC", UNIT, __LINE__);
+    if (per_corner == nullptr)
+        MSG_INTERNAL_ERROR::report("per_corner_modules != NULL", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     const auto version = corner ? static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner->first.m_version) : VERSION_DEFAULT;
     return DCALC_TIMING_MODULES_INTERFACE(per_corner->get_timing_modules(), version);
 }
@@ -116,7 +118,7 @@ DCALC_TIMING_NETLIST_IMPL::~DCALC_TIMING_NETLIST_IMPL() {
     // every record it handed out on its free list.
     m_timing_points.clear();
     if (m_timing_point_pool && m_timing_point_pool->free_count() != m_timing_point_pool->allocated_count()) {
-        MSG_INTERNAL_ERROR::report("free_list_size == m_num_allocated", "DCALC", UNIT, __LINE__);
+        MSG_INTERNAL_ERROR::report("free_list_size == m_num_allocated", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     }
     for (DCALC_TIMING_MODIFIER_COLLECTION& collection : m_modifiers) collection.delete_modifiers();
     for (auto& [block, collections] : m_molecule_modifiers) {

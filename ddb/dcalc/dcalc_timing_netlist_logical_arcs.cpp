@@ -21,11 +21,12 @@
 #include "ddb/dcalc/dcalc_timing_netlist_points.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 constexpr const char* MODULES_UNIT = "ddb/dcalc/dcalc_timing_modules";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
@@ -34,10 +35,6 @@ using T = TAPI_TIMING_EDGE_TRANSITIONS;
 using POINTS = DCALC_TIMING_NETLIST_IMPL::PIN_MAP<std::vector<DCALC_TIMING_POINT>>;
 using DELAYS = DCALC_TIMING_DATA<DCALC_DELAY_NS>;
 using namespace dcalc_propagate;
-
-void check(bool ok, const char* text, int line, const char* unit = UNIT) {
-    if (!ok) MSG_INTERNAL_ERROR::report(text, "DCALC", unit, line);
-}
 
 bool usable(float value) { return DELAYS::is_valid(value) && std::isfinite(value); }
 
@@ -226,7 +223,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_pulse(const DCALC_TIMING_PIN_HANDLE* s
                                                 const DCALC_TIMING_EDGE_RELATIVE_HANDLE& rising_edge,
                                                 const DCALC_TIMING_EDGE_RELATIVE_HANDLE& falling_edge,
                                                 POINTS& propagated, DCALC_TIMING_TYPE_ENUM type) {
-    check(in_pt.m_net_boundary_pin == -1, "Net delay should have already been propagated", __LINE__);
+    DCALC_CHECK(in_pt.m_net_boundary_pin == -1, "Net delay should have already been propagated");
     (void)src;
     DCALC_TIMING_POINT p = in_pt;
     p.m_net_boundary_pin = -1;
@@ -240,9 +237,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_pulse(const DCALC_TIMING_PIN_HANDLE* s
     for (int c = 0; c < ncorners(); ++c) {
         const std::size_t ci = static_cast<std::size_t>(c);
         const DCALC_TIMING_EDGE_DATA* rising = get_edge_data(rising_edge, c);
-        check(rising != nullptr, "rising_transition_data != NULL", __LINE__);
+        DCALC_CHECK(rising != nullptr, "rising_transition_data != NULL");
         const DCALC_TIMING_EDGE_DATA* falling = get_edge_data(falling_edge, c);
-        check(falling != nullptr, "falling_transition_data != NULL", __LINE__);
+        DCALC_CHECK(falling != nullptr, "falling_transition_data != NULL");
         DCALC_TIMING_POINT::CORNER_INFO& corner = p.m_corners[ci];
         const DCALC_TIMING_POINT::CORNER_INFO& in = in_pt.m_corners[ci];
         corner.m_delay = DELAYS();
@@ -259,9 +256,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_pulse(const DCALC_TIMING_PIN_HANDLE* s
             TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS> mvs;
             get_effective_net_cap(dst, itt, data, u, load, mvs, c);
             for (const DCALC_MIN_MAX_ENUM mm : {DCALC_MIN, DCALC_MAX}) {
-                check(DELAYS::is_valid(in.m_delay.get(mm, clock_edge)),
-                      "in_pt.m_corners[icorner].m_delay(min_max, clock_triggering_edge).is_valid()", __LINE__);
-                check(load.get(mm, out) >= 0.0f, "capacitance >= DCALC_CAPACITANCE_PF(0.0f)", __LINE__);
+                DCALC_CHECK(DELAYS::is_valid(in.m_delay.get(mm, clock_edge)),
+                            "in_pt.m_corners[icorner].m_delay(min_max, clock_triggering_edge).is_valid()");
+                DCALC_CHECK(load.get(mm, out) >= 0.0f, "capacitance >= DCALC_CAPACITANCE_PF(0.0f)");
                 data->get(out).propagate_delay(p, mm, in.m_out_transition.get(mm, clock_edge), {}, load.get(mm, out),
                                                out, mm, out, c, vcc);
             }
@@ -273,7 +270,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_pulse(const DCALC_TIMING_PIN_HANDLE* s
 // ================================================================ classification
 bool DCALC_TIMING_NETLIST_IMPL::is_comb_arc_tdq(const DCALC_TIMING_PIN_HANDLE* src,
                                                 const DCALC_TIMING_PIN_HANDLE* dst) const {
-    check(m_timing_modules->instance_exists(src->m_block_inst_id), "instance_exists(id)", __LINE__, MODULES_UNIT);
+    DCALC_CHECK_IN(MODULES_UNIT, m_timing_modules->instance_exists(src->m_block_inst_id), "instance_exists(id)");
     const std::vector<int>& latches = m_timing_modules->get_latch_cells();
     if (latches.empty()) return false;
     const int block = get_module(src->m_block_inst_id)->get_id().get_int_data();
@@ -361,7 +358,7 @@ bool DCALC_TIMING_NETLIST_IMPL::primetime_mode_skip_arc(const DCALC_TIMING_PIN_H
 }
 
 bool DCALC_TIMING_NETLIST_IMPL::does_pin_have_assign_edge(DCALC_PORT_ID pin) const {
-    check(m_timing_modules->pin_exists(pin), "pin_exists(id)", __LINE__, MODULES_UNIT);
+    DCALC_CHECK_IN(MODULES_UNIT, m_timing_modules->pin_exists(pin), "pin_exists(id)");
     const DCALC_TIMING_PIN_HANDLE& handle = *get_pin_instance(pin);
     for (const bool fanin : {false, true}) {
         for (DCALC_MODED_EDGE_ITERATOR it(handle, this, fanin); !it.at_end(); ++it) {

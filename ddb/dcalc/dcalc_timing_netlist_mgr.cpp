@@ -25,7 +25,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/ksym/ksym_modify_namespace_scope.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
@@ -33,11 +33,11 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/thr/thr.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_netlist_mgr"
+
 std::atomic<std::int32_t> DCALC_TIMING_NETLIST_MANAGER::s_manager_count{0};
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_netlist_mgr";
 
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
 constexpr PDB_XFR_PTR_FUNC DATABASE_XFR = &pdb_xfr_ptr_func<SEG, DCALC_TIMING_DATABASE>;
@@ -47,10 +47,6 @@ constexpr PDB_XFR_PTR_FUNC CORNER_XFR = &pdb_xfr_ptr_func<SEG, DCALC_PER_CORNER_
 
 constexpr std::uint32_t DICT_SIZE_RC = 16u << 20;        // 16 MiB
 constexpr std::uint32_t DICT_SIZE_DEFAULT = 256u << 10;  // 256 KiB
-
-[[noreturn]] void internal_error(const std::string& condition, int line) {
-    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
-}
 
 std::string to_lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -81,7 +77,7 @@ std::string installed_model_path(DEV_FAMILY_ENUM family, const char* model_name,
 
 // The installed timing database of a family (no resolution here).
 std::string installed_timing_db_path(DEV_FAMILY_ENUM family) {
-    if (family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    if (family == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     std::string path;
     DEV_FAMILY_MANAGER::get_ddb_fullpath_of(family, path);
     add_separator(path);
@@ -160,10 +156,10 @@ DCALC_MODEL_ARCHIVE_ENCODER::DCALC_MODEL_ARCHIVE_ENCODER() {
     const bool strong = rc != nullptr && strcasecmp(rc, "1") == 0;
     m_preset = strong ? 7 : 4;
     if (strong) {
-        if (lzma_lzma_preset(&m_lzma2, 7)) internal_error("false == (bool)lzma_lzma_preset(&opt_lzma2, 7)", __LINE__);
+        if (lzma_lzma_preset(&m_lzma2, 7)) DCALC_FAIL("false == (bool)lzma_lzma_preset(&opt_lzma2, 7)");
         m_lzma2.dict_size = DICT_SIZE_RC;
     } else {
-        if (lzma_lzma_preset(&m_lzma2, 4)) internal_error("false == (bool)lzma_lzma_preset(&opt_lzma2, 4)", __LINE__);
+        if (lzma_lzma_preset(&m_lzma2, 4)) DCALC_FAIL("false == (bool)lzma_lzma_preset(&opt_lzma2, 4)");
         m_lzma2.dict_size = DICT_SIZE_DEFAULT;
     }
     m_filters[0].id = LZMA_FILTER_LZMA2;
@@ -226,7 +222,7 @@ DCALC_TIMING_DATABASE& DCALC_TIMING_NETLIST_MANAGER_IMPL::writable_timing_db() {
         PDB_SEGMENT reader(bytes.data(), bytes.size(), false, nullptr, "dcalc");
         reader.run(DATABASE_XFR, copy);
     }
-    if (copy == nullptr) internal_error("timing_db_copy", __LINE__);
+    if (copy == nullptr) DCALC_FAIL("timing_db_copy");
     m_timing_db_copy.reset(static_cast<DCALC_TIMING_DATABASE*>(copy));
     m_timing_db = m_timing_db_copy.get();
     return *m_timing_db;
@@ -237,23 +233,19 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
     DCALC_PER_CORNER_TIMING_MODULES* timing_model = m_cache->get_model(name, installed, m_family, debug_name, version);
     DCALC_TIMING_MODULES* common_timing_model = timing_model->m_timing_modules;
     if (common_timing_model->get_built_model_key() != timing_model->m_common_model_key) {
-        internal_error(
-            ZOLTRA::fmt_sprintf("Found discrepancy between current model's common key and the key used to build the "
-                                "common model! Common model key = %s and model's common key = %s",
-                                common_timing_model->get_built_model_key().c_str(),
-                                timing_model->m_common_model_key.c_str()),
-            __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf(
+            "Found discrepancy between current model's common key and the key used to build the "
+            "common model! Common model key = %s and model's common key = %s",
+            common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str()));
     }
     DCALC_SCOPED_LOCK lock(m_mutex.get());
     if (auto it = m_models.find(timing_model->m_model_name); it != m_models.end()) {
-        if (it->second != timing_model) internal_error("it->second == timing_model", __LINE__);
+        DCALC_CHECK(it->second == timing_model, "it->second == timing_model");
         return;
     }
     m_models.insert_impl(timing_model->m_model_name, timing_model);
     if (auto common_it = m_common_models.find(timing_model->m_common_model_name); common_it != m_common_models.end()) {
-        if (common_it->second != common_timing_model) {
-            internal_error("common_it->second == common_timing_model", __LINE__);
-        }
+        DCALC_CHECK(common_it->second == common_timing_model, "common_it->second == common_timing_model");
     } else {
         m_common_models.insert_impl(timing_model->m_common_model_name, common_timing_model);
     }
@@ -273,7 +265,7 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
         DCALC_TIMING_BLOCK_CORNER_VALUE value;
         value.m_modifiers = nullptr;
         value.m_target_model = target;
-        if (!db.m_corners.insert_impl(key, value).second) internal_error("it.second", __LINE__);
+        if (!db.m_corners.insert_impl(key, value).second) DCALC_FAIL("it.second");
         db.m_all_netlist_types.insert(netlist_type);
     }
 }
@@ -321,7 +313,7 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_models(std::vector<std::strin
 DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_model(const char* name,
                                                                                         const char* common_name,
                                                                                         const std::string& common_key) {
-    if (has_model(name)) internal_error("!has_model(model_name)", __LINE__);
+    if (has_model(name)) DCALC_FAIL("!has_model(model_name)");
     msg_vdebug_impl(MSG_D_LEVEL_2, "Setting model's common corner key to: %s", common_key.c_str());
     auto* model = new DCALC_PER_CORNER_TIMING_MODULES();
     model->m_model_name = name;
@@ -370,12 +362,12 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::apply_device_override() {
 void DCALC_TIMING_NETLIST_MANAGER_IMPL::save_model(const char* name, bool with_common, bool debug, const char* file,
                                                    const char* common_file) const {
     DCALC_PER_CORNER_TIMING_MODULES* model = get_model(name);
-    if (model == nullptr) internal_error("has_model(model_name)", __LINE__);
+    if (model == nullptr) DCALC_FAIL("has_model(model_name)");
     const std::string debug_file = file != nullptr ? std::string(file) + "_debug" : std::string();
     DCALC_TIMING_MODULES* common = nullptr;
     if (with_common) {
         common = model->m_timing_modules;
-        if (common == nullptr) internal_error("common_timing_model", __LINE__);
+        if (common == nullptr) DCALC_FAIL("common_timing_model");
     }
     save_model(model, common, debug, file, common_file, debug_file);
 }
@@ -401,13 +393,13 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::save_model(DCALC_PER_CORNER_TIMING_MODUL
 
 void DCALC_TIMING_NETLIST_MANAGER_IMPL::install_model(const char* name, bool with_common, bool debug) const {
     DCALC_PER_CORNER_TIMING_MODULES* model = get_model(name);
-    if (model == nullptr) internal_error("has_model(model_name)", __LINE__);
+    if (model == nullptr) DCALC_FAIL("has_model(model_name)");
     const std::string model_path = installed_model_path(m_family, model->m_model_name.c_str(), true, VERSION_DEFAULT);
     std::string common_path;
     DCALC_TIMING_MODULES* common = nullptr;
     if (with_common) {
         common = model->m_timing_modules;
-        if (common == nullptr) internal_error("common_timing_model", __LINE__);
+        if (common == nullptr) DCALC_FAIL("common_timing_model");
         common_path = installed_model_path(m_family, model->m_common_model_name.c_str(), true, VERSION_DEFAULT);
     }
     const std::string debug_path =
@@ -420,7 +412,7 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::install_model(const char* name, bool wit
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_corners(const std::vector<const DCALC_TIMING_CORNER*>& corners,
                                                      bool debug) {
     if (corners.empty()) return true;
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     const auto family = static_cast<DEV_FAMILY_ENUM>(m_timing_db->m_family);
     const auto load_one = [&](const DCALC_TIMING_CORNER& corner) {
         const auto version = static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner.first.m_version);
@@ -452,7 +444,7 @@ std::vector<DCALC_TIMING_MODEL> DCALC_TIMING_NETLIST_MANAGER_IMPL::all_corners()
 
 std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER_IMPL::get_all_versions_for_block(
     KSYM netlist_type) const {
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     std::vector<DCALC_TIMING_DB_VERSION_ENUM> versions;
     const auto search = [&](const DCALC_TIMING_MODEL& model) {
         for (int version = VERSION_DEFAULT; version >= 0; --version) {
@@ -470,7 +462,7 @@ std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER_IMPL::get
 // ---------------------------------------------------------------- timing database
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
-    if (m_timing_db != nullptr) internal_error("Timing DB already exists!", __LINE__);
+    if (m_timing_db != nullptr) DCALC_FAIL("Timing DB already exists!");
     // The text is read before the database is taken: a file the reader
     // refuses (its read error, thrown) leaves the manager without one and
     // the local database empty, so the call can be given again.
@@ -480,20 +472,20 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
 }
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {
-    if (m_timing_db != nullptr) internal_error("Timing DB already exists!", __LINE__);
+    if (m_timing_db != nullptr) DCALC_FAIL("Timing DB already exists!");
     m_timing_db = m_cache->get_timing_db(path);
     return m_timing_db != nullptr;
 }
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_timing_db() {
-    if (m_family == DEV_FAMILY_INVALID) internal_error("family_enum != DEV_FAMILY_INVALID", __LINE__);
+    if (m_family == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     const DEV_FAMILY_ENUM family = DCALC_TIMING_DATABASE::get_overridden_family_enum(
         m_family, VERSION_DEFAULT, s_dcalc_override_timing_corner_family);
     return load_timing_db(installed_timing_db_path(family).c_str());
 }
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     const DCALC_MODEL_ARCHIVE_ENCODER encoder;
     PDB_ARCHIVE archive;
     try {
@@ -533,7 +525,7 @@ DCALC_TIMING_NETLIST_MANAGER::~DCALC_TIMING_NETLIST_MANAGER() {
 }
 
 DCALC_TIMING_NETLIST_MANAGER_IMPL& DCALC_TIMING_NETLIST_MANAGER::impl(const char* condition) const {
-    if (!m_manager_impl) internal_error(condition, __LINE__);
+    if (!m_manager_impl) DCALC_FAIL(condition);
     return *m_manager_impl;
 }
 
@@ -543,7 +535,7 @@ bool DCALC_TIMING_NETLIST_MANAGER::load_timing_db() {
 
 const KTL_HASH_SET_LITE<KSYM>& DCALC_TIMING_NETLIST_MANAGER::get_all_netlist_types() const {
     const DCALC_TIMING_DATABASE* db = m_manager_impl->m_timing_db;
-    if (db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    if (db == nullptr) DCALC_FAIL("m_timing_db != NULL");
     return db->m_all_netlist_types;
 }
 
@@ -573,11 +565,10 @@ std::uint32_t DCALC_TIMING_NETLIST_MANAGER::get_grade_revision_from_string(const
 
 void DCALC_TIMING_NETLIST_MANAGER::unload_cell_models(bool keep_common) {
     if (const std::int32_t count = s_manager_count.load(); count != 0) {
-        internal_error(
+        DCALC_FAIL(
             ZOLTRA::fmt_sprintf("Attempting to unload all timing models while %d DCALC_TIMING_MANAGER instances still "
                                 "exist!",
-                                count),
-            __LINE__);
+                                count));
     }
     DCALC_TIMING_MODULES_CACHE::get_instance()->delete_caches_explicitly(keep_common);
 }

@@ -20,25 +20,17 @@
 #include "ddb/dcalc/dcalc_scoped_lock.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/thr/thr.h"
 
-namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_netlist_mgr_netlists";
-
-[[noreturn]] void internal_error(const std::string& condition, int line) {
-    MSG_INTERNAL_ERROR::report(condition, "DCALC", UNIT, line);
-}
-
-}  // namespace
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_netlist_mgr_netlists"
 
 // ---------------------------------------------------------------- corners of the operating points
 
 void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(DCALC_TIMING_DB_VERSION_ENUM version) {
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     const std::vector<KSYM> types(m_timing_db->m_all_netlist_types.begin(), m_timing_db->m_all_netlist_types.end());
     std::vector<const DCALC_TIMING_CORNER*> corners;
     m_timing_db->get_corners(all_corners(), corners, types, version);
@@ -46,7 +38,7 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(DCALC_TIMING_DB_VERSI
 }
 
 void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(bool debug) {
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     const std::vector<KSYM> types(m_timing_db->m_all_netlist_types.begin(), m_timing_db->m_all_netlist_types.end());
     std::vector<const DCALC_TIMING_CORNER*> corners;
     m_timing_db->get_corners(all_corners(), corners, types, VERSION_ANY);
@@ -54,7 +46,7 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_corner(bool debug) {
 }
 
 const DCALC_TIMING_CORNER* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_any_corner(KSYM netlist_type) {
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     const DCALC_TIMING_CORNER* corner = m_timing_db->get_any_corner(netlist_type);
     if (corner == nullptr) return nullptr;
     load_corners({corner}, true);
@@ -64,16 +56,16 @@ const DCALC_TIMING_CORNER* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_any_corner(KS
 
 DCALC_TIMING_MODULES_INTERFACE DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_modules_interface(
     KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version) const {
-    if (netlist_type.is_null()) internal_error("!netlist_type.is_null()", __LINE__);
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(!netlist_type.is_null(), "!netlist_type.is_null()");
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     if (version == -1) version = m_timing_db->get_default_version(m_current_timing_model, netlist_type);
     const DCALC_TIMING_CORNER* corner =
         m_timing_db->get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(m_current_timing_model, netlist_type, version));
-    if (corner == nullptr) internal_error("corner", __LINE__);
+    DCALC_CHECK(corner, "corner");
     const char* name = corner->second.m_target_model.cname();
     DCALC_SCOPED_LOCK lock(m_mutex.get());
     const auto it = m_models.find(name);
-    if (it == m_models.end()) internal_error(ZOLTRA::fmt_sprintf("Model %s not loaded", name), __LINE__);
+    if (it == m_models.end()) DCALC_FAIL(ZOLTRA::fmt_sprintf("Model %s not loaded", name));
     return DCALC_TIMING_MODULES_INTERFACE(it->second->m_timing_modules, version);
 }
 
@@ -81,7 +73,7 @@ DCALC_TIMING_MODULES_INTERFACE DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_mod
 
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::generate_netlist(
     KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version, bool debug) {
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     std::vector<const DCALC_TIMING_CORNER*> corners;
     m_timing_db->get_corners(m_timing_model_list, corners, netlist_type, version);
     if (corners.empty() && version == VERSION_FAMILY_OVERRIDE) {
@@ -96,10 +88,8 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
         }
     }
     if (!m_timing_model_list.empty() && corners.empty()) {
-        internal_error(
-            ZOLTRA::fmt_sprintf("No BCM timing corners found for %s (version: %d)",
-                                netlist_type.is_null() ? "" : netlist_type.cname(), static_cast<int>(version)),
-            __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("No BCM timing corners found for %s (version: %d)",
+                                       netlist_type.is_null() ? "" : netlist_type.cname(), static_cast<int>(version)));
     }
     return generate_netlist(get_timing_modules_interface(netlist_type, version), corners, debug);
 }
@@ -107,10 +97,8 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::generate_netlist(
     const DCALC_TIMING_MODULES_INTERFACE& modules, const std::vector<const DCALC_TIMING_CORNER*>& corners, bool debug) {
     if (corners.size() != m_timing_model_list.size()) {
-        internal_error(
-            ZOLTRA::fmt_sprintf("Corner count mismatch: timing db %d, netlist %d", static_cast<int>(corners.size()),
-                                static_cast<int>(m_timing_model_list.size())),
-            __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Corner count mismatch: timing db %d, netlist %d",
+                                       static_cast<int>(corners.size()), static_cast<int>(m_timing_model_list.size())));
     }
     auto netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(modules);
     for (const DCALC_TIMING_CORNER* corner : corners) {
@@ -120,7 +108,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
             load_installed_model(name, debug);
         }
         const DCALC_PER_CORNER_TIMING_MODULES* model = get_model(name);
-        if (model == nullptr) internal_error(std::string("MODEL DOES NOT EXIST: ") + name, __LINE__);
+        if (model == nullptr) DCALC_FAIL(std::string("MODEL DOES NOT EXIST: ") + name);
         netlist->append_corner(model, corner);
     }
     return netlist;
@@ -128,7 +116,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
 
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::load_netlist(const char* path,
                                                                                            bool debug) {
-    if (m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     // A mistyped path is reported and can be given again; a file that
     // cannot be read to its end, or whose records do not fit the model, is
     // the read failure, and the manager's choice of models is left as it was.
@@ -154,10 +142,10 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
         m_timing_db->load_corner_data(records, corners);
         m_timing_model_list.resize(corners.size());
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            if (corners[i] == nullptr) internal_error("corners[i]", __LINE__);
+            DCALC_CHECK(corners[i], "corners[i]");
             m_timing_model_list[i] = corners[i]->first.get_model();
         }
-        if (corners.empty()) internal_error("corners[i]", __LINE__);
+        if (corners.empty()) DCALC_FAIL("corners[i]");
         m_current_timing_model = m_timing_model_list[0];
         first = corners[0];
     } else {
@@ -180,7 +168,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
             DCALC_TIMING_BLOCK_CORNER_KEY key = default_corner->first;
             key.m_version = static_cast<std::uint8_t>(version);
             first = m_timing_db->get_corner(key);
-            if (first == nullptr) internal_error("corner", __LINE__);
+            if (first == nullptr) DCALC_FAIL("corner");
         }
         m_timing_model_list.clear();
         m_current_timing_model = first->first.get_model();
@@ -188,7 +176,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
 
     load_corners({first}, debug);
     const DCALC_PER_CORNER_TIMING_MODULES* timing_modules = get_model(first->second.m_target_model.cname());
-    if (timing_modules == nullptr) internal_error("timing_modules", __LINE__);
+    DCALC_CHECK(timing_modules, "timing_modules");
     std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist = generate_netlist(
         DCALC_TIMING_MODULES_INTERFACE(timing_modules->m_timing_modules,
                                        static_cast<DCALC_TIMING_DB_VERSION_ENUM>(first->first.m_version)),
@@ -208,7 +196,7 @@ bool DCALC_TIMING_NETLIST_MANAGER::load_timing_corner() {
 
 bool DCALC_TIMING_NETLIST_MANAGER::load_timing_corner(KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version) {
     DCALC_TIMING_NETLIST_MANAGER_IMPL& mgr = impl("m_manager_impl != NULL");
-    if (mgr.m_timing_db == nullptr) internal_error("m_timing_db != NULL", __LINE__);
+    if (mgr.m_timing_db == nullptr) DCALC_FAIL("m_timing_db != NULL");
     std::vector<const DCALC_TIMING_CORNER*> corners;
     mgr.m_timing_db->get_corners(mgr.all_corners(), corners, netlist_type, version);
     mgr.load_corners(corners, false);

@@ -23,12 +23,12 @@
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
-namespace {
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
+namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -40,12 +40,6 @@ using POINTS = DCALC_TIMING_NETLIST_IMPL::PIN_MAP<std::vector<DCALC_TIMING_POINT
 using DELAYS = DCALC_TIMING_DATA<DCALC_DELAY_NS>;
 using TRANSITIONS = DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>;
 using namespace dcalc_propagate;
-
-[[noreturn]] void fail(const std::string& text, int line) { MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line); }
-
-void check(bool ok, const char* text, int line) {
-    if (!ok) fail(text, line);
-}
 
 // The step of a net in a detailed graph: NET_RC, RR and FF.
 DCALC_DETAILED_TIMING_INFO net_info(DCALC_PORT_ID pin, const DELAYS& delays, const TRANSITIONS& transitions) {
@@ -66,10 +60,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_edge_net_delay(const DCALC_TIMING_PIN_
                                                          const DCALC_TIMING_PIN_HANDLE* dst, POINTS& propagated,
                                                          DCALC_DETAILED_TIMING_PARMS& parms, bool move) {
     if (src->m_net_id != dst->m_net_id) {
-        fail(ZOLTRA::fmt_sprintf("SRC_PIN: %s(net: %d) and DEST_PIN: %s(net: %d) do not share the same net\n",
-                                 get_pin_inst_str(src->m_pin_inst_id).c_str(), src->m_net_id,
-                                 get_pin_inst_str(dst->m_pin_inst_id).c_str(), dst->m_net_id),
-             __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("SRC_PIN: %s(net: %d) and DEST_PIN: %s(net: %d) do not share the same net\n",
+                                       get_pin_inst_str(src->m_pin_inst_id).c_str(), src->m_net_id,
+                                       get_pin_inst_str(dst->m_pin_inst_id).c_str(), dst->m_net_id));
     }
     if (propagated.empty()) return;
     const auto src_entry = propagated.find(src->m_pin_inst_id);
@@ -110,7 +103,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_edge_net_delay(const DCALC_TIMING_PIN_
             TAPI_DETAILED_TIMING_GRAPH& graph = pt.m_corners[static_cast<std::size_t>(c)].m_detailed_graph;
             if (!graph.m_graph) continue;
             TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH& writable = graph.make_writable();
-            check(!writable.m_graph.is_finalized(), "!is_finalized()", __LINE__);
+            DCALC_CHECK(!writable.m_graph.is_finalized(), "!is_finalized()");
             DCALC_DETAILED_TIMING_INFO info =
                 net_info(dst->m_pin_inst_id, DELAYS(0.0f), pt.m_corners[static_cast<std::size_t>(c)].m_out_transition);
             TAPI_DETAILED_TIMING_NODE node;
@@ -127,9 +120,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_edge_net_delay(const DCALC_TIMING_PIN_
 void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDLE* pin, const DCALC_TIMING_POINT& in_pt,
                                                     bool to_boundary, POINTS& propagated,
                                                     DCALC_DETAILED_TIMING_PARMS& parms) {
-    check(in_pt.m_net_boundary_pin != -1, "in_pt.is_net_point()", __LINE__);
+    DCALC_CHECK(in_pt.m_net_boundary_pin != -1, "in_pt.is_net_point()");
     DCALC_PORT_ID source(in_pt.m_net_boundary_pin);
-    check(m_timing_modules->pin_exists(source), "boundary_src_pin_id.is_valid()", __LINE__);
+    DCALC_CHECK(m_timing_modules->pin_exists(source), "boundary_src_pin_id.is_valid()");
     bool replaced = false;
     if (!get_pin_instance(source)->is_signal_driver(m_timing_modules)) {
         source = get_pin_instance(source)->m_physical_pin_id;
@@ -137,15 +130,14 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
     }
     const DCALC_PORT_ID destination = to_boundary ? pin->m_physical_pin_id : pin->m_pin_inst_id;
     if (to_boundary || replaced) {
-        check(source.is_valid() && m_timing_modules->pin_exists(source), "boundary_src_pin_id.is_valid()", __LINE__);
+        DCALC_CHECK(source.is_valid() && m_timing_modules->pin_exists(source), "boundary_src_pin_id.is_valid()");
     }
-    check(destination.is_valid() && m_timing_modules->pin_exists(destination), "boundary_dst_pin_id.is_valid()",
-          __LINE__);
+    DCALC_CHECK(destination.is_valid() && m_timing_modules->pin_exists(destination), "boundary_dst_pin_id.is_valid()");
 
     // Finds the stored point, which is updated in place.
     const auto stored_point = [&]() -> DCALC_TIMING_POINT& {
         const auto entry = propagated.find(pin->m_pin_inst_id);
-        check(entry != propagated.end(), "h_iter != propagated_timing.end()", __LINE__);
+        DCALC_CHECK(entry != propagated.end(), "h_iter != propagated_timing.end()");
         std::vector<DCALC_TIMING_POINT>& points = entry->second;
         // The point itself when the caller passed an element of the table:
         // an address test, since a pin can hold many points and each of them
@@ -158,7 +150,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
             }
         }
         const auto it = std::find(points.begin(), points.end(), in_pt);
-        check(it != points.end(), "it != propagated_timing_vec.end()", __LINE__);
+        DCALC_CHECK(it != points.end(), "it != propagated_timing_vec.end()");
         return *it;
     };
 
@@ -208,9 +200,8 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
                 if (!DELAYS::is_valid(in.m_delay.get(mm, wave))) continue;
                 const float itt = in.m_out_transition.get(mm, wave);
                 if (!TRANSITIONS::is_valid(itt)) {
-                    fail(ZOLTRA::fmt_sprintf("Propagated delay exists without a valid transition time: %s",
-                                             m_uid.c_str()),
-                         __LINE__);
+                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Propagated delay exists without a valid transition time: %s",
+                                                   m_uid.c_str()));
                 }
                 float& delay = net_delay.get(mm, wave);
                 float& transition = net_transition.get(mm, wave);
@@ -229,10 +220,10 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
                 if (waveform_case) {
                     std::vector<KSPC_WAVEFORM> result;
                     net.propagate_waveforms(result, input, mm, vcc);
-                    check(!result.empty(), "!dst_waveforms.empty()", __LINE__);
+                    DCALC_CHECK(!result.empty(), "!dst_waveforms.empty()");
                     if (!out.m_waveforms) out.m_waveforms.reset(new DCALC_WAVEFORM());
                     std::vector<KSPC_WAVEFORM>& stored = get_kspc_waveforms(*out.m_waveforms, mm, wave);
-                    check(stored.empty(), "waveforms->empty()", __LINE__);
+                    DCALC_CHECK(stored.empty(), "waveforms->empty()");
                     stored = std::move(result);
                     bool first = true;
                     for (const KSPC_WAVEFORM& w : stored) {

@@ -24,12 +24,12 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
-namespace {
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
+namespace {
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -37,12 +37,6 @@ using T = TAPI_TIMING_EDGE_TRANSITIONS;
 using POINTS = DCALC_TIMING_NETLIST_IMPL::PIN_MAP<std::vector<DCALC_TIMING_POINT>>;
 using DELAYS = DCALC_TIMING_DATA<DCALC_DELAY_NS>;
 using namespace dcalc_propagate;
-
-[[noreturn]] void fail(const std::string& text, int line) { MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line); }
-
-void check(bool ok, const char* text, int line) {
-    if (!ok) fail(text, line);
-}
 
 void apply(DCALC_TIMING_POINT& pt, const std::vector<DCALC_TIMING_MODIFIER*>& modifiers, int icorner) {
     for (const DCALC_TIMING_MODIFIER* modifier : modifiers) pt.modify_delays(modifier, icorner);
@@ -100,7 +94,7 @@ void combine_constraint(DCALC_TIMING_NETLIST_IMPL& netlist, DCALC_TIMING_POINT& 
 void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated, DCALC_DETAILED_TIMING_PARMS& parms,
                                                  bool propagate_net, POINTS* constraint_points) {
     const DCALC_TIMING_MODULES::FULL_GRAPH& graph = m_timing_modules->get_full_graph();
-    check(edge_id >= 0 && edge_id < graph.get_num_edge_slots(), "graph.is_valid_edge_id(edge_id)", __LINE__);
+    DCALC_CHECK(edge_id >= 0 && edge_id < graph.get_num_edge_slots(), "graph.is_valid_edge_id(edge_id)");
     const auto& record = graph.get_edges()[static_cast<std::size_t>(edge_id)];
     const DCALC_TIMING_PIN_HANDLE* src = get_pin_instance(DCALC_PORT_ID(record.m_source));
     const DCALC_TIMING_PIN_HANDLE* dst = get_pin_instance(DCALC_PORT_ID(record.m_target));
@@ -110,9 +104,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
         return;
     }
 
-    check(m_timing_modules->instance_exists(edge.m_instance), "instance_exists(id)", __LINE__);
+    DCALC_CHECK(m_timing_modules->instance_exists(edge.m_instance), "instance_exists(id)");
     const DCALC_TIMING_EDGE_MANAGER& edges = get_module(edge.m_instance)->get_edge_manager();
-    check(edges.has_edge_info(edge.m_edge_id), "has_edge_info(id)", __LINE__);
+    DCALC_CHECK(edges.has_edge_info(edge.m_edge_id), "has_edge_info(id)");
     const DCALC_TIMING_EDGE_INFO& info = edges.get_edge_info(edge.m_edge_id);
     const CDB_UNATENESS_ENUM unateness = static_cast<CDB_UNATENESS_ENUM>(info.m_unateness);
     DCALC_TIMING_TYPE_ENUM type = info.m_timing_type;
@@ -169,7 +163,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
                     if (m_is_wyvernel) swap_transition_times(*inverted);
                 }
                 const DCALC_TIMING_POINT& clock = inverted ? *inverted : point;
-                check(constraint_points != nullptr, "constraint_data_points != NULL", __LINE__);
+                DCALC_CHECK(constraint_points != nullptr, "constraint_data_points != NULL");
                 if (is_pulse_type(clock.m_path_timing_type)) {
                     DCALC_TIMING_POINT stored = clock;
                     stored.m_net_boundary_pin = DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID;
@@ -177,9 +171,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
                     continue;
                 }
                 const auto data_entry = propagated.find(dst->m_pin_inst_id);
-                check(data_entry != propagated.end(), "c_iter != propagated_timing.end()", __LINE__);
+                DCALC_CHECK(data_entry != propagated.end(), "c_iter != propagated_timing.end()");
                 std::vector<DCALC_TIMING_POINT>& data_points = data_entry->second;
-                check(!data_points.empty(), "data_pt_iter != data_pt_iter_end", __LINE__);
+                DCALC_CHECK(!data_points.empty(), "data_pt_iter != data_pt_iter_end");
                 for (std::size_t d = 0; d < data_points.size(); ++d) {
                     if (data_points[d].m_src_pin == clock.m_src_pin ||
                         is_pulse_type(data_points[d].m_path_timing_type)) {
@@ -195,7 +189,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
             }
             case DCALC_TIMING_TYPE_MINIMUM_PERIOD:
             case DCALC_TIMING_TYPE_MIN_PULSE_WIDTH: {
-                check(constraint_points != nullptr, "constraint_data_points != NULL", __LINE__);
+                DCALC_CHECK(constraint_points != nullptr, "constraint_data_points != NULL");
                 if (is_pulse_type(point.m_path_timing_type)) {
                     DCALC_TIMING_POINT stored = point;
                     stored.m_net_boundary_pin = DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID;
@@ -233,20 +227,20 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
                         continue;
                     }
                     if (it.get_edge_info().m_unateness == info.m_unateness) {
-                        check(rising == nullptr, "rising_info == NULL", __LINE__);
+                        DCALC_CHECK(rising == nullptr, "rising_info == NULL");
                         rising = &it.get_relative_handle();
-                        check(it.get_relative_handle().m_instance == edge.m_instance,
-                              "graph_edge.get_data().get_instance_id() == rising_transition_edge.get_instance_id()",
-                              __LINE__);
+                        DCALC_CHECK(
+                            it.get_relative_handle().m_instance == edge.m_instance,
+                            "graph_edge.get_data().get_instance_id() == rising_transition_edge.get_instance_id()");
                     } else {
-                        check(falling == nullptr, "falling_info == NULL", __LINE__);
+                        DCALC_CHECK(falling == nullptr, "falling_info == NULL");
                         falling = &it.get_relative_handle();
-                        check(it.get_relative_handle().m_instance == edge.m_instance,
-                              "graph_edge.get_data().get_instance_id() == falling_transition_edge.get_instance_id()",
-                              __LINE__);
+                        DCALC_CHECK(
+                            it.get_relative_handle().m_instance == edge.m_instance,
+                            "graph_edge.get_data().get_instance_id() == falling_transition_edge.get_instance_id()");
                     }
                 }
-                check(rising != nullptr && falling != nullptr, "rising_info != NULL && falling_info != NULL", __LINE__);
+                DCALC_CHECK(rising != nullptr && falling != nullptr, "rising_info != NULL && falling_info != NULL");
                 propagate_pulse(src, dst, point, clock_edge, unateness, *rising, *falling, propagated, type);
                 break;
             }
@@ -273,11 +267,11 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
                                                 CDB_UNATENESS_ENUM unateness, POINTS& propagated,
                                                 DCALC_DETAILED_TIMING_PARMS& parms, POINTS* constraint_points,
                                                 const DCALC_TIMING_POINT* data_in_pt) {
-    check(edge_timing_type != DCALC_TIMING_TYPE_NET_RC, "edge_timing_type != DCALC_TIMING_TYPE_NET_RC", __LINE__);
-    check(in_pt.m_net_boundary_pin == -1, "Net delay should have already been propagated!", __LINE__);
+    DCALC_CHECK(edge_timing_type != DCALC_TIMING_TYPE_NET_RC, "edge_timing_type != DCALC_TIMING_TYPE_NET_RC");
+    DCALC_CHECK(in_pt.m_net_boundary_pin == -1, "Net delay should have already been propagated!");
     if (data_in_pt != nullptr && data_in_pt->m_net_boundary_pin != -1 &&
         !(m_skip_source_net_delay && m_registered_pins.contains(dst->m_pin_inst_id))) {
-        fail("Net delay from the data point should have been propagated already!", __LINE__);
+        DCALC_FAIL("Net delay from the data point should have been propagated already!");
     }
     if (!m_timing_point_pool) m_timing_point_pool = std::make_unique<DCALC_TIMING_POINT::POOL>(ncorners());
 
@@ -311,7 +305,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
     for (int c = 0; c < ncorners(); ++c) {
         const std::size_t ci = static_cast<std::size_t>(c);
         const DCALC_TIMING_EDGE_DATA* edge_data = get_edge_data(edge, c);
-        check(edge_data != nullptr, "edge_data", __LINE__);
+        DCALC_CHECK(edge_data != nullptr, "edge_data");
         const DCALC_TIMING_POINT::CORNER_INFO& in_corner = in_pt.m_corners[ci];
         DCALC_TIMING_POINT::CORNER_INFO& corner = pt.m_corners[ci];
         corner.m_out_transition = TRANSITION_DATA();
@@ -353,25 +347,23 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
                 if (period_type(edge_timing_type)) table_wave = in;
             } else {
                 transition = data_in_pt->m_corners[ci].m_out_transition.get(other(mm), out);
-                check(clocked, "clock_triggering_edge != WAVEFORM_INVALID", __LINE__);
-                check(clock_edge <= DCALC_FALL, "wave < WAVEFORM_TYPE_END", __LINE__);
+                DCALC_CHECK(clocked, "clock_triggering_edge != WAVEFORM_INVALID");
+                DCALC_CHECK(clock_edge <= DCALC_FALL, "wave < WAVEFORM_TYPE_END");
                 second = input_transition.get(mm, clock_edge);
                 if (!TRANSITION_DATA::is_valid(second)) second = DEFAULT_CLOCK_TRANSITION_TIMES.get(mm, clock_edge);
-                check(TRANSITION_DATA::is_valid(second) && std::isfinite(second), "clk_transition_time.is_valid()",
-                      __LINE__);
+                DCALC_CHECK(TRANSITION_DATA::is_valid(second) && std::isfinite(second),
+                            "clk_transition_time.is_valid()");
                 if (second < 0.0f) {
-                    fail(ZOLTRA::fmt_sprintf("Negative clock transition time: %g", static_cast<double>(second)),
-                         __LINE__);
+                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Negative clock transition time: %g", static_cast<double>(second)));
                 }
             }
-            check(TRANSITION_DATA::is_valid(transition) && std::isfinite(transition), "in_transition_time.is_valid()",
-                  __LINE__);
+            DCALC_CHECK(TRANSITION_DATA::is_valid(transition) && std::isfinite(transition),
+                        "in_transition_time.is_valid()");
             if (data_in_pt == nullptr && second < 0.0f) {
-                fail(ZOLTRA::fmt_sprintf("%s at the pin=%s (src_pin=%s) is %f (%s)", "capacitance",
-                                         get_pin_inst_str(dst->m_pin_inst_id).c_str(),
-                                         get_pin_inst_str(src->m_pin_inst_id).c_str(), static_cast<double>(second),
-                                         load.to_string().c_str()),
-                     __LINE__);
+                DCALC_FAIL(ZOLTRA::fmt_sprintf("%s at the pin=%s (src_pin=%s) is %f (%s)", "capacitance",
+                                               get_pin_inst_str(dst->m_pin_inst_id).c_str(),
+                                               get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                                               static_cast<double>(second), load.to_string().c_str()));
             }
             dump_debug_information_to_file(src->m_pin_inst_id, dst->m_pin_inst_id, mm, in, out, edge_transitions,
                                            edge_timing_type, transition, second);
@@ -390,10 +382,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
                 any = true;
             }
             if (!any) {
-                fail(ZOLTRA::fmt_sprintf("No valid transfer for pin=%s (src_pin=%s) uid=%s",
-                                         get_pin_inst_str(dst->m_pin_inst_id).c_str(),
-                                         get_pin_inst_str(src->m_pin_inst_id).c_str(), m_uid.c_str()),
-                     __LINE__);
+                DCALC_FAIL(ZOLTRA::fmt_sprintf("No valid transfer for pin=%s (src_pin=%s) uid=%s",
+                                               get_pin_inst_str(dst->m_pin_inst_id).c_str(),
+                                               get_pin_inst_str(src->m_pin_inst_id).c_str(), m_uid.c_str()));
             }
         }
 
@@ -445,7 +436,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
     }
 
     if (constraint && !period_path) {
-        check(data_in_pt != nullptr, "data_in_pt != NULL", __LINE__);
+        DCALC_CHECK(data_in_pt != nullptr, "data_in_pt != NULL");
         combine_constraint(*this, pt, in_pt, *data_in_pt, clock_edge, module, parms);
     }
 
@@ -458,7 +449,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
     const DCALC_PORT_ID key = data_in_pt != nullptr ? data_in_pt->m_src_pin : in_pt.m_src_pin;
     std::vector<DCALC_TIMING_POINT>* stored =
         &constraint_points->insert_impl(key, std::vector<DCALC_TIMING_POINT>()).first->second;
-    check(stored != nullptr, "propagated_timing_vec != NULL", __LINE__);
+    DCALC_CHECK(stored != nullptr, "propagated_timing_vec != NULL");
     stored->push_back(std::move(pt));
 }
 
@@ -559,8 +550,8 @@ void combine_constraint(DCALC_TIMING_NETLIST_IMPL& netlist, DCALC_TIMING_POINT& 
         if (parms.m_detailed && b.m_detailed_graph.m_graph) {
             out.m_detailed_graph = a.m_detailed_graph;
             out.m_detailed_graph.prepend_paths(b.m_detailed_graph);
-            check(static_cast<bool>(d.m_detailed_graph.m_graph),
-                  "data_path.m_corners[icorner].m_detailed_graph.exists()", __LINE__);
+            DCALC_CHECK(static_cast<bool>(d.m_detailed_graph.m_graph),
+                        "data_path.m_corners[icorner].m_detailed_graph.exists()");
             pt.push_detailed_data_path(d.m_detailed_graph, c);
         }
     }

@@ -11,16 +11,14 @@
 #include "ddb/dcalc/dcalc_timing_modules_interface.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
-
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-[[noreturn]] void registry_error(const char* text, int line) { MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line); }
 
 const DCALC_TIMING_MODULES& model_of(const DCALC_TIMING_MODULES_INTERFACE& modules) {
     return *modules.m_timing_modules;
@@ -58,7 +56,7 @@ DCALC_INSTANCE_ID DCALC_TIMING_MODULES_INTERFACE::get_dcalc_instance_id(const ch
 const char* DCALC_TIMING_MODULES_INTERFACE::get_dcalc_instance_name(const DCALC_INSTANCE_ID& instance) const {
     const DCALC_TIMING_STRING_DATABASE& names = model_of(*this).get_instance_name_db();
     if (!names.has_id(instance.get_id_in_str_db())) {
-        registry_error("m_instance_name_db.has_id(id.get_id_in_str_db())", __LINE__);
+        DCALC_FAIL("m_instance_name_db.has_id(id.get_id_in_str_db())");
     }
     return names.get_string(instance.get_id_in_str_db()).c_str();
 }
@@ -256,7 +254,7 @@ std::string DCALC_TIMING_NETLIST_IMPL::get_pin_id_str(DCALC_TIMING_PIN_ID pin) c
 }
 
 void DCALC_TIMING_NETLIST_IMPL::get_debug_port_name(std::string& out, DCALC_PORT_ID port) const {
-    if (!port.is_valid()) registry_error("port.is_valid()", __LINE__);
+    DCALC_CHECK(port.is_valid(), "port.is_valid()");
     out = m_timing_modules->get_pin_inst_str(port);
 }
 
@@ -318,10 +316,10 @@ const DCALC_TIMING_PIN_HANDLE* DCALC_TIMING_NETLIST_IMPL::get_pin_instance(DCALC
     DCALC_INSTANCE_ID owner = instance;
     if (pin.m_parent_inst.is_valid()) {
         owner = get_child_id(instance, pin.m_parent_inst);
-        if (!owner.is_valid()) registry_error("instance_exists(id)", __LINE__);
+        if (!owner.is_valid()) DCALC_FAIL("instance_exists(id)");
     }
     const DCALC_PORT_ID port = get_child_id(owner, pin.m_pin);
-    if (!m_timing_modules->pin_exists(port)) registry_error("pin_exists(id)", __LINE__);
+    if (!m_timing_modules->pin_exists(port)) DCALC_FAIL("pin_exists(id)");
     return m_timing_modules->get_pin_instance(port);
 }
 
@@ -395,7 +393,7 @@ DCALC_INSTANCE_CONFIG& DCALC_TIMING_NETLIST_IMPL::config_of(DCALC_INSTANCE_ID in
     const int i = instance.get_int_data();
     if (i < 0 || static_cast<std::size_t>(i) >= m_instance_configs.size() ||
         !m_timing_modules->instance_exists(instance)) {
-        registry_error("instance_exists(id)", __LINE__);
+        DCALC_FAIL("instance_exists(id)");
     }
     return m_instance_configs[static_cast<std::size_t>(i)];
 }

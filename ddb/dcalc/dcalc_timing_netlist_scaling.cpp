@@ -17,18 +17,14 @@
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
-
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-[[noreturn]] void scaling_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 constexpr float NS_PER_SECOND = 1e9f;
 
@@ -102,8 +98,7 @@ DCALC_TIMING_MODIFIER* make_th_offset(const std::string& name, float max_rise, f
 // ================================================================ dynamic scalings
 void DCALC_TIMING_NETLIST_IMPL::check_corner_index(int icorner) const {
     if (icorner < 0 || icorner >= ncorners()) {
-        scaling_error(ZOLTRA::fmt_sprintf("Invalid corner number (%d) passed in! Num corners: %d", icorner, ncorners()),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Invalid corner number (%d) passed in! Num corners: %d", icorner, ncorners()));
     }
 }
 
@@ -111,10 +106,9 @@ void DCALC_TIMING_NETLIST_IMPL::add_dynamic_scaling(const std::string& name, PTI
                                                     float max_rise, float min_rise, float max_fall, float min_fall,
                                                     bool offset, int icorner) {
     if (m_modifiers.size() != m_corners.size()) {
-        scaling_error(ZOLTRA::fmt_sprintf("Number of dynamic scalings (%lu) does not match number of corners (%lu)!",
-                                          static_cast<unsigned long>(m_modifiers.size()),
-                                          static_cast<unsigned long>(m_corners.size())),
-                      __LINE__);
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("Number of dynamic scalings (%lu) does not match number of corners (%lu)!",
+                                       static_cast<unsigned long>(m_modifiers.size()),
+                                       static_cast<unsigned long>(m_corners.size())));
     }
     check_corner_index(icorner);
     m_modifiers[static_cast<std::size_t>(icorner)].add_modifier(
@@ -220,11 +214,10 @@ bool DCALC_TIMING_NETLIST_IMPL::pin_matches_modifier(const DCALC_PORT_ID& pin,
     // Patterns name pins below the block: the IP type's prefix is not part of them.
     const std::string port_name = get_dcalc_port_name(pin);
     const std::string& ip_type = m_timing_modules->get_sw_atom_type();
-    if (!(port_name.size() > ip_type.size())) scaling_error("port_name.size() > ip_type.size()", __LINE__);
-    if (port_name.compare(0, ip_type.size(), ip_type) != 0) {
-        scaling_error("port_name.compare(0, ip_type.size(), ip_type) == 0", __LINE__);
-    }
-    if (port_name[ip_type.size()] != '/') scaling_error("port_name[ip_type.size()] == '/'", __LINE__);
+    DCALC_CHECK(port_name.size() > ip_type.size(), "port_name.size() > ip_type.size()");
+    DCALC_CHECK(port_name.compare(0, ip_type.size(), ip_type) == 0,
+                "port_name.compare(0, ip_type.size(), ip_type) == 0");
+    DCALC_CHECK(port_name[ip_type.size()] == '/', "port_name[ip_type.size()] == '/'");
     const std::string rest = port_name.substr(ip_type.size() + 1);
     bool matched = false;
     for (const std::string& pattern : patterns) {

@@ -12,18 +12,14 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
-
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-[[noreturn]] void slew_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 constexpr float FARADS_TO_PF = 1e12f;
 constexpr float PF_TO_FARADS = 1e-12f;
@@ -41,9 +37,8 @@ bool DCALC_TIMING_NETLIST_IMPL::set_slew(const DCALC_PORT_ID& port, const TDB_SL
         std::snprintf(values, sizeof(values), "MAX_RISE: %f, MIN_RISE: %f, MAX_FALL: %f, MIN_FALL: %f",
                       static_cast<double>(slew.max_rise), static_cast<double>(slew.min_rise),
                       static_cast<double>(slew.max_fall), static_cast<double>(slew.min_fall));
-        slew_error("SUPPLIED SLEW RATES FOR PORT: " + get_dcalc_port_name(port) +
-                       " DO NOT SATISFY MAX AND MIN CONDITIONS: " + values,
-                   __LINE__);
+        DCALC_FAIL("SUPPLIED SLEW RATES FOR PORT: " + get_dcalc_port_name(port) +
+                   " DO NOT SATISFY MAX AND MIN CONDITIONS: " + values);
     }
     TRANSITION_DATA data;
     const auto fill = [&data](DCALC_WAVEFORM_TYPE_ENUM rf, float max, float min) {
@@ -59,10 +54,10 @@ bool DCALC_TIMING_NETLIST_IMPL::set_slew(const DCALC_PORT_ID& port, const TDB_SL
     fill(DCALC_RISE, slew.max_rise, slew.min_rise);
     fill(DCALC_FALL, slew.max_fall, slew.min_fall);
 
-    if (!m_timing_modules->pin_exists(port)) slew_error("pin_exists(id)", __LINE__);
+    if (!m_timing_modules->pin_exists(port)) DCALC_FAIL("pin_exists(id)");
     const DCALC_PORT_ID physical = m_timing_modules->get_pin_instance(port)->m_physical_pin_id;
     if (physical.is_valid() && !(physical == port)) {
-        if (!m_timing_modules->pin_exists(physical)) slew_error("pin_exists(id)", __LINE__);
+        if (!m_timing_modules->pin_exists(physical)) DCALC_FAIL("pin_exists(id)");
         if (m_timing_modules->get_pin_instance(physical)->is_top_level_input_pin(m_timing_modules)) {
             force_set_input_transition_times(physical, data, icorner);
         }
@@ -74,14 +69,13 @@ bool DCALC_TIMING_NETLIST_IMPL::set_slew(const DCALC_PORT_ID& port, const TDB_SL
 }
 
 bool DCALC_TIMING_NETLIST_IMPL::get_slew(const DCALC_PORT_ID& port, TDB_SLEW& out, int icorner) const {
-    if (!port.is_valid()) slew_error("port_id.is_valid()", __LINE__);
+    if (!port.is_valid()) DCALC_FAIL("port_id.is_valid()");
     const PIN_MAP<TRANSITION_DATA>& table = m_corners[static_cast<std::size_t>(icorner)].m_input_transition_times;
     const auto it = table.find(port);
     if (it == table.end()) {
         dump_netlist_to_debug();
-        slew_error("PORT " + get_dcalc_port_name(port) + " (PIN_INST_STR: " + get_pin_inst_str(port) +
-                       ") DOES NOT HAVE ANY TRANSITION TIME PROPAGATED (FAILING INST: " + m_uid + ")",
-                   __LINE__);
+        DCALC_FAIL("PORT " + get_dcalc_port_name(port) + " (PIN_INST_STR: " + get_pin_inst_str(port) +
+                   ") DOES NOT HAVE ANY TRANSITION TIME PROPAGATED (FAILING INST: " + m_uid + ")");
     }
     out.max_rise = it->second.get(DCALC_MAX, DCALC_RISE);
     out.max_fall = it->second.get(DCALC_MAX, DCALC_FALL);
@@ -94,27 +88,26 @@ bool DCALC_TIMING_NETLIST_IMPL::set_input_slew(const DCALC_PORT_ID& port, const 
     if (is_top_level_io_pin(port) || has_bcm_trait(DCALC_TRAIT_ALLOW_SLEW_ASSIGNMENT_ON_INTERNAL_PINS)) {
         return set_slew(port, slew, icorner);
     }
-    slew_error("SUPPLIED PORT " + get_dcalc_port_name(port) + " IS NOT A TOP LEVEL INPUT PIN", __LINE__);
+    DCALC_FAIL("SUPPLIED PORT " + get_dcalc_port_name(port) + " IS NOT A TOP LEVEL INPUT PIN");
 }
 
 bool DCALC_TIMING_NETLIST_IMPL::get_output_slew(const DCALC_PORT_ID& port, TDB_SLEW& out, int icorner) const {
-    if (!port.is_valid()) slew_error("port_id.is_valid()", __LINE__);
+    if (!port.is_valid()) DCALC_FAIL("port_id.is_valid()");
     if (is_top_level_io_pin(port) || has_bcm_trait(DCALC_TRAIT_ALLOW_SLEW_ASSIGNMENT_ON_INTERNAL_PINS)) {
         return get_slew(port, out, icorner);
     }
-    slew_error("SUPPLIED PORT " + get_dcalc_port_name(port) + " IS NOT A TOP LEVEL OUTPUT PIN", __LINE__);
+    DCALC_FAIL("SUPPLIED PORT " + get_dcalc_port_name(port) + " IS NOT A TOP LEVEL OUTPUT PIN");
 }
 
 // ================================================================ loads and PI models
 void DCALC_TIMING_NETLIST_IMPL::set_output_cap(const DCALC_PORT_ID& port, const TDB_CAP& cap, int icorner) {
-    if (!port.is_valid()) slew_error("pin_inst_id.is_valid()", __LINE__);
+    if (!port.is_valid()) DCALC_FAIL("pin_inst_id.is_valid()");
     const DCALC_TIMING_PIN_HANDLE* pin = get_pin_instance(port);
     if (!((is_top_level_io_pin(port) && is_output_direction(pin->get_info(m_timing_modules))) ||
           has_bcm_trait(DCALC_TRAIT_ADD_ADDITIONAL_PIN_CAP_FOR_INTERNAL_PINS))) {
-        slew_error(
+        DCALC_FAIL(
             "(is_top_level_io_pin(pin_inst_id) && pin->get_info(m_timing_modules)->is_output()) || "
-            "has_bcm_trait(DCALC_TRAIT_ADD_ADDITIONAL_PIN_CAP_FOR_INTERNAL_PINS)",
-            __LINE__);
+            "has_bcm_trait(DCALC_TRAIT_ADD_ADDITIONAL_PIN_CAP_FOR_INTERNAL_PINS)");
     }
     CAPACITANCE_DATA data;
     data.get(DCALC_MAX, DCALC_RISE) = cap.max_rise * FARADS_TO_PF;
@@ -131,7 +124,7 @@ void DCALC_TIMING_NETLIST_IMPL::set_additional_pin_cap(DCALC_PORT_ID port, CAPAC
 }
 
 bool DCALC_TIMING_NETLIST_IMPL::get_output_cap(const DCALC_PORT_ID& port, TDB_CAP& out, int icorner) const {
-    if (!port.is_valid()) slew_error("pin_inst_id.is_valid()", __LINE__);
+    if (!port.is_valid()) DCALC_FAIL("pin_inst_id.is_valid()");
     const auto& table = m_corners[static_cast<std::size_t>(icorner)].m_output_caps;
     const auto it = table.find(port.get_int_data());
     if (it == table.end()) return false;

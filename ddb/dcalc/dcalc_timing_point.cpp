@@ -6,16 +6,13 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_point"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_point";
 using TRANSITIONS = TAPI_TIMING_EDGE_TRANSITIONS;
-
-void check(bool ok, const char* text, int line) {
-    if (!ok) [[unlikely]]
-        MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 bool is_valid_value(float v) { return DCALC_TIMING_DATA<float>::is_valid(v); }
 
@@ -84,13 +81,16 @@ using GRAPH = TAPI_DETAILED_TIMING_GRAPH;
 bool exists(const GRAPH& graph) { return static_cast<bool>(graph.m_graph); }
 
 void check_exists(const GRAPH& graph, int line) {
-    check(exists(graph), "m_corners[icorner].m_detailed_graph.exists()", line);
+    if (!(exists(graph)))
+        ::MSG_INTERNAL_ERROR::report("m_corners[icorner].m_detailed_graph.exists()", DCALC_MODULE_TAG,
+                                     DCALC_SOURCE_UNIT, line);
 }
 
 // The graph's source or sink, which must be a node of it (a graph made
 // writable but never started has neither).
 int checked_node(const GRAPH::INTERNAL_GRAPH& internal, int node, int line) {
-    check(internal.m_graph.is_valid_node_id(node), "m_graph.is_valid_node_id(node)", line);
+    if (!(internal.m_graph.is_valid_node_id(node)))
+        ::MSG_INTERNAL_ERROR::report("m_graph.is_valid_node_id(node)", DCALC_MODULE_TAG, DCALC_SOURCE_UNIT, line);
     return node;
 }
 
@@ -175,10 +175,10 @@ void DCALC_TIMING_POINT::set_path_timing_type_and_transitions(DCALC_TIMING_TYPE_
                                                               TAPI_TIMING_EDGE_TRANSITIONS path,
                                                               DCALC_TIMING_TYPE_ENUM edge_type,
                                                               TAPI_TIMING_EDGE_TRANSITIONS edge) {
-    check(!is_pulse(edge_type), "!timing_type_is_pulse_width(edge_timing_type)", __LINE__);
-    check(!(is_pulse(path_type) && is_sequential(edge_type)), "!timing_type_is_sequential(edge_timing_type)", __LINE__);
-    check(!(is_constraint(path_type) && is_constraint(edge_type)), "!timing_type_is_constraint(in_path_timing_type)",
-          __LINE__);
+    DCALC_CHECK(!is_pulse(edge_type), "!timing_type_is_pulse_width(edge_timing_type)");
+    DCALC_CHECK(!(is_pulse(path_type) && is_sequential(edge_type)), "!timing_type_is_sequential(edge_timing_type)");
+    DCALC_CHECK(!(is_constraint(path_type) && is_constraint(edge_type)),
+                "!timing_type_is_constraint(in_path_timing_type)");
     if (is_constraint(path_type)) {
         m_path_timing_type = path_type;
         m_path_transitions = path;
@@ -448,7 +448,7 @@ void DCALC_TIMING_POINT::initialize_tapi_delays(TAPI_DELAYS& out, int icorner) c
             MSG_INTERNAL_ERROR::report(
                 std::string("m_path_timing_type: ") +
                     get_timing_type_string(static_cast<DCALC_TIMING_TYPE_ENUM>(m_path_timing_type)) + "\n",
-                "DCALC", UNIT, __LINE__);
+                "DCALC", DCALC_SOURCE_UNIT, __LINE__);
         out[MIN_FR] = min_rise, out[MIN_RF] = min_fall, out[MAX_FR] = max_rise, out[MAX_RF] = max_fall;
     } else if (t == (TRANSITIONS::RR | TRANSITIONS::RF)) {
         rising_input();

@@ -5,9 +5,11 @@
 
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_command_db"
 
 namespace {
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_command_db";
 
 std::string value_list(const std::vector<std::string>& values) {
     std::string list;
@@ -18,7 +20,7 @@ std::string value_list(const std::vector<std::string>& values) {
 
 // ---------------------------------------------------------------- DCALC_TOOL_COMMAND_ARG
 DCALC_TOOL_COMMAND_ARG::DCALC_TOOL_COMMAND_ARG(const char* name, const char* help, const char* default_value) {
-    if (name == nullptr) MSG_INTERNAL_ERROR::report("name != NULL", "DCALC", UNIT, __LINE__);
+    DCALC_CHECK(name != nullptr, "name != NULL");
     m_name = name;
     if (help != nullptr) m_help = help;
     if (default_value != nullptr) {
@@ -66,7 +68,7 @@ void DCALC_TOOL_COMMAND::add_argument(DCALC_TOOL_COMMAND_ARG arg) {
 
 void DCALC_TOOL_COMMAND::check_index(int arg_i) const {
     if (arg_i < 0 || arg_i >= static_cast<int>(m_args.size())) {
-        MSG_INTERNAL_ERROR::report("arg_i < (int)m_args.size()", "DCALC", UNIT, __LINE__);
+        MSG_INTERNAL_ERROR::report("arg_i < (int)m_args.size()", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     }
 }
 
@@ -122,7 +124,7 @@ DCALC_TOOL_COMMAND* DCALC_TOOL_COMMAND_DB::find(const char* command_name) const 
 
 DCALC_TOOL_COMMAND* DCALC_TOOL_COMMAND_DB::create_command(const char* command_name, const char* help) {
     if (command_name == nullptr || find(command_name) != nullptr) {
-        MSG_INTERNAL_ERROR::report("!m_commands.exists(command_name)", "DCALC", UNIT, __LINE__);
+        MSG_INTERNAL_ERROR::report("!m_commands.exists(command_name)", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     }
     auto* command = new DCALC_TOOL_COMMAND(command_name, help);
     m_commands.insert_impl(command->m_name, command);
@@ -145,13 +147,15 @@ DCALC_TOOL_COMMAND* DCALC_TOOL_COMMAND_DB::flow_control(const char* command_name
 
 void DCALC_TOOL_COMMAND_DB::add_argument(const char* command_name, DCALC_TOOL_COMMAND_ARG arg) {
     DCALC_TOOL_COMMAND* command = find(command_name);
-    if (command == nullptr) MSG_INTERNAL_ERROR::report("m_commands.exists(command_name)", "DCALC", UNIT, __LINE__);
+    if (command == nullptr)
+        MSG_INTERNAL_ERROR::report("m_commands.exists(command_name)", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     command->add_argument(std::move(arg));
 }
 
 void DCALC_TOOL_COMMAND_DB::set_default_argv(const char* command_name, int arg_i, const char* value) {
     DCALC_TOOL_COMMAND* command = find(command_name);
-    if (command == nullptr) MSG_INTERNAL_ERROR::report("m_commands.exists(command_name)", "DCALC", UNIT, __LINE__);
+    if (command == nullptr)
+        MSG_INTERNAL_ERROR::report("m_commands.exists(command_name)", "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     command->set_default_argv(arg_i, value);
 }
 
@@ -162,7 +166,7 @@ void DCALC_TOOL_COMMAND_DB::set_valid_args(const char* command_name, int arg_i,
     DCALC_TOOL_COMMAND* command = find(command_name);
     if (command == nullptr) {
         MSG_INTERNAL_ERROR::report(std::string("Missing command: ") + (command_name == nullptr ? "" : command_name),
-                                   "DCALC", UNIT, __LINE__);
+                                   "DCALC", DCALC_SOURCE_UNIT, __LINE__);
     }
     command->set_argv(arg_i, sorted);
 }

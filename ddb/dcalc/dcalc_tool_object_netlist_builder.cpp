@@ -12,17 +12,13 @@
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_object_netlist_builder"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_object_netlist_builder";
-
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-[[noreturn]] void builder_object_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
 
@@ -110,8 +106,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
              const char* file = call.get_argument(0);
              if (!builder.load_logical_ports_string(file)) {
-                 builder_object_error(std::string("Logical ports file ") + file + " cannot be found or read properly",
-                                      __LINE__);
+                 DCALC_FAIL(std::string("Logical ports file ") + file + " cannot be found or read properly");
              }
              return &self;
          }},
@@ -121,8 +116,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
              const char* file = call.get_argument(0);
              if (!builder.load_derate_report(file)) {
-                 builder_object_error(std::string("Derate report file ") + file + " cannot be found or read properly",
-                                      __LINE__);
+                 DCALC_FAIL(std::string("Derate report file ") + file + " cannot be found or read properly");
              }
              return &self;
          }},
@@ -238,7 +232,7 @@ void DCALC_TOOL_OBJECT_NETLIST_BUILDER::add_derived_command_options() {
 }
 
 void DCALC_TOOL_OBJECT_NETLIST_BUILDER::update_valid_derived_cmd_arguments() {
-    if (m_builder == nullptr) builder_object_error("m_builder != NULL", __LINE__);
+    DCALC_CHECK(m_builder != nullptr, "m_builder != NULL");
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_BUILDER::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,

@@ -30,19 +30,15 @@
 #include "platform/dev/dstr.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_errc.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_object_netlist_mgr"
+
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_object_netlist_mgr";
-
 MEM_INITIALIZER s_mem_initializer("DCALC");
-
-[[noreturn]] void manager_object_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 // Read once when the library is loaded.
 const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false);
@@ -329,7 +325,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
 void DCALC_TOOL_OBJECT_NETLIST_MANAGER::add_derived_command_options() { command_table().declare(m_derived_commands); }
 
 void DCALC_TOOL_OBJECT_NETLIST_MANAGER::update_valid_derived_cmd_arguments() {
-    if (m_state == nullptr || m_state->m_manager == nullptr) manager_object_error("m_manager != NULL", __LINE__);
+    if (m_state == nullptr || m_state->m_manager == nullptr) DCALC_FAIL("m_manager != NULL");
     std::vector<std::string> names;
     get_manager().get_timing_models(names);
     for (const char* command : {"create_netlist", "save_model", "install_model", "remove_model"})

@@ -6,12 +6,13 @@
 
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/tcl/atcl.h"
 #include "platform/mem/mem_initializer.h"
 
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_tcl_api"
+
 namespace {
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_tcl_api";
 
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
@@ -51,7 +52,7 @@ void DCALC_TIMING_TCL_API::set_up() {
     m_default_command_context = std::make_unique<DCALC_TOOL_COMMAND_CONTEXT>();
     m_command_context = m_default_command_context.get();
     m_tcl_interp = atcl_get_interpreter();
-    if (m_tcl_interp == nullptr) MSG_INTERNAL_ERROR::report("m_tcl_interp != NULL", "DCALC", UNIT, __LINE__);
+    DCALC_CHECK(m_tcl_interp != nullptr, "m_tcl_interp != NULL");
     atcl_begin_package_setup("::velmora::dcalc", "1.0", nullptr, nullptr, false);
     atcl_register_callbacks(dcalc_tcl_callbacks);
     atcl_end_package_setup();

@@ -11,18 +11,14 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
-#include "platform/msg/msg_internal_error.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "platform/vfx/vfx_verific_interface.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_verilog_reader"
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_verilog_reader";
-
 const bool s_dump_verific_parse_output = cfg_is_on("dcalc_dump_verific_parse_output", false);
-
-[[noreturn]] void reader_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "DCALC", UNIT, line);
-}
 
 // The single value of the attribute on the walk's group or the nearest
 // enclosing one that has it; null when none has.
@@ -33,7 +29,7 @@ const std::string* find_value(const DCALC_LIBERTY_DFS_ITERATOR& it, const char* 
 
 const std::string& library_of(const DCALC_LIBERTY_DFS_ITERATOR& it) {
     const std::string* library = find_value(it, "library");
-    if (library == nullptr) reader_error("library name does not exist", __LINE__);
+    if (library == nullptr) DCALC_FAIL("library name does not exist");
     return *library;
 }
 
@@ -63,9 +59,9 @@ void walk_bus_types(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLE
         if (!is_keyword(it, "type")) continue;
         const std::string& library = library_of(it);
         const std::string* from = find_value(it, "bit_from");
-        if (from == nullptr) reader_error("bit_from specifier is missing in the library " + library, __LINE__);
+        if (from == nullptr) DCALC_FAIL("bit_from specifier is missing in the library " + library);
         const std::string* to = find_value(it, "bit_to");
-        if (to == nullptr) reader_error("bit_to specifier is missing in the library " + library, __LINE__);
+        if (to == nullptr) DCALC_FAIL("bit_to specifier is missing in the library " + library);
         const DCALC_TOOL_BUS_RANGE range(decimal(*from), decimal(*to));
         const std::string& type = *find_value(it, "type");
         if (const std::string* cell = find_value(it, "cell")) {
@@ -73,7 +69,7 @@ void walk_bus_types(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLE
             continue;
         }
         const auto cells = tables.m_library_cell_hash.find(library);
-        if (cells == tables.m_library_cell_hash.end()) reader_error("library_cell_hash.exists(library)", __LINE__);
+        if (cells == tables.m_library_cell_hash.end()) DCALC_FAIL("library_cell_hash.exists(library)");
         for (const std::string& cell : cells->second) tables.m_cell_bus_type_hash[cell][type] = range;
     }
 }
@@ -83,14 +79,14 @@ void walk_pins(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& ta
         if (!it.current_group()->leaf_exists("pin")) continue;
         const std::string& library = library_of(it);
         const std::string* cell = find_value(it, "cell");
-        if (cell == nullptr) reader_error("cell specifier is missing in the library " + library, __LINE__);
+        if (cell == nullptr) DCALC_FAIL("cell specifier is missing in the library " + library);
         const std::string& pin = *find_value(it, "pin");
         const std::string* direction = find_value(it, "direction");
         if (direction == nullptr) {
-            reader_error("direction specifier is missing in the pin " + pin + " in the cell " + *cell, __LINE__);
+            DCALC_FAIL("direction specifier is missing in the pin " + pin + " in the cell " + *cell);
         }
         const auto pins = tables.m_liberty_cell_pin_hash.find(*cell);
-        if (pins == tables.m_liberty_cell_pin_hash.end()) reader_error("liberty_cell_pin_hash.exists(cell)", __LINE__);
+        if (pins == tables.m_liberty_cell_pin_hash.end()) DCALC_FAIL("liberty_cell_pin_hash.exists(cell)");
         if (const std::string* bus = find_value(it, "bus")) {
             const std::string* bus_type = find_value(it, "bus_type");
             const DCALC_TOOL_BUS_RANGE* range = nullptr;
@@ -100,9 +96,8 @@ void walk_pins(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& ta
                 if (type != types->second.end()) range = &type->second;
             }
             if (range == nullptr) {
-                reader_error("Pin " + pin + " in bus " + *bus + " in cell " + *cell + " couldn't find a bus_type of " +
-                                 (bus_type == nullptr ? std::string() : *bus_type) + " in library " + library,
-                             __LINE__);
+                DCALC_FAIL("Pin " + pin + " in bus " + *bus + " in cell " + *cell + " couldn't find a bus_type of " +
+                           (bus_type == nullptr ? std::string() : *bus_type) + " in library " + library);
             }
             pins->second[*bus] = {*direction, *range};
         }
@@ -132,9 +127,9 @@ bool dcalc_dump_verific_parse_output() { return s_dump_verific_parse_output; }
 void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::vector<std::string>& arguments,
                              bool dump_parse_output) {
     const std::vector<const char*> files = dcalc_tool_verilog_file_names(arguments);
-    if (files.empty()) reader_error("verilog file name needs to be provided", __LINE__);
+    if (files.empty()) DCALC_FAIL("verilog file name needs to be provided");
     const std::string top = builder.m_top_module;
-    if (top.empty()) reader_error("top module name needs to be provided", __LINE__);
+    if (top.empty()) DCALC_FAIL("top module name needs to be provided");
 
     builder.bit_blast_liberty();
     DCALC_TOOL_LIBERTY_PIN_TABLES tables;

@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "platform/mem/mem_mapping.h"
-#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 #ifdef DD_MODULE_TAG
@@ -77,10 +77,6 @@ class JSON_PARSER_LOCAL JSON_PARSER {
     explicit JSON_PARSER(const JSON_MMAP_FILE& file)
         : JSON_PARSER(file.mapped_data(), file.mapped_data() + file.mapped_size()) {}
 
-    [[noreturn]] static void fail(const std::string& text, int line) {
-        MSG_INTERNAL_ERROR::report(text, JSON_PARSER_MODULE_TAG, "h/json_parser_sys", line);
-    }
-
     int line_number() const { return m_line_number; }
     // The current character; NUL at the end.
     char peek() const { return m_pos < m_end ? m_begin[m_pos] : '\0'; }
@@ -92,7 +88,7 @@ class JSON_PARSER_LOCAL JSON_PARSER {
         return c;
     }
     void check_bound() const {
-        if (!(m_pos <= m_end)) fail("m_pos <= m_end", __LINE__);
+        MSG_CHECK(m_pos <= m_end, "m_pos <= m_end", JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
     }
 
     void skip_whitespace() {
@@ -110,7 +106,8 @@ class JSON_PARSER_LOCAL JSON_PARSER {
     char parse_char(char expected) {
         const char c = get();
         if (c != expected)
-            fail(ZOLTRA::fmt_sprintf("line %d: Expected '%c', got '%c'", m_line_number, expected, c), __LINE__);
+            MSG_FAIL(ZOLTRA::fmt_sprintf("line %d: Expected '%c', got '%c'", m_line_number, expected, c),
+                     JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
         return c;
     }
 
@@ -152,11 +149,13 @@ class JSON_PARSER_LOCAL JSON_PARSER {
                         unescaped += '\t';
                         break;
                     case 'u':
-                        fail(ZOLTRA::fmt_sprintf("line %d: parse error, unicode characters unsupported", m_line_number),
-                             __LINE__);
+                        MSG_FAIL(
+                            ZOLTRA::fmt_sprintf("line %d: parse error, unicode characters unsupported", m_line_number),
+                            JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
                     default:
-                        fail(ZOLTRA::fmt_sprintf("line %d: parse error, unsupported escape sequence", m_line_number),
-                             __LINE__);
+                        MSG_FAIL(
+                            ZOLTRA::fmt_sprintf("line %d: parse error, unsupported escape sequence", m_line_number),
+                            JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
                 }
                 run = m_pos;
                 continue;
@@ -176,7 +175,8 @@ class JSON_PARSER_LOCAL JSON_PARSER {
 
     void parse_digits() {
         if (peek() < '0' || peek() > '9' || m_pos >= m_end)
-            fail(ZOLTRA::fmt_sprintf("line %d: parse error, expected digit", m_line_number), __LINE__);
+            MSG_FAIL(ZOLTRA::fmt_sprintf("line %d: parse error, expected digit", m_line_number), JSON_PARSER_MODULE_TAG,
+                     "h/json_parser_sys");
         while (m_pos < m_end && peek() >= '0' && peek() <= '9') get();
     }
 
@@ -207,7 +207,7 @@ class JSON_PARSER_LOCAL JSON_PARSER {
         else if (peek() == 't')
             word = "true";
         else
-            fail("parse error, expecting 'true' or 'false'", __LINE__);
+            MSG_FAIL("parse error, expecting 'true' or 'false'", JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
         for (const char* w = word; *w != '\0'; ++w) parse_char(*w);
         return word[0] == 't';
     }
@@ -246,8 +246,8 @@ class JSON_PARSER_LOCAL JSON_OBJECT_PARSER {
         } else if (c == '}') {
             m_at_end = true;
         } else {
-            JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or '}'", m_parser.line_number()),
-                              __LINE__);
+            MSG_FAIL(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or '}'", m_parser.line_number()),
+                     JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
         }
     }
 
@@ -285,8 +285,8 @@ class JSON_PARSER_LOCAL JSON_ARRAY_PARSER {
         } else if (c == ']') {
             m_at_end = true;
         } else {
-            JSON_PARSER::fail(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or ']'", m_parser.line_number()),
-                              __LINE__);
+            MSG_FAIL(ZOLTRA::fmt_sprintf("line %d: parse error, expecting ',' or ']'", m_parser.line_number()),
+                     JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
         }
     }
 

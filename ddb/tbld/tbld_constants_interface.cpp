@@ -9,13 +9,13 @@
 #include "platform/pdb/pdb_stl.h"
 #include "platform/thr/thr.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/tbld/tbld_check.h"
+
+#define TBLD_SOURCE_UNIT "ddb/tbld/tbld_constants_interface"
 
 namespace {
 
-constexpr const char* s_unit = "ddb/tbld/tbld_constants_interface";
 using TCI = TBLD_CONSTANTS_INTERFACE;
-
-[[noreturn]] void fail(const std::string& text, int line) { TBLD_UTILS::report(text, s_unit, line); }
 
 }  // namespace
 
@@ -85,13 +85,11 @@ void TBLD_CONSTANTS_INTERFACE::initialize(DEV_DEVICE_ENUM device) {
 
 void TBLD_CONSTANTS_INTERFACE::check_lookup(bool apply_text, bool need_constants) const {
     if (!m_initialized) {
-        fail(std::string("Attempted to ") + (apply_text ? "apply" : "lookup") +
-                 " constants with uninitialized TBLD_CONSTANTS_INTERFACE object. Please use the constructor that "
-                 "takes a base device enum and/or call initialize() on the object.",
-             __LINE__);
+        TBLD_FAIL(std::string("Attempted to ") + (apply_text ? "apply" : "lookup") +
+                  " constants with uninitialized TBLD_CONSTANTS_INTERFACE object. Please use the constructor that "
+                  "takes a base device enum and/or call initialize() on the object.");
     }
-    if (need_constants && !has_constants())
-        fail("Attempted to lookup timing constants on device that has none!", __LINE__);
+    if (need_constants && !has_constants()) TBLD_FAIL("Attempted to lookup timing constants on device that has none!");
 }
 
 bool TBLD_CONSTANTS_INTERFACE::has_constants() const {
@@ -114,26 +112,26 @@ void TBLD_CONSTANTS_INTERFACE::get_string_constant(const std::string& name, cons
     if (!out.empty()) return;
     auto it = m_string_map.find(key);
     if (it == m_string_map.end()) {
-        fail(ZOLTRA::fmt_sprintf("No string constants found for key %s!", TBLD_CORNER::get_key_string(key)), __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("No string constants found for key %s!", TBLD_CORNER::get_key_string(key)));
     }
     std::string text = "No string constant found for key  " + TBLD_CORNER::get_key_string(key) + " with name " + name +
                        "! Valid entries are:\n\t";
     for (const auto& [n, v] : it->second) text += n + " : " + v + "\n\t";
-    fail(text, __LINE__);
+    TBLD_FAIL(text);
 }
 
 float TBLD_CONSTANTS_INTERFACE::get_float_constant(const std::string& name, const TBLD_CORNER_KEY& key) const {
     check_lookup(true, true);
     auto it = m_float_map.find(key);
     if (it == m_float_map.end()) {
-        fail(ZOLTRA::fmt_sprintf("No float constants found for key %s!", TBLD_CORNER::get_key_string(key)), __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("No float constants found for key %s!", TBLD_CORNER::get_key_string(key)));
     }
     auto found = it->second.find(name);
     if (found == it->second.end()) {
         std::string text = "No float constant found for key " + TBLD_CORNER::get_key_string(key) + " with name " +
                            name + "! Valid entries are:\n";
         for (const auto& [n, v] : it->second) text += ZOLTRA::fmt_sprintf("%s : %f\n", n, static_cast<double>(v));
-        fail(text, __LINE__);
+        TBLD_FAIL(text);
     }
     return found->second;
 }
@@ -145,9 +143,8 @@ bool TBLD_CONSTANTS_INTERFACE::get_bool_constant(const std::string& name, const 
         auto found = it->second.find(name);
         if (found != it->second.end()) return found->second;
     }
-    fail(ZOLTRA::fmt_sprintf("No boolean constant found for key %s with name %s!", TBLD_CORNER::get_key_string(key),
-                             name),
-         __LINE__);
+    TBLD_FAIL(ZOLTRA::fmt_sprintf("No boolean constant found for key %s with name %s!",
+                                  TBLD_CORNER::get_key_string(key), name));
 }
 
 bool TBLD_CONSTANTS_INTERFACE::get_bool_constant_with_default(const std::string& name, const TBLD_CORNER_KEY& key,
@@ -195,9 +192,8 @@ void TBLD_CONSTANTS_INTERFACE::update_constant(CORNER_MAP<V>& map, const TBLD_CO
         return;
     }
     if (it->second.contains(name)) {
-        fail(ZOLTRA::fmt_sprintf("Tried to overwrite entry with name '%s' in map (Key: '%s')", name,
-                                 TBLD_CORNER::get_key_string(key)),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("Tried to overwrite entry with name '%s' in map (Key: '%s')", name,
+                                      TBLD_CORNER::get_key_string(key)));
     }
     it->second.insert_impl(name, value);
 }
@@ -234,9 +230,8 @@ void TBLD_CONSTANTS_INTERFACE::update_constant(const TBLD_CORNER_KEY& key, TYPE_
         case BOOL: {
             const std::string upper = TBLD_UTILS::to_upper(value);
             if (upper != "TRUE" && upper != "FALSE") {
-                fail(ZOLTRA::fmt_sprintf("Invalid boolean constant %s found for key %s with name %s!", value,
-                                         TBLD_CORNER::get_key_string(key), name),
-                     __LINE__);
+                TBLD_FAIL(ZOLTRA::fmt_sprintf("Invalid boolean constant %s found for key %s with name %s!", value,
+                                              TBLD_CORNER::get_key_string(key), name));
             }
             update_constant(m_bool_map, key, name, upper == "TRUE", debug, overwrite);
             break;
@@ -259,32 +254,29 @@ void TBLD_CONSTANTS_INTERFACE::parse_constants_file(DEV_DEVICE_ENUM device, cons
     const int value_col = TBLD_UTILS::find_column(header, "VALUE");
     const int overwrite_col = TBLD_UTILS::find_column(header, "OVERWRITE");
     if (header.empty() || type_col < 0 || name_col < 0 || value_col < 0) {
-        fail("Couldn't find one of the expected columns!", __LINE__);
+        TBLD_FAIL("Couldn't find one of the expected columns!");
     }
     static const char* const type_names[] = {"STRING", "FLOAT", "BOOL"};
     for (const auto& [key, corner_rows] : rows) {
         for (const TBLD_INPUT_ROW& row : corner_rows) {
             if (static_cast<int>(row.size()) <= value_col) {
-                fail(ZOLTRA::fmt_sprintf("Invalid row length! Expected %d, but got %lu!", value_col,
-                                         static_cast<unsigned long>(row.size())),
-                     __LINE__);
+                TBLD_FAIL(ZOLTRA::fmt_sprintf("Invalid row length! Expected %d, but got %lu!", value_col,
+                                              static_cast<unsigned long>(row.size())));
             }
             const std::string& type_cell = row[static_cast<std::size_t>(type_col)];
-            if (type_cell.empty()) fail("Passed in empty regex!", __LINE__);
+            if (type_cell.empty()) TBLD_FAIL("Passed in empty regex!");
             const std::regex re = TBLD_UTILS::compile_selector(type_cell, csv_path, row.m_line);
             std::vector<TYPE_ENUM> types;
             for (std::uint32_t t = 0; t < 3; ++t) {
                 if (std::regex_match(type_names[t], re)) types.push_back(static_cast<TYPE_ENUM>(t));
             }
             if (types.empty()) {
-                fail(ZOLTRA::fmt_sprintf("Didn't find any regex matches in int range of expected type for '%s'",
-                                         type_cell),
-                     __LINE__);
+                TBLD_FAIL(ZOLTRA::fmt_sprintf("Didn't find any regex matches in int range of expected type for '%s'",
+                                              type_cell));
             }
             if (types.size() > 1) {
-                fail(ZOLTRA::fmt_sprintf("Expected to only match with 1 scaling type, but regex '%s' matched %lu.",
-                                         type_cell, static_cast<unsigned long>(types.size())),
-                     __LINE__);
+                TBLD_FAIL(ZOLTRA::fmt_sprintf("Expected to only match with 1 scaling type, but regex '%s' matched %lu.",
+                                              type_cell, static_cast<unsigned long>(types.size())));
             }
             const bool overwrite = overwrite_col >= 0 && static_cast<int>(row.size()) > overwrite_col &&
                                    TBLD_UTILS::to_upper(row[static_cast<std::size_t>(overwrite_col)]) == "YES";
@@ -331,7 +323,7 @@ void TBLD_CONSTANTS_INTERFACE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>
 }
 
 void TBLD_CONSTANTS_INTERFACE::save_constants_map(const std::string& path) {
-    if (path.empty()) fail("PDB filename not specified", __LINE__);
+    if (path.empty()) TBLD_FAIL("PDB filename not specified");
     for (const auto& [key, names] : m_string_map) m_ddb_string_map[TBLD_CORNER::get_key_string(key)] = names;
     for (const auto& [key, names] : m_float_map) m_ddb_float_map[TBLD_CORNER::get_key_string(key)] = names;
     for (const auto& [key, names] : m_bool_map) m_ddb_bool_map[TBLD_CORNER::get_key_string(key)] = names;
@@ -373,7 +365,7 @@ void merge_constants(TCI::CORNER_MAP<V>& target, const TCI::DDB_MAP<V>& source, 
 
 void TBLD_CONSTANTS_INTERFACE::load_constants_map(DEV_DEVICE_ENUM device, const std::string& path) {
     const std::unique_ptr<TBLD_CONSTANTS_INTERFACE> read =
-        TBLD_UTILS::read_root<TBLD_CONSTANTS_INTERFACE>(path, s_unit, __LINE__);
+        TBLD_UTILS::read_root<TBLD_CONSTANTS_INTERFACE>(path, TBLD_SOURCE_UNIT, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(dev_get_family_of_device(device));
     merge_constants(m_string_map, read->m_ddb_string_map, filter, true, false);
     merge_constants(m_float_map, read->m_ddb_float_map, filter, true, false);
@@ -383,7 +375,7 @@ void TBLD_CONSTANTS_INTERFACE::load_constants_map(DEV_DEVICE_ENUM device, const 
 void TBLD_CONSTANTS_INTERFACE::append_constants_from_ddb(DEV_DEVICE_ENUM device, const std::string& path) {
     if (!TBLD_UTILS::names_archive(path, s_debug_dynamic_constants.get())) return;
     const std::unique_ptr<TBLD_CONSTANTS_INTERFACE> read =
-        TBLD_UTILS::read_root<TBLD_CONSTANTS_INTERFACE>(path, s_unit, __LINE__);
+        TBLD_UTILS::read_root<TBLD_CONSTANTS_INTERFACE>(path, TBLD_SOURCE_UNIT, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(dev_get_family_of_device(device));
     const bool debug = s_debug_dynamic_constants.get();
     merge_constants(m_string_map, read->m_ddb_string_map, filter, false, debug);

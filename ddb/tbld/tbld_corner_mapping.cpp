@@ -13,12 +13,11 @@
 #include "platform/pdb/pdb_stl.h"
 #include "platform/thr/thr.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/tbld/tbld_check.h"
+
+#define TBLD_SOURCE_UNIT "ddb/tbld/tbld_corner_mapping"
 
 namespace {
-
-constexpr const char* s_unit = "ddb/tbld/tbld_corner_mapping";
-
-[[noreturn]] void fail(const std::string& text, int line) { TBLD_UTILS::report(text, s_unit, line); }
 
 // The standard string-to-int reading of a SPEF TEMPERATURE cell.
 int convert_temperature(const std::string& cell, const std::string& file, int line) {
@@ -131,18 +130,18 @@ std::string TBLD_CORNER_MAPPING::get_key_string(const KEY& key) {
 TBLD_CORNER_MAPPING::KEY TBLD_CORNER_MAPPING::split_key_string(const std::string& text) {
     const std::vector<std::string> parts = TBLD_UTILS::split(text, ':');
     if (parts.size() != 2) {
-        TBLD_UTILS::report(ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 2, found %lu (key "
-                                               "string: %s)",
-                                               static_cast<unsigned long>(parts.size()), text),
-                           "h/tbld_corner_mapping_sys", __LINE__);
+        TBLD_FAIL_IN("h/tbld_corner_mapping_sys",
+                     ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 2, found %lu (key "
+                                         "string: %s)",
+                                         static_cast<unsigned long>(parts.size()), text));
     }
     const TBLD_CORNER_KEY corner = TBLD_CORNER::split_key_string(TBLD_UTILS::trim(parts[0]));
     const std::vector<std::string> tokens = TBLD_UTILS::split(TBLD_UTILS::trim(parts[1]), ' ');
     if (tokens.size() != 2) {
-        TBLD_UTILS::report(ZOLTRA::fmt_sprintf("Found unexpected number of block entries! Expected 2, found %lu (key "
-                                               "string: %s)",
-                                               static_cast<unsigned long>(tokens.size()), text),
-                           "h/tbld_corner_mapping_sys", __LINE__);
+        TBLD_FAIL_IN("h/tbld_corner_mapping_sys",
+                     ZOLTRA::fmt_sprintf("Found unexpected number of block entries! Expected 2, found %lu (key "
+                                         "string: %s)",
+                                         static_cast<unsigned long>(tokens.size()), text));
     }
     const DEV_DEVICE_ENUM device = tokens[0] == "ALL" ? TBLD_DEVICE_ALL : dstr_get_dev_device_enum_by_string(tokens[0]);
     return KEY{corner, device, tokens[1]};
@@ -150,15 +149,14 @@ TBLD_CORNER_MAPPING::KEY TBLD_CORNER_MAPPING::split_key_string(const std::string
 
 const TBLD_CORNER_MAPPING::CORNER_INFO& TBLD_CORNER_MAPPING::get_corner_mappings(const KEY& key) const {
     if (!m_initialized) {
-        fail(
+        TBLD_FAIL(
             "Attempted to lookup corners with uninitialized TBLD_CORNER_MAPPING object. Please use the constructor "
-            "that takes a family enum and/or call initialize() on the object.",
-            __LINE__);
+            "that takes a family enum and/or call initialize() on the object.");
     }
-    if (m_corner_map.empty()) fail("Attempted to lookup timing corners on family that has none!", __LINE__);
+    if (m_corner_map.empty()) TBLD_FAIL("Attempted to lookup timing corners on family that has none!");
     auto it = m_corner_map.find(key);
     if (it == m_corner_map.end()) {
-        fail("Couldn't find corner mapping for provided Velmora corner key: " + get_key_string(key), __LINE__);
+        TBLD_FAIL("Couldn't find corner mapping for provided Velmora corner key: " + get_key_string(key));
     }
     return it->second;
 }
@@ -186,13 +184,13 @@ void TBLD_CORNER_MAPPING::read_block_groups(const std::string& path) {
         // A missing or empty file cannot be mapped.
         file.reset();
     }
-    if (!file || file->mapped_size() == 0) fail("Empty block group file (" + path + ") provided!", __LINE__);
+    if (!file || file->mapped_size() == 0) TBLD_FAIL("Empty block group file (" + path + ") provided!");
     JSON_PARSER parser(*file);
     for (JSON_OBJECT_PARSER top(parser); !top.at_end(); top.next()) {
         const std::string keyword(top.key());
         msg_vdebug_impl(MSG_D_LEVEL_2, "JSON parser top-level keyword: %s", keyword.c_str());
         if (keyword != "block_groups") {
-            fail("Expected main JSON entry to be 'block_groups', but instead found '" + keyword + "'", __LINE__);
+            TBLD_FAIL("Expected main JSON entry to be 'block_groups', but instead found '" + keyword + "'");
         }
         for (JSON_OBJECT_PARSER groups(parser); !groups.at_end(); groups.next()) {
             const std::string written(groups.key());
@@ -239,7 +237,7 @@ void TBLD_CORNER_MAPPING::parse_corner_mapping_file(DEV_FAMILY_ENUM family, cons
         const int temp_col = TBLD_UTILS::find_column(header, "SPEF TEMPERATURE");
         const int overwrite_col = TBLD_UTILS::find_column(header, "OVERWRITE");
         if (block_col < 0 || pvt_col < 0 || lib_metal_col < 0 || spef_metal_col < 0 || temp_col < 0) {
-            fail("Couldn't find one of the expected columns!", __LINE__);
+            TBLD_FAIL("Couldn't find one of the expected columns!");
         }
         for (const auto& [corner, corner_rows] : rows) {
             for (const TBLD_INPUT_ROW& row : corner_rows) {
@@ -248,10 +246,10 @@ void TBLD_CORNER_MAPPING::parse_corner_mapping_file(DEV_FAMILY_ENUM family, cons
                 const std::string& block_cell = cell(block_col);
                 std::vector<std::string> names = TBLD_UTILS::split(block_cell, '|');
                 if (names.size() == 1 && names[0].empty()) {
-                    fail(ZOLTRA::fmt_sprintf("Found mapping that produced an empty block name. Resulting key: (%s). "
-                                             "Block list: (%s).",
-                                             names[0], block_cell),
-                         __LINE__);
+                    TBLD_FAIL(
+                        ZOLTRA::fmt_sprintf("Found mapping that produced an empty block name. Resulting key: (%s). "
+                                            "Block list: (%s).",
+                                            names[0], block_cell));
                 }
                 if (names.size() == 1 && names[0][0] == '!') {
                     const std::string excluded = TBLD_UTILS::to_lower(TBLD_UTILS::trim(names[0].substr(1)));
@@ -263,17 +261,17 @@ void TBLD_CORNER_MAPPING::parse_corner_mapping_file(DEV_FAMILY_ENUM family, cons
                 for (std::string name : names) {
                     name = TBLD_UTILS::to_lower(TBLD_UTILS::trim(name));
                     if (name.empty()) {
-                        fail(ZOLTRA::fmt_sprintf("Found mapping that produced an empty block name. Resulting key: "
-                                                 "(%s). Block list: (%s).",
-                                                 name, block_cell),
-                             __LINE__);
+                        TBLD_FAIL(
+                            ZOLTRA::fmt_sprintf("Found mapping that produced an empty block name. Resulting key: "
+                                                "(%s). Block list: (%s).",
+                                                name, block_cell));
                     }
                     if (name[0] == '!') {
-                        fail(ZOLTRA::fmt_sprintf("Found negated mapping for block %s (regex: %s)! This can only be "
-                                                 "done with a single block group (e.g. !mct is okay, but not "
-                                                 "!mct|!cct)",
-                                                 name, block_cell),
-                             __LINE__);
+                        TBLD_FAIL(
+                            ZOLTRA::fmt_sprintf("Found negated mapping for block %s (regex: %s)! This can only be "
+                                                "done with a single block group (e.g. !mct is okay, but not "
+                                                "!mct|!cct)",
+                                                name, block_cell));
                     }
                     msg_vdebug_impl(MSG_D_LEVEL_2, "Looking at block: %s", name.c_str());
                     auto group = m_block_groups.find(name);
@@ -288,7 +286,7 @@ void TBLD_CORNER_MAPPING::parse_corner_mapping_file(DEV_FAMILY_ENUM family, cons
                             for (const std::string& b : blocks) list += b + ",";
                             msg_vdebug_impl(MSG_D_LEVEL_2, "\t'%s' : [%s]", g.c_str(), list.c_str());
                         }
-                        fail("Couldn't match mapping to known blocks!", __LINE__);
+                        TBLD_FAIL("Couldn't match mapping to known blocks!");
                     }
                     for (const std::string& block : group->second) {
                         msg_vdebug_impl(MSG_D_LEVEL_2, "Adding mapping for %s", block.c_str());
@@ -324,7 +322,7 @@ void TBLD_CORNER_MAPPING::dump_corners(std::ostream& out) const {
 }
 
 void TBLD_CORNER_MAPPING::save_corner_map(const std::string& path) {
-    if (path.empty()) fail("PDB filename not specified", __LINE__);
+    if (path.empty()) TBLD_FAIL("PDB filename not specified");
     for (const auto& [key, info] : m_corner_map) m_ddb_corner_map[get_key_string(key)] = info;
     struct CLEAR {
         DDB_MAP& m_map;
@@ -335,7 +333,7 @@ void TBLD_CORNER_MAPPING::save_corner_map(const std::string& path) {
 
 void TBLD_CORNER_MAPPING::load_corner_map(DEV_FAMILY_ENUM family, const std::string& path) {
     const std::unique_ptr<TBLD_CORNER_MAPPING> read =
-        TBLD_UTILS::read_root<TBLD_CORNER_MAPPING>(path, s_unit, __LINE__);
+        TBLD_UTILS::read_root<TBLD_CORNER_MAPPING>(path, TBLD_SOURCE_UNIT, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(family);
     DEV_DEVICE_ENUM current = TBLD_DEVICE_ALL;
     if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device()) {
@@ -350,9 +348,8 @@ void TBLD_CORNER_MAPPING::load_corner_map(DEV_FAMILY_ENUM family, const std::str
         if (current != TBLD_DEVICE_ALL) device = current;
         if (m_corner_map.contains(key)) {
             const DEV_GRADE_REVISION_ENUM grade = filter.grade_revision();
-            fail(ZOLTRA::fmt_sprintf("Found duplicate mapping for key %s (current grade rev: %s)", text,
-                                     grade == TBLD_GRADE_REVISION_ALL ? "GENERIC" : dstr_get_debug_string(grade)),
-                 __LINE__);
+            TBLD_FAIL(ZOLTRA::fmt_sprintf("Found duplicate mapping for key %s (current grade rev: %s)", text,
+                                          grade == TBLD_GRADE_REVISION_ALL ? "GENERIC" : dstr_get_debug_string(grade)));
         }
         m_corner_map.insert_impl(key, info);
     }
@@ -362,7 +359,7 @@ void TBLD_CORNER_MAPPING::load_corner_map(DEV_FAMILY_ENUM family, const std::str
 void TBLD_CORNER_MAPPING::append_corners_from_ddb(DEV_FAMILY_ENUM, const std::string& path) {
     if (!TBLD_UTILS::names_archive(path, s_debug_corner_mapping.get())) return;
     const std::unique_ptr<TBLD_CORNER_MAPPING> read =
-        TBLD_UTILS::read_root<TBLD_CORNER_MAPPING>(path, s_unit, __LINE__);
+        TBLD_UTILS::read_root<TBLD_CORNER_MAPPING>(path, TBLD_SOURCE_UNIT, __LINE__);
     for (const auto& [text, info] : read->m_ddb_corner_map) update_corner(split_key_string(text), info, false);
     for (const auto& [group, blocks] : read->m_block_groups) {
         std::vector<std::string>& target = m_block_groups[group];

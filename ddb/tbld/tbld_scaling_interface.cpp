@@ -14,13 +14,13 @@
 #include "platform/pdb/pdb_stl.h"
 #include "platform/thr/thr.h"
 #include "platform/zoltra/zoltra_fmt.h"
+#include "ddb/tbld/tbld_check.h"
+
+#define TBLD_SOURCE_UNIT "ddb/tbld/tbld_scaling_interface"
 
 namespace {
 
-constexpr const char* s_unit = "ddb/tbld/tbld_scaling_interface";
 using TSI = TBLD_SCALING_INTERFACE;
-
-[[noreturn]] void fail(const std::string& text, int line) { TBLD_UTILS::report(text, s_unit, line); }
 
 const char* const s_annotator_names[] = {"BCM", "RCT", "TRD", "CCT", "REDTAX", "XTALK", "DUNMISTCT"};
 const char* const s_apply_to_names[] = {"CELL", "WIRE",     "TSU",          "TH",          "TCO",
@@ -37,8 +37,8 @@ std::vector<E> match_enum(TBLD_UTILS::SELECTOR_CACHE& cache, const std::string& 
         if (std::regex_match(names(static_cast<E>(v)), re)) out.push_back(static_cast<E>(v));
     }
     if (required && out.empty()) {
-        fail(ZOLTRA::fmt_sprintf("Didn't find any regex matches in int range of expected type for '%s'", expression),
-             __LINE__);
+        TBLD_FAIL(
+            ZOLTRA::fmt_sprintf("Didn't find any regex matches in int range of expected type for '%s'", expression));
     }
     return out;
 }
@@ -92,9 +92,8 @@ THR_MUTEX* TBLD_SCALING_INTERFACE::s_init_mutex = thr_mutex_create();
 const char* PTI_BLOCK_SCALE_FACTORS::get_type_str(PTI_DELAY_SCALE_FACTOR_TYPE type) {
     static const char* const names[] = {"PSIJ", "EOL", "ODV", "NONE"};
     if (type > PTI_NONE) {
-        fail(ZOLTRA::fmt_sprintf("Unexpected PTI_DELAY_SCALE_FACTOR_TYPE passed into string translator (val: %d)!",
-                                 static_cast<int>(type)),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("Unexpected PTI_DELAY_SCALE_FACTOR_TYPE passed into string translator (val: %d)!",
+                                      static_cast<int>(type)));
     }
     return names[type];
 }
@@ -154,27 +153,24 @@ void TBLD_SCALING_INTERFACE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& 
 
 const char* TBLD_SCALING_INTERFACE::get_enum_string(ANNOTATOR_ENUM value) {
     if (value >= ANNOTATOR_COUNT) {
-        fail(ZOLTRA::fmt_sprintf("Unexpected ANNOTATOR_ENUM passed into string translator (val: %d)!",
-                                 static_cast<int>(value)),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("Unexpected ANNOTATOR_ENUM passed into string translator (val: %d)!",
+                                      static_cast<int>(value)));
     }
     return s_annotator_names[value];
 }
 
 const char* TBLD_SCALING_INTERFACE::get_enum_string(APPLY_TO_ENUM value) {
     if (value >= APPLY_TO_COUNT) {
-        fail(ZOLTRA::fmt_sprintf("Unexpected APPLY_TO_ENUM passed into string translator (val: %d)!",
-                                 static_cast<int>(value)),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("Unexpected APPLY_TO_ENUM passed into string translator (val: %d)!",
+                                      static_cast<int>(value)));
     }
     return s_apply_to_names[value];
 }
 
 const char* TBLD_SCALING_INTERFACE::get_enum_string(TYPE_ENUM value) {
     if (value > MULTIPLICATIVE) {
-        fail(ZOLTRA::fmt_sprintf("Unexpected TYPE_ENUM passed into string translator (val: %d)!",
-                                 static_cast<int>(value)),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("Unexpected TYPE_ENUM passed into string translator (val: %d)!",
+                                      static_cast<int>(value)));
     }
     return value == ADDITIVE ? "ADDITIVE" : "MULTIPLICATIVE";
 }
@@ -187,10 +183,9 @@ std::string TBLD_SCALING_INTERFACE::get_key_string(const ELEMENT_KEY& key) {
     } else if (element == s_dev_element_all) {
         element_text = "ALL";
     } else if (element > s_dev_element_all) {
-        fail(ZOLTRA::fmt_sprintf(
-                 "Supplied DEV_ELEMENT_ENUM (%d) is neither a valid enum nor the one used to indicate 'ALL'",
-                 static_cast<int>(element)),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf(
+            "Supplied DEV_ELEMENT_ENUM (%d) is neither a valid enum nor the one used to indicate 'ALL'",
+            static_cast<int>(element)));
     } else {
         element_text = dsym_enum_to_symbol(element).get_symbol().cname();
     }
@@ -209,22 +204,20 @@ namespace {
 std::tuple<TBLD_CORNER_KEY, std::string, TSI::ANNOTATOR_ENUM> split_scaling_key(const std::string& text) {
     std::vector<std::string> parts = TBLD_UTILS::split(text, ':');
     if (parts.size() != 2) {
-        fail(ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 2, found %lu",
-                                 static_cast<unsigned long>(parts.size())),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 2, found %lu",
+                                      static_cast<unsigned long>(parts.size())));
     }
     const TBLD_CORNER_KEY corner = TBLD_CORNER::split_key_string(TBLD_UTILS::trim(parts[0]));
     const std::vector<std::string> tokens = TBLD_UTILS::split(TBLD_UTILS::trim(parts[1]), ' ');
     if (tokens.size() != 2 && tokens.size() != 3) {
-        fail(ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 2 or 3, found %lu",
-                                 static_cast<unsigned long>(tokens.size())),
-             __LINE__);
+        TBLD_FAIL(ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 2 or 3, found %lu",
+                                      static_cast<unsigned long>(tokens.size())));
     }
     for (std::uint32_t a = 0; a < TSI::ANNOTATOR_COUNT; ++a) {
         if (tokens[1] == s_annotator_names[a]) return {corner, tokens[0], static_cast<TSI::ANNOTATOR_ENUM>(a)};
     }
-    fail(ZOLTRA::fmt_sprintf("Unexpected ANNOTATOR_ENUM string passed into string translator (val: %s)!", tokens[1]),
-         __LINE__);
+    TBLD_FAIL(
+        ZOLTRA::fmt_sprintf("Unexpected ANNOTATOR_ENUM string passed into string translator (val: %s)!", tokens[1]));
 }
 
 }  // namespace
@@ -310,10 +303,9 @@ std::uint64_t TBLD_SCALING_INTERFACE::approximate_size() const {
 
 void TBLD_SCALING_INTERFACE::check_initialized() const {
     if (!m_initialized) {
-        fail(
+        TBLD_FAIL(
             "Attempted to apply scalings with uninitialized TBLD_SCALING_INTERFACE object. Please use the "
-            "constructor that takes a base device enum and/or call initialize() on the object.",
-            __LINE__);
+            "constructor that takes a base device enum and/or call initialize() on the object.");
     }
 }
 
@@ -363,7 +355,7 @@ bool TBLD_SCALING_INTERFACE::try_overwrite(SCALING_LIST& list, const SCALING& re
 template <class MAP, class KEY>
 void TBLD_SCALING_INTERFACE::update_scaling(MAP& map, const KEY& key, std::uint32_t slot, std::uint32_t slot_count,
                                             const SCALING& record) {
-    if (slot >= slot_count) fail("index < vec_size", __LINE__);
+    if (slot >= slot_count) TBLD_FAIL("index < vec_size");
     auto it = map.find(key);
     if (it != map.end() && record.overwrite) {
         if (s_debug_dynamic_scaling.get()) {
@@ -403,7 +395,7 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
     const DEV_DEVICE* current = DMGR_UTILITY::get_current_device();
     const DEV_BASIC_INFO own_info(device, DEV_PART_INVALID);
     const DEV_BASIC_INFO* info = current != nullptr ? current->get_basic_info() : &own_info;
-    if (info == nullptr) fail("basic_info", __LINE__);
+    if (info == nullptr) TBLD_FAIL("basic_info");
     const std::vector<DEV_ELEMENT_ENUM>& element_candidates = dsym_get_dev_element_enums();
 
     const int element_col = TBLD_UTILS::find_column(header, "ELEMENT");
@@ -416,7 +408,7 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
     const int overwrite_col = TBLD_UTILS::find_column(header, "OVERWRITE");
     if (header.empty() || element_col < 0 || annotator_col < 0 || portion_col < 0 || type_col < 0 || name_col < 0 ||
         rise_col < 0) {
-        fail("Couldn't find one of the expected columns!", __LINE__);
+        TBLD_FAIL("Couldn't find one of the expected columns!");
     }
 
     TBLD_UTILS::SELECTOR_CACHE selectors;
@@ -426,19 +418,18 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
         for (const TBLD_INPUT_ROW& row : corner_rows) {
             const int line = row.m_line;
             if (static_cast<int>(row.size()) < rise_col + 4) {
-                fail(ZOLTRA::fmt_sprintf("Invalid row length! Expected %d, but got %lu!", rise_col + 4,
-                                         static_cast<unsigned long>(row.size())),
-                     __LINE__);
+                TBLD_FAIL(ZOLTRA::fmt_sprintf("Invalid row length! Expected %d, but got %lu!", rise_col + 4,
+                                              static_cast<unsigned long>(row.size())));
             }
             const std::string& portion_cell = row[static_cast<std::size_t>(portion_col)];
-            if (portion_cell.empty()) fail("Passed in empty regex!", __LINE__);
+            if (portion_cell.empty()) TBLD_FAIL("Passed in empty regex!");
             const std::vector<APPLY_TO_ENUM> portions = match_enum<APPLY_TO_ENUM>(
                 selectors, portion_cell, 0, APPLY_TO_COUNT, true, [](APPLY_TO_ENUM v) { return get_enum_string(v); },
                 csv_path, line);
             if (portions.size() > 1) {
-                fail(ZOLTRA::fmt_sprintf("Expected to only match with 1 apply to type, but regex '%s' matched %lu.",
-                                         portion_cell, static_cast<unsigned long>(portions.size())),
-                     __LINE__);
+                TBLD_FAIL(
+                    ZOLTRA::fmt_sprintf("Expected to only match with 1 apply to type, but regex '%s' matched %lu.",
+                                        portion_cell, static_cast<unsigned long>(portions.size())));
             }
             const APPLY_TO_ENUM portion = portions.front();
             const bool molecule = portion >= MOLECULE;
@@ -451,7 +442,7 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
                     const UDM_DB* udm = udm_get_device_model(info->get_device_enum());
                     if (!DEV_PART_MANAGER().test_device_trait_of(info->get_device_enum(), DEV_DEVICE_TRAIT_UDM) ||
                         udm == nullptr) {
-                        fail("Cell type specific derates are only available on UDM devices!", __LINE__);
+                        TBLD_FAIL("Cell type specific derates are only available on UDM devices!");
                     }
                     for (const UDM_MODULE& module : udm->iter_modules(false)) {
                         if (module.has_trait(UDM_MODULE_TRAIT_CELL_TYPE)) {
@@ -460,7 +451,7 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
                     }
                     cell_types_collected = true;
                 }
-                if (element_cell.empty()) fail("Passed in empty regex!", __LINE__);
+                if (element_cell.empty()) TBLD_FAIL("Passed in empty regex!");
                 const std::regex& re = selectors.get(element_cell, csv_path, line);
                 for (const std::string& name : cell_type_names) {
                     if (std::regex_match(name, re)) cell_types.emplace_back(name);
@@ -474,12 +465,12 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
             }
 
             const std::string& annotator_cell = row[static_cast<std::size_t>(annotator_col)];
-            if (annotator_cell.empty()) fail("Passed in empty regex!", __LINE__);
+            if (annotator_cell.empty()) TBLD_FAIL("Passed in empty regex!");
             const std::vector<ANNOTATOR_ENUM> annotators = match_enum<ANNOTATOR_ENUM>(
                 selectors, annotator_cell, 0, ANNOTATOR_COUNT, true,
                 [](ANNOTATOR_ENUM v) { return get_enum_string(v); }, csv_path, line);
             const std::string& type_cell = row[static_cast<std::size_t>(type_col)];
-            if (type_cell.empty()) fail("Passed in empty regex!", __LINE__);
+            if (type_cell.empty()) TBLD_FAIL("Passed in empty regex!");
             const std::vector<TYPE_ENUM> types = match_enum<TYPE_ENUM>(
                 selectors, type_cell, 0, 2, true, [](TYPE_ENUM v) { return get_enum_string(v); }, csv_path, line);
             std::vector<PTI_DELAY_SCALE_FACTOR_TYPE> sparse;
@@ -490,16 +481,14 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
                     [](PTI_DELAY_SCALE_FACTOR_TYPE v) { return PTI_BLOCK_SCALE_FACTORS::get_type_str(v); }, csv_path,
                     line);
                 if (sparse.size() > 1) {
-                    fail(ZOLTRA::fmt_sprintf(
-                             "Expected to only match with 1 sparse scale factor type, but regex '%s' matched %lu.",
-                             sparse_cell, static_cast<unsigned long>(sparse.size())),
-                         __LINE__);
+                    TBLD_FAIL(ZOLTRA::fmt_sprintf(
+                        "Expected to only match with 1 sparse scale factor type, but regex '%s' matched %lu.",
+                        sparse_cell, static_cast<unsigned long>(sparse.size())));
                 }
             }
             if (types.size() > 1) {
-                fail(ZOLTRA::fmt_sprintf("Expected to only match with 1 scaling type, but regex '%s' matched %lu.",
-                                         type_cell, static_cast<unsigned long>(types.size())),
-                     __LINE__);
+                TBLD_FAIL(ZOLTRA::fmt_sprintf("Expected to only match with 1 scaling type, but regex '%s' matched %lu.",
+                                              type_cell, static_cast<unsigned long>(types.size())));
             }
 
             SCALING record;
@@ -522,22 +511,21 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
             if (is_neutral(record) && !record.overwrite) continue;
             if ((portion == TSU || portion == TH || portion == MOLECULE_TSU || portion == MOLECULE_TH) &&
                 record.type == MULTIPLICATIVE) {
-                fail("Tsu/Th offsets can only be additive at the current time, but received type: MULTIPLICATIVE",
-                     __LINE__);
+                TBLD_FAIL("Tsu/Th offsets can only be additive at the current time, but received type: MULTIPLICATIVE");
             }
             if (portion == TSU || portion == TH || portion == TCO || portion == MOLECULE_TSU ||
                 portion == MOLECULE_TH || portion == MOLECULE_TCO) {
                 if (annotators.size() != 1 || annotators.front() != BCM) {
-                    fail(ZOLTRA::fmt_sprintf("Tsu/Th/Tco offsets can only be applied to the BCM annotator, but "
-                                             "instead received: %s",
-                                             get_enum_string(annotators.front())),
-                         __LINE__);
+                    TBLD_FAIL(
+                        ZOLTRA::fmt_sprintf("Tsu/Th/Tco offsets can only be applied to the BCM annotator, but "
+                                            "instead received: %s",
+                                            get_enum_string(annotators.front())));
                 }
             }
             for (ANNOTATOR_ENUM annotator : annotators) {
                 if (molecule) {
                     if (annotator == TRD || annotator == CCT) {
-                        fail("Molecule scalings are currently not supported for TRD and CCT delays", __LINE__);
+                        TBLD_FAIL("Molecule scalings are currently not supported for TRD and CCT delays");
                     }
                     for (const CELL_TYPE& cell_type : cell_types) {
                         update_scaling(m_molecule_scale_map, MOLECULE_KEY{corner, cell_type, annotator},
@@ -580,7 +568,7 @@ void TBLD_SCALING_INTERFACE::dump_scalings(std::ostream& out) const {
 }
 
 void TBLD_SCALING_INTERFACE::save_scaling_map(const std::string& path) {
-    if (path.empty()) fail("PDB filename not specified", __LINE__);
+    if (path.empty()) TBLD_FAIL("PDB filename not specified");
     for (const auto& [key, slots] : m_scale_map) m_ddb_scale_map[get_key_string(key)] = slots;
     for (const auto& [key, slots] : m_molecule_scale_map) m_ddb_molecule_scale_map[get_key_string(key)] = slots;
     TBLD_UTILS::write_ddb(*this, path);
@@ -597,7 +585,7 @@ void TBLD_SCALING_INTERFACE::append_scalings_from_ddb(DEV_DEVICE_ENUM device, co
 
 void TBLD_SCALING_INTERFACE::merge_archive(DEV_DEVICE_ENUM device, const std::string& path, bool load) {
     const std::unique_ptr<TBLD_SCALING_INTERFACE> read =
-        TBLD_UTILS::read_root<TBLD_SCALING_INTERFACE>(path, s_unit, __LINE__);
+        TBLD_UTILS::read_root<TBLD_SCALING_INTERFACE>(path, TBLD_SOURCE_UNIT, __LINE__);
     const TBLD_UTILS::PART_FILTER filter(dev_get_family_of_device(device));
 
     auto merge = [this, load](auto& map, const auto& key, const SLOT_LIST& slots, std::uint32_t slot_count) {

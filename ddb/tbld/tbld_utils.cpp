@@ -19,10 +19,9 @@
 #include "platform/msg/velmora_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "tsm/tdb/tdb_timing_model.h"
+#include "ddb/tbld/tbld_check.h"
 
-namespace {
-constexpr const char* s_unit = "ddb/tbld/tbld_utils";
-}  // namespace
+#define TBLD_SOURCE_UNIT "ddb/tbld/tbld_utils"
 
 CFG_INI_BOOL TBLD_CORNER::s_allow_hidden_speedgrades("sta_allow_hidden_speedgrades", false);
 
@@ -35,10 +34,6 @@ const std::string SPEED_ID = "SPEEDGRADE";
 const std::string VOLT_ID = "VOLTAGE";
 const std::string TEMP_ID = "TEMPERATURE";
 const std::string GRADE_ID = "GRADE REVISION";
-
-void report(const std::string& text, const char* unit, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TBLD", unit, line);
-}
 
 const VELMORA_ERRC& table_errc() {
     static const VELMORA_ERRC s_code(0, "Timing-builder table \"%1!s!\", line %2!s!: %3!s!");
@@ -93,7 +88,7 @@ const std::regex& SELECTOR_CACHE::get(const std::string& expression, const std::
 
 void process_entry(std::vector<int>& out, const std::string& expression, const std::vector<int>& candidates,
                    const std::string& file, int line) {
-    if (expression.empty()) report("Passed in empty regex!", s_unit, __LINE__);
+    if (expression.empty()) TBLD_FAIL("Passed in empty regex!");
     const std::regex re = compile_selector(expression, file, line);
     for (int candidate : candidates) {
         if (std::regex_match(std::to_string(candidate), re)) out.push_back(candidate);
@@ -103,13 +98,13 @@ void process_entry(std::vector<int>& out, const std::string& expression, const s
 void process_entry(std::vector<DEV_ELEMENT_ENUM>& out, const std::string& expression,
                    const std::vector<DEV_ELEMENT_ENUM>& candidates, const std::string& file, int line,
                    SELECTOR_CACHE* cache) {
-    if (expression.empty()) report("Passed in empty regex!", s_unit, __LINE__);
+    if (expression.empty()) TBLD_FAIL("Passed in empty regex!");
     std::regex own;
     if (cache == nullptr) own = compile_selector(expression, file, line);
     const std::regex& re = cache != nullptr ? cache->get(expression, file, line) : own;
     for (DEV_ELEMENT_ENUM candidate : candidates) {
         if (candidate == 0 || candidate >= dsym_get_generic_dev_element_enum()) {
-            report(ZOLTRA::fmt_sprintf("Invalid element %d", static_cast<int>(candidate)), s_unit, __LINE__);
+            TBLD_FAIL(ZOLTRA::fmt_sprintf("Invalid element %d", static_cast<int>(candidate)));
         }
         if (std::regex_match(dsym_enum_to_symbol(candidate).get_symbol().cname(), re)) out.push_back(candidate);
     }
@@ -134,7 +129,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
     const char* const device_name = dstr_get_debug_string(device);
     msg_vdebug_impl(MSG_D_LEVEL_2, "Parsing input file %s for %s...", path.c_str(), device_name);
     std::ifstream in(path);
-    if (!in.is_open()) report("Couldn't open input file " + path + "!", s_unit, __LINE__);
+    if (!in.is_open()) TBLD_FAIL("Couldn't open input file " + path + "!");
 
     std::string line;
     std::getline(in, line);
@@ -149,7 +144,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
         if (names[i] == GRADE_ID) grade_col = i;
     }
     if (dev_col < 0 || speed_col < 0 || volt_col < 0 || temp_col < 0 || grade_col < 0) {
-        report("Couldn't find one of the expected columns!", s_unit, __LINE__);
+        TBLD_FAIL("Couldn't find one of the expected columns!");
     }
     const std::size_t key_end =
         static_cast<std::size_t>(std::max({dev_col, speed_col, volt_col, temp_col, grade_col})) + 1;
@@ -159,10 +154,10 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
     DEV_PART_MANAGER parts;
     const std::vector<int> corner_sets = parts.get_device_corners_to_build(device);
     if (corner_sets.empty()) {
-        report(ZOLTRA::fmt_sprintf("TBLD scaling system only works on devices that use corners_to_build, and device "
-                                   "'%s' currently has none!",
-                                   device_name),
-               s_unit, __LINE__);
+        TBLD_FAIL(
+            ZOLTRA::fmt_sprintf("TBLD scaling system only works on devices that use corners_to_build, and device "
+                                "'%s' currently has none!",
+                                device_name));
     }
     struct CORNER_SET {
         std::vector<DEV_SPEED_ENUM> speeds;
@@ -216,7 +211,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
         const std::string& temp_cell = current[static_cast<std::size_t>(temp_col)];
         const std::string& grade_cell = current[static_cast<std::size_t>(grade_col)];
         if (speed_cell.empty() || volt_cell.empty() || temp_cell.empty() || grade_cell.empty()) {
-            report("Passed in empty regex!", s_unit, __LINE__);
+            TBLD_FAIL("Passed in empty regex!");
         }
         const std::regex& speed_re = selectors.get(speed_cell, path, line_number);
         const std::regex& volt_re = selectors.get(volt_cell, path, line_number);
@@ -252,7 +247,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
 PART_FILTER::PART_FILTER(DEV_FAMILY_ENUM family) : m_family(family), m_part(DEV_PART_INVALID) {
     if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device()) {
         const DEV_BASIC_INFO* info = device->get_basic_info();
-        if (info == nullptr) report("Basic info not initialized even though DEV_DEVICE exists!", s_unit, __LINE__);
+        if (info == nullptr) TBLD_FAIL("Basic info not initialized even though DEV_DEVICE exists!");
         m_part = info->get_part_enum();
     }
     if (m_part == DEV_PART_INVALID || m_part == DEV_PART_GENERIC) {
@@ -346,12 +341,12 @@ std::string TBLD_CORNER::get_key_string(const TBLD_CORNER_KEY& key) {
 TBLD_CORNER_KEY TBLD_CORNER::split_key_string(const std::string& text) {
     const std::vector<std::string> tokens = TBLD_UTILS::split(text, ' ');
     if (tokens.size() != 4) {
-        TBLD_UTILS::report(ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 4, found %lu",
-                                               static_cast<unsigned long>(tokens.size())),
-                           "h/tbld_corner_sys", __LINE__);
+        TBLD_FAIL_IN("h/tbld_corner_sys",
+                     ZOLTRA::fmt_sprintf("Found unexpected number of key entries! Expected 4, found %lu",
+                                         static_cast<unsigned long>(tokens.size())));
     }
     if (tokens[2].find_first_not_of("+-0123456789") != std::string::npos) {
-        TBLD_UTILS::report("Found unexpected temperature value: " + tokens[2], "h/tbld_corner_sys", __LINE__);
+        TBLD_FAIL_IN("h/tbld_corner_sys", "Found unexpected temperature value: " + tokens[2]);
     }
     const DEV_GRADE_REVISION_ENUM revision =
         tokens[3] == "ALL" ? TBLD_GRADE_REVISION_ALL : dstr_get_dev_grade_revision_enum_by_string(tokens[3]);

@@ -173,9 +173,6 @@ std::string trim(const std::string& text);
 // Splits at every occurrence of `separator`; adjacent separators give empty pieces.
 std::vector<std::string> split(const std::string& text, char separator);
 
-// Reports a failed condition of the library as an internal error.
-[[noreturn]] void report(const std::string& text, const char* unit, int line);
-
 // The current-part filter of the archive loaders, computed once per load.
 class PART_FILTER {
   public:

@@ -7,6 +7,7 @@
 
 #include "platform/thr/thr.h"
 
+#include "ddb/tbld/tbld_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
@@ -19,7 +20,7 @@ template <class DUMP>
 void write_dump_file(const std::string& path, DUMP&& dump) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "Dumping result file to %s...", path.c_str());
     std::ofstream out(path, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) report("Couldn't open output file " + path + "!", "ddb/tbld/tbld_utils", __LINE__);
+    if (!out.is_open()) TBLD_FAIL_IN("ddb/tbld/tbld_utils", "Couldn't open output file " + path + "!");
     dump(out);
     out.close();
     msg_vdebug_impl(MSG_D_LEVEL_2, "Finished dumping result file!");
@@ -34,7 +35,7 @@ inline std::string archive_base_path(const std::string& path) {
 
 template <class T>
 void read_ddb(T*& object, const std::string& path) {
-    if (path.empty()) report("PDB filename not specified", "ddb/tbld/tbld_utils", __LINE__);
+    if (path.empty()) TBLD_FAIL_IN("ddb/tbld/tbld_utils", "PDB filename not specified");
     delete object;
     object = nullptr;
     PDB_ARCHIVE archive;
@@ -47,7 +48,7 @@ template <class T>
 std::unique_ptr<T> read_root(const std::string& path, const char* unit, int line) {
     T* read = nullptr;
     read_ddb(read, path);
-    if (read == nullptr) report("pdb_result", unit, line);
+    if (read == nullptr) MSG_INTERNAL_ERROR::report("pdb_result", TBLD_MODULE_TAG, unit, line);
     return std::unique_ptr<T>(read);
 }
 

@@ -73,6 +73,7 @@
 //   tdb_encapsulated_netlist.h the deterministic text dump and the canonical order
 //   tdb_utility.h              path tracing, path delays and arithmetic on unset delays
 //
-// Messages: tdb_msgs.h (module MSG_TDB, table tdb_msgs.def); forward
+// Messages: tdb_msgs.h (module MSG_TDB, table tdb_msgs.def); internal checks:
+// tdb_check.h (TDB_CHECK and TDB_FAIL, used by every unit); forward
 // declarations and id types: tdb_fwd.h.
 #pragma once

@@ -4,7 +4,7 @@
 
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
@@ -12,18 +12,18 @@
 
 #include <climits>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_borrow_db"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-constexpr const char* s_unit = "tsm/tdb/tdb_borrow_db";
 
 }  // namespace
 
 int TDB_BORROW_DB::add_clock(const CLOCK_KEY& clock) {
     const int id = static_cast<int>(m_clocks.size());
     const auto pair = m_clocks.insert_impl(clock, id);
-    if (!pair.second) MSG_INTERNAL_ERROR::report("pair.second", "TDB", s_unit, __LINE__);
+    TDB_CHECK(pair.second, "pair.second");
     return id;
 }
 

@@ -10,15 +10,12 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/thr/thr.h"
+#include "tsm/tdb/tdb_check.h"
+
+#define TDB_SOURCE_UNIT "h/tdb_callback_sys"
 
 namespace {
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-constexpr const char* TDB_CALLBACK_UNIT = "h/tdb_callback_sys";
-
-[[noreturn]] void tdb_callback_fail(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", TDB_CALLBACK_UNIT, line);
-}
 
 // The two process-wide mutexes live from load to exit.
 struct TDB_CALLBACK_MUTEXES {
@@ -78,7 +75,7 @@ void TDB_NOTIFICATION_STATE::attach_or_detach_observer(TDB_CALLBACK_TYPE e, TDB_
                                                        bool attach) {
     TDB_CALLBACK_MGR* mgr = get_or_create_callback_mgr();
     if (attach) {
-        if (observer == nullptr) tdb_callback_fail("observer", __LINE__);
+        TDB_CHECK(observer, "observer");
         mgr->attach(observer, e);
     } else if (observer != nullptr) {
         mgr->detach(observer, e);
@@ -91,7 +88,7 @@ TDB_CALLBACK_MGR::TDB_CALLBACK_MGR(TDB_NETLIST* netlist, std::unique_ptr<TDB_CAL
     : KTL::CALLBACK_MGR<TDB_CALLBACK_INTERFACE>(TDB_CALLBACK_NUM_EVENTS, false, "TDB"),
       m_netlist(netlist),
       m_view(std::move(view)) {
-    if (m_view == nullptr) tdb_callback_fail("view", __LINE__);
+    if (m_view == nullptr) TDB_FAIL("view");
 }
 
 TDB_CALLBACK_MGR::~TDB_CALLBACK_MGR() {
@@ -124,7 +121,7 @@ void TDB_CALLBACK_MGR::update_change_counters(unsigned e) const {
         default: {
             char text[64];
             std::snprintf(text, sizeof text, "missing case statement for event %u", e);
-            tdb_callback_fail(text, __LINE__);
+            TDB_FAIL(text);
         }
     }
 }
@@ -157,13 +154,15 @@ void TDB_CALLBACK_MGR::print_suppressed(unsigned e, TDB_EDGE* edge, TDB_NODE* no
 }
 
 void TDB_CALLBACK_MGR::fail_needs_edge(int line) const {
-    tdb_callback_fail("This should never be called on a callback event that doesn't have an edge as the second param",
-                      line);
+    ::MSG_INTERNAL_ERROR::report(
+        "This should never be called on a callback event that doesn't have an edge as the second param", TDB_MODULE_TAG,
+        TDB_SOURCE_UNIT, line);
 }
 
 void TDB_CALLBACK_MGR::fail_needs_edge_or_node(int line) const {
-    tdb_callback_fail(
-        "This should never be called on a callback event that doesn't have an edge as the second or third param", line);
+    ::MSG_INTERNAL_ERROR::report(
+        "This should never be called on a callback event that doesn't have an edge as the second or third param",
+        TDB_MODULE_TAG, TDB_SOURCE_UNIT, line);
 }
 
 template <class... ARGS>
@@ -201,8 +200,7 @@ void TDB_CALLBACK_MGR::notify_edge_create(TDB_EDGE* edge) {
 
 void TDB_CALLBACK_MGR::notify_edge_delete(TDB_EDGE* edge) {
     if (m_suppress_callbacks != nullptr) {
-        if (!m_view->is_ic_edge(edge))
-            tdb_callback_fail("Only IC edges may be deleted with m_suppress_callbacks", __LINE__);
+        if (!m_view->is_ic_edge(edge)) TDB_FAIL("Only IC edges may be deleted with m_suppress_callbacks");
         // The id is dead from here on: neither its creation nor a recorded
         // delay change can be announced for it (the id may be reused).
         const int id = m_view->get_edge_id(edge);
@@ -322,14 +320,13 @@ void TDB_CALLBACK_MGR::release_notifications_of_newly_created_nodes_and_edges(
             dead_ids.push_back(edge_id);
             continue;
         }
-        if (!m_view->is_ic_edge(edge)) tdb_callback_fail("edge->get_delay_element() == ::TDB_IC", __LINE__);
+        if (!m_view->is_ic_edge(edge)) TDB_FAIL("edge->get_delay_element() == ::TDB_IC");
         notify_edge_create(edge);
         rebuilt_edge_ids.insert(edge_id);
     }
     for (int edge_id : dead_ids) m_suppressed_edges.erase(edge_id);
-    if (m_suppressed_edges.size() != rebuilt_edge_ids.size()) {
-        tdb_callback_fail("m_suppressed_edges.size() == rebuilt_edge_ids.size()", __LINE__);
-    }
+    TDB_CHECK(m_suppressed_edges.size() == rebuilt_edge_ids.size(),
+              "m_suppressed_edges.size() == rebuilt_edge_ids.size()");
     m_suppressed_edges.clear();
     if (tdb_callback_printing()) msg_vdebug_impl(MSG_D_LEVEL_2, "CALLBACK released notifications");
 }
@@ -354,7 +351,7 @@ void TDB_CALLBACK_MGR::release_notifications_of_edge_delay_changes(const std::ve
 TDB_CALLBACK_MGR::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING::SUPPRESS_CALLBACKS_UNTIL_AFTER_REORDERING(
     TDB_NOTIFICATION_STATE* netlist, const std::vector<CDB_ATOM_NODE*>& atoms)
     : m_mgr(netlist->get_or_create_callback_mgr()), m_atoms(atoms) {
-    if (m_mgr->m_suppress_callbacks != nullptr) tdb_callback_fail("m_suppress_callbacks == nullptr", __LINE__);
+    if (m_mgr->m_suppress_callbacks != nullptr) TDB_FAIL("m_suppress_callbacks == nullptr");
     m_mgr->m_suppress_callbacks = this;
     if (tdb_callback_printing()) msg_vdebug_impl(MSG_D_LEVEL_2, "CALLBACK suppressing notifications");
 }

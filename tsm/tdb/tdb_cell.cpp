@@ -9,7 +9,7 @@
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
 #include "platform/pdb/pdb_thunk.h"
@@ -18,17 +18,11 @@
 
 #include <string>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_cell"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void cell_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_cell", line);
-}
-#define TDB_CELL_CHECK(cond)                      \
-    do {                                          \
-        if (!(cond)) cell_error(#cond, __LINE__); \
-    } while (false)
 
 void xfr_cell_info_part(TDB_CELL_INFO&, PDB_BASE_SEGMENT& segment) { segment.set_member("TDB_CELL_INFO", __LINE__); }
 
@@ -130,7 +124,7 @@ CDB_ATOM_BASIC_TYPE TDB_STA_SYN_SIMPLE_CELL_INFO::get_atom_type() const {
 
 // ---------------------------------------------------------------- TDB_NETLIST_CELL
 TDB_NETLIST_CELL::TDB_NETLIST_CELL(TDB_NETLIST* netlist, CDB_ATOM_NODE* atom_node) {
-    TDB_CELL_CHECK(atom_node != 0);
+    TDB_CHECK(atom_node != 0, "atom_node != 0");
     static const bool ascii_cell = cfg_is_on("tdb_try_ascii_cell", false);
     m_id = static_cast<int>(atom_node->get_id());
     if (ascii_cell) {
@@ -138,7 +132,7 @@ TDB_NETLIST_CELL::TDB_NETLIST_CELL(TDB_NETLIST* netlist, CDB_ATOM_NODE* atom_nod
         if (const HDB_INSTANCE_NAME* iname = atom_node->get_instance_name())
             iname->get_short_hpath(name, HDB_HPATH_FORMAT_REPORT);
         m_info.reset(new TDB_ASCII_CELL_INFO(netlist, name));
-        TDB_CELL_CHECK(m_info);
+        TDB_CHECK(m_info, "m_info");
     } else {
         m_info.reset(new TDB_STA_CELL_INFO(atom_node));
     }
@@ -155,7 +149,7 @@ TDB_NODE* TDB_NETLIST_CELL::find_node(const TDB_NETLIST* netlist, const HDB_INST
         if (node == nullptr || (regs_only && !node->is_reg_or_latch())) return nullptr;
         if (node->get_iname() != iname) return nullptr;
         const STA_NODE_INFO* sta_info = node->get_info()->cast_to_sta_info();
-        TDB_CELL_CHECK(sta_info);
+        TDB_CHECK(sta_info, "sta_info");
         return sta_info->matches_buried_suffix(suffix) ? node : nullptr;
     };
     const std::size_t first_output = static_cast<std::size_t>(m_first_output);
@@ -183,7 +177,7 @@ bool TDB_NETLIST_CELL::is_io(const TDB_NETLIST& netlist) const {
 
 bool TDB_NETLIST_CELL::is_node_id_a_keeper(TDB_NETLIST* netlist, int node_id) {
     const TDB_NODE* node = netlist->get_node(node_id);
-    TDB_CELL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     return node->is_keeper();
 }
 
@@ -209,18 +203,18 @@ void TDB_NETLIST_CELL::operator<<(PDB_BASE_SEGMENT& segment) {
 
 // ---------------------------------------------------------------- netlist cell operations
 int TDB_NETLIST::get_atom_id_from_tdb_node(const TDB_NODE* node) const {
-    TDB_CELL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     return node->m_cell_id;
 }
 
 void TDB_NETLIST::register_node_with_cell(TDB_NODE* node, TDB_NETLIST_CELL* cell) {
-    TDB_CELL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     node->m_cell_id = cell->get_cell_id();
     cell->add_node_to_cell(this, node->m_id);
 }
 
 TDB_NETLIST_CELL* TDB_NETLIST::get_or_create_cell(CDB_ATOM_NODE* atom) {
-    TDB_CELL_CHECK(atom != 0);
+    TDB_CHECK(atom != 0, "atom != 0");
     const auto id = static_cast<std::size_t>(atom->get_id());
     if (m_atom_id_to_cell.size() < id + 1) m_atom_id_to_cell.resize(id + 1, nullptr);
     if (TDB_NETLIST_CELL* cell = m_atom_id_to_cell[id]) return cell;
@@ -249,7 +243,7 @@ TDB_NODE* TDB_NETLIST::create_buried_node(TDB_NODE_OBJ_TYPE type, CDB_ATOM_NODE*
     auto* info = new STA_BURIED_NODE_INFO(suffix);
     info->set_iname(iname);
     TDB_NODE* node = create_node(type, info, cell->get_cell_id(), false, 0);
-    TDB_CELL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     node->m_cell_id = cell->get_cell_id();
     cell->add_node_to_cell(this, node->m_id);
     return node;
@@ -267,8 +261,10 @@ HDB_NAMESPACE* TDB_NETLIST::get_cap_inst() const {
     } else if (const HDB_NAME_MGR* mgr = hdb_get_current_name_mgr()) {
         cap_inst = mgr->get_cap_namespace();
     }
-    TDB_CELL_CHECK(cap_inst != 0);
+    TDB_CHECK(cap_inst != 0, "cap_inst != 0");
     return cap_inst;
 }
 
-void TDB_NETLIST::set_cap_inst(HDB_NAMESPACE* cap_inst) { TDB_CELL_CHECK(this->get_cap_inst() == cap_inst); }
+void TDB_NETLIST::set_cap_inst(HDB_NAMESPACE* cap_inst) {
+    TDB_CHECK(this->get_cap_inst() == cap_inst, "this->get_cap_inst() == cap_inst");
+}

@@ -5,18 +5,16 @@
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/dev/dsym.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_cell_delays"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void cell_delay_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_cell_delays", line);
-}
 
 // a * (1 - f) + b * f in single-precision seconds; unset when either is.
 int blend(int a, int b, float fraction) {
@@ -33,7 +31,7 @@ void TDB_NETLIST::interpolate_delays_in_cell(int cell_id, const TDB_CORNER* firs
     if (cell == nullptr) return;
     for (int node_id : cell->get_nodes()) {
         TDB_NODE* node = get_node(node_id);
-        if (node == nullptr) cell_delay_error("node", __LINE__);
+        TDB_CHECK(node, "node");
         for (TDB_EDGE_ITER it = node->begin_all_fanin(this); !it.at_end(); ++it) {
             TDB_EDGE* edge = *it;
             if (edge->get_delay_element() != TDB_CELL) continue;
@@ -71,14 +69,14 @@ void TDB_NETLIST::create_output_nodes_to_remove_node_delays(TDB_NODE* node) {
     // Out of the cell first, so that the new node below is the terminal's node.
     if (cell != nullptr) cell->remove_node_from_cell(id);
     CDB_ATOM_OTERM* oterm = info->get_oterm();
-    if (oterm == nullptr) cell_delay_error("oterm != 0", __LINE__);
+    if (oterm == nullptr) TDB_FAIL("oterm != 0");
     if (oterm->get_my_node()->is_observable(oterm->get_any_usage_as())) {
         // The node keeps its terminal and its edges, now among the buried nodes.
         if (cell != nullptr) cell->m_nodes.push_back(id);
         return;
     }
     TDB_NODE* new_node = create_node(TDB_NODE_OBJ_COMB, oterm);
-    if (new_node == nullptr) cell_delay_error("new_node != 0", __LINE__);
+    if (new_node == nullptr) TDB_FAIL("new_node != 0");
     new_node->m_bcm_port = node->m_bcm_port;
     std::vector<int> fanout;
     for (TDB_EDGE_ITER it = node->begin_fanout(this); !it.at_end(); ++it) fanout.push_back(it.get_id());

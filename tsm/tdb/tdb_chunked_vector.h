@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "ktl/ktl_paged_vector_sys.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_object.h"
 #include "platform/pdb/pdb_segment.h"
@@ -83,7 +83,7 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
 
     // Takes the given id (free, or at or above size()).
     T& alloc_at(int id) {
-        if (id < 0) report("id >= 0", __LINE__);
+        TDB_CHECK_IN("h/ktl_paged_vector_sys", id >= 0, "id >= 0");
         if (auto it = m_free_list.find(id); it != m_free_list.end()) {
             m_free_list.erase(it);
         } else if (id < m_size) {
@@ -97,7 +97,7 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
 
     // Releases an id in use; pages are kept.
     void free(int id) {
-        if (find(id) == nullptr) report("find(id) != nullptr", __LINE__);
+        TDB_CHECK_IN("h/ktl_paged_vector_sys", find(id) != nullptr, "find(id) != nullptr");
         m_pages[id] = T();
         if (id + 1 == m_size) {
             m_size = id;
@@ -108,7 +108,7 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
                 if (T* slot = m_pages.find(trimmed); slot != nullptr) *slot = T();
                 --m_size;
             }
-            if (!(m_size >= 0)) report("m_size >= 0", __LINE__);
+            TDB_CHECK_IN("h/ktl_paged_vector_sys", m_size >= 0, "m_size >= 0");
         } else {
             m_free_list.insert(id);
         }
@@ -194,14 +194,11 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
     static const PDB_CLASS_THUNK<TDB_CHUNKED_VECTOR> s_thunk;
 
   private:
-    [[noreturn]] static void report(const char* text, int line) {
-        MSG_INTERNAL_ERROR::report(text, "TDB", "h/ktl_paged_vector_sys", line);
-    }
-
     T& take_slot(int id) {
         m_pages.create_page(PAGES::page_index(id));
         T& val = m_pages[id];
-        if (!(val.get_debug_id() == TDB_ILLEGAL_ID)) report("val.get_debug_id() == TDB_ILLEGAL_ID", __LINE__);
+        TDB_CHECK_IN("h/ktl_paged_vector_sys", val.get_debug_id() == TDB_ILLEGAL_ID,
+                     "val.get_debug_id() == TDB_ILLEGAL_ID");
         val.set_debug_id(id);
         return val;
     }

@@ -9,7 +9,7 @@
 #include "platform/hdb/hdb_option.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "suite/cut/cut_lcell_util.h"
 #include "tsm/tdb/tdb_convert_latches_log.h"
 #include "tsm/tdb/tdb_global.h"
@@ -21,15 +21,11 @@
 #include <array>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_convert_latches"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_LATCH_CHECK(cond, text)                                                           \
-    do {                                                                                      \
-        if (!(cond)) [[unlikely]]                                                             \
-            MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_convert_latches", __LINE__); \
-    } while (false)
 
 TDB_CONVERT_LATCHES_SETTINGS s_settings = {
     cfg_get_int_value("tdb_global_hold_reduction", 0),  cfg_is_on("sta_legacy_latch_mode", false),
@@ -173,7 +169,7 @@ void tdb_convert_latches_issue_messages_for(const TDB_CONVERT_LATCHES_LOG& log) 
         if (count == 0) continue;
         switch (op) {
             case 0:
-                TDB_LATCH_CHECK(false, "Unexpected message");
+                TDB_FAIL("Unexpected message");
                 break;
             case 1:
                 tdb_latch_debug("Found %d comb latches that were already converted.", comb_already);
@@ -198,7 +194,7 @@ void tdb_convert_latches_issue_messages_for(const TDB_CONVERT_LATCHES_LOG& log) 
 }
 
 void tdb_convert_latches(TDB_NETLIST* netlist, const std::vector<CDB_ATOM_NODE*>& atoms, bool post_messages) {
-    TDB_LATCH_CHECK(netlist != nullptr, "netlist");
+    TDB_CHECK(netlist != nullptr, "netlist");
     TDB_CONVERT_LATCHES_LOG& log = *netlist->m_convert_latches_log;
     tdb_convert_latches_target_family = netlist->m_dev_family_enum;
     const bool disabled = cfg_is_on("tdb_disable_convert_latches", false);
@@ -257,14 +253,12 @@ void tdb_convert_latches(TDB_NETLIST* netlist, const std::vector<CDB_ATOM_NODE*>
                 log.add(key, TDB_CONVERT_LATCHES_UNSUPPORTED_LATCH);
                 continue;
             }
-            TDB_LATCH_CHECK(s_info.m_is_used || r_info.m_is_used || e_info.m_is_used,
-                            "s_info.m_is_used || r_info.m_is_used || e_info.m_is_used");
-            TDB_LATCH_CHECK(fb_edge != nullptr, "fb_edge != 0");
-            TDB_LATCH_CHECK(s_info.m_type == TDB_LATCH_INPUT_INFO::SET, "s_info.m_type == TDB_LATCH_INPUT_INFO::SET");
-            TDB_LATCH_CHECK(r_info.m_type == TDB_LATCH_INPUT_INFO::RESET,
-                            "r_info.m_type == TDB_LATCH_INPUT_INFO::RESET");
-            TDB_LATCH_CHECK(e_info.m_type == TDB_LATCH_INPUT_INFO::ENABLE,
-                            "e_info.m_type == TDB_LATCH_INPUT_INFO::ENABLE");
+            TDB_CHECK(s_info.m_is_used || r_info.m_is_used || e_info.m_is_used,
+                      "s_info.m_is_used || r_info.m_is_used || e_info.m_is_used");
+            TDB_CHECK(fb_edge != nullptr, "fb_edge != 0");
+            TDB_CHECK(s_info.m_type == TDB_LATCH_INPUT_INFO::SET, "s_info.m_type == TDB_LATCH_INPUT_INFO::SET");
+            TDB_CHECK(r_info.m_type == TDB_LATCH_INPUT_INFO::RESET, "r_info.m_type == TDB_LATCH_INPUT_INFO::RESET");
+            TDB_CHECK(e_info.m_type == TDB_LATCH_INPUT_INFO::ENABLE, "e_info.m_type == TDB_LATCH_INPUT_INFO::ENABLE");
             convert_comb_latch(netlist, node, fb_edge, s_info, r_info, e_info);
             log.add(key, TDB_CONVERT_LATCHES_LUT_LATCH_CONVERTED);
         }
@@ -279,14 +273,13 @@ void tdb_adjust_delays_for_latch_clock_edge(TDB_EDGE_DELAYS_PS& d) {
     const auto is_set = [&](std::size_t slot) { return d[slot] != unset; };
     const bool left_legal = is_set(D::MAX_RR);
     const bool right_legal = is_set(D::MAX_RF);
-    TDB_LATCH_CHECK(left_legal || right_legal, "left_legal || right_legal");
+    TDB_CHECK(left_legal || right_legal, "left_legal || right_legal");
     const bool left_should_be_legal = is_set(D::MIN_RR) && is_set(D::MIN_FF) && is_set(D::MAX_FF);
     const bool left_none = !is_set(D::MIN_RR) && !is_set(D::MIN_FF) && !is_set(D::MAX_FF);
     const bool right_should_be_legal = is_set(D::MIN_RF) && is_set(D::MIN_FR) && is_set(D::MAX_FR);
     const bool right_none = !is_set(D::MIN_RF) && !is_set(D::MIN_FR) && !is_set(D::MAX_FR);
-    TDB_LATCH_CHECK(
-        (left_legal ? left_should_be_legal : left_none) && (right_legal ? right_should_be_legal : right_none),
-        "(left_legal == left_should_be_legal) && (right_legal == right_should_be_legal)");
+    TDB_CHECK((left_legal ? left_should_be_legal : left_none) && (right_legal ? right_should_be_legal : right_none),
+              "(left_legal == left_should_be_legal) && (right_legal == right_should_be_legal)");
     // The extreme of the set values of a pair (at least one is set).
     const auto pick = [&](std::size_t a, std::size_t b, bool larger) {
         if (!is_set(a)) return d[b];

@@ -2,7 +2,7 @@
 #include "tsm/tdb/tdb_convert_latches_log.h"
 
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
 #include "platform/pdb/pdb_thunk.h"
@@ -15,15 +15,11 @@
 #include <utility>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_convert_latches"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_LOG_CHECK(cond)                                                                    \
-    do {                                                                                       \
-        if (!(cond)) [[unlikely]]                                                              \
-            MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_convert_latches", __LINE__); \
-    } while (false)
 
 }  // namespace
 
@@ -33,7 +29,7 @@ int TDB_CONVERT_LATCHES_LOG::TDB_LATCH_MICROPARAMETERS::get_loop_delay(TDB_CORNE
 
 TDB_CONVERT_LATCHES_LOG::TDB_LATCH_MICROPARAMETERS TDB_CONVERT_LATCHES_LOG::get_latch_microparameters(
     const TDB_NETLIST* netlist, TDB_NODE* node) const {
-    TDB_LOG_CHECK(is_max_borrow_supported(node->get_debug_id()));
+    TDB_CHECK(is_max_borrow_supported(node->get_debug_id()), "is_max_borrow_supported(node->get_debug_id())");
     TDB_LATCH_MICROPARAMETERS return_value;
     for (TDB_EDGE_ITER it = node->begin_fanin(netlist); !it.at_end(); ++it) {
         TDB_EDGE* const edge = *it;
@@ -42,7 +38,7 @@ TDB_CONVERT_LATCHES_LOG::TDB_LATCH_MICROPARAMETERS TDB_CONVERT_LATCHES_LOG::get_
             break;
         }
     }
-    TDB_LOG_CHECK(return_value.m_feedback_edge);
+    TDB_CHECK(return_value.m_feedback_edge, "return_value.m_feedback_edge");
     return return_value;
 }
 

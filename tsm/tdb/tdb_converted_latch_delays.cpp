@@ -20,20 +20,17 @@
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_convert_latches"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_LATCH_CHECK(cond, text)                                                           \
-    do {                                                                                      \
-        if (!(cond)) [[unlikely]]                                                             \
-            MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_convert_latches", __LINE__); \
-    } while (false)
 
 constexpr int s_unset = -2147483647;
 
@@ -90,7 +87,7 @@ void update_true_latch(TDB_NETLIST* netlist, TDB_NODE* node, TDB_EDGE* level_edg
         const TDB_EDGE_FANIN_TYPE type = edge->get_fanin_type();
         const TDB_NODE* const src = edge->get_src_node(netlist);
         if (type == TDB_EDGE_FANIN_ASYNCH && edge->test_flags(TDB_EDGE_CUT_FLAG)) {
-            TDB_LATCH_CHECK(feedback_edge == nullptr, "!feedback_edge");
+            TDB_CHECK(feedback_edge == nullptr, "!feedback_edge");
             feedback_edge = edge;
             if (debug()) {
                 tdb_latch_debug("TRUE LATCH: Found feedback edge (level-sensitive cut async fanin from %s)",
@@ -112,8 +109,8 @@ void update_true_latch(TDB_NETLIST* netlist, TDB_NODE* node, TDB_EDGE* level_edg
                 }
             }
         }
-        TDB_LATCH_CHECK(tdq_edge != nullptr, "tdq_edge");
-        TDB_LATCH_CHECK(tdq_edge->get_dst_node(netlist) == out_node, "tdq_edge->get_dst_node(netlist) == out_node");
+        TDB_CHECK(tdq_edge != nullptr, "tdq_edge");
+        TDB_CHECK(tdq_edge->get_dst_node(netlist) == out_node, "tdq_edge->get_dst_node(netlist) == out_node");
         if (debug()) tdb_latch_debug("TRUE LATCH: Found tdq edge");
         FOUR_DELAYS data = read_4(edge, corner);
         const FOUR_DELAYS tdq = read_4(tdq_edge, corner);
@@ -146,7 +143,7 @@ void update_true_latch(TDB_NETLIST* netlist, TDB_NODE* node, TDB_EDGE* level_edg
         longest_rise = std::max(longest_rise, loop_rise);
         longest_fall = std::max(longest_fall, loop_fall);
     }
-    TDB_LATCH_CHECK(feedback_edge != nullptr, "feedback_edge");
+    TDB_CHECK(feedback_edge != nullptr, "feedback_edge");
     write_4(feedback_edge, FOUR_DELAYS{longest_rise, longest_rise, longest_fall, longest_fall}, corner);
     if (debug()) {
         tdb_latch_debug("TRUE LATCH: Calculated longest loop delay %d/%d (rise/fall)", longest_rise, longest_fall);
@@ -166,7 +163,7 @@ void compute_and_store_loop_delay(TDB_NETLIST* netlist, TDB_NODE* node, TDB_EDGE
         if (unateness == CDB_NEG_UNATE) {
             inverted = !inverted;
         } else {
-            TDB_LATCH_CHECK(unateness == CDB_POS_UNATE, "unateness == ::TDB_POS_UNATE");
+            TDB_CHECK(unateness == CDB_POS_UNATE, "unateness == ::TDB_POS_UNATE");
         }
         const FOUR_DELAYS d = read_4(edge, corner);
         sum.max_rise = sum_add(sum.max_rise, d.max_rise);
@@ -174,17 +171,17 @@ void compute_and_store_loop_delay(TDB_NETLIST* netlist, TDB_NODE* node, TDB_EDGE
         sum.max_fall = sum_add(sum.max_fall, d.max_fall);
         sum.min_fall = sum_add(sum.min_fall, d.min_fall);
         const TDB_NODE* const src = edge->get_src_node(netlist);
-        TDB_LATCH_CHECK(src != nullptr, "src_node");
+        TDB_CHECK(src != nullptr, "src_node");
         if (src == node) break;
-        TDB_LATCH_CHECK(--steps_left > 0, "loop_returns_to_latch");
+        TDB_CHECK(--steps_left > 0, "loop_returns_to_latch");
         TDB_EDGE_ITER fanin = src->begin_fanin(netlist);
-        TDB_LATCH_CHECK(!fanin.at_end(), "fanin != end_fanin");
+        TDB_CHECK(!fanin.at_end(), "fanin != end_fanin");
         edge = *fanin;
         ++fanin;
-        TDB_LATCH_CHECK(fanin.at_end(), "fanin == end_fanin");
-        TDB_LATCH_CHECK(edge != nullptr, "fanin != end_fanin");
+        TDB_CHECK(fanin.at_end(), "fanin == end_fanin");
+        TDB_CHECK(edge != nullptr, "fanin != end_fanin");
     }
-    TDB_LATCH_CHECK(!inverted, "!is_inverted");
+    TDB_CHECK(!inverted, "!is_inverted");
     if (debug()) {
         tdb_latch_debug(
             "LATCHES: compute_and_store_loop_delay about to set max rise %d, min rise %d, max fall %d, min fall %d",
@@ -231,7 +228,7 @@ bool has_clock_fanin(const TDB_NETLIST* netlist, const TDB_NODE* node) {
 }  // namespace
 
 void tdb_update_converted_latches(TDB_NETLIST* netlist, TDB_CORNER* corner, const std::vector<CDB_ATOM_NODE*>& atoms) {
-    TDB_LATCH_CHECK(netlist != nullptr, "netlist != 0");
+    TDB_CHECK(netlist != nullptr, "netlist != 0");
     const TDB_CONVERT_LATCHES_SETTINGS& settings = tdb_convert_latches_settings();
     for (CDB_ATOM_NODE* atom : atoms) {
         const TDB_NETLIST_CELL* const cell = atom != nullptr ? netlist->get_cell_from_atom_id(atom->get_id()) : nullptr;
@@ -245,19 +242,19 @@ void tdb_update_converted_latches(TDB_NETLIST* netlist, TDB_CORNER* corner, cons
                 continue;
             }
             const CDB_ATOM_OTERM* const oterm = node->get_any_oterm_i_know_what_im_doing(netlist, 2);
-            TDB_LATCH_CHECK(oterm != nullptr, "oterm != 0");
-            TDB_LATCH_CHECK(node->deprecated_clock_edges_size(netlist) == 1,
-                            "node->deprecated_clock_edges_size(netlist) == 1");
+            TDB_CHECK(oterm != nullptr, "oterm != 0");
+            TDB_CHECK(node->deprecated_clock_edges_size(netlist) == 1,
+                      "node->deprecated_clock_edges_size(netlist) == 1");
             TDB_EDGE* const clock_edge = *node->begin_clock_edges(netlist);
             TDB_EDGE* fb_edge = nullptr;
             for (TDB_EDGE_ITER it = node->begin_fanin(netlist); !it.at_end(); ++it) {
                 TDB_EDGE* const edge = *it;
                 const TDB_NODE* const src = edge != nullptr ? edge->get_src_node(netlist) : nullptr;
-                TDB_LATCH_CHECK(src != nullptr, "iterm_node");
+                TDB_CHECK(src != nullptr, "iterm_node");
                 const CDB_ATOM_ITERM* const iterm = src->test_flags(TDB_IPIN_FLAG) && src->get_info() != nullptr
                                                         ? src->get_info()->get_iterm()
                                                         : nullptr;
-                TDB_LATCH_CHECK(iterm != nullptr, "iterm");
+                TDB_CHECK(iterm != nullptr, "iterm");
                 if (cdb_hier_get_source_oterm(iterm, false) == oterm) {
                     fb_edge = edge;
                     break;

@@ -1,11 +1,13 @@
 // The whole-store operations of a timing corner.
 #include "tsm/tdb/tdb_corner.h"
 
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <cmath>
 #include <utility>
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_corner"
 
 namespace {
 void reserve_ahead(TDB_CORNER::EDGE_DELAYS& delays, double fraction) {
@@ -33,8 +35,7 @@ void TDB_CORNER::shrink_to_fit() {
 }
 
 void TDB_CORNER::save_pre_xtalk_delays() {
-    if (xtalk_backup_exists())
-        MSG_INTERNAL_ERROR::report("!xtalk_backup_exists()", "TDB", "tsm/tdb/tdb_corner", __LINE__);
+    TDB_CHECK(!xtalk_backup_exists(), "!xtalk_backup_exists()");
     m_pre_xtalk_re_hop_delays = m_re_hop_delays;
     m_pre_xtalk_edge_delays = m_edge_delays;
 }

@@ -5,24 +5,18 @@
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <algorithm>
 #include <functional>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_corner_manager"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 const bool s_force_high_freq_derate = cfg_is_on("tdb_force_global_high_frequency_derate", false);
-
-[[noreturn]] void corner_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_corner_manager", line);
-}
-#define TDB_CORNER_CHECK(cond)                      \
-    do {                                            \
-        if (!(cond)) corner_error(#cond, __LINE__); \
-    } while (false)
 
 const char* s_current_corner_error = "Referenced current corner with enable_ie_on_current_corner()=true";
 
@@ -54,7 +48,7 @@ void TDB_CORNER_MANAGER::notify_corner_change() {
 }
 
 void TDB_CORNER_MANAGER::clear() {
-    TDB_CORNER_CHECK(m_netlist);
+    TDB_CHECK(m_netlist, "m_netlist");
     msg_vdebug_impl(MSG_D_LEVEL_2, "Clearing all corners");
     for (auto& pair : m_corners) delete pair.second;
     m_corners.clear();
@@ -68,7 +62,7 @@ void TDB_CORNER_MANAGER::set_netlist(TDB_NETLIST* netlist) {
 }
 
 void TDB_CORNER_MANAGER::insert_default_corner() {
-    TDB_CORNER_CHECK(m_corners.empty());
+    TDB_CHECK(m_corners.empty(), "m_corners.empty()");
     auto* corner = new TDB_CORNER(TDB_TIMING_MODEL());
     m_corners.emplace_back(TDB_TIMING_MODEL(), corner);
     m_current_corner = corner;
@@ -82,7 +76,7 @@ void TDB_CORNER_MANAGER::drop_default_corner(CORNERS& corners) {
 }
 
 void TDB_CORNER_MANAGER::insert_corner(const TDB_TIMING_MODEL& model, TDB_NETLIST& netlist) {
-    TDB_CORNER_CHECK(model.is_initialized());
+    TDB_CHECK(model.is_initialized(), "model.is_initialized()");
     if (auto it = find_corner(model); it != m_corners.end()) {
         change_corner(it->second);
         return;
@@ -97,7 +91,7 @@ void TDB_CORNER_MANAGER::insert_corner(const TDB_TIMING_MODEL& model, TDB_NETLIS
     float derate = -1.0f;
     if (s_force_high_freq_derate) {
         derate = static_cast<float>(cfg_get_double_value("tdb_high_frequency_derate_percent", 1.012));
-        TDB_CORNER_CHECK(derate >= 1.0f);
+        TDB_CHECK(derate >= 1.0f, "derate >= 1.0f");
         msg_vdebug_impl(MSG_D_LEVEL_2, "Setting corner high frequency derate for CRPR: %g",
                         static_cast<double>(derate));
     }
@@ -113,8 +107,7 @@ void TDB_CORNER_MANAGER::replace_corner(const TDB_TIMING_MODEL& model, TDB_CORNE
     auto it = find_corner(model);
     // A corner another pair owns would end up owned twice.
     for (auto other = m_corners.begin(); other != m_corners.end(); ++other)
-        if (other != it && other->second == corner)
-            corner_error("corner is not owned by another timing model", __LINE__);
+        if (other != it && other->second == corner) TDB_FAIL("corner is not owned by another timing model");
     if (it != m_corners.end()) {
         // Storing the corner the pair already owns keeps it: only another one is deleted.
         if (it->second != corner) {
@@ -164,8 +157,7 @@ TDB_CORNER_MANAGER::CORNERS::const_iterator TDB_CORNER_MANAGER::find_corner(cons
 
 TDB_CORNER* TDB_CORNER_MANAGER::get_internal_corner(const TDB_TIMING_MODEL& model) const {
     auto it = find_corner(model);
-    if (it == m_corners.end())
-        corner_error(ZOLTRA::fmt_sprintf("Corner %s does not exist", model.get_debug_string()), __LINE__);
+    if (it == m_corners.end()) TDB_FAIL(ZOLTRA::fmt_sprintf("Corner %s does not exist", model.get_debug_string()));
     return it->second;
 }
 
@@ -190,8 +182,8 @@ void TDB_CORNER_MANAGER::change_corner(TDB_CORNER* corner) {
 }
 
 TDB_TIMING_MODEL TDB_CORNER_MANAGER::get_current_corner() const {
-    if (m_ie_on_current_corner) corner_error(s_current_corner_error, __LINE__);
-    TDB_CORNER_CHECK(m_current_corner);
+    if (m_ie_on_current_corner) TDB_FAIL(s_current_corner_error);
+    TDB_CHECK(m_current_corner, "m_current_corner");
     return m_current_corner->m_timing_model;
 }
 
@@ -201,8 +193,8 @@ TDB_TIMING_MODEL TDB_CORNER_MANAGER::get_model_for_corner(const TDB_CORNER* corn
 
 TDB_CORNER* TDB_CORNER_MANAGER::resolve(TDB_CORNER* corner) const {
     if (corner != nullptr) return corner;
-    if (m_ie_on_current_corner) corner_error(s_current_corner_error, __LINE__);
-    TDB_CORNER_CHECK(m_current_corner);
+    if (m_ie_on_current_corner) TDB_FAIL(s_current_corner_error);
+    TDB_CHECK(m_current_corner, "m_current_corner");
     return m_current_corner;
 }
 
@@ -246,8 +238,8 @@ void TDB_CORNER_MANAGER::merge(const TDB_CORNER_MANAGER& src, const TDB_ID_MAPPE
     for (const auto& [model, src_corner] : src.m_corners) {
         if (!has_corner(model)) insert_corner(model, *m_netlist);
         TDB_CORNER* corner = get_internal_corner(model);
-        TDB_CORNER_CHECK(corner);
+        TDB_CHECK(corner, "corner");
         corner->merge(*src_corner, nodes, edges, non_unate_ids, hops, iterm_ids, oterm_ids);
     }
-    for (const auto& corner : m_corners) TDB_CORNER_CHECK(src.has_corner(corner.first));
+    for (const auto& corner : m_corners) TDB_CHECK(src.has_corner(corner.first), "src.has_corner(corner.first)");
 }

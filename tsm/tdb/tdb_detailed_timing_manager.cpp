@@ -8,6 +8,9 @@
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_utility.h"
+#include "tsm/tdb/tdb_check.h"
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_detailed_timing_manager"
 
 namespace {
 
@@ -20,9 +23,7 @@ int negated(int ps) { return ps == UNSET_PS ? ps : static_cast<int>(0u - static_
 
 // The first clock fan-in edge of a register or latch node.
 const TDB_EDGE* clock_edge_of(const TDB_NETLIST& netlist, const TDB_NODE* reg_node) {
-    if (!reg_node->is_reg_or_latch())
-        MSG_INTERNAL_ERROR::report("reg_node->is_reg_or_latch()", "TDB", "tsm/tdb/tdb_detailed_timing_manager",
-                                   __LINE__);
+    TDB_CHECK(reg_node->is_reg_or_latch(), "reg_node->is_reg_or_latch()");
     for (int id = reg_node->m_fanin_edges.m_first_edge; id != TDB_ILLEGAL_ID;) {
         const TDB_EDGE* edge = netlist.get_edge(id);
         if (edge == nullptr) break;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "tsm/tdb/tdb_detailed_timing_graph.h"
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_detailed_timing_merge"
 
 namespace {
 
@@ -15,10 +17,6 @@ using DELAYS = TAPI_TIMING_EDGE_DELAYS;
 using GRAPH = TAPI_DETAILED_TIMING_GRAPH::GRAPH;
 using INTERNAL_GRAPH = TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH;
 constexpr float UNSET = DTM_ILLEGAL_FLOAT_DELAY;
-
-[[noreturn]] void fail(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_detailed_timing_merge", line);
-}
 
 // Same name and all twenty transition values equal (a NaN never matches).
 bool nodes_match(const TAPI_DETAILED_TIMING_NODE& a, const TAPI_DETAILED_TIMING_NODE& b) {
@@ -80,14 +78,13 @@ void TAPI_DETAILED_TIMING_GRAPH::merge_graph(INTERNAL_GRAPH& dst, const INTERNAL
 
 void TAPI_DETAILED_TIMING_GRAPH::assert_matching_nodes(const INTERNAL_GRAPH& a, int a_node, const INTERNAL_GRAPH& b,
                                                        int b_node) {
-    if (!in_range(a.m_graph, a_node)) fail("a_node >= 0 && a_node < a.m_graph.get_num_node_ids()", __LINE__);
-    if (!in_range(b.m_graph, b_node)) fail("b_node >= 0 && b_node < b.m_graph.get_num_node_ids()", __LINE__);
+    if (!in_range(a.m_graph, a_node)) TDB_FAIL("a_node >= 0 && a_node < a.m_graph.get_num_node_ids()");
+    if (!in_range(b.m_graph, b_node)) TDB_FAIL("b_node >= 0 && b_node < b.m_graph.get_num_node_ids()");
     const std::string& a_name = a.m_graph.get_node_ref(a_node).m_name;
     const std::string& b_name = b.m_graph.get_node_ref(b_node).m_name;
     if (a_name != b_name) {
-        fail(ZOLTRA::fmt_sprintf("node mismatch in %s detailed timing graph merge: %s != %s", a.m_instance_uid, a_name,
-                                 b_name),
-             __LINE__);
+        TDB_FAIL(ZOLTRA::fmt_sprintf("node mismatch in %s detailed timing graph merge: %s != %s", a.m_instance_uid,
+                                     a_name, b_name));
     }
 }
 
@@ -129,14 +126,13 @@ void TAPI_DETAILED_TIMING_GRAPH::merge_paths(const TAPI_DETAILED_TIMING_GRAPH& o
                     continue;
                 matched[static_cast<std::size_t>(eb)] = true;
                 if (id_map_ba[static_cast<std::size_t>(tb)] == -1) {
-                    if (id_map_ab[static_cast<std::size_t>(ta)] != -1)
-                        fail("id_map_ab[dst_a] == KGL::INVALID_ID", __LINE__);
+                    if (id_map_ab[static_cast<std::size_t>(ta)] != -1) TDB_FAIL("id_map_ab[dst_a] == KGL::INVALID_ID");
                     id_map_ba[static_cast<std::size_t>(tb)] = ta;
                     id_map_ab[static_cast<std::size_t>(ta)] = tb;
                     stack.emplace_back(ta, tb);
                 } else {
-                    if (id_map_ba[static_cast<std::size_t>(tb)] != ta) fail("id_map_ba[dst_b] == dst_a", __LINE__);
-                    if (id_map_ab[static_cast<std::size_t>(ta)] != tb) fail("id_map_ab[dst_a] == dst_b", __LINE__);
+                    if (id_map_ba[static_cast<std::size_t>(tb)] != ta) TDB_FAIL("id_map_ba[dst_b] == dst_a");
+                    if (id_map_ab[static_cast<std::size_t>(ta)] != tb) TDB_FAIL("id_map_ab[dst_a] == dst_b");
                 }
                 break;
             }
@@ -159,7 +155,7 @@ void TAPI_DETAILED_TIMING_GRAPH::merge_paths(const TAPI_DETAILED_TIMING_GRAPH& o
                     continue;
                 matched[static_cast<std::size_t>(eb)] = true;
                 if (mapped_b == -1) {
-                    if (mapped_a != -1) fail("id_map_ab[src_a] == KGL::INVALID_ID", __LINE__);
+                    if (mapped_a != -1) TDB_FAIL("id_map_ab[src_a] == KGL::INVALID_ID");
                     id_map_ba[static_cast<std::size_t>(sb)] = sa;
                     id_map_ab[static_cast<std::size_t>(sa)] = sb;
                     stack.emplace_back(sa, sb);
@@ -218,8 +214,8 @@ void TAPI_DETAILED_TIMING_GRAPH::unsafe_append_paths(const TAPI_DETAILED_TIMING_
     const TDB_SHARED_PTR<INTERNAL_GRAPH> keep = other.m_graph;
     INTERNAL_GRAPH& a = make_writable();
     const INTERNAL_GRAPH& b = *keep;
-    if (!in_range(a.m_graph, a.m_end)) fail("a.m_end >= 0 && a.m_end < a.m_graph.get_num_node_ids()", __LINE__);
-    if (!in_range(b.m_graph, b.m_start)) fail("b.m_start >= 0 && b.m_start < b.m_graph.get_num_node_ids()", __LINE__);
+    if (!in_range(a.m_graph, a.m_end)) TDB_FAIL("a.m_end >= 0 && a.m_end < a.m_graph.get_num_node_ids()");
+    if (!in_range(b.m_graph, b.m_start)) TDB_FAIL("b.m_start >= 0 && b.m_start < b.m_graph.get_num_node_ids()");
     const TAPI_DETAILED_TIMING_NODE& y = b.m_graph.get_node_ref(b.m_start);
     TAPI_DETAILED_TIMING_NODE& x = a.m_graph.get_node_ref(a.m_end);
     if (x.m_name.empty()) {

@@ -11,7 +11,7 @@
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/gen/big_time.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_corner.h"
@@ -22,17 +22,9 @@
 #include <cmath>
 #include <cstdint>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_edge"
+
 namespace {
-
-constexpr const char* s_unit = "tsm/tdb/tdb_edge";
-
-[[noreturn]] void edge_error(const std::string& text, int line, const char* unit = s_unit) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", unit, line);
-}
-#define TDB_EDGE_CHECK(cond)                      \
-    do {                                          \
-        if (!(cond)) edge_error(#cond, __LINE__); \
-    } while (false)
 
 CFG_INI_BOOL s_verify_delay_min_max("tdb_verify_delay_min_max", false);
 CFG_INI_BOOL s_debug_delays_set("tdb_debug_delays_set", false);
@@ -76,9 +68,8 @@ void check_min_max(const std::int32_t* slot, int entry) {
     const std::int32_t max = slot[rise_or_fall];
     const std::int32_t min = slot[rise_or_fall + 2];
     if (max == TDB_UNSET_DELAY || min == TDB_UNSET_DELAY || max == 0 || min == 0 || max >= min) return;
-    edge_error(
-        ZOLTRA::fmt_sprintf("Attempted to insert a value of min > max into a TDB_EDGE. Max: %d, min: %d", max, min),
-        __LINE__);
+    TDB_FAIL(
+        ZOLTRA::fmt_sprintf("Attempted to insert a value of min > max into a TDB_EDGE. Max: %d, min: %d", max, min));
 }
 
 TDB_CALLBACK_MGR* callback_mgr_of(const TDB_CORNER* corner) {
@@ -95,7 +86,7 @@ void set_delay_changed(const TDB_CORNER* corner) {
 }
 
 const TDB_CORNER* require(const TDB_CORNER* corner) {
-    if (corner == nullptr) edge_error("corner", __LINE__);
+    TDB_CHECK(corner, "corner");
     return corner;
 }
 
@@ -117,8 +108,9 @@ void TDB_EDGE::get_delay_ptrs(std::int32_t*& positive, std::int32_t*& negative, 
             break;
     }
     positive = main;
-    TDB_EDGE_CHECK(m_non_unate_delay_id != TDB_ILLEGAL_ID);
-    TDB_EDGE_CHECK(m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size()));
+    TDB_CHECK(m_non_unate_delay_id != TDB_ILLEGAL_ID, "m_non_unate_delay_id != TDB_ILLEGAL_ID");
+    TDB_CHECK(m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size()),
+              "m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size())");
     negative = c->m_edge_non_unate_delays[m_non_unate_delay_id].m_delays.data();
 }
 
@@ -165,7 +157,7 @@ int TDB_EDGE::get_delay(TDB_MAXMIN mm, TDB_DELAY_EDGE e, const TDB_CORNER* corne
             result = worst(worst(pos_rise, pos_fall, max), worst(neg_rise, neg_fall, max), max);
             break;
         default:
-            edge_error("Unexpected edge", __LINE__);
+            TDB_FAIL("Unexpected edge");
     }
     if (s_debug_delays_get.get())
         msg_vdebug_impl(MSG_D_LEVEL_2, "get_delay(%d, %s, %s) : %s", result, maxmin_label(mm), edge_label(e),
@@ -254,7 +246,7 @@ void TDB_EDGE::set_or_add_delay(int value, TDB_MAXMIN mm, TDB_DELAY_EDGE e, bool
             target(pos, 0), target(pos, 1), target(neg, 0), target(neg, 1);
             break;
         default:
-            edge_error("Unexpected edge", __LINE__);
+            TDB_FAIL("Unexpected edge");
     }
     bool changed = false;
     for (int i = 0; i < n; ++i) {
@@ -337,7 +329,8 @@ void TDB_EDGE::clear_delay(TDB_CORNER* corner) {
     changed = main != s_zero_delay;
     main = s_zero_delay;
     if (m_non_unate_delay_id != TDB_ILLEGAL_ID) {
-        TDB_EDGE_CHECK(m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size()));
+        TDB_CHECK(m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size()),
+                  "m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size())");
         TDB_EDGE_DELAY& second = corner->m_edge_non_unate_delays[m_non_unate_delay_id];
         changed = changed || second != s_zero_delay;
         second = s_zero_delay;
@@ -350,9 +343,8 @@ void TDB_EDGE::clear_delay(TDB_CORNER* corner) {
 
 void TDB_EDGE::set_unateness(TDB_NETLIST* netlist, CDB_UNATENESS_ENUM u) {
     if (u != CDB_POS_UNATE && u != CDB_NEG_UNATE && u != CDB_NON_UNATE)
-        edge_error(ZOLTRA::fmt_sprintf("Invalid unateness passed to TDB_EDGE::set_unateness(): %s (%d)", "INVALID",
-                                       static_cast<int>(u)),
-                   __LINE__);
+        TDB_FAIL(ZOLTRA::fmt_sprintf("Invalid unateness passed to TDB_EDGE::set_unateness(): %s (%d)", "INVALID",
+                                     static_cast<int>(u)));
     const CDB_UNATENESS_ENUM old = get_unateness();
     if (u == old) return;
     const auto& corners = netlist->get_corner_mgr()->get_corners();
@@ -377,9 +369,10 @@ void TDB_EDGE::set_unateness(TDB_NETLIST* netlist, CDB_UNATENESS_ENUM u) {
             // delays (its second slot its FR and RF): nothing moves.
         }
     } else if (old == CDB_NON_UNATE && u == CDB_NEG_UNATE) {
-        TDB_EDGE_CHECK(m_non_unate_delay_id != TDB_ILLEGAL_ID);
+        TDB_CHECK(m_non_unate_delay_id != TDB_ILLEGAL_ID, "m_non_unate_delay_id != TDB_ILLEGAL_ID");
         for (const auto& [model, corner] : corners) {
-            TDB_EDGE_CHECK(m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size()));
+            TDB_CHECK(m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size()),
+                      "m_non_unate_delay_id < static_cast<int>(corner->get_edge_non_unate_delays().size())");
             corner->m_edge_delays[m_id] = corner->m_edge_non_unate_delays[m_non_unate_delay_id];
             corner->m_edge_non_unate_delays[m_non_unate_delay_id] = s_zero_delay;
         }
@@ -395,16 +388,14 @@ void TDB_EDGE::set_unateness(TDB_NETLIST* netlist, CDB_UNATENESS_ENUM u) {
 // ---------------------------------------------------------------- spreads
 void TDB_EDGE::set_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type, const TDB_EDGE_MIN_MAX_SPREAD& spread,
                                            TDB_CORNER* corner) const {
-    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX)
-        edge_error("type < TDB_MIN_MAX_SPREAD_MAX", __LINE__, "tsm/tdb/tdb_corner");
+    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX) TDB_FAIL_IN("tsm/tdb/tdb_corner", "type < TDB_MIN_MAX_SPREAD_MAX");
     require(corner);
     corner->m_edge_spread_hash[static_cast<std::size_t>(type)][m_id] = spread;
 }
 
 TDB_EDGE_MIN_MAX_SPREAD TDB_EDGE::get_min_max_spread_for_type(TDB_MIN_MAX_SPREAD_TYPE type,
                                                               const TDB_CORNER* corner) const {
-    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX)
-        edge_error("type < TDB_MIN_MAX_SPREAD_MAX", __LINE__, "tsm/tdb/tdb_corner");
+    if (type < 0 || type >= TDB_MIN_MAX_SPREAD_MAX) TDB_FAIL_IN("tsm/tdb/tdb_corner", "type < TDB_MIN_MAX_SPREAD_MAX");
     require(corner);
     const float derate = corner->m_re_hop_delays.m_global_high_frequency_derate;
     if (type == TDB_MIN_MAX_SPREAD_PSIJ && derate != -1.0f) {
@@ -442,7 +433,7 @@ void tdb_convert_delay_to_string(std::string* out, int delay) {
 namespace {
 void check_kind(TDB_REGISTER_MICRO_DELAY kind) {
     // A kind outside the five would read or write past the record.
-    if (!((kind >= 0) && (kind < 5))) edge_error("(kind >= 0) && (kind < 5)", __LINE__);
+    TDB_CHECK((kind >= 0) && (kind < 5), "(kind >= 0) && (kind < 5)");
 }
 }  // namespace
 

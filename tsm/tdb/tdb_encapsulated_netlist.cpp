@@ -10,7 +10,7 @@
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_path.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/xml/xml_writer.h"
 #include "tsm/tdb/tdb_corner.h"
@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_encapsulated_netlist"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
@@ -39,10 +41,6 @@ CFG_INI_BOOL s_dump_include_ids("tdb_netlist_dump_include_ids", false);
 CFG_INI_BOOL s_dump_delays_as_floats("tdb_dump_delays_as_floats", false);
 CFG_INI_BOOL s_dump_exclude_corners("tdb_dump_exclude_corners", false);
 CFG_INI_BOOL s_dump_sparse_delay_spreads("tdb_dump_sparse_delay_spreads", false);
-
-[[noreturn]] void dump_fail(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_encapsulated_netlist", line);
-}
 
 // One element of the dump, written through the XML element writer (kind 0
 // attributes only, 1 a text the caller writes between start and end, 2
@@ -200,7 +198,7 @@ void dump_edge(DUMP_CONTEXT& ctx, const TDB_EDGE& edge, bool is_fanin) {
     TAPI_DETAILED_TIMING_GRAPH held;
     if (ctx.m_corner != nullptr) {
         if (!(static_cast<std::size_t>(edge.m_id) < ctx.m_corner->get_edge_delays().size()))
-            dump_fail("edge_id < corner->get_edge_delays().size()", __LINE__);
+            TDB_FAIL("edge_id < corner->get_edge_delays().size()");
         const auto& graphs = ctx.m_corner->m_detailed_timing_mgr.m_detailed_graphs;
         if (auto it = graphs.find(edge.m_id); it != graphs.end() && it->second.m_graph) {
             held = it->second;  // a counted reference while it is written
@@ -351,7 +349,7 @@ void dump_re_hops(std::ostream& os, const TDB_RE_HOP_MANAGER& hops, const TDB_RE
             if (delays == nullptr || hop.m_unateness == CDB_NON_UNATE || !delays->has_re_hop(h)) {
                 element.add("unateness", "NON");
             } else {
-                if (!delays->has_re_hop(parent)) dump_fail("has_re_hop(parent_id)", __LINE__);
+                if (!delays->has_re_hop(parent)) TDB_FAIL("has_re_hop(parent_id)");
                 const TDB_RE_HOP_DELAYS::RE_DELAY& d = delays->m_re_delays[h];
                 const TDB_RE_HOP_DELAYS::RE_DELAY& p = delays->m_re_delays[parent];
                 float max_rise = 0, max_fall = 0, min_rise = 0, min_fall = 0;
@@ -373,7 +371,7 @@ void dump_re_hops(std::ostream& os, const TDB_RE_HOP_MANAGER& hops, const TDB_RE
                 dump_microparam_float_delay(element, "min_rise", min_rise, options);
                 dump_microparam_float_delay(element, "min_fall", min_fall, options);
                 if (hop.m_re_xterm_id != TDB_ILLEGAL_ID) {
-                    if (hop.m_re_xterm_id < 0) dump_fail("id >= 0", __LINE__);
+                    if (hop.m_re_xterm_id < 0) TDB_FAIL("id >= 0");
                     if (static_cast<std::size_t>(hop.m_re_xterm_id) < delays->m_re_iterm_slews.size()) {
                         const TDB_SLEW& slew = delays->m_re_iterm_slews[static_cast<std::size_t>(hop.m_re_xterm_id)];
                         if (slew.max_rise != DTM_ILLEGAL_FLOAT_DELAY && slew.max_fall != DTM_ILLEGAL_FLOAT_DELAY &&

@@ -40,7 +40,7 @@
 #include "ktl/ktl_hash_lite_sys.h"
 #include "platform/gen/gen_string.h"
 #include "platform/gen/ktl_sizing.h"
-#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_check.h"
 
 #ifdef DD_MODULE_TAG
 #define TDB_FSA_MODULE_TAG DD_MODULE_TAG
@@ -58,12 +58,15 @@ class TDB_FSA {
         reserve(m_enum_to_string, pairs.size());
         for (const auto& val : pairs) {
             const auto it = m_enum_to_string.insert_impl(val.first, val.second);
-            check(it.second, "it.second", __LINE__);
+            MSG_CHECK(it.second, "it.second", TDB_FSA_MODULE_TAG, "h/tdb_fsa_sys");
             const std::string& str = it.first->second;
-            check(m_string_to_enum.insert_impl(str.c_str(), val.first).second,
-                  "m_string_to_enum.insert(str.c_str(), val.first).second", __LINE__);
-            if (val.first == m_def_enum) check(m_def_string == val.second, "m_def_string == val.second", __LINE__);
-            if (val.second == m_def_string) check(m_def_enum == val.first, "m_def_enum == val.first", __LINE__);
+            MSG_CHECK(m_string_to_enum.insert_impl(str.c_str(), val.first).second,
+                      "m_string_to_enum.insert(str.c_str(), val.first).second", TDB_FSA_MODULE_TAG, "h/tdb_fsa_sys");
+            if (val.first == m_def_enum)
+                MSG_CHECK(m_def_string == val.second, "m_def_string == val.second", TDB_FSA_MODULE_TAG,
+                          "h/tdb_fsa_sys");
+            if (val.second == m_def_string)
+                MSG_CHECK(m_def_enum == val.first, "m_def_enum == val.first", TDB_FSA_MODULE_TAG, "h/tdb_fsa_sys");
         }
     }
     TDB_FSA(const TDB_FSA&) = delete;
@@ -90,10 +93,6 @@ class TDB_FSA {
         if (n <= table.grow_limit()) return;
         const std::uint64_t wanted = (static_cast<std::uint64_t>(n) * 5u + 3u) / 4u;
         table.resize_hash(ktl_hash_lite_get_next_prime(static_cast<unsigned>(wanted)));
-    }
-    __attribute__((visibility("hidden"))) static void check(bool ok, const char* text, int line) {
-        if (!ok) [[unlikely]]
-            MSG_INTERNAL_ERROR::report(text, TDB_FSA_MODULE_TAG, "h/tdb_fsa_sys", line);
     }
 
     KTL_HASH_LITE<const char*, E, KTL_CSTR_OPS> m_string_to_enum;

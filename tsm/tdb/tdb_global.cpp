@@ -10,7 +10,7 @@
 #include "platform/dev/dsym.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <cmath>
@@ -18,13 +18,11 @@
 #include <string>
 #include <unordered_set>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_global"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void global_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text.c_str(), "TDB", "tsm/tdb/tdb_global", line);
-}
 
 // Halves away from zero.
 int round_half_away(float value) { return static_cast<int>(std::lround(value)); }
@@ -45,7 +43,7 @@ std::string early_place_element_name(const CDB_ATOM_NODE* atom) {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return name;
     }
-    global_error(std::string("Unable to get name of element type for ") + dstr_get_debug_string(kind), __LINE__);
+    TDB_FAIL(std::string("Unable to get name of element type for ") + dstr_get_debug_string(kind));
 }
 
 }  // namespace
@@ -144,6 +142,6 @@ void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, s
 
 const char* dstr_get_debug_string(DEV_ELEMENT_ENUM kind) {
     if (kind == 0 || kind >= dsym_get_generic_dev_element_enum())
-        global_error("Invalid element " + std::to_string(static_cast<int>(kind)), __LINE__);
+        TDB_FAIL("Invalid element " + std::to_string(static_cast<int>(kind)));
     return dsym_enum_to_symbol(kind).cname();
 }

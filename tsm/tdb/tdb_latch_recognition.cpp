@@ -17,19 +17,16 @@
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <cstdarg>
 #include <string>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_convert_latches"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_LATCH_CHECK(cond, text)                                                           \
-    do {                                                                                      \
-        if (!(cond)) [[unlikely]]                                                             \
-            MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_convert_latches", __LINE__); \
-    } while (false)
 
 // The description's own validity check (its getters report under its header).
 void check_latch_info_valid(const CDB_ATOM_LATCH_INFO& info) {
@@ -39,9 +36,9 @@ void check_latch_info_valid(const CDB_ATOM_LATCH_INFO& info) {
 
 void check_types(const TDB_LATCH_INPUT_INFO* s_info, const TDB_LATCH_INPUT_INFO* r_info,
                  const TDB_LATCH_INPUT_INFO* e_info) {
-    TDB_LATCH_CHECK(s_info->m_type == TDB_LATCH_INPUT_INFO::SET, "s_info->m_type == TDB_LATCH_INPUT_INFO::SET");
-    TDB_LATCH_CHECK(r_info->m_type == TDB_LATCH_INPUT_INFO::RESET, "r_info->m_type == TDB_LATCH_INPUT_INFO::RESET");
-    TDB_LATCH_CHECK(e_info->m_type == TDB_LATCH_INPUT_INFO::ENABLE, "e_info->m_type == TDB_LATCH_INPUT_INFO::ENABLE");
+    TDB_CHECK(s_info->m_type == TDB_LATCH_INPUT_INFO::SET, "s_info->m_type == TDB_LATCH_INPUT_INFO::SET");
+    TDB_CHECK(r_info->m_type == TDB_LATCH_INPUT_INFO::RESET, "r_info->m_type == TDB_LATCH_INPUT_INFO::RESET");
+    TDB_CHECK(e_info->m_type == TDB_LATCH_INPUT_INFO::ENABLE, "e_info->m_type == TDB_LATCH_INPUT_INFO::ENABLE");
 }
 
 constexpr DB_INPUT_PORT_TYPE s_no_port = dsym_get_max_enum<DB_INPUT_PORT_TYPE>();
@@ -188,8 +185,8 @@ bool tdb_oterm_is_driven_by_simple_lut(const CDB_ATOM_OTERM* oterm) {
 }
 
 CDB_LUTMASK tdb_get_lutmask_at_oterm(const CDB_ATOM_OTERM* oterm) {
-    TDB_LATCH_CHECK(CUT_LCELL_UTIL::family_is_supported(tdb_convert_latches_target_family),
-                    "CUT_LCELL_UTIL::family_is_supported(tdb_convert_latches_target_family)");
+    TDB_CHECK(CUT_LCELL_UTIL::family_is_supported(tdb_convert_latches_target_family),
+              "CUT_LCELL_UTIL::family_is_supported(tdb_convert_latches_target_family)");
     return CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm);
 }
 
@@ -203,8 +200,8 @@ std::optional<CDB_ATOM_LATCH_INFO> tdb_get_atom_latch_info_from_node(const TDB_N
 // ---------------------------------------------------------------- records
 
 bool TDB_LATCH_INPUT_INFO::set_edge_data_from_lut_info(TDB_NETLIST* netlist, TDB_NODE* node, CDB_ATOM_NODE* atom) {
-    TDB_LATCH_CHECK(m_index < TDB_NUM_LUT_INPUT_ENUMS, "m_index < TDB_NUM_LUT_INPUT_ENUMS");
-    TDB_LATCH_CHECK(atom != nullptr && node != nullptr, "atom != 0 && node != 0");
+    TDB_CHECK(m_index < TDB_NUM_LUT_INPUT_ENUMS, "m_index < TDB_NUM_LUT_INPUT_ENUMS");
+    TDB_CHECK(atom != nullptr && node != nullptr, "atom != 0 && node != 0");
     m_input_edge = nullptr;
     m_edge_high = m_mask_high;
     if (!m_is_used) return false;
@@ -219,7 +216,7 @@ bool TDB_LATCH_INPUT_INFO::set_edge_data_from_lut_info(TDB_NETLIST* netlist, TDB
     if (!register_feedback) {
         if (!atom->implements(port)) return false;
         wanted = atom->get_input_term_by_type(port, 0);
-        TDB_LATCH_CHECK(wanted != nullptr, "iterm != 0");
+        TDB_CHECK(wanted != nullptr, "iterm != 0");
         if (netlist->get_tdb_node_from_iterm(wanted) == nullptr) return false;
         if (atom->is_active_high(port) == wanted->is_inverted()) m_edge_high = !m_edge_high;
     }
@@ -241,7 +238,7 @@ bool TDB_LATCH_INPUT_INFO::set_edge_data_from_lut_info(TDB_NETLIST* netlist, TDB
 
 bool TDB_LATCH_INPUT_INFO::matches_atom_latch_info(TDB_NETLIST* netlist, CDB_ATOM_NODE* atom,
                                                    std::optional<CDB_ATOM_LATCH_INFO> latch_info) const {
-    TDB_LATCH_CHECK(atom != nullptr && latch_info, "atom != 0 && latch_info");
+    TDB_CHECK(atom != nullptr && latch_info, "atom != 0 && latch_info");
     check_latch_info_valid(*latch_info);
     DB_INPUT_PORT_TYPE port = s_no_port;
     switch (m_type) {
@@ -255,7 +252,7 @@ bool TDB_LATCH_INPUT_INFO::matches_atom_latch_info(TDB_NETLIST* netlist, CDB_ATO
             port = latch_info->get_latch_enable_port();
             break;
         default:
-            TDB_LATCH_CHECK(false, "Unhandled info type");
+            TDB_FAIL("Unhandled info type");
     }
     if (!m_is_used) return port == s_no_port;
     if (!atom->implements(port)) return false;

@@ -9,7 +9,7 @@
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
@@ -22,21 +22,11 @@
 #include <unordered_set>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_links"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void links_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_links", line);
-}
-#define TDB_LINKS_CHECK(cond)                      \
-    do {                                           \
-        if (!(cond)) links_error(#cond, __LINE__); \
-    } while (false)
-#define TDB_LINKS_CHECK_TEXT(cond, text)          \
-    do {                                          \
-        if (!(cond)) links_error(text, __LINE__); \
-    } while (false)
 
 std::string format_text(const char* format, auto... args) {
     const int n = std::snprintf(nullptr, 0, format, args...);
@@ -80,7 +70,7 @@ void TDB_CDB_LINK_TO_OTERM::operator<<(PDB_BASE_SEGMENT& segment) {
 
 // ---------------------------------------------------------------- node of a terminal
 TDB_NODE* TDB_NETLIST::get_tdb_node_from_iterm(const CDB_ATOM_ITERM* iterm) const {
-    TDB_LINKS_CHECK(iterm != NULL);
+    TDB_CHECK(iterm != NULL, "iterm != NULL");
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
     const TDB_NETLIST_CELL* cell = atom != nullptr ? get_cell_from_atom_id(static_cast<int>(atom->get_id())) : nullptr;
     if (cell == nullptr) return nullptr;
@@ -92,7 +82,7 @@ TDB_NODE* TDB_NETLIST::get_tdb_node_from_iterm(const CDB_ATOM_ITERM* iterm) cons
 }
 
 TDB_NODE* TDB_NETLIST::get_tdb_node_from_oterm(const CDB_ATOM_OTERM* oterm) const {
-    TDB_LINKS_CHECK(oterm != NULL);
+    TDB_CHECK(oterm != NULL, "oterm != NULL");
     const CDB_ATOM_NODE* atom = oterm->get_my_node();
     const TDB_NETLIST_CELL* cell = atom != nullptr ? get_cell_from_atom_id(static_cast<int>(atom->get_id())) : nullptr;
     if (cell == nullptr) return nullptr;
@@ -104,7 +94,7 @@ TDB_NODE* TDB_NETLIST::get_tdb_node_from_oterm(const CDB_ATOM_OTERM* oterm) cons
 }
 
 TDB_NODE* TDB_NETLIST::get_tdb_node_from_oterm(const CDB_SGATE_OTERM* oterm) const {
-    TDB_LINKS_CHECK(oterm != NULL);
+    TDB_CHECK(oterm != NULL, "oterm != NULL");
     const int id = oterm->get_tdb_node_id();
     if (id < 0 || id >= get_node_id_space()) return nullptr;
     return get_node(id);
@@ -112,10 +102,10 @@ TDB_NODE* TDB_NETLIST::get_tdb_node_from_oterm(const CDB_SGATE_OTERM* oterm) con
 
 // ---------------------------------------------------------------- node creation
 TDB_NODE* TDB_NETLIST::create_node(CDB_ATOM_ITERM* iterm) {
-    TDB_LINKS_CHECK(iterm != 0);
+    TDB_CHECK(iterm != 0, "iterm != 0");
     if (const TDB_NODE* existing = get_tdb_node_from_iterm(iterm)) {
         const std::string text = format_text("iterm already has TDB node, node_id = %d", existing->m_id);
-        links_error(text.c_str(), __LINE__);
+        TDB_FAIL(text.c_str());
     }
     auto* info = new STA_IPIN_NODE_INFO(iterm);
     TDB_NETLIST_CELL* cell = get_or_create_cell(iterm->get_my_node());
@@ -127,15 +117,15 @@ TDB_NODE* TDB_NETLIST::create_node(CDB_ATOM_ITERM* iterm) {
 }
 
 TDB_NODE* TDB_NETLIST::create_node(TDB_NODE_OBJ_TYPE type, CDB_ATOM_OTERM* oterm) {
-    TDB_LINKS_CHECK(oterm != 0);
+    TDB_CHECK(oterm != 0, "oterm != 0");
     if (const TDB_NODE* existing = get_tdb_node_from_oterm(oterm)) {
         const std::string text = format_text("oterm already has TDB node, node_id = %d", existing->m_id);
-        links_error(text.c_str(), __LINE__);
+        TDB_FAIL(text.c_str());
     }
     auto* info = new STA_OPIN_NODE_INFO(oterm);
     TDB_NETLIST_CELL* cell = get_or_create_cell(oterm->get_my_node());
     TDB_NODE* node = create_node(type, info, cell->get_cell_id(), false, 0);
-    TDB_LINKS_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     node->m_cell_id = cell->get_cell_id();
     cell->add_node_to_cell(this, node->m_id);
     return node;
@@ -175,12 +165,12 @@ TDB_EDGE* find_fanin_edge_to_iterm(const TDB_NETLIST* netlist, const CDB_ATOM_IT
 }  // namespace
 
 TDB_EDGE* TDB_NETLIST::get_ic_edge_to_iterm(const CDB_ATOM_ITERM* iterm) const {
-    TDB_LINKS_CHECK(iterm);
+    TDB_CHECK(iterm, "iterm");
     return find_fanin_edge_to_iterm(this, iterm, TDB_IC, true);
 }
 
 TDB_EDGE* TDB_NETLIST::get_cell_edge_to_iterm(const CDB_ATOM_ITERM* iterm) const {
-    TDB_LINKS_CHECK(iterm);
+    TDB_CHECK(iterm, "iterm");
     return find_fanin_edge_to_iterm(this, iterm, TDB_CELL, false);
 }
 
@@ -191,7 +181,7 @@ CDB_ATOM_ITERM* iterm_forward(const TDB_NETLIST* netlist, const TDB_EDGE* start,
     const TDB_NODE* current = start->get_dst_node(netlist);
     for (int steps = 0; steps <= netlist->get_num_nodes(); ++steps) {
         const TDB_NODE* node = current;
-        TDB_LINKS_CHECK(node);
+        TDB_CHECK(node, "node");
         if (node->is_sta_type(TDB_IPIN_TYPE))
             return node->test_flags(TDB_IPIN_FLAG) ? node->get_info()->get_iterm() : nullptr;
         if (node->fanout_edges_size(netlist) == 0 || node->is_sta_type(TDB_OPIN_TYPE)) return nullptr;
@@ -204,24 +194,24 @@ CDB_ATOM_ITERM* iterm_forward(const TDB_NETLIST* netlist, const TDB_EDGE* start,
 }  // namespace
 
 CDB_ATOM_ITERM* TDB_NETLIST::get_iterm_for_ic_edge(const TDB_EDGE* ic_edge) const {
-    TDB_LINKS_CHECK(ic_edge);
+    TDB_CHECK(ic_edge, "ic_edge");
     if (ic_edge->get_delay_element() == TDB_CELL) return nullptr;
     return iterm_forward(this, ic_edge, TDB_CELL);
 }
 
 CDB_ATOM_ITERM* TDB_NETLIST::get_iterm_for_cell_edge(const TDB_EDGE* cell_edge) const {
-    TDB_LINKS_CHECK_TEXT(cell_edge != nullptr, "ic_edge");
-    TDB_LINKS_CHECK_TEXT(cell_edge->get_delay_element() == TDB_CELL, "ic_edge->get_delay_element() == TDB_CELL");
+    TDB_CHECK(cell_edge != nullptr, "ic_edge");
+    TDB_CHECK(cell_edge->get_delay_element() == TDB_CELL, "ic_edge->get_delay_element() == TDB_CELL");
     return iterm_forward(this, cell_edge, TDB_IC);
 }
 
 TDB_EDGE* TDB_NETLIST::get_edge_between_iterm_oterm(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* oterm) const {
-    TDB_LINKS_CHECK(oterm);
-    TDB_LINKS_CHECK(iterm);
+    TDB_CHECK(oterm, "oterm");
+    TDB_CHECK(iterm, "iterm");
     const CDB_ATOM_NODE* atom = oterm->get_my_node();
     const int cell_id = atom != nullptr ? static_cast<int>(atom->get_id()) : -1;
     const TDB_NODE* oterm_node = get_tdb_node_from_oterm(oterm);
-    TDB_LINKS_CHECK(oterm_node);
+    TDB_CHECK(oterm_node, "oterm_node");
 
     std::vector<TDB_EDGE*> work;
     std::unordered_set<const TDB_EDGE*> visited;
@@ -257,7 +247,7 @@ TDB_EDGE* TDB_NETLIST::get_edge_between_iterm_oterm(CDB_ATOM_ITERM* iterm, CDB_A
 
 // ---------------------------------------------------------------- routing-element nodes
 void TDB_NETLIST::register_node_with_re_gid(TDB_NODE* node, unsigned re_gid) {
-    TDB_LINKS_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     if (auto it = m_re_gid_to_tdb_node_hash.find(re_gid); it != m_re_gid_to_tdb_node_hash.end()) {
         const TDB_NODE* recorded = get_node(it->second);
         const std::string recorded_name =
@@ -265,14 +255,14 @@ void TDB_NETLIST::register_node_with_re_gid(TDB_NODE* node, unsigned re_gid) {
         const std::string text =
             format_text("Found duplicate RE GID entry for %u (TDB %d/%s, %d/%s)", re_gid, node->m_id,
                         node->get_string_name(this, HDB_HPATH_FORMAT_SHORT).c_str(), it->second, recorded_name.c_str());
-        links_error(text.c_str(), __LINE__);
+        TDB_FAIL(text.c_str());
     }
     m_re_gid_to_tdb_node_hash.insert_impl(re_gid, node->m_id);
     m_tdb_node_to_re_gid_hash.insert_impl(node->m_id, re_gid);
 }
 
 unsigned TDB_NETLIST::get_re_gid_for_node(const TDB_NODE* node) const {
-    TDB_LINKS_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     const auto it = m_tdb_node_to_re_gid_hash.find(node->m_id);
     return it != m_tdb_node_to_re_gid_hash.end() ? it->second : 0xFFFFFFFFu;
 }
@@ -292,7 +282,7 @@ bool TDB_NETLIST::init_tdb_cdb_links() {
     const auto add_oterm_link = [this](const TDB_NODE& node, const CDB_ATOM_OTERM* oterm) {
         TDB_CDB_LINK_TO_OTERM link;
         const CDB_ATOM_NODE* atom = oterm->get_my_node();
-        TDB_LINKS_CHECK(oterm->get_my_node());
+        TDB_CHECK(oterm->get_my_node(), "oterm->get_my_node()");
         link.atom_guid.set_iname(atom->get_instance_name());
         link.output_port_type = oterm->get_any_usage_as();
         link.literal_index = oterm->get_literal_index();
@@ -310,7 +300,7 @@ bool TDB_NETLIST::init_tdb_cdb_links() {
                     result = false;
                     break;
                 }
-                TDB_LINKS_CHECK(iterm->get_my_node());
+                TDB_CHECK(iterm->get_my_node(), "iterm->get_my_node()");
                 TDB_CDB_LINK_TO_ITERM link;
                 link.atom_guid.set_iname(iterm->get_my_node()->get_instance_name());
                 link.input_port_type = iterm->get_port_type();
@@ -347,7 +337,7 @@ void TDB_NETLIST::clear_tdb_cdb_links() {
 
 void TDB_NETLIST::update_cell_ids_and_initialize_iterm_oterm_pointers(CDB_ATOM_NETLIST* netlist,
                                                                       const CDB_RE_ROUTING& routing) {
-    TDB_LINKS_CHECK(netlist);
+    TDB_CHECK(netlist, "netlist");
     KTL_HASH_LITE<HDB_INSTANCE_NAME*, CDB_ATOM_NODE*> iname_to_atom;
     int largest_id = -1;
     for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
@@ -365,20 +355,22 @@ void TDB_NETLIST::update_cell_ids_and_initialize_iterm_oterm_pointers(CDB_ATOM_N
         if (cell == nullptr) continue;
         TDB_STA_CELL_INFO* cell_info =
             cell->get_info() != nullptr ? cell->get_info()->cast_to_sta_cell_info() : nullptr;
-        TDB_LINKS_CHECK(cell_info != nullptr);
-        TDB_LINKS_CHECK(cell_info->get_atom() == nullptr);
+        TDB_CHECK(cell_info != nullptr, "cell_info != nullptr");
+        TDB_CHECK(cell_info->get_atom() == nullptr, "cell_info->get_atom() == nullptr");
         HDB_INSTANCE_NAME* cell_iname = cell_info->get_iname();
-        TDB_LINKS_CHECK(cell_iname != nullptr);
+        TDB_CHECK(cell_iname != nullptr, "cell_iname != nullptr");
         CDB_ATOM_NODE* atom = atom_of(cell_iname);
         if (atom == nullptr) {
             const std::string text = format_text("Atom %s exists in TDB_NETLIST but not CDB_ATOM_NETLIST",
                                                  cell_iname->get_short_hpath(HDB_HPATH_FORMAT_SHORT).c_str());
-            links_error(text.c_str(), __LINE__);
+            TDB_FAIL(text.c_str());
         }
         const int correct_atom_id_for_this_cell = static_cast<int>(atom->get_id());
         old_to_new_atom_id_hash.insert_impl(cell->get_cell_id(), correct_atom_id_for_this_cell);
-        TDB_LINKS_CHECK(correct_atom_id_for_this_cell < static_cast<int>(temp_atom_id_to_cell.size()));
-        TDB_LINKS_CHECK(temp_atom_id_to_cell[correct_atom_id_for_this_cell] == nullptr);
+        TDB_CHECK(correct_atom_id_for_this_cell < static_cast<int>(temp_atom_id_to_cell.size()),
+                  "correct_atom_id_for_this_cell < static_cast<int>(temp_atom_id_to_cell.size())");
+        TDB_CHECK(temp_atom_id_to_cell[correct_atom_id_for_this_cell] == nullptr,
+                  "temp_atom_id_to_cell[correct_atom_id_for_this_cell] == nullptr");
         cell->set_cell_id(correct_atom_id_for_this_cell);
         cell_info->set_atom(atom);
         temp_atom_id_to_cell[static_cast<std::size_t>(correct_atom_id_for_this_cell)] = cell;
@@ -387,26 +379,27 @@ void TDB_NETLIST::update_cell_ids_and_initialize_iterm_oterm_pointers(CDB_ATOM_N
     std::vector<TDB_NETLIST_CELL*>().swap(temp_atom_id_to_cell);
 
     for (const TDB_CDB_LINK_TO_ITERM& link : m_pdb_iterm_links) {
-        TDB_LINKS_CHECK(link.atom_guid.get_iname() != nullptr);
+        TDB_CHECK(link.atom_guid.get_iname() != nullptr, "link.atom_guid.get_iname() != nullptr");
         const CDB_ATOM_NODE* atom = atom_of(link.atom_guid.get_iname());
         if (atom == nullptr) continue;
         CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(link.input_port_type, link.literal_index);
-        TDB_LINKS_CHECK(iterm != nullptr);
+        TDB_CHECK(iterm != nullptr, "iterm != nullptr");
         TDB_NODE* node = get_node(link.tdb_index);
-        TDB_LINKS_CHECK(node);
-        TDB_LINKS_CHECK(node->is_sta_type(::TDB_IPIN_TYPE));
+        TDB_CHECK(node, "node");
+        TDB_CHECK(node->is_sta_type(::TDB_IPIN_TYPE), "node->is_sta_type(::TDB_IPIN_TYPE)");
         node->get_info()->set_iterm(iterm);
     }
     for (const TDB_CDB_LINK_TO_OTERM& link : m_pdb_oterm_links) {
-        TDB_LINKS_CHECK(link.atom_guid.get_iname() != nullptr);
+        TDB_CHECK(link.atom_guid.get_iname() != nullptr, "link.atom_guid.get_iname() != nullptr");
         const CDB_ATOM_NODE* atom = atom_of(link.atom_guid.get_iname());
         if (atom == nullptr) continue;
         CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(link.output_port_type, link.literal_index);
-        TDB_LINKS_CHECK(oterm != nullptr);
+        TDB_CHECK(oterm != nullptr, "oterm != nullptr");
         TDB_NODE* node = get_node(link.tdb_index);
-        TDB_LINKS_CHECK(node);
-        TDB_LINKS_CHECK(node->is_sta_type(::TDB_OPIN_TYPE) || node->is_sta_type(::TDB_PORT_TYPE) ||
-                        node->is_reg_or_latch());
+        TDB_CHECK(node, "node");
+        TDB_CHECK(
+            node->is_sta_type(::TDB_OPIN_TYPE) || node->is_sta_type(::TDB_PORT_TYPE) || node->is_reg_or_latch(),
+            "node->is_sta_type(::TDB_OPIN_TYPE) || node->is_sta_type(::TDB_PORT_TYPE) || node->is_reg_or_latch()");
         node->get_info()->set_oterm(oterm);
     }
     for (int id = 0; id < get_node_id_space(); ++id) {
@@ -414,7 +407,7 @@ void TDB_NETLIST::update_cell_ids_and_initialize_iterm_oterm_pointers(CDB_ATOM_N
         if (node == nullptr || node->m_cell_id == -1) continue;
         const int old_atom_id = node->m_cell_id;
         const auto it = old_to_new_atom_id_hash.find(old_atom_id);
-        TDB_LINKS_CHECK_TEXT(it != old_to_new_atom_id_hash.end(), "old_to_new_atom_id_hash.exists(old_atom_id)");
+        TDB_CHECK(it != old_to_new_atom_id_hash.end(), "old_to_new_atom_id_hash.exists(old_atom_id)");
         node->m_cell_id = it->second;
     }
     m_re_hop_mgr->post_process_after_pdb_read(iname_to_atom, routing);

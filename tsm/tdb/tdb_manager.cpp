@@ -12,21 +12,19 @@
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/kdb_service.h"
 #include "suite/khd/khd.h"
 #include "tsm/tdb/tdb_corner_manager.h"
 #include "tsm/tdb/tdb_netlist.h"
 
-#define TDB_MANAGER_CHECK(cond) \
-    if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_manager", __LINE__)
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_manager"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
-constexpr const char* TDB_MANAGER_UNIT = "tsm/tdb/tdb_manager";
 constexpr const char* TDB_MANAGER_OWNER = "timing-database team";
 constexpr unsigned long long TDB_MANAGER_CASE = 408112ULL;
 
@@ -91,17 +89,17 @@ TDB_NETLIST* TDB_MANAGER::get_tdb_netlist() const {
 }
 
 TDB_NETLIST* TDB_MANAGER::create_tdb_netlist(CMP_FACADE* facade) {
-    TDB_MANAGER_CHECK(facade != nullptr);
+    TDB_CHECK(facade != nullptr, "facade != nullptr");
     std::string device_name;
     if (CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries(facade->get_cap_instance())) {
         CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry();
-        TDB_MANAGER_CHECK(chip != 0);
+        TDB_CHECK(chip != 0, "chip != 0");
         if (facade->get_part() != DEV_PART_GENERIC) device_name = dstr_get_user_string(facade->get_part());
     }
     create_empty_tdb_netlist(facade->get_revision_name(), device_name, false);
-    TDB_MANAGER_CHECK(m_tdb_netlist);
+    TDB_CHECK(m_tdb_netlist, "m_tdb_netlist");
     m_tdb_netlist->set_dev_family_enum(facade->get_device_family());
-    MSG_HACK_WARNING("TDB", TDB_MANAGER_UNIT, TDB_MANAGER_OWNER, TDB_MANAGER_CASE, "Use KHD_LEGACY_STATE if possible.");
+    MSG_HACK_WARNING("TDB", TDB_SOURCE_UNIT, TDB_MANAGER_OWNER, TDB_MANAGER_CASE, "Use KHD_LEGACY_STATE if possible.");
     // The facade's top namespace is the current name manager's cap instance.
     HDB_NAMESPACE* cap_inst = nullptr;
     if (tdb_design_is_loaded()) {
@@ -115,7 +113,7 @@ TDB_NETLIST* TDB_MANAGER::create_tdb_netlist(CMP_FACADE* facade) {
 }
 
 void TDB_MANAGER::create_empty_tdb_netlist(const std::string& name, const std::string& device_name, bool sgate_mode) {
-    TDB_MANAGER_CHECK(m_tdb_netlist == NULL);
+    TDB_CHECK(m_tdb_netlist == NULL, "m_tdb_netlist == NULL");
     msg_vdebug_impl(MSG_D_LEVEL_2, "TDB_MANAGER: Creating TDB netlist in memory!!!");
     m_tdb_netlist = new TDB_NETLIST;
     m_tdb_netlist->m_name = name;
@@ -142,9 +140,9 @@ void TDB_MANAGER::create_empty_tdb_model_in_memory() {
 }
 
 void TDB_MANAGER::cache_kdb_service_and_state() {
-    MSG_HACK_WARNING("TDB", TDB_MANAGER_UNIT, TDB_MANAGER_OWNER, TDB_MANAGER_CASE, "KHD should link to TDB!");
+    MSG_HACK_WARNING("TDB", TDB_SOURCE_UNIT, TDB_MANAGER_OWNER, TDB_MANAGER_CASE, "KHD should link to TDB!");
     KDB_SERVICE* service = KHD_ROOT::get().get_kdb_service();
-    TDB_MANAGER_CHECK(service);
+    TDB_CHECK(service, "service");
     m_kdb_service = service;
     const std::string netlist_type = KDB_PDB_MODEL<TDB_NETLIST>::get_pdb_type_extension();
     if (!service->has_handler(netlist_type)) {
@@ -152,7 +150,7 @@ void TDB_MANAGER::cache_kdb_service_and_state() {
             new KDB_PDB_MODEL_HANDLER<TDB_NETLIST, CLW_COMPRESSION_DEFAULT>(netlist_type, netlist_type), false,
             nullptr);
     }
-    TDB_MANAGER_CHECK(service);
+    TDB_CHECK(service, "service");
     if (!service->has_handler("tdbc")) {
         service->register_handler(new KDB_PDB_MODEL_HANDLER<TDB_CORNER, CLW_COMPRESSION_DEFAULT>(
                                       "tdbc", KDB_PDB_MODEL<TDB_CORNER>::get_pdb_type_extension()),
@@ -160,13 +158,13 @@ void TDB_MANAGER::cache_kdb_service_and_state() {
     }
     KHD_DESIGN* design = KHD_ROOT::get().get_design("");
     m_kdb_state = design != nullptr ? design->get_state_holder()->get_state() : nullptr;
-    TDB_MANAGER_CHECK(m_kdb_service);
-    TDB_MANAGER_CHECK(m_kdb_state);
+    TDB_CHECK(m_kdb_service, "m_kdb_service");
+    TDB_CHECK(m_kdb_state, "m_kdb_state");
 }
 
 KDB_PDB_MODEL<TDB_NETLIST>* TDB_MANAGER::bind_tdb_netlist(TDB_NETLIST* netlist) {
-    TDB_MANAGER_CHECK(m_tdb_model);
-    TDB_MANAGER_CHECK(m_tdb_netlist == nullptr);
+    TDB_CHECK(m_tdb_model, "m_tdb_model");
+    TDB_CHECK(m_tdb_netlist == nullptr, "m_tdb_netlist == nullptr");
     m_tdb_netlist = netlist;
     m_tdb_model->m_object = netlist;
     return m_tdb_model;
@@ -207,10 +205,10 @@ void TDB_MANAGER::drop_empty_model() {
 
 void TDB_MANAGER::post_process_after_pdb_read() {
     TDB_NETLIST* netlist = m_tdb_netlist;
-    TDB_MANAGER_CHECK(netlist);
+    TDB_CHECK(netlist, "netlist");
     netlist->post_process_after_pdb_read();
     tdb_call_create_callbacks(netlist);
-    TDB_MANAGER_CHECK(tdb_design_is_loaded());
+    TDB_CHECK(tdb_design_is_loaded(), "tdb_design_is_loaded()");
     if (!netlist->m_in_sgate_mode) {
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "TDB_MANAGER: Updating TDB_NETLIST CELL IDs and initializing TDB_NETLIST<->CDB_ATOM_NETLIST "
@@ -221,10 +219,10 @@ void TDB_MANAGER::post_process_after_pdb_read() {
             facade != nullptr ? CDB_CMP_ENTRY::get_db_entries(facade->get_cap_instance()) : nullptr;
         if (entries != nullptr) {
             CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry();
-            TDB_MANAGER_CHECK(chip);
+            TDB_CHECK(chip, "chip");
             if (CDB_ATOM_NETLIST* atoms = chip->get_atom_netlist()) {
                 CDB_RE_ROUTING* re_routing = chip->get_routing();
-                TDB_MANAGER_CHECK(re_routing);
+                TDB_CHECK(re_routing, "re_routing");
                 netlist->update_cell_ids_and_initialize_iterm_oterm_pointers(atoms, *re_routing);
             }
         } else if (KHD_PARTITION_STATE* state = tdb_root_partition_state()) {
@@ -232,7 +230,7 @@ void TDB_MANAGER::post_process_after_pdb_read() {
                 auto* model =
                     dynamic_cast<CDB_ROUTING_MODEL*>(state->get_model(CDB_ROUTING_MODEL::s_model_type_string));
                 CDB_RE_ROUTING* re_routing = model != nullptr ? model->m_routing : nullptr;
-                TDB_MANAGER_CHECK(re_routing);
+                TDB_CHECK(re_routing, "re_routing");
                 netlist->update_cell_ids_and_initialize_iterm_oterm_pointers(atoms, *re_routing);
             }
         }
@@ -245,7 +243,7 @@ void TDB_MANAGER::post_process_after_pdb_read() {
 
 // ---------------------------------------------------------------- names
 std::string TDB_MANAGER::get_current_snapshot() const {
-    TDB_MANAGER_CHECK(m_kdb_state);
+    TDB_CHECK(m_kdb_state, "m_kdb_state");
     const std::string snapshot = m_kdb_state->get_path().get_element(KDB_PATH::SNAPSHOT_ELEMENT);
     msg_vdebug_impl(MSG_D_LEVEL_2, "TDB_MANAGER: get_current_snapshot is %s", snapshot.c_str());
     return snapshot;
@@ -259,7 +257,7 @@ HDB_NAMESPACE* TDB_MANAGER::get_current_cap_inst() const {
     } else if (const HDB_NAME_MGR* mgr = hdb_get_current_name_mgr()) {
         cap_inst = mgr->get_cap_namespace();
     }
-    TDB_MANAGER_CHECK(cap_inst != 0);
+    TDB_CHECK(cap_inst != 0, "cap_inst != 0");
     return cap_inst;
 }
 
@@ -270,7 +268,7 @@ std::string TDB_MANAGER::get_netlist_file_name() const {
 }
 
 void TDB_MANAGER::get_sgate_sta_file_name(std::string* filename, const std::string* suffix) const {
-    TDB_MANAGER_CHECK(filename != 0);
+    TDB_CHECK(filename != 0, "filename != 0");
     *filename = get_netlist_file_name();
     if (suffix != nullptr) *filename += "_" + *suffix;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/kdb_service.h"
 #include "tsm/tdb/tdb_corner.h"
@@ -17,9 +17,7 @@
 #include "tsm/tdb/tdb_manager.h"
 #include "tsm/tdb/tdb_netlist.h"
 
-#define TDB_MODELS_CHECK(cond) \
-    if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_manager", __LINE__)
-#define TDB_MODELS_ERROR(text) MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_manager", __LINE__)
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_manager"
 
 extern bool s_debug_memory;
 
@@ -56,7 +54,7 @@ void take_corner(KDB_SERVICE* service, TDB_NETLIST* netlist, KDB_MODEL* model, c
     KDB_PDB_MODEL<TDB_CORNER>* corner_model = kdb_pdb_model_cast_to<TDB_CORNER>(model, CORNER_TYPE);
     if (corner_model == nullptr) {
         delete model;
-        TDB_MODELS_ERROR("corner_model");
+        TDB_FAIL("corner_model");
     }
     TDB_CORNER* corner = corner_model->m_object;
     netlist->get_corner_mgr()->replace_corner(key != nullptr ? *key : corner->get_timing_model(), corner);
@@ -72,8 +70,8 @@ bool TDB_MANAGER::write_tdb_netlist_to_kdb(const std::string& name) const {
     if (m_kdb_state == nullptr) return false;
     TDB_PROFILE_BIN bin("write_tdb_netlist_to_kdb", TDB_WRITE_TAG);
     msg_vdebug_impl(MSG_D_LEVEL_2, "KHD_MODE - write_tdb_netlist_to_kdb: %s", name.c_str());
-    if (m_tdb_model == nullptr || m_tdb_model->m_object == nullptr) TDB_MODELS_ERROR("Can't write empty tdb_netlist!");
-    if (m_kdb_service == nullptr) TDB_MODELS_ERROR("KDB_SERVICE should have been set before writing netlist");
+    if (m_tdb_model == nullptr || m_tdb_model->m_object == nullptr) TDB_FAIL("Can't write empty tdb_netlist!");
+    if (m_kdb_service == nullptr) TDB_FAIL("KDB_SERVICE should have been set before writing netlist");
 
     const std::string& state_snapshot = m_kdb_state->get_path().get_element(KDB_PATH::SNAPSHOT_ELEMENT);
     const std::string model_snapshot = m_tdb_model->get_path().get_element(KDB_PATH::SNAPSHOT_ELEMENT);
@@ -132,7 +130,7 @@ bool TDB_MANAGER::write_tdb_netlist_to_kdb(const std::string& name) const {
 
 bool TDB_MANAGER::write_tdb_corners_to_kdb(const std::string& name, const std::vector<TDB_TIMING_MODEL>& models) const {
     TDB_NETLIST* netlist = get_tdb_netlist();
-    if (netlist == nullptr) TDB_MODELS_ERROR("m_tdb_netlist");
+    if (netlist == nullptr) TDB_FAIL("m_tdb_netlist");
     std::atomic<std::size_t> written{0};
     if (!models.empty()) {
         tbb::parallel_for_each(models.begin(), models.end(), [&](const TDB_TIMING_MODEL& timing_model) {
@@ -140,11 +138,11 @@ bool TDB_MANAGER::write_tdb_corners_to_kdb(const std::string& name, const std::v
             KDB_PATH path = m_kdb_state->get_path();
             path.set_name(corner_model_name(name, timing_model));
             KDB_MODEL* model = m_kdb_service->create_model(path, CORNER_TYPE, m_model_options);
-            if (model == nullptr) TDB_MODELS_ERROR("tdb_model");
+            if (model == nullptr) TDB_FAIL("tdb_model");
             KDB_PDB_MODEL<TDB_CORNER>* corner_model = kdb_pdb_model_cast_to<TDB_CORNER>(model, CORNER_TYPE);
             if (corner_model == nullptr) {
                 delete model;
-                TDB_MODELS_ERROR("corner_model");
+                TDB_FAIL("corner_model");
             }
             corner_model->m_object = corner;
             bool success = false;
@@ -187,7 +185,7 @@ bool TDB_MANAGER::read_tdb_netlist_from_kdb(const std::string& name, bool read_c
 }
 
 void TDB_MANAGER::read_all_tdb_corners_from_kdb(const std::string& name) {
-    if (m_tdb_netlist == nullptr) TDB_MODELS_ERROR("m_tdb_netlist");
+    TDB_CHECK(m_tdb_netlist, "m_tdb_netlist");
     KDB_PATH pattern = m_kdb_state->get_path();
     pattern.set_name(name + ".*");
     std::vector<KDB_MODEL*> models;
@@ -203,7 +201,7 @@ void TDB_MANAGER::read_all_tdb_corners_from_kdb(const std::string& name) {
 }
 
 void TDB_MANAGER::read_tdb_corners_from_kdb(const std::string& name, const std::vector<TDB_TIMING_MODEL>& models) {
-    if (m_tdb_netlist == nullptr) TDB_MODELS_ERROR("m_tdb_netlist");
+    TDB_CHECK(m_tdb_netlist, "m_tdb_netlist");
     for (const TDB_TIMING_MODEL& timing_model : models) {
         KDB_PATH path = m_kdb_state->get_path();
         path.set_name(corner_model_name(name, timing_model));
@@ -277,7 +275,7 @@ bool TDB_MANAGER::read_tdb_netlist_from_disk(bool read_corners) {
 
 bool TDB_MANAGER::read_sta_netlist_from_disk(const std::string& name, bool /*flag*/) {
     TDB_PROFILE_BIN bin("read_sta_netlist_from_disk", TDB_READ_TAG);
-    if (m_tdb_netlist != NULL) TDB_MODELS_ERROR("m_tdb_netlist == NULL");
+    TDB_CHECK(m_tdb_netlist == NULL, "m_tdb_netlist == NULL");
     const bool read = read_tdb_netlist_from_kdb(name.empty() ? std::string("timing_netlist") : name, true);
     if (read && m_tdb_netlist != nullptr) {
         post_process_after_pdb_read();
@@ -291,7 +289,7 @@ bool TDB_MANAGER::read_sta_netlist_from_disk(const std::string& name, bool /*fla
 
 bool TDB_MANAGER::read_sgate_sta_netlist_from_disk(const std::string* suffix) {
     TDB_PROFILE_BIN bin("read_sgate_sta_netlist_from_disk", TDB_READ_TAG);
-    if (m_tdb_netlist != NULL) TDB_MODELS_ERROR("m_tdb_netlist == NULL");
+    TDB_CHECK(m_tdb_netlist == NULL, "m_tdb_netlist == NULL");
     std::string name;
     get_sgate_sta_file_name(&name, suffix);
     msg_vdebug_impl(MSG_D_LEVEL_2, "Read TDB netlist in KHD mode. File name = %s", name.c_str());

@@ -8,10 +8,12 @@
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "tsm/tdb/tdb_storage_pdb.h"
 
 #include <algorithm>
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_netlist"
 
 namespace {
 
@@ -22,14 +24,6 @@ const bool s_dump_sorted_netlists = cfg_is_on("tdb_dump_sorted_netlists", false)
 const bool s_debug_memory = cfg_is_on("tdb_debug_memory", false);
 const bool s_always_use_partial_permutation = cfg_is_on("tdb_always_use_partial_permutation", false);
 const bool s_debug_top_level_port_heuristic = cfg_is_on("tdb_debug_top_level_port_heuristic", false);
-
-[[noreturn]] void netlist_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_netlist", line);
-}
-#define TDB_NETLIST_CHECK(cond)                      \
-    do {                                             \
-        if (!(cond)) netlist_error(#cond, __LINE__); \
-    } while (false)
 
 // What the notifier asks of a netlist.
 class NETLIST_VIEW final : public TDB_CALLBACK_NETLIST_VIEW {
@@ -85,11 +79,11 @@ TDB_NETLIST::TDB_NETLIST() : TDB_NOTIFICATION_STATE(this, &make_view) {
     m_re_hop_mgr->m_netlist = this;
     m_corner_mgr->insert_default_corner();
     m_corner_mgr->set_netlist(this);
-    TDB_NETLIST_CHECK(m_pll_clock_info_mgr);
-    TDB_NETLIST_CHECK(m_jitter_info_mgr);
-    TDB_NETLIST_CHECK(m_design_snapshot_mgr);
-    TDB_NETLIST_CHECK(m_convert_latches_log);
-    TDB_NETLIST_CHECK(m_corner_mgr);
+    TDB_CHECK(m_pll_clock_info_mgr, "m_pll_clock_info_mgr");
+    TDB_CHECK(m_jitter_info_mgr, "m_jitter_info_mgr");
+    TDB_CHECK(m_design_snapshot_mgr, "m_design_snapshot_mgr");
+    TDB_CHECK(m_convert_latches_log, "m_convert_latches_log");
+    TDB_CHECK(m_corner_mgr, "m_corner_mgr");
     m_debug = cfg_is_on("tan_debug", false);
     m_in_retimer_mode = cfg_is_on("pti_force_retimer_mode", false);
     m_manager = &TDB_MANAGER::get();
@@ -125,11 +119,11 @@ TDB_NETLIST::~TDB_NETLIST() {
 TDB_NODE* TDB_NETLIST::create_node(TDB_NODE_OBJ_TYPE type, TDB_NODE_INFO* info, int cell_id, bool use_id, int id) {
     if (type != TDB_NODE_OBJ_COMB && type != TDB_NODE_OBJ_REG && type != TDB_NODE_OBJ_PIN) {
         delete info;  // the record was handed over: it goes even when the node is refused
-        netlist_error("Unrecognized node object type", __LINE__);
+        TDB_FAIL("Unrecognized node object type");
     }
     if (use_id && !(id >= 0)) {
         delete info;
-        netlist_error("id >= 0", __LINE__);
+        TDB_FAIL("id >= 0");
     }
     TDB_NODE& node = use_id ? m_nodes.alloc_at(id) : m_nodes.alloc();
     node.m_info.reset(info);
@@ -146,7 +140,7 @@ TDB_NODE* TDB_NETLIST::create_node(TDB_NODE_OBJ_TYPE type, TDB_NODE_INFO* info, 
 }
 
 void TDB_NETLIST::delete_node(TDB_NODE* node, bool remove_from_cell) {
-    TDB_NETLIST_CHECK(node != NULL);
+    TDB_CHECK(node != NULL, "node != NULL");
     while (TDB_EDGE* edge = get_edge(node->m_fanin_edges.m_first_edge)) delete_edge(edge);
     while (TDB_EDGE* edge = get_edge(node->m_fanout_edges.m_first_edge)) delete_edge(edge);
     if (TDB_CALLBACK_MGR* mgr = get_callback_mgr()) mgr->notify_node_delete(node);
@@ -233,8 +227,8 @@ TDB_EDGE* TDB_NETLIST::create_new_empty_edge(int id) {
 
 TDB_EDGE* TDB_NETLIST::create_edge_internal(TDB_NODE* src_node, TDB_NODE* dst_node, TDB_EDGE_FANIN_TYPE type, int id) {
     // The ends are checked first, so that a refused edge takes no id.
-    TDB_NETLIST_CHECK(src_node != nullptr);
-    TDB_NETLIST_CHECK(dst_node != nullptr);
+    TDB_CHECK(src_node != nullptr, "src_node != nullptr");
+    TDB_CHECK(dst_node != nullptr, "dst_node != nullptr");
     TDB_EDGE* edge = create_new_empty_edge(id);
     edge->m_src_node = src_node->m_id;
     edge->m_dst_node = dst_node->m_id;
@@ -246,11 +240,11 @@ TDB_EDGE* TDB_NETLIST::create_edge_internal(TDB_NODE* src_node, TDB_NODE* dst_no
 }
 
 void TDB_NETLIST::delete_edge(TDB_EDGE* edge) {
-    TDB_NETLIST_CHECK(edge != NULL);
+    TDB_CHECK(edge != NULL, "edge != NULL");
     TDB_NODE* src = edge->get_src_node(this);
     TDB_NODE* dst = edge->get_dst_node(this);
-    TDB_NETLIST_CHECK(edge->get_src_node(this));
-    TDB_NETLIST_CHECK(edge->get_dst_node(this));
+    TDB_CHECK(edge->get_src_node(this), "edge->get_src_node(this)");
+    TDB_CHECK(edge->get_dst_node(this), "edge->get_dst_node(this)");
     if (TDB_CALLBACK_MGR* mgr = get_callback_mgr()) mgr->notify_edge_delete(edge);
     src->m_fanout_edges.remove_edge(this, edge);
     dst->m_fanin_edges.remove_edge(this, edge);
@@ -312,8 +306,8 @@ void TDB_NETLIST::remove_sta_added_flags_and_created_nodes() {
 }
 
 void TDB_NETLIST::incr_reserve(double rebuild_ratio) {
-    TDB_NETLIST_CHECK(rebuild_ratio >= 0.0);
-    TDB_NETLIST_CHECK(rebuild_ratio <= 1.0);
+    TDB_CHECK(rebuild_ratio >= 0.0, "rebuild_ratio >= 0.0");
+    TDB_CHECK(rebuild_ratio <= 1.0, "rebuild_ratio <= 1.0");
     const auto wanted = static_cast<std::size_t>(static_cast<double>(m_atom_id_to_cell.size()) * (1.0 + rebuild_ratio));
     if (wanted > m_atom_id_to_cell.capacity()) m_atom_id_to_cell.reserve(wanted);
     m_re_hop_mgr->incr_reserve(rebuild_ratio);
@@ -330,8 +324,8 @@ void TDB_NETLIST::shrink_to_fit() {
 
 // ---------------------------------------------------------------- cells
 void TDB_NETLIST::insert_cell(TDB_NETLIST_CELL* cell) {
-    TDB_NETLIST_CHECK(cell != 0);
-    TDB_NETLIST_CHECK(cell->get_cell_id() != -1);
+    TDB_CHECK(cell != 0, "cell != 0");
+    TDB_CHECK(cell->get_cell_id() != -1, "cell->get_cell_id() != -1");
     const auto id = static_cast<std::size_t>(cell->get_cell_id());
     if (m_atom_id_to_cell.size() <= id) m_atom_id_to_cell.resize(id + 1, nullptr);
     m_atom_id_to_cell[id] = cell;
@@ -344,7 +338,7 @@ TDB_NETLIST_CELL* TDB_NETLIST::get_cell_from_atom_id(int id) const {
 }
 
 TDB_NETLIST_CELL* TDB_NETLIST::get_cell_from_tdb_node(const TDB_NODE* node) const {
-    TDB_NETLIST_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     return get_cell_from_atom_id(node->m_cell_id);
 }
 
@@ -370,6 +364,6 @@ DEV_TIMING_MODEL_ENUM TDB_NETLIST::get_timing_model_corner() const {
 
 TDB_CORNER* TDB_NETLIST::get_current_internal_corner() const {
     if (m_corner_mgr->enable_ie_on_current_corner())
-        netlist_error("Referenced current corner with enable_ie_on_current_corner()=true", __LINE__);
+        TDB_FAIL("Referenced current corner with enable_ie_on_current_corner()=true");
     return m_corner_mgr->get_current_corner_ptr();
 }

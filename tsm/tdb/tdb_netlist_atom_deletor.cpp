@@ -4,22 +4,20 @@
 #include "db/cdb_atom/cdb_atom_netlist_sys.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 #include <unordered_set>
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_netlist_atom_deletor"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
-[[noreturn]] void deletor_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_netlist_atom_deletor", line);
-}
-
 void check_stores(const TDB_NETLIST* netlist) {
-    if (netlist->m_re_hop_mgr == nullptr) deletor_error("re_hop_mgr", __LINE__);
-    if (netlist->m_corner_mgr == nullptr) deletor_error("corner_mgr", __LINE__);
+    if (netlist->m_re_hop_mgr == nullptr) TDB_FAIL("re_hop_mgr");
+    if (netlist->m_corner_mgr == nullptr) TDB_FAIL("corner_mgr");
 }
 
 CDB_ATOM_ITERM* iterm_of(const TDB_NODE* node) {
@@ -34,7 +32,7 @@ void for_each_oterm_node(TDB_NETLIST* netlist, const TDB_NETLIST_CELL& cell, VIS
     const std::vector<int>& nodes = cell.get_nodes();
     for (std::size_t i = static_cast<std::size_t>(cell.get_first_output()); i < nodes.size(); ++i) {
         TDB_NODE* node = netlist->get_node(nodes[i]);
-        if (node == nullptr) deletor_error("node", __LINE__);
+        TDB_CHECK(node, "node");
         const bool buried = i >= static_cast<std::size_t>(cell.get_first_buried());
         CDB_ATOM_OTERM* oterm = node->get_info() != nullptr ? node->get_info()->get_oterm() : nullptr;
         if (buried && oterm == nullptr) continue;
@@ -52,9 +50,9 @@ void TDB_NETLIST_ATOM_DELETOR::delete_tdb_routing_for_iterm(CDB_ATOM_ITERM* iter
     if (hop != TDB_ILLEGAL_ID) {
         const bool has_parent = hops.m_re_hops.get_parent(hop) != TDB_RE_HOP_MANAGER::FOREST::invalid_id;
         const int re_iterm_id = has_parent ? hops.m_re_hops.get_node(hop).m_re_xterm_id : TDB_ILLEGAL_ID;
-        if (re_iterm_id == TDB_ILLEGAL_ID) deletor_error("re_iterm_id != TDB_ILLEGAL_ID", __LINE__);
+        TDB_CHECK(re_iterm_id != TDB_ILLEGAL_ID, "re_iterm_id != TDB_ILLEGAL_ID");
         const int id = re_iterm_id;
-        if (!(id >= 0)) deletor_error("id >= 0", __LINE__);
+        TDB_CHECK(id >= 0, "id >= 0");
         for (const auto& pair : m_netlist->m_corner_mgr->get_corners()) {
             std::vector<TDB_SLEW>& slews = pair.second->m_re_hop_delays.m_re_iterm_slews;
             if (static_cast<std::size_t>(id) < slews.size()) slews[static_cast<std::size_t>(id)] = TDB_SLEW();
@@ -77,7 +75,7 @@ void TDB_NETLIST_ATOM_DELETOR::delete_tdb_routing_for_atom(unsigned int atom_id)
     const std::vector<int>& nodes = cell->get_nodes();
     for (int i = 0; i < cell->get_first_output(); ++i) {
         const TDB_NODE* node = m_netlist->get_node(nodes[static_cast<std::size_t>(i)]);
-        if (node == nullptr) deletor_error("node", __LINE__);
+        TDB_CHECK(node, "node");
         delete_tdb_routing_for_iterm(iterm_of(node));
     }
     for_each_oterm_node(m_netlist, *cell, [&](CDB_ATOM_OTERM* oterm) { delete_tdb_routing_for_oterm(oterm); });
@@ -93,7 +91,7 @@ void TDB_NETLIST_ATOM_DELETOR::delete_tdb_routing_for_missing_xterms(CDB_ATOM_NO
     const std::vector<int>& nodes = cell->get_nodes();
     for (int i = 0; i < cell->get_first_output(); ++i) {
         const TDB_NODE* node = m_netlist->get_node(nodes[static_cast<std::size_t>(i)]);
-        if (node == nullptr) deletor_error("node", __LINE__);
+        TDB_CHECK(node, "node");
         CDB_ATOM_ITERM* iterm = iterm_of(node);
         if (!iterms.contains(iterm)) delete_tdb_routing_for_iterm(iterm);
     }

@@ -4,7 +4,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_path.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "tsm/tdb/tdb_memory.h"
 #include "tsm/tdb/tdb_netlist.h"
@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_netlist_dump"
 
 namespace {
 
@@ -120,7 +122,7 @@ void TDB_NODE::dump_graphviz_node_attributes(std::ostream& out, const TDB_NETLIS
 
 void TDB_NODE::dump_edge_attributes(std::ostream& out, const TDB_NETLIST*, TDB_EDGE* edge, const TDB_CORNER* corner,
                                     const std::string& style) const {
-    if (edge == nullptr) MSG_INTERNAL_ERROR::report("edge", "TDB", "tsm/tdb/tdb_netlist_dump", __LINE__);
+    TDB_CHECK(edge, "edge");
     out << "[label=\"";
     edge->dump_delay(out, corner);
     std::string style_part;

@@ -6,7 +6,7 @@
 // records its renumberings in id mappers and hands them to every store it
 // merges.
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "tsm/tdb/tdb_id_mapper.h"
 #include "tsm/tdb/tdb_netlist.h"
 
@@ -14,17 +14,11 @@
 #include <string>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_netlist_merge"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void merge_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_netlist_merge", line);
-}
-#define TDB_MERGE_CHECK(cond)                      \
-    do {                                           \
-        if (!(cond)) merge_error(#cond, __LINE__); \
-    } while (false)
 
 using INT_SET = KTL_INT_SET_T<int, std::map<int, unsigned long long>>;
 
@@ -41,7 +35,7 @@ TDB_NETLIST_CELL* TDB_NETLIST::clone_cell(const TDB_NETLIST_CELL& src) {
 
 // ---------------------------------------------------------------- merge
 void TDB_NETLIST::merge(const TDB_NETLIST& src, const INT_SET& cell_ids, const INT_SET& re_hop_ids) {
-    if (this == &src) merge_error("this != &src", __LINE__);
+    if (this == &src) TDB_FAIL("this != &src");
     TDB_ID_MAPPER nodes;
     TDB_ID_MAPPER edges;
     TDB_ID_MAPPER non_unate_ids;
@@ -58,7 +52,7 @@ void TDB_NETLIST::merge(const TDB_NETLIST& src, const INT_SET& cell_ids, const I
     std::vector<int> new_node_ids(static_cast<std::size_t>(src.m_nodes.size()), TDB_ILLEGAL_ID);
     for (int old_id : old_node_ids) {
         const TDB_NODE* from = src.get_node(old_id);
-        TDB_MERGE_CHECK(from);
+        TDB_CHECK(from, "from");
         TDB_NODE& node = m_nodes.alloc();
         nodes.add_mapping(old_id, node.m_id);
         new_node_ids[static_cast<std::size_t>(old_id)] = node.m_id;
@@ -72,7 +66,7 @@ void TDB_NETLIST::merge(const TDB_NETLIST& src, const INT_SET& cell_ids, const I
         const TDB_NETLIST_CELL* from = src.get_cell_from_cell_id(cell_id);
         if (from == nullptr) continue;
         TDB_NETLIST_CELL* dst_cell = get_cell_from_cell_id(cell_id);
-        TDB_MERGE_CHECK(!dst_cell);
+        TDB_CHECK(!dst_cell, "!dst_cell");
         TDB_NETLIST_CELL* cell = clone_cell(*from);
         for (int& id : cell->m_nodes)
             if (id != TDB_ILLEGAL_ID) id = nodes.get_new_id(id);
@@ -89,7 +83,7 @@ void TDB_NETLIST::merge(const TDB_NETLIST& src, const INT_SET& cell_ids, const I
     std::vector<int> fanin;
     for (const auto& [old_id, new_id] : nodes.m_mappings) {
         const TDB_NODE* src_node = src.get_node(old_id);
-        TDB_MERGE_CHECK(src_node);
+        TDB_CHECK(src_node, "src_node");
         fanin.clear();
         for (TDB_EDGE_ITER it = src_node->begin_all_fanin(&src); !it.at_end(); ++it) fanin.push_back(it.get_id());
         for (auto it = fanin.rbegin(); it != fanin.rend(); ++it) {
@@ -121,8 +115,8 @@ void TDB_NETLIST::merge(const TDB_NETLIST& src, const INT_SET& cell_ids, const I
         if (auto it = src.m_tdb_node_to_re_gid_hash.find(old_id); it != src.m_tdb_node_to_re_gid_hash.end())
             m_tdb_node_to_re_gid_hash[new_id] = it->second;
     }
-    TDB_MERGE_CHECK(m_pdb_iterm_links.empty());
-    TDB_MERGE_CHECK(m_pdb_oterm_links.empty());
+    TDB_CHECK(m_pdb_iterm_links.empty(), "m_pdb_iterm_links.empty()");
+    TDB_CHECK(m_pdb_oterm_links.empty(), "m_pdb_oterm_links.empty()");
     m_structure_changed = true;
     m_delay_changed = true;
 }

@@ -2,7 +2,7 @@
 // forms of the stores it owns, the checks of a netlist read back, and what
 // the netlist does right after a write and a read.
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
@@ -17,13 +17,11 @@
 #include <unordered_map>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_netlist"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void pdb_unit_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text.c_str(), "TDB", "tsm/tdb/tdb_netlist", line);
-}
 
 // An owned sub-object: a presence boolean, then the object when present.
 // Reading replaces the netlist's object (made by its constructor) by the
@@ -205,8 +203,7 @@ void check_cell_inames(const TDB_NETLIST& netlist, const char* when) {
         if (cell == nullptr) continue;
         const TDB_CELL_INFO* info = cell->get_info();
         if (info == nullptr || info->get_iname() == nullptr)
-            pdb_unit_error("TDB_NETLIST_CELL id " + std::to_string(cell->get_cell_id()) + " has no iname on " + when,
-                           __LINE__);
+            TDB_FAIL("TDB_NETLIST_CELL id " + std::to_string(cell->get_cell_id()) + " has no iname on " + when);
     }
 }
 }  // namespace

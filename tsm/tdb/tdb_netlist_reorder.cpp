@@ -6,7 +6,7 @@
 // lists, the corners, the annotation stores, the routing-element maps and,
 // during a suppression, the edge ids the notifier holds back.
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/cfg/cfg.h"
 #include "tsm/tdb/tdb_netlist.h"
@@ -17,19 +17,13 @@
 #include <string>
 #include <utility>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_netlist_reorder"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
 const bool s_always_use_partial_permutation = cfg_is_on("tdb_always_use_partial_permutation", false);
-
-[[noreturn]] void reorder_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_netlist_reorder", line);
-}
-#define TDB_REORDER_CHECK(cond)                      \
-    do {                                             \
-        if (!(cond)) reorder_error(#cond, __LINE__); \
-    } while (false)
 
 // Points the edges of a node's chains at its new id (while the edges still
 // have their old ids), then renumbers the node's chain heads.
@@ -144,7 +138,7 @@ void TDB_NETLIST::reorder_nodes_and_edges_by_cell(const std::vector<int>& atom_i
         char text[160];
         std::snprintf(text, sizeof text,
                       "Poorly formed TDB_NETLIST - cell node count (%d) exceeds total node count (%d)", count, size);
-        reorder_error(text, __LINE__);
+        TDB_FAIL(text);
     }
     if (count != size || s_always_use_partial_permutation) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Reordering using a partial permutation of %d / %d nodes", count, size);
@@ -184,7 +178,7 @@ void TDB_NETLIST::renumber_cell_nodes(const std::vector<int>& atom_ids, const PE
 
 // ---------------------------------------------------------------- full renumbering
 void TDB_NETLIST::reorder_internal(const TDB_FULL_PERMUTATION& nodes, const std::vector<int>& atom_ids) {
-    TDB_REORDER_CHECK(m_edge_to_re_hop_override.empty());
+    TDB_CHECK(m_edge_to_re_hop_override.empty(), "m_edge_to_re_hop_override.empty()");
     // Every edge is listed once, through its source, in the order of the
     // sources' new ids and of their fan-out chains.
     TDB_FULL_PERMUTATION edges(m_edges.size());
@@ -218,14 +212,14 @@ void TDB_NETLIST::reorder_internal(const TDB_FULL_PERMUTATION& nodes, const std:
 
     renumber_cell_nodes(atom_ids, nodes);
     reorder_common_stores(*this, nodes, edges);
-    TDB_REORDER_CHECK(m_pdb_iterm_links.empty());
-    TDB_REORDER_CHECK(m_pdb_oterm_links.empty());
+    TDB_CHECK(m_pdb_iterm_links.empty(), "m_pdb_iterm_links.empty()");
+    TDB_CHECK(m_pdb_oterm_links.empty(), "m_pdb_oterm_links.empty()");
     m_structure_changed = true;
 }
 
 // ---------------------------------------------------------------- partial renumbering
 void TDB_NETLIST::reorder_internal(const TDB_PARTIAL_PERMUTATION& nodes, const std::vector<int>& atom_ids) {
-    TDB_REORDER_CHECK(m_edge_to_re_hop_override.empty());
+    TDB_CHECK(m_edge_to_re_hop_override.empty(), "m_edge_to_re_hop_override.empty()");
     // The edges touching listed nodes: each listed node's fan-out chain,
     // then its fan-in edges from unlisted sources; the unlisted ends are
     // the outside nodes whose chain heads follow.
@@ -265,8 +259,8 @@ void TDB_NETLIST::reorder_internal(const TDB_PARTIAL_PERMUTATION& nodes, const s
 
     renumber_cell_nodes(atom_ids, nodes);
     reorder_common_stores(*this, nodes, edges);
-    TDB_REORDER_CHECK(m_pdb_iterm_links.empty());
-    TDB_REORDER_CHECK(m_pdb_oterm_links.empty());
+    TDB_CHECK(m_pdb_iterm_links.empty(), "m_pdb_iterm_links.empty()");
+    TDB_CHECK(m_pdb_oterm_links.empty(), "m_pdb_oterm_links.empty()");
     m_structure_changed = true;
 }
 

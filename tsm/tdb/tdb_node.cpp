@@ -10,19 +10,17 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_node"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_NODE_CHECK(cond)                                                                 \
-    do {                                                                                     \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_node", __LINE__); \
-    } while (false)
 
 bool in(std::initializer_list<int> codes, int code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -48,7 +46,7 @@ TDB_EDGE_FANIN_TYPE classify_port_type(int p, bool node_form) {
 
 // ---------------------------------------------------------------- fan-out chain
 void TDB_FANOUT_EDGE_GROUP::add_edge(TDB_NETLIST* netlist, TDB_EDGE* edge) {
-    TDB_NODE_CHECK(edge != 0);
+    TDB_CHECK(edge != 0, "edge != 0");
     edge->m_fanout_prev_edge = TDB_ILLEGAL_ID;
     edge->m_fanout_next_edge = m_first_edge;
     if (TDB_EDGE* old_first = netlist->get_edge(m_first_edge)) old_first->m_fanout_prev_edge = edge->m_id;
@@ -93,7 +91,7 @@ void TDB_FANOUT_EDGE_GROUP::reset_slack(TDB_NETLIST* netlist) {
 
 // ---------------------------------------------------------------- fan-in chain
 void TDB_FANIN_EDGE_GROUP::add_edge(TDB_NETLIST* netlist, TDB_EDGE* edge) {
-    TDB_NODE_CHECK(edge != 0);
+    TDB_CHECK(edge != 0, "edge != 0");
     const TDB_EDGE_FANIN_TYPE t = edge->get_fanin_type();
     TDB_EDGE* first = netlist->get_edge(m_first_edge);
     if (first == nullptr) {
@@ -271,13 +269,13 @@ TDB_EDGE_FANIN_TYPE TDB_NODE::deprecated_get_edge_fanin_type(const TDB_NETLIST*)
 }
 
 bool TDB_NODE_SET_COMPARE::operator()(const TDB_NODE* l, const TDB_NODE* r) const {
-    TDB_NODE_CHECK((l != 0) && (r != 0));
+    TDB_CHECK((l != 0) && (r != 0), "(l != 0) && (r != 0)");
     return l->m_id > r->m_id;
 }
 
 void TDB_NETLIST_CELL::add_node_to_cell(TDB_NETLIST* netlist, int node_id) {
     const TDB_NODE* node = netlist->get_node(node_id);
-    TDB_NODE_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     const TDB_NODE_INFO* r = node->get_info();
     const bool has_iterm = r != nullptr && r->get_iterm() != nullptr;
     const bool has_oterm = r != nullptr && r->get_oterm() != nullptr;
@@ -319,7 +317,7 @@ std::string TDB_EDGE::get_dst_name(const TDB_NETLIST* netlist) const {
 }
 
 TDB_EDGE* TDB_EDGE::clone(TDB_NETLIST* netlist, TDB_NODE* src, TDB_NODE* dst, TDB_EDGE_FANIN_TYPE type) {
-    TDB_NODE_CHECK(netlist != 0);
+    TDB_CHECK(netlist != 0, "netlist != 0");
     const int source_id = m_id;
     TDB_EDGE* copy =
         netlist->create_edge_internal(src, dst, type == TDB_EDGE_FANIN_ANY ? get_fanin_type() : type, TDB_ILLEGAL_ID);
@@ -343,8 +341,8 @@ TDB_EDGE* TDB_EDGE::clone(TDB_NETLIST* netlist, TDB_NODE* src, TDB_NODE* dst, TD
 
 void TDB_EDGE::swap_src_node(TDB_NETLIST* netlist, TDB_NODE* new_node) {
     TDB_NODE* prev_node = get_src_node(netlist);
-    TDB_NODE_CHECK(prev_node);
-    TDB_NODE_CHECK(new_node);
+    TDB_CHECK(prev_node, "prev_node");
+    TDB_CHECK(new_node, "new_node");
     prev_node->m_fanout_edges.remove_edge(netlist, this);
     m_src_node = new_node->m_id;
     new_node->m_fanout_edges.add_edge(netlist, this);
@@ -353,8 +351,8 @@ void TDB_EDGE::swap_src_node(TDB_NETLIST* netlist, TDB_NODE* new_node) {
 
 void TDB_EDGE::swap_dst_node(TDB_NETLIST* netlist, TDB_NODE* new_node, TDB_EDGE_FANIN_TYPE type) {
     TDB_NODE* prev_node = get_dst_node(netlist);
-    TDB_NODE_CHECK(prev_node);
-    TDB_NODE_CHECK(new_node);
+    TDB_CHECK(prev_node, "prev_node");
+    TDB_CHECK(new_node, "new_node");
     prev_node->m_fanin_edges.remove_edge(netlist, this);
     m_dst_node = new_node->m_id;
     set_fanin_type(type);
@@ -365,7 +363,7 @@ void TDB_EDGE::swap_dst_node(TDB_NETLIST* netlist, TDB_NODE* new_node, TDB_EDGE_
 bool TDB_EDGE::is_for_tdc(const TDB_NETLIST* netlist) const {
     if (test_flags(TDB_EDGE_ADDED_TPD_FLAG) || m_dst_node == TDB_ILLEGAL_ID) return false;
     const TDB_NODE* dst = get_dst_node(netlist);
-    TDB_NODE_CHECK(dst);
+    TDB_CHECK(dst, "dst");
     if (dst->test_flags(TDB_BPORT_FLAG) || !dst->test_flags(TDB_IPIN_FLAG)) return false;
     return dst->get_info() != nullptr && dst->get_info()->get_iterm() != nullptr;
 }

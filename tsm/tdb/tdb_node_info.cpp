@@ -13,7 +13,7 @@
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
 #include "platform/pdb/pdb_thunk.h"
@@ -22,21 +22,11 @@
 #include <cstdio>
 #include <memory>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_node_info"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void info_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_node_info", line);
-}
-#define TDB_INFO_CHECK(cond)                      \
-    do {                                          \
-        if (!(cond)) info_error(#cond, __LINE__); \
-    } while (false)
-#define TDB_INFO_CHECK_TEXT(cond, text)          \
-    do {                                         \
-        if (!(cond)) info_error(text, __LINE__); \
-    } while (false)
 
 // Read once when the library is loaded.
 const bool s_dont_force_lower_case_for_pin_suffices = cfg_is_on("tdb_dont_force_lower_case_for_pin_suffices", false);
@@ -117,11 +107,11 @@ void xfr_sta_part(STA_NODE_INFO& info, PDB_BASE_SEGMENT& segment) {
 
 // ---------------------------------------------------------------- find or create
 HDB_INSTANCE_NAME* tdb_find_or_create_iname_or_null(TDB_NETLIST* netlist, const char* text) {
-    TDB_INFO_CHECK(netlist != 0);
+    TDB_CHECK(netlist != 0, "netlist != 0");
     HDB_NAMESPACE* cap_inst = netlist->get_cap_inst();
-    TDB_INFO_CHECK(cap_inst != 0);
+    TDB_CHECK(cap_inst != 0, "cap_inst != 0");
     HDB_INSTANCE_NAME* tree = cap_inst->get_rooted_at();
-    TDB_INFO_CHECK(tree != 0);
+    TDB_CHECK(tree != 0, "tree != 0");
     const char* path = text != nullptr ? text : "";
     HDB_INSTANCE_NAME* iname = tree->find_in_descendants(path, false, HDB_SCOPE_HIERARCHY);
     if (iname == nullptr)
@@ -131,7 +121,7 @@ HDB_INSTANCE_NAME* tdb_find_or_create_iname_or_null(TDB_NETLIST* netlist, const 
 
 HDB_INSTANCE_NAME* tdb_find_or_create_iname(TDB_NETLIST* netlist, const char* text, const char* created_check) {
     HDB_INSTANCE_NAME* iname = tdb_find_or_create_iname_or_null(netlist, text);
-    TDB_INFO_CHECK_TEXT(iname != nullptr, created_check);
+    TDB_CHECK(iname != nullptr, created_check);
     return iname;
 }
 
@@ -179,18 +169,18 @@ void TDB_NODE_INFO::get_node_string_names(std::string& first, std::string& secon
 void STA_NODE_INFO::serialize(PDB_SEGMENT& segment) { xfr_sta_part(*this, segment); }
 const PDB_VIRTUAL_THUNK_INFO* STA_NODE_INFO::pdb_thunk_info() const { return &s_thunk; }
 
-void STA_NODE_INFO::set_oterm(CDB_SGATE_OTERM*) { info_error("STA_NODE_INFO does not support SGATEs", __LINE__); }
+void STA_NODE_INFO::set_oterm(CDB_SGATE_OTERM*) { TDB_FAIL("STA_NODE_INFO does not support SGATEs"); }
 
 int STA_NODE_INFO::get_literal_index() const {
     if (const CDB_ATOM_OTERM* oterm = get_oterm()) {
         const CDB_ATOM_NODE* atom = oterm->get_my_node();
-        TDB_INFO_CHECK(atom);
+        TDB_CHECK(atom, "atom");
         if (oterm->get_port_index() < atom->get_ordered_output_count()) return -1;
         return oterm->get_literal_index();
     }
     if (const CDB_ATOM_ITERM* iterm = get_iterm()) {
         const CDB_ATOM_NODE* atom = iterm->get_my_node();
-        TDB_INFO_CHECK(atom);
+        TDB_CHECK(atom, "atom");
         if (iterm->get_port_index() < atom->get_ordered_input_count()) return -1;
         return iterm->get_literal_index();
     }
@@ -207,13 +197,13 @@ void STA_NODE_INFO::get_pin_suffix(std::string& out) const {
 
 // ---------------------------------------------------------------- input pins
 std::string STA_IPIN_NODE_INFO::get_iterm_suffix(const CDB_ATOM_ITERM* iterm) {
-    TDB_INFO_CHECK(iterm);
+    TDB_CHECK(iterm, "iterm");
     CDB_ATOM_NODE* atom = iterm->get_my_node();
-    TDB_INFO_CHECK(atom);
+    TDB_CHECK(atom, "atom");
     const CDB_WYSIWYG_TYPE wysiwyg_type = atom->get_wysiwyg_type();
-    TDB_INFO_CHECK(wysiwyg_type != s_max_cdb_wysiwyg_type);
+    TDB_CHECK(wysiwyg_type != s_max_cdb_wysiwyg_type, "wysiwyg_type != s_max_cdb_wysiwyg_type");
     const DB_INPUT_PORT_TYPE wysiwyg_input_type = atom->get_wysiwyg_input_type(iterm->get_any_usage_as());
-    TDB_INFO_CHECK(wysiwyg_input_type != s_max_input_port_type_enum);
+    TDB_CHECK(wysiwyg_input_type != s_max_input_port_type_enum, "wysiwyg_input_type != s_max_input_port_type_enum");
     std::string suffix =
         cached_suffix(suffix_caches().m_iterm, SUFFIX_KEY{wysiwyg_type, wysiwyg_input_type}, &input_port_name);
     if (iterm->get_port_index() >= atom->get_ordered_input_count())
@@ -222,9 +212,9 @@ std::string STA_IPIN_NODE_INFO::get_iterm_suffix(const CDB_ATOM_ITERM* iterm) {
 }
 
 std::string STA_IPIN_NODE_INFO::get_iterm_name(const CDB_ATOM_ITERM* iterm) {
-    TDB_INFO_CHECK(iterm);
+    TDB_CHECK(iterm, "iterm");
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
-    TDB_INFO_CHECK(atom);
+    TDB_CHECK(atom, "atom");
     std::string name;
     if (const HDB_INSTANCE_NAME* iname = atom->get_instance_name())
         iname->get_short_hpath(name, HDB_HPATH_FORMAT_SHORT);
@@ -242,14 +232,14 @@ const PDB_VIRTUAL_THUNK_INFO* STA_IPIN_NODE_INFO::pdb_thunk_info() const { retur
 DB_INPUT_PORT_TYPE STA_IPIN_NODE_INFO::get_input_port_type() const {
     if (m_iterm == nullptr) return s_max_input_port_type_enum;
     CDB_ATOM_NODE* atom = m_iterm->get_my_node();
-    TDB_INFO_CHECK(atom != 0);
+    TDB_CHECK(atom != 0, "atom != 0");
     return atom->get_wysiwyg_input_type(m_iterm->get_any_usage_as());
 }
 
 void STA_IPIN_NODE_INFO::get_pin_suffix(std::string& out) const {
-    TDB_INFO_CHECK(m_iterm);
+    TDB_CHECK(m_iterm, "m_iterm");
     const CDB_ATOM_NODE* atom = m_iterm->get_my_node();
-    TDB_INFO_CHECK(atom);
+    TDB_CHECK(atom, "atom");
     for (const CDB_ATOM_ITERM* iterm : atom->citerms()) {
         if (iterm == m_iterm) {
             out = get_iterm_suffix(m_iterm);
@@ -261,18 +251,18 @@ void STA_IPIN_NODE_INFO::get_pin_suffix(std::string& out) const {
 
 // ---------------------------------------------------------------- output pins
 STA_OPIN_NODE_INFO::STA_OPIN_NODE_INFO(CDB_ATOM_OTERM* oterm) : m_oterm(oterm) {
-    TDB_INFO_CHECK(oterm);
+    TDB_CHECK(oterm, "oterm");
     set_iname(oterm->get_instance_name());
 }
 
 std::string STA_OPIN_NODE_INFO::get_oterm_suffix(const CDB_ATOM_OTERM* oterm) {
-    TDB_INFO_CHECK(oterm);
+    TDB_CHECK(oterm, "oterm");
     CDB_ATOM_NODE* atom = oterm->get_my_node();
-    TDB_INFO_CHECK(atom);
+    TDB_CHECK(atom, "atom");
     const CDB_WYSIWYG_TYPE wysiwyg_type = atom->get_wysiwyg_type();
-    TDB_INFO_CHECK(wysiwyg_type != s_max_cdb_wysiwyg_type);
+    TDB_CHECK(wysiwyg_type != s_max_cdb_wysiwyg_type, "wysiwyg_type != s_max_cdb_wysiwyg_type");
     const DB_OUTPUT_PORT_TYPE out_type = atom->get_wysiwyg_output_type(oterm->get_any_usage_as());
-    TDB_INFO_CHECK(out_type != s_max_output_port_type_enum);
+    TDB_CHECK(out_type != s_max_output_port_type_enum, "out_type != s_max_output_port_type_enum");
     std::string suffix = cached_suffix(suffix_caches().m_oterm, SUFFIX_KEY{wysiwyg_type, out_type}, &output_port_name);
     if (oterm->get_port_index() >= atom->get_ordered_output_count())
         append_bit_index(suffix, oterm->get_literal_index());
@@ -280,9 +270,9 @@ std::string STA_OPIN_NODE_INFO::get_oterm_suffix(const CDB_ATOM_OTERM* oterm) {
 }
 
 std::string STA_OPIN_NODE_INFO::get_oterm_name(const CDB_ATOM_OTERM* oterm) {
-    TDB_INFO_CHECK(oterm);
+    TDB_CHECK(oterm, "oterm");
     const CDB_ATOM_NODE* atom = oterm->get_my_node();
-    TDB_INFO_CHECK(atom);
+    TDB_CHECK(atom, "atom");
     std::string name;
     if (const HDB_INSTANCE_NAME* iname = atom->get_instance_name())
         iname->get_short_hpath(name, HDB_HPATH_FORMAT_SHORT);
@@ -300,12 +290,12 @@ const PDB_VIRTUAL_THUNK_INFO* STA_OPIN_NODE_INFO::pdb_thunk_info() const { retur
 DB_OUTPUT_PORT_TYPE STA_OPIN_NODE_INFO::get_output_port_type() const {
     if (m_oterm == nullptr) return s_max_output_port_type_enum;
     CDB_ATOM_NODE* atom = m_oterm->get_my_node();
-    TDB_INFO_CHECK(atom != 0);
+    TDB_CHECK(atom != 0, "atom != 0");
     return atom->get_wysiwyg_output_type(m_oterm->get_any_usage_as());
 }
 
 void STA_OPIN_NODE_INFO::get_pin_suffix(std::string& out) const {
-    TDB_INFO_CHECK(m_oterm);
+    TDB_CHECK(m_oterm, "m_oterm");
     out = get_oterm_suffix(m_oterm);
 }
 
@@ -313,7 +303,7 @@ void STA_OPIN_NODE_INFO::get_pin_suffix(std::string& out) const {
 STA_BURIED_NODE_INFO::STA_BURIED_NODE_INFO(const std::string& suffix) : m_suffix(suffix) {
     if (suffix.find('~') != std::string::npos) {
         const std::string text = "Suffix " + suffix + " contains a ~ character";
-        info_error(text.c_str(), __LINE__);
+        TDB_FAIL(text.c_str());
     }
 }
 

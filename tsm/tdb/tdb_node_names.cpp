@@ -5,7 +5,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/sgate/cdb_sgate_node.h"
 #include "tsm/tdb/tdb_global.h"
 #include "tsm/tdb/tdb_netlist.h"
@@ -13,21 +13,11 @@
 
 #include <string>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_node_names"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void names_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_node_names", line);
-}
-#define TDB_NAMES_CHECK(cond)                      \
-    do {                                           \
-        if (!(cond)) names_error(#cond, __LINE__); \
-    } while (false)
-#define TDB_NAMES_CHECK_TEXT(cond, text)          \
-    do {                                          \
-        if (!(cond)) names_error(text, __LINE__); \
-    } while (false)
 
 // WYSIWYG types whose output pins may be named by their terminal's instance
 // name while ports are rotated.
@@ -35,14 +25,14 @@ bool is_rotated_port_type(int wysiwyg_type) { return wysiwyg_type == 373 || wysi
 
 const STA_NODE_INFO& sta_record(const TDB_NODE& node) {
     const STA_NODE_INFO* sta = node.get_info() != nullptr ? node.get_info()->cast_to_sta_info() : nullptr;
-    TDB_NAMES_CHECK_TEXT(sta != nullptr, "Pin names are only supported in STA mode");
+    TDB_CHECK(sta != nullptr, "Pin names are only supported in STA mode");
     return *sta;
 }
 
 }  // namespace
 
 HDB_INSTANCE_NAME* TDB_NODE::get_iname() const {
-    TDB_NAMES_CHECK(get_info() != 0);
+    TDB_CHECK(get_info() != 0, "get_info() != 0");
     return m_info->get_iname();
 }
 
@@ -70,7 +60,7 @@ void TDB_NODE::get_full_pin_name(const TDB_NETLIST* netlist, std::string& out) c
     bool replace = false;
     if (const CDB_ATOM_OTERM* oterm = record.get_oterm()) {
         const CDB_ATOM_NODE* atom = oterm->get_my_node();
-        TDB_NAMES_CHECK(atom != 0);
+        TDB_CHECK(atom != 0, "atom != 0");
         if (is_rotated_port_type(atom->get_wysiwyg_type())) {
             replacement = oterm->get_instance_name();
             replace = !disable_swap_oterm;
@@ -81,13 +71,13 @@ void TDB_NODE::get_full_pin_name(const TDB_NETLIST* netlist, std::string& out) c
     // no gate-level output terminal.
     if (replace) {
         HDB_INSTANCE_NAME* oterm_instance_name = replacement;
-        TDB_NAMES_CHECK(oterm_instance_name != 0);
+        TDB_CHECK(oterm_instance_name != 0, "oterm_instance_name != 0");
         oterm_instance_name->get_short_hpath(out, HDB_HPATH_FORMAT_REPORT);
         return;
     }
     const TDB_NETLIST_CELL* my_cell = netlist->get_cell_from_tdb_node(this);
-    TDB_NAMES_CHECK(my_cell != 0);
-    TDB_NAMES_CHECK_TEXT(my_cell->get_info() != nullptr, "my_cell->get_info() != 0");
+    TDB_CHECK(my_cell != 0, "my_cell != 0");
+    TDB_CHECK(my_cell->get_info() != nullptr, "my_cell->get_info() != 0");
     my_cell->get_info()->get_full_string_name(out);
     if (const CDB_ATOM_OTERM* oterm = record.get_oterm()) {
         if (oterm->get_my_node() != nullptr && oterm->get_my_node()->is_port()) return;
@@ -107,8 +97,8 @@ void TDB_NODE::get_short_pin_name(const TDB_NETLIST* netlist, std::string& out) 
     std::string suffix;
     record.get_pin_suffix(suffix);
     const TDB_NETLIST_CELL* my_cell = netlist->get_cell_from_tdb_node(this);
-    TDB_NAMES_CHECK(my_cell != 0);
-    TDB_NAMES_CHECK_TEXT(my_cell->get_info() != nullptr, "my_cell->get_info() != 0");
+    TDB_CHECK(my_cell != 0, "my_cell != 0");
+    TDB_CHECK(my_cell->get_info() != nullptr, "my_cell->get_info() != 0");
     my_cell->get_info()->get_short_string_name(out);
     out += HDB_INSTANCE_SCHEMA::str_vertical_bar;
     out += suffix;
@@ -129,7 +119,7 @@ void TDB_NODE::get_net_name(std::string& out, HDB_HPATH_FORMAT_TYPE format) cons
 }
 
 void TDB_NODE::get_string_name(const TDB_NETLIST* netlist, std::string& out, HDB_HPATH_FORMAT_TYPE format) const {
-    TDB_NAMES_CHECK(get_info() != 0);
+    TDB_CHECK(get_info() != 0, "get_info() != 0");
     if (is_sta_pin()) {
         get_full_pin_name(netlist, out);
     } else {
@@ -150,7 +140,7 @@ std::string TDB_NODE::get_string_name(const TDB_NETLIST* netlist) const {
 }
 
 void TDB_NODE::get_string_names(const TDB_NETLIST* netlist, std::string& first, std::string& second) const {
-    TDB_NAMES_CHECK(get_info() != 0);
+    TDB_CHECK(get_info() != 0, "get_info() != 0");
     if (is_sta_pin()) {
         get_full_pin_name(netlist, first);
         second.clear();
@@ -170,7 +160,7 @@ const char* TDB_NODE::get_port_type_string(const TDB_NETLIST* netlist, DB_OUTPUT
 }
 
 CDB_ATOM_OTERM* TDB_NODE::get_any_oterm_i_know_what_im_doing(const TDB_NETLIST* netlist, unsigned depth) const {
-    TDB_NAMES_CHECK(get_info() != 0);
+    TDB_CHECK(get_info() != 0, "get_info() != 0");
     if (CDB_ATOM_OTERM* oterm = m_info->get_oterm()) return oterm;
     if (test_flags(TDB_PIN_FLAG) || depth == 0) return nullptr;
     for (TDB_EDGE_ITER it = begin_fanout(netlist); !it.at_end(); ++it) {

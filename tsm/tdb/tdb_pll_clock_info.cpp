@@ -20,23 +20,19 @@
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_node.h"
 #include "tsm/tdb/tdb_node_info.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_pll_clock_info"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
-constexpr const char* s_unit = "tsm/tdb/tdb_pll_clock_info";
 constexpr int s_unset_delay = -2147483647;
-
-#define TDB_PLL_CHECK(cond)                                             \
-    do {                                                                \
-        if (!(cond)) [[unlikely]]                                       \
-            MSG_INTERNAL_ERROR::report(#cond, "TDB", s_unit, __LINE__); \
-    } while (false)
 
 std::string format_int(int value) { return std::to_string(value); }
 
@@ -90,7 +86,7 @@ void TDB_PLL_CLOCK_INFO::add_in_clk_period(const TDB_EDGE* edge, int period, BIG
 }
 
 void TDB_PLL_CLOCK_INFO::add_in_clk_without_period(const TDB_EDGE* edge) {
-    TDB_PLL_CHECK(edge != 0);
+    TDB_CHECK(edge != 0, "edge != 0");
     remove_in_clk(edge->m_id);
     m_in_clk_period_vec.push_back({edge->m_id, s_unset_delay, BIG_FREQUENCY::BIG_INVALID_FREQUENCY});
     m_no_in_clk_period = true;
@@ -226,7 +222,7 @@ void TDB_PLL_CLOCK_INFO::operator<<(PDB_BASE_SEGMENT& segment) {
 
 // ---------------------------------------------------------------- the manager
 void TDB_PLL_CLOCK_INFO_MANAGER::add_pll_clk_info(const TDB_NODE* node, TDB_PLL_CLOCK_INFO info) {
-    TDB_PLL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     m_pll_clk_info_hash.emplace_back(node->m_id, std::move(info));
     if (!s_tdb_discard_pll_clock_info_on_deleted_edge) return;
     const int index = static_cast<int>(m_pll_clk_info_hash.size()) - 1;
@@ -236,15 +232,15 @@ void TDB_PLL_CLOCK_INFO_MANAGER::add_pll_clk_info(const TDB_NODE* node, TDB_PLL_
 }
 
 void TDB_PLL_CLOCK_INFO_MANAGER::get_pll_clk_info(const TDB_NODE* node, std::vector<TDB_PLL_CLOCK_INFO>& out) const {
-    TDB_PLL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     out.clear();
     for (const PAIR& pair : m_pll_clk_info_hash)
         if (pair.first == node->m_id) out.push_back(pair.second);
-    if (out.empty()) MSG_INTERNAL_ERROR::report("PLL info not found", "TDB", s_unit, __LINE__);
+    if (out.empty()) MSG_INTERNAL_ERROR::report("PLL info not found", "TDB", TDB_SOURCE_UNIT, __LINE__);
 }
 
 bool TDB_PLL_CLOCK_INFO_MANAGER::pll_clk_info_exists(const TDB_NODE* node) const {
-    TDB_PLL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     return std::any_of(m_pll_clk_info_hash.begin(), m_pll_clk_info_hash.end(),
                        [node](const PAIR& pair) { return pair.first == node->m_id; });
 }
@@ -332,7 +328,7 @@ bool TDB_PLL_CLOCK_INFO_MANAGER::erase_records_of(int node_id, bool by_index) {
 }
 
 bool TDB_PLL_CLOCK_INFO_MANAGER::erase_pll_clk_info_for_node(const TDB_NODE* node) {
-    TDB_PLL_CHECK(node != 0);
+    TDB_CHECK(node != 0, "node != 0");
     if (!s_tdb_discard_pll_clock_info_on_deleted_edge) return erase_records_of(node->m_id, false);
     // The node goes: its outdated entries and every record it still has,
     // so that none survives under the dead id.

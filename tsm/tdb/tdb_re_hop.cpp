@@ -15,7 +15,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "tsm/tdb/tdb_global.h"
 #include "tsm/tdb/tdb_netlist.h"
@@ -25,19 +25,13 @@
 #include <string>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_re_hop"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
 const bool s_debug_top_level_port_heuristic = cfg_is_on("tdb_debug_top_level_port_heuristic", false);
-
-[[noreturn]] void hop_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_re_hop", line);
-}
-#define TDB_HOP_CHECK(cond)                      \
-    do {                                         \
-        if (!(cond)) hop_error(#cond, __LINE__); \
-    } while (false)
 
 bool has_oterm(const TDB_NODE* node) { return node->get_info() != nullptr && node->get_info()->get_oterm() != nullptr; }
 bool has_iterm(const TDB_NODE* node) {
@@ -98,16 +92,16 @@ void set_delays_from_hop(TDB_NETLIST& netlist, TDB_EDGE* edge, int hop, CDB_UNAT
     TDB_RE_HOP_DELAYS::RE_DELAY record{0.0f, 0.0f, 0.0f, 0.0f};
     int hop_unateness = CDB_POS_UNATE;
     if (hop != TDB_ILLEGAL_ID) {
-        if (!delays.has_re_hop(hop)) hop_error("has_re_hop(id)", __LINE__);
+        if (!delays.has_re_hop(hop)) TDB_FAIL("has_re_hop(id)");
         record = *delays.m_re_delays.find(hop);
         const TDB_RE_HOP_MANAGER& hops = *netlist.m_re_hop_mgr;
         hop_unateness = hops.is_live_hop(hop) ? hops.m_re_hops.get_node(hop).m_unateness
                                               : static_cast<std::uint8_t>(TDB_UNKNOWN_UNATE);
     }
-    if (edge->get_src_id() == TDB_ILLEGAL_ID) hop_error("edge->get_src_id() != TDB_ILLEGAL_ID", __LINE__);
+    TDB_CHECK(edge->get_src_id() != TDB_ILLEGAL_ID, "edge->get_src_id() != TDB_ILLEGAL_ID");
     if (unateness == TDB_UNKNOWN_UNATE) {
         unateness = static_cast<CDB_UNATENESS_ENUM>(hop_unateness);
-        if (unateness == TDB_UNKNOWN_UNATE) hop_error("unateness != TDB_UNKNOWN_UNATE", __LINE__);
+        TDB_CHECK(unateness != TDB_UNKNOWN_UNATE, "unateness != TDB_UNKNOWN_UNATE");
     }
     edge->set_unateness(&netlist, unateness);
     edge->set_4_delays(tdb_convert_seconds_to_delay(record.m_max_rise_delay),
@@ -211,8 +205,8 @@ void TDB_NETLIST::get_input_cell_nodes(TDB_NODE* start, std::vector<NODE_PORT_PA
 
 TDB_NODE* TDB_NETLIST::get_driving_bcm_node(CDB_ATOM_ITERM* iterm, const std::vector<NODE_PORT_PAIR>& candidates,
                                             std::optional<CDB_ATOM_NODE*> driver) const {
-    TDB_HOP_CHECK(iterm);
-    TDB_HOP_CHECK(candidates.size() > 0);
+    TDB_CHECK(iterm, "iterm");
+    TDB_CHECK(candidates.size() > 0, "candidates.size() > 0");
     const int hop = m_re_hop_mgr->get_re_hop_for_iterm(iterm);
     if (hop != TDB_ILLEGAL_ID) {
         const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -234,21 +228,20 @@ TDB_NODE* TDB_NETLIST::get_driving_bcm_node(CDB_ATOM_ITERM* iterm, const std::ve
         driver = atom;
         if (!std::all_of(candidates.cbegin(), candidates.cend(),
                          [&](const NODE_PORT_PAIR& pair) { return tdb_get_atom_from_node(this, pair.first) == atom; }))
-            hop_error(
+            TDB_FAIL(
                 "std::all_of(candidates.cbegin(), candidates.cend(), [&](const NODE_PORT_PAIR& pair) { return "
-                "tdb_get_atom_from_node(this, pair.first) == cdb_node.value(); })",
-                __LINE__);
+                "tdb_get_atom_from_node(this, pair.first) == cdb_node.value(); })");
     }
-    if (driver.value() == nullptr) hop_error("cdb_node.value()", __LINE__);
+    if (driver.value() == nullptr) TDB_FAIL("cdb_node.value()");
     return use_heuristic_to_determine_top_level_port(driver.value(), iterm, candidates).first;
 }
 
 NODE_PORT_PAIR TDB_NETLIST::use_heuristic_to_determine_top_level_port(CDB_ATOM_NODE* driver, CDB_ATOM_ITERM* iterm,
                                                                       const std::vector<NODE_PORT_PAIR>& nodes) const {
-    TDB_HOP_CHECK(!nodes.empty());
+    TDB_CHECK(!nodes.empty(), "!nodes.empty()");
     if (!driver->is_io_ibuf()) {
         const NODE_PORT_PAIR& output_node = nodes.front();
-        TDB_HOP_CHECK(output_node.first);
+        TDB_CHECK(output_node.first, "output_node.first");
         return output_node;
     }
     const CDB_ATOM_NODE* receiver = iterm->get_my_node();
@@ -276,7 +269,6 @@ NODE_PORT_PAIR TDB_NETLIST::use_heuristic_to_determine_top_level_port(CDB_ATOM_N
         names += pair.first->get_string_name(this, static_cast<HDB_HPATH_FORMAT_TYPE>(0)) + " ";
     char text[64];
     std::snprintf(text, sizeof text, " (%d) (top-level port nodes: ", static_cast<int>(driver->get_id()));
-    hop_error("Heuristic could not resolve io_ibuf BCM output node for atom: " + driver->get_string_hpath() + text +
-                  names + ")",
-              __LINE__);
+    TDB_FAIL("Heuristic could not resolve io_ibuf BCM output node for atom: " + driver->get_string_hpath() + text +
+             names + ")");
 }

@@ -14,21 +14,20 @@
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_id_mapper.h"
 #include "tsm/tdb/tdb_memory.h"
+#include "tsm/tdb/tdb_check.h"
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_re_hop_delays"
 
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
-// Checks of the accessors and of the spread type report under these paths.
+// The accessors' checks report under their header's path.
 constexpr const char* s_accessor_unit = "h/tdb_re_hop_delays_sys";
-constexpr const char* s_unit = "tsm/tdb/tdb_re_hop_delays";
-
-[[noreturn]] void report(const char* text, const char* unit, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", unit, line);
-}
 
 void check_type(TDB_MIN_MAX_SPREAD_TYPE type, int line) {
-    if (!(type < TDB_MIN_MAX_SPREAD_MAX)) report("type < TDB_MIN_MAX_SPREAD_MAX", s_unit, line);
+    if (!(type < TDB_MIN_MAX_SPREAD_MAX))
+        ::MSG_INTERNAL_ERROR::report("type < TDB_MIN_MAX_SPREAD_MAX", TDB_MODULE_TAG, TDB_SOURCE_UNIT, line);
 }
 
 // The unateness of a hop's node: 2 (unknown) for a free hop.
@@ -57,7 +56,7 @@ void TDB_RE_HOP::sum_with_unateness(const TDB_RE_HOP& other) {
 
 // ---------------------------------------------------------------- queries
 const TDB_RE_HOP_DELAYS::RE_DELAY& TDB_RE_HOP_DELAYS::checked_record(int id, const char* text, int line) const {
-    if (!has_re_hop(id)) report(text, s_accessor_unit, line);
+    if (!has_re_hop(id)) ::MSG_INTERNAL_ERROR::report(text, TDB_MODULE_TAG, s_accessor_unit, line);
     return m_re_delays[id];
 }
 
@@ -101,7 +100,7 @@ TDB_RE_MIN_MAX_SPREAD TDB_RE_HOP_DELAYS::get_min_max_spread_for_type(const TDB_R
 }
 
 TDB_SLEW TDB_RE_HOP_DELAYS::get_slew(const std::vector<TDB_SLEW>& slews, int id) {
-    if (id < 0) report("id >= 0", s_accessor_unit, __LINE__);
+    TDB_CHECK_IN(s_accessor_unit, id >= 0, "id >= 0");
     return static_cast<std::size_t>(id) < slews.size() ? slews[static_cast<std::size_t>(id)] : TDB_SLEW{};
 }
 
@@ -129,7 +128,7 @@ void TDB_RE_HOP_DELAYS::get_memory_usage(TDB_MEMORY& report) const {
 
 // ---------------------------------------------------------------- updates
 void TDB_RE_HOP_DELAYS::set_partial_sum(int id, const TDB_RE_HOP& value) {
-    if (!has_re_hop(id)) report("has_re_hop(id)", s_accessor_unit, __LINE__);
+    TDB_CHECK_IN(s_accessor_unit, has_re_hop(id), "has_re_hop(id)");
     RE_DELAY& record = m_re_delays[id];
     record = {value.m_max_rise_delay, value.m_max_fall_delay, value.m_min_rise_delay, value.m_min_fall_delay};
 }
@@ -148,20 +147,20 @@ void TDB_RE_HOP_DELAYS::set_min_max_spread_for_type(int id, TDB_MIN_MAX_SPREAD_T
 
 void TDB_RE_HOP_DELAYS::set_re_iterm_slew(int id, const TDB_SLEW& slew) {
     if (!((id >= 0) && static_cast<std::size_t>(id) < m_re_iterm_slews.size())) {
-        report("(id >= 0) && (size_t)id < m_re_iterm_slews.size()", s_accessor_unit, __LINE__);
+        TDB_FAIL_IN(s_accessor_unit, "(id >= 0) && (size_t)id < m_re_iterm_slews.size()");
     }
     m_re_iterm_slews[static_cast<std::size_t>(id)] = slew;
 }
 
 void TDB_RE_HOP_DELAYS::set_re_oterm_slew(int id, const TDB_SLEW& slew) {
     if (!((id >= 0) && static_cast<std::size_t>(id) < m_re_oterm_slews.size())) {
-        report("(id >= 0) && (size_t)id < m_re_oterm_slews.size()", s_accessor_unit, __LINE__);
+        TDB_FAIL_IN(s_accessor_unit, "(id >= 0) && (size_t)id < m_re_oterm_slews.size()");
     }
     m_re_oterm_slews[static_cast<std::size_t>(id)] = slew;
 }
 
 void TDB_RE_HOP_DELAYS::reset_slew(std::vector<TDB_SLEW>& slews, int id) {
-    if (id < 0) report("id >= 0", s_accessor_unit, __LINE__);
+    TDB_CHECK_IN(s_accessor_unit, id >= 0, "id >= 0");
     if (static_cast<std::size_t>(id) < slews.size()) slews[static_cast<std::size_t>(id)] = TDB_SLEW{};
 }
 
@@ -211,7 +210,7 @@ void TDB_RE_HOP_DELAYS::delete_re_subtree(const TDB_RE_HOP_MANAGER& hops, int ro
         if (has_re_hop(id)) m_re_delays[id] = RE_DELAY();
         const int term = forest.get_node(id).m_re_xterm_id;
         if (term != TDB_ILLEGAL_ID) {
-            if (term < 0) report("id >= 0", s_accessor_unit, __LINE__);
+            if (term < 0) TDB_FAIL_IN(s_accessor_unit, "id >= 0");
             if (forest.get_parent(id) != TDB_RE_HOP_MANAGER::FOREST::invalid_id) {
                 reset_re_iterm_slew(term);
             } else {

@@ -9,20 +9,18 @@
 #include "db/cdb_atom/cdb_atom_logical_port.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_corner.h"
 #include "tsm/tdb/tdb_corner_manager.h"
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_re_hop_manager"
+
 namespace {
 
 using FOREST = TDB_RE_HOP_MANAGER::FOREST;
 constexpr int NO_HOP = FOREST::invalid_id;
-
-[[noreturn]] void edit_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_re_hop_manager", line);
-}
 
 // The input terminal a non-root hop's term id names in its store, or null.
 const CDB_ATOM_ITERM* iterm_of(const TDB_RE_HOP_MANAGER& store, int hop) {
@@ -121,8 +119,7 @@ bool TDB_RE_HOP_MANAGER::traverse_changed_re_tree(int old_re_hop_id, const TDB_R
     std::vector<FRAME> stack;
     const auto enter = [&](int old_hop, int new_hop) {
         if (!(m_re_hops.get_node(old_hop) == theirs.get_node(new_hop))) {
-            edit_error("m_re_hops.get_node(old_re_hop_id) == new_re_hops.get_forest().get_node(new_re_hop_id)",
-                       __LINE__);
+            TDB_FAIL("m_re_hops.get_node(old_re_hop_id) == new_re_hops.get_forest().get_node(new_re_hop_id)");
         }
         std::map<CHILD_KEY, OLD_NEW_PAIR> children;
         for (int child = m_re_hops.get_first_child(old_hop); child != NO_HOP;
@@ -213,7 +210,7 @@ int TDB_RE_HOP_MANAGER::duplicate_re_subtree_recursive(int parent, int source_ho
 void TDB_RE_HOP_MANAGER::extract_oterm_iterm_path(const TDB_RE_HOP_MANAGER& source, const CDB_ATOM_OTERM* oterm,
                                                   const CDB_ATOM_ITERM* iterm) {
     int child_re_hop = source.get_re_hop_for_iterm(iterm);
-    if (child_re_hop == TDB_ILLEGAL_ID) edit_error("child_re_hop != KGL::INVALID_ID", __LINE__);
+    if (child_re_hop == TDB_ILLEGAL_ID) TDB_FAIL("child_re_hop != KGL::INVALID_ID");
     const FOREST& theirs = source.get_forest();
     auto copy_of = [&](int hop) {
         TDB_GID_UNATENESS_PAIR payload = theirs.get_node(hop);
@@ -235,7 +232,7 @@ void TDB_RE_HOP_MANAGER::extract_oterm_iterm_path(const TDB_RE_HOP_MANAGER& sour
         copy = parent_copy;
     }
     if (source.get_oterm_for_re_hop(child_re_hop) != oterm) {
-        edit_error("src.get_oterm_for_re_hop(child_re_hop) == oterm", __LINE__);
+        TDB_FAIL("src.get_oterm_for_re_hop(child_re_hop) == oterm");
     }
     set_oterm_for_re_hop(oterm, copy);
 }

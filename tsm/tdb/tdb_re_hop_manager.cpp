@@ -17,23 +17,18 @@
 #include "tsm/tdb/tdb_corner.h"
 #include "tsm/tdb/tdb_corner_manager.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_re_hop_manager"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void hop_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_re_hop_manager", line);
-}
-#define TDB_RE_HOP_CHECK(cond)                   \
-    do {                                         \
-        if (!(cond)) hop_error(#cond, __LINE__); \
-    } while (false)
 
 // A table's bytes, for the memory report: buckets plus pooled entries.
 template <class MAP>
@@ -75,8 +70,7 @@ void bind_term(TDB_RE_HOP_MANAGER::FOREST& forest, KTL_HASH_LITE<const TERM*, in
         const int id = payload.m_re_xterm_id;
         const TERM* existing =
             id >= 0 && static_cast<std::size_t>(id) < table.size() ? table[static_cast<std::size_t>(id)] : nullptr;
-        hop_error(existing_term_text(kind, term, existing, id, payload.m_gid, std::is_same_v<TERM, CDB_ATOM_ITERM>),
-                  __LINE__);
+        TDB_FAIL(existing_term_text(kind, term, existing, id, payload.m_gid, std::is_same_v<TERM, CDB_ATOM_ITERM>));
     }
     if (auto it = map.find(term); it != map.end() && it->second != TDB_ILLEGAL_ID) {
         // The term moves: its id goes with it, the old hop keeps none.
@@ -84,9 +78,8 @@ void bind_term(TDB_RE_HOP_MANAGER::FOREST& forest, KTL_HASH_LITE<const TERM*, in
         const int id = old.m_re_xterm_id;
         old.m_re_xterm_id = TDB_ILLEGAL_ID;
         if (!(id >= 0 && static_cast<std::size_t>(id) < table.size() && table[static_cast<std::size_t>(id)] == term))
-            hop_error(std::is_same_v<TERM, CDB_ATOM_ITERM> ? "m_re_iterm_id_to_iterm[re_iterm_id] == iterm"
-                                                           : "m_re_oterm_id_to_oterm[re_oterm_id] == oterm",
-                      __LINE__);
+            TDB_FAIL((std::is_same_v<TERM, CDB_ATOM_ITERM> ? "m_re_iterm_id_to_iterm[re_iterm_id] == iterm"
+                                                           : "m_re_oterm_id_to_oterm[re_oterm_id] == oterm"));
         payload.m_re_xterm_id = id;
         it->second = hop;
         return;
@@ -98,10 +91,9 @@ void bind_term(TDB_RE_HOP_MANAGER::FOREST& forest, KTL_HASH_LITE<const TERM*, in
         table[static_cast<std::size_t>(id)] = term;
     } else {
         if (id != static_cast<int>(table.size()))
-            hop_error(std::is_same_v<TERM, CDB_ATOM_ITERM>
+            TDB_FAIL((std::is_same_v<TERM, CDB_ATOM_ITERM>
                           ? "re_iterm_id == static_cast<TDB_RE_ITERM_ID>(m_re_iterm_id_to_iterm.size())"
-                          : "re_oterm_id == static_cast<TDB_RE_OTERM_ID>(m_re_oterm_id_to_oterm.size())",
-                      __LINE__);
+                          : "re_oterm_id == static_cast<TDB_RE_OTERM_ID>(m_re_oterm_id_to_oterm.size())"));
         table.push_back(term);
     }
 }
@@ -159,7 +151,7 @@ int TDB_RE_HOP_MANAGER::create_re_hop(unsigned gid, CDB_UNATENESS_ENUM unateness
     // An iterm hop takes no children; a root may carry its oterm id and still take children.
     if (m_re_hops.get_parent(fanin_hop) != FOREST::invalid_id &&
         m_re_hops.get_node(fanin_hop).m_re_xterm_id != TDB_ILLEGAL_ID)
-        hop_error("m_re_hops.get_node(fanin_hop).m_re_xterm_id == TDB_ILLEGAL_ID", __LINE__);
+        TDB_FAIL("m_re_hops.get_node(fanin_hop).m_re_xterm_id == TDB_ILLEGAL_ID");
     return m_re_hops.append_child(fanin_hop, payload);
 }
 
@@ -269,7 +261,7 @@ void TDB_RE_HOP_MANAGER::get_memory_usage(TDB_MEMORY& report) const {
 
 void TDB_RE_HOP_MANAGER::dump_all_re_hops(const FIO_PATH& path) const {
     std::ofstream ofs(path.text(), std::ios::out | std::ios::trunc);
-    TDB_RE_HOP_CHECK(ofs.is_open());
+    TDB_CHECK(ofs.is_open(), "ofs.is_open()");
     const auto& data = m_re_hops.get_node_data();
     int num_roots = 0;
     for (int root : m_re_hops.root_ids()) {
@@ -345,34 +337,32 @@ void TDB_RE_HOP_MANAGER::post_process_after_pdb_read(const ATOM_MAP& atoms, cons
     };
     m_re_iterm_id_to_iterm.assign(static_cast<std::size_t>(m_re_iterm_id_free_list.size()), nullptr);
     for (const TDB_CDB_LINK_TO_ITERM& link : m_pdb_iterm_links) {
-        if (link.atom_guid.get_iname() == nullptr)
-            MSG_INTERNAL_ERROR::report("link.atom_guid.get_iname() != nullptr", "TDB", "tsm/tdb/tdb_cdb_link_helper",
-                                       __LINE__);
+        TDB_CHECK_IN("tsm/tdb/tdb_cdb_link_helper", link.atom_guid.get_iname() != nullptr,
+                     "link.atom_guid.get_iname() != nullptr");
         const CDB_ATOM_ITERM* iterm = nullptr;
         if (const CDB_ATOM_NODE* atom = atom_of(link.atom_guid.get_iname())) {
             iterm = atom->get_input_term_by_type(link.input_port_type, link.literal_index);
-            TDB_RE_HOP_CHECK(iterm != nullptr);
+            TDB_CHECK(iterm != nullptr, "iterm != nullptr");
         }
         m_iterm_to_re_hop[iterm] = link.tdb_index;
         const int re_iterm_id =
             m_re_hops.is_root(link.tdb_index) ? TDB_ILLEGAL_ID : m_re_hops.get_node(link.tdb_index).m_re_xterm_id;
-        TDB_RE_HOP_CHECK(re_iterm_id != TDB_ILLEGAL_ID);
+        TDB_CHECK(re_iterm_id != TDB_ILLEGAL_ID, "re_iterm_id != TDB_ILLEGAL_ID");
         m_re_iterm_id_to_iterm[static_cast<std::size_t>(re_iterm_id)] = iterm;
     }
     m_re_oterm_id_to_oterm.assign(static_cast<std::size_t>(m_re_oterm_id_free_list.size()), nullptr);
     for (const TDB_CDB_LINK_TO_OTERM& link : m_pdb_oterm_links) {
-        if (link.atom_guid.get_iname() == nullptr)
-            MSG_INTERNAL_ERROR::report("link.atom_guid.get_iname() != nullptr", "TDB", "tsm/tdb/tdb_cdb_link_helper",
-                                       __LINE__);
+        TDB_CHECK_IN("tsm/tdb/tdb_cdb_link_helper", link.atom_guid.get_iname() != nullptr,
+                     "link.atom_guid.get_iname() != nullptr");
         const CDB_ATOM_OTERM* oterm = nullptr;
         if (const CDB_ATOM_NODE* atom = atom_of(link.atom_guid.get_iname())) {
             oterm = atom->get_output_term_by_type(link.output_port_type, link.literal_index);
-            TDB_RE_HOP_CHECK(oterm != nullptr);
+            TDB_CHECK(oterm != nullptr, "oterm != nullptr");
         }
         m_oterm_to_re_hop[oterm] = link.tdb_index;
         const int re_oterm_id =
             m_re_hops.is_root(link.tdb_index) ? m_re_hops.get_node(link.tdb_index).m_re_xterm_id : TDB_ILLEGAL_ID;
-        TDB_RE_HOP_CHECK(re_oterm_id != TDB_ILLEGAL_ID);
+        TDB_CHECK(re_oterm_id != TDB_ILLEGAL_ID, "re_oterm_id != TDB_ILLEGAL_ID");
         m_re_oterm_id_to_oterm[static_cast<std::size_t>(re_oterm_id)] = oterm;
     }
     if (m_cdb_re_routing_counter != routing.get_count())

@@ -11,7 +11,7 @@
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "suite/cut/cut_atom_util.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_corner.h"
@@ -22,11 +22,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_re_hop_manager"
 
-[[noreturn]] void tree_error(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_re_hop_manager", line);
-}
+namespace {
 
 constexpr CDB_UNATENESS_ENUM BUILT_UNATENESS = static_cast<CDB_UNATENESS_ENUM>(2);
 
@@ -38,7 +36,7 @@ std::uint16_t get_dev_elem(const TDB_RE_NETWORK_ATOM_MANAGER& map, unsigned gid)
     if (!tdb_is_re_gid(gid)) return 0;
     const DYGR_ROUTE_ELEMENT* route_element =
         map.get_route_info() != nullptr ? map.get_route_info()->get_route_element(gid) : nullptr;
-    if (route_element == nullptr) tree_error("route_element != 0", __LINE__);
+    if (route_element == nullptr) TDB_FAIL("route_element != 0");
     return static_cast<std::uint16_t>(route_element->get_element_enum());
 }
 
@@ -67,7 +65,7 @@ void TDB_RE_HOP_MANAGER::create_all_trees(CDB_ATOM_NETLIST* netlist, const CDB_R
 // ---------------------------------------------------------------- one tree
 void TDB_RE_HOP_MANAGER::create_re_tree(const CDB_ATOM_OTERM* oterm, const TDB_RE_NETWORK_ATOM_MANAGER& map,
                                         TDB_CORNER_MANAGER* corner_manager) {
-    if (m_oterm_to_re_hop.contains(oterm)) tree_error("!m_oterm_to_re_hop.exists(oterm)", __LINE__);
+    if (m_oterm_to_re_hop.contains(oterm)) TDB_FAIL("!m_oterm_to_re_hop.exists(oterm)");
     std::vector<unsigned> gids;
     const bool ok = map.get_re_gid_from_atom_oterm(oterm, gids);
     if (!ok && !map.has_dem_res()) return;
@@ -185,13 +183,13 @@ int TDB_RE_HOP_MANAGER::create_children(const CDB_ATOM_OTERM* oterm, int parent,
 
 int TDB_RE_HOP_MANAGER::create_iterm_re_hop(const CDB_ATOM_ITERM* iterm, int parent,
                                             const TDB_RE_NETWORK_ATOM_MANAGER& map) {
-    if (iterm == nullptr) tree_error("iterm", __LINE__);
+    TDB_CHECK(iterm, "iterm");
     const unsigned loc = iterm->get_my_node() != nullptr ? iterm->get_my_node()->get_location_index() : TDB_INVALID_GID;
     if (loc != TDB_INVALID_GID && !map.is_routing_hipi_gid(loc))
         return create_or_move_iterm_re_hop(iterm, loc, BUILT_UNATENESS, parent);
     // No location, or a hyper-register on a routing element: the terminal
     // is bound to the element's hop itself.
-    if (parent == TDB_ILLEGAL_ID) tree_error("child_re_hop_id != KGL::INVALID_ID", __LINE__);
+    if (parent == TDB_ILLEGAL_ID) TDB_FAIL("child_re_hop_id != KGL::INVALID_ID");
     set_re_hop_for_iterm(iterm, parent);
     return parent;
 }
@@ -212,7 +210,7 @@ void TDB_RE_HOP_MANAGER::connect_iterm_to_leaf_re_hop(const CDB_ATOM_OTERM* oter
                 set_oterm_for_re_hop(oterm, under);
             }
         }
-        if (under == TDB_ILLEGAL_ID) tree_error("parent_re_hop != KGL::INVALID_ID", __LINE__);
+        if (under == TDB_ILLEGAL_ID) TDB_FAIL("parent_re_hop != KGL::INVALID_ID");
         const int hop = create_or_move_iterm_re_hop(iterm, TDB_INVALID_GID, BUILT_UNATENESS, under);
         m_re_hops.get_node(hop).m_is_dem_re = true;
     }
@@ -227,7 +225,7 @@ int TDB_RE_HOP_MANAGER::create_or_move_iterm_re_hop(const CDB_ATOM_ITERM* iterm,
         return hop;
     }
     if (m_callbacks.any()) m_callbacks.deleted_re_tree(*this, existing);
-    if (parent == TDB_ILLEGAL_ID) tree_error("parent_id != KGL::INVALID_ID", __LINE__);
+    if (parent == TDB_ILLEGAL_ID) TDB_FAIL("parent_id != KGL::INVALID_ID");
     // Elsewhere the hop moves, keeping its id, term id and subtree, to the
     // end of the parent's children.
     if (parent != existing && m_re_hops.get_parent(existing) != parent) m_re_hops.move_tree_under(parent, existing);
@@ -350,7 +348,7 @@ void TDB_RE_HOP_MANAGER::create_dangling_iterm_associations(const CDB_ATOM_OTERM
             }
             if (b == TDB_ILLEGAL_ID && kind == target) {
                 const DYGR_ROUTE_ELEMENT* route_element = map.get_route_info()->get_route_element(gid);
-                if (route_element == nullptr) tree_error("route_element != 0", __LINE__);
+                if (route_element == nullptr) TDB_FAIL("route_element != 0");
                 int result = 0;
                 map.get_route_info()->get_element_int_data(route_element->get_element_enum(),
                                                            route_element->get_index(), 0, &result, 0);

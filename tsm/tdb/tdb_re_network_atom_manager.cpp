@@ -19,10 +19,13 @@
 #include "platform/u2b2/u2b2_port_map_db.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "suite/cut/cut_atom_util.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_re_network_atom_manager"
 
 namespace {
 
@@ -31,14 +34,10 @@ MEM_INITIALIZER s_mem_initializer("TDB");
 const bool s_dump_re_networks = cfg_is_on("pti_dump_re_networks", false) || cfg_is_on("pti_super_debug", false);
 const bool s_disable_missing_re_gid_ie = cfg_is_on("tdb_disable_missing_re_gid_ie", false);
 
-[[noreturn]] void map_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_re_network_atom_manager", line);
-}
-
 // A missing gid or a multiple mapping: an internal error, or with the
 // setting on a level-2 debug line.
 void report_or_debug(const std::string& text, int line) {
-    if (!s_disable_missing_re_gid_ie) map_error(text, line);
+    if (!s_disable_missing_re_gid_ie) ::MSG_INTERNAL_ERROR::report(text, TDB_MODULE_TAG, TDB_SOURCE_UNIT, line);
     msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
 }
 
@@ -65,7 +64,7 @@ TDB_RE_NETWORK_ATOM_MANAGER::TDB_RE_NETWORK_ATOM_MANAGER(const CDB_RE_ROUTING& r
                                                          bool has_dem_res)
     : m_routing(routing) {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (device == nullptr) map_error("dev_device", __LINE__);
+    if (device == nullptr) TDB_FAIL("dev_device");
     DEV_DIE_INFO* die = device->get_die_info();
     if (!die->is_loaded(4)) {
         msg_vdebug_impl(MSG_D_LEVEL_2,
@@ -83,12 +82,12 @@ TDB_RE_NETWORK_ATOM_MANAGER::TDB_RE_NETWORK_ATOM_MANAGER(const CDB_RE_ROUTING& r
         m_place_info = m_die_info->get_place_info();
     }
     const DBCM_BUNDLE* bundle = DBCM_BUNDLE_SINGLETON::get_bundle();
-    if (bundle == nullptr) map_error("DBCM chip must be loaded before running delay annotation!", __LINE__);
+    if (bundle == nullptr) TDB_FAIL("DBCM chip must be loaded before running delay annotation!");
     m_dbcm_device = bundle->get_device();
     m_u2b2_port_map = bundle->get_port_map_db();
     m_dygr_dbcm_util = cut_dev_obtain_dygr_dbcm_util(m_die_info, m_dbcm_device);
     m_hipi_util = HIPI::UTIL::obtain(device);
-    if (m_u2b2_port_map == nullptr) map_error("m_u2b2_port_map", __LINE__);
+    TDB_CHECK(m_u2b2_port_map, "m_u2b2_port_map");
     m_family = device->get_basic_info() != nullptr ? device->get_basic_info()->get_family_enum() : DEV_FAMILY_INVALID;
     m_is_pre_route = is_pre_route;
     m_has_dem_res = has_dem_res;
@@ -112,7 +111,7 @@ unsigned TDB_RE_NETWORK_ATOM_MANAGER::port_gid(std::uint64_t port) const {
 
 bool TDB_RE_NETWORK_ATOM_MANAGER::get_re_gid_from_atom_oterm(const CDB_ATOM_OTERM* oterm,
                                                              std::vector<unsigned>& gids) const {
-    if (oterm == nullptr) map_error("oterm", __LINE__);
+    TDB_CHECK(oterm, "oterm");
     gids.clear();
     const CDB_ATOM_NODE* atom = oterm->get_my_node();
     const unsigned location = atom != nullptr ? atom->get_location_index() : 0xFFFFFFFFu;
@@ -154,9 +153,8 @@ unsigned TDB_RE_NETWORK_ATOM_MANAGER::get_re_gid_from_atom_iterm(const CDB_ATOM_
             if (const HDB_INSTANCE_NAME* iname = atom->get_instance_name())
                 iname->get_short_hpath(short_name, HDB_HPATH_FORMAT_TYPE(0));
             const std::string element = m_route_info != nullptr ? m_route_info->get_element_name(location) : "";
-            map_error(
-                ZOLTRA::fmt_sprintf("No clock gid found for hipi atom %s (%s)", short_name.c_str(), element.c_str()),
-                __LINE__);
+            TDB_FAIL(
+                ZOLTRA::fmt_sprintf("No clock gid found for hipi atom %s (%s)", short_name.c_str(), element.c_str()));
         }
         return muxes.front();
     }

@@ -9,10 +9,13 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "tsm/tdb/tdb_netlist.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_syn_util"
 
 namespace {
 
@@ -21,14 +24,6 @@ MEM_INITIALIZER s_mem_initializer("TDB");
 constexpr int internal_flag = TDB_SYN_INTERNAL_FLAG;
 constexpr int fanin_flag = TDB_SYN_FANIN_FLAG;
 constexpr int fanout_flag = TDB_SYN_FANOUT_FLAG;
-
-[[noreturn]] void syn_fail(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_syn_util", line);
-}
-#define TDB_SYN_CHECK(cond)                     \
-    do {                                        \
-        if (!(cond)) syn_fail(#cond, __LINE__); \
-    } while (false)
 
 bool read_verbose() { return cfg_is_on("tdb_syn_util_verbose", false); }
 
@@ -79,19 +74,19 @@ std::string short_name(const HDB_INSTANCE_NAME* name) {
 TDB_STA_SYN_SIMPLE_CELL_INFO* simple_info(TDB_NETLIST_CELL* cell) {
     TDB_STA_SYN_SIMPLE_CELL_INFO* info =
         cell->get_info() != nullptr ? cell->get_info()->cast_to_sta_syn_simple_cell_info() : nullptr;
-    if (info == nullptr) syn_fail("Hey I thought all cells should have simple cell info?", __LINE__);
+    if (info == nullptr) TDB_FAIL("Hey I thought all cells should have simple cell info?");
     return info;
 }
 
 TDB_NODE* live_node(const TDB_NETLIST* netlist, int id, const char* text, int line) {
     TDB_NODE* node = netlist->get_node(id);
-    if (node == nullptr) syn_fail(text, line);
+    if (node == nullptr) ::MSG_INTERNAL_ERROR::report(text, TDB_MODULE_TAG, TDB_SOURCE_UNIT, line);
     return node;
 }
 
 int& flag_of(std::vector<int>* cell_flags, int cell_id) {
     if (cell_id < 0 || static_cast<std::size_t>(cell_id) >= cell_flags->size())
-        syn_fail("cell_id < cell_flags->size()", __LINE__);
+        TDB_FAIL("cell_id < cell_flags->size()");
     return (*cell_flags)[static_cast<std::size_t>(cell_id)];
 }
 
@@ -132,7 +127,7 @@ void tdb_get_boundary_ports(TDB_NETLIST* netlist, std::map<HDB_INSTANCE_NAME*, T
                     msg_vdebug_impl(MSG_D_LEVEL_2, "Found top-level bidir cell %d named %s", cell_id,
                                     short_name(name).c_str());
             } else if (num_output_nodes == 2) {
-                TDB_SYN_CHECK(cell->get_input_count() >= 1);
+                TDB_CHECK(cell->get_input_count() >= 1, "cell->get_input_count() >= 1");
                 const TDB_BOUNDARY boundary{cell_id, *cell->begin_input(), *cell->begin_output()};
                 (*boundaries)[name] = boundary;
                 if (verbose)
@@ -140,12 +135,12 @@ void tdb_get_boundary_ports(TDB_NETLIST* netlist, std::map<HDB_INSTANCE_NAME*, T
                         MSG_D_LEVEL_2, "Found boundary bidir cell %d named %s with special input %d and output %d",
                         cell_id, short_name(name).c_str(), boundary.m_special_input, boundary.m_special_output);
             } else {
-                syn_fail("(num_output_nodes == 1) || (num_output_nodes == 2)", __LINE__);
+                TDB_FAIL("(num_output_nodes == 1) || (num_output_nodes == 2)");
             }
             continue;
         }
         const int num_nodes = static_cast<int>(cell->get_nodes().size());
-        TDB_SYN_CHECK((num_nodes == 1) || (num_nodes == 3));
+        TDB_CHECK((num_nodes == 1) || (num_nodes == 3), "(num_nodes == 1) || (num_nodes == 3)");
         if (num_nodes == 1) {
             (*pins)[name] = id;
             if (verbose)
@@ -156,10 +151,10 @@ void tdb_get_boundary_ports(TDB_NETLIST* netlist, std::map<HDB_INSTANCE_NAME*, T
         const bool output = node->test_flags(TDB_OUTPUT_FLAG);
         TDB_BOUNDARY boundary{cell_id, -1, -1};
         if (output) {
-            TDB_SYN_CHECK(cell->get_output_count() == 1);
+            TDB_CHECK(cell->get_output_count() == 1, "cell->get_output_count() == 1");
             boundary.m_special_output = *cell->begin_output();
         } else {
-            TDB_SYN_CHECK(cell->get_input_count() == 1);
+            TDB_CHECK(cell->get_input_count() == 1, "cell->get_input_count() == 1");
             boundary.m_special_input = *cell->begin_input();
         }
         (*boundaries)[name] = boundary;
@@ -176,7 +171,7 @@ void tdb_find_boundary_nodes(TDB_NETLIST* netlist, const std::vector<TDB_BOUNDAR
                              std::vector<int>* cell_flags) {
     for (const TDB_BOUNDARY& parent : parents) {
         TDB_NETLIST_CELL* tdb_cell = netlist->get_cell_from_cell_id(parent.m_cell_id);
-        TDB_SYN_CHECK(tdb_cell != 0);
+        TDB_CHECK(tdb_cell != 0, "tdb_cell != 0");
         flag_of(cell_flags, parent.m_cell_id) = internal_flag;
         for (TDB_NODE* node : live_nodes(netlist, tdb_cell, RANGE::INPUTS))
             if (node->m_id != parent.m_special_input) partition_outputs->push_back(node->m_id);
@@ -190,7 +185,7 @@ void tdb_find_boundary_nodes(TDB_NETLIST* netlist, const std::vector<TDB_BOUNDAR
     }
     for (int pin : pins) {
         TDB_NODE* tdb_node = netlist->get_node(pin);
-        TDB_SYN_CHECK(tdb_node);
+        TDB_CHECK(tdb_node, "tdb_node");
         TDB_NETLIST_CELL* cell = netlist->get_cell_from_tdb_node(tdb_node);
         if (cell == nullptr) {
             partition_outputs->push_back(pin);
@@ -209,7 +204,7 @@ void tdb_record_node_for_deletion(TDB_NETLIST*, TDB_NODE* node, std::vector<TDB_
     static const bool verbose = read_verbose();
     const int node_id = node->m_id;
     if (node_id < 0 || static_cast<std::size_t>(node_id) >= node_flags->size())
-        syn_fail("node_id < node_flags->size()", __LINE__);
+        TDB_FAIL("node_id < node_flags->size()");
     if ((*node_flags)[static_cast<std::size_t>(node_id)]) {
         if (verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Not recording node %d because it was already recorded", node_id);
         return;
@@ -240,7 +235,8 @@ void tdb_record_cell_for_deletion(TDB_NETLIST* netlist, TDB_NETLIST_CELL* cell, 
 void tdb_mark_clk_cells(TDB_NETLIST* netlist, TDB_NETLIST_CELL* tdb_cell, std::vector<int>* cell_flags,
                         std::vector<int>& backward) {
     static const bool verbose = read_verbose();
-    TDB_SYN_CHECK(((*cell_flags)[tdb_cell->get_cell_id()] & (fanin_flag | fanout_flag)) > 0);
+    TDB_CHECK(((*cell_flags)[tdb_cell->get_cell_id()] & (fanin_flag | fanout_flag)) > 0,
+              "((*cell_flags)[tdb_cell->get_cell_id()] & (fanin_flag | fanout_flag)) > 0");
     for (TDB_NODE* node : live_nodes(netlist, tdb_cell, RANGE::INPUTS)) {
         const STA_NODE_INFO* sta = node->get_info() != nullptr ? node->get_info()->cast_to_sta_info() : nullptr;
         if (sta == nullptr || !is_clock_port_type(static_cast<int>(sta->get_input_port_type()))) continue;
@@ -264,7 +260,8 @@ void tdb_mark_clk_cells(TDB_NETLIST* netlist, TDB_NETLIST_CELL* tdb_cell, std::v
 void tdb_sweep_one_cell_from_input(TDB_NETLIST* netlist, TDB_NETLIST_CELL* tdb_cell, std::vector<int>* cell_flags,
                                    std::vector<int>& forward, std::vector<int>& backward) {
     static const bool verbose = read_verbose();
-    TDB_SYN_CHECK(((*cell_flags)[tdb_cell->get_cell_id()] & fanout_flag) > 0);
+    TDB_CHECK(((*cell_flags)[tdb_cell->get_cell_id()] & fanout_flag) > 0,
+              "((*cell_flags)[tdb_cell->get_cell_id()] & fanout_flag) > 0");
     std::vector<TDB_NODE*> reachable = live_nodes(netlist, tdb_cell, RANGE::INPUTS);
     if (verbose)
         for (const TDB_NODE* node : reachable) msg_vdebug_impl(MSG_D_LEVEL_2, "\tNode %d is reachable. ", node->m_id);
@@ -298,7 +295,8 @@ void tdb_sweep_one_cell_from_input(TDB_NETLIST* netlist, TDB_NETLIST_CELL* tdb_c
 void tdb_sweep_one_cell_from_output(TDB_NETLIST* netlist, TDB_NETLIST_CELL* tdb_cell, std::vector<int>* cell_flags,
                                     std::vector<int>& backward) {
     static const bool verbose = read_verbose();
-    TDB_SYN_CHECK(((*cell_flags)[tdb_cell->get_cell_id()] & fanin_flag) > 0);
+    TDB_CHECK(((*cell_flags)[tdb_cell->get_cell_id()] & fanin_flag) > 0,
+              "((*cell_flags)[tdb_cell->get_cell_id()] & fanin_flag) > 0");
     std::vector<TDB_NODE*> reachable = live_nodes(netlist, tdb_cell, RANGE::OUTPUTS);
     const char* start_text = "\tNode %d is reachable (1). ";
     if (reachable.empty()) {
@@ -345,7 +343,7 @@ void tdb_sweep_cells_from_output(TDB_NETLIST* netlist, std::vector<int>& forward
                                  std::vector<int>& backward) {
     for (std::size_t i = 0; i < forward.size(); ++i) {
         TDB_NETLIST_CELL* tdb_cell = netlist->get_cell_from_cell_id(forward[i]);
-        TDB_SYN_CHECK(tdb_cell != 0);
+        TDB_CHECK(tdb_cell != 0, "tdb_cell != 0");
         tdb_sweep_one_cell_from_input(netlist, tdb_cell, cell_flags, forward, backward);
     }
 }
@@ -353,7 +351,7 @@ void tdb_sweep_cells_from_output(TDB_NETLIST* netlist, std::vector<int>& forward
 void tdb_sweep_cells_from_input(TDB_NETLIST* netlist, std::vector<int>& backward, std::vector<int>* cell_flags) {
     for (std::size_t i = 0; i < backward.size(); ++i) {
         TDB_NETLIST_CELL* tdb_cell = netlist->get_cell_from_cell_id(backward[i]);
-        TDB_SYN_CHECK(tdb_cell != 0);
+        TDB_CHECK(tdb_cell != 0, "tdb_cell != 0");
         tdb_sweep_one_cell_from_output(netlist, tdb_cell, cell_flags, backward);
     }
 }
@@ -374,7 +372,7 @@ void tdb_sweep_for_partition(TDB_NETLIST* netlist, std::vector<int>* partition_i
     auto seed = [&](const std::vector<int>& ids, int flag, std::vector<int>& list, const char* text) {
         for (int id : ids) {
             TDB_NODE* tdb_node = netlist->get_node(id);
-            TDB_SYN_CHECK(tdb_node);
+            TDB_CHECK(tdb_node, "tdb_node");
             TDB_NETLIST_CELL* cell = netlist->get_cell_from_tdb_node(tdb_node);
             if (cell == nullptr) continue;
             int& flags = flag_of(cell_flags, cell->get_cell_id());
@@ -486,9 +484,9 @@ void tdb_mark_fanout_cells(TDB_NETLIST* netlist, TDB_NODE* node, std::vector<int
 void tdb_mark_recursive_cells(TDB_NETLIST* netlist, std::vector<int>* cell_flags, std::vector<int>* internal_cells) {
     for (std::size_t i = 0; i < internal_cells->size(); ++i) {
         const int cell_id = (*internal_cells)[i];
-        TDB_SYN_CHECK((*cell_flags)[cell_id] == internal_flag);
+        TDB_CHECK((*cell_flags)[cell_id] == internal_flag, "(*cell_flags)[cell_id] == internal_flag");
         TDB_NETLIST_CELL* tdb_cell = netlist->get_cell_from_cell_id(cell_id);
-        TDB_SYN_CHECK(tdb_cell != 0);
+        TDB_CHECK(tdb_cell != 0, "tdb_cell != 0");
         for (TDB_NODE* node : live_nodes(netlist, tdb_cell, RANGE::INPUTS))
             tdb_mark_fanin_cells(netlist, node, cell_flags, internal_cells);
         for (TDB_NODE* node : live_nodes(netlist, tdb_cell, RANGE::OUTPUTS))
@@ -500,7 +498,7 @@ void tdb_mark_cells_from_inputs(TDB_NETLIST* netlist, const std::vector<int>& pa
                                 std::vector<int>* cell_flags, std::vector<int>* internal_cells) {
     for (int id : partition_inputs) {
         TDB_NODE* tdb_node = netlist->get_node(id);
-        TDB_SYN_CHECK(tdb_node);
+        TDB_CHECK(tdb_node, "tdb_node");
         tdb_mark_fanout_cells(netlist, tdb_node, cell_flags, internal_cells);
     }
     tdb_mark_recursive_cells(netlist, cell_flags, internal_cells);
@@ -510,7 +508,7 @@ void tdb_mark_cells_from_outputs(TDB_NETLIST* netlist, const std::vector<int>& p
                                  std::vector<int>* cell_flags, std::vector<int>* internal_cells) {
     for (int id : partition_outputs) {
         TDB_NODE* tdb_node = netlist->get_node(id);
-        TDB_SYN_CHECK(tdb_node);
+        TDB_CHECK(tdb_node, "tdb_node");
         tdb_mark_fanin_cells(netlist, tdb_node, cell_flags, internal_cells);
     }
     tdb_mark_recursive_cells(netlist, cell_flags, internal_cells);
@@ -527,23 +525,26 @@ bool tdb_is_top_level_pin(TDB_NODE* node, TDB_NETLIST* netlist) {
 }
 
 bool tdb_modify_top_level_pin_for_deletion(TDB_NODE* tdb_node, TDB_NETLIST* netlist) {
-    TDB_SYN_CHECK(tdb_node->test_flags(TDB_INPUT_FLAG) || tdb_node->test_flags(TDB_OUTPUT_FLAG));
+    TDB_CHECK(tdb_node->test_flags(TDB_INPUT_FLAG) || tdb_node->test_flags(TDB_OUTPUT_FLAG),
+              "tdb_node->test_flags(TDB_INPUT_FLAG) || tdb_node->test_flags(TDB_OUTPUT_FLAG)");
     TDB_NETLIST_CELL* tdb_cell = netlist->get_cell_from_tdb_node(tdb_node);
     if (tdb_cell == nullptr || tdb_cell->m_first_buried < static_cast<int>(tdb_cell->m_nodes.size())) return false;
     tdb_cell->m_nodes.push_back(tdb_node->get_debug_id());
     if (tdb_node->test_flags(TDB_INPUT_FLAG)) {
-        TDB_SYN_CHECK((tdb_cell->get_output_count() == 1) && (*tdb_cell->begin_output() == tdb_node->get_debug_id()));
+        TDB_CHECK((tdb_cell->get_output_count() == 1) && (*tdb_cell->begin_output() == tdb_node->get_debug_id()),
+                  "(tdb_cell->get_output_count() == 1) && (*tdb_cell->begin_output() == tdb_node->get_debug_id())");
         tdb_cell->m_nodes.erase(tdb_cell->m_nodes.begin() + tdb_cell->m_first_output);
         --tdb_cell->m_first_buried;
     }
-    TDB_SYN_CHECK(tdb_cell->output_empty());
+    TDB_CHECK(tdb_cell->output_empty(), "tdb_cell->output_empty()");
     if (tdb_node->test_flags(TDB_OUTPUT_FLAG)) {
-        TDB_SYN_CHECK((tdb_cell->get_input_count() == 1) && (*tdb_cell->begin_input() == tdb_node->get_debug_id()));
+        TDB_CHECK((tdb_cell->get_input_count() == 1) && (*tdb_cell->begin_input() == tdb_node->get_debug_id()),
+                  "(tdb_cell->get_input_count() == 1) && (*tdb_cell->begin_input() == tdb_node->get_debug_id())");
         tdb_cell->m_nodes.erase(tdb_cell->m_nodes.begin());
         --tdb_cell->m_first_output;
         --tdb_cell->m_first_buried;
     }
-    TDB_SYN_CHECK(tdb_cell->input_empty());
+    TDB_CHECK(tdb_cell->input_empty(), "tdb_cell->input_empty()");
     return true;
 }
 
@@ -575,12 +576,12 @@ void tdb_destroy_partition(TDB_NETLIST* netlist, const std::vector<TDB_BOUNDARY>
                                 &node_flags);
     for (int cell_id : internal_cells) {
         TDB_NETLIST_CELL* tdb_cell = netlist->get_cell_from_cell_id(cell_id);
-        TDB_SYN_CHECK(tdb_cell != 0);
+        TDB_CHECK(tdb_cell != 0, "tdb_cell != 0");
         tdb_record_cell_for_deletion(netlist, tdb_cell, &to_delete, &node_flags);
     }
     for (int pin : pins) {
         TDB_NODE* tdb_node = netlist->get_node(pin);
-        TDB_SYN_CHECK(tdb_node != 0);
+        TDB_CHECK(tdb_node != 0, "tdb_node != 0");
         if (TDB_NETLIST_CELL* cell = netlist->get_cell_from_tdb_node(tdb_node)) {
             tdb_record_cell_for_deletion(netlist, cell, &to_delete, &node_flags);
         } else {

@@ -19,22 +19,15 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "tsm/tdb/tdb_check.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_timing_model"
+
 namespace {
-
-constexpr const char* s_unit = "tsm/tdb/tdb_timing_model";
-
-[[noreturn]] void tdb_model_error(const std::string& text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", s_unit, line);
-}
-#define TDB_MODEL_CHECK(cond)                          \
-    do {                                               \
-        if (!(cond)) tdb_model_error(#cond, __LINE__); \
-    } while (false)
 
 MEM_INITIALIZER s_mem_initializer("TDB");
 
@@ -76,7 +69,7 @@ const char* kind_text(dat_timing_models type) {
 bool in(std::initializer_list<int> list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
 
 [[noreturn]] void fail_grade(const char* format, const char* name, int line) {
-    tdb_model_error(ZOLTRA::fmt_sprintf(format, name), line);
+    ::MSG_INTERNAL_ERROR::report(ZOLTRA::fmt_sprintf(format, name), TDB_MODULE_TAG, TDB_SOURCE_UNIT, line);
 }
 
 }  // namespace
@@ -162,11 +155,11 @@ void TDB_TIMING_MODEL::set_hold_only_corner(int voltage_mv) {
     CMP_FACADE* compilation = facade != nullptr ? facade->get_cmp_facade() : nullptr;
     if (compilation == nullptr) return;
     CMP_CAP_INSTANCE* cap_inst = compilation->get_cap_instance();
-    TDB_MODEL_CHECK(cap_inst);
+    TDB_CHECK(cap_inst, "cap_inst");
     CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries(cap_inst);
     if (db_entries == nullptr) return;
     CDB_CHIP_DB_ENTRY* chip_entry = db_entries->get_chip_db_entry();
-    TDB_MODEL_CHECK(chip_entry != 0);
+    TDB_CHECK(chip_entry != 0, "chip_entry != 0");
     const DEV_PART_ENUM part = chip_entry->get_part_enum_for_timing();
     const DEV_VOLTAGE_ENUM code = DEV_OPERATING_CONDITIONS().voltage_mv_to_enum(voltage_mv);
     m_is_hold_only_corner = s_use_hold_only_corners.get() && m_family == s_hold_only_family &&
@@ -228,7 +221,7 @@ std::string TDB_TIMING_MODEL::get_descriptive_string() const {
             kind = "Typical";
             break;
         default:
-            tdb_model_error("Unknown DAT_TIMING_MODEL", __LINE__);
+            TDB_FAIL("Unknown DAT_TIMING_MODEL");
     }
     std::string voltage;
     get_voltage_string(voltage, "mV");
@@ -374,7 +367,7 @@ DEV_SPEED_ENUM TDB_TIMING_MODEL::get_equivalent_mktg_speed_enum(DEV_SPEED_ENUM s
             break;
     }
     if (in({47, 52, 53, 54, 55, 59, 60, 61, 62, 63, 64, 65, 66}, speed)) return speed;
-    tdb_model_error("marketing_speed != DEV_SPEED_INVALID", __LINE__);
+    TDB_FAIL("marketing_speed != DEV_SPEED_INVALID");
 }
 
 void TDB_TIMING_MODEL::get_vid_speed_grades(DEV_SPEED_ENUM speed, DEV_VOLTAGE_ENUM voltage,
@@ -411,7 +404,7 @@ void TDB_TIMING_MODEL::get_vid_speed_grades(DEV_SPEED_ENUM speed, DEV_VOLTAGE_EN
             if (in({54, 61, 65}, speed) || (t224 && speed == 16) || s_allow_hidden_speedgrades) return accept();
             fail_grade("Part with speed grade %s is being used in VID3 mode.", speed_name, __LINE__);
         default:
-            tdb_model_error("Attempted to get VID physical speed grades for a non-VID voltage.", __LINE__);
+            TDB_FAIL("Attempted to get VID physical speed grades for a non-VID voltage.");
     }
 }
 
@@ -419,10 +412,10 @@ void TDB_TIMING_MODEL::get_vid_speed_grades(DEV_SPEED_ENUM speed, DEV_VOLTAGE_EN
 TDB_TIMING_MODEL TDB_TIMING_MODEL::create_default_timing_model(CMP_FACADE* facade, dat_timing_models type,
                                                                bool return_uninitialized_timing_model_on_error) {
     TDB_TIMING_MODEL model;
-#define TDB_MODEL_REQUIRE(ptr)                                                            \
-    if ((ptr) == nullptr) {                                                               \
-        if (return_uninitialized_timing_model_on_error) return model;                     \
-        tdb_model_error("return_uninitialized_timing_model_on_error || " #ptr, __LINE__); \
+#define TDB_MODEL_REQUIRE(ptr)                                           \
+    if ((ptr) == nullptr) {                                              \
+        if (return_uninitialized_timing_model_on_error) return model;    \
+        TDB_FAIL("return_uninitialized_timing_model_on_error || " #ptr); \
     }
     TDB_MODEL_REQUIRE(facade);
     CMP_CAP_INSTANCE* cap_inst = facade->get_cap_instance();
@@ -437,17 +430,16 @@ TDB_TIMING_MODEL TDB_TIMING_MODEL::create_default_timing_model(CMP_FACADE* facad
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "WARNING: No operating conditions found in CHIP_ENTRY. Attempting to load from ACF");
         if (!oc.read_and_verify_operating_conditions_from_acf(false))
-            tdb_model_error(
+            TDB_FAIL(
                 "TDB_DELAY_ANNOTATOR constructor had to read operating conditions from ACF because they were not "
                 "loaded into chip_entry, and while doing this, found that they were invalid. Please make whatever "
                 "executable is calling TAPI to read operating conditions beforehand and gracefully exit if they are "
-                "found to be invalid, BEFORE calling TAPI. Thank you for your cooperation.",
-                __LINE__);
+                "found to be invalid, BEFORE calling TAPI. Thank you for your cooperation.");
     }
     const DEV_PART_ENUM part = chip_entry->get_part_enum_for_timing();
     const DEV_TIMING_MODEL_ENUM default_vt_corner = DMGR_UTILITY::get_timing_corner_for_operating_conditions(
         part, type, oc.get_voltage_mv(), oc.get_temperature(), oc.get_temperature_grade());
-    TDB_MODEL_CHECK(default_vt_corner != DEV_TIMING_MODEL_INVALID);
+    TDB_CHECK(default_vt_corner != DEV_TIMING_MODEL_INVALID, "default_vt_corner != DEV_TIMING_MODEL_INVALID");
     model.set_family_speed_and_type(part, type);
     model.set_voltage_and_temperature(default_vt_corner);
     return model;
@@ -461,8 +453,8 @@ TDB_TIMING_MODEL TDB_TIMING_MODEL::create_power_corner_timing_model(CMP_FACADE* 
 
 // ---------------------------------------------------------------- keys of a part
 std::vector<TDB_TIMING_MODEL> TDB_TIMING_MODEL::get_list_of_timing_models(DEV_PART_ENUM part, dat_timing_models type) {
-    TDB_MODEL_CHECK(part > DEV_PART_INVALID && part < DEV_PART_GENERIC);
-    if (type != DAT_SLOW_MODEL && type != DAT_FAST_MODEL) tdb_model_error("Unknown DAT_TIMING_MODEL", __LINE__);
+    TDB_CHECK(part > DEV_PART_INVALID && part < DEV_PART_GENERIC, "part > DEV_PART_INVALID && part < DEV_PART_GENERIC");
+    if (type != DAT_SLOW_MODEL && type != DAT_FAST_MODEL) TDB_FAIL("Unknown DAT_TIMING_MODEL");
     DEV_PART_MANAGER parts;
     DEV_OPERATING_CONDITIONS oc;
     const DEV_FAMILY_ENUM f = parts.get_family_of(part);
@@ -524,8 +516,9 @@ TDB_TIMING_MODEL model_of(DEV_PART_ENUM part, dat_timing_models type, DEV_TIMING
 
 std::vector<TDB_TIMING_MODEL> TDB_TIMING_MODEL::get_list_of_timing_models_corners_at_temperatures(
     DEV_PART_ENUM part, dat_timing_models type, int min_temperature_in_degrees_c, int max_temperature_in_degrees_c) {
-    TDB_MODEL_CHECK(type != DAT_INVALID_MODEL);
-    TDB_MODEL_CHECK(min_temperature_in_degrees_c <= max_temperature_in_degrees_c);
+    TDB_CHECK(type != DAT_INVALID_MODEL, "type != DAT_INVALID_MODEL");
+    TDB_CHECK(min_temperature_in_degrees_c <= max_temperature_in_degrees_c,
+              "min_temperature_in_degrees_c <= max_temperature_in_degrees_c");
     DEV_OPERATING_CONDITIONS oc;
     std::vector<TDB_TIMING_MODEL> out;
     KTL_HASH_SET_LITE<TDB_TIMING_MODEL, TDB_TIMING_MODEL_OPS> seen;
@@ -544,8 +537,9 @@ std::vector<TDB_TIMING_MODEL> TDB_TIMING_MODEL::get_list_of_timing_models_corner
 std::vector<TDB_TIMING_MODEL> TDB_TIMING_MODEL::get_list_of_timing_models_corners_within_range(
     DEV_PART_ENUM part, dat_timing_models type, int voltage_mv, int min_temperature_in_degrees_c,
     int max_temperature_in_degrees_c, bool flag) {
-    TDB_MODEL_CHECK(type != DAT_INVALID_MODEL);
-    TDB_MODEL_CHECK(min_temperature_in_degrees_c <= max_temperature_in_degrees_c);
+    TDB_CHECK(type != DAT_INVALID_MODEL, "type != DAT_INVALID_MODEL");
+    TDB_CHECK(min_temperature_in_degrees_c <= max_temperature_in_degrees_c,
+              "min_temperature_in_degrees_c <= max_temperature_in_degrees_c");
     std::vector<TDB_TIMING_MODEL> out;
     DEV_OPERATING_CONDITIONS oc;
     const DEV_VOLTAGE_ENUM c = oc.voltage_mv_to_enum(voltage_mv);
@@ -600,7 +594,7 @@ void TDB_TIMING_MODEL::get_list_of_all_timing_models(DEV_PART_ENUM part, std::ve
     if (s_allow_hidden_speedgrades) {
         if (s_use_corners_to_build.get()) get_corners_to_build(parts.get_device_of(part), corners_to_build);
         if (s_use_corners_to_build.get() && !corners_to_build.empty()) {
-            TDB_MODEL_CHECK(highest_compatible_parts_vec.size() == 1);
+            TDB_CHECK(highest_compatible_parts_vec.size() == 1, "highest_compatible_parts_vec.size() == 1");
             highest_compatible_parts_vec.clear();
             corners_path = true;
         } else {
@@ -639,8 +633,7 @@ void TDB_TIMING_MODEL::get_list_of_all_timing_models(DEV_PART_ENUM part, std::ve
         if (s_operating_conditions_debug_msg)
             msg_vdebug_impl(MSG_D_LEVEL_2, "\nLooking for part %s", dstr_get_user_string(candidate).c_str());
         for (const TDB_TIMING_MODEL& tapi_timing_model : get_list_of_timing_models(candidate)) {
-            if (!tapi_timing_model.is_valid_for_part(candidate))
-                tdb_model_error("tapi_timing_model.is_valid_for_part(part)", __LINE__);
+            if (!tapi_timing_model.is_valid_for_part(candidate)) TDB_FAIL("tapi_timing_model.is_valid_for_part(part)");
             if (s_operating_conditions_debug_msg)
                 msg_vdebug_impl(MSG_D_LEVEL_2, "Available_op_cond is %s", tapi_timing_model.get_debug_string().c_str());
             if (seen.insert(tapi_timing_model).second) {

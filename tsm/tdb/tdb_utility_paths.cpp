@@ -5,7 +5,7 @@
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_node.h"
@@ -16,13 +16,11 @@
 #include <string>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_utility"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-[[noreturn]] void utility_fail(const char* text, int line) {
-    MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_utility", line);
-}
 
 using RISE_FALL_DELAY = TDB_DELAY_UTILITY::RISE_FALL_DELAY;
 
@@ -87,9 +85,9 @@ struct TRACE {
 
     // The edges a search from `src` looks at, by direction and node kind.
     TDB_EDGE_ITER edges_of(const TDB_NODE* src) const {
-        if (src == nullptr) utility_fail("src", __LINE__);
+        TDB_CHECK(src, "src");
         if (m_dir == TDB_UTILITY::TRACE_FANOUT) return src->begin_fanout(m_netlist);
-        if (m_dir != TDB_UTILITY::TRACE_FANIN) utility_fail("Unknown trace direction", __LINE__);
+        if (m_dir != TDB_UTILITY::TRACE_FANIN) TDB_FAIL("Unknown trace direction");
         if (src->test_flags(TDB_REG_FLAG)) {
             return TDB_EDGE_ITER(m_netlist, src->m_fanin_edges.m_first_edge,
                                  m_follow_clock_fanins ? TDB_EDGE_FANIN_CLOCK : TDB_EDGE_FANIN_SYNCH, true);
@@ -358,11 +356,11 @@ bool follow_step(CDB_ATOM_OTERM*& cur, int a, const char* s, int b) {
 }  // namespace
 
 bool TDB_UTILITY::check_dedicated_pll_refclk(TDB_NETLIST* netlist, CDB_ATOM_ITERM* pll_refclk_iterm) {
-    if (pll_refclk_iterm == nullptr) utility_fail("pll_refclk_iterm", __LINE__);
+    TDB_CHECK(pll_refclk_iterm, "pll_refclk_iterm");
     CDB_ATOM_OTERM* src = cdb_hier_get_source_oterm(pll_refclk_iterm, false);
     if (src == nullptr) return false;
     CDB_ATOM_NODE* prev = src->get_my_node();
-    if (prev == nullptr) utility_fail("prev_atom", __LINE__);
+    if (prev == nullptr) TDB_FAIL("prev_atom");
 
     if (prev->is_io_ibuf()) {
         TDB_UTILITY util;

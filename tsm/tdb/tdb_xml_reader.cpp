@@ -6,7 +6,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/gen/ktl_profiler.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/tcl/atcl.h"
 #include "tsm/tdb/tdb_jitter_info.h"
@@ -24,15 +24,11 @@
 #include <string>
 #include <vector>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_xml_parser"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_XML_CHECK(cond)                                                                        \
-    do {                                                                                           \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_xml_parser", __LINE__); \
-    } while (false)
-#define TDB_XML_ERROR(text) MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_xml_parser", __LINE__)
 
 // Ids every document may name, however small: stores for 65536 ids cost a
 // few MB.
@@ -130,7 +126,7 @@ void TDB_XML_CONTENT_HANDLER::append_text(std::string& text, const char* chars, 
 }
 
 TDB_NETLIST* TDB_XML_CONTENT_HANDLER::netlist() {
-    TDB_XML_CHECK(s_netlist != 0);
+    TDB_CHECK(s_netlist != 0, "s_netlist != 0");
     return s_netlist;
 }
 
@@ -364,7 +360,7 @@ void TDB_XML_NETS_HANDLER::start_element(const XMLCh* name, const xercesc::Attri
             fail("s_re_hop_map.count(re_hop_id): " + net + " re_hop_id " + hop_text + " names no re_hop");
     }
     TDB_EDGE* edge = netlist()->create_edge_internal(source, dest, type_value, id);
-    TDB_XML_CHECK(edge);
+    TDB_CHECK(edge, "edge");
     if (has_hop) netlist()->override_re_hop_for_ic_edge(edge, s_re_hop_map[re_hop_id].first);
     int flags = 0;
     if (scan_unsigned(get_attribute_value(attrs, u"flags", m_buffer), flags))
@@ -518,7 +514,7 @@ void tdb_xml_parse_re_hop_delay_attributes(TDB_XML_CONTENT_HANDLER* handler, con
     value_of(u"min_rise", min_rise);
     value_of(u"min_fall", min_fall);
     delays->populate_re_hop(hop);
-    if (!delays->has_re_hop(hop)) TDB_XML_ERROR("has_re_hop(id)");
+    if (!delays->has_re_hop(hop)) TDB_FAIL("has_re_hop(id)");
     TDB_RE_HOP_DELAYS::RE_DELAY& record = *delays->m_re_delays.find(hop);
     record.m_max_rise_delay = max_rise * 1e-12f;
     record.m_max_fall_delay = max_fall * 1e-12f;
@@ -693,7 +689,7 @@ void add_debug_corners(TDB_NETLIST* netlist, const TDB_TIMING_MODEL& m0) {
                                        debug_model(family, DAT_FAST_MODEL, 100)};
     TDB_CORNER* c0 = netlist->get_current_internal_corner();
     for (int imodel = 1; imodel < 4; ++imodel) {
-        if (corner_manager->has_corner(models[imodel])) TDB_XML_ERROR("!corner_manager->has_corner(models[imodel])");
+        TDB_CHECK(!corner_manager->has_corner(models[imodel]), "!corner_manager->has_corner(models[imodel])");
         corner_manager->insert_corner(models[imodel], *netlist);
         netlist->get_current_internal_corner()->debug_copy_data(*c0);
     }
@@ -726,7 +722,7 @@ void dump_corners(TDB_NETLIST* netlist) {
 TDB_NETLIST* tdb_xml_parse(TDB_XML_NETLIST_ATTRIBUTES& attributes, const char* path, bool flag) {
     KTL_PROFILER profile("TDB", "tdb_xml_parse", 0xFFFFFFFFu, true);
     TDB_NETLIST* netlist = attributes.m_netlist;
-    TDB_XML_CHECK(netlist != 0);
+    TDB_CHECK(netlist != 0, "netlist != 0");
     // A read that fails leaves the netlist as it was (a fresh netlist copies
     // in no time; the document is meant to be read into one).
     const TDB_NETLIST before(*netlist);

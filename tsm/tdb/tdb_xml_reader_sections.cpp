@@ -3,7 +3,7 @@
 // legacy "register_constraints"); see tdb_xml_reader.h.
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
@@ -16,18 +16,11 @@
 #include <string>
 #include <utility>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_xml_parser"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_XML_CHECK(cond)                                                                        \
-    do {                                                                                           \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_xml_parser", __LINE__); \
-    } while (false)
-#define TDB_XML_NODE_CHECK(cond)                                                           \
-    do {                                                                                   \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "h/tdb_node_sys", __LINE__); \
-    } while (false)
 
 // Corner delay records a document may make, per id it may name (see id_limit).
 constexpr long long s_corner_records_per_id = 8;
@@ -392,7 +385,7 @@ void TDB_XML_LIBERTY_HANDLER::read_legacy_liberty_constraint(const xercesc::Attr
         if (is_tco) {
             if (dst_node != nullptr) found = find_fanin_edge(nl, node, dst_node);
         } else {
-            TDB_XML_NODE_CHECK(dst_node != NULL);
+            TDB_CHECK_IN("h/tdb_node_sys", dst_node != NULL, "dst_node != NULL");
             found = find_fanin_edge(nl, dst_node, node);
         }
     }
@@ -417,7 +410,7 @@ void TDB_XML_LIBERTY_HANDLER::start_element(const XMLCh* name, const xercesc::At
     int value = 0;
     read_legacy_liberty_constraint(attrs, edge_id, value, selected->m_tco);
     TDB_EDGE* edge = nl->get_edge(edge_id);
-    TDB_XML_CHECK(edge != 0);
+    TDB_CHECK(edge != 0, "edge != 0");
     if (!edge->test_flags(TDB_EDGE_CELL_FLAG)) {
         edge->set_flags(TDB_EDGE_CELL_FLAG);
         for (TDB_DELAY_EDGE pair : {TDB_RR, TDB_RF, TDB_FR, TDB_FF}) copy_max_to_minmax(*edge, pair, corner);

@@ -13,7 +13,7 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_vdebug_impl.h"
-#include "platform/msg/msg_internal_error.h"
+#include "tsm/tdb/tdb_check.h"
 #include "platform/xml/xml_writer.h"
 #include "suite/khd/khd.h"
 #include "tsm/tdb/tdb_netlist.h"
@@ -26,15 +26,11 @@
 #include <string>
 #include <string_view>
 
+#define TDB_SOURCE_UNIT "tsm/tdb/tdb_xml_writer"
+
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("TDB");
-
-#define TDB_XML_CHECK(cond)                                                                        \
-    do {                                                                                           \
-        if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDB", "tsm/tdb/tdb_xml_writer", __LINE__); \
-    } while (false)
-#define TDB_XML_ERROR(text) MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_xml_writer", __LINE__)
 
 // The writer context: the netlist being written and the corner whose delays
 // are written. Null outside a document writer's run.
@@ -186,7 +182,7 @@ const char* port_direction(const TDB_NODE* node) {
     const bool out = node->test_flags(TDB_OUTPUT_FLAG);
     if (in && out) return "bidir";
     if (in) return "in";
-    TDB_XML_CHECK(node->test_flags(::TDB_OUTPUT_FLAG));
+    TDB_CHECK(node->test_flags(::TDB_OUTPUT_FLAG), "node->test_flags(::TDB_OUTPUT_FLAG)");
     return "out";
 }
 
@@ -241,7 +237,7 @@ int hop_unateness(const TDB_RE_HOP_MANAGER& re_hops, int hop) {
 }
 
 const TDB_RE_HOP_DELAYS::RE_DELAY& hop_record(const TDB_RE_HOP_DELAYS& delays, int hop, const char* check) {
-    if (!delays.has_re_hop(hop)) TDB_XML_ERROR(check);
+    if (!delays.has_re_hop(hop)) TDB_FAIL(check);
     return *delays.m_re_delays.find(hop);
 }
 
@@ -681,7 +677,7 @@ const char* tdb_xml_get_unateness_str(const TDB_EDGE* edge) {
         default:
             break;
     }
-    TDB_XML_ERROR("Unknown unateness");
+    TDB_FAIL("Unknown unateness");
 }
 
 const char* tdb_xml_get_delay_element_str(const TDB_EDGE* edge) {

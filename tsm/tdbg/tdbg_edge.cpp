@@ -4,9 +4,9 @@
 #include "platform/msg/msg_internal_error.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdbg/tdbg_graph.h"
+#include "tsm/tdbg/tdbg_check.h"
 
-#define TDBG_EDGE_CHECK(cond) \
-    if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDBG", "tsm/tdbg/tdbg_edge", __LINE__)
+#define TDBG_SOURCE_UNIT "tsm/tdbg/tdbg_edge"
 
 namespace {
 
@@ -19,7 +19,7 @@ TDB_NODE* live_node(int id) { return id == TDB_ILLEGAL_ID ? nullptr : tdbg_curre
 const TDB_NODE* end_node(int id) {
     if (id == TDB_ILLEGAL_ID) return nullptr;
     const TDB_NODE* node = tdbg_current_netlist()->get_node(id);
-    TDBG_EDGE_CHECK(node != nullptr);
+    TDBG_CHECK(node != nullptr, "node != nullptr");
     return node;
 }
 

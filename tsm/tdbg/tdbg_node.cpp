@@ -5,9 +5,9 @@
 #include "tsm/tdb/tdb_global.h"
 #include "tsm/tdb/tdb_netlist.h"
 #include "tsm/tdbg/tdbg_graph.h"
+#include "tsm/tdbg/tdbg_check.h"
 
-#define TDBG_CHECK(cond) \
-    if (!(cond)) MSG_INTERNAL_ERROR::report(#cond, "TDBG", "tsm/tdbg/tdbg_node", __LINE__)
+#define TDBG_SOURCE_UNIT "tsm/tdbg/tdbg_node"
 
 TDB_NETLIST* TDB_NODE::m_netlist = nullptr;
 
@@ -38,7 +38,7 @@ int first_fanin_of_type(const TDB_NETLIST* netlist, const TDB_NODE& node, TDB_ED
     if (type == TDB_EDGE_FANIN_ANY) return id;
     while (id != TDB_ILLEGAL_ID) {
         const TDB_EDGE* edge = netlist->get_edge(id);
-        TDBG_CHECK(edge != nullptr);
+        TDBG_CHECK(edge != nullptr, "edge != nullptr");
         if (edge->get_fanin_type() == type) return id;
         id = edge->m_fanin_next_edge;
     }
@@ -50,7 +50,7 @@ int typed_run_length(const TDB_NETLIST* netlist, const TDB_NODE& node, TDB_EDGE_
     int count = 0;
     for (int id = first_fanin_of_type(netlist, node, type); id != TDB_ILLEGAL_ID;) {
         const TDB_EDGE* edge = netlist->get_edge(id);
-        TDBG_CHECK(edge != nullptr);
+        TDBG_CHECK(edge != nullptr, "edge != nullptr");
         if (type != TDB_EDGE_FANIN_ANY && edge->get_fanin_type() != type) break;
         ++count;
         id = edge->m_fanin_next_edge;
@@ -154,7 +154,7 @@ bool TDB_NODE::fanout_edges_found(const TDB_EDGE* edge) const {
 }
 
 TDB_EDGE* TDB_NODE::fanout_edges_find_edge_with_destination(const TDB_NODE* dst_node) const {
-    TDBG_CHECK(dst_node != NULL);
+    TDBG_CHECK(dst_node != NULL, "dst_node != NULL");
     const TDB_NETLIST* netlist = tdbg_current_netlist();
     const TDB_FANIN_EDGE_GROUP& group = dst_node->m_fanin_edges;
     if (TDB_EDGE* edge = group.find_edge_with_source(netlist, this, kind_dependent(*dst_node, TDB_EDGE_FANIN_ASYNCH)))

@@ -1,4 +1,5 @@
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_check.h"
 
 #include "platform/msg/test/msg_test_scope.h"
 #include "platform/msg/velmora_error.h"
@@ -51,6 +52,36 @@ TEST_F(MsgInternalError, PrintStackTraceReturns) {
     EXPECT_EQ(records[0].kind, MSG_KIND_STACK_TRACE);
     EXPECT_EQ(records[0].user_text, "Stack trace: Attempting to load FDI (Sub-system: FDI_DATA)");
     EXPECT_NE(records[0].text.find("\n  #0 "), std::string::npos);
+}
+
+// A check evaluates its condition once and its text only when it fails; the
+// failure is the report of that text under the tag and unit, at the check's line.
+TEST_F(MsgInternalError, ACheckReportsItsTextTagUnitAndLineOnlyWhenItFails) {
+    int evaluated = 0;
+    int texts = 0;
+    const auto text = [&texts] {
+        ++texts;
+        return std::string("node != nullptr");
+    };
+    MSG_CHECK(++evaluated == 1, text(), "TDB", "tsm/tdb/tdb_netlist");
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_EQ(texts, 0);
+    EXPECT_TRUE(msg_capture_messages().empty());
+    int line = 0;
+    try {
+        line = __LINE__ + 1;
+        MSG_CHECK(++evaluated == 1, text(), "TDB", "tsm/tdb/tdb_netlist");
+        FAIL() << "a failed check returned";
+    } catch (MSG_INTERNAL_ERROR_EXCEPTION const& e) {
+        EXPECT_EQ(e.get_condition_text(), "node != nullptr");
+        EXPECT_EQ(e.get_module_tag(), "TDB");
+        EXPECT_EQ(e.get_source_unit(), "tsm/tdb/tdb_netlist");
+        EXPECT_EQ(e.get_line(), line);
+    }
+    EXPECT_EQ(evaluated, 2);
+    EXPECT_EQ(texts, 1);
+    EXPECT_THROW(MSG_FAIL("Unexpected edge", "DCALC", "ddb/dcalc/dcalc_timing_modules"), MSG_INTERNAL_ERROR_EXCEPTION);
+    EXPECT_EQ(msg_capture_messages().size(), 2u);
 }
 
 // ---------------------------------------------------------------- error codes
