@@ -158,7 +158,7 @@ struct BUILD {
         return pcm.m_per_corner_timing_arcs[modules.get_str_id(module)];
     }
 
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_TIMING_MODULES own_modules;
     DCALC_TIMING_MODULES& modules;
     DCALC_PER_CORNER_TIMING_MODULES pcm;
@@ -297,7 +297,7 @@ TEST(DcalcLibertyBuild, TwoCellBlockMatchesHandComputedValues) {
     EXPECT_TRUE(rules.find("LIB_SPEF_FILE_SHOULD_ALIGN_WITH_LIB_AND_VERILOG_FILE")->second);
     EXPECT_EQ(dashboard.get_rule_status("LIB_SPEF_FILE_SHOULD_ALIGN_WITH_LIB_AND_VERILOG_FILE"), 0);
     EXPECT_TRUE(b.builder->dump_nets(b.dir.at("nets.txt").c_str()));
-    EXPECT_NE(DCALC_TEST_DIR::read(b.dir.at("nets.txt")).find("u2"), std::string::npos);
+    EXPECT_NE(FIO_TEMP_DIR::read_file(b.dir.at("nets.txt")).find("u2"), std::string::npos);
 
     // Two of the three nets annotated: below 90 %, the alignment rule fails.
     std::string spef = SPEF;

@@ -154,7 +154,7 @@ struct NETS_BLOCK {
         return testing::internal::GetCapturedStdout();
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_TIMING_MODULES m_model{"lab", "rel", DEV_FAMILY_ENUM{}, "key"};
     DCALC_PER_CORNER_TIMING_MODULES m_pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;

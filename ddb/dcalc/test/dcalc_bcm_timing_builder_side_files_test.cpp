@@ -64,7 +64,7 @@ class DcalcBuilderSideFiles : public MSG_TEST_SCOPE {
         return posted.empty() ? "" : posted[0].user_text;
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_TIMING_MODULES m_model{"lab", "rel", DEV_FAMILY_ENUM{}, "key"};
     DCALC_PER_CORNER_TIMING_MODULES m_pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
@@ -171,7 +171,7 @@ TEST_F(DcalcBuilderSideFiles, ObservablePortsOfKnownPinsEnterTheModelAndDump) {
 
     const std::string dump = m_dir.at("dump.txt");
     EXPECT_TRUE(builder().dump_observable_ports(dump.c_str()));
-    const std::string text = DCALC_TEST_DIR::read(dump);
+    const std::string text = FIO_TEMP_DIR::read_file(dump);
     for (const std::string& line : {std::to_string(a.get_int_data()) + ",port_a,PRESERVE\n",
                                     std::to_string(b.get_int_data()) + ", port b,CARRY_SKIP\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << text;

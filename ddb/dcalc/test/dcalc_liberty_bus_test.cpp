@@ -43,7 +43,7 @@ class DcalcLibertyBus : public MSG_TEST_SCOPE {
         return {once, render(*root->m_children[0].m_value)};
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_LIBERTY_DB_MGR m_mgr;
 };
 

@@ -46,7 +46,7 @@ class DcalcLibertyParser : public MSG_TEST_SCOPE {
         return mgr.m_roots.empty() ? "" : render(*mgr.m_roots.back());
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
 };
 
 TEST_F(DcalcLibertyParser, FormsAndWhatTheyBecome) {
@@ -188,7 +188,7 @@ TEST_F(DcalcLibertyParser, RefusalsNameTheFileAndTheLine) {
         for (int i = 0; i < 2000; ++i)
             out << "cell (C" + std::to_string(i) + ") { area : " + std::to_string(i) + " ; }\n";
         ASSERT_TRUE(out.close());
-        const std::string bytes = DCALC_TEST_DIR::read(m_dir.at("whole.lib.gz"));
+        const std::string bytes = FIO_TEMP_DIR::read_file(m_dir.at("whole.lib.gz"));
         cut_gz = m_dir.write("cut.lib.gz", bytes.substr(0, bytes.size() / 2));
     }
     const std::string past_limit(FIO_HOSTILE_FILES::k_long_line_bytes, ' ');
@@ -317,7 +317,7 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
 
     // A truncated compressed file is refused, never read as a shorter file.
     for (const char* name : {"c.lib.gz", "c.lib.bz2"}) {
-        const std::string bytes = DCALC_TEST_DIR::read(m_dir.at(name));
+        const std::string bytes = FIO_TEMP_DIR::read_file(m_dir.at(name));
         const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
         // The line is where the decompressor stopped.
         const std::string error = dcalc_test_read_error([&] { parser.parse_lib_file(mgr, cut.c_str(), false); });
@@ -332,7 +332,7 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
 // Run with dcalc_load_settings.ini (dcalc_compare_paths_check on).
 TEST(DcalcLoadSettings, ComparePathsCheckKeepsValuesAsWritten) {
     if (!cfg_is_on("dcalc_compare_paths_check", false)) GTEST_SKIP() << "needs dcalc_compare_paths_check on at load";
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_LIBERTY_DB_MGR mgr;
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(

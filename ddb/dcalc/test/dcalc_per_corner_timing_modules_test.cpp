@@ -336,7 +336,7 @@ TEST(DcalcNetReports, TextReportAndBraceListing) {
 }
 
 TEST(DcalcNetReports, GraphFiles) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     CORNER c;
     c.finish();
     c.add_tree(0.35f);
@@ -346,14 +346,14 @@ TEST(DcalcNetReports, GraphFiles) {
     EXPECT_FALSE(nets.dump_net_rc("none.dot", 2, &c.model));
     EXPECT_FALSE(std::filesystem::exists("none.dot"));
     ASSERT_TRUE(nets.dump_net_rc("net.dot", 0, &c.model));
-    const std::string graph = dcalc_read_file("net.dot");
+    const std::string graph = FIO_TEMP_DIR::read_file("net.dot");
     EXPECT_EQ(graph.rfind("graph net_rc {\nsize=\"7.5,10\"\nfontsize=30\ncenter=true\n", 0), 0u);
     EXPECT_NE(graph.find("\"0\" [label=\"top/d\\nC=0.05pF\",shape=box,color=black];\n"), std::string::npos) << graph;
     EXPECT_NE(graph.find("\"0\" -- \"3\" [label=\"R=1KOhms\",color=black];\n"), std::string::npos) << graph;
     EXPECT_TRUE(nets.dump_wire_rc("wire.dot", 0));
     EXPECT_FALSE(nets.dump_wire_rc("empty.dot", 1));
     EXPECT_TRUE(std::filesystem::exists("empty.dot"));
-    EXPECT_EQ(dcalc_read_file("empty.dot"), "");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("empty.dot"), "");
 }
 
 TEST(DcalcNetReports, AnnotationSummaryAndUnattachedNets) {

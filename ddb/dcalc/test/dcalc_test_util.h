@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "tsm/tdb/tapi_timing_edge_delays.h"
 
 // Sets a setting for the scope and re-reads the setting objects, then
@@ -62,44 +63,6 @@ class DCALC_SCOPED_ENV {
     const char* m_name;
     std::optional<std::string> m_old;
 };
-
-// Makes a fresh temporary folder the working directory for the scope (the
-// library writes its debug files there; tests run in the source folder) and
-// removes it again.
-class DCALC_TEMP_WORKING_DIRECTORY {
-  public:
-    DCALC_TEMP_WORKING_DIRECTORY() : m_previous(std::filesystem::current_path()) {
-        char dir[] = "/tmp/dcalc_test_XXXXXX";
-        if (mkdtemp(dir) == nullptr) std::abort();
-        m_dir = dir;
-        std::filesystem::current_path(m_dir);
-    }
-    ~DCALC_TEMP_WORKING_DIRECTORY() {
-        std::filesystem::current_path(m_previous);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    DCALC_TEMP_WORKING_DIRECTORY(const DCALC_TEMP_WORKING_DIRECTORY&) = delete;
-    DCALC_TEMP_WORKING_DIRECTORY& operator=(const DCALC_TEMP_WORKING_DIRECTORY&) = delete;
-
-    const std::filesystem::path& path() const { return m_dir; }
-
-  private:
-    std::filesystem::path m_previous;
-    std::filesystem::path m_dir;
-};
-
-inline std::string dcalc_read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void dcalc_write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 // Runs `body` on a thread with a small stack (256 KiB): a walk that
 // recursed once per pin of a long chain would overflow it.

@@ -215,7 +215,7 @@ struct BLOCK {
         return it->second.at(0);
     }
 
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_TIMING_MODULES modules;
     DCALC_PER_CORNER_TIMING_MODULES pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> builder;

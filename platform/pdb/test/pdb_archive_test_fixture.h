@@ -10,32 +10,31 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 class PDB_ARCHIVE_TEST_FIXTURE : public ::testing::Test {
   protected:
     explicit PDB_ARCHIVE_TEST_FIXTURE(std::string prefix) : m_prefix(std::move(prefix)) {}
 
     void SetUp() override {
-        m_dir =
-            std::filesystem::temp_directory_path() / (m_prefix + "_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
+        m_temp.emplace(m_prefix);
+        m_dir = m_temp->path();
         cfg_set_value("pdb_record_transfer_kinds", "on");
     }
     void TearDown() override {
         cfg_clear_value("pdb_record_transfer_kinds");
         cfg_clear_value("disable_lzma_compression");
-        std::filesystem::remove_all(m_dir);
+        m_temp.reset();
     }
 
     static std::vector<std::uint8_t> file_bytes(const std::string& path) {
@@ -51,4 +50,5 @@ class PDB_ARCHIVE_TEST_FIXTURE : public ::testing::Test {
 
   private:
     std::string m_prefix;
+    std::optional<FIO_TEMP_DIR> m_temp;
 };
