@@ -36,6 +36,7 @@
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/pdb/test/pdb_stream_tokens.h"
 
 using namespace cdb_atom_test;
@@ -64,29 +65,11 @@ KSYM meta(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_ATOM
 // The stream of the graph a root reaches, and the root read back from one.
 template <class T>
 std::vector<std::uint8_t> write_stream(T* root, bool kinds) {
-    PDB_SEGMENT writer(kinds, "atoms");
-    void* p = root;
-    writer.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, p);
-    return writer.take_payload();
+    return pdb_write_root<CDB_SEGMENT>(root, kinds, "atoms");
 }
 template <class T>
 T* read_stream(const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "atoms");
-    void* p = nullptr;
-    reader.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, p);
-    return static_cast<T*>(p);
-}
-
-// The text of the persistence error `f` throws ("" and a failure when none).
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
+    return pdb_read_root<CDB_SEGMENT, T>(bytes, kinds, "atoms").release();
 }
 
 // ---------------------------------------------------------------- the design

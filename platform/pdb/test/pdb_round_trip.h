@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ struct PDB_ENTRY_ROW {
 // Each row's entry carries the row's class id, family, kind and size, and was
 // registered by `module`'s unit `file` in table order (each row's source line
 // after the previous row's).
-inline void pdb_expect_entry_rows(const std::vector<PDB_ENTRY_ROW>& rows, const char* module, const char* file) {
+inline void pdb_expect_entry_rows(std::span<const PDB_ENTRY_ROW> rows, const char* module, const char* file) {
     int previous_line = 0;
     for (const PDB_ENTRY_ROW& row : rows) {
         SCOPED_TRACE(row.name);
