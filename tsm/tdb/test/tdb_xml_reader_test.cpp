@@ -189,7 +189,7 @@ class TdbXmlReader : public TDB_XML_TEST_NETLIST {
 
     static std::string golden(const char* name) { return FIO_TEMP_DIR::read_file(fs::path(TDB_TEST_DATA_DIR) / name); }
 
-    FIO_TEMP_DIR dir("tdb_xml_read");
+    FIO_TEMP_DIR dir{"tdb_xml_read"};
     std::unique_ptr<TDB_NETLIST> read_nl;
     TDB_EDGE *e_clk = nullptr, *e_din = nullptr, *e_clock = nullptr, *e_synch = nullptr, *e_asynch = nullptr;
     TDB_EDGE *e_q = nullptr, *e_hop = nullptr, *e_x = nullptr, *e_combout = nullptr, *e_out = nullptr;
