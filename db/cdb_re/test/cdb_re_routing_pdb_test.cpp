@@ -463,21 +463,8 @@ TEST_F(CdbReRoutingPdb, damaged_archives_of_a_store_are_refused_without_a_crash)
     pdb_write_ptr(archive, "", ".cdb", ROUTING_XFR, &routing, 32768, 3, CLW_COMPRESSION_LZMA);
     const std::vector<std::uint8_t> good = file_bytes(base() + ".cdb");
     const std::size_t n = good.size();
-    std::vector<std::vector<std::uint8_t>> files;
-    for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
-        files.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
-    }
-    for (const std::size_t at : {std::size_t(0), std::size_t(12), n / 3, n / 2, n - 1}) {
-        files.push_back(good);
-        files.back()[at] ^= 0x04;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        set_file_bytes(base() + ".cdb", files[i]);
-        CDB_RE_ROUTING* copy = routing;
-        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".cdb", ROUTING_XFR, copy); });
-        EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
-        EXPECT_EQ(copy, nullptr) << "file " << i;
-    }
+    expect_files_refused(archive, ".cdb", ROUTING_XFR, routing, base() + ".cdb",
+                         damaged_copies(good, {0, 20, n / 2, n - 1}, {0, 12, n / 3, n / 2, n - 1}));
     archive.close();
 
     for (const bool kinds : {true, false}) {

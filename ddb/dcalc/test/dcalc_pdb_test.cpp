@@ -47,6 +47,8 @@ const PDB_THUNK_INFO* dcalc_entry() {
 
 // The fixture's file helpers, for helpers outside the fixture.
 struct FIXTURE_FILES : PDB_ARCHIVE_TEST_FIXTURE {
+    using PDB_ARCHIVE_TEST_FIXTURE::damaged_copies;
+    using PDB_ARCHIVE_TEST_FIXTURE::expect_files_refused;
     using PDB_ARCHIVE_TEST_FIXTURE::file_bytes;
     using PDB_ARCHIVE_TEST_FIXTURE::set_file_bytes;
 };
@@ -872,26 +874,14 @@ void expect_damage_refused(const std::string& base, PDB_XFR_PTR_FUNC xfr, ROOT* 
     pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_LZMA);
     const std::vector<std::uint8_t> good = FIXTURE_FILES::file_bytes(base + ".ddb");
     const std::size_t n = good.size();
-    std::vector<std::vector<std::uint8_t>> files;
-    for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
-        files.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
-    }
-    for (const std::size_t at : {std::size_t(0), std::size_t(12), n / 3, n / 2, n - 1}) {
-        files.push_back(good);
-        files.back()[at] ^= 0x04;
-    }
+    std::vector<std::vector<std::uint8_t>> files =
+        FIXTURE_FILES::damaged_copies(good, {0, 20, n / 2, n - 1}, {0, 12, n / 3, n / 2, n - 1});
     // A debug record's archive under the root's name.
     std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
     DCALC_DEBUG_DDB* debug_root = debug.get();
     pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, CLW_COMPRESSION_NONE);
     files.push_back(FIXTURE_FILES::file_bytes(base + "_debug.ddb"));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        FIXTURE_FILES::set_file_bytes(base + ".ddb", files[i]);
-        ROOT* copy = root;
-        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", xfr, copy); });
-        EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
-        EXPECT_EQ(copy, nullptr) << "file " << i;
-    }
+    FIXTURE_FILES::expect_files_refused(archive, ".ddb", xfr, root, base + ".ddb", files);
     archive.close();
 
     for (const bool kinds : {true, false}) {

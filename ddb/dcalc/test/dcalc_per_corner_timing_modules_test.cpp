@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_memory.h"
+#include "ddb/dcalc/test/dcalc_netlist_buffers.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -428,34 +429,10 @@ TEST(DcalcMemoryReport, TotalsAndShares) {
 // ---------------------------------------------------------------- dummy models
 namespace {
 
-DCALC_TIMING_EDGE_PIN_ID own_pin(DCALC_TIMING_BLOCK_INFO* m, const char* name) {
-    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(), DCALC_TIMING_PIN_ID(m->create_str_id(name)));
-}
-
-DCALC_TIMING_EDGE_PIN_ID sub_pin(DCALC_TIMING_BLOCK_INFO* m, const char* sub, const char* name) {
-    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(m->create_str_id(sub)),
-                                    DCALC_TIMING_PIN_ID(m->create_str_id(name)));
-}
-
-// top (input i, outputs o1 and o2) holds buffers U and V (a -> z):
-// i -> U/a, U/z -> V/a, U/z -> o1; o2 is wired to nothing.
+// The buffers' block of the netlist tests (dcalc_netlist_buffers.h) in a
+// model of its own, with no arcs or nets yet.
 struct BUFFERS {
-    BUFFERS() {
-        DCALC_TIMING_BLOCK_INFO* buf = model.create_module("buf");
-        DCALC_TIMING_BLOCK_INFO* top = model.create_module("top");
-        buf->create_pin(own_pin(buf, "a").m_pin, DCALC_PIN_TYPE_INPUT, true);
-        buf->create_pin(own_pin(buf, "z").m_pin, DCALC_PIN_TYPE_OUTPUT, true);
-        buf->add_edge(own_pin(buf, "a"), own_pin(buf, "z"), CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
-        top->create_pin(own_pin(top, "i").m_pin, DCALC_PIN_TYPE_INPUT, false);
-        for (const char* p : {"o1", "o2"}) top->create_pin(own_pin(top, p).m_pin, DCALC_PIN_TYPE_OUTPUT, false);
-        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("U")));
-        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("V")));
-        for (const auto& [from, to] : {std::pair{own_pin(top, "i"), sub_pin(top, "U", "a")},
-                                       std::pair{sub_pin(top, "U", "z"), sub_pin(top, "V", "a")},
-                                       std::pair{sub_pin(top, "U", "z"), own_pin(top, "o1")}}) {
-            top->add_edge(from, to, CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
-        }
-    }
+    BUFFERS() { dcalc_netlist_test::add_buffers_block(model); }
     int net_of(const std::string& pin) const {
         return model.get_pin_instance(model.get_pin_inst_id("top/" + pin))->m_net_id;
     }

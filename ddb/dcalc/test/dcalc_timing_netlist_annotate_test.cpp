@@ -28,20 +28,7 @@
 
 namespace {
 
-class STDOUT_CAPTURE {
-  public:
-    STDOUT_CAPTURE() { testing::internal::CaptureStdout(); }
-    ~STDOUT_CAPTURE() {
-        if (m_active) testing::internal::GetCapturedStdout();
-    }
-    std::string text() {
-        m_active = false;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool m_active = true;
-};
+using STDOUT_CAPTURE = DCALC_STDOUT_CAPTURE;
 
 // Units ns, kohm and ff; slew thresholds 30/70 with derate 0.4, so
 // transitions are stored as written. Every table is constant: delays do not
