@@ -24,10 +24,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_errc.h"
 
@@ -98,17 +100,11 @@ class DCALC_TOOL_DIR_FIXTURE : public testing::Test {
     bool m_saved_ie = false;
 };
 
-// Standard output of `body` (the capture also ends when `body` throws).
+// Standard output of `body` (dcalc_printed: what it printed before a throw
+// goes on to standard output).
 template <typename BODY>
 std::string stdout_of(BODY&& body) {
-    testing::internal::CaptureStdout();
-    try {
-        body();
-    } catch (...) {
-        testing::internal::GetCapturedStdout();
-        throw;
-    }
-    return testing::internal::GetCapturedStdout();
+    return dcalc_printed(std::forward<BODY>(body));
 }
 
 // Whether the arc dump `text` has a line starting with `prefix` whose
