@@ -266,13 +266,9 @@ TEST(TdbDetailedTimingGraph, StoredGraphsKeepValuesAndSharing) {
 
     // Damaged archives end the read with the persistence error.
     for (std::size_t cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 5}) {
+        SCOPED_TRACE(cut);
         std::vector<std::uint8_t> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        try {
-            read(damaged);
-            ADD_FAILURE() << "no error at " << cut;
-        } catch (const VELMORA_EXCEPTION& e) {
-            EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        }
+        pdb_error_of([&] { read(damaged); });
     }
 }
 

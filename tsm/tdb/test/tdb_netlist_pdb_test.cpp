@@ -421,11 +421,8 @@ TEST_F(TdbNetlistPdb, DamagedStreamsEndTheReadWithoutANetlist) {
     for (std::size_t at = 0; at < plain_stream.size(); ++at) {
         std::vector<std::uint8_t> stream = plain_stream;
         stream[at] ^= 0x5a;
-        try {
-            std::unique_ptr<TDB_NETLIST> copy = read_stream(stream, false);
-        } catch (const VELMORA_EXCEPTION& e) {
-            EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << at << ": " << e.what();
-        }
+        SCOPED_TRACE(at);
+        pdb_error_if_any([&] { read_stream(stream, false); });
     }
 }
 

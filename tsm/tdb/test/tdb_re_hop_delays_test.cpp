@@ -319,12 +319,8 @@ TEST(TdbReHopDelays, StoredFormReadsBackAndDamageIsAnError) {
     EXPECT_EQ(back->m_min_max_spreads[8].find(300)->second.m_fall_spread, 0.25f);
     EXPECT_EQ(back->m_global_high_frequency_derate, 1.012f);
     for (std::size_t cut : {std::size_t(10), bytes.size() / 2, bytes.size() - 3}) {
-        try {
-            read(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-            ADD_FAILURE() << "no error at " << cut;
-        } catch (const VELMORA_EXCEPTION& e) {
-            EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        }
+        SCOPED_TRACE(cut);
+        pdb_error_of([&] { read(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut))); });
     }
 }
 
