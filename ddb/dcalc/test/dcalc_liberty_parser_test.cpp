@@ -20,15 +20,6 @@
 
 namespace {
 
-// A group as text: its attributes, then its children as ‹key:(...)›.
-std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
-    std::string out;
-    group.get_string(out);
-    for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children)
-        out += " " + child.m_key->get_string() + ":(" + render(*child.m_value) + ")";
-    return out;
-}
-
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -43,7 +34,7 @@ class DcalcLibertyParser : public MSG_TEST_SCOPE {
         DCALC_LIBERTY_PARSER parser;
         EXPECT_TRUE(parser.parse_lib_file(mgr, m_dir.write("f.lib", text).c_str(), replace));
         EXPECT_EQ(mgr.m_roots.size(), 1u);
-        return mgr.m_roots.empty() ? "" : render(*mgr.m_roots.back());
+        return mgr.m_roots.empty() ? "" : dcalc_liberty_render(*mgr.m_roots.back());
     }
 
     FIO_TEMP_DIR m_dir;
@@ -300,8 +291,8 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
     ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.at("c.lib.gz").c_str(), false));
     ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.at("c.lib.bz2").c_str(), false));
     ASSERT_EQ(mgr.m_roots.size(), 2u);
-    EXPECT_EQ(render(*mgr.m_roots[0]), expected);
-    EXPECT_EQ(render(*mgr.m_roots[1]), expected);
+    EXPECT_EQ(dcalc_liberty_render(*mgr.m_roots[0]), expected);
+    EXPECT_EQ(dcalc_liberty_render(*mgr.m_roots[1]), expected);
 
     const std::string missing = m_dir.at("missing.lib");
     const std::size_t posted_before = msg_capture_messages().size();
@@ -337,5 +328,5 @@ TEST(DcalcLoadSettings, ComparePathsCheckKeepsValuesAsWritten) {
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(
         mgr, dir.write("m.lib", "mode : a/b ;\nbcm_attribute_info : c/d ;\npin (e/f@g) { }\n").c_str(), true));
-    EXPECT_EQ(render(*mgr.m_roots[0]), "{mode=a/b}{bcm_attribute_info=c/d} pin:({pin=e/f@g})");
+    EXPECT_EQ(dcalc_liberty_render(*mgr.m_roots[0]), "{mode=a/b}{bcm_attribute_info=c/d} pin:({pin=e/f@g})");
 }

@@ -1,5 +1,5 @@
 // Helpers of the Liberty reader tests: internal-error and read-error texts, a private
-// temporary folder (FIO_TEMP_DIR), and the shared real-file folder.
+// temporary folder (FIO_TEMP_DIR), a group as text, and the shared real-file folder.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
@@ -21,6 +22,15 @@ std::string dcalc_test_internal_error(CALL&& call) {
         return e.get_condition_text();
     }
     return "<no internal error>";
+}
+
+// A group as text: its attributes, then its children as ‹key:(...)›.
+inline std::string dcalc_liberty_render(const DCALC_LIBERTY_LEAF_STRING& group) {
+    std::string out;
+    group.get_string(out);
+    for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children)
+        out += " " + child.m_key->get_string() + ":(" + dcalc_liberty_render(*child.m_value) + ")";
+    return out;
 }
 
 // The shared folder of real files, or "" when this clone has none.
