@@ -148,7 +148,8 @@ TEST(KtlHashSetLite, CopiesTakeTheSourceSizes) {
     assigned = source;
     EXPECT_EQ(keys(assigned), keys(source));
     EXPECT_EQ(assigned.bucket_count(), source.bucket_count());
-    assigned = assigned;
+    const SET& self = assigned;
+    assigned = self;  // assigning a set to itself keeps its keys
     EXPECT_EQ(assigned.size(), 90u);
     assigned = empty;  // released, with the default bucket count
     EXPECT_FALSE(assigned.has_storage());
