@@ -27,6 +27,7 @@
 
 #include "bench/bench_atom_design.h"
 #include "bench/dd_bench.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
 
@@ -55,6 +56,7 @@ struct FIXTURE {
     double lzma_decompress_seconds = 0;
     double stream_write_seconds = 0;
     double stream_read_seconds = 0;
+    FIO_TEMP_DIR dir{"bench_atom_persistence"};
     std::string base;
 
     static FIXTURE& get() {
@@ -88,7 +90,7 @@ struct FIXTURE {
         start = bench_atom::CLOCK::now();
         benchmark::DoNotOptimize(pdb_lzma_decompress(compressed.data(), compressed.size(), stream.size()).data());
         lzma_decompress_seconds = bench_atom::seconds_since(start);
-        base = "/tmp/bench_atom_persistence_" + std::to_string(::getpid());
+        base = dir.at("netlist");
     }
 };
 

@@ -40,6 +40,7 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 namespace {
@@ -59,8 +60,7 @@ struct BLOCK {
 const BLOCK* block() {
     static const std::unique_ptr<BLOCK> s_block = []() -> std::unique_ptr<BLOCK> {
         if (!fs::exists(s_sky130)) return nullptr;
-        const fs::path dir = fs::temp_directory_path() / ("bench_dcalc_annotate_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const FIO_TEMP_DIR dir("bench_dcalc_annotate");
         const BENCH_DCALC_BLOCK generated = bench_dcalc_block_make(dd_bench_size(100000));
         const std::string verilog = (dir / "block.v").string(), spef = (dir / "block.spef").string();
         std::ofstream(verilog, std::ios::binary) << generated.verilog;
@@ -84,8 +84,6 @@ const BLOCK* block() {
             builder.load_parsed_verilog(text);
             ok = ok && builder.load_spef(spef.c_str()) && builder.build("block");
         }
-        std::error_code ec;
-        fs::remove_all(dir, ec);
         return ok ? std::move(b) : nullptr;
     }();
     return s_block.get();

@@ -14,6 +14,7 @@
 
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 // Standard output goes to /dev/null for the scope: the readers and the build
@@ -50,18 +51,6 @@ inline liberty_cell_pin_hash bench_dcalc_pin_table(const DCALC_LIBERTY_DB_MGR& l
 // and removed with everything in it when the process exits (by the folder
 // object's own destructor, so the removal never reads a destroyed path).
 inline const std::filesystem::path& bench_scratch_dir(const char* prefix) {
-    struct SCRATCH {
-        std::filesystem::path dir;
-        ~SCRATCH() {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    };
-    static const SCRATCH s_scratch{[prefix] {
-        std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / (std::string(prefix) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir;
-    }()};
-    return s_scratch.dir;
+    static const FIO_TEMP_DIR s_scratch(prefix);
+    return s_scratch.path();
 }

@@ -31,6 +31,7 @@
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 
@@ -80,22 +81,16 @@ class SETUP {
         static SETUP s_setup(dd_bench_size(200000));
         return s_setup;
     }
-    ~SETUP() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
     DCALC_TIMING_NETLIST_MANAGER_IMPL m_builder{DEV_FAMILY_JADEON};
     std::unique_ptr<DCALC_TIMING_MODULES> m_common;
     std::vector<std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES>> m_models;
     DCALC_TIMING_DATABASE m_corners_db;
     std::vector<const DCALC_TIMING_CORNER*> m_corners;
     std::vector<std::uint8_t> m_stream;
-    std::filesystem::path m_dir;
+    FIO_TEMP_DIR m_dir{"bench_dcalc_corners"};
 
   private:
     explicit SETUP(std::size_t arcs) {
-        m_dir = std::filesystem::temp_directory_path() / ("bench_dcalc_corners_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "ddb");
         setenv("DD_DDB_DATA_DIR", (m_dir / "ddb").c_str(), 1);
         unsetenv("VMSU_RC");

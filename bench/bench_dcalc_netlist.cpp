@@ -43,6 +43,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 
@@ -251,9 +252,8 @@ void write_root(const std::string& base, T* root) {
 // their own and loaded into the cache once per process.
 struct LOADED_CORNERS {
     LOADED_CORNERS() {
-        m_dir = std::filesystem::temp_directory_path() / ("bench_dcalc_cache_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        m_common = (m_dir / "common").string();
+        m_dir.emplace("bench_dcalc_cache");
+        m_common = (*m_dir / "common").string();
         DCALC_TIMING_MODULES common("bench", "rel", static_cast<DEV_FAMILY_ENUM>(15), "bench-key");
         common.create_module("top");
         write_root(m_common, &common);
@@ -263,7 +263,7 @@ struct LOADED_CORNERS {
             corner.m_model_name = "bench_" + std::to_string(i);
             corner.m_common_model_name = m_common;
             corner.m_common_model_key = "bench-key";
-            m_corners.push_back((m_dir / corner.m_model_name).string());
+            m_corners.push_back((*m_dir / corner.m_model_name).string());
             write_root(m_corners.back(), &corner);
         }
         DCALC_TIMING_MODULES_CACHE* cache = DCALC_TIMING_MODULES_CACHE::get_instance();
@@ -272,10 +272,10 @@ struct LOADED_CORNERS {
                 std::abort();
             }
         }
-        std::filesystem::remove_all(m_dir);  // loaded: nothing is read again
+        m_dir.reset();  // loaded: nothing is read again
     }
 
-    std::filesystem::path m_dir;
+    std::optional<FIO_TEMP_DIR> m_dir;
     std::string m_common;
     std::vector<std::string> m_corners;
 };

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/dd_bench.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_segment.h"
@@ -130,7 +131,7 @@ class DD_PDB_ARCHIVE_BENCH {
         m_stream = writer.take_payload();
         m_compressed = pdb_lzma_compress(m_stream.data(), m_stream.size(), PRESET);
         m_compressed_mt = pdb_lzma_compress_mt(m_stream.data(), m_stream.size(), PRESET);
-        m_base = std::string("/tmp/") + TREE::NAME + "_" + std::to_string(::getpid());
+        m_base = m_dir.at(TREE::NAME);
         m_file = m_base + TREE::EXTENSION;
     }
 
@@ -143,5 +144,6 @@ class DD_PDB_ARCHIVE_BENCH {
         return size < 0 ? 0 : static_cast<std::size_t>(size);
     }
 
+    FIO_TEMP_DIR m_dir{"bench_pdb_archive"};
     std::string m_base;
 };

@@ -25,6 +25,7 @@
 #include "db/place_db/place_db_ntf_handler.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "suite/khd/khd.h"
 #include "platform/msg/msg.h"
 
@@ -33,10 +34,17 @@ namespace {
 using CLOCK = std::chrono::steady_clock;
 constexpr int CELLS_PER_TILE = 20;
 
+// The design database's folder, removed at exit (the design itself is kept
+// to the end of the process).
+const std::filesystem::path& database_dir() {
+    static const FIO_TEMP_DIR s_dir("bench_place_db");
+    return s_dir.path();
+}
+
 struct BENCH_DESIGN {
     std::size_t n = 0;
     std::unique_ptr<DYGR_SCOPED_DEVICE> device;
-    std::filesystem::path dir;
+    std::filesystem::path dir = database_dir();
     std::unique_ptr<CMP_FACADE> facade;
     std::vector<CDB_ATOM_NODE*> atoms;
 
@@ -55,8 +63,6 @@ struct BENCH_DESIGN {
             atom->set_location(DEV_ELEMENT_LCELL, static_cast<unsigned>(atoms.size()));
             atoms.push_back(atom);
         }
-        dir = std::filesystem::temp_directory_path() / "bench_place_db";
-        std::filesystem::create_directories(dir);
         facade = std::make_unique<CMP_FACADE>(dir.string(), "top", "top");
         KHD_ROOT::get().bind_facade(facade.get());
         KHD_ROOT::get()

@@ -53,6 +53,7 @@
 #include "db/cdb_re/cdb_re_routing_tcl.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/pdb/kdb_model.h"
@@ -368,12 +369,10 @@ KDB_PATH model_path() {
 struct BAK_MODEL {
     CDB_ROUTING_MODEL_HANDLER handler;
     std::unique_ptr<CDB_ROUTING_MODEL> model;
-    std::filesystem::path dir;
+    FIO_TEMP_DIR dir{"bench_re_partition"};
     DESIGN& design;
 
     explicit BAK_MODEL(DESIGN& d) : design(d) {
-        dir = std::filesystem::temp_directory_path() / ("bench_re_partition_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         model.reset(dynamic_cast<CDB_ROUTING_MODEL*>(handler.create_new_model(model_path())));
         model->m_netlist = design.top();
         model->m_routing = &design.chip;
@@ -385,7 +384,6 @@ struct BAK_MODEL {
     ~BAK_MODEL() {
         model->m_routing = nullptr;
         model.reset();
-        std::filesystem::remove_all(dir);
     }
     std::string target() const { return (dir / "top.routing").string(); }
     double bytes_on_disk() const {

@@ -22,6 +22,7 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_thunk.h"
 
@@ -145,7 +146,8 @@ constexpr PDB_XFR_PTR_FUNC ROUTING_XFR =
     &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>, CDB_RE_ROUTING_THUNK>;
 
 std::string archive_base() {
-    return (std::filesystem::temp_directory_path() / ("bench_re_routing_" + std::to_string(::getpid()))).string();
+    static const FIO_TEMP_DIR s_dir("bench_re_routing");
+    return s_dir.at("routing");
 }
 
 void BM_re_routing_save(benchmark::State& state) {

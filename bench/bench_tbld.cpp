@@ -19,6 +19,7 @@
 #include "ddb/tbld/tbld_scaling_interface.h"
 #include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 namespace {
 
@@ -45,10 +46,6 @@ std::string corner_cells(const TBLD_CORNER_KEY& c) {
 }
 
 struct TABLES {
-    ~TABLES() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
     std::string dir;
     std::string scaling;
     std::string constants;
@@ -58,12 +55,11 @@ struct TABLES {
 
 // The two N-row tables, written once per process into a temporary folder.
 const TABLES& tables() {
+    static const FIO_TEMP_DIR s_dir("bench_tbld");  // outlives the tables
     static const TABLES s_tables = [] {
         TABLES t;
         const std::size_t n = dd_bench_size(DEFAULT_SIZE);
-        const std::string dir = t.dir =
-            (std::filesystem::temp_directory_path() / ("bench_tbld_" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(dir);
+        const std::string dir = t.dir = s_dir.string();
         t.scaling = dir + "/scaling.csv";
         t.constants = dir + "/constants.csv";
         std::ofstream s(t.scaling), c(t.constants);

@@ -31,6 +31,7 @@
 // the lower bound of the same work. The merge and reorder benchmarks group
 // the nodes into cells of s_cell_size consecutive nodes.
 #include "bench/dd_bench.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_segment.h"
@@ -437,7 +438,8 @@ struct ARCHIVE_FIXTURE {
     double lzma_decompress_seconds = 0;
     double lzma_mt_compress_seconds = 0;
     double lzma_mt_decompress_seconds = 0;
-    std::string base = "/tmp/bench_tdb_netlist_" + std::to_string(::getpid());
+    FIO_TEMP_DIR dir{"bench_tdb_netlist"};
+    std::string base = dir.at("netlist");
 
     static ARCHIVE_FIXTURE& get() {
         static ARCHIVE_FIXTURE s_fixture;
@@ -643,7 +645,7 @@ BENCHMARK(BM_tdb_set_delays_all_cores)
 // A design database in a fresh folder and the manager holding a netlist of
 // the benchmark's size with its four corners; made on first use.
 struct MODEL_FIXTURE {
-    std::string dir = "/tmp/bench_tdb_models_" + std::to_string(::getpid());
+    FIO_TEMP_DIR dir{"bench_tdb_models"};
     std::unique_ptr<CMP_FACADE> facade;
 
     static MODEL_FIXTURE& get() {
@@ -651,8 +653,7 @@ struct MODEL_FIXTURE {
         return s_fixture;
     }
     MODEL_FIXTURE() {
-        std::filesystem::create_directories(dir);
-        facade = std::make_unique<CMP_FACADE>(dir, "bench", "top");
+        facade = std::make_unique<CMP_FACADE>(dir.string(), "bench", "top");
         KHD_ROOT::get().bind_facade(facade.get());
         KHD_ROOT::get().get_design("")->get_database()->set_compiled_for("top", DEV_FAMILY_JADEON, "SYN_J300_C1");
         TDB_MANAGER& mgr = TDB_MANAGER::get();
@@ -660,10 +661,6 @@ struct MODEL_FIXTURE {
         mgr.create_empty_tdb_model_in_memory();
         std::unique_ptr<TDB_NETLIST> nl = build_netlist_with_cells();
         mgr.bind_tdb_netlist(nl.release());
-    }
-    ~MODEL_FIXTURE() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 
@@ -951,6 +948,7 @@ BENCHMARK(BM_reachability_walk_ladder)->Unit(benchmark::kMicrosecond);
 struct XML_READ_FIXTURE {
     std::unique_ptr<HDB_NAMESPACE> ns{HDB_NAMESPACE::create("rev", "top")};
     HDB_NAME_MGR mgr{ns.get()};
+    FIO_TEMP_DIR dir{"bench_tdb_xml_read"};
     std::string path;
     std::size_t bytes = 0;
 
@@ -979,15 +977,11 @@ struct XML_READ_FIXTURE {
             edge->set_4_delays(value, value - 1, value + 1, value, corner);
             value = value % 1000 + 1;
         }
-        path = (std::filesystem::temp_directory_path() / ("bench_tdb_xml_read_" + std::to_string(getpid()) + ".xml"))
-                   .string();
+        path = dir.at("read.xml");
         tdb_xml_write(&nl, path.c_str(), false, TDB_XML_WRITER_PARMS());
         bytes = std::filesystem::file_size(path);
     }
-    ~XML_READ_FIXTURE() {
-        std::filesystem::remove(path);
-        HDB_NAME_MGR::set_current(nullptr);
-    }
+    ~XML_READ_FIXTURE() { HDB_NAME_MGR::set_current(nullptr); }
     static XML_READ_FIXTURE& get() {
         static XML_READ_FIXTURE s_fixture;
         return s_fixture;
@@ -1024,8 +1018,8 @@ BENCHMARK(BM_xml_parse_empty_handler)->Unit(benchmark::kMillisecond)->Iterations
 // under their fanins, with the check that no chain of fanins closes a cycle.
 void BM_tdb_xml_read_hop_chain(benchmark::State& state) {
     const int hops = static_cast<int>(state.range(0));
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("bench_tdb_xml_hops_" + std::to_string(getpid()) + ".xml")).string();
+    const FIO_TEMP_DIR dir("bench_tdb_xml_hops");
+    const std::string path = dir.at("hops.xml");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<netlist>\n<re_hops>\n";
@@ -1043,7 +1037,6 @@ void BM_tdb_xml_read_hop_chain(benchmark::State& state) {
         nl.reset();
         state.ResumeTiming();
     }
-    std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * hops);
 }
 BENCHMARK(BM_tdb_xml_read_hop_chain)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,7 @@
 #include "bench/bench_dcalc_block.h"
 #include "bench/dd_bench.h"
 #include "ktl/ktl_zstream.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/vfx/test/vfx_test_pins.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
@@ -101,16 +102,14 @@ liberty_cell_pin_hash block_pins() {
     return pins;
 }
 
-std::string s_block_file;  // removed at exit
-
 const DESIGN& block() {
+    static const FIO_TEMP_DIR s_dir("bench_vfx_block");  // outlives the design
     static const DESIGN design = [] {
         DESIGN d;
         const std::size_t n = dd_bench_size(100000);
         d.text = bench_dcalc_block_make(n).verilog;
-        d.file = (fs::temp_directory_path() / ("bench_vfx_block_" + std::to_string(n) + ".v")).string();
+        d.file = s_dir.at("block.v");
         std::ofstream(d.file, std::ios::binary) << d.text;
-        s_block_file = d.file;
         d.top = "block";
         d.pins = block_pins();
         return d;
@@ -182,6 +181,5 @@ int main(int argc, char** argv) {
     ::benchmark::AddCustomContext("dd_size", std::to_string(dd_bench_size(100000)));
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
-    if (!s_block_file.empty()) fs::remove(s_block_file);
     return 0;
 }

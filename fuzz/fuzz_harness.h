@@ -36,6 +36,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_read_error.h"
@@ -94,19 +95,8 @@ bool refusable(FN&& read, std::initializer_list<ACCEPTED_CHECK> accepted = {}) {
 
 // The process's scratch folder (created on first use, removed at a normal exit).
 inline const std::filesystem::path& scratch_dir() {
-    static const std::filesystem::path s_dir = [] {
-        std::filesystem::path base = std::filesystem::temp_directory_path();
-        std::filesystem::path dir = base / ("dd_fuzz_" + std::to_string(::getpid()));
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-        std::filesystem::create_directories(dir);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch_dir(), ignored);
-        });
-        return dir;
-    }();
-    return s_dir;
+    static const FIO_TEMP_DIR s_dir("dd_fuzz");
+    return s_dir.path();
 }
 
 // Writes `size` bytes to `path`, replacing it.

@@ -50,6 +50,7 @@
 #include "platform/dbm/dbm_info.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "suite/fam/fam_ram_atom.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
@@ -60,6 +61,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/pdb/kdb_model_handler.h"
 #include "platform/pdb/kdb_service.h"
 #include "platform/pdb/pdb_thunk.h"
@@ -99,10 +101,7 @@ BYTES with_kinds_byte(const BYTES& stream, bool kinds, std::uint8_t selector = 0
 }
 template <class T>
 BYTES stream_of(PDB_XFR_PTR_FUNC xfr, T* root, bool kinds) {
-    PDB_SEGMENT writer(kinds, "seed");
-    void* p = root;
-    writer.run(xfr, p);
-    return writer.take_payload();
+    return pdb_write_stream(xfr, root, kinds, "seed");
 }
 
 KSYM meta(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_ATOM_METADATA), name); }
@@ -170,8 +169,7 @@ void write_atom_seeds() {
     std::unique_ptr<HDB_NAMESPACE> ns(HDB_NAMESPACE::create("top", "top"));
     std::unique_ptr<CDB_ATOM_NETLIST> full = make_netlist(ns.get());
     CDB_ATOM_NETLIST empty;
-    const fs::path dir = fs::temp_directory_path() / ("dd_fuzz_seed_archives_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const FIO_TEMP_DIR dir("dd_fuzz_seed_archives");
     PDB_ARCHIVE archive;
     archive.open((dir / "top").string().c_str());
     for (const bool kinds : {false, true}) {
@@ -192,7 +190,6 @@ void write_atom_seeds() {
     put("archive", "empty_plain", file_bytes(dir / "top.cdb"));
     cfg_clear_value("pdb_record_transfer_kinds");
     archive.close();
-    fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- routing
@@ -258,8 +255,7 @@ void write_routing_seeds() {
     }
 
     // The model, as an archive and in its bak form (plain and compressed).
-    const fs::path dir = fs::temp_directory_path() / ("dd_fuzz_seeds_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const FIO_TEMP_DIR dir("dd_fuzz_seeds");
     CDB_ROUTING_MODEL_HANDLER handler;
     KDB_PATH path;
     path.set_name("routing");
@@ -306,7 +302,6 @@ void write_routing_seeds() {
         put("routing_model_bak", compressed ? "bak_gz" : "bak_plain", joined);
     }
     cfg_clear_value("katm_disable_compression");
-    fs::remove_all(dir);
 }
 
 // ram -> ff_a, ff_b as routing-element atoms, with an implicit LEIM map.
@@ -354,9 +349,7 @@ void write_re_netlist_seeds() {
 
 // ---------------------------------------------------------------- text files
 void write_project_seeds() {
-    const fs::path dir = fs::temp_directory_path() / ("dd_fuzz_seed_project_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const FIO_TEMP_DIR dir("dd_fuzz_seed_project");
     { std::ofstream(dir / "top.ksf") << "FAMILY=Jadeon\nDEVICE=SYN_J300_C1\n"; }
     // The design database's index and snapshot, by its own commit.
     CMP_FACADE facade(dir.string(), "top", "top");
@@ -397,7 +390,6 @@ void write_project_seeds() {
     acf->close_project();
     put("ksf", "stored", file_bytes(dir / "top.ksf"));
     put("ksf", "by_number", std::string("# revision settings\n383 = Jadeon\n707=SYN_J300_P1\n\nno equals sign\n"));
-    fs::remove_all(dir);
 }
 
 void write_text_seeds() {
@@ -586,20 +578,6 @@ void write_tdb_xml_seeds() {
         put("tdb_xml", name, file_bytes(fs::path(DD_TDB_XML_SEED_DIR) / name));
 }
 
-// A scratch folder of the seed writer, removed with its owner.
-struct SCRATCH {
-    fs::path dir;
-    explicit SCRATCH(const char* name) : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~SCRATCH() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string at(const std::string& name) const { return (dir / name).string(); }
-};
-
 // A selector byte before a file.
 BYTES selected(std::uint8_t selector, const BYTES& file) {
     BYTES out{selector};
@@ -613,7 +591,7 @@ BYTES selected(std::uint8_t selector, const std::string& text) {
 // The timing netlist and corner model files, written by their handlers from
 // the netlists the XML writer's golden documents read into.
 void write_tdb_model_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_tdb_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_tdb");
     std::unique_ptr<HDB_NAMESPACE> ns(HDB_NAMESPACE::create("rev", "top"));
     HDB_NAME_MGR names(ns.get());
     HDB_NAME_MGR::set_current(&names);
@@ -648,7 +626,7 @@ void write_tdb_model_seeds() {
 
 // The delay calculation's archives of the persistence test model.
 void write_dcalc_model_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_dcalc_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_dcalc");
     using namespace dcalc_pdb_test;
     const auto archive_of = [&](PDB_XFR_PTR_FUNC xfr, const void* root) {
         PDB_ARCHIVE archive;
@@ -672,7 +650,7 @@ void write_dcalc_model_seeds() {
 // The timing-builder tables of the library's tests and the archives their
 // objects save.
 void write_tbld_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_tbld_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_tbld");
     const fs::path tables = DD_TBLD_SEED_DIR;
     put("tbld", "scaling.csv", selected(0, file_bytes(tables / "scaling.csv")));
     put("tbld", "constants.csv", selected(1, file_bytes(tables / "constants.csv")));
@@ -729,7 +707,7 @@ void write_liberty_build_seeds() {
 
 // A saved timing netlist of the persistence test model, every record kind.
 void write_timing_netlist_text_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_netlist_text_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_netlist_text");
     DCALC_NETLIST_FIXTURE f(2);
     auto netlist = f.make_netlist();
     TDB_SLEW slew;
@@ -770,7 +748,7 @@ void write_timing_netlist_text_seeds() {
 // A tool script as the replay log writes one, and a corner file whose lines
 // are the built-corner texts of a timing database with their target models.
 void write_tool_file_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_tool_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_tool");
     {
         std::FILE* log = std::fopen(scratch.at("replay.txt").c_str(), "w");
         if (log == nullptr) throw std::runtime_error("cannot write a replay log");
@@ -798,7 +776,7 @@ void write_tool_file_seeds() {
 // The database-information file as the database writes it, and type records
 // as the project-database service writes them.
 void write_project_record_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_records_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_records");
     if (!DBM_INFO::write_current(scratch.at(".db_info"))) throw std::runtime_error("cannot write .db_info");
     put("project_records", "db_info", selected(0, file_bytes(scratch.at(".db_info"))));
     put("project_records", "db_info_commented",
@@ -816,12 +794,12 @@ void write_project_record_seeds() {
     KDB_PATH path;
     path.set_element(KDB_PATH::SNAPSHOT_ELEMENT, "snapshot_1");
     path.set_name("top");
-    fs::create_directories(scratch.dir / "db" / "snapshot_1");
+    fs::create_directories(scratch / "db" / "snapshot_1");
     std::unique_ptr<KDB_MODEL> model(service.create_model(path, "tdb", 0));
     bool written = false;
     service.write_model(model.get(), &written, false);
     if (!written) throw std::runtime_error("cannot write a type record");
-    put("project_records", "type_record", selected(1, file_bytes(scratch.dir / "db" / "snapshot_1" / "top.kdbtype")));
+    put("project_records", "type_record", selected(1, file_bytes(scratch / "db" / "snapshot_1" / "top.kdbtype")));
     put("project_records", "type_record_other", selected(3, std::string("type=routing_model\n")));
 }
 

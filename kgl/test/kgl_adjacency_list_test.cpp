@@ -11,6 +11,7 @@
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 // The entries of the graph instances these tests store (a library that stores
 // a graph defines those of its own instance).
@@ -178,26 +179,14 @@ TEST(KglAdjacencyList, RemovalRefusesSlotsThatAreNotTheGivenLiveEdge) {
 }
 
 // ---------------------------------------------------------------- persistence
-// The root transfer of the tests: the graph (or mirror) that s_target names,
-// transferred in place.
-template <typename T>
-T* s_target = nullptr;
-
+// The graph (or mirror) transferred in place.
 template <typename T>
 std::vector<std::uint8_t> write(T& object) {
-    s_target<T> = &object;
-    PDB_SEGMENT writer(true, "kgl");
-    void* root = &object;
-    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target<T> << segment.segment(); }, root);
-    return writer.take_payload();
+    return pdb_write_value<PDB_SEGMENT>(object, true, "kgl");
 }
-
 template <typename T>
 void read(const std::vector<std::uint8_t>& bytes, T& object) {
-    s_target<T> = &object;
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "kgl");
-    void* root = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target<T> << segment.segment(); }, root);
+    pdb_read_value<PDB_SEGMENT>(object, bytes, true, "kgl");
 }
 
 void expect_same(const GRAPH& a, const GRAPH& b) {

@@ -11,6 +11,7 @@
 
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/thr/thr.h"
 
 namespace {
@@ -475,25 +476,16 @@ TEST(KglForest, IdsStopBeforeTheLargestIdValue) {
 
 // --------------------------------------------------------------- persistence
 
-FOREST* s_target = nullptr;
-
 TEST(KglForestPersistence, RoundTripKeepsRecordsAndFreeList) {
     FOREST f;
     add_tree(f, 1, {{0, 2}, {1, 3}});
     f.insert_root(4);
     f.erase(2);
-    s_target = &f;
-    PDB_SEGMENT writer(true, "kgl");
-    void* root = &f;
-    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.segment(); }, root);
-    const std::vector<std::uint8_t> bytes = writer.take_payload();
+    const std::vector<std::uint8_t> bytes = pdb_write_value<PDB_SEGMENT>(f, true, "kgl");
 
     FOREST copy;
     copy.insert_root(77);
-    s_target = &copy;
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "kgl");
-    void* read_root = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.segment(); }, read_root);
+    pdb_read_value<PDB_SEGMENT>(copy, bytes, true, "kgl");
     EXPECT_EQ(shape(copy), shape(f));
     EXPECT_EQ(copy.free_list_head(), 2);
     EXPECT_EQ(copy.num_node_ids(), 4);

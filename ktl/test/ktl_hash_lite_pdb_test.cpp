@@ -17,6 +17,7 @@
 #include "platform/pdb/pdb_object.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace {
 
@@ -66,17 +67,9 @@ const PDB_CLASS_THUNK<MAPS> MAPS::s_thunk(&MAPS::s_thunk, 0x61c0a002u, false, fa
                                           "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test", __LINE__);
 using MAPS_XFR = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
 
-std::vector<std::uint8_t> write_maps(MAPS& maps, bool kinds) {
-    PDB_SEGMENT writer(kinds, "maps");
-    void* root = &maps;
-    writer.run(&pdb_xfr_ptr_func<MAPS_XFR, MAPS>, root);
-    return writer.take_payload();
-}
+std::vector<std::uint8_t> write_maps(MAPS& maps, bool kinds) { return pdb_write_root<MAPS_XFR>(&maps, kinds, "maps"); }
 std::unique_ptr<MAPS> read_maps(const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "maps");
-    void* root = nullptr;
-    reader.run(&pdb_xfr_ptr_func<MAPS_XFR, MAPS>, root);
-    return std::unique_ptr<MAPS>(static_cast<MAPS*>(root));
+    return pdb_read_root<MAPS_XFR, MAPS>(bytes, kinds, "maps");
 }
 // A map of records it owns (its root deletes them), which count themselves.
 struct OWNED_REC {
@@ -115,15 +108,6 @@ struct OWNER : PDB_OBJECT {
 };
 const PDB_CLASS_THUNK<OWNER> OWNER::s_thunk(&OWNER::s_thunk, 0x61c0a004u, false, false, typeid(OWNER), sizeof(OWNER),
                                             "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test", __LINE__);
-
-std::string corrupt_text_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        return e.get_error().text();
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -165,7 +149,7 @@ TEST(KtlHashLitePdb, DamagedCountsAndRepeatedKeysEndTheRead) {
     ASSERT_NE(first, twice.end());
     ASSERT_NE(second, twice.end());
     *second = 1;
-    std::string text = corrupt_text_of([&] { read_maps(twice, false); });
+    std::string text = pdb_error_of([&] { read_maps(twice, false); });
     EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
     EXPECT_NE(text.find("size == (UINT)_hash_map.size()"), std::string::npos) << text;
 
@@ -180,7 +164,7 @@ TEST(KtlHashLitePdb, DamagedCountsAndRepeatedKeysEndTheRead) {
         MAPS::s_forge = &words;
         const auto bytes = write_maps(forged, false);
         MAPS::s_forge = nullptr;
-        text = corrupt_text_of([&] { read_maps(bytes, false); });
+        text = pdb_error_of([&] { read_maps(bytes, false); });
         EXPECT_NE(text.find("is corrupt"), std::string::npos) << c.count << ": " << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.count << ": " << text;
     }
@@ -198,10 +182,7 @@ TEST(KtlHashLitePdb, ARepeatedKeyLeavesNoObjectBehind) {
             owner.m_records.insert_impl(key, new OWNED_REC);
             owner.m_records.find(key)->second->m_value = key;
         }
-        PDB_SEGMENT writer(false, "owner");
-        void* root = &owner;
-        writer.run(&pdb_xfr_ptr_func<OWNER_XFR, OWNER>, root);
-        stream = writer.take_payload();
+        stream = pdb_write_root<OWNER_XFR>(&owner, false, "owner");
     }
     ASSERT_EQ(OWNED_REC::s_live, 0);
     // The keys lie as little-endian 32-bit values: make the second one the first.
@@ -210,12 +191,7 @@ TEST(KtlHashLitePdb, ARepeatedKeyLeavesNoObjectBehind) {
     ASSERT_NE(at, stream.end());
     const std::uint8_t first[] = {0x54, 0x53, 0x52, 0x51};
     std::copy(std::begin(first), std::end(first), at);
-    const std::string text = corrupt_text_of([&] {
-        PDB_SEGMENT reader(stream.data(), stream.size(), false, nullptr, "owner");
-        void* root = nullptr;
-        reader.run(&pdb_xfr_ptr_func<OWNER_XFR, OWNER>, root);
-        delete static_cast<OWNER*>(root);
-    });
+    const std::string text = pdb_error_of([&] { pdb_read_root<OWNER_XFR, OWNER>(stream, false, "owner"); });
     EXPECT_NE(text.find("size == (UINT)_hash_map.size()"), std::string::npos) << text;
     EXPECT_EQ(OWNED_REC::s_live, 0);
 }

@@ -9,6 +9,7 @@
 
 #include "ktl/test/ktl_test_util.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ TEST(KtlHashSetLite, CopiesTakeTheSourceSizes) {
     assigned = source;
     EXPECT_EQ(keys(assigned), keys(source));
     EXPECT_EQ(assigned.bucket_count(), source.bucket_count());
-    assigned = assigned;
+    const SET& self = assigned;
+    assigned = self;  // assigning a set to itself keeps its keys
     EXPECT_EQ(assigned.size(), 90u);
     assigned = empty;  // released, with the default bucket count
     EXPECT_FALSE(assigned.has_storage());
@@ -176,23 +178,14 @@ TEST(KtlHashSetLite, AdvancingAPositionOfAGrownSetIsAnInternalError) {
     ktl_expect_internal_error([&] { ++unset; }, text, "KTL_TEST", "h/ktl_hash_set_lite_sys");
 }
 
-SET* t_target = nullptr;
-
 TEST(KtlHashSetLite, StoredFormRoundTrip) {
     SET source;
     for (unsigned k = 0; k < 100; ++k) source.insert(k * 11u);
-    t_target = &source;
-    PDB_SEGMENT writer(true, "ktl");
-    void* root = &source;
-    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *t_target << segment.segment(); }, root);
-    const std::vector<std::uint8_t> bytes = writer.take_payload();
+    const std::vector<std::uint8_t> bytes = pdb_write_value<PDB_SEGMENT>(source, true, "ktl");
 
     SET target;
     target.insert(7);  // replaced by the read
-    t_target = &target;
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "ktl");
-    void* read_root = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *t_target << segment.segment(); }, read_root);
+    pdb_read_value<PDB_SEGMENT>(target, bytes, true, "ktl");
     EXPECT_EQ(keys(target), keys(source));
     EXPECT_FALSE(target.exists(7));
     // Room for 100 keys was made at once: the prime for 125 buckets.

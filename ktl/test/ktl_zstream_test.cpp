@@ -1,6 +1,7 @@
 // The compressed input streams: every form reads back whole, and a damaged or
 // truncated compressed file is a failure, never a shorter valid file.
 #include "ktl/ktl_zstream.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <boost/iostreams/filtering_stream.hpp>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,28 +22,11 @@ namespace fs = std::filesystem;
 class KtlZstream : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        m_dir =
-            fs::temp_directory_path() / ("ktl_zstream_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(m_dir);
         for (int i = 0; i < 20000; ++i) m_text += "line " + std::to_string(i * 7919 % 10007) + "\n";
         m_text += "last line without end";
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string at(const std::string& name) const { return (m_dir / name).string(); }
+    std::string at(const std::string& name) const { return m_dir.at(name); }
 
-    static void write_bytes(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string read_bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
     std::string write_gzip(const std::string& name) const {
         KTL_ZOFSTREAM out;
         EXPECT_TRUE(out.open(at(name), true));
@@ -83,12 +66,12 @@ class KtlZstream : public ::testing::Test {
         return bytes;
     }
 
-    fs::path m_dir;
+    FIO_TEMP_DIR m_dir{"ktl_zstream_test"};
     std::string m_text;
 };
 
 TEST_F(KtlZstream, EveryFormReadsBackWhole) {
-    write_bytes(at("plain.txt"), m_text);
+    FIO_TEMP_DIR::write_file(at("plain.txt"), m_text);
     bool opened = false, failed = true;
     EXPECT_EQ(read_all<KTL_ZIFSTREAM>(at("plain.txt"), opened, failed), m_text);
     EXPECT_TRUE(opened);
@@ -101,8 +84,8 @@ TEST_F(KtlZstream, EveryFormReadsBackWhole) {
 }
 
 TEST_F(KtlZstream, DamagedOrTruncatedCompressedFilesFail) {
-    const std::string gz = read_bytes(write_gzip("good.gz"));
-    const std::string bz2 = read_bytes(write_bzip2("good.bz2"));
+    const std::string gz = FIO_TEMP_DIR::read_file(write_gzip("good.gz"));
+    const std::string bz2 = FIO_TEMP_DIR::read_file(write_bzip2("good.bz2"));
     struct CASE {
         const char* what;
         bool bzip2;
@@ -118,7 +101,7 @@ TEST_F(KtlZstream, DamagedOrTruncatedCompressedFilesFail) {
         {"bzip2 over an empty file", true, ""},
     };
     for (const CASE& c : cases) {
-        write_bytes(at("bad"), c.bytes);
+        FIO_TEMP_DIR::write_file(at("bad"), c.bytes);
         bool opened = false, failed = false;
         const std::string got = c.bzip2 ? read_all<KTL_BZIP2_IFSTREAM>(at("bad"), opened, failed)
                                         : read_all<KTL_ZIFSTREAM>(at("bad"), opened, failed);

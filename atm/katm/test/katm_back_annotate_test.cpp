@@ -1,4 +1,5 @@
 #include "atm/katm/test/katm_test_fixture.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 #include "atm/katm/katm_back_annotate.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
@@ -115,14 +116,14 @@ TEST(KatmRoutingConstraintsLibrary, WritesTheFileOfAChipEntry) {
     EXPECT_EQ(rcf->get_default_file_name(), "top.rcf");
     EXPECT_FALSE(rcf->prepare_routing_constraints(nullptr, 0, 2));
     ASSERT_TRUE(rcf->prepare_routing_constraints(&netlist, 1, 2));
-    auto const path = std::filesystem::temp_directory_path() / ("katm_rcf_" + std::to_string(::getpid()) + ".rcf");
+    const FIO_TEMP_DIR dir("katm_rcf");
+    auto const path = dir / "top.rcf";
     ASSERT_TRUE(rcf->write_all_routing_constraints_to_file(path.string(), true, 0, &netlist, 0));
     EXPECT_FALSE(rcf->write_all_routing_constraints_to_file("/no/such/dir/x.rcf", true, 0, &netlist, 0));
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "# routing constraints\nchip=top\ndevice=SYN_J300_C1\natoms=0\nvkm=1\n");
     destroy(rcf);
-    std::filesystem::remove(path);
     thr_drl_unload(lib);
 }
 

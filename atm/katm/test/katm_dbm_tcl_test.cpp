@@ -15,6 +15,7 @@
 #include "atm/katm/katm_dbm_tcl.h"
 #include "atm/katm/katm_tcl_args_auto.h"
 #include "platform/dbm/dbm_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/tcl/atcl.h"
@@ -34,14 +35,9 @@ class KatmDbmTcl : public ::testing::Test {
         m_interp = atcl_create_interpreter();
         RESULT const r = eval("load {} Dbm");
         ASSERT_EQ(r.code, TCL_OK) << r.text;
-        m_dir =
-            std::filesystem::temp_directory_path() / ("katm_dbm_tcl_test_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
     }
     void TearDown() override {
         atcl_delete_interpreter(m_interp);
-        std::filesystem::remove_all(m_dir);
         msg_set_stderr_echo(m_echo);
     }
     RESULT eval(std::string const& script) {
@@ -66,7 +62,7 @@ class KatmDbmTcl : public ::testing::Test {
     }
 
     Tcl_Interp* m_interp = nullptr;
-    std::filesystem::path m_dir;
+    FIO_TEMP_DIR m_dir{"katm_dbm_tcl_test"};
     bool m_echo = true;
 };
 

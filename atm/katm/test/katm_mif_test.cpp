@@ -4,6 +4,7 @@
 // sorting, de-duplication, digests, one time stamp, the messages, the driver
 // run, a second update in the same process, and the Tcl command.
 #include "atm/katm/katm_mif.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,7 @@ class KatmMif : public ::testing::Test {
         m_echo = msg_set_stderr_echo(false);
         msg_capture_clear();
         U2B2_DIRECTOR::clear_runs();
-        m_dir =
-            std::filesystem::temp_directory_path() / ("katm_mif_test_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-        m_dir = std::filesystem::canonical(m_dir);
+        m_dir = std::filesystem::canonical(m_temp.path());
         // The project directory of the update is the open project's.
         ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
         acf->close_project();
@@ -75,7 +72,6 @@ class KatmMif : public ::testing::Test {
     }
     void TearDown() override {
         ACF_MANAGER::get_acf_manager()->close_project();
-        std::filesystem::remove_all(m_dir);
         msg_set_stderr_echo(m_echo);
     }
     std::string write(std::string const& name, std::string const& contents) {
@@ -87,6 +83,7 @@ class KatmMif : public ::testing::Test {
         return HIER_BUILDER::add_named(netlist, new FAM_RAM_ATOM(lutram, mif), unit);
     }
 
+    FIO_TEMP_DIR m_temp{"katm_mif_test"};
     std::filesystem::path m_dir;
     bool m_echo = true;
 };

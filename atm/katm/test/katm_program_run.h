@@ -38,6 +38,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "platform/fio/test/fio_temp_dir.h"
 
 struct KATM_PROGRAM_RUN {
     int m_exit_code = -1;  // -1 when killed by a signal
@@ -221,22 +222,19 @@ inline KATM_PROGRAM_RUN katm_run_program(std::vector<std::string> const& args, K
 class KATM_SAMPLE_COPY {
   public:
     KATM_SAMPLE_COPY() {
-        static std::atomic<int> s_counter{0};
-        m_dir = std::filesystem::temp_directory_path() /
-                ("katm_sample_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
         std::filesystem::path const description = std::filesystem::path(KATM_SOURCE_DIR) / "sample/sample_design.txt";
         KATM_PROGRAM_RUN const made = katm_run("katm_make_sample", {description.string(), m_dir.string()});
         m_made = made.m_exit_code == 0;
         m_problem = made.m_output;
     }
     ~KATM_SAMPLE_COPY() {
+        // What the runs made read-only can be removed again.
         std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(m_dir, ec);
+        for (auto it = std::filesystem::recursive_directory_iterator(m_dir.path(), ec);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow,
                                          ec);
-        std::filesystem::remove_all(m_dir, ec);
     }
     KATM_SAMPLE_COPY(KATM_SAMPLE_COPY const&) = delete;
     KATM_SAMPLE_COPY& operator=(KATM_SAMPLE_COPY const&) = delete;
@@ -260,7 +258,7 @@ class KATM_SAMPLE_COPY {
     }
 
   private:
-    std::filesystem::path m_dir;
+    FIO_TEMP_DIR m_dir{"katm_sample"};
     bool m_made = false;
     std::string m_problem;
 };

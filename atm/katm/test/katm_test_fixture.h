@@ -9,6 +9,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/kexe/kexe.h"
 #include "suite/khd/khd.h"
 #include "platform/msg/msg.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +31,8 @@ class KatmFixture : public ::testing::Test {
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         reset_process_state();
-        static std::atomic<int> s_counter{0};
-        m_dir = std::filesystem::temp_directory_path() /
-                ("katm_test_" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_temp.emplace("katm_test");
+        m_dir = m_temp->path();
         ::setenv("DD_TCL_INTERNAL_DIR", (std::filesystem::path(KATM_SOURCE_DIR) / "test/tcl/internal").c_str(), 1);
         // The scripts run in this interpreter, which outlives each run, so the
         // test can read what they recorded.
@@ -41,8 +40,7 @@ class KatmFixture : public ::testing::Test {
     }
     void TearDown() override {
         reset_process_state();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_temp.reset();
         msg_set_stderr_echo(m_echo);
     }
 
@@ -127,6 +125,7 @@ class KatmFixture : public ::testing::Test {
         return runs;
     }
 
+    std::optional<FIO_TEMP_DIR> m_temp;
     std::filesystem::path m_dir;
     bool m_echo = true;
 };

@@ -9,6 +9,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace amm_test {
 namespace {
@@ -16,16 +17,7 @@ namespace {
 using AMM_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_AMM_SEG_BASE>;
 
 // Writes `db` (recording transfer kinds) and reads it back into a new record.
-AMM_ATOM_MOD_DB* round_trip(AMM_ATOM_MOD_DB& db) {
-    PDB_SEGMENT writer(true, "amm");
-    void* root = &db;
-    writer.run(&pdb_xfr_ptr_func<AMM_SEGMENT, AMM_ATOM_MOD_DB>, root);
-    const std::vector<std::uint8_t> bytes = writer.take_payload();
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "amm");
-    void* copy = nullptr;
-    reader.run(&pdb_xfr_ptr_func<AMM_SEGMENT, AMM_ATOM_MOD_DB>, copy);
-    return static_cast<AMM_ATOM_MOD_DB*>(copy);
-}
+AMM_ATOM_MOD_DB* round_trip(AMM_ATOM_MOD_DB& db) { return pdb_round_trip<AMM_SEGMENT>(&db, true, "amm").release(); }
 
 TEST(AmmAtomModDb, RecordsKeepEveryMemberThroughAWriteAndARead) {
     const AMM_ITERM_INFO fresh;

@@ -9,6 +9,7 @@
 #include "platform/cmp/cmp_facade.h"
 #include "platform/cut/cut_util.h"
 #include "platform/fio/fio_path.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_option.h"
 #include "platform/khd/cdb_chip_db_entry.h"
@@ -218,8 +219,7 @@ TEST_F(AmmManager, ClonesInheritFlags) {
 
 TEST_F(AmmManager, DumpWritesOneRowPerTerminal) {
     ATOM* lut = add(KIND::LUT, "lut");
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "amm_dump";
-    std::filesystem::create_directories(folder);
+    const FIO_TEMP_DIR folder("amm_dump");
     const std::string file = (folder / "amm.dump").string();
     cfg_set_value("amm_dump_separator_is_space", "on");
     AMM_ATOM_MOD_MANAGER_IMPL* amm = create_built();
@@ -254,11 +254,7 @@ TEST_F(AmmManager, DumpWritesOneRowPerTerminal) {
 // netlist into the working directory (here a fresh folder), numbered by build.
 TEST_F(AmmManager, BuildDumpsTheTableAndTheNetlistIntoTheWorkingDirectory) {
     ATOM* lut = add(KIND::LUT, "lut");
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "amm_build_dump";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
+    const FIO_TEMP_WORKING_DIR folder("amm_build_dump");
     HDB_OPTION_INTERFACE options;
     HDB_NAME_MGR mgr(ns.get(), &options);
     HDB_NAME_MGR::set_current(&mgr);
@@ -287,7 +283,6 @@ TEST_F(AmmManager, BuildDumpsTheTableAndTheNetlistIntoTheWorkingDirectory) {
     EXPECT_EQ(internal_error_of([&] { amm->update_atom_mod_lite_info(); }), "db_entries");
 
     HDB_NAME_MGR::set_current(nullptr);
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

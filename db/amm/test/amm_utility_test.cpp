@@ -8,6 +8,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/cga/cga_interface.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dev/dbs_translator.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg.h"
@@ -131,9 +133,8 @@ TEST_F(AmmUtility, ReasonSuffixAndResultRecord) {
 }
 
 TEST_F(AmmUtility, DumpFileIsOpenedOnlyWhenAsked) {
-    const std::string dir = ::testing::TempDir() + "amm_utility_dump_" + std::to_string(::getpid());
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/amm_utility.dump";
+    const FIO_TEMP_DIR dir("amm_utility_dump");
+    const std::string path = dir.at("amm_utility.dump");
     cfg_set_value("amm_atom_mod_utility_debug_dump", "on");
     cfg_set_value("amm_atom_mod_utility_debug_filename", path.c_str());
     HDB_NAME_MGR name_mgr(ns.get());
@@ -165,7 +166,6 @@ TEST_F(AmmUtility, DumpFileIsOpenedOnlyWhenAsked) {
     std::getline(in, second);
     EXPECT_EQ(first, "");
     EXPECT_EQ(second, "AMM_ATOM_MOD_UTILITY_IMPL constructor");
-    std::filesystem::remove_all(dir);
 }
 
 // An owned callback is deleted once however often it was registered, and is
@@ -1139,12 +1139,7 @@ TEST_F(AmmEdits, DumpRecordsEachDuplication) {
     CELL* src = cell(KIND::LUT, "src");
     CELL* lut = cell(KIND::LUT, "lut", {DB_DATA_A});
     wire(out(src), lut, DB_DATA_A);
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / ("amm_dup_dump_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
+    std::optional<FIO_TEMP_WORKING_DIR> folder(std::in_place, "amm_dup_dump");
     cfg_set_value("amm_atom_mod_utility_debug_dump", "on");
     HDB_NAME_MGR name_mgr(ns.get());
     HDB_NAME_MGR::set_current(&name_mgr);
@@ -1164,11 +1159,10 @@ TEST_F(AmmEdits, DumpRecordsEachDuplication) {
     HDB_NAME_MGR::set_current(nullptr);
     std::vector<std::string> lines;
     {
-        std::ifstream in(folder / "amm_utility.dump");
+        std::ifstream in(*folder / "amm_utility.dump");
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
+    folder.reset();
 
     ASSERT_NE(dup, nullptr);
     const auto atom_line = [](const CDB_ATOM_NODE* atom) {

@@ -1,6 +1,7 @@
 // Routing-element name remapping: mapping-file selection from the metadata,
 // mapping-file parsing and the rewrite of routing-constraint choices.
 #include "db/bak/bak_eco_re_impl.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -52,13 +53,11 @@ int live_rcf_wrappers() {
 class BakEcoReTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char dir_template[] = "/tmp/bak_eco_re_test_XXXXXX";
-        ASSERT_NE(mkdtemp(dir_template), nullptr);
-        m_root = dir_template;
-        m_bak = m_root / "bak";
+        m_root.emplace("bak_eco_re_test");
+        m_bak = *m_root / "bak";
         fs::create_directories(m_bak);
         if (const char* old = std::getenv("DD_UNSHIPPED_DATA_DIR")) m_old_env = old;
-        setenv("DD_UNSHIPPED_DATA_DIR", m_root.c_str(), 1);
+        setenv("DD_UNSHIPPED_DATA_DIR", m_root->string().c_str(), 1);
         cfg_set_value("msg_debug_level_BAK", "3");
         m_echo = msg_set_stderr_echo(false);
         m_saved_device = DMGR_UTILITY::get_current_device();
@@ -77,8 +76,7 @@ class BakEcoReTest : public ::testing::Test {
             setenv("DD_UNSHIPPED_DATA_DIR", m_old_env->c_str(), 1);
         else
             unsetenv("DD_UNSHIPPED_DATA_DIR");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
+        m_root.reset();
     }
 
     void write(const std::string& name, const std::string& text) const {
@@ -125,7 +123,7 @@ class BakEcoReTest : public ::testing::Test {
         return dynamic_cast<BAK_ECO_RE_IMPL*>(eco);
     }
 
-    fs::path m_root;
+    std::optional<FIO_TEMP_DIR> m_root;
     fs::path m_bak;
     std::optional<std::string> m_old_env;
     bool m_echo = true;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 
 #include "db/cdb_atom/cdb_atom_constraints.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
 
@@ -277,27 +279,15 @@ class CdbAtomConstraintsFailureFile : public CdbAtomConstraints {
   protected:
     void SetUp() override {
         CdbAtomConstraints::SetUp();
-        std::random_device rd;
-        m_dir = fs::temp_directory_path() /
-                ("cdb_atom_constraints_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(m_dir);
-        m_old_dir = fs::current_path();
-        fs::current_path(m_dir);
+        m_dir.emplace("cdb_atom_constraints_test");
     }
     void TearDown() override {
-        fs::current_path(m_old_dir);
-        fs::remove_all(m_dir);
+        m_dir.reset();
         CdbAtomConstraints::TearDown();
     }
-    std::string failure_file() const {
-        std::ifstream in(m_dir / "_cdb_constraints.failure");
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
+    std::string failure_file() const { return m_dir->read("_cdb_constraints.failure"); }
 
-    fs::path m_dir;
-    fs::path m_old_dir;
+    std::optional<FIO_TEMP_WORKING_DIR> m_dir;
 };
 
 TEST_F(CdbAtomConstraintsFailureFile, DestroyingAConstrainedObjectWritesTheStoreThenStops) {
@@ -312,10 +302,10 @@ TEST_F(CdbAtomConstraintsFailureFile, DestroyingAConstrainedObjectWritesTheStore
     };
     for (const CASE& test_case : cases) {
         SCOPED_TRACE(test_case.message);
-        fs::remove(m_dir / "_cdb_constraints.failure");
+        fs::remove(*m_dir / "_cdb_constraints.failure");
         {
             // An older file is replaced.
-            std::ofstream old(m_dir / "_cdb_constraints.failure");
+            std::ofstream old(*m_dir / "_cdb_constraints.failure");
             old << "stale\n";
         }
         CDB_CONSTRAINT c = store.create_constraint(constraint_type("hold"), {"objects"});

@@ -26,6 +26,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/sgate/cdb_sgate_registers.h"
 
 using namespace cdb_atom_test;
@@ -37,17 +38,11 @@ using INFO = CDB_ATOM_NETLIST_SYNTH_INFO;
 
 template <class T>
 std::vector<std::uint8_t> write_stream(T* root) {
-    PDB_SEGMENT writer(true, "synth");
-    void* p = root;
-    writer.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, p);
-    return writer.take_payload();
+    return pdb_write_root<CDB_SEGMENT>(root, true, "synth");
 }
 template <class T>
 T* read_stream(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "synth");
-    void* p = nullptr;
-    reader.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, p);
-    return static_cast<T*>(p);
+    return pdb_read_root<CDB_SEGMENT, T>(bytes, true, "synth").release();
 }
 
 // A netlist in namespace "top" and a current project whose assignments the

@@ -15,6 +15,7 @@
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ std::vector<std::uint8_t> int64_transfer(std::int64_t value) {
 TEST(CdbAtomPdbPlainList, atom_counts_that_disagree_with_the_list_are_refused) {
     CDB_ATOM_NETLIST plain;
     plain.set_own_all_nodes(false);
-    PDB_SEGMENT writer(true, "plain");
-    void* root = &plain;
-    writer.run(NETLIST_XFR, root);
-    const std::vector<std::uint8_t> stream = writer.take_payload();
+    const std::vector<std::uint8_t> stream = pdb_write_stream(NETLIST_XFR, &plain, true, "plain");
     // The two counts, atoms and non-virtual atoms, follow one another.
     std::vector<std::uint8_t> counts = int64_transfer(0);
     const std::vector<std::uint8_t> second = int64_transfer(0);
@@ -62,16 +60,8 @@ TEST(CdbAtomPdbPlainList, atom_counts_that_disagree_with_the_list_are_refused) {
         const std::vector<std::uint8_t> poked_second = int64_transfer(row.non_virtual);
         poked.insert(poked.end(), poked_second.begin(), poked_second.end());
         std::copy(poked.begin(), poked.end(), crafted.begin() + static_cast<std::ptrdiff_t>(offset));
-        std::string text;
-        try {
-            PDB_SEGMENT reader(crafted.data(), crafted.size(), true, nullptr, "plain");
-            void* read = nullptr;
-            reader.run(NETLIST_XFR, read);
-            delete static_cast<CDB_ATOM_NETLIST*>(read);
-        } catch (const VELMORA_EXCEPTION& e) {
-            ASSERT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-            text = e.get_error().text();
-        }
+        const std::string text =
+            pdb_error_if_any([&] { pdb_read_stream<CDB_ATOM_NETLIST>(NETLIST_XFR, crafted, true, "plain"); });
         if (*row.refusal == 0) {
             EXPECT_EQ(text, "");
         } else {

@@ -36,6 +36,7 @@
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/pdb/test/pdb_stream_tokens.h"
 
 using namespace cdb_atom_test;
@@ -64,29 +65,11 @@ KSYM meta(const char* name) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_ATOM
 // The stream of the graph a root reaches, and the root read back from one.
 template <class T>
 std::vector<std::uint8_t> write_stream(T* root, bool kinds) {
-    PDB_SEGMENT writer(kinds, "atoms");
-    void* p = root;
-    writer.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, p);
-    return writer.take_payload();
+    return pdb_write_root<CDB_SEGMENT>(root, kinds, "atoms");
 }
 template <class T>
 T* read_stream(const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "atoms");
-    void* p = nullptr;
-    reader.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, p);
-    return static_cast<T*>(p);
-}
-
-// The text of the persistence error `f` throws ("" and a failure when none).
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
+    return pdb_read_root<CDB_SEGMENT, T>(bytes, kinds, "atoms").release();
 }
 
 // ---------------------------------------------------------------- the design
@@ -754,22 +737,9 @@ TEST_F(CdbAtomPdb, damaged_archives_of_a_real_netlist_are_refused_without_a_cras
     pdb_write_ptr(archive, "", ".cdb", NETLIST_XFR, &top, 32768, 3, CLW_COMPRESSION_LZMA);
     const std::vector<std::uint8_t> good = file_bytes(base() + ".cdb");
     const std::size_t n = good.size();
-    std::vector<std::vector<std::uint8_t>> files;
-    for (const std::size_t keep : {std::size_t(0), std::size_t(20), std::size_t(36), n / 2, n - 1}) {
-        files.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
-    }
-    for (const std::size_t at : {std::size_t(0), std::size_t(11), std::size_t(12), std::size_t(30), std::size_t(36),
-                                 std::size_t(40), n / 3, n / 2, n - 5, n - 1}) {
-        files.push_back(good);
-        files.back()[at] ^= 0x04;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        set_file_bytes(base() + ".cdb", files[i]);
-        CDB_ATOM_NETLIST* copy = top;
-        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".cdb", NETLIST_XFR, copy); });
-        EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
-        EXPECT_EQ(copy, nullptr) << "file " << i;
-    }
+    expect_files_refused(
+        archive, ".cdb", NETLIST_XFR, top, base() + ".cdb",
+        damaged_copies(good, {0, 20, 36, n / 2, n - 1}, {0, 11, 12, 30, 36, 40, n / 3, n / 2, n - 5, n - 1}));
 
     for (const bool kinds : {true, false}) {
         SCOPED_TRACE(kinds ? "with transfer kinds" : "without transfer kinds");

@@ -26,6 +26,7 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace {
 
@@ -594,10 +595,7 @@ class CdbAtomPllParametersPdb : public PDB_ARCHIVE_TEST_FIXTURE {
     // The stream of a record, with transfer kinds.
     template <class T>
     static std::vector<std::uint8_t> stream_of(T* record) {
-        PDB_SEGMENT writer(true, "pll");
-        void* p = record;
-        writer.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, p);
-        return writer.take_payload();
+        return pdb_write_root<CDB_SEGMENT>(record, true, "pll");
     }
     // The record read back from an archive that stores it.
     template <class T>

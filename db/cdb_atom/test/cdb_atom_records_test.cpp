@@ -25,6 +25,7 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace {
 
@@ -41,14 +42,7 @@ void expect_internal_error(const std::function<void()>& call, const std::string&
 // The graph a root reaches, written to a stream and read back.
 template <class T>
 T* round_trip(T* root) {
-    PDB_SEGMENT writer(true, "records");
-    void* out = root;
-    writer.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, out);
-    const std::vector<std::uint8_t> bytes = writer.take_payload();
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "records");
-    void* in = nullptr;
-    reader.run(&pdb_xfr_ptr_func<CDB_SEGMENT, T>, in);
-    return static_cast<T*>(in);
+    return pdb_round_trip<CDB_SEGMENT>(root, true, "records").release();
 }
 
 // ================================================================ latch information

@@ -16,6 +16,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/sgate/cdb_sgate_pdb.h"
 
 using namespace cdb_atom_test;
@@ -25,16 +26,10 @@ namespace {
 using CDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 
 std::vector<std::uint8_t> write_stream(CDB_ATOM_NETLIST* root) {
-    PDB_SEGMENT writer(true, "gates");
-    void* p = root;
-    writer.run(&pdb_xfr_ptr_func<CDB_SEGMENT, CDB_ATOM_NETLIST>, p);
-    return writer.take_payload();
+    return pdb_write_root<CDB_SEGMENT>(root, true, "gates");
 }
 CDB_ATOM_NETLIST* read_stream(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "gates");
-    void* p = nullptr;
-    reader.run(&pdb_xfr_ptr_func<CDB_SEGMENT, CDB_ATOM_NETLIST>, p);
-    return static_cast<CDB_ATOM_NETLIST*>(p);
+    return pdb_read_root<CDB_SEGMENT, CDB_ATOM_NETLIST>(bytes, true, "gates").release();
 }
 
 TEST(CdbAtomSgatePdb, GatesInsideAtomsComeBackWithTheirConnections) {

@@ -32,6 +32,7 @@
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/pdb/test/pdb_stream_tokens.h"
 
 namespace {
@@ -591,17 +592,11 @@ TEST_F(CdbReNetlist, a_stored_netlist_reads_back_with_its_map_and_finds_its_atom
 }
 
 // The stream of a netlist, and the netlist read back from one.
-std::vector<std::uint8_t> write_stream(CDB_RE_NETLIST* root) {
-    PDB_SEGMENT writer(true, "routing");
-    void* p = root;
-    writer.run(NETLIST_XFR, p);
-    return writer.take_payload();
+std::vector<std::uint8_t> write_stream(CDB_RE_NETLIST* root, bool kinds = true) {
+    return pdb_write_stream(NETLIST_XFR, root, kinds, "routing");
 }
-CDB_RE_NETLIST* read_stream(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "routing");
-    void* p = nullptr;
-    reader.run(NETLIST_XFR, p);
-    return static_cast<CDB_RE_NETLIST*>(p);
+std::unique_ptr<CDB_RE_NETLIST> read_stream(const std::vector<std::uint8_t>& bytes, bool kinds = true) {
+    return pdb_read_stream<CDB_RE_NETLIST>(NETLIST_XFR, bytes, kinds, "routing");
 }
 // Where a 32-bit value lies in a stream (it must lie there once).
 std::size_t offset_of(const std::vector<std::uint8_t>& bytes, std::uint32_t value) {
@@ -612,15 +607,6 @@ std::size_t offset_of(const std::vector<std::uint8_t>& bytes, std::uint32_t valu
     EXPECT_EQ(std::search(at + 1, bytes.end(), pattern, pattern + 4), bytes.end());
     return static_cast<std::size_t>(at - bytes.begin());
 }
-// The text of the persistence error `f` throws ("" when none).
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        return e.get_error().text();
-    }
-    return {};
-}
 
 TEST_F(CdbReNetlist, a_stored_map_with_a_repeated_key_cannot_be_read) {
     CDB_RE_NETLIST holder;
@@ -629,10 +615,10 @@ TEST_F(CdbReNetlist, a_stored_map_with_a_repeated_key_cannot_be_read) {
     map[CDB_ATOM_ITERM_ID(0x5A5A0001u, DB_IPORT_DATAIN, 0)] = 1;
     map[CDB_ATOM_ITERM_ID(0x5A5A0002u, DB_IPORT_DATAIN, 0)] = 2;
     std::vector<std::uint8_t> stream = write_stream(&holder);
-    std::unique_ptr<CDB_RE_NETLIST>(read_stream(stream));  // as written it reads
+    read_stream(stream);  // as written it reads
     const std::uint32_t first = 0x5A5A0001u;
     std::memcpy(stream.data() + offset_of(stream, 0x5A5A0002u), &first, 4);
-    MSG_EXPECT_INTERNAL_ERROR_IN(delete read_stream(stream), "CDB_RE", "size == (UINT)_map.size()", "h/pdb_stl_sys");
+    MSG_EXPECT_INTERNAL_ERROR_IN(read_stream(stream), "CDB_RE", "size == (UINT)_map.size()", "h/pdb_stl_sys");
 }
 
 // The limit is checked on the stored count alone: 0x3ffffffe passes it (and
@@ -646,10 +632,7 @@ TEST_F(CdbReNetlist, stored_counts_are_checked_against_the_collection_limit) {
     auto& map = const_cast<CDB_RE_IMPLICIT_LEIM_MAP&>(*holder.get_implicit_leim_map());
     map[CDB_ATOM_ITERM_ID(0x5A5A0001u, DB_IPORT_DATAIN, 0)] = 1;
     map[CDB_ATOM_ITERM_ID(0x5A5A0002u, DB_IPORT_DATAIN, 0)] = 2;
-    PDB_SEGMENT writer(false, "routing");
-    void* p = &holder;
-    writer.run(NETLIST_XFR, p);
-    const std::vector<std::uint8_t> stream = writer.take_payload();
+    const std::vector<std::uint8_t> stream = write_stream(&holder, false);
     const std::size_t list_count = 16 + std::strlen(typeid(CDB_RE_NETLIST).name()) + 1;
     ASSERT_EQ(stream.at(list_count - 1), PDB_XFR_BEGIN_OBJECT);
     const std::size_t map_count = offset_of(stream, 0x5A5A0001u) - 5;
@@ -668,12 +651,7 @@ TEST_F(CdbReNetlist, stored_counts_are_checked_against_the_collection_limit) {
             SCOPED_TRACE(std::to_string(at) + ": " + std::to_string(c.count));
             std::vector<std::uint8_t> crafted = stream;
             std::memcpy(crafted.data() + at, &c.count, 4);
-            const std::string text = pdb_error_of([&] {
-                PDB_SEGMENT reader(crafted.data(), crafted.size(), false, nullptr, "routing");
-                void* q = nullptr;
-                reader.run(NETLIST_XFR, q);
-                delete static_cast<CDB_RE_NETLIST*>(q);
-            });
+            const std::string text = pdb_error_of([&] { read_stream(crafted, false); });
             EXPECT_NE(text.find(c.message), std::string::npos) << text;
             if (c.count == 0x3FFFFFFEu) {
                 EXPECT_EQ(text.find("PDB_MAX_COLLECTION_SIZE"), std::string::npos) << text;
@@ -694,15 +672,10 @@ TEST_F(CdbReNetlist, streams_damaged_at_a_link_an_id_or_a_count_are_refused) {
     re.recursively_add_nodes_linked_to_re(re_ff_a);
     re.recursively_add_nodes_linked_to_re(re_ff_b);
     adopt(re);
-    const auto stream_of = [&](bool kinds) {
-        PDB_SEGMENT writer(kinds, "routing");
-        void* p = &re;
-        writer.run(NETLIST_XFR, p);
-        return writer.take_payload();
-    };
+    const auto stream_of = [&](bool kinds) { return write_stream(&re, kinds); };
     const std::vector<std::uint8_t> kinds_stream = stream_of(true);
     const std::vector<std::uint8_t> plain_stream = stream_of(false);
-    std::unique_ptr<CDB_RE_NETLIST>(read_stream(kinds_stream));  // as written it reads
+    read_stream(kinds_stream);  // as written it reads
     const std::vector<PDB_STREAM_TOKEN> tokens = pdb_stream_tokens(kinds_stream);
 
     // The records of a class, in stream order, and the tokens of one kind in a record.
@@ -798,12 +771,7 @@ TEST_F(CdbReNetlist, streams_damaged_at_a_link_an_id_or_a_count_are_refused) {
             std::vector<std::uint8_t> stream = kinds ? kinds_stream : plain_stream;
             ASSERT_TRUE(pdb_change_value(stream, kinds ? row.at->kinds_at : row.at->plain_at, row.at->size,
                                          [&](std::int64_t) { return row.set; }));
-            const std::string text = pdb_error_of([&] {
-                PDB_SEGMENT reader(stream.data(), stream.size(), kinds, nullptr, "routing");
-                void* q = nullptr;
-                reader.run(NETLIST_XFR, q);
-                delete static_cast<CDB_RE_NETLIST*>(q);
-            });
+            const std::string text = pdb_error_of([&] { read_stream(stream, kinds); });
             EXPECT_NE(text.find("Persistence archive \"routing\" is corrupt"), std::string::npos) << text;
             EXPECT_NE(text.find(row.fault), std::string::npos) << text;
         }
@@ -814,7 +782,7 @@ TEST_F(CdbReNetlist, streams_damaged_at_a_link_an_id_or_a_count_are_refused) {
         const PDB_STREAM_TOKEN* at = in_record(t, PDB_XFR_REF).back();
         std::vector<std::uint8_t> stream(kinds_stream.begin(),
                                          kinds_stream.begin() + static_cast<std::ptrdiff_t>(at->kinds_at));
-        EXPECT_NE(pdb_error_of([&] { delete read_stream(stream); }).find("is corrupt"), std::string::npos);
+        EXPECT_NE(pdb_error_of([&] { read_stream(stream); }).find("is corrupt"), std::string::npos);
     }
 
     // Slots that a stream can only hold as written: the writer stores the
@@ -845,12 +813,7 @@ TEST_F(CdbReNetlist, streams_damaged_at_a_link_an_id_or_a_count_are_refused) {
             shape.make();
             std::vector<std::uint8_t> stream = stream_of(kinds);
             shape.undo();
-            const std::string text = pdb_error_of([&] {
-                PDB_SEGMENT reader(stream.data(), stream.size(), kinds, nullptr, "routing");
-                void* q = nullptr;
-                reader.run(NETLIST_XFR, q);
-                delete static_cast<CDB_RE_NETLIST*>(q);
-            });
+            const std::string text = pdb_error_of([&] { read_stream(stream, kinds); });
             EXPECT_NE(text.find("Persistence archive \"routing\" is corrupt"), std::string::npos) << text;
             EXPECT_NE(text.find(shape.fault), std::string::npos) << text;
         }

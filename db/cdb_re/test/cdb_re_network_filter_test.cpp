@@ -16,6 +16,7 @@
 #include "db/cdb_re/test/cdb_re_network_ops_test_util.h"
 #include "db/cdb_re/test/cdb_re_stitched_network_fixture.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 using cdb_re_ops_test::network;
 using cdb_re_ops_test::shape;
@@ -37,13 +38,6 @@ KTL::DENSE_HASH_SET<int> ids(const std::vector<int>& values) {
     KTL::DENSE_HASH_SET<int> set;
     for (int v : values) set.insert(v);
     return set;
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -250,12 +244,9 @@ TEST_F(CdbReNetworkFilterByConnection, AStitchedNetworkWithoutRootsGivesNothing)
 }
 
 TEST_F(CdbReNetworkFilterByConnection, DumpsNeedALogBaseAndTheDebugSetting) {
-    const std::string base = testing::TempDir() + "cdb_re_filter_test";
+    const FIO_TEMP_DIR dir("cdb_re_filter_test");
+    const std::string base = dir.at("filter");
     const char* stages[] = {".filter.stitched-before", ".filter.stitched-extracted", ".filter.stitched-remaining"};
-    for (const char* stage : stages) {
-        std::remove((base + stage).c_str());
-        std::remove((base + stage + ".gz").c_str());
-    }
     // The setting is off: no file.
     run(make_filter(), {d(ff_a)}, true, base);
     for (const char* stage : stages) EXPECT_FALSE(std::ifstream(base + stage).good()) << stage;
@@ -270,7 +261,7 @@ TEST_F(CdbReNetworkFilterByConnection, DumpsNeedALogBaseAndTheDebugSetting) {
     cfg_clear_value("khd_debug");
 
     for (const char* stage : stages) EXPECT_FALSE(std::ifstream(base + stage).good()) << stage;
-    const std::string packed = read_file(base + ".filter.stitched-before.gz");
+    const std::string packed = FIO_TEMP_DIR::read_file(base + ".filter.stitched-before.gz");
     ASSERT_GE(packed.size(), 18u);
     EXPECT_EQ(packed.substr(0, 3), std::string("\x1f\x8b\x08", 3));
     // Any gzip reader unpacks the dumps.
@@ -280,10 +271,8 @@ TEST_F(CdbReNetworkFilterByConnection, DumpsNeedALogBaseAndTheDebugSetting) {
               {".filter.stitched-remaining", remaining_after.str()}}) {
             const std::string unpacked = base + stage + ".txt";
             ASSERT_EQ(std::system(("gzip -dc '" + base + stage + ".gz' > '" + unpacked + "'").c_str()), 0) << stage;
-            EXPECT_EQ(read_file(unpacked), expected) << stage;
-            std::remove(unpacked.c_str());
+            EXPECT_EQ(FIO_TEMP_DIR::read_file(unpacked), expected) << stage;
         }
     }
-    EXPECT_NE(read_file(base + ".filter.stitched-extracted.gz").size(), 0u);
-    for (const char* stage : stages) std::remove((base + stage + ".gz").c_str());
+    EXPECT_NE(FIO_TEMP_DIR::read_file(base + ".filter.stitched-extracted.gz").size(), 0u);
 }

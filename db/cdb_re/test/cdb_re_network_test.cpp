@@ -15,6 +15,7 @@
 #include "db/cdb_re/cdb_re_network.h"
 #include "kgl/kgl_forest.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -58,13 +59,6 @@ bool same_records(const CDB_RE_NETWORK& a, const CDB_RE_NETWORK& b) {
 std::string dump(const CDB_RE_NETWORK& f) {
     std::ostringstream os;
     cdb_re_dump_network(os, f);
-    return os.str();
-}
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::ostringstream os;
-    os << in.rdbuf();
     return os.str();
 }
 
@@ -167,32 +161,29 @@ TEST_F(CdbReNetwork, dump_with_a_routing_graph_names_the_elements) {
 }
 
 TEST_F(CdbReNetwork, dump_files) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("cdb_re_network_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const FIO_TEMP_DIR dir("cdb_re_network_test");
     NETWORK crf(cdb_re_create_network_from_array({1}));
     NETWORK blc(cdb_re_create_network_from_array({2, 3}));
     NETWORK fcd(cdb_re_create_network_from_array({4, -1, 5}));
 
     cdb_re_dump_networks((dir / "run.7.-%s.out").string(), *crf, *blc, *fcd);
-    EXPECT_EQ(read_file(dir / "run.7.-crf.out"), dump(*crf));
-    EXPECT_EQ(read_file(dir / "run.7.-blc.out"), dump(*blc));
-    EXPECT_EQ(read_file(dir / "run.7.-fcd.out"), dump(*fcd));
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir / "run.7.-crf.out"), dump(*crf));
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir / "run.7.-blc.out"), dump(*blc));
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir / "run.7.-fcd.out"), dump(*fcd));
 
     // Without a string conversion every dump goes to the same file, the last one stays.
     cdb_re_dump_networks((dir / "same.out").string(), *crf, *blc, *fcd);
-    EXPECT_EQ(read_file(dir / "same.out"), dump(*fcd));
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir / "same.out"), dump(*fcd));
     // The pattern is data: "%%" is a percent sign and other conversions are kept as written.
     cdb_re_dump_networks((dir / "p%%%d%s%s").string(), *crf, *blc, *fcd);
-    EXPECT_EQ(read_file(dir / "p%%dcrf%s"), dump(*crf));
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir / "p%%dcrf%s"), dump(*crf));
 
     // The file form replaces what was there.
     cdb_re_dump_network((dir / "run.7.-crf.out").string(), *fcd);
-    EXPECT_EQ(read_file(dir / "run.7.-crf.out"), dump(*fcd));
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir / "run.7.-crf.out"), dump(*fcd));
     // A file that cannot be opened gets nothing and nothing fails.
     cdb_re_dump_network((dir / "missing" / "x.out").string(), *fcd);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CdbReNetwork, graph_types_and_their_file_extensions) {

@@ -13,6 +13,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,7 @@ class CdbRePdb : public PDB_ARCHIVE_TEST_FIXTURE {
 
 // ---------------------------------------------------------------- entries
 TEST_F(CdbRePdb, entries_are_registered_in_table_order_with_their_ids_and_parents) {
-    struct ROW {
-        const char* name;
-        const PDB_THUNK_INFO* entry;
-        const PDB_THUNK_INFO* parent;  // null: the entry itself
-        std::uint32_t class_id;
-        bool virtual_base;
-        std::uint64_t size;
-        bool template_static = false;
-    };
+    using ROW = PDB_ENTRY_ROW;
     using INT_FOREST = KGL::FOREST<int, int>;
     using INT_NODE = KGL::FOREST_NODE_DATA<int, int>;
     const PDB_THUNK_INFO* const loc = &CDB_RE_LOCATION::s_thunk;
@@ -97,24 +90,9 @@ TEST_F(CdbRePdb, entries_are_registered_in_table_order_with_their_ids_and_parent
         {"KGL::FOREST_NODE_DATA<int, int>", &INT_NODE::s_thunk, nullptr, 0x0D288191u, false, sizeof(INT_NODE), true},
     };
 #undef ROW
-    int previous_line = 0;
-    for (const ROW& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_NE(row.entry, nullptr);
-        EXPECT_EQ(row.entry->get_parent(), row.parent != nullptr ? row.parent : row.entry);
-        EXPECT_EQ(row.entry->get_class_id(), row.class_id);
-        EXPECT_EQ(row.entry->is_polymorphic(), row.virtual_base);
-        EXPECT_FALSE(row.entry->is_first());
-        EXPECT_EQ(row.entry->get_size(), row.size);
-        EXPECT_STREQ(row.entry->get_module(), "CDB_RE");
-        EXPECT_STREQ(row.entry->get_file(), UNIT);
-        // The source line of a class entry is its row's line in the table;
-        // template entries name their template's definition.
-        if (!row.template_static) {
-            EXPECT_GT(row.entry->get_line(), previous_line);
-            previous_line = row.entry->get_line();
-        }
-    }
+    // The source line of a class entry is its row's line in the table;
+    // template entries name their template's definition.
+    pdb_expect_entry_rows(rows, "CDB_RE", UNIT);
 }
 
 TEST_F(CdbRePdb, entries_sharing_a_class_id_or_a_class_coexist_and_are_told_apart_by_type) {

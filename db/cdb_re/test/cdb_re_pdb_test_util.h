@@ -1,6 +1,5 @@
 // Helpers of the routing library's persistence tests: byte patterns of the
-// transfers in a stream that records transfer kinds, and the text of a
-// persistence error.
+// transfers in a stream that records transfer kinds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "platform/msg/velmora_error.h"
-#include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 
 namespace cdb_re_pdb_test {
@@ -40,17 +36,6 @@ inline std::vector<std::size_t> find_all(const std::vector<std::uint8_t>& bytes,
         if (std::equal(pattern.begin(), pattern.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i))) at.push_back(i);
     }
     return at;
-}
-
-// The text of the persistence error `f` throws ("" when it throws none).
-inline std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    return {};
 }
 
 }  // namespace cdb_re_pdb_test

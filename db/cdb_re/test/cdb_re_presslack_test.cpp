@@ -12,6 +12,7 @@
 #include "platform/pdb/pdb_thunk.h"
 #include "db/cdb_re/test/cdb_re_pdb_test_util.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@ namespace {
 using cdb_re_pdb_test::find_all;
 using cdb_re_pdb_test::join;
 using cdb_re_pdb_test::kind;
-using cdb_re_pdb_test::pdb_error_of;
 using cdb_re_pdb_test::value;
 
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
@@ -66,20 +66,10 @@ void expect_same_records(const std::vector<CDB_RE_PRESSLACK>& got, const std::ve
 }
 
 std::vector<std::uint8_t> write_direct(CDB_RE_PRESSLACK_CONTAINER& source, bool kinds) {
-    static CDB_RE_PRESSLACK_CONTAINER* s_source = nullptr;
-    s_source = &source;
-    PDB_SEGMENT writer(kinds, "slacks");
-    void* p = nullptr;
-    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_source << segment.as<SEG>(); }, p);
-    return writer.take_payload();
+    return pdb_write_value<SEG>(source, kinds, "slacks");
 }
-
 void read_into(CDB_RE_PRESSLACK_CONTAINER& target, const std::vector<std::uint8_t>& bytes, bool kinds) {
-    static CDB_RE_PRESSLACK_CONTAINER* s_target = nullptr;
-    s_target = &target;
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "slacks");
-    void* p = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.as<SEG>(); }, p);
+    pdb_read_value<SEG>(target, bytes, kinds, "slacks");
 }
 
 std::uint32_t bits_of(float f) {

@@ -21,6 +21,7 @@
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/ksym/ksym.h"
 
 namespace {
@@ -304,22 +305,16 @@ TEST_F(CdbReRoutingDumpTest, TerminalNames) {
 TEST(CdbReRoutingDump, DumpToAFile) {
     CDB_RE_ROUTING r;
     build_net(r);
-    char dir_template[] = "/tmp/cdb_re_dump_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    const std::string path = std::string(dir_template) + "/net.rt";
+    const FIO_TEMP_DIR dir("cdb_re_dump");
+    const std::string path = dir.at("net.rt");
     {
         std::ofstream old(path);
         old << "an older dump that is longer than the new one\n" << std::string(4096, 'x');
     }
     r.debug_dump<CDB_RE_ROUTING_HIPI_SKIP>(path);
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(), skip_dump(r));
-    std::remove(path.c_str());
-    rmdir(dir_template);
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(path), skip_dump(r));
     // A path that cannot be opened gets nothing, and nothing is reported.
-    r.debug_dump<CDB_RE_ROUTING_HIPI_SKIP>(std::string(dir_template) + "/no/such/dir.rt");
+    r.debug_dump<CDB_RE_ROUTING_HIPI_SKIP>(dir.at("no/such/dir.rt"));
 }
 
 // ff_a as a routing register split by hand into the net of ram's bus

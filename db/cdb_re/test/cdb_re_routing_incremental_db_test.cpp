@@ -1,4 +1,5 @@
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -155,14 +156,11 @@ TEST_F(CdbReRoutingIncrementalDb, MarkedPorts) {
     // The snapshot file is the snapshot's dump.
     std::ostringstream expected;
     diff.debug_dump_pre_diff(expected, &netlist);
-    const std::string path = testing::TempDir() + "incremental_pre_diff.rt";
+    const FIO_TEMP_DIR dir("incremental_pre_diff");
+    const std::string path = dir.at("pre_diff.rt");
     diff.debug_dump_pre_diff(path, &netlist);
-    std::ifstream in(path);
-    std::stringstream written;
-    written << in.rdbuf();
-    EXPECT_EQ(written.str(), expected.str());
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(path), expected.str());
     EXPECT_FALSE(expected.str().empty());
-    std::remove(path.c_str());
 
     diff.reset();
     EXPECT_EQ(diff.get_marked_oterms().size(), 0u);

@@ -20,6 +20,7 @@
 #include "db/cdb_re/cdb_re_routing_state_sys.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg.h"
@@ -285,10 +286,7 @@ TEST_F(CdbReRoutingModifier, DestructionFreesComponentNetworksOnlyWhenElementsWe
 // Both dumps share one dump id; a modifier that changed nothing leaves the id alone.
 TEST_F(CdbReRoutingModifier, DumpsAreWrittenWithOneIdPerChangingDestruction) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("cdb_re_routing_modifier_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const FIO_TEMP_WORKING_DIR dir("cdb_re_routing_modifier_test");
     cfg_set_value("cdb_re_routing_dump_routing", "on");
     cfg_set_value("cdb_re_routing_dump_hipi_split_routing", "on");
 
@@ -328,9 +326,6 @@ TEST_F(CdbReRoutingModifier, DumpsAreWrittenWithOneIdPerChangingDestruction) {
     std::getline(post, first_line);
     EXPECT_EQ(first_line.rfind("Num Node IDs: ", 0), 0u);
     EXPECT_TRUE(has_line_starting(std::string("Writing routing to ") + expected[3]));
-
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 }  // namespace

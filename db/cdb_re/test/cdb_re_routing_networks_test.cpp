@@ -19,6 +19,7 @@
 #include "kgl/kgl_forest.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -231,17 +232,7 @@ TEST(CdbReRoutingNetworks, LegacyStitchedNetworkCutsAtVirtualNodesAndStitchesCon
 // Runs the comparison in a scratch directory (it writes "ref.<name>" and "mod.<name>").
 class CdbReRoutingCompare : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_old = std::filesystem::current_path();
-        m_dir = std::filesystem::temp_directory_path() / ("cdb_re_compare_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        std::filesystem::current_path(m_dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(m_old);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_old, m_dir;
+    const FIO_TEMP_WORKING_DIR m_dir{"cdb_re_compare"};
 };
 
 TEST_F(CdbReRoutingCompare, EqualNetworksPassAndBothFilesAreWritten) {
@@ -342,17 +333,11 @@ TEST_F(CdbReRoutingPortNetworks, ComparisonAcceptsNewElementsOnlyOnPortRouting) 
         {{5, -1, 9}, false},  // 9 lies on no such routing
     };
     std::unique_ptr<NETWORK> reference(cdb_re_create_network_from_array({5}));
-    const std::filesystem::path old = std::filesystem::current_path();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("cdb_re_port_compare_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    const FIO_TEMP_WORKING_DIR dir("cdb_re_port_compare");
     for (const CASE& c : cases) {
         std::unique_ptr<NETWORK> modified(cdb_re_create_network_from_array(c.modified));
         EXPECT_EQ(CDB_RE_ROUTING_INI::debug_compare_network("crf", *reference, *modified, routing), c.expected);
     }
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

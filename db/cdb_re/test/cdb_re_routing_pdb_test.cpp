@@ -14,6 +14,7 @@
 #include "platform/pdb/pdb_thunk.h"
 #include "db/cdb_re/test/cdb_re_pdb_test_util.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@ namespace {
 using cdb_re_pdb_test::find_all;
 using cdb_re_pdb_test::join;
 using cdb_re_pdb_test::kind;
-using cdb_re_pdb_test::pdb_error_of;
 using cdb_re_pdb_test::value;
 
 using SEG = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
@@ -45,38 +45,21 @@ constexpr PDB_XFR_PTR_FUNC GID_SET_XFR = &pdb_xfr_ptr_func<SEG, CDB_RE_GID_SET_T
 constexpr PDB_XFR_PTR_FUNC TILE_XFR = &pdb_xfr_ptr_func<SEG, CDB_RE_TILE_SETTINGS_THUNK>;
 constexpr PDB_XFR_PTR_FUNC BOOL_XFR = &pdb_xfr_ptr_func<SEG, CDB_RE_BOOL_VECTOR_THUNK>;
 
+// The stream transfers of these tests, in archives named "routing".
 std::vector<std::uint8_t> write_stream(PDB_XFR_PTR_FUNC xfr, const void* root, bool kinds) {
-    PDB_SEGMENT writer(kinds, "routing");
-    void* p = const_cast<void*>(root);
-    writer.run(xfr, p);
-    return writer.take_payload();
+    return pdb_write_stream(xfr, root, kinds, "routing");
 }
-
 template <class T>
 std::unique_ptr<T> read_stream(PDB_XFR_PTR_FUNC xfr, const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "routing");
-    void* p = nullptr;
-    reader.run(xfr, p);
-    return std::unique_ptr<T>(static_cast<T*>(p));
+    return pdb_read_stream<T>(xfr, bytes, kinds, "routing");
 }
-
-// Reads a stream into an object that already exists.
 template <class T>
 void read_into(T& target, const std::vector<std::uint8_t>& bytes, bool kinds) {
-    static T* s_target = nullptr;
-    s_target = &target;
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "routing");
-    void* p = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_target << segment.as<SEG>(); }, p);
+    pdb_read_value<SEG>(target, bytes, kinds, "routing");
 }
 template <class T>
 std::vector<std::uint8_t> write_direct(T& source, bool kinds) {
-    static T* s_source = nullptr;
-    s_source = &source;
-    PDB_SEGMENT writer(kinds, "routing");
-    void* p = nullptr;
-    writer.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_source << segment.as<SEG>(); }, p);
-    return writer.take_payload();
+    return pdb_write_value<SEG>(source, kinds, "routing");
 }
 
 // The nodes reached from the roots in pre-order (stops after more visits
@@ -463,13 +446,7 @@ TEST_F(CdbReRoutingPdb, a_forest_whose_links_do_not_hold_together_is_refused) {
             p);
         const std::vector<std::uint8_t> stream = writer.take_payload();
         FOREST forest;
-        static FOREST* s_forest;
-        s_forest = &forest;
-        const std::string text = pdb_error_of([&] {
-            PDB_SEGMENT reader(stream.data(), stream.size(), false, nullptr, "routing");
-            void* q = nullptr;
-            reader.run([](PDB_BASE_SEGMENT& segment, void*&) { *s_forest << segment.as<SEG>(); }, q);
-        });
+        const std::string text = pdb_error_of([&] { read_into(forest, stream, false); });
         EXPECT_NE(text.find("the routing forest read does not hold together"), std::string::npos) << text;
         EXPECT_NE(text.find("is corrupt"), std::string::npos) << text;
     }
@@ -486,21 +463,8 @@ TEST_F(CdbReRoutingPdb, damaged_archives_of_a_store_are_refused_without_a_crash)
     pdb_write_ptr(archive, "", ".cdb", ROUTING_XFR, &routing, 32768, 3, CLW_COMPRESSION_LZMA);
     const std::vector<std::uint8_t> good = file_bytes(base() + ".cdb");
     const std::size_t n = good.size();
-    std::vector<std::vector<std::uint8_t>> files;
-    for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
-        files.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
-    }
-    for (const std::size_t at : {std::size_t(0), std::size_t(12), n / 3, n / 2, n - 1}) {
-        files.push_back(good);
-        files.back()[at] ^= 0x04;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        set_file_bytes(base() + ".cdb", files[i]);
-        CDB_RE_ROUTING* copy = routing;
-        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".cdb", ROUTING_XFR, copy); });
-        EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
-        EXPECT_EQ(copy, nullptr) << "file " << i;
-    }
+    expect_files_refused(archive, ".cdb", ROUTING_XFR, routing, base() + ".cdb",
+                         damaged_copies(good, {0, 20, n / 2, n - 1}, {0, 12, n / 3, n / 2, n - 1}));
     archive.close();
 
     for (const bool kinds : {true, false}) {
@@ -517,7 +481,7 @@ TEST_F(CdbReRoutingPdb, damaged_archives_of_a_store_are_refused_without_a_crash)
                 flipped[at] ^= static_cast<std::uint8_t>(1u << bit);
                 std::unique_ptr<CDB_RE_ROUTING> copy;
                 const std::string text =
-                    pdb_error_of([&] { copy = read_stream<CDB_RE_ROUTING>(ROUTING_XFR, flipped, kinds); });
+                    pdb_error_if_any([&] { copy = read_stream<CDB_RE_ROUTING>(ROUTING_XFR, flipped, kinds); });
                 if (!text.empty()) {
                     EXPECT_NE(text.find("is corrupt"), std::string::npos) << "flip at " << at << ": " << text;
                     continue;

@@ -39,6 +39,7 @@
 #include "db/cdb_re/test/cdb_re_routing_tcl_fixture.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/tcl/atcl.h"
@@ -612,33 +613,14 @@ TEST_F(CdbReRoutingTclEdit, InsertRefusesChainThatRepeatsAnElement) {
 // directory, n counting that command's dumps from 0; failures write nothing.
 TEST_F(CdbReRoutingTclEdit, DebugDumpsAreNumberedPerCommand) {
     // A fresh working directory for the test's lifetime.
-    struct SCOPED_WORKING_DIRECTORY {
-        std::filesystem::path m_dir =
-            std::filesystem::temp_directory_path() / ("cdb_re_routing_tcl_edit_test_" + std::to_string(::getpid()));
-        std::filesystem::path m_previous = std::filesystem::current_path();
-        SCOPED_WORKING_DIRECTORY() {
-            std::filesystem::remove_all(m_dir);
-            std::filesystem::create_directories(m_dir);
-            std::filesystem::current_path(m_dir);
-        }
-        ~SCOPED_WORKING_DIRECTORY() {
-            std::filesystem::current_path(m_previous);
-            std::filesystem::remove_all(m_dir);
-        }
-    } const working_directory;
-    const std::filesystem::path& dir = working_directory.m_dir;
+    const FIO_TEMP_WORKING_DIR dir("cdb_re_routing_tcl_edit_test");
     const auto files = [&] {
         std::vector<std::string> out;
         for (const auto& entry : std::filesystem::directory_iterator(dir)) out.push_back(entry.path().filename());
         std::sort(out.begin(), out.end());
         return out;
     };
-    const auto contents = [&](const std::string& file) {
-        std::ifstream in(dir / file);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
+    const auto contents = [&](const std::string& file) { return dir.read(file); };
     const auto dump = [&] {
         std::ostringstream os;
         m_routing->debug_dump(os, SKIP);

@@ -43,6 +43,7 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 namespace cdb_re_routing_test {
 
@@ -161,12 +162,12 @@ void expect_in_debug_child(BODY body) {
     const std::string saved_style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto child = [&body] {
-        char dir[] = "/tmp/cdb_re_debug_XXXXXX";
-        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
-        cfg_set_value("cdb_re_routing_debug", "on");
-        const int status = body();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        int status = 0;
+        {
+            const FIO_TEMP_WORKING_DIR dir("cdb_re_debug");
+            cfg_set_value("cdb_re_routing_debug", "on");
+            status = body();
+        }
         std::_Exit(status);
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");

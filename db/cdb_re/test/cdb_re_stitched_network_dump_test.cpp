@@ -12,6 +12,7 @@
 #include "db/cdb_re/test/cdb_re_network_ops_test_util.h"
 #include "db/cdb_re/test/cdb_re_stitched_network_fixture.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/fio/test/fio_temp_dir.h"
 
 namespace {
 
@@ -99,20 +100,17 @@ TEST_F(CdbReStitchedNetworkDump, DumpsWriteTheForestTextWithLabels) {
     cdb_re_dump_stitched_network(network, os, &netlist);
     EXPECT_EQ(os.str(), expected);
 
-    const std::string file_name = testing::TempDir() + "cdb_re_stitched_network_dump_test.out";
+    const FIO_TEMP_DIR dir("cdb_re_stitched_network_dump_test");
+    const std::string file_name = dir.at("dump.out");
     {
         std::ofstream old(file_name);
         old << "former content that is longer than the dump ............................................";
         old << std::string(400, 'x');
     }
     cdb_re_dump_stitched_network(network, file_name, &netlist);
-    std::ifstream in(file_name);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), expected);
-    std::remove(file_name.c_str());
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file_name), expected);
     // A file that cannot be opened gets nothing and is not reported.
-    cdb_re_dump_stitched_network(network, testing::TempDir() + "no_such_dir/x.out", &netlist);
+    cdb_re_dump_stitched_network(network, dir.at("no_such_dir/x.out"), &netlist);
 }
 
 TEST(CdbReStitchedNetworkDumpNoDevice, DumpsNeedACurrentDevice) {

@@ -19,6 +19,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/u2b2/u2b2_port_map.h"
 
 using cdb_atom_test::TEST_ATOM;
@@ -251,10 +252,7 @@ TEST_F(CdbReStitchedNetwork, PortMapAddsConfigurationPortsOfConnectedTerminalsOn
 }
 
 TEST_F(CdbReStitchedNetwork, DebugSettingDumpsEachRunsInputsAndEveryRunCounts) {
-    const std::filesystem::path start = std::filesystem::current_path();
-    char dir_template[] = "/tmp/cdb_re_stitched_network_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    std::filesystem::current_path(dir_template);
+    const FIO_TEMP_WORKING_DIR dir("cdb_re_stitched_network");
 
     CDB_RE_OPS_DEBUG_CAPTURE capture;
     const auto run_with_dumps = [&] {
@@ -291,9 +289,6 @@ TEST_F(CdbReStitchedNetwork, DebugSettingDumpsEachRunsInputsAndEveryRunCounts) {
         EXPECT_NE(line.find(" (4 + 2 + 2)"), std::string::npos) << line;
     }
     EXPECT_EQ(memory_lines, 3);
-
-    std::filesystem::current_path(start);
-    std::filesystem::remove_all(dir_template);
 }
 
 TEST_F(CdbReStitchedNetwork, HiPIRegistersHangAtTheFirstClockMuxWhenItEndsTheRouting) {

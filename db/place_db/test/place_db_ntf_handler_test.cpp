@@ -157,13 +157,13 @@ constexpr const char* s_sync_off_child = "PLACE_DB_TEST_SYNC_OFF_CHILD";
 
 TEST_F(PlaceDbTest, SyncOffStopsFollowing) {
     if (std::getenv(s_sync_off_child) != nullptr) GTEST_SKIP() << "run by the parent only";
-    const std::filesystem::path ini = m_dir / "sync_off.ini";
+    const std::filesystem::path ini = *m_dir / "sync_off.ini";
     std::ofstream(ini) << "sync_place_db = off\n";
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string command = std::string(s_sync_off_child) + "=1 DD_SETTINGS_FILE='" + ini.string() + "' '" + exe +
-                                "' --gtest_filter=PlaceDbSyncOff.* > '" + (m_dir / "child.txt").string() + "' 2>&1";
+                                "' --gtest_filter=PlaceDbSyncOff.* > '" + (*m_dir / "child.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
-    std::ifstream in(m_dir / "child.txt");
+    std::ifstream in(*m_dir / "child.txt");
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;

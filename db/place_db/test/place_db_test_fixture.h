@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "platform/dbcm/dbcm_bundle.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "suite/khd/khd.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_debug.h"
@@ -90,9 +92,8 @@ class PlaceDbTest : public ::testing::Test {
         m_device = std::make_unique<DYGR_SCOPED_DEVICE>(params);
         m_device->get_basic_info()->set_slots_per_logic_element(ale_size);
         if (with_bundle) DBCM_BUNDLE_SINGLETON::set_bundle(&m_bundle);
-        m_dir = std::filesystem::temp_directory_path() / ("place_db_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        m_facade = std::make_unique<CMP_FACADE>(m_dir.string(), "top", "top");
+        m_dir.emplace("place_db_test");
+        m_facade = std::make_unique<CMP_FACADE>(m_dir->string(), "top", "top");
         KHD_ROOT::get().reset();
         ASSERT_TRUE(KHD_ROOT::get().bind_facade(m_facade.get()));
         set_root(std::make_unique<CDB_ATOM_NETLIST>());
@@ -104,8 +105,7 @@ class PlaceDbTest : public ::testing::Test {
         m_facade.reset();
         DBCM_BUNDLE_SINGLETON::set_bundle(nullptr);
         m_device.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_dir.reset();
         cfg_clear_value("msg_debug_level_PLACE_DB");
         msg_set_stderr_echo(m_echo);
     }
@@ -179,7 +179,7 @@ class PlaceDbTest : public ::testing::Test {
 
     std::unique_ptr<DYGR_SCOPED_DEVICE> m_device;
     DBCM_BUNDLE m_bundle;
-    std::filesystem::path m_dir;
+    std::optional<FIO_TEMP_DIR> m_dir;
     std::unique_ptr<CMP_FACADE> m_facade;
     bool m_echo = true;
 };

@@ -171,7 +171,7 @@ TEST_F(PlaceDbTest, PlaceAtomWithAnInconsistentPreviousId) {
 // on the first record, so this one test writes all of it.
 TEST_F(PlaceDbTest, PlacementLog) {
     const std::filesystem::path cwd = std::filesystem::current_path();
-    const std::filesystem::path dir = m_dir / "log";
+    const std::filesystem::path dir = *m_dir / "log";
     std::filesystem::create_directories(dir);
     ASSERT_EQ(::chdir(dir.c_str()), 0);
     cfg_set_value("place_atom_log", "on");

@@ -51,7 +51,7 @@ struct STA_DCALC {
     double slew_ns = 0, ceff_pf = 0, table_ns = 0, delay_ns = 0, out_slew_table_ns = 0;
 };
 
-std::string s_unzipped(const std::string& gz, const DCALC_TEST_DIR& dir, const std::string& name) {
+std::string s_unzipped(const std::string& gz, const FIO_TEMP_DIR& dir, const std::string& name) {
     KTL_ZIFSTREAM in;
     if (!in.open(gz)) return "";
     std::string text;
@@ -196,7 +196,7 @@ class DcalcAnnotateSta : public testing::Test {
             }
         }
 
-        DCALC_TEST_DIR dir;
+        FIO_TEMP_DIR dir;
         const std::string lib = s_unzipped(data + "/liberty/sky130hd_tt.lib.gz", dir, "sky130hd_tt.lib");
         const std::string verilog = s_unzipped(data + "/designs/gcd_sky130hd.v.gz", dir, "gcd.v");
         const std::string spef = s_unzipped(data + "/designs/gcd_sky130hd.spef.gz", dir, "gcd.spef");

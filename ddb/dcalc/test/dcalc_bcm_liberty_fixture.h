@@ -66,7 +66,7 @@ struct DCALC_BCM_LIBERTY_FIXTURE {
         return keys;
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     int m_files = 0;
     DCALC_TIMING_MODULES m_modules;
     std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> m_per_corner;

@@ -139,7 +139,7 @@ struct ARC_BUILD {
         return table->get_flat_data()[table->get_data_offset()];
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_TIMING_MODULES m_own_modules{"lab", "rel", DEV_FAMILY_ENUM{}, "key"};
     DCALC_TIMING_MODULES* m_modules;
     DCALC_PER_CORNER_TIMING_MODULES m_corner;

@@ -30,40 +30,15 @@ namespace {
 // with derate 0.5 (transitions x 100 / ((70 - 30) / 0.5) = 1.25).
 const DCALC_TEST_LIBRARY_HEADER HEADER = {
     .cap_unit = "ff", .voltage = "1.8", .temperature = "40", .derate = "0.5", .slew_lower = "30", .slew_upper = "70"};
-const std::string TEMPLATES = R"(  lu_table_template (t2x2) {
-    variable_1 : input_net_transition ;
-    variable_2 : total_output_net_capacitance ;
-    index_1 ("0.1, 0.2") ;
-    index_2 ("1, 2") ;
-  }
-)";
-
-// One 2x2 table over transitions 0.1, 0.2 and loads 1, 2 (ff).
-std::string table(const char* kind, const char* row1, const char* row2) {
-    return std::string("        ") + kind + " (t2x2) { index_1 (\"0.1, 0.2\") ; index_2 (\"1, 2\") ; values (\"" +
-           row1 + "\", \"" + row2 + "\") ; }\n";
-}
+// The two cells' tables over transitions 0.1, 0.2 and loads 1, 2 (ff).
+const DCALC_INV_BUF_TABLES TABLES = {
+    "1, 2",
+    {{"0.1, 0.2", "0.3, 0.4"}, {"0.04, 0.05", "0.05, 0.06"}, {"0.5, 0.6", "0.7, 0.8"}, {"0.4, 0.5", "0.5, 0.6"}},
+    {{"1, 1", "2, 2"}, {"0.3, 0.4", "0.4, 0.5"}, {"1, 2", "3, 4"}, {"0.3, 0.4", "0.4, 0.5"}}};
 
 std::string two_cell_library(const std::string& extra = "") {
     return dcalc_test_library(
-        "two",
-        TEMPLATES +
-            "  cell (INV) {\n"
-            "    pin (A) { direction : input ; capacitance : 2 ; }\n"
-            "    pin (Y) { direction : output ; function : \"!A\" ;\n"
-            "      timing () { related_pin : \"A\" ; timing_sense : negative_unate ;\n" +
-            table("cell_rise", "0.1, 0.2", "0.3, 0.4") + table("rise_transition", "0.04, 0.05", "0.05, 0.06") +
-            table("cell_fall", "0.5, 0.6", "0.7, 0.8") + table("fall_transition", "0.4, 0.5", "0.5, 0.6") +
-            "      }\n    }\n  }\n"
-            "  cell (BUF) {\n"
-            "    pin (A) { direction : input ; capacitance : 3.5 ; rise_capacitance : 3 ; fall_capacitance : 4 ; }\n"
-            "    pin (X) { direction : output ; function : \"A\" ;\n"
-            "      timing () { related_pin : \"A\" ; timing_sense : positive_unate ;\n" +
-            table("cell_rise", "1, 1", "2, 2") + table("rise_transition", "0.3, 0.4", "0.4, 0.5") +
-            table("cell_fall", "1, 2", "3, 4") + table("fall_transition", "0.3, 0.4", "0.4, 0.5") +
-            "      }\n    }\n  }\n"
-            "  cell (NOT_USED) { pin (A) { direction : sideways ; } }\n" +
-            extra,
+        "two", dcalc_inv_buf_cells(TABLES) + "  cell (NOT_USED) { pin (A) { direction : sideways ; } }\n" + extra,
         HEADER);
 }
 
@@ -158,7 +133,7 @@ struct BUILD {
         return pcm.m_per_corner_timing_arcs[modules.get_str_id(module)];
     }
 
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_TIMING_MODULES own_modules;
     DCALC_TIMING_MODULES& modules;
     DCALC_PER_CORNER_TIMING_MODULES pcm;
@@ -297,7 +272,7 @@ TEST(DcalcLibertyBuild, TwoCellBlockMatchesHandComputedValues) {
     EXPECT_TRUE(rules.find("LIB_SPEF_FILE_SHOULD_ALIGN_WITH_LIB_AND_VERILOG_FILE")->second);
     EXPECT_EQ(dashboard.get_rule_status("LIB_SPEF_FILE_SHOULD_ALIGN_WITH_LIB_AND_VERILOG_FILE"), 0);
     EXPECT_TRUE(b.builder->dump_nets(b.dir.at("nets.txt").c_str()));
-    EXPECT_NE(DCALC_TEST_DIR::read(b.dir.at("nets.txt")).find("u2"), std::string::npos);
+    EXPECT_NE(FIO_TEMP_DIR::read_file(b.dir.at("nets.txt")).find("u2"), std::string::npos);
 
     // Two of the three nets annotated: below 90 %, the alignment rule fails.
     std::string spef = SPEF;

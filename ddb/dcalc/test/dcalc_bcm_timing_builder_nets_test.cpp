@@ -18,6 +18,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -119,7 +120,7 @@ struct NETS_BLOCK {
     // Reads a SPEF text of the design `cell` into the builder's SPEF tree.
     void load(const std::string& cell, const std::string& nets) {
         const std::string path = m_dir.write(cell + ".spef", HEADER + ("*DESIGN \"" + cell + "\"\n") + nets);
-        printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
+        dcalc_printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
     }
     const DCALC_TIMING_WIRE_BUILDER& net(const std::string& name) const {
         const auto it = m_pcm.m_net_manager.m_net_builders.find(name);
@@ -142,19 +143,8 @@ struct NETS_BLOCK {
         std::sort(r.begin(), r.end());
         return r;
     }
-    template <class BODY>
-    static std::string printed(BODY&& body) {
-        testing::internal::CaptureStdout();
-        try {
-            body();
-        } catch (...) {
-            std::fputs(testing::internal::GetCapturedStdout().c_str(), stdout);
-            throw;
-        }
-        return testing::internal::GetCapturedStdout();
-    }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_TIMING_MODULES m_model{"lab", "rel", DEV_FAMILY_ENUM{}, "key"};
     DCALC_PER_CORNER_TIMING_MODULES m_pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
@@ -169,7 +159,7 @@ class DcalcBuilderNets : public MSG_TEST_SCOPE, protected NETS_BLOCK {};
 TEST_F(DcalcBuilderNets, DecouplingFileSetsTheDefaultThenNamedFactors) {
     const std::string path = m_dir.write("d.txt", "DEFAULT=0.5\n# comment\n\nname_a=0.3\nname_b= 0.2=\n");
     bool read = false;
-    const std::string out = printed([&] { read = m_builder->initialize_decoupling_factor(path.c_str()); });
+    const std::string out = dcalc_printed([&] { read = m_builder->initialize_decoupling_factor(path.c_str()); });
     EXPECT_TRUE(read);
     EXPECT_EQ(out, "--- Reading decoupling factor from: " + path +
                        " ---\nDEFAULT=0.5\nname_a=0.3\nname_b= 0.2=\n"
@@ -186,9 +176,9 @@ TEST_F(DcalcBuilderNets, DecouplingFileSetsTheDefaultThenNamedFactors) {
 TEST_F(DcalcBuilderNets, RepeatedDecouplingNameStopsTheReading) {
     const std::string first = m_dir.write("a.txt", "DEFAULT=1\nx=0.3\n");
     const std::string second = m_dir.write("b.txt", "DEFAULT=0.7\ny=0.1\nx=0.9\nz=0.2\n");
-    printed([&] { EXPECT_TRUE(m_builder->initialize_decoupling_factor(first.c_str())); });
+    dcalc_printed([&] { EXPECT_TRUE(m_builder->initialize_decoupling_factor(first.c_str())); });
     bool read = true;
-    const std::string out = printed([&] { read = m_builder->initialize_decoupling_factor(second.c_str()); });
+    const std::string out = dcalc_printed([&] { read = m_builder->initialize_decoupling_factor(second.c_str()); });
     EXPECT_FALSE(read);
     EXPECT_NE(out.find(second + ":3: decoupling factor of x repeated, the rest of the file is not read\n"),
               std::string::npos)
@@ -202,7 +192,7 @@ TEST_F(DcalcBuilderNets, RepeatedDecouplingNameStopsTheReading) {
 
     // A name twice within one file stops there too.
     const std::string third = m_dir.write("c.txt", "DEFAULT=0.5\nw=0.4\nw=0.6\nv=0.2\n");
-    printed([&] { EXPECT_FALSE(m_builder->initialize_decoupling_factor(third.c_str())); });
+    dcalc_printed([&] { EXPECT_FALSE(m_builder->initialize_decoupling_factor(third.c_str())); });
     EXPECT_FLOAT_EQ(factors["w"], 0.4f);
     EXPECT_EQ(factors.find("v"), factors.end());
 }
@@ -222,7 +212,8 @@ TEST_F(DcalcBuilderNets, MalformedDecouplingLinesNameTheirLine) {
     for (const auto& c : cases) {
         const std::string path = m_dir.write("d.txt", c.text);
         std::string error;
-        printed([&] { error = dcalc_test_read_error([&] { m_builder->initialize_decoupling_factor(path.c_str()); }); });
+        dcalc_printed(
+            [&] { error = dcalc_test_read_error([&] { m_builder->initialize_decoupling_factor(path.c_str()); }); });
         EXPECT_EQ(error, "Cannot read " + path + " at line " + c.error) << c.text;
         EXPECT_TRUE(m_model.get_capacitive_decoupling_factors().empty()) << c.text;
         EXPECT_FLOAT_EQ(m_model.get_default_capacitive_decoupling_factor(), 1.0f) << c.text;
@@ -233,7 +224,7 @@ TEST_F(DcalcBuilderNets, HierarchyLineMapsTheSpefDesignUnderTheTopModule) {
     // The SPEF design "reg1" under the top module "top" of its netlist, with no instance prefix.
     m_builder->m_top_module = "top";
     std::string out;
-    out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy("top,reg1,,")); });
+    out = dcalc_printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy("top,reg1,,")); });
     EXPECT_EQ(m_model.get_spef_hierarchy(), (std::vector<std::string>{"top", "reg1", ""}));
     EXPECT_EQ(out, "Mapping spef at reg1 to top\n--- End of spef hierarchy file, created 3 entries ---\n");
     // The reader then files the SPEF's nets under the top module, their names unchanged.
@@ -246,11 +237,11 @@ TEST_F(DcalcBuilderNets, HierarchyLineMapsTheSpefDesignUnderTheTopModule) {
     EXPECT_EQ(net_group, "{net=r1/q}{total_capacitance=1}");
     // Blanks go, the first piece is only printed, further pieces follow.
     m_builder->m_top_module = "chip";
-    out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy(" top , spef_a ,\tblk , x y")); });
+    out = dcalc_printed([&] { EXPECT_TRUE(m_builder->initialize_spef_hierarchy(" top , spef_a ,\tblk , x y")); });
     EXPECT_EQ(m_model.get_spef_hierarchy(),
               (std::vector<std::string>{"top", "reg1", "", "chip", "spef_a", "\tblk", "xy"}));
     EXPECT_EQ(out, "Mapping spef at spef_a to top\n--- End of spef hierarchy file, created 7 entries ---\n");
-    printed([&] {
+    dcalc_printed([&] {
         MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->initialize_spef_hierarchy("top,spef_a"), "DCALC",
                                      "line_parts.size() >= 3", UNIT);
     });
@@ -259,20 +250,20 @@ TEST_F(DcalcBuilderNets, HierarchyLineMapsTheSpefDesignUnderTheTopModule) {
 TEST_F(DcalcBuilderNets, DropListFileReplacesTheList) {
     const std::string first = m_dir.write("a.txt", "   \n# top/u1/n\nn1\n n 2 \n");
     const std::string second = m_dir.write("b.txt", "n3\n");
-    std::string out = printed([&] { EXPECT_TRUE(m_builder->initialize_spef_droplist(first.c_str())); });
+    std::string out = dcalc_printed([&] { EXPECT_TRUE(m_builder->initialize_spef_droplist(first.c_str())); });
     EXPECT_EQ(out, "--- Reading nets to drop from spef from: " + first +
                        " ---\n--- End of spef droplist file, read 2 nets to drop ---\n");
     EXPECT_EQ(m_model.get_spef_droplist(), (std::vector<std::string>{"n1", "n2"}));
-    printed([&] { EXPECT_TRUE(m_builder->initialize_spef_droplist(second.c_str())); });
+    dcalc_printed([&] { EXPECT_TRUE(m_builder->initialize_spef_droplist(second.c_str())); });
     EXPECT_EQ(m_model.get_spef_droplist(), std::vector<std::string>{"n3"});
-    printed([&] { EXPECT_FALSE(m_builder->initialize_spef_droplist(m_dir.at("none").c_str())); });
+    dcalc_printed([&] { EXPECT_FALSE(m_builder->initialize_spef_droplist(m_dir.at("none").c_str())); });
     EXPECT_TRUE(m_model.get_spef_droplist().empty());
 }
 
 TEST_F(DcalcBuilderNets, SideInputsReachTheSpefReader) {
     const std::string factors = m_dir.write("f.txt", "DEFAULT=2\n");
     const std::string drop = m_dir.write("d.txt", "top/u1/dropped\n");
-    printed([&] {
+    dcalc_printed([&] {
         m_builder->initialize_decoupling_factor(factors.c_str());
         m_builder->initialize_spef_droplist(drop.c_str());
         m_builder->m_top_module = "top";
@@ -333,7 +324,7 @@ TEST_F(DcalcBuilderNets, CouplingCapacitanceGoesToTheEndOnItsNet) {
          "3 x:1 y:2 0.1\n"  // neither: the related node
          "4 c:5 c:6 0.1\n"  // both: the related node
          "*END\n");
-    printed([&] { m_builder->add_net_details(); });
+    dcalc_printed([&] { m_builder->add_net_details(); });
     for (const char* node : {"c:1", "c:4", "x:1", "c:5"}) EXPECT_FLOAT_EQ(node_cap("top/u1/c", node), 0.1f) << node;
     for (const char* node : {"m:2", "m:3", "y:2", "c:6"}) EXPECT_EQ(node_cap("top/u1/c", node), -1.0f) << node;
 }
@@ -351,7 +342,7 @@ TEST_F(DcalcBuilderNets, CouplingToAnotherNetStaysOnThePinOfThisNet) {
          "3 b:a b:z 0.02\n"     // a pin of n_in facing this net's pin
          "4 n_in:8 x:9 0.01\n"  // neither end a pin: the related end
          "*RES\n1 b:z out 1.0\n*END\n");
-    printed([&] { EXPECT_TRUE(m_builder->add_net_details()); });
+    dcalc_printed([&] { EXPECT_TRUE(m_builder->add_net_details()); });
     EXPECT_FLOAT_EQ(node_cap("top/u1/n_out", "top/u1/b/z"), 0.25f + 0.07f + 0.02f);
     EXPECT_EQ(node_cap("top/u1/n_out", "n_in:7"), -1.0f);
     EXPECT_FLOAT_EQ(node_cap("top/u1/n_out", "n_in:8"), 0.01f);
@@ -397,7 +388,7 @@ TEST_F(DcalcBuilderNets, ParasiticsNeedTheOperatingConditionFirst) {
         "Cannot read parasitics " + path + ": no operating condition is set (set_operating_condition must come first)");
     EXPECT_TRUE(m_builder->m_spef_db.m_roots.empty());
     m_builder->m_op_cond = "tt";
-    printed([&] { EXPECT_TRUE(m_builder->load_spef(path.c_str())); });
+    dcalc_printed([&] { EXPECT_TRUE(m_builder->load_spef(path.c_str())); });
     EXPECT_EQ(m_builder->m_spef_db.m_roots.size(), 1u);
 }
 
@@ -418,7 +409,7 @@ TEST_F(DcalcBuilderNets, NoSpefOrSpefWithoutDesign) {
     EXPECT_TRUE(m_pcm.m_net_manager.m_net_builders.empty());
     // Entries must know their design.
     const std::string path = m_dir.write("x.spef", std::string(HEADER) + "*PORTS\n*D_NET n 1\n*END\n");
-    printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
+    dcalc_printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
     MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC",
                                  "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")", UNIT);
 }

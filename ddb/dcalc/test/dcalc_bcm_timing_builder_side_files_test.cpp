@@ -17,6 +17,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -43,18 +44,6 @@ class DcalcBuilderSideFiles : public MSG_TEST_SCOPE {
             m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&m_pcm, DEV_FAMILY_ENUM{}, common_model_loaded);
         return *m_builder;
     }
-    // The standard output of `body`.
-    template <class BODY>
-    static std::string printed(BODY&& body) {
-        testing::internal::CaptureStdout();
-        try {
-            body();
-        } catch (...) {
-            std::fputs(testing::internal::GetCapturedStdout().c_str(), stdout);
-            throw;
-        }
-        return testing::internal::GetCapturedStdout();
-    }
     std::vector<std::string> waivers() const {
         const auto& set = m_model.get_check_waivers();
         return {set.begin(), set.end()};
@@ -65,7 +54,7 @@ class DcalcBuilderSideFiles : public MSG_TEST_SCOPE {
         return posted.empty() ? "" : posted[0].user_text;
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_TIMING_MODULES m_model{"lab", "rel", DEV_FAMILY_ENUM{}, "key"};
     DCALC_PER_CORNER_TIMING_MODULES m_pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
@@ -100,7 +89,7 @@ TEST_F(DcalcBuilderSideFiles, WaiversSkipCommentsAndCarryArguments) {
                                          "allow_inconsistent_temperatures:true\n"
                                          "other_check:false\n");
     bool read = false;
-    const std::string out = printed([&] { read = builder().create_check_waiver(path.c_str()); });
+    const std::string out = dcalc_printed([&] { read = builder().create_check_waiver(path.c_str()); });
     EXPECT_TRUE(read);
     EXPECT_EQ(out, "Reading error checks to be waived from: " + path +
                        "\n--- Following error checks will be waived ---\n"
@@ -115,7 +104,7 @@ TEST_F(DcalcBuilderSideFiles, WaiversSkipCommentsAndCarryArguments) {
     builder().get_waiver_args("allow_inconsistent_operating_conditions", args);
     EXPECT_TRUE(args.empty());
     // A file that cannot be opened reads as empty.
-    EXPECT_EQ(printed([&] { read = builder().create_check_waiver(m_dir.at("none").c_str()); }),
+    EXPECT_EQ(dcalc_printed([&] { read = builder().create_check_waiver(m_dir.at("none").c_str()); }),
               "Reading error checks to be waived from: " + m_dir.at("none") +
                   "\n--- Following error checks will be waived ---\n--- End of waive list ---\n");
     EXPECT_TRUE(read);
@@ -124,21 +113,21 @@ TEST_F(DcalcBuilderSideFiles, WaiversSkipCommentsAndCarryArguments) {
 TEST_F(DcalcBuilderSideFiles, RepeatedWaiverIsReadOnceAndTheFileReadOn) {
     const std::string path = m_dir.write("w.txt", "x\ny\nx\nz\n");
     bool read = true;
-    const std::string out = printed([&] { read = builder().create_check_waiver(path.c_str()); });
+    const std::string out = dcalc_printed([&] { read = builder().create_check_waiver(path.c_str()); });
     EXPECT_FALSE(read);
     EXPECT_NE(out.find(path + ":3: waiver repeated, read once: x\n"), std::string::npos) << out;
     EXPECT_NE(out.find("--- End of waive list ---\n"), std::string::npos) << out;
     EXPECT_EQ(waivers(), (std::vector<std::string>{"x", "y", "z"}));
     // A line already read from an earlier file counts as repeated too.
     const std::string again = m_dir.write("v.txt", "z\n");
-    printed([&] { read = builder().create_check_waiver(again.c_str()); });
+    dcalc_printed([&] { read = builder().create_check_waiver(again.c_str()); });
     EXPECT_FALSE(read);
 }
 
 TEST_F(DcalcBuilderSideFiles, WaiverThatIsNoRegularExpressionIsReportedAndKeptAsText) {
     const std::string path = m_dir.write("w.txt", "test_transitions\nwaived_missing_modules:cell[3,tap(\n");
     bool read = false;
-    const std::string out = printed([&] { read = builder().create_check_waiver(path.c_str()); });
+    const std::string out = dcalc_printed([&] { read = builder().create_check_waiver(path.c_str()); });
     EXPECT_TRUE(read);
     EXPECT_NE(out.find(path + ":2: waiver is no valid regular expression and matches no check, kept as text: "
                               "waived_missing_modules:cell[3,tap(\n"),
@@ -149,7 +138,7 @@ TEST_F(DcalcBuilderSideFiles, WaiverThatIsNoRegularExpressionIsReportedAndKeptAs
     builder().get_waiver_args("waived_missing_modules", args);
     EXPECT_EQ(args, (std::vector<std::string>{"cell[3", "tap("}));
     // The checks still run over it: the valid pattern waives, the other matches nothing.
-    printed([&] {
+    dcalc_printed([&] {
         EXPECT_TRUE(m_model.waive_check("test_transitions", "cell_rise,cell_fall"));
         EXPECT_FALSE(m_model.waive_check("waived_missing_modules"));
     });
@@ -172,7 +161,7 @@ TEST_F(DcalcBuilderSideFiles, ObservablePortsOfKnownPinsEnterTheModelAndDump) {
 
     const std::string dump = m_dir.at("dump.txt");
     EXPECT_TRUE(builder().dump_observable_ports(dump.c_str()));
-    const std::string text = DCALC_TEST_DIR::read(dump);
+    const std::string text = FIO_TEMP_DIR::read_file(dump);
     for (const std::string& line : {std::to_string(a.get_int_data()) + ",port_a,PRESERVE\n",
                                     std::to_string(b.get_int_data()) + ", port b,CARRY_SKIP\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << text;
@@ -273,7 +262,7 @@ TEST_F(DcalcBuilderSideFiles, LoadedCommonModelSkipsLogicalPortsAndDeratesOnly) 
     EXPECT_TRUE(loaded.load_derate_report(bad.c_str()));
     EXPECT_TRUE(loaded.load_derate_report(m_dir.at("none").c_str()));
     EXPECT_TRUE(m_model.get_logical_port_names().empty());
-    printed([&] { EXPECT_TRUE(loaded.create_check_waiver(waiver.c_str())); });
+    dcalc_printed([&] { EXPECT_TRUE(loaded.create_check_waiver(waiver.c_str())); });
     loaded.add_observable_ports(ports.c_str());
     EXPECT_EQ(waivers(), std::vector<std::string>{"test_transitions"});
     EXPECT_EQ(loaded.m_observable_port_lines, std::vector<std::string>{"top/a,p,PRESERVE"});
@@ -309,7 +298,7 @@ TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
                 file.open_refusal.empty() ? "1: line longer than 1048576 bytes" : "0: " + file.open_refusal;
             if (file.what == "a line past 1 MiB after good lines") error = "3: line longer than 1048576 bytes";
             std::string got;
-            printed([&] { got = dcalc_test_read_error([&] { reader.read(file.path.c_str()); }); });
+            dcalc_printed([&] { got = dcalc_test_read_error([&] { reader.read(file.path.c_str()); }); });
             EXPECT_EQ(got, "Cannot read " + file.path + " at line " + error);
         }
     }

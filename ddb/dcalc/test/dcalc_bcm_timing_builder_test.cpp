@@ -190,7 +190,7 @@ TEST(DcalcTimingNetlistBuilder, RuleStatusFailsForGoodAndSendsFailuresWhenAsked)
 
 TEST(DcalcTimingNetlistBuilder, ReportsAndDumps) {
     BUILDER_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     // The dot graph of the top instance: here a top module wired in -> out.
     DCALC_TIMING_BLOCK_INFO* top = f.modules.create_module("top");
     top->create_pin(DCALC_TIMING_PIN_ID(top->create_str_id("in")), DCALC_PIN_TYPE_INPUT, false);
@@ -239,7 +239,7 @@ TEST(DcalcTimingNetlistLibDb, ObjectStateAndLoading) {
     }
 
     UDM_DI_DASHBOARD& dashboard = UDM_REPORT::get_di_dashboard();
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_TIMING_NETLIST_LIB_DB builder(&pcm, DEV_FAMILY_ENUM{}, false);
     const char* rule = "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC";
     EXPECT_TRUE(builder.load_liberty(dir.write("a.lib", "library (a) { cell (c) { } }\n").c_str()));
@@ -309,7 +309,7 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
          1.0f, 1.0f, 0,
          "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0)"},
     };
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     for (const CASE& c : cases) {
         DCALC_TIMING_MODULES modules("block", "rel", DEV_FAMILY_ENUM{}, "key");
         DCALC_PER_CORNER_TIMING_MODULES pcm;
@@ -343,7 +343,7 @@ TEST(DcalcTimingNetlistLibDb, UnitRuleFailuresAreSentBeforeTheStop) {
     const char* rule = "LIB_TIME_UNIT_SPECIFIER_SHOULD_EITHER_BE_NS_OR_PS";
     dashboard.register_rule(rule);
     BUILDER_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     ASSERT_TRUE(f.builder->load_liberty(dir.write("u.lib", "library (L) { time_unit : 1s ; }\n").c_str()));
     const DCALC_LIBERTY_DFS_ITERATOR keys = library_walk(f.builder->m_liberty_db);
     EXPECT_NE(dcalc_test_internal_error([&] { f.builder->find_time_unit_scaler(keys); }), "<no internal error>");
@@ -388,7 +388,7 @@ TEST(DcalcTimingNetlistLibDb, TemperatureFromLibraries) {
          25,
          "Temperature attribute does not exist in b"},
     };
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     for (const CASE& c : cases) {
         BUILDER_FIXTURE f;
         if (!c.waiver.empty()) f.modules.add_check_waiver(c.waiver);
@@ -414,7 +414,7 @@ DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO pin_record_of(const DCALC_LIBERT
 
 TEST(DcalcTimingNetlistLibDb, PinRecordsFromTheWalk) {
     BUILDER_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     ASSERT_TRUE(f.builder->load_liberty(dir.write("p.lib",
                                                   "library (L) { cell (c) {\n"
                                                   "  pin (a) { direction : input ; }\n"

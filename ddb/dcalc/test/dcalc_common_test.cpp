@@ -107,10 +107,10 @@ TEST(DcalcCommonCompare, ToleranceScalesWithTheExponent) {
 }
 
 TEST(DcalcCommonPrint, WritesFilesStreamsAndStandardOutput) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
-    dcalc_write_file("lines.txt", "old content that is longer\n");
+    FIO_TEMP_WORKING_DIR dir;
+    FIO_TEMP_DIR::write_file("lines.txt", "old content that is longer\n");
     EXPECT_TRUE(print(STRINGS{"a", "b c"}, "lines.txt"));
-    EXPECT_EQ(dcalc_read_file("lines.txt"), "a\nb c\n");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("lines.txt"), "a\nb c\n");
     EXPECT_TRUE(file_exists("lines.txt"));
     EXPECT_FALSE(file_exists("missing.txt"));
     EXPECT_FALSE(print(STRINGS{"a"}, "no_such_folder/lines.txt"));
@@ -119,7 +119,7 @@ TEST(DcalcCommonPrint, WritesFilesStreamsAndStandardOutput) {
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(print(STRINGS{"x", "y"}, stream));
     std::fclose(stream);
-    EXPECT_EQ(dcalc_read_file("stream.txt"), "x\ny\n");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("stream.txt"), "x\ny\n");
 
     testing::internal::CaptureStdout();
     EXPECT_TRUE(print(STRINGS{"p", "q"}, static_cast<const char*>(nullptr)));
@@ -168,7 +168,7 @@ TEST(DcalcCommonSwitches, DebugFunctionsStayOnOnceEnabled) {
 // With the debug level at 0 and no tracking, no file is made, and the
 // release gives the lock back (a second take would otherwise block).
 TEST(DcalcCommonDebugFiles, OffMakesNoFile) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(get_dcalc_debug_file_exclusive(), nullptr);
         release_dcalc_debug_file();

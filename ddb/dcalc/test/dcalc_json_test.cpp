@@ -275,9 +275,9 @@ TEST(DcalcJsonDelayDataTest, BadInputIsRefusedWithItsTextAndLine) {
 }
 
 TEST(DcalcJsonMmapFileTest, MapsWholeFilesAndTellsTheMemoryService) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
-    dcalc_write_file(dir.path() / "data.json", "[{\"type\" : \"delay\", \"delay\" : {\"data\" : 0.5}}]");
-    dcalc_write_file(dir.path() / "empty.json", "");
+    FIO_TEMP_WORKING_DIR dir;
+    FIO_TEMP_DIR::write_file(dir.path() / "data.json", "[{\"type\" : \"delay\", \"delay\" : {\"data\" : 0.5}}]");
+    FIO_TEMP_DIR::write_file(dir.path() / "empty.json", "");
     const MEM_MAPPING_COUNTS before = mem_get_memory_mapping_counts();
     {
         JSON_MMAP_FILE file((dir.path() / "data.json").string());

@@ -12,15 +12,6 @@
 
 namespace {
 
-// A group as text: its attributes, then its children as ‹key:(...)›.
-std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
-    std::string out;
-    group.get_string(out);
-    for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children)
-        out += " " + child.m_key->get_string() + ":(" + render(*child.m_value) + ")";
-    return out;
-}
-
 // The builder's sequence.
 void blast(DCALC_LIBERTY_DB_MGR& mgr) {
     EXPECT_TRUE(mgr.populate_spaced_token_name("pin"));
@@ -38,12 +29,12 @@ class DcalcLibertyBus : public MSG_TEST_SCOPE {
             parser.parse_lib_file(m_mgr, m_dir.write("b.lib", "cell (C) {\n" + cell_body + "\n}\n").c_str(), false));
         const DCALC_LIBERTY_LEAF_STRING* root = m_mgr.m_roots.back();
         blast(m_mgr);
-        const std::string once = render(*root->m_children[0].m_value);
+        const std::string once = dcalc_liberty_render(*root->m_children[0].m_value);
         blast(m_mgr);
-        return {once, render(*root->m_children[0].m_value)};
+        return {once, dcalc_liberty_render(*root->m_children[0].m_value)};
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_LIBERTY_DB_MGR m_mgr;
 };
 
@@ -95,7 +86,7 @@ TEST_F(DcalcLibertyBus, SplitGroupsShareSubGroups) {
     run("pin (\"A B\") { timing () { t : 1 ; } }\nbus (\"D[1:0]\") { }");
     const DCALC_LIBERTY_LEAF_STRING& cell = *m_mgr.m_roots.back()->m_children[0].m_value;
     // Only "pin" and "related_pin" carry ranges: a bus name is not expanded.
-    EXPECT_EQ(render(cell),
+    EXPECT_EQ(dcalc_liberty_render(cell),
               "{cell=C} bus:({bus=D[1:0]}) pin:({pin=A} timing:({timing=GS}{t=1}))"
               " pin:({pin=B} timing:({timing=GS}{t=1}))");
     EXPECT_EQ(cell.m_children[1].m_value->m_children[0].m_value, cell.m_children[2].m_value->m_children[0].m_value);
@@ -136,8 +127,9 @@ TEST_F(DcalcLibertyBus, LaterRootsAreHandledByTheNextRun) {
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(m_mgr, m_dir.write("c.lib", "cell (E) { pin (\"P[1:0]\") { } }").c_str(), false));
     blast(m_mgr);
-    EXPECT_EQ(render(*m_mgr.m_roots[0]->m_children[0].m_value), first);
-    EXPECT_EQ(render(*m_mgr.m_roots[1]->m_children[0].m_value), "{cell=E} pin:({pin=P[0]}) pin:({pin=P[1]})");
+    EXPECT_EQ(dcalc_liberty_render(*m_mgr.m_roots[0]->m_children[0].m_value), first);
+    EXPECT_EQ(dcalc_liberty_render(*m_mgr.m_roots[1]->m_children[0].m_value),
+              "{cell=E} pin:({pin=P[0]}) pin:({pin=P[1]})");
 }
 
 }  // namespace

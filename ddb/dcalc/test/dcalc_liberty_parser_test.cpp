@@ -20,15 +20,6 @@
 
 namespace {
 
-// A group as text: its attributes, then its children as ‹key:(...)›.
-std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
-    std::string out;
-    group.get_string(out);
-    for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children)
-        out += " " + child.m_key->get_string() + ":(" + render(*child.m_value) + ")";
-    return out;
-}
-
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -43,10 +34,10 @@ class DcalcLibertyParser : public MSG_TEST_SCOPE {
         DCALC_LIBERTY_PARSER parser;
         EXPECT_TRUE(parser.parse_lib_file(mgr, m_dir.write("f.lib", text).c_str(), replace));
         EXPECT_EQ(mgr.m_roots.size(), 1u);
-        return mgr.m_roots.empty() ? "" : render(*mgr.m_roots.back());
+        return mgr.m_roots.empty() ? "" : dcalc_liberty_render(*mgr.m_roots.back());
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
 };
 
 TEST_F(DcalcLibertyParser, FormsAndWhatTheyBecome) {
@@ -188,7 +179,7 @@ TEST_F(DcalcLibertyParser, RefusalsNameTheFileAndTheLine) {
         for (int i = 0; i < 2000; ++i)
             out << "cell (C" + std::to_string(i) + ") { area : " + std::to_string(i) + " ; }\n";
         ASSERT_TRUE(out.close());
-        const std::string bytes = DCALC_TEST_DIR::read(m_dir.at("whole.lib.gz"));
+        const std::string bytes = FIO_TEMP_DIR::read_file(m_dir.at("whole.lib.gz"));
         cut_gz = m_dir.write("cut.lib.gz", bytes.substr(0, bytes.size() / 2));
     }
     const std::string past_limit(FIO_HOSTILE_FILES::k_long_line_bytes, ' ');
@@ -300,8 +291,8 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
     ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.at("c.lib.gz").c_str(), false));
     ASSERT_TRUE(parser.parse_lib_file(mgr, m_dir.at("c.lib.bz2").c_str(), false));
     ASSERT_EQ(mgr.m_roots.size(), 2u);
-    EXPECT_EQ(render(*mgr.m_roots[0]), expected);
-    EXPECT_EQ(render(*mgr.m_roots[1]), expected);
+    EXPECT_EQ(dcalc_liberty_render(*mgr.m_roots[0]), expected);
+    EXPECT_EQ(dcalc_liberty_render(*mgr.m_roots[1]), expected);
 
     const std::string missing = m_dir.at("missing.lib");
     const std::size_t posted_before = msg_capture_messages().size();
@@ -317,7 +308,7 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
 
     // A truncated compressed file is refused, never read as a shorter file.
     for (const char* name : {"c.lib.gz", "c.lib.bz2"}) {
-        const std::string bytes = DCALC_TEST_DIR::read(m_dir.at(name));
+        const std::string bytes = FIO_TEMP_DIR::read_file(m_dir.at(name));
         const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
         // The line is where the decompressor stopped.
         const std::string error = dcalc_test_read_error([&] { parser.parse_lib_file(mgr, cut.c_str(), false); });
@@ -332,10 +323,10 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
 // Run with dcalc_load_settings.ini (dcalc_compare_paths_check on).
 TEST(DcalcLoadSettings, ComparePathsCheckKeepsValuesAsWritten) {
     if (!cfg_is_on("dcalc_compare_paths_check", false)) GTEST_SKIP() << "needs dcalc_compare_paths_check on at load";
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_LIBERTY_DB_MGR mgr;
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(
         mgr, dir.write("m.lib", "mode : a/b ;\nbcm_attribute_info : c/d ;\npin (e/f@g) { }\n").c_str(), true));
-    EXPECT_EQ(render(*mgr.m_roots[0]), "{mode=a/b}{bcm_attribute_info=c/d} pin:({pin=e/f@g})");
+    EXPECT_EQ(dcalc_liberty_render(*mgr.m_roots[0]), "{mode=a/b}{bcm_attribute_info=c/d} pin:({pin=e/f@g})");
 }

@@ -91,7 +91,7 @@ std::vector<std::string> names_under(const DCALC_LIBERTY_LEAF_STRING& group, con
 }
 
 // Library name to cell count, as the reference reader lists them.
-std::map<std::string, std::size_t> reference_cell_counts(const std::string& lib_path, const DCALC_TEST_DIR& dir) {
+std::map<std::string, std::size_t> reference_cell_counts(const std::string& lib_path, const FIO_TEMP_DIR& dir) {
     std::map<std::string, std::size_t> counts;
 #ifdef DCALC_STA_PROGRAM
     const std::string script = dir.write("cells.tcl", "read_liberty {" + lib_path +
@@ -141,7 +141,7 @@ TEST(DcalcLibertyRealFiles, EveryFileParsesWithItsGroupsStatementsAndCells) {
         EXPECT_EQ(mgr.m_strings.size() - 1, expected.groups);
         EXPECT_EQ(attributes, expected.attributes);
 
-        DCALC_TEST_DIR dir;
+        FIO_TEMP_DIR dir;
         const std::string plain = dir.write("plain.lib", text);  // the reference reads no gzip
         const auto reference = reference_cell_counts(plain, dir);
 #ifdef DCALC_STA_PROGRAM

@@ -1,15 +1,14 @@
 // Helpers of the Liberty reader tests: internal-error and read-error texts, a private
-// temporary folder, and the shared real-file folder.
+// temporary folder (FIO_TEMP_DIR), a group as text, and the shared real-file folder.
 #pragma once
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 
@@ -25,38 +24,14 @@ std::string dcalc_test_internal_error(CALL&& call) {
     return "<no internal error>";
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class DCALC_TEST_DIR {
-  public:
-    DCALC_TEST_DIR() {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("dcalc_liberty_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~DCALC_TEST_DIR() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    DCALC_TEST_DIR(const DCALC_TEST_DIR&) = delete;
-    DCALC_TEST_DIR& operator=(const DCALC_TEST_DIR&) = delete;
-
-    std::string at(const std::string& name) const { return (m_path / name).string(); }
-    // Writes `bytes` to the named file and returns its path.
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(at(name), std::ios::binary) << bytes;
-        return at(name);
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-  private:
-    std::filesystem::path m_path;
-};
+// A group as text: its attributes, then its children as ‹key:(...)›.
+inline std::string dcalc_liberty_render(const DCALC_LIBERTY_LEAF_STRING& group) {
+    std::string out;
+    group.get_string(out);
+    for (const DCALC_LIBERTY_KEY_CHILD& child : group.m_children)
+        out += " " + child.m_key->get_string() + ":(" + dcalc_liberty_render(*child.m_value) + ")";
+    return out;
+}
 
 // The shared folder of real files, or "" when this clone has none.
 inline std::string dcalc_test_shared_data() {

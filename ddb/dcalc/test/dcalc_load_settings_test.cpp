@@ -38,10 +38,10 @@ TEST(DcalcLoadSettings, EverySwitchTakesItsSetting) {
 // again; records written between take and release stay whole across threads.
 TEST(DcalcLoadSettings, DebugFilesTakeTheFirstFreeNumber) {
     if (!settings_file_given()) GTEST_SKIP() << "runs with dcalc_load_settings.ini";
-    DCALC_TEMP_WORKING_DIRECTORY dir;
-    dcalc_write_file("dcalc_delay_dump_0000.txt", "");
-    dcalc_write_file("dcalc_delay_dump_0001.txt", "");
-    dcalc_write_file("dcalc_extrapolate_dump_0001.txt", "");
+    FIO_TEMP_WORKING_DIR dir;
+    FIO_TEMP_DIR::write_file("dcalc_delay_dump_0000.txt", "");
+    FIO_TEMP_DIR::write_file("dcalc_delay_dump_0001.txt", "");
+    FIO_TEMP_DIR::write_file("dcalc_extrapolate_dump_0001.txt", "");
 
     std::FILE* debug = get_dcalc_debug_file_exclusive();
     release_dcalc_debug_file();
@@ -74,7 +74,7 @@ TEST(DcalcLoadSettings, DebugFilesTakeTheFirstFreeNumber) {
     release_dcalc_debug_file();
     std::fflush(extrapolations);
 
-    const std::string text = dcalc_read_file("dcalc_delay_dump_0002.txt");
+    const std::string text = FIO_TEMP_DIR::read_file("dcalc_delay_dump_0002.txt");
     int lines = 0;
     for (std::string::size_type at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         int t = -1, r = -1;
@@ -83,10 +83,10 @@ TEST(DcalcLoadSettings, DebugFilesTakeTheFirstFreeNumber) {
         ++lines;
     }
     EXPECT_EQ(lines, THREADS * RECORDS);
-    EXPECT_EQ(dcalc_read_file("dcalc_delay_dump_0000.txt"), "");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("dcalc_delay_dump_0000.txt"), "");
     EXPECT_FALSE(std::filesystem::exists("dcalc_delay_dump_0003.txt"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), THREADS * RECORDS);
-    const std::string x = dcalc_read_file("dcalc_extrapolate_dump_0000.txt");
+    const std::string x = FIO_TEMP_DIR::read_file("dcalc_extrapolate_dump_0000.txt");
     EXPECT_EQ(std::count(x.begin(), x.end(), '\n'), THREADS * RECORDS);
 }
 

@@ -86,8 +86,8 @@ double fixed_point_residual(double ceff, double c1, double c2, double r, double 
 // ---------------------------------------------------------------- snapshots
 // The snapshot counter is process-wide: this test takes the first numbers.
 TEST(DcalcEffectiveCapacitance, SnapshotsReplayTheirFloats) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
-    dcalc_write_file(dir.path() / "ceff0.json", "stale");
+    FIO_TEMP_WORKING_DIR dir;
+    FIO_TEMP_DIR::write_file(dir.path() / "ceff0.json", "stale");
     WIRED_MODEL wired({{"drv", DCALC_PIN_TYPE_OUTPUT, false}, {"rcv", DCALC_PIN_TYPE_INPUT, false}});
     const float c1 = 0.1234567f, c2 = 0.0123456789f, r = 1.2345678f, itt = 0.3333333f;
     NET_MANAGER_FIXTURE f(PI_MODEL(c1, c2, r), {0.1f}, 0.01f, wired.id("drv"));
@@ -106,7 +106,7 @@ TEST(DcalcEffectiveCapacitance, SnapshotsReplayTheirFloats) {
 
     for (int n = 0; n < 8; ++n) {
         SCOPED_TRACE(n);
-        const std::string text = dcalc_read_file(dir.path() / ("ceff" + std::to_string(n) + ".json"));
+        const std::string text = FIO_TEMP_DIR::read_file(dir.path() / ("ceff" + std::to_string(n) + ".json"));
         ASSERT_FALSE(text.empty());
         JSON_PARSER parser(text.data(), text.data() + text.size());
         std::string mm;
@@ -206,7 +206,7 @@ TEST(DcalcEffectiveCapacitance, TablesGiveTheSlew) {
 }
 
 TEST(DcalcEffectiveCapacitance, SolverFailuresFallBackToTheFixedPoint) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     DCALC_TIMING_DELAY_LIB_ARRAY growing;  // slew = 0.05 + load
     growing.set_lib_delay({0.0f, 1.0f}, {0.0f, 1.0f}, {0.05f, 1.05f, 0.05f, 1.05f});
     DCALC_TIMING_DELAY_DATA growing_data;
@@ -369,8 +369,9 @@ TEST(DcalcNetArc, ElmoreValuesOfTemplatesAndModedNets) {
     const DCALC_TEST_NETLIST netlist(false, true, 2);  // the values of corner 1
     // Nothing cached: the netlist computes the values from its own corner
     // model, which has no such net.
-    MSG_EXPECT_INTERNAL_ERROR_IN(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0),
-                                 "DCALC", "is_valid_net_id(net_id)", "ddb/dcalc/dcalc_bcm_timing_netlist");
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0), "DCALC",
+        "is_valid_net_id(net_id)", "ddb/dcalc/dcalc_bcm_timing_netlist");
     DCALC_NET_PI_MODEL_ELMORE_VALUES values;
     values.reset(1, 2, 1);
     values.m_elmore_values.get(0, 2) = DCALC_TIMING_DATA<DCALC_DELAY_NS>(0.7f);

@@ -96,7 +96,7 @@ std::map<std::string, double> run_ngspice(const RC_NET& rc, double rd_kohm, doub
          << "meas tran t50 when " << far << "=0.5 rise=1\n"
          << "meas tran t80 when " << far << "=0.8 rise=1\n"
          << ".endc\n.end\n";
-    dcalc_write_file(file, deck.str());
+    FIO_TEMP_DIR::write_file(file, deck.str());
     std::map<std::string, double> result;
     const std::string command = std::string(ngspice_program()) + " -b " + file + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -126,7 +126,7 @@ TEST(DcalcNetSpice, ResponsesMatchATransientSimulation) {
     if (ngspice_program() == nullptr) {
         GTEST_SKIP() << "ngspice is not installed: the comparison with a circuit simulation is skipped";
     }
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     const double rd = 0.5;     // kOhm
     const double ramp = 0.05;  // ns
     for (const RC_NET& rc : NETS) {

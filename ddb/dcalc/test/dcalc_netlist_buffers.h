@@ -28,29 +28,36 @@ inline DCALC_TIMING_EDGE_PIN_ID sub_pin(DCALC_TIMING_BLOCK_INFO* m, const char* 
                                     DCALC_TIMING_PIN_ID(m->create_str_id(name)));
 }
 
-// top (input i, outputs o1 and o2) holds buffers U and V (a -> z), wired
-// i -> U/a, U/z -> V/a and U/z -> o1, with unit arcs and RC nets (1 pF per
+// The modules of the block: top (input i, outputs o1 and o2) holds buffers
+// U and V (a -> z), wired i -> U/a, U/z -> V/a and U/z -> o1 (o2 is wired to
+// nothing). Returns the buffer's module.
+inline DCALC_TIMING_BLOCK_INFO* add_buffers_block(DCALC_TIMING_MODULES& model) {
+    DCALC_TIMING_BLOCK_INFO* buf = model.create_module("buf");
+    DCALC_TIMING_BLOCK_INFO* top = model.create_module("top");
+    buf->create_pin(own_pin(buf, "a").m_pin, DCALC_PIN_TYPE_INPUT, true);
+    buf->create_pin(own_pin(buf, "z").m_pin, DCALC_PIN_TYPE_OUTPUT, true);
+    buf->add_edge(own_pin(buf, "a"), own_pin(buf, "z"), CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
+    top->create_pin(own_pin(top, "i").m_pin, DCALC_PIN_TYPE_INPUT, false);
+    for (const char* p : {"o1", "o2"}) top->create_pin(own_pin(top, p).m_pin, DCALC_PIN_TYPE_OUTPUT, false);
+    top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("U")));
+    top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("V")));
+    for (const auto& [from, to] : {std::pair{own_pin(top, "i"), sub_pin(top, "U", "a")},
+                                   std::pair{sub_pin(top, "U", "z"), sub_pin(top, "V", "a")},
+                                   std::pair{sub_pin(top, "U", "z"), own_pin(top, "o1")}}) {
+        top->add_edge(from, to, CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
+    }
+    return buf;
+}
+
+// The block (add_buffers_block) with unit arcs and RC nets (1 pF per
 // pin node, 1 kOhm between each two). `receiver_caps` adds current-source
 // receiver capacitances to the buffer's arc: the first for the listed
 // waveforms, the second for both.
 struct BUFFERS {
     explicit BUFFERS(int family = 0, std::initializer_list<DCALC_WAVEFORM_TYPE_ENUM> receiver_caps = {})
         : model("lab", "rel", DEV_FAMILY_ENUM(family), "key") {
-        DCALC_TIMING_BLOCK_INFO* buf = model.create_module("buf");
-        DCALC_TIMING_BLOCK_INFO* top = model.create_module("top");
-        buf->create_pin(own_pin(buf, "a").m_pin, DCALC_PIN_TYPE_INPUT, true);
-        buf->create_pin(own_pin(buf, "z").m_pin, DCALC_PIN_TYPE_OUTPUT, true);
-        buf->add_edge(own_pin(buf, "a"), own_pin(buf, "z"), CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
+        DCALC_TIMING_BLOCK_INFO* buf = add_buffers_block(model);
         buf->set_liberty_module(true);
-        top->create_pin(own_pin(top, "i").m_pin, DCALC_PIN_TYPE_INPUT, false);
-        for (const char* p : {"o1", "o2"}) top->create_pin(own_pin(top, p).m_pin, DCALC_PIN_TYPE_OUTPUT, false);
-        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("U")));
-        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("V")));
-        for (const auto& [from, to] : {std::pair{own_pin(top, "i"), sub_pin(top, "U", "a")},
-                                       std::pair{sub_pin(top, "U", "z"), sub_pin(top, "V", "a")},
-                                       std::pair{sub_pin(top, "U", "z"), own_pin(top, "o1")}}) {
-            top->add_edge(from, to, CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
-        }
         pcm.build_dummy_arcs_and_nets(&model);
         DCALC_PER_CORNER_TIMING_ARCS& arcs = pcm.m_per_corner_timing_arcs[buf->get_id().get_int_data()];
         const DCALC_TIMING_DELAY_FLOAT cap1(0.25f), cap2(0.75f);

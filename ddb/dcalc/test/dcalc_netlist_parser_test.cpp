@@ -93,19 +93,19 @@ TEST(DcalcNetlistParser, KeywordsAreWrittenInByteOrderAndRecordsInInsertionOrder
 }
 
 TEST(DcalcNetlistParser, FilesReadBackAndAppend) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     DCALC_NETLIST_PARSER parser;
     parser.push_line("PIN", {"lab", "clk", "input"});
     parser.push_line("MODULE", {"lab"});
     parser.push_line("PIN", {"lab", "q", "output"});
     ASSERT_TRUE(parser.dump_to_file("model.txt"));
-    EXPECT_EQ(dcalc_read_file("model.txt"), "MODULE,lab\nPIN,lab,clk,input\nPIN,lab,q,output\n");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("model.txt"), "MODULE,lab\nPIN,lab,clk,input\nPIN,lab,q,output\n");
 
     // An existing file is replaced; the last line may lack its line feed.
-    dcalc_write_file("other.txt", "a very long old line that must disappear\n");
+    FIO_TEMP_DIR::write_file("other.txt", "a very long old line that must disappear\n");
     ASSERT_TRUE(parser.dump_to_file("other.txt"));
-    EXPECT_EQ(dcalc_read_file("other.txt"), dcalc_read_file("model.txt"));
-    dcalc_write_file("no_final_lf.txt", "PIN,lab,d,input\r\nPIN,lab,e");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("other.txt"), FIO_TEMP_DIR::read_file("model.txt"));
+    FIO_TEMP_DIR::write_file("no_final_lf.txt", "PIN,lab,d,input\r\nPIN,lab,e");
 
     DCALC_NETLIST_PARSER read;
     EXPECT_TRUE(read.parse_file("model.txt"));
@@ -137,11 +137,11 @@ TEST(DcalcNetlistParser, FilesReadBackAndAppend) {
 using DcalcNetlistParserFailures = MSG_TEST_SCOPE;
 
 TEST_F(DcalcNetlistParserFailures, UnopenableFiles) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     DCALC_NETLIST_PARSER parser;
     parser.push_line("K", {"v"});
     // A file refused at the open or half-way is the read error and adds nothing.
-    dcalc_write_file("half.txt", "K,read\nK," + std::string(std::size_t(2) << 20, 'x') + "\n");
+    FIO_TEMP_DIR::write_file("half.txt", "K,read\nK," + std::string(std::size_t(2) << 20, 'x') + "\n");
     for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
              {"missing.txt",
               "Cannot read missing.txt at line 0: can't open file: missing.txt: No such file or directory"},

@@ -24,6 +24,7 @@
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/pdb/test/pdb_stream_tokens.h"
 #include "tsm/tdb/tapi_timing_edge_delays.h"
 #include "tsm/tdb/tdb_detailed_timing_graph.h"
@@ -46,6 +47,8 @@ const PDB_THUNK_INFO* dcalc_entry() {
 
 // The fixture's file helpers, for helpers outside the fixture.
 struct FIXTURE_FILES : PDB_ARCHIVE_TEST_FIXTURE {
+    using PDB_ARCHIVE_TEST_FIXTURE::damaged_copies;
+    using PDB_ARCHIVE_TEST_FIXTURE::expect_files_refused;
     using PDB_ARCHIVE_TEST_FIXTURE::file_bytes;
     using PDB_ARCHIVE_TEST_FIXTURE::set_file_bytes;
 };
@@ -59,14 +62,7 @@ class DcalcPdb : public PDB_ARCHIVE_TEST_FIXTURE {
 // ---------------------------------------------------------------- entries
 
 TEST_F(DcalcPdb, entries_carry_their_table_rows) {
-    struct ROW {
-        const char* name;
-        const PDB_THUNK_INFO* entry;
-        const PDB_THUNK_INFO* parent;  // null: the entry itself
-        std::uint32_t class_id;
-        bool is_virtual;
-        std::size_t size;
-    };
+    using ROW = PDB_ENTRY_ROW;
     const PDB_THUNK_INFO* delay = &DCALC_TIMING_DELAY_TYPE::s_thunk;
     const PDB_THUNK_INFO* mod = &DCALC_TIMING_MODIFIER::s_thunk;
     using EDGE_GRAPH = DCALC_TIMING_EDGE_MANAGER::EDGE_GRAPH;
@@ -128,20 +124,7 @@ TEST_F(DcalcPdb, entries_carry_their_table_rows) {
         ROW(LINK_PAIR, nullptr, 0xCCE2D4F0u, false),
     };
 #undef ROW
-    int previous_line = 0;
-    for (const ROW& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_NE(row.entry, nullptr);
-        EXPECT_EQ(row.entry->get_parent(), row.parent != nullptr ? row.parent : row.entry);
-        EXPECT_EQ(row.entry->get_class_id(), row.class_id);
-        EXPECT_EQ(row.entry->is_polymorphic(), row.is_virtual);
-        EXPECT_FALSE(row.entry->is_first());
-        EXPECT_EQ(row.entry->get_size(), row.size);
-        EXPECT_STREQ(row.entry->get_file(), UNIT);
-        // Registered in table order: each row's line follows the previous one.
-        EXPECT_GT(row.entry->get_line(), previous_line);
-        previous_line = row.entry->get_line();
-    }
+    pdb_expect_entry_rows(rows, "DCALC", UNIT);
     // The three value-set rows are entries of one type; the pair vector is a
     // template static, registered once.
     int sets = 0;
@@ -455,13 +438,7 @@ TEST_F(DcalcPdb, a_moded_index_map_stores_its_lists_element_by_element) {
     map.register_index(DCALC_TIMING_PIN_ID(0), 1);
     map.m_elem_to_mode_list.emplace_back();
     map.setup_mode_to_data_index_mapping(2);
-    static DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>* s_map;
-    s_map = &map;
-    const auto xfr = [](PDB_BASE_SEGMENT& s, void*&) { *s_map << s.as<SEG>(); };
-    PDB_SEGMENT writer(true, "map");
-    void* p = nullptr;
-    writer.run(xfr, p);
-    const std::vector<std::uint8_t> stream = writer.take_payload();
+    const std::vector<std::uint8_t> stream = pdb_write_value<SEG>(map, true, "map");
     std::vector<std::uint32_t> counts;
     for (const PDB_STREAM_TOKEN& t : pdb_stream_tokens(stream)) {
         if (t.is_count) counts.push_back(pdb_peek<std::uint32_t>(stream, t.kinds_at));
@@ -471,29 +448,18 @@ TEST_F(DcalcPdb, a_moded_index_map_stores_its_lists_element_by_element) {
 
     DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID> copy;
     copy.register_index(DCALC_TIMING_PIN_ID(7), 3);  // replaced by the read
-    s_map = &copy;
-    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "map");
-    reader.run(xfr, p);
+    pdb_read_value<SEG>(copy, stream, true, "map");
     expect_same_index_map(map, copy);
 }
 
 // Reads `stream` into an object that already exists.
 template <class T>
 void read_into(T& target, const std::vector<std::uint8_t>& stream) {
-    static T* s_target = nullptr;
-    s_target = &target;
-    PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "into");
-    void* p = nullptr;
-    reader.run([](PDB_BASE_SEGMENT& s, void*&) { *s_target << s.as<SEG>(); }, p);
+    pdb_read_value<SEG>(target, stream, true, "into");
 }
 template <class T>
 std::vector<std::uint8_t> write_object(T& object) {
-    static T* s_object = nullptr;
-    s_object = &object;
-    PDB_SEGMENT writer(true, "object");
-    void* p = nullptr;
-    writer.run([](PDB_BASE_SEGMENT& s, void*&) { *s_object << s.as<SEG>(); }, p);
-    return writer.take_payload();
+    return pdb_write_value<SEG>(object, true, "object");
 }
 
 // A graph of five nodes without edges: each link map and each of its pairs
@@ -949,26 +915,14 @@ void expect_damage_refused(const std::string& base, PDB_XFR_PTR_FUNC xfr, ROOT* 
     pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 3, CLW_COMPRESSION_LZMA);
     const std::vector<std::uint8_t> good = FIXTURE_FILES::file_bytes(base + ".ddb");
     const std::size_t n = good.size();
-    std::vector<std::vector<std::uint8_t>> files;
-    for (const std::size_t keep : {std::size_t(0), std::size_t(20), n / 2, n - 1}) {
-        files.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
-    }
-    for (const std::size_t at : {std::size_t(0), std::size_t(12), n / 3, n / 2, n - 1}) {
-        files.push_back(good);
-        files.back()[at] ^= 0x04;
-    }
+    std::vector<std::vector<std::uint8_t>> files =
+        FIXTURE_FILES::damaged_copies(good, {0, 20, n / 2, n - 1}, {0, 12, n / 3, n / 2, n - 1});
     // A debug record's archive under the root's name.
     std::unique_ptr<DCALC_DEBUG_DDB> debug = make_debug_record();
     DCALC_DEBUG_DDB* debug_root = debug.get();
     pdb_write_ptr(archive, "_debug", ".ddb", DEBUG_XFR, &debug_root, 32768, 3, CLW_COMPRESSION_NONE);
     files.push_back(FIXTURE_FILES::file_bytes(base + "_debug.ddb"));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        FIXTURE_FILES::set_file_bytes(base + ".ddb", files[i]);
-        ROOT* copy = root;
-        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", xfr, copy); });
-        EXPECT_NE(text.find("is corrupt"), std::string::npos) << "file " << i << ": " << text;
-        EXPECT_EQ(copy, nullptr) << "file " << i;
-    }
+    FIXTURE_FILES::expect_files_refused(archive, ".ddb", xfr, root, base + ".ddb", files);
     archive.close();
 
     for (const bool kinds : {true, false}) {

@@ -33,6 +33,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace dcalc_pdb_test {
 
@@ -225,30 +226,13 @@ inline std::unique_ptr<DCALC_TIMING_NET_MANAGER> make_net_manager() {
 
 // ---------------------------------------------------------------- streams
 
+// The stream transfers of these tests, in archives named "dcalc".
 inline std::vector<std::uint8_t> write_stream(PDB_XFR_PTR_FUNC xfr, const void* root, bool kinds) {
-    PDB_SEGMENT writer(kinds, "dcalc");
-    void* p = const_cast<void*>(root);
-    writer.run(xfr, p);
-    return writer.take_payload();
+    return pdb_write_stream(xfr, root, kinds, "dcalc");
 }
-
 template <class T>
 std::unique_ptr<T> read_stream(PDB_XFR_PTR_FUNC xfr, const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "dcalc");
-    void* p = nullptr;
-    reader.run(xfr, p);
-    return std::unique_ptr<T>(static_cast<T*>(p));
-}
-
-// The text of the PDB_ERRC failure `f` ends in; empty when it succeeds.
-inline std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    return {};
+    return pdb_read_stream<T>(xfr, bytes, kinds, "dcalc");
 }
 
 // ---------------------------------------------------------------- comparisons

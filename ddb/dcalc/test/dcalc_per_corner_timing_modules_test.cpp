@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_memory.h"
+#include "ddb/dcalc/test/dcalc_netlist_buffers.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -336,7 +337,7 @@ TEST(DcalcNetReports, TextReportAndBraceListing) {
 }
 
 TEST(DcalcNetReports, GraphFiles) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     CORNER c;
     c.finish();
     c.add_tree(0.35f);
@@ -346,14 +347,14 @@ TEST(DcalcNetReports, GraphFiles) {
     EXPECT_FALSE(nets.dump_net_rc("none.dot", 2, &c.model));
     EXPECT_FALSE(std::filesystem::exists("none.dot"));
     ASSERT_TRUE(nets.dump_net_rc("net.dot", 0, &c.model));
-    const std::string graph = dcalc_read_file("net.dot");
+    const std::string graph = FIO_TEMP_DIR::read_file("net.dot");
     EXPECT_EQ(graph.rfind("graph net_rc {\nsize=\"7.5,10\"\nfontsize=30\ncenter=true\n", 0), 0u);
     EXPECT_NE(graph.find("\"0\" [label=\"top/d\\nC=0.05pF\",shape=box,color=black];\n"), std::string::npos) << graph;
     EXPECT_NE(graph.find("\"0\" -- \"3\" [label=\"R=1KOhms\",color=black];\n"), std::string::npos) << graph;
     EXPECT_TRUE(nets.dump_wire_rc("wire.dot", 0));
     EXPECT_FALSE(nets.dump_wire_rc("empty.dot", 1));
     EXPECT_TRUE(std::filesystem::exists("empty.dot"));
-    EXPECT_EQ(dcalc_read_file("empty.dot"), "");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("empty.dot"), "");
 }
 
 TEST(DcalcNetReports, AnnotationSummaryAndUnattachedNets) {
@@ -428,34 +429,10 @@ TEST(DcalcMemoryReport, TotalsAndShares) {
 // ---------------------------------------------------------------- dummy models
 namespace {
 
-DCALC_TIMING_EDGE_PIN_ID own_pin(DCALC_TIMING_BLOCK_INFO* m, const char* name) {
-    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(), DCALC_TIMING_PIN_ID(m->create_str_id(name)));
-}
-
-DCALC_TIMING_EDGE_PIN_ID sub_pin(DCALC_TIMING_BLOCK_INFO* m, const char* sub, const char* name) {
-    return DCALC_TIMING_EDGE_PIN_ID(DCALC_TIMING_SUBINSTANCE_ID(m->create_str_id(sub)),
-                                    DCALC_TIMING_PIN_ID(m->create_str_id(name)));
-}
-
-// top (input i, outputs o1 and o2) holds buffers U and V (a -> z):
-// i -> U/a, U/z -> V/a, U/z -> o1; o2 is wired to nothing.
+// The buffers' block of the netlist tests (dcalc_netlist_buffers.h) in a
+// model of its own, with no arcs or nets yet.
 struct BUFFERS {
-    BUFFERS() {
-        DCALC_TIMING_BLOCK_INFO* buf = model.create_module("buf");
-        DCALC_TIMING_BLOCK_INFO* top = model.create_module("top");
-        buf->create_pin(own_pin(buf, "a").m_pin, DCALC_PIN_TYPE_INPUT, true);
-        buf->create_pin(own_pin(buf, "z").m_pin, DCALC_PIN_TYPE_OUTPUT, true);
-        buf->add_edge(own_pin(buf, "a"), own_pin(buf, "z"), CDB_POS_UNATE, DCALC_TIMING_TYPE_COMBINATIONAL, false);
-        top->create_pin(own_pin(top, "i").m_pin, DCALC_PIN_TYPE_INPUT, false);
-        for (const char* p : {"o1", "o2"}) top->create_pin(own_pin(top, p).m_pin, DCALC_PIN_TYPE_OUTPUT, false);
-        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("U")));
-        top->add_instance(buf, DCALC_TIMING_SUBINSTANCE_ID(top->create_str_id("V")));
-        for (const auto& [from, to] : {std::pair{own_pin(top, "i"), sub_pin(top, "U", "a")},
-                                       std::pair{sub_pin(top, "U", "z"), sub_pin(top, "V", "a")},
-                                       std::pair{sub_pin(top, "U", "z"), own_pin(top, "o1")}}) {
-            top->add_edge(from, to, CDB_POS_UNATE, DCALC_TIMING_TYPE_NET_RC, false);
-        }
-    }
+    BUFFERS() { dcalc_netlist_test::add_buffers_block(model); }
     int net_of(const std::string& pin) const {
         return model.get_pin_instance(model.get_pin_inst_id("top/" + pin))->m_net_id;
     }

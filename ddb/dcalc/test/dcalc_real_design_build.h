@@ -24,26 +24,8 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/vfx/vfx_verific_interface.h"
-
-// Captures standard output for its scope, also when the scope ends in an
-// internal error; `text` ends the capture early and returns what came.
-class DCALC_STDOUT_CAPTURE {
-  public:
-    DCALC_STDOUT_CAPTURE() { testing::internal::CaptureStdout(); }
-    ~DCALC_STDOUT_CAPTURE() {
-        if (m_active) testing::internal::GetCapturedStdout();
-    }
-    DCALC_STDOUT_CAPTURE(const DCALC_STDOUT_CAPTURE&) = delete;
-    DCALC_STDOUT_CAPTURE& operator=(const DCALC_STDOUT_CAPTURE&) = delete;
-    std::string text() {
-        m_active = false;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool m_active = true;
-};
 
 // The pin table the Verilog front end takes, as read_verilog builds it from
 // the cell, bus-type and pin groups of a library read by our reader.

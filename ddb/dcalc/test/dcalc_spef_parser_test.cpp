@@ -82,7 +82,7 @@ class DcalcSpefParser : public MSG_TEST_SCOPE {
         parser.m_spef_droplist = m_droplist.empty() ? nullptr : &m_droplist;
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_LIBERTY_DB_MGR m_mgr;
     std::string m_op_cond = "OC";
     std::string m_delay_type = "max";
@@ -331,7 +331,7 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
         setup(parser);
         ASSERT_TRUE(parser.parse_file(m_mgr)) << name;
         EXPECT_EQ(render(*m_mgr.m_roots.back()), tree) << name;
-        const std::string bytes = DCALC_TEST_DIR::read(path);
+        const std::string bytes = FIO_TEMP_DIR::read_file(path);
         const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
         DCALC_SPEF_PARSER cut_parser(cut.c_str(), 1.0f, m_op_cond, m_delay_type);
         EXPECT_EQ(spef_read_reason([&] { cut_parser.parse_file(m_mgr); }),
@@ -702,7 +702,7 @@ TEST_F(DcalcSpefParser, RealFileWithCrlfEnds) {
 // name mapping is a warning, and connections record no pin names.
 TEST(DcalcLoadSettings, MissingSpefNameMappingWarnsAndConnectionsStayUnnamed) {
     if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_load_settings.ini";
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const std::string path =
         dir.write("s.spef",
                   "*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 0\n*CONN\n*I *1:A I *D INV\n*CAP\n"

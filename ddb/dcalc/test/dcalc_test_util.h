@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -14,9 +15,25 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "ddb/dcalc/dcalc_timing_data.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
+#include "platform/pdb/test/pdb_archive_test_fixture.h"
 #include "tsm/tdb/tapi_timing_edge_delays.h"
+
+// The timing quadruple (a, b, c, d) in its positions 0 to 3, and the check
+// that two quadruples agree position by position.
+inline DCALC_TIMING_DATA<float> dcalc_quad(float a, float b, float c, float d) {
+    DCALC_TIMING_DATA<float> q;
+    q[0] = a, q[1] = b, q[2] = c, q[3] = d;
+    return q;
+}
+inline void dcalc_expect_quad(const DCALC_TIMING_DATA<float>& q, const DCALC_TIMING_DATA<float>& expected) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(q[i], expected[i]) << "position " << i;
+}
 
 // Sets a setting for the scope and re-reads the setting objects, then
 // clears it again.
@@ -63,42 +80,62 @@ class DCALC_SCOPED_ENV {
     std::optional<std::string> m_old;
 };
 
-// Makes a fresh temporary folder the working directory for the scope (the
-// library writes its debug files there; tests run in the source folder) and
-// removes it again.
-class DCALC_TEMP_WORKING_DIRECTORY {
-  public:
-    DCALC_TEMP_WORKING_DIRECTORY() : m_previous(std::filesystem::current_path()) {
-        char dir[] = "/tmp/dcalc_test_XXXXXX";
-        if (mkdtemp(dir) == nullptr) std::abort();
-        m_dir = dir;
-        std::filesystem::current_path(m_dir);
+// A fresh archive folder per test (PDB_ARCHIVE_TEST_FIXTURE) whose folders
+// "ddb" and "ddb_debug" are the folders of installed models and their debug
+// records; the model cache is emptied after each test.
+class DCALC_MODEL_DATA_FIXTURE : public PDB_ARCHIVE_TEST_FIXTURE {
+  protected:
+    explicit DCALC_MODEL_DATA_FIXTURE(std::string prefix) : PDB_ARCHIVE_TEST_FIXTURE(std::move(prefix)) {}
+    void SetUp() override {
+        PDB_ARCHIVE_TEST_FIXTURE::SetUp();
+        std::filesystem::create_directories(m_dir / "ddb");
+        std::filesystem::create_directories(m_dir / "ddb_debug");
+        m_data_dir.emplace("DD_DDB_DATA_DIR", (m_dir / "ddb").c_str());
+        m_debug_dir.emplace("DD_DEBUG_DDB_DATA_DIR", (m_dir / "ddb_debug").c_str());
     }
-    ~DCALC_TEMP_WORKING_DIRECTORY() {
-        std::filesystem::current_path(m_previous);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+    void TearDown() override {
+        DCALC_TIMING_MODULES_CACHE::get_instance()->delete_caches_explicitly(false);
+        m_debug_dir.reset();
+        m_data_dir.reset();
+        PDB_ARCHIVE_TEST_FIXTURE::TearDown();
     }
-    DCALC_TEMP_WORKING_DIRECTORY(const DCALC_TEMP_WORKING_DIRECTORY&) = delete;
-    DCALC_TEMP_WORKING_DIRECTORY& operator=(const DCALC_TEMP_WORKING_DIRECTORY&) = delete;
 
-    const std::filesystem::path& path() const { return m_dir; }
+    std::string path(const char* name) const { return (m_dir / name).string(); }
 
-  private:
-    std::filesystem::path m_previous;
-    std::filesystem::path m_dir;
+    std::optional<DCALC_SCOPED_ENV> m_data_dir, m_debug_dir;
 };
 
-inline std::string dcalc_read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// Captures standard output for its scope, also when the scope ends in an
+// internal error; `text` ends the capture early and returns what came.
+class DCALC_STDOUT_CAPTURE {
+  public:
+    DCALC_STDOUT_CAPTURE() { testing::internal::CaptureStdout(); }
+    ~DCALC_STDOUT_CAPTURE() {
+        if (m_active) testing::internal::GetCapturedStdout();
+    }
+    DCALC_STDOUT_CAPTURE(const DCALC_STDOUT_CAPTURE&) = delete;
+    DCALC_STDOUT_CAPTURE& operator=(const DCALC_STDOUT_CAPTURE&) = delete;
+    std::string text() {
+        m_active = false;
+        return testing::internal::GetCapturedStdout();
+    }
 
-inline void dcalc_write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
+  private:
+    bool m_active = true;
+};
+
+// The standard output of `body`; what it printed before it threw goes on to
+// standard output, so a failing test still shows it.
+template <class BODY>
+std::string dcalc_printed(BODY&& body) {
+    testing::internal::CaptureStdout();
+    try {
+        body();
+    } catch (...) {
+        std::fputs(testing::internal::GetCapturedStdout().c_str(), stdout);
+        throw;
+    }
+    return testing::internal::GetCapturedStdout();
 }
 
 // Runs `body` on a thread with a small stack (256 KiB): a walk that

@@ -323,7 +323,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 TEST(DcalcTracedTables, EvaluationsAreReportedAndExtrapolationsRecorded) {
     if (!traced_settings_given()) GTEST_SKIP() << "runs with dcalc_traced_tables.ini";
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     const DCALC_TIMING_DELAY_LIB_ARRAY line = table_1d({0.1f, 0.2f}, {-1, 1}, true);
     const DCALC_TIMING_DELAY_LIB_ARRAY grid = table_2d({0.1f, 0.2f}, {1, 2});
     ASSERT_TRUE(line.is_traced());
@@ -335,7 +335,7 @@ TEST(DcalcTracedTables, EvaluationsAreReportedAndExtrapolationsRecorded) {
     std::fflush(get_dcalc_extrapolations_file_exclusive());
     release_dcalc_extrapolations_file();
 
-    const std::string debug = dcalc_read_file(dir.path() / "dcalc_delay_dump_0000.txt");
+    const std::string debug = FIO_TEMP_DIR::read_file(dir.path() / "dcalc_delay_dump_0000.txt");
     EXPECT_EQ(count_of(debug, "\n#######################START#######################\n1-D Lookup-Table\n"), 2u);
     EXPECT_EQ(count_of(debug, "\n#######################START#######################\n2-D Lookup-Table\n"), 1u);
     EXPECT_EQ(count_of(debug, "########################END########################\n"), 3u);
@@ -347,7 +347,7 @@ TEST(DcalcTracedTables, EvaluationsAreReportedAndExtrapolationsRecorded) {
               std::string::npos)
         << debug;
 
-    const std::string extrapolations = dcalc_read_file(dir.path() / "dcalc_extrapolate_dump_0000.txt");
+    const std::string extrapolations = FIO_TEMP_DIR::read_file(dir.path() / "dcalc_extrapolate_dump_0000.txt");
     EXPECT_EQ(count_of(extrapolations, "Lookup-Table\n"), 2u) << extrapolations;
     EXPECT_NE(extrapolations.find("\nWARNING: Extrapolating: Parameter for Index1 (5.000000e-02) is out of range on "
                                   "the LEFT of table.\n1-D Lookup-Table\n"),

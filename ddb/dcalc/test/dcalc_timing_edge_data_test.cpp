@@ -13,6 +13,7 @@
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_timing_point.h"
 #include "platform/cfg/cfg.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -165,18 +166,6 @@ TEST(DcalcTimingEdgeDataTest, DuplicateRemovalComparesTagsAndPointers) {
 }
 
 // ---------------------------------------------------------------- timing point
-DCALC_TIMING_DATA<float> quad(float a, float b, float c, float d) {
-    DCALC_TIMING_DATA<float> q;
-    q[0] = a;
-    q[1] = b;
-    q[2] = c;
-    q[3] = d;
-    return q;
-}
-
-void expect_quad(const DCALC_TIMING_DATA<float>& q, const DCALC_TIMING_DATA<float>& expected) {
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(q[i], expected[i]) << "position " << i;
-}
 
 TEST(DcalcTimingPointTest, NewPointsTakeTheirRecordsFromThePool) {
     DCALC_TIMING_POINT::POOL pool(3);
@@ -184,8 +173,8 @@ TEST(DcalcTimingPointTest, NewPointsTakeTheirRecordsFromThePool) {
         DCALC_TIMING_POINT pt(DCALC_PORT_ID(4), &pool, 0.5f);
         ASSERT_EQ(pt.m_corners.size(), 3u);
         for (const DCALC_TIMING_POINT::CORNER_INFO& c : pt.m_corners) {
-            expect_quad(c.m_delay, quad(0.5f, 0.5f, 0.5f, 0.5f));
-            expect_quad(c.m_out_transition, quad(X, X, X, X));
+            dcalc_expect_quad(c.m_delay, dcalc_quad(0.5f, 0.5f, 0.5f, 0.5f));
+            dcalc_expect_quad(c.m_out_transition, dcalc_quad(X, X, X, X));
             EXPECT_FALSE(c.m_ceff_mvs);
             EXPECT_FALSE(c.m_detailed_graph.m_graph);
         }
@@ -251,14 +240,14 @@ TEST(DcalcTimingPointTest, MergingTakesTheExtremesAndSharesRecords) {
     DCALC_TIMING_POINT a(DCALC_PORT_ID(1), &pool, 0.0f), b(DCALC_PORT_ID(1), &pool, 0.0f);
     a.m_path_transitions = TR(TR::RR);
     b.m_path_transitions = TR(TR::FF);
-    a.m_corners[0].m_delay = quad(1, X, 3, 4);
-    b.m_corners[0].m_delay = quad(2, 5, 2, 6);
+    a.m_corners[0].m_delay = dcalc_quad(1, X, 3, 4);
+    b.m_corners[0].m_delay = dcalc_quad(2, 5, 2, 6);
     TDB_SHARED_PTR<DCALC_WAVEFORM> waveform(new DCALC_WAVEFORM());
     waveform->m_waveforms[0].emplace_back();
     b.m_corners[0].m_waveforms = waveform;
     a.union_data(b);
     EXPECT_EQ(a.m_path_transitions.get_bits(), TR::RR | TR::FF);
-    expect_quad(a.m_corners[0].m_delay, quad(1, 5, 3, 6));
+    dcalc_expect_quad(a.m_corners[0].m_delay, dcalc_quad(1, 5, 3, 6));
     EXPECT_EQ(a.m_corners[0].m_waveforms.get(), waveform.get());  // shared
     // A further merge appends to a private copy: b's record stays as it was.
     DCALC_TIMING_POINT c(DCALC_PORT_ID(1), &pool, 0.0f);
@@ -270,49 +259,49 @@ TEST(DcalcTimingPointTest, MergingTakesTheExtremesAndSharesRecords) {
     // Pulses keep the narrowest (min fall - max rise) and widest (max fall - min rise).
     DCALC_TIMING_POINT p(DCALC_PORT_ID(1), &pool, 0.0f), q(DCALC_PORT_ID(1), &pool, 0.0f);
     p.m_path_timing_type = q.m_path_timing_type = DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH;
-    p.m_corners[0].m_delay = quad(1, 3, 1, 5);  // narrow 2, wide 4
-    q.m_corners[0].m_delay = quad(0, 2, 1, 6);  // narrow 1, wide 6
+    p.m_corners[0].m_delay = dcalc_quad(1, 3, 1, 5);  // narrow 2, wide 4
+    q.m_corners[0].m_delay = dcalc_quad(0, 2, 1, 6);  // narrow 1, wide 6
     p.union_data(q);
-    expect_quad(p.m_corners[0].m_delay, quad(0, 2, 1, 6));
+    dcalc_expect_quad(p.m_corners[0].m_delay, dcalc_quad(0, 2, 1, 6));
 }
 
 TEST(DcalcTimingPointTest, MinMaxOperationsAndInversions) {
     DCALC_TIMING_POINT::POOL pool(1);
     DCALC_TIMING_POINT pt(DCALC_PORT_ID(1), &pool, 0.0f);
-    pt.m_corners[0].m_delay = quad(1, 2, 4, 6);
+    pt.m_corners[0].m_delay = dcalc_quad(1, 2, 4, 6);
     pt.set_max_delays_to_min_max_spread(0);
-    expect_quad(pt.m_corners[0].m_delay, quad(X, X, 3, 4));
+    dcalc_expect_quad(pt.m_corners[0].m_delay, dcalc_quad(X, X, 3, 4));
 
     struct ROW {
         DCALC_TIMING_DATA<float> before, after;
         bool swapped;
     } rows[] = {
-        {quad(2, 1, 1, 3), quad(1, 1, 2, 3), true},
-        {quad(1, 1, 2, 3), quad(1, 1, 2, 3), false},
-        {quad(X, 5, 1, 3), quad(X, 3, 1, 5), true},
-        {quad(X, 1, 1, 3), quad(X, 1, 1, 3), false},  // an unset entry: nothing swapped
+        {dcalc_quad(2, 1, 1, 3), dcalc_quad(1, 1, 2, 3), true},
+        {dcalc_quad(1, 1, 2, 3), dcalc_quad(1, 1, 2, 3), false},
+        {dcalc_quad(X, 5, 1, 3), dcalc_quad(X, 3, 1, 5), true},
+        {dcalc_quad(X, 1, 1, 3), dcalc_quad(X, 1, 1, 3), false},  // an unset entry: nothing swapped
     };
     for (const ROW& row : rows) {
         pt.m_corners[0].m_delay = row.before;
         EXPECT_EQ(pt.swap_min_max_delays_if_needed(0), row.swapped);
-        expect_quad(pt.m_corners[0].m_delay, row.after);
+        dcalc_expect_quad(pt.m_corners[0].m_delay, row.after);
     }
 
     DCALC_TIMING_OFFSET_MODIFIER offset("offset");
     offset.m_data = DCALC_TIMING_DATA<float>(0.5f);
-    pt.m_corners[0].m_delay = quad(1, X, 3, 4);
+    pt.m_corners[0].m_delay = dcalc_quad(1, X, 3, 4);
     pt.modify_delays(&offset, 0);
-    expect_quad(pt.m_corners[0].m_delay, quad(1.5f, X, 3.5f, 4.5f));
+    dcalc_expect_quad(pt.m_corners[0].m_delay, dcalc_quad(1.5f, X, 3.5f, 4.5f));
 
     pt.m_path_transitions = TR(0x20 | TR::RR | TR::FR);
-    pt.m_corners[0].m_out_transition = quad(1, 2, 3, 4);
+    pt.m_corners[0].m_out_transition = dcalc_quad(1, 2, 3, 4);
     pt.invert_unateness_at_output();
     EXPECT_EQ(pt.m_path_transitions.get_bits(), 0x20 | TR::RF | TR::FF);
-    expect_quad(pt.m_corners[0].m_out_transition, quad(2, 1, 4, 3));
+    dcalc_expect_quad(pt.m_corners[0].m_out_transition, dcalc_quad(2, 1, 4, 3));
     pt.m_path_transitions = TR(0x20 | TR::RR | TR::RF);
     pt.invert_unateness_at_input();
     EXPECT_EQ(pt.m_path_transitions.get_bits(), 0x20 | TR::FR | TR::FF);
-    expect_quad(pt.m_corners[0].m_out_transition, quad(2, 1, 4, 3));  // delays stay
+    dcalc_expect_quad(pt.m_corners[0].m_out_transition, dcalc_quad(2, 1, 4, 3));  // delays stay
 }
 
 TEST(DcalcTimingPointTest, TimingDatabaseValuesByTypeAndTransitions) {
@@ -326,16 +315,20 @@ TEST(DcalcTimingPointTest, TimingDatabaseValuesByTypeAndTransitions) {
         std::array<float, 8> expected;  // rr rf fr ff RR RF FR FF
         bool verified;
     } rows[] = {
-        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR, quad(1, X, 3, X), {r, X, X, X, R, X, X, X}, true},
-        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::FF, quad(1, 2, 3, 4), {r, X, X, f, R, X, X, F}, true},
-        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::FF, quad(1, X, 3, X), {r, X, X, X, R, X, X, X}, false},
-        {DCALC_TIMING_TYPE_NET_RC, TR::RF | TR::FR, quad(1, 2, 3, 4), {X, f, r, X, X, F, R, X}, true},
-        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::FR | TR::FF, quad(1, 2, 3, 4), {X, X, r, f, X, X, R, F}, true},
-        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::RF | TR::FF, quad(1, 2, 3, 4), {r, f, r, f, R, F, R, F}, false},
-        {DCALC_TIMING_TYPE_TCO, TR::FR | TR::FF, quad(1, 2, 3, 4), {X, X, r, f, X, X, R, F}, true},
-        {DCALC_TIMING_TYPE_SETUP_HOLD, TR::RR | TR::FF, quad(1, 2, 3, 4), {r, f, r, f, R, F, R, F}, false},
-        {DCALC_TIMING_TYPE_MINIMUM_PERIOD, TR::RR | TR::FF, quad(1, 2, 3, 4), {X, X, X, X, R, F, X, X}, true},
-        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR, quad(X, X, X, X), {X, X, X, X, X, X, X, X}, false},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR, dcalc_quad(1, X, 3, X), {r, X, X, X, R, X, X, X}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::FF, dcalc_quad(1, 2, 3, 4), {r, X, X, f, R, X, X, F}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR | TR::FF, dcalc_quad(1, X, 3, X), {r, X, X, X, R, X, X, X}, false},
+        {DCALC_TIMING_TYPE_NET_RC, TR::RF | TR::FR, dcalc_quad(1, 2, 3, 4), {X, f, r, X, X, F, R, X}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::FR | TR::FF, dcalc_quad(1, 2, 3, 4), {X, X, r, f, X, X, R, F}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL,
+         TR::RR | TR::RF | TR::FF,
+         dcalc_quad(1, 2, 3, 4),
+         {r, f, r, f, R, F, R, F},
+         false},
+        {DCALC_TIMING_TYPE_TCO, TR::FR | TR::FF, dcalc_quad(1, 2, 3, 4), {X, X, r, f, X, X, R, F}, true},
+        {DCALC_TIMING_TYPE_SETUP_HOLD, TR::RR | TR::FF, dcalc_quad(1, 2, 3, 4), {r, f, r, f, R, F, R, F}, false},
+        {DCALC_TIMING_TYPE_MINIMUM_PERIOD, TR::RR | TR::FF, dcalc_quad(1, 2, 3, 4), {X, X, X, X, R, F, X, X}, true},
+        {DCALC_TIMING_TYPE_COMBINATIONAL, TR::RR, dcalc_quad(X, X, X, X), {X, X, X, X, X, X, X, X}, false},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.type) << " " << int(row.bits));
@@ -368,14 +361,14 @@ TEST(DcalcTimingPointTest, DumpPrintsOneLineAndAccumulates) {
     pt.m_prev_logic_pin = 4;
     pt.m_net_boundary_pin = 9;
     pt.m_path_transitions = TR(TR::RR | TR::FR | TR::FF);
-    pt.m_corners[0].m_delay = quad(1, X, 2, 3);
+    pt.m_corners[0].m_delay = dcalc_quad(1, X, 2, 3);
     testing::internal::CaptureStdout();
-    const DCALC_TIMING_DATA<float> acc = pt.dump(0, quad(0.5f, 0.5f, X, 0.5f));
+    const DCALC_TIMING_DATA<float> acc = pt.dump(0, dcalc_quad(0.5f, 0.5f, X, 0.5f));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "src pin 12, out_transition INVALID, m_corners[icorner].m_delay=(1.000000, INVALID, 2.000000, "
               "3.000000), net_boundary_pin: 9, prev_logic_pin 4, acc_delay=(1.500000, INVALID, INVALID, 3.500000), "
               "path_timing_type=HIGH_PULSE_WIDTH, path_transitions=RR,FR,FF \n");
-    expect_quad(acc, quad(1.5f, X, X, 3.5f));
+    dcalc_expect_quad(acc, dcalc_quad(1.5f, X, X, 3.5f));
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(DcalcStoredText, DeepNestingIsReadWithoutRecursion) {
 }
 
 TEST_F(DcalcStoredText, FilesReadThroughTheRawBuffer) {
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_LIBERTY_DB_MGR mgr;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(mgr.parse_file(dir.at("missing.txt").c_str()));
@@ -192,7 +192,7 @@ TEST_F(DcalcStoredText, FilesReadThroughTheRawBuffer) {
 // Files that cannot be read to an end, cut short or damaged: each is refused
 // at once with the file and line named, and the store keeps what it had.
 TEST_F(DcalcStoredText, HostileCutAndDamagedFilesAreRefused) {
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     struct CASE {
         std::string what;
         std::string path;
@@ -272,7 +272,7 @@ TEST_F(DcalcStoredText, LongTextsReadAsTheirLinesOneByOne) {
     DCALC_LIBERTY_DB_MGR from_string;
     EXPECT_EQ(load(from_string, text), GROUPS + 1);
     EXPECT_EQ(shape(from_string), expected);
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_LIBERTY_DB_MGR from_file;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(from_file.parse_file(dir.write("long.txt", text).c_str()));
@@ -287,7 +287,7 @@ TEST_F(DcalcStoredText, LongTextsReadAsTheirLinesOneByOne) {
 }
 
 TEST_F(DcalcStoredText, BufferDeliversEveryByteAndSeeks) {
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
     DCALC_CUSTOM_BUFFER buffer(dir.write("bytes", bytes).c_str());
@@ -305,7 +305,7 @@ TEST_F(DcalcStoredText, BufferDeliversEveryByteAndSeeks) {
 }
 
 TEST_F(DcalcStoredText, ListingIndentsGroupsByDepth) {
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_LIBERTY_DB_MGR mgr;
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(
@@ -313,7 +313,7 @@ TEST_F(DcalcStoredText, ListingIndentsGroupsByDepth) {
         dir.write("l.lib", "library (L) {\n cell (INV1) { area : 1.5 ;\n  pin (A) { timing () { } }\n }\n}\n").c_str(),
         false));
     ASSERT_TRUE(mgr.dump_to_file(dir.at("dump.txt").c_str()));
-    EXPECT_EQ(DCALC_TEST_DIR::read(dir.at("dump.txt")),
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir.at("dump.txt")),
               "GS: \n"
               "\tlibrary: {library=L}\n"
               "\t\tcell: {cell=INV1}{area=1.5}\n"
@@ -323,7 +323,7 @@ TEST_F(DcalcStoredText, ListingIndentsGroupsByDepth) {
     DCALC_LIBERTY_DB_MGR plain;  // no "GS" token: the root line is its attributes
     ASSERT_TRUE(parser.parse_lib_file(plain, dir.write("p.lib", "date : x ;\nlibrary (L) { }\n").c_str(), false));
     ASSERT_TRUE(plain.dump_to_file(dir.at("plain.txt").c_str()));
-    EXPECT_EQ(DCALC_TEST_DIR::read(dir.at("plain.txt")), "{date=x}\n\tlibrary: {library=L}\n");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir.at("plain.txt")), "{date=x}\n\tlibrary: {library=L}\n");
     EXPECT_FALSE(plain.dump_to_file(dir.at("no/such/folder/x.txt").c_str()));
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -15,22 +16,9 @@ namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_timing_database";
 const float X = DCALC_TIMING_DATA_INVALID_VALUE;
 
-DCALC_TIMING_DATA<float> quad(float a, float b, float c, float d) {
-    DCALC_TIMING_DATA<float> q;
-    q[0] = a;
-    q[1] = b;
-    q[2] = c;
-    q[3] = d;
-    return q;
-}
-
-void expect_quad(const DCALC_TIMING_DATA<float>& q, const DCALC_TIMING_DATA<float>& expected) {
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(q[i], expected[i]) << "position " << i;
-}
-
 TEST(DcalcTimingModifierTest, FormulasTreatUnsetPositionsOneByOne) {
-    const DCALC_TIMING_DATA<float> target = quad(1, 2, X, 4);
-    const DCALC_TIMING_DATA<float> mine = quad(X, 10, 10, 10);
+    const DCALC_TIMING_DATA<float> target = dcalc_quad(1, 2, X, 4);
+    const DCALC_TIMING_DATA<float> mine = dcalc_quad(X, 10, 10, 10);
     struct ROW {
         std::unique_ptr<DCALC_TIMING_MODIFIER> modifier;
         DCALC_TIMING_DATA<float> expected;
@@ -40,19 +28,19 @@ TEST(DcalcTimingModifierTest, FormulasTreatUnsetPositionsOneByOne) {
         modifier->m_data = mine;
         rows.push_back({std::unique_ptr<DCALC_TIMING_MODIFIER>(modifier), expected});
     };
-    add(new DCALC_TIMING_OFFSET_MODIFIER("o"), quad(X, 12, X, 14));
-    add(new DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER("s"), quad(X, 12, X, 14));
-    add(new DCALC_TIMING_TCO_OFFSET_MODIFIER("t"), quad(X, 12, X, 14));
-    add(new DCALC_TIMING_SCALE_MODIFIER("sc", 0), quad(X, 20, X, 40));
-    add(new DCALC_TIMING_TCO_SCALE_MODIFIER("ts"), quad(X, 20, X, 40));
-    add(new DCALC_TIMING_WIRE_SCALE_MODIFIER("w"), quad(X, 20, X, 40));
-    add(new DCALC_TIMING_CELL_SCALE_MODIFIER("c"), quad(X, 20, X, 40));
+    add(new DCALC_TIMING_OFFSET_MODIFIER("o"), dcalc_quad(X, 12, X, 14));
+    add(new DCALC_TIMING_SETUP_HOLD_OFFSET_MODIFIER("s"), dcalc_quad(X, 12, X, 14));
+    add(new DCALC_TIMING_TCO_OFFSET_MODIFIER("t"), dcalc_quad(X, 12, X, 14));
+    add(new DCALC_TIMING_SCALE_MODIFIER("sc", 0), dcalc_quad(X, 20, X, 40));
+    add(new DCALC_TIMING_TCO_SCALE_MODIFIER("ts"), dcalc_quad(X, 20, X, 40));
+    add(new DCALC_TIMING_WIRE_SCALE_MODIFIER("w"), dcalc_quad(X, 20, X, 40));
+    add(new DCALC_TIMING_CELL_SCALE_MODIFIER("c"), dcalc_quad(X, 20, X, 40));
     add(new DCALC_TIMING_CONSTANT_MODIFIER("k"), mine);  // replace, unset included
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.modifier->description());
         DCALC_TIMING_DATA<float> delays = target;
         row.modifier->modify(delays);
-        expect_quad(delays, row.expected);
+        dcalc_expect_quad(delays, row.expected);
         DCALC_TIMING_DATA<float> transitions = target;
         MSG_EXPECT_INTERNAL_ERROR_IN(row.modifier->modify_transitions(transitions), "DCALC",
                                      "Undefined transition time modifier", UNIT);
@@ -61,7 +49,7 @@ TEST(DcalcTimingModifierTest, FormulasTreatUnsetPositionsOneByOne) {
     input.m_data = mine;
     DCALC_TIMING_DATA<float> transitions = target;
     input.modify_transitions(transitions);
-    expect_quad(transitions, mine);
+    dcalc_expect_quad(transitions, mine);
     MSG_EXPECT_INTERNAL_ERROR_IN(input.modify(transitions), "DCALC", "Undefined delay modifier", UNIT);
 }
 
@@ -80,7 +68,7 @@ TEST(DcalcTimingModifierTest, KindsAndScaleFactors) {
         [](const DCALC_TIMING_MODIFIER& m) { return m.ocv_modifier(); },
         [](const DCALC_TIMING_MODIFIER& m) { return m.psij_modifier(); },
     };
-    const DCALC_TIMING_DATA<float> data = quad(1.1f, 1.2f, 1.3f, 1.4f);
+    const DCALC_TIMING_DATA<float> data = dcalc_quad(1.1f, 1.2f, 1.3f, 1.4f);
     const std::array<float, 4> own = {1.3f, 1.4f, 1.1f, 1.2f};
     const std::array<float, 4> ones = {1, 1, 1, 1};
     struct ROW {

@@ -124,14 +124,14 @@ TEST(DcalcPostProcess, TopModuleMustBeAModule) {
 }
 
 TEST(DcalcPostProcess, ObservablePortsFile) {
-    DCALC_TEMP_WORKING_DIRECTORY dir;
+    FIO_TEMP_WORKING_DIR dir;
     BLOCK b;
     b.model.post_process("top");
     EXPECT_TRUE(b.model.dump_observable_ports("ports.txt"));
-    EXPECT_EQ(dcalc_read_file("ports.txt"), "");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("ports.txt"), "");
     b.model.add_observable_port(b.pin("o1").m_pin_inst_id, "out_one", DCALC_SPECIAL_PORT_RETIMER);
     EXPECT_TRUE(b.model.dump_observable_ports("ports.txt"));
-    EXPECT_EQ(dcalc_read_file("ports.txt"),
+    EXPECT_EQ(FIO_TEMP_DIR::read_file("ports.txt"),
               std::to_string(b.pin("o1").m_pin_inst_id.get_int_data()) + ",out_one,RETIMER\n");
     MSG_EXPECT_INTERNAL_ERROR_IN(b.model.dump_observable_ports("no/such/dir/ports.txt"), "DCALC",
                                  " could not open file no/such/dir/ports.txt\n", UNIT);

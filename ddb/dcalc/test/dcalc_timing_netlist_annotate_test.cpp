@@ -28,20 +28,7 @@
 
 namespace {
 
-class STDOUT_CAPTURE {
-  public:
-    STDOUT_CAPTURE() { testing::internal::CaptureStdout(); }
-    ~STDOUT_CAPTURE() {
-        if (m_active) testing::internal::GetCapturedStdout();
-    }
-    std::string text() {
-        m_active = false;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool m_active = true;
-};
+using STDOUT_CAPTURE = DCALC_STDOUT_CAPTURE;
 
 // Units ns, kohm and ff; slew thresholds 30/70 with derate 0.4, so
 // transitions are stored as written. Every table is constant: delays do not
@@ -285,7 +272,7 @@ struct BUILT_BLOCK {
     }
     DCALC_PORT_ID pin(const char* name) const { return modules.get_pin_inst_id(name); }
 
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_TIMING_MODULES modules;
     DCALC_PER_CORNER_TIMING_MODULES pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> builder;
@@ -582,7 +569,7 @@ TEST(DcalcAnnotateSettings, ProfilingLinesAndDebugFiles) {
     if (!annotate_settings_run()) GTEST_SKIP() << "runs with dcalc_annotate_settings.ini";
     BUILT_BLOCK b;
     ASSERT_TRUE(b.ok) << b.out;
-    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    FIO_TEMP_WORKING_DIR cwd;
     auto netlist = b.make_netlist(1);
     std::vector<DCALC_TIMING_ARC> arcs;
     STDOUT_CAPTURE capture;
@@ -598,10 +585,10 @@ TEST(DcalcAnnotateSettings, ProfilingLinesAndDebugFiles) {
         EXPECT_EQ(printed.substr(end - 13, 13), " microseconds") << phase;
     }
 
-    const std::string trans = dcalc_read_file(cwd.path() / "dcalc_block.trans");
+    const std::string trans = FIO_TEMP_DIR::read_file(cwd.path() / "dcalc_block.trans");
     const std::string in_line = std::to_string(b.pin("top/in").get_int_data()) + " (";
     EXPECT_NE(trans.find(in_line), std::string::npos) << trans;
-    const std::string dot = dcalc_read_file(cwd.path() / "dcalc_new_flow_block.dot");
+    const std::string dot = FIO_TEMP_DIR::read_file(cwd.path() / "dcalc_new_flow_block.dot");
     EXPECT_EQ(dot.rfind("digraph G {\n", 0), 0u);
     EXPECT_NE(dot.find(" : top/clk\" -> \""), std::string::npos) << "the check's clock point stays" << dot;
     EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
@@ -614,7 +601,7 @@ TEST(DcalcAnnotateSettings, PhysicalArcsAreDumpedPerCorner) {
     BUILT_BLOCK b;
     ASSERT_TRUE(b.ok) << b.out;
     b.pcm.m_model_name = "own_model";
-    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    FIO_TEMP_WORKING_DIR cwd;
     DCALC_TIMING_NETLIST_IMPL::CORNER_PAIR slow{DCALC_TIMING_BLOCK_CORNER_KEY(), DCALC_TIMING_BLOCK_CORNER_VALUE()};
     slow.second.m_target_model = KSYM::use(bcm_namespace(), "slow_model");
     auto netlist = b.make_netlist(1, &slow);
@@ -624,8 +611,8 @@ TEST(DcalcAnnotateSettings, PhysicalArcsAreDumpedPerCorner) {
         STDOUT_CAPTURE capture;
         ASSERT_TRUE(netlist->annotate_timing(arcs, false));
     }
-    const std::string first = dcalc_read_file(cwd.path() / "dcalc_phys_graph_slow_model_netlist_block.arcs");
-    const std::string second = dcalc_read_file(cwd.path() / "dcalc_phys_graph_own_model_netlist_block.arcs");
+    const std::string first = FIO_TEMP_DIR::read_file(cwd.path() / "dcalc_phys_graph_slow_model_netlist_block.arcs");
+    const std::string second = FIO_TEMP_DIR::read_file(cwd.path() / "dcalc_phys_graph_own_model_netlist_block.arcs");
     EXPECT_NE(first.find("{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{"), std::string::npos) << first;
     EXPECT_EQ(first, arc_dump(*netlist, arcs, 0));
     EXPECT_EQ(second, arc_dump(*netlist, arcs, 1));
@@ -638,7 +625,7 @@ TEST(DcalcAnnotateSettings, CycleGraphIsPrinted) {
     if (!annotate_settings_run()) GTEST_SKIP() << "runs with dcalc_annotate_settings.ini";
     BUILT_BLOCK b(LOOP_TEXT, "");
     ASSERT_TRUE(b.ok) << b.out;
-    DCALC_TEMP_WORKING_DIRECTORY cwd;
+    FIO_TEMP_WORKING_DIR cwd;
     auto netlist = b.make_netlist(1);
     std::vector<DCALC_TIMING_ARC> arcs;
     STDOUT_CAPTURE capture;

@@ -34,7 +34,7 @@ const std::vector<std::string> DOT_HEADER = {"digraph bcm {", "center = true", "
 
 // The edge lines of a dot file, sorted; checks the header and the end.
 std::vector<std::string> dot_edges(const std::string& file) {
-    std::vector<std::string> lines = lines_of(DCALC_TEST_DIR::read(file));
+    std::vector<std::string> lines = lines_of(FIO_TEMP_DIR::read_file(file));
     EXPECT_GE(lines.size(), 5u);
     if (lines.size() < 5) return {};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), DOT_HEADER);
@@ -54,7 +54,7 @@ void configure_u1_slow(DCALC_NETLIST_FIXTURE& f, DCALC_TIMING_NETLIST_IMPL& netl
 
 TEST(DcalcNetlistDumps, DotFilesHoldTheEnabledFanout) {
     DCALC_NETLIST_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     auto netlist = f.make_netlist();
     netlist->dump_dot_file(dir.at("top.dot").c_str());
     EXPECT_EQ(dot_edges(dir.at("top.dot")), (std::vector<std::string>{
@@ -76,7 +76,7 @@ TEST(DcalcNetlistDumps, DotFilesHoldTheEnabledFanout) {
     slow->dump_inst_dot_file(f.inst("top/b1"), dir.at("b1.dot").c_str());
     std::vector<std::string> frame = DOT_HEADER;
     frame.push_back("}");
-    EXPECT_EQ(lines_of(DCALC_TEST_DIR::read(dir.at("b1.dot"))), frame);
+    EXPECT_EQ(lines_of(FIO_TEMP_DIR::read_file(dir.at("b1.dot"))), frame);
     // A file that cannot be opened is not written, and nothing fails.
     slow->dump_dot_file(dir.at("no/such/folder.dot").c_str());
 }
@@ -103,7 +103,7 @@ TEST(DcalcNetlistDumps, PathSearchAlongAMillionPinChain) {
     WIRED_MODEL chain(pins);
     for (int i = 0; i + 1 < PINS; ++i) chain.wire("p" + std::to_string(i), "p" + std::to_string(i + 1));
     DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&chain.model)};
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const std::string file = dir.at("paths.txt");
     netlist.find_connectivity(DCALC_PORT_ID(chain.id("p0")), DCALC_PORT_ID(chain.id("p999999")), file.c_str());
     std::ifstream in(file);
@@ -120,18 +120,18 @@ TEST(DcalcNetlistDumps, PathSearchAlongAMillionPinChain) {
     EXPECT_EQ(last_pin, "VALID: top/p999999 - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)");
 
     netlist.find_connectivity(DCALC_PORT_ID(chain.id("p0")), DCALC_PORT_ID(chain.id("aside")), file.c_str());
-    EXPECT_EQ(DCALC_TEST_DIR::read(file), "");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file), "");
 }
 
 TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePath) {
     DCALC_NETLIST_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     auto netlist = f.make_netlist();
     const std::string file = dir.at("report.txt");
     testing::internal::CaptureStdout();
     netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), file.c_str(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "See " + file + "\n");
-    EXPECT_EQ(DCALC_TEST_DIR::read(file),
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file),
               "Source Pins:\nREACHED MAXIMUM LEVEL OF 1, THIS PIN HAS DEEP CONNECTIVITY\n"
               "\nDestination Pins:\nREACHED MAXIMUM LEVEL OF 1, THIS PIN HAS DEEP CONNECTIVITY\n\n\n");
 
@@ -143,8 +143,8 @@ TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePa
     testing::internal::CaptureStdout();
     wired.print_all_fanouts_and_fanins(DCALC_PORT_ID(loop.id("d")), file.c_str(), 5);
     testing::internal::GetCapturedStdout();
-    const std::vector<std::string> lines = lines_of(DCALC_TEST_DIR::read(file));
-    ASSERT_EQ(lines.size(), 7u) << DCALC_TEST_DIR::read(file);
+    const std::vector<std::string> lines = lines_of(FIO_TEMP_DIR::read_file(file));
+    ASSERT_EQ(lines.size(), 7u) << FIO_TEMP_DIR::read_file(file);
     EXPECT_EQ(lines[0], "Source Pins:");
     EXPECT_EQ(lines[1].rfind("LEVEL: 1 - top/e - NET_RC", 0), 0u) << lines[1];
     EXPECT_EQ(lines[3], "Destination Pins:");
@@ -172,7 +172,7 @@ TEST(DcalcNetlistDumps, ConnectivityReportOfABranchingNet) {
         wired.wire(from, to);
     }
     DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&wired.model)};
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const std::string file = dir.at("report.txt");
     testing::internal::CaptureStdout();
     netlist.print_all_fanouts_and_fanins(DCALC_PORT_ID(wired.id("d")), file.c_str(), 3);
@@ -182,9 +182,9 @@ TEST(DcalcNetlistDumps, ConnectivityReportOfABranchingNet) {
                pin + " - NET_RC (top level) (output loaded)\n";
     };
     const std::string deep = "  REACHED MAXIMUM LEVEL OF 3, THIS PIN HAS DEEP CONNECTIVITY\n";
-    EXPECT_EQ(DCALC_TEST_DIR::read(file), "Source Pins:\n" + at(1, "b") + at(2, "a") + at(2, "c") + deep + at(1, "c") +
-                                              at(2, "a") + "\nDestination Pins:\n" + at(1, "a") + at(2, "b") +
-                                              at(2, "c") + deep + at(1, "e") + "\n\n");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file), "Source Pins:\n" + at(1, "b") + at(2, "a") + at(2, "c") + deep +
+                                                 at(1, "c") + at(2, "a") + "\nDestination Pins:\n" + at(1, "a") +
+                                                 at(2, "b") + at(2, "c") + deep + at(1, "e") + "\n\n");
 }
 
 // A report as deep as a chain of thousands of wires, on a thread whose
@@ -196,7 +196,7 @@ TEST(DcalcNetlistDumps, ConnectivityReportAsDeepAsALongChain) {
     WIRED_MODEL chain(pins);
     for (int i = 0; i + 1 < PINS; ++i) chain.wire("p" + std::to_string(i), "p" + std::to_string(i + 1));
     DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&chain.model)};
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const std::string file = dir.at("report.txt");
     testing::internal::CaptureStdout();
     dcalc_run_on_small_stack(
@@ -221,7 +221,7 @@ TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
     DCALC_NETLIST_FIXTURE f;
     // A second wire beside top/in -> top/u1/a: two paths.
     f.model->get_full_graph().add_edge(f.pin_id("top/in"), f.pin_id("top/u1/a"), DCALC_TIMING_EDGE_RELATIVE_HANDLE{});
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     auto netlist = f.make_netlist();
     const std::string file = dir.at("paths.txt");
     netlist->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
@@ -235,17 +235,17 @@ TEST(DcalcNetlistDumps, PathSearchReportsEverySimplePath) {
         ", EDGE_ID: 0)\n"
         "VALID: top/out - NET_RC (INSTANCE_ID: -1, EDGE_ID: -1)\n"
         "PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n";
-    EXPECT_EQ(DCALC_TEST_DIR::read(file), path + path);
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file), path + path);
 
     netlist->find_connectivity(f.pin("top/u1/z"), f.pin("top/u1/z"), file.c_str());
-    EXPECT_EQ(DCALC_TEST_DIR::read(file),
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file),
               "PHYSICAL PATH FOUND:\nVALID: top/u1/z - PATH_START\nPHYSICAL PATH IS VALID IN CURRENT "
               "CONFIGURATION\n\n");
 
     auto slow = f.make_netlist();
     configure_u1_slow(f, *slow);
     slow->find_connectivity(f.pin("top/in"), f.pin("top/out"), file.c_str());
-    EXPECT_EQ(DCALC_TEST_DIR::read(file), "") << "the disabled edge is not followed";
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file), "") << "the disabled edge is not followed";
 }
 
 // Wires a -> b, a -> c, c -> b, b -> d, c -> d, d -> a and d -> e: three
@@ -261,7 +261,7 @@ TEST(DcalcNetlistDumps, PathSearchPassesOverPinsOnThePath) {
         wired.wire(from, to);
     }
     DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(&wired.model)};
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const std::string file = dir.at("paths.txt");
     netlist.find_connectivity(DCALC_PORT_ID(wired.id("a")), DCALC_PORT_ID(wired.id("e")), file.c_str());
     const auto path = [](std::initializer_list<const char*> pins) {
@@ -271,7 +271,8 @@ TEST(DcalcNetlistDumps, PathSearchPassesOverPinsOnThePath) {
         }
         return text + "PHYSICAL PATH IS VALID IN CURRENT CONFIGURATION\n\n";
     };
-    EXPECT_EQ(DCALC_TEST_DIR::read(file), path({"b", "d", "e"}) + path({"c", "b", "d", "e"}) + path({"c", "d", "e"}));
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(file),
+              path({"b", "d", "e"}) + path({"c", "b", "d", "e"}) + path({"c", "d", "e"}));
 }
 
 TEST(DcalcNetlistDumps, FanoutListsSeeEveryEdgeArcListsOnlyEnabledOnes) {
@@ -296,7 +297,7 @@ TEST(DcalcNetlistDumps, FanoutListsSeeEveryEdgeArcListsOnlyEnabledOnes) {
 
 TEST(DcalcNetlistDumps, DescriptionListsInstancesModesAndEdges) {
     DCALC_NETLIST_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     auto netlist = f.make_netlist();
     configure_u1_slow(f, *netlist);
     netlist->dump_description(dir.at("description.txt").c_str());
@@ -335,7 +336,7 @@ TEST(DcalcNetlistDumps, DescriptionListsInstancesModesAndEdges) {
 TEST(DcalcNetlistDumps, NetsOfTheFirstCorner) {
     DCALC_NETLIST_FIXTURE f;
     f.corner_models[0]->m_net_manager.m_nets.clear();  // the fixture's nets name pins of no model
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     f.make_netlist()->dump_nets(dir.at("nets.txt").c_str());
     EXPECT_TRUE(std::filesystem::exists(dir.at("nets.txt")));
     DCALC_TIMING_NETLIST_IMPL cornerless{DCALC_TIMING_MODULES_INTERFACE(f.model.get())};

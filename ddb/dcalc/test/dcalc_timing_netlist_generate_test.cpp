@@ -60,26 +60,14 @@ DCALC_TIMING_BLOCK_CORNER_KEY key_of(const DCALC_TIMING_MODEL& m, KSYM type, int
 
 // Installed models in a fresh data folder, and a timing database archive
 // whose corners name them.
-class DcalcNetlistGenerate : public PDB_ARCHIVE_TEST_FIXTURE {
+class DcalcNetlistGenerate : public DCALC_MODEL_DATA_FIXTURE {
   protected:
-    DcalcNetlistGenerate() : PDB_ARCHIVE_TEST_FIXTURE("dcalc_timing_netlist_generate_test") {}
+    DcalcNetlistGenerate() : DCALC_MODEL_DATA_FIXTURE("dcalc_timing_netlist_generate_test") {}
     void SetUp() override {
-        PDB_ARCHIVE_TEST_FIXTURE::SetUp();
-        std::filesystem::create_directories(m_dir / "ddb");
-        std::filesystem::create_directories(m_dir / "ddb_debug");
-        m_data_dir.emplace("DD_DDB_DATA_DIR", (m_dir / "ddb").c_str());
-        m_debug_dir.emplace("DD_DEBUG_DDB_DATA_DIR", (m_dir / "ddb_debug").c_str());
+        DCALC_MODEL_DATA_FIXTURE::SetUp();
         m_db.m_family = DEV_FAMILY_JADEON;
         m_db.m_all_netlist_types.insert(lab());
     }
-    void TearDown() override {
-        DCALC_TIMING_MODULES_CACHE::get_instance()->delete_caches_explicitly(false);
-        m_debug_dir.reset();
-        m_data_dir.reset();
-        PDB_ARCHIVE_TEST_FIXTURE::TearDown();
-    }
-
-    std::string path(const char* name) const { return (m_dir / name).string(); }
 
     // Installs the per-corner model `name` with its debug record over the
     // common model `common_name`.
@@ -129,7 +117,6 @@ class DcalcNetlistGenerate : public PDB_ARCHIVE_TEST_FIXTURE {
         return path(name);
     }
 
-    std::optional<DCALC_SCOPED_ENV> m_data_dir, m_debug_dir;
     DCALC_TIMING_NETLIST_MANAGER_IMPL m_builder{DEV_FAMILY_JADEON};
     std::map<std::string, std::unique_ptr<DCALC_TIMING_MODULES>> m_commons;
     std::vector<std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES>> m_built;

@@ -70,24 +70,9 @@ XZ_HEADER read_xz_header(const std::vector<std::uint8_t>& bytes) {
 
 KSYM lab() { return sym("lab"); }
 
-class DcalcTimingNetlistMgr : public PDB_ARCHIVE_TEST_FIXTURE {
+class DcalcTimingNetlistMgr : public DCALC_MODEL_DATA_FIXTURE {
   protected:
-    DcalcTimingNetlistMgr() : PDB_ARCHIVE_TEST_FIXTURE("dcalc_timing_netlist_mgr_test") {}
-    void SetUp() override {
-        PDB_ARCHIVE_TEST_FIXTURE::SetUp();
-        std::filesystem::create_directories(m_dir / "ddb");
-        std::filesystem::create_directories(m_dir / "ddb_debug");
-        m_data_dir.emplace("DD_DDB_DATA_DIR", (m_dir / "ddb").c_str());
-        m_debug_dir.emplace("DD_DEBUG_DDB_DATA_DIR", (m_dir / "ddb_debug").c_str());
-    }
-    void TearDown() override {
-        DCALC_TIMING_MODULES_CACHE::get_instance()->delete_caches_explicitly(false);
-        m_debug_dir.reset();
-        m_data_dir.reset();
-        PDB_ARCHIVE_TEST_FIXTURE::TearDown();
-    }
-
-    std::string path(const char* name) const { return (m_dir / name).string(); }
+    DcalcTimingNetlistMgr() : DCALC_MODEL_DATA_FIXTURE("dcalc_timing_netlist_mgr_test") {}
 
     // The fixture's common model at path("lab") and its corner at
     // path(`name`), naming the common model by that path.
@@ -116,7 +101,6 @@ class DcalcTimingNetlistMgr : public PDB_ARCHIVE_TEST_FIXTURE {
         return model;
     }
 
-    std::optional<DCALC_SCOPED_ENV> m_data_dir, m_debug_dir;
     std::unique_ptr<DCALC_TIMING_MODULES> m_common;
     std::vector<std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES>> m_built;
 };

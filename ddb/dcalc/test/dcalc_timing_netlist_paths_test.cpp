@@ -119,7 +119,7 @@ TEST(DcalcNetlistPaths, StepsAppendNodesAndLabelledArcs) {
 TEST(DcalcNetlistPaths, DumpRecordNeedsTheDumpSwitches) {
     DCALC_NETLIST_FIXTURE f;
     auto netlist = f.make_netlist();
-    const DCALC_TEMP_WORKING_DIRECTORY dir;
+    const FIO_TEMP_WORKING_DIR dir;
     netlist->dump_debug_information_to_file(f.pin("top/u1/a"), f.pin("top/u1/z"), DCALC_MAX, DCALC_RISE, DCALC_FALL,
                                             T(T::RR | T::FF), DCALC_TIMING_TYPE_COMBINATIONAL, 0.1f, 0.2f);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

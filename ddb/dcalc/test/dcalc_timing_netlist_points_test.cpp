@@ -10,6 +10,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_points.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 
 namespace {
 
@@ -26,28 +27,7 @@ void expect_itt(const ITT& got, const ITT& want) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], want[i]) << i << ": " << got.to_string();
 }
 
-// The persistence fixture's common model (ports top/in and top/out, cells
-// u1, u2, b1) through two corners.
-struct TWO_CORNERS {
-    TWO_CORNERS() : common(dcalc_pdb_test::make_common_model()) {
-        for (auto& corner : corners) {
-            corner = dcalc_pdb_test::make_corner_model(*common);
-            corner->m_timing_modules = common.get();
-        }
-        netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(corners[0].get(), nullptr);
-        netlist->append_corner(corners[1].get(), nullptr);
-    }
-    DCALC_PORT_ID id(const char* name) const { return common->get_pin_inst_id(std::string("top/") + name); }
-    ITT stored(const char* name, int corner) const {
-        ITT out;
-        EXPECT_TRUE(netlist->get_input_transition_times(id(name), out, corner)) << name;
-        return out;
-    }
-
-    std::unique_ptr<DCALC_TIMING_MODULES> common;
-    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corners[2];
-    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist;
-};
+using TWO_CORNERS = DCALC_TWO_CORNERS;
 
 }  // namespace
 

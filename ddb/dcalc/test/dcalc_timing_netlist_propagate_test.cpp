@@ -29,35 +29,14 @@ using POINTS = DCALC_TIMING_NETLIST_IMPL::PIN_MAP<std::vector<DCALC_TIMING_POINT
 const DCALC_TEST_LIBRARY_HEADER HEADER = {
     .cap_unit = "ff", .voltage = "1.8", .temperature = "40", .derate = "0.6", .slew_lower = "20", .slew_upper = "80"};
 
+// The two cells' tables over transitions 0.1, 0.2 and loads 1, 5 (ff).
+const DCALC_INV_BUF_TABLES TABLES = {
+    "1, 5",
+    {{"0.2, 0.4", "0.3, 0.5"}, {"0.15, 0.35", "0.2, 0.4"}, {"0.5, 0.9", "0.7, 1.1"}, {"0.25, 0.65", "0.35, 0.75"}},
+    {{"1.0, 1.4", "1.2, 1.6"}, {"0.3, 0.7", "0.4, 0.8"}, {"1.1, 1.5", "1.3, 1.7"}, {"0.3, 0.7", "0.4, 0.8"}}};
+
 std::string library(const std::string& extra = "") {
-    const auto table = [](const char* kind, const char* row1, const char* row2) {
-        return std::string("        ") + kind + " (t2x2) { index_1 (\"0.1, 0.2\") ; index_2 (\"1, 5\") ; values (\"" +
-               row1 + "\", \"" + row2 + "\") ; }\n";
-    };
-    return dcalc_test_library(
-        "two",
-        std::string(R"(  lu_table_template (t2x2) {
-    variable_1 : input_net_transition ;
-    variable_2 : total_output_net_capacitance ;
-    index_1 ("0.1, 0.2") ;
-    index_2 ("1, 5") ;
-  }
-  cell (INV) {
-    pin (A) { direction : input ; capacitance : 2 ; }
-    pin (Y) { direction : output ; function : "!A" ;
-      timing () { related_pin : "A" ; timing_sense : negative_unate ;
-)") + table("cell_rise", "0.2, 0.4", "0.3, 0.5") +
-            table("rise_transition", "0.15, 0.35", "0.2, 0.4") + table("cell_fall", "0.5, 0.9", "0.7, 1.1") +
-            table("fall_transition", "0.25, 0.65", "0.35, 0.75") +
-            "      }\n    }\n  }\n"
-            "  cell (BUF) {\n"
-            "    pin (A) { direction : input ; capacitance : 3.5 ; rise_capacitance : 3 ; fall_capacitance : 4 ; }\n"
-            "    pin (X) { direction : output ; function : \"A\" ;\n"
-            "      timing () { related_pin : \"A\" ; timing_sense : positive_unate ;\n" +
-            table("cell_rise", "1.0, 1.4", "1.2, 1.6") + table("rise_transition", "0.3, 0.7", "0.4, 0.8") +
-            table("cell_fall", "1.1, 1.5", "1.3, 1.7") + table("fall_transition", "0.3, 0.7", "0.4, 0.8") +
-            "      }\n    }\n  }\n" + extra,
-        HEADER);
+    return dcalc_test_library("two", dcalc_inv_buf_cells(TABLES) + extra, HEADER);
 }
 
 const char* const NETLIST_TEXT = DCALC_INV_BUF_NETLIST_TEXT;
@@ -215,7 +194,7 @@ struct BLOCK {
         return it->second.at(0);
     }
 
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     DCALC_TIMING_MODULES modules;
     DCALC_PER_CORNER_TIMING_MODULES pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> builder;

@@ -63,8 +63,8 @@ TEST(DcalcNetlistSettings, BuildTimePiModelsOnlyFillNoModedCapacitances) {
 // report's name.
 TEST(DcalcNetlistSettings, StrictChecksWriteTheConfigurationReport) {
     if (!settings_run()) GTEST_SKIP() << "runs with dcalc_netlist_settings.ini";
-    const DCALC_TEMP_WORKING_DIRECTORY dir;
-    dcalc_write_file(dir.path() / "dcalc_mode_verification_dump_0000.txt", "taken");
+    const FIO_TEMP_WORKING_DIR dir;
+    FIO_TEMP_DIR::write_file(dir.path() / "dcalc_mode_verification_dump_0000.txt", "taken");
     DCALC_NETLIST_FIXTURE f;
     auto netlist = f.make_netlist();
     const DCALC_INSTANCE_ID u1 = f.inst("top/u1"), u2 = f.inst("top/u2");
@@ -78,7 +78,7 @@ TEST(DcalcNetlistSettings, StrictChecksWriteTheConfigurationReport) {
     MSG_EXPECT_INTERNAL_ERROR_IN(netlist->verify_configuration(), "DCALC",
                                  "COULD NOT FIND A MATCHING MODE! See dump file dcalc_mode_verification_dump_0001.txt",
                                  "ddb/dcalc/dcalc_bcm_timing_netlist");
-    const std::string text = dcalc_read_file(report);
+    const std::string text = FIO_TEMP_DIR::read_file(report);
     const std::string first_run =
         "++++++++++++++++++++++++CONFIGURATION VERIFICATION BEGIN++++++++++++++++++++++++\n"
         "There are 4 instances to verify\n\n"
@@ -101,7 +101,7 @@ TEST(DcalcNetlistSettings, StrictChecksWriteTheConfigurationReport) {
 // written only while the IP type's own switch is on.
 TEST(DcalcNetlistBlockVerification, OnlyForIpTypesWhoseSwitchIsOn) {
     if (!settings_run()) GTEST_SKIP() << "runs with dcalc_block_verification_settings.ini";
-    const DCALC_TEMP_WORKING_DIRECTORY dir;
+    const FIO_TEMP_WORKING_DIR dir;
     DCALC_NETLIST_FIXTURE f;  // IP type "lab"
     auto netlist = f.make_netlist();
     ASSERT_TRUE(netlist->set_bcm_attribute(dcalc_bcm_sym("speed"), dcalc_bcm_sym("medium"), f.inst("top/u1")));

@@ -11,6 +11,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_netlist_buffers.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
+#include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
@@ -20,23 +21,7 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
 constexpr float X = DCALC_TIMING_DATA_INVALID_VALUE;
 using ITT = DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>;
 
-// The fixture's common model (ports top/in and top/out, cells u1, u2, b1)
-// through two corners.
-struct TWO_CORNERS {
-    TWO_CORNERS() : common(dcalc_pdb_test::make_common_model()) {
-        for (auto& corner : corners) {
-            corner = dcalc_pdb_test::make_corner_model(*common);
-            corner->m_timing_modules = common.get();
-        }
-        netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(corners[0].get(), nullptr);
-        netlist->append_corner(corners[1].get(), nullptr);
-    }
-    DCALC_PORT_ID id(const char* name) const { return common->get_pin_inst_id(std::string("top/") + name); }
-
-    std::unique_ptr<DCALC_TIMING_MODULES> common;
-    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corners[2];
-    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist;
-};
+using TWO_CORNERS = DCALC_TWO_CORNERS;
 
 ITT itt(float min_rise, float min_fall, float max_rise, float max_fall) {
     ITT d;

@@ -19,6 +19,30 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 
+// The persistence model itself (ports top/in and top/out, cells u1, u2, b1,
+// no pin graph) through two corners, and the input transition times a
+// netlist over them stores.
+struct DCALC_TWO_CORNERS {
+    DCALC_TWO_CORNERS() : common(dcalc_pdb_test::make_common_model()) {
+        for (auto& corner : corners) {
+            corner = dcalc_pdb_test::make_corner_model(*common);
+            corner->m_timing_modules = common.get();
+        }
+        netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(corners[0].get(), nullptr);
+        netlist->append_corner(corners[1].get(), nullptr);
+    }
+    DCALC_PORT_ID id(const char* name) const { return common->get_pin_inst_id(std::string("top/") + name); }
+    DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> stored(const char* name, int corner) const {
+        DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> out;
+        EXPECT_TRUE(netlist->get_input_transition_times(id(name), out, corner)) << name;
+        return out;
+    }
+
+    std::unique_ptr<DCALC_TIMING_MODULES> common;
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> corners[2];
+    std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist;
+};
+
 struct DCALC_NETLIST_FIXTURE {
     explicit DCALC_NETLIST_FIXTURE(int corners = 1) : model(dcalc_pdb_test::make_common_model()) {
         DCALC_TIMING_MODULES::FULL_GRAPH& graph = model->get_full_graph();

@@ -57,7 +57,7 @@ TEST(DcalcNetlistText, SavedRecordsAndTheirEncodings) {
     netlist->set_bcm_attribute(dcalc_bcm_sym("ctl"), std::uint64_t{255}, f.inst("top/u1"));
     netlist->add_debug_info({"a", "b"});
 
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     ASSERT_TRUE(netlist->save_netlist(dir.at("netlist.txt").c_str()));
     DCALC_NETLIST_PARSER read;
     ASSERT_TRUE(read.parse_file(dir.at("netlist.txt")));
@@ -83,7 +83,7 @@ TEST(DcalcNetlistText, SavedRecordsAndTheirEncodings) {
     EXPECT_EQ(records("ATTRIBUTE_VALUES"), (RECORDS{{"top/u1/speed", "slow"}}));
     EXPECT_EQ(records("ATTRIBUTE_BITVECS"), (RECORDS{{"top/u1/ctl", "00000000000000FF"}}));
     EXPECT_EQ(records("DEBUG_INFO"), (RECORDS{{"a", "b"}}));
-    EXPECT_NE(DCALC_TEST_DIR::read(dir.at("netlist.txt")).find("\nSKIP_SOURCE_NET_DELAY\n"), std::string::npos)
+    EXPECT_NE(FIO_TEMP_DIR::read_file(dir.at("netlist.txt")).find("\nSKIP_SOURCE_NET_DELAY\n"), std::string::npos)
         << "a record without fields has no comma";
 }
 
@@ -110,14 +110,14 @@ TEST(DcalcNetlistText, LoadRestoresRegistrationSlewsSwitchesAndSettings) {
     pi.fall = {3e-15f, 4e-15f, 200.0f};
     saved->set_output_pi_model(f.pin("top/out"), pi, 0);
 
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const std::string file = dir.at("netlist.txt");
     ASSERT_TRUE(saved->save_netlist(file.c_str()));
     EXPECT_NE(
-        DCALC_TEST_DIR::read(file).find("OUTPUT_CAPS,top/out,1.000000e-12,3.000000e-12,2.000000e-12,4.000000e-12"),
+        FIO_TEMP_DIR::read_file(file).find("OUTPUT_CAPS,top/out,1.000000e-12,3.000000e-12,2.000000e-12,4.000000e-12"),
         std::string::npos);
     const std::string net = std::to_string(f.model->get_pin_instance(f.pin("top/out"))->m_net_id);
-    EXPECT_NE(DCALC_TEST_DIR::read(file).find(
+    EXPECT_NE(FIO_TEMP_DIR::read_file(file).find(
                   "OUTPUT_PI_MODELS,NET_" + net +
                   ",1.000000e-15,2.000000e-15,1.000000e+02,3.000000e-15,4.000000e-15,2.000000e+02\n"),
               std::string::npos);
@@ -156,7 +156,7 @@ TEST(DcalcNetlistText, LoadRestoresRegistrationSlewsSwitchesAndSettings) {
 
 TEST(DcalcNetlistText, HandWrittenFilesAndTheirFaults) {
     DCALC_NETLIST_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const auto load = [&](const std::string& text) {
         const std::string file = dir.at("hand.txt");
         std::ofstream(file) << text;
@@ -190,7 +190,7 @@ TEST(DcalcNetlistText, HandWrittenFilesAndTheirFaults) {
 // first record.
 TEST(DcalcNetlistText, HostileAndDamagedFilesAreRefusedWhole) {
     DCALC_NETLIST_FIXTURE f;
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     struct CASE {
         std::string what;
         std::string path;
@@ -246,7 +246,7 @@ TEST(DcalcNetlistText, HostileAndDamagedFilesAreRefusedWhole) {
 TEST(DcalcNetlistText, FilesThatCannotBeOpenedFail) {
     DCALC_NETLIST_FIXTURE f;
     auto netlist = f.make_netlist();
-    DCALC_TEST_DIR dir;
+    FIO_TEMP_DIR dir;
     const std::string missing = dir.at("missing.txt");
     msg_capture_clear();
     EXPECT_FALSE(netlist->load_netlist(missing.c_str()));
@@ -259,5 +259,5 @@ TEST(DcalcNetlistText, FilesThatCannotBeOpenedFail) {
     EXPECT_FALSE(netlist->dump_netlist(dir.at("no/such/folder.txt").c_str()));
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(netlist->dump_netlist(dir.at("dumped.txt").c_str()));
-    EXPECT_EQ(DCALC_TEST_DIR::read(dir.at("dumped.txt")), "NETLIST_TYPE,lab\n");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir.at("dumped.txt")), "NETLIST_TYPE,lab\n");
 }

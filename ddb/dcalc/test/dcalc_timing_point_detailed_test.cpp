@@ -7,6 +7,7 @@
 
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_timing_point.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -16,12 +17,6 @@ constexpr const char* EXISTS = "m_corners[icorner].m_detailed_graph.exists()";
 const float X = DCALC_TIMING_DATA_INVALID_VALUE;
 using TR = TAPI_TIMING_EDGE_TRANSITIONS;
 using D = TAPI_TIMING_EDGE_DELAYS;
-
-DCALC_TIMING_DATA<float> quad(float a, float b, float c, float d) {
-    DCALC_TIMING_DATA<float> q;
-    q[0] = a, q[1] = b, q[2] = c, q[3] = d;
-    return q;
-}
 
 TAPI_DETAILED_TIMING_NODE node(const std::string& name) {
     TAPI_DETAILED_TIMING_NODE n;
@@ -141,12 +136,12 @@ TEST(DcalcTimingPointDetailedTest, DelayOperationsAppendDeltaArcs) {
         const char* label;                 // null: no arc
         std::array<float, 4> rr_ff_RR_FF;  // the arc's delays, ns
     } rows[] = {
-        {"swap", quad(2, X, 1, X), quad(1, X, 2, X), "MINMAX", {-1, X, 1, X}},
-        {"swap", quad(2, 3, 1, 4), quad(1, 3, 2, 4), "MINMAX", {-1, 0, 1, 0}},
-        {"swap", quad(1, 3, 2, 4), quad(1, 3, 2, 4), nullptr, {}},
-        {"swap", quad(1, X, 2, X), quad(1, X, 2, X), nullptr, {}},  // unset entries, nothing swapped
-        {"spread", quad(1, 2, 4, 6), quad(X, X, 3, 4), "SPREAD", {X, X, -1, -2}},
-        {"modify", quad(1, X, 3, 4), quad(1.5f, X, 3.5f, 4.5f), "offset", {0.5f, X, 0.5f, 0.5f}},
+        {"swap", dcalc_quad(2, X, 1, X), dcalc_quad(1, X, 2, X), "MINMAX", {-1, X, 1, X}},
+        {"swap", dcalc_quad(2, 3, 1, 4), dcalc_quad(1, 3, 2, 4), "MINMAX", {-1, 0, 1, 0}},
+        {"swap", dcalc_quad(1, 3, 2, 4), dcalc_quad(1, 3, 2, 4), nullptr, {}},
+        {"swap", dcalc_quad(1, X, 2, X), dcalc_quad(1, X, 2, X), nullptr, {}},  // unset entries, nothing swapped
+        {"spread", dcalc_quad(1, 2, 4, 6), dcalc_quad(X, X, 3, 4), "SPREAD", {X, X, -1, -2}},
+        {"modify", dcalc_quad(1, X, 3, 4), dcalc_quad(1.5f, X, 3.5f, 4.5f), "offset", {0.5f, X, 0.5f, 0.5f}},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(std::string(row.what) + " " + (row.label ? row.label : "none"));
@@ -176,10 +171,10 @@ TEST(DcalcTimingPointDetailedTest, DelayOperationsAppendDeltaArcs) {
     }
     // A zero delta adds nothing.
     FIXTURE f;
-    DCALC_TIMING_POINT::append_detailed_arc(f.graph(), quad(0, 0, 0, 0), "ZERO");
+    DCALC_TIMING_POINT::append_detailed_arc(f.graph(), dcalc_quad(0, 0, 0, 0), "ZERO");
     EXPECT_EQ(chain(f.graph()).size(), 1u);
     TAPI_DETAILED_TIMING_GRAPH none;
-    DCALC_TIMING_POINT::append_detailed_arc(none, quad(1, 1, 1, 1), "NONE");
+    DCALC_TIMING_POINT::append_detailed_arc(none, dcalc_quad(1, 1, 1, 1), "NONE");
     EXPECT_FALSE(none.m_graph);
 }
 

@@ -21,13 +21,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_errc.h"
 
 namespace dcalc_tool_test {
@@ -75,51 +78,33 @@ class DCALC_TEST_TOOL_OBJECT : public DCALC_TOOL_OBJECT {
 class DCALC_TOOL_DIR_FIXTURE : public testing::Test {
   protected:
     void SetUp() override {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_saved_dir = cwd;
-        char dir[] = "/tmp/dcalc_tool_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        ASSERT_EQ(chdir(dir), 0);
+        m_cwd.emplace("dcalc_tool");
+        m_dir = m_cwd->string();
         m_saved_log = DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file;
         m_saved_ie = DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error;
     }
     void TearDown() override {
         DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file = m_saved_log;
         DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error = m_saved_ie;
-        EXPECT_EQ(chdir(m_saved_dir.c_str()), 0);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_cwd.reset();
     }
 
-    static void write_file(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
-    static std::string read_file(const std::string& name) {
-        std::ifstream in(name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static void write_file(const std::string& name, const std::string& text) { FIO_TEMP_DIR::write_file(name, text); }
+    static std::string read_file(const std::string& name) { return FIO_TEMP_DIR::read_file(name); }
 
     std::string m_dir;
 
   private:
-    std::string m_saved_dir;
+    std::optional<FIO_TEMP_WORKING_DIR> m_cwd;
     std::string m_saved_log;
     bool m_saved_ie = false;
 };
 
-// Standard output of `body` (the capture also ends when `body` throws).
+// Standard output of `body` (dcalc_printed: what it printed before a throw
+// goes on to standard output).
 template <typename BODY>
 std::string stdout_of(BODY&& body) {
-    testing::internal::CaptureStdout();
-    try {
-        body();
-    } catch (...) {
-        testing::internal::GetCapturedStdout();
-        throw;
-    }
-    return testing::internal::GetCapturedStdout();
+    return dcalc_printed(std::forward<BODY>(body));
 }
 
 // Whether the arc dump `text` has a line starting with `prefix` whose

@@ -89,7 +89,7 @@ class DcalcToolVerilogReader : public MSG_TEST_SCOPE {
         return tables;
     }
 
-    DCALC_TEST_DIR m_dir;
+    FIO_TEMP_DIR m_dir;
     DCALC_TIMING_MODULES m_modules;
     DCALC_PER_CORNER_TIMING_MODULES m_pcm;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
@@ -196,11 +196,11 @@ TEST_F(DcalcToolVerilogReader, ArgumentChecks) {
 // builder's netlist tree, and with the dump on also "<top>.verific_dump".
 TEST_F(DcalcToolVerilogReader, ReadsTheNetlistIntoTheBuilder) {
     load("l1.lib", LIB1);
-    const DCALC_TEMP_WORKING_DIRECTORY cwd;
-    dcalc_write_file("b.v",
-                     "module chip (a, y);\n input a;\n output y;\n wire n;\n"
-                     " INV u1 (.A(a), .Y(n));\n half u2 (.i(n), .o(y));\nendmodule\n");
-    dcalc_write_file("a.v", "module half (i, o);\n input i;\n output o;\n INV u3 (.A(i), .Y(o));\nendmodule\n");
+    const FIO_TEMP_WORKING_DIR cwd;
+    FIO_TEMP_DIR::write_file("b.v",
+                             "module chip (a, y);\n input a;\n output y;\n wire n;\n"
+                             " INV u1 (.A(a), .Y(n));\n half u2 (.i(n), .o(y));\nendmodule\n");
+    FIO_TEMP_DIR::write_file("a.v", "module half (i, o);\n input i;\n output o;\n INV u3 (.A(i), .Y(o));\nendmodule\n");
     m_builder->m_top_module = "chip";
     testing::internal::CaptureStdout();
     dcalc_tool_read_verilog(*m_builder, {"b.v", "a.v"}, true);
@@ -216,7 +216,7 @@ TEST_F(DcalcToolVerilogReader, ReadsTheNetlistIntoTheBuilder) {
     }
     std::sort(instances.begin(), instances.end());
     EXPECT_EQ(instances, (std::vector<std::string>{"u1:INV", "u2:half", "u3:INV"})) << out;
-    const std::string dump = dcalc_read_file("chip.verific_dump");
+    const std::string dump = FIO_TEMP_DIR::read_file("chip.verific_dump");
     EXPECT_NE(dump.find("{cell=chip}"), std::string::npos) << dump;
 
     EXPECT_FALSE(dcalc_dump_verific_parse_output());  // off unless set
@@ -226,8 +226,8 @@ TEST_F(DcalcToolVerilogReader, ReadsTheNetlistIntoTheBuilder) {
 // the builder's netlist tree keeps nothing, and a good file is read after it.
 TEST_F(DcalcToolVerilogReader, ARefusedFileFailsTheReadAndKeepsNothing) {
     load("l1.lib", LIB1);
-    const DCALC_TEMP_WORKING_DIRECTORY cwd;
-    dcalc_write_file("bad.v", "module chip (a);\n input a;\n always @(a) ;\nendmodule\n");
+    const FIO_TEMP_WORKING_DIR cwd;
+    FIO_TEMP_DIR::write_file("bad.v", "module chip (a);\n input a;\n always @(a) ;\nendmodule\n");
     std::filesystem::create_directory("folder.v");
     m_builder->m_top_module = "chip";
     EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"bad.v"}, false); }),
@@ -235,7 +235,8 @@ TEST_F(DcalcToolVerilogReader, ARefusedFileFailsTheReadAndKeepsNothing) {
     EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"folder.v"}, false); }),
               "Cannot read folder.v at line 0: cannot open the Verilog file: it is a directory, not a regular file");
     EXPECT_TRUE(m_builder->m_netlist_db.m_strings.empty());
-    dcalc_write_file("chip.v", "module chip (a, y);\n input a;\n output y;\n INV u1 (.A(a), .Y(y));\nendmodule\n");
+    FIO_TEMP_DIR::write_file("chip.v",
+                             "module chip (a, y);\n input a;\n output y;\n INV u1 (.A(a), .Y(y));\nendmodule\n");
     testing::internal::CaptureStdout();
     dcalc_tool_read_verilog(*m_builder, {"chip.v"}, false);
     testing::internal::GetCapturedStdout();
@@ -244,8 +245,9 @@ TEST_F(DcalcToolVerilogReader, ARefusedFileFailsTheReadAndKeepsNothing) {
 
 TEST_F(DcalcToolVerilogReader, UnwritableDumpIsSaidAndTheReadGoesOn) {
     load("l1.lib", LIB1);
-    const DCALC_TEMP_WORKING_DIRECTORY cwd;
-    dcalc_write_file("chip.v", "module chip (a, y);\n input a;\n output y;\n INV u1 (.A(a), .Y(y));\nendmodule\n");
+    const FIO_TEMP_WORKING_DIR cwd;
+    FIO_TEMP_DIR::write_file("chip.v",
+                             "module chip (a, y);\n input a;\n output y;\n INV u1 (.A(a), .Y(y));\nendmodule\n");
     std::filesystem::create_directory("chip.verific_dump");
     m_builder->m_top_module = "chip";
     testing::internal::CaptureStdout();

@@ -1,3 +1,4 @@
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/acf/acf_manager.h"
 
 #include "platform/msg/msg.h"
@@ -16,9 +17,6 @@ class AcfManager : public ::testing::Test {
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         msg_capture_clear();
-        m_dir = std::filesystem::temp_directory_path() / ("acf_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
         m_acf = ACF_MANAGER::get_acf_manager();
         m_acf->close_project();
         m_acf->set_bypass_project_open_failure_status(false);
@@ -28,7 +26,6 @@ class AcfManager : public ::testing::Test {
         m_acf->set_bypass_project_open_failure_status(false);
         std::error_code ec;
         std::filesystem::permissions(m_dir / "top.ksf", std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(m_dir, ec);
         msg_set_stderr_echo(m_echo);
     }
     bool open() { return m_acf->open_project(m_dir.string(), "top", "", false, true, true, true, true, true); }
@@ -39,7 +36,7 @@ class AcfManager : public ::testing::Test {
         return text != nullptr ? text : "<null>";
     }
 
-    std::filesystem::path m_dir;
+    FIO_TEMP_DIR m_dir{"acf_test"};
     ACF_REVISION_MANAGER* m_acf = nullptr;
     bool m_echo = true;
 };

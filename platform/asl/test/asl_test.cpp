@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/asl/asl.h"
 
 namespace {
@@ -15,7 +16,8 @@ struct AslTest : ::testing::Test {
 };
 
 TEST_F(AslTest, DefaultAnswersFollowTheProjectDirectoryAndTheMask) {
-    const std::string dir = ::testing::TempDir();
+    const FIO_TEMP_DIR project("asl_test");
+    const std::string dir = project.string() + "/";
     struct CASE {
         const char* path;
         unsigned mask;

@@ -1,3 +1,4 @@
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 
@@ -18,18 +19,9 @@ class Cfg : public ::testing::Test {
   protected:
     void SetUp() override { cfg_clear_all(); }
     void TearDown() override { cfg_clear_all(); }
-    std::string write_file(const char* name, std::string const& contents) {
-        std::string const path = testing::TempDir() + "cfg_test_" + std::to_string(::getpid()) + "_" + name;
-        std::ofstream(path, std::ios::binary) << contents;
-        m_files.push_back(path);
-        return path;
-    }
-    ~Cfg() override {
-        for (auto const& f : m_files) std::remove(f.c_str());
-    }
+    std::string write_file(const char* name, std::string const& contents) { return m_dir.write(name, contents); }
 
-  private:
-    std::vector<std::string> m_files;
+    FIO_TEMP_DIR m_dir{"cfg_test"};
 };
 
 TEST_F(Cfg, ParsesSettingsLines) {
@@ -176,10 +168,10 @@ TEST_F(Cfg, LoadsAFile) {
 
 TEST_F(Cfg, AnUnreadableFileIsReportedNotFatal) {
     std::string error;
-    std::string const missing = testing::TempDir() + "no_such_dir/none.ini";
+    std::string const missing = m_dir.at("no_such_dir/none.ini");
     EXPECT_FALSE(cfg_load_file(missing.c_str(), &error));
     EXPECT_NE(error.find("cannot read settings file '" + missing + "'"), std::string::npos) << error;
-    EXPECT_FALSE(cfg_load_file(testing::TempDir().c_str(), &error));  // a directory
+    EXPECT_FALSE(cfg_load_file(m_dir.string().c_str(), &error));  // a directory
     EXPECT_NE(error.find("cannot read settings file"), std::string::npos) << error;
     EXPECT_FALSE(cfg_load_file(nullptr, nullptr));
 }
@@ -197,8 +189,7 @@ TEST_F(Cfg, DamagedFilesAreReportedBoundedAndNamed) {
         {"a device in place of the file", "/dev/zero", false,
          "cannot read settings file '/dev/zero': it is not a regular file"},
         {"a line over 1 MiB", write_file("long.ini", "cfg_dmg = 1\n" + std::string(2 << 20, 'x') + "\n"), false,
-         testing::TempDir() + "cfg_test_" + std::to_string(::getpid()) +
-             "_long.ini:2: line longer than 1048576 bytes; the settings file is not used"},
+         m_dir.at("long.ini") + ":2: line longer than 1048576 bytes; the settings file is not used"},
         {"a long binary line", write_file("binary.ini", "cfg_dmg = 1\n" + binary_line + "\n"), true,
          ":2: control byte in setting line; line skipped: \\x01\\x02\\xFF\\xFEjunk\\x00" + std::string(191, 'j') +
              "... (500009 bytes)"},

@@ -1,3 +1,4 @@
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/dbm/dbm_info.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,7 @@
 namespace {
 
 TEST(DbmInfo, VersionChecksOfDatabaseInformationFiles) {
-    auto const dir = std::filesystem::temp_directory_path() / ("dbm_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const FIO_TEMP_DIR dir("dbm_test");
     struct CASE {
         const char* text;  // null: no file
         bool consistent;

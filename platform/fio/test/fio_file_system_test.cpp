@@ -1,4 +1,5 @@
 // FIO_FILE_SYSTEM: file operations in a private temporary directory.
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/fio/fio_file_system.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,17 +18,7 @@ namespace fs = std::filesystem;
 
 class FioFileSystem : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device rd;
-        m_dir = fs::temp_directory_path() / ("fio_fs_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    std::string at(const std::string& name) const { return (m_dir / name).string(); }
+    std::string at(const std::string& name) const { return m_dir.at(name); }
 
     static void write(const std::string& path, const std::string& content) {
         std::FILE* f = FIO_FILE_SYSTEM::fopen(path, "wb");
@@ -48,7 +38,7 @@ class FioFileSystem : public ::testing::Test {
         return content;
     }
 
-    fs::path m_dir;
+    FIO_TEMP_DIR m_dir{"fio_fs_test"};
 };
 
 TEST_F(FioFileSystem, OpenWriteReadExists) {

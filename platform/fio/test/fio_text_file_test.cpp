@@ -1,6 +1,7 @@
 // FIO_TEXT_FILE and fio_text_excerpt: line splitting across reads, the refusals
 // (not a regular file, a line over the limit, missing, unreadable), control
 // bytes, and the bounded escaped echo.
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/fio/fio_text_file.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,29 +19,18 @@ namespace fs = std::filesystem;
 
 class FioTextFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device rd;
-        m_dir =
-            fs::temp_directory_path() / ("fio_text_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(m_dir);
-    }
     void TearDown() override {
         std::error_code ec;
         fs::permissions(m_dir / "locked.txt", fs::perms::owner_all, ec);
-        fs::remove_all(m_dir, ec);
     }
-    std::string write(const std::string& name, const std::string& content) {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
+    std::string write(const std::string& name, const std::string& content) { return m_dir.write(name, content); }
     static std::vector<std::string> lines_of(FIO_TEXT_FILE& file) {
         std::vector<std::string> lines;
         std::string_view line;
         while (file.read_line(line)) lines.emplace_back(std::string(line) + (file.line_ended() ? "\n" : ""));
         return lines;
     }
-    fs::path m_dir;
+    FIO_TEMP_DIR m_dir{"fio_text_test"};
 };
 
 TEST_F(FioTextFile, SplitsLinesAsWrittenAcrossReadBuffers) {

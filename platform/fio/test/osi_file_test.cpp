@@ -1,5 +1,6 @@
 // osi_open and osi_fopen: what opens, what is refused, and that a refusal
 // never waits.
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/fio/osi_file.h"
 
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace {
@@ -17,19 +17,9 @@ namespace fs = std::filesystem;
 
 class OsiFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device rd;
-        m_dir =
-            fs::temp_directory_path() / ("osi_file_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string at(const std::string& name) const { return (m_dir / name).string(); }
+    std::string at(const std::string& name) const { return m_dir.at(name); }
 
-    fs::path m_dir;
+    FIO_TEMP_DIR m_dir{"osi_file_test"};
 };
 
 TEST_F(OsiFile, OpensRegularFilesReadOnlyAndWritesThroughFopen) {

@@ -1,3 +1,4 @@
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/kexe/kexe.h"
 
 #include "platform/msg/msg.h"
@@ -123,7 +124,8 @@ TEST_F(KexeStandardMain, CommandLineErrorsArePostedAndEndTheRun) {
 }
 
 TEST_F(KexeStandardMain, TclModeRunsTheScriptWithItsWords) {
-    auto const script = std::filesystem::temp_directory_path() / ("kexe_test_" + std::to_string(::getpid()) + ".tcl");
+    const FIO_TEMP_DIR dir("kexe_test");
+    auto const script = dir / "script.tcl";
     std::ofstream(script) << "set ::kexe_test_argv $argv\nif {[lindex $argv 0] eq \"bad\"} { error boom }\n";
     // A given interpreter stays after the run, so the test can read the script's variable.
     Tcl_Interp* interp = atcl_get_interpreter() != nullptr ? atcl_get_interpreter() : atcl_create_interpreter();

@@ -1,6 +1,7 @@
 // The message-file reader: a good file keeps its messages in order with their
 // fields and escapes; every malformed file is refused whole; re-posting
 // shows a stored message as it was issued.
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msgfile/msg_report_file.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,10 @@ namespace {
 
 class MsgReportFile : public MSG_TEST_SCOPE {
   protected:
-    void SetUp() override {
-        MSG_TEST_SCOPE::SetUp();
-        m_dir =
-            std::filesystem::temp_directory_path() / ("msg_report_file_test_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(m_dir);
-        MSG_TEST_SCOPE::TearDown();
-    }
-    std::string write(std::string const& name, std::string const& contents) {
-        std::string const path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
-    }
-    std::filesystem::path m_dir;
+    void SetUp() override { MSG_TEST_SCOPE::SetUp(); }
+    void TearDown() override { MSG_TEST_SCOPE::TearDown(); }
+    std::string write(std::string const& name, std::string const& contents) { return m_dir.write(name, contents); }
+    FIO_TEMP_DIR m_dir{"msg_report_file_test"};
 };
 
 TEST_F(MsgReportFile, ReadsMessagesInOrderWithTheirFields) {

@@ -1,13 +1,13 @@
 // The project-database service stand-in: model files and their type
 // records, name patterns, and a damaged type record.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/pdb/kdb_service.h"
 
@@ -36,13 +36,9 @@ class FILE_HANDLER : public KDB_MODEL_HANDLER {
 
 class KdbService : public ::testing::Test {
   protected:
-    KdbService() : m_root(fs::temp_directory_path() / ("kdb_service_" + std::to_string(::getpid()))) {
+    KdbService() {
         m_service.register_handler(new FILE_HANDLER, false, nullptr);
         m_base.set_element(KDB_PATH::SNAPSHOT_ELEMENT, "snapshot_1");
-    }
-    ~KdbService() override {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
     KDB_PATH path(const std::string& name) const {
         KDB_PATH p = m_base;
@@ -56,7 +52,7 @@ class KdbService : public ::testing::Test {
         EXPECT_TRUE(written);
     }
 
-    fs::path m_root;
+    FIO_TEMP_DIR m_root{"kdb_service"};
     KDB_SERVICE m_service{m_root.string()};
     KDB_PATH m_base;
 };

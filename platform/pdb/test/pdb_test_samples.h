@@ -1,5 +1,5 @@
-// Sample persisted classes for the persistence tests, and helpers that write
-// a graph to a stream and read it back.
+// Sample persisted classes for the persistence tests, and their stream round
+// trips (platform/pdb/test/pdb_round_trip.h).
 //
 // - NODE / CHAIN: plain records; a chain of nodes linked by shared references
 //   (CHAIN owns the nodes and frees them without recursion).
@@ -25,6 +25,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_object.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace PDB_SAMPLES {
 
@@ -416,39 +417,15 @@ inline void expect_same_scene(const SCENE& a, const SCENE& b) {
 template <class T>
 using ROOT_XFR = std::integral_constant<PDB_XFR_PTR_FUNC, &pdb_xfr_ptr_func<SEGMENT, T>>;
 
-// The stream of the graph reached from `root`.
+// The stream of the graph reached from `root`, and the root read back from
+// one (null never: a failure throws).
 template <class T>
 std::vector<std::uint8_t> write_stream(T* root, bool transfer_kinds) {
-    PDB_SEGMENT writer(transfer_kinds, "sample");
-    void* p = root;
-    writer.run(ROOT_XFR<T>::value, p);
-    return writer.take_payload();
+    return pdb_write_root<SEGMENT>(root, transfer_kinds, "sample");
 }
-
-// The root read back from a stream (null never: a failure throws).
 template <class T>
 T* read_stream(const std::vector<std::uint8_t>& bytes, bool transfer_kinds, MEM_UTILS_CHUNK_ALLOC* chunk = nullptr) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), transfer_kinds, chunk, "sample");
-    void* p = nullptr;
-    reader.run(ROOT_XFR<T>::value, p);
-    return static_cast<T*>(p);
-}
-
-// The text of the persistence error `f` throws; the test fails when it throws
-// none or another kind. `*invalid_path` tells whether it is an invalid path.
-inline std::string pdb_error_of(const std::function<void()>& f, bool* invalid_path = nullptr) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        if (invalid_path != nullptr) *invalid_path = e.get_error().is_a<PDB_INVALID_PATH_ERRC>();
-        return e.get_error().text();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "not a persistence error: " << e.what();
-        return {};
-    }
-    ADD_FAILURE() << "no error";
-    return {};
+    return pdb_read_stream<T>(ROOT_XFR<T>::value, bytes, transfer_kinds, "sample", chunk).release();
 }
 
 }  // namespace PDB_SAMPLES

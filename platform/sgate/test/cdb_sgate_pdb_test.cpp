@@ -12,6 +12,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/sgate/cdb_sgate_node.h"
 #include "platform/sgate/cdb_sgate_pdb.h"
 #include "platform/sgate/cdb_sgate_registers.h"
@@ -22,17 +23,11 @@ using SEG = PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>;
 
 template <class T>
 std::vector<std::uint8_t> write_stream(T* root, bool kinds) {
-    PDB_SEGMENT writer(kinds, "gates");
-    void* p = root;
-    writer.run(&pdb_xfr_ptr_func<SEG, T>, p);
-    return writer.take_payload();
+    return pdb_write_root<SEG>(root, kinds, "gates");
 }
 template <class T>
 T* read_stream(const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "gates");
-    void* p = nullptr;
-    reader.run(&pdb_xfr_ptr_func<SEG, T>, p);
-    return static_cast<T*>(p);
+    return pdb_read_root<SEG, T>(bytes, kinds, "gates").release();
 }
 
 std::vector<const CDB_SGATE_ITERM*> members(const CDB_SGATE_OTERM* oterm) {

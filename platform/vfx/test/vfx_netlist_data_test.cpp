@@ -2,6 +2,7 @@
 // the reference reader's view of it after read_verilog and link_design, and
 // the small reg1 design. Skipped, with a message, when the data or the
 // reference reader is absent.
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +97,7 @@ TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
     if (std::system("command -v sta > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "the reference reader 'sta' is not installed";
     // A folder of this run's own: concurrent runs of the suite share the temporary folder.
-    std::string name = (fs::path(::testing::TempDir()) / "vfx_gcd_reference_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr) << name;
-    const fs::path dir = name;
+    const FIO_TEMP_DIR dir("vfx_gcd_reference");
     auto unpack = [&](const std::string& from, const fs::path& to) {
         KTL_ZIFSTREAM in;
         ASSERT_TRUE(in.open(from));
@@ -127,7 +126,7 @@ TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
     }
     const std::string command =
         "sta -no_init -no_splash -exit " + (dir / "dump.tcl").string() + " > " + (dir / "sta.log").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "sta.log").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << FIO_TEMP_DIR::read_file(dir / "sta.log");
 
     std::map<std::string, std::string> their_cells;
     std::map<std::string, std::set<std::string>> their_nets;
@@ -159,7 +158,6 @@ TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
     };
     for (const auto& net : ours) EXPECT_EQ(theirs.count(net), 1u) << "only here:" << show(net);
     for (const auto& net : theirs) EXPECT_EQ(ours.count(net), 1u) << "only in the reference:" << show(net);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,6 @@ struct OPTIONS {
 
 class VfxTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_dir = fs::path(::testing::TempDir()) /
-                ("vfx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string write(const std::string& name, const std::string& text, bool gzip = false) {
         const std::string path = (m_dir / name).string();
         KTL_ZOFSTREAM out;
@@ -84,7 +77,7 @@ class VfxTest : public ::testing::Test {
         return "";
     }
 
-    fs::path m_dir;
+    FIO_TEMP_DIR m_dir{"vfx_test"};
     liberty_cell_pin_hash m_cells = test_cells();
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/xml/xml_reader.h"
 
@@ -100,11 +101,10 @@ TEST(XmlReader, FailuresReachTheCallerWithFileAndLine) {
         EXPECT_EQ(s_live_sections, 0) << c.text;
     }
     // A missing file, and what is not a regular file, are refused at the open.
-    char dir[] = "/tmp/xml_reader_test_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const FIO_TEMP_DIR dir("xml_reader_test");
     const FIO_HOSTILE_FILES hostile(dir);
     std::vector<FIO_HOSTILE_FILE> files = hostile.all();
-    files.push_back({"a missing file", "/nonexistent/dir/doc.xml"});
+    files.push_back({"a missing file", "/nonexistent/dir/doc.xml", ""});
     for (const FIO_HOSTILE_FILE& file : files) {
         XML_DEFAULT_ROOT_HANDLER root(s_table);
         XML_PARSE_ERROR error;
@@ -115,7 +115,6 @@ TEST(XmlReader, FailuresReachTheCallerWithFileAndLine) {
             EXPECT_EQ(error.m_line, 1);
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 // What a handler throws does not cross the parser; it comes out of xml_parse
@@ -127,7 +126,8 @@ TEST(XmlReader, HandlerExceptionIsRethrownAfterTheParse) {
 }
 
 TEST(XmlReader, ExternalEntitiesAreNotLoadedAndExpansionIsLimited) {
-    const std::filesystem::path secret = std::filesystem::temp_directory_path() / "xml_reader_test_secret.txt";
+    const FIO_TEMP_DIR dir("xml_reader_test");
+    const std::filesystem::path secret = dir / "secret.txt";
     {
         std::ofstream out(secret);
         out << "SECRET";
@@ -137,7 +137,6 @@ TEST(XmlReader, ExternalEntitiesAreNotLoadedAndExpansionIsLimited) {
     XML_PARSE_ERROR error;
     parse(external, &error);
     for (const std::string& event : s_events) EXPECT_EQ(event.find("SECRET"), std::string::npos);
-    std::filesystem::remove(secret);
 
     std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY a0 \"xxxxxxxxxx\">";
     for (int i = 1; i < 10; ++i) {

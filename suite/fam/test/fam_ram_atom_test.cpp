@@ -1,5 +1,6 @@
 // The family's RAM atom: how it answers an offered memory-initialisation
 // file, and that a stored netlist holding RAM atoms reads back with them.
+#include "platform/fio/test/fio_temp_dir.h"
 #include "suite/fam/fam_ram_atom.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,15 @@ class FamRamAtom : public ::testing::Test {
   protected:
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
-        m_dir =
-            std::filesystem::temp_directory_path() / ("fam_ram_atom_test_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-        m_dir = std::filesystem::canonical(m_dir);
+        m_dir = std::filesystem::canonical(m_temp.path());
     }
-    void TearDown() override {
-        std::filesystem::remove_all(m_dir);
-        msg_set_stderr_echo(m_echo);
-    }
+    void TearDown() override { msg_set_stderr_echo(m_echo); }
     std::string write(std::string const& name, std::string const& contents) {
         std::string const path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
+        FIO_TEMP_DIR::write_file(path, contents);
         return path;
     }
+    FIO_TEMP_DIR m_temp{"fam_ram_atom_test"};
     std::filesystem::path m_dir;
     bool m_echo = true;
 };

@@ -1,3 +1,4 @@
+#include "platform/fio/test/fio_temp_dir.h"
 #include "suite/khd/khd.h"
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
@@ -27,9 +28,6 @@ class KhdDatabase : public ::testing::Test {
     void SetUp() override {
         m_echo = msg_set_stderr_echo(false);
         msg_capture_clear();
-        m_dir = std::filesystem::temp_directory_path() / ("khd_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
         m_facade = std::make_unique<CMP_FACADE>(m_dir.string(), "top", "top");
         KHD_ROOT::get().reset();
         ASSERT_TRUE(KHD_ROOT::get().bind_facade(m_facade.get()));
@@ -37,8 +35,6 @@ class KhdDatabase : public ::testing::Test {
     void TearDown() override {
         KHD_ROOT::get().reset();
         DMGR_UTILITY::set_current_device(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
         msg_set_stderr_echo(m_echo);
     }
     KHD_DESIGN* design() { return KHD_ROOT::get().get_design(""); }
@@ -48,7 +44,7 @@ class KhdDatabase : public ::testing::Test {
         ASSERT_TRUE(KHD_ROOT::get().bind_facade(m_facade.get()));
     }
 
-    std::filesystem::path m_dir;
+    FIO_TEMP_DIR m_dir{"khd_test"};
     std::unique_ptr<CMP_FACADE> m_facade;
     bool m_echo = true;
 };

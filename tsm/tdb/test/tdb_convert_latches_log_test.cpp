@@ -15,6 +15,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_convert_latches_log.h"
 #include "tsm/tdb/tdb_id_mapper.h"
 #include "tsm/tdb/tdb_netlist.h"
@@ -31,26 +32,9 @@ std::vector<std::pair<unsigned, int>> entries_of(const LOG& log) {
     return out;
 }
 
-std::vector<std::uint8_t> write_log(LOG& log) {
-    PDB_SEGMENT writer(true, "log");
-    void* p = &log;
-    writer.run(&pdb_xfr_ptr_func<TDB_SEGMENT, LOG>, p);
-    return writer.take_payload();
-}
+std::vector<std::uint8_t> write_log(LOG& log) { return pdb_write_root<TDB_SEGMENT>(&log, true, "log"); }
 std::unique_ptr<LOG> read_log(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "log");
-    void* q = nullptr;
-    reader.run(&pdb_xfr_ptr_func<TDB_SEGMENT, LOG>, q);
-    return std::unique_ptr<LOG>(static_cast<LOG*>(q));
-}
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    return {};
+    return pdb_read_root<TDB_SEGMENT, LOG>(bytes, true, "log");
 }
 
 }  // namespace

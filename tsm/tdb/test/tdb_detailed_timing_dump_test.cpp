@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/fio/fio_path.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "tsm/tdb/tdb_annotations.h"
@@ -255,7 +256,8 @@ TEST_F(TdbDetailedTimingManager, NetlistVerifiesEveryCornerIntoAFile) {
     TDB_EDGE* cell = edge(node(TDB_NODE_OBJ_COMB), node(TDB_NODE_OBJ_COMB), TDB_EDGE_FANIN_SYNCH, CDB_POS_UNATE);
     cell->set_4_delays(100, 90, U, U, corner());
     mgr().m_detailed_graphs[cell->m_id] = arc_graph({{RR, 100e-12f}, {rr, 90e-12f}});
-    const std::string file = ::testing::TempDir() + "tdb_verify_detailed_timing.txt";
+    const FIO_TEMP_DIR dir("tdb_verify_detailed_timing");
+    const std::string file = dir.at("verify.txt");
     FIO_PATH path(file);
     EXPECT_TRUE(nl.verify_detailed_timing(&path));
     std::ifstream in(file);

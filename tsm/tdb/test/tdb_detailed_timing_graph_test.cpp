@@ -14,6 +14,7 @@
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_detailed_timing_graph.h"
 
@@ -35,16 +36,10 @@ TAPI_DETAILED_TIMING_ARC arc(float max_rr) {
 }
 
 std::vector<std::uint8_t> write(TDB_DETAILED_TIMING_MANAGER& store) {
-    PDB_SEGMENT writer(true, "tdb_detailed_timing_graph");
-    void* root = &store;
-    writer.run(&pdb_xfr_ptr_func<XFR, TDB_DETAILED_TIMING_MANAGER>, root);
-    return writer.take_payload();
+    return pdb_write_root<XFR>(&store, true, "tdb_detailed_timing_graph");
 }
 std::unique_ptr<TDB_DETAILED_TIMING_MANAGER> read(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "tdb_detailed_timing_graph");
-    void* root = nullptr;
-    reader.run(&pdb_xfr_ptr_func<XFR, TDB_DETAILED_TIMING_MANAGER>, root);
-    return std::unique_ptr<TDB_DETAILED_TIMING_MANAGER>(static_cast<TDB_DETAILED_TIMING_MANAGER*>(root));
+    return pdb_read_root<XFR, TDB_DETAILED_TIMING_MANAGER>(bytes, true, "tdb_detailed_timing_graph");
 }
 
 TEST(TdbDetailedTimingValues, DelayTextListsSetSlotsMaximumFirst) {
@@ -271,13 +266,9 @@ TEST(TdbDetailedTimingGraph, StoredGraphsKeepValuesAndSharing) {
 
     // Damaged archives end the read with the persistence error.
     for (std::size_t cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 5}) {
+        SCOPED_TRACE(cut);
         std::vector<std::uint8_t> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        try {
-            read(damaged);
-            ADD_FAILURE() << "no error at " << cut;
-        } catch (const VELMORA_EXCEPTION& e) {
-            EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        }
+        pdb_error_of([&] { read(damaged); });
     }
 }
 

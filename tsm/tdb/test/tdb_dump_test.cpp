@@ -13,34 +13,10 @@
 
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_path.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 namespace {
-
-// Runs a test in a fresh temporary folder and returns to the old one.
-class TEMP_DIR {
-  public:
-    TEMP_DIR() : m_old(std::filesystem::current_path()) {
-        char dir[] = "/tmp/tdb_dump_XXXXXX";
-        m_dir = mkdtemp(dir);
-        std::filesystem::current_path(m_dir);
-    }
-    ~TEMP_DIR() {
-        std::filesystem::current_path(m_old);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(m_dir / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(m_dir / name); }
-
-  private:
-    std::filesystem::path m_old;
-    std::filesystem::path m_dir;
-};
 
 class TdbDump : public ::testing::Test {
   protected:
@@ -241,7 +217,7 @@ TEST_F(TdbDump, RegisterSelectedAfterAnEarlierConeAddsItsDataFanin) {
 // netlist as it is, cone files, numbered dumps, and paths that cannot be
 // opened (nothing written, nothing thrown).
 TEST_F(TdbDump, FilesOfTheDumps) {
-    TEMP_DIR dir;
+    FIO_TEMP_WORKING_DIR dir("tdb_dump");
     TDB_NODE* a = node("a");
     TDB_NODE* gone = node("gone");
     TDB_NODE* b = node("b", TDB_NODE_OBJ_REG);

@@ -13,6 +13,7 @@
 
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/fio/fio_path.h"
 #include "tsm/tdb/tdb_corner.h"
@@ -247,18 +248,13 @@ TEST_F(TdbEncapsulatedNetlist, HopNamesFromTheCurrentDevice) {
 TEST_F(TdbEncapsulatedNetlist, HopDumpToFile) {
     const int root = nl.m_re_hop_mgr->create_re_hop(1u, CDB_POS_UNATE, TDB_ILLEGAL_ID);
     nl.m_re_hop_mgr->create_re_hop(2u, CDB_NEG_UNATE, root);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tdb_hop_dump_test";
-    std::filesystem::create_directories(dir);
-    FIO_PATH path((dir / "hops.xml").string());
+    const FIO_TEMP_DIR dir("tdb_hop_dump_test");
+    FIO_PATH path(dir.at("hops.xml"));
     nl.m_re_hop_mgr->dump(&path, nullptr, 0);
-    std::ifstream in(dir / "hops.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + hops(false));
+    EXPECT_EQ(dir.read("hops.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + hops(false));
     FIO_PATH missing((dir / "no_such_dir" / "hops.xml").string());
     nl.m_re_hop_mgr->dump(&missing, nullptr, 0);  // only a debug line
     EXPECT_FALSE(std::filesystem::exists(dir / "no_such_dir"));
-    std::filesystem::remove_all(dir);
 }
 
 // Built in two orders, two netlists sort to the same ids, lists and text;
@@ -322,15 +318,11 @@ TEST_F(TdbEncapsulatedNetlist, SortOrdersHopSiblingsByName) {
 TEST_F(TdbEncapsulatedNetlist, DumpNetlistFileAndSortedCopy) {
     node("z");
     node("a");
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tdb_dump_netlist_test";
-    std::filesystem::create_directories(dir);
+    const FIO_TEMP_DIR dir("tdb_dump_netlist_test");
     auto read = [&](const char* name, int options) {
-        FIO_PATH path((dir / name).string());
+        FIO_PATH path(dir.at(name));
         nl.dump_netlist(&path, corner(), options);
-        std::ifstream in(dir / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return dir.read(name);
     };
     const std::string plain = read("plain.txt", TDB_DUMP_WITH_IDS);
     const std::string sorted = read("sorted.txt", 1 | TDB_DUMP_WITH_IDS);
@@ -338,7 +330,6 @@ TEST_F(TdbEncapsulatedNetlist, DumpNetlistFileAndSortedCopy) {
     EXPECT_NE(sorted.find("id=\"C0\" name=\"a\""), std::string::npos) << sorted;
     EXPECT_NE(plain.find("id=\"C0\" name=\"z\""), std::string::npos);
     EXPECT_EQ(nl.get_node(0)->get_string_name(&nl), "z");
-    std::filesystem::remove_all(dir);
 }
 
 // Equality by text: a copy is equal, a changed delay is not; two merges of

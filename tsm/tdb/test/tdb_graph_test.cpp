@@ -14,6 +14,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_netlist.h"
 
 namespace {
@@ -464,14 +465,7 @@ TEST(TdbGraphStoredForm, NodeAndEdgeStoresReadBackWhole) {
     out.m_micro.m_micro_delays = {5, 4, 3, 2, 1};
     out.m_spread = {7, 8, 9, 10};
     for (bool kinds : {false, true}) {
-        PDB_SEGMENT writer(kinds, "tdb_graph");
-        void* root = &out;
-        writer.run(&pdb_xfr_ptr_func<GRAPH_XFR, GRAPH_HOLDER>, root);
-        const std::vector<std::uint8_t> bytes = writer.take_payload();
-        PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "tdb_graph");
-        void* read_root = nullptr;
-        reader.run(&pdb_xfr_ptr_func<GRAPH_XFR, GRAPH_HOLDER>, read_root);
-        std::unique_ptr<GRAPH_HOLDER> in(static_cast<GRAPH_HOLDER*>(read_root));
+        const std::unique_ptr<GRAPH_HOLDER> in = pdb_round_trip<GRAPH_XFR>(&out, kinds, "tdb_graph");
         EXPECT_EQ(in->m_nodes.size(), out.m_nodes.size());
         EXPECT_EQ(in->m_nodes.get_free_list(), out.m_nodes.get_free_list());
         EXPECT_EQ(in->m_edges.get_free_list(), out.m_edges.get_free_list());

@@ -11,6 +11,7 @@
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dev/dev_family_manager.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg.h"
 #include "platform/pdb/kdb_service.h"
@@ -55,10 +56,7 @@ struct RECORDING_CALLBACK final : TDB_NETLIST_CREATE_CALLBACK {
 // A project with a set-up design whose database folder is a fresh directory.
 class TdbManager : public ::testing::Test {
   protected:
-    TdbManager()
-        : m_dir(fs::temp_directory_path() / ("tdb_manager_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          m_facade((fs::create_directories(m_dir), m_dir.string()), "proj", "top") {
+    TdbManager() : m_facade(m_dir.string(), "proj", "top") {
         KHD_ROOT::get().reset();
         KHD_ROOT::get().bind_facade(&m_facade);
         KHD_ROOT::get().get_design("")->get_database()->set_compiled_for("top", DEV_FAMILY_JADEON, "SYN_J300_C1");
@@ -67,8 +65,6 @@ class TdbManager : public ::testing::Test {
     ~TdbManager() override {
         mgr().delete_tdb_netlist_in_memory();
         KHD_ROOT::get().reset();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
 
     static TDB_MANAGER& mgr() { return TDB_MANAGER::get(); }
@@ -101,7 +97,7 @@ class TdbManager : public ::testing::Test {
         return nl;
     }
 
-    fs::path m_dir;
+    FIO_TEMP_DIR m_dir{"tdb_manager"};
     CMP_FACADE m_facade;
     const TDB_TIMING_MODEL m_slow = key(DAT_SLOW_MODEL, 900, 85);
     const TDB_TIMING_MODEL m_fast = key(DAT_FAST_MODEL, 900, 0);

@@ -21,6 +21,7 @@
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "platform/pdb/test/pdb_stream_tokens.h"
 #include "platform/msg/msg.h"
 #include "platform/pdb/kdb_model.h"
@@ -34,29 +35,10 @@ using TDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
 constexpr PDB_XFR_PTR_FUNC NETLIST_XFR = &pdb_xfr_ptr_func<TDB_SEGMENT, TDB_NETLIST>;
 
 std::vector<std::uint8_t> write_stream(TDB_NETLIST* netlist, bool kinds) {
-    PDB_SEGMENT writer(kinds, "tdb");
-    void* p = netlist;
-    writer.run(NETLIST_XFR, p);
-    return writer.take_payload();
+    return pdb_write_stream(NETLIST_XFR, netlist, kinds, "tdb");
 }
-
 std::unique_ptr<TDB_NETLIST> read_stream(const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "tdb");
-    void* p = nullptr;
-    reader.run(NETLIST_XFR, p);
-    return std::unique_ptr<TDB_NETLIST>(static_cast<TDB_NETLIST*>(p));
-}
-
-// The text of the persistence error `f` throws; a failure when it throws none.
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
+    return pdb_read_stream<TDB_NETLIST>(NETLIST_XFR, bytes, kinds, "tdb");
 }
 
 class TdbNetlistPdb : public tdb_test::TDB_ATOM_FIXTURE_T<PDB_ARCHIVE_TEST_FIXTURE> {
@@ -439,11 +421,8 @@ TEST_F(TdbNetlistPdb, DamagedStreamsEndTheReadWithoutANetlist) {
     for (std::size_t at = 0; at < plain_stream.size(); ++at) {
         std::vector<std::uint8_t> stream = plain_stream;
         stream[at] ^= 0x5a;
-        try {
-            std::unique_ptr<TDB_NETLIST> copy = read_stream(stream, false);
-        } catch (const VELMORA_EXCEPTION& e) {
-            EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << at << ": " << e.what();
-        }
+        SCOPED_TRACE(at);
+        pdb_error_if_any([&] { read_stream(stream, false); });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/sgate/cdb_sgate_node.h"
 #include "suite/khd/khd.h"
@@ -406,9 +407,7 @@ namespace {
 // The cap instance is the current design's top partition while a design is
 // current, else the name manager's namespace.
 TEST(TdbCapInstance, TheCurrentDesignsTopPartitionOrTheNameManagers) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tdb_cap_instance_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const FIO_TEMP_DIR dir("tdb_cap_instance");
     std::unique_ptr<HDB_NAMESPACE> ns(HDB_NAMESPACE::create("rev", "top"));
     HDB_NAME_MGR mgr(ns.get());
     HDB_NAME_MGR::set_current(&mgr);
@@ -434,8 +433,6 @@ TEST(TdbCapInstance, TheCurrentDesignsTopPartitionOrTheNameManagers) {
     EXPECT_EQ(tdb.get_cap_inst(), ns.get());
     HDB_NAME_MGR::set_current(nullptr);
     MSG_EXPECT_INTERNAL_ERROR(tdb.get_cap_inst(), "TDB", "cap_inst != 0");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/tdb_memory.h"
 
@@ -290,16 +291,10 @@ TEST(TdbReHopDelays, MergeCopiesUnderNewIds) {
 }
 
 std::vector<std::uint8_t> write(TDB_RE_HOP_DELAYS& store) {
-    PDB_SEGMENT writer(true, "tdb_re_hop_delays");
-    void* root = &store;
-    writer.run(&pdb_xfr_ptr_func<XFR, TDB_RE_HOP_DELAYS>, root);
-    return writer.take_payload();
+    return pdb_write_root<XFR>(&store, true, "tdb_re_hop_delays");
 }
 std::unique_ptr<TDB_RE_HOP_DELAYS> read(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "tdb_re_hop_delays");
-    void* root = nullptr;
-    reader.run(&pdb_xfr_ptr_func<XFR, TDB_RE_HOP_DELAYS>, root);
-    return std::unique_ptr<TDB_RE_HOP_DELAYS>(static_cast<TDB_RE_HOP_DELAYS*>(root));
+    return pdb_read_root<XFR, TDB_RE_HOP_DELAYS>(bytes, true, "tdb_re_hop_delays");
 }
 
 TEST(TdbReHopDelays, StoredFormReadsBackAndDamageIsAnError) {
@@ -324,12 +319,8 @@ TEST(TdbReHopDelays, StoredFormReadsBackAndDamageIsAnError) {
     EXPECT_EQ(back->m_min_max_spreads[8].find(300)->second.m_fall_spread, 0.25f);
     EXPECT_EQ(back->m_global_high_frequency_derate, 1.012f);
     for (std::size_t cut : {std::size_t(10), bytes.size() / 2, bytes.size() - 3}) {
-        try {
-            read(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-            ADD_FAILURE() << "no error at " << cut;
-        } catch (const VELMORA_EXCEPTION& e) {
-            EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        }
+        SCOPED_TRACE(cut);
+        pdb_error_of([&] { read(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut))); });
     }
 }
 

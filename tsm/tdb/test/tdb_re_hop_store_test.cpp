@@ -16,12 +16,14 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_path.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_annotations.h"
 #include "tsm/tdb/test/tdb_atom_fixture.h"
 
@@ -31,34 +33,11 @@ using TDB_SEGMENT = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
 constexpr CDB_UNATENESS_ENUM NON_UNATE = static_cast<CDB_UNATENESS_ENUM>(2);
 
 std::vector<std::uint8_t> write_store(TDB_RE_HOP_MANAGER& store) {
-    PDB_SEGMENT writer(true, "hops");
-    void* p = &store;
-    writer.run(&pdb_xfr_ptr_func<TDB_SEGMENT, TDB_RE_HOP_MANAGER>, p);
-    return writer.take_payload();
+    return pdb_write_root<TDB_SEGMENT>(&store, true, "hops");
 }
 std::unique_ptr<TDB_RE_HOP_MANAGER> read_store(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "hops");
-    void* q = nullptr;
-    reader.run(&pdb_xfr_ptr_func<TDB_SEGMENT, TDB_RE_HOP_MANAGER>, q);
-    return std::unique_ptr<TDB_RE_HOP_MANAGER>(static_cast<TDB_RE_HOP_MANAGER*>(q));
+    return pdb_read_root<TDB_SEGMENT, TDB_RE_HOP_MANAGER>(bytes, true, "hops");
 }
-// The persistence error text `f` ends with ("" when none).
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    return {};
-}
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class TdbReHopStore : public tdb_test::TDB_ATOM_FIXTURE {
   protected:
     TdbReHopStore() {
@@ -161,12 +140,10 @@ TEST_F(TdbReHopStore, ClearEmptiesHopsTermsAndObserversButKeepsTheRunFlags) {
 }
 
 TEST_F(TdbReHopStore, DumpListsCountsThenEveryTreeRepeatingAParentBeforeItsLaterChildren) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tdb_re_hops_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const FIO_TEMP_DIR dir("tdb_re_hops");
     const std::string path = (dir / "hops.txt").string();
     store.dump_all_re_hops(FIO_PATH(path));
-    EXPECT_EQ(read_file(path), "Num Node IDs: 0\nNum Nodes: 0\nNum Roots: 0\n\n");
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(path), "Num Node IDs: 0\nNum Nodes: 0\nNum Roots: 0\n\n");
 
     const int root = hop(TDB_ILLEGAL_ID, 5);
     const int a = hop(root, 0x80000001u);
@@ -176,7 +153,7 @@ TEST_F(TdbReHopStore, DumpListsCountsThenEveryTreeRepeatingAParentBeforeItsLater
     for (int i = 0; i < 10; ++i) hop(TDB_ILLEGAL_ID, 100u + static_cast<unsigned>(i));
     store.m_re_hops.erase(hop(TDB_ILLEGAL_ID));  // a free id counts in the ids only
     store.dump_all_re_hops(FIO_PATH(path));
-    const std::string text = read_file(path);
+    const std::string text = FIO_TEMP_DIR::read_file(path);
     EXPECT_EQ(text.substr(0, text.find("Root #1\n")),
               "Num Node IDs: 16\nNum Nodes: 15\nNum Roots: 11\n\n"
               "Root #0\n=======\n"

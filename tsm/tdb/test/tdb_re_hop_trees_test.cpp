@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_path.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_port_map.h"
@@ -60,13 +62,6 @@ class FAKE_PORTS : public U2B2_PORT_MAP_INTERFACE {
     std::map<const void*, std::vector<std::uint64_t>> m_ports;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // ff_a (at placement location 5) drives ff_b.d (location 6) and ff_c.d
 // (location 7, no port mapping). The routing store is bound to the netlist.
 class TdbReHopTrees : public tdb_test::TDB_ATOM_FIXTURE {
@@ -103,11 +98,10 @@ class TdbReHopTrees : public tdb_test::TDB_ATOM_FIXTURE {
     int group(int parent) { return routing.insert_virtual_sink(parent); }
     // The dump of the tree store, trees only.
     std::string trees(const TDB_RE_HOP_MANAGER& hops) {
-        const std::string path =
-            (std::filesystem::temp_directory_path() / ("tdb_trees_" + std::to_string(::getpid()))).string();
+        const FIO_TEMP_DIR dir("tdb_trees");
+        const std::string path = dir.at("trees.txt");
         hops.dump_all_re_hops(FIO_PATH(path));
-        std::string text = read_file(path);
-        std::filesystem::remove(path);
+        std::string text = FIO_TEMP_DIR::read_file(path);
         return text.substr(text.find("Root #0"));
     }
     static std::string line(int id, unsigned gid) {
@@ -252,20 +246,12 @@ class TdbReNetworkSettings : public TdbReHopTrees {
             GTEST_SKIP() << "runs with tdb_re_network_settings.ini";
         msg_debug_capture_clear();
         // Every map dumps the routing into the working folder: a fresh one.
-        m_dir =
-            std::filesystem::temp_directory_path() / ("tdb_re_networks_" + std::to_string(::getpid()) + "_" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-        m_previous_dir = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
+        m_cwd.emplace("tdb_re_networks");
+        m_dir = m_cwd->path();
     }
-    void TearDown() override {
-        if (m_dir.empty()) return;
-        std::filesystem::current_path(m_previous_dir);
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { m_cwd.reset(); }
+    std::optional<FIO_TEMP_WORKING_DIR> m_cwd;
     std::filesystem::path m_dir;
-    std::filesystem::path m_previous_dir;
     static std::vector<std::string> debug_lines() {
         std::vector<std::string> lines;
         for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())

@@ -11,6 +11,7 @@
 
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_shared_ptr.h"
 
 namespace {
@@ -51,17 +52,9 @@ const PDB_CLASS_THUNK<HOLDERS> HOLDERS::s_thunk(&HOLDERS::s_thunk, 0x7d8e1f42u, 
                                                 __LINE__);
 using XFR = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
 
-std::vector<std::uint8_t> write(HOLDERS& holders) {
-    PDB_SEGMENT writer(true, "tdb_shared_ptr");
-    void* root = &holders;
-    writer.run(&pdb_xfr_ptr_func<XFR, HOLDERS>, root);
-    return writer.take_payload();
-}
+std::vector<std::uint8_t> write(HOLDERS& holders) { return pdb_write_root<XFR>(&holders, true, "tdb_shared_ptr"); }
 std::unique_ptr<HOLDERS> read(const std::vector<std::uint8_t>& bytes) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "tdb_shared_ptr");
-    void* root = nullptr;
-    reader.run(&pdb_xfr_ptr_func<XFR, HOLDERS>, root);
-    return std::unique_ptr<HOLDERS>(static_cast<HOLDERS*>(root));
+    return pdb_read_root<XFR, HOLDERS>(bytes, true, "tdb_shared_ptr");
 }
 
 TEST(TdbSharedPtr, CopiesShareOneRecordAndTheLastHolderFreesTheValue) {

@@ -17,6 +17,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_chunked_vector.h"
 #include "tsm/tdb/tdb_storage_pdb.h"
 
@@ -77,27 +78,10 @@ const PDB_CLASS_THUNK<STORE_HOLDER> STORE_HOLDER::s_thunk(&STORE_HOLDER::s_thunk
 using HOLDER_XFR = PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>;
 
 std::vector<std::uint8_t> write_holder(STORE_HOLDER& holder, bool kinds) {
-    PDB_SEGMENT writer(kinds, "tdb_store");
-    void* root = &holder;
-    writer.run(&pdb_xfr_ptr_func<HOLDER_XFR, STORE_HOLDER>, root);
-    return writer.take_payload();
+    return pdb_write_root<HOLDER_XFR>(&holder, kinds, "tdb_store");
 }
 std::unique_ptr<STORE_HOLDER> read_holder(const std::vector<std::uint8_t>& bytes, bool kinds) {
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), kinds, nullptr, "tdb_store");
-    void* root = nullptr;
-    reader.run(&pdb_xfr_ptr_func<HOLDER_XFR, STORE_HOLDER>, root);
-    return std::unique_ptr<STORE_HOLDER>(static_cast<STORE_HOLDER*>(root));
-}
-
-// The text of the persistence error `f` ends with ("" when none).
-std::string pdb_error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VELMORA_EXCEPTION& e) {
-        EXPECT_TRUE(e.get_error().is_a<PDB_ERRC>()) << e.what();
-        return e.get_error().text();
-    }
-    return {};
+    return pdb_read_root<HOLDER_XFR, STORE_HOLDER>(bytes, kinds, "tdb_store");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 #include "tsm/tdb/tdb_timing_model.h"
 
 namespace {
@@ -267,14 +268,7 @@ TEST(TdbTimingModel, StoredFormReadsBackEveryMember) {
     MODEL_HOLDER out;
     out.m_model = MODEL(DEV_FAMILY_WYVERNEL_II, DEV_SPEED_52, DEV_SPEED_53, DAT_FAST_MODEL, -5, -40);
     out.m_model.m_is_hold_only_corner = true;
-    PDB_SEGMENT writer(true, "tdb_model");
-    void* root = &out;
-    writer.run(&pdb_xfr_ptr_func<XFR, MODEL_HOLDER>, root);
-    const std::vector<std::uint8_t> bytes = writer.take_payload();
-    PDB_SEGMENT reader(bytes.data(), bytes.size(), true, nullptr, "tdb_model");
-    void* read_root = nullptr;
-    reader.run(&pdb_xfr_ptr_func<XFR, MODEL_HOLDER>, read_root);
-    std::unique_ptr<MODEL_HOLDER> in(static_cast<MODEL_HOLDER*>(read_root));
+    const std::unique_ptr<MODEL_HOLDER> in = pdb_round_trip<XFR>(&out, true, "tdb_model");
     EXPECT_EQ(in->m_model, out.m_model);
     EXPECT_EQ(in->m_model.m_mktg_core_speed, DEV_SPEED_53);
     EXPECT_TRUE(in->m_model.m_is_hold_only_corner);

@@ -17,6 +17,7 @@
 
 #include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_hostile_files.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg.h"
@@ -33,31 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-class TEMP_DIR {
-  public:
-    TEMP_DIR() {
-        char dir[] = "/tmp/tdb_xml_read_XXXXXX";
-        m_dir = mkdtemp(dir);
-    }
-    ~TEMP_DIR() { fs::remove_all(m_dir); }
-    std::string path(const char* name) const { return (m_dir / name).string(); }
-
-  private:
-    fs::path m_dir;
-};
 
 // The text dump of a sorted copy in the corner of `model` (the current
 // corner for an uninitialised model), followed by the edges' hop overrides
@@ -205,15 +181,15 @@ class TdbXmlReader : public TDB_XML_TEST_NETLIST {
     // Reads a document text into a fresh netlist held by `read_nl` (of the
     // family its creator would have given it).
     TDB_NETLIST* read_text(const std::string& text) {
-        write_file(dir.path("doc.xml"), text);
+        FIO_TEMP_DIR::write_file(dir.at("doc.xml"), text);
         read_nl = std::make_unique<TDB_NETLIST>();
         read_nl->set_dev_family_enum(DEV_FAMILY_JADEON);
-        return read(*read_nl, dir.path("doc.xml"));
+        return read(*read_nl, dir.at("doc.xml"));
     }
 
-    static std::string golden(const char* name) { return read_file(fs::path(TDB_TEST_DATA_DIR) / name); }
+    static std::string golden(const char* name) { return FIO_TEMP_DIR::read_file(fs::path(TDB_TEST_DATA_DIR) / name); }
 
-    TEMP_DIR dir;
+    FIO_TEMP_DIR dir{"tdb_xml_read"};
     std::unique_ptr<TDB_NETLIST> read_nl;
     TDB_EDGE *e_clk = nullptr, *e_din = nullptr, *e_clock = nullptr, *e_synch = nullptr, *e_asynch = nullptr;
     TDB_EDGE *e_q = nullptr, *e_hop = nullptr, *e_x = nullptr, *e_combout = nullptr, *e_out = nullptr;
@@ -235,9 +211,9 @@ const std::string s_two_ports =
 
 TEST_F(TdbXmlReader, SingleCornerDocumentReadsBackEqual) {
     build_single_corner();
-    tdb_xml_write(&nl, dir.path("single.xml").c_str(), false, TDB_XML_WRITER_PARMS());
+    tdb_xml_write(&nl, dir.at("single.xml").c_str(), false, TDB_XML_WRITER_PARMS());
     TDB_NETLIST back;
-    ASSERT_EQ(read(back, dir.path("single.xml")), &back) << ::testing::PrintToString(read_errors());
+    ASSERT_EQ(read(back, dir.at("single.xml")), &back) << ::testing::PrintToString(read_errors());
     EXPECT_TRUE(statics_are_clear());
     EXPECT_EQ(canonical(back), canonical(nl));
     // The global values despite the indentation between the children.
@@ -258,9 +234,9 @@ TEST_F(TdbXmlReader, MultiCornerDocumentReadsBackEqualInEveryCorner) {
     build_multi_corner();
     TDB_XML_WRITER_PARMS parms;
     parms.m_multicorner = true;
-    tdb_xml_write(&nl, dir.path("multi.xml").c_str(), false, parms);
+    tdb_xml_write(&nl, dir.at("multi.xml").c_str(), false, parms);
     TDB_NETLIST back;
-    ASSERT_EQ(read(back, dir.path("multi.xml")), &back) << ::testing::PrintToString(read_errors());
+    ASSERT_EQ(read(back, dir.at("multi.xml")), &back) << ::testing::PrintToString(read_errors());
     EXPECT_TRUE(statics_are_clear());
     std::vector<TDB_TIMING_MODEL> models;
     back.get_corner_mgr()->get_loaded_timing_models(models);
@@ -442,9 +418,9 @@ TEST_F(TdbXmlReader, BadInputIsARefusalNamingFileAndLine) {
                          "</register_constraints>\n"),
          7, ""},
         {"element text past 1 MiB", long_text, 0, ""},
-        {"a missing file", "", 0, dir.path("missing.xml")},
+        {"a missing file", "", 0, dir.at("missing.xml")},
     };
-    const FIO_HOSTILE_FILES hostile(dir.path("hostile"));
+    const FIO_HOSTILE_FILES hostile(dir.at("hostile"));
     for (const FIO_HOSTILE_FILE& file : hostile.all())
         cases.push_back({file.what, "", file.what == "a line past 1 MiB" ? 1 : 0, file.path});
     cases.push_back({"a line past 1 MiB after a valid start", "", 4,
@@ -457,7 +433,7 @@ TEST_F(TdbXmlReader, BadInputIsARefusalNamingFileAndLine) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         msg_capture_clear();
-        const std::string path = c.path.empty() ? dir.path("doc.xml") : c.path;
+        const std::string path = c.path.empty() ? dir.at("doc.xml") : c.path;
         if (c.path.empty()) {
             EXPECT_EQ(read_text(c.text), nullptr);
         } else {

@@ -14,6 +14,7 @@
 #include "ktl/ktl_zstream.h"
 #include "platform/dev/dbs_translator.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg.h"
@@ -22,13 +23,6 @@
 #include "tsm/tdb/test/tdb_xml_test_netlist.h"
 
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string read_compressed(const std::string& path) {
     KTL_ZIFSTREAM in;
@@ -49,19 +43,6 @@ class LCELL_ATOM : public cdb_atom_test::TEST_ATOM {
   public:
     LCELL_ATOM() : TEST_ATOM(CDB_ATOM_WYVERNEL_LCELL_COMB_ENUM) {}
     bool is_lcell_comb() const override { return true; }
-};
-
-class TEMP_DIR {
-  public:
-    TEMP_DIR() {
-        char dir[] = "/tmp/tdb_xml_XXXXXX";
-        m_dir = mkdtemp(dir);
-    }
-    ~TEMP_DIR() { std::filesystem::remove_all(m_dir); }
-    std::string path(const char* name) const { return (m_dir / name).string(); }
-
-  private:
-    std::filesystem::path m_dir;
 };
 
 // A small netlist as the XML reader builds one (records read from text):
@@ -169,7 +150,9 @@ class TdbXmlWriter : public TDB_XML_TEST_NETLIST {
         parms.m_multicorner = true;
         return parms;
     }
-    static std::string golden(const char* name) { return read_file(std::filesystem::path(TDB_TEST_DATA_DIR) / name); }
+    static std::string golden(const char* name) {
+        return FIO_TEMP_DIR::read_file(std::filesystem::path(TDB_TEST_DATA_DIR) / name);
+    }
 
     TDB_EDGE *e_clk = nullptr, *e_din = nullptr, *e_clock = nullptr, *e_synch = nullptr, *e_asynch = nullptr;
     TDB_EDGE *e_q = nullptr, *e_hop = nullptr, *e_non_unate = nullptr, *e_x = nullptr, *e_out = nullptr;
@@ -185,21 +168,21 @@ TEST_F(TdbXmlWriter, SingleCornerDocumentMatchesGoldenFile) {
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(write(TDB_XML_WRITER_PARMS()), expected);
 
-    TEMP_DIR dir;
-    tdb_xml_write(&nl, dir.path("plain.xml").c_str(), false, TDB_XML_WRITER_PARMS());
-    EXPECT_EQ(read_file(dir.path("plain.xml")), expected);
-    tdb_xml_write(&nl, dir.path("packed.xml.gz").c_str(), true, TDB_XML_WRITER_PARMS());
-    EXPECT_NE(read_file(dir.path("packed.xml.gz")), expected);  // gzip bytes
-    EXPECT_EQ(read_compressed(dir.path("packed.xml.gz")), expected);
+    FIO_TEMP_DIR dir("tdb_xml");
+    tdb_xml_write(&nl, dir.at("plain.xml").c_str(), false, TDB_XML_WRITER_PARMS());
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir.at("plain.xml")), expected);
+    tdb_xml_write(&nl, dir.at("packed.xml.gz").c_str(), true, TDB_XML_WRITER_PARMS());
+    EXPECT_NE(FIO_TEMP_DIR::read_file(dir.at("packed.xml.gz")), expected);  // gzip bytes
+    EXPECT_EQ(read_compressed(dir.at("packed.xml.gz")), expected);
 }
 
 // Every loaded corner; the corner guard is off again afterwards and the
 // current corner is unchanged.
 TEST_F(TdbXmlWriter, MultiCornerDocumentMatchesGoldenFile) {
     build_multi_corner();
-    TEMP_DIR dir;
-    tdb_xml_write(&nl, dir.path("multi.xml").c_str(), false, multicorner());
-    EXPECT_EQ(read_file(dir.path("multi.xml")), golden("tdb_xml_multi_corner.xml"));
+    FIO_TEMP_DIR dir("tdb_xml");
+    tdb_xml_write(&nl, dir.at("multi.xml").c_str(), false, multicorner());
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir.at("multi.xml")), golden("tdb_xml_multi_corner.xml"));
     EXPECT_FALSE(nl.get_corner_mgr()->enable_ie_on_current_corner());
     EXPECT_EQ(nl.get_current_internal_corner(), nl.get_corner_mgr()->get_internal_corner(slow()));
 
@@ -279,9 +262,9 @@ TEST_F(TdbXmlWriter, SgateModeOnlyThroughTheStreamForm) {
     EXPECT_NE(sgate.find(top_level_port), std::string::npos);
     EXPECT_NE(sgate.find("      " + port_line + " flags="), std::string::npos);  // still the cell's buried port
 
-    TEMP_DIR dir;
-    tdb_xml_write(&nl, dir.path("sgate.xml").c_str(), false, SGATE_PARMS());
-    EXPECT_EQ(read_file(dir.path("sgate.xml")), plain);
+    FIO_TEMP_DIR dir("tdb_xml");
+    tdb_xml_write(&nl, dir.at("sgate.xml").c_str(), false, SGATE_PARMS());
+    EXPECT_EQ(FIO_TEMP_DIR::read_file(dir.at("sgate.xml")), plain);
 }
 
 // Cells with atoms: the atom's kind and its location's coordinates.
@@ -350,9 +333,9 @@ TEST_F(TdbXmlWriter, InternalErrorsLeaveTheWriterClean) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.condition);
         c.spoil(*this);
-        TEMP_DIR dir;
+        FIO_TEMP_DIR dir("tdb_xml");
         try {
-            tdb_xml_write(&nl, dir.path("broken.xml").c_str(), false, multicorner());
+            tdb_xml_write(&nl, dir.at("broken.xml").c_str(), false, multicorner());
             ADD_FAILURE() << "no internal error";
         } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
             EXPECT_NE(std::string(e.what()).find(c.condition), std::string::npos) << e.what();
@@ -390,10 +373,10 @@ TEST_F(TdbXmlWriter, FailedFileWritesArePosted) {
 
     // Nothing happens for a null netlist or path.
     msg_capture_clear();
-    TEMP_DIR dir;
-    tdb_xml_write(nullptr, dir.path("none.xml").c_str(), false, TDB_XML_WRITER_PARMS());
+    FIO_TEMP_DIR dir("tdb_xml");
+    tdb_xml_write(nullptr, dir.at("none.xml").c_str(), false, TDB_XML_WRITER_PARMS());
     tdb_xml_write(&nl, nullptr, false, TDB_XML_WRITER_PARMS());
-    EXPECT_FALSE(std::filesystem::exists(dir.path("none.xml")));
+    EXPECT_FALSE(std::filesystem::exists(dir.at("none.xml")));
     EXPECT_TRUE(msg_capture_messages().empty());
 }
 
