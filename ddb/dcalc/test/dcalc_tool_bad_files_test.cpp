@@ -259,7 +259,7 @@ TEST_F(DcalcToolBadFiles, CornerSummaryFiles) {
 TEST_F(DcalcToolBadFiles, HostilePathsAreRefusedWithinBounds) {
     const std::string saved_style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(all_hostile_refused_within_bounds() ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit_child(all_hostile_refused_within_bounds()), testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, saved_style);
 }
 

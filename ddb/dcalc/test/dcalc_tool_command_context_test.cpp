@@ -315,7 +315,7 @@ TEST_F(DcalcToolCommandContext, ReplayLogHeader) {
             write_file("dcalc_tool_replay.do", "old\n");
             DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file = "dcalc_tool_replay.do";
             run("-out a");
-            std::_Exit(read_file("dcalc_tool_replay.do") == "### dcalc_netlist v1.0 - Date: NA - NA\n-out a\n" ? 0 : 1);
+            exit_child(read_file("dcalc_tool_replay.do") == "### dcalc_netlist v1.0 - Date: NA - NA\n-out a\n");
         },
         testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, saved_style);

@@ -89,6 +89,13 @@ class DCALC_TOOL_DIR_FIXTURE : public testing::Test {
         m_cwd.reset();
     }
 
+    // Ends a death test's child with 0 when `ok`, else 1, removing the folder
+    // the child's own SetUp made first (the child never reaches TearDown).
+    [[noreturn]] void exit_child(bool ok) {
+        m_cwd.reset();
+        std::_Exit(ok ? 0 : 1);
+    }
+
     static void write_file(const std::string& name, const std::string& text) { FIO_TEMP_DIR::write_file(name, text); }
     static std::string read_file(const std::string& name) { return FIO_TEMP_DIR::read_file(name); }
 
