@@ -590,7 +590,7 @@ void KTL_HASH_LITE<K, V, OPS>::xfr_entries(SEG& segment, XFR_VALUE&& xfr_value, 
             // Refused before its value is read, so that no object is read that
             // the map would not hold (and nothing would free).
             if (find_impl(key) != cend()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
-            // The table is sized for the count: the entry does not move.
+            // Read in place: nodes never move, so the entry stays where it is made.
             V& value = insert_impl(std::move(key), V{}).first->second;
             segment.set_member("(*itr).second", __LINE__);
             xfr_value(value);
