@@ -38,14 +38,10 @@ struct ITEM : PDB_OBJECT {
 
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_id", __LINE__);
-        segment.xfr_int32(&m_id);
-        segment.set_member("m_weight", __LINE__);
-        segment.xfr_int32(&m_weight);
-        segment.set_member("m_next", __LINE__);
-        segment.xfr_ptr(m_next, s_thunk);
-        segment.set_member("m_other", __LINE__);
-        segment.xfr_ptr(m_other, s_thunk);
+        PDB_XFR_MEMBER(segment, m_id);
+        PDB_XFR_MEMBER(segment, m_weight);
+        PDB_XFR_MEMBER(segment, m_next);
+        PDB_XFR_MEMBER(segment, m_other);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<ITEM> s_thunk;
@@ -65,8 +61,7 @@ struct GRAPH : PDB_OBJECT {
     }
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_items", __LINE__);
-        m_items << segment;
+        PDB_XFR_MEMBER(segment, m_items);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<GRAPH> s_thunk;

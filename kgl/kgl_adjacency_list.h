@@ -140,10 +140,8 @@ struct ID_FANOUT_FANIN_PAIR {
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_fanout", __LINE__);
-        segment.xfr(m_fanout);
-        segment.set_member("m_fanin", __LINE__);
-        segment.xfr(m_fanin);
+        PDB_XFR_MEMBER(segment, m_fanout);
+        PDB_XFR_MEMBER(segment, m_fanin);
         segment.end_object();
     }
     // The persistence entry of an instance, defined by the library that stores it.
@@ -178,8 +176,7 @@ class ID_MAP {
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_container", __LINE__);
-        m_container << segment;
+        PDB_XFR_MEMBER(segment, m_container);
         segment.end_object();
     }
     // The persistence entry of an instance, defined by the library that stores it.
@@ -199,10 +196,8 @@ struct STORED_EDGE {
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_source", __LINE__);
-        segment.xfr(m_source);
-        segment.set_member("m_target", __LINE__);
-        segment.xfr(m_target);
+        PDB_XFR_MEMBER(segment, m_source);
+        PDB_XFR_MEMBER(segment, m_target);
         segment.set_member("m_data", __LINE__);
         xfr_payload(segment, m_data);
         segment.end_object();
@@ -490,22 +485,14 @@ class ADJACENCY_LIST {
     template <PDB_SEGMENT_VIEW SEG>
     KGL_LOCAL void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_nodes", __LINE__);
-        m_nodes << segment;
-        segment.set_member("m_edges", __LINE__);
-        m_edges << segment;
-        segment.set_member("m_first_fanout", __LINE__);
-        m_first_fanout << segment;
-        segment.set_member("m_next_fanout", __LINE__);
-        m_next_fanout << segment;
-        segment.set_member("m_last_fanout", __LINE__);
-        m_last_fanout << segment;
-        segment.set_member("m_prev_fanout", __LINE__);
-        m_prev_fanout << segment;
-        segment.set_member("m_first_node_id_on_free_list", __LINE__);
-        segment.xfr(m_first_node_id_on_free_list);
-        segment.set_member("m_first_edge_id_on_free_list", __LINE__);
-        segment.xfr(m_first_edge_id_on_free_list);
+        PDB_XFR_MEMBER(segment, m_nodes);
+        PDB_XFR_MEMBER(segment, m_edges);
+        PDB_XFR_MEMBER(segment, m_first_fanout);
+        PDB_XFR_MEMBER(segment, m_next_fanout);
+        PDB_XFR_MEMBER(segment, m_last_fanout);
+        PDB_XFR_MEMBER(segment, m_prev_fanout);
+        PDB_XFR_MEMBER(segment, m_first_node_id_on_free_list);
+        PDB_XFR_MEMBER(segment, m_first_edge_id_on_free_list);
         segment.end_object();
         if constexpr (!HOLDS_NODE_PAYLOADS) {
             if (segment.is_reading()) take_stored_null_payloads(m_nodes.size());

@@ -33,31 +33,21 @@ void FOREST_NODE_DATA<ID, T>::operator<<(SEG& segment) {
     } else {
         node << segment;
     }
-    segment.set_member("first_child", __LINE__);
-    segment.xfr(first_child);
-    segment.set_member("last_child", __LINE__);
-    segment.xfr(last_child);
-    segment.set_member("prev_sibling", __LINE__);
-    segment.xfr(prev_sibling);
-    segment.set_member("next_sibling", __LINE__);
-    segment.xfr(next_sibling);
-    segment.set_member("parent", __LINE__);
-    segment.xfr(parent);
+    PDB_XFR_MEMBER(segment, first_child);
+    PDB_XFR_MEMBER(segment, last_child);
+    PDB_XFR_MEMBER(segment, prev_sibling);
+    PDB_XFR_MEMBER(segment, next_sibling);
+    PDB_XFR_MEMBER(segment, parent);
 }
 
 template <typename ID, typename T>
 template <PDB_SEGMENT_VIEW SEG>
 void FOREST<ID, T>::operator<<(SEG& segment) {
-    segment.set_member("m_data", __LINE__);
-    m_data << segment;
-    segment.set_member("m_first_root", __LINE__);
-    segment.xfr(m_first_root);
-    segment.set_member("m_last_root", __LINE__);
-    segment.xfr(m_last_root);
-    segment.set_member("m_free_list_head", __LINE__);
-    segment.xfr(m_free_list_head);
-    segment.set_member("m_free_list_size", __LINE__);
-    segment.xfr(m_free_list_size);
+    PDB_XFR_MEMBER(segment, m_data);
+    PDB_XFR_MEMBER(segment, m_first_root);
+    PDB_XFR_MEMBER(segment, m_last_root);
+    PDB_XFR_MEMBER(segment, m_free_list_head);
+    PDB_XFR_MEMBER(segment, m_free_list_size);
 }
 
 // -------------------------------------------------------------- iterators

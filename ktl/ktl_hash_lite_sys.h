@@ -405,9 +405,16 @@ class KTL_HASH_LITE {
     // Stored form, both directions: the entry count, then every entry (key,
     // then value) in bucket order. Reading replaces the content: the count
     // is checked against the collection limit and the bytes left before the
-    // table is sized for it, and a key stored twice ends the read.
+    // table is sized for it, a key stored twice ends the read, and each value
+    // is read in place into the entry made for its key.
     template <PDB_SEGMENT_VIEW SEG>
     __attribute__((visibility("hidden"))) void operator<<(SEG& segment);
+    // The same form with each value transferred by `xfr_value(V&)` instead of
+    // its element form (a value kept in a form of its owner's); one stored
+    // value takes at least `least_value_bytes` bytes.
+    template <PDB_SEGMENT_VIEW SEG, typename XFR_VALUE>
+    __attribute__((visibility("hidden"))) void xfr_entries(SEG& segment, XFR_VALUE&& xfr_value,
+                                                           std::size_t least_value_bytes = 1);
 
     // Re-buckets the table into `count` buckets, or into
     // ktl_hash_lite_50_percent_increase_size(bucket_count()) when `count` is 0.
@@ -543,8 +550,15 @@ constexpr std::size_t hash_lite_least_stored_bytes() {
 template <typename K, typename V, typename OPS>
 template <PDB_SEGMENT_VIEW SEG>
 void KTL_HASH_LITE<K, V, OPS>::operator<<(SEG& segment) {
-    constexpr std::size_t least_entry_bytes =
-        KTL::DETAIL::hash_lite_least_stored_bytes<K>() + KTL::DETAIL::hash_lite_least_stored_bytes<V>();
+    xfr_entries(
+        segment, [&segment](V& value) { pdb_stl_detail::xfr_element(segment, value); },
+        KTL::DETAIL::hash_lite_least_stored_bytes<V>());
+}
+
+template <typename K, typename V, typename OPS>
+template <PDB_SEGMENT_VIEW SEG, typename XFR_VALUE>
+void KTL_HASH_LITE<K, V, OPS>::xfr_entries(SEG& segment, XFR_VALUE&& xfr_value, std::size_t least_value_bytes) {
+    const std::size_t least_entry_bytes = KTL::DETAIL::hash_lite_least_stored_bytes<K>() + least_value_bytes;
     if (segment.is_reading()) {
         // Reading starts from the initial table: no nodes, no buckets, the
         // first bucket count, so that the stored count alone sizes it.
@@ -563,7 +577,7 @@ void KTL_HASH_LITE<K, V, OPS>::operator<<(SEG& segment) {
             K key = it->first;
             pdb_stl_detail::xfr_element(segment, key);
             segment.set_member("(*itr).second", __LINE__);
-            pdb_stl_detail::xfr_element(segment, it->second);
+            xfr_value(it->second);
         }
     } else {
         if (m_grow_limit < size) resize_hash(ktl_hash_lite_get_next_prime(buckets_for_entries(size)));
@@ -576,10 +590,10 @@ void KTL_HASH_LITE<K, V, OPS>::operator<<(SEG& segment) {
             // Refused before its value is read, so that no object is read that
             // the map would not hold (and nothing would free).
             if (find_impl(key) != cend()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
-            V value{};
+            // Read in place: nodes never move, so the entry stays where it is made.
+            V& value = insert_impl(std::move(key), V{}).first->second;
             segment.set_member("(*itr).second", __LINE__);
-            pdb_stl_detail::xfr_element(segment, value);
-            insert_impl(std::move(key), std::move(value));
+            xfr_value(value);
         }
         if (size != m_num_elements) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
     }

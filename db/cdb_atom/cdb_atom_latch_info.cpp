@@ -200,17 +200,17 @@ void CDB_ATOM_LATCH_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& seg
     CDB_ATOM_PDB_BITFIELD(segment, m_is_latch, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_is_latch_head, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_is_latch_tail, 1);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_output_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_feedback_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_clear_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_preset_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_enable_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_enableenable_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_writeback_data_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_writeback_enable_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_tail_port);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_latch_enable_mode);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_rdb_wrb_mode);
+    PDB_XFR_MEMBER(segment, m_latch_output_port);
+    PDB_XFR_MEMBER(segment, m_latch_feedback_port);
+    PDB_XFR_MEMBER(segment, m_latch_clear_port);
+    PDB_XFR_MEMBER(segment, m_latch_preset_port);
+    PDB_XFR_MEMBER(segment, m_latch_enable_port);
+    PDB_XFR_MEMBER(segment, m_latch_enableenable_port);
+    PDB_XFR_MEMBER(segment, m_latch_writeback_data_port);
+    PDB_XFR_MEMBER(segment, m_latch_writeback_enable_port);
+    PDB_XFR_MEMBER(segment, m_latch_tail_port);
+    PDB_XFR_MEMBER(segment, m_latch_enable_mode);
+    PDB_XFR_MEMBER(segment, m_rdb_wrb_mode);
     segment.end_object();
 }
 

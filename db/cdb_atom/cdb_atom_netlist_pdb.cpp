@@ -607,8 +607,8 @@ void CDB_ATOM_NETLIST::operator<<(CDB_SEGMENT& segment) {
     if (segment.is_reading()) CDB_ATOM_PDB_READ_GUARD::watch(segment, this);
     segment.set_member("CGA_OBJECT", __LINE__);
     CGA_OBJECT::operator<<(segment);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_node_list);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_created_from_map);
+    PDB_XFR_MEMBER(segment, m_node_list);
+    PDB_XFR_MEMBER(segment, m_created_from_map);
     segment.set_member("m_inverted_register_vec", __LINE__);
     segment.xfr_owned_ptr(m_inverted_register_vec, PDB_STL_CLASS_THUNK<REGISTER_IDS, CDB_SEGMENT>::s_thunk);
     segment.set_member("m_stuck_at_register_vec", __LINE__);
@@ -617,24 +617,23 @@ void CDB_ATOM_NETLIST::operator<<(CDB_SEGMENT& segment) {
     segment.xfr_owned_ptr(m_merged_register_vec, PDB_STL_CLASS_THUNK<REGISTER_PAIRS, CDB_SEGMENT>::s_thunk);
     segment.set_member("m_duplicated_register_vec", __LINE__);
     segment.xfr_owned_ptr(m_duplicated_register_vec, PDB_STL_CLASS_THUNK<REGISTER_PAIRS, CDB_SEGMENT>::s_thunk);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_blackboxes);
-    segment.set_member("m_gnd_oterm", __LINE__);
-    segment.xfr_ptr(m_gnd_oterm, CDB_ATOM_OTERM::s_thunk);
+    PDB_XFR_MEMBER(segment, m_blackboxes);
+    PDB_XFR_MEMBER(segment, m_gnd_oterm);
     // The regions are nested records, each a region of any database.
     segment.set_member("m_compiler_placed_regions", __LINE__);
     cdb_atom_pdb_detail::xfr_sequence(
         segment, m_compiler_placed_regions, [this](std::uint32_t size) { m_compiler_placed_regions.resize(size); },
         [&segment](CDB_ATOM_REGION& region) { region << segment.as<ANY_SEGMENT>(); });
-    CDB_ATOM_PDB_XFR(segment, int64, m_num_atoms);
-    CDB_ATOM_PDB_XFR(segment, int64, m_num_non_virtual_atoms);
-    CDB_ATOM_PDB_XFR(segment, int32, m_instance_name_id);
+    PDB_XFR_MEMBER(segment, m_num_atoms);
+    PDB_XFR_MEMBER(segment, m_num_non_virtual_atoms);
+    PDB_XFR_MEMBER(segment, m_instance_name_id);
     CDB_ATOM_PDB_BITFIELD(segment, m_own_all_nodes, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_modified_by_ace, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_uses_latch_info, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_in_verification_mode, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_eco_skip_vpr, 1);
-    CDB_ATOM_PDB_XFR(segment, int32, m_estimate_hle_comb_count);
-    CDB_ATOM_PDB_XFR(segment, int32, m_last_saved_ace_position);
+    PDB_XFR_MEMBER(segment, m_estimate_hle_comb_count);
+    PDB_XFR_MEMBER(segment, m_last_saved_ace_position);
     segment.end_object();
     if (segment.is_reading()) {
         // An owning netlist has an id map (filled after reading), a
@@ -660,9 +659,9 @@ const PDB_VIRTUAL_THUNK_INFO* CDB_ATOM_HIERARCHY::pdb_thunk_info() const { retur
 
 void CDB_ATOM_REGION::operator<<(ANY_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    CDB_ATOM_PDB_XFR(segment, int32, name_id);
+    PDB_XFR_MEMBER(segment, name_id);
     segment.set_member("bbox", __LINE__);
     for (std::uint32_t& value : bbox) segment.xfr_int32(&value);
-    CDB_ATOM_PDB_XFR(segment, enum32, type);
+    PDB_XFR_MEMBER(segment, type);
     segment.end_object();
 }

@@ -435,62 +435,16 @@ void CDB_ATOM_ATTRIBUTES::operator<<(CDB_SEGMENT& segment) {
 
 void CDB_ATOM_MAST_REPORT::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_name);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_rows);
+    PDB_XFR_MEMBER(segment, m_name);
+    PDB_XFR_MEMBER(segment, m_rows);
     segment.end_object();
-}
-
-// The attribute hash: the count, then per entry in bucket order the key and
-// the nested attributes. Reading starts from an empty hash of the initial
-// bucket count, sized once for the stored count.
-void CDB_ATOM_NETLIST_SYNTH_INFO::xfr_attributes_hash(CDB_SEGMENT& segment) {
-    std::uint32_t size = m_attributes_hash.size();
-    segment.xfr_enum32(&size);
-    // Each entry holds at least its 4-byte key and its record's begin byte.
-    segment.check_collection_size(size, 5);
-    segment.begin_group();
-    const int outer = segment.m_element_index2;
-    segment.m_element_index2 = segment.m_element_index;
-    segment.m_element_index = 0;
-    if (segment.is_writing()) {
-        int index = 0;
-        for (auto itr = m_attributes_hash.begin(); itr != m_attributes_hash.end(); ++itr) {
-            segment.m_element_index = index++;
-            std::uint32_t key = itr->first;
-            segment.set_member("const_cast<Key&>( itr->first )", __LINE__);
-            segment.xfr_int32(&key);
-            segment.set_member("itr->second", __LINE__);
-            itr->second << segment;
-        }
-    } else {
-        m_attributes_hash = ATTRIBUTES_HASH();
-        if (size > m_attributes_hash.grow_limit()) {
-            const std::uint64_t buckets = (std::uint64_t(size) * 5u + 3u) / 4u;
-            m_attributes_hash.resize_hash(ktl_hash_lite_get_next_prime(static_cast<unsigned>(buckets)));
-        }
-        for (std::uint32_t i = 0; i < size; ++i) {
-            segment.m_element_index = static_cast<int>(i);
-            std::pair<std::uint32_t, CDB_ATOM_ATTRIBUTES> pair{};
-            segment.set_member("pair.first", __LINE__);
-            segment.xfr_int32(&pair.first);
-            const auto entry = m_attributes_hash.insert_impl(pair.first, pair.second);
-            segment.set_member("entry.first->second", __LINE__);
-            entry.first->second << segment;
-        }
-        if (size != m_attributes_hash.size()) pdb_internal_error("size == (UINT)_hash_map.size()");
-    }
-    segment.m_element_index = -1;
-    segment.m_element_index2 = outer;
-    segment.end_group();
 }
 
 void CDB_ATOM_NETLIST_SYNTH_INFO::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_max_fanout_map);
-    segment.set_member("m_attributes_hash", __LINE__);
-    xfr_attributes_hash(segment);
-    segment.set_member("m_compatible_registers", __LINE__);
-    segment.xfr_ptr(m_compatible_registers, CDB_SGATE_COMPATIBLE_REGISTERS::s_thunk);
+    PDB_XFR_MEMBER(segment, m_max_fanout_map);
+    PDB_XFR_MEMBER(segment, m_attributes_hash);
+    PDB_XFR_MEMBER(segment, m_compatible_registers);
     segment.set_member("m_high_speed_registers", __LINE__);
     if (segment.is_reading() && !m_owns_high_speed_registers) {
         // A map installed by a caller is not this information's to release
@@ -503,9 +457,8 @@ void CDB_ATOM_NETLIST_SYNTH_INFO::operator<<(CDB_SEGMENT& segment) {
     if (segment.is_reading()) m_owns_high_speed_registers = m_high_speed_registers != nullptr;
     segment.set_member("m_is_partition", __LINE__);
     m_is_partition = segment.xfr_bool_value(m_is_partition);
-    CDB_ATOM_PDB_XFR(segment, int32, m_partition_id);
-    CDB_ATOM_PDB_XFR(segment, int32, m_debug_counter_start_at);
-    segment.set_member("m_mast_report_table", __LINE__);
-    segment.xfr_ptr(m_mast_report_table, CDB_ATOM_MAST_REPORT::s_thunk);
+    PDB_XFR_MEMBER(segment, m_partition_id);
+    PDB_XFR_MEMBER(segment, m_debug_counter_start_at);
+    PDB_XFR_MEMBER(segment, m_mast_report_table);
     segment.end_object();
 }

@@ -193,8 +193,6 @@ class CDB_ATOM_NETLIST_SYNTH_INFO : public PDB_OBJECT {
     static const PDB_CLASS_THUNK<CDB_ATOM_NETLIST_SYNTH_INFO> s_thunk;
 
   private:
-    void xfr_attributes_hash(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
-
     GEN_DYN_FLAG_MANAGER* m_flag_mgr = nullptr;
     CDB_ATOM_NETLIST_FLAG_CLEARER* m_flag_clearer = nullptr;
     GEN_DYN_FLAG m_dfs_visited;

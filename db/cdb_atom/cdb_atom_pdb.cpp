@@ -55,7 +55,7 @@ void xfr_port_symbol(CDB_SEGMENT& segment, KSYM_SCOPED_SYMBOL<NS>& port) {
 void xfr_counter(CDB_SEGMENT& segment, std::uint32_t& counter) {
     std::atomic_ref<std::uint32_t> ref(counter);
     std::uint32_t t = segment.is_reading() ? 0 : ref.load();
-    CDB_ATOM_PDB_XFR(segment, int32, t);
+    PDB_XFR_MEMBER(segment, t);
     if (segment.is_reading()) ref.store(t);
 }
 
@@ -76,25 +76,24 @@ void CDB_ATOM_NODE::operator<<(CDB_SEGMENT& segment) {
     CDB_ATOM_PDB_BITFIELD(segment, m_turbo, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_tmp_name, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_atom_info, 1);
-    CDB_ATOM_PDB_XFR(segment, int32, m_id);
-    CDB_ATOM_PDB_XFR(segment, int32, m_name_id);
-    CDB_ATOM_PDB_XFR(segment, int32, m_location_index);
-    CDB_ATOM_PDB_XFR(segment, float, m_location_x);
-    CDB_ATOM_PDB_XFR(segment, float, m_location_y);
+    PDB_XFR_MEMBER(segment, m_id);
+    PDB_XFR_MEMBER(segment, m_name_id);
+    PDB_XFR_MEMBER(segment, m_location_index);
+    PDB_XFR_MEMBER(segment, m_location_x);
+    PDB_XFR_MEMBER(segment, m_location_y);
     CDB_ATOM_PDB_XFR(segment, enum16, m_location_element);
-    segment.set_member("m_netlist", __LINE__);
-    segment.xfr_ptr(m_netlist, CDB_ATOM_NETLIST::s_thunk);
-    CDB_ATOM_PDB_XFR(segment, int16, m_fixed_input_count);
-    CDB_ATOM_PDB_XFR(segment, int16, m_fixed_output_count);
-    CDB_ATOM_PDB_XFR(segment, int32, m_flags);
+    PDB_XFR_MEMBER(segment, m_netlist);
+    PDB_XFR_MEMBER(segment, m_fixed_input_count);
+    PDB_XFR_MEMBER(segment, m_fixed_output_count);
+    PDB_XFR_MEMBER(segment, m_flags);
     // The gates inside the atom, as references to the gate-level netlist's
     // own stored objects (platform/sgate/cdb_sgate_pdb.h).
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_gate_list);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_atom_bits);
+    PDB_XFR_MEMBER(segment, m_gate_list);
+    PDB_XFR_MEMBER(segment, m_atom_bits);
     xfr_counter(segment, m_num_a2c_constraints);
     xfr_counter(segment, m_num_a2c_port_constraints);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_fanin);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_fanout);
+    PDB_XFR_MEMBER(segment, m_fanin);
+    PDB_XFR_MEMBER(segment, m_fanout);
     segment.end_object();
 }
 
@@ -115,12 +114,12 @@ void CDB_ATOM_BLACKBOX::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_ATOM_NODE", __LINE__);
     CDB_ATOM_NODE::operator<<(segment);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_input_port_vec);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_output_port_vec);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_port_name_vec);
+    PDB_XFR_MEMBER(segment, m_input_port_vec);
+    PDB_XFR_MEMBER(segment, m_output_port_vec);
+    PDB_XFR_MEMBER(segment, m_port_name_vec);
     segment.set_member("m_block_name", __LINE__);
     segment.xfr_cstring(m_block_name);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_parameter_vector);
+    PDB_XFR_MEMBER(segment, m_parameter_vector);
     segment.end_object();
     // The terminal-to-port maps are built again on the next query.
     if (segment.is_reading()) clear_term_indices();
@@ -140,7 +139,7 @@ void CDB_ATOM_BOUNDARY_PORT::operator<<(CDB_SEGMENT& segment) {
     CDB_ATOM_PDB_BITFIELD(segment, m_is_sld_port, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_is_ocp_port, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_is_global_port, 1);
-    CDB_ATOM_PDB_XFR(segment, int32, m_dup_name_id);
+    PDB_XFR_MEMBER(segment, m_dup_name_id);
     CDB_ATOM_PDB_XFR(segment, enum32, m_default_pin_value);
     segment.end_object();
 }
@@ -156,16 +155,12 @@ void CDB_ATOM_ITERM::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("DTRAIT_ENABLE<CDB_ATOM_ITERM>", __LINE__);
     DTRAIT::DETAIL::pdb_trait_step<CDB_ATOM_ITERM>(segment, *this);
-    segment.set_member("m_node", __LINE__);
-    segment.xfr_ptr(m_node, CDB_ATOM_NODE::s_thunk);
-    segment.set_member("m_source_oterm", __LINE__);
-    segment.xfr_ptr(m_source_oterm, CDB_ATOM_OTERM::s_thunk);
-    segment.set_member("m_prev_fanout", __LINE__);
-    segment.xfr_ptr(m_prev_fanout, s_thunk);
-    segment.set_member("m_next_fanout", __LINE__);
-    segment.xfr_ptr(m_next_fanout, s_thunk);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_a2c_mapping);
-    CDB_ATOM_PDB_XFR(segment, int32, m_flags);
+    PDB_XFR_MEMBER(segment, m_node);
+    PDB_XFR_MEMBER(segment, m_source_oterm);
+    PDB_XFR_MEMBER(segment, m_prev_fanout);
+    PDB_XFR_MEMBER(segment, m_next_fanout);
+    PDB_XFR_MEMBER(segment, m_a2c_mapping);
+    PDB_XFR_MEMBER(segment, m_flags);
     segment.set_member("KSYM", __LINE__);
     xfr_port_symbol(segment, m_port_symbol);
     // The usage: a collection of one element, without a count.
@@ -216,18 +211,15 @@ void CDB_ATOM_OTERM::operator<<(CDB_SEGMENT& segment) {
     CDB_ATOM_PDB_BITFIELD(segment, m_pin_to_core_delay, 2);
     CDB_ATOM_PDB_BITFIELD(segment, m_tmp_name, 1);
     CDB_ATOM_PDB_BITFIELD(segment, m_is_obs_for_packed_reg, 1);
-    segment.set_member("m_node", __LINE__);
-    segment.xfr_ptr(m_node, CDB_ATOM_NODE::s_thunk);
-    segment.set_member("m_first_iterm", __LINE__);
-    segment.xfr_ptr(m_first_iterm, CDB_ATOM_ITERM::s_thunk);
-    segment.set_member("m_last_iterm", __LINE__);
-    segment.xfr_ptr(m_last_iterm, CDB_ATOM_ITERM::s_thunk);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_a2c_mapping);
-    CDB_ATOM_PDB_XFR(segment, int32, m_flags);
+    PDB_XFR_MEMBER(segment, m_node);
+    PDB_XFR_MEMBER(segment, m_first_iterm);
+    PDB_XFR_MEMBER(segment, m_last_iterm);
+    PDB_XFR_MEMBER(segment, m_a2c_mapping);
+    PDB_XFR_MEMBER(segment, m_flags);
     segment.set_member("KSYM", __LINE__);
     xfr_port_symbol(segment, m_port_symbol);
-    CDB_ATOM_PDB_XFR(segment, int32, m_name_id);
-    CDB_ATOM_PDB_XFR(segment, int32, m_num_non_virtual_fanouts);
+    PDB_XFR_MEMBER(segment, m_name_id);
+    PDB_XFR_MEMBER(segment, m_num_non_virtual_fanouts);
     // The count is checked against the fanout list once the netlist is read;
     // a negative one can never agree.
     if (segment.is_reading() && m_num_non_virtual_fanouts < 0) {
@@ -239,24 +231,22 @@ void CDB_ATOM_OTERM::operator<<(CDB_SEGMENT& segment) {
 // ---------------------------------------------------------------- small records
 void CDB_PTERM_LITERAL_USAGE::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_literal_iterm", __LINE__);
-    segment.xfr_ptr(m_literal_iterm, CDB_ATOM_ITERM::s_thunk);
+    PDB_XFR_MEMBER(segment, m_literal_iterm);
     CDB_ATOM_PDB_BITFIELD(segment, m_inverted, 1);
     segment.end_object();
 }
 
 void CDB_ATOM_SYNTH_DATA::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    CDB_ATOM_PDB_XFR(segment, int32, m_fanin_delay);
-    CDB_ATOM_PDB_XFR(segment, int32, m_fanout_delay);
+    PDB_XFR_MEMBER(segment, m_fanin_delay);
+    PDB_XFR_MEMBER(segment, m_fanout_delay);
     segment.end_object();
 }
 
 void CDB_ATOM_LOGICAL_PORT::operator<<(CDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    CDB_ATOM_PDB_XFR(segment, int32, m_atom_id);
-    segment.set_member("m_port", __LINE__);
-    m_port << segment.as<ANY_SEGMENT>();
-    CDB_ATOM_PDB_XFR(segment, int16, m_literal_index);
+    PDB_XFR_MEMBER(segment, m_atom_id);
+    PDB_XFR_MEMBER(segment.as<ANY_SEGMENT>(), m_port);
+    PDB_XFR_MEMBER(segment, m_literal_index);
     segment.end_object();
 }

@@ -10,10 +10,8 @@
 // PDB_MAX_COLLECTION_SIZE, then against the bytes left), resizes the
 // container once to it and fills it:
 //
-//     segment.set_member("m_fanin", __LINE__);
-//     m_fanin << segment;            // KTL_SMALL_VECTOR<CDB_ATOM_ITERM*>
-//     segment.set_member("m_a2c_mapping", __LINE__);
-//     m_a2c_mapping << segment;      // KTL_TINY_VECTOR<KSYM>
+//     PDB_XFR_MEMBER(segment, m_fanin);          // KTL_SMALL_VECTOR<CDB_ATOM_ITERM*>
+//     PDB_XFR_MEMBER(segment, m_a2c_mapping);    // KTL_TINY_VECTOR<KSYM>
 //
 // The atom bits' entry is a template static of CDB_GEN_BIG_ENUM_FLAG; its one
 // persisted instance is defined by the registration unit (db_cdb_atom__pdb).
@@ -32,17 +30,13 @@
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_thunk.h"
 
-// A member transferred by one of the segment's scalar transfers (`kind` is
-// int32, int64, enum32, ...), named after the member for the diagnostics.
+// A member stored by a scalar transfer other than its type's own (`kind` is
+// int32, int64, enum32, ...: an integer kept as an enumeration), named after
+// the member for the diagnostics; any other member goes through
+// PDB_XFR_MEMBER.
 #define CDB_ATOM_PDB_XFR(segment, kind, member) \
     (segment).set_member(#member, __LINE__);    \
     (segment).xfr_##kind(&(member))
-
-// A member with a serialiser of its own (`member << segment`): containers,
-// strings, nested records.
-#define CDB_ATOM_PDB_XFR_OBJECT(segment, member) \
-    (segment).set_member(#member, __LINE__);     \
-    (member) << (segment)
 
 // A bit-field member: its value goes out, the answer comes back into it.
 #define CDB_ATOM_PDB_BITFIELD(segment, member, width) \

@@ -95,18 +95,16 @@ void CDB_RAM_SLICE_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segm
     segment.begin_object(s_thunk, this);
     segment.set_member("CGA_OBJECT", __LINE__);
     CGA_OBJECT::operator<<(segment);
-    CDB_ATOM_PDB_XFR(segment, int32, m_logical_width);
-    CDB_ATOM_PDB_XFR(segment, int32, m_logical_depth);
-    CDB_ATOM_PDB_XFR(segment, int32, m_bit_number);
-    CDB_ATOM_PDB_XFR(segment, int32, m_first_address);
-    CDB_ATOM_PDB_XFR(segment, int32, m_last_address);
-    CDB_ATOM_PDB_XFR(segment, int32, m_logical_name_id);
-    CDB_ATOM_PDB_XFR(segment, enum32, m_mif_view);
-    CDB_ATOM_PDB_XFR_OBJECT(segment, m_mif_filename);
-    segment.set_member("m_hierarchy", __LINE__);
-    segment.xfr_ptr(m_hierarchy, CDB_HIERARCHY_BASE::s_thunk);
-    segment.set_member("m_atom_netlist", __LINE__);
-    segment.xfr_ptr(m_atom_netlist, CDB_ATOM_NETLIST::s_thunk);
+    PDB_XFR_MEMBER(segment, m_logical_width);
+    PDB_XFR_MEMBER(segment, m_logical_depth);
+    PDB_XFR_MEMBER(segment, m_bit_number);
+    PDB_XFR_MEMBER(segment, m_first_address);
+    PDB_XFR_MEMBER(segment, m_last_address);
+    PDB_XFR_MEMBER(segment, m_logical_name_id);
+    PDB_XFR_MEMBER(segment, m_mif_view);
+    PDB_XFR_MEMBER(segment, m_mif_filename);
+    PDB_XFR_MEMBER(segment, m_hierarchy);
+    PDB_XFR_MEMBER(segment, m_atom_netlist);
     segment.end_object();
 }
 

@@ -342,18 +342,14 @@ void CDB_RE_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     // Until the counts are read the atom holds exactly its arrays.
     const std::uint16_t iterm_array_length = m_elements_in_iterm_list;
     const std::uint16_t oterm_array_length = m_elements_in_oterm_list;
-    segment.set_member("m_elements_in_oterm_list", __LINE__);
-    segment.xfr_int16(&m_elements_in_oterm_list);
+    PDB_XFR_MEMBER(segment, m_elements_in_oterm_list);
     if (segment.is_reading())
         check_stored_count(m_elements_in_oterm_list, oterm_array_length, "m_elements_in_oterm_list");
-    segment.set_member("m_elements_in_iterm_list", __LINE__);
-    segment.xfr_int16(&m_elements_in_iterm_list);
+    PDB_XFR_MEMBER(segment, m_elements_in_iterm_list);
     if (segment.is_reading())
         check_stored_count(m_elements_in_iterm_list, iterm_array_length, "m_elements_in_iterm_list");
-    segment.set_member("m_atom_id", __LINE__);
-    segment.xfr_int32(&m_atom_id);
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int16(&m_flags);
+    PDB_XFR_MEMBER(segment, m_atom_id);
+    PDB_XFR_MEMBER(segment, m_flags);
     segment.end_object();
 }
 
@@ -388,8 +384,7 @@ void CDB_RE_GENERAL_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& seg
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_RE_ATOM", __LINE__);
     CDB_RE_ATOM::operator<<(segment);
-    segment.set_member("m_location", __LINE__);
-    segment.xfr_ptr(m_location, CDB_RE_LOCATION::s_thunk);
+    PDB_XFR_MEMBER(segment, m_location);
     segment.end_object();
 }
 
@@ -420,8 +415,7 @@ void CDB_RE_GID_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_RE_ATOM", __LINE__);
     CDB_RE_ATOM::operator<<(segment);
-    segment.set_member("m_gid", __LINE__);
-    segment.xfr_int32(&m_gid);
+    PDB_XFR_MEMBER(segment, m_gid);
     segment.end_object();
 }
 
@@ -445,8 +439,7 @@ void CDB_RE_CUSTOM_TYPE_GID_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BA
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_RE_GID_ATOM", __LINE__);
     CDB_RE_GID_ATOM::operator<<(segment);
-    segment.set_member("m_override_re_type", __LINE__);
-    segment.xfr_enum32(&m_override_re_type);
+    PDB_XFR_MEMBER(segment, m_override_re_type);
     segment.end_object();
 }
 

@@ -31,11 +31,6 @@ MEM_INITIALIZER s_mem_initializer("CDB_RE");
     s_name = buffer;                                           \
     return s_name
 
-// One 32-bit member of a stored form, under its own name.
-#define CDB_RE_LOC_XFR32(SEGMENT, MEMBER)    \
-    (SEGMENT).set_member(#MEMBER, __LINE__); \
-    (SEGMENT).xfr_int32(&(MEMBER))
-
 // The persistence operations of a location class: serialize forwards to the
 // class's stored form.
 #define CDB_RE_LOC_PDB_OPS(CLASS)                                                    \
@@ -129,7 +124,7 @@ const std::string& CDB_RE_DEDICATED_LOCATION::get_location_name() const { CDB_RE
 
 void CDB_RE_DEDICATED_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -148,8 +143,8 @@ const std::string& CDB_RE_ROW_LOCATION::get_location_name() const { CDB_RE_LOC_N
 
 void CDB_RE_ROW_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_row);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_row);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -168,8 +163,8 @@ const std::string& CDB_RE_COLUMN_LOCATION::get_location_name() const { CDB_RE_LO
 
 void CDB_RE_COLUMN_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_column);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_column);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -194,10 +189,10 @@ const std::string& CDB_RE_LAB_LOCATION::get_location_name() const {
 
 void CDB_RE_LAB_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_row);
-    CDB_RE_LOC_XFR32(segment, m_column);
-    CDB_RE_LOC_XFR32(segment, m_index);
-    CDB_RE_LOC_XFR32(segment, m_lab);
+    PDB_XFR_MEMBER(segment, m_row);
+    PDB_XFR_MEMBER(segment, m_column);
+    PDB_XFR_MEMBER(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_lab);
     segment.end_object();
 }
 
@@ -216,8 +211,8 @@ const std::string& CDB_RE_GOLROW_LOCATION::get_location_name() const { CDB_RE_LO
 
 void CDB_RE_GOLROW_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_gol_row);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_gol_row);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -236,8 +231,8 @@ const std::string& CDB_RE_GOLCOL_LOCATION::get_location_name() const { CDB_RE_LO
 
 void CDB_RE_GOLCOL_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_gol_col);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_gol_col);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -259,9 +254,9 @@ const std::string& CDB_RE_GOL_LABCOL_LOCATION::get_location_name() const {
 
 void CDB_RE_GOL_LABCOL_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_gol_col);
-    CDB_RE_LOC_XFR32(segment, m_column);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_gol_col);
+    PDB_XFR_MEMBER(segment, m_column);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -283,9 +278,9 @@ const std::string& CDB_RE_GOL_LOCATION::get_location_name() const {
 
 void CDB_RE_GOL_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_gol_row);
-    CDB_RE_LOC_XFR32(segment, m_gol_col);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_gol_row);
+    PDB_XFR_MEMBER(segment, m_gol_col);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -310,11 +305,11 @@ const std::string& CDB_RE_GOLLAB_LOCATION::get_location_name() const {
 
 void CDB_RE_GOLLAB_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_gol_row);
-    CDB_RE_LOC_XFR32(segment, m_gol_col);
-    CDB_RE_LOC_XFR32(segment, m_column);
-    CDB_RE_LOC_XFR32(segment, m_index);
-    CDB_RE_LOC_XFR32(segment, m_lab);
+    PDB_XFR_MEMBER(segment, m_gol_row);
+    PDB_XFR_MEMBER(segment, m_gol_col);
+    PDB_XFR_MEMBER(segment, m_column);
+    PDB_XFR_MEMBER(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_lab);
     segment.end_object();
 }
 
@@ -336,9 +331,9 @@ const std::string& CDB_RE_SEG_GOLROW_LOCATION::get_location_name() const {
 
 void CDB_RE_SEG_GOLROW_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_segment);
-    CDB_RE_LOC_XFR32(segment, m_gol_row);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_segment);
+    PDB_XFR_MEMBER(segment, m_gol_row);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -364,10 +359,10 @@ const std::string& CDB_RE_SEG_GOL_LABCOL_LOCATION::get_location_name() const {
 
 void CDB_RE_SEG_GOL_LABCOL_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_segment);
-    CDB_RE_LOC_XFR32(segment, m_gol_col);
-    CDB_RE_LOC_XFR32(segment, m_column);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_segment);
+    PDB_XFR_MEMBER(segment, m_gol_col);
+    PDB_XFR_MEMBER(segment, m_column);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -385,7 +380,7 @@ const std::string& CDB_RE_DEV_LOCATION::get_location_name() const {
 
 void CDB_RE_DEV_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_global_id);
+    PDB_XFR_MEMBER(segment, m_global_id);
     segment.end_object();
 }
 
@@ -407,9 +402,9 @@ const std::string& CDB_RE_ZM_CONNECT_LOCATION::get_location_name() const {
 
 void CDB_RE_ZM_CONNECT_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_row);
-    CDB_RE_LOC_XFR32(segment, m_column);
-    CDB_RE_LOC_XFR32(segment, m_index);
+    PDB_XFR_MEMBER(segment, m_row);
+    PDB_XFR_MEMBER(segment, m_column);
+    PDB_XFR_MEMBER(segment, m_index);
     segment.end_object();
 }
 
@@ -430,8 +425,8 @@ const std::string& CDB_RE_PHYSICAL_LOCATION::get_location_name() const {
 
 void CDB_RE_PHYSICAL_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    CDB_RE_LOC_XFR32(segment, m_phys_x);
-    CDB_RE_LOC_XFR32(segment, m_phys_y);
+    PDB_XFR_MEMBER(segment, m_phys_x);
+    PDB_XFR_MEMBER(segment, m_phys_y);
     segment.end_object();
 }
 
@@ -476,10 +471,8 @@ const std::string& CDB_RE_PHYSICAL_PORT_LOCATION::get_location_name() const {
 
 void CDB_RE_PHYSICAL_PORT_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     CDB_RE_LOC_BEGIN(segment);
-    segment.set_member("m_port_type", __LINE__);
-    segment.xfr_int16(&m_port_type);
-    segment.set_member("m_port_offset", __LINE__);
-    segment.xfr_int16(&m_port_offset);
+    PDB_XFR_MEMBER(segment, m_port_type);
+    PDB_XFR_MEMBER(segment, m_port_offset);
     segment.end_object();
 }
 
@@ -662,7 +655,7 @@ void CDB_RE_PHYSICAL_PATH_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
     segment.set_member("obj_ref.second", __LINE__);
     segment.xfr_int32(&m_start_pos.second);
     segment.end_group();
-    CDB_RE_LOC_XFR32(segment, m_num_segments);
+    PDB_XFR_MEMBER(segment, m_num_segments);
     segment.set_member("m_segment_array", __LINE__);
     std::uint32_t count = static_cast<std::uint32_t>(m_num_segments);
     segment.xfr_enum32(&count);
@@ -674,7 +667,7 @@ void CDB_RE_PHYSICAL_PATH_LOCATION::operator<<(CDB_RE_LOC_SEGMENT& segment) {
         m_segment_array = nullptr;
     }
     segment.xfr_array(m_segment_array, count, CDB_RE_PHYSICAL_PATH_SEGMENT::s_thunk);
-    CDB_RE_LOC_XFR32(segment, m_ic_id);
+    PDB_XFR_MEMBER(segment, m_ic_id);
     segment.end_object();
 }
 

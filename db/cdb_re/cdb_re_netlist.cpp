@@ -513,8 +513,7 @@ class CDB_RE_PDB_READ_GUARD final : public PDB_USER_CLASS_INFO_BASE {
 void CDB_RE_NETLIST::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
     if (segment.is_reading()) CDB_RE_PDB_READ_GUARD::watch(segment, this);
-    segment.set_member("m_re_list", __LINE__);
-    m_re_list << segment;
+    PDB_XFR_MEMBER(segment, m_re_list);
     segment.set_member("m_implicit_leim_map", __LINE__);
     segment.xfr_owned_ptr(m_implicit_leim_map, CDB_RE_IMPLICIT_LEIM_MAP_THUNK::s_thunk);
     segment.end_object();
@@ -522,12 +521,9 @@ void CDB_RE_NETLIST::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment)
 
 void CDB_ATOM_ITERM_ID::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_atom_id", __LINE__);
-    segment.xfr_int32(&m_atom_id);
-    segment.set_member("m_literal_position", __LINE__);
-    segment.xfr_int32(&m_literal_position);
-    segment.set_member("m_input_port_type", __LINE__);
-    segment.xfr_enum32(&m_input_port_type);
+    PDB_XFR_MEMBER(segment, m_atom_id);
+    PDB_XFR_MEMBER(segment, m_literal_position);
+    PDB_XFR_MEMBER(segment, m_input_port_type);
     segment.end_object();
 }
 

@@ -78,8 +78,7 @@ void CDB_RE_NODE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_RE_OBJECT", __LINE__);
     CDB_RE_OBJECT::operator<<(segment);
-    segment.set_member("m_bit_field", __LINE__);
-    m_bit_field << segment;
+    PDB_XFR_MEMBER(segment, m_bit_field);
     segment.end_object();
 }
 

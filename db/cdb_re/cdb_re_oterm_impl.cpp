@@ -61,18 +61,12 @@ void CDB_RE_OTERM_IMPL::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segme
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_RE_OBJECT", __LINE__);
     CDB_RE_OBJECT::operator<<(segment);
-    segment.set_member("m_node", __LINE__);
-    segment.xfr_ptr(m_node, CDB_RE_NODE::s_thunk);
-    segment.set_member("m_first_iterm", __LINE__);
-    segment.xfr_ptr(m_first_iterm, CDB_RE_OBJECT::s_thunk);
-    segment.set_member("m_last_iterm", __LINE__);
-    segment.xfr_ptr(m_last_iterm, CDB_RE_OBJECT::s_thunk);
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int16(&m_flags);
-    segment.set_member("m_port_type", __LINE__);
-    segment.xfr_int16(&m_port_type);
-    segment.set_member("m_literal_index", __LINE__);
-    segment.xfr_int16(&m_literal_index);
+    PDB_XFR_MEMBER(segment, m_node);
+    PDB_XFR_MEMBER(segment, m_first_iterm);
+    PDB_XFR_MEMBER(segment, m_last_iterm);
+    PDB_XFR_MEMBER(segment, m_flags);
+    PDB_XFR_MEMBER(segment, m_port_type);
+    PDB_XFR_MEMBER(segment, m_literal_index);
     segment.end_object();
 }
 

@@ -102,8 +102,7 @@ void DCALC_TIMING_DELAY_TYPE::dump(JSON_WRITER&) const { DCALC_FAIL("function no
 void DCALC_TIMING_DELAY_FLOAT::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     xfr_base(segment, *this);
-    segment.set_member("m_data", __LINE__);
-    segment.xfr_float(&m_data);
+    PDB_XFR_MEMBER(segment, m_data);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_FLOAT::pdb_thunk_info() const { return &s_thunk; }
@@ -144,10 +143,8 @@ DCALC_TIMING_DELAY_LIB_ARRAY::DCALC_TIMING_DELAY_LIB_ARRAY(const DCALC_TIMING_DE
 void DCALC_TIMING_DELAY_LIB_ARRAY::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     xfr_base(segment, *this);
-    segment.set_member("m_dimension_2_offset", __LINE__);
-    segment.xfr(m_dimension_2_offset);
-    segment.set_member("m_data_offset", __LINE__);
-    segment.xfr(m_data_offset);
+    PDB_XFR_MEMBER(segment, m_dimension_2_offset);
+    PDB_XFR_MEMBER(segment, m_data_offset);
     segment.set_member("m_flat_data", __LINE__);
     xfr_float_array(segment, m_flat_data);
     segment.end_object();
@@ -555,8 +552,7 @@ void DCALC_TIMING_DELAY_LIB_ARRAY::reduce_nldm_table_based_on_statistics() {
 void DCALC_TIMING_DELAY_WAVEFORM_ARRAY::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     xfr_base(segment, *this);
-    segment.set_member("m_table", __LINE__);
-    m_table << segment.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>();
+    PDB_XFR_MEMBER(segment.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>(), m_table);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_WAVEFORM_ARRAY::pdb_thunk_info() const { return &s_thunk; }

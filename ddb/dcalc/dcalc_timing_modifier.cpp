@@ -47,12 +47,9 @@ void apply_data(dcalc_modifier_detail::OP op, const DCALC_TIMING_DATA<float>& mi
 // always opens an object of the base class.
 void DCALC_TIMING_MODIFIER::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_name", __LINE__);
-    m_name << segment;
-    segment.set_member("m_src_pin_regexes", __LINE__);
-    m_src_pin_regexes << segment;
-    segment.set_member("m_dst_pin_regexes", __LINE__);
-    m_dst_pin_regexes << segment;
+    PDB_XFR_MEMBER(segment, m_name);
+    PDB_XFR_MEMBER(segment, m_src_pin_regexes);
+    PDB_XFR_MEMBER(segment, m_dst_pin_regexes);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_MODIFIER::pdb_thunk_info() const { return &s_thunk; }
@@ -87,8 +84,7 @@ template class DCALC_TIMING_DELAY_MODIFIER_BASE<dcalc_modifier_detail::OP::REPLA
 void DCALC_TIMING_SCALE_MODIFIER::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     serialize_members(segment);
-    segment.set_member("m_scale_type", __LINE__);
-    segment.xfr_int32(&m_scale_type);
+    PDB_XFR_MEMBER(segment, m_scale_type);
     segment.end_object();
 }
 

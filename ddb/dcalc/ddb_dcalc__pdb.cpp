@@ -244,61 +244,41 @@ std::uint32_t DCALC_TIMING_BLOCK_CORNER_KEY::hash(const DCALC_TIMING_BLOCK_CORNE
 
 void DCALC_TIMING_BLOCK_CORNER_KEY::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_device", __LINE__);
-    segment.xfr_int32(&m_device);
-    segment.set_member("m_speedgrade", __LINE__);
-    segment.xfr_int32(&m_speedgrade);
-    segment.set_member("m_voltage", __LINE__);
-    segment.xfr_int32(&m_voltage);
-    segment.set_member("m_temperature", __LINE__);
-    segment.xfr_int32(&m_temperature);
-    segment.set_member("m_ip_type", __LINE__);
-    m_ip_type << segment.segment();
-    segment.set_member("m_version", __LINE__);
-    segment.xfr_int8(&m_version);
-    segment.set_member("m_grade_revision", __LINE__);
-    segment.xfr_int32(&m_grade_revision);
+    PDB_XFR_MEMBER(segment, m_device);
+    PDB_XFR_MEMBER(segment, m_speedgrade);
+    PDB_XFR_MEMBER(segment, m_voltage);
+    PDB_XFR_MEMBER(segment, m_temperature);
+    PDB_XFR_MEMBER(segment.segment(), m_ip_type);
+    PDB_XFR_MEMBER(segment, m_version);
+    PDB_XFR_MEMBER(segment, m_grade_revision);
     segment.end_object();
 }
 
 void DCALC_TIMING_BLOCK_CORNER_VALUE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_modifiers", __LINE__);
-    segment.xfr_ptr(m_modifiers, DCALC_TIMING_MODIFIER_COLLECTION::s_thunk);
-    segment.set_member("m_target_model", __LINE__);
-    m_target_model << segment.segment();
+    PDB_XFR_MEMBER(segment, m_modifiers);
+    PDB_XFR_MEMBER(segment.segment(), m_target_model);
     segment.end_object();
 }
 
 void DCALC_TIMING_EDGE_MATCHER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_name", __LINE__);
-    m_name << segment;
-    segment.set_member("m_src_pin_regex", __LINE__);
-    m_src_pin_regex << segment;
-    segment.set_member("m_dst_pin_regex", __LINE__);
-    m_dst_pin_regex << segment;
+    PDB_XFR_MEMBER(segment, m_name);
+    PDB_XFR_MEMBER(segment, m_src_pin_regex);
+    PDB_XFR_MEMBER(segment, m_dst_pin_regex);
     segment.end_object();
 }
 
 void DCALC_TIMING_MODIFIER_COLLECTION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_all_modifiers", __LINE__);
-    m_all_modifiers << segment;
-    segment.set_member("m_edge_modifiers", __LINE__);
-    m_edge_modifiers << segment;
-    segment.set_member("m_setup_hold_offset_modifiers", __LINE__);
-    m_setup_hold_offset_modifiers << segment;
-    segment.set_member("m_tco_offset_modifiers", __LINE__);
-    m_tco_offset_modifiers << segment;
-    segment.set_member("m_tco_scale_modifiers", __LINE__);
-    m_tco_scale_modifiers << segment;
-    segment.set_member("m_wire_scale_modifiers", __LINE__);
-    m_wire_scale_modifiers << segment;
-    segment.set_member("m_cell_scale_modifiers", __LINE__);
-    m_cell_scale_modifiers << segment;
-    segment.set_member("m_transition_time_modifiers", __LINE__);
-    m_transition_time_modifiers << segment;
+    PDB_XFR_MEMBER(segment, m_all_modifiers);
+    PDB_XFR_MEMBER(segment, m_edge_modifiers);
+    PDB_XFR_MEMBER(segment, m_setup_hold_offset_modifiers);
+    PDB_XFR_MEMBER(segment, m_tco_offset_modifiers);
+    PDB_XFR_MEMBER(segment, m_tco_scale_modifiers);
+    PDB_XFR_MEMBER(segment, m_wire_scale_modifiers);
+    PDB_XFR_MEMBER(segment, m_cell_scale_modifiers);
+    PDB_XFR_MEMBER(segment, m_transition_time_modifiers);
     segment.end_object();
 }
 
@@ -415,18 +395,12 @@ class MODIFIER_OWNERSHIP_CHECK final : public PDB_USER_CLASS_INFO_BASE {
 void DCALC_TIMING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     if (segment.is_reading()) segment.attach_user_class_info(this, new MODIFIER_OWNERSHIP_CHECK(*this));
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_family", __LINE__);
-    segment.xfr_int32(&m_family);
-    segment.set_member("m_matchers", __LINE__);
-    m_matchers << segment;
-    segment.set_member("m_modifiers", __LINE__);
-    m_modifiers << segment;
-    segment.set_member("m_modifier_collections", __LINE__);
-    m_modifier_collections << segment;
-    segment.set_member("m_corners", __LINE__);
-    m_corners << segment;
-    segment.set_member("m_all_netlist_types", __LINE__);
-    m_all_netlist_types << segment.segment();
+    PDB_XFR_MEMBER(segment, m_family);
+    PDB_XFR_MEMBER(segment, m_matchers);
+    PDB_XFR_MEMBER(segment, m_modifiers);
+    PDB_XFR_MEMBER(segment, m_modifier_collections);
+    PDB_XFR_MEMBER(segment, m_corners);
+    PDB_XFR_MEMBER(segment.segment(), m_all_netlist_types);
     segment.end_object();
 }
 
@@ -461,16 +435,11 @@ template void DCALC_VECTOR_OF_PAIRS<KSYM, DCALC_ARC_ID_TYPES::ATTRIBUTE_ID>::ope
 
 void DCALC_TIMING_NET_DETAILS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_nodes", __LINE__);
-    m_nodes << segment;
-    segment.set_member("m_edges", __LINE__);
-    m_edges << segment;
-    segment.set_member("m_pins", __LINE__);
-    m_pins << segment;
-    segment.set_member("m_supports_high_accuracy_net_annotation", __LINE__);
-    segment.xfr_bool(&m_supports_high_accuracy_net_annotation);
-    segment.set_member("m_is_moded_net", __LINE__);
-    segment.xfr_bool(&m_is_moded_net);
+    PDB_XFR_MEMBER(segment, m_nodes);
+    PDB_XFR_MEMBER(segment, m_edges);
+    PDB_XFR_MEMBER(segment, m_pins);
+    PDB_XFR_MEMBER(segment, m_supports_high_accuracy_net_annotation);
+    PDB_XFR_MEMBER(segment, m_is_moded_net);
     segment.end_object();
 }
 
@@ -478,8 +447,7 @@ DCALC_DEBUG_DDB::~DCALC_DEBUG_DDB() { delete_each_once(m_nets_debug); }
 
 void DCALC_DEBUG_DDB::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_nets_debug", __LINE__);
-    m_nets_debug << segment;
+    PDB_XFR_MEMBER(segment, m_nets_debug);
     segment.end_object();
 }
 
@@ -519,44 +487,9 @@ void xfr_objects(PDB_BASE_SEGMENT& segment, std::vector<E>& vector, const E* fre
 
 // The pin-capacitance map: the light hash map form with capacitance sets as values.
 void xfr_capacitance_map(PDB_BASE_SEGMENT& segment, KTL_HASH_LITE<int, DCALC_TIMING_DATA<float>>& map) {
-    if (segment.is_reading()) {
-        KTL_HASH_LITE<int, DCALC_TIMING_DATA<float>> fresh;
-        map.swap(fresh);
-    }
-    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), map.size(), 4 + 1);
-    const int outer = segment.m_element_index2;
-    segment.m_element_index2 = segment.m_element_index;
-    if (segment.is_writing()) {
-        int index = 0;
-        for (auto& entry : map) {
-            segment.m_element_index = index++;
-            int key = entry.first;
-            segment.set_member("const_cast<Key&>( itr->first )", __LINE__);
-            segment.xfr_int32(&key);
-            segment.set_member("itr->second", __LINE__);
-            dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, entry.second);
-        }
-    } else {
-        if (size > map.grow_limit()) {
-            const std::uint32_t buckets =
-                ktl_hash_lite_get_next_prime(static_cast<std::uint32_t>((std::int64_t(size) * 5 + 3) / 4));
-            map.resize_hash(buckets);  // 0: the next growth step
-        }
-        for (std::uint32_t i = 0; i < size; ++i) {
-            segment.m_element_index = static_cast<int>(i);
-            int key = 0;
-            segment.set_member("pair.first", __LINE__);
-            segment.xfr_int32(&key);
-            DCALC_TIMING_DATA<float> value;
-            segment.set_member("entry.first->second", __LINE__);
-            dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, value);
-            map.insert_impl(key, value);
-        }
-        if (size != map.size()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
-    }
-    segment.m_element_index = -1;
-    segment.m_element_index2 = outer;
-    segment.end_group();
+    map.xfr_entries(segment.segment(), [&segment](DCALC_TIMING_DATA<float>& data) {
+        dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, data);
+    });
 }
 
 template <class T>
@@ -572,19 +505,15 @@ int id_value(const T& id) {
 
 void DCALC_USE_FOR_COMP_MIN_MAX::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("comp", __LINE__);
-    segment.xfr_enum8(&comp);
-    segment.set_member("use_for_min", __LINE__);
-    segment.xfr_bool(&use_for_min);
-    segment.set_member("use_for_max", __LINE__);
-    segment.xfr_bool(&use_for_max);
+    PDB_XFR_MEMBER(segment, comp);
+    PDB_XFR_MEMBER(segment, use_for_min);
+    PDB_XFR_MEMBER(segment, use_for_max);
     segment.end_object();
 }
 
 void DCALC_TIMING_DELAY_DATA::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_delays", __LINE__);
-    m_delays << segment;
+    PDB_XFR_MEMBER(segment, m_delays);
     segment.end_object();
 }
 
@@ -602,20 +531,16 @@ void DCALC_TIMING_EDGE_DATA::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& 
 
 void DCALC_TIMING_EDGE_DATA_WRAPPER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_index_vec", __LINE__);
-    m_index_vec << segment;
-    segment.set_member("m_data_vec", __LINE__);
-    m_data_vec << segment;
+    PDB_XFR_MEMBER(segment, m_index_vec);
+    PDB_XFR_MEMBER(segment, m_data_vec);
     segment.end_object();
 }
 
 template <typename T>
 void DCALC_MODED_DATA_INDEX_MAP<T>::MODE_INDEX_PAIR::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("mode_id", __LINE__);
-    segment.xfr_int32(&mode_id);
-    segment.set_member("index", __LINE__);
-    segment.xfr_int32(&index);
+    PDB_XFR_MEMBER(segment, mode_id);
+    PDB_XFR_MEMBER(segment, index);
     segment.end_object();
 }
 
@@ -626,8 +551,7 @@ void DCALC_MODED_DATA_INDEX_MAP<T>::ELEM_INDEX_PAIR::operator<<(PDB_SEGMENT_TEMP
     int id = id_value(elem_id);
     segment.xfr_int32(&id);
     if (segment.is_reading()) elem_id = T(id);
-    segment.set_member("index", __LINE__);
-    segment.xfr_int32(&index);
+    PDB_XFR_MEMBER(segment, index);
     segment.end_object();
 }
 
@@ -640,13 +564,11 @@ void DCALC_MODED_DATA_INDEX_MAP<T>::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_
                 [&](std::vector<MODE_INDEX_PAIR>& modes) {
                     xfr_objects(segment, modes, &fresh_mode, [&](MODE_INDEX_PAIR& pair) { pair << segment; });
                 });
-    segment.set_member("m_mode_offset", __LINE__);
-    m_mode_offset << segment;
+    PDB_XFR_MEMBER(segment, m_mode_offset);
     segment.set_member("m_mode_to_index_mapping", __LINE__);
     const ELEM_INDEX_PAIR fresh_elem{T(-1), -1};
     xfr_objects(segment, m_mode_to_index_mapping, &fresh_elem, [&](ELEM_INDEX_PAIR& pair) { pair << segment; });
-    segment.set_member("m_index_size", __LINE__);
-    segment.xfr_int32(&m_index_size);
+    PDB_XFR_MEMBER(segment, m_index_size);
     segment.end_object();
 }
 
@@ -655,18 +577,14 @@ template void DCALC_MODED_DATA_INDEX_MAP<DCALC_TIMING_PIN_ID>::operator<<(PDB_SE
 
 void DCALC_PER_CORNER_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_edge_data", __LINE__);
-    m_edge_data << segment;
-    segment.set_member("m_moded_cap_map", __LINE__);
-    m_moded_cap_map << segment;
+    PDB_XFR_MEMBER(segment, m_edge_data);
+    PDB_XFR_MEMBER(segment, m_moded_cap_map);
     segment.set_member("m_moded_cap_data", __LINE__);
     xfr_objects(
         segment, m_moded_cap_data, static_cast<const DCALC_TIMING_DATA<float>*>(nullptr),
         [&](DCALC_TIMING_DATA<float>& data) { dcalc_pdb_xfr_timing_data<DCALC_PDB_CAPACITANCE_PF>(segment, data); });
-    segment.set_member("m_pin_ccs_map", __LINE__);
-    m_pin_ccs_map << segment;
-    segment.set_member("m_pin_ccs_data", __LINE__);
-    m_pin_ccs_data << segment;
+    PDB_XFR_MEMBER(segment, m_pin_ccs_map);
+    PDB_XFR_MEMBER(segment, m_pin_ccs_data);
     segment.set_member("m_pin_capacitances", __LINE__);
     xfr_capacitance_map(segment, m_pin_capacitances);
     segment.end_object();
@@ -711,21 +629,16 @@ void DCALC_BCM_TYPE_TRAITS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& s
 
 void DCALC_STRING_ENUM_MAP::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_strings", __LINE__);
-    m_strings << segment;
-    segment.set_member("m_enums", __LINE__);
-    m_enums << segment;
-    segment.set_member("m_enum_to_string_hash", __LINE__);
-    m_enum_to_string_hash << segment;
-    segment.set_member("m_string_to_enum_hash", __LINE__);
-    m_string_to_enum_hash << segment;
+    PDB_XFR_MEMBER(segment, m_strings);
+    PDB_XFR_MEMBER(segment, m_enums);
+    PDB_XFR_MEMBER(segment, m_enum_to_string_hash);
+    PDB_XFR_MEMBER(segment, m_string_to_enum_hash);
     segment.end_object();
 }
 
 void DCALC_TIMING_STRING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_string_id_hash", __LINE__);
-    m_string_id_hash << segment;
+    PDB_XFR_MEMBER(segment, m_string_id_hash);
     if (segment.is_reading()) {
         // The index of ids to texts points into the table's own entries. A
         // stored id that is negative or not below the entry count cannot be
@@ -744,28 +657,22 @@ void DCALC_TIMING_STRING_DATABASE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_B
 
 void DCALC_CONJ_EXPRESSION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_values", __LINE__);
-    segment.xfr_int64(&m_values);
-    segment.set_member("m_mask", __LINE__);
-    segment.xfr_int64(&m_mask);
+    PDB_XFR_MEMBER(segment, m_values);
+    PDB_XFR_MEMBER(segment, m_mask);
     segment.end_object();
 }
 
 void DCALC_DISJ_EXPRESSION::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_expressions", __LINE__);
-    m_expressions << segment;
-    segment.set_member("m_debug_str", __LINE__);
-    m_debug_str << segment;
+    PDB_XFR_MEMBER(segment, m_expressions);
+    PDB_XFR_MEMBER(segment, m_debug_str);
     segment.end_object();
 }
 
 void DCALC_CONDITION_SET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_basic_set", __LINE__);
-    m_basic_set << segment.segment();
-    segment.set_member("m_bitvec_set", __LINE__);
-    m_bitvec_set << segment.segment();
+    PDB_XFR_MEMBER(segment.segment(), m_basic_set);
+    PDB_XFR_MEMBER(segment.segment(), m_bitvec_set);
     segment.end_object();
 }
 
@@ -819,8 +726,7 @@ void DCALC_TIMING_NET_TEMPLATE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE
     segment.set_member("m_pi_model_params", __LINE__);
     xfr_objects(segment, m_pi_model_params, static_cast<const DCALC_PI_MODEL_DATA*>(nullptr),
                 [&](DCALC_PI_MODEL_DATA& data) { data << segment; });
-    segment.set_member("m_elmore_values", __LINE__);
-    m_elmore_values << segment;
+    PDB_XFR_MEMBER(segment, m_elmore_values);
     segment.end_object();
 }
 
@@ -834,8 +740,7 @@ void DCALC_TIMING_NET::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segmen
     segment.xfr_bytes(m_endpoint_pins.data(), std::size_t(size) * sizeof(std::int32_t));
     segment.m_element_index = -1;
     segment.end_group();
-    segment.set_member("m_template", __LINE__);
-    segment.xfr_ptr(m_template, DCALC_TIMING_NET_TEMPLATE::s_thunk);
+    PDB_XFR_MEMBER(segment, m_template);
     segment.set_member("m_net_details", __LINE__);
     std::uint8_t present = m_net_details != nullptr ? 1 : 0;
     if (segment.is_reading()) present = 0;
@@ -1101,51 +1006,21 @@ bool clear_values_of_other_arc_sets(DCALC_PER_CORNER_TIMING_ARCS& arcs,
 // value is read (a second read into the entry would drop the values of the
 // first), and so is a delay value that two arc sets refer to.
 void xfr_arcs_map(PDB_BASE_SEGMENT& segment, KTL_HASH_LITE<int, DCALC_PER_CORNER_TIMING_ARCS>& map) {
-    if (segment.is_reading()) {
-        KTL_HASH_LITE<int, DCALC_PER_CORNER_TIMING_ARCS> fresh;
-        map.swap(fresh);
-    }
-    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), map.size(), 4 + 1);
-    const int outer = segment.m_element_index2;
-    segment.m_element_index2 = segment.m_element_index;
-    segment.m_element_index = 0;
-    if (segment.is_writing()) {
-        int index = 0;
-        for (auto& entry : map) {
-            segment.m_element_index = index++;
-            int key = entry.first;
-            segment.set_member("const_cast<Key&>( itr->first )", __LINE__);
-            segment.xfr_int32(&key);
-            segment.set_member("itr->second", __LINE__);
-            entry.second << segment.segment();
+    std::set<const DCALC_TIMING_DELAY_TYPE*> owned;
+    map.xfr_entries(segment.segment(), [&segment, &owned](DCALC_PER_CORNER_TIMING_ARCS& arcs) {
+        if (segment.is_writing()) {
+            arcs << segment.segment();
+            return;
         }
-    } else {
-        if (size > map.grow_limit()) {
-            map.resize_hash(ktl_hash_lite_get_next_prime(static_cast<std::uint32_t>((std::int64_t(size) * 5 + 3) / 4)));
+        try {
+            arcs << segment.segment();
+        } catch (...) {
+            // A read that stops inside the arc set leaves what it read to the teardown.
+            clear_values_of_other_arc_sets(arcs, owned);
+            throw;
         }
-        std::set<const DCALC_TIMING_DELAY_TYPE*> owned;
-        for (std::uint32_t i = 0; i < size; ++i) {
-            segment.m_element_index = static_cast<int>(i);
-            int key = 0;
-            segment.set_member("pair.first", __LINE__);
-            segment.xfr_int32(&key);
-            if (map.find(key) != map.end()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
-            DCALC_PER_CORNER_TIMING_ARCS& arcs = map.insert_impl(key, DCALC_PER_CORNER_TIMING_ARCS()).first->second;
-            segment.set_member("entry.first->second", __LINE__);
-            try {
-                arcs << segment.segment();
-            } catch (...) {
-                // A read that stops inside the arc set leaves what it read to the teardown.
-                clear_values_of_other_arc_sets(arcs, owned);
-                throw;
-            }
-            if (clear_values_of_other_arc_sets(arcs, owned)) pdb_internal_error("%s", "a delay value of two arc sets");
-        }
-        if (size != map.size()) pdb_internal_error("%s", "size == (UINT)_hash_map.size()");
-    }
-    segment.m_element_index = -1;
-    segment.m_element_index2 = outer;
-    segment.end_group();
+        if (clear_values_of_other_arc_sets(arcs, owned)) pdb_internal_error("%s", "a delay value of two arc sets");
+    });
 }
 
 }  // namespace
@@ -1190,10 +1065,8 @@ void DCALC_TIMING_EDGE_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& 
     segment.begin_object(s_thunk, this);
     segment.set_member("m_unateness", __LINE__);
     segment.xfr_enum8(&m_unateness);
-    segment.set_member("m_timing_type", __LINE__);
-    segment.xfr_enum8(&m_timing_type);
-    segment.set_member("m_allow_half_unate", __LINE__);
-    segment.xfr_bool(&m_allow_half_unate);
+    PDB_XFR_MEMBER(segment, m_timing_type);
+    PDB_XFR_MEMBER(segment, m_allow_half_unate);
     segment.end_object();
 }
 
@@ -1207,8 +1080,7 @@ void DCALC_TIMING_EDGE_MANAGER::DCALC_EDGE_KEY::operator<<(PDB_SEGMENT_TEMPLATE<
 void DCALC_TIMING_PIN_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
     xfr_id(segment, "m_id", __LINE__, m_id);
-    segment.set_member("m_pin_type", __LINE__);
-    segment.xfr_enum8(&m_pin_type);
+    PDB_XFR_MEMBER(segment, m_pin_type);
     segment.set_member("m_liberty_pin", __LINE__);
     m_liberty_pin = segment.xfr_bitfield(m_liberty_pin, 1) != 0;
     segment.set_member("m_driver_pin", __LINE__);
@@ -1220,10 +1092,8 @@ void DCALC_TIMING_PIN_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& s
 
 void DCALC_TIMING_BLOCK_INSTANCE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_block", __LINE__);
-    segment.xfr_ptr(m_block, DCALC_TIMING_BLOCK_INFO::s_thunk);
-    segment.set_member("m_dir_derate", __LINE__);
-    segment.xfr_float(&m_dir_derate);
+    PDB_XFR_MEMBER(segment, m_block);
+    PDB_XFR_MEMBER(segment, m_dir_derate);
     xfr_id(segment, "m_id", __LINE__, m_id);
     xfr_id(segment, "m_parent", __LINE__, m_parent);
     xfr_id(segment, "m_child", __LINE__, m_child);
@@ -1248,42 +1118,29 @@ void DCALC_TIMING_PIN_HANDLE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>&
 
 void DCALC_TIMING_EDGE_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_edge_id_lookup", __LINE__);
-    m_edge_id_lookup << segment.segment();
-    segment.set_member("m_node_id_lookup", __LINE__);
-    m_node_id_lookup << segment.segment();
-    segment.set_member("m_edge_graph", __LINE__);
-    m_edge_graph << segment.segment();
+    PDB_XFR_MEMBER(segment.segment(), m_edge_id_lookup);
+    PDB_XFR_MEMBER(segment.segment(), m_node_id_lookup);
+    PDB_XFR_MEMBER(segment.segment(), m_edge_graph);
     segment.end_object();
 }
 
 void DCALC_TIMING_ARCS::BASIC_ATTRIBUTE_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_sym", __LINE__);
-    m_sym << segment.segment();
-    segment.set_member("m_values", __LINE__);
-    m_values << segment.segment();
+    PDB_XFR_MEMBER(segment.segment(), m_sym);
+    PDB_XFR_MEMBER(segment.segment(), m_values);
     segment.end_object();
 }
 
 void DCALC_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_basic_attributes", __LINE__);
-    m_basic_attributes << segment.segment();
-    segment.set_member("m_bitvec_attributes", __LINE__);
-    m_bitvec_attributes << segment.segment();
-    segment.set_member("m_basic_hash", __LINE__);
-    m_basic_hash << segment;
-    segment.set_member("m_bitvec_hash", __LINE__);
-    m_bitvec_hash << segment;
-    segment.set_member("m_expression_library", __LINE__);
-    m_expression_library << segment.segment();
-    segment.set_member("m_condition_sets", __LINE__);
-    m_condition_sets << segment.segment();
-    segment.set_member("m_mode_hash", __LINE__);
-    m_mode_hash << segment.segment();
-    segment.set_member("m_edge_data_map", __LINE__);
-    m_edge_data_map << segment;
+    PDB_XFR_MEMBER(segment.segment(), m_basic_attributes);
+    PDB_XFR_MEMBER(segment.segment(), m_bitvec_attributes);
+    PDB_XFR_MEMBER(segment, m_basic_hash);
+    PDB_XFR_MEMBER(segment, m_bitvec_hash);
+    PDB_XFR_MEMBER(segment.segment(), m_expression_library);
+    PDB_XFR_MEMBER(segment.segment(), m_condition_sets);
+    PDB_XFR_MEMBER(segment.segment(), m_mode_hash);
+    PDB_XFR_MEMBER(segment, m_edge_data_map);
     segment.set_member("m_edge_data_transition", __LINE__);
     const int index = segment.m_element_index;
     for (int t = 0; t < 2; ++t) {
@@ -1296,34 +1153,23 @@ void DCALC_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segme
 
 void DCALC_TIMING_BLOCK_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_modules", __LINE__);
-    segment.xfr_ptr(m_modules, DCALC_TIMING_MODULES::s_thunk);
-    segment.set_member("m_sub_instances", __LINE__);
-    m_sub_instances << segment.segment();
-    segment.set_member("m_attribute_to_sub_module_set", __LINE__);
-    m_attribute_to_sub_module_set << segment.segment();
-    segment.set_member("m_edge_manager", __LINE__);
-    m_edge_manager << segment;
+    PDB_XFR_MEMBER(segment, m_modules);
+    PDB_XFR_MEMBER(segment.segment(), m_sub_instances);
+    PDB_XFR_MEMBER(segment.segment(), m_attribute_to_sub_module_set);
+    PDB_XFR_MEMBER(segment, m_edge_manager);
     xfr_id(segment, "m_id", __LINE__, m_id);
-    segment.set_member("m_timing_arcs", __LINE__);
-    m_timing_arcs << segment;
-    segment.set_member("m_pins", __LINE__);
-    m_pins << segment.segment();
-    segment.set_member("m_input_pins", __LINE__);
-    m_input_pins << segment.segment();
-    segment.set_member("m_output_pins", __LINE__);
-    m_output_pins << segment.segment();
-    segment.set_member("m_liberty_module", __LINE__);
-    segment.xfr_bool(&m_liberty_module);
+    PDB_XFR_MEMBER(segment, m_timing_arcs);
+    PDB_XFR_MEMBER(segment.segment(), m_pins);
+    PDB_XFR_MEMBER(segment.segment(), m_input_pins);
+    PDB_XFR_MEMBER(segment.segment(), m_output_pins);
+    PDB_XFR_MEMBER(segment, m_liberty_module);
     segment.end_object();
 }
 
 void DCALC_TIMING_MODULES::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_bcm_top_module", __LINE__);
-    segment.xfr_ptr(m_bcm_top_module, DCALC_TIMING_BLOCK_INFO::s_thunk);
-    segment.set_member("m_bcm_timing_modules", __LINE__);
-    m_bcm_timing_modules << segment.segment();
+    PDB_XFR_MEMBER(segment, m_bcm_top_module);
+    PDB_XFR_MEMBER(segment.segment(), m_bcm_timing_modules);
     if (segment.is_reading()) {
         // The model owns each module once: a map that names one module twice
         // is no map this class writes (the model's teardown still deletes
@@ -1340,52 +1186,34 @@ void DCALC_TIMING_MODULES::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& se
     segment.set_member("m_instances", __LINE__);
     xfr_objects(segment, m_instances, static_cast<const DCALC_TIMING_BLOCK_INSTANCE*>(nullptr),
                 [&](DCALC_TIMING_BLOCK_INSTANCE& instance) { instance << segment; });
-    segment.set_member("m_instances_of_block", __LINE__);
-    m_instances_of_block << segment.segment();
-    segment.set_member("m_instance_name_db", __LINE__);
-    m_instance_name_db << segment;
+    PDB_XFR_MEMBER(segment.segment(), m_instances_of_block);
+    PDB_XFR_MEMBER(segment, m_instance_name_db);
     segment.set_member("m_pin_instances", __LINE__);
     xfr_objects(segment, m_pin_instances, static_cast<const DCALC_TIMING_PIN_HANDLE*>(nullptr),
                 [&](DCALC_TIMING_PIN_HANDLE& handle) { handle << segment.segment(); });
-    segment.set_member("m_full_graph", __LINE__);
-    m_full_graph << segment.segment();
-    segment.set_member("m_num_net_ids", __LINE__);
-    segment.xfr_int32(&m_num_net_ids);
-    segment.set_member("m_observable_ports", __LINE__);
-    m_observable_ports << segment.segment();
-    segment.set_member("m_default_capacitive_decoupling_factor", __LINE__);
-    segment.xfr_float(&m_default_capacitive_decoupling_factor);
-    segment.set_member("m_sw_atom_type", __LINE__);
-    m_sw_atom_type << segment;
-    segment.set_member("m_family", __LINE__);
-    segment.xfr_enum32(&m_family);
-    segment.set_member("m_release_tag", __LINE__);
-    m_release_tag << segment;
-    segment.set_member("m_built_model_key", __LINE__);
-    m_built_model_key << segment;
-    segment.set_member("m_unused_liberty_cells", __LINE__);
-    m_unused_liberty_cells << segment.segment();
-    segment.set_member("m_bcm_traits", __LINE__);
-    m_bcm_traits << segment;
+    PDB_XFR_MEMBER(segment.segment(), m_full_graph);
+    PDB_XFR_MEMBER(segment, m_num_net_ids);
+    PDB_XFR_MEMBER(segment.segment(), m_observable_ports);
+    PDB_XFR_MEMBER(segment, m_default_capacitive_decoupling_factor);
+    PDB_XFR_MEMBER(segment, m_sw_atom_type);
+    PDB_XFR_MEMBER(segment, m_family);
+    PDB_XFR_MEMBER(segment, m_release_tag);
+    PDB_XFR_MEMBER(segment, m_built_model_key);
+    PDB_XFR_MEMBER(segment.segment(), m_unused_liberty_cells);
+    PDB_XFR_MEMBER(segment, m_bcm_traits);
     xfr_id(segment, "m_top_level_instance_id", __LINE__, m_top_level_instance_id);
-    segment.set_member("m_string_database", __LINE__);
-    m_string_database << segment;
+    PDB_XFR_MEMBER(segment, m_string_database);
     segment.end_object();
 }
 
 void DCALC_PER_CORNER_TIMING_MODULES::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_model_name", __LINE__);
-    m_model_name << segment;
-    segment.set_member("m_common_model_name", __LINE__);
-    m_common_model_name << segment;
-    segment.set_member("m_common_model_key", __LINE__);
-    m_common_model_key << segment;
+    PDB_XFR_MEMBER(segment, m_model_name);
+    PDB_XFR_MEMBER(segment, m_common_model_name);
+    PDB_XFR_MEMBER(segment, m_common_model_key);
     segment.set_member("m_per_corner_timing_arcs", __LINE__);
     xfr_arcs_map(segment, m_per_corner_timing_arcs);
-    segment.set_member("m_net_manager", __LINE__);
-    m_net_manager << segment;
-    segment.set_member("m_vcc", __LINE__);
-    segment.xfr_float(&m_vcc);
+    PDB_XFR_MEMBER(segment, m_net_manager);
+    PDB_XFR_MEMBER(segment, m_vcc);
     segment.end_object();
 }

@@ -313,12 +313,9 @@ void TBLD_CONSTANTS_INTERFACE::dump_constants(std::ostream& out) const {
 
 void TBLD_CONSTANTS_INTERFACE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_ddb_string_map", __LINE__);
-    m_ddb_string_map << segment;
-    segment.set_member("m_ddb_float_map", __LINE__);
-    m_ddb_float_map << segment;
-    segment.set_member("m_ddb_bool_map", __LINE__);
-    m_ddb_bool_map << segment;
+    PDB_XFR_MEMBER(segment, m_ddb_string_map);
+    PDB_XFR_MEMBER(segment, m_ddb_float_map);
+    PDB_XFR_MEMBER(segment, m_ddb_bool_map);
     segment.end_object();
 }
 

@@ -53,23 +53,17 @@ THR_MUTEX* TBLD_CORNER_MAPPING::s_init_mutex = thr_mutex_create();
 
 void TBLD_CORNER_MAPPING::CORNER_INFO::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("lib_pvt_corner", __LINE__);
-    lib_pvt_corner << segment;
-    segment.set_member("lib_metal_corner", __LINE__);
-    lib_metal_corner << segment;
-    segment.set_member("spef_metal_corner", __LINE__);
-    spef_metal_corner << segment;
-    segment.set_member("spef_temperature", __LINE__);
-    segment.xfr_int32(&spef_temperature);
+    PDB_XFR_MEMBER(segment, lib_pvt_corner);
+    PDB_XFR_MEMBER(segment, lib_metal_corner);
+    PDB_XFR_MEMBER(segment, spef_metal_corner);
+    PDB_XFR_MEMBER(segment, spef_temperature);
     segment.end_object();
 }
 
 void TBLD_CORNER_MAPPING::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_ddb_corner_map", __LINE__);
-    m_ddb_corner_map << segment;
-    segment.set_member("m_block_groups", __LINE__);
-    m_block_groups << segment;
+    PDB_XFR_MEMBER(segment, m_ddb_corner_map);
+    PDB_XFR_MEMBER(segment, m_block_groups);
     segment.end_object();
 }
 

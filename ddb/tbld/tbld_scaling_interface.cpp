@@ -121,31 +121,21 @@ bool TBLD_SCALING_INTERFACE::SCALING::operator<(const SCALING& o) const {
 
 void TBLD_SCALING_INTERFACE::SCALING::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("max_rise_scale", __LINE__);
-    segment.xfr_float(&max_rise_scale);
-    segment.set_member("max_fall_scale", __LINE__);
-    segment.xfr_float(&max_fall_scale);
-    segment.set_member("min_rise_scale", __LINE__);
-    segment.xfr_float(&min_rise_scale);
-    segment.set_member("min_fall_scale", __LINE__);
-    segment.xfr_float(&min_fall_scale);
-    segment.set_member("type", __LINE__);
-    segment.xfr_enum32(&type);
-    segment.set_member("sparse_type", __LINE__);
-    segment.xfr_enum32(&sparse_type);
-    segment.set_member("name", __LINE__);
-    name << segment;
-    segment.set_member("overwrite", __LINE__);
-    segment.xfr_bool(&overwrite);
+    PDB_XFR_MEMBER(segment, max_rise_scale);
+    PDB_XFR_MEMBER(segment, max_fall_scale);
+    PDB_XFR_MEMBER(segment, min_rise_scale);
+    PDB_XFR_MEMBER(segment, min_fall_scale);
+    PDB_XFR_MEMBER(segment, type);
+    PDB_XFR_MEMBER(segment, sparse_type);
+    PDB_XFR_MEMBER(segment, name);
+    PDB_XFR_MEMBER(segment, overwrite);
     segment.end_object();
 }
 
 void TBLD_SCALING_INTERFACE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_ddb_scale_map", __LINE__);
-    m_ddb_scale_map << segment;
-    segment.set_member("m_ddb_molecule_scale_map", __LINE__);
-    m_ddb_molecule_scale_map << segment;
+    PDB_XFR_MEMBER(segment, m_ddb_scale_map);
+    PDB_XFR_MEMBER(segment, m_ddb_molecule_scale_map);
     segment.end_object();
 }
 

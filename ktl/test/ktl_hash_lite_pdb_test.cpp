@@ -27,10 +27,8 @@ struct DELAY_REC {
     template <PDB_SEGMENT_VIEW SEG>
     void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_rise", __LINE__);
-        segment.xfr_int32(&m_rise);
-        segment.set_member("m_fall", __LINE__);
-        segment.xfr_int32(&m_fall);
+        PDB_XFR_MEMBER(segment, m_rise);
+        PDB_XFR_MEMBER(segment, m_fall);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<DELAY_REC> s_thunk;
@@ -54,10 +52,8 @@ struct MAPS : PDB_OBJECT {
             segment.begin_group();
             segment.end_group();
         } else {
-            segment.set_member("m_delays", __LINE__);
-            m_delays << segment;
-            segment.set_member("m_names", __LINE__);
-            m_names << segment;
+            PDB_XFR_MEMBER(segment, m_delays);
+            PDB_XFR_MEMBER(segment, m_names);
         }
         segment.end_object();
     }
@@ -80,8 +76,7 @@ struct OWNED_REC {
     template <PDB_SEGMENT_VIEW SEG>
     void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_value", __LINE__);
-        segment.xfr_int32(&m_value);
+        PDB_XFR_MEMBER(segment, m_value);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<OWNED_REC> s_thunk;
@@ -100,14 +95,46 @@ struct OWNER : PDB_OBJECT {
     template <PDB_SEGMENT_VIEW SEG>
     void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_records", __LINE__);
-        m_records << segment;
+        PDB_XFR_MEMBER(segment, m_records);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<OWNER> s_thunk;
 };
 const PDB_CLASS_THUNK<OWNER> OWNER::s_thunk(&OWNER::s_thunk, 0x61c0a004u, false, false, typeid(OWNER), sizeof(OWNER),
                                             "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test", __LINE__);
+
+// Values kept in their owner's form: tenths stored as 64-bit floats through
+// the value transfer, which reading calls on the entry made for each key.
+struct TENTHS : PDB_OBJECT {
+    KTL_HASH_LITE<int, int> m_tenths;
+    static inline bool s_default_form = false;
+    static inline std::vector<const int*> s_read_into;
+
+    template <PDB_SEGMENT_VIEW SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_tenths", __LINE__);
+        if (s_default_form) {
+            m_tenths << segment;
+        } else {
+            m_tenths.xfr_entries(
+                segment,
+                [&segment](int& tenths) {
+                    double value = tenths / 10.0;
+                    segment.xfr_double(&value);
+                    if (segment.is_reading()) {
+                        tenths = static_cast<int>(value * 10.0 + (value < 0 ? -0.5 : 0.5));
+                        s_read_into.push_back(&tenths);
+                    }
+                },
+                8);
+        }
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<TENTHS> s_thunk;
+};
+const PDB_CLASS_THUNK<TENTHS> TENTHS::s_thunk(&TENTHS::s_thunk, 0x61c0a005u, false, false, typeid(TENTHS),
+                                              sizeof(TENTHS), "KTL_TEST", "ktl/test/ktl_hash_lite_pdb_test", __LINE__);
 
 }  // namespace
 
@@ -194,4 +221,39 @@ TEST(KtlHashLitePdb, ARepeatedKeyLeavesNoObjectBehind) {
     const std::string text = pdb_error_of([&] { pdb_read_root<OWNER_XFR, OWNER>(stream, false, "owner"); });
     EXPECT_NE(text.find("size == (UINT)_hash_map.size()"), std::string::npos) << text;
     EXPECT_EQ(OWNED_REC::s_live, 0);
+}
+
+TEST(KtlHashLitePdb, ValuesInTheOwnersFormAreReadInPlace) {
+    using TENTHS_XFR = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
+    TENTHS tenths;
+    for (int i = -20; i < 100; ++i) tenths.m_tenths.insert_impl(i, i * 3);
+    PDB_SEGMENT writer(true, "tenths");
+    void* root = &tenths;
+    writer.run(&pdb_xfr_ptr_func<TENTHS_XFR, TENTHS>, root);
+    const std::vector<std::uint8_t> stream = writer.take_payload();
+    const auto read = [&stream] {
+        PDB_SEGMENT reader(stream.data(), stream.size(), true, nullptr, "tenths");
+        void* copy = nullptr;
+        reader.run(&pdb_xfr_ptr_func<TENTHS_XFR, TENTHS>, copy);
+        return std::unique_ptr<TENTHS>(static_cast<TENTHS*>(copy));
+    };
+    TENTHS::s_read_into.clear();
+    const std::unique_ptr<TENTHS> copy = read();
+    ASSERT_EQ(copy->m_tenths.size(), 120u);
+    ASSERT_EQ(TENTHS::s_read_into.size(), 120u);
+    std::vector<const int*> entries;
+    for (int i = -20; i < 100; ++i) {
+        auto it = copy->m_tenths.find(i);
+        ASSERT_NE(it, copy->m_tenths.end()) << i;
+        EXPECT_EQ(it->second, i * 3) << i;
+        entries.push_back(&it->second);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::sort(TENTHS::s_read_into.begin(), TENTHS::s_read_into.end());
+    EXPECT_EQ(TENTHS::s_read_into, entries);
+    // The values were stored as floats: the element form of an int refuses them.
+    TENTHS::s_default_form = true;
+    const std::string text = pdb_error_of([&] { read(); });
+    TENTHS::s_default_form = false;
+    EXPECT_NE(text.find("a 64-bit float where a 32-bit integer is read"), std::string::npos) << text;
 }

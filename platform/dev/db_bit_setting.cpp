@@ -11,15 +11,12 @@ const PDB_CLASS_THUNK<DB_BIT_SETTING_ARRAY_SHELL> DB_BIT_SETTING_ARRAY_SHELL::s_
     sizeof(DB_BIT_SETTING_ARRAY_SHELL), "DEV", "dev/db_bit_setting", __LINE__);
 
 void DB_BIT_SETTING::operator<<(PDB_BASE_SEGMENT& segment) {
-    segment.set_member("m_bit", __LINE__);
-    segment.xfr_int32(&m_bit);
-    segment.set_member("m_value", __LINE__);
-    segment.xfr_int8(&m_value);
+    PDB_XFR_MEMBER(segment, m_bit);
+    PDB_XFR_MEMBER(segment, m_value);
 }
 
 void DB_BIT_SETTING_ARRAY_SHELL::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_settings", __LINE__);
-    m_settings << segment;
+    PDB_XFR_MEMBER(segment, m_settings);
     segment.end_object();
 }

@@ -125,10 +125,8 @@ PDB_STL_LOCAL inline bool all_finite(const std::vector<float>& values) {
 template <class SEG>
 void KSPC_WAVEFORM::operator<<(SEG& segment) {
     segment.begin_object(kspc_pdb_detail::entry_of<KSPC_WAVEFORM>(), this);
-    segment.set_member("m_rising", __LINE__);
-    segment.xfr_bool(&m_rising);
-    segment.set_member("m_points", __LINE__);
-    m_points << segment;
+    PDB_XFR_MEMBER(segment, m_rising);
+    PDB_XFR_MEMBER(segment, m_points);
     segment.end_object();
     if (segment.is_reading()) {
         for (std::size_t i = 0; i < m_points.size(); ++i) {

@@ -11,7 +11,6 @@ const PDB_CLASS_THUNK<KSYM_PATH> KSYM_PATH::s_thunk(&KSYM_PATH::s_thunk, KSYM_PA
 
 void KSYM_PATH::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_elements", __LINE__);
-    m_elements << segment;
+    PDB_XFR_MEMBER(segment, m_elements);
     segment.end_object();
 }

@@ -44,12 +44,9 @@ void CDB_HIERARCHY_BASE::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("CGA_OBJECT", __LINE__);
     CGA_OBJECT::operator<<(segment);
-    segment.set_member("m_name_id", __LINE__);
-    segment.xfr_int32(&m_name_id);
-    segment.set_member("m_parent", __LINE__);
-    segment.xfr_ptr(m_parent, s_thunk);
-    segment.set_member("m_children", __LINE__);
-    m_children << segment;
+    PDB_XFR_MEMBER(segment, m_name_id);
+    PDB_XFR_MEMBER(segment, m_parent);
+    PDB_XFR_MEMBER(segment, m_children);
     segment.end_object();
 }
 

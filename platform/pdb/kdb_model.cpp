@@ -44,21 +44,16 @@ KDB_MODEL::~KDB_MODEL() = default;
 
 void KDB_PATH::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_elements", __LINE__);
-    m_elements << segment;
+    PDB_XFR_MEMBER(segment, m_elements);
     segment.end_object();
 }
 
 void KDB_MODEL_HEADER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_path", __LINE__);
-    m_path << segment;
-    segment.set_member("m_type", __LINE__);
-    m_type << segment;
-    segment.set_member("m_signature", __LINE__);
-    m_signature << segment;
-    segment.set_member("m_read_only", __LINE__);
-    segment.xfr_bool(&m_read_only);
+    PDB_XFR_MEMBER(segment, m_path);
+    PDB_XFR_MEMBER(segment, m_type);
+    PDB_XFR_MEMBER(segment, m_signature);
+    PDB_XFR_MEMBER(segment, m_read_only);
     segment.end_object();
 }
 
@@ -68,7 +63,6 @@ const PDB_VIRTUAL_THUNK_INFO* KDB_MODEL::pdb_thunk_info() const { return &s_thun
 
 void KDB_MODEL::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_header", __LINE__);
-    m_header << segment;
+    PDB_XFR_MEMBER(segment, m_header);
     segment.end_object();
 }

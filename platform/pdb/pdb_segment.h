@@ -14,6 +14,7 @@
 //         segment.xfr_int32(&m_id);
 //         segment.set_member("m_netlist", __LINE__);
 //         segment.xfr_ptr(m_netlist, NETLIST::s_thunk);            // an object reference, null allowed
+//         PDB_XFR_MEMBER(segment, m_name);                         // named and transferred by its type
 //         segment.set_member("m_flags", __LINE__);
 //         m_flags = segment.xfr_bitfield(m_flags, 3);              // the answer is stored back
 //         segment.end_object();
@@ -459,4 +460,48 @@ void PDB_BASE_SEGMENT::xfr_array(T*& first, std::uint32_t count, const PDB_THUNK
     void* p = const_cast<std::remove_cv_t<T>*>(first);
     xfr_array(p, count, element_thunk);
     first = static_cast<T*>(p);
+}
+
+// ---------------------------------------------------------------- members by name
+// A stored member under its own name: names the member for the next transfer
+// by its spelling in the source (set_member("m_count", __LINE__)) and
+// transfers it by its type, chosen at compile time. An integer, enumeration,
+// float or bool goes through xfr (the transfer of its width and kind), a
+// pointer is an object reference through the entry of the class it points to
+// (xfr_ptr with T::s_thunk), and anything else through its own stored form,
+// `member << segment`, resolved where the macro stands as if written there.
+//
+//     PDB_XFR_MEMBER(segment, m_count);            // int: xfr_int32(&m_count)
+//     PDB_XFR_MEMBER(segment, m_netlist);          // NETLIST*: xfr_ptr(m_netlist, NETLIST::s_thunk)
+//     PDB_XFR_MEMBER(segment.segment(), m_names);  // m_names << segment.segment()
+//
+// A member stored another way (an owned reference, a bit-field, an integer
+// kept as an enumeration, a value under another name or through a helper)
+// keeps its set_member and its call.
+#define PDB_XFR_MEMBER(segment, member) ((segment).set_member(#member, __LINE__), pdb_member_xfr(member) << (segment))
+
+// What PDB_XFR_MEMBER transfers for a number, an enumeration or a pointer.
+template <class T>
+struct PDB_MEMBER_XFR {
+    T& m_member;
+
+    template <class SEG>
+    requires std::is_base_of_v<PDB_BASE_SEGMENT, SEG>
+    void operator<<(SEG& segment) const {
+        if constexpr (std::is_pointer_v<T>) {
+            segment.xfr_ptr(m_member, std::remove_cv_t<std::remove_pointer_t<T>>::s_thunk);
+        } else {
+            segment.xfr(m_member);
+        }
+    }
+};
+
+// The member itself for a class (its own `<<` applies), else its transfer.
+template <class T>
+constexpr decltype(auto) pdb_member_xfr(T& member) noexcept {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>) {
+        return PDB_MEMBER_XFR<T>{member};
+    } else {
+        return (member);
+    }
 }

@@ -7,8 +7,7 @@
 //
 //     segment.set_member("m_names", __LINE__);
 //     m_names << segment;                 // std::vector<std::string>
-//     segment.set_member("m_text", __LINE__);
-//     m_text << segment;                  // std::string
+//     PDB_XFR_MEMBER(segment, m_text);    // the same for a std::string: set_member("m_text"), m_text << segment
 //
 // Stored forms (a count is a 32-bit enumeration transfer; a group is begin
 // group, its content, end group):

@@ -179,20 +179,16 @@ const void* CDB_SGATE_NODE::pdb_this_ptr() const { return this; }
 
 void CDB_SGATE_NODE::operator<<(SGATE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_type", __LINE__);
-    segment.xfr_int32(&m_type);
+    PDB_XFR_MEMBER(segment, m_type);
     segment.set_member("m_containing_atom", __LINE__);
     xfr_atom_link(segment, m_containing_atom, ATOM_NODE);
     segment.set_member("m_name", __LINE__);
     xfr_name(segment, m_name);
     segment.set_member("m_tmp_name", __LINE__);
     m_tmp_name = xfr_flag(segment, m_tmp_name);
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int32(&m_flags);
-    segment.set_member("m_cam_flag", __LINE__);
-    segment.xfr_int32(&m_cam_flag);
-    segment.set_member("m_bit_set", __LINE__);
-    m_bit_set << segment;
+    PDB_XFR_MEMBER(segment, m_flags);
+    PDB_XFR_MEMBER(segment, m_cam_flag);
+    PDB_XFR_MEMBER(segment, m_bit_set);
     segment.set_member("m_inputs", __LINE__);
     xfr_terminals(segment, m_inputs);
     segment.set_member("m_outputs", __LINE__);
@@ -202,18 +198,13 @@ void CDB_SGATE_NODE::operator<<(SGATE_SEGMENT& segment) {
 
 void CDB_SGATE_ITERM::operator<<(SGATE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_node", __LINE__);
-    segment.xfr_ptr(m_node, CDB_SGATE_NODE::s_thunk);
+    PDB_XFR_MEMBER(segment, m_node);
     segment.set_member("m_parent_input", __LINE__);
     xfr_atom_link(segment, m_parent_input, ATOM_ITERM);
-    segment.set_member("m_source", __LINE__);
-    segment.xfr_ptr(m_source, CDB_SGATE_OTERM::s_thunk);
-    segment.set_member("m_prev_fanout", __LINE__);
-    segment.xfr_ptr(m_prev_fanout, CDB_SGATE_ITERM::s_thunk);
-    segment.set_member("m_next_fanout", __LINE__);
-    segment.xfr_ptr(m_next_fanout, CDB_SGATE_ITERM::s_thunk);
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int32(&m_flags);
+    PDB_XFR_MEMBER(segment, m_source);
+    PDB_XFR_MEMBER(segment, m_prev_fanout);
+    PDB_XFR_MEMBER(segment, m_next_fanout);
+    PDB_XFR_MEMBER(segment, m_flags);
     segment.set_member("m_connected", __LINE__);
     m_connected = xfr_flag(segment, m_connected);
     segment.set_member("m_invert", __LINE__);
@@ -223,16 +214,12 @@ void CDB_SGATE_ITERM::operator<<(SGATE_SEGMENT& segment) {
 
 void CDB_SGATE_OTERM::operator<<(SGATE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_node", __LINE__);
-    segment.xfr_ptr(m_node, CDB_SGATE_NODE::s_thunk);
-    segment.set_member("m_first_fanout", __LINE__);
-    segment.xfr_ptr(m_first_fanout, CDB_SGATE_ITERM::s_thunk);
-    segment.set_member("m_last_fanout", __LINE__);
-    segment.xfr_ptr(m_last_fanout, CDB_SGATE_ITERM::s_thunk);
+    PDB_XFR_MEMBER(segment, m_node);
+    PDB_XFR_MEMBER(segment, m_first_fanout);
+    PDB_XFR_MEMBER(segment, m_last_fanout);
     segment.set_member("m_name", __LINE__);
     xfr_name(segment, m_name);
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int32(&m_flags);
+    PDB_XFR_MEMBER(segment, m_flags);
     segment.set_member("m_invert", __LINE__);
     m_invert = xfr_flag(segment, m_invert);
     segment.set_member("m_tmp_name", __LINE__);
@@ -266,19 +253,15 @@ void CDB_SGATE_HIGH_SPEED_REGISTER::operator<<(SGATE_SEGMENT& segment) {
 
 void CDB_SGATE_COMPATIBLE_REGISTERS_INFO::operator<<(SGATE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("set_id", __LINE__);
-    segment.xfr_int32(&set_id);
-    segment.set_member("chain_id", __LINE__);
-    segment.xfr_int32(&chain_id);
+    PDB_XFR_MEMBER(segment, set_id);
+    PDB_XFR_MEMBER(segment, chain_id);
     segment.end_object();
 }
 
 void CDB_SGATE_MAST_REPORT::operator<<(SGATE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_name", __LINE__);
-    m_name << segment;
-    segment.set_member("m_rows", __LINE__);
-    m_rows << segment;
+    PDB_XFR_MEMBER(segment, m_name);
+    PDB_XFR_MEMBER(segment, m_rows);
     segment.end_object();
 }
 
@@ -297,7 +280,6 @@ const CDB_SGATE_COMPATIBLE_REGISTERS_INFO* CDB_SGATE_COMPATIBLE_REGISTERS::find_
 
 void CDB_SGATE_COMPATIBLE_REGISTERS::operator<<(SGATE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_infos", __LINE__);
-    m_infos << segment;
+    PDB_XFR_MEMBER(segment, m_infos);
     segment.end_object();
 }

@@ -55,12 +55,9 @@ void FAM_RAM_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("CDB_ATOM_NODE", __LINE__);
     CDB_ATOM_NODE::operator<<(segment);
-    segment.set_member("m_is_lutram", __LINE__);
-    segment.xfr_bool(&m_is_lutram);
-    segment.set_member("m_mif_file", __LINE__);
-    m_mif_file << segment;
-    segment.set_member("m_init_contents", __LINE__);
-    m_init_contents << segment;
+    PDB_XFR_MEMBER(segment, m_is_lutram);
+    PDB_XFR_MEMBER(segment, m_mif_file);
+    PDB_XFR_MEMBER(segment, m_init_contents);
     segment.end_object();
 }
 

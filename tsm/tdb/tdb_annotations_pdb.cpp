@@ -18,8 +18,7 @@ MEM_INITIALIZER s_mem_initializer("TDB");
 
 void TDB_DETAILED_TIMING_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_detailed_graphs", __LINE__);
-    m_detailed_graphs << segment;
+    PDB_XFR_MEMBER(segment, m_detailed_graphs);
     segment.end_object();
 }
 

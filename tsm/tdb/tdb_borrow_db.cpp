@@ -165,7 +165,6 @@ void TDB_BORROW_DB::operator<<(PDB_BASE_SEGMENT& segment) {
         xfr_int_keyed(segment, clocks, sizeof(ARRIVALS),
                       [&segment](ARRIVALS& values) { segment.xfr_bytes(values.data(), sizeof(ARRIVALS)); });
     });
-    segment.set_member("m_clocks", __LINE__);
-    m_clocks << segment;
+    PDB_XFR_MEMBER(segment, m_clocks);
     segment.end_object();
 }

@@ -66,8 +66,7 @@ TDB_ASCII_CELL_INFO::TDB_ASCII_CELL_INFO(TDB_NETLIST* netlist, const std::string
 void TDB_ASCII_CELL_INFO::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     xfr_cell_info_part(*this, segment);
-    segment.set_member("m_iname_guid", __LINE__);
-    m_iname_guid << segment;
+    PDB_XFR_MEMBER(segment, m_iname_guid);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* TDB_ASCII_CELL_INFO::pdb_thunk_info() const { return &s_thunk; }
@@ -83,8 +82,7 @@ TDB_STA_CELL_INFO::TDB_STA_CELL_INFO(CDB_ATOM_NODE* atom) : m_atom(atom) {
 void TDB_STA_CELL_INFO::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     xfr_cell_info_part(*this, segment);
-    segment.set_member("m_iname_guid", __LINE__);
-    m_iname_guid << segment;
+    PDB_XFR_MEMBER(segment, m_iname_guid);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* TDB_STA_CELL_INFO::pdb_thunk_info() const { return &s_thunk; }
@@ -108,10 +106,8 @@ void TDB_STA_SYN_SIMPLE_CELL_INFO::serialize(PDB_SEGMENT& segment) {
     TDB_STA_CELL_INFO::serialize(segment);
     segment.set_member("m_wys_type", __LINE__);
     segment.xfr_int16(&m_wys_type);
-    segment.set_member("m_sgate_type", __LINE__);
-    segment.xfr_int32(&m_sgate_type);
-    segment.set_member("m_is_potential_clock", __LINE__);
-    segment.xfr_bool(&m_is_potential_clock);
+    PDB_XFR_MEMBER(segment, m_sgate_type);
+    PDB_XFR_MEMBER(segment, m_is_potential_clock);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* TDB_STA_SYN_SIMPLE_CELL_INFO::pdb_thunk_info() const { return &s_thunk; }
@@ -183,16 +179,11 @@ bool TDB_NETLIST_CELL::is_node_id_a_keeper(TDB_NETLIST* netlist, int node_id) {
 
 void TDB_NETLIST_CELL::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_nodes", __LINE__);
-    m_nodes << segment;
-    segment.set_member("m_info", __LINE__);
-    m_info << segment;
-    segment.set_member("m_id", __LINE__);
-    segment.xfr_int32(&m_id);
-    segment.set_member("m_first_output", __LINE__);
-    segment.xfr_int32(&m_first_output);
-    segment.set_member("m_first_buried", __LINE__);
-    segment.xfr_int32(&m_first_buried);
+    PDB_XFR_MEMBER(segment, m_nodes);
+    PDB_XFR_MEMBER(segment, m_info);
+    PDB_XFR_MEMBER(segment, m_id);
+    PDB_XFR_MEMBER(segment, m_first_output);
+    PDB_XFR_MEMBER(segment, m_first_buried);
     segment.end_object();
     // A stored cell whose blocks do not fit its list would index past it.
     if (segment.is_reading() && !(0 <= m_first_output && m_first_output <= m_first_buried &&

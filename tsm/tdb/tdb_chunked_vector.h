@@ -156,8 +156,7 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
     template <PDB_SEGMENT_VIEW SEG>
     TDB_STORE_LOCAL void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_pages", __LINE__);
-        m_pages << segment;
+        PDB_XFR_MEMBER(segment, m_pages);
         segment.set_member("m_free_list", __LINE__);
         if (segment.is_writing() && !(m_free_list.size() <= 0xFFFFFFFFu)) pdb_internal_error("stsize <= UINT_MAX");
         std::uint32_t count = static_cast<std::uint32_t>(m_free_list.size());
@@ -184,8 +183,7 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
         }
         segment.m_element_index = -1;
         segment.end_group();
-        segment.set_member("m_size", __LINE__);
-        segment.xfr_int32(&m_size);
+        PDB_XFR_MEMBER(segment, m_size);
         segment.end_object();
         // The pages are read after this record: the store is checked once
         // the whole stream has been read.
@@ -275,10 +273,8 @@ class TDB_FREE_LIST : public PDB_OBJECT {
     template <PDB_SEGMENT_VIEW SEG>
     TDB_STORE_LOCAL void operator<<(SEG& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_free_list", __LINE__);
-        m_free_list << segment;
-        segment.set_member("m_size", __LINE__);
-        segment.xfr(m_size);
+        PDB_XFR_MEMBER(segment, m_free_list);
+        PDB_XFR_MEMBER(segment, m_size);
         segment.end_object();
         if (segment.is_reading()) {
             if (m_size < 0) pdb_internal_error("a free list of %d ids", static_cast<int>(m_size));

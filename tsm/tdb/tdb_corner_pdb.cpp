@@ -14,20 +14,13 @@ MEM_INITIALIZER s_mem_initializer("TDB");
 
 void TDB_CORNER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_timing_model", __LINE__);
-    m_timing_model << segment;
-    segment.set_member("m_edge_delays", __LINE__);
-    m_edge_delays << segment;
-    segment.set_member("m_edge_non_unate_delays", __LINE__);
-    m_edge_non_unate_delays << segment;
-    segment.set_member("m_reg_delays", __LINE__);
-    m_reg_delays << segment;
-    segment.set_member("m_re_hop_delays", __LINE__);
-    m_re_hop_delays << segment;
-    segment.set_member("m_detailed_timing_mgr", __LINE__);
-    m_detailed_timing_mgr << segment;
-    segment.set_member("m_borrow_db", __LINE__);
-    m_borrow_db << segment;
+    PDB_XFR_MEMBER(segment, m_timing_model);
+    PDB_XFR_MEMBER(segment, m_edge_delays);
+    PDB_XFR_MEMBER(segment, m_edge_non_unate_delays);
+    PDB_XFR_MEMBER(segment, m_reg_delays);
+    PDB_XFR_MEMBER(segment, m_re_hop_delays);
+    PDB_XFR_MEMBER(segment, m_detailed_timing_mgr);
+    PDB_XFR_MEMBER(segment, m_borrow_db);
     segment.set_member("m_edge_spread_hash", __LINE__);
     segment.begin_group();
     for (SPREAD_MAP& spreads : m_edge_spread_hash) {
@@ -35,9 +28,7 @@ void TDB_CORNER::operator<<(PDB_BASE_SEGMENT& segment) {
         spreads << segment;
     }
     segment.end_group();
-    segment.set_member("m_pre_xtalk_edge_delays", __LINE__);
-    m_pre_xtalk_edge_delays << segment;
-    segment.set_member("m_pre_xtalk_re_hop_delays", __LINE__);
-    m_pre_xtalk_re_hop_delays << segment;
+    PDB_XFR_MEMBER(segment, m_pre_xtalk_edge_delays);
+    PDB_XFR_MEMBER(segment, m_pre_xtalk_re_hop_delays);
     segment.end_object();
 }

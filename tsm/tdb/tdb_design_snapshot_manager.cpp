@@ -25,7 +25,6 @@ const std::string* TDB_DESIGN_SNAPSHOT_MANAGER::get_snapshot(const std::string& 
 
 void TDB_DESIGN_SNAPSHOT_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_snapshots", __LINE__);
-    m_snapshots << segment;
+    PDB_XFR_MEMBER(segment, m_snapshots);
     segment.end_object();
 }

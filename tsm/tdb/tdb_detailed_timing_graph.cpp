@@ -55,16 +55,11 @@ void TAPI_TIMING_EDGE_DELAYS::operator<<(PDB_BASE_SEGMENT& segment) {
 // ---------------------------------------------------------------- nodes and arcs
 void TAPI_DETAILED_TIMING_TRANSITION::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_transition_time_ns", __LINE__);
-    segment.xfr_float(&m_transition_time_ns);
-    segment.set_member("m_c1_pf", __LINE__);
-    segment.xfr_float(&m_c1_pf);
-    segment.set_member("m_c2_pf", __LINE__);
-    segment.xfr_float(&m_c2_pf);
-    segment.set_member("m_r", __LINE__);
-    segment.xfr_float(&m_r);
-    segment.set_member("m_rd", __LINE__);
-    segment.xfr_float(&m_rd);
+    PDB_XFR_MEMBER(segment, m_transition_time_ns);
+    PDB_XFR_MEMBER(segment, m_c1_pf);
+    PDB_XFR_MEMBER(segment, m_c2_pf);
+    PDB_XFR_MEMBER(segment, m_r);
+    PDB_XFR_MEMBER(segment, m_rd);
     segment.end_object();
 }
 
@@ -92,21 +87,16 @@ void TAPI_DETAILED_TIMING_NODE::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("m_transitions", __LINE__);
     for (TRANSITION& transition : m_transitions) transition << segment;
-    segment.set_member("m_name", __LINE__);
-    m_name << segment;
-    segment.set_member("m_module", __LINE__);
-    m_module << segment;
-    segment.set_member("m_mode", __LINE__);
-    m_mode << segment;
+    PDB_XFR_MEMBER(segment, m_name);
+    PDB_XFR_MEMBER(segment, m_module);
+    PDB_XFR_MEMBER(segment, m_mode);
     segment.end_object();
 }
 
 void TAPI_DETAILED_TIMING_ARC::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_delays", __LINE__);
-    m_delays << segment;
-    segment.set_member("m_type", __LINE__);
-    m_type << segment;
+    PDB_XFR_MEMBER(segment, m_delays);
+    PDB_XFR_MEMBER(segment, m_type);
     segment.end_object();
 }
 
@@ -123,22 +113,16 @@ TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH& TAPI_DETAILED_TIMING_GRAPH::make_wri
 
 void TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_graph", __LINE__);
-    m_graph << segment;
-    segment.set_member("m_instance_uid", __LINE__);
-    m_instance_uid << segment;
-    segment.set_member("m_corner_uid", __LINE__);
-    m_corner_uid << segment;
-    segment.set_member("m_start", __LINE__);
-    segment.xfr_int32(&m_start);
-    segment.set_member("m_end", __LINE__);
-    segment.xfr_int32(&m_end);
+    PDB_XFR_MEMBER(segment, m_graph);
+    PDB_XFR_MEMBER(segment, m_instance_uid);
+    PDB_XFR_MEMBER(segment, m_corner_uid);
+    PDB_XFR_MEMBER(segment, m_start);
+    PDB_XFR_MEMBER(segment, m_end);
     segment.end_object();
 }
 
 void TAPI_DETAILED_TIMING_GRAPH::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_graph", __LINE__);
-    m_graph << segment;
+    PDB_XFR_MEMBER(segment, m_graph);
     segment.end_object();
 }

@@ -481,14 +481,10 @@ void TDB_EDGE_DELAY::operator<<(PDB_BASE_SEGMENT& segment) {
 
 void TDB_EDGE_MIN_MAX_SPREAD::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_rr_spread", __LINE__);
-    segment.xfr_int32(&m_rr_spread);
-    segment.set_member("m_rf_spread", __LINE__);
-    segment.xfr_int32(&m_rf_spread);
-    segment.set_member("m_fr_spread", __LINE__);
-    segment.xfr_int32(&m_fr_spread);
-    segment.set_member("m_ff_spread", __LINE__);
-    segment.xfr_int32(&m_ff_spread);
+    PDB_XFR_MEMBER(segment, m_rr_spread);
+    PDB_XFR_MEMBER(segment, m_rf_spread);
+    PDB_XFR_MEMBER(segment, m_fr_spread);
+    PDB_XFR_MEMBER(segment, m_ff_spread);
     segment.end_object();
 }
 

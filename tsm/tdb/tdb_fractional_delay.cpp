@@ -168,11 +168,8 @@ void TDB_FRACTIONAL_DELAY::pretty_print(std::string& out) const {
 
 void TDB_FRACTIONAL_DELAY::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_numerator", __LINE__);
-    segment.xfr_int64(&m_numerator);
-    segment.set_member("m_denominator", __LINE__);
-    segment.xfr_int64(&m_denominator);
-    segment.set_member("m_absolute", __LINE__);
-    segment.xfr_int64(&m_absolute);
+    PDB_XFR_MEMBER(segment, m_numerator);
+    PDB_XFR_MEMBER(segment, m_denominator);
+    PDB_XFR_MEMBER(segment, m_absolute);
     segment.end_object();
 }

@@ -67,14 +67,10 @@ void TDB_JITTER_INFO::write_xml(std::ostream& os, int node_id) const {
 
 void TDB_JITTER_INFO::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_type", __LINE__);
-    segment.xfr_enum32(&m_type);
-    segment.set_member("m_name", __LINE__);
-    segment.xfr_enum32(&m_name);
-    segment.set_member("m_max_value", __LINE__);
-    segment.xfr_int32(&m_max_value);
-    segment.set_member("m_min_value", __LINE__);
-    segment.xfr_int32(&m_min_value);
+    PDB_XFR_MEMBER(segment, m_type);
+    PDB_XFR_MEMBER(segment, m_name);
+    PDB_XFR_MEMBER(segment, m_max_value);
+    PDB_XFR_MEMBER(segment, m_min_value);
     segment.end_object();
 }
 
@@ -126,7 +122,6 @@ void TDB_JITTER_INFO_MANAGER::get_memory_usage(TDB_MEMORY& report) const {
 
 void TDB_JITTER_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_node_to_jitter_map", __LINE__);
-    m_node_to_jitter_map << segment;
+    PDB_XFR_MEMBER(segment, m_node_to_jitter_map);
     segment.end_object();
 }

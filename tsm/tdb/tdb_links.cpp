@@ -44,27 +44,19 @@ bool has_iterm(const TDB_NODE* node, const CDB_ATOM_ITERM* iterm) {
 // ---------------------------------------------------------------- stored links
 void TDB_CDB_LINK_TO_ITERM::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("atom_guid", __LINE__);
-    atom_guid << segment;
-    segment.set_member("input_port_type", __LINE__);
-    segment.xfr_enum32(&input_port_type);
-    segment.set_member("literal_index", __LINE__);
-    segment.xfr_int16(&literal_index);
-    segment.set_member("tdb_index", __LINE__);
-    segment.xfr_int32(&tdb_index);
+    PDB_XFR_MEMBER(segment, atom_guid);
+    PDB_XFR_MEMBER(segment, input_port_type);
+    PDB_XFR_MEMBER(segment, literal_index);
+    PDB_XFR_MEMBER(segment, tdb_index);
     segment.end_object();
 }
 
 void TDB_CDB_LINK_TO_OTERM::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("atom_guid", __LINE__);
-    atom_guid << segment;
-    segment.set_member("output_port_type", __LINE__);
-    segment.xfr_enum32(&output_port_type);
-    segment.set_member("literal_index", __LINE__);
-    segment.xfr_int16(&literal_index);
-    segment.set_member("tdb_index", __LINE__);
-    segment.xfr_int32(&tdb_index);
+    PDB_XFR_MEMBER(segment, atom_guid);
+    PDB_XFR_MEMBER(segment, output_port_type);
+    PDB_XFR_MEMBER(segment, literal_index);
+    PDB_XFR_MEMBER(segment, tdb_index);
     segment.end_object();
 }
 

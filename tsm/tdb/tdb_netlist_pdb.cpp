@@ -144,20 +144,13 @@ void TDB_NETLIST::pdb_serialize_impl(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& seg
         segment.attach_user_class_info(&m_read_unchecked, new TDB_NETLIST_READ_CHECK(*this));
     }
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_name", __LINE__);
-    m_name << segment;
-    segment.set_member("m_device_name", __LINE__);
-    m_device_name << segment;
-    segment.set_member("m_dev_family_enum", __LINE__);
-    segment.xfr_enum32(&m_dev_family_enum);
-    segment.set_member("m_timing_model", __LINE__);
-    m_timing_model << segment;
-    segment.set_member("m_nodes", __LINE__);
-    m_nodes << segment;
-    segment.set_member("m_edges", __LINE__);
-    m_edges << segment;
-    segment.set_member("m_edges_non_unate_free_list", __LINE__);
-    m_edges_non_unate_free_list << segment;
+    PDB_XFR_MEMBER(segment, m_name);
+    PDB_XFR_MEMBER(segment, m_device_name);
+    PDB_XFR_MEMBER(segment, m_dev_family_enum);
+    PDB_XFR_MEMBER(segment, m_timing_model);
+    PDB_XFR_MEMBER(segment, m_nodes);
+    PDB_XFR_MEMBER(segment, m_edges);
+    PDB_XFR_MEMBER(segment, m_edges_non_unate_free_list);
     const std::pair<const char*, bool*> flags[] = {
         {"m_debug", &m_debug},
         {"m_in_sgate_mode", &m_in_sgate_mode},
@@ -169,30 +162,24 @@ void TDB_NETLIST::pdb_serialize_impl(PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& seg
         segment.set_member(name, __LINE__);
         segment.xfr_bool(flag);
     }
-    segment.set_member("m_atom_id_to_cell", __LINE__);
-    m_atom_id_to_cell << segment;
+    PDB_XFR_MEMBER(segment, m_atom_id_to_cell);
     if (segment.is_reading()) {
         std::size_t earlier = 0;
         const std::size_t slot = clear_repeated_cells(m_atom_id_to_cell, earlier);
         if (slot != m_atom_id_to_cell.size())
             pdb_internal_error("cell slot %zu holds the cell of slot %zu", slot, earlier);
     }
-    segment.set_member("m_re_gid_to_tdb_node_hash", __LINE__);
-    m_re_gid_to_tdb_node_hash << segment;
-    segment.set_member("m_tdb_node_to_re_gid_hash", __LINE__);
-    m_tdb_node_to_re_gid_hash << segment;
-    segment.set_member("m_pdb_iterm_links", __LINE__);
-    m_pdb_iterm_links << segment;
-    segment.set_member("m_pdb_oterm_links", __LINE__);
-    m_pdb_oterm_links << segment;
+    PDB_XFR_MEMBER(segment, m_re_gid_to_tdb_node_hash);
+    PDB_XFR_MEMBER(segment, m_tdb_node_to_re_gid_hash);
+    PDB_XFR_MEMBER(segment, m_pdb_iterm_links);
+    PDB_XFR_MEMBER(segment, m_pdb_oterm_links);
     xfr_owned(segment, "m_pll_clock_info_mgr", __LINE__, m_pll_clock_info_mgr);
     xfr_owned(segment, "m_jitter_info_mgr", __LINE__, m_jitter_info_mgr);
     xfr_owned(segment, "m_re_hop_mgr", __LINE__, m_re_hop_mgr);
     xfr_owned(segment, "m_convert_latches_log", __LINE__, m_convert_latches_log);
     xfr_owned(segment, "m_corner_mgr", __LINE__, m_corner_mgr);
     xfr_owned(segment, "m_design_snapshot_mgr", __LINE__, m_design_snapshot_mgr);
-    segment.set_member("m_edge_to_re_hop_override", __LINE__);
-    m_edge_to_re_hop_override << segment;
+    PDB_XFR_MEMBER(segment, m_edge_to_re_hop_override);
     segment.end_object();
 }
 
@@ -247,7 +234,6 @@ void operator<<(std::set<int>& set, PDB_SEGMENT_TEMPLATE<PDB_TDB_SEG_BASE>& segm
 
 void TDB_CORNER_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_netlist", __LINE__);
-    segment.xfr_ptr(m_netlist, TDB_NETLIST::s_thunk);
+    PDB_XFR_MEMBER(segment, m_netlist);
     segment.end_object();
 }

@@ -398,34 +398,25 @@ const char* tdb_delay_element_string(TDB_DELAY_ELEMENT_ENUM element) {
 // ---------------------------------------------------------------- stored forms
 void TDB_FANIN_EDGE_GROUP::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_first_edge", __LINE__);
-    segment.xfr_int32(&m_first_edge);
+    PDB_XFR_MEMBER(segment, m_first_edge);
     segment.end_object();
 }
 
 void TDB_FANOUT_EDGE_GROUP::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_first_edge", __LINE__);
-    segment.xfr_int32(&m_first_edge);
+    PDB_XFR_MEMBER(segment, m_first_edge);
     segment.end_object();
 }
 
 void TDB_NODE::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_id", __LINE__);
-    segment.xfr_int32(&m_id);
-    segment.set_member("m_flags", __LINE__);
-    segment.xfr_int32(&m_flags);
-    segment.set_member("m_fanin_edges", __LINE__);
-    m_fanin_edges << segment;
-    segment.set_member("m_fanout_edges", __LINE__);
-    m_fanout_edges << segment;
-    segment.set_member("m_info", __LINE__);
-    m_info << segment;
-    segment.set_member("m_bcm_port", __LINE__);
-    segment.xfr_int64(&m_bcm_port);
-    segment.set_member("m_cell_id", __LINE__);
-    segment.xfr_int32(&m_cell_id);
+    PDB_XFR_MEMBER(segment, m_id);
+    PDB_XFR_MEMBER(segment, m_flags);
+    PDB_XFR_MEMBER(segment, m_fanin_edges);
+    PDB_XFR_MEMBER(segment, m_fanout_edges);
+    PDB_XFR_MEMBER(segment, m_info);
+    PDB_XFR_MEMBER(segment, m_bcm_port);
+    PDB_XFR_MEMBER(segment, m_cell_id);
     segment.end_object();
 }
 
@@ -447,7 +438,6 @@ void TDB_EDGE::operator<<(PDB_BASE_SEGMENT& segment) {
         segment.set_member(name, __LINE__);
         segment.xfr_int32(member);
     }
-    segment.set_member("m_slack_ratio", __LINE__);
-    segment.xfr_float(&m_slack_ratio);
+    PDB_XFR_MEMBER(segment, m_slack_ratio);
     segment.end_object();
 }

@@ -311,8 +311,7 @@ void STA_BURIED_NODE_INFO::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("STA_NODE_INFO", __LINE__);
     xfr_sta_part(*this, segment);
-    segment.set_member("m_suffix", __LINE__);
-    m_suffix << segment;
+    PDB_XFR_MEMBER(segment, m_suffix);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* STA_BURIED_NODE_INFO::pdb_thunk_info() const { return &s_thunk; }
@@ -328,8 +327,7 @@ void TDB_ASCII_IPIN_INFO::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("STA_IPIN_NODE_INFO", __LINE__);
     STA_IPIN_NODE_INFO::serialize(segment);
-    segment.set_member("m_pin_suffix", __LINE__);
-    m_pin_suffix << segment;
+    PDB_XFR_MEMBER(segment, m_pin_suffix);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* TDB_ASCII_IPIN_INFO::pdb_thunk_info() const { return &s_thunk; }
@@ -342,8 +340,7 @@ void TDB_ASCII_OPIN_INFO::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("STA_OPIN_NODE_INFO", __LINE__);
     STA_OPIN_NODE_INFO::serialize(segment);
-    segment.set_member("m_pin_suffix", __LINE__);
-    m_pin_suffix << segment;
+    PDB_XFR_MEMBER(segment, m_pin_suffix);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* TDB_ASCII_OPIN_INFO::pdb_thunk_info() const { return &s_thunk; }
@@ -362,8 +359,7 @@ void TDB_SYN_SIMPLE_IPIN_INFO::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("STA_NODE_INFO", __LINE__);
     xfr_sta_part(*this, segment);
-    segment.set_member("m_pin_suffix", __LINE__);
-    m_pin_suffix << segment;
+    PDB_XFR_MEMBER(segment, m_pin_suffix);
     segment.set_member("m_iport_type", __LINE__);
     segment.xfr_int32(&m_iport_type);
     segment.end_object();
@@ -375,8 +371,7 @@ void TDB_SYN_SIMPLE_OPIN_INFO::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("STA_NODE_INFO", __LINE__);
     xfr_sta_part(*this, segment);
-    segment.set_member("m_pin_suffix", __LINE__);
-    m_pin_suffix << segment;
+    PDB_XFR_MEMBER(segment, m_pin_suffix);
     segment.set_member("m_oport_type", __LINE__);
     segment.xfr_int32(&m_oport_type);
     segment.end_object();

@@ -169,10 +169,8 @@ void TDB_PLL_CLOCK_INFO::write_xml(std::ostream& os, const TDB_NETLIST* netlist,
 
 void TDB_EDGE_CDB_TSM_DELAY_FREQ::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_edge_id", __LINE__);
-    segment.xfr_int32(&m_edge_id);
-    segment.set_member("m_period", __LINE__);
-    segment.xfr_int32(&m_period);
+    PDB_XFR_MEMBER(segment, m_edge_id);
+    PDB_XFR_MEMBER(segment, m_period);
     segment.set_member("m_frequency", __LINE__);
     m_frequency.serialize(segment);
     segment.end_object();
@@ -192,31 +190,24 @@ void TDB_PLL_CLOCK_INFO::operator<<(PDB_BASE_SEGMENT& segment) {
     int32("pll_atom_id", pll_atom_id);
     int32("multiply_period_by", multiply_period_by);
     int32("divide_period_by", divide_period_by);
-    segment.set_member("duty_cycle", __LINE__);
-    duty_cycle << segment;
-    segment.set_member("phase_offset_by", __LINE__);
-    phase_offset_by << segment;
-    segment.set_member("offset_base_by", __LINE__);
-    offset_base_by << segment;
+    PDB_XFR_MEMBER(segment, duty_cycle);
+    PDB_XFR_MEMBER(segment, phase_offset_by);
+    PDB_XFR_MEMBER(segment, offset_base_by);
     segment.set_member("frequency", __LINE__);
     frequency.serialize(segment);
     int32("min_lock_period", min_lock_period);
     int32("max_lock_period", max_lock_period);
-    segment.set_member("clock_name", __LINE__);
-    clock_name << segment;
+    PDB_XFR_MEMBER(segment, clock_name);
     int32("atom_id", atom_id);
-    segment.set_member("output_port_type", __LINE__);
-    segment.xfr_enum32(&output_port_type);
-    segment.set_member("literal_index", __LINE__);
-    segment.xfr_int16(&literal_index);
+    PDB_XFR_MEMBER(segment, output_port_type);
+    PDB_XFR_MEMBER(segment, literal_index);
     int32("data_width", data_width);
     boolean("soft_cdr", soft_cdr);
     int32("soft_cdr_clk_uncertainty_divide_base_clk_period_by", soft_cdr_clk_uncertainty_divide_base_clk_period_by);
     boolean("are_input_and_output_pll_clocks_cut", are_input_and_output_pll_clocks_cut);
     boolean("m_is_inverted", m_is_inverted);
     boolean("m_no_in_clk_period", m_no_in_clk_period);
-    segment.set_member("m_in_clk_period_vec", __LINE__);
-    m_in_clk_period_vec << segment;
+    PDB_XFR_MEMBER(segment, m_in_clk_period_vec);
     segment.end_object();
 }
 
@@ -376,11 +367,8 @@ void TDB_PLL_CLOCK_INFO_MANAGER::reorder(const TDB_PARTIAL_PERMUTATION& nodes, c
 
 void TDB_PLL_CLOCK_INFO_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_pll_clk_info_hash", __LINE__);
-    m_pll_clk_info_hash << segment;
-    segment.set_member("m_edge_id_to_pll_clk_info_index_hash", __LINE__);
-    m_edge_id_to_pll_clk_info_index_hash << segment;
-    segment.set_member("m_node_to_invalid_pll_clk_info_atom_id_hash", __LINE__);
-    m_node_to_invalid_pll_clk_info_atom_id_hash << segment;
+    PDB_XFR_MEMBER(segment, m_pll_clk_info_hash);
+    PDB_XFR_MEMBER(segment, m_edge_id_to_pll_clk_info_index_hash);
+    PDB_XFR_MEMBER(segment, m_node_to_invalid_pll_clk_info_atom_id_hash);
     segment.end_object();
 }

@@ -317,17 +317,12 @@ void TDB_RE_HOP_DELAYS::RE_DELAY::operator<<(PDB_BASE_SEGMENT& segment) {
 
 void TDB_RE_HOP_DELAYS::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_re_delays", __LINE__);
-    m_re_delays << segment;
-    segment.set_member("m_re_iterm_slews", __LINE__);
-    m_re_iterm_slews << segment;
-    segment.set_member("m_re_oterm_slews", __LINE__);
-    m_re_oterm_slews << segment;
-    segment.set_member("m_re_hop_to_detailed_graph", __LINE__);
-    m_re_hop_to_detailed_graph << segment;
+    PDB_XFR_MEMBER(segment, m_re_delays);
+    PDB_XFR_MEMBER(segment, m_re_iterm_slews);
+    PDB_XFR_MEMBER(segment, m_re_oterm_slews);
+    PDB_XFR_MEMBER(segment, m_re_hop_to_detailed_graph);
     segment.set_member("m_min_max_spreads", __LINE__);
     for (SPREADS& spreads : m_min_max_spreads) spreads << segment;
-    segment.set_member("m_global_high_frequency_derate", __LINE__);
-    segment.xfr_float(&m_global_high_frequency_derate);
+    PDB_XFR_MEMBER(segment, m_global_high_frequency_derate);
     segment.end_object();
 }

@@ -373,31 +373,24 @@ void TDB_RE_HOP_MANAGER::post_process_after_pdb_read(const ATOM_MAP& atoms, cons
 // ---------------------------------------------------------------- stored form
 void TDB_GID_UNATENESS_PAIR::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_gid", __LINE__);
-    segment.xfr_int32(&m_gid);
-    segment.set_member("m_re_xterm_id", __LINE__);
-    segment.xfr_int32(&m_re_xterm_id);
+    PDB_XFR_MEMBER(segment, m_gid);
+    PDB_XFR_MEMBER(segment, m_re_xterm_id);
     segment.set_member("m_unateness", __LINE__);
     segment.xfr_enum8(&m_unateness);
-    segment.set_member("m_is_dem_re", __LINE__);
-    segment.xfr_bool(&m_is_dem_re);
-    segment.set_member("m_use_fdi_model", __LINE__);
-    segment.xfr_bool(&m_use_fdi_model);
+    PDB_XFR_MEMBER(segment, m_is_dem_re);
+    PDB_XFR_MEMBER(segment, m_use_fdi_model);
     segment.end_object();
 }
 
 void TDB_RE_HOP_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_netlist", __LINE__);
-    segment.xfr_ptr(m_netlist, TDB_NETLIST::s_thunk);
+    PDB_XFR_MEMBER(segment, m_netlist);
     segment.set_member("m_re_hops", __LINE__);
     segment.begin_object(FOREST::s_thunk, &m_re_hops);
     m_re_hops << segment;
     segment.end_object();
-    segment.set_member("m_re_oterm_id_free_list", __LINE__);
-    m_re_oterm_id_free_list << segment;
-    segment.set_member("m_re_iterm_id_free_list", __LINE__);
-    m_re_iterm_id_free_list << segment;
+    PDB_XFR_MEMBER(segment, m_re_oterm_id_free_list);
+    PDB_XFR_MEMBER(segment, m_re_iterm_id_free_list);
     const std::pair<const char*, bool*> flags[] = {{"m_disable_crpr", &m_disable_crpr},
                                                    {"m_is_pre_route", &m_is_pre_route},
                                                    {"m_has_dem_res", &m_has_dem_res},
@@ -407,12 +400,9 @@ void TDB_RE_HOP_MANAGER::operator<<(PDB_BASE_SEGMENT& segment) {
         segment.set_member(name, __LINE__);
         segment.xfr_bool(flag);
     }
-    segment.set_member("m_cdb_re_routing_counter", __LINE__);
-    segment.xfr_int32(&m_cdb_re_routing_counter);
-    segment.set_member("m_pdb_iterm_links", __LINE__);
-    m_pdb_iterm_links << segment;
-    segment.set_member("m_pdb_oterm_links", __LINE__);
-    m_pdb_oterm_links << segment;
+    PDB_XFR_MEMBER(segment, m_cdb_re_routing_counter);
+    PDB_XFR_MEMBER(segment, m_pdb_iterm_links);
+    PDB_XFR_MEMBER(segment, m_pdb_oterm_links);
     segment.end_object();
     if (segment.is_reading()) check_after_pdb_read();
 }

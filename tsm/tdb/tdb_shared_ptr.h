@@ -56,8 +56,7 @@ class TDB_SHARED_PTR : public PDB_OBJECT {
 
         void operator<<(PDB_BASE_SEGMENT& segment) {
             segment.begin_object(s_thunk, this);
-            segment.set_member("m_ptr", __LINE__);
-            segment.xfr_ptr(m_ptr, T::s_thunk);
+            PDB_XFR_MEMBER(segment, m_ptr);
             segment.set_member("m_ref", __LINE__);
             std::int32_t ref = segment.is_writing() ? get_ref_count() : 0;
             segment.xfr_int32(&ref);  // read into the scratch value: the holders have counted themselves

@@ -235,22 +235,14 @@ bool TDB_TIMING_MODEL::operator<(const TDB_TIMING_MODEL& o) const {
 
 void TDB_TIMING_MODEL::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
-    segment.set_member("m_family", __LINE__);
-    segment.xfr_enum32(&m_family);
-    segment.set_member("m_speed", __LINE__);
-    segment.xfr_enum32(&m_speed);
-    segment.set_member("m_mktg_core_speed", __LINE__);
-    segment.xfr_enum32(&m_mktg_core_speed);
-    segment.set_member("m_type", __LINE__);
-    segment.xfr_enum32(&m_type);
-    segment.set_member("m_voltage", __LINE__);
-    segment.xfr_int32(&m_voltage);
-    segment.set_member("m_temperature", __LINE__);
-    segment.xfr_int32(&m_temperature);
-    segment.set_member("m_is_power_corner", __LINE__);
-    segment.xfr_bool(&m_is_power_corner);
-    segment.set_member("m_is_hold_only_corner", __LINE__);
-    segment.xfr_bool(&m_is_hold_only_corner);
+    PDB_XFR_MEMBER(segment, m_family);
+    PDB_XFR_MEMBER(segment, m_speed);
+    PDB_XFR_MEMBER(segment, m_mktg_core_speed);
+    PDB_XFR_MEMBER(segment, m_type);
+    PDB_XFR_MEMBER(segment, m_voltage);
+    PDB_XFR_MEMBER(segment, m_temperature);
+    PDB_XFR_MEMBER(segment, m_is_power_corner);
+    PDB_XFR_MEMBER(segment, m_is_hold_only_corner);
     segment.end_object();
 }
 

@@ -131,8 +131,7 @@ class STORED_ATOM final : public TEST_ATOM {
         segment.begin_object(s_thunk, this);
         segment.set_member("CDB_ATOM_NODE", __LINE__);
         CDB_ATOM_NODE::operator<<(segment);
-        segment.set_member("m_type", __LINE__);
-        segment.xfr_enum16(&m_type);
+        PDB_XFR_MEMBER(segment, m_type);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<STORED_ATOM> s_thunk;

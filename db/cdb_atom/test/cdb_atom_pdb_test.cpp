@@ -576,14 +576,10 @@ struct HOLDER : PDB_OBJECT {
     }
     void operator<<(CDB_SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_slots", __LINE__);
-        m_slots << segment;
-        segment.set_member("m_symbols", __LINE__);
-        m_symbols << segment;
-        segment.set_member("m_tuples", __LINE__);
-        m_tuples << segment;
-        segment.set_member("m_atoms", __LINE__);
-        m_atoms << segment;
+        PDB_XFR_MEMBER(segment, m_slots);
+        PDB_XFR_MEMBER(segment, m_symbols);
+        PDB_XFR_MEMBER(segment, m_tuples);
+        PDB_XFR_MEMBER(segment, m_atoms);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<HOLDER> s_thunk;

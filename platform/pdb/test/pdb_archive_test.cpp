@@ -243,8 +243,7 @@ struct FAILING : PDB_OBJECT {
     std::int32_t m_value = 1;
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_value", __LINE__);
-        segment.xfr(m_value);
+        PDB_XFR_MEMBER(segment, m_value);
         if (s_fail) pdb_internal_error("refused on purpose");
         segment.end_object();
     }

@@ -32,16 +32,12 @@ struct LISTS : PDB_OBJECT {
     }
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_words", __LINE__);
-        m_words << segment;
+        PDB_XFR_MEMBER(segment, m_words);
         m_index_after = segment.m_element_index;
         m_name_after = segment.m_member_name;
-        segment.set_member("m_nodes", __LINE__);
-        m_nodes << segment;
-        segment.set_member("m_map", __LINE__);
-        m_map << segment;
-        segment.set_member("m_values", __LINE__);
-        m_values << segment;
+        PDB_XFR_MEMBER(segment, m_nodes);
+        PDB_XFR_MEMBER(segment, m_map);
+        PDB_XFR_MEMBER(segment, m_values);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<LISTS> s_thunk;
@@ -83,15 +79,11 @@ struct ORDERED : PDB_OBJECT {
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
         if (segment.is_reading() && s_read_swapped) {
-            segment.set_member("m_name", __LINE__);
-            m_name << segment;
-            segment.set_member("m_count", __LINE__);
-            segment.xfr(m_count);
+            PDB_XFR_MEMBER(segment, m_name);
+            PDB_XFR_MEMBER(segment, m_count);
         } else {
-            segment.set_member("m_count", __LINE__);
-            segment.xfr(m_count);
-            segment.set_member("m_name", __LINE__);
-            m_name << segment;
+            PDB_XFR_MEMBER(segment, m_count);
+            PDB_XFR_MEMBER(segment, m_name);
         }
         segment.end_object();
     }
@@ -99,6 +91,54 @@ struct ORDERED : PDB_OBJECT {
 };
 const PDB_CLASS_THUNK<ORDERED> ORDERED::s_thunk(&ORDERED::s_thunk, 0x0DE4ED01u, false, false, typeid(ORDERED),
                                                 sizeof(ORDERED), "PDB_TEST", "pdb/test/pdb_segment_test", __LINE__);
+
+// A record stored member by member by name: written through PDB_XFR_MEMBER,
+// read back (when s_read_by_hand is set) through the calls the macro stands
+// for, so that an archive recording transfer kinds shows each call it chose.
+struct BY_NAME : PDB_OBJECT {
+    enum class MODE : std::uint8_t { OFF, ON };
+    static inline bool s_read_by_hand = false;
+    std::int16_t m_short = 0;
+    std::uint64_t m_wide = 0;
+    MODE m_mode = MODE::OFF;
+    COLOUR m_colour = COLOUR::RED;
+    float m_ratio = 0;
+    double m_weight = 0;
+    bool m_flag = false;
+    std::string m_name;
+    BY_NAME* m_self = nullptr;
+    std::string m_name_after;
+
+    void operator<<(SEGMENT& segment) {
+        segment.begin_object(s_thunk, this);
+        if (segment.is_reading() && s_read_by_hand) {
+            segment.xfr_int16(&m_short);
+            segment.xfr_int64(&m_wide);
+            segment.xfr_enum8(&m_mode);
+            segment.xfr_enum16(&m_colour);
+            segment.xfr_float(&m_ratio);
+            segment.xfr_double(&m_weight);
+            segment.xfr_bool(&m_flag);
+            m_name << segment;
+            segment.xfr_ptr(m_self, s_thunk);
+        } else {
+            PDB_XFR_MEMBER(segment, m_short);
+            PDB_XFR_MEMBER(segment, m_wide);
+            PDB_XFR_MEMBER(segment, m_mode);
+            PDB_XFR_MEMBER(segment, m_colour);
+            PDB_XFR_MEMBER(segment, m_ratio);
+            PDB_XFR_MEMBER(segment, m_weight);
+            PDB_XFR_MEMBER(segment, m_flag);
+            PDB_XFR_MEMBER(segment, m_name);
+            PDB_XFR_MEMBER(segment.segment(), m_self);
+            m_name_after = segment.m_member_name;
+        }
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<BY_NAME> s_thunk;
+};
+const PDB_CLASS_THUNK<BY_NAME> BY_NAME::s_thunk(&BY_NAME::s_thunk, 0xB7A3E001u, false, false, typeid(BY_NAME),
+                                                sizeof(BY_NAME), "PDB_TEST", "pdb/test/pdb_segment_test", __LINE__);
 
 // An extension that keeps one value per object in bulk, as the trait archive
 // does: objects are only collected while their records pass; after the last
@@ -144,8 +184,7 @@ struct BULK_ITEM : PDB_OBJECT {
         }
         values->m_items.push_back(this);
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_next", __LINE__);
-        segment.xfr_ptr(m_next, s_thunk);
+        PDB_XFR_MEMBER(segment, m_next);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<BULK_ITEM> s_thunk;
@@ -284,6 +323,38 @@ TEST(PdbSegment, classes_that_share_an_id_stay_apart) {
     EXPECT_STREQ(copy->m_shapes[0]->kind(), "square");
     EXPECT_STREQ(copy->m_shapes[1]->kind(), "circle");
     EXPECT_STREQ(copy->m_shapes[2]->kind(), "square");
+}
+
+// The macro names each member as it is spelled and transfers it by the call
+// of its type: a reader that makes those calls by hand reads what it wrote,
+// kinds and all, and so does the macro itself.
+TEST(PdbSegment, members_by_name_take_the_transfer_of_their_type) {
+    BY_NAME record;
+    record.m_short = -2;
+    record.m_wide = 0x1234567890ull;
+    record.m_mode = BY_NAME::MODE::ON;
+    record.m_colour = COLOUR::BLUE;
+    record.m_ratio = 0.5f;
+    record.m_weight = -1.25;
+    record.m_flag = true;
+    record.m_name = "by name";
+    record.m_self = &record;
+    const std::vector<std::uint8_t> stream = write_stream(&record, true);
+    EXPECT_EQ(record.m_name_after, "m_self");
+    for (const bool by_hand : {true, false}) {
+        BY_NAME::s_read_by_hand = by_hand;
+        std::unique_ptr<BY_NAME> copy(read_stream<BY_NAME>(stream, true));
+        BY_NAME::s_read_by_hand = false;
+        EXPECT_EQ(copy->m_short, -2) << by_hand;
+        EXPECT_EQ(copy->m_wide, 0x1234567890ull) << by_hand;
+        EXPECT_EQ(copy->m_mode, BY_NAME::MODE::ON) << by_hand;
+        EXPECT_EQ(copy->m_colour, COLOUR::BLUE) << by_hand;
+        EXPECT_EQ(copy->m_ratio, 0.5f) << by_hand;
+        EXPECT_EQ(copy->m_weight, -1.25) << by_hand;
+        EXPECT_TRUE(copy->m_flag) << by_hand;
+        EXPECT_EQ(copy->m_name, "by name") << by_hand;
+        EXPECT_EQ(copy->m_self, copy.get()) << by_hand;
+    }
 }
 
 TEST(PdbSegment, extensions_are_finalised_after_the_last_object) {

@@ -37,10 +37,8 @@ struct NODE : PDB_OBJECT {
 
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_value", __LINE__);
-        segment.xfr_int32(&m_value);
-        segment.set_member("m_next", __LINE__);
-        segment.xfr_ptr(m_next, s_thunk);
+        PDB_XFR_MEMBER(segment, m_value);
+        PDB_XFR_MEMBER(segment, m_next);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<NODE> s_thunk;
@@ -78,10 +76,8 @@ struct CHAIN : PDB_OBJECT {
 
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_length", __LINE__);
-        segment.xfr_int64(&m_length);
-        segment.set_member("m_head", __LINE__);
-        segment.xfr_ptr(m_head, NODE::s_thunk);
+        PDB_XFR_MEMBER(segment, m_length);
+        PDB_XFR_MEMBER(segment, m_head);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<CHAIN> s_thunk;
@@ -96,8 +92,7 @@ class SHAPE : public PDB_VIRTUAL_OBJECT {
     virtual const char* kind() const = 0;
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_id", __LINE__);
-        segment.xfr_int32(&m_id);
+        PDB_XFR_MEMBER(segment, m_id);
         segment.end_object();
     }
     static const PDB_ABSTRACT_CLASS_THUNK<SHAPE> s_thunk;
@@ -118,8 +113,7 @@ class CIRCLE : public SHAPE {
         segment.begin_object(s_thunk, this);
         segment.set_member("SHAPE", __LINE__);
         SHAPE::operator<<(segment);
-        segment.set_member("m_radius", __LINE__);
-        segment.xfr_double(&m_radius);
+        PDB_XFR_MEMBER(segment, m_radius);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<CIRCLE> s_thunk;
@@ -140,8 +134,7 @@ class SQUARE : public SHAPE {
         segment.begin_object(s_thunk, this);
         segment.set_member("SHAPE", __LINE__);
         SHAPE::operator<<(segment);
-        segment.set_member("m_side", __LINE__);
-        segment.xfr_float(&m_side);
+        PDB_XFR_MEMBER(segment, m_side);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<SQUARE> s_thunk;
@@ -168,8 +161,7 @@ class LABELLED_CIRCLE : public NOTE, public CIRCLE {
         segment.begin_object(s_thunk, this);
         segment.set_member("CIRCLE", __LINE__);
         CIRCLE::operator<<(segment);
-        segment.set_member("m_label", __LINE__);
-        m_label << segment;
+        PDB_XFR_MEMBER(segment, m_label);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<LABELLED_CIRCLE> s_thunk;
@@ -186,10 +178,8 @@ struct POINT {
     bool operator==(const POINT&) const = default;
     void operator<<(PDB_BASE_SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("x", __LINE__);
-        segment.xfr(x);
-        segment.set_member("y", __LINE__);
-        segment.xfr(y);
+        PDB_XFR_MEMBER(segment, x);
+        PDB_XFR_MEMBER(segment, y);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<POINT> s_thunk;
@@ -247,45 +237,31 @@ class SCENE : public PDB_OBJECT {
 
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_shapes", __LINE__);
-        m_shapes << segment;
-        segment.set_member("m_favourites", __LINE__);
-        m_favourites << segment;
+        PDB_XFR_MEMBER(segment, m_shapes);
+        PDB_XFR_MEMBER(segment, m_favourites);
         segment.set_member("m_weights", __LINE__);
         segment.xfr_owned_ptr(m_weights, WEIGHTS_THUNK::s_thunk);
         segment.set_member("m_tags", __LINE__);
         segment.xfr_owned_ptr(m_tags, TAGS_THUNK::s_thunk);
-        segment.set_member("m_names", __LINE__);
-        m_names << segment;
-        segment.set_member("m_aliases", __LINE__);
-        m_aliases << segment;
-        segment.set_member("m_rows", __LINE__);
-        m_rows << segment;
-        segment.set_member("m_bytes", __LINE__);
-        m_bytes << segment;
-        segment.set_member("m_outline", __LINE__);
-        m_outline << segment;
+        PDB_XFR_MEMBER(segment, m_names);
+        PDB_XFR_MEMBER(segment, m_aliases);
+        PDB_XFR_MEMBER(segment, m_rows);
+        PDB_XFR_MEMBER(segment, m_bytes);
+        PDB_XFR_MEMBER(segment, m_outline);
         segment.set_member("m_corners", __LINE__);
         segment.xfr_enum32(&m_corner_count);
         segment.xfr_array(m_corners, m_corner_count, POINT::s_thunk);
         segment.set_member("m_title", __LINE__);
         segment.xfr_cstring(m_title);
-        segment.set_member("m_caption", __LINE__);
-        m_caption << segment;
-        segment.set_member("m_big", __LINE__);
-        segment.xfr(m_big);
-        segment.set_member("m_small", __LINE__);
-        segment.xfr(m_small);
-        segment.set_member("m_tiny", __LINE__);
-        segment.xfr(m_tiny);
-        segment.set_member("m_ratio", __LINE__);
-        segment.xfr(m_ratio);
-        segment.set_member("m_scale", __LINE__);
-        segment.xfr(m_scale);
+        PDB_XFR_MEMBER(segment, m_caption);
+        PDB_XFR_MEMBER(segment, m_big);
+        PDB_XFR_MEMBER(segment, m_small);
+        PDB_XFR_MEMBER(segment, m_tiny);
+        PDB_XFR_MEMBER(segment, m_ratio);
+        PDB_XFR_MEMBER(segment, m_scale);
         segment.set_member("m_visible", __LINE__);
         m_visible = segment.xfr_bool_value(m_visible);
-        segment.set_member("m_colour", __LINE__);
-        segment.xfr(m_colour);
+        PDB_XFR_MEMBER(segment, m_colour);
         segment.set_member("m_flag", __LINE__);
         m_flag = segment.xfr_bitfield(m_flag, 1);
         segment.set_member("m_signed_field", __LINE__);
@@ -296,8 +272,7 @@ class SCENE : public PDB_OBJECT {
         segment.xfr_bytes(m_raw, sizeof m_raw);
         segment.set_member("m_model", __LINE__);
         segment.xfr_owned_ptr(m_model, KDB_MODEL::s_thunk);
-        segment.set_member("m_self", __LINE__);
-        segment.xfr_ptr(m_self, s_thunk);
+        PDB_XFR_MEMBER(segment, m_self);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<SCENE> s_thunk;

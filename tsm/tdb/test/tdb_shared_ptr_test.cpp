@@ -24,8 +24,7 @@ struct VALUE : PDB_OBJECT {
     ~VALUE() { --s_live; }
     void operator<<(PDB_BASE_SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
-        segment.set_member("m_value", __LINE__);
-        segment.xfr_int32(&m_value);
+        PDB_XFR_MEMBER(segment, m_value);
         segment.end_object();
     }
     static const PDB_CLASS_THUNK<VALUE> s_thunk;

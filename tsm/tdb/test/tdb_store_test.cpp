@@ -30,10 +30,8 @@ struct STORE_REC {
     void set_debug_id(int id) { m_id = id; }
     template <PDB_SEGMENT_VIEW SEG>
     void operator<<(SEG& segment) {
-        segment.set_member("m_id", __LINE__);
-        segment.xfr_int32(&m_id);
-        segment.set_member("m_value", __LINE__);
-        segment.xfr_int32(&m_value);
+        PDB_XFR_MEMBER(segment, m_id);
+        PDB_XFR_MEMBER(segment, m_value);
     }
 };
 using STORE = TDB_CHUNKED_VECTOR<STORE_REC>;
