@@ -30,6 +30,9 @@
 // Verilog input, DIR/<name>.txt (the front end's netlist text) and
 // DIR/<name>.dump (the listing of the store read from it) and exits: two
 // builds give the same files when neither half changed what it makes.
+// --write_spef_outputs does the same for the SPEF reader: DIR/<name>.dump,
+// the listing of the store read from every SPEF input (those of the shared
+// data, the generated file and the generated block's).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -514,6 +517,25 @@ bool write_verilog_outputs(const std::string& dir) {
     return true;
 }
 
+// See --write_spef_outputs; false when an input is refused.
+bool write_spef_outputs(const std::string& dir) {
+    const std::string block = (scratch() / "block.spef").string();
+    std::ofstream(block, std::ios::binary) << bench_dcalc_block_make(dd_bench_size(100000)).spef;
+    const std::pair<const char*, std::string> inputs[] = {{"gcd", gcd_spef().path},
+                                                          {"reg1", s_data + "/designs/reg1_asap7.spef"},
+                                                          {"reg1_ss", s_data + "/designs/reg1_asap7_ss.spef"},
+                                                          {"c17", s_data + "/spef/c17.spef"},
+                                                          {"generated", generated_spef().path},
+                                                          {"block", block}};
+    for (const auto& [name, path] : inputs) {
+        if (path.empty() || !fs::exists(path)) continue;
+        DCALC_LIBERTY_DB_MGR mgr;
+        if (!read_spef(mgr, path)) return false;
+        if (!mgr.dump_to_file((dir + "/" + name + ".dump").c_str())) return false;
+    }
+    return true;
+}
+
 void BM_verilog_gcd(benchmark::State& s) { run_verilog(s, gcd_verilog()); }
 void BM_verilog_reg1(benchmark::State& s) { run_verilog(s, reg1_verilog()); }
 void BM_verilog_c17(benchmark::State& s) { run_verilog(s, c17_verilog()); }
@@ -550,6 +572,8 @@ int main(int argc, char** argv) {
     }
     const std::string outputs = dd_bench_detail::take_text_option(&argc, argv, "--write_verilog_outputs=");
     if (!outputs.empty()) return write_verilog_outputs(outputs) ? 0 : 1;
+    const std::string spef_outputs = dd_bench_detail::take_text_option(&argc, argv, "--write_spef_outputs=");
+    if (!spef_outputs.empty()) return write_spef_outputs(spef_outputs) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -289,6 +289,10 @@ DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size
     m_value = static_cast<float>(number_prefix(m_string.data(), m_string.data() + m_string.size(), &end));
 }
 
+DCALC_LIBERTY_FLOAT_TOKEN::DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size_t length, std::uint32_t hash,
+                                                     float value)
+    : DCALC_LIBERTY_TOKEN(text, length, hash), m_value(value) {}
+
 unsigned DCALC_LIBERTY_FLOAT_TOKEN::get_type() const { return 1; }
 
 float DCALC_LIBERTY_FLOAT_TOKEN::get_float_value(int index) const {
@@ -458,8 +462,9 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_COLLECTION::create_token(const ch
     try {
         if (comma)
             token = make_token<DCALC_LIBERTY_FLOAT_ARRAY_TOKEN>(text, length, std::move(values));
-        else
-            token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, token_hash(text, length));
+        else  // the scan read the text's one number as the token would (0 when none reads)
+            token = make_token<DCALC_LIBERTY_FLOAT_TOKEN>(text, length, token_hash(text, length),
+                                                          t_numbers.empty() ? 0.0f : t_numbers[0]);
     } catch (...) {
         m_number_tokens.pop_back();
         throw;

@@ -117,6 +117,8 @@ class DCALC_LIBERTY_FLOAT_TOKEN : public DCALC_LIBERTY_TOKEN {
     explicit DCALC_LIBERTY_FLOAT_TOKEN(const char* text);
     // With the text's length and hash already computed.
     DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size_t length, std::uint32_t hash);
+    // With the value of the text already read too.
+    DCALC_LIBERTY_FLOAT_TOKEN(const char* text, std::size_t length, std::uint32_t hash, float value);
     unsigned get_type() const override;
     float get_float_value(int index) const override;
     using DCALC_LIBERTY_TOKEN::get_float_array;

@@ -70,6 +70,27 @@ bool has_long_run(const char* line, std::size_t length) {
 
 char first_byte(const DCALC_LIBERTY_TOKEN* token) { return token->c_str()[0]; }
 
+// The lines of the `size` bytes at `text` that are not keyed by a number:
+// all but those that start "{_KEY_=" and a run of the bytes of numbers
+// ("{_KEY_=e12}").
+std::size_t named_lines(const char* text, std::size_t size) {
+    constexpr std::string_view key = "{_KEY_=";
+    auto number_byte = [](char c) { return (c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '.' || c == '-'; };
+    const char* const end = text + size;
+    std::size_t lines = 0;
+    for (const char* p = text; p < end;) {
+        const char* line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (line_end == nullptr) line_end = end;
+        const char* q = p + key.size();
+        bool numbered =
+            static_cast<std::size_t>(line_end - p) > key.size() && std::memcmp(p, key.data(), key.size()) == 0;
+        for (; numbered && q < line_end && *q != '}'; ++q) numbered = number_byte(*q);
+        lines += numbered && q < line_end ? 0 : 1;
+        p = line_end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- tokenising and groups
@@ -294,28 +315,43 @@ void open_frame(std::vector<GROUP_FRAME>& frames, std::size_t depth, const DCALC
     frame.m_children.clear();
 }
 
-// Builds the group of a tokenised line from `start` (see
+// Where a walk over the tokens of a line stands between two stretches of it:
+// depth of the innermost open group, whose frames hold the entries so far.
+struct GROUP_WALK {
+    std::size_t m_depth = 0;
+    bool m_started = false;
+};
+
+// Builds the group of a tokenised line, from the token at `i` (see
 // DCALC_LIBERTY_STRING_COLLECTION::parse_string); `is_op(token, c)` tells
 // whether a token is the operator `c`. The groups open on the line,
 // innermost last, are frames on the heap rather than calls on the stack, so
 // that no depth of nesting can overflow it; a nested group is made when it
-// ends, before the group that holds it.
+// ends, before the group that holds it. With `last` false the tokens are a
+// stretch of the line only: the walk stops where the next step could depend on
+// tokens not given yet (null; `i` is the first token not used, `walk` where
+// it stands) and goes on when called with the tokens that follow; with
+// `last` it runs to the line's group, and `i` ends at the token after it.
 template <class IS_OP>
-DCALC_LIBERTY_LEAF_STRING* build_groups(DCALC_LIBERTY_STRING_COLLECTION& store,
-                                        const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int& position, int start,
-                                        std::vector<GROUP_FRAME>& frames, IS_OP&& is_op) {
+DCALC_LIBERTY_LEAF_STRING* walk_groups(DCALC_LIBERTY_STRING_COLLECTION& store,
+                                       const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int& i,
+                                       std::vector<GROUP_FRAME>& frames, GROUP_WALK& walk, bool last, IS_OP&& is_op) {
     const int n = static_cast<int>(tokens.size());
     // A position beyond the end of the line is neither '{' nor '}'.
     auto is = [&](int j, char c) { return j < n && is_op(tokens[j], c); };
-    std::size_t depth = 0;
-    open_frame(frames, 0, nullptr);
-    int i = start;
+    if (!walk.m_started) {
+        open_frame(frames, 0, nullptr);
+        walk = {0, true};
+    }
+    std::size_t& depth = walk.m_depth;
     for (;;) {
+        // A step reads or passes at most seven tokens from `i`.
+        if (!last && i + 7 > n) return nullptr;
         if (!(i + 4 < n) || is(i, '}')) {
             GROUP_FRAME& frame = frames[depth];
             DCALC_LIBERTY_LEAF_STRING* group = store.create_string(frame.m_key_values, frame.m_children);
             if (depth == 0) {
-                position = i;
+                walk.m_started = false;
                 return group;
             }
             const DCALC_LIBERTY_TOKEN* key = frame.m_key;
@@ -341,26 +377,27 @@ DCALC_LIBERTY_LEAF_STRING* build_groups(DCALC_LIBERTY_STRING_COLLECTION& store,
     }
 }
 
-// A line longer than this has the room of its lists made at once (see
-// make_room).
+template <class IS_OP>
+DCALC_LIBERTY_LEAF_STRING* build_groups(DCALC_LIBERTY_STRING_COLLECTION& store,
+                                        const std::vector<const DCALC_LIBERTY_TOKEN*>& tokens, int& position, int start,
+                                        std::vector<GROUP_FRAME>& frames, IS_OP&& is_op) {
+    GROUP_WALK walk;
+    position = start;
+    return walk_groups(store, tokens, position, frames, walk, true, is_op);
+}
+
+// A line longer than this is read in stretches of about this many bytes (see
+// reserve_children).
 constexpr std::size_t LONG_LINE = 64 * 1024;
 
-// Makes room in the token list and in the outermost frame for the
-// `length` bytes at `line`, from the count of their operator bytes: an
-// operator and the run before it make at most two tokens, and an entry of
-// a group takes at least two '{'. Room made at once is room touched only as
-// far as it is used, where growing by doubling would touch (and copy) each
-// smaller list before it: a whole netlist's line of references makes lists
-// of megabytes.
-void make_room(const char* line, std::size_t length, std::vector<const DCALC_LIBERTY_TOKEN*>& tokens,
-               std::vector<GROUP_FRAME>& frames) {
-    std::size_t operators = 0;
-    std::size_t opens = 0;
-    for (const char* p = line; p != line + length; ++p) {
-        operators += *p == '{' || *p == '}' || *p == '=' ? 1 : 0;
-        opens += *p == '{' ? 1 : 0;
-    }
-    tokens.reserve(2 * operators);
+// Makes room in the outermost frame for the entries of the `length` bytes
+// at `line`, from the count of their '{' (an entry takes at least two): room
+// made at once is room touched only as far as it is used, where growing by
+// doubling would touch (and copy) each smaller list before it. A whole
+// netlist's line of references makes a list of megabytes; its tokens, a few
+// times larger still, are made and used a stretch of the line at a time.
+void reserve_children(const char* line, std::size_t length, std::vector<GROUP_FRAME>& frames) {
+    const auto opens = static_cast<std::size_t>(std::count(line, line + length, '{'));
     if (frames.empty()) frames.emplace_back();
     frames[0].m_children.reserve(opens / 2);
 }
@@ -625,7 +662,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream* in, const char* text, 
         std::vector<const DCALC_LIBERTY_TOKEN*> tokens;
         std::vector<GROUP_FRAME> frames;
         std::string error;
-        const auto recent = std::make_unique<DCALC_LIBERTY_RECENT_TOKENS>();
+        auto recent = std::make_unique<DCALC_LIBERTY_RECENT_TOKENS>();
         std::vector<std::pair<std::string, int>> kept;  // sorted reading: line and its number
         std::string tail;                               // a line copied to have the slack after it
         // A line's tokens come from `tokenise` alone, so an operator is its
@@ -638,14 +675,45 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream* in, const char* text, 
             if (length > LONGEST_RUN && has_long_run(line, length))
                 read_failure("a run of more than " + std::to_string(LONGEST_RUN) + " bytes without '{', '}' or '='");
             tokens.clear();
-            if (length > LONG_LINE) make_room(line, length, tokens, frames);
-            if (!split_line(line, length, tokens, error, recent.get())) read_failure(error);
-            int position = 0;
-            build_groups(*this, tokens, position, 0, frames, is_op);
             // A line that opens more groups than it closes was cut: its last
             // entries would read as empty groups.
             std::ptrdiff_t open = 0;
-            for (const DCALC_LIBERTY_TOKEN* token : tokens) open += is_op(token, '{') ? 1 : is_op(token, '}') ? -1 : 0;
+            auto count_open = [&](std::size_t from, std::size_t to) {
+                for (std::size_t k = from; k < to; ++k)
+                    open += is_op(tokens[k], '{') ? 1 : is_op(tokens[k], '}') ? -1 : 0;
+            };
+            if (length <= LONG_LINE) {
+                if (!split_line(line, length, tokens, error, recent.get())) read_failure(error);
+                int position = 0;
+                build_groups(*this, tokens, position, 0, frames, is_op);
+                count_open(0, tokens.size());
+            } else {
+                // Stretches of about LONG_LINE bytes, each ending at an operator
+                // byte, so that no run is cut: the tokens of a stretch are
+                // walked and let go before the next stretch is split. Once the
+                // line's group is made, the rest is still split (for its
+                // faults and its count of groups) but not walked.
+                reserve_children(line, length, frames);
+                GROUP_WALK walk;
+                int at = 0;
+                bool made = false;
+                const char* const end = line + length;
+                for (const char* stretch = line; stretch != end;) {
+                    const char* cut =
+                        stretch + std::min<std::size_t>(LONG_LINE, static_cast<std::size_t>(end - stretch));
+                    while (cut != end && !is_special(cut[-1])) ++cut;
+                    if (!split_line(stretch, static_cast<std::size_t>(cut - stretch), tokens, error, recent.get()))
+                        read_failure(error);
+                    stretch = cut;
+                    if (!made) made = walk_groups(*this, tokens, at, frames, walk, stretch == end, is_op) != nullptr;
+                    const std::size_t used = made ? tokens.size() : static_cast<std::size_t>(at);
+                    count_open(0, used);
+                    tokens.erase(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(used));
+                    at = 0;
+                }
+                if (!made) walk_groups(*this, tokens, at, frames, walk, true, is_op);
+                count_open(0, tokens.size());
+            }
             if (open > 0) read_failure("the line ends inside a group: it is cut short");
         };
         // `room` bytes may be read after the line.
@@ -719,13 +787,13 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream* in, const char* text, 
             // In place: every line is read where it lies but those whose
             // ends are too near the end of the text for the slack, which
             // are copied.
-            // Room for the names, sized once from the text: a netlist
-            // text has fewer new names than lines (a line keys one group,
-            // and an edge's names are met before it), so the table of
-            // names never grows while it is read.
+            // Room for the names, sized once from the text: a line keyed
+            // by a name brings at most about two new names (its key and,
+            // for an instance, the instance's own; an edge's names are met
+            // before it), and a group keyed by a number, as every edge is,
+            // none, so the table of names rarely grows while it is read.
             if (size != 0) {
-                const auto line_ends = static_cast<std::size_t>(std::count(text, text + size, '\n'));
-                m_token_hash.reserve(m_token_hash.size() + line_ends + 1);
+                m_token_hash.reserve(m_token_hash.size() + 2 * named_lines(text, size) + 1);
                 consume(text, size, 0);
             }
             last_line(text, size, 0);
@@ -779,6 +847,7 @@ bool DCALC_LIBERTY_DB_MGR::read_stored_text(std::istream* in, const char* text, 
         std::vector<const DCALC_LIBERTY_TOKEN*>().swap(tokens);
         std::vector<GROUP_FRAME>().swap(frames);
         std::string().swap(tail);
+        recent.reset();
         resolve_hierarchies();
     } catch (...) {
         truncate_strings(strings_before, roots_before);

@@ -11,6 +11,7 @@
 #include "platform/vfx/vfx_verific_interface.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -61,6 +62,28 @@ constexpr std::size_t s_max_token_bytes = std::size_t{1} << 20;
 // Freed tables at least this large are handed back to the system at once.
 constexpr std::size_t s_trim_bytes = std::size_t{16} << 20;
 
+// Asks the kernel to back the 2 MiB pages that lie wholly inside the room of
+// `text` with huge pages: the file's bytes and the netlist text reach tens of
+// MiB, and filling them took one page fault per 4 kB.
+void vfx_advise_huge_pages(std::string& text) {
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = (begin + text.capacity()) & ~(huge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Gives back the whole pages of the room of `text` past its end (and its
+// terminating NUL): a huge page that the end of the text reached holds up
+// to 2 MiB of them, resident while the text is read.
+void vfx_release_spare_room(std::string& text) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + text.size() + 1 + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (begin + text.capacity()) & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 // A fault of the caller, not of the files.
 [[noreturn]] void vfx_fail(std::string text) { MSG_INTERNAL_ERROR::report(text, "VFX", s_unit, __LINE__); }
 
@@ -69,7 +92,14 @@ constexpr std::size_t s_trim_bytes = std::size_t{16} << 20;
     throw VFX_READ_ERROR(file, line, what);
 }
 
-std::string vfx_quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string vfx_quoted(std::string_view name) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '\'';
+    quoted += name;
+    quoted += '\'';
+    return quoted;
+}
 
 // ---------------------------------------------------------------- files
 
@@ -123,6 +153,7 @@ std::string vfx_read_file(const char* path) {
     constexpr std::size_t block = std::size_t{1} << 20;
     constexpr std::size_t least = std::size_t{4} << 10;
     text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(in.file_bytes(), s_max_file_bytes)) + least);
+    vfx_advise_huge_pages(text);
     std::uint32_t lines = 1;
     for (;;) {
         const std::size_t old = text.size();
@@ -160,27 +191,58 @@ struct VFX_TOKEN {
     std::string_view text;
 };
 
-bool is_ident_start(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_ident_char(unsigned char c) { return is_ident_start(c) || (c >= '0' && c <= '9') || c == '$'; }
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+// The lexer's classes of a byte, one table lookup each: a netlist is mostly
+// names, blanks and a few symbols, each byte of which the lexer classifies.
+enum VFX_BYTE_CLASS : std::uint8_t {
+    VFX_BYTE_SPACE = 1,        // blanks and line ends
+    VFX_BYTE_IDENT_START = 2,  // letters and '_'
+    VFX_BYTE_IDENT = 4,        // letters, digits, '_' and '$'
+    VFX_BYTE_DIGIT = 8,
+    VFX_BYTE_SYMBOL = 16,  // ( ) , ; . [ ] { } : = #
+};
+struct VFX_BYTE_CLASSES {
+    std::uint8_t m_class[256] = {};
+    constexpr VFX_BYTE_CLASSES() {
+        for (const char c : {' ', '\t', '\n', '\r', '\f', '\v'})
+            m_class[static_cast<unsigned char>(c)] |= VFX_BYTE_SPACE;
+        for (int c = 'a'; c <= 'z'; ++c) m_class[c] |= VFX_BYTE_IDENT_START | VFX_BYTE_IDENT;
+        for (int c = 'A'; c <= 'Z'; ++c) m_class[c] |= VFX_BYTE_IDENT_START | VFX_BYTE_IDENT;
+        m_class[static_cast<unsigned char>('_')] |= VFX_BYTE_IDENT_START | VFX_BYTE_IDENT;
+        for (int c = '0'; c <= '9'; ++c) m_class[c] |= VFX_BYTE_DIGIT | VFX_BYTE_IDENT;
+        m_class[static_cast<unsigned char>('$')] |= VFX_BYTE_IDENT;
+        for (const char c : {'(', ')', ',', ';', '.', '[', ']', '{', '}', ':', '=', '#'})
+            m_class[static_cast<unsigned char>(c)] |= VFX_BYTE_SYMBOL;
+    }
+};
+constexpr VFX_BYTE_CLASSES s_byte_classes;
+
+bool has_class(unsigned char c, VFX_BYTE_CLASS k) { return (s_byte_classes.m_class[c] & k) != 0; }
+bool is_ident_start(unsigned char c) { return has_class(c, VFX_BYTE_IDENT_START); }
+bool is_ident_char(unsigned char c) { return has_class(c, VFX_BYTE_IDENT); }
+bool is_space(unsigned char c) { return has_class(c, VFX_BYTE_SPACE); }
+bool is_digit(unsigned char c) { return has_class(c, VFX_BYTE_DIGIT); }
 
 class VFX_LEXER {
   public:
     VFX_LEXER(std::string_view text, const std::string& file)
         : m_p(text.data()), m_end(text.data() + text.size()), m_file(file) {}
 
+    // The token is made where it is kept (the held token, or the caller's
+    // of `next`), never made aside and copied: a copy read at once after the
+    // token's fields were written waits for those writes to land.
     const VFX_TOKEN& peek() {
         if (!m_has) {
-            m_token = scan();
+            scan(m_token);
             m_has = true;
         }
         return m_token;
     }
     VFX_TOKEN next() {
-        peek();
-        m_has = false;
-        return m_token;
+        if (m_has) {
+            m_has = false;
+            return m_token;
+        }
+        return fresh();
     }
     const std::string& file() const { return m_file; }
     std::uint32_t line() const { return m_line; }
@@ -196,6 +258,8 @@ class VFX_LEXER {
                 ++m_p;
             } else if (is_space(static_cast<unsigned char>(c))) {
                 ++m_p;
+            } else if (is_ident_char(static_cast<unsigned char>(c))) {
+                return;
             } else if (c == '/' && m_p + 1 < m_end && m_p[1] == '/') {
                 while (m_p < m_end && *m_p != '\n') ++m_p;
             } else if (c == '/' && m_p + 1 < m_end && m_p[1] == '*') {
@@ -235,25 +299,30 @@ class VFX_LEXER {
         }
     }
 
-    VFX_TOKEN scan() {
-        VFX_TOKEN t = scan_token();
-        if (t.text.size() > s_max_token_bytes)
-            fail("a name or number longer than " + std::to_string(s_max_token_bytes) + " bytes");
+    // A token made in the caller's place (one named result: no copy).
+    VFX_TOKEN fresh() {
+        VFX_TOKEN t;
+        scan(t);
         return t;
     }
+    void scan(VFX_TOKEN& t) {
+        scan_token(t);
+        if (t.text.size() > s_max_token_bytes)
+            fail("a name or number longer than " + std::to_string(s_max_token_bytes) + " bytes");
+    }
 
-    VFX_TOKEN scan_token() {
+    void scan_token(VFX_TOKEN& t) {
         skip_blanks_and_comments();
-        VFX_TOKEN t;
+        t = VFX_TOKEN();
         t.line = m_line;
-        if (m_p >= m_end) return t;
+        if (m_p >= m_end) return;
         const unsigned char c = static_cast<unsigned char>(*m_p);
         const char* start = m_p;
         if (is_ident_start(c)) {
             while (m_p < m_end && is_ident_char(static_cast<unsigned char>(*m_p))) ++m_p;
             t.kind = VFX_TOK::IDENT;
             t.text = std::string_view(start, static_cast<std::size_t>(m_p - start));
-            return t;
+            return;
         }
         if (c == '\\') {
             ++m_p;
@@ -269,7 +338,7 @@ class VFX_LEXER {
             t.kind = VFX_TOK::IDENT;
             t.escaped = true;
             t.text = std::string_view(start, static_cast<std::size_t>(m_p - start));
-            return t;
+            return;
         }
         if (is_digit(c) || c == '\'') {
             while (m_p < m_end && (is_digit(static_cast<unsigned char>(*m_p)) || *m_p == '_')) ++m_p;
@@ -292,14 +361,14 @@ class VFX_LEXER {
             }
             t.kind = VFX_TOK::NUMBER;
             t.text = std::string_view(start, static_cast<std::size_t>(m_p - start));
-            return t;
+            return;
         }
-        if (std::strchr("(),;.[]{}:=#", static_cast<char>(c)) != nullptr) {
+        if (has_class(c, VFX_BYTE_SYMBOL)) {
             ++m_p;
             t.kind = VFX_TOK::SYMBOL;
             t.symbol = static_cast<char>(c);
             t.text = std::string_view(start, 1);
-            return t;
+            return;
         }
         if (c >= 0x21 && c < 0x7f) fail(std::string("unexpected character '") + static_cast<char>(c) + "'");
         char hex[8];
@@ -334,7 +403,7 @@ class VFX_NAME_INDEX {
                 ++m_size;
                 return {value, true};
             }
-            if (slot.view() == key) return {slot.value, false};
+            if (same(slot, key)) return {slot.value, false};
         }
     }
     const std::uint32_t* find(std::string_view key) const {
@@ -343,7 +412,7 @@ class VFX_NAME_INDEX {
         for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
             const SLOT& slot = m_slots[i];
             if (slot.data == nullptr) return nullptr;
-            if (slot.view() == key) return &slot.value;
+            if (same(slot, key)) return &slot.value;
         }
     }
     void clear() {
@@ -363,6 +432,27 @@ class VFX_NAME_INDEX {
         std::uint32_t value = 0;
         std::string_view view() const { return {data, size}; }
     };
+    // Whether the slot holds `key`: names are short, and two overlapping
+    // word loads inside each name compare most of them without a call.
+    static bool same(const SLOT& slot, std::string_view key) {
+        const std::size_t n = key.size();
+        if (slot.size != n) return false;
+        const char* a = slot.data;
+        const char* b = key.data();
+        auto word = [](const char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            return w;
+        };
+        auto half = [](const char* p) {
+            std::uint32_t w;
+            std::memcpy(&w, p, 4);
+            return w;
+        };
+        if (n >= 8 && n <= 16) return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
+        if (n >= 4 && n < 8) return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+        return std::memcmp(a, b, n) == 0;
+    }
     static std::uint32_t hash(std::string_view key) {
         std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a, folded
         for (unsigned char c : key) h = (h ^ c) * 0x100000001b3ull;
@@ -497,7 +587,7 @@ class VFX_PARSER {
     }
     static std::string describe(const VFX_TOKEN& t) {
         if (t.kind == VFX_TOK::END) return "the end of the file";
-        return "'" + std::string(t.text) + "'";
+        return vfx_quoted(t.text);
     }
     static bool is_keyword(const VFX_TOKEN& t, std::string_view word) {
         return t.kind == VFX_TOK::IDENT && !t.escaped && t.text == word;
@@ -552,7 +642,7 @@ class VFX_PARSER {
         const std::string_view text = t.text;
         if (text.size() < 2 || text.size() > longest || text[0] < 'a' || text[0] > 'z') return;
         for (std::uint8_t k : by_start[text[0] - 'a'][text.size()])
-            if (reserved[k].word == text)
+            if (reserved[k].word[1] == text[1] && reserved[k].word == text)
                 fail(t, std::string(reserved[k].reason) + " ('" + std::string(text) +
                             "') is not read by the structural netlist reader");
     }
@@ -1031,6 +1121,76 @@ std::uint8_t role_of(const std::string& direction) {
     return 0;
 }
 
+// The netlist text as it is written: the bytes gather in a block of the
+// writer's own and go into the text a block at a time, so that a field costs
+// a copy into the block, not a call that checks and grows the text (a large
+// netlist writes tens of millions of fields). A field longer than the block
+// goes into the text directly. `finish` hands the last bytes over.
+class VFX_TEXT_WRITER {
+  public:
+    explicit VFX_TEXT_WRITER(std::string& text) : m_text(text) {}
+    VFX_TEXT_WRITER(const VFX_TEXT_WRITER&) = delete;
+    VFX_TEXT_WRITER& operator=(const VFX_TEXT_WRITER&) = delete;
+
+    void put(char c) {
+        if (m_used == BLOCK) flush();
+        m_block[m_used++] = c;
+    }
+    // Inlined at every call: the sizes of most fields are then known where
+    // they are written.
+    [[gnu::always_inline]] void put(std::string_view field) {
+        if (field.size() > BLOCK - m_used) {
+            flush();
+            if (field.size() > BLOCK) {
+                m_text.append(field);
+                return;
+            }
+        }
+        copy(m_block + m_used, field.data(), field.size());
+        m_used += field.size();
+    }
+    void number(std::uint64_t v) {
+        if (BLOCK - m_used < 24) flush();
+        m_used = static_cast<std::size_t>(std::to_chars(m_block + m_used, m_block + BLOCK, v).ptr - m_block);
+    }
+    // `base`, then "[bit]" unless the bit is s_scalar.
+    void name(std::string_view base, std::int32_t bit) {
+        put(base);
+        if (bit == s_scalar) return;
+        if (BLOCK - m_used < 16) flush();
+        m_block[m_used++] = '[';
+        m_used = static_cast<std::size_t>(std::to_chars(m_block + m_used, m_block + BLOCK, bit).ptr - m_block);
+        m_block[m_used++] = ']';
+    }
+    void finish() { flush(); }
+
+  private:
+    static constexpr std::size_t BLOCK = 16 * 1024;
+    // Most fields are names and keywords of a few bytes: two overlapping
+    // word copies take them without a call.
+    [[gnu::always_inline]] static void copy(char* to, const char* from, std::size_t n) {
+        if (n >= 8 && n <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n < 4) {
+            for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+    void flush() {
+        m_text.append(m_block, m_used);
+        m_used = 0;
+    }
+
+    std::string& m_text;
+    std::size_t m_used = 0;
+    char m_block[BLOCK];
+};
+
 class VFX_ELABORATOR {
   public:
     VFX_ELABORATOR(std::vector<std::string> file_names, std::vector<VFX_MODULE>& modules,
@@ -1049,7 +1209,7 @@ class VFX_ELABORATOR {
         }
     }
 
-    void run(const char* top, std::string& out) {
+    void run(const char* top, VFX_TEXT_WRITER& out) {
         auto it = m_module_index.find(top);
         if (it == m_module_index.end()) {
             std::string files;
@@ -1061,24 +1221,24 @@ class VFX_ELABORATOR {
         for (std::uint32_t k = 0; k < order.size(); ++k) m_module_keys[order[k]] = k;
         for (std::uint32_t m : order) render_module(m_modules[m], m_module_keys[m], out);
         for (std::uint32_t c = 0; c < m_leaf_names.size(); ++c) {
-            out += "{_KEY_=c";
-            append_number(out, c);
-            out += "}{cell=";
-            out += m_leaf_names[c];
-            out += "}\n";
+            out.put("{_KEY_=c");
+            out.number(c);
+            out.put("}{cell=");
+            out.put(m_leaf_names[c]);
+            out.put("}\n");
         }
         // The root references every module (the top first) and every leaf cell.
         for (std::uint32_t k = 0; k < order.size(); ++k) {
-            out += "{module={m";
-            append_number(out, k);
-            out += "}}";
+            out.put("{module={m");
+            out.number(k);
+            out.put("}}");
         }
         for (std::uint32_t c = 0; c < m_leaf_names.size(); ++c) {
-            out += "{leaf_cell={c";
-            append_number(out, c);
-            out += "}}";
+            out.put("{leaf_cell={c");
+            out.number(c);
+            out.put("}}");
         }
-        out += "\n";
+        out.put("\n");
     }
 
   private:
@@ -1086,11 +1246,6 @@ class VFX_ELABORATOR {
         vfx_fail_at(m_files[m.file], line, what);
     }
 
-    static void append_number(std::string& out, std::uint64_t v) {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-    }
     static void append_name(std::string& out, std::string_view base, std::int32_t bit) {
         out += base;
         if (bit != s_scalar) {
@@ -1275,12 +1430,34 @@ class VFX_ELABORATOR {
         if (c.expr.count == 0) return;
         const std::int64_t width = scalar ? 1 : (from > to ? from - to : to - from) + 1;
         const VFX_INSTANCE& inst = m.instances[inst_index];
-        const std::uint64_t bits = expression_width(m, c.expr, width);
-        if (bits != static_cast<std::uint64_t>(width))
+        auto wrong_width = [&](std::uint64_t bits) {
             fail(m, c.line,
                  "the connection of pin " + vfx_quoted(base) + " of instance " + vfx_quoted(inst.name) + " has " +
                      std::to_string(bits) + " bits, the pin has " + std::to_string(width));
-        resolve(m, c.expr, width, m_bits);
+        };
+        // Nearly every connection is one declared net: its bits come from
+        // one lookup, as `expression_width` and `resolve` give them.
+        const VFX_ITEM& first = m.items[c.expr.first];
+        const std::uint32_t* lone =
+            c.expr.count == 1 && first.kind == VFX_ITEM::NAME ? m.net_index.find(first.name) : nullptr;
+        if (lone != nullptr) {
+            const VFX_NET& net = m.nets[*lone];
+            if (net.width() != static_cast<std::uint64_t>(width)) wrong_width(net.width());
+            m_bits.clear();
+            if (!net.ranged) {
+                m_bits.push_back(net.first_bit);
+            } else {
+                const std::int32_t step = net.msb <= net.lsb ? 1 : -1;
+                for (std::int32_t i = net.msb;; i += step) {
+                    m_bits.push_back(net.bit_of_index(i));
+                    if (i == net.lsb) break;
+                }
+            }
+        } else {
+            const std::uint64_t bits = expression_width(m, c.expr, width);
+            if (bits != static_cast<std::uint64_t>(width)) wrong_width(bits);
+            resolve(m, c.expr, width, m_bits);
+        }
         if (role == 0) return;
         std::uint32_t ref = m_pin_index.try_emplace(base, static_cast<std::uint32_t>(m_pin_names.size())).first;
         if (ref == m_pin_names.size()) m_pin_names.push_back(base);
@@ -1308,8 +1485,7 @@ class VFX_ELABORATOR {
                          " uses positional connections, which cannot be matched to the cell's pins");
             for (std::uint32_t k = 0; k < inst.conn_count; ++k) {
                 const VFX_CONNECTION& c = conns[k];
-                m_key.assign(c.pin);
-                auto pin = table.find(m_key);
+                auto pin = table.find_as(c.pin);
                 if (pin == table.end()) {
                     if (m_allow_missing_pins) continue;
                     fail(m, c.line,
@@ -1355,7 +1531,7 @@ class VFX_ELABORATOR {
         return e.instance == s_port ? m.nets[index].name : m_pin_names[index];
     }
 
-    void render_module(VFX_MODULE& m, std::uint32_t key, std::string& out) {
+    void render_module(VFX_MODULE& m, std::uint32_t key, VFX_TEXT_WRITER& out) {
         m_parent.resize(m.bit_count);
         for (std::uint32_t i = 0; i < m.bit_count; ++i) m_parent[i] = i;
         m_endpoints.clear();
@@ -1431,13 +1607,13 @@ class VFX_ELABORATOR {
                 if (!port_names.insert(bit_name).second)
                     fail(m, net.line,
                          "port bit " + vfx_quoted(bit_name) + " of module " + vfx_quoted(m.name) + " is named twice");
-                out += "{_KEY_=p";
-                append_number(out, m_port_key++);
-                out += "}{pin=";
-                out += bit_name;
-                out += "}{direction=";
-                out += s_dir_text[net.direction];
-                out += "}\n";
+                out.put("{_KEY_=p");
+                out.number(m_port_key++);
+                out.put("}{pin=");
+                out.put(bit_name);
+                out.put("}{direction=");
+                out.put(s_dir_text[net.direction]);
+                out.put("}\n");
                 // Seen from inside the module an input port drives its net.
                 const std::uint8_t role = net.direction == VFX_DIR_INPUT ? 1 : net.direction == VFX_DIR_OUTPUT ? 2 : 3;
                 m_endpoints.push_back({net.ranged ? net.bit_of_index(i) : net.first_bit, s_port,
@@ -1449,15 +1625,15 @@ class VFX_ELABORATOR {
         std::uint32_t instance_begin = m_instance_key;
         for (const VFX_INSTANCE& inst : m.instances) {
             if (inst.target == VFX_TARGET::WAIVED) continue;
-            out += "{_KEY_=i";
-            append_number(out, m_instance_key++);
-            out += "}{cell=";
-            out += m.name;
-            out += "}{instance=";
-            out += inst.name;
-            out += "}{instance_type=";
-            out += inst.type;
-            out += "}\n";
+            out.put("{_KEY_=i");
+            out.number(m_instance_key++);
+            out.put("}{cell=");
+            out.put(m.name);
+            out.put("}{instance=");
+            out.put(inst.name);
+            out.put("}{instance_type=");
+            out.put(inst.type);
+            out.put("}\n");
         }
 
         // Endpoints grouped by net (counting sort on the root), then one
@@ -1468,21 +1644,39 @@ class VFX_ELABORATOR {
         std::vector<std::uint32_t> start(m.bit_count + 1, 0);
         for (const VFX_ENDPOINT& e : m_endpoints) ++start[e.net + 1];
         for (std::uint32_t i = 0; i < m.bit_count; ++i) start[i + 1] += start[i];
-        std::vector<std::uint32_t> sorted(m_endpoints.size());
+        // The endpoints themselves are sorted, so that the walk below reads
+        // them in order; the instance of each is asked for a few endpoints
+        // ahead of its use (the instances are read in the order of the nets,
+        // far from any order of their own).
+        std::vector<VFX_ENDPOINT> sorted(m_endpoints.size());
         {
             std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-            for (std::uint32_t k = 0; k < m_endpoints.size(); ++k) sorted[fill[m_endpoints[k].net]++] = k;
+            for (const VFX_ENDPOINT& e : m_endpoints) sorted[fill[e.net]++] = e;
         }
+        // Two steps: the instance far ahead, then, nearer, the bytes of its
+        // name, which lie in the file's text.
+        constexpr std::size_t ahead = 32;
+        constexpr std::size_t near = 12;
+        std::size_t prefetched = 0;
+        std::size_t named = 0;
         std::uint32_t edge_begin = m_edge_key;
         for (std::uint32_t net = 0; net < m.bit_count; ++net) {
+            for (const std::size_t until = std::min<std::size_t>(sorted.size(), start[net + 1] + ahead);
+                 prefetched < until; ++prefetched)
+                if (sorted[prefetched].instance != s_port)
+                    __builtin_prefetch(&m.instances[sorted[prefetched].instance].name);
+            for (const std::size_t until = std::min<std::size_t>(sorted.size(), start[net + 1] + near); named < until;
+                 ++named)
+                if (sorted[named].instance != s_port)
+                    __builtin_prefetch(m.instances[sorted[named].instance].name.data());
             if (start[net + 1] - start[net] < 2 || is_tied[net]) continue;
             std::uint64_t drivers = 0, loads = 0;
             for (std::uint32_t k = start[net]; k < start[net + 1]; ++k) {
-                drivers += m_endpoints[sorted[k]].role() & 1;
-                loads += (m_endpoints[sorted[k]].role() >> 1) & 1;
+                drivers += sorted[k].role() & 1;
+                loads += (sorted[k].role() >> 1) & 1;
             }
             if (drivers * loads > s_max_net_edges) {
-                const VFX_ENDPOINT& any = m_endpoints[sorted[start[net]]];
+                const VFX_ENDPOINT& any = sorted[start[net]];
                 std::string pin;
                 if (any.instance != s_port) pin = std::string(m.instances[any.instance].name) + "/";
                 append_name(pin, pin_of(m, any), any.bit);
@@ -1496,54 +1690,54 @@ class VFX_ELABORATOR {
                      "the design has more than " + std::to_string(s_max_design_edges) +
                          " driver-load edges, too many to write");
             for (std::uint32_t d = start[net]; d < start[net + 1]; ++d) {
-                const VFX_ENDPOINT& driver = m_endpoints[sorted[d]];
+                const VFX_ENDPOINT& driver = sorted[d];
                 if ((driver.role() & 1) == 0) continue;
                 for (std::uint32_t l = start[net]; l < start[net + 1]; ++l) {
-                    const VFX_ENDPOINT& load = m_endpoints[sorted[l]];
+                    const VFX_ENDPOINT& load = sorted[l];
                     if (l == d || (load.role() & 2) == 0) continue;
-                    out += "{_KEY_=e";
-                    append_number(out, m_edge_key++);
-                    out += "}{pin=";
-                    append_name(out, pin_of(m, load), load.bit);
-                    out += "}{related_pin=";
-                    append_name(out, pin_of(m, driver), driver.bit);
-                    out += '}';
+                    out.put("{_KEY_=e");
+                    out.number(m_edge_key++);
+                    out.put("}{pin=");
+                    out.name(pin_of(m, load), load.bit);
+                    out.put("}{related_pin=");
+                    out.name(pin_of(m, driver), driver.bit);
+                    out.put('}');
                     if (load.instance != s_port) {
-                        out += "{pin_instance=";
-                        out += m.instances[load.instance].name;
-                        out += '}';
+                        out.put("{pin_instance=");
+                        out.put(m.instances[load.instance].name);
+                        out.put('}');
                     }
                     if (driver.instance != s_port) {
-                        out += "{related_instance=";
-                        out += m.instances[driver.instance].name;
-                        out += '}';
+                        out.put("{related_instance=");
+                        out.put(m.instances[driver.instance].name);
+                        out.put('}');
                     }
-                    out += '\n';
+                    out.put('\n');
                 }
             }
         }
 
-        out += "{_KEY_=m";
-        append_number(out, key);
-        out += "}{cell=";
-        out += m.name;
-        out += '}';
+        out.put("{_KEY_=m");
+        out.number(key);
+        out.put("}{cell=");
+        out.put(m.name);
+        out.put('}');
         for (std::uint32_t k = port_begin; k < m_port_key; ++k) {
-            out += "{port={p";
-            append_number(out, k);
-            out += "}}";
+            out.put("{port={p");
+            out.number(k);
+            out.put("}}");
         }
         for (std::uint32_t k = instance_begin; k < m_instance_key; ++k) {
-            out += "{instance={i";
-            append_number(out, k);
-            out += "}}";
+            out.put("{instance={i");
+            out.number(k);
+            out.put("}}");
         }
         for (std::uint32_t k = edge_begin; k < m_edge_key; ++k) {
-            out += "{edge={e";
-            append_number(out, k);
-            out += "}}";
+            out.put("{edge={e");
+            out.number(k);
+            out.put("}}");
         }
-        out += '\n';
+        out.put('\n');
     }
 
     struct TYPE_INFO {
@@ -1604,8 +1798,12 @@ bool VFX_VERIFIC_INTERFACE::parse_verilog(const std::vector<const char*>& verilo
     std::size_t bytes = 0;
     for (const std::string& t : texts) bytes += t.size();
     text.reserve(bytes * 4);  // about what a netlist of small cells gives
+    vfx_advise_huge_pages(text);
     VFX_ELABORATOR elaborator(names, modules, liberty_pins, allow_missing_liberty_pins, waived_missing_modules);
-    elaborator.run(top_module, text);
+    VFX_TEXT_WRITER writer(text);
+    elaborator.run(top_module, writer);
+    writer.finish();
+    vfx_release_spare_room(text);
     netlist_text.swap(text);
     return true;
 }

@@ -542,6 +542,12 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"*SPEF \"x\"\n*C_UNIT 1.0.0 PF\n", "", "unit value \"1.0.0\" is not a number", 2},
         {crt + "1 n:1 n:2 1 *SC 1:0.0d7\n", "", "sensitivity coefficient \"0.0d7\" is not a number", 8},
         {variation + "2 OTHER 1x\n", "", "variation parameter value \"1x\" is not a number", 4},
+        // An entry's fault is reported at its own line, before that of the
+        // line after it, whatever ends the entry's net.
+        {cap + "1 1,,2 1\n1 n:1 x\n", "", "float array \"1,,2\" contains characters that are not floats", 7},
+        {cap + "1 n:1 1\n*RES\n1 n:1 1,,2 1\n*END\n", "",
+         "float array \"1,,2\" contains characters that are not floats", 9},
+        {cap + "1 n:1 n:2 1\n1 1,,2 1\n", "", "float array \"1,,2\" contains characters that are not floats", 8},
         // A net given twice under one cell.
         {"*SPEF \"x\"\n*DESIGN \"top\"\n*PORTS\n*D_NET n 1\n*END\n*D_NET m 1\n*END\n*D_NET n 2\n*END\n", "",
          "net n is given twice (first at line 4)", 8},

@@ -125,6 +125,10 @@ TEST_F(DcalcStoredText, LinesBecomeGroups) {
 }
 
 TEST_F(DcalcStoredText, RefusalsLeaveTheStoreAsItWas) {
+    // A line of about 200 kB is read a stretch at a time: its faults past
+    // the first stretch are those of a short line.
+    std::string entries;
+    for (int i = 0; i < 40000; ++i) entries += "{k=v}";
     struct CASE {
         std::string text;
         const char* reason;  // of the read error
@@ -141,6 +145,11 @@ TEST_F(DcalcStoredText, RefusalsLeaveTheStoreAsItWas) {
         {"{a=b", "the line ends inside a group: it is cut short", 1},
         {"{a=b}\n{x={y=1}{z={", "the line ends inside a group: it is cut short", 2},
         {"{a=" + std::string((1 << 20) + 1, 'x') + "}", "a run of more than 1048576 bytes without '{', '}' or '='", 1},
+        {"{a=b}\n" + entries + "{a}b}{c=d}", "Expecting '=' operator", 2},
+        {entries + "{a=1,,2}" + entries, "float array \"1,,2\" contains characters that are not floats", 1},
+        {entries + "{x={y=1}{z={", "the line ends inside a group: it is cut short", 1},
+        {"{top=t}" + entries + "}" + entries + "{a=1,,2}",
+         "float array \"1,,2\" contains characters that are not floats", 1},
     };
     for (const CASE& c : cases) {
         DCALC_LIBERTY_DB_MGR mgr;
