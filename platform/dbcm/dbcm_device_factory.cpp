@@ -9,8 +9,8 @@ std::atomic<std::uint64_t> s_device_data_loads{0};
 
 DBCM_UDM_EMULATOR* DBCM_DEVICE_FACTORY::create_udm_emulator(const UDM_DB* udm_db, DEV_DEVICE_ENUM device,
                                                             bool load_device_data) {
-    if (udm_db == nullptr) return nullptr;
     if (load_device_data) s_device_data_loads.fetch_add(1, std::memory_order_relaxed);
+    if (udm_db == nullptr) return nullptr;
     return new DBCM_UDM_EMULATOR(udm_db, device);
 }
 

@@ -7,9 +7,10 @@
 //
 //     delete DBCM_DEVICE_FACTORY::create_udm_emulator(device->get_udm_db(), device_enum, true);
 //
-// The synthetic configuration model holds no data: a load is counted per
+// The synthetic configuration model holds no data: every load is counted per
 // process (get_device_data_loads), so that callers that must load once can be
-// checked. Thread-safe.
+// checked; a device without a unified model has no data to load and gets no
+// emulator. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ class DBCM_DEVICE_FACTORY {
     // is null (the device has no unified model). With `load_device_data` the
     // device's configuration-model data is loaded for the process.
     static DBCM_UDM_EMULATOR* create_udm_emulator(const UDM_DB* udm_db, DEV_DEVICE_ENUM device, bool load_device_data);
-    // How many times this process loaded configuration-model device data.
+    // How many times this process loaded configuration-model device data (calls
+    // with `load_device_data`, null model included).
     static std::uint64_t get_device_data_loads();
 };

@@ -211,13 +211,14 @@ TEST(DygrKdlDevice, emulation_mode_and_device_data_follow_the_unified_model) {
     ASSERT_NE(device.get_udm_db(), nullptr);
     EXPECT_EQ(DYGR_KDL::EMULATOR::obtain(&device, true)->get_mode(), 1);
 
-    EXPECT_EQ(DBCM_DEVICE_FACTORY::create_udm_emulator(nullptr, DEV_DEVICE_SYN_W930, true), nullptr);
     const std::uint64_t loads = DBCM_DEVICE_FACTORY::get_device_data_loads();
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::create_udm_emulator(nullptr, DEV_DEVICE_SYN_W930, true), nullptr);
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads + 1);
     delete DBCM_DEVICE_FACTORY::create_udm_emulator(device.get_udm_db(), DEV_DEVICE_SYN_W930, false);
-    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads);
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads + 1);
     const DBCM_UDM_EMULATOR* emulator =
         DBCM_DEVICE_FACTORY::create_udm_emulator(device.get_udm_db(), DEV_DEVICE_SYN_W930, true);
-    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads + 1);
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads + 2);
     EXPECT_EQ(emulator->get_device_enum(), DEV_DEVICE_SYN_W930);
     delete emulator;
     device.get_die_info()->set_dygr_die_info(nullptr);
