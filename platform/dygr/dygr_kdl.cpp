@@ -98,13 +98,13 @@ bool MODEL::element_of_gid(DEV_GLOBAL_ID gid, std::uint32_t* element) const {
 bool MODEL::element_of_em_gid(EM_GID em, std::uint32_t* element) const {
     if (em < EM_GID_BASE || em - EM_GID_BASE >= m_num_elements) return false;
     *element = static_cast<std::uint32_t>(em - EM_GID_BASE);
-    return get_element(gid_of(*element)).m_in_model;
+    return get_flags(*element).m_in_model;
 }
 
 bool MODEL::element_of_kdl_gid(UTIL::GID64 kgid, std::uint32_t* element) const {
     if (kgid < KDL_GID_BASE || kgid - KDL_GID_BASE >= m_num_elements) return false;
     *element = static_cast<std::uint32_t>(kgid - KDL_GID_BASE);
-    return get_element(gid_of(*element)).m_in_model;
+    return get_flags(*element).m_in_model;
 }
 
 EM_GID MODEL::em_gid_of(std::uint32_t element) const { return EM_GID_BASE + element; }
@@ -158,11 +158,24 @@ ELEMENT_ROW MODEL::get_element(DEV_GLOBAL_ID gid) const {
         none.m_has_port = false;
         return none;
     }
-    {
+    if (m_has_rows.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (auto it = m_rows.find(element); it != m_rows.end()) return it->second;
     }
     return generated_row(element);
+}
+
+ELEMENT_FLAGS MODEL::get_flags(std::uint32_t element) const {
+    if (m_has_rows.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (auto it = m_rows.find(element); it != m_rows.end()) {
+            const ELEMENT_ROW& row = it->second;
+            return ELEMENT_FLAGS{row.m_in_model, row.m_has_port, row.m_mux, row.m_mapping};
+        }
+    }
+    const DEV_GLOBAL_ID gid = gid_of(element);
+    const bool mux = m_route_info->begin_fanin_gids(gid) != m_route_info->end_fanin_gids(gid);
+    return ELEMENT_FLAGS{true, true, mux, mux ? PORT_MAPPING::BACK : PORT_MAPPING::NONE};
 }
 
 void MODEL::set_element(DEV_GLOBAL_ID gid, const ELEMENT_ROW& row) {
@@ -170,6 +183,7 @@ void MODEL::set_element(DEV_GLOBAL_ID gid, const ELEMENT_ROW& row) {
     if (!element_of_gid(gid, &element)) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_rows[element] = row;
+    m_has_rows.store(true, std::memory_order_release);
     m_path_index_built = false;
 }
 
@@ -224,22 +238,29 @@ bool MODEL::get_instance_flag(std::uint32_t instance) const {
     return it != m_instance_info.end() && it->second.second;
 }
 
-bool MODEL::get_port_info(PORT_REF port, PORT_INFO* info) const {
+bool MODEL::port_exists(PORT_REF port) const {
     if (port.m_element >= m_num_elements || port.m_slot >= SLOT_LIMIT) return false;
+    const ELEMENT_FLAGS flags = get_flags(port.m_element);
+    if (!flags.m_has_port) return false;
+    if (port.m_slot == SLOT_OUTPUT) return true;
+    if (!flags.m_mux) return false;
+    if (port.m_slot == SLOT_MAPPED_OUTPUT) return flags.m_mapping != PORT_MAPPING::NONE;
+    return input_position(port.m_slot) < fanin_count(port.m_element);
+}
+
+bool MODEL::get_port_info(PORT_REF port, PORT_INFO* info) const {
+    if (!port_exists(port)) return false;
     const ELEMENT_ROW row = get_element(gid_of(port.m_element));
-    if (!row.m_has_port) return false;
-    const std::string folder = folder_of(row.m_port_path);
     if (port.m_slot == SLOT_OUTPUT) {
         *info = PORT_INFO{row.m_port_path, row.m_module_name, row.m_port_name, row.m_direction};
         return true;
     }
     if (port.m_slot == SLOT_MAPPED_OUTPUT) {
-        if (!row.m_mux || row.m_mapping == PORT_MAPPING::NONE) return false;
         const std::string path = tile_form(row.m_port_path);
         *info = PORT_INFO{path, TILE_MODULE, path.substr(path.rfind('/') + 1), row.m_direction};
         return true;
     }
-    if (!row.m_mux || input_position(port.m_slot) >= fanin_count(port.m_element)) return false;
+    const std::string folder = folder_of(row.m_port_path);
     const std::string input = "i" + std::to_string(input_position(port.m_slot));
     if (is_input_slot(port.m_slot)) {
         *info = PORT_INFO{sibling(folder, input, '/'), row.m_module_name, input, 0};
@@ -326,32 +347,30 @@ EM_HIER_NODE NODE_API::find_port_by_path(const std::string& path) const {
 EM_HIER_NODE NODE_API::get_specific_mux_output(EM_GID em) const {
     std::uint32_t element = 0;
     if (!m_model->element_of_em_gid(em, &element)) return {};
-    const ELEMENT_ROW row = m_model->get_element(MODEL::gid_of(element));
+    const ELEMENT_FLAGS row = m_model->get_flags(element);
     return row.m_has_port && row.m_mux ? handle_of({element, SLOT_OUTPUT}) : EM_HIER_NODE{};
 }
 
 EM_HIER_NODE NODE_API::get_non_mux_hier_node(EM_GID em) const {
     std::uint32_t element = 0;
     if (!m_model->element_of_em_gid(em, &element)) return {};
-    const ELEMENT_ROW row = m_model->get_element(MODEL::gid_of(element));
+    const ELEMENT_FLAGS row = m_model->get_flags(element);
     return row.m_has_port && !row.m_mux ? handle_of({element, SLOT_OUTPUT}) : EM_HIER_NODE{};
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {
     PORT_REF port;
-    PORT_INFO unused;
-    if (type != PORT_MAP_TYPE_TILE || !port_of(node, &port) || !m_model->get_port_info(port, &unused)) return {};
+    if (type != PORT_MAP_TYPE_TILE || !port_of(node, &port) || !m_model->port_exists(port)) return {};
     if (port.m_slot != SLOT_OUTPUT && !is_input_slot(port.m_slot)) return {};
     const PORT_REF mapped{port.m_element, port.m_slot + 1};
-    return m_model->get_port_info(mapped, &unused) ? handle_of(mapped) : EM_HIER_NODE{};
+    return m_model->port_exists(mapped) ? handle_of(mapped) : EM_HIER_NODE{};
 }
 
 EM_HIER_NODE NODE_API::get_unmapped_port(EM_HIER_NODE node) const {
     PORT_REF port;
-    PORT_INFO unused;
-    if (!port_of(node, &port) || !m_model->get_port_info(port, &unused)) return {};
+    if (!port_of(node, &port) || !m_model->port_exists(port)) return {};
     if (port.m_slot == SLOT_MAPPED_OUTPUT) {
-        const ELEMENT_ROW row = m_model->get_element(MODEL::gid_of(port.m_element));
+        const ELEMENT_FLAGS row = m_model->get_flags(port.m_element);
         return handle_of({port.m_element, row.m_mapping == PORT_MAPPING::BACK ? SLOT_OUTPUT : input_slot(0)});
     }
     if (is_mapped_input_slot(port.m_slot)) return handle_of({port.m_element, port.m_slot - 1});
@@ -360,10 +379,8 @@ EM_HIER_NODE NODE_API::get_unmapped_port(EM_HIER_NODE node) const {
 
 EM_GID NODE_API::get_emulator_gid(EM_HIER_NODE node) const {
     PORT_REF port;
-    PORT_INFO unused;
-    if (!port_of(node, &port) || !m_model->get_port_info(port, &unused)) return EM_GID_NONE;
-    return m_model->get_element(MODEL::gid_of(port.m_element)).m_in_model ? m_model->em_gid_of(port.m_element)
-                                                                          : EM_GID_NONE;
+    if (!port_of(node, &port) || !m_model->port_exists(port)) return EM_GID_NONE;
+    return m_model->get_flags(port.m_element).m_in_model ? m_model->em_gid_of(port.m_element) : EM_GID_NONE;
 }
 
 bool NODE_API::is_input(EM_HIER_NODE node) const {
@@ -441,7 +458,7 @@ std::unique_ptr<EDGE_API> EMULATOR::get_edge_api(DEV_GLOBAL_ID driver, DEV_GLOBA
 EM_GID EMULATOR::get_emulator_gid(DEV_GLOBAL_ID gid, bool in_model_only) const {
     std::uint32_t element = 0;
     if (!m_model->element_of_gid(gid, &element)) return EM_GID_NONE;
-    if (in_model_only && !m_model->get_element(gid).m_in_model) return EM_GID_NONE;
+    if (in_model_only && !m_model->get_flags(element).m_in_model) return EM_GID_NONE;
     return m_model->em_gid_of(element);
 }
 
@@ -525,8 +542,7 @@ bool IHIERARCHY::EDGE_FINDER::find(GID64 driver, GID64 fanout, int /*flags*/) {
         return false;
     }
     m_input = IHIERARCHY::port_id({to, input_slot(position)});
-    DYGR_KDL::PORT_INFO unused;
-    if (m_model->get_port_info({from, DYGR_KDL::SLOT_OUTPUT}, &unused)) {
+    if (m_model->port_exists({from, DYGR_KDL::SLOT_OUTPUT})) {
         m_peer = IHIERARCHY::port_id({from, DYGR_KDL::SLOT_OUTPUT});
     }
     return true;
@@ -550,10 +566,9 @@ void IHIERARCHY::place_cursor(PORT_CURSOR& cursor, PORT_ID port) const {
 IHIERARCHY::PORT_ID IHIERARCHY::get_port(GID64 kgid) const {
     std::uint32_t element = 0;
     if (!m_model->element_of_kdl_gid(kgid, &element)) return PORT_NONE;
-    DYGR_KDL::PORT_INFO unused;
-    const DYGR_KDL::ELEMENT_ROW row = m_model->get_element(DYGR_KDL::MODEL::gid_of(element));
+    const DYGR_KDL::ELEMENT_FLAGS row = m_model->get_flags(element);
     if (row.m_mapping == DYGR_KDL::PORT_MAPPING::BACK &&
-        m_model->get_port_info({element, DYGR_KDL::SLOT_MAPPED_OUTPUT}, &unused)) {
+        m_model->port_exists({element, DYGR_KDL::SLOT_MAPPED_OUTPUT})) {
         return port_id({element, DYGR_KDL::SLOT_MAPPED_OUTPUT});
     }
     return get_port_by_index(kgid);
@@ -561,9 +576,7 @@ IHIERARCHY::PORT_ID IHIERARCHY::get_port(GID64 kgid) const {
 
 IHIERARCHY::PORT_ID IHIERARCHY::get_port_by_index(GID64 kgid) const {
     std::uint32_t element = 0;
-    DYGR_KDL::PORT_INFO unused;
-    if (!m_model->element_of_kdl_gid(kgid, &element) ||
-        !m_model->get_port_info({element, DYGR_KDL::SLOT_OUTPUT}, &unused)) {
+    if (!m_model->element_of_kdl_gid(kgid, &element) || !m_model->port_exists({element, DYGR_KDL::SLOT_OUTPUT})) {
         return PORT_NONE;
     }
     return port_id({element, DYGR_KDL::SLOT_OUTPUT});
@@ -577,8 +590,7 @@ GID64 IHIERARCHY::get_gid(PORT_ID port, std::uint32_t instance, std::uint32_t in
 
 GID64 IHIERARCHY::get_gid_of_node(std::uint64_t node) const {
     DYGR_KDL::PORT_REF ref;
-    DYGR_KDL::PORT_INFO unused;
-    if (!port_of(node, &ref) || !m_model->get_port_info(ref, &unused)) return GID64_NONE;
+    if (!port_of(node, &ref) || !m_model->port_exists(ref)) return GID64_NONE;
     const GID64 kgid = m_model->kdl_gid_of(ref.m_element);
     std::uint32_t element = 0;
     return m_model->element_of_kdl_gid(kgid, &element) ? kgid : GID64_NONE;
@@ -658,7 +670,7 @@ std::shared_ptr<DYGR_KDL_TRANSLATOR> DYGR_KDL_TRANSLATOR::obtain_translator(cons
 
 UTIL::GID64 DYGR_KDL_TRANSLATOR::convert_dev_global_id_to_kdl_gid(DEV_GLOBAL_ID gid) const {
     std::uint32_t element = 0;
-    if (!m_model->element_of_gid(gid, &element) || !m_model->get_element(gid).m_in_model) return UTIL::GID64_NONE;
+    if (!m_model->element_of_gid(gid, &element) || !m_model->get_flags(element).m_in_model) return UTIL::GID64_NONE;
     return m_model->kdl_gid_of(element);
 }
 

@@ -57,6 +57,7 @@
 // thread-safe; interfaces, cursors, paths and edge finders belong to one thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -139,6 +140,14 @@ struct ELEMENT_ROW {
     PORT_MAPPING m_mapping = PORT_MAPPING::NONE;
 };
 
+// The flags of a row, without its names (what most queries need).
+struct ELEMENT_FLAGS {
+    bool m_in_model = true;
+    bool m_has_port = true;
+    bool m_mux = false;
+    PORT_MAPPING m_mapping = PORT_MAPPING::NONE;
+};
+
 // What the model knows of one port.
 struct PORT_INFO {
     std::string m_path;
@@ -204,7 +213,11 @@ class MODEL {
     UTIL::GID64 kdl_gid_of(std::uint32_t element) const;
     static DEV_GLOBAL_ID gid_of(std::uint32_t element);
 
+    // The flags of the row of an element (a route-graph id below the element count).
+    ELEMENT_FLAGS get_flags(std::uint32_t element) const;
+
     // Ports: whether `port` is a port of the table, and what it is.
+    bool port_exists(PORT_REF port) const;
     bool get_port_info(PORT_REF port, PORT_INFO* info) const;
     // The port of an RTL path (exact text); false when none.
     bool find_port(const std::string& path, PORT_REF* port) const;
@@ -225,6 +238,7 @@ class MODEL {
     const DYGR_ROUTE_INFO* m_route_info;
     std::uint32_t m_num_elements;
     mutable std::mutex m_mutex;
+    std::atomic<bool> m_has_rows{false};                    // whether m_rows holds any
     std::unordered_map<std::uint32_t, ELEMENT_ROW> m_rows;  // rows set by tests
     std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, std::vector<std::uint32_t>> m_select_indices;
     std::unordered_map<std::uint64_t, TIMING_MOLECULE> m_molecules;
