@@ -29,7 +29,7 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
-#include "ddb/dspf/test/dspf_route_info_test_support.h"
+#include "ddb/dspf/test/dspf_route_info_access.h"
 #include "ddb/tbld/tbld_constants_interface.h"
 #include "ddb/tbld/tbld_corner_mapping.h"
 #include "ddb/tbld/tbld_scaling_interface.h"

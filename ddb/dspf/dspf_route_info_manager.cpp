@@ -247,8 +247,18 @@ void DSPF_ROUTE_INFO_MANAGER::raw_save_dspf_route_info_manager(const char* path)
 
 // ---------------------------------------------------------------- queries
 
+const DYGR_ROUTE_INFO& DSPF_ROUTE_INFO_MANAGER::route_info() const {
+    DSPF_CHECK(m_dygr_route_info != nullptr, "m_dygr_route_info != nullptr");
+    return *m_dygr_route_info;
+}
+
+const DYGR_DIE_INFO& DSPF_ROUTE_INFO_MANAGER::die_info() const {
+    DSPF_CHECK(m_dygr_die_info != nullptr, "m_dygr_die_info != nullptr");
+    return *m_dygr_die_info;
+}
+
 const DYGR_ROUTE_ELEMENT* DSPF_ROUTE_INFO_MANAGER::get_dygr_route_element(unsigned gid) const {
-    return m_dygr_route_info->get_route_element(gid);
+    return route_info().get_route_element(gid);
 }
 
 void DSPF_ROUTE_INFO_MANAGER::get_string_representation(unsigned gid, std::string& name) const {
@@ -256,29 +266,29 @@ void DSPF_ROUTE_INFO_MANAGER::get_string_representation(unsigned gid, std::strin
         name = INVALID_GID_STRING;
         return;
     }
-    name = m_dygr_route_info->get_element_name(gid);
+    name = route_info().get_element_name(gid);
 }
 
 std::string DSPF_ROUTE_INFO_MANAGER::get_wire_type_string_from_gid(unsigned gid) const {
-    const DEV_ELEMENT_DESC* desc = m_dygr_die_info->get_element_desc(gid);
+    const DEV_ELEMENT_DESC* desc = die_info().get_element_desc(gid);
     // A gid that names no element has no description to read.
     DSPF_CHECK(desc != nullptr, "desc != nullptr");
     return desc->get_string_data(DEV_ELEMENT_DESC_STRING_WIRE_TYPE);
 }
 
 unsigned DSPF_ROUTE_INFO_MANAGER::get_global_id(const std::string& name) const {
-    return m_dygr_route_info->get_gid_by_name(name);
+    return route_info().get_gid_by_name(name);
 }
 
 unsigned DSPF_ROUTE_INFO_MANAGER::get_gid_from_xyzi(DEV_ELEMENT_ENUM kind, int x, int y, int z, int index) const {
-    return m_dygr_route_info->get_gid(kind, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                      static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(index));
+    return route_info().get_gid(kind, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(index));
 }
 
 void DSPF_ROUTE_INFO_MANAGER::get_xyzi_from_gid(unsigned gid, DEV_ELEMENT_ENUM& kind, int& x, int& y, int& z,
                                                 int& index) const {
     DSPF_CHECK(gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
-    const DYGR_ROUTE_ELEMENT* element = m_dygr_route_info->get_route_element(gid);
+    const DYGR_ROUTE_ELEMENT* element = route_info().get_route_element(gid);
     // Any other gid that names no element has no location either.
     DSPF_CHECK(element != nullptr, "element != nullptr");
     kind = element->get_element_enum();
@@ -291,7 +301,7 @@ void DSPF_ROUTE_INFO_MANAGER::get_xyzi_from_gid(unsigned gid, DEV_ELEMENT_ENUM& 
 unsigned DSPF_ROUTE_INFO_MANAGER::get_dir_from_gid(unsigned gid) const {
     DSPF_CHECK(gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
     int direction = 0;
-    if (!m_dygr_die_info->get_attribute(gid, DYGR_ATTRIBUTE_DIRECTION, &direction)) {
+    if (!die_info().get_attribute(gid, DYGR_ATTRIBUTE_DIRECTION, &direction)) {
         DSPF_FAIL(ZOLTRA::fmt_sprintf("Direction not retrieved for GID: %u", gid));
     }
     return static_cast<unsigned>(direction);

@@ -183,6 +183,11 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     // The expected-wire rules and tests fill the record through this.
     friend struct DSPF_ROUTE_INFO_MANAGER_ACCESS;
 
+    // The bound routing graph and die; a manager that load_helpers has not
+    // prepared has none, which is an internal error.
+    const DYGR_ROUTE_INFO& route_info() const;
+    const DYGR_DIE_INFO& die_info() const;
+
     // Persisted, in stored order. The mode reads as invalid until a creator sets it.
     DSPF_DATA_MODE m_mode = DSPF_DATA_MODE_MAX;
     DSPF_ROUTE_INFO_PARAMETERS parameters;

@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* UNIT = "ddb/dspf/dspf_route_info_manager";
 
-DEV_ELEMENT_ENUM kind(unsigned value) { return static_cast<DEV_ELEMENT_ENUM>(value); }
-
 template <class TABLE>
 std::map<typename TABLE::key_type, typename TABLE::mapped_type> entries(const TABLE& table) {
     std::map<typename TABLE::key_type, typename TABLE::mapped_type> out;

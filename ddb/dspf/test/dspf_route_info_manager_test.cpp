@@ -58,6 +58,24 @@ TEST(DspfRouteInfoManagerQueries, NamingAndClockKindsComeFromTheParameters) {
     EXPECT_EQ(name, "INVALID_GID");
 }
 
+TEST(DspfRouteInfoManagerQueries, RoutingQueriesOfAnUnpreparedManagerAreRefused) {
+    // A manager straight from raw loading has no routing graph bound.
+    const DSPF_ROUTE_INFO_MANAGER m;
+    std::string name;
+    DEV_ELEMENT_ENUM kind = DEV_ELEMENT_INVALID;
+    int x = 0, y = 0, z = 0, index = 0;
+    const unsigned gid = dygr_make_gid_from_router_id(3);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_dygr_route_element(gid), "DSPF", "m_dygr_route_info != nullptr", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_string_representation(gid, name), "DSPF", "m_dygr_route_info != nullptr", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_global_id("H_WIRE:X0Y0Z0I0"), "DSPF", "m_dygr_route_info != nullptr", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_gid_from_xyzi(DEV_ELEMENT_FF, 0, 0, 0, 0), "DSPF",
+                                 "m_dygr_route_info != nullptr", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_xyzi_from_gid(gid, kind, x, y, z, index), "DSPF", "m_dygr_route_info != nullptr",
+                                 UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_wire_type_string_from_gid(gid), "DSPF", "m_dygr_die_info != nullptr", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_dir_from_gid(gid), "DSPF", "m_dygr_die_info != nullptr", UNIT);
+}
+
 TEST(DspfRouteInfoManagerQueries, FoundWiresMustBeExpected) {
     DSPF_ROUTE_INFO_MANAGER m;
     DSPF_ACCESS::expected(m) = {5, 9, 12};
@@ -132,6 +150,10 @@ TEST_F(DspfRouteInfoManager, RoutingGraphQueries) {
                                  UNIT);
     MSG_EXPECT_INTERNAL_ERROR_IN(m.get_dir_from_gid(mux), "DSPF",
                                  "Direction not retrieved for GID: " + std::to_string(mux), UNIT);
+    // A gid that names no element has neither a location nor a description.
+    const unsigned none = dygr_make_gid_from_router_id(DYGR_ROUTE_GRAPH_ID(route_info().get_num_elements()));
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_xyzi_from_gid(none, kind, x, y, z, index), "DSPF", "element != nullptr", UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.get_wire_type_string_from_gid(none), "DSPF", "desc != nullptr", UNIT);
 }
 
 TEST_F(DspfRouteInfoManager, PreparationAndPathNeedACurrentDevice) {
