@@ -1,0 +1,227 @@
+// The device model of the emulator and the KDL translator: the table
+// generated from the die, both views of it agreeing on every element and
+// edge, the overrides tests make, and one emulator and translator per device.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dbcm/dbcm_device_factory.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_kdl.h"
+#include "platform/dygr/dygr_route_info.h"
+
+namespace {
+
+using DYGR_KDL::EM_HIER_NODE;
+using UTIL::IHIERARCHY;
+
+DEV_GLOBAL_ID gid_of(std::size_t id) { return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id)); }
+
+class DygrKdl : public ::testing::Test {
+  protected:
+    DygrKdl()
+        : m_emulator(DYGR_KDL::EMULATOR::obtain(m_device.get_device(), true)),
+          m_kdl(DYGR_KDL_TRANSLATOR::obtain_translator(m_device.get_device())),
+          m_nodes(m_emulator->get_node_api()),
+          m_ri(*m_device.get_die().get_route_info()) {}
+
+    DYGR_SCOPED_DEVICE m_device;
+    std::shared_ptr<DYGR_KDL::EMULATOR> m_emulator;
+    std::shared_ptr<DYGR_KDL_TRANSLATOR> m_kdl;
+    std::unique_ptr<DYGR_KDL::NODE_API> m_nodes;
+    const DYGR_ROUTE_INFO& m_ri;
+};
+
+// Every element: the emulator's own port, its mapped port and the hierarchy's
+// ports name the same RTL paths, paths find their ports again, and the ids
+// convert back to the element's gid.
+TEST_F(DygrKdl, both_views_answer_every_element_alike) {
+    IHIERARCHY& h = m_kdl->get_hierarchy();
+    auto path = h.get_modules().new_path();
+    auto cursor = h.new_port_cursor();
+    for (std::size_t id = 0; id < m_ri.get_num_elements(); ++id) {
+        const DEV_GLOBAL_ID gid = gid_of(id);
+        SCOPED_TRACE(m_ri.get_element_name(gid));
+        const bool mux = m_ri.begin_fanin_gids(gid) != m_ri.end_fanin_gids(gid);
+        const DYGR_KDL::EM_GID em = m_emulator->get_emulator_gid(gid, true);
+        ASSERT_NE(em, DYGR_KDL::EM_GID_NONE);
+        EXPECT_EQ(m_emulator->get_dygr_gid(em), gid);
+        const EM_HIER_NODE own = mux ? m_nodes->get_specific_mux_output(em) : m_nodes->get_non_mux_hier_node(em);
+        ASSERT_TRUE(own.valid());
+        EXPECT_FALSE((mux ? m_nodes->get_non_mux_hier_node(em) : m_nodes->get_specific_mux_output(em)).valid());
+        EXPECT_EQ(m_nodes->get_emulator_gid(own), em);
+        EXPECT_EQ(m_nodes->find_port_by_path(m_nodes->get_port_path(own)), own);
+        EXPECT_EQ(m_nodes->get_module_port_name(own), "o");
+        EXPECT_EQ(m_nodes->is_input(own), m_ri.get_role(gid) == DYGR_ROLE_LCELL_INPUT);
+        EXPECT_NE(m_nodes->is_input(own), m_nodes->is_output(own));
+        const EM_HIER_NODE mapped = m_nodes->get_mapped_port(DYGR_KDL::PORT_MAP_TYPE_TILE, own);
+        EXPECT_EQ(mapped.valid(), mux);
+        if (mux) {
+            EXPECT_EQ(m_nodes->get_unmapped_port(mapped), own);
+            EXPECT_EQ(m_nodes->get_module_name(mapped), "tile");
+        }
+
+        const UTIL::GID64 kgid = m_kdl->convert_dev_global_id_to_kdl_gid(gid);
+        ASSERT_NE(kgid, UTIL::GID64_NONE);
+        EXPECT_EQ(m_kdl->convert_kdl_gid_to_dev_global_id(kgid), gid);
+        const IHIERARCHY::PORT_ID by_index = h.get_port_by_index(kgid);
+        const IHIERARCHY::PORT_ID by_gid = h.get_port(kgid);
+        const int module = h.get_modules().get_path(*path, by_index);
+        ASSERT_NE(module, IHIERARCHY::IMODULES::MODULE_INDEX_INVALID);
+        EXPECT_EQ(util_path_to_string(*path), m_nodes->get_port_path(own));
+        EXPECT_EQ(h.get_modules().get_module(module).get_name(), m_nodes->get_module_name(own));
+        EXPECT_EQ(path->parse(m_nodes->get_port_path(own), 0), module);
+        EXPECT_EQ(h.get_modules().get_port(*path), by_index);
+        h.get_modules().get_path(*path, by_gid);
+        EXPECT_EQ(util_path_to_string(*path), m_nodes->get_port_path(mux ? mapped : own));
+        h.place_cursor(*cursor, by_index);
+        EXPECT_STREQ(cursor->get_name().get_name(), "o");
+        EXPECT_EQ(cursor->get_direction(), m_nodes->is_output(own) ? 1 : 0);
+        EXPECT_EQ(h.get_gid_of_node(by_index), kgid);
+    }
+    EXPECT_EQ(path->parse("top/nowhere/o", 0), -1);
+    EXPECT_FALSE(m_nodes
+                     ->find_port_by_path("/" + m_nodes->get_port_path(m_nodes->get_specific_mux_output(
+                                                   m_emulator->get_emulator_gid(gid_of(0), true))))
+                     .valid());
+}
+
+// Every fanout edge: the edge interface and the edge finder reach the same
+// multiplexer input with the same select indices; a pair that is no edge is
+// refused by both.
+TEST_F(DygrKdl, both_views_answer_every_edge_alike) {
+    IHIERARCHY& h = m_kdl->get_hierarchy();
+    auto finder = h.new_edge_finder();
+    auto path = h.get_modules().new_path();
+    auto input = h.new_port_cursor();
+    auto peer = h.new_port_cursor();
+    auto edge = m_emulator->get_edge_api(DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_FALSE(edge->valid());
+    std::size_t edges = 0;
+    for (std::size_t id = 0; id < m_ri.get_num_elements(); ++id) {
+        const DEV_GLOBAL_ID to = gid_of(id);
+        std::uint32_t position = 0;
+        for (auto it = m_ri.begin_fanin_gids(to); it != m_ri.end_fanin_gids(to); ++it, ++position, ++edges) {
+            const DEV_GLOBAL_ID from = *it;
+            SCOPED_TRACE(m_ri.get_element_name(from) + " -> " + m_ri.get_element_name(to));
+            edge->update_edge(m_emulator->get_emulator_gid(from, true), m_emulator->get_emulator_gid(to, true));
+            ASSERT_TRUE(edge->valid());
+            const std::vector<std::uint32_t> expected{position / 4 + 1, position % 4 + 1};
+            EXPECT_EQ(edge->get_select_indices(), expected);
+            const EM_HIER_NODE mux_input = edge->get_mux_input();
+            EXPECT_EQ(m_nodes->get_port_path(mux_input),
+                      m_nodes->get_port_path(m_nodes->get_specific_mux_output(m_emulator->get_emulator_gid(to, true)))
+                              .substr(0, m_nodes->get_port_path(mux_input).rfind('/') + 1) +
+                          "i" + std::to_string(position));
+            EXPECT_TRUE(m_nodes->is_input(mux_input));
+            EXPECT_EQ(m_nodes->get_emulator_gid(mux_input), m_emulator->get_emulator_gid(to, true));
+
+            ASSERT_TRUE(finder->find(m_kdl->convert_dev_global_id_to_kdl_gid(from),
+                                     m_kdl->convert_dev_global_id_to_kdl_gid(to), 0));
+            h.get_modules().get_path(*path, finder->get_input_port());
+            EXPECT_EQ(util_path_to_string(*path), m_nodes->get_port_path(mux_input));
+            h.place_cursor(*input, finder->get_input_port());
+            h.place_cursor(*peer, finder->get_peer_port());
+            int a = 0, b = 0;
+            ASSERT_TRUE(h.get_sram_indices(*input, *peer, &a, &b));
+            EXPECT_EQ((std::vector<std::uint32_t>{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)}),
+                      expected);
+            EXPECT_FALSE(h.get_sram_indices(*peer, *input, &a, &b));
+            // An element is no fanin of itself.
+            edge->update_edge(m_emulator->get_emulator_gid(to, true), m_emulator->get_emulator_gid(to, true));
+            EXPECT_FALSE(edge->valid());
+            EXPECT_FALSE(finder->find(m_kdl->convert_dev_global_id_to_kdl_gid(to),
+                                      m_kdl->convert_dev_global_id_to_kdl_gid(to), 0));
+        }
+    }
+    EXPECT_GT(edges, 0u);
+}
+
+// What tests change shows in both views at once; the emulator and the
+// translator are one per device while held.
+TEST_F(DygrKdl, overrides_show_in_both_views) {
+    DEV_GLOBAL_ID wire = DEV_ILLEGAL_GLOBAL_ID;
+    for (std::size_t id = 0; id < m_ri.get_num_elements() && wire == DEV_ILLEGAL_GLOBAL_ID; ++id) {
+        if (m_ri.get_role(gid_of(id)) == DYGR_ROLE_WIRE &&
+            m_ri.begin_fanin_gids(gid_of(id)) != m_ri.end_fanin_gids(gid_of(id))) {
+            wire = gid_of(id);
+        }
+    }
+    ASSERT_NE(wire, DEV_ILLEGAL_GLOBAL_ID);
+    const DEV_GLOBAL_ID driver = *m_ri.begin_fanin_gids(wire);
+    DYGR_KDL::MODEL& model = m_emulator->get_model();
+    EXPECT_EQ(&model, &m_kdl->get_model());
+    EXPECT_EQ(DYGR_KDL::EMULATOR::obtain(m_device.get_device(), false), m_emulator);
+    EXPECT_EQ(DYGR_KDL_TRANSLATOR::obtain_translator(m_device.get_device()), m_kdl);
+    EXPECT_EQ(m_emulator->get_mode(), 0) << "a device without a unified model";
+
+    // Select indices: three are refused by the configuration test only.
+    model.set_select_indices(driver, wire, {3, 5, 7});
+    const DYGR_KDL::EM_GID em_driver = m_emulator->get_emulator_gid(driver, true);
+    const DYGR_KDL::EM_GID em_wire = m_emulator->get_emulator_gid(wire, true);
+    auto edge = m_emulator->get_edge_api(driver, wire);
+    EXPECT_TRUE(edge->valid());
+    EXPECT_EQ(edge->get_select_indices(), (std::vector<std::uint32_t>{3, 5, 7}));
+    model.set_select_indices(driver, wire, {});
+    edge->update_edge(em_driver, em_wire);
+    EXPECT_FALSE(edge->valid());
+    edge->update_edge_without_kdl_bcm_test(em_driver, em_wire);
+    EXPECT_TRUE(edge->valid());
+    EXPECT_TRUE(edge->get_select_indices().empty());
+
+    // A row: a new path, a mapped port that maps elsewhere, then out of the model.
+    DYGR_KDL::ELEMENT_ROW row = model.get_element(wire);
+    row.m_port_path = "top/a/o";
+    row.m_module_name = "mux(a,b)";
+    row.m_mapping = DYGR_KDL::PORT_MAPPING::ELSEWHERE;
+    model.set_element(wire, row);
+    const EM_HIER_NODE own = m_nodes->find_port_by_path("top/a/o");
+    EXPECT_EQ(own, m_nodes->get_specific_mux_output(em_wire));
+    EXPECT_EQ(m_nodes->get_module_name(own), "mux(a,b)");
+    const EM_HIER_NODE mapped = m_nodes->get_mapped_port(DYGR_KDL::PORT_MAP_TYPE_TILE, own);
+    EXPECT_EQ(m_nodes->get_port_path(mapped), "top/a_o");
+    EXPECT_EQ(m_nodes->get_port_path(m_nodes->get_unmapped_port(mapped)), "top/a/i0");
+    EXPECT_FALSE(m_nodes->get_mapped_port(DYGR_KDL::PORT_MAP_TYPE_NONE, own).valid());
+    IHIERARCHY& h = m_kdl->get_hierarchy();
+    EXPECT_EQ(h.get_port(m_kdl->convert_dev_global_id_to_kdl_gid(wire)),
+              h.get_port_by_index(m_kdl->convert_dev_global_id_to_kdl_gid(wire)))
+        << "a mapped port that does not map back is not the element's port";
+
+    row.m_in_model = false;
+    model.set_element(wire, row);
+    EXPECT_EQ(m_emulator->get_emulator_gid(wire, true), DYGR_KDL::EM_GID_NONE);
+    EXPECT_EQ(m_emulator->get_emulator_gid(wire, false), em_wire);
+    EXPECT_EQ(m_kdl->convert_dev_global_id_to_kdl_gid(wire), UTIL::GID64_NONE);
+    EXPECT_FALSE(m_nodes->get_specific_mux_output(em_wire).valid());
+    std::ostringstream printed;
+    h.print_gid(printed, UTIL::GID64_NONE);
+    EXPECT_EQ(printed.str(), "KGID(NONE)");
+}
+
+TEST(DygrKdlDevice, emulation_mode_and_device_data_follow_the_unified_model) {
+    EXPECT_EQ(DYGR_KDL::EMULATOR::obtain(nullptr, true), nullptr);
+    EXPECT_EQ(DYGR_KDL_TRANSLATOR::obtain_translator(nullptr), nullptr);
+    const DEV_BASIC_INFO info(DEV_DEVICE_SYN_W930, DEV_PART_SYN_W930_C1);
+    const DEV_DEVICE device(&info);
+    EXPECT_EQ(DYGR_KDL::EMULATOR::obtain(&device, true), nullptr) << "a device without a routing graph";
+    const DYGR_DIE_INFO die;
+    device.get_die_info()->set_dygr_die_info(&die);
+    ASSERT_NE(device.get_udm_db(), nullptr);
+    EXPECT_EQ(DYGR_KDL::EMULATOR::obtain(&device, true)->get_mode(), 1);
+
+    const std::uint64_t loads = DBCM_DEVICE_FACTORY::get_device_data_loads();
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::create_udm_emulator(nullptr, DEV_DEVICE_SYN_W930, true), nullptr);
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads + 1);
+    delete DBCM_DEVICE_FACTORY::create_udm_emulator(device.get_udm_db(), DEV_DEVICE_SYN_W930, false);
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads + 1);
+    const DBCM_UDM_EMULATOR* emulator =
+        DBCM_DEVICE_FACTORY::create_udm_emulator(device.get_udm_db(), DEV_DEVICE_SYN_W930, true);
+    EXPECT_EQ(DBCM_DEVICE_FACTORY::get_device_data_loads(), loads + 2);
+    EXPECT_EQ(emulator->get_device_enum(), DEV_DEVICE_SYN_W930);
+    delete emulator;
+    device.get_die_info()->set_dygr_die_info(nullptr);
+}
+
+}  // namespace
