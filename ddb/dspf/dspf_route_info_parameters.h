@@ -41,7 +41,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddb/dspf/dspf_fwd.h"
@@ -77,6 +79,11 @@ class DSPF_ROUTE_INFO_PARAMETERS : public PDB_OBJECT {
     // the kinds, in order, to the kind's list (no duplicate is removed); an
     // empty vector changes nothing and makes no entry.
     void update_parameter(std::string name, DEV_ELEMENT_ENUM kind, const std::vector<DEV_ELEMENT_ENUM>& kinds);
+    // The same for a braced list of kinds: without it, a list of one kind
+    // ({k}) would convert to the count form's number and set a count.
+    void update_parameter(std::string name, DEV_ELEMENT_ENUM kind, std::initializer_list<DEV_ELEMENT_ENUM> kinds) {
+        update_parameter(std::move(name), kind, std::vector<DEV_ELEMENT_ENUM>(kinds));
+    }
 
     // Estimated bytes of the tables: 4 per storage word of each bit vector, 8
     // per bucket of each hash table, 16 per entry of a table of scalars, 40

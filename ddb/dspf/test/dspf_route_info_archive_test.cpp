@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <typeinfo>
 
 #include "ddb/dspf/test/dspf_route_info_test_support.h"
 #include "ktl/ktl_bool_vector_pdb.h"
@@ -82,6 +83,24 @@ TEST_F(DspfRouteInfoArchive, EmptyAndFilledManagersRoundTrip) {
         }
         // Raw loading binds nothing.
         EXPECT_EQ(back->get_clk_db(), nullptr);
+    }
+}
+
+TEST(DspfRouteInfoArchiveForms, BothClassesAreRegisteredAsTheirOwnParents) {
+    const struct {
+        const PDB_THUNK_INFO& entry;
+        std::uint32_t class_id;
+        const std::type_info& type;
+    } entries[] = {{DSPF_ROUTE_INFO_PARAMETERS::s_thunk, 0xA8E0D06Au, typeid(DSPF_ROUTE_INFO_PARAMETERS)},
+                   {DSPF_ROUTE_INFO_MANAGER::s_thunk, 0xECE18BEDu, typeid(DSPF_ROUTE_INFO_MANAGER)}};
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.entry.get_class_id(), e.class_id);
+        EXPECT_EQ(e.entry.get_parent(), &e.entry);
+        EXPECT_FALSE(e.entry.is_first());
+        EXPECT_FALSE(e.entry.is_polymorphic());
+        EXPECT_EQ(e.entry.get_type(), e.type);
+        EXPECT_STREQ(e.entry.get_module(), "DSPF");
+        EXPECT_STREQ(e.entry.get_file(), "ddb/dspf/ddb_dspf__pdb");
     }
 }
 

@@ -108,6 +108,11 @@ TEST(DspfRouteInfoParameters, EachFormChangesItsTablesOnly) {
     EXPECT_EQ(p.m_elem_banned_fanout_res.find(kind(301))->second,
               (std::vector<DEV_ELEMENT_ENUM>{kind(302), kind(303), kind(302)}));
     EXPECT_EQ(p.m_elem_expected_fanout_res.size(), 0u);
+    // A braced list of one kind is a list, not a count.
+    p.update_parameter("m_elem_expected_fanout_res", kind(9), {kind(10)});
+    EXPECT_EQ(p.m_elem_expected_fanout_res.find(kind(9))->second, KINDS{kind(10)});
+    MSG_EXPECT_INTERNAL_ERROR_IN(p.update_parameter("m_elem_expected_fanout_count", kind(9), {kind(10)}), "DSPF",
+                                 "Unrecognized parameter specified: m_elem_expected_fanout_count", UNIT);
 
     // Copies carry every table.
     const DSPF_ROUTE_INFO_PARAMETERS copy = p;
