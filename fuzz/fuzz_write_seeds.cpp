@@ -29,6 +29,7 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
+#include "ddb/dspf/test/dspf_route_info_access.h"
 #include "ddb/tbld/tbld_constants_interface.h"
 #include "ddb/tbld/tbld_corner_mapping.h"
 #include "ddb/tbld/tbld_scaling_interface.h"
@@ -690,6 +691,25 @@ void write_tbld_seeds() {
     put("tbld", "corners.ddb", selected(6, file_bytes(scratch.at("corners.ddb"))));
 }
 
+// Route-info archives as the parasitics tests write them: an empty manager
+// and a filled one, plain and compressed.
+void write_dspf_route_info_seeds() {
+    SCRATCH scratch("dd_fuzz_seed_dspf_");
+    DSPF_ROUTE_INFO_MANAGER empty;
+    DSPF_ACCESS::mode(empty) = DSPF_DATA_MODE_XTALK;
+    DSPF_ROUTE_INFO_MANAGER filled;
+    dspf_fill_test_manager(filled);
+    for (const char* compression : {"on", "off"}) {
+        cfg_set_value("disable_lzma_compression", compression);
+        const std::string storage = std::string(compression) == "on" ? "_plain" : "_xz";
+        empty.raw_save_dspf_route_info_manager(scratch.at("empty").c_str());
+        put("dspf_route_info", "empty" + storage, file_bytes(scratch.at("empty.ddb")));
+        filled.raw_save_dspf_route_info_manager(scratch.at("filled").c_str());
+        put("dspf_route_info", "filled" + storage, file_bytes(scratch.at("filled.ddb")));
+    }
+    cfg_clear_value("disable_lzma_compression");
+}
+
 // Libraries the fixed netlist of the Liberty build links over: INV (A -> Y)
 // and BUF (A -> X) with tables, a bus cell for the bit blasting, and a
 // library without the netlist's cells.
@@ -863,6 +883,7 @@ int main(int argc, char** argv) {
         write_tdb_model_seeds();
         write_dcalc_model_seeds();
         write_tbld_seeds();
+        write_dspf_route_info_seeds();
         write_liberty_build_seeds();
         write_timing_netlist_text_seeds();
         write_tool_file_seeds();

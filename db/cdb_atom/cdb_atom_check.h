@@ -1,8 +1,9 @@
 // Internal checks of the atom netlist's source units.
 //
-// A failed check is a fatal internal error: MSG_INTERNAL_ERROR::report with
-// the condition's text, the module tag "CDB_ATOM", the reporting unit's
-// system name and the line. Each source unit names itself before using them:
+// A failed check is a fatal internal error (platform/msg/msg_check.h):
+// MSG_INTERNAL_ERROR::report with the condition's text, the module tag
+// "CDB_ATOM", the reporting unit's system name and the line. Each source unit
+// names itself before using them:
 //
 //     #define CDB_ATOM_SOURCE_UNIT "db/cdb_atom/cdb_atom_sys"
 //     CDB_ATOM_CHECK(iterm != nullptr, "iterm != 0");
@@ -13,15 +14,9 @@
 #include <string>
 
 #include "platform/zoltra/zoltra_fmt.h"
-#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_check.h"
 
 #define CDB_ATOM_MODULE_TAG "CDB_ATOM"
 
-#define CDB_ATOM_FAIL(text) ::MSG_INTERNAL_ERROR::report((text), CDB_ATOM_MODULE_TAG, CDB_ATOM_SOURCE_UNIT, __LINE__)
-
-#define CDB_ATOM_CHECK(condition, text)  \
-    do {                                 \
-        if (!(condition)) [[unlikely]] { \
-            CDB_ATOM_FAIL(text);         \
-        }                                \
-    } while (false)
+#define CDB_ATOM_FAIL(text) MSG_FAIL(text, CDB_ATOM_MODULE_TAG, CDB_ATOM_SOURCE_UNIT)
+#define CDB_ATOM_CHECK(condition, text) MSG_CHECK(condition, text, CDB_ATOM_MODULE_TAG, CDB_ATOM_SOURCE_UNIT)

@@ -22,6 +22,7 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "kgl/kgl_forest.h"
 #include "ktl/ktl_bool_vector.h"
+#include "ktl/ktl_bool_vector_pdb.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
@@ -64,7 +65,6 @@ constexpr int POS_BOOL_WORD = 1180;
 constexpr std::size_t MIN_PORT_INFO_BYTES = 1 + 4 + 4 + 2 + 2;  // a symbol takes at least its number
 constexpr std::size_t MIN_NODE_DATA_BYTES = 1 + (1 + 4) + 5 * 4;
 constexpr std::size_t MIN_TILE_SETTING_BYTES = 4;
-constexpr std::size_t MIN_BOOL_WORD_BYTES = 4;
 
 // A collection held in a vector: the count, its checks, then the elements
 // one by one in a group labelled "Val", each "val"; reading resizes the
@@ -289,25 +289,7 @@ void CDB_RE_ROUTING::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment)
 // ---------------------------------------------------------------- package containers
 
 void operator<<(KTL_BOOL_VECTOR& vec, PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
-    const std::uint32_t size = pdb_stl_detail::begin_collection(segment, vec.size(), 0);
-    const std::uint32_t words = static_cast<std::uint32_t>((static_cast<std::uint64_t>(size) + 31u) / 32u);
-    if (segment.is_reading()) {
-        // Checked before the words are allocated: 4 bytes per stored word.
-        segment.check_collection_size(words, MIN_BOOL_WORD_BYTES);
-        vec.resize(size, false);
-    }
-    const int outer = segment.m_element_index2;
-    segment.m_element_index2 = segment.m_element_index;
-    for (std::uint32_t w = 0; w < words; ++w) {
-        segment.m_element_index = static_cast<int>(w);
-        segment.set_member("(vec.get_store(store_idx))", POS_BOOL_WORD);
-        segment.xfr_int32(&vec.get_store(w));
-    }
-    // Bits beyond the size stay clear, whatever the last stored word held.
-    if (segment.is_reading() && (size & 31u) != 0) vec.get_store(words - 1) &= (1u << (size & 31u)) - 1u;
-    segment.m_element_index = -1;
-    segment.m_element_index2 = outer;
-    segment.end_group();
+    ktl_bool_vector_xfr(segment, vec, POS_BOOL_WORD);
 }
 
 void operator<<(std::vector<CDB_PWR_TILE_SETTING_ENUM>& settings, PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {

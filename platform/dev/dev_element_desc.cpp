@@ -53,12 +53,16 @@ int DEV_ELEMENT_DESC::get_int_data(DEV_ELEMENT_DESC_INT_DATA_ENUM key) const {
 
 const std::string& DEV_ELEMENT_DESC::get_string_data(DEV_ELEMENT_DESC_STRING_DATA_ENUM key) const {
     static const std::string s_none;
-    return key == DEV_ELEMENT_DESC_STRING_NAME ? m_name : s_none;
+    return is_valid_string_enum(key) ? m_name : s_none;
+}
+
+const DEV_ELEMENT_DESC* dev_get_element_desc(DEV_ELEMENT_ENUM kind) {
+    const auto& table = descriptions();
+    return kind < table.size() ? table[kind].get() : nullptr;
 }
 
 const DEV_ELEMENT_DESC* DEV_BASIC_INFO::get_element_by_enum(DEV_ELEMENT_ENUM kind) const {
-    const auto& table = descriptions();
-    return kind < table.size() ? table[kind].get() : nullptr;
+    return dev_get_element_desc(kind);
 }
 
 const DEV_ELEMENT_DESC* DEV_BASIC_INFO::get_element_by_string(const std::string& name) const {

@@ -2,8 +2,10 @@
 //
 // A description carries numbered data of the kind: integer datum 20
 // (DEV_ELEMENT_DESC_INT_CATEGORY) is the kind's category, which routing code
-// tests by number (DEV_ELEMENT_CATEGORY_ENUM), and string datum 5
-// (DEV_ELEMENT_DESC_STRING_NAME) is the kind's name, its symbol text. Not
+// tests by number (DEV_ELEMENT_CATEGORY_ENUM), string datum 5
+// (DEV_ELEMENT_DESC_STRING_NAME) is the kind's name, its symbol text, and
+// string datum 1 (DEV_ELEMENT_DESC_STRING_WIRE_TYPE) the name of its wire
+// type, which the synthetic descriptions take from the kind's name. Not
 // every kind has every datum: kinds that are only placement blocks have no
 // category.
 //
@@ -19,6 +21,10 @@
 
 #include "platform/dev/dev_fwd.h"
 
+// String datum 1 of a description: the kind's wire-type name.
+inline constexpr DEV_ELEMENT_DESC_STRING_DATA_ENUM DEV_ELEMENT_DESC_STRING_WIRE_TYPE =
+    static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(1);
+
 class DEV_ELEMENT_DESC {
   public:
     DEV_ELEMENT_DESC(DEV_ELEMENT_ENUM kind, const char* name, int category)
@@ -31,9 +37,9 @@ class DEV_ELEMENT_DESC {
     // String datum `key`; "" when the description has none.
     const std::string& get_string_data(DEV_ELEMENT_DESC_STRING_DATA_ENUM key) const;
     // Whether the description has string datum `key` (the synthetic
-    // descriptions have only datum 5, the name).
+    // descriptions have datum 5, the name, and datum 1, the wire type).
     bool is_valid_string_enum(DEV_ELEMENT_DESC_STRING_DATA_ENUM key) const {
-        return key == DEV_ELEMENT_DESC_STRING_NAME;
+        return key == DEV_ELEMENT_DESC_STRING_NAME || key == DEV_ELEMENT_DESC_STRING_WIRE_TYPE;
     }
 
   private:
@@ -41,3 +47,7 @@ class DEV_ELEMENT_DESC {
     std::string m_name;
     int m_category;  // < 0: none
 };
+
+// The description of element kind `kind`; null for a value that is no real
+// kind (DEV_BASIC_INFO::get_element_by_enum answers the same for every device).
+const DEV_ELEMENT_DESC* dev_get_element_desc(DEV_ELEMENT_ENUM kind);

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
 #include "platform/msg/msg_internal_error.h"
@@ -289,6 +290,32 @@ std::string DYGR_ROUTE_INFO::get_element_name(DEV_GLOBAL_ID gid) const {
     const std::uint32_t y = tile / static_cast<std::uint32_t>(m_params.m_x_extent);
     return std::string(kind_text(static_cast<DEV_ELEMENT_ENUM>(slot.m_kind))) + ":X" + std::to_string(x) + "Y" +
            std::to_string(y) + "Z0I" + std::to_string(slot.m_index);
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid_by_name(const std::string& name) const {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos) return DEV_ILLEGAL_GLOBAL_ID;
+    const DEV_ELEMENT_DESC* desc =
+        DEV_BASIC_INFO(DEV_DEVICE_INVALID, DEV_PART_INVALID).get_element_by_string(name.substr(0, colon));
+    if (desc == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    // The four numbers after their letters, each plain decimal digits.
+    std::uint32_t values[4] = {};
+    std::size_t pos = colon + 1;
+    for (int i = 0; i < 4; ++i) {
+        if (pos >= name.size() || name[pos] != "XYZI"[i]) return DEV_ILLEGAL_GLOBAL_ID;
+        const std::size_t first = ++pos;
+        std::uint64_t value = 0;
+        while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9' && pos - first < 10) {
+            value = value * 10u + static_cast<std::uint64_t>(name[pos] - '0');
+            ++pos;
+        }
+        if (pos == first || value > UINT32_MAX) return DEV_ILLEGAL_GLOBAL_ID;
+        values[i] = static_cast<std::uint32_t>(value);
+    }
+    if (pos != name.size()) return DEV_ILLEGAL_GLOBAL_ID;
+    const DEV_GLOBAL_ID gid = get_gid(desc->get_element_enum(), values[0], values[1], values[2], values[3]);
+    // The text must be the element's own name (no leading zeros, no other spelling).
+    return gid != DEV_ILLEGAL_GLOBAL_ID && get_element_name(gid) == name ? gid : DEV_ILLEGAL_GLOBAL_ID;
 }
 
 const char* DYGR_ROUTE_INFO::get_element_second_name(DEV_ELEMENT_ENUM kind, int index, int, int) const {
@@ -628,6 +655,17 @@ DYGR_DIE_INFO::DYGR_DIE_INFO(const DYGR_DIE_PARAMS& params)
     : m_route_info(new DYGR_ROUTE_INFO(params)),
       m_place_info(params.m_has_place_info ? new DYGR_PLACE_INFO(params) : nullptr),
       m_previous_active(DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().activate(m_route_info.get())) {}
+
+bool DYGR_DIE_INFO::get_attribute(DEV_GLOBAL_ID gid, int attribute, int* value) const {
+    if (attribute != DYGR_ATTRIBUTE_DIRECTION || m_route_info->get_role(gid) != DYGR_ROLE_WIRE) return false;
+    *value = m_route_info->get_element_direction(gid);
+    return true;
+}
+
+const DEV_ELEMENT_DESC* DYGR_DIE_INFO::get_element_desc(DEV_GLOBAL_ID gid) const {
+    const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(gid);
+    return element != nullptr ? dev_get_element_desc(element->get_element_enum()) : nullptr;
+}
 
 DYGR_DIE_INFO::~DYGR_DIE_INFO() {
     DYGR_ROUTE_INFO_SINGLETON_MANAGER& manager = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance();

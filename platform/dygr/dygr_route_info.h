@@ -272,6 +272,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
                                   std::uint32_t index) const;
     // "<kind>:X<x>Y<y>Z<z>I<index>"; "" for a gid that names no element.
     virtual std::string get_element_name(DEV_GLOBAL_ID gid) const;
+    // The gid of the element of that name (get_element_name's form, exact
+    // text); DEV_ILLEGAL_GLOBAL_ID for a name of no element.
+    DEV_GLOBAL_ID get_gid_by_name(const std::string& name) const;
     // The second name of an element kind and index: wires have one
     // ("E4_T1": direction, length, track); null for others.
     virtual const char* get_element_second_name(DEV_ELEMENT_ENUM kind, int index, int flags, int options) const;
@@ -340,6 +343,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     mutable std::once_flag m_elements_once;
     mutable std::unique_ptr<DYGR_ROUTE_ELEMENT[]> m_elements;
 };
+
+// The attributes of routing elements that DYGR_DIE_INFO::get_attribute answers.
+inline constexpr int DYGR_ATTRIBUTE_DIRECTION = 2;
 
 // Direction codes of routing elements (DYGR_ROUTE_INFO::get_element_direction).
 enum DYGR_DIRECTION_CODE : std::int32_t {
@@ -484,6 +490,15 @@ class DYGR_DIE_INFO {
     DYGR_ROUTE_INFO* get_route_info() { return m_route_info.get(); }
     // Null when the parameters say the die has none.
     const DYGR_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
+
+    // Attribute `attribute` of routing element `gid` into *value. Attribute 2
+    // (DYGR_ATTRIBUTE_DIRECTION) is the element's direction code
+    // (DYGR_DIRECTION_CODE), which only wires have. False, *value untouched,
+    // when the element has no such attribute or `gid` names no element.
+    bool get_attribute(DEV_GLOBAL_ID gid, int attribute, int* value) const;
+    // The description of the element kind of `gid` (platform/dev/dev_element_desc.h);
+    // null when `gid` names no element.
+    const DEV_ELEMENT_DESC* get_element_desc(DEV_GLOBAL_ID gid) const;
 
   private:
     std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;

@@ -1,0 +1,213 @@
+// The route-info manager: per device and data mode, which routing elements
+// must carry extracted parasitic (DSPF) data and which of their fanout edges
+// are not to be expected.
+//
+// Model
+// -----
+// Parasitic data of a device is produced and consumed per data mode
+// (DSPF_DATA_MODE, dspf_fwd.h: crosstalk, clock network, redundancy, ...).
+// For each device and mode a build runs the expected-wire rules over the
+// device's routing graph, with rule tables the caller fills
+// (DSPF_ROUTE_INFO_PARAMETERS, dspf_route_info_parameters.h), and writes the
+// result, one DSPF_ROUTE_INFO_MANAGER, as a route-info archive
+// "<computed-database folder>/ddb_<device>_dspf_route_info_manager_<mode>.ddb".
+// Every later user loads the archive of the current device and asks it:
+// is this gid expected, is this fanout edge valid, what are the name, kind,
+// location and direction of this gid, what is the name or id of a switch
+// model.
+//
+// Members: the persisted record (the mode, the parameters it was built with,
+// the sorted expected gids, the element kinds that have expected gids, the
+// invalid arcs source -> destinations, the UFI index sets, the tied-off SDM
+// outputs, the device and family) and the transient bindings that
+// load_helpers sets after construction or reading (the current device, its
+// die and routing graph, the circuit-model engine, the clock-block database
+// in the clock mode). The manager owns everything but the device and
+// routing-graph pointers; a loaded manager belongs to the caller.
+//
+// Invariants
+// - m_expected_dspf_gids is sorted ascending (is_expected_dspf_wire is a
+//   binary search); m_found_dspf_wires holds only expected gids.
+// - After load_helpers, m_dev_family_enum is a real family; m_clk_db is set
+//   only in DSPF_DATA_MODE_CLOCKS.
+// - A sparse manager (m_sparse_load, the build's) has no corner map: the two
+//   switch-model queries are refused.
+//
+// Usage
+// -----
+//     std::unique_ptr<DSPF_ROUTE_INFO_MANAGER> route_info(
+//         DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, false, nullptr));
+//     if (route_info->is_expected_dspf_wire(gid) && route_info->is_fanout_of_expected_dspf_gid_valid(gid, to)) ...
+//
+// Loads are serialised process-wide by pdb_load_mutex. The manager has no
+// lock of its own: a caller that shares one between threads keeps its
+// changes (configure_found_dspf_wires_hash, load_helpers) apart from queries.
+// Every inconsistency is an internal error of module "DSPF".
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "ddb/dspf/dspf_fwd.h"
+#include "ddb/dspf/dspf_route_info_parameters.h"
+#include "ktl/ktl_bool_vector.h"
+#include "ktl/ktl_dense_hash_set.h"
+#include "ktl/ktl_hash_lite_sys.h"
+#include "platform/dev/dev_fwd.h"
+#include "platform/kspc/kspc_engine.h"
+#include "platform/pdb/pdb_object.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
+
+class DEV_DEVICE;
+class KTL_REGEXP;
+class DYGR_DIE_INFO;
+class DYGR_ROUTE_INFO;
+class DYGR_ROUTE_ELEMENT;
+namespace CLK {
+class BLOCK_DB;
+}
+
+// ---------------------------------------------------------------- data modes
+// The name of a mode ("XTALK", ...); "INVALID" for DSPF_DATA_MODE_MAX and
+// any other value outside 0 to 8.
+const std::string& get_data_mode_string(DSPF_DATA_MODE mode);
+// The mode of exactly that name (case and every character significant); any
+// other text, "INVALID" included, is the internal error "Invalid data mode string %s".
+DSPF_DATA_MODE get_data_mode_enum_from_string(const std::string& name);
+
+// ---------------------------------------------------------------- element-kind predicates
+bool is_ufi_re(DEV_ELEMENT_ENUM kind);
+bool is_dib_re(DEV_ELEMENT_ENUM kind);
+bool is_dunmist_re(DEV_ELEMENT_ENUM kind);
+// Every kind but 2466 to 2470, and but 2792 to 2795 in family 48.
+bool is_tile_re_with_no_3vio(DEV_ELEMENT_ENUM kind, DEV_FAMILY_ENUM family);
+// The numeric kinds first; then the thirteen named kinds, each resolved
+// through the element-kind symbol namespace at every call.
+bool is_possible_vioct_arc(DEV_ELEMENT_ENUM kind);
+
+// ---------------------------------------------------------------- module state
+// The name of the invalid gid, "INVALID_GID".
+extern const std::string INVALID_GID_STRING;
+// The setting "dspf_disable_fail_on_missing_wires" as read once at load (default off).
+bool dspf_disable_fail_on_missing_wires();
+// The settings "dspf_zero_delays_allowed_for_clocks" and
+// "dspf_empty_expected_gids_for_testing" (default off), as last refreshed.
+bool dspf_zero_delays_allowed_for_clocks();
+bool dspf_empty_expected_gids_for_testing();
+// The clock-divider port patterns: entry i of each forms pair i, tested in
+// order against the emulator port names of an edge's source and destination.
+// A search changes a pattern's match state: one thread at a time.
+std::vector<KTL_REGEXP>& dspf_src_dcm_regex();
+std::vector<KTL_REGEXP>& dspf_dst_dcm_regex();
+
+// The default route-info archive path of the current device and `mode` (no extension).
+std::string get_dspf_route_info_manager_path(DSPF_DATA_MODE mode);
+
+class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
+  public:
+    using INVALID_ARCS = KTL_HASH_LITE<unsigned, std::vector<unsigned>>;
+
+    // Default parameters, every container empty, no device bound; the mode is
+    // left to the creator (the build driver, the archive reader).
+    DSPF_ROUTE_INFO_MANAGER();
+    ~DSPF_ROUTE_INFO_MANAGER();
+    DSPF_ROUTE_INFO_MANAGER(const DSPF_ROUTE_INFO_MANAGER&) = delete;
+    DSPF_ROUTE_INFO_MANAGER& operator=(const DSPF_ROUTE_INFO_MANAGER&) = delete;
+
+    // Binds the manager to the current device: device, family, die and
+    // routing graph; the circuit-model engine's corner map unless `sparse`;
+    // in the clock mode the clock-block database. The stored device and
+    // family are replaced by the current device's.
+    void load_helpers(bool sparse);
+
+    // Reads the archive at `path` (extension ".ddb" added) without
+    // load_helpers. An archive that cannot be opened or read is the internal
+    // error "Failed to load PDB: %s"; one that holds no object is "route_info".
+    static std::unique_ptr<DSPF_ROUTE_INFO_MANAGER> raw_load_dspf_route_info_manager(const char* path);
+    // A ready manager: the archive at `path`, or at the default path of
+    // `mode` when `path` is null, read and prepared with load_helpers(sparse),
+    // under pdb_load_mutex. The manager keeps the mode stored in the archive.
+    static std::unique_ptr<DSPF_ROUTE_INFO_MANAGER> load_dspf_route_info_manager(DSPF_DATA_MODE mode, bool sparse,
+                                                                                 const char* path);
+    // Writes the manager as the root of the archive at `path` (extension
+    // ".ddb" added). The setting "disable_lzma_compression" (default on)
+    // chooses the storage: on, level 9 without LZMA; off, level 7 with LZMA.
+    void raw_save_dspf_route_info_manager(const char* path) const;
+
+    // ---------------------------------------------------------------- queries
+    DSPF_DATA_MODE get_mode() const { return m_mode; }
+    const DSPF_ROUTE_INFO_PARAMETERS& get_parameters() const { return parameters; }
+    const DYGR_ROUTE_ELEMENT* get_dygr_route_element(unsigned gid) const;
+    // "INVALID_GID" for the invalid gid, without touching the routing graph.
+    void get_string_representation(unsigned gid, std::string& name) const;
+    std::string get_wire_type_string_from_gid(unsigned gid) const;
+    unsigned get_global_id(const std::string& name) const;
+    unsigned get_gid_from_xyzi(DEV_ELEMENT_ENUM kind, int x, int y, int z, int index) const;
+    void get_xyzi_from_gid(unsigned gid, DEV_ELEMENT_ENUM& kind, int& x, int& y, int& z, int& index) const;
+    unsigned get_dir_from_gid(unsigned gid) const;
+    void get_kspc_model_name(short index, std::string& name) const;
+    short get_kspc_model_id(const std::string& name) const;
+    bool is_expected_dspf_wire(unsigned gid) const;
+    // The expected gids; an empty vector while "dspf_empty_expected_gids_for_testing" is on.
+    const std::vector<unsigned>& get_vector_of_expected_dspf_gids() const;
+    const INVALID_ARCS& get_invalid_arcs() const { return m_invalid_arcs; }
+    bool is_fanout_of_expected_dspf_gid_valid(unsigned from, unsigned to) const;
+    bool use_input_mux_name(unsigned gid) const;
+    bool use_top_level_name(unsigned gid) const;
+    bool is_clock_re(DEV_ELEMENT_ENUM kind);
+    bool is_clock_blc_re(DEV_ELEMENT_ENUM kind);
+    bool is_core_re(DEV_ELEMENT_ENUM kind) const;
+    std::size_t get_memory_usage() const;
+
+    const KTL::DENSE_HASH_SET<unsigned>& get_found_dspf_wires() const { return m_found_dspf_wires; }
+    const KTL_BOOL_VECTOR& get_dev_elems_included() const { return m_dev_elems_included; }
+    DEV_DEVICE_ENUM get_dev_device_enum() const { return m_dev_device_enum; }
+    DEV_FAMILY_ENUM get_dev_family_enum() const { return m_dev_family_enum; }
+    bool is_sparse_load() const { return m_sparse_load; }
+    const std::shared_ptr<CLK::BLOCK_DB>& get_clk_db() const { return m_clk_db; }
+    const std::unordered_set<std::string>& get_tied_off_br_sdm_outputs() const { return m_tied_off_br_sdm_outputs; }
+
+    // Records the gids the caller's DSPF data covers: empties the found set,
+    // then inserts each gid, which must be expected ("%u is not expected").
+    void configure_found_dspf_wires_hash(const std::vector<unsigned>& gids);
+
+    // The stored form, both directions (the route-info archive).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<DSPF_ROUTE_INFO_MANAGER> s_thunk;
+
+  private:
+    // The expected-wire rules and tests fill the record through this.
+    friend struct DSPF_ROUTE_INFO_MANAGER_ACCESS;
+
+    // The bound routing graph and die; a manager that load_helpers has not
+    // prepared has none, which is an internal error.
+    const DYGR_ROUTE_INFO& route_info() const;
+    const DYGR_DIE_INFO& die_info() const;
+
+    // Persisted, in stored order. The mode reads as invalid until a creator sets it.
+    DSPF_DATA_MODE m_mode = DSPF_DATA_MODE_MAX;
+    DSPF_ROUTE_INFO_PARAMETERS parameters;
+    KTL::DENSE_HASH_SET<unsigned> m_found_dspf_wires;
+    std::vector<unsigned> m_expected_dspf_gids;
+    KTL_BOOL_VECTOR m_dev_elems_included;
+    INVALID_ARCS m_invalid_arcs;
+    std::unordered_set<int> m_p2c_top_ufi_x_re_indicies;
+    std::unordered_set<int> m_p2c_bot_ufi_x_re_indicies;
+    std::unordered_set<int> m_p2c_ufi_plane_usage;
+    std::unordered_set<int> m_c2p_top_ufi_x_re_indicies;
+    std::unordered_set<int> m_c2p_bot_ufi_x_re_indicies;
+    std::unordered_set<std::string> m_tied_off_br_sdm_outputs;
+    DEV_DEVICE_ENUM m_dev_device_enum = DEV_DEVICE_INVALID;
+    DEV_FAMILY_ENUM m_dev_family_enum = DEV_FAMILY_INVALID;
+    // Transient.
+    const DEV_DEVICE* m_dev_device = nullptr;
+    const DYGR_DIE_INFO* m_dygr_die_info = nullptr;
+    const DYGR_ROUTE_INFO* m_dygr_route_info = nullptr;
+    bool m_sparse_load = false;
+    KSPC_ENGINE m_kspc_engine;
+    std::shared_ptr<CLK::BLOCK_DB> m_clk_db;
+};

@@ -1,0 +1,32 @@
+// The circuit-model engine's built-in switch models and corner map.
+#include "platform/kspc/kspc_engine.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<std::string_view, 6> s_switch_models = {"SM_DRIVER", "SM_MUX2",  "SM_MUX4",
+                                                             "SM_MUX8",   "SM_MUX16", "SM_CLOCK_BUFFER"};
+constexpr std::array<std::string_view, 2> s_corners = {"SLOW_100C", "FAST_0C"};
+
+}  // namespace
+
+void KSPC_ENGINE::load_corner_map() { m_corner_map.assign(s_corners.begin(), s_corners.end()); }
+
+short KSPC_ENGINE::get_num_switch_models() { return static_cast<short>(s_switch_models.size()); }
+
+void KSPC_ENGINE::get_switch_model_name(short id, std::string& name) const {
+    if (id < 0 || id >= get_num_switch_models()) {
+        name.clear();
+        return;
+    }
+    name.assign(s_switch_models[static_cast<std::size_t>(id)]);
+}
+
+short KSPC_ENGINE::get_switch_model_id(const std::string& name) const {
+    for (std::size_t i = 0; i < s_switch_models.size(); ++i) {
+        if (s_switch_models[i] == name) return static_cast<short>(i);
+    }
+    return -1;
+}
