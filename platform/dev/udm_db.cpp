@@ -103,6 +103,9 @@ void LOOKUP_BY_NODE_FACTORY<unsigned>::populate_internal_storage_helper(GRAPH co
         }
         x_level.push_back(udm_intern_row(std::move(y_row), entry_rows, storage.m_entries));
     }
+    // Filled tables are never empty, so that `empty()` tells filled tables
+    // from none also when no gid has a value.
+    if (storage.m_values.empty()) storage.m_values.push_back(s_invalid);
     storage.m_x_start = storage.m_entries.size();
     storage.m_entries.insert(storage.m_entries.end(), x_level.begin(), x_level.end());
 }

@@ -36,6 +36,8 @@
 // level's row in its table, and a base added to every value beneath it; a
 // base of 0xFFFFFFFF means nothing beneath it has a value. Rows equal up to
 // their base are stored once. The x level is the last `get_nx()` entries.
+// Filled tables are never empty (with no value at all, the values hold one
+// INVALID), so `empty()` means "not filled".
 //
 //     const UDM_ROUTING::GRAPH* graph = udm->get_routing_template_graph();
 //     UDM_ROUTING::NODE node(*graph, gid & 0x7FFFFFFFu);

@@ -99,6 +99,7 @@ TEST(UdmRouting, LookupByNodeReadsBackEveryValue) {
         factory.populate_internal_storage_custom_alloc(graph, custom);
         EXPECT_EQ(custom.m_x_start, storage.m_entries.size() - graph.get_nx()) << c.name;
         EXPECT_EQ(storage.m_x_start, custom.m_x_start) << c.name;
+        EXPECT_FALSE(custom.empty()) << c.name;
         if (c.max_values != 0) {
             EXPECT_LE(storage.m_values.size(), c.max_values) << c.name;
         }
