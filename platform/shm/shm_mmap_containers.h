@@ -42,6 +42,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -128,6 +129,24 @@ class SHM_MMAP_HASH
     template <class KEY = K, std::enable_if_t<std::is_same_v<KEY, shm_string_t>, int> = 0>
     const_iterator find(std::string_view key) const {
         return BASE::find(key, SHM_STRING_RANGE_HASH(), SHM_STRING_RANGE_EQUAL());
+    }
+    // Heap strings and C strings are searched the same way (without these,
+    // they would convert to a temporary stored string).
+    template <class KEY = K, std::enable_if_t<std::is_same_v<KEY, shm_string_t>, int> = 0>
+    iterator find(std::string const& key) {
+        return find(std::string_view(key));
+    }
+    template <class KEY = K, std::enable_if_t<std::is_same_v<KEY, shm_string_t>, int> = 0>
+    const_iterator find(std::string const& key) const {
+        return find(std::string_view(key));
+    }
+    template <class KEY = K, std::enable_if_t<std::is_same_v<KEY, shm_string_t>, int> = 0>
+    iterator find(char const* key) {
+        return find(std::string_view(key));
+    }
+    template <class KEY = K, std::enable_if_t<std::is_same_v<KEY, shm_string_t>, int> = 0>
+    const_iterator find(char const* key) const {
+        return find(std::string_view(key));
     }
 };
 

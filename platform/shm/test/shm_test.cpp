@@ -221,13 +221,17 @@ TEST_F(ShmTest, StringKeyedFindAllocatesNothing) {
     EXPECT_THROW(shm_string_t(std::string(300, 'd').c_str(), file.get_segment_manager()), bip::bad_alloc);
 
     MAP const& read = *map;
+    // By character range, heap string and C string.
     for (unsigned i = 0; i < names.size(); ++i) {
-        auto found = read.find(std::string_view(names[i]));
-        ASSERT_NE(found, read.end()) << names[i];
-        EXPECT_EQ(found->second, i);
+        for (auto found : {read.find(std::string_view(names[i])), read.find(names[i]), read.find(names[i].c_str())}) {
+            ASSERT_NE(found, read.end()) << names[i];
+            EXPECT_EQ(found->second, i);
+        }
     }
-    for (std::string const& absent : {std::string(300, 'd'), std::string(22, 'b') + "x", std::string("A")})
-        EXPECT_EQ(map->find(std::string_view(absent)), map->end()) << absent;
+    for (std::string const& absent : {std::string(300, 'd'), std::string(22, 'b') + "x", std::string("A")}) {
+        EXPECT_EQ(map->find(absent), map->end()) << absent;
+        EXPECT_EQ(map->find(absent.c_str()), map->end()) << absent;
+    }
     EXPECT_EQ(file.get_free_memory(), free_before);
     for (void* p : blocks) file.deallocate(p);
 }
