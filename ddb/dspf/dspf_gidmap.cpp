@@ -51,8 +51,10 @@ UDM_ROUTING::GRAPH const* dspf_current_routing_graph() {
     return graph;
 }
 
+// Constant-initialised: reading it needs no guard.
+std::atomic<UDM_ROUTING::GRAPH const*> s_graph{nullptr};
+
 UDM_ROUTING::GRAPH const* dspf_cached_routing_graph() {
-    static std::atomic<UDM_ROUTING::GRAPH const*> s_graph{nullptr};
     UDM_ROUTING::GRAPH const* graph = s_graph.load(std::memory_order_acquire);
     if (graph != nullptr) return graph;
     static THR_MUTEX* const s_mutex = thr_mutex_create();
@@ -172,26 +174,15 @@ std::string DSPF_GIDMAP::calculate_signature() const {
     return text;
 }
 
-unsigned DSPF_GIDMAP::get_raw_physical_id(unsigned gid) const {
+unsigned DSPF_GIDMAP::get_raw_physical_id_slow(unsigned gid) const {
     if (gid == DEV_ILLEGAL_GLOBAL_ID || gid < m_min_gid || gid > m_max_gid) return s_invalid;
-    if (!m_physical_ids.empty()) return m_physical_ids[gid - m_min_gid].value();
+    DSPF_CHECK(m_physical_ids.empty(), "m_physical_ids.empty()");  // a table shorter than its range
     DSPF_CHECK(!m_lookup_by_node.empty(), "bad dspf_gidmap");
     UDM_ROUTING::NODE const node(*dspf_cached_routing_graph(), gid & 0x7FFFFFFFu);
     return LOOKUP_FACTORY::lookup(node, m_lookup_by_node, DSPF_MODULE_TAG, DSPF_SOURCE_UNIT);
 }
 
-DSPF_PHYSICAL_ID DSPF_GIDMAP::get_physical_id(unsigned gid) const {
-    unsigned const raw = get_raw_physical_id(gid);
-    return raw == DSPF_EMPTY_BUT_EXPECTED ? DSPF_PHYSICAL_ID() : DSPF_PHYSICAL_ID(raw);
-}
-
-DSPF_CIRCUIT_ID DSPF_GIDMAP::get_circuit_id(unsigned gid) const {
-    unsigned const p = get_raw_physical_id(gid);
-    if (p == s_invalid || p == DSPF_EMPTY_BUT_EXPECTED) return DSPF_CIRCUIT_ID();
-    if (m_old_to_new_circuit.empty()) return DSPF_CIRCUIT_ID(p);
-    DSPF_CHECK(p < m_old_to_new_circuit.size(), "index < m_old_to_new_circuit.size()");
-    return m_old_to_new_circuit[p];
-}
+void DSPF_GIDMAP::fail_old_to_new_index() { DSPF_FAIL("index < m_old_to_new_circuit.size()"); }
 
 void DSPF_GIDMAP::setup_old_to_new_circuit_lookup_table(std::vector<DSPF_CIRCUIT_ID> const& old_to_new) {
     DSPF_CHECK(m_old_to_new_circuit.empty(), "m_old_to_new_circuit.empty()");

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "ddb/dspf/dspf_fwd.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/dev/udm_db.h"
 #include "platform/shm/shm_mmap_containers.h"
 
@@ -82,9 +83,28 @@ class DSPF_GIDMAP {
     // Reading.
     std::string calculate_signature() const;
     std::string get_linker_signature() const { return std::string(m_linker_signature.c_str()); }
-    unsigned get_raw_physical_id(unsigned gid) const;
-    DSPF_PHYSICAL_ID get_physical_id(unsigned gid) const;
-    DSPF_CIRCUIT_ID get_circuit_id(unsigned gid) const;
+    // The raw value of a gid (may be DSPF_EMPTY_BUT_EXPECTED); INVALID
+    // outside the range. Inline: the table form is the estimators' path.
+    unsigned get_raw_physical_id(unsigned gid) const {
+        // In the table form a gid is in the range exactly when its position
+        // is below the table's length.
+        std::uint64_t const position = static_cast<std::uint32_t>(gid - m_min_gid);
+        if (position < m_physical_ids.size()) [[likely]]
+            return m_physical_ids.data()[position].value();
+        return get_raw_physical_id_slow(gid);
+    }
+    DSPF_PHYSICAL_ID get_physical_id(unsigned gid) const {
+        unsigned const raw = get_raw_physical_id(gid);
+        return raw == DSPF_EMPTY_BUT_EXPECTED ? DSPF_PHYSICAL_ID() : DSPF_PHYSICAL_ID(raw);
+    }
+    DSPF_CIRCUIT_ID get_circuit_id(unsigned gid) const {
+        unsigned const p = get_raw_physical_id(gid);
+        if (p == DSPF_PHYSICAL_ID::INVALID_VALUE || p == DSPF_EMPTY_BUT_EXPECTED) return DSPF_CIRCUIT_ID();
+        if (m_old_to_new_circuit.empty()) return DSPF_CIRCUIT_ID(p);
+        if (p >= m_old_to_new_circuit.size()) [[unlikely]]
+            fail_old_to_new_index();
+        return m_old_to_new_circuit[p];
+    }
     unsigned min_gid() const { return m_min_gid; }
     unsigned max_gid() const { return m_max_gid; }
     bool gid_in_range(unsigned gid) const { return m_min_gid <= gid && gid <= m_max_gid; }
@@ -102,6 +122,10 @@ class DSPF_GIDMAP {
     friend struct DSPF_GIDMAP_LAYOUT;
     // The number of gids of the range; 0 for a map never initialised.
     std::uint64_t range_size() const;
+    // get_raw_physical_id of a gid outside the table: outside the range, or
+    // of a map in lookup form or never initialised.
+    unsigned get_raw_physical_id_slow(unsigned gid) const;
+    [[noreturn]] static void fail_old_to_new_index();
 
     shm_string_t m_linker_signature;
     DSPF_PHYSICAL_ID m_autofill_threshold;

@@ -23,22 +23,14 @@ constexpr char const* s_unit = "platform/dev/udm_db";
 GRAPH::GRAPH(std::uint16_t nx, std::uint16_t ny, std::vector<SLOT> slots)
     : m_nx(nx), m_ny(ny), m_slots(std::move(slots)) {
     if (nx < 1 || nx > MAX_EXTENT || ny < 1 || ny > MAX_EXTENT) udm_fail("1 <= nx, ny <= 4096", __LINE__);
-    if (m_slots.empty()) udm_fail("!slots.empty()", __LINE__);
+    if (m_slots.empty() || m_slots.size() > 0xFFFFu) udm_fail("1 <= slots <= 65535", __LINE__);
     for (SLOT const& slot : m_slots) {
         if (slot.m_key >= (1u << 15) || slot.m_leaf >= (1u << 24)) udm_fail("key < 2^15 && leaf < 2^24", __LINE__);
         m_num_keys = std::max<std::uint32_t>(m_num_keys, slot.m_key + 1u);
     }
     m_num_gids = std::uint64_t{nx} * ny * m_slots.size();
-}
-
-NODE::NODE(GRAPH const& graph, GID gid) : m_word(0) {
-    if (gid >= graph.get_num_gids()) return;
-    std::uint64_t const slots = graph.get_slots().size();
-    std::uint64_t const tile = gid / slots;
-    GRAPH::SLOT const& slot = graph.get_slots()[gid % slots];
-    std::uint64_t const x = tile % graph.get_nx();
-    std::uint64_t const y = tile / graph.get_nx();
-    m_word = 1u | x << 1 | y << 13 | std::uint64_t{slot.m_key} << 25 | std::uint64_t{slot.m_leaf} << 40;
+    m_slots_reciprocal = reciprocal(static_cast<std::uint32_t>(m_slots.size()));
+    m_nx_reciprocal = reciprocal(nx);
 }
 
 namespace {

@@ -85,10 +85,26 @@ class GRAPH {
     // The number of graph gids: nx * ny * slots.
     std::uint64_t get_num_gids() const { return m_num_gids; }
 
+    // x, y and slot of a graph gid below get_num_gids(), by multiplying with
+    // precomputed reciprocals (exact for 32-bit numbers) instead of dividing.
+    void locate(GID gid, std::uint32_t& x, std::uint32_t& y, std::uint32_t& slot) const {
+        std::uint32_t const tile = divide(gid, m_slots_reciprocal);
+        slot = gid - tile * static_cast<std::uint32_t>(m_slots.size());
+        y = divide(tile, m_nx_reciprocal);
+        x = tile - y * m_nx;
+    }
+
   private:
+    static std::uint64_t reciprocal(std::uint32_t d) { return ~std::uint64_t{0} / d + 1; }
+    static std::uint32_t divide(std::uint32_t n, std::uint64_t reciprocal) {
+        return static_cast<std::uint32_t>((static_cast<unsigned __int128>(reciprocal) * n) >> 64);
+    }
+
     std::uint16_t m_nx;
     std::uint16_t m_ny;
     std::vector<SLOT> m_slots;
+    std::uint64_t m_slots_reciprocal = 0;
+    std::uint64_t m_nx_reciprocal = 0;
     std::uint32_t m_num_keys = 0;
     std::uint64_t m_num_gids = 0;
 };
@@ -98,7 +114,14 @@ class NODE {
   public:
     explicit NODE(std::uint64_t word = 0) : m_word(word) {}
     // The node of `gid` in `graph`; bit 0 clear when the gid names no node.
-    NODE(GRAPH const& graph, GID gid);
+    NODE(GRAPH const& graph, GID gid) : m_word(0) {
+        if (gid >= graph.get_num_gids()) return;
+        std::uint32_t x = 0, y = 0, slot = 0;
+        graph.locate(gid, x, y, slot);
+        GRAPH::SLOT const& s = graph.get_slots()[slot];
+        m_word = 1u | std::uint64_t{x} << 1 | std::uint64_t{y} << 13 | std::uint64_t{s.m_key} << 25 |
+                 std::uint64_t{s.m_leaf} << 40;
+    }
 
     std::uint64_t get_word() const { return m_word; }
     bool is_valid() const { return (m_word & 1u) != 0; }
@@ -173,10 +196,12 @@ class LOOKUP_BY_NODE_FACTORY<unsigned> {
     template <class STORAGE>
     static unsigned lookup(NODE node, STORAGE const& storage, char const* module_tag, char const* source_unit) {
         if (!node.is_valid()) return INVALID;
+        ENTRY const* const entries = storage.m_entries.data();
+        std::uint64_t const entry_count = storage.m_entries.size();
         auto const entry = [&](std::uint64_t position) -> ENTRY {
-            if (position >= storage.m_entries.size()) [[unlikely]]
+            if (position >= entry_count) [[unlikely]]
                 MSG_INTERNAL_ERROR::report("position < m_entries.size()", module_tag, source_unit, __LINE__);
-            return storage.m_entries[position];
+            return entries[position];
         };
         ENTRY const e0 = entry(node.get_x() + storage.m_x_start);
         if (e0.first == INVALID) return INVALID;
@@ -187,7 +212,7 @@ class LOOKUP_BY_NODE_FACTORY<unsigned> {
         std::uint32_t const position = node.get_leaf() + e2.second;
         if (position >= storage.m_values.size()) [[unlikely]]
             MSG_INTERNAL_ERROR::report("position < m_values.size()", module_tag, source_unit, __LINE__);
-        std::uint32_t const v = storage.m_values[position];
+        std::uint32_t const v = storage.m_values.data()[position];
         if (v == INVALID) return INVALID;
         return v + e0.first + e1.first + e2.first;
     }
