@@ -14,7 +14,7 @@
 
 #define DSPF_SOURCE_UNIT "ddb/dspf/dspf_gidmap"
 
-// The stored layout of the map, part of the circuit database's format.
+// The stored layout of the map: the circuit database's format depends on it.
 struct DSPF_GIDMAP_LAYOUT {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

@@ -3,7 +3,7 @@
 // A `shm_mapped_file_t` is a managed mapped file: a file mapped into the
 // process whose bytes are a segment with its own allocator and an index of
 // named objects. Its configuration fixes the layout of everything stored in
-// it, so it is part of the format of every file written through it:
+// it, so every file written through it depends on it:
 //
 //   - memory algorithm: best fit over a red-black tree of free blocks, with
 //     offset pointers (a signed 64-bit distance from the pointer's own

@@ -3,7 +3,7 @@
 // Each allocates from the segment of the file that holds it, through the
 // segment's allocator, so a container and its elements always live in the
 // same file and are read in place by every process that maps it. Their byte
-// layouts are part of the formats stored through them (little-endian,
+// layouts belong to the formats stored through them (little-endian,
 // offsets from the start of the container; "offset pointer" is the segment's
 // self-relative pointer, 1 meaning null):
 //
