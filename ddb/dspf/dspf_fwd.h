@@ -23,3 +23,39 @@ enum DSPF_DATA_MODE : std::uint32_t {
 class DSPF_ROUTE_INFO_MANAGER;
 class DSPF_ROUTE_INFO_PARAMETERS;
 class DSPF_SRAM_INDICES;
+class DSPF_GIDMAP;
+
+// Typed 32-bit ids of the circuit database: the same number means different
+// things under different tags, so the tags keep them apart. INVALID (all
+// ones) is no id.
+namespace DSPF {
+
+template <class TAG, class VALUE>
+class ID_WRAPPER {
+  public:
+    static constexpr VALUE INVALID_VALUE = static_cast<VALUE>(~VALUE{0});
+
+    constexpr ID_WRAPPER() = default;
+    constexpr explicit ID_WRAPPER(VALUE value) : m_value(value) {}
+    static constexpr ID_WRAPPER invalid() { return ID_WRAPPER(); }
+
+    constexpr VALUE value() const { return m_value; }
+    constexpr bool valid() const { return m_value != INVALID_VALUE; }
+    constexpr auto operator<=>(ID_WRAPPER const&) const = default;
+
+  private:
+    VALUE m_value = INVALID_VALUE;
+};
+
+}  // namespace DSPF
+
+struct DSPF_PHYSICAL_ID_TAG;
+struct DSPF_CIRCUIT_ID_TAG;
+// The position of an element's circuit in the database its circuits were
+// first stored in.
+using DSPF_PHYSICAL_ID = DSPF::ID_WRAPPER<DSPF_PHYSICAL_ID_TAG, unsigned int>;
+// The position of a circuit in the database that holds the gid map.
+using DSPF_CIRCUIT_ID = DSPF::ID_WRAPPER<DSPF_CIRCUIT_ID_TAG, unsigned int>;
+// The raw value of an element that should have a circuit and has none: no
+// circuit wherever an id is produced.
+inline constexpr unsigned int DSPF_EMPTY_BUT_EXPECTED = 0xFFFFFFFEu;
