@@ -591,6 +591,17 @@ bool DYGR_PLACE_INFO::get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* 
     return true;
 }
 
+std::int32_t DYGR_PLACE_INFO::get_gid(int type, int x, int y, int z) const {
+    if (type != 0 || x < 0 || y < 0 || z < 0) return -1;
+    return static_cast<std::int32_t>(
+        get_block_id(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(z)));
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_INFO::get_mapped_gid(DEV_GLOBAL_ID gid) const {
+    auto it = m_gid_map.find(gid);
+    return it == m_gid_map.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+}
+
 const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_block(DEV_GLOBAL_ID id) const {
     if (id >= get_num_all_blocks()) return nullptr;
     std::call_once(m_blocks_once, [this] {

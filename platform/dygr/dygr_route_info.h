@@ -53,6 +53,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dev/dev_fwd.h"
@@ -430,7 +431,21 @@ class DYGR_PLACE_INFO {
     const DYGR_PLACE_BLOCK* get_block(DEV_GLOBAL_ID id) const;
     const DYGR_PLACE_HIERARCHY* get_place_hierarchy() const { return &m_hierarchy; }
 
+    // The gid of the location (type, x, y, z) read as a signed number: -1
+    // when none; placement gids are never negative here (type 0, the only
+    // one, names placement blocks).
+    std::int32_t get_gid(int type, int x, int y, int z) const;
+    // The gid map: a block whose placement is answered by another block's.
+    // Empty unless a test or tool sets mappings.
+    bool is_gid_mapped(DEV_GLOBAL_ID gid) const { return m_gid_map.find(gid) != m_gid_map.end(); }
+    // The mapping of `gid`; DEV_ILLEGAL_GLOBAL_ID when unmapped.
+    DEV_GLOBAL_ID get_mapped_gid(DEV_GLOBAL_ID gid) const;
+    void set_gid_mapping(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { m_gid_map[from] = to; }
+    // The place block of `gid` (null: none).
+    const DYGR_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const { return get_block(gid); }
+
   private:
+    std::unordered_map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> m_gid_map;
     int m_x_extent;
     int m_y_extent;
     int m_per_tile;
@@ -484,6 +499,7 @@ class DYGR_DIE_INFO {
     DYGR_ROUTE_INFO* get_route_info() { return m_route_info.get(); }
     // Null when the parameters say the die has none.
     const DYGR_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
+    DYGR_PLACE_INFO* get_place_info() { return m_place_info.get(); }
 
   private:
     std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;
