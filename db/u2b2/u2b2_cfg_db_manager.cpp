@@ -74,6 +74,7 @@ void U2B2_CFG_DB_MANAGER::destroy_instance() {
 
 U2B2_CFG_DB_MANAGER::U2B2_CFG_DB_MANAGER() {
     m_layer_atoms.resize(1, nullptr);
+    m_layer_cursors.resize(1);
     m_mutex = thr_mutex_create();
     m_rw_sem = thr_rw_sem_create();
     set_device_info(nullptr);
@@ -109,6 +110,7 @@ void U2B2_CFG_DB_MANAGER::reset_design_data() {
     m_id_to_location.clear();
     m_id_to_config.clear();
     m_layer_atoms.assign(1, nullptr);
+    m_layer_cursors.assign(1, U2B2_ATOM_SET::INSERT_CURSOR());
     m_blc_re_id_to_config.clear();
 }
 
@@ -201,10 +203,11 @@ void U2B2_CFG_DB_MANAGER::set_location(unsigned atom_id, const U2B2_COORD& locat
     if (m_num_layers <= layer) {
         m_num_layers = layer + 1;
         m_layer_atoms.resize(static_cast<std::size_t>(m_num_layers), nullptr);
+        m_layer_cursors.resize(static_cast<std::size_t>(m_num_layers));
     }
     U2B2_ATOM_SET*& set = m_layer_atoms[static_cast<std::size_t>(layer)];
     if (set == nullptr) set = new U2B2_ATOM_SET();
-    set->insert(atom_id);
+    set->insert(atom_id, m_layer_cursors[static_cast<std::size_t>(layer)]);
 }
 
 void U2B2_CFG_DB_MANAGER::clear_location(unsigned atom_id) {
@@ -280,7 +283,10 @@ const U2B2_ATOM_SET* U2B2_CFG_DB_MANAGER::get_atoms_on_layer(int layer) const {
 
 void U2B2_CFG_DB_MANAGER::remove_atom_from_layer(unsigned atom_id, int layer) {
     if (layer < 0 || static_cast<std::size_t>(layer) >= m_layer_atoms.size()) return;
-    if (U2B2_ATOM_SET* set = m_layer_atoms[static_cast<std::size_t>(layer)]; set != nullptr) set->erase(atom_id);
+    if (U2B2_ATOM_SET* set = m_layer_atoms[static_cast<std::size_t>(layer)]; set != nullptr) {
+        set->erase(atom_id);
+        m_layer_cursors[static_cast<std::size_t>(layer)].reset();
+    }
 }
 
 // An atom without a location (layer -1) and a placement gid gets the

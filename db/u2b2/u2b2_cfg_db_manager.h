@@ -135,6 +135,9 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     std::vector<U2B2_CONFIG*> m_id_to_config;
     std::unordered_map<int, U2B2_CONFIG*> m_blc_re_id_to_config;
     std::vector<U2B2_ATOM_SET*> m_layer_atoms;
+    // The last word each layer set took an atom into (set_location locates
+    // runs of neighbouring ids); reset by every erase from the set.
+    std::vector<U2B2_ATOM_SET::INSERT_CURSOR> m_layer_cursors;
     int m_num_layers = 1;
     const DYGR_PLACE_INFO* m_place_info = nullptr;
     THR_MUTEX* m_mutex = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <string>
 
 KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_TREE::get_type(std::int32_t node) const {
     return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_type : KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
@@ -92,4 +93,24 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
     std::unique_ptr<DBCM_DEVICE> device = std::move(m_device);
     m_device = std::make_unique<DBCM_DEVICE>();
     return device;
+}
+
+std::int32_t DBCM_DEVICE_BUILDER::add_uniform_tree(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type,
+                                                   KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name, int fanout, int depth) {
+    std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> names;
+    for (int i = 0; i < fanout; ++i) names.emplace_back("n" + std::to_string(i));
+    const std::int32_t root = add_node(-1, type, name, {0, 0}, {0});
+    // Level by level, so nodes are numbered breadth-first.
+    std::vector<std::int32_t> level{root};
+    for (int d = 1; d <= depth; ++d) {
+        std::vector<std::int32_t> next;
+        next.reserve(level.size() * static_cast<std::size_t>(fanout));
+        for (std::int32_t parent : level) {
+            for (int i = 0; i < fanout; ++i) {
+                next.push_back(add_node(parent, type, names[static_cast<std::size_t>(i)], {d, i}, {d}));
+            }
+        }
+        level = std::move(next);
+    }
+    return root;
 }

@@ -122,6 +122,12 @@ class DBCM_DEVICE_BUILDER {
     std::int32_t add_node(std::int32_t parent, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type,
                           KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name, std::vector<std::int32_t> index_offsets = {},
                           std::vector<std::int32_t> sub_offsets = {});
+    // Adds a generated tree below `parent` (-1: a new root named `name`):
+    // `depth` levels below the root, `fanout` children per node named "n0",
+    // "n1", ... (BCM symbols), every node of type `type`, with offsets
+    // {level, position among its siblings}. Returns the root's number.
+    std::int32_t add_uniform_tree(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name,
+                                  int fanout, int depth);
     // The device; the builder is empty afterwards.
     std::unique_ptr<DBCM_DEVICE> build();
 
