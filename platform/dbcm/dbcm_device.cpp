@@ -62,6 +62,24 @@ void DBCM_TREE::get_child_branches(const DBCM_BRANCH& branch, std::vector<DBCM_B
     }
 }
 
+bool DBCM_ATTRIBUTE_DEFINITION::accepts(KSYM value) const {
+    if (!m_is_custom) return false;
+    for (KSYM legal : m_legal_values) {
+        if (legal == value) return true;
+    }
+    return false;
+}
+
+const DBCM_ATTRIBUTE_DEFINITION* DBCM_INTENT::get_attribute_definition(KSYM name) const {
+    auto it = m_attributes.find(name);
+    return it == m_attributes.end() ? nullptr : &it->second;
+}
+
+std::int32_t DBCM_DEVICE::get_instance_id_at(std::uint32_t location) const {
+    auto it = m_placements.find(location);
+    return it == m_placements.end() ? DBCM_TREE::INVALID : it->second;
+}
+
 const DBCM_INTENT_INSTANCE* DBCM_DEVICE::get_intent_instance(std::int32_t instance_id) const {
     if (instance_id < 0 || static_cast<std::size_t>(instance_id) >= m_instances.size()) return nullptr;
     return &m_instances[static_cast<std::size_t>(instance_id)];
@@ -89,7 +107,32 @@ std::int32_t DBCM_DEVICE_BUILDER::add_node(std::int32_t parent, KSYM_SCOPED_SYMB
     return id;
 }
 
+void DBCM_DEVICE_BUILDER::add_custom_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
+                                               std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> legal_values,
+                                               KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> default_value) {
+    DBCM_INTENT& intent = m_device->m_intents[type];
+    intent.m_type = type;
+    DBCM_ATTRIBUTE_DEFINITION& def = intent.m_attributes[name];
+    def.m_is_custom = true;
+    def.m_legal_values = std::move(legal_values);
+    def.m_default = default_value;
+}
+
+void DBCM_DEVICE_BUILDER::add_direct_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name, std::uint32_t width) {
+    DBCM_INTENT& intent = m_device->m_intents[type];
+    intent.m_type = type;
+    DBCM_ATTRIBUTE_DEFINITION& def = intent.m_attributes[name];
+    def.m_is_custom = false;
+    def.m_width = width;
+}
+
+// Instances find their intents here, whatever order they were added in.
 std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
+    for (DBCM_INTENT_INSTANCE& instance : m_device->m_instances) {
+        DBCM_INTENT& intent = m_device->m_intents[instance.m_type];  // a type without attributes too
+        intent.m_type = instance.m_type;
+        instance.m_intent = &intent;
+    }
     std::unique_ptr<DBCM_DEVICE> device = std::move(m_device);
     m_device = std::make_unique<DBCM_DEVICE>();
     return device;

@@ -13,8 +13,11 @@
 // create_hier_config) gets the child's own. A branch of a leaf has no tree.
 // The root branches (get_branch) carry absolute values.
 //
-// The tree and the intent instances are plain members of the device; a
-// DBCM_DEVICE_BUILDER fills them (tests and benchmarks make devices so):
+// Each instance realises the intent of its type: the type's attribute
+// definitions. The tree, the intent instances, the intents and their
+// definitions are plain members of the device; a DBCM_DEVICE_BUILDER fills
+// them (tests and benchmarks make devices so). A chip (dbcm_chip.h) holds
+// the settings of one device's instances.
 //
 //     DBCM_DEVICE_BUILDER b;
 //     int lab = b.add_node(-1, lab_type, lab_name);           // a root
@@ -24,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,18 +81,53 @@ class DBCM_TREE {
     std::vector<NODE> m_nodes;
 };
 
-// One block instance of the device: its intent's type and its name.
+// An attribute of an intent: custom (a symbol out of ordered legal values,
+// with a default) or direct (a bit vector of a fixed width).
+struct DBCM_ATTRIBUTE_DEFINITION {
+    bool m_is_custom = true;
+    std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> m_legal_values;  // custom, in order
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_default;                    // custom
+    std::uint32_t m_width = 0;                                      // direct, in bits
+
+    bool is_custom() const { return m_is_custom; }
+    bool is_direct() const { return !m_is_custom; }
+    std::uint32_t get_width() const { return m_width; }
+    // Whether the attribute takes `value` as its symbol (custom attributes only).
+    bool accepts(KSYM value) const;
+};
+
+// A block type of the device with its attribute definitions by name.
+class DBCM_INTENT {
+  public:
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type() const { return m_type; }
+    // The definition of attribute `name`; null when the intent has none.
+    const DBCM_ATTRIBUTE_DEFINITION* get_attribute_definition(KSYM name) const;
+    const std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION>& get_attribute_definitions() const { return m_attributes; }
+
+  private:
+    friend class DBCM_DEVICE_BUILDER;
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
+    std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION> m_attributes;
+};
+
+// One block instance of the device: its intent's type, its name and the
+// intent (every type of the tree has one, maybe without attributes).
 class DBCM_INTENT_INSTANCE {
   public:
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type() const { return m_type; }
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_name() const { return m_name; }
     std::int32_t get_id() const { return m_id; }
+    const DBCM_INTENT* get_intent() const { return m_intent; }
+    const DBCM_ATTRIBUTE_DEFINITION* get_attribute_definition(KSYM name) const {
+        return m_intent != nullptr ? m_intent->get_attribute_definition(name) : nullptr;
+    }
 
   private:
     friend class DBCM_DEVICE_BUILDER;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_name;
     std::int32_t m_id = DBCM_TREE::INVALID;
+    const DBCM_INTENT* m_intent = nullptr;
 };
 
 class DBCM_DEVICE {
@@ -100,6 +139,13 @@ class DBCM_DEVICE {
     const DBCM_TREE* get_tree() const { return &m_tree; }
     // The intent instance of `instance_id`; null outside the device.
     const DBCM_INTENT_INSTANCE* get_intent_instance(std::int32_t instance_id) const;
+    std::int32_t get_num_instances() const { return static_cast<std::int32_t>(m_instances.size()); }
+    // The instance placed at atom location `location` (a placement gid);
+    // DBCM_TREE::INVALID (all ones) when none.
+    std::int32_t get_instance_id_at(std::uint32_t location) const;
+    const DBCM_INTENT_INSTANCE* get_intent_instance_at(std::uint32_t location) const {
+        return get_intent_instance(get_instance_id_at(location));
+    }
     // The setting handle of (instance id, name): passed unchanged to the
     // port-map database.
     static std::int64_t get_setting_handle(std::int32_t instance_id, KSYM name) {
@@ -111,6 +157,8 @@ class DBCM_DEVICE {
     friend class DBCM_DEVICE_BUILDER;
     DBCM_TREE m_tree;
     std::vector<DBCM_INTENT_INSTANCE> m_instances;  // by instance id (tree node)
+    std::map<KSYM, DBCM_INTENT> m_intents;          // by type
+    std::map<std::uint32_t, std::int32_t> m_placements;
 };
 
 // Builds a device node by node (parents before children).
@@ -122,6 +170,15 @@ class DBCM_DEVICE_BUILDER {
     std::int32_t add_node(std::int32_t parent, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type,
                           KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name, std::vector<std::int32_t> index_offsets = {},
                           std::vector<std::int32_t> sub_offsets = {});
+    // Attribute definitions of the intent of `type` (made on first use).
+    void add_custom_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
+                              std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> legal_values,
+                              KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> default_value);
+    void add_direct_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name, std::uint32_t width);
+    // Places instance `instance_id` at atom location `location`.
+    void place_instance(std::int32_t instance_id, std::uint32_t location) {
+        m_device->m_placements[location] = instance_id;
+    }
     // Adds a generated tree below `parent` (-1: a new root named `name`):
     // `depth` levels below the root, `fanout` children per node named "n0",
     // "n1", ... (BCM symbols), every node of type `type`, with offsets
