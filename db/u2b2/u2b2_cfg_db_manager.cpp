@@ -137,7 +137,10 @@ std::string U2B2_CFG_DB_MANAGER::get_revision_name() const {
 
 // ---------------------------------------------------------------- layer stores
 
+// Layers are never negative: a negative one would size the table from all
+// ones, so it is refused.
 U2B2_CFG_DB* U2B2_CFG_DB_MANAGER::get_or_create(int layer) {
+    U2B2_CHECK(layer >= 0, "layer >= 0");
     const std::size_t index = static_cast<std::size_t>(layer);
     thr_mutex_lock(m_mutex);
     if (index >= m_layer_cfg_dbs.size()) {
@@ -195,6 +198,7 @@ void U2B2_CFG_DB_MANAGER::set_atom_netlist_size(unsigned count) {
 
 void U2B2_CFG_DB_MANAGER::set_location(unsigned atom_id, const U2B2_COORD& location) {
     U2B2_CHECK(!location.is_invalid(), "!location.is_invalid()");
+    U2B2_CHECK(location.get_layer() >= 0, "location.get_layer() >= 0");  // would index before the layer sets
     U2B2_CHECK(atom_id < m_id_to_location.size(), "atom_id < m_id_to_location.size()");
     U2B2_COORD& stored = m_id_to_location[atom_id];
     if (!stored.is_invalid()) remove_atom_from_layer(atom_id, stored.get_layer());

@@ -44,6 +44,9 @@ TEST_F(U2B2CfgDbManagerTest, layer_table_grows_by_half) {
     EXPECT_EQ(m->get_layer_table_size(), 12u);  // 9 + 1 + 4 / 2
     EXPECT_EQ(m->get_or_create(9), nine);
     for (int layer = 3; layer < 13; ++layer) EXPECT_EQ(m->get(layer) != nullptr, layer == 9) << layer;
+    EXPECT_EQ(m->get(-1), nullptr);
+    MSG_EXPECT_INTERNAL_ERROR(m->get_or_create(-1), "U2B2_CFG", "layer >= 0");
+    m->destroy(-1);
     m->destroy(40);  // beyond the table: nothing
     EXPECT_EQ(m->get_layer_table_size(), 12u);
 }
@@ -61,6 +64,7 @@ TEST_F(U2B2CfgDbManagerTest, locations_move_between_layer_sets) {
     EXPECT_EQ(m->get_location(7, false), U2B2_COORD(1, 2, 1, 1));
     MSG_EXPECT_INTERNAL_ERROR(m->get_atoms_on_layer(4), "U2B2_CFG", "4 4");
     MSG_EXPECT_INTERNAL_ERROR(m->set_location(8, U2B2_COORD()), "U2B2_CFG", "!location.is_invalid()");
+    MSG_EXPECT_INTERNAL_ERROR(m->set_location(8, U2B2_COORD(0, 0, 0, -2)), "U2B2_CFG", "location.get_layer() >= 0");
 
     m->clear_location(7);
     EXPECT_FALSE(m->has_location(7));
