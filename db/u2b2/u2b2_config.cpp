@@ -280,6 +280,8 @@ const KSYM_PROPERTY_TABLE* U2B2_CONFIG::properties(const U2B2_LOGICAL_PORT& port
 // ---------------------------------------------------------------- netlist pointers
 
 void U2B2_CONFIG::set_netlist_bridge(U2B2_NETLIST::ATOM_ROUTE_NETLIST_BRIDGE* bridge) {
+    m_netlist_bridge = bridge;
+    if (m_children.empty()) return;  // a leaf (as every new child is): no walk
     std::vector<U2B2_CONFIG*> stack{this};
     while (!stack.empty()) {
         U2B2_CONFIG* node = stack.back();
@@ -290,6 +292,8 @@ void U2B2_CONFIG::set_netlist_bridge(U2B2_NETLIST::ATOM_ROUTE_NETLIST_BRIDGE* br
 }
 
 void U2B2_CONFIG::set_netlist_abstraction(U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* abstraction) {
+    m_netlist_abstraction = abstraction;
+    if (m_children.empty()) return;  // a leaf (as every new child is): no walk
     std::vector<U2B2_CONFIG*> stack{this};
     while (!stack.empty()) {
         U2B2_CONFIG* node = stack.back();

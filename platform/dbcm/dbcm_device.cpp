@@ -141,7 +141,11 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
 std::int32_t DBCM_DEVICE_BUILDER::add_uniform_tree(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type,
                                                    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name, int fanout, int depth) {
     std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> names;
-    for (int i = 0; i < fanout; ++i) names.emplace_back("n" + std::to_string(i));
+    for (int i = 0; i < fanout; ++i) {
+        std::string child = "n";
+        child += std::to_string(i);
+        names.emplace_back(child);
+    }
     const std::int32_t root = add_node(-1, type, name, {0, 0}, {0});
     // Level by level, so nodes are numbered breadth-first.
     std::vector<std::int32_t> level{root};
