@@ -53,10 +53,6 @@ U2B2_CFG_DB_MANAGER* U2B2_CFG_DB_MANAGER::create_instance(bool khd_mode) {
     return s_instance;
 }
 
-U2B2_CFG_DB_MANAGER* U2B2_CFG_DB_MANAGER::get_or_create_instance() {
-    return s_instance != nullptr ? s_instance : create_instance(false);
-}
-
 U2B2_CFG_DB_MANAGER* U2B2_CFG_DB_MANAGER::swap_instance(U2B2_CFG_DB_MANAGER* mgr) {
     U2B2_CFG_DB_MANAGER* previous = s_instance;
     s_instance = mgr;
@@ -312,19 +308,6 @@ void U2B2_CFG_DB_MANAGER::get_atoms_in_top_level_bcm(unsigned atom_id, unsigned 
 }
 
 // ---------------------------------------------------------------- configurations
-
-void U2B2_CFG_DB_MANAGER::set_config(unsigned atom_id, U2B2_CONFIG* config) {
-    U2B2_CHECK(atom_id < m_id_to_config.size(), "atom_id < m_id_to_config.size()");
-    m_id_to_config[atom_id] = config;
-}
-
-U2B2_CONFIG* U2B2_CFG_DB_MANAGER::get_config(unsigned atom_id) const {
-    return atom_id < m_id_to_config.size() ? m_id_to_config[atom_id] : nullptr;
-}
-
-void U2B2_CFG_DB_MANAGER::clear_id_to_config(unsigned atom_id) {
-    if (atom_id < m_id_to_config.size()) m_id_to_config[atom_id] = nullptr;
-}
 
 U2B2_CONFIG* U2B2_CFG_DB_MANAGER::get_config_for_blc_re_id(int id) const {
     auto it = m_blc_re_id_to_config.find(id);

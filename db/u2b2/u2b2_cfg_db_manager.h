@@ -44,6 +44,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/u2b2/u2b2_check.h"
 #include "db/u2b2/u2b2_fwd.h"
 #include "kgl/kgl_basic_coord.h"
 #include "ktl/ktl_int_set.h"
@@ -76,7 +77,9 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     // ---- the process-wide manager
     static U2B2_CFG_DB_MANAGER* create_instance(bool khd_mode);
     static U2B2_CFG_DB_MANAGER* get_instance() { return s_instance; }
-    static U2B2_CFG_DB_MANAGER* get_or_create_instance();
+    static U2B2_CFG_DB_MANAGER* get_or_create_instance() {
+        return s_instance != nullptr ? s_instance : create_instance(false);
+    }
     // Installs `mgr` (may be null) and returns the one held before; nothing is destroyed.
     static U2B2_CFG_DB_MANAGER* swap_instance(U2B2_CFG_DB_MANAGER* mgr);
     static void destroy_instance();
@@ -107,9 +110,18 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     void get_atoms_in_top_level_bcm(unsigned atom_id, unsigned bcm_gid, U2B2_ATOM_SET& out) const;
 
     // ---- configurations
-    void set_config(unsigned atom_id, U2B2_CONFIG* config);
-    U2B2_CONFIG* get_config(unsigned atom_id) const;
-    void clear_id_to_config(unsigned atom_id);
+    // Inline: every add_atom and remove_atom of a configuration writes here.
+    void set_config(unsigned atom_id, U2B2_CONFIG* config) {
+        U2B2_CHECK_IN("db/u2b2/u2b2_cfg_db_manager", atom_id < m_id_to_config.size(),
+                      "atom_id < m_id_to_config.size()");
+        m_id_to_config[atom_id] = config;
+    }
+    U2B2_CONFIG* get_config(unsigned atom_id) const {
+        return atom_id < m_id_to_config.size() ? m_id_to_config[atom_id] : nullptr;
+    }
+    void clear_id_to_config(unsigned atom_id) {
+        if (atom_id < m_id_to_config.size()) m_id_to_config[atom_id] = nullptr;
+    }
     void set_config_for_blc_re_id(int id, U2B2_CONFIG* config) { m_blc_re_id_to_config[id] = config; }
     U2B2_CONFIG* get_config_for_blc_re_id(int id) const;
     void clear_blc_re_id_to_config(int id) { m_blc_re_id_to_config.erase(id); }
