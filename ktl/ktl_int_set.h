@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 template <typename K, typename STORE = std::map<K, unsigned long long>>
@@ -79,11 +80,29 @@ class KTL_INT_SET_T {
     };
     using iterator = const_iterator;
 
-    void insert(K v) {
+    // One look-up: a missing word is made zero, then the bit is set.
+    void insert(K v) { m_store[word_index(v)] |= bit_mask(v); }
+
+    // Remembers the word of the last insertion through it, so that runs of
+    // ids in one word look the word up once (ordered map stores only, whose
+    // words stay in place). Any erase from the set or clear() of it
+    // invalidates its cursors: reset() them then.
+    class INSERT_CURSOR {
+      public:
+        void reset() { m_word = nullptr; }
+
+      private:
+        friend class KTL_INT_SET_T;
+        K m_key{};
+        WORD* m_word = nullptr;
+    };
+    void insert(K v, INSERT_CURSOR& cursor) requires std::is_same_v<STORE, std::map<K, WORD>> {
         const K k = word_index(v);
-        WORD word = 0;
-        if (auto it = m_store.find(k); it != m_store.end()) word = it->second;
-        m_store[k] = word | bit_mask(v);
+        if (cursor.m_word == nullptr || cursor.m_key != k) {
+            cursor.m_word = &m_store[k];
+            cursor.m_key = k;
+        }
+        *cursor.m_word |= bit_mask(v);
     }
     // Removes v; true when it was a member.
     bool erase(K v) {

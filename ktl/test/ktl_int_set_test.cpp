@@ -39,3 +39,19 @@ TEST(KtlIntSet, HashedStoreHoldsTheSameMembers) {
     u.insert(4000000000u);
     EXPECT_EQ(*u.begin(), 4000000000u);
 }
+
+TEST(KtlIntSet, CursorInsertionLooksEachWordUpOnce) {
+    KTL_INT_SET_T<unsigned> set;
+    KTL_INT_SET_T<unsigned>::INSERT_CURSOR cursor;
+    for (unsigned v : {1u, 2u, 63u, 64u, 200u, 3u}) set.insert(v, cursor);  // back to an earlier word too
+    EXPECT_EQ(std::vector<unsigned>(set.begin(), set.end()), (std::vector<unsigned>{1, 2, 3, 63, 64, 200}));
+    EXPECT_EQ(set.get_store().size(), 3u);
+    set.erase(3);
+    set.erase(1);
+    set.erase(2);
+    set.erase(63);  // the cursor's word is gone
+    cursor.reset();
+    set.insert(5, cursor);
+    set.insert(6, cursor);
+    EXPECT_EQ(std::vector<unsigned>(set.begin(), set.end()), (std::vector<unsigned>{5, 6, 64, 200}));
+}

@@ -9,22 +9,17 @@
 //     const DBCM_DEVICE* device = DBCM_BUNDLE_SINGLETON::get_bundle()->get_device();
 //     DBCM_BUNDLE_SINGLETON::set_bundle(nullptr);
 //
-// The synthetic device's configuration model holds nothing: its device is a
-// token that configuration-to-routing utilities take (platform/cut). The
+// The bundle's device is empty unless a loader fills it (dbcm_device.h); the
+// configuration-to-routing utilities take it as a token (platform/cut). The
 // bundle's port-map database answers from the port map its loader gives it
 // (U2B2_PORT_MAP_DB::set_source).
 #pragma once
 
+#include "platform/dbcm/dbcm_device.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
 
 #include <cstdint>
 #include <string>
-
-class DBCM_DEVICE {
-  public:
-    // The configuration model's name of configuration port `port_id`.
-    std::string get_port_name(std::uint64_t port_id) const { return "IHC_PORT_" + std::to_string(port_id); }
-};
 
 class DBCM_BUNDLE {
   public:

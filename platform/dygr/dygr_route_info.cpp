@@ -618,6 +618,17 @@ bool DYGR_PLACE_INFO::get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* 
     return true;
 }
 
+std::int32_t DYGR_PLACE_INFO::get_gid(int type, int x, int y, int z) const {
+    if (type != 0 || x < 0 || y < 0 || z < 0) return -1;
+    return static_cast<std::int32_t>(
+        get_block_id(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(z)));
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_INFO::get_mapped_gid(DEV_GLOBAL_ID gid) const {
+    auto it = m_gid_map.find(gid);
+    return it == m_gid_map.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second;
+}
+
 const DYGR_PLACE_BLOCK* DYGR_PLACE_INFO::get_block(DEV_GLOBAL_ID id) const {
     if (id >= get_num_all_blocks()) return nullptr;
     std::call_once(m_blocks_once, [this] {
@@ -647,6 +658,54 @@ DEV_GLOBAL_ID DYGR_PLACE_HIERARCHY::get_footprint_block_id(DEV_GLOBAL_ID id) con
         id = parent;
     }
     return id;
+}
+
+const std::vector<std::vector<DEV_GLOBAL_ID>>& DYGR_PLACE_HIERARCHY::children() const {
+    std::call_once(m_children_once, [this] {
+        std::vector<std::vector<DEV_GLOBAL_ID>> children(m_place->get_num_all_blocks());
+        for (DEV_GLOBAL_ID id = 0; id < m_place->get_num_all_blocks(); ++id) {
+            const DEV_GLOBAL_ID parent = get_parent_id(id);
+            if (parent < children.size()) children[parent].push_back(id);
+        }
+        m_children = std::move(children);
+    });
+    return m_children;
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_HIERARCHY::get_first_child_block(DEV_GLOBAL_ID id) const {
+    const auto& all = children();
+    return id < all.size() && !all[id].empty() ? all[id].front() : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+DEV_GLOBAL_ID DYGR_PLACE_HIERARCHY::get_next_sibling_block(DEV_GLOBAL_ID id) const {
+    const auto& all = children();
+    const DEV_GLOBAL_ID parent = get_parent_id(id);
+    if (parent >= all.size()) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::vector<DEV_GLOBAL_ID>& siblings = all[parent];
+    auto it = std::upper_bound(siblings.begin(), siblings.end(), id);
+    return it != siblings.end() ? *it : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+void DYGR_PLACE_HIERARCHY::get_children_of_kind(DEV_GLOBAL_ID id, DEV_ELEMENT_ENUM kind,
+                                                std::vector<DEV_GLOBAL_ID>& out) const {
+    const auto& all = children();
+    if (id >= all.size()) return;
+    for (DEV_GLOBAL_ID child : all[id]) {
+        if (m_place->get_block(child)->get_element_enum() == kind) out.push_back(child);
+    }
+}
+
+const DYGR_SUBBLOCK_INFO* DYGR_PLACE_INFO::get_subblock_info(DEV_GLOBAL_ID gid) const {
+    const DYGR_PLACE_BLOCK* block = get_block(gid);
+    if (block == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(m_subblock_mutex);
+    std::unique_ptr<DYGR_SUBBLOCK_INFO>& info = m_subblocks[gid];
+    if (info == nullptr) {
+        info = std::make_unique<DYGR_SUBBLOCK_INFO>();
+        auto named = m_names.find(gid);
+        info->m_instance_name = named != m_names.end() ? named->second : block->get_debug_string();
+    }
+    return info.get();
 }
 
 // ---------------------------------------------------------------- die and device

@@ -53,6 +53,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dev/dev_fwd.h"
@@ -408,8 +409,28 @@ class DYGR_PLACE_HIERARCHY {
     // top block; DEV_ILLEGAL_GLOBAL_ID for no block.
     DEV_GLOBAL_ID get_footprint_block_id(DEV_GLOBAL_ID id) const;
 
+    // The block tree: parent, first child and next sibling (children in
+    // ascending gid order); DEV_ILLEGAL_GLOBAL_ID for none.
+    DEV_GLOBAL_ID get_parent_block(DEV_GLOBAL_ID id) const { return get_parent_id(id); }
+    DEV_GLOBAL_ID get_first_child_block(DEV_GLOBAL_ID id) const;
+    DEV_GLOBAL_ID get_next_sibling_block(DEV_GLOBAL_ID id) const;
+    // Appends the children of `id` of element kind `kind`, ascending.
+    void get_children_of_kind(DEV_GLOBAL_ID id, DEV_ELEMENT_ENUM kind, std::vector<DEV_GLOBAL_ID>& out) const;
+
   private:
+    // Children of every block, by block (made on first use).
+    const std::vector<std::vector<DEV_GLOBAL_ID>>& children() const;
+
     const DYGR_PLACE_INFO* m_place;
+    mutable std::once_flag m_children_once;
+    mutable std::vector<std::vector<DEV_GLOBAL_ID>> m_children;
+};
+using DYGR_HIERARCHY_INFO = DYGR_PLACE_HIERARCHY;
+
+// What the placement graph knows of a block as a sub-block of its parent.
+struct DYGR_SUBBLOCK_INFO {
+    std::string m_instance_name;
+    const std::string& get_instance_name() const { return m_instance_name; }
 };
 
 // The placement information of a die: logic-cell blocks, lcells_per_tile per
@@ -436,7 +457,31 @@ class DYGR_PLACE_INFO {
     const DYGR_PLACE_BLOCK* get_block(DEV_GLOBAL_ID id) const;
     const DYGR_PLACE_HIERARCHY* get_place_hierarchy() const { return &m_hierarchy; }
 
+    // The gid of the location (type, x, y, z) read as a signed number: -1
+    // when none; placement gids are never negative here (type 0, the only
+    // one, names placement blocks).
+    std::int32_t get_gid(int type, int x, int y, int z) const;
+    // The gid map: a block whose placement is answered by another block's.
+    // Empty unless a test or tool sets mappings.
+    bool is_gid_mapped(DEV_GLOBAL_ID gid) const { return m_gid_map.find(gid) != m_gid_map.end(); }
+    // The mapping of `gid`; DEV_ILLEGAL_GLOBAL_ID when unmapped.
+    DEV_GLOBAL_ID get_mapped_gid(DEV_GLOBAL_ID gid) const;
+    void set_gid_mapping(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { m_gid_map[from] = to; }
+    // The place block of `gid` (null: none).
+    const DYGR_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const { return get_block(gid); }
+    const DYGR_HIERARCHY_INFO* get_hierarchy_info() const { return &m_hierarchy; }
+    // The blocks are made from the die's parameters: always available.
+    bool is_data_loaded() const { return true; }
+    // The sub-block record of `gid` (null: no such block). Its instance name
+    // is the one set for it, else the block's place text ("X2Y3Z1").
+    const DYGR_SUBBLOCK_INFO* get_subblock_info(DEV_GLOBAL_ID gid) const;
+    void set_subblock_instance_name(DEV_GLOBAL_ID gid, std::string name) { m_names[gid] = std::move(name); }
+
   private:
+    std::unordered_map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> m_gid_map;
+    std::unordered_map<DEV_GLOBAL_ID, std::string> m_names;  // set instance names
+    mutable std::mutex m_subblock_mutex;
+    mutable std::unordered_map<DEV_GLOBAL_ID, std::unique_ptr<DYGR_SUBBLOCK_INFO>> m_subblocks;
     int m_x_extent;
     int m_y_extent;
     int m_per_tile;
@@ -490,6 +535,7 @@ class DYGR_DIE_INFO {
     DYGR_ROUTE_INFO* get_route_info() { return m_route_info.get(); }
     // Null when the parameters say the die has none.
     const DYGR_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
+    DYGR_PLACE_INFO* get_place_info() { return m_place_info.get(); }
 
     // Attribute `attribute` of routing element `gid` into *value. Attribute 2
     // (DYGR_ATTRIBUTE_DIRECTION) is the element's direction code

@@ -20,7 +20,20 @@
 // registry and the current manager are thread-safe.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/hdb/hdb_fwd.h"
+
+// The compiler run of the open project: it knows the revision being compiled.
+class HDB_COMPILER_INSTANCE {
+  public:
+    explicit HDB_COMPILER_INSTANCE(std::string revision_name) : m_revision_name(std::move(revision_name)) {}
+    const std::string& get_revision_name() const { return m_revision_name; }
+
+  private:
+    std::string m_revision_name;
+};
 
 class HDB_NAME_MGR {
   public:
@@ -35,6 +48,10 @@ class HDB_NAME_MGR {
     // The project's assignments; null when none.
     HDB_OPTION_INTERFACE* get_option_interface() const { return m_option_interface; }
     void set_option_interface(HDB_OPTION_INTERFACE* option_interface) { m_option_interface = option_interface; }
+
+    // The compiler run this manager belongs to (not owned); null when none.
+    const HDB_COMPILER_INSTANCE* get_compiler_instance() const { return m_compiler_instance; }
+    void set_compiler_instance(const HDB_COMPILER_INSTANCE* instance) { m_compiler_instance = instance; }
 
     // The id the next new name will receive.
     unsigned get_next_iname_id() const;
@@ -52,6 +69,7 @@ class HDB_NAME_MGR {
   private:
     HDB_NAMESPACE* m_cap_namespace;
     HDB_OPTION_INTERFACE* m_option_interface;
+    const HDB_COMPILER_INSTANCE* m_compiler_instance = nullptr;
 };
 
 // The current name manager; null when none is current.

@@ -28,28 +28,49 @@
 #include <vector>
 
 #include "ktl/ktl_small_vector.h"
+#include "platform/dev/dsym.h"
+#include "platform/ksym/ksym.h"
+#include "platform/pdb/pdb_object.h"
 #include "platform/u2b2/u2b2_port_map.h"
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
 
-// A logical atom port: atom id, port symbol id, literal index and two
-// register flags, ordered field by field. The null port has atom id all
-// ones, the null symbol, offset 0xFFFF and both flags false.
-struct U2B2_LOGICAL_PORT {
+// A logical atom port: atom id, port symbol, port offset (the literal index)
+// and the register and unregister flags; equal and ordered over these five
+// fields, the symbol by id. The null port has atom id all ones, the null
+// symbol, offset 0xFFFF and both flags false.
+struct U2B2_LOGICAL_PORT : public PDB_OBJECT {
     std::uint32_t m_atom_id = 0xFFFFFFFFu;
-    std::uint32_t m_port_id = 0;
+    KSYM m_port_id;
     std::uint16_t m_port_offset = 0xFFFF;
     bool m_is_register = false;
     bool m_is_unregister = false;
-    // The terminal it was made from (null for the null port); not part of the order.
+    // The terminal it was made from (null for the null port), kept so that the
+    // port-map source can be asked; not part of equality, order or hash.
     const CDB_ATOM_ITERM* m_iterm = nullptr;
     const CDB_ATOM_OTERM* m_oterm = nullptr;
 
+    friend bool operator==(const U2B2_LOGICAL_PORT& a, const U2B2_LOGICAL_PORT& b) {
+        return a.m_atom_id == b.m_atom_id && a.m_port_id == b.m_port_id && a.m_port_offset == b.m_port_offset &&
+               a.m_is_register == b.m_is_register && a.m_is_unregister == b.m_is_unregister;
+    }
     friend bool operator<(const U2B2_LOGICAL_PORT& a, const U2B2_LOGICAL_PORT& b) {
         return std::tie(a.m_atom_id, a.m_port_id, a.m_port_offset, a.m_is_register, a.m_is_unregister) <
                std::tie(b.m_atom_id, b.m_port_id, b.m_port_offset, b.m_is_register, b.m_is_unregister);
     }
+};
+
+// The hash policy of tables keyed by logical port (KTL_HASH_LITE): atom id,
+// port symbol id and offset mixed by 257 in wrapping 32-bit arithmetic. The
+// flags stay out, so ports differing only in them share a bucket and are
+// told apart by equality.
+struct U2B2_LOGICAL_PORT_OPS {
+    static std::uint32_t hash(const U2B2_LOGICAL_PORT& port) noexcept {
+        const std::uint32_t h1 = 257u * (port.m_atom_id + 0x100F0F1u) + port.m_port_id.get_id();
+        return 257u * h1 + port.m_port_offset;
+    }
+    static bool equal(const U2B2_LOGICAL_PORT& a, const U2B2_LOGICAL_PORT& b) noexcept { return a == b; }
 };
 
 // Makes the logical port of an atom terminal (header-only: the platform
@@ -121,7 +142,7 @@ U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create(const TERM* term) {
     U2B2_LOGICAL_PORT port;
     if (term == nullptr || term->get_my_node() == nullptr) return port;
     port.m_atom_id = static_cast<std::uint32_t>(term->get_my_node()->get_id());
-    port.m_port_id = static_cast<std::uint32_t>(term->get_port_type());
+    port.m_port_id = dsym_enum_to_symbol(term->get_port_type());
     port.m_port_offset = term->get_literal_index();
     if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>) {
         port.m_iterm = term;

@@ -319,6 +319,56 @@ TEST(DygrPlaceInfo, blocks_by_place) {
     EXPECT_FALSE(place.get_block_location(DEV_ILLEGAL_GLOBAL_ID, &x, &y, &z));
 }
 
+// Tile blocks parent their logic cells; a composite RAM parents its two
+// sub-blocks. Children come in ascending gid order.
+TEST(DygrPlaceInfo, block_hierarchy_names_and_the_gid_map) {
+    DYGR_DIE_PARAMS p = odd_die();
+    p.m_lcells_per_tile = 2;
+    p.m_place_hierarchy = true;
+    DYGR_COMPOSITE_BLOCK ram;
+    ram.m_x = 1;
+    ram.m_y = 1;
+    ram.m_z = 5;
+    ram.m_sub_blocks = 2;
+    p.m_composite_blocks.push_back(ram);
+    DYGR_PLACE_INFO place(p);
+    const DYGR_HIERARCHY_INFO* h = place.get_hierarchy_info();
+    const DEV_GLOBAL_ID tile = place.get_block_id(2, 1, 2);
+    const DEV_GLOBAL_ID c0 = place.get_block_id(2, 1, 0);
+    const DEV_GLOBAL_ID c1 = place.get_block_id(2, 1, 1);
+    const DEV_GLOBAL_ID r = place.get_block_id(1, 1, 5);
+    const DEV_GLOBAL_ID s0 = place.get_block_id(1, 1, 6);
+    const DEV_GLOBAL_ID s1 = place.get_block_id(1, 1, 7);
+    EXPECT_EQ(h->get_parent_block(c1), tile);
+    EXPECT_EQ(h->get_first_child_block(tile), c0);
+    EXPECT_EQ(h->get_next_sibling_block(c0), c1);
+    EXPECT_EQ(h->get_next_sibling_block(c1), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(h->get_first_child_block(c0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(h->get_parent_block(r), DEV_ILLEGAL_GLOBAL_ID);
+    std::vector<DEV_GLOBAL_ID> subs;
+    h->get_children_of_kind(r, DEV_ELEMENT_RAM_BLOCK, subs);
+    EXPECT_EQ(subs, (std::vector<DEV_GLOBAL_ID>{s0, s1}));
+    subs.clear();
+    h->get_children_of_kind(r, DEV_ELEMENT_LCELL, subs);
+    EXPECT_TRUE(subs.empty());
+
+    EXPECT_TRUE(place.is_data_loaded());
+    EXPECT_EQ(place.get_subblock_info(c1)->get_instance_name(), "X2Y1Z1");
+    place.set_subblock_instance_name(s0, "ram_a");
+    EXPECT_EQ(place.get_subblock_info(s0)->get_instance_name(), "ram_a");
+    EXPECT_EQ(place.get_subblock_info(DEV_ILLEGAL_GLOBAL_ID), nullptr);
+
+    EXPECT_EQ(place.get_gid(0, 2, 1, 1), static_cast<std::int32_t>(c1));
+    EXPECT_EQ(place.get_gid(0, 9, 1, 1), -1);
+    EXPECT_EQ(place.get_gid(1, 2, 1, 1), -1);
+    EXPECT_FALSE(place.is_gid_mapped(c1));
+    place.set_gid_mapping(c1, c0);
+    EXPECT_TRUE(place.is_gid_mapped(c1));
+    EXPECT_EQ(place.get_mapped_gid(c1), c0);
+    EXPECT_EQ(place.get_mapped_gid(c0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(place.get_place_block(c0)->get_z(), 0);
+}
+
 TEST(HipiUtil, hyper_register_locations_and_their_clock_muxes) {
     DYGR_SCOPED_DEVICE scoped;
     const DYGR_DIE_INFO& die = scoped.get_die();

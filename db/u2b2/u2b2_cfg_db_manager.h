@@ -1,0 +1,160 @@
+// U2B2_CFG_DB_MANAGER: the process-wide owner of the configuration side of
+// one compiled design.
+//
+// Model
+// -----
+// The manager holds one layer store (U2B2_CFG_DB) per layer, made on demand;
+// the location of every atom (U2B2_COORD: x, y, z, layer; layer -1 is no
+// location) indexed by atom id, with one atom set per layer; the
+// configuration that holds each atom (indexed by atom id); the configuration
+// that owns each BLC routing-element id; and the placement information of
+// the device, through which locations become placement global ids.
+//
+// Invariants
+// - m_layer_atoms has exactly m_num_layers (>= 1) entries after construction,
+//   reset, reset_design_data and every set_location.
+// - An atom located through set_location on layer L is in the layer L set
+//   and in no other.
+// - m_id_to_location and m_id_to_config have the same size after
+//   set_atom_netlist_size (256 after construction). set_config and
+//   set_location need the id below it (size first); the reads and clears
+//   ignore an id past it (get_config answers null).
+//
+// Ownership: the layer stores and atom sets belong to the manager; the
+// configurations to the stores. The process-wide manager (s_instance) is
+// freed only by destroy_instance; one taken out by swap_instance belongs to
+// whoever received it. While a manager resets or destroys stores, or is
+// destroyed, it is the process-wide one, so the configurations it deletes
+// clear their atoms from it (not from another manager, nor a fresh one).
+//
+//     U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
+//     mgr->set_atom_netlist_size(netlist_atoms);
+//     mgr->set_location(atom_id, U2B2_COORD(x, y, z, layer));
+//     U2B2_CFG_DB* layer0 = mgr->get_or_create(0);
+//     ...
+//     U2B2_CFG_DB_MANAGER::destroy_instance();
+//
+// Threads: only the layer table is locked (get_or_create, get, destroy).
+// set_config and clear_id_to_config write one slot each of a table that is
+// not resized meanwhile; everything else is for one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/u2b2/u2b2_check.h"
+#include "db/u2b2/u2b2_fwd.h"
+#include "kgl/kgl_basic_coord.h"
+#include "ktl/ktl_int_set.h"
+#include "platform/pdb/pdb_object.h"
+#include "platform/thr/thr_fwd.h"
+
+class DEV_DEVICE;
+class DYGR_PLACE_INFO;
+
+// An atom location: x, y, z and layer; layer -1 means none. The default is
+// the invalid coordinate {0, 0, 0, -1}.
+class U2B2_COORD : public PDB_OBJECT {
+  public:
+    U2B2_COORD() { m_coord.m_data = {0, 0, 0, -1}; }
+    U2B2_COORD(int x, int y, int z, int layer) { m_coord.m_data = {x, y, z, layer}; }
+
+    int get_x() const { return m_coord[0]; }
+    int get_y() const { return m_coord[1]; }
+    int get_z() const { return m_coord[2]; }
+    int get_layer() const { return m_coord[3]; }
+    bool is_invalid() const { return m_coord[3] == -1; }
+
+    bool operator==(const U2B2_COORD& o) const { return m_coord == o.m_coord; }
+
+    KGL::BASIC_COORD<4, int> m_coord;
+};
+
+class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
+  public:
+    // ---- the process-wide manager
+    static U2B2_CFG_DB_MANAGER* create_instance(bool khd_mode);
+    static U2B2_CFG_DB_MANAGER* get_instance() { return s_instance; }
+    static U2B2_CFG_DB_MANAGER* get_or_create_instance() {
+        return s_instance != nullptr ? s_instance : create_instance(false);
+    }
+    // Installs `mgr` (may be null) and returns the one held before; nothing is destroyed.
+    static U2B2_CFG_DB_MANAGER* swap_instance(U2B2_CFG_DB_MANAGER* mgr);
+    static void destroy_instance();
+    static bool is_khd_mode() { return s_khd_mode; }
+
+    U2B2_CFG_DB_MANAGER();
+    ~U2B2_CFG_DB_MANAGER();
+    U2B2_CFG_DB_MANAGER(const U2B2_CFG_DB_MANAGER&) = delete;
+    U2B2_CFG_DB_MANAGER& operator=(const U2B2_CFG_DB_MANAGER&) = delete;
+
+    // ---- layer stores
+    U2B2_CFG_DB* get_or_create(int layer);
+    U2B2_CFG_DB* get(int layer);
+    void destroy(int layer);
+    int get_num_layers() const { return m_num_layers; }
+    std::size_t get_layer_table_size() const { return m_layer_cfg_dbs.size(); }
+
+    // ---- atoms and locations
+    void set_atom_netlist_size(unsigned count);
+    unsigned get_atom_netlist_size() const { return static_cast<unsigned>(m_id_to_location.size()); }
+    void set_location(unsigned atom_id, const U2B2_COORD& location);
+    void clear_location(unsigned atom_id);
+    bool has_location(unsigned atom_id) const;
+    U2B2_COORD get_location(unsigned atom_id, bool block_origin) const;
+    std::int32_t get_global_id(unsigned atom_id, bool map_id) const;
+    const U2B2_ATOM_SET* get_atoms_on_layer(int layer) const;
+    void remove_atom_from_layer(unsigned atom_id, int layer);
+    void get_atoms_in_top_level_bcm(unsigned atom_id, unsigned bcm_gid, U2B2_ATOM_SET& out) const;
+
+    // ---- configurations
+    // Inline: every add_atom and remove_atom of a configuration writes here.
+    void set_config(unsigned atom_id, U2B2_CONFIG* config) {
+        U2B2_CHECK_IN("db/u2b2/u2b2_cfg_db_manager", atom_id < m_id_to_config.size(),
+                      "atom_id < m_id_to_config.size()");
+        m_id_to_config[atom_id] = config;
+    }
+    U2B2_CONFIG* get_config(unsigned atom_id) const {
+        return atom_id < m_id_to_config.size() ? m_id_to_config[atom_id] : nullptr;
+    }
+    void clear_id_to_config(unsigned atom_id) {
+        if (atom_id < m_id_to_config.size()) m_id_to_config[atom_id] = nullptr;
+    }
+    void set_config_for_blc_re_id(int id, U2B2_CONFIG* config) { m_blc_re_id_to_config[id] = config; }
+    U2B2_CONFIG* get_config_for_blc_re_id(int id) const;
+    void clear_blc_re_id_to_config(int id) { m_blc_re_id_to_config.erase(id); }
+    bool has_blc_re_id(int id) const { return m_blc_re_id_to_config.count(id) != 0; }
+
+    // ---- set-up and teardown
+    void reset();
+    void reset_design_data();
+    void set_device_info(const DEV_DEVICE* device);
+    const DYGR_PLACE_INFO* get_place_info() const { return m_place_info; }
+    std::string get_revision_name() const;
+
+  private:
+    // Makes this manager the process-wide one for the life of the guard, so
+    // that the configurations it deletes clear their atoms from it.
+    class AS_INSTANCE;
+
+    void free_layer_stores();
+    const DYGR_PLACE_INFO* place_info_or_current() const;
+
+    std::vector<U2B2_CFG_DB*> m_layer_cfg_dbs;
+    std::vector<U2B2_COORD> m_id_to_location;
+    std::vector<U2B2_CONFIG*> m_id_to_config;
+    std::unordered_map<int, U2B2_CONFIG*> m_blc_re_id_to_config;
+    std::vector<U2B2_ATOM_SET*> m_layer_atoms;
+    // The last word each layer set took an atom into (set_location locates
+    // runs of neighbouring ids); reset by every erase from the set.
+    std::vector<U2B2_ATOM_SET::INSERT_CURSOR> m_layer_cursors;
+    int m_num_layers = 1;
+    const DYGR_PLACE_INFO* m_place_info = nullptr;
+    THR_MUTEX* m_mutex = nullptr;
+    THR_RW_SEMAPHORE* m_rw_sem = nullptr;
+
+    static U2B2_CFG_DB_MANAGER* s_instance;
+    static bool s_khd_mode;
+};

@@ -1,0 +1,164 @@
+// The chip's configuration model and its constraint solver (see dbcm_chip.h).
+#include "platform/dbcm/dbcm_chip.h"
+
+#include <algorithm>
+#include <mutex>
+#include <ostream>
+#include <utility>
+
+#include "platform/msg/msg_check.h"
+
+#define DBCM_SOURCE_UNIT "platform/dbcm/dbcm_chip"
+
+DBCM_CHIP::DBCM_CHIP(const DBCM_DEVICE* device) : m_device(device) {
+    MSG_CHECK(device != nullptr, "device != nullptr", "DBCM", DBCM_SOURCE_UNIT);
+    m_settings.resize(static_cast<std::size_t>(device->get_num_instances()));
+}
+
+DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
+    DBCM_INSTANCE handle;
+    const DBCM_INTENT_INSTANCE* instance = m_device->get_intent_instance(instance_id);
+    if (instance == nullptr) return handle;
+    handle.m_chip = this;
+    handle.m_id = instance_id;
+    handle.m_branch = m_device->get_tree()->get_branch(instance_id);
+    handle.m_intent = instance->get_intent();
+    return handle;
+}
+
+namespace {
+
+// Symbols by text, so that dumps do not depend on symbol ids.
+template <typename MAP>
+std::vector<typename MAP::const_iterator> by_name(const MAP& map) {
+    std::vector<typename MAP::const_iterator> entries;
+    for (auto it = map.begin(); it != map.end(); ++it) entries.push_back(it);
+    std::sort(entries.begin(), entries.end(),
+              [](auto a, auto b) { return std::string(a->first.cname()) < std::string(b->first.cname()); });
+    return entries;
+}
+
+// One character per bit, highest bit first.
+std::string bits_text(const KTL_BOOL_VECTOR& bits) {
+    std::string text;
+    for (std::uint32_t i = bits.size(); i-- > 0;) text += bits.test(i) ? '1' : '0';
+    return text;
+}
+
+}  // namespace
+
+void DBCM_CHIP::write_heir_debug_file(std::ostream& out, std::int32_t instance_id) const {
+    const DBCM_TREE* tree = m_device->get_tree();
+    if (m_device->get_intent_instance(instance_id) == nullptr) return;
+    std::vector<std::pair<std::int32_t, int>> stack{{instance_id, 0}};  // (instance, depth)
+    while (!stack.empty()) {
+        const auto [id, depth] = stack.back();
+        stack.pop_back();
+        const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+        out << indent << tree->get_symbol(id).cname() << ' ' << tree->get_type(id).cname() << " [" << id << "]\n";
+        const SETTINGS& s = settings(id);
+        for (auto it : by_name(s.m_symbols))
+            out << indent << "  " << it->first.cname() << " = " << it->second.cname() << '\n';
+        for (auto it : by_name(s.m_bitvecs)) {
+            out << indent << "  " << it->first.cname() << " = " << bits_text(it->second) << '\n';
+        }
+        std::vector<DBCM_BRANCH> children;
+        tree->get_child_branches(tree->get_branch(id), children);
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.emplace_back(c->m_node + id, depth + 1);
+    }
+}
+
+DBCM_INSTANCE DBCM_INSTANCE::get_parent_instance() const {
+    if (!is_valid()) return DBCM_INSTANCE();
+    return m_chip->get_instance(m_chip->get_device()->get_tree()->get_parent(m_id));
+}
+
+bool DBCM_INSTANCE::has_child_instance(KSYM name) const { return get_child_instance(name).is_valid(); }
+
+DBCM_INSTANCE DBCM_INSTANCE::get_child_instance(KSYM name) const {
+    if (!is_valid()) return DBCM_INSTANCE();
+    return m_chip->get_instance(m_chip->get_device()->get_tree()->get_child(m_id, name));
+}
+
+bool DBCM_INSTANCE::custom_attr_exists_and_set(KSYM name) const {
+    if (!is_valid()) return false;
+    const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
+    return def != nullptr && def->is_custom() && m_chip->settings(m_id).m_symbols.count(name) != 0;
+}
+
+bool DBCM_INSTANCE::direct_attr_exists_and_set(KSYM name) const {
+    if (!is_valid()) return false;
+    const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
+    return def != nullptr && def->is_direct() && m_chip->settings(m_id).m_bitvecs.count(name) != 0;
+}
+
+KSYM DBCM_INSTANCE::get_symbol(KSYM name) const {
+    if (!is_valid()) return KSYM::NULL_VALUE;
+    const auto& symbols = m_chip->settings(m_id).m_symbols;
+    auto it = symbols.find(name);
+    return it == symbols.end() ? KSYM::NULL_VALUE : it->second;
+}
+
+KTL_BOOL_VECTOR DBCM_INSTANCE::get_bitvec(KSYM name) const {
+    if (!is_valid()) return KTL_BOOL_VECTOR();
+    const auto& bitvecs = m_chip->settings(m_id).m_bitvecs;
+    auto it = bitvecs.find(name);
+    return it == bitvecs.end() ? KTL_BOOL_VECTOR() : it->second;
+}
+
+bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
+    if (!is_valid()) return false;
+    const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
+    if (def == nullptr || !def->accepts(value)) return false;
+    m_chip->settings(m_id).m_symbols[name] = value;
+    return true;
+}
+
+bool DBCM_INSTANCE::set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value) {
+    if (!is_valid()) return false;
+    const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
+    if (def == nullptr || !def->is_direct() || def->get_width() != value.size()) return false;
+    m_chip->settings(m_id).m_bitvecs[name] = value;
+    return true;
+}
+
+namespace {
+
+struct SOLVER_SCRIPT {
+    std::mutex m_mutex;
+    bool m_pass = true;
+    std::string m_error;
+};
+
+SOLVER_SCRIPT& solver_script() {
+    static SOLVER_SCRIPT s_script;
+    return s_script;
+}
+
+}  // namespace
+
+bool DBCM_CONSTRA_SOLVER::solve(const DBCM_INSTANCE& /*instance*/, std::string& error, bool /*verbose*/) {
+    SOLVER_SCRIPT& script = solver_script();
+    std::lock_guard<std::mutex> lock(script.m_mutex);
+    if (!script.m_pass) error = script.m_error;
+    return script.m_pass;
+}
+
+void DBCM_CONSTRA_SOLVER::script_success() {
+    SOLVER_SCRIPT& script = solver_script();
+    std::lock_guard<std::mutex> lock(script.m_mutex);
+    script.m_pass = true;
+    script.m_error.clear();
+}
+
+void DBCM_CONSTRA_SOLVER::script_failure(const std::string& error) {
+    SOLVER_SCRIPT& script = solver_script();
+    std::lock_guard<std::mutex> lock(script.m_mutex);
+    script.m_pass = false;
+    script.m_error = error;
+}
+
+std::unique_ptr<DBCM_CONSTRA_SOLVER> constra_create_s3_solver(const DBCM_DEVICE* device) {
+    if (device == nullptr) return nullptr;
+    return std::make_unique<DBCM_CONSTRA_SOLVER>();
+}

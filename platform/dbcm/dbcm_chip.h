@@ -1,0 +1,109 @@
+// The configuration model of one chip: the settings of every block instance
+// of a device, reached through instance handles, and the constraint solver
+// that completes them.
+//
+// A chip allocates the setting storage of each instance when it is made, so
+// writes through handles of distinct instances touch no shared state and may
+// run in parallel. A handle is a value (chip, instance id, branch, intent);
+// every copy reads and writes the chip's one model, and a later setting of an
+// attribute overwrites the earlier one.
+//
+//     DBCM_CHIP chip(device);
+//     DBCM_INSTANCE lab = chip.get_instance(lab_id);
+//     DBCM_INSTANCE cell = lab.get_child_instance(cell_name);
+//     cell.set_symbol(mode, value);                         // custom attribute
+//     cell.set_bitvec(mask, KTL_BOOL_VECTOR(4, true));      // direct attribute
+//     chip.write_heir_debug_file(out, lab_id);
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ktl/ktl_bool_vector.h"
+#include "platform/dbcm/dbcm_device.h"
+
+class DBCM_CHIP;
+
+class DBCM_INSTANCE {
+  public:
+    DBCM_INSTANCE() = default;
+
+    // A handle without an intent stands for no instance.
+    bool is_valid() const { return m_chip != nullptr && m_intent != nullptr; }
+    std::int32_t get_id() const { return m_id; }
+    const DBCM_BRANCH& get_branch() const { return m_branch; }
+    const DBCM_INTENT* get_intent() const { return m_intent; }
+
+    // The enclosing instance; an invalid handle at a root.
+    DBCM_INSTANCE get_parent_instance() const;
+    bool has_child_instance(KSYM name) const;
+    // The child named `name`; an invalid handle when none.
+    DBCM_INSTANCE get_child_instance(KSYM name) const;
+
+    // Whether the attribute exists (of that kind) and holds a value.
+    bool custom_attr_exists_and_set(KSYM name) const;
+    bool direct_attr_exists_and_set(KSYM name) const;
+    // The value set; the null symbol or an empty vector when none.
+    KSYM get_symbol(KSYM name) const;
+    KTL_BOOL_VECTOR get_bitvec(KSYM name) const;
+
+    // Sets a custom attribute to a legal value; false (nothing set) otherwise.
+    bool set_symbol(KSYM name, KSYM value);
+    // Sets a direct attribute to a vector of its width; false (nothing set) otherwise.
+    bool set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value);
+
+  private:
+    friend class DBCM_CHIP;
+    DBCM_CHIP* m_chip = nullptr;
+    std::int32_t m_id = DBCM_TREE::INVALID;
+    DBCM_BRANCH m_branch;
+    const DBCM_INTENT* m_intent = nullptr;
+};
+
+class DBCM_CHIP {
+  public:
+    // `device` must not be null (not owned).
+    explicit DBCM_CHIP(const DBCM_DEVICE* device);
+    DBCM_CHIP(const DBCM_CHIP&) = delete;
+    DBCM_CHIP& operator=(const DBCM_CHIP&) = delete;
+
+    const DBCM_DEVICE* get_device() const { return m_device; }
+    // The handle of `instance_id`; invalid outside the device.
+    DBCM_INSTANCE get_instance(std::int32_t instance_id);
+    // Writes the instance and its descendants, depth-first in build order,
+    // one line per instance ("<name> <type> [<id>]") and one per setting
+    // ("  <attribute> = <value>", by attribute name), indented by depth.
+    void write_heir_debug_file(std::ostream& out, std::int32_t instance_id) const;
+
+  private:
+    friend class DBCM_INSTANCE;
+    struct SETTINGS {
+        std::map<KSYM, KSYM> m_symbols;
+        std::map<KSYM, KTL_BOOL_VECTOR> m_bitvecs;
+    };
+    SETTINGS& settings(std::int32_t id) { return m_settings[static_cast<std::size_t>(id)]; }
+    const SETTINGS& settings(std::int32_t id) const { return m_settings[static_cast<std::size_t>(id)]; }
+
+    const DBCM_DEVICE* m_device;
+    std::vector<SETTINGS> m_settings;  // by instance id, made with the chip
+};
+
+// The constraint solver of a device. The stand-in's solve answers what the
+// test script says: success (the default), or failure with a text.
+class DBCM_CONSTRA_SOLVER {
+  public:
+    virtual ~DBCM_CONSTRA_SOLVER() = default;
+    // True on success; otherwise false with `error` set.
+    virtual bool solve(const DBCM_INSTANCE& instance, std::string& error, bool verbose);
+
+    // Test API: how every solver answers from now on.
+    static void script_success();
+    static void script_failure(const std::string& error);
+};
+
+// A new solver of `device` (the caller owns it); null without a device.
+std::unique_ptr<DBCM_CONSTRA_SOLVER> constra_create_s3_solver(const DBCM_DEVICE* device);

@@ -1,0 +1,193 @@
+// The device configuration model: the tree of configuration-block instances
+// of a device, the intent (block type) each instance realises, and the
+// handles by which settings are addressed.
+//
+// Model
+// -----
+// A DBCM_TREE holds the device's block instances as nodes numbered from 0 in
+// build order; node k is intent instance k of the device. Each node has a
+// type, a name symbol (which becomes the configuration's name) and two lists
+// of index offsets (-1: undefined). A DBCM_BRANCH is a node seen from its
+// parent: its node number and offsets are relative to the parent's, so that
+// a walk that adds the parent's values to a child's (U2B2_CONFIG's
+// create_hier_config) gets the child's own. A branch of a leaf has no tree.
+// The root branches (get_branch) carry absolute values.
+//
+// Each instance realises the intent of its type: the type's attribute
+// definitions. The tree, the intent instances, the intents and their
+// definitions are plain members of the device; a DBCM_DEVICE_BUILDER fills
+// them (tests and benchmarks make devices so). A chip (dbcm_chip.h) holds
+// the settings of one device's instances.
+//
+//     DBCM_DEVICE_BUILDER b;
+//     int lab = b.add_node(-1, lab_type, lab_name);           // a root
+//     b.add_node(lab, cell_type, cell_name, {0, 1}, {-1});    // its child
+//     std::unique_ptr<DBCM_DEVICE> device = b.build();
+//     DBCM_BRANCH root = device->get_tree()->get_branch(lab);
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ksym/ksym.h"
+
+class DBCM_TREE;
+
+struct DBCM_BRANCH {
+    const DBCM_TREE* m_tree = nullptr;  // null at a leaf
+    std::int32_t m_node = -1;           // node number: the instance index
+    std::vector<std::int32_t> m_index_offsets;
+    std::vector<std::int32_t> m_sub_offsets;
+    std::uint32_t m_flags = 0;
+
+    std::int32_t get_instance_index() const { return m_node; }
+};
+
+class DBCM_TREE {
+  public:
+    static constexpr std::int32_t INVALID = -1;
+
+    std::int32_t size() const { return static_cast<std::int32_t>(m_nodes.size()); }
+    // Type and name symbol of node `node`; null symbols outside the tree.
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type(std::int32_t node) const;
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_symbol(std::int32_t node) const;
+    // The branch of node `node` with absolute values (a leaf has no tree);
+    // a node outside the tree gives the empty branch (node -1).
+    DBCM_BRANCH get_branch(std::int32_t node) const;
+    // Appends the branches of the children of `branch`'s node in build
+    // order, each relative to `branch`; nothing for a branch outside the
+    // tree or whose offsets are not the node's own.
+    void get_child_branches(const DBCM_BRANCH& branch, std::vector<DBCM_BRANCH>& children) const;
+    // The child of `node` named `name`; INVALID when none.
+    std::int32_t get_child(std::int32_t node, KSYM name) const;
+    std::int32_t get_parent(std::int32_t node) const;
+
+  private:
+    friend class DBCM_DEVICE_BUILDER;
+    struct NODE {
+        KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
+        KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_symbol;
+        std::int32_t m_parent = INVALID;
+        std::vector<std::int32_t> m_children;
+        std::vector<std::int32_t> m_index_offsets;  // absolute
+        std::vector<std::int32_t> m_sub_offsets;    // absolute
+    };
+    bool contains(std::int32_t node) const { return node >= 0 && node < size(); }
+    DBCM_BRANCH branch_of(std::int32_t node, std::int32_t relative_to) const;
+
+    std::vector<NODE> m_nodes;
+};
+
+// An attribute of an intent: custom (a symbol out of ordered legal values,
+// with a default) or direct (a bit vector of a fixed width).
+struct DBCM_ATTRIBUTE_DEFINITION {
+    bool m_is_custom = true;
+    std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> m_legal_values;  // custom, in order
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_default;                    // custom
+    std::uint32_t m_width = 0;                                      // direct, in bits
+
+    bool is_custom() const { return m_is_custom; }
+    bool is_direct() const { return !m_is_custom; }
+    std::uint32_t get_width() const { return m_width; }
+    // Whether the attribute takes `value` as its symbol (custom attributes only).
+    bool accepts(KSYM value) const;
+};
+
+// A block type of the device with its attribute definitions by name.
+class DBCM_INTENT {
+  public:
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type() const { return m_type; }
+    // The definition of attribute `name`; null when the intent has none.
+    const DBCM_ATTRIBUTE_DEFINITION* get_attribute_definition(KSYM name) const;
+    const std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION>& get_attribute_definitions() const { return m_attributes; }
+
+  private:
+    friend class DBCM_DEVICE_BUILDER;
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
+    std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION> m_attributes;
+};
+
+// One block instance of the device: its intent's type, its name and the
+// intent (every type of the tree has one, maybe without attributes).
+class DBCM_INTENT_INSTANCE {
+  public:
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type() const { return m_type; }
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_name() const { return m_name; }
+    std::int32_t get_id() const { return m_id; }
+    const DBCM_INTENT* get_intent() const { return m_intent; }
+    const DBCM_ATTRIBUTE_DEFINITION* get_attribute_definition(KSYM name) const {
+        return m_intent != nullptr ? m_intent->get_attribute_definition(name) : nullptr;
+    }
+
+  private:
+    friend class DBCM_DEVICE_BUILDER;
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_name;
+    std::int32_t m_id = DBCM_TREE::INVALID;
+    const DBCM_INTENT* m_intent = nullptr;
+};
+
+class DBCM_DEVICE {
+  public:
+    // The configuration model's name of configuration port `port_id`.
+    std::string get_port_name(std::uint64_t port_id) const { return "IHC_PORT_" + std::to_string(port_id); }
+
+    // The device's tree; never null.
+    const DBCM_TREE* get_tree() const { return &m_tree; }
+    // The intent instance of `instance_id`; null outside the device.
+    const DBCM_INTENT_INSTANCE* get_intent_instance(std::int32_t instance_id) const;
+    std::int32_t get_num_instances() const { return static_cast<std::int32_t>(m_instances.size()); }
+    // The instance placed at atom location `location` (a placement gid);
+    // DBCM_TREE::INVALID (all ones) when none.
+    std::int32_t get_instance_id_at(std::uint32_t location) const;
+    const DBCM_INTENT_INSTANCE* get_intent_instance_at(std::uint32_t location) const {
+        return get_intent_instance(get_instance_id_at(location));
+    }
+    // The setting handle of (instance id, name): passed unchanged to the
+    // port-map database.
+    static std::int64_t get_setting_handle(std::int32_t instance_id, KSYM name) {
+        return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(instance_id)) << 32) |
+                                         name.get_id());
+    }
+
+  private:
+    friend class DBCM_DEVICE_BUILDER;
+    DBCM_TREE m_tree;
+    std::vector<DBCM_INTENT_INSTANCE> m_instances;  // by instance id (tree node)
+    std::map<KSYM, DBCM_INTENT> m_intents;          // by type
+    std::map<std::uint32_t, std::int32_t> m_placements;
+};
+
+// Builds a device node by node (parents before children).
+class DBCM_DEVICE_BUILDER {
+  public:
+    DBCM_DEVICE_BUILDER() : m_device(std::make_unique<DBCM_DEVICE>()) {}
+    // Adds a node under `parent` (-1: a root) and returns its number. The
+    // offsets are the node's own (absolute) values; -1 entries are undefined.
+    std::int32_t add_node(std::int32_t parent, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type,
+                          KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name, std::vector<std::int32_t> index_offsets = {},
+                          std::vector<std::int32_t> sub_offsets = {});
+    // Attribute definitions of the intent of `type` (made on first use).
+    void add_custom_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
+                              std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> legal_values,
+                              KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> default_value);
+    void add_direct_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name, std::uint32_t width);
+    // Places instance `instance_id` at atom location `location`.
+    void place_instance(std::int32_t instance_id, std::uint32_t location) {
+        m_device->m_placements[location] = instance_id;
+    }
+    // Adds a generated tree below `parent` (-1: a new root named `name`):
+    // `depth` levels below the root, `fanout` children per node named "n0",
+    // "n1", ... (BCM symbols), every node of type `type`, with offsets
+    // {level, position among its siblings}. Returns the root's number.
+    std::int32_t add_uniform_tree(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name,
+                                  int fanout, int depth);
+    // The device; the builder is empty afterwards.
+    std::unique_ptr<DBCM_DEVICE> build();
+
+  private:
+    std::unique_ptr<DBCM_DEVICE> m_device;
+};

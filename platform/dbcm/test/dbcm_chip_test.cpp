@@ -1,0 +1,149 @@
+// Tests of the configuration model: the device's tree and intents, chip
+// settings through instance handles, the hierarchy dump and the scripted
+// constraint solver.
+#include "platform/dbcm/dbcm_chip.h"
+
+#include <gtest/gtest.h>
+#include <tbb/parallel_for.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BCM = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+
+BCM sym(const std::string& name) { return BCM("dbcm_chip_test_" + name); }
+
+// A lab with two cells; cells have a custom "mode" (a, b; default a) and a
+// 4-bit direct "mask".
+struct DEVICE {
+    DEVICE() {
+        DBCM_DEVICE_BUILDER b;
+        lab = b.add_node(-1, sym("lab"), sym("LAB"));
+        cell0 = b.add_node(lab, sym("cell"), sym("C0"));
+        cell1 = b.add_node(lab, sym("cell"), sym("C1"));
+        b.add_custom_attribute(sym("cell"), sym("mode"), {sym("a"), sym("b")}, sym("a"));
+        b.add_direct_attribute(sym("cell"), sym("mask"), 4);
+        b.place_instance(cell1, 77);
+        device = b.build();
+    }
+    std::unique_ptr<DBCM_DEVICE> device;
+    int lab = -1, cell0 = -1, cell1 = -1;
+};
+
+TEST(DbcmChip, device_intents_and_locations) {
+    DEVICE d;
+    const DBCM_INTENT_INSTANCE* cell = d.device->get_intent_instance(d.cell1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->get_type(), sym("cell"));
+    EXPECT_EQ(cell->get_name(), sym("C1"));
+    const DBCM_ATTRIBUTE_DEFINITION* mode = cell->get_attribute_definition(sym("mode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_TRUE(mode->is_custom());
+    EXPECT_EQ(mode->m_legal_values, (std::vector<BCM>{sym("a"), sym("b")}));
+    EXPECT_EQ(mode->m_default, sym("a"));
+    EXPECT_EQ(cell->get_attribute_definition(sym("mask"))->get_width(), 4u);
+    EXPECT_EQ(cell->get_attribute_definition(sym("none")), nullptr);
+    EXPECT_TRUE(d.device->get_intent_instance(d.lab)->get_intent()->get_attribute_definitions().empty());
+    EXPECT_EQ(d.device->get_intent_instance(99), nullptr);
+    EXPECT_EQ(d.device->get_instance_id_at(77), d.cell1);
+    EXPECT_EQ(d.device->get_instance_id_at(78), DBCM_TREE::INVALID);
+    EXPECT_EQ(d.device->get_intent_instance_at(77), cell);
+    EXPECT_EQ(DBCM_DEVICE::get_setting_handle(3, sym("mode")),
+              (std::int64_t{3} << 32) | static_cast<std::int64_t>(sym("mode").get_id()));
+}
+
+TEST(DbcmChip, settings_through_handles) {
+    DEVICE d;
+    DBCM_CHIP chip(d.device.get());
+    DBCM_INSTANCE lab = chip.get_instance(d.lab);
+    ASSERT_TRUE(lab.is_valid());
+    EXPECT_TRUE(lab.has_child_instance(sym("C1")));
+    EXPECT_FALSE(lab.get_parent_instance().is_valid());  // a root
+    DBCM_INSTANCE c0 = chip.get_instance(d.cell0);
+    ASSERT_TRUE(c0.is_valid());
+    EXPECT_EQ(c0.get_parent_instance().get_id(), d.lab);
+    EXPECT_FALSE(chip.get_instance(99).is_valid());
+
+    KTL_BOOL_VECTOR four(4, false);
+    four.set(0);
+    struct CASE {
+        const char* name;
+        bool custom;
+        BCM attr;
+        BCM value;
+        std::uint32_t width;
+        bool accepted;
+    };
+    const std::vector<CASE> cases = {
+        {"legal value", true, sym("mode"), sym("b"), 0, true},
+        {"illegal value", true, sym("mode"), sym("c"), 0, false},
+        {"symbol on a direct attribute", true, sym("mask"), sym("a"), 0, false},
+        {"unknown attribute", true, sym("none"), sym("a"), 0, false},
+        {"bits of the width", false, sym("mask"), BCM(), 4, true},
+        {"bits of another width", false, sym("mask"), BCM(), 3, false},
+        {"bits on a custom attribute", false, sym("mode"), BCM(), 4, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBCM_CHIP fresh(d.device.get());
+        DBCM_INSTANCE cell = fresh.get_instance(d.cell0);
+        const bool done =
+            c.custom ? cell.set_symbol(c.attr, c.value) : cell.set_bitvec(c.attr, KTL_BOOL_VECTOR(c.width));
+        EXPECT_EQ(done, c.accepted);
+        EXPECT_EQ(cell.custom_attr_exists_and_set(c.attr), c.accepted && c.custom);
+        EXPECT_EQ(cell.direct_attr_exists_and_set(c.attr), c.accepted && !c.custom);
+    }
+
+    // Every copy writes the chip's one model; a later setting wins.
+    DBCM_INSTANCE copy = lab.get_child_instance(sym("C0"));
+    ASSERT_TRUE(copy.set_symbol(sym("mode"), sym("a")));
+    ASSERT_TRUE(c0.set_symbol(sym("mode"), sym("b")));
+    ASSERT_TRUE(c0.set_bitvec(sym("mask"), four));
+    EXPECT_EQ(copy.get_symbol(sym("mode")), sym("b"));
+    EXPECT_FALSE(chip.get_instance(d.cell1).custom_attr_exists_and_set(sym("mode")));
+
+    std::ostringstream dump;
+    chip.write_heir_debug_file(dump, d.lab);
+    const std::string p = "dbcm_chip_test_";
+    EXPECT_EQ(dump.str(), p + "LAB " + p + "lab [" + std::to_string(d.lab) + "]\n" +               //
+                              "  " + p + "C0 " + p + "cell [" + std::to_string(d.cell0) + "]\n" +  //
+                              "    " + p + "mode = " + p + "b\n" +                                 //
+                              "    " + p + "mask = 0001\n" +                                       //
+                              "  " + p + "C1 " + p + "cell [" + std::to_string(d.cell1) + "]\n");
+}
+
+TEST(DbcmChip, parallel_writes_to_distinct_instances) {
+    DBCM_DEVICE_BUILDER b;
+    const int root = b.add_uniform_tree(sym("blk"), sym("ROOT"), 10, 2);
+    b.add_custom_attribute(sym("blk"), sym("mode"), {sym("a"), sym("b")}, sym("a"));
+    std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP chip(device.get());
+    const int n = device->get_num_instances();
+    ASSERT_EQ(n, 111);
+    EXPECT_TRUE(chip.get_instance(root).has_child_instance(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>("n9")));
+    tbb::parallel_for(0, n, [&](int id) {
+        DBCM_INSTANCE instance = chip.get_instance(id);
+        instance.set_symbol(sym("mode"), sym(id % 2 == 0 ? "a" : "b"));
+    });
+    for (int id = 0; id < n; ++id)
+        EXPECT_EQ(chip.get_instance(id).get_symbol(sym("mode")), sym(id % 2 == 0 ? "a" : "b"));
+}
+
+TEST(DbcmChip, scripted_solver) {
+    DEVICE d;
+    EXPECT_EQ(constra_create_s3_solver(nullptr), nullptr);
+    std::unique_ptr<DBCM_CONSTRA_SOLVER> solver = constra_create_s3_solver(d.device.get());
+    DBCM_CHIP chip(d.device.get());
+    std::string error;
+    EXPECT_TRUE(solver->solve(chip.get_instance(d.cell0), error, false));
+    DBCM_CONSTRA_SOLVER::script_failure("mode conflicts with mask");
+    EXPECT_FALSE(solver->solve(chip.get_instance(d.cell0), error, false));
+    EXPECT_EQ(error, "mode conflicts with mask");
+    DBCM_CONSTRA_SOLVER::script_success();
+    EXPECT_TRUE(solver->solve(chip.get_instance(d.cell0), error, false));
+}
+
+}  // namespace
