@@ -95,7 +95,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_
         float m_factor;
         int m_line;
     };
-    std::vector<ENTRY> entries;  // the first: the default
+    std::vector<ENTRY> entries;   // the first: the default
     std::set<std::string> names;  // of this file's entries after the default
     // A name already in the map (from this file or an earlier one) stops the
     // reading there: the lines after it are not read, their nets keep the

@@ -369,8 +369,9 @@ TEST(DcalcNetArc, ElmoreValuesOfTemplatesAndModedNets) {
     const DCALC_TEST_NETLIST netlist(false, true, 2);  // the values of corner 1
     // Nothing cached: the netlist computes the values from its own corner
     // model, which has no such net.
-    MSG_EXPECT_INTERNAL_ERROR_IN(f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0),
-                                 "DCALC", "is_valid_net_id(net_id)", "ddb/dcalc/dcalc_bcm_timing_netlist");
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        f.manager.get_elmore_value(0, src, far, DCALC_MIN, DCALC_FALL, &netlist.netlist(), 1, 0), "DCALC",
+        "is_valid_net_id(net_id)", "ddb/dcalc/dcalc_bcm_timing_netlist");
     DCALC_NET_PI_MODEL_ELMORE_VALUES values;
     values.reset(1, 2, 1);
     values.m_elmore_values.get(0, 2) = DCALC_TIMING_DATA<DCALC_DELAY_NS>(0.7f);
