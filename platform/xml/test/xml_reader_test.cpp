@@ -104,7 +104,7 @@ TEST(XmlReader, FailuresReachTheCallerWithFileAndLine) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const FIO_HOSTILE_FILES hostile(dir);
     std::vector<FIO_HOSTILE_FILE> files = hostile.all();
-    files.push_back({"a missing file", "/nonexistent/dir/doc.xml"});
+    files.push_back({"a missing file", "/nonexistent/dir/doc.xml", {}});
     for (const FIO_HOSTILE_FILE& file : files) {
         XML_DEFAULT_ROOT_HANDLER root(s_table);
         XML_PARSE_ERROR error;
