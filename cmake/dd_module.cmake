@@ -60,7 +60,13 @@ endfunction()
 # test unit includes them, and they are a large part of its compile time. Under ccache the
 # precompiled header is passed with -fpch-preprocess and ccache is told to
 # accept it (sloppiness pch_defines,time_macros; no unit of the tree reads
-# __TIME__ or __DATE__), so test units are still cached.
+# __TIME__ or __DATE__), so test units are still cached. A precompiled header
+# records the absolute paths of the headers it read, and the compiler tells a
+# header included again from the tree apart from its copy in the precompiled
+# header by that path: one made in another checkout would define everything
+# twice (or bring in the other checkout's headers). So these targets hash the
+# paths as they are (no base_dir, which a machine's ccache may set to share
+# results between checkouts); within one checkout they are cached as before.
 option(DD_TEST_PCH "Precompile the common headers of the test programs" ON)
 
 function(dd_add_test_pch target links)
@@ -80,7 +86,7 @@ function(dd_add_test_pch target links)
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     target_compile_options(${target} PRIVATE -fpch-preprocess)
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_BASEDIR= ${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
 endfunction()
 
