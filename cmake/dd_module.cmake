@@ -12,8 +12,19 @@
 #   dd_add_benchmark(NAME bench_ksym SOURCES ... LINKS ...)
 #
 # The per-library units (debug printer, formatting helpers, MSG_BASE::fill_args) are
-# compiled into each library with hidden visibility, so no library's copy
+# linked into each library with hidden visibility, so no library's copy
 # interposes another's.
+#
+# The formatting helpers read nothing of the library they land in (no module
+# tag, no state of their own), so they are compiled once, as an object
+# library, and each library links that object: its helpers are hidden by
+# their declaration (ZOLTRA_PER_LIBRARY), so every library still holds a copy
+# of its own. Compiling the unit into each library cost several seconds a
+# library. The debug printer is compiled per library: it reads the library's
+# DD_MODULE_TAG.
+add_library(dd_zoltra_fmt OBJECT "${CMAKE_SOURCE_DIR}/platform/zoltra/zoltra_fmt.cpp")
+target_include_directories(dd_zoltra_fmt PRIVATE "${CMAKE_SOURCE_DIR}")
+target_link_libraries(dd_zoltra_fmt PUBLIC fmt::fmt)
 
 function(dd_add_per_library_units target)
   cmake_parse_arguments(P "FORMATTING;FILL_ARGS" "MODULE_TAG" "" ${ARGN})
@@ -23,8 +34,15 @@ function(dd_add_per_library_units target)
     target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/msg/msg_vdebug_impl.cpp")
   endif()
   if(P_FORMATTING)
-    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/zoltra/zoltra_fmt.cpp")
-    target_link_libraries(${target} PRIVATE fmt::fmt)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "OBJECT_LIBRARY")
+      # An object library has no link step: the objects of one it links would
+      # not reach its consumers, so it compiles the unit among its own.
+      target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/zoltra/zoltra_fmt.cpp")
+      target_link_libraries(${target} PRIVATE fmt::fmt)
+    else()
+      target_link_libraries(${target} PRIVATE dd_zoltra_fmt)
+    endif()
   endif()
   if(P_FILL_ARGS)
     target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/msg/msg_base_fill_args.cpp")
