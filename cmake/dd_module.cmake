@@ -79,12 +79,15 @@ endfunction()
 # precompiled header is passed with -fpch-preprocess and ccache is told to
 # accept it (sloppiness pch_defines,time_macros; no unit of the tree reads
 # __TIME__ or __DATE__), so test units are still cached. A precompiled header
-# records the absolute paths of the headers it read, and the compiler tells a
-# header included again from the tree apart from its copy in the precompiled
-# header by that path: one made in another checkout would define everything
-# twice (or bring in the other checkout's headers). So these targets hash the
-# paths as they are (no base_dir, which a machine's ccache may set to share
-# results between checkouts); within one checkout they are cached as before.
+# must be the one its headers' bytes make: the compiler knows a header it
+# already read by its bytes and its path, and takes a header whose bytes
+# differ from its copy in the precompiled header for another one, defining
+# everything twice. ccache's preprocessor mode hands back a header precompiled
+# before an edit that changed only comments, and with a base_dir (which a
+# machine may set to share results between checkouts) one precompiled in
+# another checkout, which names that checkout's headers. So these targets run
+# ccache in its depend mode (results keyed on the bytes of every header read)
+# and hash paths as they are (no base_dir).
 option(DD_TEST_PCH "Precompile the common headers of the test programs" ON)
 
 function(dd_add_test_pch target links)
@@ -104,7 +107,7 @@ function(dd_add_test_pch target links)
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     target_compile_options(${target} PRIVATE -fpch-preprocess)
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_BASEDIR= ${CMAKE_CXX_COMPILER_LAUNCHER})
+      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_DEPEND=1 CCACHE_BASEDIR= ${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
 endfunction()
 
