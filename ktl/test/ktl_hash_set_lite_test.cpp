@@ -147,7 +147,8 @@ TEST(KtlHashSetLite, CopiesTakeTheSourceSizes) {
     assigned = source;
     EXPECT_EQ(keys(assigned), keys(source));
     EXPECT_EQ(assigned.bucket_count(), source.bucket_count());
-    assigned = assigned;
+    SET& self = assigned;  // through a reference: the compiler would flag a plain self-assignment
+    assigned = self;
     EXPECT_EQ(assigned.size(), 90u);
     assigned = empty;  // released, with the default bucket count
     EXPECT_FALSE(assigned.has_storage());

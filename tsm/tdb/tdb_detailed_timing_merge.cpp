@@ -14,7 +14,6 @@ namespace {
 using DELAYS = TAPI_TIMING_EDGE_DELAYS;
 using GRAPH = TAPI_DETAILED_TIMING_GRAPH::GRAPH;
 using INTERNAL_GRAPH = TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH;
-constexpr float UNSET = DTM_ILLEGAL_FLOAT_DELAY;
 
 [[noreturn]] void fail(const std::string& text, int line) {
     MSG_INTERNAL_ERROR::report(text, "TDB", "tsm/tdb/tdb_detailed_timing_merge", line);
