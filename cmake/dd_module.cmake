@@ -12,8 +12,19 @@
 #   dd_add_benchmark(NAME bench_ksym SOURCES ... LINKS ...)
 #
 # The per-library units (debug printer, formatting helpers, MSG_BASE::fill_args) are
-# compiled into each library with hidden visibility, so no library's copy
+# linked into each library with hidden visibility, so no library's copy
 # interposes another's.
+#
+# The formatting helpers read nothing of the library they land in (no module
+# tag, no state of their own), so they are compiled once, as an object
+# library, and each library links that object: its helpers are hidden by
+# their declaration (ZOLTRA_PER_LIBRARY), so every library still holds a copy
+# of its own. Compiling the unit into each library cost several seconds a
+# library. The debug printer is compiled per library: it reads the library's
+# DD_MODULE_TAG.
+add_library(dd_zoltra_fmt OBJECT "${CMAKE_SOURCE_DIR}/platform/zoltra/zoltra_fmt.cpp")
+target_include_directories(dd_zoltra_fmt PRIVATE "${CMAKE_SOURCE_DIR}")
+target_link_libraries(dd_zoltra_fmt PUBLIC fmt::fmt)
 
 function(dd_add_per_library_units target)
   cmake_parse_arguments(P "FORMATTING;FILL_ARGS" "MODULE_TAG" "" ${ARGN})
@@ -23,8 +34,15 @@ function(dd_add_per_library_units target)
     target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/msg/msg_vdebug_impl.cpp")
   endif()
   if(P_FORMATTING)
-    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/zoltra/zoltra_fmt.cpp")
-    target_link_libraries(${target} PRIVATE fmt::fmt)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "OBJECT_LIBRARY")
+      # An object library has no link step: the objects of one it links would
+      # not reach its consumers, so it compiles the unit among its own.
+      target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/zoltra/zoltra_fmt.cpp")
+      target_link_libraries(${target} PRIVATE fmt::fmt)
+    else()
+      target_link_libraries(${target} PRIVATE dd_zoltra_fmt)
+    endif()
   endif()
   if(P_FILL_ARGS)
     target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/msg/msg_base_fill_args.cpp")
@@ -60,7 +78,16 @@ endfunction()
 # test unit includes them, and they are a large part of its compile time. Under ccache the
 # precompiled header is passed with -fpch-preprocess and ccache is told to
 # accept it (sloppiness pch_defines,time_macros; no unit of the tree reads
-# __TIME__ or __DATE__), so test units are still cached.
+# __TIME__ or __DATE__), so test units are still cached. A precompiled header
+# must be the one its headers' bytes make: the compiler knows a header it
+# already read by its bytes and its path, and takes a header whose bytes
+# differ from its copy in the precompiled header for another one, defining
+# everything twice. ccache's preprocessor mode hands back a header precompiled
+# before an edit that changed only comments, and with a base_dir (which a
+# machine may set to share results between checkouts) one precompiled in
+# another checkout, which names that checkout's headers. So these targets run
+# ccache in its depend mode (results keyed on the bytes of every header read)
+# and hash paths as they are (no base_dir).
 option(DD_TEST_PCH "Precompile the common headers of the test programs" ON)
 
 function(dd_add_test_pch target links)
@@ -80,7 +107,7 @@ function(dd_add_test_pch target links)
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     target_compile_options(${target} PRIVATE -fpch-preprocess)
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_DEPEND=1 CCACHE_BASEDIR= ${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
 endfunction()
 

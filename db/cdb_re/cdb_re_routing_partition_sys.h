@@ -60,7 +60,7 @@ class CDB_RE_ROUTING_PARTITION_COPY {
 
     const CDB_RE_ROUTING& m_source;
     CDB_RE_ROUTING& m_result;
-    CDB_ATOM_NETLIST* m_netlist;
+    [[maybe_unused]] CDB_ATOM_NETLIST* m_netlist;
     const KTL_HASH_SET_LITE<unsigned int>* m_owned_cross_partition_wires;
     const KTL_HASH_SET_LITE<int>* m_excluded_stub_gids;
     const DYGR_ROUTE_INFO* m_route_info;

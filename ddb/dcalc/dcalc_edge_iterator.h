@@ -55,8 +55,7 @@ class DCALC_EDGE_ITERATOR {
 //     }
 class DCALC_MODED_EDGE_ITERATOR {
   public:
-    DCALC_MODED_EDGE_ITERATOR(const DCALC_TIMING_PIN_HANDLE& pin, const DCALC_TIMING_NETLIST_IMPL* netlist,
-                              bool fanin);
+    DCALC_MODED_EDGE_ITERATOR(const DCALC_TIMING_PIN_HANDLE& pin, const DCALC_TIMING_NETLIST_IMPL* netlist, bool fanin);
 
     bool at_end() const { return m_edges.at_end(); }
     DCALC_MODED_EDGE_ITERATOR& operator++();

@@ -73,13 +73,14 @@ void DCALC_TIMING_NETLIST_IMPL::dump_timing_arc(std::FILE* out, const DCALC_TIMI
     if (signoff && (type == DCALC_TIMING_TYPE_TCO || type == DCALC_TIMING_TYPE_SETUP_HOLD ||
                     type == DCALC_TIMING_TYPE_RECOVERY_REMOVAL)) {
         for (const bool rising : {true, false}) {
-            const std::initializer_list<int> mine =
-                rising ? std::initializer_list<int>{RR, RF} : std::initializer_list<int>{FR, FF};
-            const std::initializer_list<int> other =
-                rising ? std::initializer_list<int>{FR, FF} : std::initializer_list<int>{RR, RF};
-            if (!any_of_pairs(d, mine)) continue;
+            // The pairs of this edge and of the other one, as lists built in each
+            // call: an initializer list kept in a variable would point at an
+            // array that ends with its declaration.
+            const int mine[2] = {rising ? RR : FR, rising ? RF : FF};
+            const int other[2] = {rising ? FR : RR, rising ? FF : RF};
+            if (!any_of_pairs(d, {mine[0], mine[1]})) continue;
             DELAYS e = d;
-            unset_pairs(e, other);
+            unset_pairs(e, {other[0], other[1]});
             if (type == DCALC_TIMING_TYPE_TCO) {
                 dump_arc(out, src, dst, rising ? "RISING_EDGE" : "FALLING_EDGE", 2, e);
                 continue;

@@ -21,6 +21,5 @@
 #include "ddb/dcalc/dcalc_fwd.h"
 #include "tsm/tdb/tdb_fsa_sys.h"
 
-
 const TDB_FSA<std::int32_t>& dcalc_temperature_names();
 const TDB_FSA<DCALC_TIMING_DB_VERSION_ENUM>& dcalc_version_names();

@@ -48,8 +48,6 @@
 
 namespace {
 
-constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_netlist";
-
 MEM_INITIALIZER s_mem_initializer("DCALC");
 
 // The source named in read errors of records that come from no file.

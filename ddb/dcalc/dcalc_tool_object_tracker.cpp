@@ -113,7 +113,8 @@ DCALC_TOOL_OBJECT* DCALC_OBJECT_CONTEXT_TRACKER::reset() {
         m_stack.push_back(nullptr);
         return nullptr;
     }
-    m_stack.resize(1);
+    // Keeps the bottom entry (resize(1) has g++ -O3 report its growing path, never taken here).
+    m_stack.erase(m_stack.begin() + 1, m_stack.end());
     return m_stack.front();
 }
 

@@ -19,7 +19,8 @@ int refuse(FIO_OPEN_STATUS kind, const char* text, std::string* reason, FIO_OPEN
 }  // namespace
 
 int fio_open_regular(const char* path, std::string* reason, FIO_OPEN_STATUS* status) {
-    if (path == nullptr || path[0] == '\0') return refuse(FIO_OPEN_STATUS::MISSING, "no file name given", reason, status);
+    if (path == nullptr || path[0] == '\0')
+        return refuse(FIO_OPEN_STATUS::MISSING, "no file name given", reason, status);
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
     // cleared again once the file is known to be a regular one.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

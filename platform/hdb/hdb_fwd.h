@@ -38,7 +38,7 @@ enum HDB_SCOPE_ENUM : int {
 
 // Assignment variables of a project (the values the system reads).
 enum ACF_VARIABLE_TYPE_ENUM : int {
-    ACF_VARIABLE_CREATED_FROM = 201,    // text: the names an instance was created from
+    ACF_VARIABLE_CREATED_FROM = 201,  // text: the names an instance was created from
     // Switches ("on", "true" or a non-zero integer) under which latch
     // conversion trusts a latch description that declares readback and
     // writeback; tested in the order 338, 336, 340.

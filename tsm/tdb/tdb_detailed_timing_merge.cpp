@@ -16,7 +16,6 @@ namespace {
 using DELAYS = TAPI_TIMING_EDGE_DELAYS;
 using GRAPH = TAPI_DETAILED_TIMING_GRAPH::GRAPH;
 using INTERNAL_GRAPH = TAPI_DETAILED_TIMING_GRAPH::INTERNAL_GRAPH;
-constexpr float UNSET = DTM_ILLEGAL_FLOAT_DELAY;
 
 // Same name and all twenty transition values equal (a NaN never matches).
 bool nodes_match(const TAPI_DETAILED_TIMING_NODE& a, const TAPI_DETAILED_TIMING_NODE& b) {

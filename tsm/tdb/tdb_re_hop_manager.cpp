@@ -42,11 +42,11 @@ template <class TERM>
 std::string existing_term_text(const char* kind, const TERM* term, const TERM* existing, int id, unsigned gid,
                                bool input) {
     const auto port_name = [input](const TERM* t) -> std::string {
+        (void)input;  // read by the output terminals' branch only
         if (t == nullptr || t->get_my_node() == nullptr) return "<none>";
         if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>) {
             return t->get_my_node()->get_input_port_string(t->get_port_type());
         } else {
-            (void)input;
             return t->get_my_node()->get_output_port_string(t->get_any_usage_as());
         }
     };

@@ -78,8 +78,8 @@ class KatmProgram : public KatmFixture {
     // build's own copy is the demo's, which updates it).
     fs::path copy_sample(std::string const& name = "proj") {
         fs::path const dir = m_dir / name;
-        KATM_PROGRAM_RUN const made =
-            katm_run("katm_make_sample", {(fs::path(KATM_SOURCE_DIR) / "sample/sample_design.txt").string(), dir.string()});
+        KATM_PROGRAM_RUN const made = katm_run(
+            "katm_make_sample", {(fs::path(KATM_SOURCE_DIR) / "sample/sample_design.txt").string(), dir.string()});
         EXPECT_EQ(made.m_exit_code, 0) << made.m_output;
         return dir;
     }

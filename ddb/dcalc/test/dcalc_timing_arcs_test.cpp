@@ -203,8 +203,9 @@ TEST(DcalcTimingArcs, BitvecConditionsOnlyOfModesWhoseBasicPartHolds) {
     // A mode whose basic part holds needs the value.
     DCALC_INSTANCE_CONFIG fast;
     ASSERT_TRUE(fast.set_value(&arcs, sym("speed"), sym("fast")));
-    MSG_EXPECT_INTERNAL_ERROR_IN(arcs.get_condition_sets_for_config(fast.m_symbol_settings, fast.m_bitvec_settings, modes),
-                                 "DCALC", "Expected bitvec attribute value for ctl", ARCS_UNIT);
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        arcs.get_condition_sets_for_config(fast.m_symbol_settings, fast.m_bitvec_settings, modes), "DCALC",
+        "Expected bitvec attribute value for ctl", ARCS_UNIT);
 }
 
 TEST_F(DcalcTimingArcsModes, ConditionsOfAMode) {

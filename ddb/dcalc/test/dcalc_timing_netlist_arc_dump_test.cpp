@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,4 +91,38 @@ TEST(DcalcTimingArcDump, DetailedGraphFollowsTheLine) {
     const std::string detailed = dumped(*netlist, arc, true);
     EXPECT_EQ(detailed.substr(0, plain.size()), plain);
     EXPECT_EQ(detailed.substr(plain.size(), 11), "digraph G {");
+}
+
+// In signoff mode (dcalc_load_settings.ini turns it on at load) a setup/hold
+// arc is split by its launching edge: each edge keeps its own two pairs and
+// shows its minima as the setup line, its maxima as the hold line.
+TEST(DcalcLoadSettings, SignoffArcSplitsByEdge) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with dcalc_load_settings.ini";
+    DCALC_NETLIST_FIXTURE model;
+    const auto netlist = model.make_netlist();
+    DCALC_TIMING_ARC arc;
+    arc.src_pin = model.pin("top/u1/a");
+    arc.dst_pin = model.pin("top/u1/z");
+    arc.timing_type = DCALC_TIMING_TYPE_SETUP_HOLD;
+    arc.corners.emplace_back();
+    const float delays[8] = {1e-10f, X, X, 4e-10f, 5e-10f, X, X, 8e-10f};
+    for (std::size_t k = 0; k < 8; ++k) arc.corners[0].delays[k] = delays[k];
+    struct LINE {
+        const char* type;
+        std::size_t slot;  // the one valid value of the line
+    };
+    const LINE lines[] = {{"SETUP_RISING", 0}, {"HOLD_RISING", 4}, {"SETUP_FALLING", 3}, {"HOLD_FALLING", 7}};
+    const char* const names[8] = {"min_rr", "min_rf", "min_fr", "min_ff", "max_rr", "max_rf", "max_fr", "max_ff"};
+    std::string want;
+    for (const LINE& l : lines) {
+        want += std::string("{SRC=top/u1/a}{DEST=top/u1/z}{") + l.type + "}{NON}";
+        for (std::size_t k = 0; k < 8; ++k) {
+            char value[48];
+            std::snprintf(value, sizeof value, "{%s=%0.3e}", names[k],
+                          static_cast<double>(k == l.slot ? delays[k] : X));
+            want += value;
+        }
+        want += "\n";
+    }
+    EXPECT_EQ(dumped(*netlist, arc, false), want);
 }
