@@ -1,0 +1,74 @@
+// Forward declarations, id types and enumerations of the assembler device
+// model, for headers that only pass these around.
+//
+// ASMMDB_ITYPE_SECTOR_ID and ASMMDB_ITYPE_FACTORY_REGISTRY are declared here
+// with the enumerations the printers need; their implementations (the
+// sector ids of a sector plan, the type-factory registry) live with the
+// device and the registry.
+#pragma once
+
+#include <cstdint>
+
+// An interned hierarchical name: an index into the ASMMDB_SYMBOLS table that
+// produced it (asmmdb_symbols.h). Index 0 is the null symbol.
+class ASMMDB_SYMBOL {
+  public:
+    constexpr ASMMDB_SYMBOL() = default;
+    constexpr explicit ASMMDB_SYMBOL(std::uint32_t index) : m_index(index) {}
+
+    constexpr std::uint32_t get_index() const { return m_index; }
+    constexpr bool is_null() const { return m_index == 0; }
+
+    friend constexpr bool operator==(ASMMDB_SYMBOL a, ASMMDB_SYMBOL b) { return a.m_index == b.m_index; }
+    friend constexpr bool operator<(ASMMDB_SYMBOL a, ASMMDB_SYMBOL b) { return a.m_index < b.m_index; }
+
+  private:
+    std::uint32_t m_index = 0;
+};
+
+class ASMMDB_ITRANSPORT;
+class ASMMDB_ISYMBOLS;
+class ASMMDB_SYMBOLS;
+class ASMMDB_SEGMENTS;
+class IASMMDB;
+class ASMMDB;
+
+// A one-word set of configuration name spaces (IASMMDB::NSPACE_TYPE): bit n
+// is set when name space n is a member.
+using ASMMDB_NSPACE_SET = std::uint32_t;
+
+// The identity of one sector: its kind and its two grid coordinates.
+class ASMMDB_ITYPE_SECTOR_ID {
+  public:
+    enum SECTOR_TYPE : std::uint32_t {
+        CORE = 0,
+        HSSI = 1,
+        IO = 2,
+        AIB = 3,
+        UIB = 4,
+        ESRAM = 5,
+        HBM = 6,
+        GPIO = 7,
+        PIO = 8,
+        SDM = 9,
+        DIB = 10,
+        ICA = 11,
+        HNOC = 12,
+        MAX_TYPE = 13,
+    };
+
+    virtual ~ASMMDB_ITYPE_SECTOR_ID() = default;
+    virtual SECTOR_TYPE get_type() const = 0;
+    virtual std::int32_t get_x0() const = 0;
+    virtual std::int32_t get_x1() const = 0;
+    virtual ASMMDB_SYMBOL get_dunmist_type() const = 0;
+};
+
+// The registry of type factories per device and part; here only the release
+// status of a part's programming files.
+class ASMMDB_ITYPE_FACTORY_REGISTRY {
+  public:
+    enum POF_STATUS : std::uint32_t { UNKNOWN = 0, DISABLED = 1, INTERNAL = 2, ENABLED = 3 };
+
+    virtual ~ASMMDB_ITYPE_FACTORY_REGISTRY() = default;
+};
