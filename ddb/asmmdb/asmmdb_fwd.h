@@ -32,6 +32,16 @@ class ASMMDB_SYMBOLS;
 class ASMMDB_SEGMENTS;
 class IASMMDB;
 class ASMMDB;
+class ASMMDB_ITYPE_FACTORY;
+class ASMMDB_TYPE_FACTORY;
+class ASMMDB_ITYPE_BLOCK;
+class ASMMDB_ITYPE_BLOCKS;
+
+// The event interface of the device-description readers, over text names or symbols.
+namespace ASMMDB_LISTENERS {
+template <typename NAME>
+class ASMMDB_IPARSE_LISTENER;
+}  // namespace ASMMDB_LISTENERS
 
 // A one-word set of configuration name spaces (IASMMDB::NSPACE_TYPE): bit n
 // is set when name space n is a member.
@@ -65,10 +75,12 @@ class ASMMDB_ITYPE_SECTOR_ID {
 };
 
 // The registry of type factories per device and part; here only the release
-// status of a part's programming files.
+// status of a part's programming files and the stored forms of a factory.
 class ASMMDB_ITYPE_FACTORY_REGISTRY {
   public:
     enum POF_STATUS : std::uint32_t { UNKNOWN = 0, DISABLED = 1, INTERNAL = 2, ENABLED = 3 };
+    // The stored form of a type-factory file.
+    enum FILETYPE : std::uint32_t { ASMM_DDB = 0, ASMM_BIN = 1, PROTOBUF = 2 };
 
     virtual ~ASMMDB_ITYPE_FACTORY_REGISTRY() = default;
 };
