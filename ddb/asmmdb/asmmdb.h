@@ -24,11 +24,13 @@
 // interfaces), asmmdb_symbols.h (the symbol table, the transport interface),
 // asmmdb_util.h (root, debug streams, printers), asmmdb_type_bounds.h (data
 // and block bounds), asmmdb_type_factory.h (the type factory, block types
-// and their tables), asmmdb_check.h (internal checks of the units).
+// and their tables), asmmdb_type_a2b.h (attribute-to-bit maps, prefixes,
+// masks, aliases), asmmdb_check.h (internal checks of the units).
 #pragma once
 
 #include "ddb/asmmdb/asmmdb_fwd.h"
 #include "ddb/asmmdb/asmmdb_symbols.h"
+#include "ddb/asmmdb/asmmdb_type_a2b.h"
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "ddb/asmmdb/asmmdb_util.h"

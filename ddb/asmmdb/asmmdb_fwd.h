@@ -36,6 +36,29 @@ class ASMMDB_ITYPE_FACTORY;
 class ASMMDB_TYPE_FACTORY;
 class ASMMDB_ITYPE_BLOCK;
 class ASMMDB_ITYPE_BLOCKS;
+class ASMMDB_ITYPE_AVALUE;
+class ASMMDB_ITYPE_ATTRIBUTE;
+class ASMMDB_TYPE_ATTRIBUTE;
+class ASMMDB_TYPE_BIT;
+class ASMMDB_TYPE_ABIT;
+class ASMMDB_ITYPE_ABIT;
+class ASMMDB_ITYPE_ABITS;
+class ASMMDB_TYPE_ABITS;
+template <typename RECORD>
+class ASMMDB_ITYPE_TABLE;
+using ASMMDB_ITYPE_ATTRIBUTES = ASMMDB_ITYPE_TABLE<ASMMDB_TYPE_ATTRIBUTE>;
+using ASMMDB_ITYPE_BITS = ASMMDB_ITYPE_TABLE<ASMMDB_TYPE_BIT>;
+class ASMMDB_ITYPE_A2BS;
+class ASMMDB_TYPE_A2BS;
+class ASMMDB_ITYPE_ALIASES;
+class ASMMDB_TYPE_ALIASES;
+class ASMMDB_ITYPE_ABITS_PREFIXES;
+class ASMMDB_ITYPE_ABITS_MASK;
+// A sector of a device's sector plan, and one placed block of a
+// configuration space in it (declared with the masks that read them,
+// asmmdb_type_a2b.h).
+class ASMMDB_ITYPE_SECTOR;
+class ASMMDB_ITYPE_PBLOCK;
 
 // The event interface of the device-description readers, over text names or symbols.
 namespace ASMMDB_LISTENERS {

@@ -99,6 +99,24 @@ ASMMDB_SYMBOL ASMMDB_TYPE_ABIT::get_attribute(int position) const {
 
 // ---------------------------------------------------------------- block types and the factory
 
+ASMMDB_TYPE_BLOCK::ASMMDB_TYPE_BLOCK(const ASMMDB_TYPE_BLOCK& other)
+    : m_name(other.m_name),
+      m_attributes(other.m_attributes),
+      m_bits(other.m_bits),
+      m_abits(other.m_abits),
+      m_a2bs(other.m_a2bs),
+      m_aliases(other.m_aliases) {
+    if (m_a2bs.m_attributes != nullptr) m_a2bs.m_attributes = &m_attributes;
+    if (m_a2bs.m_bits != nullptr) m_a2bs.m_bits = &m_bits;
+    for (std::size_t i = 0; i < m_a2bs.m_a2bs.size(); ++i) {
+        ASMMDB_TYPE_A2B& a2b = m_a2bs.m_a2bs[i];
+        if (a2b.m_attribute == nullptr) continue;
+        a2b.m_attribute = &m_attributes.get(int(i));
+        a2b.m_avalue = &a2b.m_attribute->get_avalue();
+    }
+    if (m_aliases.m_block == &other) m_aliases.m_block = this;
+}
+
 const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_BLOCKS::get_by_name(ASMMDB_SYMBOL name) const {
     int const position = get_index(name);
     return position == -1 ? nullptr : get(position);

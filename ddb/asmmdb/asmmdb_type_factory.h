@@ -30,6 +30,7 @@
 
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "ddb/asmmdb/asmmdb_symbols.h"
+#include "ddb/asmmdb/asmmdb_type_a2b.h"
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ddb/asmmdb/asmmdb_util.h"
 
@@ -283,9 +284,6 @@ class ASMMDB_TYPE_TABLE : public INTERFACE {
     ASMMDB_TYPE_COLLECTION<RECORD> m_collection;
 };
 
-using ASMMDB_ITYPE_ATTRIBUTES = ASMMDB_ITYPE_TABLE<ASMMDB_TYPE_ATTRIBUTE>;
-using ASMMDB_ITYPE_BITS = ASMMDB_ITYPE_TABLE<ASMMDB_TYPE_BIT>;
-
 class ASMMDB_ITYPE_ABITS : public ASMMDB_ITYPE_TABLE<ASMMDB_TYPE_ABIT> {
   public:
     virtual const ASMMDB_ITYPE_BBOUNDS& get_bbounds() const = 0;
@@ -298,6 +296,11 @@ class ASMMDB_TYPE_ABITS final : public ASMMDB_TYPE_TABLE<ASMMDB_ITYPE_ABITS, ASM
   public:
     using ASMMDB_TYPE_TABLE::ASMMDB_TYPE_TABLE;
     const ASMMDB_ITYPE_BBOUNDS& get_bbounds() const override { return m_bbounds; }
+    // A new prefix index over this table, `depth` prefixes per bit (all when
+    // negative); the caller owns it and must destroy it before the table.
+    ASMMDB_ITYPE_ABITS_PREFIXES* create_prefixes(const ASMMDB_ISYMBOLS& symbols, int depth) const {
+        return new ASMMDB_TYPE_ABITS_PREFIXES(symbols, *this, depth);
+    }
 
     ASMMDB_TYPE_BBOUNDS m_bbounds;
 };
@@ -311,22 +314,32 @@ class ASMMDB_ITYPE_BLOCK {
     virtual const ASMMDB_ITYPE_ATTRIBUTES& get_attributes_type() const = 0;
     virtual const ASMMDB_ITYPE_BITS& get_bits_type() const = 0;
     virtual const ASMMDB_ITYPE_ABITS& get_abits_type() const = 0;
+    virtual const ASMMDB_ITYPE_A2BS& get_a2bs_type() const = 0;
+    virtual const ASMMDB_ITYPE_ALIASES& get_aliases_type() const = 0;
 };
 
 // One block type with its tables; a copy is deep.
 class ASMMDB_TYPE_BLOCK final : public ASMMDB_ITYPE_BLOCK {
   public:
-    explicit ASMMDB_TYPE_BLOCK(ASMMDB_SYMBOL name) : m_name(name), m_attributes(name), m_bits(name), m_abits(name) {}
+    explicit ASMMDB_TYPE_BLOCK(ASMMDB_SYMBOL name)
+        : m_name(name), m_attributes(name), m_bits(name), m_abits(name), m_a2bs(name), m_aliases(name) {}
+    // A deep copy: the copy's mappings and aliases refer to the copy's own tables.
+    ASMMDB_TYPE_BLOCK(const ASMMDB_TYPE_BLOCK& other);
+    ASMMDB_TYPE_BLOCK& operator=(const ASMMDB_TYPE_BLOCK&) = delete;
 
     ASMMDB_SYMBOL get_name() const override { return m_name; }
     const ASMMDB_ITYPE_ATTRIBUTES& get_attributes_type() const override { return m_attributes; }
     const ASMMDB_ITYPE_BITS& get_bits_type() const override { return m_bits; }
     const ASMMDB_ITYPE_ABITS& get_abits_type() const override { return m_abits; }
+    const ASMMDB_ITYPE_A2BS& get_a2bs_type() const override { return m_a2bs; }
+    const ASMMDB_ITYPE_ALIASES& get_aliases_type() const override { return m_aliases; }
 
     ASMMDB_SYMBOL m_name;
     ASMMDB_TYPE_ATTRIBUTES m_attributes;
     ASMMDB_TYPE_BITS m_bits;
     ASMMDB_TYPE_ABITS m_abits;
+    ASMMDB_TYPE_A2BS m_a2bs;
+    ASMMDB_TYPE_ALIASES m_aliases;
 };
 
 class ASMMDB_ITYPE_BLOCKS {
