@@ -258,3 +258,69 @@ std::vector<ASMMDB_ITYPE_ALIASES::ADDRESS> ASMMDB_TYPE_ALIASES::get_alias_addres
     }
     return repeated(std::move(records));
 }
+
+// ---------------------------------------------------------------- printers
+
+std::ostream& operator<<(std::ostream& os, const ASMMDB_TYPE_A2B& a2b) {
+    os << "{ " << a2b.get_attribute()->get_name() << " "
+       << "[";
+    for (std::uint32_t index : a2b.get_bit_indexes()) os << index << " ";
+    os << "] ";
+    switch (a2b.get_type()) {
+        case ASMMDB_TYPE_A2B::CUSTOM:
+            os << "Custom\n";
+            for (const auto& bit_values : a2b.m_custom_bit_values) {
+                os << "[";
+                for (IASMMDB::BIT_VALUE value : bit_values) os << value << " ";
+                os << "]\n";
+            }
+            break;
+        case ASMMDB_TYPE_A2B::DIRECT:
+            os << "Direct\n"
+               << "width = " << a2b.m_width << " "
+               << "vec_indexes = [";
+            for (std::uint32_t index : a2b.get_vec_indexes()) os << index << " ";
+            os << "]";
+            break;
+        case ASMMDB_TYPE_A2B::MISSING:
+            os << "Missing ";
+            break;
+        default:
+            ASMMDB_FAIL_IN("ddb/asmmdb/asmmdb_util", "should not reach here");
+    }
+    return os << "}";
+}
+
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_A2BS& a2bs) {
+    os << "{\n";
+    for (int i = 0; i < a2bs.get_nindex(); ++i)
+        os << "   "
+           << "[" << i << "] = " << static_cast<const ASMMDB_TYPE_A2B&>(a2bs.get(i)) << "\n";
+    return os << "}";
+}
+
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_ALIASES& aliases) {
+    const ASMMDB_ITYPE_BLOCK& block = *aliases.get_block();
+    os << "{\n"
+       << "   "
+       << "bit_aliases = {\n";
+    for (const ASMMDB_ITYPE_ALIASES::BIT& bit : aliases.get_alias_bits()) {
+        os << "   "
+           << "[" << block.get_bits_type().get(bit.m_bit_index).get_name() << "(" << bit.m_bit_index << ") "
+           << block.get_attributes_type().get(bit.m_attribute_index).get_name() << "[" << bit.m_position << "]("
+           << bit.m_attribute_index << ")]\n";
+    }
+    os << "   "
+       << "}\n"
+       << "   "
+       << "address_aliases = {\n";
+    for (const ASMMDB_ITYPE_ALIASES::ADDRESS& address : aliases.get_alias_addresses()) {
+        os << "   "
+           << "[ (" << address.m_nspace << "," << address.m_a << "," << address.m_b << ") "
+           << block.get_abits_type().get(address.m_abit_index).get_name() << "(" << address.m_abit_index << ")]\n";
+    }
+    return os << "   "
+              << "}\n"
+              << "}"
+              << "\n";
+}

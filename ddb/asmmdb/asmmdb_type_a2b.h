@@ -215,3 +215,13 @@ class ASMMDB_TYPE_ALIASES final : public ASMMDB_ITYPE_ALIASES {
     const ASMMDB_ITYPE_FACTORY* m_factory = nullptr;
     const ASMMDB_ITYPE_BLOCK* m_block = nullptr;
 };
+
+// "{ <attribute> [<bit> ...] " then "Custom\n" and one "[<value> ...]\n" per
+// enumerated value, "Direct\nwidth = <w> vec_indexes = [<i> ...]" or
+// "Missing ", and "}".
+std::ostream& operator<<(std::ostream& os, const ASMMDB_TYPE_A2B& a2b);
+// "{\n", one "   [<i>] = <mapping>\n" per mapping, "}".
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_A2BS& a2bs);
+// The bit aliases and the address aliases of a bound alias table, named
+// through the block's tables.
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_ALIASES& aliases);

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,31 @@ TEST_F(A2B_FIXTURE, AliasesOfBitsAndAddresses) {
                                            {bits[1].m_attribute_index, bits[1].m_position}};
     EXPECT_EQ(users, (std::set<std::pair<int, int>>{{0, -1}, {1, 0}}));
 
+    db_asmm_util_set_symbols(m_model.m_factory.get_symbols());
+    std::ostringstream printed;
+    printed << a2bs() << "\n" << m_lab.get_aliases_type();
+    EXPECT_EQ(printed.str(),
+              "{\n"
+              "   [0] = { mode [0 1 ] Custom\n[ 0   1  ]\n[ 1   X  ]\n}\n"
+              "   [1] = { width [3 1 2 ] Direct\nwidth = 3 vec_indexes = [2 0 1 ]}\n"
+              "}\n"
+              "{\n"
+              "   bit_aliases = {\n"
+              "   [b1(1) mode[-1](0)]\n"
+              "   [b1(1) width[0](1)]\n"
+              "   }\n"
+              "   address_aliases = {\n"
+              "   }\n"
+              "}\n");
+    std::ostringstream missing;
+    start_mapping();
+    missing << a2bs().m_a2bs[0];
+    EXPECT_EQ(missing.str(), "{ mode [0 1 ] Missing }");
+    a2bs().m_a2bs[0].m_type = 5;
+    MSG_EXPECT_INTERNAL_ERROR_IN(missing << a2bs().m_a2bs[0], "ASMMDB", "should not reach here",
+                                 "ddb/asmmdb/asmmdb_util");
+    db_asmm_util_set_symbols(nullptr);
+
     ASMMDB_TYPE_BLOCK& io = m_model.block("io");
     io.m_aliases.init(&m_model.m_factory, &io);
     m_model.add_abit(io, "p", IASMMDB::CRAM, {2, 4, 5}, {});
@@ -262,6 +289,11 @@ TEST_F(A2B_FIXTURE, AliasesOfBitsAndAddresses) {
     ASSERT_EQ(addresses.size(), 2u);
     EXPECT_EQ(addresses[0].m_abit_index, 0);
     EXPECT_EQ(addresses[1].m_abit_index, 2);
+    db_asmm_util_set_symbols(m_model.m_factory.get_symbols());
+    std::ostringstream io_printed;
+    io_printed << io.get_aliases_type();
+    EXPECT_NE(io_printed.str().find("   [ (2,4,5) p(0)]\n   [ (2,4,5) r(2)]\n"), std::string::npos) << io_printed.str();
+    db_asmm_util_set_symbols(nullptr);
     EXPECT_TRUE(io.m_aliases.get_alias_bits().empty());
 
     m_model.add_abit(io, "u", IASMMDB::CRAM, {0, 0, 0}, {});
