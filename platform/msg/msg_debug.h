@@ -11,7 +11,9 @@
 //   1..msg_debug_level is on for every module;
 // - `msg_debug_level_<MODULE_TAG>` (int) replaces it for that one module
 //   (e.g. `msg_debug_level_TDB = 3`, or 0 to silence one module).
-// Level 1 is the least verbose, 3 the most. The levels are cached and
+// Level 1 is the least verbose, 3 the most; level 0 is written whenever the
+// service is initialised, level 4 only when the module's level is 4 or more
+// (the device model's line streams use 0, 2 and 4). The levels are cached and
 // re-read whenever the settings store changes, so tests may set them with
 // cfg_set_value at any time.
 //
@@ -27,7 +29,7 @@
 #include <string>
 #include <vector>
 
-enum MSG_D_LEVEL { MSG_D_LEVEL_1 = 1, MSG_D_LEVEL_2 = 2, MSG_D_LEVEL_3 = 3 };
+enum MSG_D_LEVEL { MSG_D_LEVEL_0 = 0, MSG_D_LEVEL_1 = 1, MSG_D_LEVEL_2 = 2, MSG_D_LEVEL_3 = 3, MSG_D_LEVEL_4 = 4 };
 
 // Writes one debug line, formatted printf-style, when debug output of `level`
 // is on for `module_tag`.

@@ -1,0 +1,36 @@
+// The assembler's device model: what a device's configuration memory holds
+// and how the assembler names it.
+//
+// Every name of the model (block types, attributes, bits, values, sector
+// types, instance paths) is an ASMMDB_SYMBOL, a 32-bit index into one
+// ASMMDB_SYMBOLS table of interned hierarchical names (asmmdb_symbols.h).
+// Each type factory owns one table; the device-description readers intern
+// every name they meet through it and record the table in their event
+// streams (through an ASMMDB_ITRANSPORT). One process-wide pointer names the
+// table the printers use to show symbols as text: the last setter wins, and
+// a table clears it when it is destroyed while named.
+//
+// The root ASMMDB (asmmdb_util.h) is a process-wide object built on first
+// use: it holds the name-space sets of the physical-block kinds and the three
+// line-buffered debug streams (levels 0, 2 and 4) through which the model and
+// the readers write their warnings and traces.
+//
+//     std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+//     ASMMDB_SYMBOL bit = symbols->insert("lab/alm[3]/lut_mask");
+//     db_asmm_util_set_symbols(symbols.get());
+//     asmmdb_get_iasmmdb()->get_vdebug() << "bit " << bit << "\n";
+//
+// Headers: asmmdb_fwd.h (symbols, ids, the sector-id and registry
+// interfaces), asmmdb_symbols.h (the symbol table, the transport interface),
+// asmmdb_util.h (root, debug streams, printers), asmmdb_type_bounds.h (data
+// and block bounds), asmmdb_type_factory.h (the type factory, block types
+// and their tables), asmmdb_type_a2b.h (attribute-to-bit maps, prefixes,
+// masks, aliases), asmmdb_check.h (internal checks of the units).
+#pragma once
+
+#include "ddb/asmmdb/asmmdb_fwd.h"
+#include "ddb/asmmdb/asmmdb_symbols.h"
+#include "ddb/asmmdb/asmmdb_type_a2b.h"
+#include "ddb/asmmdb/asmmdb_type_bounds.h"
+#include "ddb/asmmdb/asmmdb_type_factory.h"
+#include "ddb/asmmdb/asmmdb_util.h"

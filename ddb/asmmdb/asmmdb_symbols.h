@@ -1,0 +1,139 @@
+// Interned hierarchical names of the assembler device model.
+//
+// A name is cut at a delimiter ("/" by default) into segments; the table
+// interns each segment once per parent, so every prefix of an interned name
+// is itself a symbol and paths share their common prefixes. An entry's
+// position in the table is its symbol index; entries are only appended.
+//
+//     std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+//     ASMMDB_SYMBOL abc = symbols->insert("a/b/c");   // 3: a, a/b, a/b/c
+//     symbols->find("a/b");                           // 2
+//     symbols->get_name(abc, ".");                    // "a.b.c"
+//
+// The delimiter is not stored: "x.y" inserted with "." is the symbol of
+// "x/y". One process-wide pointer (db_asmm_util_set_symbols) names the table
+// the printers use to show a symbol as text; a table clears it when it is
+// destroyed while the pointer names it.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ddb/asmmdb/asmmdb_fwd.h"
+
+// The byte-level transport of recorded parse-event streams. Each read returns
+// the next value written by the matching write of the same transport kind.
+class ASMMDB_ITRANSPORT {
+  public:
+    virtual ~ASMMDB_ITRANSPORT() = default;
+    virtual void write_byte(std::uint8_t value) = 0;
+    virtual void write_uint32(std::uint32_t value) = 0;
+    virtual void write_sym(ASMMDB_SYMBOL value) = 0;
+    virtual void write_str(const std::string& value) = 0;
+    virtual std::uint8_t read_byte() = 0;
+    virtual std::uint32_t read_uint32() = 0;
+    virtual std::int32_t read_int32() = 0;
+    virtual ASMMDB_SYMBOL read_sym() = 0;
+    virtual std::string read_str() = 0;
+};
+
+// The symbol table's interface.
+class ASMMDB_ISYMBOLS {
+  public:
+    virtual ~ASMMDB_ISYMBOLS() = default;
+    // Interns every segment of `name` cut at `delimiter`; the last segment's symbol.
+    virtual ASMMDB_SYMBOL insert(const std::string& name, const std::string& delimiter) = 0;
+    virtual ASMMDB_SYMBOL insert(const std::string& name) = 0;
+    // The symbol of `name`, or the null symbol when a segment is missing; never adds.
+    virtual ASMMDB_SYMBOL find(const std::string& name, const std::string& delimiter) const = 0;
+    virtual ASMMDB_SYMBOL find(const std::string& name) const = 0;
+    // The segments' texts from the top down joined by `delimiter` ("/" in the
+    // second form); std::out_of_range for an index not in the table.
+    virtual std::string get_name(ASMMDB_SYMBOL symbol, const std::string& delimiter) const = 0;
+    virtual std::string get_name(ASMMDB_SYMBOL symbol) const = 0;
+    // The text dump (see operator<< on ASMMDB_SYMBOLS).
+    virtual void write(std::ostream& os) const = 0;
+    // Appends the stored form read from / writes it to a transport; both make
+    // this table the process-wide table.
+    virtual void transport_read(ASMMDB_ITRANSPORT& transport) = 0;
+    virtual void transport_write(ASMMDB_ITRANSPORT& transport) = 0;
+};
+
+// One entry: a segment's text under its parent.
+struct ASMMDB_SEGMENT {
+    std::string m_name;
+    std::uint32_t m_next = 0;  // the next entry of the same bucket; 0 ends the chain
+    std::uint32_t m_hash = 0;  // the running hash of the whole path up to this segment
+    ASMMDB_SYMBOL m_parent;    // null for a top-level segment
+};
+
+// The entries in symbol order.
+class ASMMDB_SEGMENTS {
+  public:
+    std::size_t size() const { return m_entries.size(); }
+    // Checked access: std::out_of_range for an index not in the table.
+    const ASMMDB_SEGMENT& at(ASMMDB_SYMBOL symbol) const { return m_entries.at(symbol.get_index()); }
+    const ASMMDB_SEGMENT& operator[](std::uint32_t index) const { return m_entries[index]; }
+    ASMMDB_SEGMENT& operator[](std::uint32_t index) { return m_entries[index]; }
+    void reserve(std::size_t count) { m_entries.reserve(count); }
+    void push_back(ASMMDB_SEGMENT&& entry) { m_entries.push_back(std::move(entry)); }
+
+    // The path of `symbol`, its segments joined by `delimiter`.
+    std::string get_full_name(ASMMDB_SYMBOL symbol, std::string_view delimiter) const;
+    // Writes the path of `symbol` joined by "/".
+    void write(std::ostream& os, ASMMDB_SYMBOL symbol) const;
+
+  private:
+    std::vector<ASMMDB_SEGMENT> m_entries;
+};
+
+class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
+  public:
+    static const std::string k_DEFAULT_DELIMITER;
+
+    ASMMDB_SYMBOLS();
+    ~ASMMDB_SYMBOLS() override;
+    ASMMDB_SYMBOLS(const ASMMDB_SYMBOLS&) = delete;
+    ASMMDB_SYMBOLS& operator=(const ASMMDB_SYMBOLS&) = delete;
+
+    ASMMDB_SYMBOL insert(const std::string& name, const std::string& delimiter) override;
+    ASMMDB_SYMBOL insert(const std::string& name) override;
+    ASMMDB_SYMBOL find(const std::string& name, const std::string& delimiter) const override;
+    ASMMDB_SYMBOL find(const std::string& name) const override;
+    std::string get_name(ASMMDB_SYMBOL symbol, const std::string& delimiter) const override;
+    std::string get_name(ASMMDB_SYMBOL symbol) const override;
+    void write(std::ostream& os) const override;
+    void transport_read(ASMMDB_ITRANSPORT& transport) override;
+    void transport_write(ASMMDB_ITRANSPORT& transport) override;
+
+    const ASMMDB_SEGMENTS& get_segments() const { return m_symbols; }
+    std::uint32_t get_bucket_mask() const { return m_bucket_mask; }
+
+  private:
+    // The entry of (parent, segment) in the chain of hash `hash`, or 0.
+    std::uint32_t lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
+    // Appends (parent, segment) with its hash, growing the buckets first when full.
+    std::uint32_t append(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
+    void grow();
+
+    ASMMDB_SEGMENTS m_symbols;
+    std::vector<std::uint32_t> m_buckets;
+    std::uint32_t m_bucket_mask = 15;
+};
+
+// A new table holding only the null entry; the caller owns it.
+ASMMDB_ISYMBOLS* db_asmm_create_symbols();
+// The process-wide table the printers use (not owned); the last setter wins.
+void db_asmm_util_set_symbols(ASMMDB_ISYMBOLS* symbols);
+ASMMDB_ISYMBOLS* db_asmm_util_get_symbols();
+
+// The symbol's path through the process-wide table, or "ASMMDB_SYMBOL(<index>)"
+// without one.
+std::ostream& operator<<(std::ostream& os, ASMMDB_SYMBOL symbol);
+// "{\n", one line "<index>: <text> <parent> <path>" per entry, "}\n".
+std::ostream& operator<<(std::ostream& os, const ASMMDB_SEGMENTS& segments);
+// "{\n", "m_symbols.size() = <count>\n", the entries' dump, "}\n".
+std::ostream& operator<<(std::ostream& os, const ASMMDB_SYMBOLS& symbols);

@@ -1,0 +1,180 @@
+// The type factory, its block types, records and merges, and their printers.
+#include "ddb/asmmdb/asmmdb_type_factory.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "platform/mem/mem_initializer.h"
+
+#define ASMMDB_SOURCE_UNIT ASMMDB_TYPE_FACTORY_UNIT
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("ASMMDB");
+
+// The bcm2bits merge: an item first added without an index may take one;
+// otherwise the two indexes must agree.
+void merge_bcm2bits_index(int& stored, int added, const char* failure) {
+    if (added != -1 && stored == -1) stored = added;
+    ASMMDB_CHECK(stored == added, failure);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- merges
+
+void asmmdb_type_merge(ASMMDB_TYPE_ATTRIBUTE& stored, const ASMMDB_TYPE_ATTRIBUTE& added) {
+    merge_bcm2bits_index(stored.m_bcm2bits_index, added.m_bcm2bits_index,
+                         "m_bcm2bits_index == attribute.m_bcm2bits_index");
+}
+
+void asmmdb_type_merge(ASMMDB_TYPE_BIT& stored, const ASMMDB_TYPE_BIT& added) {
+    merge_bcm2bits_index(stored.m_bcm2bits_index, added.m_bcm2bits_index, "m_bcm2bits_index == bit.m_bcm2bits_index");
+}
+
+void asmmdb_type_merge(ASMMDB_TYPE_ABIT& stored, const ASMMDB_TYPE_ABIT& added) {
+    stored.m_attributes.insert(stored.m_attributes.end(), added.m_attributes.begin(), added.m_attributes.end());
+}
+
+// ---------------------------------------------------------------- value types
+
+ASMMDB_TYPE_AVALUE_ENUM::ASMMDB_TYPE_AVALUE_ENUM(std::vector<ASMMDB_SYMBOL> values) : m_values(std::move(values)) {
+    m_index.reserve(m_values.size());
+    for (std::size_t i = 0; i < m_values.size(); ++i) m_index.emplace_back(m_values[i], int(i));
+    std::sort(m_index.begin(), m_index.end());
+}
+
+int ASMMDB_TYPE_AVALUE_ENUM::get_width() const { ASMMDB_FAIL("Illegal Usage"); }
+
+ASMMDB_SYMBOL ASMMDB_TYPE_AVALUE_ENUM::get_value(int position) const {
+    return m_values.at(position < 0 ? std::size_t(-1) : std::size_t(position));
+}
+
+int ASMMDB_TYPE_AVALUE_ENUM::get_index(ASMMDB_SYMBOL value) const {
+    auto const it = std::lower_bound(
+        m_index.begin(), m_index.end(), value,
+        [](const std::pair<ASMMDB_SYMBOL, int>& entry, ASMMDB_SYMBOL name) { return entry.first < name; });
+    return it != m_index.end() && it->first == value ? it->second : -1;
+}
+
+int ASMMDB_TYPE_AVALUE_BITS::get_nvalues() const { ASMMDB_FAIL("Illegal Usage"); }
+ASMMDB_SYMBOL ASMMDB_TYPE_AVALUE_BITS::get_value(int) const { ASMMDB_FAIL("Illegal Usage"); }
+int ASMMDB_TYPE_AVALUE_BITS::get_index(ASMMDB_SYMBOL) const { ASMMDB_FAIL("Illegal Usage"); }
+
+// ---------------------------------------------------------------- records
+
+ASMMDB_TYPE_ATTRIBUTE ASMMDB_TYPE_ATTRIBUTE::make_enum(ASMMDB_SYMBOL name, std::vector<ASMMDB_SYMBOL> values,
+                                                       int bcm2bits_index) {
+    ASMMDB_TYPE_ATTRIBUTE attribute;
+    attribute.m_name = name;
+    attribute.m_value_kind = k_ENUM;
+    attribute.m_enum = ASMMDB_TYPE_AVALUE_ENUM(std::move(values));
+    attribute.m_bcm2bits_index = bcm2bits_index;
+    return attribute;
+}
+
+ASMMDB_TYPE_ATTRIBUTE ASMMDB_TYPE_ATTRIBUTE::make_bits(ASMMDB_SYMBOL name, int width, int bcm2bits_index) {
+    ASMMDB_TYPE_ATTRIBUTE attribute;
+    attribute.m_name = name;
+    attribute.m_value_kind = k_BITS;
+    attribute.m_bits = ASMMDB_TYPE_AVALUE_BITS(width);
+    attribute.m_bcm2bits_index = bcm2bits_index;
+    return attribute;
+}
+
+const ASMMDB_ITYPE_AVALUE& ASMMDB_TYPE_ATTRIBUTE::get_avalue() const {
+    switch (m_value_kind) {
+        case k_ENUM:
+            return m_enum;
+        case k_BITS:
+            return m_bits;
+        default:
+            ASMMDB_FAIL("Illegal Usage");
+    }
+}
+
+ASMMDB_SYMBOL ASMMDB_TYPE_ABIT::get_attribute(int position) const {
+    return m_attributes.at(position < 0 ? std::size_t(-1) : std::size_t(position));
+}
+
+// ---------------------------------------------------------------- block types and the factory
+
+ASMMDB_TYPE_BLOCK::ASMMDB_TYPE_BLOCK(const ASMMDB_TYPE_BLOCK& other)
+    : m_name(other.m_name),
+      m_attributes(other.m_attributes),
+      m_bits(other.m_bits),
+      m_abits(other.m_abits),
+      m_a2bs(other.m_a2bs),
+      m_aliases(other.m_aliases) {
+    if (m_a2bs.m_attributes != nullptr) m_a2bs.m_attributes = &m_attributes;
+    if (m_a2bs.m_bits != nullptr) m_a2bs.m_bits = &m_bits;
+    for (std::size_t i = 0; i < m_a2bs.m_a2bs.size(); ++i) {
+        ASMMDB_TYPE_A2B& a2b = m_a2bs.m_a2bs[i];
+        if (a2b.m_attribute == nullptr) continue;
+        a2b.m_attribute = &m_attributes.get(int(i));
+        a2b.m_avalue = &a2b.m_attribute->get_avalue();
+    }
+    if (m_aliases.m_block == &other) m_aliases.m_block = this;
+}
+
+const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_BLOCKS::get_by_name(ASMMDB_SYMBOL name) const {
+    int const position = get_index(name);
+    return position == -1 ? nullptr : get(position);
+}
+
+ASMMDB_TYPE_FACTORY::ASMMDB_TYPE_FACTORY() : m_symbols(db_asmm_create_symbols()) {}
+
+ASMMDB_TYPE_FACTORY::~ASMMDB_TYPE_FACTORY() = default;
+
+void ASMMDB_TYPE_FACTORY::serialize_read(const char*, ASMMDB_ITYPE_FACTORY_REGISTRY::FILETYPE) {
+    ASMMDB_FAIL("Illegal Usage");
+}
+
+ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* ASMMDB_TYPE_FACTORY::get_parse_listener_cstr() {
+    ASMMDB_FAIL("Illegal Usage");
+}
+
+ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* ASMMDB_TYPE_FACTORY::get_parse_listener_sym() {
+    ASMMDB_FAIL("Illegal Usage");
+}
+
+ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_FACTORY::add_block(ASMMDB_SYMBOL name) {
+    ASMMDB_CHECK(!m_initialized, "!m_initialized");
+    int const position = m_blocks.get_index(name);
+    if (position != -1) return m_blocks.m_collection.get_settable(position).get();
+    auto* block = new ASMMDB_TYPE_BLOCK(name);
+    m_blocks.m_collection.addPtr(block);
+    return block;
+}
+
+ASMMDB_ITYPE_FACTORY* asmmdb_create_type_factory() { return new ASMMDB_TYPE_FACTORY; }
+
+// ---------------------------------------------------------------- printers
+
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_AVALUE& avalue) {
+    switch (avalue.get_type()) {
+        case ASMMDB_ITYPE_AVALUE::AVALUE_ENUM:
+            os << "Enum{";
+            for (int i = 0; i < avalue.get_nvalues(); ++i) os << avalue.get_value(i) << " ";
+            return os << "}";
+        case ASMMDB_ITYPE_AVALUE::AVALUE_BITS:
+            return os << "Bits{" << avalue.get_width() << "}";
+        default:
+            ASMMDB_FAIL_IN("ddb/asmmdb/asmmdb_util", "Illegal Usage");
+    }
+}
+
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_ATTRIBUTE& attribute) {
+    return os << attribute.get_name() << " : " << attribute.get_avalue();
+}
+
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_ABIT& abit) { return os << abit.get_name(); }
+
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_ABITS& abits) {
+    os << "{\n"
+       << "type = " << abits.get_type() << "\n"
+       << "bbounds = " << abits.get_bbounds() << "\n"
+       << "{\n";
+    for (int i = 0; i < abits.get_nindex(); ++i) os << abits.get(i) << "\n";
+    return os << "}}\n";
+}

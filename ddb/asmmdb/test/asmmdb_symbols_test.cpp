@@ -1,0 +1,191 @@
+// The symbol table: interning and lookup, names, growth, printing, dumps and
+// the stored form through a transport.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_transport.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+struct SYMBOLS_FIXTURE : ::testing::Test {
+    std::unique_ptr<ASMMDB_ISYMBOLS> m_symbols{db_asmm_create_symbols()};
+    ASMMDB_SYMBOLS& table() { return static_cast<ASMMDB_SYMBOLS&>(*m_symbols); }
+    ~SYMBOLS_FIXTURE() override { db_asmm_util_set_symbols(nullptr); }
+};
+
+TEST_F(SYMBOLS_FIXTURE, InternsSegmentsOncePerParent) {
+    EXPECT_EQ(table().get_segments().size(), 1u);
+    EXPECT_EQ(m_symbols->get_name(ASMMDB_SYMBOL()), "<DO NOT USE>");
+    EXPECT_TRUE(m_symbols->find("a").is_null());
+
+    EXPECT_EQ(m_symbols->insert("a/b/c").get_index(), 3u);
+    EXPECT_EQ(m_symbols->find("a/b").get_index(), 2u);
+    EXPECT_EQ(m_symbols->find("a").get_index(), 1u);
+    EXPECT_EQ(m_symbols->get_name(ASMMDB_SYMBOL(3), "."), "a.b.c");
+    EXPECT_EQ(m_symbols->insert("a/b/c").get_index(), 3u);
+    EXPECT_EQ(m_symbols->insert("a/b").get_index(), 2u);
+    EXPECT_EQ(table().get_segments().size(), 4u);
+    EXPECT_TRUE(m_symbols->find("a/b/d").is_null());
+    EXPECT_EQ(table().get_segments().size(), 4u);  // find never adds
+    // The text of the null entry is an ordinary name.
+    EXPECT_FALSE(m_symbols->insert("<DO NOT USE>").is_null());
+    // An index not in the table is a range error.
+    EXPECT_THROW(m_symbols->get_name(ASMMDB_SYMBOL(99)), std::out_of_range);
+}
+
+// Each row inserts a name with a delimiter and expects it to equal the
+// symbol of another name (found with its delimiter) and the names of its
+// path from the top down.
+TEST_F(SYMBOLS_FIXTURE, CutsAtEveryDelimiter) {
+    struct CASE {
+        const char* name;
+        const char* delimiter;
+        const char* same_as;  // found with "/"
+        std::vector<std::string> path;
+    };
+    const CASE cases[] = {
+        {"x.y", ".", "x/y", {"x", "y"}},              // the delimiter is not stored
+        {"p::q::r", "::", "p/q/r", {"p", "q", "r"}},  // a delimiter of several bytes
+        {"/a", "/", "/a", {"", "a"}},                 // an empty top-level segment
+        {"a/", "/", "a/", {"a", ""}},                 // an empty last segment
+        {"m//n", "/", "m//n", {"m", "", "n"}},        // a doubled delimiter
+        {"", "/", "", {""}},                          // one empty segment, not the null symbol
+        {"u.v", "/", "u.v", {"u.v"}},                 // another delimiter's text is one segment
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASMMDB_SYMBOL const sym = m_symbols->insert(c.name, c.delimiter);
+        EXPECT_FALSE(sym.is_null());
+        EXPECT_EQ(m_symbols->find(c.same_as), sym);
+        EXPECT_EQ(m_symbols->find(c.name, c.delimiter), sym);
+        std::vector<std::string> path;
+        for (ASMMDB_SYMBOL s = sym; !s.is_null(); s = table().get_segments().at(s).m_parent)
+            path.insert(path.begin(), table().get_segments().at(s).m_name);
+        EXPECT_EQ(path, c.path);
+    }
+    EXPECT_NE(m_symbols->find("u/v"), m_symbols->find("u.v"));
+}
+
+TEST_F(SYMBOLS_FIXTURE, GrowsTheBucketsAtTheSeventeenthEntry) {
+    std::vector<ASMMDB_SYMBOL> syms;
+    for (int i = 1; i <= 15; ++i) syms.push_back(m_symbols->insert("n" + std::to_string(i)));
+    EXPECT_EQ(syms.back().get_index(), 15u);
+    EXPECT_EQ(table().get_bucket_mask(), 15u);
+    syms.push_back(m_symbols->insert("top/child"));  // entries 16 and 17
+    EXPECT_EQ(table().get_bucket_mask(), 31u);
+    for (int i = 0; i < 300; ++i)
+        syms.push_back(m_symbols->insert("top/g" + std::to_string(i % 7) + "/" + std::to_string(i)));
+    EXPECT_EQ(table().get_bucket_mask(), 511u);
+    for (ASMMDB_SYMBOL s : syms) EXPECT_EQ(m_symbols->find(m_symbols->get_name(s)), s);
+}
+
+TEST_F(SYMBOLS_FIXTURE, PrintsSymbolsAndDumps) {
+    m_symbols->insert("a/b");
+    std::ostringstream plain;
+    db_asmm_util_set_symbols(nullptr);
+    plain << ASMMDB_SYMBOL(7) << " " << ASMMDB_SYMBOL(0xFFFFFFFFu);
+    EXPECT_EQ(plain.str(), "ASMMDB_SYMBOL(7) ASMMDB_SYMBOL(-1)");
+
+    db_asmm_util_set_symbols(m_symbols.get());
+    EXPECT_EQ(db_asmm_util_get_symbols(), m_symbols.get());
+    std::ostringstream named;
+    named << ASMMDB_SYMBOL(2) << " " << ASMMDB_SYMBOL(0);
+    EXPECT_EQ(named.str(), "a/b <DO NOT USE>");
+    std::ostringstream out_of_table;
+    EXPECT_THROW(out_of_table << ASMMDB_SYMBOL(3), std::out_of_range);
+
+    std::ostringstream dump;
+    dump << table();
+    EXPECT_EQ(dump.str(),
+              "{\n"
+              "m_symbols.size() = 3\n"
+              "{\n"
+              "0: <DO NOT USE> 0 <DO NOT USE>\n"
+              "1: a 0 a\n"
+              "2: b 1 a/b\n"
+              "}\n"
+              "}\n");
+}
+
+TEST_F(SYMBOLS_FIXTURE, DestroyedTableLeavesNoDanglingProcessTable) {
+    std::unique_ptr<ASMMDB_ISYMBOLS> other(db_asmm_create_symbols());
+    db_asmm_util_set_symbols(other.get());
+    other.reset();
+    EXPECT_EQ(db_asmm_util_get_symbols(), nullptr);
+    // A table that is not the process-wide one leaves the pointer alone.
+    db_asmm_util_set_symbols(m_symbols.get());
+    other.reset(db_asmm_create_symbols());
+    other.reset();
+    EXPECT_EQ(db_asmm_util_get_symbols(), m_symbols.get());
+}
+
+TEST_F(SYMBOLS_FIXTURE, StoredFormKeepsEveryIndex) {
+    std::vector<std::string> names = {"a/b/c", "a/x", "", "/lead", "trail/", "q"};
+    for (int i = 0; i < 40; ++i) names.push_back("deep/" + std::to_string(i % 5) + "/" + std::to_string(i));
+    for (const std::string& n : names) m_symbols->insert(n);
+
+    ASMMDB_TEST_TRANSPORT transport;
+    m_symbols->transport_write(transport);
+    EXPECT_EQ(db_asmm_util_get_symbols(), m_symbols.get());
+    std::unique_ptr<ASMMDB_ISYMBOLS> read(db_asmm_create_symbols());
+    read->transport_read(transport);
+    EXPECT_TRUE(transport.m_values.empty());
+    EXPECT_EQ(db_asmm_util_get_symbols(), read.get());
+
+    std::ostringstream written, reread;
+    m_symbols->write(written);
+    read->write(reread);
+    EXPECT_EQ(reread.str(), written.str());
+    for (const std::string& n : names) EXPECT_EQ(read->find(n), m_symbols->find(n)) << n;
+
+    // An empty stored form (count 1 or 0) reads nothing more.
+    for (std::uint32_t count : {0u, 1u}) {
+        ASMMDB_TEST_TRANSPORT empty;
+        empty.write_uint32(count);
+        empty.write_str("not read");
+        std::unique_ptr<ASMMDB_ISYMBOLS> fresh(db_asmm_create_symbols());
+        fresh->transport_read(empty);
+        EXPECT_EQ(empty.m_values.size(), 1u);
+    }
+}
+
+// A damaged stored form: a forward parent, a duplicate record, and a count
+// far beyond the records, which must not be reserved up front and ends in the
+// transport's own error once the records run out.
+TEST_F(SYMBOLS_FIXTURE, DamagedStoredFormIsRefused) {
+    using VALUES = std::deque<ASMMDB_TEST_TRANSPORT::VALUE>;
+    struct CASE {
+        const char* what;
+        VALUES values;
+        const char* internal_error;  // null: the transport's error
+    };
+    const CASE cases[] = {
+        {"forward parent", VALUES{std::uint32_t(3), ASMMDB_SYMBOL(2), std::string("a")}, "Illegal Usage"},
+        {"parent of itself", VALUES{std::uint32_t(2), ASMMDB_SYMBOL(1), std::string("a")}, "Illegal Usage"},
+        {"duplicate", VALUES{std::uint32_t(3), ASMMDB_SYMBOL(0), std::string("a"), ASMMDB_SYMBOL(0), std::string("a")},
+         "Illegal Usage"},
+        {"huge count", VALUES{std::uint32_t(0xFFFFFFFFu), ASMMDB_SYMBOL(0), std::string("a")}, nullptr},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASMMDB_TEST_TRANSPORT transport;
+        transport.m_values = c.values;
+        std::unique_ptr<ASMMDB_ISYMBOLS> read(db_asmm_create_symbols());
+        if (c.internal_error != nullptr) {
+            MSG_EXPECT_INTERNAL_ERROR_IN(read->transport_read(transport), "ASMMDB", c.internal_error,
+                                         "ddb/asmmdb/asmmdb_symbols");
+        } else {
+            EXPECT_THROW(read->transport_read(transport), std::runtime_error);
+            const auto& table = static_cast<const ASMMDB_SYMBOLS&>(*read);
+            EXPECT_EQ(table.get_segments().size(), 2u);
+        }
+    }
+}
+
+}  // namespace
