@@ -287,10 +287,9 @@ bool DSPF_CIRCUIT_TEMPLATE::equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCUIT_T
     return a->m_num_dygr_matched_loads == b->m_num_dygr_matched_loads &&
            a->m_num_internal_loads == b->m_num_internal_loads &&
            a->m_total_num_physical_loads == b->m_total_num_physical_loads &&
-           std::equal(a->m_circuit_node_and_kspc_switch_model_ids.begin(),
-                      a->m_circuit_node_and_kspc_switch_model_ids.end(),
-                      b->m_circuit_node_and_kspc_switch_model_ids.begin(),
-                      b->m_circuit_node_and_kspc_switch_model_ids.end());
+           std::equal(
+               a->m_circuit_node_and_kspc_switch_model_ids.begin(), a->m_circuit_node_and_kspc_switch_model_ids.end(),
+               b->m_circuit_node_and_kspc_switch_model_ids.begin(), b->m_circuit_node_and_kspc_switch_model_ids.end());
 }
 
 // ---------------------------------------------------------------- circuits
@@ -318,9 +317,9 @@ DSPF_CIRCUIT::DSPF_CIRCUIT(shm_allocator_t<char> const& allocator, TEMPORARY con
       m_non_dygr_matched_load_gids(allocator),
       m_rc_data_index(temp.m_rc_data_index),
       m_sram_indices_index(temp.m_sram_indices_index) {
-    m_non_dygr_matched_load_gids.assign(temp.m_non_dygr_matched_load_gids.data(),
-                                        temp.m_non_dygr_matched_load_gids.data() +
-                                            temp.m_non_dygr_matched_load_gids.size());
+    m_non_dygr_matched_load_gids.assign(
+        temp.m_non_dygr_matched_load_gids.data(),
+        temp.m_non_dygr_matched_load_gids.data() + temp.m_non_dygr_matched_load_gids.size());
 }
 
 DSPF_CIRCUIT::DSPF_CIRCUIT(DSPF_CIRCUIT const& other)
@@ -351,7 +350,8 @@ DSPF_CIRCUIT& DSPF_CIRCUIT::operator=(DSPF_CIRCUIT const& other) {
 DSPF_CIRCUIT& DSPF_CIRCUIT::operator=(DSPF_CIRCUIT&& other) {
     if (this == &other) return *this;
     m_template = other.m_template.get();
-    if (m_non_dygr_matched_load_gids.get_stored_allocator() == other.m_non_dygr_matched_load_gids.get_stored_allocator())
+    if (m_non_dygr_matched_load_gids.get_stored_allocator() ==
+        other.m_non_dygr_matched_load_gids.get_stored_allocator())
         m_non_dygr_matched_load_gids.swap(other.m_non_dygr_matched_load_gids);
     else
         m_non_dygr_matched_load_gids.assign(other.m_non_dygr_matched_load_gids.begin(),
@@ -372,15 +372,16 @@ void DSPF_CIRCUIT::get_temp(TEMPORARY& out) const {
 bool DSPF_CIRCUIT::equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) {
     if (a == b) return true;
     return a->m_rc_data_index == b->m_rc_data_index && a->m_sram_indices_index == b->m_sram_indices_index &&
-           DSPF_CIRCUIT_TEMPLATE::equal(&a->get_template(), &b->get_template()) &&
+           DSPF_CIRCUIT_TEMPLATE::equal(a->m_template.get(), b->m_template.get()) &&
            std::equal(a->m_non_dygr_matched_load_gids.begin(), a->m_non_dygr_matched_load_gids.end(),
                       b->m_non_dygr_matched_load_gids.begin(), b->m_non_dygr_matched_load_gids.end());
 }
 
 DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {
-    // The template must be a whole object of the segment this circuit's
-    // storage comes from: a damaged offset would otherwise be followed
-    // anywhere in the address space.
+    // In a mapped database the template must be a whole object of the
+    // segment this circuit's storage comes from (an offset into another
+    // mapping means nothing once the file is mapped again): a damaged offset
+    // would otherwise be followed anywhere in the address space.
     auto const* segment = m_non_dygr_matched_load_gids.get_stored_allocator().get_segment_manager();
     auto const begin = reinterpret_cast<std::uintptr_t>(segment);
     auto const end = begin + segment->get_size();

@@ -179,7 +179,9 @@ class DSPF_CIRCUIT {
     static bool equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
 
     // The template, checked to lie inside the segment that holds this
-    // circuit (a damaged file can point anywhere).
+    // circuit (a damaged file can point anywhere). The queries below read it
+    // so; a builder's copy of a circuit into another database (whose
+    // template stays in the source) is read through m_template.
     DSPF_CIRCUIT_TEMPLATE const& get_template() const;
     DSPF_NODE_AND_MODEL get_load_circuit_node_and_switch_model(int i) const;
     DSPF_NODE_AND_MODEL get_driver_circuit_node_and_switch_model(int i) const;

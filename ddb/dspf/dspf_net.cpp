@@ -122,8 +122,8 @@ DSPF_WRAPPER::DSPF_WRAPPER(DEV_DEVICE_ENUM device, char const* extraction_corner
     std::string folder;
     std::string name;
     device_folder_and_name(device, folder, name);
-    std::string const corner =
-        s_override_extraction_corner.get().empty() ? std::string(extraction_corner) : s_override_extraction_corner.get();
+    std::string const corner = s_override_extraction_corner.get().empty() ? std::string(extraction_corner)
+                                                                          : s_override_extraction_corner.get();
     m_ddb_path = folder + "/ddb_" + name + "_dspf_routing_models_" + corner;
     open();
 }
@@ -138,8 +138,8 @@ DSPF_WRAPPER::DSPF_WRAPPER(DEV_DEVICE_ENUM device) { load_common_ddb_for_device(
 
 void DSPF_WRAPPER::open() {
     m_rcdata_wire_info = global_db_cache->get_db(m_ddb_path.c_str());
-    bool const split = !m_rcdata_wire_info->m_rc_data_vector.empty() &&
-                       m_rcdata_wire_info->m_unique_dspf_circuits.empty();
+    bool const split =
+        !m_rcdata_wire_info->m_rc_data_vector.empty() && m_rcdata_wire_info->m_unique_dspf_circuits.empty();
     m_circuit_wire_info = split ? global_db_cache->get_common_db(m_ddb_path.c_str()) : m_rcdata_wire_info;
     open_compressed();
 }
@@ -207,7 +207,9 @@ bool DSPF_WRAPPER::mcf_flag(DSPF_CIRCUIT_ID id) const {
            m_compressed_circuits->m_is_from_mcf[id.value()] != 0;
 }
 
-bool DSPF_WRAPPER::is_from_mcf(unsigned gid) const { return mcf_flag(m_circuit_wire_info->get_dspf_circuit_index(gid)); }
+bool DSPF_WRAPPER::is_from_mcf(unsigned gid) const {
+    return mcf_flag(m_circuit_wire_info->get_dspf_circuit_index(gid));
+}
 
 DSPF_NET DSPF_WRAPPER::get_non_mcf_dspf_net(unsigned gid) const {
     DSPF_CIRCUIT_ID id = m_circuit_wire_info->get_dspf_circuit_index(gid);

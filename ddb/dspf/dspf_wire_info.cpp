@@ -57,13 +57,14 @@ CFG_INI_BOOL s_dspf_ignore_sram_indices_differences("dspf_ignore_sram_indices_di
 
 namespace {
 
-bool ends_with_mdb(std::string const& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".mdb") == 0; }
+bool ends_with_mdb(std::string const& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".mdb") == 0;
+}
 
 // The bytes the mapping library puts before its segment manager: the
 // initialisation word, rounded to the memory algorithm's alignment.
-constexpr std::size_t SEGMENT_OFFSET =
-    (sizeof(std::uint32_t) + shm_memory_algorithm_t::Alignment - 1) / shm_memory_algorithm_t::Alignment *
-    shm_memory_algorithm_t::Alignment;
+constexpr std::size_t SEGMENT_OFFSET = (sizeof(std::uint32_t) + shm_memory_algorithm_t::Alignment - 1) /
+                                       shm_memory_algorithm_t::Alignment * shm_memory_algorithm_t::Alignment;
 // The library's mark of a segment whose construction completed.
 constexpr std::uint32_t SEGMENT_INITIALISED = 2;
 
