@@ -130,3 +130,6 @@ class DSPF_WRAPPER {
     // holds a count of its own (null without compressed circuits).
     DSPF_WIRE_INFO* m_compressed_wire_info = nullptr;
 };
+
+// The view: the table of virtual operations, then the three fields.
+static_assert(sizeof(DSPF_NET) == 32);

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
+#include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -85,8 +87,19 @@ TEST_F(DspfWireInfoTest, FileNamesAndReplacingAnExistingFile) {
 TEST_F(DspfWireInfoTest, CacheCountsOpensAndUnmapsAtTheLastClose) {
     DSPF_MDB_TEST::write_db(path("db"));
     std::string const p = path("db");
+    cfg_set_value("dspf_show_open_close", "on");
+    cfg_set_value("msg_debug_level_DSPF", "2");
+    cfg_refresh_all();
+    msg_debug_capture_clear();
     DSPF_WIRE_INFO* first = global_db_cache->get_db(p.c_str());
     DSPF_WIRE_INFO* second = global_db_cache->get_db(p.c_str());
+    cfg_clear_value("dspf_show_open_close");
+    cfg_clear_value("msg_debug_level_DSPF");
+    cfg_refresh_all();
+    std::vector<std::string> lines;
+    for (MSG_DEBUG_LINE const& line : msg_debug_capture_lines()) lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Opening DSPF database " + p + " open_count=1",
+                                               "Opening DSPF database " + p + " open_count=2"}));
     EXPECT_EQ(first, second);
     EXPECT_EQ(global_db_cache->get_open_count(p), 2);
     // The same file under another spelling is another entry.
