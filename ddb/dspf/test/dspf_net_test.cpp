@@ -104,6 +104,19 @@ TEST_F(DspfNetTest, PathWrapperViews) {
     EXPECT_EQ(count("ddb_a_dspf_routing_models_slow"), 0);
 }
 
+TEST_F(DspfNetTest, WithCloseDatabaseOffTheDatabasesStayOpen) {
+    DSPF_MDB_TEST::write_db(path("db"));
+    DSPF_WIRE_INFO const* db = nullptr;
+    {
+        SCOPED_SETTING keep("dspf_close_database", "off");
+        DSPF_WRAPPER wrapper(path("db").c_str());
+        db = wrapper.get_circuit_wire_info();
+    }
+    EXPECT_EQ(count("db"), 1);
+    global_db_cache->close_db(const_cast<DSPF_WIRE_INFO*>(db));
+    EXPECT_EQ(count("db"), 0);
+}
+
 TEST_F(DspfNetTest, LumpedModel) {
     DSPF_MDB_TEST::write_db(path("db"));
     DSPF_WRAPPER wrapper(path("db").c_str());
