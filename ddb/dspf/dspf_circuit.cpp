@@ -377,6 +377,95 @@ bool DSPF_CIRCUIT::equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) {
                       b->m_non_dygr_matched_load_gids.begin(), b->m_non_dygr_matched_load_gids.end());
 }
 
+namespace {
+
+// The 64-bit combining step of the hashes.
+void hash_combine(std::uint64_t& h, std::uint64_t v) {
+    constexpr std::uint64_t MUL = 0xc6a4a7935bd1e995ull;
+    std::uint64_t k = v * MUL;
+    k ^= k >> 47;
+    k *= MUL;
+    h ^= k;
+    h *= MUL;
+    h += 0xe6546b64ull;
+}
+
+std::uint64_t widen(std::int16_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
+
+// The terminals of a circuit in the order both equalities and hashes walk
+// them: drivers, routing-graph loads, other loads.
+struct TERMINALS {
+    explicit TERMINALS(DSPF_CIRCUIT const& c)
+        : m_template(c.get_template()),
+          m_drivers(c.get_num_drivers()),
+          m_dygr(m_template.m_num_dygr_matched_loads),
+          m_others(c.get_num_non_dygr_matched_loads()) {}
+    DSPF_NODE_AND_MODEL driver(unsigned i) const {
+        return m_template.m_circuit_node_and_kspc_switch_model_ids[m_template.m_total_num_physical_loads + i];
+    }
+    DSPF_NODE_AND_MODEL load(unsigned i) const { return m_template.m_circuit_node_and_kspc_switch_model_ids[i]; }
+    DSPF_CIRCUIT_TEMPLATE const& m_template;
+    unsigned m_drivers;
+    unsigned m_dygr;
+    unsigned m_others;
+};
+
+// Whether `same` holds for every terminal pair, the counts agreeing.
+template <class SAME>
+bool terminals_agree(TERMINALS const& a, TERMINALS const& b, SAME const& same) {
+    if (a.m_drivers != b.m_drivers) return false;
+    for (unsigned i = 0; i < a.m_drivers; ++i)
+        if (!same(a.driver(i), b.driver(i))) return false;
+    if (a.m_dygr != b.m_dygr) return false;
+    for (unsigned i = 0; i < a.m_dygr; ++i)
+        if (!same(a.load(i), b.load(i))) return false;
+    if (a.m_others != b.m_others) return false;
+    for (unsigned i = 0; i < a.m_others; ++i)
+        if (!same(a.load(a.m_dygr + i), b.load(b.m_dygr + i))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool DSPF_CIRCUIT::equal_except_rc(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) {
+    if (a == b) return true;
+    if (a->m_sram_indices_index != b->m_sram_indices_index) return false;
+    if (a->m_template != b->m_template &&
+        !terminals_agree(TERMINALS(*a), TERMINALS(*b),
+                         [](DSPF_NODE_AND_MODEL x, DSPF_NODE_AND_MODEL y) { return x.second == y.second; }))
+        return false;
+    return std::equal(a->m_non_dygr_matched_load_gids.begin(), a->m_non_dygr_matched_load_gids.end(),
+                      b->m_non_dygr_matched_load_gids.begin(), b->m_non_dygr_matched_load_gids.end());
+}
+
+bool DSPF_CIRCUIT::equal_topology(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) {
+    if (a == b || a->m_template == b->m_template) return true;
+    return terminals_agree(TERMINALS(*a), TERMINALS(*b), [](DSPF_NODE_AND_MODEL x, DSPF_NODE_AND_MODEL y) {
+        return (x.first == -1) == (y.first == -1);
+    });
+}
+
+std::uint64_t DSPF_CIRCUIT::hash_topology() const {
+    TERMINALS const t(*this);
+    std::uint64_t h = 0;
+    for (unsigned i = 0; i < t.m_drivers; ++i) hash_combine(h, t.driver(i).first == -1 ? 1 : 0);
+    for (unsigned i = 0; i < t.m_dygr + t.m_others; ++i) hash_combine(h, t.load(i).first == -1 ? 1 : 0);
+    return h;
+}
+
+std::uint64_t DSPF_CIRCUIT::hash_except_rc() const {
+    TERMINALS const t(*this);
+    std::uint64_t h = 0;
+    hash_combine(h, m_sram_indices_index);
+    for (unsigned i = 0; i < t.m_drivers; ++i) hash_combine(h, widen(t.driver(i).second));
+    for (unsigned i = 0; i < t.m_dygr; ++i) hash_combine(h, widen(t.load(i).second));
+    for (unsigned i = 0; i < t.m_others; ++i) {
+        hash_combine(h, widen(t.load(t.m_dygr + i).second));
+        hash_combine(h, m_non_dygr_matched_load_gids[i]);
+    }
+    return h;
+}
+
 DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {
     // In a mapped database the template must be a whole object of the
     // segment this circuit's storage comes from (an offset into another

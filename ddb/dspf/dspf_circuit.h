@@ -177,6 +177,13 @@ class DSPF_CIRCUIT {
 
     void get_temp(TEMPORARY& out) const;
     static bool equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
+    // Equal but for circuit nodes and the RC-data index.
+    static bool equal_except_rc(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
+    // Equal in which terminals the circuit reaches (node -1 or not).
+    static bool equal_topology(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
+    // Hashes that agree wherever the two equalities above hold.
+    std::uint64_t hash_except_rc() const;
+    std::uint64_t hash_topology() const;
 
     // The template, checked to lie inside the segment that holds this
     // circuit (a damaged file can point anywhere). The queries below read it

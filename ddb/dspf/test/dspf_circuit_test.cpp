@@ -205,6 +205,56 @@ TEST_F(DspfCircuitTest, CircuitAssignedIntoAnotherDatabaseKeepsItsTemplate) {
               (DSPF_NODE_AND_MODEL{0, 4}));
 }
 
+TEST_F(DspfCircuitTest, EqualitiesAndTheirHashes) {
+    DSPF_WIRE_INFO& db = new_db();
+    shm_allocator_t<char> const alloc = db.get_allocator();
+    auto stored_template = [&](std::vector<DSPF_NODE_AND_MODEL> words) {
+        DSPF_CIRCUIT_TEMPLATE::TEMPORARY t;
+        t.m_circuit_node_and_kspc_switch_model_ids = std::move(words);
+        t.m_num_dygr_matched_loads = 1;
+        t.m_total_num_physical_loads = 1;
+        return alloc.get_segment_manager()->construct<DSPF_CIRCUIT_TEMPLATE>(bip::anonymous_instance)(alloc, t);
+    };
+    DSPF_CIRCUIT_TEMPLATE const* base = stored_template({{2, 5}, {0, 7}});
+    DSPF_CIRCUIT_TEMPLATE const* renumbered = stored_template({{1, 5}, {3, 7}});
+    DSPF_CIRCUIT_TEMPLATE const* unreached = stored_template({{-1, 5}, {0, 7}});
+    DSPF_CIRCUIT_TEMPLATE const* other_model = stored_template({{2, 6}, {0, 7}});
+    auto circuit = [&](DSPF_CIRCUIT_TEMPLATE const* t, unsigned rc, unsigned sram) {
+        DSPF_CIRCUIT::TEMPORARY c;
+        c.m_template = t;
+        c.m_rc_data_index = rc;
+        c.m_sram_indices_index = sram;
+        return DSPF_CIRCUIT(alloc, c);
+    };
+    DSPF_CIRCUIT const a = circuit(base, 0, 0);
+    struct CASE {
+        char const* name;
+        DSPF_CIRCUIT b;
+        bool equal;
+        bool except_rc;
+        bool topology;
+    } const cases[] = {
+        {"same fields", circuit(base, 0, 0), true, true, true},
+        {"other nodes and RC data", circuit(renumbered, 4, 0), false, true, true},
+        {"a load not reached", circuit(unreached, 0, 0), false, true, false},
+        {"another switch model", circuit(other_model, 0, 0), false, false, true},
+        {"another SRAM list", circuit(base, 0, 1), false, false, true},
+    };
+    for (CASE const& c : cases) {
+        EXPECT_EQ(DSPF_CIRCUIT::equal(&a, &c.b), c.equal) << c.name;
+        EXPECT_EQ(DSPF_CIRCUIT::equal_except_rc(&a, &c.b), c.except_rc) << c.name;
+        EXPECT_EQ(DSPF_CIRCUIT::equal_topology(&a, &c.b), c.topology) << c.name;
+        if (c.except_rc) {
+            EXPECT_EQ(a.hash_except_rc(), c.b.hash_except_rc()) << c.name;
+        }
+        if (c.topology) {
+            EXPECT_EQ(a.hash_topology(), c.b.hash_topology()) << c.name;
+        }
+    }
+    EXPECT_NE(a.hash_topology(), cases[2].b.hash_topology());
+    EXPECT_NE(a.hash_except_rc(), cases[3].b.hash_except_rc());
+}
+
 TEST_F(DspfCircuitTest, RootQueries) {
     DSPF_WIRE_INFO& db = new_db();
     EXPECT_EQ(db.get_sram_index(M, 7), 0u);  // no base table: 0 for anything
