@@ -4,7 +4,8 @@
 // The custom mutator changes the records' bytes only: the root and
 // everything the builder allocated after it. It leaves the mapping library's
 // own segment header and its named-object index (the bytes before the root,
-// and the block header in front of "COMPRESSED_CIRCUITS") as written: those
+// the block headers and names around "WIREINFO" and "COMPRESSED_CIRCUITS")
+// as written: those
 // are what the checks at open guard (the tests refuse truncated, empty,
 // foreign and unfinished files there), and the library walks them on every
 // named lookup. The file keeps its length.
@@ -14,6 +15,7 @@
 // anything else that ends the process is a fault.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -39,16 +41,22 @@ std::vector<std::pair<std::size_t, std::size_t>> mutable_ranges(std::uint8_t con
         char const* base = static_cast<char const*>(file.get_address()) - 8;
         auto const* root = file.find<DSPF_WIRE_INFO>("WIREINFO").first;
         if (root == nullptr) return ranges;
-        std::size_t const root_at = static_cast<std::size_t>(reinterpret_cast<char const*>(root) - base);
         auto const* compressed = file.find<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS").first;
-        if (compressed == nullptr) {
-            ranges.emplace_back(root_at, size);
-        } else {
-            // The block header and name of the named object stay.
-            std::size_t const at = static_cast<std::size_t>(reinterpret_cast<char const*>(compressed) - base);
-            std::size_t const header = at > 256 ? at - 256 : 0;
-            if (header > root_at) ranges.emplace_back(root_at, header);
-            ranges.emplace_back(at, size);
+        // A named object's block header and index node lie before it and its
+        // name after it: both stay, the object's own bytes may change.
+        std::vector<std::pair<std::size_t, std::size_t>> objects = {
+            {static_cast<std::size_t>(reinterpret_cast<char const*>(root) - base), sizeof(DSPF_WIRE_INFO)}};
+        if (compressed != nullptr)
+            objects.emplace_back(static_cast<std::size_t>(reinterpret_cast<char const*>(compressed) - base),
+                                 sizeof(DSPF_COMPRESSED_CIRCUITS));
+        std::sort(objects.begin(), objects.end());
+        constexpr std::size_t BEFORE = 256;
+        constexpr std::size_t AFTER = 64;
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            auto const [at, bytes] = objects[k];
+            ranges.emplace_back(at, at + bytes);
+            std::size_t const next = k + 1 < objects.size() ? objects[k + 1].first - BEFORE : size;
+            if (at + bytes + AFTER < next) ranges.emplace_back(at + bytes + AFTER, next);
         }
     } catch (std::exception const&) {
         ranges.clear();

@@ -138,10 +138,28 @@ DSPF_WRAPPER::DSPF_WRAPPER(DEV_DEVICE_ENUM device) { load_common_ddb_for_device(
 
 void DSPF_WRAPPER::open() {
     m_rcdata_wire_info = global_db_cache->get_db(m_ddb_path.c_str());
-    bool const split =
-        !m_rcdata_wire_info->m_rc_data_vector.empty() && m_rcdata_wire_info->m_unique_dspf_circuits.empty();
-    m_circuit_wire_info = split ? global_db_cache->get_common_db(m_ddb_path.c_str()) : m_rcdata_wire_info;
-    open_compressed();
+    try {
+        bool const split =
+            !m_rcdata_wire_info->m_rc_data_vector.empty() && m_rcdata_wire_info->m_unique_dspf_circuits.empty();
+        m_circuit_wire_info = split ? global_db_cache->get_common_db(m_ddb_path.c_str()) : m_rcdata_wire_info;
+        open_compressed();
+    } catch (...) {
+        // A wrapper is never left half built: what it opened is closed
+        // again, so that no count outlives a failed construction.
+        close_all();
+        throw;
+    }
+}
+
+void DSPF_WRAPPER::close_all() {
+    if (m_compressed_wire_info != nullptr) global_db_cache->close_db(m_compressed_wire_info);
+    if (m_rcdata_wire_info != nullptr && m_rcdata_wire_info != m_circuit_wire_info)
+        global_db_cache->close_db(m_rcdata_wire_info);
+    if (m_circuit_wire_info != nullptr) global_db_cache->close_db(m_circuit_wire_info);
+    m_compressed_wire_info = nullptr;
+    m_rcdata_wire_info = nullptr;
+    m_circuit_wire_info = nullptr;
+    m_compressed_circuits = nullptr;
 }
 
 void DSPF_WRAPPER::load_common_ddb_for_device(DEV_DEVICE_ENUM device) {
@@ -157,7 +175,12 @@ void DSPF_WRAPPER::load_common_ddb_for_device(DEV_DEVICE_ENUM device) {
         m_ddb_path = folder + "/ddb_" + name + "_dspf_routing_models_common";
         m_circuit_wire_info = global_db_cache->get_common_db(m_ddb_path.c_str());
     }
-    open_compressed();
+    try {
+        open_compressed();
+    } catch (...) {
+        close_all();
+        throw;
+    }
 }
 
 void DSPF_WRAPPER::open_compressed() {
@@ -168,11 +191,7 @@ void DSPF_WRAPPER::open_compressed() {
 }
 
 DSPF_WRAPPER::~DSPF_WRAPPER() {
-    if (!s_close_files) return;
-    if (m_compressed_wire_info != nullptr) global_db_cache->close_db(m_compressed_wire_info);
-    if (m_rcdata_wire_info != nullptr && m_rcdata_wire_info != m_circuit_wire_info)
-        global_db_cache->close_db(m_rcdata_wire_info);
-    if (m_circuit_wire_info != nullptr) global_db_cache->close_db(m_circuit_wire_info);
+    if (s_close_files) close_all();
 }
 
 DSPF_NET DSPF_WRAPPER::get_dspf_net_by_index(DSPF_CIRCUIT_ID id) const {

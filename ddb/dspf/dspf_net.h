@@ -120,6 +120,8 @@ class DSPF_WRAPPER {
     void load_common_ddb_for_device(DEV_DEVICE_ENUM device);
     void open();
     void open_compressed();
+    // Closes every database this wrapper holds a count on.
+    void close_all();
     bool mcf_flag(DSPF_CIRCUIT_ID id) const;
 
     std::string m_ddb_path;

@@ -117,6 +117,17 @@ TEST_F(DspfNetTest, WithCloseDatabaseOffTheDatabasesStayOpen) {
     EXPECT_EQ(count("db"), 0);
 }
 
+// A split corner whose common database cannot be opened: the construction
+// fails and leaves no count behind (a later open maps the file afresh).
+TEST_F(DspfNetTest, FailedConstructionClosesWhatItOpened) {
+    SPEC split;
+    split.m_circuits = false;
+    DSPF_MDB_TEST::write_db(path("lone_slow"), split);
+    EXPECT_THROW(DSPF_WRAPPER(path("lone_slow").c_str()), MSG_INTERNAL_ERROR_EXCEPTION);
+    EXPECT_EQ(count("lone_slow"), 0);
+    EXPECT_EQ(global_db_cache->m_db_info_by_path.count(path("lone_slow")), 0u);
+}
+
 TEST_F(DspfNetTest, LumpedModel) {
     DSPF_MDB_TEST::write_db(path("db"));
     DSPF_WRAPPER wrapper(path("db").c_str());
