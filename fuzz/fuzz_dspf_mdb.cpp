@@ -1,14 +1,14 @@
 // The circuit database: a mutated copy of a database file, opened through
 // the process-wide cache as every reader opens it, and every view walked.
 //
-// The custom mutator changes the records' bytes only: the root and
-// everything the builder allocated after it. It leaves the mapping library's
-// own segment header and its named-object index (the bytes before the root,
-// the block headers and names around "WIREINFO" and "COMPRESSED_CIRCUITS")
-// as written: those
-// are what the checks at open guard (the tests refuse truncated, empty,
-// foreign and unfinished files there), and the library walks them on every
-// named lookup. The file keeps its length.
+// The custom mutator changes the records' checked contents only: template
+// offset pointers, counts and indices, stored ids, gids, node numbers and
+// values (every one bound-checked where it is used). It leaves the mapping
+// library's own segment header and named-object index as written, which the
+// checks at open guard (the tests refuse truncated, empty, foreign and
+// unfinished files there), and the containers' own headers (element
+// pointers, counts, allocators) and the RC arrays' counts, whose extents are
+// not checked at use. The file keeps its length.
 //
 // Refusals are the database's internal errors (its units, the mapped
 // containers' bound checks) and the out-of-range error of an RC-data index;
@@ -39,24 +39,42 @@ std::vector<std::pair<std::size_t, std::size_t>> mutable_ranges(std::uint8_t con
     try {
         shm_mapped_file_t file(boost::interprocess::open_copy_on_write, path.c_str());
         char const* base = static_cast<char const*>(file.get_address()) - 8;
-        auto const* root = file.find<DSPF_WIRE_INFO>("WIREINFO").first;
+        auto add = [&](void const* at, std::size_t bytes) {
+            std::size_t const from = static_cast<std::size_t>(static_cast<char const*>(at) - base);
+            if (bytes != 0 && from + bytes <= size) ranges.emplace_back(from, from + bytes);
+        };
+        auto add_elements = [&](auto const& vector) {
+            if (!vector.empty()) add(vector.data(), vector.size() * sizeof(vector[0]));
+        };
+        auto add_circuits = [&](SHM_MMAP_VECTOR<DSPF_CIRCUIT> const& circuits) {
+            for (DSPF_CIRCUIT const& c : circuits) {
+                add(&c.m_template, sizeof c.m_template);
+                add(&c.m_rc_data_index, 2 * sizeof(std::uint32_t));
+                add_elements(c.m_non_dygr_matched_load_gids);
+            }
+        };
+        DSPF_WIRE_INFO const* root = file.find<DSPF_WIRE_INFO>("WIREINFO").first;
         if (root == nullptr) return ranges;
-        auto const* compressed = file.find<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS").first;
-        // A named object's block header and index node lie before it and its
-        // name after it: both stay, the object's own bytes may change.
-        std::vector<std::pair<std::size_t, std::size_t>> objects = {
-            {static_cast<std::size_t>(reinterpret_cast<char const*>(root) - base), sizeof(DSPF_WIRE_INFO)}};
-        if (compressed != nullptr)
-            objects.emplace_back(static_cast<std::size_t>(reinterpret_cast<char const*>(compressed) - base),
-                                 sizeof(DSPF_COMPRESSED_CIRCUITS));
-        std::sort(objects.begin(), objects.end());
-        constexpr std::size_t BEFORE = 256;
-        constexpr std::size_t AFTER = 64;
-        for (std::size_t k = 0; k < objects.size(); ++k) {
-            auto const [at, bytes] = objects[k];
-            ranges.emplace_back(at, at + bytes);
-            std::size_t const next = k + 1 < objects.size() ? objects[k + 1].first - BEFORE : size;
-            if (at + bytes + AFTER < next) ranges.emplace_back(at + bytes + AFTER, next);
+        add_circuits(root->m_unique_dspf_circuits);
+        for (auto const& t : root->m_dspf_circuit_templates) {
+            add(&t->m_num_dygr_matched_loads, 3 * sizeof(std::uint16_t));
+            add_elements(t->m_circuit_node_and_kspc_switch_model_ids);
+        }
+        add_elements(root->m_gidmap.get_physical_ids());
+        add_elements(root->m_internal_gid_to_dspf_circuit_index_vector);
+        add_elements(root->m_resistor_temperature_coefficients);
+        add_elements(root->m_base_sram_index);
+        for (auto const& list : root->m_unique_sram_indices) add_elements(list);
+        for (DSPF_RC_DATA const& rc : root->m_rc_data_vector) {
+            if (rc.m_number_of_resistors != 0) add(rc.resistors(), rc.m_number_of_resistors * sizeof(DSPF_RESISTOR));
+            if (rc.m_number_of_nodes != 0) add(rc.capacitors(), rc.m_number_of_nodes * sizeof(float));
+            add(&rc.m_is_autofilled, 1);
+        }
+        if (auto const* compressed = file.find<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS").first) {
+            add_circuits(compressed->m_compressed_dspf_circuits);
+            add_elements(compressed->m_circuit_mapping);
+            add_elements(compressed->m_is_from_mcf);
+            for (auto const& entry : compressed->m_rpi_circuit_index) add(&entry.second, sizeof entry.second);
         }
     } catch (std::exception const&) {
         ranges.clear();
