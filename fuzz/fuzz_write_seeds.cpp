@@ -29,6 +29,7 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
+#include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "ddb/dspf/test/dspf_route_info_access.h"
 #include "ddb/tbld/tbld_constants_interface.h"
 #include "ddb/tbld/tbld_corner_mapping.h"
@@ -672,7 +673,7 @@ void write_tbld_seeds() {
 // Route-info archives as the parasitics tests write them: an empty manager
 // and a filled one, plain and compressed.
 void write_dspf_route_info_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_dspf_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_dspf");
     DSPF_ROUTE_INFO_MANAGER empty;
     DSPF_ACCESS::mode(empty) = DSPF_DATA_MODE_XTALK;
     DSPF_ROUTE_INFO_MANAGER filled;
@@ -686,6 +687,24 @@ void write_dspf_route_info_seeds() {
         put("dspf_route_info", "filled" + storage, file_bytes(scratch.at("filled.ddb")));
     }
     cfg_clear_value("disable_lzma_compression");
+}
+
+// Circuit databases as the parasitics tests build them: a whole corner, a
+// split corner, a common database, compressed circuits, a cyclic chain.
+void write_dspf_mdb_seeds() {
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_mdb");
+    DSPF_MDB_TEST::SPEC whole;
+    DSPF_MDB_TEST::SPEC split;
+    split.m_circuits = false;
+    DSPF_MDB_TEST::SPEC compressed;
+    compressed.m_compressed = true;
+    DSPF_MDB_TEST::SPEC cyclic = compressed;
+    cyclic.m_buffer_to_itself = true;
+    for (auto const& [name, spec] : {std::pair<char const*, DSPF_MDB_TEST::SPEC>{"whole", whole},
+                                     {"split", split}, {"compressed", compressed}, {"cyclic", cyclic}}) {
+        DSPF_MDB_TEST::write_db(scratch.at(name), spec);
+        put("dspf_mdb", std::string(name) + ".mdb", file_bytes(scratch.at(std::string(name) + ".mdb")));
+    }
 }
 
 // Libraries the fixed netlist of the Liberty build links over: INV (A -> Y)
@@ -862,6 +881,7 @@ int main(int argc, char** argv) {
         write_dcalc_model_seeds();
         write_tbld_seeds();
         write_dspf_route_info_seeds();
+        write_dspf_mdb_seeds();
         write_liberty_build_seeds();
         write_timing_netlist_text_seeds();
         write_tool_file_seeds();

@@ -1,0 +1,511 @@
+#include "ddb/dspf/dspf_circuit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+
+#include "ddb/dspf/dspf_check.h"
+#include "ddb/dspf/dspf_wire_info.h"
+
+#define DSPF_SOURCE_UNIT "ddb/dspf/dspf_circuit"
+
+struct DSPF_CIRCUIT_LAYOUT {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(sizeof(DSPF_RC_DATA) == 32 && alignof(DSPF_RC_DATA) == 8);
+    static_assert(offsetof(DSPF_RC_DATA, m_allocator) == 0);
+    static_assert(offsetof(DSPF_RC_DATA, m_number_of_nodes) == 8);
+    static_assert(offsetof(DSPF_RC_DATA, m_number_of_resistors) == 10);
+    static_assert(offsetof(DSPF_RC_DATA, m_is_autofilled) == 12);
+    static_assert(offsetof(DSPF_RC_DATA, m_resistors) == 16);
+    static_assert(offsetof(DSPF_RC_DATA, m_capacitors) == 24);
+    static_assert(sizeof(DSPF_CIRCUIT_TEMPLATE) == 40 && alignof(DSPF_CIRCUIT_TEMPLATE) == 8);
+    static_assert(offsetof(DSPF_CIRCUIT_TEMPLATE, m_circuit_node_and_kspc_switch_model_ids) == 0);
+    static_assert(offsetof(DSPF_CIRCUIT_TEMPLATE, m_num_dygr_matched_loads) == 32);
+    static_assert(offsetof(DSPF_CIRCUIT_TEMPLATE, m_num_internal_loads) == 34);
+    static_assert(offsetof(DSPF_CIRCUIT_TEMPLATE, m_total_num_physical_loads) == 36);
+    static_assert(sizeof(DSPF_CIRCUIT) == 48 && alignof(DSPF_CIRCUIT) == 8);
+    static_assert(offsetof(DSPF_CIRCUIT, m_template) == 0);
+    static_assert(offsetof(DSPF_CIRCUIT, m_non_dygr_matched_load_gids) == 8);
+    static_assert(offsetof(DSPF_CIRCUIT, m_rc_data_index) == 40);
+    static_assert(offsetof(DSPF_CIRCUIT, m_sram_indices_index) == 44);
+    static_assert(sizeof(DSPF_COMPRESSED_CIRCUITS) == 160);
+    static_assert(offsetof(DSPF_COMPRESSED_CIRCUITS, m_circuit_mapping) == 32);
+    static_assert(offsetof(DSPF_COMPRESSED_CIRCUITS, m_is_from_mcf) == 64);
+    static_assert(offsetof(DSPF_COMPRESSED_CIRCUITS, m_rpi_circuit_index) == 96);
+#pragma GCC diagnostic pop
+};
+
+// ---------------------------------------------------------------- heap RC data
+
+DSPF_TRANSIENT_RC_DATA::DSPF_TRANSIENT_RC_DATA(DSPF_TRANSIENT_RC_DATA const& other)
+    : m_number_of_nodes(other.m_number_of_nodes),
+      m_number_of_resistors(other.m_number_of_resistors),
+      m_is_autofilled(other.m_is_autofilled),
+      m_reserved_resistors(other.m_number_of_resistors) {
+    if (m_number_of_resistors != 0) {
+        m_resistors.reset(new DSPF_RESISTOR[m_number_of_resistors]);
+        std::copy_n(other.m_resistors.get(), m_number_of_resistors, m_resistors.get());
+    }
+    if (m_number_of_nodes != 0) {
+        m_capacitors.reset(new float[m_number_of_nodes]);
+        std::copy_n(other.m_capacitors.get(), m_number_of_nodes, m_capacitors.get());
+    }
+}
+
+DSPF_TRANSIENT_RC_DATA::DSPF_TRANSIENT_RC_DATA(DSPF_TRANSIENT_RC_DATA&& other) noexcept
+    : m_number_of_nodes(std::exchange(other.m_number_of_nodes, 0)),
+      m_number_of_resistors(std::exchange(other.m_number_of_resistors, 0)),
+      m_is_autofilled(std::exchange(other.m_is_autofilled, false)),
+      m_resistors(std::move(other.m_resistors)),
+      m_capacitors(std::move(other.m_capacitors)),
+      m_reserved_resistors(std::exchange(other.m_reserved_resistors, 0)) {}
+
+DSPF_TRANSIENT_RC_DATA& DSPF_TRANSIENT_RC_DATA::operator=(DSPF_TRANSIENT_RC_DATA const& other) {
+    if (this != &other) *this = DSPF_TRANSIENT_RC_DATA(other);
+    return *this;
+}
+
+DSPF_TRANSIENT_RC_DATA& DSPF_TRANSIENT_RC_DATA::operator=(DSPF_TRANSIENT_RC_DATA&& other) noexcept {
+    if (this != &other) {
+        m_number_of_nodes = std::exchange(other.m_number_of_nodes, 0);
+        m_number_of_resistors = std::exchange(other.m_number_of_resistors, 0);
+        m_is_autofilled = std::exchange(other.m_is_autofilled, false);
+        m_resistors = std::move(other.m_resistors);
+        m_capacitors = std::move(other.m_capacitors);
+        m_reserved_resistors = std::exchange(other.m_reserved_resistors, 0);
+    }
+    return *this;
+}
+
+void DSPF_TRANSIENT_RC_DATA::set_number_of_resistors(std::uint16_t count) {
+    DSPF_CHECK(m_number_of_resistors == 0, "m_number_of_resistors == 0");
+    DSPF_CHECK(m_resistors == nullptr, "m_resistors == nullptr");
+    if (count == 0) return;
+    m_resistors.reset(new DSPF_RESISTOR[count]());
+    m_reserved_resistors = count;
+}
+
+void DSPF_TRANSIENT_RC_DATA::add_resistor(DSPF_RESISTOR const& resistor) {
+    // The reserved room is the bound: past it the write would leave the
+    // array (or go through the null array of a count of 0).
+    DSPF_CHECK(m_number_of_resistors < m_reserved_resistors, "m_number_of_resistors < m_reserved_resistors");
+    m_resistors[m_number_of_resistors++] = resistor;
+}
+
+void DSPF_TRANSIENT_RC_DATA::set_number_of_nodes(std::uint16_t count) {
+    DSPF_CHECK(m_number_of_nodes == 0, "m_number_of_nodes == 0");
+    DSPF_CHECK(m_capacitors == nullptr, "m_capacitors == nullptr");
+    if (count == 0) return;
+    m_number_of_nodes = count;
+    m_capacitors.reset(new float[count]());
+}
+
+float DSPF_TRANSIENT_RC_DATA::add_capacitor(float value, std::int16_t node_id) {
+    DSPF_CHECK(0 <= node_id && node_id < m_number_of_nodes, "0 <= node_id && node_id < m_number_of_nodes");
+    return m_capacitors[node_id] += value;
+}
+
+// ---------------------------------------------------------------- stored RC data
+
+namespace {
+
+template <class T>
+T* allocate_array(shm_allocator_t<char> const& allocator, std::size_t count) {
+    if (count == 0) return nullptr;
+    return static_cast<T*>(allocator.get_segment_manager()->allocate(count * sizeof(T)));
+}
+
+}  // namespace
+
+DSPF_RC_DATA::DSPF_RC_DATA(shm_allocator_t<char> const& allocator, DSPF_TRANSIENT_RC_DATA const& heap)
+    : m_allocator(allocator),
+      m_number_of_nodes(heap.m_number_of_nodes),
+      m_number_of_resistors(heap.m_number_of_resistors),
+      m_is_autofilled(heap.m_is_autofilled ? 1 : 0) {
+    DSPF_RESISTOR* resistors = allocate_array<DSPF_RESISTOR>(m_allocator, m_number_of_resistors);
+    float* capacitors = nullptr;
+    try {
+        capacitors = allocate_array<float>(m_allocator, m_number_of_nodes);
+    } catch (...) {
+        if (resistors != nullptr) m_allocator.get_segment_manager()->deallocate(resistors);
+        throw;
+    }
+    if (resistors != nullptr) std::copy_n(heap.m_resistors.get(), m_number_of_resistors, resistors);
+    if (capacitors != nullptr) std::copy_n(heap.m_capacitors.get(), m_number_of_nodes, capacitors);
+    m_resistors = resistors;
+    m_capacitors = capacitors;
+}
+
+void DSPF_RC_DATA::take(DSPF_RC_DATA& other) noexcept {
+    m_number_of_nodes = std::exchange(other.m_number_of_nodes, 0);
+    m_number_of_resistors = std::exchange(other.m_number_of_resistors, 0);
+    m_is_autofilled = std::exchange(other.m_is_autofilled, 0);
+    m_resistors = other.m_resistors;
+    m_capacitors = other.m_capacitors;
+    other.m_resistors = nullptr;
+    other.m_capacitors = nullptr;
+}
+
+DSPF_RC_DATA::DSPF_RC_DATA(DSPF_RC_DATA&& other) noexcept : m_allocator(other.m_allocator) { take(other); }
+
+DSPF_RC_DATA& DSPF_RC_DATA::operator=(DSPF_RC_DATA&& other) {
+    DSPF_CHECK(m_allocator == other.m_allocator, "m_allocator == rc_data.m_allocator");
+    if (this != &other) {
+        free_res_and_cap_arrays();
+        take(other);
+    }
+    return *this;
+}
+
+void DSPF_RC_DATA::free_res_and_cap_arrays() {
+    if (m_capacitors != nullptr) m_allocator.get_segment_manager()->deallocate(m_capacitors.get());
+    if (m_resistors != nullptr) m_allocator.get_segment_manager()->deallocate(m_resistors.get());
+    m_number_of_nodes = 0;
+    m_number_of_resistors = 0;
+    m_is_autofilled = 0;
+    m_resistors = nullptr;
+    m_capacitors = nullptr;
+}
+
+void DSPF_RC_DATA::get_transient_data(DSPF_TRANSIENT_RC_DATA& out) const {
+    out.set_number_of_resistors(m_number_of_resistors);
+    for (unsigned k = 0; k < m_number_of_resistors; ++k) out.add_resistor(m_resistors[k]);
+    out.set_number_of_nodes(m_number_of_nodes);
+    for (unsigned n = 0; n < m_number_of_nodes; ++n) out.add_capacitor(m_capacitors[n], static_cast<std::int16_t>(n));
+    out.m_is_autofilled = m_is_autofilled != 0;
+}
+
+bool DSPF_RC_DATA::equal(DSPF_RC_DATA const& other) const {
+    if (m_number_of_nodes != other.m_number_of_nodes || m_number_of_resistors != other.m_number_of_resistors ||
+        m_is_autofilled != other.m_is_autofilled)
+        return false;
+    for (unsigned n = 0; n < m_number_of_nodes; ++n)
+        if (!(m_capacitors[n] == other.m_capacitors[n])) return false;
+    for (unsigned k = 0; k < m_number_of_resistors; ++k) {
+        DSPF_RESISTOR const& a = m_resistors[k];
+        DSPF_RESISTOR const& b = other.m_resistors[k];
+        if (!(a.m_res_value == b.m_res_value) || a.m_node_1 != b.m_node_1 || a.m_node_2 != b.m_node_2 ||
+            a.m_temp_coef_index != b.m_temp_coef_index)
+            return false;
+    }
+    return true;
+}
+
+float DSPF_RC_DATA::get_total_cap() const {
+    float total = 0.0f;
+    for (unsigned n = 0; n < m_number_of_nodes; ++n) total += m_capacitors[n];
+    return total;
+}
+
+bool DSPF_RC_DATA::compare_rc_data(unsigned /*gid*/, DSPF_WIRE_INFO const& db1, DSPF_RC_DATA const& rc1,
+                                   DSPF_WIRE_INFO const& db2, DSPF_RC_DATA const& rc2,
+                                   std::map<std::int16_t, std::int16_t>& node_map) {
+    if (rc1.m_is_autofilled != rc2.m_is_autofilled || rc1.m_number_of_nodes != rc2.m_number_of_nodes ||
+        rc1.m_number_of_resistors != rc2.m_number_of_resistors)
+        return false;
+    auto same_value = [&](DSPF_RESISTOR const& a, DSPF_RESISTOR const& b) {
+        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& ta = db1.m_resistor_temperature_coefficients[a.m_temp_coef_index];
+        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tb = db2.m_resistor_temperature_coefficients[b.m_temp_coef_index];
+        return a.m_res_value == b.m_res_value && ta.m_tc1 == tb.m_tc1 && ta.m_tc2 == tb.m_tc2;
+    };
+    unsigned const count = rc1.m_number_of_resistors;
+    bool same_positions = true;
+    for (unsigned k = 0; k < count && same_positions; ++k) {
+        DSPF_RESISTOR const& a = rc1.m_resistors[k];
+        DSPF_RESISTOR const& b = rc2.m_resistors[k];
+        same_positions = a.m_node_1 == b.m_node_1 && a.m_node_2 == b.m_node_2 && same_value(a, b);
+    }
+    if (!same_positions) {
+        std::map<std::int16_t, std::int16_t> reverse;
+        std::set<std::int16_t> fixed;
+        auto pair_agrees = [&](std::int16_t a, std::int16_t b) {
+            if (a == b) {
+                if (node_map.count(a) != 0 || reverse.count(a) != 0) return false;
+                fixed.insert(a);
+                return true;
+            }
+            if (fixed.count(a) != 0 || fixed.count(b) != 0) return false;
+            auto const forward = node_map.find(a);
+            auto const backward = reverse.find(b);
+            if (forward == node_map.end() && backward == reverse.end()) {
+                node_map[a] = b;
+                reverse[b] = a;
+                return true;
+            }
+            return forward != node_map.end() && forward->second == b && backward != reverse.end() &&
+                   backward->second == a;
+        };
+        for (unsigned k = 0; k < count; ++k) {
+            DSPF_RESISTOR const& a = rc1.m_resistors[k];
+            DSPF_RESISTOR const& b = rc2.m_resistors[k];
+            if (!same_value(a, b)) return false;
+            if (!pair_agrees(a.m_node_1, b.m_node_1) || !pair_agrees(a.m_node_2, b.m_node_2)) return false;
+        }
+    }
+    for (unsigned n = 0; n < rc1.m_number_of_nodes; ++n) {
+        unsigned m = n;
+        if (!node_map.empty()) {
+            auto const found = node_map.find(static_cast<std::int16_t>(n));
+            if (found != node_map.end()) m = static_cast<std::uint16_t>(found->second);
+        }
+        if (m >= rc2.m_number_of_nodes || !(rc1.m_capacitors[n] == rc2.m_capacitors[m])) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- templates
+
+bool DSPF_CIRCUIT_TEMPLATE::TEMPORARY::operator<(TEMPORARY const& other) const {
+    if (m_num_dygr_matched_loads != other.m_num_dygr_matched_loads)
+        return m_num_dygr_matched_loads < other.m_num_dygr_matched_loads;
+    if (m_num_internal_loads != other.m_num_internal_loads) return m_num_internal_loads < other.m_num_internal_loads;
+    if (m_total_num_physical_loads != other.m_total_num_physical_loads)
+        return m_total_num_physical_loads < other.m_total_num_physical_loads;
+    return m_circuit_node_and_kspc_switch_model_ids < other.m_circuit_node_and_kspc_switch_model_ids;
+}
+
+DSPF_CIRCUIT_TEMPLATE::DSPF_CIRCUIT_TEMPLATE(shm_allocator_t<char> const& allocator, TEMPORARY const& temp)
+    : m_circuit_node_and_kspc_switch_model_ids(allocator),
+      m_num_dygr_matched_loads(temp.m_num_dygr_matched_loads),
+      m_num_internal_loads(temp.m_num_internal_loads),
+      m_total_num_physical_loads(temp.m_total_num_physical_loads) {
+    m_circuit_node_and_kspc_switch_model_ids = temp.m_circuit_node_and_kspc_switch_model_ids;
+}
+
+void DSPF_CIRCUIT_TEMPLATE::get_temp(TEMPORARY& out) const {
+    out.m_circuit_node_and_kspc_switch_model_ids.assign(m_circuit_node_and_kspc_switch_model_ids.begin(),
+                                                        m_circuit_node_and_kspc_switch_model_ids.end());
+    out.m_num_dygr_matched_loads = m_num_dygr_matched_loads;
+    out.m_num_internal_loads = m_num_internal_loads;
+    out.m_total_num_physical_loads = m_total_num_physical_loads;
+}
+
+bool DSPF_CIRCUIT_TEMPLATE::equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCUIT_TEMPLATE const* b) {
+    if (a == b) return true;
+    return a->m_num_dygr_matched_loads == b->m_num_dygr_matched_loads &&
+           a->m_num_internal_loads == b->m_num_internal_loads &&
+           a->m_total_num_physical_loads == b->m_total_num_physical_loads &&
+           std::equal(
+               a->m_circuit_node_and_kspc_switch_model_ids.begin(), a->m_circuit_node_and_kspc_switch_model_ids.end(),
+               b->m_circuit_node_and_kspc_switch_model_ids.begin(), b->m_circuit_node_and_kspc_switch_model_ids.end());
+}
+
+// ---------------------------------------------------------------- circuits
+
+bool operator<(KTL_SMALL_VECTOR<std::uint32_t> const& a, KTL_SMALL_VECTOR<std::uint32_t> const& b) {
+    return std::lexicographical_compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+}
+
+bool DSPF_CIRCUIT::TEMPORARY::operator<(TEMPORARY const& other) const {
+    auto const address = [](DSPF_CIRCUIT_TEMPLATE const* t) { return reinterpret_cast<std::uintptr_t>(t); };
+    if (m_template != other.m_template) return address(m_template) < address(other.m_template);
+    if (m_rc_data_index != other.m_rc_data_index) return m_rc_data_index < other.m_rc_data_index;
+    if (m_sram_indices_index != other.m_sram_indices_index) return m_sram_indices_index < other.m_sram_indices_index;
+    return m_non_dygr_matched_load_gids < other.m_non_dygr_matched_load_gids;
+}
+
+DSPF_CIRCUIT::DSPF_CIRCUIT(shm_allocator_t<char> const& allocator)
+    : m_template(nullptr),
+      m_non_dygr_matched_load_gids(allocator),
+      m_rc_data_index(DSPF_CIRCUIT_ID::INVALID_VALUE),
+      m_sram_indices_index(DSPF_CIRCUIT_ID::INVALID_VALUE) {}
+
+DSPF_CIRCUIT::DSPF_CIRCUIT(shm_allocator_t<char> const& allocator, TEMPORARY const& temp)
+    : m_template(temp.m_template),
+      m_non_dygr_matched_load_gids(allocator),
+      m_rc_data_index(temp.m_rc_data_index),
+      m_sram_indices_index(temp.m_sram_indices_index) {
+    m_non_dygr_matched_load_gids.assign(
+        temp.m_non_dygr_matched_load_gids.data(),
+        temp.m_non_dygr_matched_load_gids.data() + temp.m_non_dygr_matched_load_gids.size());
+}
+
+DSPF_CIRCUIT::DSPF_CIRCUIT(DSPF_CIRCUIT const& other)
+    : m_template(other.m_template.get()),
+      m_non_dygr_matched_load_gids(other.m_non_dygr_matched_load_gids.begin(), other.m_non_dygr_matched_load_gids.end(),
+                                   other.m_non_dygr_matched_load_gids.get_stored_allocator()),
+      m_rc_data_index(other.m_rc_data_index),
+      m_sram_indices_index(other.m_sram_indices_index) {}
+
+DSPF_CIRCUIT::DSPF_CIRCUIT(DSPF_CIRCUIT&& other) noexcept
+    : m_template(other.m_template.get()),
+      m_non_dygr_matched_load_gids(other.m_non_dygr_matched_load_gids.get_stored_allocator()),
+      m_rc_data_index(other.m_rc_data_index),
+      m_sram_indices_index(other.m_sram_indices_index) {
+    m_non_dygr_matched_load_gids.swap(other.m_non_dygr_matched_load_gids);
+}
+
+DSPF_CIRCUIT& DSPF_CIRCUIT::operator=(DSPF_CIRCUIT const& other) {
+    if (this == &other) return *this;
+    m_template = other.m_template.get();
+    m_non_dygr_matched_load_gids.assign(other.m_non_dygr_matched_load_gids.begin(),
+                                        other.m_non_dygr_matched_load_gids.end());
+    m_rc_data_index = other.m_rc_data_index;
+    m_sram_indices_index = other.m_sram_indices_index;
+    return *this;
+}
+
+DSPF_CIRCUIT& DSPF_CIRCUIT::operator=(DSPF_CIRCUIT&& other) {
+    if (this == &other) return *this;
+    m_template = other.m_template.get();
+    if (m_non_dygr_matched_load_gids.get_stored_allocator() ==
+        other.m_non_dygr_matched_load_gids.get_stored_allocator())
+        m_non_dygr_matched_load_gids.swap(other.m_non_dygr_matched_load_gids);
+    else
+        m_non_dygr_matched_load_gids.assign(other.m_non_dygr_matched_load_gids.begin(),
+                                            other.m_non_dygr_matched_load_gids.end());
+    m_rc_data_index = other.m_rc_data_index;
+    m_sram_indices_index = other.m_sram_indices_index;
+    return *this;
+}
+
+void DSPF_CIRCUIT::get_temp(TEMPORARY& out) const {
+    out.m_template = m_template.get();
+    out.m_rc_data_index = m_rc_data_index;
+    out.m_sram_indices_index = m_sram_indices_index;
+    out.m_non_dygr_matched_load_gids.clear();
+    for (std::uint32_t gid : m_non_dygr_matched_load_gids) out.m_non_dygr_matched_load_gids.push_back(gid);
+}
+
+bool DSPF_CIRCUIT::equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) {
+    if (a == b) return true;
+    return a->m_rc_data_index == b->m_rc_data_index && a->m_sram_indices_index == b->m_sram_indices_index &&
+           DSPF_CIRCUIT_TEMPLATE::equal(a->m_template.get(), b->m_template.get()) &&
+           std::equal(a->m_non_dygr_matched_load_gids.begin(), a->m_non_dygr_matched_load_gids.end(),
+                      b->m_non_dygr_matched_load_gids.begin(), b->m_non_dygr_matched_load_gids.end());
+}
+
+namespace {
+
+// The 64-bit combining step of the hashes.
+void hash_combine(std::uint64_t& h, std::uint64_t v) {
+    constexpr std::uint64_t MUL = 0xc6a4a7935bd1e995ull;
+    std::uint64_t k = v * MUL;
+    k ^= k >> 47;
+    k *= MUL;
+    h ^= k;
+    h *= MUL;
+    h += 0xe6546b64ull;
+}
+
+std::uint64_t widen(std::int16_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
+
+// The terminals of a circuit in the order both equalities and hashes walk
+// them: drivers, routing-graph loads, other loads.
+struct TERMINALS {
+    explicit TERMINALS(DSPF_CIRCUIT const& c)
+        : m_template(c.get_template()),
+          m_drivers(c.get_num_drivers()),
+          m_dygr(m_template.m_num_dygr_matched_loads),
+          m_others(c.get_num_non_dygr_matched_loads()) {}
+    DSPF_NODE_AND_MODEL driver(unsigned i) const {
+        return m_template.m_circuit_node_and_kspc_switch_model_ids[m_template.m_total_num_physical_loads + i];
+    }
+    DSPF_NODE_AND_MODEL load(unsigned i) const { return m_template.m_circuit_node_and_kspc_switch_model_ids[i]; }
+    DSPF_CIRCUIT_TEMPLATE const& m_template;
+    unsigned m_drivers;
+    unsigned m_dygr;
+    unsigned m_others;
+};
+
+// Whether `same` holds for every terminal pair, the counts agreeing.
+template <class SAME>
+bool terminals_agree(TERMINALS const& a, TERMINALS const& b, SAME const& same) {
+    if (a.m_drivers != b.m_drivers) return false;
+    for (unsigned i = 0; i < a.m_drivers; ++i)
+        if (!same(a.driver(i), b.driver(i))) return false;
+    if (a.m_dygr != b.m_dygr) return false;
+    for (unsigned i = 0; i < a.m_dygr; ++i)
+        if (!same(a.load(i), b.load(i))) return false;
+    if (a.m_others != b.m_others) return false;
+    for (unsigned i = 0; i < a.m_others; ++i)
+        if (!same(a.load(a.m_dygr + i), b.load(b.m_dygr + i))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool DSPF_CIRCUIT::equal_except_rc(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) {
+    if (a == b) return true;
+    if (a->m_sram_indices_index != b->m_sram_indices_index) return false;
+    if (a->m_template != b->m_template &&
+        !terminals_agree(TERMINALS(*a), TERMINALS(*b),
+                         [](DSPF_NODE_AND_MODEL x, DSPF_NODE_AND_MODEL y) { return x.second == y.second; }))
+        return false;
+    return std::equal(a->m_non_dygr_matched_load_gids.begin(), a->m_non_dygr_matched_load_gids.end(),
+                      b->m_non_dygr_matched_load_gids.begin(), b->m_non_dygr_matched_load_gids.end());
+}
+
+bool DSPF_CIRCUIT::equal_topology(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) {
+    if (a == b || a->m_template == b->m_template) return true;
+    return terminals_agree(TERMINALS(*a), TERMINALS(*b), [](DSPF_NODE_AND_MODEL x, DSPF_NODE_AND_MODEL y) {
+        return (x.first == -1) == (y.first == -1);
+    });
+}
+
+std::uint64_t DSPF_CIRCUIT::hash_topology() const {
+    TERMINALS const t(*this);
+    std::uint64_t h = 0;
+    for (unsigned i = 0; i < t.m_drivers; ++i) hash_combine(h, t.driver(i).first == -1 ? 1 : 0);
+    for (unsigned i = 0; i < t.m_dygr + t.m_others; ++i) hash_combine(h, t.load(i).first == -1 ? 1 : 0);
+    return h;
+}
+
+std::uint64_t DSPF_CIRCUIT::hash_except_rc() const {
+    TERMINALS const t(*this);
+    std::uint64_t h = 0;
+    hash_combine(h, m_sram_indices_index);
+    for (unsigned i = 0; i < t.m_drivers; ++i) hash_combine(h, widen(t.driver(i).second));
+    for (unsigned i = 0; i < t.m_dygr; ++i) hash_combine(h, widen(t.load(i).second));
+    for (unsigned i = 0; i < t.m_others; ++i) {
+        hash_combine(h, widen(t.load(t.m_dygr + i).second));
+        hash_combine(h, m_non_dygr_matched_load_gids[i]);
+    }
+    return h;
+}
+
+DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {
+    // In a mapped database the template must be a whole object of the
+    // segment this circuit's storage comes from (an offset into another
+    // mapping means nothing once the file is mapped again): a damaged offset
+    // would otherwise be followed anywhere in the address space.
+    auto const* segment = m_non_dygr_matched_load_gids.get_stored_allocator().get_segment_manager();
+    auto const begin = reinterpret_cast<std::uintptr_t>(segment);
+    auto const end = begin + segment->get_size();
+    auto const at = reinterpret_cast<std::uintptr_t>(m_template.get());
+    DSPF_CHECK(m_template != nullptr && at >= begin && at <= end && end - at >= sizeof(DSPF_CIRCUIT_TEMPLATE) &&
+                   at % alignof(DSPF_CIRCUIT_TEMPLATE) == 0,
+               "m_template lies inside the segment");
+    return *m_template;
+}
+
+DSPF_NODE_AND_MODEL DSPF_CIRCUIT::get_load_circuit_node_and_switch_model(int i) const {
+    DSPF_CIRCUIT_TEMPLATE const& t = get_template();
+    DSPF_CHECK(i >= 0 && i < t.m_total_num_physical_loads, "0 <= i && i < m_total_num_physical_loads");
+    return t.m_circuit_node_and_kspc_switch_model_ids[static_cast<unsigned>(i)];
+}
+
+DSPF_NODE_AND_MODEL DSPF_CIRCUIT::get_driver_circuit_node_and_switch_model(int i) const {
+    DSPF_CIRCUIT_TEMPLATE const& t = get_template();
+    DSPF_CHECK(i >= 0, "i >= 0");
+    return t.m_circuit_node_and_kspc_switch_model_ids[t.m_total_num_physical_loads + static_cast<unsigned>(i)];
+}
+
+std::uint32_t DSPF_CIRCUIT::get_non_dygr_matched_load_gid(int i) const {
+    DSPF_CHECK(i >= 0, "i >= 0");
+    return m_non_dygr_matched_load_gids[static_cast<unsigned>(i)];
+}
+
+unsigned DSPF_CIRCUIT::get_num_drivers() const {
+    DSPF_CIRCUIT_TEMPLATE const& t = get_template();
+    std::size_t const words = t.m_circuit_node_and_kspc_switch_model_ids.size();
+    return words > t.m_total_num_physical_loads ? static_cast<unsigned>(words - t.m_total_num_physical_loads) : 0u;
+}
+
+DSPF_COMPRESSED_CIRCUITS::DSPF_COMPRESSED_CIRCUITS(shm_allocator_t<char> const& allocator)
+    : m_compressed_dspf_circuits(allocator),
+      m_circuit_mapping(allocator),
+      m_is_from_mcf(allocator),
+      m_rpi_circuit_index(allocator) {}

@@ -1,0 +1,150 @@
+// The circuit database: one memory-mapped ".mdb" file holding the RC
+// circuits of the routing wires of a device, for one extraction corner or
+// for all corners at once, and the process-wide cache that maps each file
+// once.
+//
+// Model
+// -----
+// The file is a managed mapped file of the shared-memory service
+// (platform/shm/shm_mapped_file.h) with three named objects, in creation
+// order: "SCHEMA" (unsigned 32-bit, 4100), "WIREINFO" (the root,
+// `DSPF_WIRE_INFO`, 536 bytes) and, in a database that holds compressed
+// circuits, "COMPRESSED_CIRCUITS" (`DSPF_COMPRESSED_CIRCUITS`, 160 bytes).
+// Templates are anonymous objects of the segment; everything else lives in
+// the segment's heap, reached through offset pointers, so the file maps at
+// any address and is used in place.
+//
+// A builder creates a file with `create_database`, fills the root and
+// releases the handle, which shrinks the file to the segment in use plus a
+// free block of 1024 bytes. Readers never open files themselves: they ask
+// `global_db_cache` (defined in the wrapper's unit, ddb/dspf/dspf_net.h),
+// which maps a path copy-on-write on its first `get_db`, counts the users
+// and unmaps it at the `close_db` that brings the count to zero.
+//
+// Opening checks the file before the mapping library touches it (a regular
+// file, at least the library's header long, marked initialised) and, once
+// mapped, that the file holds the whole segment its header records; any
+// other file is refused with "Could not load database: %s (%s)". Nothing
+// else is read at open. Offsets stored in the records are checked where
+// they are followed.
+//
+//     DSPF_WIRE_INFO* root = nullptr;
+//     {
+//         auto file = DSPF_WIRE_INFO::create_database(path, root, gids, 64 << 20);
+//         root->m_unique_dspf_circuits.emplace_back(root->get_allocator(), temp);
+//     }                                               // shrunk, 1024 bytes of slack
+//     DSPF_WIRE_INFO* db = global_db_cache->get_db(path.c_str());
+//     ...
+//     global_db_cache->close_db(db);
+//
+// Every failure here is an internal error (module "DSPF").
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddb/dspf/dspf_circuit.h"
+#include "ddb/dspf/dspf_fwd.h"
+#include "ddb/dspf/dspf_gidmap.h"
+#include "ddb/dspf/dspf_net_sys.h"
+#include "platform/kspc/kspc_parasitic_net.h"
+#include "platform/shm/shm_mapped_file.h"
+#include "platform/shm/shm_mmap_containers.h"
+#include "platform/thr/thr_fwd.h"
+
+class CFG_INI_BOOL;
+class CFG_INI_DOUBLE;
+
+inline constexpr std::uint32_t DSPF_MDB_SCHEMA = 4100;
+// The free block left at the end of a finished database.
+inline constexpr std::uint64_t DSPF_MDB_SLACK_BYTES = 1024;
+
+class DSPF_WIRE_INFO {
+  public:
+    // Releases a created database: unmaps it, shrinks the file to the
+    // segment in use, then grows it by DSPF_MDB_SLACK_BYTES.
+    struct CLOSER {
+        std::string m_file_name;
+        void operator()(shm_mapped_file_t* file) const;
+    };
+    using CREATED_FILE = std::unique_ptr<shm_mapped_file_t, CLOSER>;
+
+    explicit DSPF_WIRE_INFO(shm_allocator_t<char> const& allocator);
+    DSPF_WIRE_INFO(DSPF_WIRE_INFO const&) = delete;
+    DSPF_WIRE_INFO& operator=(DSPF_WIRE_INFO const&) = delete;
+    ~DSPF_WIRE_INFO();
+
+    // Creates "<path>.mdb" (replacing a file there) of `size` bytes.
+    static CREATED_FILE create_database(std::string const& path, DSPF_WIRE_INFO*& root,
+                                        std::vector<std::uint32_t> const& gids, std::uint64_t size);
+    // Maps a finished database copy-on-write (".mdb" appended when missing).
+    static std::unique_ptr<shm_mapped_file_t> open_database(std::string const& path, DSPF_WIRE_INFO*& root);
+    static std::string common_path_from_corner_path(std::string const& path);
+    static std::string common_path_from_trd_path(std::string const& path);
+
+    shm_allocator_t<char> get_allocator() const;
+    DSPF_CIRCUIT_ID get_dspf_circuit_index(unsigned gid) const;
+    DSPF_CIRCUIT const* get_dspf_circuit_by_gid(unsigned gid) const;
+    std::uint32_t get_sram_index(std::uint32_t gid, std::int32_t ibit) const;
+    DSPF_SRAM_INDICES get_fanout_sram_indices(unsigned sram_indices_index, int load) const;
+    void set_base_sram_index_vector(std::vector<int> const& table);
+    // The resistors of `rc_data` (of this database) at `temperature` degrees.
+    std::vector<KSPC_RESISTOR> get_resistors(DSPF_RC_DATA const& rc_data, int temperature) const;
+    double get_default_load_cap() const;
+    void get_vector_of_all_re_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
+    void get_internal_buffer_string_representation(unsigned gid, std::string& name) const;
+    unsigned insert_unique_internal_gid(std::string const& name, DSPF_CIRCUIT_ID circuit);
+
+    SHM_MMAP_VECTOR<DSPF_CIRCUIT> m_unique_dspf_circuits;
+    DSPF_GIDMAP m_gidmap;
+    SHM_MMAP_VECTOR<DSPF_CIRCUIT_ID> m_internal_gid_to_dspf_circuit_index_vector;
+    SHM_MMAP_VECTOR<boost::interprocess::offset_ptr<DSPF_CIRCUIT_TEMPLATE const>> m_dspf_circuit_templates;
+    SHM_MMAP_VECTOR<DSPF_RC_DATA> m_rc_data_vector;
+    SHM_MMAP_VECTOR<DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS> m_resistor_temperature_coefficients;
+    SHM_MMAP_HASH<shm_string_t, unsigned> m_internal_buffer_gid_hash;
+    SHM_MMAP_HASH<unsigned, shm_string_t> m_reverse_internal_buffer_gid_hash;
+    SHM_MMAP_VECTOR<SHM_MMAP_VECTOR<DSPF_SRAM_INDICES>> m_unique_sram_indices;
+    SHM_MMAP_VECTOR<std::int32_t> m_base_sram_index;
+};
+
+// The process-wide cache of open databases (one instance, global_db_cache).
+class DSPF_DB_CACHE {
+  public:
+    struct DBINFO {
+        std::unique_ptr<shm_mapped_file_t> m_file;
+        DSPF_WIRE_INFO* m_db = nullptr;
+        std::int32_t m_open_count = 0;
+    };
+
+    DSPF_DB_CACHE();
+    DSPF_DB_CACHE(DSPF_DB_CACHE const&) = delete;
+    DSPF_DB_CACHE& operator=(DSPF_DB_CACHE const&) = delete;
+
+    DSPF_WIRE_INFO* get_db(char const* path);
+    DSPF_WIRE_INFO* get_common_db(char const* path);
+    void close_db(DSPF_WIRE_INFO* db);
+    DSPF_COMPRESSED_CIRCUITS* get_compressed_db(char const* path);
+    // get_compressed_db, and one more count on the database that holds the
+    // object (`holder`, null with the result), so that the object stays
+    // mapped until the caller closes `holder`.
+    DSPF_COMPRESSED_CIRCUITS* open_compressed_db(char const* path, DSPF_WIRE_INFO*& holder);
+    // The open count of a path (0 when not in the cache).
+    int get_open_count(std::string const& path) const;
+
+    THR_MUTEX* m_mutex;
+    std::map<std::string, DBINFO> m_db_info_by_path;
+    std::map<DSPF_WIRE_INFO*, std::string> m_path_by_db;
+
+  private:
+    DBINFO* compressed_entry(char const* path);
+};
+
+// The cache of the process, made when the wrapper's unit is loaded.
+extern DSPF_DB_CACHE* global_db_cache;
+
+// The settings of the circuit database's units.
+extern CFG_INI_BOOL s_dspf_show_open_close;
+extern CFG_INI_DOUBLE s_dspf_rc_compression_default_load_cap_pf;
