@@ -154,11 +154,14 @@ bool is_tile_re_with_no_3vio(DEV_ELEMENT_ENUM kind, DEV_FAMILY_ENUM family) {
     return !(family == DEV_FAMILY_JADEON && kind >= 2792 && kind <= 2795);
 }
 
+boost::optional<DEV_ELEMENT_ENUM> dspf_element_kind_by_name(const char* name) {
+    return dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(KSYM::use(KSYM::from_id(ELEMENT_KIND_NAMESPACE), name));
+}
+
 bool is_possible_vioct_arc(DEV_ELEMENT_ENUM kind) {
     if (is_one_of(kind, s_vioct_kinds)) return true;
-    const KSYM ns = KSYM::from_id(ELEMENT_KIND_NAMESPACE);
     for (const char* name : s_vioct_kind_names) {
-        const boost::optional<DEV_ELEMENT_ENUM> named = dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(KSYM::use(ns, name));
+        const boost::optional<DEV_ELEMENT_ENUM> named = dspf_element_kind_by_name(name);
         if (named && static_cast<std::uint16_t>(*named) == static_cast<std::uint16_t>(kind)) return true;
     }
     return false;

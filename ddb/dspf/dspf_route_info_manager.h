@@ -45,7 +45,9 @@
 // Every inconsistency is an internal error of module "DSPF".
 #pragma once
 
+#include <boost/optional.hpp>
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -63,6 +65,7 @@
 #include "platform/pdb/pdb_thunk.h"
 
 class DEV_DEVICE;
+class DSPF_KDL_TRANSLATOR;
 class KTL_REGEXP;
 class DYGR_DIE_INFO;
 class DYGR_ROUTE_INFO;
@@ -88,6 +91,9 @@ bool is_tile_re_with_no_3vio(DEV_ELEMENT_ENUM kind, DEV_FAMILY_ENUM family);
 // The numeric kinds first; then the thirteen named kinds, each resolved
 // through the element-kind symbol namespace at every call.
 bool is_possible_vioct_arc(DEV_ELEMENT_ENUM kind);
+// The element kind of a name, resolved through the element-kind symbol
+// namespace at every call; none for a name the device database does not know.
+boost::optional<DEV_ELEMENT_ENUM> dspf_element_kind_by_name(const char* name);
 
 // ---------------------------------------------------------------- module state
 // The name of the invalid gid, "INVALID_GID".
@@ -137,6 +143,31 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     // ".ddb" added). The setting "disable_lzma_compression" (default on)
     // chooses the storage: on, level 9 without LZMA; off, level 7 with LZMA.
     void raw_save_dspf_route_info_manager(const char* path) const;
+    // Builds the route-info archive of the current device and `mode` at
+    // `path` (extension ".ddb" added): a sparse manager bound to the device,
+    // the given rule tables, the expected-wire walk, then the archive. With
+    // `debug`, "ROUTE MODE <mode>", the walk's lines and a closing newline go
+    // there. A null path is the internal error "PDB filename not specified".
+    static void create_dspf_route_info_manager_ddb(DSPF_DATA_MODE mode, DSPF_ROUTE_INFO_PARAMETERS parameters,
+                                                   const char* path, std::ostream* debug);
+
+    // ---------------------------------------------------------------- the expected-wire walk
+    // Walks every element kind whose bit is set in m_elem_is_dspf_type and
+    // each of its gids: filters, the decision tables in their order or the
+    // mode's fallback, fixed and expected-fanout-kind invalid edges, important
+    // fanins; then sorts the expected gids and marks their kinds. Debug lines
+    // (" EXPECTED", " VIOCT_DSPF_GID") go to `debug`, sorted per kind. A
+    // failure is an internal error of module "DSPF".
+    void set_vector_of_expected_dspf_gids(std::ostream* debug);
+    // Every fanout of `gid` including purely redundant edges, regular ones first.
+    void get_fanouts_incl_purely_redundant_edges(unsigned gid, std::vector<unsigned>& fanouts) const;
+    // Appends `to` to the invalid destinations of `from` (no duplicate check).
+    void set_fanout_of_expected_dspf_gid_invalid(unsigned from, unsigned to);
+    // Whether a zero delay on the edge is acceptable; true outside the clock mode.
+    bool zero_delays_are_allowed(unsigned from, unsigned to) const;
+    // Whether the edge is expected to be positive unate; reconfigures
+    // `translator`. A sparse manager is the internal error "!m_sparse_load".
+    bool expected_pos_unate(unsigned from, unsigned to, DSPF_KDL_TRANSLATOR& translator) const;
 
     // ---------------------------------------------------------------- queries
     DSPF_DATA_MODE get_mode() const { return m_mode; }
@@ -182,6 +213,7 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
   private:
     // The expected-wire rules and tests fill the record through this.
     friend struct DSPF_ROUTE_INFO_MANAGER_ACCESS;
+    friend struct DSPF_ROUTE_INFO_MANAGER_WALK;
 
     // The bound routing graph and die; a manager that load_helpers has not
     // prepared has none, which is an internal error.
