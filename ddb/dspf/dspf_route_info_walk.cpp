@@ -14,7 +14,6 @@
 #include "platform/clk/clk_block_db.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
-#include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_kdl.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -420,7 +419,11 @@ struct DSPF_ROUTE_INFO_MANAGER_WALK {
         }
     }
 
-    static std::string kind_debug_name(DEV_ELEMENT_ENUM kind) { return dstr_get_debug_string(kind); }
+    // The kind's name in the device database; its number when it has none.
+    static std::string kind_debug_name(DEV_ELEMENT_ENUM kind) {
+        const char* name = dsym_enum_to_symbol(kind).cname();
+        return name != nullptr && *name != '\0' ? std::string(name) : std::to_string(static_cast<std::uint16_t>(kind));
+    }
 
     static void walk(M& m, std::ostream* debug) {
         WALK walk(m.m_expected_dspf_gids, debug);
@@ -498,7 +501,7 @@ bool DSPF_ROUTE_INFO_MANAGER::zero_delays_are_allowed(unsigned from, unsigned to
         if (dspf_zero_delays_allowed_for_clocks()) return true;
         if (s_csb && is_ufi_re(d)) return true;
         const unsigned sv = static_cast<std::uint16_t>(s);
-        return d_csb && !s_csb && (is_ufi_re(s) || sv == 314 || sv == 319 || sv == 320 || sv == 321);
+        return d_csb && (is_ufi_re(s) || sv == 314 || sv == 319 || sv == 320 || sv == 321);
     }
     if (m_dev_family_enum == FAMILY_28) return same_kind(s, kind_of(3299)) && d_csb;
     return true;
