@@ -428,7 +428,10 @@ TEST_F(DspfExpectedWireWalk, ClockModeRules) {
 // Debug lines: per kind, sorted, equal lines kept; a kind's lines come after
 // its walk, before the next kind's.
 TEST_F(DspfExpectedWireWalk, DebugLinesAreSortedPerKind) {
-    make_device(s_fork, F48);
+    // Kind 502 is walked x3 first, x2 second; its lines come out x2 first.
+    const DIE die = {{{501, 0, 0, 0}, {502, 3, 0, 0}, {502, 2, 0, 0}, {503, 4, 0, 0}},
+                     {{0, 1}, {0, 2}, {1, 3}, {2, 3}}};
+    make_device(die, F48);
     const auto m =
         manager(DSPF_DATA_MODE_XTALK, bits({{"m_elem_has_fanout_only", 501}, {"m_elem_has_fanin_and_fanout", 502}}));
     std::ostringstream debug;
@@ -436,10 +439,14 @@ TEST_F(DspfExpectedWireWalk, DebugLinesAreSortedPerKind) {
     std::vector<std::string> lines;
     std::istringstream in(debug.str());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 2u);
-    for (const std::string& line : lines) EXPECT_NE(line.find(" EXPECTED"), std::string::npos) << line;
-    EXPECT_EQ(lines[0].substr(0, lines[0].find(' ')), dsym_enum_to_symbol(K(501)).cname());
-    EXPECT_EQ(lines[1].substr(0, lines[1].find(' ')), dsym_enum_to_symbol(K(502)).cname());
+    ASSERT_EQ(lines.size(), 3u) << debug.str();
+    const std::string k501 = dsym_enum_to_symbol(K(501)).cname();
+    const std::string k502 = dsym_enum_to_symbol(K(502)).cname();
+    EXPECT_EQ(lines[0].rfind(k501 + " ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind(k502 + " ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("x2y0"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("x3y0"), std::string::npos) << lines[2];
+    for (const std::string& line : lines) EXPECT_EQ(line.substr(line.size() - 9), " EXPECTED") << line;
 }
 
 TEST_F(DspfExpectedWireWalk, ZeroDelaysAndUnateness) {
