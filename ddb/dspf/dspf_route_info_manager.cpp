@@ -203,6 +203,9 @@ void DSPF_ROUTE_INFO_MANAGER::load_helpers(bool sparse) {
     if (m_mode == DSPF_DATA_MODE_CLOCKS) {
         ensure_die_part(die, 4);
         m_clk_db = CLK::obtain_block_db(m_dev_device, false);
+        // The UFI crossings and tied-off SDM outputs the clock rules ask.
+        determine_uib_esram_csb_connectivity();
+        determine_br_sdm_tied_off_outputs();
     }
 }
 

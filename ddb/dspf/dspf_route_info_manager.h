@@ -49,7 +49,9 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -112,6 +114,30 @@ std::vector<KTL_REGEXP>& dspf_dst_dcm_regex();
 
 // The default route-info archive path of the current device and `mode` (no extension).
 std::string get_dspf_route_info_manager_path(DSPF_DATA_MODE mode);
+
+// Whether routing element `gid` fans out to a VIO element: the VIO fanout
+// test of an RPI (kind-677 fanouts looked through once, `depth` counts the
+// steps). A VIO fanout away from the lowest two and the highest routing rows
+// of `clk_db` is the internal error "%u %s fans out to VIO %u %s but is not
+// at the top or bottom of the chip".
+bool l_has_vio_fanout(const DYGR_ROUTE_INFO& route_info, const CLK::BLOCK_DB& clk_db, unsigned gid, unsigned depth);
+
+// Writes a collection of integers: nothing when empty; otherwise `name`, ":",
+// then the elements in the collection's order, eight to a line, each line
+// started by a line break and a blank, each element by a blank; a final line
+// break.
+template <typename COLLECTION>
+void show_collection(std::ostream& out, const char* name, const COLLECTION& collection) {
+    if (collection.begin() == collection.end()) return;
+    out << name << ":";
+    std::size_t i = 0;
+    for (const auto& element : collection) {
+        if (i % 8 == 0) out << "\n ";
+        out << ' ' << +element;
+        ++i;
+    }
+    out << '\n';
+}
 
 class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
   public:
@@ -202,6 +228,48 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     const std::shared_ptr<CLK::BLOCK_DB>& get_clk_db() const { return m_clk_db; }
     const std::unordered_set<std::string>& get_tied_off_br_sdm_outputs() const { return m_tied_off_br_sdm_outputs; }
 
+    // ---------------------------------------------------------------- block-specific tests
+    // The UFI column and plane sets of devices 660, 696 and 701 (clock
+    // mode), from the clock-block database's column blocks; nothing when a
+    // P2C column set is already filled or on any other device.
+    void determine_uib_esram_csb_connectivity();
+    // Whether a UFI wire of `kind` next to clock switch block `csb` crosses
+    // P2C (C2P): the switch block's column is in the set of the kind's group.
+    bool is_ufi_p2c_re(DEV_ELEMENT_ENUM kind, const DYGR_ROUTE_ELEMENT* csb) const;
+    bool is_ufi_c2p_re(DEV_ELEMENT_ENUM kind, const DYGR_ROUTE_ELEMENT* csb) const;
+    // Whether UFI wire `gid` of `kind` is expected: its first switch block
+    // fanout is a P2C crossing on a plane of the plane set.
+    bool ufi_expected_dspf_gids(unsigned gid, DEV_ELEMENT_ENUM kind) const;
+    // The chain tests: follow single fanins (outputs) or single fanouts
+    // (inputs) from `gid` to a branching, an end or a port.
+    bool dib_expected_output_dspf_gids(unsigned gid) const;
+    bool dib_expected_input_dspf_gids(unsigned gid) const;
+    bool vioct_expected_output_dspf_gids(unsigned gid) const;
+    bool vioct_expected_input_dspf_gids(unsigned gid) const;
+    // Appends the VIO/CT gids of `gid` (a VIO buffer, an RPI or a
+    // "VIO_TO_CORE" element of kind `kind`) to the expected gids.
+    void add_vioct_dspf_gid(unsigned gid, DEV_ELEMENT_ENUM kind);
+    // Enters the port names of the tied-off SDM outputs.
+    void determine_br_sdm_tied_off_outputs();
+    bool is_tied_off_br_sdm_output(const DYGR_ROUTE_ELEMENT* re) const;
+
+    // ---------------------------------------------------------------- clock switch blocks, 3VIO bridges
+    // Whether clock switch block `gid` with `fanout_count` counted fanouts
+    // is expected (family 48; the family 28 form does not use the count).
+    bool clock_switch_block_expected_dspf_gids(unsigned gid, unsigned fanout_count);
+    bool clock_switch_block_expected_dspf_gids_br(unsigned gid, unsigned fanout_count) const;
+    // Records the invalid edges of clock switch block `gid` (family 48).
+    void set_clock_switch_block_invalid_fanout(unsigned gid);
+    // The bridge of a 3VIO crossing of `gid` of `kind`: (gid, kind), (its
+    // kind-2465 fanin, 2465), or (DEV_ILLEGAL_GLOBAL_ID, 0) for none.
+    std::pair<unsigned, DEV_ELEMENT_ENUM> get_3vio_vexl_bridge_gid(unsigned gid, DEV_ELEMENT_ENUM kind) const;
+    // Whether an element of kind `target` neighbours (backward: fanins,
+    // otherwise fanouts) one of the first `limit` elements of a breadth-first
+    // search from `start` that does not enter DUNMIST kinds.
+    bool traverse_to_dev_elem(unsigned start, bool backward, DEV_ELEMENT_ENUM target, unsigned limit) const;
+    // Records the edge from -> to as invalid (appended, duplicates kept).
+    void set_fanout_of_expected_dspf_gid_invalid(unsigned from, unsigned to);
+
     // Records the gids the caller's DSPF data covers: empties the found set,
     // then inserts each gid, which must be expected ("%u is not expected").
     void configure_found_dspf_wires_hash(const std::vector<unsigned>& gids);
@@ -219,6 +287,18 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     // prepared has none, which is an internal error.
     const DYGR_ROUTE_INFO& route_info() const;
     const DYGR_DIE_INFO& die_info() const;
+    // The chain test `which` from `gid` (dspf_route_info_blocks.cpp).
+    enum class CHAIN { DIB_OUTPUT, DIB_INPUT, VIOCT_OUTPUT, VIOCT_INPUT };
+    bool follow_chain(unsigned gid, CHAIN which) const;
+    // The clock node facts of `gid` the switch block rules read.
+    struct CSB_FACTS {
+        int m_type;
+        int m_plane;
+        int m_direction;
+        bool m_bottom;
+        bool m_top;
+    };
+    CSB_FACTS csb_facts(unsigned gid) const;
 
     // Persisted, in stored order. The mode reads as invalid until a creator sets it.
     DSPF_DATA_MODE m_mode = DSPF_DATA_MODE_MAX;

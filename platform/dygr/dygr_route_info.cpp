@@ -207,11 +207,13 @@ DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(param
 
 DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() = default;
 
-// A listed die: the extents hold every element, the records and the edge
+// A listed die: the extents are the smallest that hold every element, the records and the edge
 // lists are made here.
 void DYGR_ROUTE_INFO::build_listed() {
     const std::vector<DYGR_TEST_ELEMENT>& listed = m_params.m_test_elements;
     m_num_elements = listed.size();
+    m_params.m_x_extent = 1;
+    m_params.m_y_extent = 1;
     std::map<std::tuple<int, int, int, int>, std::uint32_t> seen;
     std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
     for (std::size_t i = 0; i < listed.size(); ++i) {

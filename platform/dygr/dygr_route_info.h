@@ -39,8 +39,8 @@
 // is a fanout of its source only in the fanout list that includes such edges
 // (DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges, which lists the
 // regular fanouts first); begin_fanout_gids, begin_fanin_gids and
-// get_fanout_size list the regular edges only. The die's extents grow to hold
-// every listed element. Every listed element has the wire role.
+// get_fanout_size list the regular edges only. The die's extents are the
+// smallest that hold every listed element. Every listed element has the wire role.
 //
 // Port table
 // ----------
