@@ -187,8 +187,6 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     void set_vector_of_expected_dspf_gids(std::ostream* debug);
     // Every fanout of `gid` including purely redundant edges, regular ones first.
     void get_fanouts_incl_purely_redundant_edges(unsigned gid, std::vector<unsigned>& fanouts) const;
-    // Appends `to` to the invalid destinations of `from` (no duplicate check).
-    void set_fanout_of_expected_dspf_gid_invalid(unsigned from, unsigned to);
     // Whether a zero delay on the edge is acceptable; true outside the clock mode.
     bool zero_delays_are_allowed(unsigned from, unsigned to) const;
     // Whether the edge is expected to be positive unate; reconfigures

@@ -77,7 +77,7 @@ struct DSPF_WALK_COUNTS {
 
 }  // namespace
 
-// ---------------------------------------------------------------- fanouts and invalid edges
+// ---------------------------------------------------------------- fanouts
 
 void DSPF_ROUTE_INFO_MANAGER::get_fanouts_incl_purely_redundant_edges(unsigned gid,
                                                                       std::vector<unsigned>& fanouts) const {
@@ -86,10 +86,6 @@ void DSPF_ROUTE_INFO_MANAGER::get_fanouts_incl_purely_redundant_edges(unsigned g
     DSPF_CHECK(re != nullptr, "re != nullptr");
     const unsigned size = re->get_fanout_size_incl_purely_redundant_edges();
     for (unsigned i = 0; i < size; ++i) fanouts.push_back(re->get_fanout_incl_purely_redundant_edges(i));
-}
-
-void DSPF_ROUTE_INFO_MANAGER::set_fanout_of_expected_dspf_gid_invalid(unsigned from, unsigned to) {
-    m_invalid_arcs[from].push_back(to);
 }
 
 // ---------------------------------------------------------------- the walk
