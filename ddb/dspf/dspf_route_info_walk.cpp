@@ -219,7 +219,9 @@ struct DSPF_ROUTE_INFO_MANAGER_WALK {
                 // Rows and planes come from the clock-block database, which
                 // only a clock-mode manager holds.
                 DSPF_CHECK(m.m_clk_db != nullptr, "m_clk_db != nullptr");
-                const int y = m.get_dygr_route_element(f)->get_y();
+                const DYGR_ROUTE_ELEMENT* csb = m.get_dygr_route_element(f);
+                DSPF_CHECK(csb != nullptr, "re != nullptr");
+                const int y = csb->get_y();
                 const int plane = m.m_clk_db->get_node_plane(m.m_clk_db->get_node_id(f));
                 const bool low = y == m.m_clk_db->get_min_re_y() && plane <= LOW_PLANE_LAST;
                 const bool high = y == m.m_clk_db->get_max_re_y() && plane > LOW_PLANE_LAST;

@@ -408,6 +408,17 @@ TEST_F(DspfExpectedWireWalk, ClockModeRules) {
     const auto xtalk = manager(DSPF_DATA_MODE_XTALK, bits({{"m_elem_is_blc_type", 319}}));
     MSG_EXPECT_INTERNAL_ERROR_IN(xtalk->set_vector_of_expected_dspf_gids(nullptr), "DSPF", "m_clk_db != nullptr", UNIT);
 
+    // A switch block without fanin is not expected, without asking its rule;
+    // any other kind without a decision table has no clock-mode fallback.
+    const DIE lone_csb = {{{315, 0, 0, 0}, {501, 1, 0, 0}}, {{0, 1}}};
+    make_device(lone_csb, F48);
+    const auto csb = manager(DSPF_DATA_MODE_CLOCKS, flags("m_elem_is_dspf_type", {315}));
+    csb->set_vector_of_expected_dspf_gids(nullptr);
+    EXPECT_TRUE(csb->get_vector_of_expected_dspf_gids().empty());
+    const auto other = manager(DSPF_DATA_MODE_CLOCKS, flags("m_elem_is_dspf_type", {501}));
+    MSG_EXPECT_INTERNAL_ERROR_IN(other->set_vector_of_expected_dspf_gids(nullptr), "DSPF",
+                                 "Unspecified fanin/fanout requirements for this wire type.", UNIT);
+
     const DEV_ELEMENT_ENUM brica = *dspf_element_kind_by_name("BRICA_WRAPPER_RE");
     const DIE wrapper = {{{510, 0, 0, 0}, {318, 1, 0, 0}, {static_cast<unsigned>(brica), 2, 0, 0}, {511, 2, 0, 1}},
                          {{0, 1}, {1, 2}, {1, 3}}};
