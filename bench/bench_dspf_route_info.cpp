@@ -1,6 +1,9 @@
 // The route-info manager on a die of --size routing elements (default
 // 1,000,000), every other element expected:
 //
+//   BM_expected_wire_walk / BM_fanin_fanout_pass   the walk with every kind expected by table 1
+//                                                  vs a plain pass over every gid's fanins and
+//                                                  fanouts (target: at most 4x)
 //   BM_is_expected_dspf_wire / BM_binary_search    the query for every gid vs std::binary_search
 //                                                  on the same vector (target: at most 1.2x)
 //   BM_route_info_save / BM_route_info_stream_write the archive written (stream, file) vs the
@@ -19,6 +22,7 @@
 
 #include "bench/dd_bench.h"
 #include "ddb/dspf/test/dspf_route_info_access.h"
+#include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/pdb/pdb_archive.h"
 
@@ -67,6 +71,51 @@ struct BENCH {
         state.SetItemsProcessed(state.iterations() * std::int64_t(m_gids.size()));
     }
 };
+
+// Every kind walked and decided by table 1.
+DSPF_ROUTE_INFO_PARAMETERS every_kind_by_table_1() {
+    DSPF_ROUTE_INFO_PARAMETERS p;
+    for (unsigned k = 1; k < static_cast<unsigned>(dsym_get_max_dev_element_enum()); ++k) {
+        p.m_elem_is_dspf_type.set(k);
+        p.m_elem_has_fanin_and_fanout.set(k);
+    }
+    return p;
+}
+
+void BM_expected_wire_walk(benchmark::State& state) {
+    const BENCH& b = BENCH::get();
+    const DSPF_ROUTE_INFO_PARAMETERS rules = every_kind_by_table_1();
+    std::size_t expected = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = std::make_unique<DSPF_ROUTE_INFO_MANAGER>();
+        DSPF_ACCESS::mode(*manager) = DSPF_DATA_MODE_XTALK;
+        manager->load_helpers(true);
+        DSPF_ACCESS::parameters(*manager) = rules;
+        state.ResumeTiming();
+        manager->set_vector_of_expected_dspf_gids(nullptr);
+        state.PauseTiming();
+        expected = manager->get_vector_of_expected_dspf_gids().size();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["expected_gids"] = double(expected);
+    b.set_counters(state);
+}
+
+void BM_fanin_fanout_pass(benchmark::State& state) {
+    const BENCH& b = BENCH::get();
+    const DYGR_ROUTE_INFO& ri = *b.m_device->get_die().get_route_info();
+    for (auto _ : state) {
+        std::size_t edges = 0;
+        for (const unsigned gid : b.m_gids) {
+            for (auto it = ri.begin_fanin_gids(gid); it != ri.end_fanin_gids(gid); ++it) edges += *it & 1u;
+            for (auto it = ri.begin_fanout_gids(gid); it != ri.end_fanout_gids(gid); ++it) edges += *it & 1u;
+        }
+        benchmark::DoNotOptimize(edges);
+    }
+    b.set_counters(state);
+}
 
 void BM_is_expected_dspf_wire(benchmark::State& state) {
     const BENCH& b = BENCH::get();
@@ -133,6 +182,8 @@ void BM_route_info_stream_read(benchmark::State& state) {
     b.set_counters(state);
 }
 
+BENCHMARK(BM_expected_wire_walk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_fanin_fanout_pass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_is_expected_dspf_wire)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_binary_search)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_route_info_save)->Unit(benchmark::kMillisecond)->UseRealTime();

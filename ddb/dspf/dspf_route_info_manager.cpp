@@ -154,11 +154,14 @@ bool is_tile_re_with_no_3vio(DEV_ELEMENT_ENUM kind, DEV_FAMILY_ENUM family) {
     return !(family == DEV_FAMILY_JADEON && kind >= 2792 && kind <= 2795);
 }
 
+boost::optional<DEV_ELEMENT_ENUM> dspf_element_kind_by_name(const char* name) {
+    return dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(KSYM::use(KSYM::from_id(ELEMENT_KIND_NAMESPACE), name));
+}
+
 bool is_possible_vioct_arc(DEV_ELEMENT_ENUM kind) {
     if (is_one_of(kind, s_vioct_kinds)) return true;
-    const KSYM ns = KSYM::from_id(ELEMENT_KIND_NAMESPACE);
     for (const char* name : s_vioct_kind_names) {
-        const boost::optional<DEV_ELEMENT_ENUM> named = dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(KSYM::use(ns, name));
+        const boost::optional<DEV_ELEMENT_ENUM> named = dspf_element_kind_by_name(name);
         if (named && static_cast<std::uint16_t>(*named) == static_cast<std::uint16_t>(kind)) return true;
     }
     return false;
@@ -200,6 +203,9 @@ void DSPF_ROUTE_INFO_MANAGER::load_helpers(bool sparse) {
     if (m_mode == DSPF_DATA_MODE_CLOCKS) {
         ensure_die_part(die, 4);
         m_clk_db = CLK::obtain_block_db(m_dev_device, false);
+        // The UFI crossings and tied-off SDM outputs the clock rules ask.
+        determine_uib_esram_csb_connectivity();
+        determine_br_sdm_tied_off_outputs();
     }
 }
 

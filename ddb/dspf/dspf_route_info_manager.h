@@ -45,9 +45,13 @@
 // Every inconsistency is an internal error of module "DSPF".
 #pragma once
 
+#include <boost/optional.hpp>
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -63,6 +67,7 @@
 #include "platform/pdb/pdb_thunk.h"
 
 class DEV_DEVICE;
+class DSPF_KDL_TRANSLATOR;
 class KTL_REGEXP;
 class DYGR_DIE_INFO;
 class DYGR_ROUTE_INFO;
@@ -88,6 +93,9 @@ bool is_tile_re_with_no_3vio(DEV_ELEMENT_ENUM kind, DEV_FAMILY_ENUM family);
 // The numeric kinds first; then the thirteen named kinds, each resolved
 // through the element-kind symbol namespace at every call.
 bool is_possible_vioct_arc(DEV_ELEMENT_ENUM kind);
+// The element kind of a name, resolved through the element-kind symbol
+// namespace at every call; none for a name the device database does not know.
+boost::optional<DEV_ELEMENT_ENUM> dspf_element_kind_by_name(const char* name);
 
 // ---------------------------------------------------------------- module state
 // The name of the invalid gid, "INVALID_GID".
@@ -106,6 +114,30 @@ std::vector<KTL_REGEXP>& dspf_dst_dcm_regex();
 
 // The default route-info archive path of the current device and `mode` (no extension).
 std::string get_dspf_route_info_manager_path(DSPF_DATA_MODE mode);
+
+// Whether routing element `gid` fans out to a VIO element: the VIO fanout
+// test of an RPI (kind-677 fanouts looked through once, `depth` counts the
+// steps). A VIO fanout away from the lowest two and the highest routing rows
+// of `clk_db` is the internal error "%u %s fans out to VIO %u %s but is not
+// at the top or bottom of the chip".
+bool l_has_vio_fanout(const DYGR_ROUTE_INFO& route_info, const CLK::BLOCK_DB& clk_db, unsigned gid, unsigned depth);
+
+// Writes a collection of integers: nothing when empty; otherwise `name`, ":",
+// then the elements in the collection's order, eight to a line, each line
+// started by a line break and a blank, each element by a blank; a final line
+// break.
+template <typename COLLECTION>
+void show_collection(std::ostream& out, const char* name, const COLLECTION& collection) {
+    if (collection.begin() == collection.end()) return;
+    out << name << ":";
+    std::size_t i = 0;
+    for (const auto& element : collection) {
+        if (i % 8 == 0) out << "\n ";
+        out << ' ' << +element;
+        ++i;
+    }
+    out << '\n';
+}
 
 class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
   public:
@@ -137,6 +169,29 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     // ".ddb" added). The setting "disable_lzma_compression" (default on)
     // chooses the storage: on, level 9 without LZMA; off, level 7 with LZMA.
     void raw_save_dspf_route_info_manager(const char* path) const;
+    // Builds the route-info archive of the current device and `mode` at
+    // `path` (extension ".ddb" added): a sparse manager bound to the device,
+    // the given rule tables, the expected-wire walk, then the archive. With
+    // `debug`, "ROUTE MODE <mode>", the walk's lines and a closing newline go
+    // there. A null path is the internal error "PDB filename not specified".
+    static void create_dspf_route_info_manager_ddb(DSPF_DATA_MODE mode, DSPF_ROUTE_INFO_PARAMETERS parameters,
+                                                   const char* path, std::ostream* debug);
+
+    // ---------------------------------------------------------------- the expected-wire walk
+    // Walks every element kind whose bit is set in m_elem_is_dspf_type and
+    // each of its gids: filters, the decision tables in their order or the
+    // mode's fallback, fixed and expected-fanout-kind invalid edges, important
+    // fanins; then sorts the expected gids and marks their kinds. Debug lines
+    // (" EXPECTED", " VIOCT_DSPF_GID") go to `debug`, sorted per kind. A
+    // failure is an internal error of module "DSPF".
+    void set_vector_of_expected_dspf_gids(std::ostream* debug);
+    // Every fanout of `gid` including purely redundant edges, regular ones first.
+    void get_fanouts_incl_purely_redundant_edges(unsigned gid, std::vector<unsigned>& fanouts) const;
+    // Whether a zero delay on the edge is acceptable; true outside the clock mode.
+    bool zero_delays_are_allowed(unsigned from, unsigned to) const;
+    // Whether the edge is expected to be positive unate; reconfigures
+    // `translator`. A sparse manager is the internal error "!m_sparse_load".
+    bool expected_pos_unate(unsigned from, unsigned to, DSPF_KDL_TRANSLATOR& translator) const;
 
     // ---------------------------------------------------------------- queries
     DSPF_DATA_MODE get_mode() const { return m_mode; }
@@ -171,6 +226,48 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     const std::shared_ptr<CLK::BLOCK_DB>& get_clk_db() const { return m_clk_db; }
     const std::unordered_set<std::string>& get_tied_off_br_sdm_outputs() const { return m_tied_off_br_sdm_outputs; }
 
+    // ---------------------------------------------------------------- block-specific tests
+    // The UFI column and plane sets of devices 660, 696 and 701 (clock
+    // mode), from the clock-block database's column blocks; nothing when a
+    // P2C column set is already filled or on any other device.
+    void determine_uib_esram_csb_connectivity();
+    // Whether a UFI wire of `kind` next to clock switch block `csb` crosses
+    // P2C (C2P): the switch block's column is in the set of the kind's group.
+    bool is_ufi_p2c_re(DEV_ELEMENT_ENUM kind, const DYGR_ROUTE_ELEMENT* csb) const;
+    bool is_ufi_c2p_re(DEV_ELEMENT_ENUM kind, const DYGR_ROUTE_ELEMENT* csb) const;
+    // Whether UFI wire `gid` of `kind` is expected: its first switch block
+    // fanout is a P2C crossing on a plane of the plane set.
+    bool ufi_expected_dspf_gids(unsigned gid, DEV_ELEMENT_ENUM kind) const;
+    // The chain tests: follow single fanins (outputs) or single fanouts
+    // (inputs) from `gid` to a branching, an end or a port.
+    bool dib_expected_output_dspf_gids(unsigned gid) const;
+    bool dib_expected_input_dspf_gids(unsigned gid) const;
+    bool vioct_expected_output_dspf_gids(unsigned gid) const;
+    bool vioct_expected_input_dspf_gids(unsigned gid) const;
+    // Appends the VIO/CT gids of `gid` (a VIO buffer, an RPI or a
+    // "VIO_TO_CORE" element of kind `kind`) to the expected gids.
+    void add_vioct_dspf_gid(unsigned gid, DEV_ELEMENT_ENUM kind);
+    // Enters the port names of the tied-off SDM outputs.
+    void determine_br_sdm_tied_off_outputs();
+    bool is_tied_off_br_sdm_output(const DYGR_ROUTE_ELEMENT* re) const;
+
+    // ---------------------------------------------------------------- clock switch blocks, 3VIO bridges
+    // Whether clock switch block `gid` with `fanout_count` counted fanouts
+    // is expected (family 48; the family 28 form does not use the count).
+    bool clock_switch_block_expected_dspf_gids(unsigned gid, unsigned fanout_count);
+    bool clock_switch_block_expected_dspf_gids_br(unsigned gid, unsigned fanout_count) const;
+    // Records the invalid edges of clock switch block `gid` (family 48).
+    void set_clock_switch_block_invalid_fanout(unsigned gid);
+    // The bridge of a 3VIO crossing of `gid` of `kind`: (gid, kind), (its
+    // kind-2465 fanin, 2465), or (DEV_ILLEGAL_GLOBAL_ID, 0) for none.
+    std::pair<unsigned, DEV_ELEMENT_ENUM> get_3vio_vexl_bridge_gid(unsigned gid, DEV_ELEMENT_ENUM kind) const;
+    // Whether an element of kind `target` neighbours (backward: fanins,
+    // otherwise fanouts) one of the first `limit` elements of a breadth-first
+    // search from `start` that does not enter DUNMIST kinds.
+    bool traverse_to_dev_elem(unsigned start, bool backward, DEV_ELEMENT_ENUM target, unsigned limit) const;
+    // Records the edge from -> to as invalid (appended, duplicates kept).
+    void set_fanout_of_expected_dspf_gid_invalid(unsigned from, unsigned to);
+
     // Records the gids the caller's DSPF data covers: empties the found set,
     // then inserts each gid, which must be expected ("%u is not expected").
     void configure_found_dspf_wires_hash(const std::vector<unsigned>& gids);
@@ -182,11 +279,24 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
   private:
     // The expected-wire rules and tests fill the record through this.
     friend struct DSPF_ROUTE_INFO_MANAGER_ACCESS;
+    friend struct DSPF_ROUTE_INFO_MANAGER_WALK;
 
     // The bound routing graph and die; a manager that load_helpers has not
     // prepared has none, which is an internal error.
     const DYGR_ROUTE_INFO& route_info() const;
     const DYGR_DIE_INFO& die_info() const;
+    // The chain test `which` from `gid` (dspf_route_info_blocks.cpp).
+    enum class CHAIN { DIB_OUTPUT, DIB_INPUT, VIOCT_OUTPUT, VIOCT_INPUT };
+    bool follow_chain(unsigned gid, CHAIN which) const;
+    // The clock node facts of `gid` the switch block rules read.
+    struct CSB_FACTS {
+        int m_type;
+        int m_plane;
+        int m_direction;
+        bool m_bottom;
+        bool m_top;
+    };
+    CSB_FACTS csb_facts(unsigned gid) const;
 
     // Persisted, in stored order. The mode reads as invalid until a creator sets it.
     DSPF_DATA_MODE m_mode = DSPF_DATA_MODE_MAX;

@@ -27,6 +27,7 @@ enum DEV_FAMILY_TRAIT_ENUM : int {
         224,                                         // VID speed grades map to an equivalent marketing grade (Wyvernel)
     DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,    // several VID voltages (Wyvernel II)
     DEV_FAMILY_TRAIT_FLAGS_ALL_SYNCHRONIZERS = 136,  // every synchronizer timing analysis reports is protected
+    DEV_FAMILY_TRAIT_235 = 235,                      // purely redundant fanout edges do not count as fanouts (Jadeon)
 };
 
 // Traits of parts (the suite's numbers).

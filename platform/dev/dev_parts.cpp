@@ -38,7 +38,8 @@ constexpr DEV_DEVICE_ROW s_devices[] = {
 
 // Family traits: the families that write routing constraints, those that
 // back-annotate through the A2C interface, the two VID traits, and the
-// families whose reported synchronizers are all protected.
+// families whose reported synchronizers are all protected, and the family
+// whose purely redundant fanout edges are not counted.
 bool dev_family_has_trait(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
     switch (trait) {
         case DEV_FAMILY_TRAIT_RCF_SUPPORT:
@@ -50,6 +51,7 @@ bool dev_family_has_trait(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
         case DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES:
             return family == DEV_FAMILY_WYVERNEL_II;
         case DEV_FAMILY_TRAIT_FLAGS_ALL_SYNCHRONIZERS:
+        case DEV_FAMILY_TRAIT_235:
             return family == DEV_FAMILY_JADEON;
     }
     return false;

@@ -37,6 +37,7 @@ enum DEV_BASIC_INFO_BOOL_DATA_ENUM : std::int32_t {
 // 44: the device is described by a unified device model (DEV_DEVICE::get_udm_db).
 enum DEV_DEVICE_TRAIT_ENUM : std::int32_t {
     DEV_DEVICE_TRAIT_UDM = 44,
+    DEV_DEVICE_TRAIT_64 = 64,  // a Brambleridge device whose VIO buffers carry no parasitic data (device 610)
 };
 
 enum DEV_BASIC_INFO_INT_DATA_ENUM : std::int32_t {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -24,7 +26,12 @@ constexpr const char* DYGR_UNIT = "dygr/dygr_route_info";
         if (!(cond)) MSG_INTERNAL_ERROR::report((text), DYGR_MODULE, DYGR_UNIT, __LINE__); \
     } while (false)
 
-bool is_wire_kind(DEV_ELEMENT_ENUM kind) { return kind == DEV_ELEMENT_H_WIRE || kind == DEV_ELEMENT_V_WIRE; }
+// A wire type may be of any real kind but those of the pins and clock muxes.
+bool is_wire_kind(DEV_ELEMENT_ENUM kind) {
+    return kind > DEV_ELEMENT_INVALID && kind < DEV_ELEMENT_GENERIC && kind != DEV_ELEMENT_LCELL &&
+           kind != DEV_ELEMENT_FF;
+}
+bool along_x(const DYGR_WIRE_TYPE& w) { return w.m_kind != DEV_ELEMENT_V_WIRE; }
 
 void check_params(const DYGR_DIE_PARAMS& p) {
     DYGR_CHECK(p.m_x_extent >= 1 && p.m_x_extent <= 32767, "m_x_extent >= 1 && m_x_extent <= 32767");
@@ -32,10 +39,20 @@ void check_params(const DYGR_DIE_PARAMS& p) {
     DYGR_CHECK(p.m_lcells_per_tile >= 0, "m_lcells_per_tile >= 0");
     DYGR_CHECK(p.m_clock_muxes_per_tile >= 0, "m_clock_muxes_per_tile >= 0");
     for (const DYGR_WIRE_TYPE& w : p.m_wire_types) {
-        DYGR_CHECK(is_wire_kind(w.m_kind), "wire kind is H_WIRE or V_WIRE");
+        DYGR_CHECK(is_wire_kind(w.m_kind), "wire kind is a real kind other than LCELL and FF");
         DYGR_CHECK(w.m_length >= 0 && w.m_length <= 255, "m_length >= 0 && m_length <= 255");
         DYGR_CHECK(w.m_direction == 1 || w.m_direction == -1, "m_direction == 1 || m_direction == -1");
         DYGR_CHECK(w.m_tracks >= 0, "m_tracks >= 0");
+    }
+    for (const DYGR_TEST_ELEMENT& e : p.m_test_elements) {
+        DYGR_CHECK(e.m_kind > DEV_ELEMENT_INVALID && e.m_kind < DEV_ELEMENT_GENERIC, "listed element of a real kind");
+        DYGR_CHECK(e.m_x >= 0 && e.m_x <= 32766 && e.m_y >= 0 && e.m_y <= 32766 && e.m_index >= 0 && e.m_index <= 65535,
+                   "listed element place and index in range");
+    }
+    DYGR_CHECK(p.m_test_elements.size() < 0x7fffffffu, "listed elements < 0x7fffffff");
+    for (const DYGR_TEST_EDGE& e : p.m_test_edges) {
+        DYGR_CHECK(e.m_from < p.m_test_elements.size() && e.m_to < p.m_test_elements.size(),
+                   "listed edge joins listed elements");
     }
 }
 
@@ -147,6 +164,10 @@ DYGR_GID_ITERATOR& DYGR_GID_ITERATOR::operator++() {
 
 DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(params) {
     check_params(m_params);
+    if (is_listed()) {
+        build_listed();
+        return;
+    }
     const std::uint32_t cells = static_cast<std::uint32_t>(m_params.m_lcells_per_tile);
     m_inputs = cells * DYGR_LCELL_INPUT_PINS;
     m_outputs = cells * DYGR_LCELL_OUTPUT_PINS;
@@ -167,8 +188,7 @@ DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(param
         DYGR_CHECK(t < 32767, "wire types < 32767");
         m_wire_base.push_back(static_cast<std::uint32_t>(m_slots.size()));
         for (int k = 0; k < w.m_tracks; ++k) {
-            const char dir =
-                w.m_kind == DEV_ELEMENT_H_WIRE ? (w.m_direction > 0 ? 'E' : 'W') : (w.m_direction > 0 ? 'N' : 'S');
+            const char dir = along_x(w) ? (w.m_direction > 0 ? 'E' : 'W') : (w.m_direction > 0 ? 'N' : 'S');
             m_second_names[w.m_kind].push_back(std::string(1, dir) + std::to_string(w.m_length) + "_T" +
                                                std::to_string(k));
             add(w.m_kind, static_cast<int>(t), k, DYGR_ROLE_WIRE);
@@ -187,6 +207,168 @@ DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(param
 
 DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() = default;
 
+// A listed die: the extents are the smallest that hold every element, the records and the edge
+// lists are made here.
+void DYGR_ROUTE_INFO::build_listed() {
+    const std::vector<DYGR_TEST_ELEMENT>& listed = m_params.m_test_elements;
+    m_num_elements = listed.size();
+    m_params.m_x_extent = 1;
+    m_params.m_y_extent = 1;
+    std::map<std::tuple<int, int, int, int>, std::uint32_t> seen;
+    std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const DYGR_TEST_ELEMENT& e = listed[i];
+        DYGR_CHECK(seen.emplace(std::make_tuple(int(e.m_kind), e.m_x, e.m_y, e.m_index), 0u).second,
+                   "listed element (kind, x, y, index) is unique");
+        m_params.m_x_extent = std::max(m_params.m_x_extent, e.m_x + 1);
+        m_params.m_y_extent = std::max(m_params.m_y_extent, e.m_y + 1);
+        DYGR_ROUTE_ELEMENT& r = records[i];
+        r.m_kind = static_cast<std::uint16_t>(e.m_kind);
+        r.m_index = static_cast<std::uint16_t>(e.m_index);
+        r.m_x = r.m_node_x = static_cast<std::uint16_t>(e.m_x);
+        r.m_y = r.m_node_y = static_cast<std::uint16_t>(e.m_y);
+        r.m_node_length = 1;
+    }
+    m_listed_fanouts.resize(m_num_elements);
+    m_listed_regular.assign(m_num_elements, 0);
+    m_listed_fanins.resize(m_num_elements);
+    std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
+    for (const bool redundant : {false, true}) {
+        for (const DYGR_TEST_EDGE& e : m_params.m_test_edges) {
+            if (e.m_purely_redundant != redundant) continue;
+            DYGR_CHECK(edges.emplace(e.m_from, e.m_to).second, "listed edge is not repeated");
+            m_listed_fanouts[e.m_from].push_back(e.m_to);
+            if (redundant) continue;
+            ++m_listed_regular[e.m_from];
+            m_listed_fanins[e.m_to].push_back(e.m_from);
+        }
+    }
+    std::call_once(m_elements_once, [&] { m_elements = std::move(records); });
+}
+
+std::uint32_t DYGR_ROUTE_INFO::id_of(const DYGR_ROUTE_ELEMENT* element) const {
+    build_elements();
+    const DYGR_ROUTE_ELEMENT* first = m_elements.get();
+    DYGR_CHECK(element >= first && element < first + m_num_elements, "element of the active routing graph");
+    return static_cast<std::uint32_t>(element - first);
+}
+
+DEV_ELEMENT_ENUM DYGR_ROUTE_INFO::get_dev_element_from_gid(DEV_GLOBAL_ID gid) const {
+    const DYGR_ROUTE_ELEMENT* element = get_route_element(gid);
+    return element != nullptr ? static_cast<DEV_ELEMENT_ENUM>(element->m_kind) : DEV_ELEMENT_INVALID;
+}
+
+std::vector<DEV_GLOBAL_ID> DYGR_ROUTE_INFO::gids(DEV_ELEMENT_ENUM kind) const {
+    std::vector<DEV_GLOBAL_ID> out;
+    if (is_listed()) {
+        const std::vector<DYGR_TEST_ELEMENT>& listed = m_params.m_test_elements;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (listed[i].m_kind == kind)
+                out.push_back(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i)));
+        }
+        return out;
+    }
+    if (kind >= m_kind_slots.size() || m_kind_slots[kind].empty()) return out;
+    std::vector<std::uint16_t> slots = m_kind_slots[kind];
+    std::sort(slots.begin(), slots.end());
+    const std::size_t tiles = static_cast<std::size_t>(m_params.m_x_extent) * m_params.m_y_extent;
+    out.reserve(tiles * slots.size());
+    for (std::size_t tile = 0; tile < tiles; ++tile) {
+        for (const std::uint16_t slot : slots) {
+            out.push_back(
+                dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(tile * m_slots_per_tile + slot)));
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- fanout sizes of an element
+
+unsigned DYGR_ROUTE_ELEMENT::get_fanout_size() const {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+    const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
+    const std::uint32_t id = info->id_of(this);
+    if (info->is_listed()) return info->m_listed_regular[id];
+    const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+    return static_cast<unsigned>(std::distance(info->begin_fanout_gids(gid), info->end_fanout_gids(gid)));
+}
+
+unsigned DYGR_ROUTE_ELEMENT::get_fanout_size_incl_purely_redundant_edges() const {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+    const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
+    if (info->is_listed()) return static_cast<unsigned>(info->m_listed_fanouts[info->id_of(this)].size());
+    return get_fanout_size();  // the grid has no purely redundant edges
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(unsigned i) const {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+    const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
+    const std::uint32_t id = info->id_of(this);
+    if (info->is_listed()) {
+        const std::vector<std::uint32_t>& fanouts = info->m_listed_fanouts[id];
+        return i < fanouts.size() ? dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(fanouts[i]))
+                                  : DEV_ILLEGAL_GLOBAL_ID;
+    }
+    const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+    auto it = info->begin_fanout_gids(gid);
+    const auto end = info->end_fanout_gids(gid);
+    for (unsigned k = 0; k < i && it != end; ++k) ++it;
+    return it != end ? *it : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+// ---------------------------------------------------------------- port table
+
+std::uint32_t DYGR_ROUTE_INFO::get_input_port_of_gid(DEV_GLOBAL_ID gid, std::string* name,
+                                                     std::uint16_t* number) const {
+    const auto it = m_input_ports.find(gid);
+    if (it == m_input_ports.end()) return DYGR_INVALID_PORT_ID;
+    *name = it->second.m_name;
+    *number = it->second.m_number;
+    return it->second.m_id;
+}
+
+std::uint32_t DYGR_ROUTE_INFO::get_output_port_of_gid(DEV_GLOBAL_ID gid, std::string* name,
+                                                      std::uint16_t* number) const {
+    const auto it = m_output_ports.find(gid);
+    if (it == m_output_ports.end()) return DYGR_INVALID_PORT_ID;
+    *name = it->second.m_name;
+    *number = it->second.m_number;
+    return it->second.m_id;
+}
+
+bool DYGR_ROUTE_INFO::get_driver_info(DEV_ELEMENT_ENUM kind, int index, std::uint16_t* number, std::string* name,
+                                      std::string* driver_name) const {
+    const auto it = m_drivers.find({int(kind), index});
+    if (it == m_drivers.end()) return false;
+    *number = it->second.m_number;
+    *name = it->second.m_name;
+    *driver_name = it->second.m_driver_name;
+    return true;
+}
+
+bool DYGR_ROUTE_INFO::get_port_name(DEV_ELEMENT_ENUM kind, int index, int, int, std::string* name) const {
+    const auto it = m_port_names.find({int(kind), index});
+    if (it == m_port_names.end()) return false;
+    *name = it->second;
+    return true;
+}
+
+void DYGR_ROUTE_INFO::set_input_port(DEV_GLOBAL_ID gid, std::uint32_t id, const std::string& name,
+                                     std::uint16_t number) {
+    m_input_ports[gid] = PORT{id, name, number};
+}
+void DYGR_ROUTE_INFO::set_output_port(DEV_GLOBAL_ID gid, std::uint32_t id, const std::string& name,
+                                      std::uint16_t number) {
+    m_output_ports[gid] = PORT{id, name, number};
+}
+void DYGR_ROUTE_INFO::set_driver_info(DEV_ELEMENT_ENUM kind, int index, std::uint16_t number, const std::string& name,
+                                      const std::string& driver_name) {
+    m_drivers[{int(kind), index}] = DRIVER{number, name, driver_name};
+}
+void DYGR_ROUTE_INFO::set_port_name(DEV_ELEMENT_ENUM kind, int index, const std::string& name) {
+    m_port_names[{int(kind), index}] = name;
+}
+
 void DYGR_ROUTE_INFO::serialize(PDB_SEGMENT&) {}
 
 // Looked up by type so that this library does not depend on the one that
@@ -203,6 +385,7 @@ bool DYGR_ROUTE_INFO::decode(DEV_GLOBAL_ID gid, std::uint32_t& id) const {
 }
 
 int DYGR_ROUTE_INFO::get_num_elements_of_kind(DEV_ELEMENT_ENUM kind) const {
+    if (is_listed()) return static_cast<int>(gids(kind).size());
     if (kind >= m_kind_slots.size()) return 0;
     return static_cast<int>(m_kind_slots[kind].size()) * m_params.m_x_extent * m_params.m_y_extent;
 }
@@ -228,8 +411,8 @@ void DYGR_ROUTE_INFO::build_elements() const {
                     // A wire covers `length` tiles from where it starts, in its
                     // direction; the route node names the lowest one.
                     const DYGR_WIRE_TYPE& w = m_params.m_wire_types[slot.m_wire_type];
-                    const bool along_x = w.m_kind == DEV_ELEMENT_H_WIRE;
-                    long low = along_x ? x : y;
+                    const bool on_x = along_x(w);
+                    long low = on_x ? x : y;
                     long length = w.m_length;
                     if (w.m_direction < 0 && length > 0) {
                         low = low - length + 1;
@@ -238,7 +421,7 @@ void DYGR_ROUTE_INFO::build_elements() const {
                             low = 0;
                         }
                     }
-                    (along_x ? e.m_node_x : e.m_node_y) = static_cast<std::uint16_t>(low);
+                    (on_x ? e.m_node_x : e.m_node_y) = static_cast<std::uint16_t>(low);
                     e.m_node_length = static_cast<std::uint16_t>(length);
                 }
             }
@@ -262,11 +445,23 @@ const DYGR_ROUTE_ELEMENT* DYGR_ROUTE_INFO::get_route_element(DEV_GLOBAL_ID gid) 
 DYGR_ELEMENT_ROLE DYGR_ROUTE_INFO::get_role(DEV_GLOBAL_ID gid) const {
     std::uint32_t id = 0;
     if (!decode(gid, id)) return DYGR_ROLE_NONE;
+    if (is_listed()) return DYGR_ROLE_WIRE;
     return m_slots[id % m_slots_per_tile].m_role;
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, std::uint32_t y, std::uint32_t z,
                                        std::uint32_t index) const {
+    if (is_listed()) {
+        const std::vector<DYGR_TEST_ELEMENT>& listed = m_params.m_test_elements;
+        for (std::size_t i = 0; i < listed.size() && z == 0; ++i) {
+            const DYGR_TEST_ELEMENT& e = listed[i];
+            if (e.m_kind == kind && std::uint32_t(e.m_x) == x && std::uint32_t(e.m_y) == y &&
+                std::uint32_t(e.m_index) == index) {
+                return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i));
+            }
+        }
+        return DEV_ILLEGAL_GLOBAL_ID;
+    }
     if (kind >= m_kind_slots.size() || z != 0) return DEV_ILLEGAL_GLOBAL_ID;
     const std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];
     if (index >= of_kind.size()) return DEV_ILLEGAL_GLOBAL_ID;
@@ -284,6 +479,11 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::gid_at(long x, long y, std::uint32_t slot) const 
 std::string DYGR_ROUTE_INFO::get_element_name(DEV_GLOBAL_ID gid) const {
     std::uint32_t id = 0;
     if (!decode(gid, id)) return std::string();
+    if (is_listed()) {
+        const DYGR_TEST_ELEMENT& e = m_params.m_test_elements[id];
+        return std::string(kind_text(e.m_kind)) + ":X" + std::to_string(e.m_x) + "Y" + std::to_string(e.m_y) + "Z0I" +
+               std::to_string(e.m_index);
+    }
     const SLOT& slot = m_slots[id % m_slots_per_tile];
     const std::uint32_t tile = id / m_slots_per_tile;
     const std::uint32_t x = tile % static_cast<std::uint32_t>(m_params.m_x_extent);
@@ -329,7 +529,7 @@ void DYGR_ROUTE_INFO::end_tile(std::uint32_t tile, int wire_type, long& x, long&
     const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(wire_type)];
     x = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
     y = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
-    (w.m_kind == DEV_ELEMENT_H_WIRE ? x : y) += static_cast<long>(w.m_direction) * w.m_length;
+    (along_x(w) ? x : y) += static_cast<long>(w.m_direction) * w.m_length;
 }
 
 // Where a wire of type `wire_type` that ends in `tile` starts (may lie outside the die).
@@ -337,7 +537,7 @@ void DYGR_ROUTE_INFO::start_tile(std::uint32_t tile, int wire_type, long& x, lon
     const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(wire_type)];
     x = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
     y = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
-    (w.m_kind == DEV_ELEMENT_H_WIRE ? x : y) -= static_cast<long>(w.m_direction) * w.m_length;
+    (along_x(w) ? x : y) -= static_cast<long>(w.m_direction) * w.m_length;
 }
 
 // Fanout candidates of an element: an output pin has one per wire type; a
@@ -347,6 +547,7 @@ void DYGR_ROUTE_INFO::start_tile(std::uint32_t tile, int wire_type, long& x, lon
 // DEV_ILLEGAL_GLOBAL_ID, so that the two directions mirror each other by
 // construction of the same rules.
 std::uint32_t DYGR_ROUTE_INFO::candidate_count(std::uint32_t id, bool fanin) const {
+    if (is_listed()) return static_cast<std::uint32_t>(fanin ? m_listed_fanins[id].size() : m_listed_regular[id]);
     const SLOT& slot = m_slots[id % m_slots_per_tile];
     const std::uint32_t types = static_cast<std::uint32_t>(m_params.m_wire_types.size());
     switch (slot.m_role) {
@@ -363,6 +564,10 @@ std::uint32_t DYGR_ROUTE_INFO::candidate_count(std::uint32_t id, bool fanin) con
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const {
+    if (is_listed()) {
+        return dygr_make_gid_from_router_id(
+            static_cast<DYGR_ROUTE_GRAPH_ID>(fanin ? m_listed_fanins[id][pos] : m_listed_fanouts[id][pos]));
+    }
     const std::uint32_t tile = id / m_slots_per_tile;
     const SLOT& slot = m_slots[id % m_slots_per_tile];
     const std::uint32_t types = static_cast<std::uint32_t>(m_params.m_wire_types.size());
@@ -493,7 +698,7 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_oport_gid(std::int32_t location_index, DB_OUT
 std::vector<DEV_GLOBAL_ID> DYGR_ROUTE_INFO::get_tile_clock_mux_gids(DEV_GLOBAL_ID gid) const {
     std::vector<DEV_GLOBAL_ID> out;
     std::uint32_t id = 0;
-    if (!decode(gid, id)) return out;
+    if (!decode(gid, id) || is_listed()) return out;
     const std::uint32_t first = id - id % m_slots_per_tile + m_inputs + m_outputs + m_wire_slots;
     for (int c = 0; c < m_params.m_clock_muxes_per_tile; ++c) {
         out.push_back(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(first + c)));
@@ -504,17 +709,18 @@ std::vector<DEV_GLOBAL_ID> DYGR_ROUTE_INFO::get_tile_clock_mux_gids(DEV_GLOBAL_I
 int DYGR_ROUTE_INFO::get_element_length(DEV_GLOBAL_ID gid) const {
     std::uint32_t id = 0;
     if (!decode(gid, id)) return 0;
+    if (is_listed()) return 1;
     const SLOT& slot = m_slots[id % m_slots_per_tile];
     return slot.m_wire_type < 0 ? 1 : m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)].m_length;
 }
 
 int DYGR_ROUTE_INFO::get_element_direction(DEV_GLOBAL_ID gid) const {
     std::uint32_t id = 0;
-    if (!decode(gid, id)) return DYGR_DIRECTION_NONE;
+    if (!decode(gid, id) || is_listed()) return DYGR_DIRECTION_NONE;
     const SLOT& slot = m_slots[id % m_slots_per_tile];
     if (slot.m_wire_type < 0) return DYGR_DIRECTION_NONE;
     const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
-    if (w.m_kind == DEV_ELEMENT_H_WIRE) return w.m_direction > 0 ? DYGR_DIRECTION_EAST : DYGR_DIRECTION_WEST;
+    if (along_x(w)) return w.m_direction > 0 ? DYGR_DIRECTION_EAST : DYGR_DIRECTION_WEST;
     return w.m_direction > 0 ? DYGR_DIRECTION_NORTH : DYGR_DIRECTION_SOUTH;
 }
 
@@ -722,6 +928,8 @@ bool DYGR_DIE_INFO::get_attribute(DEV_GLOBAL_ID gid, int attribute, int* value) 
 }
 
 const DEV_ELEMENT_DESC* DYGR_DIE_INFO::get_element_desc(DEV_GLOBAL_ID gid) const {
+    const auto set = m_desc_of_gid.find(gid);
+    if (set != m_desc_of_gid.end()) return set->second;
     const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(gid);
     return element != nullptr ? dev_get_element_desc(element->get_element_enum()) : nullptr;
 }
@@ -732,8 +940,20 @@ DYGR_DIE_INFO::~DYGR_DIE_INFO() {
     if (manager.get_active().get() == m_route_info.get()) manager.activate(m_previous_active);
 }
 
-DYGR_SCOPED_DEVICE::DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params)
-    : m_info(new DEV_BASIC_INFO(DEV_DEVICE_SYN_W100, DEV_PART_SYN_W100_C1)),
+namespace {
+// The first part of `device`; DEV_PART_INVALID when it has none.
+DEV_PART_ENUM first_part_of(DEV_DEVICE_ENUM device) {
+    const DEV_PART_MANAGER parts;
+    for (int value = 1; value < DEV_PART_GENERIC; ++value) {
+        const DEV_PART_ENUM part = static_cast<DEV_PART_ENUM>(value);
+        if (parts.get_device_of(part) == device) return part;
+    }
+    return DEV_PART_INVALID;
+}
+}  // namespace
+
+DYGR_SCOPED_DEVICE::DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params, DEV_DEVICE_ENUM device)
+    : m_info(new DEV_BASIC_INFO(device, first_part_of(device))),
       m_device(new DEV_DEVICE(m_info.get())),
       m_die(new DYGR_DIE_INFO(params)),
       m_previous(DMGR_UTILITY::get_current_device()) {

@@ -27,7 +27,25 @@
 //   - input pins and clock muxes drive nothing.
 // Each edge belongs to one component network (get_top_level_graph_from_edge):
 // edges into clock muxes to blc, edges into input pins to fcd, the others
-// (into wires) to crf.
+// (into wires) to crf. Wire types may be of any kind but LCELL and FF; a
+// V_WIRE type runs along y, every other kind along x.
+//
+// Listed dies
+// -----------
+// A test that needs a particular graph lists it instead
+// (DYGR_DIE_PARAMS::m_test_elements, non-empty): element i of the list, of
+// its kind, place and index, has route-graph id i; the edges join list
+// positions. An edge is regular or purely redundant: a purely redundant edge
+// is a fanout of its source only in the fanout list that includes such edges
+// (DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges, which lists the
+// regular fanouts first); begin_fanout_gids, begin_fanin_gids and
+// get_fanout_size list the regular edges only. The die's extents are the
+// smallest that hold every listed element. Every listed element has the wire role.
+//
+// Port table
+// ----------
+// The input-port, output-port, driver and port-name queries answer from a
+// table that the die starts without and a test fills (set_input_port, ...).
 //
 // Usage
 // -----
@@ -50,10 +68,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dev/dev_fwd.h"
@@ -87,8 +107,9 @@ inline constexpr DYGR_ROUTE_GRAPH_ID dygr_get_router_id_from_gid(DEV_GLOBAL_ID g
 inline constexpr int DYGR_LCELL_INPUT_PINS = 10;
 inline constexpr int DYGR_LCELL_OUTPUT_PINS = 2;
 
-// One wire type of the die: kind H_WIRE (runs along x) or V_WIRE (along y),
-// length in tiles (0 .. 255), direction +1 or -1, tracks per tile.
+// One wire type of the die: its kind (V_WIRE runs along y, any other kind
+// along x; not LCELL or FF), length in tiles (0 .. 255), direction +1 or -1,
+// tracks per tile.
 struct DYGR_WIRE_TYPE {
     DEV_ELEMENT_ENUM m_kind;
     int m_length;
@@ -115,6 +136,21 @@ struct DYGR_COMPOSITE_BLOCK {
     int m_sub_blocks = 0;
 };
 
+// An element of a listed die: kind, tile and index among the elements of its
+// kind in that tile (z is 0).
+struct DYGR_TEST_ELEMENT {
+    DEV_ELEMENT_ENUM m_kind;
+    int m_x = 0;
+    int m_y = 0;
+    int m_index = 0;
+};
+// An edge of a listed die between list positions.
+struct DYGR_TEST_EDGE {
+    std::uint32_t m_from;
+    std::uint32_t m_to;
+    bool m_purely_redundant = false;
+};
+
 // The parameters of a synthetic die.
 struct DYGR_DIE_PARAMS {
     int m_x_extent = 4;  // 1 .. 32767
@@ -130,6 +166,11 @@ struct DYGR_DIE_PARAMS {
     // Composite blocks (see DYGR_COMPOSITE_BLOCK); their z must not be a
     // logic cell's or the tile block's z.
     std::vector<DYGR_COMPOSITE_BLOCK> m_composite_blocks;
+    // Non-empty: the die is these elements and edges, not the grid (see
+    // "Listed dies" above). Kinds are real kinds; (kind, x, y, index) is
+    // unique; edges join listed positions and are not repeated.
+    std::vector<DYGR_TEST_ELEMENT> m_test_elements;
+    std::vector<DYGR_TEST_EDGE> m_test_edges;
 
     // Length-1 and length-4 wires in both directions along x and y, two
     // tracks each.
@@ -162,6 +203,12 @@ class DYGR_ROUTE_ELEMENT {
     int get_y() const;
     int get_z() const;
     DYGR_ROUTE_NODE get_route_node() const;
+    // Regular fanouts; fanouts with the purely redundant edges; the i-th of
+    // those (regular first), DEV_ILLEGAL_GLOBAL_ID for i at or past the end.
+    // The element must be one of the active graph's.
+    unsigned get_fanout_size() const;
+    unsigned get_fanout_size_incl_purely_redundant_edges() const;
+    DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(unsigned i) const;
 
   private:
     friend class DYGR_ROUTE_INFO;
@@ -251,6 +298,10 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // The number of routing elements of kind `kind` on the die (0 for a kind the die does not route on).
     int get_num_elements_of_kind(DEV_ELEMENT_ENUM kind) const;
 
+    // The kind of the element of `gid`; DEV_ELEMENT_INVALID when there is none.
+    DEV_ELEMENT_ENUM get_dev_element_from_gid(DEV_GLOBAL_ID gid) const;
+    // Every gid of kind `kind`, in the graph's order (ascending).
+    std::vector<DEV_GLOBAL_ID> gids(DEV_ELEMENT_ENUM kind) const;
     // The element of a gid, or of a route-graph id; null when there is none.
     virtual const DYGR_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const;
     const DYGR_ROUTE_ELEMENT* get_element_by_id(DYGR_ROUTE_GRAPH_ID id) const;
@@ -310,8 +361,38 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // No element of the synthetic die does.
     virtual bool get_replacement_gid(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID* replacement) const;
 
+    // Port queries (from the port table). The input port of `gid`: its id,
+    // with *name and *number set; DYGR_INVALID_PORT_ID, outputs untouched,
+    // when `gid` is no input port. The same for output ports.
+    virtual std::uint32_t get_input_port_of_gid(DEV_GLOBAL_ID gid, std::string* name, std::uint16_t* number) const;
+    virtual std::uint32_t get_output_port_of_gid(DEV_GLOBAL_ID gid, std::string* name, std::uint16_t* number) const;
+    // The driver of element (kind, index): true with its number, name and
+    // driver name; false, outputs untouched, for an element the table lacks.
+    virtual bool get_driver_info(DEV_ELEMENT_ENUM kind, int index, std::uint16_t* number, std::string* name,
+                                 std::string* driver_name) const;
+    // The port name of element (kind, index); `arg1` and `arg2` are the
+    // query's options (0, 0). False, *name untouched, when the table lacks it.
+    virtual bool get_port_name(DEV_ELEMENT_ENUM kind, int index, int arg1, int arg2, std::string* name) const;
+    // Test API: entries of the port table (a later entry replaces one of the same key).
+    void set_input_port(DEV_GLOBAL_ID gid, std::uint32_t id, const std::string& name, std::uint16_t number);
+    void set_output_port(DEV_GLOBAL_ID gid, std::uint32_t id, const std::string& name, std::uint16_t number);
+    void set_driver_info(DEV_ELEMENT_ENUM kind, int index, std::uint16_t number, const std::string& name,
+                         const std::string& driver_name);
+    void set_port_name(DEV_ELEMENT_ENUM kind, int index, const std::string& name);
+
   private:
     friend class DYGR_GID_ITERATOR;
+    friend class DYGR_ROUTE_ELEMENT;
+    struct PORT {
+        std::uint32_t m_id;
+        std::string m_name;
+        std::uint16_t m_number;
+    };
+    struct DRIVER {
+        std::uint16_t m_number;
+        std::string m_name;
+        std::string m_driver_name;
+    };
     struct SLOT {
         std::uint16_t m_kind;
         std::uint16_t m_index;
@@ -329,6 +410,10 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     void end_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
     void start_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
     void build_elements() const;
+    bool is_listed() const { return !m_params.m_test_elements.empty(); }
+    void build_listed();
+    // The route-graph id of an element record of this graph (internal error for another's).
+    std::uint32_t id_of(const DYGR_ROUTE_ELEMENT* element) const;
 
     DYGR_DIE_PARAMS m_params;
     std::atomic<bool> m_ready{true};
@@ -343,7 +428,19 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::vector<std::vector<std::string>> m_second_names;  // kind -> index -> name
     mutable std::once_flag m_elements_once;
     mutable std::unique_ptr<DYGR_ROUTE_ELEMENT[]> m_elements;
+    // A listed die: per element its fanouts (regular first), the number of
+    // regular ones, and its (regular) fanins, as route-graph ids.
+    std::vector<std::vector<std::uint32_t>> m_listed_fanouts;
+    std::vector<std::uint32_t> m_listed_regular;
+    std::vector<std::vector<std::uint32_t>> m_listed_fanins;
+    std::map<DEV_GLOBAL_ID, PORT> m_input_ports;
+    std::map<DEV_GLOBAL_ID, PORT> m_output_ports;
+    std::map<std::pair<int, int>, DRIVER> m_drivers;
+    std::map<std::pair<int, int>, std::string> m_port_names;
 };
+
+// The id of no port (DYGR_ROUTE_INFO::get_input_port_of_gid).
+inline constexpr std::uint32_t DYGR_INVALID_PORT_ID = 0xFFFFFFFFu;
 
 // The attributes of routing elements that DYGR_DIE_INFO::get_attribute answers.
 inline constexpr int DYGR_ATTRIBUTE_DIRECTION = 2;
@@ -543,12 +640,17 @@ class DYGR_DIE_INFO {
     // when the element has no such attribute or `gid` names no element.
     bool get_attribute(DEV_GLOBAL_ID gid, int attribute, int* value) const;
     // The description of the element kind of `gid` (platform/dev/dev_element_desc.h);
-    // null when `gid` names no element.
+    // null when `gid` names no element. A description set for the gid
+    // (set_element_desc) comes first.
     const DEV_ELEMENT_DESC* get_element_desc(DEV_GLOBAL_ID gid) const;
+    // Test API: `gid` answers `desc` (null: no description) from now on; the
+    // caller keeps `desc` alive.
+    void set_element_desc(DEV_GLOBAL_ID gid, const DEV_ELEMENT_DESC* desc) { m_desc_of_gid[gid] = desc; }
 
   private:
     std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;
     std::unique_ptr<DYGR_PLACE_INFO> m_place_info;
+    std::map<DEV_GLOBAL_ID, const DEV_ELEMENT_DESC*> m_desc_of_gid;
     const DYGR_ROUTE_INFO* m_previous_active;
 };
 
@@ -561,7 +663,9 @@ const DYGR_ROUTE_INFO* dygr_get_route_info(const DEV_DEVICE* device);
 // device for the object's lifetime (the device current before comes back).
 class DYGR_SCOPED_DEVICE {
   public:
-    explicit DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params = DYGR_DIE_PARAMS());
+    // The device is `device` (its first part, or no part when it has none).
+    explicit DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params = DYGR_DIE_PARAMS(),
+                                DEV_DEVICE_ENUM device = DEV_DEVICE_SYN_W100);
     ~DYGR_SCOPED_DEVICE();
     DYGR_SCOPED_DEVICE(const DYGR_SCOPED_DEVICE&) = delete;
     DYGR_SCOPED_DEVICE& operator=(const DYGR_SCOPED_DEVICE&) = delete;

@@ -283,7 +283,7 @@ TEST(CdbAtomPlacementLog, EveryPlacementWritesALine) {
     // An element at or beyond the generic kind cannot be named; the location
     // is already stored and the PRE event fired when that is found.
     LOCATION_LOG events;
-    CDB_ATOM_EXPECT_INTERNAL_ERROR(ff->set_location(DEV_ELEMENT_GENERIC, 5), "Invalid element 8");
+    CDB_ATOM_EXPECT_INTERNAL_ERROR(ff->set_location(DEV_ELEMENT_GENERIC, 5), "Invalid element 3300");
     EXPECT_EQ(ff->get_location_index(), 5u);
     EXPECT_EQ(events.take(), (LINES{event("PRE", *ff, 0, 5, 0)}));
     EXPECT_EQ(read_log().size(), 3u);

@@ -18,6 +18,9 @@ struct DSPF_ROUTE_INFO_MANAGER_ACCESS {
     static M::INVALID_ARCS& invalid_arcs(M& m) { return m.m_invalid_arcs; }
     static std::unordered_set<int>& p2c_top(M& m) { return m.m_p2c_top_ufi_x_re_indicies; }
     static std::unordered_set<int>& c2p_bot(M& m) { return m.m_c2p_bot_ufi_x_re_indicies; }
+    static std::unordered_set<int>& p2c_bot(M& m) { return m.m_p2c_bot_ufi_x_re_indicies; }
+    static std::unordered_set<int>& c2p_top(M& m) { return m.m_c2p_top_ufi_x_re_indicies; }
+    static std::unordered_set<int>& p2c_planes(M& m) { return m.m_p2c_ufi_plane_usage; }
     static std::unordered_set<std::string>& tied_off(M& m) { return m.m_tied_off_br_sdm_outputs; }
     static DEV_DEVICE_ENUM& device(M& m) { return m.m_dev_device_enum; }
     static DEV_FAMILY_ENUM& family(M& m) { return m.m_dev_family_enum; }

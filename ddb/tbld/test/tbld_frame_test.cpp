@@ -59,7 +59,7 @@ TEST(TbldUtils, RepeatCellsAndElementSelectors) {
     EXPECT_EQ(out, (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_H_WIRE, DEV_ELEMENT_H_WIRE, DEV_ELEMENT_V_WIRE}));
     EXPECT_EQ(tbld_internal_error([&] { TBLD_UTILS::process_entry(out, "", all); }), "Passed in empty regex!");
     EXPECT_EQ(tbld_internal_error([&] { TBLD_UTILS::process_entry(out, ".*", {DEV_ELEMENT_GENERIC}); }),
-              "Invalid element 8");
+              "Invalid element 3300");
 
     std::vector<int> temperatures;
     TBLD_UTILS::process_entry(temperatures, "-40|100", {-40, 0, 100});

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/clk/clk_block_db.h"
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/kspc/kspc_engine.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
 
@@ -64,6 +66,53 @@ TEST(KspcEngine, SwitchModelsByNameAndId) {
         EXPECT_EQ(name, "");
     }
     EXPECT_EQ(engine.get_switch_model_id("sm_mux2"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A test sets every answer of the database: nodes, blocks, columns, rows.
+TEST(ClkBlockDb, AnswersColumnsNodesAndRowsATestSets) {
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = 2;
+    params.m_y_extent = 3;
+    params.m_clock_muxes_per_tile = 1;
+    DYGR_SCOPED_DEVICE device(params);
+    const std::shared_ptr<CLK::BLOCK_DB> db = CLK::obtain_block_db(device.get_device(), false);
+    const DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
+    EXPECT_EQ(db->get_min_re_y(), 0);
+    EXPECT_EQ(db->get_max_re_y(), 2);
+    // One column block per column, of that column's clock muxes in gid order.
+    for (int x = 0; x < 2; ++x) {
+        const std::vector<int>& nodes = db->get_node_ids_in_block(db->get_block_at(0, x, 1));
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(db->get_node_gid(nodes[0]), ri.get_gid(DEV_ELEMENT_FF, std::uint32_t(x), 0, 0, 0));
+        EXPECT_EQ(db->get_node_id(db->get_node_gid(nodes[2])), nodes[2]);
+    }
+    EXPECT_EQ(db->get_block_at(0, 2, 1), -1);
+    EXPECT_TRUE(db->get_node_ids_in_block(-1).empty());
+    const DEV_GLOBAL_ID wire = ri.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 0);
+    EXPECT_EQ(db->get_node_id(wire), -1);
+    const int node = db->add_node(wire, 21, 2, 1);
+    db->set_node_plane(node, 24);
+    db->set_node_type(node, 1);
+    db->set_node_direction(node, 2);
+    EXPECT_EQ(db->get_node_id(wire), node);
+    EXPECT_EQ(std::make_tuple(db->get_node_plane(node), db->get_node_type(node), db->get_node_direction(node)),
+              std::make_tuple(std::int16_t(24), 1, 2));
+    EXPECT_EQ(db->get_node_ids_in_block(db->set_block(0, 0, 1, {node})), std::vector<int>{node});
+    EXPECT_EQ(db->get_block_at(0, 0, 1), db->set_block(0, 0, 1, {}));
+    db->set_nx(10);
+    db->set_min_re_y(1);
+    db->set_max_re_y(7);
+    EXPECT_EQ(std::make_tuple(db->get_nx(), db->get_min_re_y(), db->get_max_re_y()), std::make_tuple(10, 1, 7));
+}
+
+TEST(ClkBlockDb, ANodeQueryOfNoNodeIsAnInternalError) {
+    DYGR_SCOPED_DEVICE device;
+    const std::shared_ptr<CLK::BLOCK_DB> db = CLK::obtain_block_db(device.get_device(), false);
+    MSG_EXPECT_INTERNAL_ERROR(db->get_node_plane(-1), "CLK", "node is a node of the clock-block database");
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/cut/cut_dev_dygr_dbcm_util.h"
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/hipi/hipi_util.h"
+#include "platform/ksym/ksym.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -264,7 +268,7 @@ TEST(DygrRouteInfo, bad_parameters_are_internal_errors) {
     DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{zero_x}, "m_x_extent >= 1 && m_x_extent <= 32767");
     DYGR_DIE_PARAMS bad_kind;
     bad_kind.m_wire_types = {{DEV_ELEMENT_LCELL, 1, 1, 1}};
-    DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{bad_kind}, "wire kind is H_WIRE or V_WIRE");
+    DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{bad_kind}, "wire kind is a real kind other than LCELL and FF");
     DYGR_DIE_PARAMS bad_direction;
     bad_direction.m_wire_types = {{DEV_ELEMENT_H_WIRE, 1, 0, 1}};
     DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO{bad_direction}, "m_direction == 1 || m_direction == -1");
@@ -456,6 +460,146 @@ TEST(DevElementDesc, categories_and_names_of_element_kinds) {
     ASSERT_EQ(kinds.size(), static_cast<std::size_t>(DEV_ELEMENT_GENERIC - 1));
     EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));
     EXPECT_EQ(kinds.front(), DEV_ELEMENT_LCELL);
+}
+
+}  // namespace
+
+namespace {
+
+// A listed die: the elements and edges a test gives, purely redundant edges
+// counted only by the fanout list that includes them.
+TEST(DygrListedDie, ListsItsElementsAndEdges) {
+    const DEV_ELEMENT_ENUM mux = DEV_ELEMENT_CLOCK_SEGMENT_MUX;
+    DYGR_DIE_PARAMS p;
+    p.m_test_elements = {{DEV_ELEMENT_V4, 0, 0, 0}, {mux, 3, 1, 0}, {mux, 3, 1, 1}, {DEV_ELEMENT_V4, 2, 5, 0}};
+    p.m_test_edges = {{0, 1}, {0, 3, true}, {0, 2}, {2, 0}};
+    DYGR_SCOPED_DEVICE device(p, DEV_DEVICE_SYN_J660);
+    const DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
+    EXPECT_EQ(device.get_device()->get_basic_info()->get_family_enum(), DEV_FAMILY_JADEON);
+    EXPECT_EQ(std::make_tuple(ri.get_num_elements(), ri.get_x_extent(), ri.get_y_extent()),
+              std::make_tuple(std::size_t(4), 4, 6));
+    const DYGR_ROUTE_ELEMENT& first = *ri.get_route_element(gid_of(0));
+    EXPECT_EQ(fanout(ri, gid_of(0)), (std::vector<DEV_GLOBAL_ID>{gid_of(1), gid_of(2)}));
+    EXPECT_EQ(fanin(ri, gid_of(0)), std::vector<DEV_GLOBAL_ID>{gid_of(2)});
+    EXPECT_TRUE(fanin(ri, gid_of(3)).empty());
+    EXPECT_EQ(first.get_fanout_size(), 2u);
+    EXPECT_EQ(first.get_fanout_size_incl_purely_redundant_edges(), 3u);
+    const std::vector<DEV_GLOBAL_ID> all = {gid_of(1), gid_of(2), gid_of(3), DEV_ILLEGAL_GLOBAL_ID};
+    for (unsigned i = 0; i < all.size(); ++i) EXPECT_EQ(first.get_fanout_incl_purely_redundant_edges(i), all[i]);
+    EXPECT_EQ(ri.gids(mux), (std::vector<DEV_GLOBAL_ID>{gid_of(1), gid_of(2)}));
+    EXPECT_TRUE(ri.gids(DEV_ELEMENT_LCELL).empty());
+    EXPECT_EQ(ri.get_dev_element_from_gid(gid_of(3)), DEV_ELEMENT_V4);
+    EXPECT_EQ(ri.get_dev_element_from_gid(gid_of(4)), DEV_ELEMENT_INVALID);
+    EXPECT_EQ(ri.get_element_name(gid_of(2)), "CLOCK_SEGMENT_MUX:X3Y1Z0I1");
+    EXPECT_EQ(ri.get_gid_by_name("CLOCK_SEGMENT_MUX:X3Y1Z0I1"), gid_of(2));
+    EXPECT_EQ(ri.get_gid(mux, 3, 1, 0, 1), gid_of(2));
+    EXPECT_EQ(std::make_tuple(first.get_x(), first.get_y(), first.get_index()), std::make_tuple(0, 0, 0));
+}
+
+TEST(DygrListedDie, RefusesAListThatNamesNoGraph) {
+    const std::vector<std::pair<DYGR_DIE_PARAMS, const char*>> cases = [] {
+        DYGR_DIE_PARAMS twice;
+        twice.m_test_elements = {{DEV_ELEMENT_V4, 1, 1, 0}, {DEV_ELEMENT_V4, 1, 1, 0}};
+        DYGR_DIE_PARAMS dangling;
+        dangling.m_test_elements = {{DEV_ELEMENT_V4}};
+        dangling.m_test_edges = {{0, 1}};
+        DYGR_DIE_PARAMS repeated;
+        repeated.m_test_elements = {{DEV_ELEMENT_V4}, {DEV_ELEMENT_H_WIRE}};
+        repeated.m_test_edges = {{0, 1}, {0, 1, true}};
+        DYGR_DIE_PARAMS generic;
+        generic.m_test_elements = {{DEV_ELEMENT_GENERIC}};
+        return std::vector<std::pair<DYGR_DIE_PARAMS, const char*>>{
+            {twice, "listed element (kind, x, y, index) is unique"},
+            {dangling, "listed edge joins listed elements"},
+            {repeated, "listed edge is not repeated"},
+            {generic, "listed element of a real kind"}};
+    }();
+    for (const auto& [params, text] : cases) DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO ri(params), text);
+}
+
+// Wire types of any kind but the pins' and muxes'; the grid lists a kind's
+// gids in order and has no purely redundant edges.
+TEST(DygrRouteInfo, WireTypesOfAnyKindAndTheGidsOfAKind) {
+    DYGR_DIE_PARAMS p;
+    p.m_x_extent = 3;
+    p.m_y_extent = 2;
+    p.m_wire_types = {{DEV_ELEMENT_H_WIRE, 1, +1, 1}, {DEV_ELEMENT_CLOCK_SEGMENT_MUX, 1, +1, 2}};
+    DYGR_SCOPED_DEVICE device(p);
+    const DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
+    const std::vector<DEV_GLOBAL_ID> muxes = ri.gids(DEV_ELEMENT_CLOCK_SEGMENT_MUX);
+    ASSERT_EQ(muxes.size(), 12u);
+    EXPECT_TRUE(std::is_sorted(muxes.begin(), muxes.end()));
+    for (const DEV_GLOBAL_ID gid : muxes) {
+        EXPECT_EQ(ri.get_dev_element_from_gid(gid), DEV_ELEMENT_CLOCK_SEGMENT_MUX);
+        const DYGR_ROUTE_ELEMENT& e = *ri.get_route_element(gid);
+        EXPECT_EQ(e.get_fanout_size(), fanout(ri, gid).size());
+        EXPECT_EQ(e.get_fanout_size_incl_purely_redundant_edges(), e.get_fanout_size());
+        if (e.get_fanout_size() > 0) {
+            EXPECT_EQ(e.get_fanout_incl_purely_redundant_edges(0), fanout(ri, gid)[0]);
+        }
+    }
+    EXPECT_EQ(ri.get_element_direction(muxes[0]), DYGR_DIRECTION_EAST);
+    for (const DEV_ELEMENT_ENUM bad : {DEV_ELEMENT_FF, DEV_ELEMENT_INVALID, DEV_ELEMENT_GENERIC}) {
+        DYGR_DIE_PARAMS q;
+        q.m_wire_types = {{bad, 1, +1, 1}};
+        DYGR_EXPECT_INTERNAL_ERROR(DYGR_ROUTE_INFO ri(q), "wire kind is a real kind other than LCELL and FF");
+    }
+}
+
+// The port queries answer what a test entered; element descriptions can be
+// set per gid, none included.
+TEST(DygrRouteInfo, PortTableAndDescriptionsATestSets) {
+    DYGR_SCOPED_DEVICE device;
+    DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
+    const DEV_GLOBAL_ID wire = ri.get_gid(DEV_ELEMENT_H_WIRE, 1, 1, 0, 0);
+    std::string name = "untouched";
+    std::uint16_t number = 7;
+    EXPECT_EQ(ri.get_input_port_of_gid(wire, &name, &number), DYGR_INVALID_PORT_ID);
+    EXPECT_EQ(ri.get_output_port_of_gid(wire, &name, &number), DYGR_INVALID_PORT_ID);
+    EXPECT_EQ(std::make_pair(name, number), std::make_pair(std::string("untouched"), std::uint16_t(7)));
+    ri.set_input_port(wire, 4, "in_a", 2);
+    ri.set_output_port(wire, 5, "dft_out_spare_out[0]", 3);
+    EXPECT_EQ(ri.get_input_port_of_gid(wire, &name, &number), 4u);
+    EXPECT_EQ(std::make_pair(name, number), std::make_pair(std::string("in_a"), std::uint16_t(2)));
+    EXPECT_EQ(ri.get_output_port_of_gid(wire, &name, &number), 5u);
+    EXPECT_EQ(name, "dft_out_spare_out[0]");
+    std::string driver;
+    EXPECT_FALSE(ri.get_driver_info(DEV_ELEMENT_H_WIRE, 0, &number, &name, &driver));
+    ri.set_driver_info(DEV_ELEMENT_H_WIRE, 0, 9, "d", "LOGICAL_ZERO");
+    EXPECT_TRUE(ri.get_driver_info(DEV_ELEMENT_H_WIRE, 0, &number, &name, &driver));
+    EXPECT_EQ(std::make_tuple(number, name, driver),
+              std::make_tuple(std::uint16_t(9), std::string("d"), std::string("LOGICAL_ZERO")));
+    EXPECT_FALSE(ri.get_port_name(DEV_ELEMENT_H_WIRE, 1, 0, 0, &name));
+    ri.set_port_name(DEV_ELEMENT_H_WIRE, 1, "por_fpga_vccl_n");
+    EXPECT_TRUE(ri.get_port_name(DEV_ELEMENT_H_WIRE, 1, 0, 0, &name));
+    EXPECT_EQ(name, "por_fpga_vccl_n");
+
+    DYGR_DIE_INFO& die = device.get_die();
+    const DEV_ELEMENT_DESC dib(DEV_ELEMENT_H_WIRE, "H_WIRE", 3);
+    ASSERT_NE(die.get_element_desc(wire), nullptr);
+    die.set_element_desc(wire, &dib);
+    EXPECT_EQ(die.get_element_desc(wire), &dib);
+    die.set_element_desc(wire, nullptr);
+    EXPECT_EQ(die.get_element_desc(wire), nullptr);
+}
+
+// The kinds, devices and traits the parasitics rules name by number.
+TEST(DevCatalogue, KindsDevicesAndTraitsOfTheRoutingRules) {
+    EXPECT_EQ(int(DEV_ELEMENT_GENERIC), 3300);
+    EXPECT_EQ(std::make_tuple(int(DEV_ELEMENT_CLOCK_SEGMENT_MUX), int(DEV_ELEMENT_V4)), std::make_tuple(315, 294));
+    const KSYM ns = KSYM::from_id(12);
+    for (const char* name : {"BRICA_WRAPPER_RE", "VIO_BUFFER", "RPI", "VIO_TO_CORE", "RE_3299"}) {
+        EXPECT_TRUE(dsym_symbol_to_enum<DEV_ELEMENT_ENUM>(KSYM::use(ns, name)).has_value()) << name;
+    }
+    for (const DEV_DEVICE_ENUM d :
+         {DEV_DEVICE_SYN_J597, DEV_DEVICE_SYN_J660, DEV_DEVICE_SYN_J696, DEV_DEVICE_SYN_J701}) {
+        EXPECT_EQ(dev_get_family_of_device(d), DEV_FAMILY_JADEON);
+    }
+    EXPECT_EQ(dev_get_family_of_device(DEV_DEVICE_SYN_B610), DEV_FAMILY_BRAMBLERIDGE);
+    EXPECT_TRUE(DEV_FAMILY_MANAGER::test_trait_of(DEV_FAMILY_JADEON, DEV_FAMILY_TRAIT_235));
+    EXPECT_FALSE(DEV_FAMILY_MANAGER::test_trait_of(DEV_FAMILY_BRAMBLERIDGE, DEV_FAMILY_TRAIT_235));
+    EXPECT_TRUE(DEV_PART_MANAGER().test_device_trait_of(DEV_DEVICE_SYN_B610, DEV_DEVICE_TRAIT_64));
+    EXPECT_FALSE(DEV_PART_MANAGER().test_device_trait_of(DEV_DEVICE_SYN_B200, DEV_DEVICE_TRAIT_64));
 }
 
 }  // namespace
