@@ -86,6 +86,21 @@ const std::regex& SELECTOR_CACHE::get(const std::string& expression, const std::
     return it->second;
 }
 
+const std::vector<DEV_ELEMENT_ENUM>* SELECTOR_CACHE::find_kinds(const std::string& expression,
+                                                                const std::vector<DEV_ELEMENT_ENUM>& candidates) const {
+    if (m_kind_candidates != &candidates) return nullptr;
+    const auto it = m_kinds.find(expression);
+    return it != m_kinds.end() ? &it->second : nullptr;
+}
+
+void SELECTOR_CACHE::keep_kinds(const std::string& expression, const std::vector<DEV_ELEMENT_ENUM>& candidates,
+                                std::vector<DEV_ELEMENT_ENUM> kinds) {
+    // The kept kinds are those of one candidate list.
+    if (m_kind_candidates != &candidates) m_kinds.clear();
+    m_kind_candidates = &candidates;
+    m_kinds[expression] = std::move(kinds);
+}
+
 void process_entry(std::vector<int>& out, const std::string& expression, const std::vector<int>& candidates,
                    const std::string& file, int line) {
     if (expression.empty()) TBLD_FAIL("Passed in empty regex!");
@@ -99,15 +114,24 @@ void process_entry(std::vector<DEV_ELEMENT_ENUM>& out, const std::string& expres
                    const std::vector<DEV_ELEMENT_ENUM>& candidates, const std::string& file, int line,
                    SELECTOR_CACHE* cache) {
     if (expression.empty()) TBLD_FAIL("Passed in empty regex!");
+    if (cache != nullptr) {
+        if (const std::vector<DEV_ELEMENT_ENUM>* kept = cache->find_kinds(expression, candidates)) {
+            out.insert(out.end(), kept->begin(), kept->end());
+            return;
+        }
+    }
     std::regex own;
     if (cache == nullptr) own = compile_selector(expression, file, line);
     const std::regex& re = cache != nullptr ? cache->get(expression, file, line) : own;
+    std::vector<DEV_ELEMENT_ENUM> matched;
     for (DEV_ELEMENT_ENUM candidate : candidates) {
         if (candidate == 0 || candidate >= dsym_get_generic_dev_element_enum()) {
             TBLD_FAIL(ZOLTRA::fmt_sprintf("Invalid element %d", static_cast<int>(candidate)));
         }
-        if (std::regex_match(dsym_enum_to_symbol(candidate).get_symbol().cname(), re)) out.push_back(candidate);
+        if (std::regex_match(dsym_enum_to_symbol(candidate).get_symbol().cname(), re)) matched.push_back(candidate);
     }
+    out.insert(out.end(), matched.begin(), matched.end());
+    if (cache != nullptr) cache->keep_kinds(expression, candidates, std::move(matched));
 }
 
 namespace {

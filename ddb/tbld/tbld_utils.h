@@ -139,9 +139,19 @@ void update_regexes(C& remembered, C& current, const std::vector<std::string>& r
 class SELECTOR_CACHE {
   public:
     const std::regex& get(const std::string& expression, const std::string& file, int line);
+    // The element kinds an expression selected from a candidate list before
+    // (process_entry keeps them: a table repeats its selectors row after row,
+    // and matching one against every kind name is the reader's main cost);
+    // null when this expression has not been matched against `candidates`.
+    const std::vector<DEV_ELEMENT_ENUM>* find_kinds(const std::string& expression,
+                                                    const std::vector<DEV_ELEMENT_ENUM>& candidates) const;
+    void keep_kinds(const std::string& expression, const std::vector<DEV_ELEMENT_ENUM>& candidates,
+                    std::vector<DEV_ELEMENT_ENUM> kinds);
 
   private:
     KTL_HASH_LITE<std::string, std::regex> m_compiled;
+    const std::vector<DEV_ELEMENT_ENUM>* m_kind_candidates = nullptr;
+    KTL_HASH_LITE<std::string, std::vector<DEV_ELEMENT_ENUM>> m_kinds;
 };
 
 // Appends the candidates whose base-10 text `expression` matches as a whole

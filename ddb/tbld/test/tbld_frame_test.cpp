@@ -57,6 +57,15 @@ TEST(TbldUtils, RepeatCellsAndElementSelectors) {
     TBLD_UTILS::process_entry(out, "H_W", all);     // only the beginning: nothing
     TBLD_UTILS::process_entry(out, "[hv]_WIRE", all);
     EXPECT_EQ(out, (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_H_WIRE, DEV_ELEMENT_H_WIRE, DEV_ELEMENT_V_WIRE}));
+    // With a cache a repeated selector gives the kinds it gave, and another
+    // candidate list is matched afresh.
+    TBLD_UTILS::SELECTOR_CACHE cache;
+    const std::vector<DEV_ELEMENT_ENUM> wires = {DEV_ELEMENT_V_WIRE};
+    std::vector<DEV_ELEMENT_ENUM> cached;
+    for (int i = 0; i < 2; ++i) TBLD_UTILS::process_entry(cached, "[hv]_WIRE", all, "", 0, &cache);
+    TBLD_UTILS::process_entry(cached, "[hv]_WIRE", wires, "", 0, &cache);
+    EXPECT_EQ(cached, (std::vector<DEV_ELEMENT_ENUM>{DEV_ELEMENT_H_WIRE, DEV_ELEMENT_V_WIRE, DEV_ELEMENT_H_WIRE,
+                                                     DEV_ELEMENT_V_WIRE, DEV_ELEMENT_V_WIRE}));
     EXPECT_EQ(tbld_internal_error([&] { TBLD_UTILS::process_entry(out, "", all); }), "Passed in empty regex!");
     EXPECT_EQ(tbld_internal_error([&] { TBLD_UTILS::process_entry(out, ".*", {DEV_ELEMENT_GENERIC}); }),
               "Invalid element 3300");
