@@ -3,6 +3,8 @@
 #include "ddb/dspf/dspf_port_name_translator.h"
 
 #include <cctype>
+#include <cstring>
+#include <unordered_set>
 #include <string_view>
 
 #include "ddb/dspf/dspf_check.h"
@@ -32,6 +34,13 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The tokens of `text` split at any of `delimiters`.
+std::vector<std::string> split(std::string text, const char* delimiters) {
+    std::vector<char*> tokens;
+    DSPF_PORT_NAME_TRANSLATOR::tokenize(text.data(), delimiters, tokens);
+    return std::vector<std::string>(tokens.begin(), tokens.end());
 }
 
 // The text up to the first '*'.
@@ -136,30 +145,39 @@ void DSPF_PORT_NAME_TRANSLATOR::initialize_model_name_to_kspc_model_id_cache() {
 
 // ---------------------------------------------------------------- names
 
-std::vector<std::string> DSPF_PORT_NAME_TRANSLATOR::tokenize(const std::string& line) {
-    std::vector<std::string> tokens;
-    std::size_t pos = 0;
-    while (true) {
-        pos = line.find_first_not_of(" \t", pos);
-        if (pos == std::string::npos) break;
-        const std::size_t end = line.find_first_of(" \t", pos);
-        tokens.push_back(line.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        if (end == std::string::npos) break;
-        pos = end;
+void DSPF_PORT_NAME_TRANSLATOR::tokenize(char* buffer, const char* delimiters, std::vector<char*>& tokens) {
+    // The scanning position is the call's own: nothing is kept between calls.
+    char* pos = buffer;
+    for (;;) {
+        pos += std::strspn(pos, delimiters);
+        if (*pos == '\0') return;
+        tokens.push_back(pos);
+        pos += std::strcspn(pos, delimiters);
+        if (*pos == '\0') return;
+        *pos++ = '\0';
     }
-    return tokens;
 }
 
-std::vector<std::string> DSPF_PORT_NAME_TRANSLATOR::parse_kspc_driver_type_list(const std::string& list) {
-    std::vector<std::string> names;
-    std::size_t pos = 0;
-    while (pos <= list.size()) {
-        std::size_t end = list.find(',', pos);
-        if (end == std::string::npos) end = list.size();
-        if (end > pos) names.push_back(list.substr(pos, end - pos) + "_dspf");
-        pos = end + 1;
+void DSPF_PORT_NAME_TRANSLATOR::tokenize(char* buffer, const char* delimiters, std::vector<char*>& tokens,
+                                         std::int16_t& count) {
+    const std::size_t before = tokens.size();
+    tokenize(buffer, delimiters, tokens);
+    count = static_cast<std::int16_t>(count + static_cast<std::int16_t>(tokens.size() - before));
+}
+
+const char* DSPF_PORT_NAME_TRANSLATOR::return_last_occurence_of(const char* text, const char* pattern) {
+    const std::size_t length = std::strlen(pattern);
+    const char* last = nullptr;
+    for (const char* hit = std::strstr(text, pattern); hit != nullptr;
+         hit = length == 0 ? nullptr : std::strstr(hit + length, pattern)) {
+        last = hit;
     }
-    return names;
+    return last;
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::parse_kspc_driver_type_list(const char* list, std::vector<std::string>& out) {
+    out.clear();
+    for (const std::string& name : split(list, ",")) out.push_back(name + "_dspf");
 }
 
 const DYGR_ROUTE_INFO& DSPF_PORT_NAME_TRANSLATOR::route_info() const {
@@ -173,12 +191,29 @@ const DYGR_ROUTE_INFO& DSPF_PORT_NAME_TRANSLATOR::route_info() const {
     return *m_route_info;
 }
 
-std::uint32_t DSPF_PORT_NAME_TRANSLATOR::get_gid_from_MCFS_name(const std::string& name) const {
-    return route_info().get_gid_by_name(name);
+std::uint32_t DSPF_PORT_NAME_TRANSLATOR::get_gid_from_MCFS_name(const char* name) const {
+    const std::string_view text(name);
+    if (!contains(text, ":") || contains(text, "-") || contains(text, "rsp") || contains(text, "sh_sclk")) {
+        if (detailed_debug_setting()) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "%s is not a valid MCFS name. Returning an invalid GID", name);
+        }
+        return INVALID_GID;
+    }
+    return route_info().get_gid_by_name(std::string(text));
 }
 
-std::string DSPF_PORT_NAME_TRANSLATOR::get_MCFS_name_from_gid(std::uint32_t gid) const {
-    return route_info().get_element_name(gid);
+void DSPF_PORT_NAME_TRANSLATOR::get_MCFS_name_from_gid(std::uint32_t gid, std::string& out) const {
+    out = gid == INVALID_GID ? std::string("INVALID_GID") : route_info().get_element_name(gid);
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::get_KSPC_model_name_from_id(std::int16_t id, std::string& out) const {
+    m_kspc_engine.get_switch_model_name(id, out);
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::get_vector_of_load_gids(std::uint32_t gid, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    const DYGR_ROUTE_INFO& ri = route_info();
+    for (auto it = ri.begin_fanout_gids(gid); it != ri.end_fanout_gids(gid); ++it) out.push_back(*it);
 }
 
 std::int16_t DSPF_PORT_NAME_TRANSLATOR::get_kspc_model_id(const char* name) const {
@@ -211,16 +246,17 @@ bool DSPF_PORT_NAME_TRANSLATOR::read_port_name_translation_file(const char* path
     if (m_detailed_debug) msg_vdebug_impl(MSG_D_LEVEL_2, "ICD to Velmora name port mapping");
     INPUT_FILE in(path);
     std::string line;
+    std::vector<std::string> models;
     while (in.getline(line)) {
-        const std::vector<std::string> f = tokenize(line);
+        const std::vector<std::string> f = split(line, " \t");
         if (f.empty()) continue;
         if (f.size() != 5) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
             DSPF_FAIL("Mapping file not properly formatted");
         }
         if (contains(f[0], "h32v27")) {
-            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]));
-            const std::vector<std::string> models = parse_kspc_driver_type_list(f[3]);
+            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
+            parse_kspc_driver_type_list(f[3].c_str(), models);
             const std::size_t open = f[0].find('[');
             const std::size_t colon = open == std::string::npos ? std::string::npos : f[0].find(':', open);
             if (colon != std::string::npos) {
@@ -251,23 +287,24 @@ bool DSPF_PORT_NAME_TRANSLATOR::read_port_name_translation_file(const char* path
             }
             if (m_buffer_output_driver_type_hash.find(output) == m_buffer_output_driver_type_hash.end()) {
                 m_buffer_output_driver_type_hash[output] =
-                    MAPPING(m_internal_buffer_node_counter, last_model_id(parse_kspc_driver_type_list(f[4])));
+                    MAPPING(m_internal_buffer_node_counter,
+                            last_model_id((parse_kspc_driver_type_list(f[4].c_str(), models), models)));
                 ++m_internal_buffer_node_counter;
             }
         } else {
             const std::string load = before_star(f[0]);
             const std::string driver = before_star(f[1]);
-            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]));
-            const std::vector<std::string> models = parse_kspc_driver_type_list(f[3]);
+            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
+            parse_kspc_driver_type_list(f[3].c_str(), models);
             if (load != "-") add_mapping(m_mux_input_output_hash, load, MAPPING(gid, first_model_id(models)));
             if (driver != "-") {
                 add_mapping(m_velmora_net_name_driver_type_hash, driver, MAPPING(gid, last_model_id(models)));
             }
         }
         if (contains(f[1], "h32v27mx")) {
-            const std::vector<std::string> models = parse_kspc_driver_type_list(f[3]);
+            parse_kspc_driver_type_list(f[3].c_str(), models);
             DSPF_CHECK(models.size() == 1, "wm_kspc_driver_type_vec.size() == 1");
-            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]));
+            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
             if (gid != INVALID_GID) {
                 const MAPPING mapping(gid, get_kspc_model_id(models.front().c_str()));
                 const auto it = m_wm_driver_hash.find(f[1]);
@@ -282,9 +319,9 @@ bool DSPF_PORT_NAME_TRANSLATOR::read_port_name_translation_file(const char* path
             }
         }
         if (contains(f[0], "h32v27mx")) {
-            const std::vector<std::string> models = parse_kspc_driver_type_list(f[3]);
+            parse_kspc_driver_type_list(f[3].c_str(), models);
             DSPF_CHECK(models.size() == 1, "wm_kspc_driver_type_vec.size() == 1");
-            m_wm_loads_hash[f[0]].emplace_back(get_gid_from_MCFS_name(upper(f[2])),
+            m_wm_loads_hash[f[0]].emplace_back(get_gid_from_MCFS_name(upper(f[2]).c_str()),
                                                get_kspc_model_id(models.front().c_str()));
         }
     }
@@ -297,7 +334,7 @@ bool DSPF_PORT_NAME_TRANSLATOR::read_block_uid_to_block_type_file(const char* pa
     INPUT_FILE in(path);
     std::string line;
     while (in.getline(line)) {
-        const std::vector<std::string> f = tokenize(line);
+        const std::vector<std::string> f = split(line, " \t");
         if (f.empty()) continue;
         if (f.size() != 2) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
@@ -317,10 +354,11 @@ void DSPF_PORT_NAME_TRANSLATOR::create_wm_mapping(const std::string& net_path,
     {
         OUTPUT_FILE out(net_path);
         std::string model;
+        std::string element;
         const auto pin = [&](const char* kind, const std::string& port, const MAPPING& mapping) {
             m_kspc_engine.get_switch_model_name(mapping.second, model);
-            out << "*|I (" << kind << "," << port << "," << get_MCFS_name_from_gid(mapping.first) << "," << model
-                << " fake fake B 0 0.0 0.0)\n";
+            get_MCFS_name_from_gid(mapping.first, element);
+            out << "*|I (" << kind << "," << port << "," << element << "," << model << " fake fake B 0 0.0 0.0)\n";
         };
         std::uint32_t n = 0;
         for (auto it = m_wm_driver_hash.begin(); it != m_wm_driver_hash.end(); ++it, ++n) {
@@ -399,4 +437,301 @@ DSPF_PORT_NAME_TRANSLATOR* load_port_name_translation_data(const char* path) {
     DSPF_CHECK(result != nullptr, "result != nullptr");
     result->m_detailed_debug = detailed_debug_setting();
     return result;
+}
+
+// ---------------------------------------------------------------- lookups
+
+namespace {
+
+// The kind of a rewritten name: its first comma field, exactly.
+bool has_kind(const std::string& name, std::string_view kind) { return name.compare(0, name.find(','), kind) == 0; }
+
+}  // namespace
+
+bool DSPF_PORT_NAME_TRANSLATOR::pre_processed_load_port_mapping_exists(const std::string& name) {
+    return has_kind(name, "load");
+}
+bool DSPF_PORT_NAME_TRANSLATOR::pre_processed_driver_port_mapping_exists(const std::string& name) {
+    return has_kind(name, "driver");
+}
+bool DSPF_PORT_NAME_TRANSLATOR::pre_processed_load_port_mapping_for_buffers_exists(const std::string& name) {
+    return has_kind(name, "internal_load");
+}
+bool DSPF_PORT_NAME_TRANSLATOR::pre_processed_driver_port_mapping_for_buffers_exists(const std::string& name) {
+    return has_kind(name, "internal_driver");
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::load_port_mapping_exists(const std::string& name) const {
+    if (!m_translation_file_loaded) return pre_processed_load_port_mapping_exists(name);
+    return m_mux_input_output_hash.find(name) != m_mux_input_output_hash.end();
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::driver_port_mapping_exists(const std::string& name) const {
+    if (!m_translation_file_loaded) return pre_processed_driver_port_mapping_exists(name);
+    return m_velmora_net_name_driver_type_hash.find(name) != m_velmora_net_name_driver_type_hash.end();
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_load_port_mapping(const std::string& name, MAPPING_LIST& out) const {
+    out.clear();
+    if (!m_translation_file_loaded) return return_pre_processed_load_driver_port_mapping(name, out);
+    const auto it = m_mux_input_output_hash.find(name);
+    if (it != m_mux_input_output_hash.end()) out = it->second;
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_driver_port_mapping(const std::string& name, MAPPING_LIST& out) const {
+    out.clear();
+    if (!m_translation_file_loaded) return return_pre_processed_load_driver_port_mapping(name, out);
+    const auto it = m_velmora_net_name_driver_type_hash.find(name);
+    if (it != m_velmora_net_name_driver_type_hash.end()) out = it->second;
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_pre_processed_load_driver_port_mapping(const std::string& name,
+                                                                              MAPPING_LIST& out) const {
+    out.clear();
+    const std::vector<std::string> f = split(name, ",");
+    if (f.size() < 4) return;
+    for (std::size_t i = 2; i + 1 < f.size(); i += 2) {
+        out.emplace_back(get_gid_from_MCFS_name(f[i].c_str()), get_kspc_model_id(f[i + 1].c_str()));
+    }
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_pre_processed_load_driver_port_mapping_for_buffers(const std::string& name,
+                                                                                          BUFFER_RESULT& out) const {
+    const std::vector<std::string> f = split(name, ",");
+    if (f.size() < 4) return;
+    for (std::size_t i = 2; i + 1 < f.size(); i += 2) out = BUFFER_RESULT(f[i], get_kspc_model_id(f[i + 1].c_str()));
+}
+
+std::string DSPF_PORT_NAME_TRANSLATOR::buffer_key(const std::string& name) const {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos) return {};
+    const std::string uid = name.substr(0, colon);
+    const std::string port = name.substr(colon + 1);
+    if (m_block_uid_file_loaded) {
+        const auto it = m_block_uid_to_block_type_hash.find(uid);
+        if (it != m_block_uid_to_block_type_hash.end()) return it->second + ":" + port;
+    }
+    const char* r = return_last_occurence_of(uid.c_str(), "_r");
+    if (r != nullptr) return uid.substr(0, static_cast<std::size_t>(r - uid.c_str())) + ":" + port;
+    return {};
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::load_port_mapping_for_buffers_exists(const std::string& name) const {
+    if (!m_translation_file_loaded) return pre_processed_load_port_mapping_for_buffers_exists(name);
+    const std::string key = buffer_key(name);
+    return !key.empty() && m_buffer_input_output_hash.find(key) != m_buffer_input_output_hash.end();
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::driver_port_mapping_for_buffers_exists(const std::string& name) const {
+    if (!m_translation_file_loaded) return pre_processed_driver_port_mapping_for_buffers_exists(name);
+    const std::string key = buffer_key(name);
+    return !key.empty() && m_buffer_output_driver_type_hash.find(key) != m_buffer_output_driver_type_hash.end();
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_load_port_mapping_for_buffers(const std::string& name,
+                                                                     BUFFER_RESULT& out) const {
+    if (!m_translation_file_loaded) return return_pre_processed_load_driver_port_mapping_for_buffers(name, out);
+    return_load_port_mapping_for_buffers_helpers(name, out);
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_driver_port_mapping_for_buffers(const std::string& name,
+                                                                       BUFFER_RESULT& out) const {
+    if (!m_translation_file_loaded) return return_pre_processed_load_driver_port_mapping_for_buffers(name, out);
+    return_driver_port_mapping_for_buffers_helpers(name, out);
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_load_port_mapping_for_buffers_helpers(const std::string& name,
+                                                                             BUFFER_RESULT& out) const {
+    const auto input = m_buffer_input_output_hash.find(buffer_key(name));
+    if (input == m_buffer_input_output_hash.end()) return;
+    const std::string& output = input->second;
+    const auto driver = m_buffer_output_driver_type_hash.find(output);
+    const std::size_t colon = output.find(':');
+    out = BUFFER_RESULT(
+        name.substr(0, name.find(':')) + ":" + (colon == std::string::npos ? output : output.substr(colon + 1)),
+        driver != m_buffer_output_driver_type_hash.end() ? driver->second.second : std::int16_t{-1});
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_driver_port_mapping_for_buffers_helpers(const std::string& name,
+                                                                               BUFFER_RESULT& out) const {
+    const auto driver = m_buffer_output_driver_type_hash.find(buffer_key(name));
+    if (driver != m_buffer_output_driver_type_hash.end()) out = BUFFER_RESULT(name, driver->second.second);
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::is_redundant_driver_port(const std::string& name) {
+    return contains(name, "v27reddrvo");
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_redundant_driver_port_mapping(const std::string& name, MAPPING& out) const {
+    DSPF_CHECK(m_translation_file_loaded, "Translation file is not loaded");
+    if (is_redundant_driver_port(name)) out = MAPPING(INVALID_GID, get_kspc_model_id("sw_v27_mux_drv_15_6_load_dspf"));
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::is_exception_icd_port(const std::string& name) {
+    const auto any = [&name](std::initializer_list<std::string_view> parts) {
+        for (std::string_view part : parts) {
+            if (contains(name, part)) return true;
+        }
+        return false;
+    };
+    return any({"rsp", "sh_sclk", "extraleim", "bf_right_io_aux", "bf_left_io_aux"}) ||
+           (contains(name, "rt_labl") && any({"_c121:", "_c142:"})) ||
+           (any({"rt_dspr", "rt_m20kl_dspl"}) && any({"_c26:lrtrack", "_c64:lrtrack", "_c100:lrtrack", "_c116:lrtrack",
+                                                      "_c128:lrtrack", "_c156:lrtrack", "_c200:lrtrack"}));
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_port_icd_name_only(const std::string& name, std::string& out) {
+    const std::vector<std::string> f = split(name, ",");
+    out = f.size() == 1 ? f[0] : f.size() > 1 ? f[1] : std::string();
+}
+
+// ---------------------------------------------------------------- renaming
+
+std::vector<std::pair<std::string, std::string>> DSPF_PORT_NAME_TRANSLATOR::remap_icd_names_to_velmora_names(
+    const char* name, bool& driver, bool& internal) const {
+    const std::string n(name);
+    const std::string n1 = n.substr(0, n.find('['));
+    const std::string n2 = n.substr(0, n.find('<'));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string element;
+    std::string model;
+    const auto convert = [&](const MAPPING_LIST& list) {
+        for (const MAPPING& m : list) {
+            get_MCFS_name_from_gid(m.first, element);
+            get_KSPC_model_name_from_id(m.second, model);
+            pairs.emplace_back(element, model);
+        }
+    };
+    const auto set = [&](bool is_driver, bool is_internal) {
+        driver = is_driver;
+        internal = is_internal;
+    };
+    MAPPING_LIST list;
+    BUFFER_RESULT buffer(std::string(), 0);
+    for (const std::string* candidate : {&n, &n1, &n2}) {
+        if (load_port_mapping_exists(*candidate)) {
+            set(false, false);
+            return_load_port_mapping(*candidate, list);
+            convert(list);
+            return pairs;
+        }
+    }
+    if (driver_port_mapping_exists(n) || driver_port_mapping_exists(n1)) {
+        set(true, false);
+        return_driver_port_mapping(driver_port_mapping_exists(n) ? n : n1, list);
+        convert(list);
+    } else if (load_port_mapping_for_buffers_exists(n) || driver_port_mapping_for_buffers_exists(n)) {
+        const bool is_load = load_port_mapping_for_buffers_exists(n);
+        set(!is_load, true);
+        if (!m_translation_file_loaded) {
+            return_pre_processed_load_driver_port_mapping_for_buffers(n, buffer);
+        } else if (is_load) {
+            return_load_port_mapping_for_buffers_helpers(n, buffer);
+        } else {
+            return_driver_port_mapping_for_buffers_helpers(n, buffer);
+        }
+        get_KSPC_model_name_from_id(buffer.second, model);
+        pairs.emplace_back(buffer.first, model);
+    } else if (driver_port_mapping_exists(n2)) {
+        set(true, false);
+        return_driver_port_mapping(n2, list);
+        convert(list);
+    } else if (is_redundant_driver_port(n)) {
+        set(false, false);
+        MAPPING redundant(INVALID_GID, -1);
+        return_redundant_driver_port_mapping(n, redundant);
+        convert({redundant});
+    }
+    return pairs;
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::append_node_text(const char* name, std::string& out) const {
+    bool driver = false;
+    bool internal = false;
+    const auto pairs = remap_icd_names_to_velmora_names(name, driver, internal);
+    if (!pairs.empty()) {
+        out += driver ? (internal ? "internal_driver," : "driver,") : (internal ? "internal_load," : "load,");
+    }
+    out += name;
+    for (const auto& [element, model] : pairs) {
+        out += ',';
+        out += element;
+        out += ',';
+        out += model;
+    }
+    out += ' ';
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::rename_file(const std::string& path, std::vector<char*>& fields) {
+    INPUT_FILE in(path.c_str());
+    OUTPUT_FILE out(path + ".mod.gz");
+    std::string line;
+    std::string text;
+    while (in.getline(line)) {
+        if (contains(line, ".SUBCKT")) continue;
+        text.clear();
+        std::string work = line;
+        fields.clear();
+        tokenize(work.data(), " \t", fields);
+        const auto rest = [&](std::size_t from) {
+            for (std::size_t i = from; i < fields.size(); ++i) (text += fields[i]) += ' ';
+        };
+        const char first = fields.empty() ? '\0' : fields[0][0];
+        const char* open = fields.size() >= 2 ? std::strchr(fields[1], '(') : nullptr;
+        if (fields.empty()) {
+            // an empty line, or blanks only
+        } else if (contains(fields[0], "*|I")) {
+            if (open == nullptr) {
+                text = line;  // no pin name to map
+            } else {
+                (text += fields[0]) += " (";
+                append_node_text(open + 1, text);
+                rest(2);
+            }
+        } else if ((first == 'R' || first == 'r' || first == 'C' || first == 'c') && fields.size() >= 3) {
+            (text += fields[0]) += ' ';
+            append_node_text(fields[1], text);
+            append_node_text(fields[2], text);
+            rest(3);
+        } else {
+            text = line;
+        }
+        text += '\n';
+        out << text;
+    }
+    out.close();
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::rename_circuit_ports_to_velmora_names(const char* translation_file,
+                                                                      const char* block_uid_file,
+                                                                      const char* file_list) {
+    read_port_name_translation_file(translation_file);
+    if (block_uid_file != nullptr) read_block_uid_to_block_type_file(block_uid_file);
+    INPUT_FILE list(file_list);
+    std::string line;
+    std::vector<char*> fields;
+    fields.reserve(100);
+    while (list.getline(line)) {
+        fields.clear();
+        tokenize(line.data(), ",", fields);
+        if (fields.empty()) break;
+        if (fields.size() == 1) {
+            const std::string path = fields[0];
+            rename_file(path, fields);
+        }
+    }
+    create_wm_mapping("wm_mapping.txt.mod.gz", "wm_pin_to_pin_delays.txt.gz");
+}
+
+// ---------------------------------------------------------------- checks
+
+bool DSPF_PORT_NAME_TRANSLATOR::dspf_vs_mcf_connectivity_check(std::uint32_t gid,
+                                                               const std::vector<std::uint32_t>& dspf_loads) const {
+    std::vector<std::uint32_t> fanouts;
+    get_vector_of_load_gids(gid, fanouts);
+    const std::unordered_set<std::uint32_t> loads(dspf_loads.begin(), dspf_loads.end());
+    for (std::uint32_t fanout : fanouts) {
+        if (loads.count(fanout) == 0) return false;
+    }
+    return true;
 }

@@ -77,16 +77,74 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     bool save_port_name_translation_file(const char* path) const;
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
 
+    // ---------------------------------------------------------------- lookups
+    // Table mode once a translation file has been read; otherwise the name is
+    // a rewritten one ("load,<icd>,<element>,<model>,...") that carries its
+    // own mapping. The kind is the first comma field, compared exactly.
+    bool load_port_mapping_exists(const std::string& name) const;
+    bool driver_port_mapping_exists(const std::string& name) const;
+    void return_load_port_mapping(const std::string& name, MAPPING_LIST& out) const;
+    void return_driver_port_mapping(const std::string& name, MAPPING_LIST& out) const;
+    static bool pre_processed_load_port_mapping_exists(const std::string& name);
+    static bool pre_processed_driver_port_mapping_exists(const std::string& name);
+    static bool pre_processed_load_port_mapping_for_buffers_exists(const std::string& name);
+    static bool pre_processed_driver_port_mapping_for_buffers_exists(const std::string& name);
+    void return_pre_processed_load_driver_port_mapping(const std::string& name, MAPPING_LIST& out) const;
+
+    // Internal buffers, names "<uid>:<port>": the uid rule (a known block uid)
+    // first, else the "_r" rule (the uid up to its last "_r"). A name neither
+    // rule keys, or whose key the table lacks, leaves `out` unchanged.
+    using BUFFER_RESULT = std::pair<std::string, std::int16_t>;
+    bool load_port_mapping_for_buffers_exists(const std::string& name) const;
+    bool driver_port_mapping_for_buffers_exists(const std::string& name) const;
+    void return_load_port_mapping_for_buffers(const std::string& name, BUFFER_RESULT& out) const;
+    void return_driver_port_mapping_for_buffers(const std::string& name, BUFFER_RESULT& out) const;
+    void return_load_port_mapping_for_buffers_helpers(const std::string& name, BUFFER_RESULT& out) const;
+    void return_driver_port_mapping_for_buffers_helpers(const std::string& name, BUFFER_RESULT& out) const;
+    void return_pre_processed_load_driver_port_mapping_for_buffers(const std::string& name, BUFFER_RESULT& out) const;
+
+    static bool is_redundant_driver_port(const std::string& name);
+    // Table mode only ("Translation file is not loaded" otherwise).
+    void return_redundant_driver_port_mapping(const std::string& name, MAPPING& out) const;
+    static bool is_exception_icd_port(const std::string& name);
+    // The name itself, or the ICD port name (second field) of a rewritten name.
+    static void return_port_icd_name_only(const std::string& name, std::string& out);
+
     // ---------------------------------------------------------------- names
-    // Splits at blanks and tabs.
-    static std::vector<std::string> tokenize(const std::string& line);
+    // Splits `buffer` in place at any of `delimiters`, appending a pointer to
+    // each token (`tokens` is not emptied); the counting form also raises `count`.
+    static void tokenize(char* buffer, const char* delimiters, std::vector<char*>& tokens);
+    static void tokenize(char* buffer, const char* delimiters, std::vector<char*>& tokens, std::int16_t& count);
+    // The last of the non-overlapping matches of `pattern`, left to right; null when none.
+    static const char* return_last_occurence_of(const char* text, const char* pattern);
     // Each comma-separated base name with "_dspf" appended; empty names are dropped.
-    static std::vector<std::string> parse_kspc_driver_type_list(const std::string& list);
-    // The element of that name; the invalid gid for a name of no element.
-    std::uint32_t get_gid_from_MCFS_name(const std::string& name) const;
-    std::string get_MCFS_name_from_gid(std::uint32_t gid) const;
+    static void parse_kspc_driver_type_list(const char* list, std::vector<std::string>& out);
+    // The element of an MCFS name (':' and none of '-', "rsp", "sh_sclk");
+    // the invalid gid for any other name.
+    std::uint32_t get_gid_from_MCFS_name(const char* name) const;
+    // "INVALID_GID" for the invalid gid.
+    void get_MCFS_name_from_gid(std::uint32_t gid, std::string& out) const;
     // The id of the switch model of that name; -1 when the engine has none.
     std::int16_t get_kspc_model_id(const char* name) const;
+    void get_KSPC_model_name_from_id(std::int16_t id, std::string& out) const;
+    // The fanout gids of `gid`, redundant edges included.
+    void get_vector_of_load_gids(std::uint32_t gid, std::vector<std::uint32_t>& out) const;
+
+    // ---------------------------------------------------------------- renaming
+    // The (element name, switch-model name) pairs of a circuit-design name;
+    // the flags are set when any rule maps it.
+    std::vector<std::pair<std::string, std::string>> remap_icd_names_to_velmora_names(const char* name, bool& driver,
+                                                                                      bool& internal) const;
+    // Reads the translation file (and the block-uid file when given), rewrites
+    // each parasitic file the list names (up to its first empty line) into
+    // "<file>.mod.gz", then writes "wm_mapping.txt.mod.gz" and
+    // "wm_pin_to_pin_delays.txt.gz" in the working folder.
+    void rename_circuit_ports_to_velmora_names(const char* translation_file, const char* block_uid_file,
+                                               const char* file_list);
+
+    // ---------------------------------------------------------------- checks
+    // Whether the loads `dspf_loads` cover every fanout of `gid`.
+    bool dspf_vs_mcf_connectivity_check(std::uint32_t gid, const std::vector<std::uint32_t>& dspf_loads) const;
 
     // ---------------------------------------------------------------- state
     const LIST_HASH& loads() const { return m_mux_input_output_hash; }
@@ -114,6 +172,10 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     void add_mapping(LIST_HASH& map, const std::string& key, MAPPING mapping);
     std::int16_t first_model_id(const std::vector<std::string>& models) const;
     std::int16_t last_model_id(const std::vector<std::string>& models) const;
+    // The key an internal-buffer rule forms for `name` ("" when none applies).
+    std::string buffer_key(const std::string& name) const;
+    void rename_file(const std::string& path, std::vector<char*>& fields);
+    void append_node_text(const char* name, std::string& out) const;
 
     LIST_HASH m_mux_input_output_hash;
     LIST_HASH m_velmora_net_name_driver_type_hash;

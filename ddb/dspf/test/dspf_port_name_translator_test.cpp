@@ -250,7 +250,7 @@ TEST_F(DspfPortNameTranslator, ArchiveKeepsEveryTableAndLoadsInPreProcessedMode)
     EXPECT_EQ(loaded->get_part(), DEV_PART_INVALID);
     EXPECT_TRUE(loaded->model_name_cache().empty());
     // A loaded translator binds to the current device's routing graph at first need.
-    EXPECT_EQ(loaded->get_gid_from_MCFS_name(m_name_a), m_gid_a);
+    EXPECT_EQ(loaded->get_gid_from_MCFS_name(m_name_a.c_str()), m_gid_a);
 
     // An empty translator round-trips to empty tables.
     DSPF_PORT_NAME_TRANSLATOR empty;
