@@ -45,7 +45,7 @@ class DspfPortNameTranslator : public ::testing::Test {
     static short id(const char* model) { return KSPC_ENGINE().get_switch_model_id(model); }
 
     DYGR_SCOPED_DEVICE m_device;
-    FIO_TEMP_DIR m_dir{"dspf_pnt"};
+    FIO_TEMP_WORKING_DIR m_dir{"dspf_pnt"};  // the renamer writes into the working folder
     unsigned m_gid_a = 0;
     unsigned m_gid_b = 0;
     std::string m_name_a;
@@ -257,6 +257,270 @@ TEST_F(DspfPortNameTranslator, ArchiveKeepsEveryTableAndLoadsInPreProcessedMode)
     empty.save_port_name_translation_file((archive + "0").c_str());
     std::unique_ptr<DSPF_PORT_NAME_TRANSLATOR> none(load_port_name_translation_data((archive + "0").c_str()));
     EXPECT_EQ(none->loads().size() + none->wm_loads().size() + none->block_types().size(), 0u);
+}
+
+TEST_F(DspfPortNameTranslator, NameOperations) {
+    DSPF_PORT_NAME_TRANSLATOR t;
+    // Tokens: delimiters skipped, no empty tokens, the list appended to, the counter raised.
+    std::string buffer = "  a\tb  c ";
+    std::vector<char*> tokens = {nullptr};
+    std::int16_t count = 5;
+    DSPF_PORT_NAME_TRANSLATOR::tokenize(buffer.data(), " \t", tokens, count);
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(std::string(tokens[1]) + tokens[2] + tokens[3], "abc");
+    EXPECT_EQ(count, 8);
+
+    const std::string blk = "blk_r1_r2";
+    EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::return_last_occurence_of(blk.c_str(), "_r"), blk.c_str() + 6);
+    const std::string aaa = "aaa";
+    EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::return_last_occurence_of(aaa.c_str(), "aa"), aaa.c_str());
+    EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::return_last_occurence_of(aaa.c_str(), "b"), nullptr);
+
+    std::vector<std::string> models = {"old"};
+    DSPF_PORT_NAME_TRANSLATOR::parse_kspc_driver_type_list("drv_a,drv_b", models);
+    EXPECT_EQ(models, (std::vector<std::string>{"drv_a_dspf", "drv_b_dspf"}));
+    DSPF_PORT_NAME_TRANSLATOR::parse_kspc_driver_type_list(",,", models);
+    EXPECT_TRUE(models.empty());
+
+    for (const char* name : {"abc", "a-b:1", "rsp:3", "x_sh_sclk:1", "NOSUCH:X1"}) {
+        EXPECT_EQ(t.get_gid_from_MCFS_name(name), DSPF_PORT_NAME_TRANSLATOR::INVALID_GID) << name;
+    }
+    std::string name;
+    t.get_MCFS_name_from_gid(DSPF_PORT_NAME_TRANSLATOR::INVALID_GID, name);
+    EXPECT_EQ(name, "INVALID_GID");
+    t.get_MCFS_name_from_gid(m_gid_b, name);
+    EXPECT_EQ(t.get_gid_from_MCFS_name(name.c_str()), m_gid_b);
+
+    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+             {"X1:A", "X1:A"}, {"load,X1:A,E:0,m", "X1:A"}, {"a,,b", "b"}}) {
+        DSPF_PORT_NAME_TRANSLATOR::return_port_icd_name_only(in, name);
+        EXPECT_EQ(name, out) << in;
+    }
+    for (const auto& [port, exception] : std::vector<std::pair<std::string, bool>>{{"u1|rt_labl_c142:x", true},
+                                                                                   {"rt_dspr_c64:lrtrack3", true},
+                                                                                   {"a_rsp", true},
+                                                                                   {"bf_left_io_aux1", true},
+                                                                                   {"rt_labl_c120:x", false},
+                                                                                   {"_c64:lrtrack", false}}) {
+        EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::is_exception_icd_port(port), exception) << port;
+    }
+    EXPECT_TRUE(DSPF_PORT_NAME_TRANSLATOR::is_redundant_driver_port("x_v27reddrvo_3"));
+    DSPF_PORT_NAME_TRANSLATOR::MAPPING entry(1, 2);
+    MSG_EXPECT_INTERNAL_ERROR(t.return_redundant_driver_port_mapping("x_v27reddrvo_3", entry), "DSPF",
+                              "Translation file is not loaded");
+
+    // The fanouts of a wire, and the check of its parasitic loads against them.
+    std::vector<unsigned> fanouts;
+    t.get_vector_of_load_gids(m_gid_a, fanouts);
+    ASSERT_FALSE(fanouts.empty());
+    std::vector<unsigned> loads(fanouts.rbegin(), fanouts.rend());
+    loads.push_back(m_gid_a);
+    EXPECT_TRUE(t.dspf_vs_mcf_connectivity_check(m_gid_a, loads));
+    if (fanouts.size() > 1) {
+        EXPECT_FALSE(t.dspf_vs_mcf_connectivity_check(m_gid_a, {fanouts.front()}));
+    }
+    EXPECT_FALSE(t.dspf_vs_mcf_connectivity_check(m_gid_a, {}));
+}
+
+TEST_F(DspfPortNameTranslator, LookupsInTableAndPreProcessedMode) {
+    const std::string a = lower(m_name_a);
+    DSPF_PORT_NAME_TRANSLATOR table;
+    table.read_port_name_translation_file(write("map.txt", "ld - " + a + " swa x\n- drv " + a +
+                                                               " swb x\nbuffer buf IN OUT sw1\nbuffer lab IN OUT2 sw2\n"
+                                                               "x_v27reddrvo_3 - " +
+                                                               a + " sw1 x\n")
+                                              .c_str());
+    table.read_block_uid_to_block_type_file(write("uid.txt", "u12 buf\nlab_r3 buf\n").c_str());
+    DSPF_PORT_NAME_TRANSLATOR pre;  // no translation file: pre-processed mode
+    using BUFFER = DSPF_PORT_NAME_TRANSLATOR::BUFFER_RESULT;
+    struct CASE {
+        const DSPF_PORT_NAME_TRANSLATOR* t;
+        std::string name;
+        bool load, driver, buffer_load, buffer_driver;
+        LIST mapping;          // of the load or driver lookup
+        BUFFER buffer_result;  // of the buffer lookup, from ("?", 9)
+    };
+    const BUFFER none("?", 9);
+    const std::vector<CASE> cases = {
+        {&table, "ld", true, false, false, false, {{m_gid_a, id("swa_dspf")}}, none},
+        {&table, "drv", false, true, false, false, {{m_gid_a, id("swb_dspf")}}, none},
+        {&table, "nosuch", false, false, false, false, {}, none},
+        // uid rule; "_r" rule; both rules fit: the uid rule answers.
+        {&table, "u12:IN", false, false, true, false, {}, BUFFER("u12:OUT", id("sw1_dspf"))},
+        {&table, "lab_r7:IN", false, false, true, false, {}, BUFFER("lab_r7:OUT2", id("sw2_dspf"))},
+        {&table, "lab_r3:IN", false, false, true, false, {}, BUFFER("lab_r3:OUT", id("sw1_dspf"))},
+        {&table, "u12:OUT", false, false, false, true, {}, BUFFER("u12:OUT", id("sw1_dspf"))},
+        {&table, "u99:IN", false, false, false, false, {}, none},
+        {&table, "noport", false, false, false, false, {}, none},
+        // Rewritten names: the kind field decides, compared exactly.
+        {&pre,
+         "load,X1:A," + m_name_a + ",swa_dspf," + m_name_b + ",swb_dspf",
+         true,
+         false,
+         false,
+         false,
+         {{m_gid_a, id("swa_dspf")}, {m_gid_b, id("swb_dspf")}},
+         none},
+        {&pre, "load,X,E1:0", true, false, false, false, {}, none},
+        {&pre, "load,X," + m_name_a + ",swa_dspf,extra", true, false, false, false, {{m_gid_a, id("swa_dspf")}}, none},
+        {&pre, "driver,n1," + m_name_b + ",sw_load_x", false, true, false, false, {{m_gid_b, -1}}, none},
+        {&pre, "driver,load_n,INVALID_GID,swa_dspf", false, true, false, false, {{0xFFFFFFFFu, id("swa_dspf")}}, none},
+        {&pre,
+         "internal_load,X,A:1,sw1_dspf,B:2,sw2_dspf",
+         false,
+         false,
+         true,
+         false,
+         {},
+         BUFFER("B:2", id("sw2_dspf"))},
+        {&pre, "load,internal_load_p,u7:Z,sw2_dspf", true, false, false, false, {{0xFFFFFFFFu, id("sw2_dspf")}}, none},
+        {&pre, "internal_driver,X,u7:Z,sw2_dspf", false, false, false, true, {}, BUFFER("u7:Z", id("sw2_dspf"))},
+        {&pre, "internal_load,X", false, false, true, false, {}, none},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.t->load_port_mapping_exists(c.name), c.load);
+        EXPECT_EQ(c.t->driver_port_mapping_exists(c.name), c.driver);
+        EXPECT_EQ(c.t->load_port_mapping_for_buffers_exists(c.name), c.buffer_load);
+        EXPECT_EQ(c.t->driver_port_mapping_for_buffers_exists(c.name), c.buffer_driver);
+        // The pre-processed parsers read any name: they are asked only for its kind.
+        const bool table_mode = c.t == &table;
+        LIST list = {{1, 1}};
+        if (!table_mode && !c.load && !c.driver) {
+            list.clear();
+        } else if (c.driver) {
+            c.t->return_driver_port_mapping(c.name, list);
+        } else {
+            c.t->return_load_port_mapping(c.name, list);
+        }
+        EXPECT_EQ(list, c.mapping);
+        BUFFER buffer = none;
+        if (c.buffer_driver) {
+            c.t->return_driver_port_mapping_for_buffers(c.name, buffer);
+        } else if (table_mode || c.buffer_load) {
+            c.t->return_load_port_mapping_for_buffers(c.name, buffer);
+        }
+        EXPECT_EQ(buffer, c.buffer_result);
+    }
+    // No lookup adds a table entry.
+    EXPECT_EQ(table.buffer_inputs().size(), 2u);
+    EXPECT_EQ(table.buffer_outputs().size(), 2u);
+    DSPF_PORT_NAME_TRANSLATOR::MAPPING entry(1, 2);
+    table.return_redundant_driver_port_mapping("abc", entry);
+    EXPECT_EQ(entry, DSPF_PORT_NAME_TRANSLATOR::MAPPING(1, 2));
+    table.return_redundant_driver_port_mapping("x_v27reddrvo_3", entry);
+    EXPECT_EQ(entry, DSPF_PORT_NAME_TRANSLATOR::MAPPING(0xFFFFFFFFu, id("sw_v27_mux_drv_15_6_load_dspf")));
+    // With the cache filled, names between and past the cached ones are -1.
+    pre.initialize_model_name_to_kspc_model_id_cache();
+    for (const char* model : {"swa_dspf", "sw_v27_mux_drv_15_6_load_dspf", "SM_MUX4"}) {
+        EXPECT_EQ(pre.get_kspc_model_id(model), id(model)) << model;
+    }
+    for (const char* model : {"swaa", "zzz", "", "A"}) EXPECT_EQ(pre.get_kspc_model_id(model), -1) << model;
+}
+
+std::vector<std::string> gz_lines(const std::string& file) {
+    KTL_ZIFSTREAM in;
+    std::vector<std::string> out;
+    std::string line;
+    EXPECT_TRUE(in.open(file)) << file;
+    while (in.getline(line)) out.push_back(line);
+    EXPECT_FALSE(in.failed()) << file;
+    return out;
+}
+
+void write_gz(const std::string& file, const std::string& text) {
+    KTL_ZOFSTREAM out;
+    ASSERT_TRUE(out.open(file, true));
+    out << text;
+    ASSERT_TRUE(out.close());
+}
+
+TEST_F(DspfPortNameTranslator, RenamingRewritesPortsAndReadsBackToTheSameMappings) {
+    const std::string a = lower(m_name_a);
+    const std::string b = lower(m_name_b);
+    const std::string map =
+        write("map.txt", "X1:A - " + a + " swa x\nbus - " + a + " swa x\nv - " + b + " swb x\nfull[3] - " + b +
+                             " swb x\nfull - " + a + " swa x\nboth both " + a + " swa x\n- dn*x " + a +
+                             " nosuch,sw1 x\n" + "- mix<1> " + a + " sw1 x\nmix - " + b + " sw2 x\nld2 - " + a +
+                             " swa x\nld2 - nosuch swb x\nbuffer buf IN OUT sw1\n"
+                             "p h32v27mx_d " +
+                             a + " sw1 x\n");
+    const std::string uids = write("uid.txt", "u12 buf\n");
+    const std::string la = "load,X1:A," + m_name_a + ",swa_dspf ";
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"R12 X1:A n5 0.35", "R12 " + la + "n5 0.35 "},
+        {"C3 X1:A 0 1e-15", "C3 " + la + "0 1e-15 "},
+        {"*|I (X1:A X1 A I 0.001 1.0 2.0)", "*|I (" + la + "X1 A I 0.001 1.0 2.0) "},
+        {"*|NET n5 0.01", "*|NET n5 0.01"},
+        {"+ continuation", "+ continuation"},
+        {"", ""},
+        {" \t", ""},
+        {"r1 bus[3] v<2> 5", "r1 load,bus[3]," + m_name_a + ",swa_dspf load,v<2>," + m_name_b + ",swb_dspf 5 "},
+        {"R2 full[3] both", "R2 load,full[3]," + m_name_b + ",swb_dspf load,both," + m_name_a + ",swa_dspf "},
+        {"R3 dn mix<1>", "R3 driver,dn," + m_name_a + ",sw1_dspf load,mix<1>," + m_name_b + ",sw2_dspf "},
+        {"c4 ld2 u12:IN",
+         "c4 load,ld2," + m_name_a + ",swa_dspf,INVALID_GID,swb_dspf internal_load,u12:IN,u12:OUT,sw1_dspf "},
+        {"R5 u12:OUT x_v27reddrvo_1 2",
+         "R5 internal_driver,u12:OUT,u12:OUT,sw1_dspf load,x_v27reddrvo_1,INVALID_GID,sw_v27_mux_drv_15_6_load_dspf "
+         "2 "},
+        // Lines without the fields they name are written unchanged.
+        {"*|I", "*|I"},
+        {"*|I X1:A", "*|I X1:A"},
+        {"R6 X1:A", "R6 X1:A"},
+    };
+    std::string text = ".SUBCKT top a b\n";
+    for (const auto& line : lines) text += line.first + "\n";
+    write_gz("a.dspf.gz", text);
+    write_gz("b.dspf.gz", "C9 X1:A 0 1e-15");
+    write_gz("c.dspf.gz", "C9 X1:A 0 1e-15\n");
+    const std::string list = write("list.txt", "a.dspf.gz\nx,y\n,b.dspf.gz,\n\nc.dspf.gz\n");
+
+    DSPF_PORT_NAME_TRANSLATOR t;
+    t.rename_circuit_ports_to_velmora_names(map.c_str(), uids.c_str(), list.c_str());
+    std::vector<std::string> expected;
+    for (const auto& line : lines) expected.push_back(line.second);
+    EXPECT_EQ(gz_lines("a.dspf.gz.mod.gz"), expected);
+    EXPECT_EQ(gz_lines("b.dspf.gz.mod.gz"), std::vector<std::string>{"C9 " + la + "0 1e-15 "});
+    EXPECT_FALSE(std::filesystem::exists("c.dspf.gz.mod.gz"));
+    EXPECT_EQ(gz_lines("wm_pin_to_pin_delays.txt.gz"), std::vector<std::string>{"h32v27mx_d h32v27mx_d 1e-18"});
+    EXPECT_FALSE(gz_lines("wm_mapping.txt.mod.gz").empty());
+
+    // Saved and loaded, the translator answers from the rewritten names what
+    // the tables answered for the design names.
+    ASSERT_TRUE(t.save_port_name_translation_file("names"));
+    std::unique_ptr<DSPF_PORT_NAME_TRANSLATOR> loaded(load_port_name_translation_data("names"));
+    int resolved = 0;
+    for (const std::string& line : gz_lines("a.dspf.gz.mod.gz")) {
+        std::string work = line;
+        std::vector<char*> fields;
+        DSPF_PORT_NAME_TRANSLATOR::tokenize(work.data(), " \t", fields);
+        for (const std::string field : fields) {
+            std::string icd;
+            DSPF_PORT_NAME_TRANSLATOR::return_port_icd_name_only(field, icd);
+            LIST was;
+            LIST now;
+            if (loaded->load_port_mapping_exists(field)) {
+                loaded->return_load_port_mapping(field, now);
+                if (DSPF_PORT_NAME_TRANSLATOR::is_redundant_driver_port(icd)) {
+                    was = {{DSPF_PORT_NAME_TRANSLATOR::INVALID_GID, id("sw_v27_mux_drv_15_6_load_dspf")}};
+                }
+                for (const std::string& candidate : {icd, icd.substr(0, icd.find('[')), icd.substr(0, icd.find('<'))}) {
+                    if (t.load_port_mapping_exists(candidate)) {
+                        t.return_load_port_mapping(candidate, was);
+                        break;
+                    }
+                }
+            } else if (loaded->driver_port_mapping_exists(field)) {
+                loaded->return_driver_port_mapping(field, now);
+                t.return_driver_port_mapping(icd, was);
+            } else {
+                continue;
+            }
+            ++resolved;
+            EXPECT_EQ(now, was) << field;
+        }
+    }
+    EXPECT_GE(resolved, 10);
 }
 
 }  // namespace
