@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ddb/dspf/dspf_port_name_translator.h"
+#include "ddb/dspf/test/dspf_port_name_fixture.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -69,6 +70,8 @@ TEST_F(DspfPortNameTranslator, TranslationFileLinesFillTheirTables) {
          {}},
         {"ab_h32v27[0:3] drv_n " + a + " swa x\nab_h32v27[2:2] drv_n " + a + " swa x\n", {}, {}},
         {"ab_h32v27[5] drv_n " + a + " swb,swa x\n", {{"ab_h32v27[5]", {{m_gid_a, id("swb_dspf")}}}}, {}},
+        // A line far past 1000 characters is read whole.
+        {std::string(3000, 'p') + " - " + a + " swa x\n", {{std::string(3000, 'p'), {{m_gid_a, id("swa_dspf")}}}}, {}},
         {"x_h32v27 drv_n " + a + " swa,swb -\n", {}, {{"drv_n", {{m_gid_a, id("swb_dspf")}}}}},
         // "-" and text after '*'; blank lines, tabs, CR kept in the last field, no final newline.
         {"ld*x -\t" + a + " sw1 x\r\n \t\n- - " + a + " sw1 x\n\n- drv " + a + " sw1 x\r",
@@ -202,6 +205,11 @@ TEST_F(DspfPortNameTranslator, BadInputIsRefusedNamingWhy) {
                               "master_net_pin_name != \"\"");
     MSG_EXPECT_INTERNAL_ERROR(empty.create_wm_mapping(dir() + "/none/n.gz", dir() + "/p.gz"), "DSPF",
                               "Failed to open file: " + dir() + "/none/n.gz");
+    // A write that fails (a full device) is reported, not taken for a written file.
+    DSPF_PORT_NAME_TRANSLATOR one;
+    one.read_port_name_translation_file(write("wm.txt", "p h32v27mx_d " + a + " swa x\n").c_str());
+    MSG_EXPECT_INTERNAL_ERROR(one.create_wm_mapping("/dev/full", dir() + "/p.gz"), "DSPF",
+                              "Failed to write file: /dev/full");
 }
 
 TEST_F(DspfPortNameTranslator, ModelNameCacheKeepsTheLowestIdOfAName) {
@@ -436,38 +444,11 @@ void write_gz(const std::string& file, const std::string& text) {
 }
 
 TEST_F(DspfPortNameTranslator, RenamingRewritesPortsAndReadsBackToTheSameMappings) {
-    const std::string a = lower(m_name_a);
-    const std::string b = lower(m_name_b);
-    const std::string map =
-        write("map.txt", "X1:A - " + a + " swa x\nbus - " + a + " swa x\nv - " + b + " swb x\nfull[3] - " + b +
-                             " swb x\nfull - " + a + " swa x\nboth both " + a + " swa x\n- dn*x " + a +
-                             " nosuch,sw1 x\n" + "- mix<1> " + a + " sw1 x\nmix - " + b + " sw2 x\nld2 - " + a +
-                             " swa x\nld2 - nosuch swb x\nbuffer buf IN OUT sw1\n"
-                             "p h32v27mx_d " +
-                             a + " sw1 x\n");
-    const std::string uids = write("uid.txt", "u12 buf\n");
+    const DSPF_PORT_NAME_FIXTURE fixture = dspf_port_name_fixture(m_name_a, m_name_b);
+    const std::string map = write("map.txt", fixture.translation);
+    const std::string uids = write("uid.txt", fixture.block_uids);
     const std::string la = "load,X1:A," + m_name_a + ",swa_dspf ";
-    const std::vector<std::pair<std::string, std::string>> lines = {
-        {"R12 X1:A n5 0.35", "R12 " + la + "n5 0.35 "},
-        {"C3 X1:A 0 1e-15", "C3 " + la + "0 1e-15 "},
-        {"*|I (X1:A X1 A I 0.001 1.0 2.0)", "*|I (" + la + "X1 A I 0.001 1.0 2.0) "},
-        {"*|NET n5 0.01", "*|NET n5 0.01"},
-        {"+ continuation", "+ continuation"},
-        {"", ""},
-        {" \t", ""},
-        {"r1 bus[3] v<2> 5", "r1 load,bus[3]," + m_name_a + ",swa_dspf load,v<2>," + m_name_b + ",swb_dspf 5 "},
-        {"R2 full[3] both", "R2 load,full[3]," + m_name_b + ",swb_dspf load,both," + m_name_a + ",swa_dspf "},
-        {"R3 dn mix<1>", "R3 driver,dn," + m_name_a + ",sw1_dspf load,mix<1>," + m_name_b + ",sw2_dspf "},
-        {"c4 ld2 u12:IN",
-         "c4 load,ld2," + m_name_a + ",swa_dspf,INVALID_GID,swb_dspf internal_load,u12:IN,u12:OUT,sw1_dspf "},
-        {"R5 u12:OUT x_v27reddrvo_1 2",
-         "R5 internal_driver,u12:OUT,u12:OUT,sw1_dspf load,x_v27reddrvo_1,INVALID_GID,sw_v27_mux_drv_15_6_load_dspf "
-         "2 "},
-        // Lines without the fields they name are written unchanged.
-        {"*|I", "*|I"},
-        {"*|I X1:A", "*|I X1:A"},
-        {"R6 X1:A", "R6 X1:A"},
-    };
+    const auto& lines = fixture.lines;
     std::string text = ".SUBCKT top a b\n";
     for (const auto& line : lines) text += line.first + "\n";
     write_gz("a.dspf.gz", text);
@@ -521,6 +502,15 @@ TEST_F(DspfPortNameTranslator, RenamingRewritesPortsAndReadsBackToTheSameMapping
         }
     }
     EXPECT_GE(resolved, 10);
+}
+
+// A loaded translator binds to the current device's routing graph; with no
+// current device its first element lookup is refused.
+TEST(DspfPortNameTranslatorWithoutDevice, ElementLookupNeedsACurrentDevice) {
+    DSPF_PORT_NAME_TRANSLATOR t;
+    MSG_EXPECT_INTERNAL_ERROR(t.get_gid_from_MCFS_name("LCELL:X0Y0Z0I20"), "DSPF", "m_route_info");
+    // Names that are not element names need no routing graph.
+    EXPECT_EQ(t.get_gid_from_MCFS_name("abc"), DSPF_PORT_NAME_TRANSLATOR::INVALID_GID);
 }
 
 }  // namespace
