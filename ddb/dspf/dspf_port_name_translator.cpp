@@ -609,16 +609,17 @@ std::vector<std::pair<std::string, std::string>> DSPF_PORT_NAME_TRANSLATOR::rema
     MAPPING_LIST list;
     BUFFER_RESULT buffer(std::string(), 0);
     for (const std::string* candidate : {&n, &n1, &n2}) {
-        if (load_port_mapping_exists(*candidate)) {
+        if ((candidate == &n || *candidate != n) && load_port_mapping_exists(*candidate)) {
             set(false, false);
             return_load_port_mapping(*candidate, list);
             convert(list);
             return pairs;
         }
     }
-    if (driver_port_mapping_exists(n) || driver_port_mapping_exists(n1)) {
+    const bool driver_n = driver_port_mapping_exists(n);
+    if (driver_n || (n1 != n && driver_port_mapping_exists(n1))) {
         set(true, false);
-        return_driver_port_mapping(driver_port_mapping_exists(n) ? n : n1, list);
+        return_driver_port_mapping(driver_n ? n : n1, list);
         convert(list);
     } else if (load_port_mapping_for_buffers_exists(n) || driver_port_mapping_for_buffers_exists(n)) {
         const bool is_load = load_port_mapping_for_buffers_exists(n);
@@ -632,7 +633,7 @@ std::vector<std::pair<std::string, std::string>> DSPF_PORT_NAME_TRANSLATOR::rema
         }
         get_KSPC_model_name_from_id(buffer.second, model);
         pairs.emplace_back(buffer.first, model);
-    } else if (driver_port_mapping_exists(n2)) {
+    } else if (n2 != n && driver_port_mapping_exists(n2)) {
         set(true, false);
         return_driver_port_mapping(n2, list);
         convert(list);
