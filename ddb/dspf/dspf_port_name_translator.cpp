@@ -3,6 +3,8 @@
 #include "ddb/dspf/dspf_port_name_translator.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <string_view>
@@ -10,7 +12,9 @@
 #include "ddb/dspf/dspf_check.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
+#include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/osi_file.h"
 #include "platform/mem/mem_initializer.h"
@@ -127,7 +131,42 @@ void xfr_mapping_list(SEGMENT& segment, DSPF_PORT_NAME_TRANSLATOR::MAPPING_LIST&
 
 DSPF_PORT_NAME_TRANSLATOR::DSPF_PORT_NAME_TRANSLATOR() : m_detailed_debug(detailed_debug_setting()) {}
 
+DSPF_PORT_NAME_TRANSLATOR::DSPF_PORT_NAME_TRANSLATOR(const char* device_name) : DSPF_PORT_NAME_TRANSLATOR() {
+    get_part_enum(device_name);
+    DSPF_CHECK(DEV_PART_MANAGER().get_device_of(m_part) != DEV_DEVICE_INVALID, "Invalid part name");
+    DMGR_UTILITY::create_device(m_part);
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (device != nullptr) {
+        device->get_die_info()->load(2, "");
+        m_route_info = dygr_get_route_info(device);
+    }
+    m_kspc_engine.load_corner_map();
+}
+
 DSPF_PORT_NAME_TRANSLATOR::~DSPF_PORT_NAME_TRANSLATOR() = default;
+
+void DSPF_PORT_NAME_TRANSLATOR::get_part_enum(const char* device_name) {
+    const std::string name = device_name != nullptr ? device_name : "";
+    const DEV_DEVICE_ENUM device = dstr_get_dev_device_enum_by_string(name);
+    if (!dstr_is_valid_dev_device_enum(device)) {
+        std::printf("Invalid device name\n");
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    m_part = DEV_PART_INVALID;
+    const DEV_PART_MANAGER parts;
+    const std::vector<DEV_PART_ENUM> family_parts = parts.filter_part_list(
+        dstr_get_debug_string(dev_get_family_of_device(device)), "ANY", "ANY", "ANY", false, true);
+    for (const DEV_PART_ENUM part : family_parts) {
+        if (parts.get_device_of(part) == device) {
+            m_part = part;
+            return;
+        }
+    }
+    std::printf("Couldn't find any parts on the target device, device_name=%s, speed_str=%s", name.c_str(), "ANY");
+    std::fflush(stdout);
+    std::exit(1);
+}
 
 void DSPF_PORT_NAME_TRANSLATOR::initialize_model_name_to_kspc_model_id_cache() {
     if (!m_model_name_to_kspc_model_id_cache.empty()) return;

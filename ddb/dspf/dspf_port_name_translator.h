@@ -58,6 +58,11 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
 
     // Empty tables, no device bound; m_detailed_debug from "dspf_detailed_debug_mode".
     DSPF_PORT_NAME_TRANSLATOR();
+    // Bound to a part of the named device: the device is created in the
+    // device database (and made current), the routing graph of its die bound
+    // and the engine's corner map loaded. A name of no device, or a device
+    // without parts, ends the process (get_part_enum).
+    explicit DSPF_PORT_NAME_TRANSLATOR(const char* device_name);
     ~DSPF_PORT_NAME_TRANSLATOR();
     DSPF_PORT_NAME_TRANSLATOR(const DSPF_PORT_NAME_TRANSLATOR&) = delete;
     DSPF_PORT_NAME_TRANSLATOR& operator=(const DSPF_PORT_NAME_TRANSLATOR&) = delete;
@@ -127,6 +132,10 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     // The id of the switch model of that name; -1 when the engine has none.
     std::int16_t get_kspc_model_id(const char* name) const;
     void get_KSPC_model_name_from_id(std::int16_t id, std::string& out) const;
+    // Sets m_part to the first part of the named device. A name of no device
+    // prints "Invalid device name", a device without parts "Couldn't find any
+    // parts on the target device, ..."; either then ends the process with status 1.
+    void get_part_enum(const char* device_name);
     // The fanout gids of `gid`, redundant edges included.
     void get_vector_of_load_gids(std::uint32_t gid, std::vector<std::uint32_t>& out) const;
 

@@ -14,6 +14,7 @@
 #include "ddb/dspf/dspf_port_name_translator.h"
 #include "ddb/dspf/test/dspf_port_name_fixture.h"
 #include "ktl/ktl_zstream.h"
+#include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -511,6 +512,13 @@ TEST(DspfPortNameTranslatorWithoutDevice, ElementLookupNeedsACurrentDevice) {
     MSG_EXPECT_INTERNAL_ERROR(t.get_gid_from_MCFS_name("LCELL:X0Y0Z0I20"), "DSPF", "m_route_info");
     // Names that are not element names need no routing graph.
     EXPECT_EQ(t.get_gid_from_MCFS_name("abc"), DSPF_PORT_NAME_TRANSLATOR::INVALID_GID);
+}
+
+TEST(DspfPortNameTranslatorWithoutDevice, DeviceNameGivesAPartOrEndsTheProcess) {
+    DSPF_PORT_NAME_TRANSLATOR t;
+    t.get_part_enum("syn_w930");
+    EXPECT_EQ(DEV_PART_MANAGER().get_device_of(t.get_part()), DEV_DEVICE_SYN_W930);
+    EXPECT_EXIT(t.get_part_enum("no_such_device"), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
