@@ -16,6 +16,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/fio/osi_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -51,7 +52,9 @@ std::vector<std::string> split(std::string text, const char* delimiters) {
 std::string before_star(const std::string& field) { return field.substr(0, field.find('*')); }
 
 // A file opened for reading: a regular file only (a folder or a FIFO does not
-// open), plain or gzip, read to its end or reported.
+// open), plain or gzip, read to its end or reported. Lines are read whole up
+// to the file layer's line limit; a longer one (a file of no lines, a
+// compressed bomb) is refused as a file that does not read.
 class INPUT_FILE {
   public:
     explicit INPUT_FILE(const char* path) : m_path(path != nullptr ? path : "") {
@@ -59,7 +62,7 @@ class INPUT_FILE {
         if (fd < 0 || !m_in.open(fd)) DSPF_FAIL("Failed to open file: " + m_path);
     }
     bool getline(std::string& line) {
-        if (m_in.getline(line)) return true;
+        if (m_in.getline(line, FIO_TEXT_FILE::k_default_max_line_bytes)) return true;
         if (m_in.failed()) DSPF_FAIL("Failed to read file: " + m_path);
         return false;
     }

@@ -16,6 +16,7 @@
 #include "ktl/ktl_zstream.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -188,10 +189,17 @@ TEST_F(DspfPortNameTranslator, BadInputIsRefusedNamingWhy) {
     wide.read_port_name_translation_file(write("wide.txt", "x_h32v27[65535:0] d " + a + " swa x\n").c_str());
     EXPECT_EQ(wide.loads().size(), 65536u);
 
-    // A folder, a missing file, a truncated gzip file; no wire-model driver.
+    // Files that are no files, or hold no lines, are refused without a hang or
+    // unbounded growth; so is a truncated gzip file.
     DSPF_PORT_NAME_TRANSLATOR t;
-    MSG_EXPECT_INTERNAL_ERROR(t.read_port_name_translation_file(dir().c_str()), "DSPF",
-                              "Failed to open file: " + dir());
+    for (const FIO_HOSTILE_FILE& f : FIO_HOSTILE_FILES(m_dir.path()).all()) {
+        SCOPED_TRACE(f.what);
+        const std::string error = (f.open_refusal.empty() ? "Failed to read file: " : "Failed to open file: ") + f.path;
+        MSG_EXPECT_INTERNAL_ERROR(t.read_port_name_translation_file(f.path.c_str()), "DSPF", error);
+        MSG_EXPECT_INTERNAL_ERROR(t.read_block_uid_to_block_type_file(f.path.c_str()), "DSPF", error);
+    }
+    MSG_EXPECT_INTERNAL_ERROR(t.read_port_name_translation_file((dir() + "/none").c_str()), "DSPF",
+                              "Failed to open file: " + dir() + "/none");
     const std::string gz = dir() + "/cut.gz";
     {
         KTL_ZOFSTREAM out;
