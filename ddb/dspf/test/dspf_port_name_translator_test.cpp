@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -511,6 +513,55 @@ TEST_F(DspfPortNameTranslator, RenamingRewritesPortsAndReadsBackToTheSameMapping
         }
     }
     EXPECT_GE(resolved, 10);
+}
+
+// The user path: a program over the library renames two generated parasitic
+// files and saves the translator; a second run loads the archive and
+// resolves every rewritten port to the gids and models of the first.
+TEST_F(DspfPortNameTranslator, ProgramRenamesThenResolvesFromTheArchive) {
+    const DSPF_PORT_NAME_FIXTURE fixture = dspf_port_name_fixture(m_name_a, m_name_b);
+    const std::string map = write("map.txt", fixture.translation);
+    const std::string uids = write("uid.txt", fixture.block_uids);
+    std::string text;
+    for (const auto& line : fixture.lines) text += line.first + "\n";
+    write_gz("one.dspf.gz", text);
+    write_gz("two.dspf.gz", fixture.lines.front().first + "\n" + fixture.lines.back().first + "\n");
+    const std::string list = write("list.txt", "one.dspf.gz\ntwo.dspf.gz\n");
+    const std::string driver = DSPF_PORT_NAMES_DRIVER;
+    ASSERT_EQ(std::system((driver + " rename " + map + " " + uids + " " + list + " names > rename.out").c_str()), 0);
+    ASSERT_EQ(std::system((driver + " resolve names one.dspf.gz.mod.gz two.dspf.gz.mod.gz > resolve.out").c_str()), 0);
+
+    DSPF_PORT_NAME_TRANSLATOR first;  // the first run's tables, in this process
+    first.read_port_name_translation_file(map.c_str());
+    std::ifstream in(dir() + "/resolve.out");
+    std::string kind;
+    std::string icd;
+    int resolved = 0;
+    for (std::string line; std::getline(in, line); ++resolved) {
+        std::istringstream fields(line);
+        fields >> kind >> icd;
+        LIST got;
+        for (unsigned gid = 0; fields >> gid;) {
+            int model = 0;
+            fields >> model;
+            got.emplace_back(gid, static_cast<short>(model));
+        }
+        LIST was;
+        if (DSPF_PORT_NAME_TRANSLATOR::is_redundant_driver_port(icd)) {
+            was = {{DSPF_PORT_NAME_TRANSLATOR::INVALID_GID, id("sw_v27_mux_drv_15_6_load_dspf")}};
+        } else if (kind == "driver") {
+            first.return_driver_port_mapping(icd, was);
+        } else {
+            for (const std::string& candidate : {icd, icd.substr(0, icd.find('[')), icd.substr(0, icd.find('<'))}) {
+                if (first.load_port_mapping_exists(candidate)) {
+                    first.return_load_port_mapping(candidate, was);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(got, was) << line;
+    }
+    EXPECT_EQ(resolved, 12);  // the rewritten load and driver ports of both files
 }
 
 // A loaded translator binds to the current device's routing graph; with no
