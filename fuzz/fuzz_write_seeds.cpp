@@ -673,7 +673,7 @@ void write_tbld_seeds() {
 // Route-info archives as the parasitics tests write them: an empty manager
 // and a filled one, plain and compressed.
 void write_dspf_route_info_seeds() {
-    SCRATCH scratch("dd_fuzz_seed_dspf_");
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_dspf");
     DSPF_ROUTE_INFO_MANAGER empty;
     DSPF_ACCESS::mode(empty) = DSPF_DATA_MODE_XTALK;
     DSPF_ROUTE_INFO_MANAGER filled;
