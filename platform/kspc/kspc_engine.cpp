@@ -6,9 +6,8 @@
 
 namespace {
 
-// The parasitic-data models ("_dspf") follow the routing models; two of
-// them share a name, as models of two corners may.
-constexpr std::array<std::string_view, 12> s_switch_models = {"SM_DRIVER",
+// The parasitic-data models ("_dspf") follow the routing models.
+constexpr std::array<std::string_view, 11> s_switch_models = {"SM_DRIVER",
                                                               "SM_MUX2",
                                                               "SM_MUX4",
                                                               "SM_MUX8",
@@ -18,8 +17,7 @@ constexpr std::array<std::string_view, 12> s_switch_models = {"SM_DRIVER",
                                                               "swb_dspf",
                                                               "sw1_dspf",
                                                               "sw2_dspf",
-                                                              "sw_v27_mux_drv_15_6_load_dspf",
-                                                              "swa_dspf"};
+                                                              "sw_v27_mux_drv_15_6_load_dspf"};
 constexpr std::array<std::string_view, 2> s_corners = {"SLOW_100C", "FAST_0C"};
 
 }  // namespace

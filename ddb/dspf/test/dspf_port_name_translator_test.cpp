@@ -223,12 +223,13 @@ TEST_F(DspfPortNameTranslator, BadInputIsRefusedNamingWhy) {
                               "Failed to write file: /dev/full");
 }
 
-TEST_F(DspfPortNameTranslator, ModelNameCacheKeepsTheLowestIdOfAName) {
+TEST_F(DspfPortNameTranslator, ModelNameCacheAnswersAsTheEngine) {
     DSPF_PORT_NAME_TRANSLATOR t;
     EXPECT_EQ(t.get_kspc_model_id("swa_dspf"), id("swa_dspf"));
     t.initialize_model_name_to_kspc_model_id_cache();
     t.initialize_model_name_to_kspc_model_id_cache();
-    EXPECT_EQ(static_cast<short>(t.model_name_cache().size()), KSPC_ENGINE::get_num_switch_models() - 1);
+    // (A name held twice keeps its lowest id: the rule of the cache's insert_range, tested with it.)
+    EXPECT_EQ(static_cast<short>(t.model_name_cache().size()), KSPC_ENGINE::get_num_switch_models());
     EXPECT_TRUE(std::is_sorted(t.model_name_cache().begin(), t.model_name_cache().end(),
                                [](const auto& x, const auto& y) { return std::string(x.first) < y.first; }));
     EXPECT_EQ(t.get_kspc_model_id("swa_dspf"), 6);
