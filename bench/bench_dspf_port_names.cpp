@@ -46,7 +46,7 @@ struct BENCH {
         for (std::size_t i = 0; i < PORTS; ++i) {
             const std::string element =
                 ri.get_element_name(dygr_make_gid_from_router_id(DYGR_ROUTE_GRAPH_ID(i % elements)));
-            m_ports.push_back("x" + std::to_string(i) + ":a");
+            m_ports.push_back(std::string(1, 'x').append(std::to_string(i)).append(":a"));
             map += m_ports.back() + " - " + element + " swa x\n";
         }
         map += "p h32v27mx_d " + ri.get_element_name(dygr_make_gid_from_router_id(DYGR_ROUTE_GRAPH_ID(0))) + " sw1 x\n";
@@ -59,8 +59,9 @@ struct BENCH {
         out.open((m_dir / "n.dspf.gz").string(), true);
         std::string line;
         for (std::size_t i = 0; i < lines; ++i) {
-            line = (i % 2 == 0 ? "R" : "C") + std::to_string(i) + " " + m_ports[i % PORTS] + " n" + std::to_string(i) +
-                   " 0.000123456789\n";
+            line.assign(1, i % 2 == 0 ? 'R' : 'C');
+            line.append(std::to_string(i)).append(" ").append(m_ports[i % PORTS]).append(" n");
+            line.append(std::to_string(i)).append(" 0.000123456789\n");
             out << line;
         }
         out.close();

@@ -241,11 +241,19 @@ std::uint32_t DSPF_PORT_NAME_TRANSLATOR::get_gid_from_MCFS_name(const char* name
         }
         return INVALID_GID;
     }
-    return route_info().get_gid_by_name(std::string(text));
+    const auto [it, added] = m_element_gids.try_emplace(std::string(text), INVALID_GID);
+    if (added) it->second = route_info().get_gid_by_name(it->first);
+    return it->second;
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::get_MCFS_name_from_gid(std::uint32_t gid, std::string& out) const {
-    out = gid == INVALID_GID ? std::string("INVALID_GID") : route_info().get_element_name(gid);
+    if (gid == INVALID_GID) {
+        out = "INVALID_GID";
+        return;
+    }
+    const auto [it, added] = m_element_names.try_emplace(gid);
+    if (added) it->second = route_info().get_element_name(gid);
+    out = it->second;
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::get_KSPC_model_name_from_id(std::int16_t id, std::string& out) const {

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -199,6 +200,10 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     KTL::ASSOC_VECTOR<const char*, std::int16_t, KTL::CSTR_LESS> m_model_name_to_kspc_model_id_cache;
     mutable std::vector<std::string> m_model_names;  // the cache's name storage
     mutable const DYGR_ROUTE_INFO* m_route_info = nullptr;
+    // Element names and gids as the routing graph answered them: the renamer
+    // and the pre-processed lookups ask for the same few elements again and again.
+    mutable std::unordered_map<std::uint32_t, std::string> m_element_names;
+    mutable std::unordered_map<std::string, std::uint32_t> m_element_gids;
     DEV_PART_ENUM m_part = DEV_PART_INVALID;
     KSPC_ENGINE m_kspc_engine;
     bool m_translation_file_loaded = false;
