@@ -41,7 +41,8 @@ inline DSPF_PORT_NAME_FIXTURE dspf_port_name_fixture(const std::string& a, const
         {"R3 dn mix<1>", "R3 driver,dn," + a + ",sw1_dspf load,mix<1>," + b + ",sw2_dspf "},
         {"c4 ld2 u12:IN", "c4 load,ld2," + a + ",swa_dspf,INVALID_GID,swb_dspf internal_load,u12:IN,u12:OUT,sw1_dspf "},
         {"R5 u12:OUT x_v27reddrvo_1 2",
-         "R5 internal_driver,u12:OUT,u12:OUT,sw1_dspf load,x_v27reddrvo_1,INVALID_GID,sw_v27_mux_drv_15_6_load_dspf 2 "},
+         "R5 internal_driver,u12:OUT,u12:OUT,sw1_dspf load,x_v27reddrvo_1,INVALID_GID,sw_v27_mux_drv_15_6_load_dspf "
+         "2 "},
         // Lines without the fields they name are written unchanged.
         {"*|I", "*|I"},
         {"*|I X1:A", "*|I X1:A"},
