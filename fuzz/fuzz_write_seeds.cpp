@@ -30,6 +30,7 @@
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
+#include "ddb/dspf/test/dspf_port_name_fixture.h"
 #include "ddb/dspf/test/dspf_route_info_access.h"
 #include "ddb/tbld/tbld_constants_interface.h"
 #include "ddb/tbld/tbld_corner_mapping.h"
@@ -701,10 +702,27 @@ void write_dspf_mdb_seeds() {
     DSPF_MDB_TEST::SPEC cyclic = compressed;
     cyclic.m_buffer_to_itself = true;
     for (auto const& [name, spec] : {std::pair<char const*, DSPF_MDB_TEST::SPEC>{"whole", whole},
-                                     {"split", split}, {"compressed", compressed}, {"cyclic", cyclic}}) {
+                                     {"split", split},
+                                     {"compressed", compressed},
+                                     {"cyclic", cyclic}}) {
         DSPF_MDB_TEST::write_db(scratch.at(name), spec);
         put("dspf_mdb", std::string(name) + ".mdb", file_bytes(scratch.at(std::string(name) + ".mdb")));
     }
+}
+
+// The renamer's inputs of the port-name tests, over the device the harness
+// makes: translation file, block-uid file and parasitic lines, NUL-separated.
+void write_dspf_port_name_seeds() {
+    DYGR_SCOPED_DEVICE device;
+    const DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
+    const DEV_GLOBAL_ID a = ri.get_oport_gid(0, DB_OPORT_COMBOUT, 0);
+    const DSPF_PORT_NAME_FIXTURE fixture =
+        dspf_port_name_fixture(ri.get_element_name(a), ri.get_element_name(*ri.begin_fanout_gids(a)));
+    std::string dspf = ".SUBCKT top a b\n";
+    for (const auto& line : fixture.lines) dspf += line.first + "\n";
+    const std::string nul(1, '\0');
+    put("dspf_port_names", "renaming", fixture.translation + nul + fixture.block_uids + nul + dspf);
+    put("dspf_port_names", "no_block_uids", fixture.translation + nul + nul + fixture.lines.front().first);
 }
 
 // Libraries the fixed netlist of the Liberty build links over: INV (A -> Y)
@@ -882,6 +900,7 @@ int main(int argc, char** argv) {
         write_tbld_seeds();
         write_dspf_route_info_seeds();
         write_dspf_mdb_seeds();
+        write_dspf_port_name_seeds();
         write_liberty_build_seeds();
         write_timing_netlist_text_seeds();
         write_tool_file_seeds();

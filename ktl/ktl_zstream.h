@@ -113,8 +113,9 @@ class KTL_ZIFSTREAM {
 
     // The next line without its "\n" (NUL bytes in it are kept); false at
     // the end of the file or on a read error. A line cut off by a read error
-    // is not returned.
-    bool getline(std::string& line) {
+    // is not returned. A line longer than `max_bytes` stops the reading as a
+    // read error does (`failed()`), before more of it is kept.
+    bool getline(std::string& line, std::size_t max_bytes = static_cast<std::size_t>(-1)) {
         line.clear();
         if (m_file == nullptr || m_failed) return false;
         bool any = false;
@@ -136,10 +137,12 @@ class KTL_ZIFSTREAM {
             const void* const newline = std::memchr(begin, '\n', available);
             if (newline != nullptr) {
                 const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
+                if (length > max_bytes - line.size()) return too_long(line);
                 line.append(begin, length);
                 m_pos += length + 1;
                 return true;
             }
+            if (available > max_bytes - line.size()) return too_long(line);
             line.append(begin, available);
             m_pos = m_end;
         }
@@ -182,6 +185,12 @@ class KTL_ZIFSTREAM {
     }
 
   private:
+    bool too_long(std::string& line) {
+        line.clear();
+        m_failed = true;
+        return false;
+    }
+
     gzFile m_file = nullptr;
     bool m_failed = false;
     char m_buffer[4096];

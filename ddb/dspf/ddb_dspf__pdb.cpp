@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 // The classes of the table's rows (extend the list with your row's header).
+#include "ddb/dspf/dspf_port_name_translator.h"
 #include "ddb/dspf/dspf_route_info_manager.h"
 #include "ddb/dspf/dspf_route_info_parameters.h"
 

@@ -123,3 +123,16 @@ TEST_F(KtlZstream, MissingFilesAndDirectoriesDoNotOpen) {
 }
 
 }  // namespace
+
+TEST_F(KtlZstream, ALineLongerThanTheLimitStopsTheRead) {
+    FIO_TEMP_DIR::write_file(at("lines.txt"), "abc\n" + std::string(100, 'x') + "\nz\n");
+    KTL_ZIFSTREAM in;
+    ASSERT_TRUE(in.open(at("lines.txt")));
+    std::string line;
+    EXPECT_TRUE(in.getline(line, 3));
+    EXPECT_EQ(line, "abc");
+    EXPECT_FALSE(in.getline(line, 99));  // the line spans more than one read block too
+    EXPECT_TRUE(line.empty());
+    EXPECT_TRUE(in.failed());
+    EXPECT_FALSE(in.getline(line));
+}

@@ -6,8 +6,18 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> s_switch_models = {"SM_DRIVER", "SM_MUX2",  "SM_MUX4",
-                                                             "SM_MUX8",   "SM_MUX16", "SM_CLOCK_BUFFER"};
+// The parasitic-data models ("_dspf") follow the routing models.
+constexpr std::array<std::string_view, 11> s_switch_models = {"SM_DRIVER",
+                                                              "SM_MUX2",
+                                                              "SM_MUX4",
+                                                              "SM_MUX8",
+                                                              "SM_MUX16",
+                                                              "SM_CLOCK_BUFFER",
+                                                              "swa_dspf",
+                                                              "swb_dspf",
+                                                              "sw1_dspf",
+                                                              "sw2_dspf",
+                                                              "sw_v27_mux_drv_15_6_load_dspf"};
 constexpr std::array<std::string_view, 2> s_corners = {"SLOW_100C", "FAST_0C"};
 
 }  // namespace

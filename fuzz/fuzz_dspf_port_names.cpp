@@ -1,0 +1,61 @@
+// The port-name translator's renamer over outside files: the input is a
+// translation file, a block-uid file and a parasitic file, separated by NUL
+// bytes, written into the scratch folder and renamed there (the renamer
+// writes its wire-model files into the working folder), on a device with a
+// small die. The readers' own refusals (field counts, bus ranges, wire-model
+// lines, no wire-model driver) are internal errors of the translator and
+// count as refusals; anything else that ends the process is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "ddb/dspf/dspf_port_name_translator.h"
+#include "fuzz/fuzz_harness.h"
+#include "platform/dygr/dygr_route_info.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FUZZ::quiet();
+    static DYGR_SCOPED_DEVICE s_device;
+    static const std::filesystem::path s_dir = [] {
+        const std::filesystem::path dir = FUZZ::scratch_dir() / "port_names";
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        return dir;
+    }();
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t first = input.find('\0');
+    const std::size_t second = first == std::string_view::npos ? first : input.find('\0', first + 1);
+    const std::string_view translation = input.substr(0, first);
+    const std::string_view uids =
+        first == std::string_view::npos ? std::string_view() : input.substr(first + 1, second - first - 1);
+    const std::string_view dspf = second == std::string_view::npos ? std::string_view() : input.substr(second + 1);
+    static const std::string s_map = (s_dir / "map.txt").string();
+    static const std::string s_uid = (s_dir / "uid.txt").string();
+    static const std::string s_dspf = (s_dir / "n.dspf").string();
+    static const std::string s_list = (s_dir / "list.txt").string();
+    // A gzip input cut short is refused as a file that reads short.
+    static const std::string s_map_short = "Failed to read file: " + s_map;
+    static const std::string s_uid_short = "Failed to read file: " + s_uid;
+    static const std::string s_dspf_short = "Failed to read file: " + s_dspf;
+    FUZZ::write_file(s_map, translation);
+    FUZZ::write_file(s_uid, uids);
+    FUZZ::write_file(s_dspf, dspf);
+    FUZZ::write_file(s_list, "n.dspf\n");
+    constexpr std::string_view unit = "ddb/dspf/dspf_port_name_translator";
+    DSPF_PORT_NAME_TRANSLATOR translator;
+    FUZZ::refusable(
+        [&] { translator.rename_circuit_ports_to_velmora_names(s_map.c_str(), s_uid.c_str(), s_list.c_str()); },
+        {{"DSPF", unit, "Mapping file not properly formatted"},
+         {"DSPF", unit, "Block UID to block type file not properly formatted"},
+         {"DSPF", unit, "wm_kspc_driver_type_vec.size() == 1"},
+         {"DSPF", unit,
+          "(m_wm_driver_hash[wm_port_name].first == re_gid) && (m_wm_driver_hash[wm_port_name].second == "
+          "get_kspc_model_id(wm_kspc_driver_type.c_str()))"},
+         {"DSPF", unit, "master_net_pin_name != \"\""},
+         {"DSPF", unit, s_map_short},
+         {"DSPF", unit, s_uid_short},
+         {"DSPF", unit, s_dspf_short}});
+    return 0;
+}
