@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "db/u2b2_generic/u2b2_generic_database_impl.h"
 #include "db/u2b2_generic/u2b2_generic_utils.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -166,6 +170,32 @@ TEST(U2b2GenericSqlDatabase, StepErrorsAreNotEmptyAnswers) {
         EXPECT_EQ(e.get_condition_text().rfind("SQLite step error [11]: database disk image is malformed", 0), 0u)
             << e.get_condition_text();
     }
+}
+
+// The mapping files live in the device-level folder; the SQLite file may
+// come from a custom folder instead, where it must exist. A missing device
+// file is found only when it is opened.
+TEST(U2b2GenericSqlDatabase, MappingFileNamesFollowTheDeviceFolderOrTheCustomFolder) {
+    using U2B2_GENERIC::DATABASE_IMPL_CDFI;
+    using U2B2_GENERIC::DATABASE_IMPL_IOSS;
+    FIO_TEMP_DIR ddb("u2b2_generic_ddb"), custom("u2b2_generic_custom");
+    setenv("DD_DDB_DATA_DIR", ddb.string().c_str(), 1);
+    const KSYM lab = KSYM::use(BCM::get_namespace_symbol(), "lab");
+    EXPECT_EQ(DATABASE_IMPL_IOSS::get_json_filename(DEV_DEVICE_SYN_J300, lab), ddb.at("lab_atom2bcm_map.json"));
+    EXPECT_EQ(DATABASE_IMPL_IOSS::get_pdb_filename(DEV_DEVICE_SYN_J300, lab), ddb.at("lab_atom2bcm_map"));
+    const std::string device_file = DATABASE_IMPL_CDFI::get_sql_filename(DEV_DEVICE_SYN_J300, lab);
+    EXPECT_EQ(device_file, ddb.at("u2b2_generic_lab_sql.db"));
+    MSG_EXPECT_INTERNAL_ERROR_IN(SQL_DATABASE(device_file, true, 0), DD_MODULE_TAG,
+                                 "Cannot find database: " + device_file, UNIT);
+
+    cfg_set_value("u2b2_generic_sql_json_db_custom_path", custom.string());
+    MSG_EXPECT_INTERNAL_ERROR_IN(DATABASE_IMPL_CDFI::get_sql_filename(DEV_DEVICE_SYN_J300, lab), "U2B2_GENERIC",
+                                 "FIO_FILE_SYSTEM::exists(full_custom_path)",
+                                 "db/u2b2_generic/u2b2_generic_database_impl");
+    const std::string written = write_mapping_file(custom, "u2b2_generic_lab_sql.db");
+    EXPECT_EQ(DATABASE_IMPL_CDFI::get_sql_filename(DEV_DEVICE_SYN_J300, lab), written);
+    cfg_clear_value("u2b2_generic_sql_json_db_custom_path");
+    unsetenv("DD_DDB_DATA_DIR");
 }
 
 }  // namespace
