@@ -3,10 +3,10 @@
 #include <string>
 
 #include "db/u2b2_generic/u2b2_generic_check.h"
+#include "db/u2b2_generic/u2b2_generic_utils.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dev_path.h"
-#include "platform/dev/dmgr_utility.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_path.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -16,14 +16,8 @@
 namespace U2B2_GENERIC {
 namespace {
 
-// The base device, or the device itself when it has none.
-DEV_DEVICE_ENUM base_device_of(DEV_DEVICE_ENUM device) {
-    const DEV_DEVICE_ENUM base = DEV_PART_MANAGER().get_base_device_of(device);
-    return base != DEV_DEVICE_INVALID ? base : device;
-}
-
 std::string device_level_path(DEV_DEVICE_ENUM device, const std::string& file_name) {
-    const DEV_DEVICE_ENUM used = base_device_of(device);
+    const DEV_DEVICE_ENUM used = UTILS::get_base_device_or_self(device);
     FIO_PATH path;
     DEV_PATH::build_device_level_file_path(dev_get_family_of_device(used), used, file_name, path, false);
     return path.fullpath();

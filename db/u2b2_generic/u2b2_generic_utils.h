@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "db/u2b2/u2b2_cfg_db_manager.h"
+#include "kgl/kgl_basic_coord.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/ksym/ksym_fwd.h"
 #include "platform/ksym/ksym_path.h"
@@ -39,6 +42,20 @@ inline KSYM_PATH read_path(const std::string& text, const std::string& separator
         start = end + 1;
     }
     return path;
+}
+
+// The atom's stored location less the origin of the placement block that
+// holds it (x, y and z), on the atom's layer.
+U2B2_COORD get_atom_rel_coords(unsigned atom_id);
+
+// The current device's base device, or the device itself when it has none.
+DEV_DEVICE_ENUM get_device_enum();
+// The base device of `device`, or `device` when it has none.
+DEV_DEVICE_ENUM get_base_device_or_self(DEV_DEVICE_ENUM device);
+
+// x, y and z of the coordinate; the layer is dropped.
+inline KGL::BASIC_COORD<3, int> to_kgl_coord(const U2B2_COORD& coord) {
+    return KGL::BASIC_COORD<3, int>{{coord.get_x(), coord.get_y(), coord.get_z()}};
 }
 
 // A key element as the text that is bound.

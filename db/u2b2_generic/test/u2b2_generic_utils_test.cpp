@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "db/place_db/test/place_db_test_fixture.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
 namespace {
 
 using namespace U2B2_GENERIC;
@@ -58,6 +63,41 @@ TEST(U2b2GenericUtils, ColumnTextsConvertToTheirElements) {
     EXPECT_STREQ(reg.cname(), "r0");
     EXPECT_EQ(UTILS::CONVERT_TO_STRING()(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>("lab")), "lab");
     EXPECT_EQ(to_upper("lab_cell9"), "LAB_CELL9");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace U2B2_GENERIC;
+
+class U2b2GenericUtilsPlaced : public place_db_test::PlaceDbTest {
+  protected:
+    void SetUp() override { set_up(DYGR_DIE_PARAMS(), 10); }
+    void TearDown() override {
+        U2B2_CFG_DB_MANAGER::destroy_instance();
+        PlaceDbTest::TearDown();
+    }
+};
+
+// Relative coordinates are the stored ones less the holding block's origin;
+// a block origin read through a gid mapping shows the difference.
+TEST_F(U2b2GenericUtilsPlaced, AtomCoordinatesAreRelativeToTheirBlock) {
+    MSG_EXPECT_INTERNAL_ERROR_IN(UTILS::get_atom_rel_coords(1), "U2B2_GENERIC", "mgr",
+                                 "db/u2b2_generic/u2b2_generic_utils");
+    U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    mgr->set_location(1, U2B2_COORD(2, 3, 1, 1));
+    EXPECT_EQ(UTILS::get_atom_rel_coords(1), U2B2_COORD(0, 0, 0, 1));
+    m_device->get_die().get_place_info()->set_gid_mapping(lcell(2, 3, 1), lcell(0, 1, 0));
+    EXPECT_EQ(UTILS::get_atom_rel_coords(1), U2B2_COORD(2, 2, 1, 1));
+    EXPECT_EQ(UTILS::to_kgl_coord(U2B2_COORD(2, 2, 1, 1)), (KGL::BASIC_COORD<3, int>{{2, 2, 1}}));
+
+    const DEV_DEVICE_ENUM device = m_device->get_device()->get_basic_info()->get_device_enum();
+    EXPECT_EQ(UTILS::get_device_enum(), DEV_PART_MANAGER().get_base_device_of(device));
+    DMGR_UTILITY::set_current_device(nullptr);
+    MSG_EXPECT_INTERNAL_ERROR_IN(UTILS::get_device_enum(), "U2B2_GENERIC", "device != DEV_DEVICE_INVALID",
+                                 "db/u2b2_generic/u2b2_generic_utils");
+    DMGR_UTILITY::set_current_device(m_device->get_device());
 }
 
 }  // namespace
