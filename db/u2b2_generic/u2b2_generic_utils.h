@@ -10,15 +10,20 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "kgl/kgl_basic_coord.h"
+#include "ktl/ktl_bool_vector.h"
+#include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/ksym/ksym_fwd.h"
 #include "platform/ksym/ksym_path.h"
+#include "suite/fam/cdb_atom_dynamic.h"
 
 namespace U2B2_GENERIC {
 
@@ -88,3 +93,45 @@ struct CONVERT_FROM_STRING {
 
 }  // namespace UTILS
 }  // namespace U2B2_GENERIC
+
+namespace DYNAMIC_PARAM_UTILS {
+
+// An atom parameter definition seen as one kind; null is no parameter.
+template <int KIND>
+struct DEFINITION_OF_KIND {
+    const CDB_ATOM_DEFINITION_PARAM* m_param = nullptr;
+};
+using CDB_ATOM_DEFINITION_ENUM_PARAM = DEFINITION_OF_KIND<CDB_ATOM_DEFINITION_PARAM::ENUM>;
+using CDB_ATOM_DEFINITION_BOOL_PARAM = DEFINITION_OF_KIND<CDB_ATOM_DEFINITION_PARAM::BOOL>;
+using CDB_ATOM_DEFINITION_UINT_PARAM = DEFINITION_OF_KIND<CDB_ATOM_DEFINITION_PARAM::UINT>;
+using CDB_ATOM_DEFINITION_INT_PARAM = DEFINITION_OF_KIND<CDB_ATOM_DEFINITION_PARAM::INT>;
+using CDB_ATOM_DEFINITION_BITVEC_PARAM = DEFINITION_OF_KIND<CDB_ATOM_DEFINITION_PARAM::BITVEC>;
+using CDB_ATOM_DEFINITION_TIME_PARAM = DEFINITION_OF_KIND<CDB_ATOM_DEFINITION_PARAM::TIME>;
+using CDB_ATOM_DEFINITION_STRING_PARAM = DEFINITION_OF_KIND<CDB_ATOM_DEFINITION_PARAM::STRING>;
+
+// The seven kinds, in this order; the first alternative holding null is "no
+// parameter".
+using DYNAMIC_PARAM =
+    std::variant<CDB_ATOM_DEFINITION_ENUM_PARAM, CDB_ATOM_DEFINITION_BOOL_PARAM, CDB_ATOM_DEFINITION_UINT_PARAM,
+                 CDB_ATOM_DEFINITION_INT_PARAM, CDB_ATOM_DEFINITION_BITVEC_PARAM, CDB_ATOM_DEFINITION_TIME_PARAM,
+                 CDB_ATOM_DEFINITION_STRING_PARAM>;
+
+// The definition by its data kind; null, or a kind outside 0 to 6, is no
+// parameter.
+DYNAMIC_PARAM cast_dynamic_atom_param(const CDB_ATOM_DEFINITION_PARAM* param);
+
+// An atom's value of a parameter as a vector of `m_bit_count` bits.
+struct ATOM_PARAM_VALUE_AS_BOOL_VECTOR {
+    const CDB_ATOM_DYNAMIC* m_atom;
+    std::uint64_t m_bit_count;
+
+    KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_ENUM_PARAM param) const;
+    KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_BOOL_PARAM param) const;
+    KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_UINT_PARAM param) const;
+    KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_INT_PARAM param) const;
+    KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_BITVEC_PARAM param) const;
+    KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_TIME_PARAM param) const;
+    KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_STRING_PARAM param) const;
+};
+
+}  // namespace DYNAMIC_PARAM_UTILS
