@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "db/u2b2_generic/u2b2_generic_check.h"
+#include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"

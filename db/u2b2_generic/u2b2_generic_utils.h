@@ -1,28 +1,24 @@
-// Small operations the configuration translator's readers share.
+// Small operations the configuration translator's units share: atom
+// coordinates relative to their block, the current base device, atom
+// parameter kinds and their values as bit vectors. Symbol paths and the
+// SQLite conversions are in u2b2_generic_convert.h (included here).
 //
-//     KSYM_PATH p = U2B2_GENERIC::UTILS::read_path("a//b", "/");   // a, "", b
-//     std::string key = UTILS::CONVERT_TO_STRING()(sym);            // the symbol's name
-//     unsigned n;  UTILS::CONVERT_FROM_STRING()(" 12x", n);         // 12
-//
-// read_path and the two conversion objects are inline: the clock and routing
-// translators use them with the SQLite classes without linking this library.
+//     U2B2_COORD rel = U2B2_GENERIC::UTILS::get_atom_rel_coords(atom_id);
+//     KTL_BOOL_VECTOR bits = std::visit(DYNAMIC_PARAM_UTILS::ATOM_PARAM_VALUE_AS_BOOL_VECTOR{atom, 8},
+//                                       DYNAMIC_PARAM_UTILS::cast_dynamic_atom_param(definition));
 #pragma once
 
-#include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "db/u2b2/u2b2_cfg_db_manager.h"
+#include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "kgl/kgl_basic_coord.h"
 #include "ktl/ktl_bool_vector.h"
 #include "platform/dev/cdb_atom_definitions.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
-#include "platform/ksym/ksym_fwd.h"
-#include "platform/ksym/ksym_path.h"
 #include "suite/fam/cdb_atom_dynamic.h"
 
 namespace U2B2_GENERIC {
@@ -31,23 +27,6 @@ namespace U2B2_GENERIC {
 std::string to_upper(std::string&& text);
 
 namespace UTILS {
-
-// Splits `text` at every character of `separators` and interns each piece,
-// empty ones included, as a configuration-block symbol: "a//b" gives a, "", b
-// and the empty text one empty-name symbol.
-inline KSYM_PATH read_path(const std::string& text, const std::string& separators) {
-    const KSYM bcm = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>::get_namespace_symbol();
-    KSYM_PATH path;
-    std::string::size_type start = 0;
-    for (;;) {
-        const std::string::size_type end = text.find_first_of(separators, start);
-        const std::string_view piece(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
-        path.m_elements.push_back(KSYM::use(bcm, piece));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return path;
-}
 
 // The atom's stored location less the origin of the placement block that
 // holds it (x, y and z), on the atom's layer.
@@ -62,34 +41,6 @@ DEV_DEVICE_ENUM get_base_device_or_self(DEV_DEVICE_ENUM device);
 inline KGL::BASIC_COORD<3, int> to_kgl_coord(const U2B2_COORD& coord) {
     return KGL::BASIC_COORD<3, int>{{coord.get_x(), coord.get_y(), coord.get_z()}};
 }
-
-// A key element as the text that is bound.
-struct CONVERT_TO_STRING {
-    std::string operator()(const std::string& value) const { return value; }
-    std::string operator()(KSYM value) const { return value.cname(); }
-};
-
-// The text of a result column as an element of the requested type.
-struct CONVERT_FROM_STRING {
-    void operator()(std::string_view text, std::string& out) const { out.assign(text); }
-    // Decimal after leading blanks, up to the first non-digit; 0 when no
-    // number can be read (no digit, or a value past 32 bits).
-    void operator()(std::string_view text, unsigned& out) const {
-        std::string_view::size_type i = 0;
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
-        out = 0;
-        if (std::from_chars(text.data() + i, text.data() + text.size(), out).ec != std::errc()) out = 0;
-    }
-    // Only the text "true" is true.
-    void operator()(std::string_view text, bool& out) const { out = text == "true"; }
-    void operator()(std::string_view text, KSYM_PATH& out) const { out = read_path(std::string(text), "/"); }
-    void operator()(std::string_view text, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>& out) const {
-        out = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(text);
-    }
-    void operator()(std::string_view text, KSYM_SCOPED_SYMBOL<REGISTER_NAMESPACE>& out) const {
-        out = KSYM_SCOPED_SYMBOL<REGISTER_NAMESPACE>(text);
-    }
-};
 
 }  // namespace UTILS
 }  // namespace U2B2_GENERIC

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
-#include "db/u2b2_generic/u2b2_generic_utils.h"
+#include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/fio/test/fio_temp_dir.h"
