@@ -11,6 +11,7 @@
 // The atoms of the stored netlists are of classes this tree persists
 // (boundary ports, blackboxes, the family's RAM atoms); the routing is laid
 // over test atoms, as the routing tests lay it.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "bench/bench_dcalc_block.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
@@ -874,6 +877,38 @@ void write_eco_file_seeds() {
 }
 }  // namespace
 
+// A small mapping file holding every table the translator reads, and the
+// same file truncated into its second page.
+void write_mapping_db_seeds() {
+    const FIO_TEMP_DIR dir("dd_fuzz_seeds");
+    const std::string path = dir.at("map.db");
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create " + path);
+    const char* script =
+        "create table atom_bcm_table (atom_type, param_name, param_type, param_value, param_accessor, bcm_name, "
+        "bcm_type, bcm_value);"
+        "insert into atom_bcm_table values ('LAB', 'mode', 'enum', 'on', '', 'lab_mode', 'enum', 'on');"
+        "create table blk_bcm_table (blk_type, bcm_name, bcm_type, bcm_value, bcm_value_off);"
+        "insert into blk_bcm_table values ('LAB', 'lab_en', 'bool', 'true', 'false');"
+        "create table path_bcm_table (blk_type, src_blk, src_port, dst_blk, dst_port, bcm_path, bcm_name, bcm_value);"
+        "insert into path_bcm_table values ('LAB', 'a', 'o', 'b', 'i', 'x/y', 'sel', '1');"
+        "create table blc_bcm_alignment_table (top_level_bcm, blc_path, bcm_path);"
+        "insert into blc_bcm_alignment_table values ('LAB', 'NONE', 'x//y');"
+        "create table timing_port_map_table (atom_type, atom_port, atom_port_accessor, atom_index, map_entire_range, "
+        "bcm_name, register_map, register_map_type, register_name, sta_name, data_clk_port_accessor, "
+        "data_clk_port_index, data_clk_register_name);"
+        "insert into timing_port_map_table values ('LAB', 'q', '', '0', 'true', 'q0', 'true', '1', 'r', 's', '', '0', "
+        "'');"
+        "create table register_unmap_default_table (bcm_path, bcm_name, register_name);"
+        "insert into register_unmap_default_table values ('x', 'q0', 'r');";
+    const int rc = sqlite3_exec(db, script, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error("cannot fill " + path);
+    const BYTES bytes = file_bytes(path);
+    put("mapping_db", "all_tables", bytes);
+    put("mapping_db", "truncated", BYTES(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: fuzz_write_seeds <folder>\n";
@@ -906,6 +941,7 @@ int main(int argc, char** argv) {
         write_tool_file_seeds();
         write_project_record_seeds();
         write_eco_file_seeds();
+        write_mapping_db_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "ktl/ktl_fwd.h"
@@ -144,6 +145,41 @@ class KTL_BOOL_VECTOR {
         }
         m_num_bits = n;
         if (n > old_size && value) assign(old_size, n - 1u, true);
+    }
+
+    // Replaces the vector by the bits `bit_str` spells, highest bit first: its
+    // last character becomes bit 0. Only '0' and '1' are allowed.
+    KTL_BOOL_VECTOR& operator=(const char* bit_str) {
+        check_range(bit_str != nullptr, "bit_str != 0", __LINE__);
+        const std::size_t length = std::strlen(bit_str);
+        check_range(length <= 0xFFFFFFFFu, "length <= UINT_MAX", __LINE__);
+        KTL_BOOL_VECTOR bits;
+        bits.resize(static_cast<std::uint32_t>(length), false);
+        for (std::size_t i = 0; i < length; ++i) {
+            const char c = bit_str[length - 1u - i];
+            check_range(c == '0' || c == '1', "Invalid character seen in KTL_BOOL_VECTOR::operator =", __LINE__);
+            if (c == '1') bits.set(static_cast<std::uint32_t>(i));
+        }
+        swap(bits);
+        return *this;
+    }
+
+    // Writes the low `num_bits` bits of `value` into bits start_idx onwards,
+    // stopping at the end of the vector.
+    void copy_from_uint(unsigned value, unsigned num_bits, unsigned start_idx) {
+        check_range(num_bits <= 32u && start_idx < m_num_bits, "num_bits <= BIT_STORE_SIZE && start_idx < size()",
+                    __LINE__);
+        const std::uint32_t count = num_bits < m_num_bits - start_idx ? num_bits : m_num_bits - start_idx;
+        for (std::uint32_t i = 0; i < count; ++i) set(start_idx + i, ((value >> i) & 1u) != 0);
+    }
+
+    // One character per bit, '0' or '1', highest bit first.
+    std::string to_string() const {
+        std::string text(m_num_bits, '0');
+        for (std::uint32_t i = 0; i < m_num_bits; ++i) {
+            if (test(i)) text[m_num_bits - 1u - i] = '1';
+        }
+        return text;
     }
 
     // Walks the indexes of the set bits in ascending order; the end is the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "ktl/test/ktl_test_util.h"
@@ -122,3 +124,54 @@ TEST(KtlBoolVector, SetBitIteratorWalksTheSetBitsInOrder) {
 }
 
 }  // namespace
+
+// The text form is highest bit first; assigning a text and printing it back
+// gives the same text, across a word boundary too.
+TEST(KtlBoolVector, TextAssignmentAndTextFormAgree) {
+    struct CASE {
+        const char* text;
+        std::vector<std::uint32_t> set;
+    };
+    const std::string forty = "1" + std::string(38, '0') + "1";  // bits 39 and 0
+    const CASE cases[] = {{"", {}}, {"0110", {1, 2}}, {"1", {0}}, {forty.c_str(), {0, 39}}};
+    for (const CASE& c : cases) {
+        KTL_BOOL_VECTOR v(70, true);
+        v = c.text;
+        std::vector<bool> expected(std::strlen(c.text), false);
+        for (std::uint32_t i : c.set) expected[i] = true;
+        expect_bits(v, expected);
+        EXPECT_EQ(v.to_string(), c.text);
+    }
+    KTL_BOOL_VECTOR v;
+    ktl_expect_internal_error([&] { v = "01x0"; }, "Invalid character seen in KTL_BOOL_VECTOR::operator =", "KTL",
+                              "ktl/ktl_bool_vector");
+    ktl_expect_internal_error([&] { v = static_cast<const char*>(nullptr); }, "bit_str != 0", "KTL",
+                              "ktl/ktl_bool_vector");
+}
+
+// copy_from_uint writes the value's low bits from the first index and stops
+// at the end of the vector; a bad count or index is an internal error.
+TEST(KtlBoolVector, CopyFromUintWritesLowBitsWithinTheVector) {
+    struct CASE {
+        std::uint32_t size;
+        unsigned value, num_bits, start;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {8, 7, 3, 6, "11000000"},  // only bits 6 and 7 fit
+        {4, 18, 4, 0, "0010"},
+        {8, 0xFF, 0, 2, "00000000"},
+        {40, 18, 32, 0, "0000000000000000000000000000000000010010"},
+        {36, 0xFFFFFFFFu, 32, 4, "111111111111111111111111111111110000"},
+    };
+    for (const CASE& c : cases) {
+        KTL_BOOL_VECTOR v(c.size);
+        v.copy_from_uint(c.value, c.num_bits, c.start);
+        EXPECT_EQ(v.to_string(), c.text) << c.value << " from " << c.start;
+    }
+    const char* bad = "num_bits <= BIT_STORE_SIZE && start_idx < size()";
+    KTL_BOOL_VECTOR v(8), empty;
+    ktl_expect_internal_error([&] { v.copy_from_uint(1, 33, 0); }, bad, "KTL", "ktl/ktl_bool_vector");
+    ktl_expect_internal_error([&] { v.copy_from_uint(1, 1, 8); }, bad, "KTL", "ktl/ktl_bool_vector");
+    ktl_expect_internal_error([&] { empty.copy_from_uint(1, 1, 0); }, bad, "KTL", "ktl/ktl_bool_vector");
+}

@@ -43,6 +43,26 @@ class BIG_TIME {
     // a long double carries it.
     void to_string(std::string* out, int unit, int digits, bool compact) const;
 
+    // Every value is a time: its unit lies in category 0, the time units
+    // (other categories, such as frequencies, have no values here).
+    constexpr int get_unit_category() const { return 0; }
+    // The value in whole picoseconds, cut to 32 bits (the magnitude alone
+    // counts picoseconds at scale 0; a negative scale truncates toward zero).
+    constexpr std::uint32_t get_storage_number() const {
+        if (m_scale >= 0) {
+            std::uint64_t ps = static_cast<std::uint64_t>(m_magnitude);  // wraps, as the cut to 32 bits does
+            for (std::int32_t i = 0; i < m_scale && i < 64; ++i) ps *= 10u;
+            return static_cast<std::uint32_t>(ps);
+        }
+        std::int64_t ps = m_magnitude;
+        for (std::int32_t i = 0; i > m_scale && i > -19; --i) ps /= 10;
+        return static_cast<std::uint32_t>(ps);
+    }
+    // The value as held: the magnitude, then "e" and the scale when it is not 0.
+    std::string to_raw_string() const {
+        return m_scale == 0 ? std::to_string(m_magnitude) : std::to_string(m_magnitude) + "e" + std::to_string(m_scale);
+    }
+
   private:
     std::int64_t m_magnitude = 0;
     std::int32_t m_scale = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "platform/gen/big_fraction.h"
 #include "platform/gen/big_time.h"
@@ -73,4 +74,25 @@ TEST(GenMath, BigFractionAndFrequencyPeriod) {
     EXPECT_EQ(period, 4000);
     BIG_FREQUENCY(1).compute_period(&period);
     EXPECT_EQ(period, INT_MAX);
+}
+
+// A time's storage number is whole picoseconds cut to 32 bits; its raw text
+// is the value as held.
+TEST(GenMath, TimeStorageNumbersAndRawTexts) {
+    struct CASE {
+        BIG_TIME time;
+        std::uint32_t storage;
+        const char* raw;
+    };
+    const CASE cases[] = {
+        {BIG_TIME(1000), 1000u, "1000"},
+        {BIG_TIME(3, 3), 3000u, "3e3"},
+        {BIG_TIME(1500, -3), 1u, "1500e-3"},
+        {BIG_TIME(0x100000001LL), 1u, "4294967297"},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(c.time.get_unit_category(), 0);
+        EXPECT_EQ(c.time.get_storage_number(), c.storage) << c.raw;
+        EXPECT_EQ(c.time.to_raw_string(), c.raw);
+    }
 }
