@@ -215,6 +215,8 @@ bool ACF_REVISION_MANAGER::store(bool, bool) {
     return true;
 }
 
+bool ACF_REVISION_MANAGER::write_revision_file_using_file_category_model() { return store(false, false); }
+
 ACF_REVISION_MANAGER* ACF_MANAGER::get_acf_manager() {
     static ACF_REVISION_MANAGER* s_manager = new ACF_REVISION_MANAGER;
     return s_unavailable.load() ? nullptr : s_manager;

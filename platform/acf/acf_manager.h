@@ -121,6 +121,11 @@ class ACF_REVISION_MANAGER {
     // Writes the settings file; false (nothing written) without open project,
     // when read-only or when the file cannot be written.
     bool store(bool flag1, bool flag2);
+    // Rewrites the settings file ordered by the file categories of its
+    // variables, dropping comments; every variable of this manager is of one
+    // category, so the order is that of store(). False (the file left as it
+    // was) when store() fails.
+    bool write_revision_file_using_file_category_model();
     // How often store() wrote the file since the process started.
     unsigned get_store_count() const { return m_store_count; }
 

@@ -277,8 +277,9 @@ TEST(Thr, process_starts_in_its_folder_and_is_not_waited_for) {
     ASSERT_TRUE(std::filesystem::create_directory(dir));
     std::string const out = dir + "/out.txt";
     // The program writes its folder and its one argument, after its starter returned.
-    std::string const line = "/bin/sh -c \"sleep 0.1; pwd > out.tmp; printf %s \\\"$0\\\" >> out.tmp; mv out.tmp out.txt\" "
-                             "\"one \\\"word\\\"\"";
+    std::string const line =
+        "/bin/sh -c \"sleep 0.1; pwd > out.tmp; printf %s \\\"$0\\\" >> out.tmp; mv out.tmp out.txt\" "
+        "\"one \\\"word\\\"\"";
     ASSERT_TRUE(thr_process_create(line.c_str(), dir.c_str()));
     EXPECT_FALSE(std::filesystem::exists(out));
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) thr_msleep(10);
