@@ -275,3 +275,30 @@ TEST_F(MdbEntries, InternalErrorsEndTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The help library, as the dialogs will load it: found by name, its topic
+// recorded; the second build lacks the function.
+TEST(MdbServices, HelpLibraryRecordsItsTopicsAndItsSecondBuildLacksTheFunction) {
+    THR_DRL_LIBRARY* const help = thr_drl_load("help_service");
+    ASSERT_NE(help, nullptr) << thr_drl_get_error();
+    auto const show =
+        reinterpret_cast<void (*)(const char*)>(thr_drl_find_function(help, "hlpq_dyn_show_context_impl"));
+    auto const topic = reinterpret_cast<const char* (*)(int)>(thr_drl_find_function(help, "help_service_topic"));
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(topic, nullptr);
+    show("archive_dialog");
+    EXPECT_STREQ(topic(0), "archive_dialog");
+    EXPECT_STREQ(topic(1), "");
+    thr_drl_unload(help);
+
+    std::string const bare = std::string(MDB_TEST_SERVICE_WITHOUT_FUNCTION_DIR) + "/libhelp_service.so";
+    THR_DRL_LIBRARY* const without = thr_drl_load(bare.c_str());
+    ASSERT_NE(without, nullptr) << thr_drl_get_error();
+    EXPECT_EQ(thr_drl_find_function(without, "hlpq_dyn_show_context_impl"), nullptr);
+    EXPECT_NE(std::string(thr_drl_get_error()), "");
+    thr_drl_unload(without);
+}
+
+}  // namespace
