@@ -146,27 +146,62 @@ bool ACF_REVISION_MANAGER::is_read_only() const {
 }
 
 bool ACF_REVISION_MANAGER::read_lock(bool wait) {
+    if (m_refuse_locks) {
+        ++m_lock_counts.refused;
+        return false;
+    }
     if (wait) {
         m_lock.lock_shared();
-        return true;
+    } else if (!m_lock.try_lock_shared()) {
+        ++m_lock_counts.refused;
+        return false;
     }
-    return m_lock.try_lock_shared();
+    ++m_readers;
+    ++m_lock_counts.read_taken;
+    return true;
 }
 
-void ACF_REVISION_MANAGER::read_unlock() { m_lock.unlock_shared(); }
+void ACF_REVISION_MANAGER::read_unlock() {
+    // Releasing a shared lock nobody holds would break the lock itself.
+    int readers = m_readers.load();
+    do {
+        if (readers == 0) return;
+    } while (!m_readers.compare_exchange_weak(readers, readers - 1));
+    ++m_lock_counts.read_released;
+    m_lock.unlock_shared();
+}
 
 bool ACF_REVISION_MANAGER::write_lock(bool wait) {
-    if (wait)
-        m_lock.lock();
-    else if (!m_lock.try_lock())
+    if (m_refuse_locks) {
+        ++m_lock_counts.refused;
         return false;
+    }
+    if (wait) {
+        m_lock.lock();
+    } else if (!m_lock.try_lock()) {
+        ++m_lock_counts.refused;
+        return false;
+    }
     m_write_locked = true;
+    ++m_lock_counts.write_taken;
     return true;
+}
+
+ACF_REVISION_MANAGER::LOCK_COUNTS ACF_REVISION_MANAGER::get_lock_counts() const {
+    return {m_lock_counts.read_taken.load(), m_lock_counts.read_released.load(), m_lock_counts.write_taken.load(),
+            m_lock_counts.write_released.load(), m_lock_counts.refused.load()};
+}
+
+void ACF_REVISION_MANAGER::reset_lock_counts() {
+    for (auto* counter : {&m_lock_counts.read_taken, &m_lock_counts.read_released, &m_lock_counts.write_taken,
+                          &m_lock_counts.write_released, &m_lock_counts.refused})
+        counter->store(0);
 }
 
 void ACF_REVISION_MANAGER::write_unlock(bool) {
     if (!m_write_locked) return;
     m_write_locked = false;
+    ++m_lock_counts.write_released;
     m_lock.unlock();
 }
 
@@ -214,6 +249,8 @@ bool ACF_REVISION_MANAGER::store(bool, bool) {
     ++m_store_count;
     return true;
 }
+
+bool ACF_REVISION_MANAGER::write_revision_file_using_file_category_model() { return store(false, false); }
 
 ACF_REVISION_MANAGER* ACF_MANAGER::get_acf_manager() {
     static ACF_REVISION_MANAGER* s_manager = new ACF_REVISION_MANAGER;

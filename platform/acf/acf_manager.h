@@ -50,6 +50,7 @@
 
 #include "platform/hdb/hdb_fwd.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -104,12 +105,28 @@ class ACF_REVISION_MANAGER {
     // Whether the settings file exists and cannot be written.
     bool is_read_only() const;
 
+    // A refused lock (held the other way and `wait` false, or refused for a
+    // test) answers false. An unlock of a lock nobody holds does nothing.
     bool read_lock(bool wait);
     void read_unlock();
+    bool is_read_locked() const { return m_readers.load() > 0; }
     bool write_lock(bool wait);
     // `store` is recorded for the caller's intent; the lock is released either way.
     void write_unlock(bool store);
     bool is_write_locked() const { return m_write_locked; }
+
+    // Test API: what the locks were asked, so a test can tell that a caller
+    // released exactly the locks it took; and locks refused from now on.
+    struct LOCK_COUNTS {
+        unsigned read_taken = 0;
+        unsigned read_released = 0;
+        unsigned write_taken = 0;
+        unsigned write_released = 0;
+        unsigned refused = 0;
+    };
+    LOCK_COUNTS get_lock_counts() const;
+    void reset_lock_counts();
+    void set_refuse_locks_for_test(bool refuse) { m_refuse_locks = refuse; }
 
     // The value of the variable; null when the project has none (or is not open).
     // Valid until the value changes.
@@ -121,6 +138,11 @@ class ACF_REVISION_MANAGER {
     // Writes the settings file; false (nothing written) without open project,
     // when read-only or when the file cannot be written.
     bool store(bool flag1, bool flag2);
+    // Rewrites the settings file ordered by the file categories of its
+    // variables, dropping comments; every variable of this manager is of one
+    // category, so the order is that of store(). False (the file left as it
+    // was) when store() fails.
+    bool write_revision_file_using_file_category_model();
     // How often store() wrote the file since the process started.
     unsigned get_store_count() const { return m_store_count; }
 
@@ -138,6 +160,12 @@ class ACF_REVISION_MANAGER {
     bool m_opened_by_caller = false;
     bool m_bypass = false;
     bool m_write_locked = false;
+    bool m_refuse_locks = false;
+    std::atomic<int> m_readers{0};
+    struct LOCK_COUNTERS {
+        std::atomic<unsigned> read_taken{0}, read_released{0}, write_taken{0}, write_released{0}, refused{0};
+    };
+    LOCK_COUNTERS m_lock_counts;
     unsigned m_store_count = 0;
     std::string m_dir;
     std::string m_project;

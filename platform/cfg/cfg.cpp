@@ -231,6 +231,16 @@ bool cfg_is_on(const char* name, bool default_value) {
     return cfg_read_typed(name, default_value, cfg_parse_bool, "boolean (on/off, true/false, yes/no, 1/0)");
 }
 
+bool cfg_is_on(CFG_SHELL_SETTING setting) {
+    switch (setting) {
+        case CFG_SHELL_HELP_ICONS:
+            return cfg_is_on("kui_show_help_icons", true);
+        case CFG_SHELL_FLOW_RUNNER:
+            return cfg_is_on("kui_use_flow_runner", false);
+    }
+    return false;
+}
+
 int cfg_get_int_value(const char* name, int default_value) {
     return cfg_read_typed(name, default_value, cfg_parse_int, "integer");
 }

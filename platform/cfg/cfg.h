@@ -64,6 +64,14 @@
 
 // ---------------------------------------------------------------- reads
 bool cfg_is_on(const char* name, bool default_value);
+
+// The graphical shell's numbered settings, each over a named setting:
+// 24 the flow runner (`kui_use_flow_runner`, off by default: the shell's
+// work runs in its own process) and 17 the help icons
+// (`kui_show_help_icons`, on by default).
+enum CFG_SHELL_SETTING : int { CFG_SHELL_HELP_ICONS = 17, CFG_SHELL_FLOW_RUNNER = 24 };
+// The value of a numbered setting; false for a number the shell has not.
+bool cfg_is_on(CFG_SHELL_SETTING setting);
 int cfg_get_int_value(const char* name, int default_value);
 double cfg_get_double_value(const char* name, double default_value);
 std::string cfg_get_string_value(const char* name, const char* default_value);

@@ -22,3 +22,9 @@ bool gen_set_is_qt(bool is_qt);
 
 // The directory of the open project; "" when no project is open.
 std::string gen_get_project_dir_path();
+
+// The folder of the suite's system-console program, ending in "/", so that
+// the program is this followed directly by "system-console": the folder
+// named by the environment variable DD_SYSCON_BIN_DIR when set, else
+// "system_console/bin/" below the current folder.
+std::string gen_get_syscon_bin_path();

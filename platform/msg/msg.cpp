@@ -104,9 +104,13 @@ int MSG_POST::post() {
 }
 
 int MSG_YN::post() {
-    bool const yes = msg_question_answer();
-    msg_emit(*this, yes ? " [answered Yes]" : " [answered No]");
-    return yes ? MSG_ANSWER_YES : MSG_ANSWER_NO;
+    int const answer = msg_take_queued_answer().value_or(msg_question_answer() ? MSG_ANSWER_YES : MSG_ANSWER_NO);
+    const char* const told = answer == MSG_ANSWER_YES      ? " [answered Yes]"
+                             : answer == MSG_ANSWER_NO     ? " [answered No]"
+                             : answer == MSG_ANSWER_CANCEL ? " [answered Cancel]"
+                                                           : " [closed without an answer]";
+    msg_emit(*this, told);
+    return answer;
 }
 
 void MSG_D::set_module_and_level(const char* module_tag, MSG_D_LEVEL level) {

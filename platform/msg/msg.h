@@ -193,16 +193,27 @@ class MSG_O : public MSG_POST {
     explicit MSG_O(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_OUTPUT, report) {}
 };
 
-// The answers of a question's post().
+// The answers of a question's post(); a box closed without a button answers
+// another number (callers test one value and take the other branch for any
+// other answer).
 constexpr int MSG_ANSWER_YES = 6;
 constexpr int MSG_ANSWER_NO = 7;
+constexpr int MSG_ANSWER_CANCEL = 2;
 
-// A yes/no question: post() records it and returns the answer that the test
-// API set (msg_set_question_answer; yes by default).
+// A yes/no question: post() records it and returns the next answer queued
+// by the test API (msg_queue_question_answers), else the answer set with
+// msg_set_question_answer (yes by default). Posting never blocks.
 class MSG_YN : public MSG_POST {
   public:
     explicit MSG_YN(MSG_REPORT* report = nullptr) : MSG_POST(MSG_KIND_QUESTION, report) {}
     int post() override;
+};
+
+// A yes/no/cancel question: answered as MSG_YN is (6, 7, 2 or another number
+// from the queue).
+class MSG_YNC : public MSG_YN {
+  public:
+    explicit MSG_YNC(MSG_REPORT* report = nullptr) : MSG_YN(report) {}
 };
 
 // A debug message: its text is filled printf-style; it posts as a debug line
@@ -321,3 +332,8 @@ void msg_capture_clear();
 bool msg_set_stderr_echo(bool on);
 // The answer of the next questions (MSG_YN); returns the previous one.
 bool msg_set_question_answer(bool yes);
+// Queues answers (6, 7, 2, or any other number for a box closed without a
+// button) that the next questions take in order before the answer above.
+void msg_queue_question_answers(std::vector<int> const& answers);
+// Drops the queued answers.
+void msg_clear_question_answers();

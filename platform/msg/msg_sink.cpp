@@ -26,6 +26,15 @@ MSG_SINK& msg_sink() {
 std::atomic<bool> s_stderr_echo{true};
 std::atomic<bool> s_question_answer{true};
 
+struct MSG_ANSWER_QUEUE {
+    std::mutex mutex;
+    std::deque<int> answers;
+};
+MSG_ANSWER_QUEUE& msg_answer_queue() {
+    static MSG_ANSWER_QUEUE* const s_queue = new MSG_ANSWER_QUEUE;
+    return *s_queue;
+}
+
 void msg_write_stderr(std::string const& text) {
     if (text.empty() || !s_stderr_echo.load(std::memory_order_relaxed)) return;
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -99,3 +108,24 @@ bool msg_set_stderr_echo(bool on) { return s_stderr_echo.exchange(on); }
 bool msg_set_question_answer(bool yes) { return s_question_answer.exchange(yes); }
 
 bool msg_question_answer() { return s_question_answer.load(); }
+
+void msg_queue_question_answers(std::vector<int> const& answers) {
+    MSG_ANSWER_QUEUE& queue = msg_answer_queue();
+    std::lock_guard lock(queue.mutex);
+    queue.answers.insert(queue.answers.end(), answers.begin(), answers.end());
+}
+
+void msg_clear_question_answers() {
+    MSG_ANSWER_QUEUE& queue = msg_answer_queue();
+    std::lock_guard lock(queue.mutex);
+    queue.answers.clear();
+}
+
+std::optional<int> msg_take_queued_answer() {
+    MSG_ANSWER_QUEUE& queue = msg_answer_queue();
+    std::lock_guard lock(queue.mutex);
+    if (queue.answers.empty()) return std::nullopt;
+    int const answer = queue.answers.front();
+    queue.answers.pop_front();
+    return answer;
+}

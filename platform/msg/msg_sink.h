@@ -4,6 +4,7 @@
 
 #include "platform/msg/msg.h"
 
+#include <optional>
 #include <string>
 
 // Appends the record to the capture and writes `stderr_text` (whole lines) to
@@ -16,3 +17,5 @@ void msg_sink_debug(const char* module_tag, MSG_D_LEVEL level, std::string text)
 std::string msg_vformat(const char* format, va_list args);
 // The answer the test API set for questions.
 bool msg_question_answer();
+// The next queued answer, when one is queued (taken off the queue).
+std::optional<int> msg_take_queued_answer();

@@ -4,7 +4,9 @@
 //
 //   CDB_RE_MSG(E, BAD_RE_INPUT, 20546, 3, "The routing element at location \"%1!s!\" ... /ECDB_RE_BAD_RE_INPUT")
 //
-// kind E (error), I (information) or W (warning); the name; the id; the
+// kind E (error), I (information) or W (warning), or a message-box kind of
+// the dialogs, O (a box with OK), YN (a yes/no question) or YNC (a
+// yes/no/cancel question), whose ids are not registered; the name; the id; the
 // arguments of the message function MSG_<MODULE>::<kind>::<name>, one per text
 // placeholder; the text. The arguments column is either the number of
 // placeholders, all strings ("%1!s!" ..., passed as std::string), or a
@@ -174,8 +176,14 @@ constexpr unsigned MSG_TABLE_KIND_E = MSG_KIND_ERROR;
 constexpr unsigned MSG_TABLE_KIND_I = MSG_KIND_INFO;
 constexpr unsigned MSG_TABLE_KIND_W = MSG_KIND_WARNING;
 
-// A row as its (id, kind code) pair.
-#define MSG_TABLE_ROW_OF(kind, name, id, args, text) MSG_TABLE_ROW{id, MSG_TABLE_KIND_##kind},
+// A row as its (id, kind code) pair; the message-box kinds give no row.
+#define MSG_TABLE_ROW_OF(kind, name, id, args, text) MSG_TABLE_ROW_OF_##kind(id)
+#define MSG_TABLE_ROW_OF_E(id) MSG_TABLE_ROW{id, MSG_TABLE_KIND_E},
+#define MSG_TABLE_ROW_OF_I(id) MSG_TABLE_ROW{id, MSG_TABLE_KIND_I},
+#define MSG_TABLE_ROW_OF_W(id) MSG_TABLE_ROW{id, MSG_TABLE_KIND_W},
+#define MSG_TABLE_ROW_OF_O(id)
+#define MSG_TABLE_ROW_OF_YN(id)
+#define MSG_TABLE_ROW_OF_YNC(id)
 
 // A module's registration as the registrar got it: ascending ids and their kind codes.
 struct MSG_TABLE_REGISTRATION {

@@ -1,7 +1,9 @@
 // Mutexes, read-write semaphores and threads of the thread layer (see thr.h).
 #include "platform/thr/thr.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,3 +155,85 @@ void thr_thread_join(THR_THREAD* thread) {
 }
 
 void thr_msleep(unsigned int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+// ---------------------------------------------------------------- processes
+std::vector<std::string> thr_process_split_command_line(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char const c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                word.push_back(line[++i]);
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word.push_back(c);
+            }
+        } else if (c == ' ' || c == '\t') {
+            if (in_word) words.push_back(std::move(word));
+            word.clear();
+            in_word = false;
+        } else {
+            in_word = true;
+            if (c == '"')
+                quoted = true;
+            else
+                word.push_back(c);
+        }
+    }
+    if (in_word) words.push_back(std::move(word));
+    return words;
+}
+
+bool thr_process_create(const char* command_line, const char* working_dir) {
+    THR_CHECK(command_line != nullptr);
+    std::vector<std::string> words = thr_process_split_command_line(command_line);
+    if (words.empty()) return false;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::string const dir = working_dir != nullptr ? working_dir : "";
+
+    // The grandchild runs the program; the child that forked it ends at once,
+    // so the program is nobody's child to wait for. A close-on-exec pipe tells
+    // the caller whether the program started: it closes empty on exec, or
+    // carries the errno of the failed chdir or exec.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    pid_t const child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(report[0]);
+        pid_t const grandchild = fork();
+        if (grandchild != 0) _exit(grandchild < 0 ? 127 : 0);
+        int error = 0;
+        if (!dir.empty() && chdir(dir.c_str()) != 0) {
+            error = errno;
+        } else {
+            execv(argv[0], argv.data());
+            error = errno;
+        }
+        ssize_t const written = write(report[1], &error, sizeof error);
+        (void)written;
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    bool const child_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child_ok && got == 0;
+}

@@ -47,6 +47,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/thr/thr_fwd.h"
 
@@ -72,6 +75,19 @@ THR_THREAD* thr_thread_create(void (*fn)(void*), void* arg, std::size_t stack_si
 void thr_thread_join(THR_THREAD* thread);
 // Sleeps the calling thread for at least `milliseconds`.
 void thr_msleep(unsigned int milliseconds);
+
+// ---------------------------------------------------------------- processes
+// Starts the program of `command_line` as a separate process in
+// `working_dir` (the caller's when empty), without a shell; the process is
+// not waited for and leaves no zombie. The line splits into words at blanks
+// outside double quotes; a quoted part (where \" is a quote and \\ a
+// backslash) joins the word it stands in, so `-dir="a b"` is the one word
+// `-dir=a b`. The first word is the program's path. False when nothing was
+// started (an empty line, a folder that cannot be entered, a program that
+// cannot be run).
+bool thr_process_create(const char* command_line, const char* working_dir);
+// The words thr_process_create runs.
+std::vector<std::string> thr_process_split_command_line(std::string_view command_line);
 
 // ---------------------------------------------------------------- loading by name
 THR_DRL_LIBRARY* thr_drl_load(const char* name);

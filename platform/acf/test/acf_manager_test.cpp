@@ -66,6 +66,31 @@ TEST_F(AcfManager, ReadsNamedAndNumberedVariablesAndStoresThemBack) {
     EXPECT_EQ(text, "DEVICE=SYN_J300_C1\nFAMILY=Jadeon\nROUTING_BACKANNOTATION_MODE=NORMAL\n");
 }
 
+TEST_F(AcfManager, LocksCountWhatWasTakenAndCanBeRefused) {
+    m_acf->reset_lock_counts();
+    ASSERT_TRUE(m_acf->read_lock(false));
+    ASSERT_TRUE(m_acf->read_lock(true));
+    EXPECT_TRUE(m_acf->is_read_locked());
+    EXPECT_FALSE(m_acf->write_lock(false));  // readers hold the lock
+    m_acf->read_unlock();
+    m_acf->read_unlock();
+    m_acf->read_unlock();  // nobody holds it: nothing happens
+    EXPECT_FALSE(m_acf->is_read_locked());
+    m_acf->set_refuse_locks_for_test(true);
+    EXPECT_FALSE(m_acf->read_lock(true));
+    EXPECT_FALSE(m_acf->write_lock(true));
+    m_acf->set_refuse_locks_for_test(false);
+    ASSERT_TRUE(m_acf->write_lock(false));
+    m_acf->write_unlock(false);
+    m_acf->write_unlock(false);
+    auto const counts = m_acf->get_lock_counts();
+    EXPECT_EQ(counts.read_taken, 2u);
+    EXPECT_EQ(counts.read_released, 2u);
+    EXPECT_EQ(counts.write_taken, 1u);
+    EXPECT_EQ(counts.write_released, 1u);
+    EXPECT_EQ(counts.refused, 3u);
+}
+
 TEST_F(AcfManager, AMissingProjectFailsUnlessBypassed) {
     EXPECT_FALSE(open());
     EXPECT_FALSE(m_acf->is_project_open());

@@ -115,6 +115,16 @@ TEST_F(Cfg, ReadsWithDefaults) {
     EXPECT_EQ(cfg_get_int_value("B", 3), 3);            // names are case-sensitive
 }
 
+TEST_F(Cfg, NumberedShellSettingsReadTheirNamedSettings) {
+    EXPECT_TRUE(cfg_is_on(CFG_SHELL_HELP_ICONS));
+    EXPECT_FALSE(cfg_is_on(CFG_SHELL_FLOW_RUNNER));
+    cfg_set_value("kui_show_help_icons", "off");
+    cfg_set_value("kui_use_flow_runner", "on");
+    EXPECT_FALSE(cfg_is_on(CFG_SHELL_HELP_ICONS));
+    EXPECT_TRUE(cfg_is_on(CFG_SHELL_FLOW_RUNNER));
+    EXPECT_FALSE(cfg_is_on(CFG_SHELL_SETTING(5)));
+}
+
 TEST_F(Cfg, AnUnparsableValueGivesTheDefaultAndOneWarning) {
     cfg_set_value("dcalc_bad_int", "many");
     testing::internal::CaptureStderr();

@@ -1,5 +1,6 @@
 // The unshipped-data directory: from the environment, else beside the platform library.
 #include "platform/genv/gen_data_path.h"
+#include "platform/genv/gen_env.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,21 @@ TEST(GenDataPath, DatabaseFoldersFollowTheirOwnVariables) {
         std::string const path = c.get();
         ASSERT_GT(path.size(), std::string(c.default_folder).size());
         EXPECT_EQ(path.substr(path.size() - std::string(c.default_folder).size()), c.default_folder);
+    }
+}
+
+TEST(GenEnv, SystemConsoleFolderEndsInASlash) {
+    struct CASE {
+        const char* value;
+        const char* folder;
+    };
+    const CASE cases[] = {{"/opt/console/bin", "/opt/console/bin/"},
+                          {"/opt/console/bin/", "/opt/console/bin/"},
+                          {"", "system_console/bin/"},
+                          {nullptr, "system_console/bin/"}};
+    for (CASE const& c : cases) {
+        SCOPED_DATA_DIR scoped(c.value, "DD_SYSCON_BIN_DIR");
+        EXPECT_EQ(gen_get_syscon_bin_path(), c.folder) << (c.value ? c.value : "(unset)");
     }
 }
 

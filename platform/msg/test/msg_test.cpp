@@ -252,6 +252,22 @@ TEST_F(MsgPost, QuestionsReturnTheAnswerTheTestSet) {
     EXPECT_EQ(records[0].user_text, "Overwrite a.txt?");
 }
 
+TEST_F(MsgPost, QueuedAnswersComeFirstInOrderThenTheSetAnswer) {
+    // 2 is cancel; 0 stands for a box closed without a button: both come back
+    // as they are, so a yes/no/cancel caller can tell 2 from 7 and from 0.
+    msg_queue_question_answers({MSG_ANSWER_NO, MSG_ANSWER_CANCEL, 0});
+    EXPECT_EQ(msg_post(new MSG_YN, nullptr), MSG_ANSWER_NO);
+    EXPECT_EQ(msg_post(new MSG_YNC, nullptr), MSG_ANSWER_CANCEL);
+    EXPECT_EQ(msg_post(new MSG_YNC, nullptr), 0);
+    EXPECT_EQ(msg_post(new MSG_YNC, nullptr), MSG_ANSWER_YES);
+    msg_queue_question_answers({MSG_ANSWER_NO});
+    msg_clear_question_answers();
+    EXPECT_EQ(msg_post(new MSG_YN, nullptr), MSG_ANSWER_YES);
+    auto const records = msg_capture_messages();
+    ASSERT_EQ(records.size(), 5u);
+    for (auto const& record : records) EXPECT_EQ(record.kind, MSG_KIND_QUESTION);
+}
+
 TEST_F(MsgPost, EveryKindPostsWithItsName) {
     struct CASE {
         MSG_POST* msg;

@@ -2,6 +2,12 @@
 // threads with an asked stack size.
 #include "platform/thr/thr.h"
 
+#include "platform/fio/test/fio_temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -244,3 +250,47 @@ TEST(Thr, msleep_sleeps) {
 }
 
 }  // namespace
+
+TEST(Thr, process_command_line_splits_at_blanks_outside_quotes) {
+    struct CASE {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const CASE cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"/bin/prog", {"/bin/prog"}},
+        {"/bin/prog  -a   b ", {"/bin/prog", "-a", "b"}},
+        {"/bin/prog -project-dir=\"/tmp/a b\"", {"/bin/prog", "-project-dir=/tmp/a b"}},
+        {"p \"x \\\"y\\\" \\\\z\"", {"p", "x \"y\" \\z"}},
+        {"p a\"b c\"d", {"p", "ab cd"}},
+        {"p \"\"", {"p", ""}},
+        {"p back\\slash", {"p", "back\\slash"}},  // outside quotes a backslash is itself
+        {"p \"open ended", {"p", "open ended"}},
+    };
+    for (CASE const& c : cases) EXPECT_EQ(thr_process_split_command_line(c.line), c.words) << c.line;
+}
+
+TEST(Thr, process_starts_in_its_folder_and_is_not_waited_for) {
+    FIO_TEMP_DIR temp("thr_process");
+    std::string const dir = temp.string() + "/a \"b\"";
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    std::string const out = dir + "/out.txt";
+    // The program writes its folder and its one argument, after its starter returned.
+    std::string const line =
+        "/bin/sh -c \"sleep 0.1; pwd > out.tmp; printf %s \\\"$0\\\" >> out.tmp; mv out.tmp out.txt\" "
+        "\"one \\\"word\\\"\"";
+    ASSERT_TRUE(thr_process_create(line.c_str(), dir.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) thr_msleep(10);
+    std::ifstream in(out);
+    std::string folder, argument;
+    std::getline(in, folder);
+    std::getline(in, argument);
+    EXPECT_EQ(std::filesystem::path(folder), std::filesystem::canonical(dir));
+    EXPECT_EQ(argument, "one \"word\"");
+
+    EXPECT_FALSE(thr_process_create("", nullptr));
+    EXPECT_FALSE(thr_process_create((temp.string() + "/no-such-program").c_str(), nullptr));
+    EXPECT_FALSE(thr_process_create("/bin/sh -c true", (temp.string() + "/no-such-folder").c_str()));
+}

@@ -1,0 +1,29 @@
+// The database-UI manager (see dbmui_manager.h).
+#include "platform/dbmui/dbmui_manager.h"
+
+ADB_MANAGER* adb_get_manager() {
+    static ADB_MANAGER s_manager;
+    return &s_manager;
+}
+
+DBMUI_MANAGER* DBMUI_MANAGER::get_dbmui_manager(uint32_t access_key) {
+    static DBMUI_MANAGER* const s_manager = new DBMUI_MANAGER;
+    return access_key == 0 || access_key == DBMUI_ACCESS_KEY ? s_manager : nullptr;
+}
+
+ADB_CDB_INTERFACE* DBMUI_MANAGER::get_adb_cdb_interface(const char* user, bool, bool, bool, bool) {
+    m_borrowed_by.emplace_back(user != nullptr ? user : "");
+    return m_has_netlist && m_adb_manager != nullptr ? &m_netlist : nullptr;
+}
+
+void DBMUI_MANAGER::unget_adb_cdb_interface(const char* user) {
+    m_returned_by.emplace_back(user != nullptr ? user : "");
+}
+
+void DBMUI_MANAGER::reset() {
+    m_adb_manager = nullptr;
+    m_netlist = ADB_CDB_INTERFACE();
+    m_has_netlist = true;
+    m_borrowed_by.clear();
+    m_returned_by.clear();
+}

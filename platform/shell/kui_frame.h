@@ -1,0 +1,51 @@
+// The graphical shell's frame windows and frame manager, as the dialogs of
+// the project plug-in use them.
+//
+// The shell's frame manager opens files and creates new documents in frame
+// windows; a frame window starts the shell's flows. In this host there is
+// no shell behind them: each request is recorded, in order, for the tests
+// and the host program to read, and answered as the test said.
+//
+//     KUI_FRAME_MGR* frames = KUI_FRAME_MGR::get_frame_mgr();   // null when the test took it away
+//     frames->open_file(QString::fromLocal8Bit(name.c_str()), false, false, true);
+//
+// GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// Every request recorded since the last clear, in order, one text each:
+// "open_file <name> 0 0 1", "create_new 190 0 0", "start_flow 33 <argument> 1 0 1".
+std::vector<std::string> kui_recorded_requests();
+void kui_clear_recorded_requests();
+
+// A frame window of the shell.
+class KUI_FRAME_WND {
+  public:
+    KUI_FRAME_WND() = default;
+    explicit KUI_FRAME_WND(QString file_name) : m_file_name(std::move(file_name)) {}
+    virtual ~KUI_FRAME_WND() = default;
+
+    QString const& get_file_name() const { return m_file_name; }
+    // Starts flow `flow` with `argument` and returns at once (recorded).
+    void start_flow(int flow, QString const& argument, bool flag1, bool flag2, bool flag3);
+
+  private:
+    QString m_file_name;
+};
+
+// The shell's frame manager.
+class KUI_FRAME_MGR {
+  public:
+    // The process's frame manager; null after set_available_for_test(false).
+    static KUI_FRAME_MGR* get_frame_mgr();
+    static void set_available_for_test(bool available);
+
+    // Opens `file_name` in a frame window (recorded); true.
+    bool open_file(QString const& file_name, bool flag1, bool flag2, bool flag3);
+    // Creates a new document of file type `file_type` (recorded); true.
+    bool create_new(int file_type, bool flag1, bool flag2);
+};

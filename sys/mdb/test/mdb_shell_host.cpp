@@ -1,0 +1,156 @@
+// The shell's part for the plug-in, as a small program: makes the
+// QApplication, opens a copy of a sample project, loads libproject_ui by
+// name, calls the entry named on its command line and prints the messages
+// posted and the requests the frame manager and windows recorded.
+//
+//   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
+//                  [--file=NAME] [--changes] ENTRY
+//
+// --answers queues the answers of the questions; --accept-after accepts the
+// modal dialog open after MS milliseconds; --file is the file name of the
+// entries that take one; --changes gives the netlist changes to check.
+// Exit 0 after the entry returned, 2 on a usage error.
+#include "platform/acf/acf_manager.h"
+#include "platform/dbmui/dbmui_manager.h"
+#include "platform/msg/msg.h"
+#include "platform/shell/kui_frame.h"
+#include "platform/thr/thr.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How each entry is called.
+enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME };
+struct MDB_HOST_ENTRY {
+    const char* name;
+    MDB_HOST_CALL call;
+};
+constexpr MDB_HOST_ENTRY s_entries[] = {
+    {"mdb_dyn_organize_ksf", MDB_HOST_CALL::NONE},
+    {"mdb_dyn_system_console", MDB_HOST_CALL::NONE},
+    {"mdb_dyn_external_memory_interface", MDB_HOST_CALL::NONE},
+    {"mdb_dyn_ksys", MDB_HOST_CALL::FILE_NAME},
+    {"mdb_dyn_pbip", MDB_HOST_CALL::FILE_NAME},
+    {"mdb_dyn_check_netlist", MDB_HOST_CALL::FRAME},
+};
+
+int mdb_host_usage(std::string const& why) {
+    std::cerr << "mdb_shell_host: " << why << "\n";
+    return 2;
+}
+
+bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t const end = std::min(text.find(',', start), text.size());
+        std::string const item = text.substr(start, end - start);
+        if (item.empty() || item.size() > 3 || item.find_first_not_of("0123456789") != std::string::npos) return false;
+        answers->push_back(std::stoi(item));
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string entry_name, project, file_name;
+    std::vector<int> answers;
+    int accept_after = -1;
+    bool changes = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string const arg = argv[i];
+        if (arg.rfind("--project=", 0) == 0) {
+            project = arg.substr(10);
+        } else if (arg.rfind("--answers=", 0) == 0) {
+            if (!mdb_host_parse_answers(arg.substr(10), &answers)) return mdb_host_usage("bad answers: " + arg);
+        } else if (arg.rfind("--accept-after=", 0) == 0) {
+            std::string const ms = arg.substr(15);
+            if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos)
+                return mdb_host_usage("bad delay: " + arg);
+            accept_after = std::stoi(ms);
+        } else if (arg.rfind("--file=", 0) == 0) {
+            file_name = arg.substr(7);
+        } else if (arg == "--changes") {
+            changes = true;
+        } else if (!arg.empty() && arg[0] != '-' && entry_name.empty()) {
+            entry_name = arg;
+        } else {
+            return mdb_host_usage("unknown argument: " + arg);
+        }
+    }
+    MDB_HOST_ENTRY const* entry = nullptr;
+    for (MDB_HOST_ENTRY const& e : s_entries)
+        if (entry_name == e.name) entry = &e;
+    if (entry == nullptr) return mdb_host_usage("no such entry: " + entry_name);
+
+    QApplication app(argc, argv);
+    msg_set_stderr_echo(false);
+
+    // A copy of the sample project, so that the entry may change it.
+    fs::path scratch;
+    if (!project.empty()) {
+        fs::path const ksf(project);
+        std::string tmpl = (fs::temp_directory_path() / "mdb_shell_host_XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr) return mdb_host_usage("cannot make a scratch folder");
+        scratch = tmpl;
+        std::error_code ec;
+        fs::copy_file(ksf, scratch / ksf.filename(), ec);
+        if (ec) return mdb_host_usage("cannot copy " + project + ": " + ec.message());
+        std::string const name = ksf.stem().string();
+        if (!ACF_MANAGER::get_acf_manager()->open_project(scratch.string(), name, name, false, true, true, true, true,
+                                                          true))
+            return mdb_host_usage("cannot open " + project);
+        std::cout << "project " << name << "\n";
+    }
+    msg_queue_question_answers(answers);
+    DBMUI_MANAGER::get_dbmui_manager(DBMUI_ACCESS_KEY)->netlist().set_check_and_save_needed(changes);
+    if (accept_after >= 0) {
+        QTimer::singleShot(accept_after, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        });
+    }
+
+    THR_DRL_LIBRARY* const library = thr_drl_load("project_ui");
+    if (library == nullptr) return mdb_host_usage(thr_drl_get_error());
+    void* const function = thr_drl_find_function(library, entry->name);
+    if (function == nullptr) return mdb_host_usage(thr_drl_get_error());
+    std::cout << "call " << entry->name << "\n";
+    KUI_FRAME_WND window(QString("top"));
+    switch (entry->call) {
+        case MDB_HOST_CALL::NONE:
+            reinterpret_cast<void (*)()>(function)();
+            break;
+        case MDB_HOST_CALL::FILE_NAME:
+            reinterpret_cast<void (*)(std::string&)>(function)(file_name);
+            break;
+        case MDB_HOST_CALL::FRAME:
+            reinterpret_cast<void (*)(KUI_FRAME_WND*)>(function)(&window);
+            break;
+    }
+
+    for (auto const& record : msg_capture_messages()) {
+        if (record.kind == MSG_KIND_DEBUG) continue;
+        std::cout << "message " << msg_kind_name(record.kind) << " " << record.id << ": " << record.user_text << "\n";
+    }
+    for (std::string const& request : kui_recorded_requests()) std::cout << "request " << request << "\n";
+    std::cout.flush();
+    ACF_MANAGER::get_acf_manager()->close_project();
+    if (!scratch.empty()) {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+    return 0;
+}

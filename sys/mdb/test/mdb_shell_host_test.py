@@ -1,0 +1,52 @@
+"""Runs a table of the plug-in's entries through the shell host, offscreen,
+and checks the messages and requests the host prints.
+
+    mdb_shell_host_test.py HOST SAMPLE_KSF
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+# (entry and host arguments, lines the output must hold, in order)
+ROWS = [
+    (["--project=KSF", "--answers=7", "mdb_dyn_organize_ksf"],
+     ["project sample", "call mdb_dyn_organize_ksf", "message Question 296012: This command will reformat"]),
+    (["--answers=6", "mdb_dyn_organize_ksf"],
+     ["message Question 296012:",
+      "message Message 296013: Velmora Sarnet software cannot organize the Velmora Sarnet Settings File"]),
+    (["mdb_dyn_ksys"], ["request create_new 190 0 0"]),
+    (["--file=a.pbip", "mdb_dyn_pbip"], ["request open_file a.pbip 0 0 1"]),
+    (["--changes", "mdb_dyn_check_netlist"], ["request start_flow 33  1 0 1"]),
+    (["mdb_dyn_check_netlist"],
+     ["message Message 296062: Cannot start Check and Save All Netlist Changes. No changes have been made."]),
+    (["--project=KSF", "mdb_dyn_system_console"], ["call mdb_dyn_system_console"]),
+]
+
+
+def main():
+    host, ksf = sys.argv[1], sys.argv[2]
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="mdb_host_test_") as scratch:
+        env = dict(os.environ, MDB_TEST_CONSOLE_LOG=os.path.join(scratch, "console.txt"))
+        for args, expected in ROWS:
+            args = [a.replace("KSF", ksf) for a in args]
+            run = subprocess.run([host] + args, capture_output=True, text=True, env=env, timeout=60)
+            lines = run.stdout.splitlines()
+            at = 0
+            for want in expected:
+                while at < len(lines) and not lines[at].startswith(want):
+                    at += 1
+                if at == len(lines):
+                    print(f"FAIL {args}: no line starting {want!r} (exit {run.returncode})\n{run.stdout}{run.stderr}")
+                    failures += 1
+                    break
+            if run.returncode != 0:
+                print(f"FAIL {args}: exit {run.returncode}\n{run.stderr}")
+                failures += 1
+    print(f"{len(ROWS)} rows, {failures} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

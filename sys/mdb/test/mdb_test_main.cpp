@@ -1,0 +1,34 @@
+// The one QApplication of the plug-in's tests (offscreen), made by a test
+// environment, and the folders the tests find the stand-ins in.
+#include "sys/mdb/test/mdb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class MDB_QT_ENVIRONMENT : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        // A death test's child inherits what its test set; keep it.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("DD_LIBRARY_PATH", MDB_TEST_SERVICE_DIR, 0);
+        setenv("DD_SYSCON_BIN_DIR", MDB_TEST_SYSCON_DIR, 0);
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+  private:
+    int m_argc = 1;
+    char m_name[16] = "project_ui_test";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+::testing::Environment* const s_environment = ::testing::AddGlobalTestEnvironment(new MDB_QT_ENVIRONMENT);
+
+}  // namespace
