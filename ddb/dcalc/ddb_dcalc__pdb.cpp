@@ -36,6 +36,7 @@
 #include "ddb/dcalc/dcalc_timing_ids.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ktl/ktl_bool_vector_pdb.h"
 #include "ddb/dcalc/dcalc_vector_of_pairs.h"
 #include "kgl/kgl_null_data.h"
 #include "platform/kspc/kspc_values_pdb.h"
@@ -592,38 +593,10 @@ void DCALC_PER_CORNER_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_B
 
 // ---------------------------------------------------------------- traits, string tables, conditions
 
-namespace {
-
-// A bit vector: the bit count, then each 32-bit storage word. Reading sizes
-// the vector (its bits beyond the count cleared) before the words arrive.
-void xfr_bits(PDB_BASE_SEGMENT& segment, KTL_BOOL_VECTOR& bits) {
-    const std::uint32_t size = pdb_stl_detail::begin_collection(segment.segment(), bits.size(), 0);
-    const std::uint32_t words = static_cast<std::uint32_t>((std::uint64_t(size) + 31u) / 32u);
-    if (segment.is_reading()) {
-        segment.check_collection_size(words, 4);
-        bits.resize(size, false);
-    }
-    const int outer = segment.m_element_index2;
-    segment.m_element_index2 = segment.m_element_index;
-    segment.set_member("Val", __LINE__);
-    for (std::uint32_t w = 0; w < words; ++w) {
-        segment.m_element_index = static_cast<int>(w);
-        segment.set_member("(vec.get_store(store_idx))", __LINE__);
-        segment.xfr_int32(&bits.get_store(w));
-    }
-    // The bits beyond the count stay clear, whatever the last stored word held.
-    if (segment.is_reading() && (size & 31u) != 0) bits.get_store(words - 1) &= (1u << (size & 31u)) - 1u;
-    segment.m_element_index = -1;
-    segment.m_element_index2 = outer;
-    segment.end_group();
-}
-
-}  // namespace
-
 void DCALC_BCM_TYPE_TRAITS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
     segment.begin_object(s_thunk, this);
     segment.set_member("m_traits", __LINE__);
-    xfr_bits(segment, m_traits);
+    ktl_bool_vector_xfr(segment, m_traits);
     segment.end_object();
 }
 
@@ -1145,7 +1118,7 @@ void DCALC_TIMING_ARCS::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segme
     const int index = segment.m_element_index;
     for (int t = 0; t < 2; ++t) {
         segment.m_element_index = t;
-        xfr_bits(segment, m_edge_data_transition[t]);
+        ktl_bool_vector_xfr(segment, m_edge_data_transition[t]);
     }
     segment.m_element_index = index;
     segment.end_object();
