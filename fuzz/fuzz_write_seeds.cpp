@@ -697,18 +697,18 @@ void write_dspf_route_info_seeds() {
 // split corner, a common database, compressed circuits, a cyclic chain.
 void write_dspf_mdb_seeds() {
     const FIO_TEMP_DIR scratch("dd_fuzz_seed_mdb");
-    DSPF_MDB_TEST::SPEC whole;
-    DSPF_MDB_TEST::SPEC split;
+    DSPF_MDB_TEST::DB_PLAN whole;
+    DSPF_MDB_TEST::DB_PLAN split;
     split.m_circuits = false;
-    DSPF_MDB_TEST::SPEC compressed;
+    DSPF_MDB_TEST::DB_PLAN compressed;
     compressed.m_compressed = true;
-    DSPF_MDB_TEST::SPEC cyclic = compressed;
+    DSPF_MDB_TEST::DB_PLAN cyclic = compressed;
     cyclic.m_buffer_to_itself = true;
-    for (auto const& [name, spec] : {std::pair<char const*, DSPF_MDB_TEST::SPEC>{"whole", whole},
+    for (auto const& [name, plan] : {std::pair<char const*, DSPF_MDB_TEST::DB_PLAN>{"whole", whole},
                                      {"split", split},
                                      {"compressed", compressed},
                                      {"cyclic", cyclic}}) {
-        DSPF_MDB_TEST::write_db(scratch.at(name), spec);
+        DSPF_MDB_TEST::write_db(scratch.at(name), plan);
         put("dspf_mdb", std::string(name) + ".mdb", file_bytes(scratch.at(std::string(name) + ".mdb")));
     }
 }

@@ -184,7 +184,7 @@ TEST_F(DspfCircuitTest, OrderingsCompareCountsFirstThenContents) {
 
 TEST_F(DspfCircuitTest, CircuitAssignedIntoAnotherDatabaseKeepsItsTemplate) {
     DSPF_WIRE_INFO& source = new_db();
-    DSPF_MDB_TEST::fill_circuits(source, DSPF_MDB_TEST::SPEC());
+    DSPF_MDB_TEST::fill_circuits(source, DSPF_MDB_TEST::DB_PLAN());
     DSPF_WIRE_INFO& target = new_db();
     DSPF_CIRCUIT copy(target.get_allocator());
     copy = source.m_unique_dspf_circuits[1];
@@ -258,7 +258,7 @@ TEST_F(DspfCircuitTest, EqualitiesAndTheirHashes) {
 TEST_F(DspfCircuitTest, RootQueries) {
     DSPF_WIRE_INFO& db = new_db();
     EXPECT_EQ(db.get_sram_index(M, 7), 0u);  // no base table: 0 for anything
-    DSPF_MDB_TEST::fill_circuits(db, DSPF_MDB_TEST::SPEC());
+    DSPF_MDB_TEST::fill_circuits(db, DSPF_MDB_TEST::DB_PLAN());
     db.set_base_sram_index_vector({0, 0, 0});  // zeros leave the table in place
     struct SRAM_CASE {
         unsigned gid;

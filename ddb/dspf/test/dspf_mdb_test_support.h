@@ -23,7 +23,7 @@ namespace DSPF_MDB_TEST {
 
 inline constexpr unsigned M = 0x80000000u;
 
-struct SPEC {
+struct DB_PLAN {
     bool m_circuits = true;           // false: RC data only (a split corner)
     bool m_rc_data = true;            // false: circuits only (a common database)
     bool m_compressed = false;        // add "COMPRESSED_CIRCUITS" (circuit 1 from switch models)
@@ -41,7 +41,7 @@ inline DSPF_TRANSIENT_RC_DATA rc_data_0() {
     return heap;
 }
 
-inline void fill_circuits(DSPF_WIRE_INFO& db, SPEC const& spec) {
+inline void fill_circuits(DSPF_WIRE_INFO& db, DB_PLAN const& plan) {
     if (db.m_gidmap.min_gid() == DEV_ILLEGAL_GLOBAL_ID) db.m_gidmap.initialize(M, M + 3);
     shm_allocator_t<char> const alloc = db.get_allocator();
     shm_segment_manager_t* segment = alloc.get_segment_manager();
@@ -59,7 +59,7 @@ inline void fill_circuits(DSPF_WIRE_INFO& db, SPEC const& spec) {
         segment->construct<DSPF_CIRCUIT_TEMPLATE>(boost::interprocess::anonymous_instance)(alloc, t1);
     db.m_dspf_circuit_templates.push_back(s0);
     db.m_dspf_circuit_templates.push_back(s1);
-    unsigned const buffer = db.insert_unique_internal_gid("buf", DSPF_CIRCUIT_ID(spec.m_buffer_to_itself ? 1 : 0));
+    unsigned const buffer = db.insert_unique_internal_gid("buf", DSPF_CIRCUIT_ID(plan.m_buffer_to_itself ? 1 : 0));
     DSPF_CIRCUIT::TEMPORARY c0;
     c0.m_template = s0;
     c0.m_rc_data_index = 0;
@@ -80,16 +80,16 @@ inline void fill_circuits(DSPF_WIRE_INFO& db, SPEC const& spec) {
     db.set_base_sram_index_vector({0, 3, 5});
 }
 
-inline void write_db(std::string const& path, SPEC const& spec = SPEC()) {
+inline void write_db(std::string const& path, DB_PLAN const& plan = DB_PLAN()) {
     DSPF_WIRE_INFO* db = nullptr;
     DSPF_WIRE_INFO::CREATED_FILE file = DSPF_WIRE_INFO::create_database(path, db, {M, M + 1, M + 3}, 1 << 20);
-    if (spec.m_rc_data) {
+    if (plan.m_rc_data) {
         db->m_resistor_temperature_coefficients.push_back({0.0f, 0.0f});
         db->m_resistor_temperature_coefficients.push_back({0.001f, 0.0f});
         db->m_rc_data_vector.emplace_back(db->get_allocator(), rc_data_0());
     }
-    if (spec.m_circuits) fill_circuits(*db, spec);
-    if (spec.m_compressed) {
+    if (plan.m_circuits) fill_circuits(*db, plan);
+    if (plan.m_compressed) {
         auto* compressed = file->construct<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS")(db->get_allocator());
         compressed->m_compressed_dspf_circuits.push_back(db->m_unique_dspf_circuits[0]);
         compressed->m_circuit_mapping = std::vector<DSPF_CIRCUIT_ID>{DSPF_CIRCUIT_ID(0), DSPF_CIRCUIT_ID(0)};

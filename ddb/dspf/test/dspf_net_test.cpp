@@ -22,8 +22,8 @@
 
 namespace {
 
+using DSPF_MDB_TEST::DB_PLAN;
 using DSPF_MDB_TEST::M;
-using DSPF_MDB_TEST::SPEC;
 
 // Sets a setting for one scope.
 class SCOPED_SETTING {
@@ -120,7 +120,7 @@ TEST_F(DspfNetTest, WithCloseDatabaseOffTheDatabasesStayOpen) {
 // A split corner whose common database cannot be opened: the construction
 // fails and leaves no count behind (a later open maps the file afresh).
 TEST_F(DspfNetTest, FailedConstructionClosesWhatItOpened) {
-    SPEC split;
+    DB_PLAN split;
     split.m_circuits = false;
     DSPF_MDB_TEST::write_db(path("lone_slow"), split);
     EXPECT_THROW(DSPF_WRAPPER(path("lone_slow").c_str()), MSG_INTERNAL_ERROR_EXCEPTION);
@@ -149,9 +149,9 @@ TEST_F(DspfNetTest, LumpedModel) {
 
 TEST_F(DspfNetTest, DeviceWrappersFindTheirFiles) {
     setenv("DD_DDB_DATA_DIR", m_dir.path().c_str(), 1);
-    SPEC common;
+    DB_PLAN common;
     common.m_rc_data = false;
-    SPEC split;
+    DB_PLAN split;
     split.m_circuits = false;
     DSPF_MDB_TEST::write_db(path("ddb_syn_j300_dspf_routing_models_common"), common);
     DSPF_MDB_TEST::write_db(path("ddb_syn_j300_dspf_routing_models_slow"), split);
@@ -189,10 +189,10 @@ TEST_F(DspfNetTest, DeviceWrappersFindTheirFiles) {
 }
 
 TEST_F(DspfNetTest, CompressedAndSwitchModelViews) {
-    SPEC compressed;
+    DB_PLAN compressed;
     compressed.m_compressed = true;
     DSPF_MDB_TEST::write_db(path("c_slow"), compressed);
-    SPEC cyclic = compressed;
+    DB_PLAN cyclic = compressed;
     cyclic.m_buffer_to_itself = true;
     DSPF_MDB_TEST::write_db(path("k_slow"), cyclic);
 
@@ -229,7 +229,7 @@ TEST_F(DspfNetTest, CompressedAndSwitchModelViews) {
 // opened stay mapped when that wrapper goes.
 TEST_F(DspfNetTest, CompressedCircuitsOutliveTheWrapperThatOpenedTheirFile) {
     setenv("DD_DDB_DATA_DIR", m_dir.path().c_str(), 1);
-    SPEC common;
+    DB_PLAN common;
     common.m_rc_data = false;
     common.m_compressed = true;
     DSPF_MDB_TEST::write_db(path("ddb_syn_j300_dspf_routing_models_common"), common);

@@ -116,7 +116,7 @@ TEST_F(DspfWireInfoTest, CacheCountsOpensAndUnmapsAtTheLastClose) {
 }
 
 TEST_F(DspfWireInfoTest, CompressedLookupPrefersAnOpenCommonDatabase) {
-    DSPF_MDB_TEST::SPEC compressed;
+    DSPF_MDB_TEST::DB_PLAN compressed;
     compressed.m_compressed = true;
     DSPF_MDB_TEST::write_db(path("d_common"), compressed);
     DSPF_MDB_TEST::write_db(path("d_slow"), compressed);
