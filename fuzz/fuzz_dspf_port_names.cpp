@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static DYGR_SCOPED_DEVICE s_device;
     static const std::filesystem::path s_dir = [] {
         const std::filesystem::path dir = FUZZ::scratch_dir() / "port_names";
+        // The harness keeps its working folder: libFuzzer reads and writes
+        // the corpus by the relative paths it was given.
         std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
         return dir;
     }();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::write_file(s_map, translation);
     FUZZ::write_file(s_uid, uids);
     FUZZ::write_file(s_dspf, dspf);
-    FUZZ::write_file(s_list, "n.dspf\n");
+    FUZZ::write_file(s_list, s_dspf + "\n");
     constexpr std::string_view unit = "ddb/dspf/dspf_port_name_translator";
     DSPF_PORT_NAME_TRANSLATOR translator;
     FUZZ::refusable(
