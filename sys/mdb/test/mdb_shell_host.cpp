@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     for (std::string const& request : kui_recorded_requests()) std::cout << "request " << request << "\n";
     std::cout.flush();
     ACF_MANAGER::get_acf_manager()->close_project();
+    thr_drl_unload(library);
     if (!scratch.empty()) {
         std::error_code ec;
         fs::remove_all(scratch, ec);
