@@ -9,6 +9,13 @@
 #include <cstdlib>
 #include <memory>
 
+// The leak checker (sanitizer builds) ignores what the Qt offscreen platform
+// makes and never frees at exit: its screen and the objects hanging off it
+// (the same list as lsan_qt_offscreen.supp, which the shell host's test uses).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QGuiApplicationPrivate::createPlatformIntegration\n";
+}
+
 namespace {
 
 class MDB_QT_ENVIRONMENT : public ::testing::Environment {
