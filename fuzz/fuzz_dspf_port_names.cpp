@@ -20,8 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static DYGR_SCOPED_DEVICE s_device;
     static const std::filesystem::path s_dir = [] {
         const std::filesystem::path dir = FUZZ::scratch_dir() / "port_names";
-        // The harness keeps its working folder: libFuzzer reads and writes
-        // the corpus by the relative paths it was given.
         std::filesystem::create_directories(dir);
         return dir;
     }();
@@ -46,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::write_file(s_list, s_dspf + "\n");
     constexpr std::string_view unit = "ddb/dspf/dspf_port_name_translator";
     DSPF_PORT_NAME_TRANSLATOR translator;
+    // The renamer writes its wire-model files into the working folder: the
+    // scratch folder for the call only, since libFuzzer reads and writes the
+    // corpus by the relative paths it was given.
+    struct IN_SCRATCH {
+        std::filesystem::path previous = std::filesystem::current_path();
+        explicit IN_SCRATCH(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+        ~IN_SCRATCH() { std::filesystem::current_path(previous); }
+    } in_scratch(s_dir);
     FUZZ::refusable(
         [&] { translator.rename_circuit_ports_to_velmora_names(s_map.c_str(), s_uid.c_str(), s_list.c_str()); },
         {{"DSPF", unit, "Mapping file not properly formatted"},
