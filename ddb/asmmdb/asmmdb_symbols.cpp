@@ -106,7 +106,13 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
     return head;
 }
 
-ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string& delimiter) {
+namespace {
+
+// Walks `name` segment by segment (split at `delimiter`; an empty delimiter
+// makes the whole name one segment): `step(parent, segment)` answers the
+// segment's symbol under its parent, 0 for none, which ends the walk.
+template <class STEP>
+std::uint32_t walk_segments(const std::string& name, const std::string& delimiter, STEP&& step) {
     std::string_view const text(name);
     std::uint32_t parent = 0;
     std::size_t position = 0;
@@ -114,30 +120,28 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string&
         std::size_t const cut = delimiter.empty() ? std::string_view::npos : text.find(delimiter, position);
         std::string_view const segment =
             text.substr(position, cut == std::string_view::npos ? std::string_view::npos : cut - position);
-        std::uint32_t const hash = hash_bytes(m_symbols[parent].m_hash, segment);
-        std::uint32_t index = lookup(ASMMDB_SYMBOL(parent), segment, hash);
-        if (index == 0) index = append(ASMMDB_SYMBOL(parent), segment, hash);
-        parent = index;
-        if (cut == std::string_view::npos) return ASMMDB_SYMBOL(parent);
+        parent = step(parent, segment);
+        if (parent == 0 || cut == std::string_view::npos) return parent;
         position = cut + delimiter.size();
     }
+}
+
+}  // namespace
+
+ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string& delimiter) {
+    return ASMMDB_SYMBOL(walk_segments(name, delimiter, [this](std::uint32_t parent, std::string_view segment) {
+        std::uint32_t const hash = hash_bytes(m_symbols[parent].m_hash, segment);
+        std::uint32_t const index = lookup(ASMMDB_SYMBOL(parent), segment, hash);
+        return index != 0 ? index : append(ASMMDB_SYMBOL(parent), segment, hash);
+    }));
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name) { return insert(name, k_DEFAULT_DELIMITER); }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& delimiter) const {
-    std::string_view const text(name);
-    std::uint32_t parent = 0;
-    std::size_t position = 0;
-    for (;;) {
-        std::size_t const cut = delimiter.empty() ? std::string_view::npos : text.find(delimiter, position);
-        std::string_view const segment =
-            text.substr(position, cut == std::string_view::npos ? std::string_view::npos : cut - position);
-        std::uint32_t const hash = hash_bytes(m_symbols[parent].m_hash, segment);
-        parent = lookup(ASMMDB_SYMBOL(parent), segment, hash);
-        if (parent == 0 || cut == std::string_view::npos) return ASMMDB_SYMBOL(parent);
-        position = cut + delimiter.size();
-    }
+    return ASMMDB_SYMBOL(walk_segments(name, delimiter, [this](std::uint32_t parent, std::string_view segment) {
+        return lookup(ASMMDB_SYMBOL(parent), segment, hash_bytes(m_symbols[parent].m_hash, segment));
+    }));
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name) const { return find(name, k_DEFAULT_DELIMITER); }
