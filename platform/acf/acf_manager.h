@@ -41,6 +41,22 @@
 //       acf->read_unlock();
 //     }
 //
+// Projects and revisions
+// ----------------------
+// A project may list its revisions in the project file "<dir>/<project>.kpf"
+// (acf_project_file.h: read strictly, a broken file fails the open naming
+// file and line). Without one the project has the one revision opened. The
+// revision operations (add_revision_to_project, remove_revision_from_project,
+// set_active_revision_name) write the project file, making it when missing.
+//
+// Assignments (acf_assignment.h): besides the plain values, a revision holds
+// global assignments limited to an entity or section and instance
+// assignments, read from and stored to the same settings file.
+//
+//     std::vector<ACF_ASSIGNMENT*> all;
+//     acf->get_assignment_coll(nullptr, all, true);   // in file order
+//     for (ACF_ASSIGNMENT* a : all) if (a->is_default_value()) a->remove();
+//
 // Opening fails (false, with an error posted) when the directory or the
 // settings file does not exist, unless the bypass status is set
 // (set_bypass_project_open_failure_status): then the project opens with no
@@ -48,9 +64,12 @@
 // exists and cannot be read fails the open even then.
 #pragma once
 
+#include "platform/acf/acf_assignment.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/hdb/hdb_fwd.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,15 +86,8 @@ std::string acf_get_variable_name(ACF_VARIABLE_TYPE_ENUM variable);
 // The settings-file extension ("ksf").
 const char* acf_get_settings_file_extension();
 
-// The input of a value query: the variable asked for.
-class ACF_MGR_INPUT_PARAMETERS {
-  public:
-    void set_variable_type(ACF_VARIABLE_TYPE_ENUM variable) { m_variable = variable; }
-    ACF_VARIABLE_TYPE_ENUM get_variable_type() const { return m_variable; }
-
-  private:
-    ACF_VARIABLE_TYPE_ENUM m_variable = ACF_VARIABLE_TYPE_ENUM(0);
-};
+// A filter of assignments that a new revision takes from its base.
+using ACF_ASSIGNMENT_FILTER = bool (*)(ACF_ASSIGNMENT const& assignment);
 
 class ACF_REVISION_MANAGER {
   public:
@@ -99,6 +111,40 @@ class ACF_REVISION_MANAGER {
     const std::string& get_project_dir() const { return m_dir; }
     const std::string& get_project_name() const { return m_project; }
     const std::string& get_revision_name() const { return m_revision; }
+    // The project folder (as get_project_dir); "" when none is open.
+    const std::string& get_project_path() const { return m_dir; }
+    // "<dir>/<project>.kpf" ("" when none is open), whether or not the file exists.
+    std::string get_project_full_path() const;
+    // The family named by the revision's FAMILY value; DEV_FAMILY_INVALID without one.
+    DEV_FAMILY_ENUM get_project_family_enum() const;
+    // The revisions in project order (the open one alone without a project file).
+    std::vector<std::string> get_list_of_revisions_for_project() const;
+    // The open revision; "" when no project is open.
+    const std::string& get_active_revision_name() const { return m_revision; }
+    // The display text of a settings-file category (information kind 0), or
+    // its short name (kind 1); "" for another kind or number.
+    std::string get_file_category_info(int category, int info_kind) const;
+
+    // Makes `revision` (a listed one) the open revision: its settings file is
+    // read (a missing one gives no values) and the project file names it
+    // active. The values of the revision left are dropped unless stored. The
+    // two flags are the framework's options; this manager reads neither.
+    // False, with nothing changed, for an unknown revision or a file that
+    // cannot be read or written.
+    bool set_active_revision_name(std::string const& revision, bool flag1, bool flag2);
+    // Adds revision `name` after the last one. With `copy`, its settings file
+    // starts from the assignments of `based_on` that `filter` accepts (all
+    // without a filter), else empty; each record of `records` is then set
+    // in it. 0 on success; 1 a bad or taken name or no project open, 2 an
+    // unknown or unreadable base, 3 a settings file of that name exists
+    // already, 4 a file could not be written. The flags are the framework's.
+    int add_revision_to_project(std::string const& name, bool copy, std::string const& based_on,
+                                ACF_ASSIGNMENT_FILTER filter, std::vector<ACF_MGR_INPUT_PARAMETERS*> const* records,
+                                bool flag1, bool flag2);
+    // Takes `revision` out of the project's list (its settings file stays).
+    // False for the open revision, an unknown one, the last one, or a
+    // project file that cannot be written.
+    bool remove_revision_from_project(std::string const& revision, bool flag);
     // "<dir>/<revision>.ksf" of the open project ("" when none is open).
     std::string get_settings_file_path() const;
 
@@ -133,15 +179,44 @@ class ACF_REVISION_MANAGER {
     const char* get_value(ACF_MGR_INPUT_PARAMETERS const& input) const;
     // Sets (or with an empty value, removes) a value of the open project.
     void set_value(ACF_VARIABLE_TYPE_ENUM variable, std::string const& value);
+
+    // Sets the assignment `input` names (an instance one when it has a
+    // target) to its value; an empty value removes it. False without open
+    // project, without variable, with a source but no target, or with a
+    // text holding a control byte.
+    bool set_assignment(ACF_MGR_INPUT_PARAMETERS const& input);
+    // The present assignments in file order into `out` (cleared first):
+    // with `input`, those of its variable (when not 0) and of its entity,
+    // section, source and target (each when given); without, all of them
+    // under the category filter. `flag` is the framework's option.
+    void get_assignment_coll(ACF_MGR_INPUT_PARAMETERS const* input, std::vector<ACF_ASSIGNMENT*>& out, bool flag) const;
+    // The present instance assignments matching `input` as above.
+    void get_instance_assignment_coll(ACF_MGR_INPUT_PARAMETERS const& input, std::vector<ACF_ASSIGNMENT*>& out) const;
+    // Removes the global assignments matching `input`; how many.
+    int remove_assignment(ACF_MGR_INPUT_PARAMETERS const& input);
+    // Removes the instance assignments matching `input`; how many.
+    int remove_instance_assignment(ACF_MGR_INPUT_PARAMETERS const& input);
+    // Removes every assignment of the editor category; how many.
+    int remove_all_assignments_of_ase_category(ASE_CATEGORY_ENUM category);
+    // Later collections without input hold only `category` (set once per
+    // category to allow several); reset_filters allows all again.
+    void set_file_category_filter(ACF_FILE_CATEGORY_ENUM category);
+    void reset_filters();
+
+    // The assignments of settings file `path` (not the open revision's):
+    // all of them, or with `variables` only those of the listed variables.
+    // False, with an error posted naming the file and line, when the file
+    // cannot be read. The assignments belong to the caller.
+    bool read_assignment_setting_file(std::string const& path, std::vector<ACF_VARIABLE_TYPE_ENUM> const* variables,
+                                      std::vector<std::unique_ptr<ACF_ASSIGNMENT>>& out, bool flag);
     // Rereads the settings file of the open project; false when it cannot be read.
     bool reread();
     // Writes the settings file; false (nothing written) without open project,
     // when read-only or when the file cannot be written.
     bool store(bool flag1, bool flag2);
     // Rewrites the settings file ordered by the file categories of its
-    // variables, dropping comments; every variable of this manager is of one
-    // category, so the order is that of store(). False (the file left as it
-    // was) when store() fails.
+    // variables (by name within a category), dropping '#' comments. False
+    // (the file left as it was) when it cannot be written, as store().
     bool write_revision_file_using_file_category_model();
     // How often store() wrote the file since the process started.
     unsigned get_store_count() const { return m_store_count; }
@@ -151,10 +226,20 @@ class ACF_REVISION_MANAGER {
 
   private:
     enum class READ { OK, MISSING, FAILED };
-    // Reads a settings file into `values`. FAILED (with an error posted naming
+    using ASSIGNMENTS = std::vector<std::unique_ptr<ACF_ASSIGNMENT>>;
+    // Reads a settings file into `assignments` (a later line replaces an
+    // earlier one of the same assignment). FAILED (with an error posted naming
     // the file, and the line for a damaged one) when it exists and cannot be
-    // read, is not a regular file or holds a line over 1 MiB.
-    READ read_file(std::string const& path, std::map<std::string, std::string>& values);
+    // read, is not a regular file, holds a line over 1 MiB or a broken "@" line.
+    READ read_file(std::string const& path, ASSIGNMENTS& assignments, bool report_skipped);
+    ACF_ASSIGNMENT const* find_global(std::string const& name) const;
+    // Writes the present assignments in `order` (plain ones first, each by
+    // name, when false; by category when true).
+    bool write_settings(bool by_category);
+    // Reads the project file into the revision list; false with an error posted.
+    bool read_project_file();
+    bool write_project_file();
+    void adopt(ASSIGNMENTS& assignments);
 
     bool m_open = false;
     bool m_opened_by_caller = false;
@@ -170,7 +255,10 @@ class ACF_REVISION_MANAGER {
     std::string m_dir;
     std::string m_project;
     std::string m_revision;
-    std::map<std::string, std::string> m_values;
+    ASSIGNMENTS m_assignments;  // file order; removed ones stay until the revision closes
+    std::vector<std::string> m_revisions;
+    bool m_has_project_file = false;
+    std::set<int> m_category_filter;
     std::set<std::pair<size_t, size_t>> m_reported_lines;  // (line number, hash of its text) reported as malformed
     std::shared_mutex m_lock;
 };
