@@ -1,6 +1,6 @@
 // The project settings file ("<revision>.ksf"), read when a project opens and
 // read again on request. Whatever the file holds, opening answers and the
-// values of the open project can be asked for; a project that opened stores
+// values and assignments of the open project can be asked for; a project that opened stores
 // its values, and what it stored reads back to the same values (storing
 // again writes the same settings).
 #include <cstddef>
@@ -35,6 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             in.set_variable_type(variable);
             const char* value = acf->get_value(in);
             if (value != nullptr) (void)std::string(value).size();
+        }
+        // Every assignment read answers what the dialogs ask of it.
+        std::vector<ACF_ASSIGNMENT*> all;
+        acf->get_assignment_coll(nullptr, all, true);
+        std::string command;
+        for (ACF_ASSIGNMENT const* a : all) {
+            if (!a->is_global() && a->get_target().empty()) FUZZ::fault("an instance assignment without target");
+            (void)a->get_file_category();
+            (void)a->is_default_value();
+            (void)a->is_legal();
+            (void)a->get_variable_ui_name();
+            a->get_variable_tcl_set_command(command, nullptr);
         }
         acf->read_unlock();
     }

@@ -51,6 +51,7 @@
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/acf/acf_manager.h"
+#include "platform/acf/acf_project_file.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cmp/cmp_facade.h"
 #include "platform/dbm/dbm_info.h"
@@ -396,6 +397,16 @@ void write_project_seeds() {
     acf->close_project();
     put("ksf", "stored", file_bytes(dir / "top.ksf"));
     put("ksf", "by_number", std::string("# revision settings\n383 = Jadeon\n707=SYN_J300_P1\n\nno equals sign\n"));
+    put("ksf", "assignments",
+        std::string("FAMILY=Jadeon\n@global SYNTHESIS_SEED -entity \"top\" -section \"s\" -comment \"c\" = 3\n"
+                    "@instance CREATED_FROM -to \"top|u1\" -from \"a \\\"b\\\\\" = u0\n"));
+
+    // The project file, as the project manager writes it, and by hand.
+    std::string error;
+    if (!acf_write_project_file((dir / "top.kpf").string(), ACF_PROJECT_FILE{{"top", "fast", "r.2"}, "fast"}, error))
+        throw std::runtime_error("cannot write the seed project file: " + error);
+    put("kpf", "written", file_bytes(dir / "top.kpf"));
+    put("kpf", "crlf_no_active", std::string("# by hand\r\nKPF_VERSION=1\r\n\r\nREVISION=top\r\nREVISION=b\r\n"));
 }
 
 void write_text_seeds() {
