@@ -22,6 +22,7 @@ const char* kui_flag(bool flag) { return flag ? "1" : "0"; }
 
 std::vector<std::string> kui_recorded_requests() { return kui_requests(); }
 void kui_clear_recorded_requests() { kui_requests().clear(); }
+void kui_record_request(std::string request) { kui_requests().push_back(std::move(request)); }
 
 void KUI_FRAME_WND::start_flow(int flow, QString const& argument, bool flag1, bool flag2, bool flag3) {
     kui_requests().push_back("start_flow " + std::to_string(flow) + " " + argument.toStdString() + " " +

@@ -21,6 +21,8 @@
 // "open_file <name> 0 0 1", "create_new 190 0 0", "start_flow 33 <argument> 1 0 1".
 std::vector<std::string> kui_recorded_requests();
 void kui_clear_recorded_requests();
+// Records one request (the shell's services of kui_app.h and afcq_util.h too).
+void kui_record_request(std::string request);
 
 // A frame window of the shell.
 class KUI_FRAME_WND {

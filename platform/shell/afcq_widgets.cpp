@@ -1,0 +1,137 @@
+// The shell's widgets (see afcq_widgets.h).
+#include "platform/shell/afcq_widgets.h"
+
+#include "platform/cfg/cfg.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/shell/afcq_util.h"
+
+#include <QCompleter>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStringListModel>
+
+#include <filesystem>
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("SHELL");
+
+}  // namespace
+
+// ---------------------------------------------------------------- line edit with browse button
+AFCQ_LINE_EDIT_BROWSE_BUTTON::AFCQ_LINE_EDIT_BROWSE_BUTTON(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dir_line_edit = new QLineEdit(this);
+    dir_line_edit->setObjectName("dir_line_edit");
+    m_button = new QToolButton(this);
+    m_button->setObjectName("browse_button");
+    m_button->setText("...");
+    layout->addWidget(dir_line_edit, 1);
+    layout->addWidget(m_button);
+    m_completions = new QStringListModel(this);
+    m_completer = new QCompleter(m_completions, this);
+    m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    dir_line_edit->setCompleter(m_completer);
+    afcq_safe_connect(m_button, &QToolButton::clicked, this, &AFCQ_LINE_EDIT_BROWSE_BUTTON::on_browse_clicked);
+    afcq_safe_connect(dir_line_edit, &QLineEdit::textEdited, this, &AFCQ_LINE_EDIT_BROWSE_BUTTON::on_text_edited);
+}
+
+AFCQ_LINE_EDIT_BROWSE_BUTTON::~AFCQ_LINE_EDIT_BROWSE_BUTTON() = default;
+
+void AFCQ_LINE_EDIT_BROWSE_BUTTON::set_file_mode(QFileDialog::FileMode mode) {
+    m_mode = mode;
+    m_completions->setStringList({});
+}
+
+void AFCQ_LINE_EDIT_BROWSE_BUTTON::on_browse_clicked() {
+    if (m_owner_browses) {
+        emit browse_clicked_signal();
+        return;
+    }
+    QString start = dir_line_edit->text();
+    if (start.isEmpty()) start = m_suggested;
+    AFCQ_NATIVE_FILE_DLG chooser(this, "Browse", QFileInfo(start).path(), m_filters.join(";;"));
+    chooser.setFileMode(m_mode);
+    chooser.setNameFilters(m_filters);
+    chooser.selectFile(m_suggested);
+    if (chooser.exec() == 1 && !chooser.selectedFiles().isEmpty())
+        dir_line_edit->setText(QDir::toNativeSeparators(chooser.selectedFiles().front()));
+    emit browse_clicked_signal();
+}
+
+void AFCQ_LINE_EDIT_BROWSE_BUTTON::on_text_edited(QString const& text) {
+    // The folder being typed: up to the last separator.
+    int const slash = text.lastIndexOf('/');
+    QString const folder = slash < 0 ? QString(".") : text.left(slash + 1);
+    QString const prefix = slash < 0 ? QString() : folder;
+    QStringList entries;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder.toStdString(), ec), end;
+    for (; !ec && it != end && entries.size() < AFCQ_COMPLETER_MAX_ENTRIES; it.increment(ec)) {
+        bool const is_dir = it->is_directory(ec);
+        if (m_mode == QFileDialog::Directory && !is_dir) continue;
+        entries << prefix + QString::fromStdString(it->path().filename().string()) + (is_dir ? "/" : "");
+    }
+    entries.sort();
+    m_completions->setStringList(entries);
+}
+
+// ---------------------------------------------------------------- check box with help
+AFCQ_CHECKBOX_WITH_HELP::AFCQ_CHECKBOX_WITH_HELP(QString const& text, QString const& help_topic, QWidget* parent)
+    : QWidget(parent), m_topic(help_topic) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_box = new QCheckBox(text, this);
+    m_help = new QToolButton(this);
+    m_help->setObjectName("help_button");
+    m_help->setText("?");
+    m_help->setToolTip("Help");
+    layout->addWidget(m_box);
+    layout->addWidget(m_help);
+    layout->addStretch(1);
+    m_help->setVisible(cfg_is_on(CFG_SHELL_HELP_ICONS));
+    afcq_safe_connect(m_box, &QCheckBox::toggled, this, &AFCQ_CHECKBOX_WITH_HELP::toggled);
+    afcq_safe_connect(m_help, &QToolButton::clicked, this, &AFCQ_CHECKBOX_WITH_HELP::on_help_clicked);
+}
+
+AFCQ_CHECKBOX_WITH_HELP::~AFCQ_CHECKBOX_WITH_HELP() = default;
+
+void AFCQ_CHECKBOX_WITH_HELP::on_help_clicked() { afcq_show_help(m_topic); }
+
+// ---------------------------------------------------------------- tree view and model
+AFCQ_TREE_VIEW::AFCQ_TREE_VIEW(QWidget* parent) : QTreeView(parent) {}
+AFCQ_TREE_VIEW::~AFCQ_TREE_VIEW() = default;
+
+void AFCQ_TREE_VIEW::set_style(int style) {
+    m_style = style == ALTERNATING || style == FLAT ? style : PLAIN;
+    setAlternatingRowColors(m_style == ALTERNATING);
+    setRootIsDecorated(m_style != FLAT);
+    header()->setVisible(m_style != FLAT);
+}
+
+AFCQ_TREE_MODEL::AFCQ_TREE_MODEL(QObject* parent) : QStandardItemModel(parent) {}
+AFCQ_TREE_MODEL::~AFCQ_TREE_MODEL() = default;
+
+int AFCQ_TREE_MODEL::get_level(QModelIndex const& index) const {
+    if (!index.isValid()) return -1;
+    int level = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++level;
+    return level;
+}
+
+QModelIndex AFCQ_TREE_MODEL::get_next(QModelIndex const& index) const {
+    if (!index.isValid()) return this->index(0, 0);
+    QModelIndex const at = index.sibling(index.row(), 0);
+    if (rowCount(at) > 0) return this->index(0, 0, at);
+    for (QModelIndex up = at; up.isValid(); up = up.parent()) {
+        QModelIndex const parent = up.parent();
+        if (up.row() + 1 < rowCount(parent)) return this->index(up.row() + 1, 0, parent);
+    }
+    return QModelIndex();
+}
+
+// ---------------------------------------------------------------- tool bar
+AFCQ_TOOL_BAR::AFCQ_TOOL_BAR(QString const& name, QWidget* parent) : QToolBar(name, parent) { setObjectName(name); }
+AFCQ_TOOL_BAR::~AFCQ_TOOL_BAR() = default;

@@ -1,0 +1,32 @@
+// The shell's stored settings: one key per sub-key number, over QSettings
+// in an INI file "<folder>/shell_settings.ini". The folder is the one set
+// with cfgq_set_registry_folder, else the environment's DD_SHELL_SETTINGS_DIR,
+// else the user's configuration folder. Tests set a folder of their own.
+//
+//     CFGQ_REGISTRY_KEY key(12);
+//     key.set_value("last_folder", "/work/p");
+//     QString folder = key.get_value("last_folder", QString()).toString();
+//
+// GUI thread only.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class CFGQ_REGISTRY_KEY {
+  public:
+    explicit CFGQ_REGISTRY_KEY(int sub_key);
+    int get_sub_key() const { return m_sub_key; }
+    // The stored value of `name` under this key, or `default_value`.
+    QVariant get_value(QString const& name, QVariant const& default_value) const;
+    // Stores `value`; true once it is written to the file.
+    bool set_value(QString const& name, QVariant const& value);
+
+  private:
+    int m_sub_key;
+};
+
+// The folder of the settings file ("" returns to the default).
+void cfgq_set_registry_folder(QString const& folder);
+// "<folder>/shell_settings.ini" as now chosen.
+QString cfgq_registry_file();

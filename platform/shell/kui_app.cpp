@@ -1,0 +1,124 @@
+// The shell's application, main frame, flow runner and project UI manager
+// (see kui_app.h).
+#include "platform/shell/kui_app.h"
+
+#include "platform/acf/acf_manager.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/shell/afcq_widgets.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("SHELL");
+
+std::atomic<bool> s_app_available{true};
+std::atomic<bool> s_flow_engine_answer{true};
+KUI_MAIN_FRAME_WND* s_main_frame = nullptr;
+
+const char* kui_flag(bool flag) { return flag ? "1" : "0"; }
+
+std::string kui_flow_request(QString const& flow, QString const& definition, QStringList const& names,
+                             QStringList const& values, bool flag) {
+    std::string request = flow.toStdString() + " " + definition.toStdString();
+    for (int i = 0; i < names.size(); ++i)
+        request += " " + names[i].toStdString() + "=" + (i < values.size() ? values[i].toStdString() : "");
+    return request + " " + kui_flag(flag);
+}
+
+}  // namespace
+
+void KUI_APP::start_flow(int flow, QString const& argument, bool flag1, bool flag2, bool flag3) {
+    kui_record_request("app_start_flow " + std::to_string(flow) + " " + argument.toStdString() + " " + kui_flag(flag1) +
+                       " " + kui_flag(flag2) + " " + kui_flag(flag3));
+}
+
+KUI_PRJ_UI_MGR* KUI_APP::get_prj_ui_mgr() { return KUI_PRJ_UI_MGR::get_prj_ui_mgr(); }
+
+KUI_APP* kui_get_app() {
+    static KUI_APP s_app;
+    return s_app_available.load() ? &s_app : nullptr;
+}
+
+void kui_set_app_available(bool available) { s_app_available.store(available); }
+
+bool KUI_PROCESSING_MENU::run_flow_engine(QString const&, QString const& flow, QString const& definition,
+                                          QString const&, QStringList const& names, QStringList const& values,
+                                          bool flag) {
+    kui_record_request("run_flow_engine " + kui_flow_request(flow, definition, names, values, flag));
+    return s_flow_engine_answer.load();
+}
+
+void KUI_PROCESSING_MENU::emit_run_flow_engine_signal(QString const&, QString const& flow, QString const& definition,
+                                                      QString const&, QStringList const& names,
+                                                      QStringList const& values, bool flag) {
+    kui_record_request("emit_run_flow_engine " + kui_flow_request(flow, definition, names, values, flag));
+}
+
+void kui_set_flow_engine_answer(bool answer) { s_flow_engine_answer.store(answer); }
+
+KUI_MAIN_FRAME_WND::KUI_MAIN_FRAME_WND(QString const& file_name, QWidget* parent)
+    : QMainWindow(parent), KUI_FRAME_WND(file_name) {
+    setWindowTitle(file_name);
+}
+
+KUI_MAIN_FRAME_WND::~KUI_MAIN_FRAME_WND() {
+    if (s_main_frame == this) s_main_frame = nullptr;
+}
+
+void KUI_MAIN_FRAME_WND::add_tool_bar(AFCQ_TOOL_BAR* bar) {
+    if (bar == nullptr || std::find(m_bars.begin(), m_bars.end(), bar) != m_bars.end()) return;
+    addToolBar(bar);
+    m_bars.push_back(bar);
+}
+
+void KUI_MAIN_FRAME_WND::remove_tool_bar(AFCQ_TOOL_BAR* bar) {
+    auto const it = std::find(m_bars.begin(), m_bars.end(), bar);
+    if (it == m_bars.end()) return;
+    m_bars.erase(it);
+    removeToolBar(bar);
+    delete bar;
+}
+
+KUI_MAIN_FRAME_WND* kui_get_main_frame_wnd() { return s_main_frame; }
+void kui_set_main_frame_wnd(KUI_MAIN_FRAME_WND* frame) { s_main_frame = frame; }
+
+KUI_PRJ_UI_MGR* KUI_PRJ_UI_MGR::get_prj_ui_mgr() {
+    static KUI_PRJ_UI_MGR s_manager;
+    return &s_manager;
+}
+
+bool KUI_PRJ_UI_MGR::project_is_open() const {
+    ACF_REVISION_MANAGER const* acf = ACF_MANAGER::get_acf_manager();
+    return acf != nullptr && acf->is_project_open();
+}
+
+QString KUI_PRJ_UI_MGR::get_project_name() const {
+    return project_is_open() ? QString::fromStdString(ACF_MANAGER::get_acf_manager()->get_project_name()) : QString();
+}
+
+QString KUI_PRJ_UI_MGR::get_current_revision() const {
+    return project_is_open() ? QString::fromStdString(ACF_MANAGER::get_acf_manager()->get_active_revision_name())
+                             : QString();
+}
+
+QString KUI_PRJ_UI_MGR::get_project_dir() const {
+    return project_is_open() ? QString::fromStdString(ACF_MANAGER::get_acf_manager()->get_project_path()) : QString();
+}
+
+void KUI_PRJ_UI_MGR::close_project() {
+    kui_record_request("close_project");
+    if (ACF_REVISION_MANAGER* acf = ACF_MANAGER::get_acf_manager()) acf->close_project();
+}
+
+bool KUI_PRJ_UI_MGR::open_project(QString const& project_file, QString const& revision, QString const&) {
+    kui_record_request("open_project " + project_file.toStdString() + " " + revision.toStdString());
+    ACF_REVISION_MANAGER* acf = ACF_MANAGER::get_acf_manager();
+    if (acf == nullptr) return false;
+    QFileInfo const file(project_file);
+    return acf->open_project(file.path().toStdString(), file.completeBaseName().toStdString(), revision.toStdString(),
+                             false, true, true, true, true, true);
+}

@@ -1,0 +1,94 @@
+// The graphical shell's application, main frame, flow runner and project UI
+// manager, as the dialogs of the project plug-in use them.
+//
+// There is no shell behind them here: each request is recorded, in order,
+// with the frame manager's (kui_recorded_requests, kui_frame.h), and
+// answered as the test said.
+//
+// - kui_get_app(): the application (null after kui_set_app_available(false));
+//   KUI_APP::start_flow records "app_start_flow <flow> <argument> <flags>" and
+//   returns at once.
+// - kui_get_main_frame_wnd(): the main frame the host registered
+//   (kui_set_main_frame_wnd), or null. It is a QMainWindow with the frame
+//   window's file name and start_flow, tool bars and a processing menu.
+// - KUI_PROCESSING_MENU::run_flow_engine records "run_flow_engine <flow>
+//   <definition> <name>=<value>... <flag>" and answers what
+//   kui_set_flow_engine_answer set (true by default);
+//   emit_run_flow_engine_signal records "emit_run_flow_engine ..." and
+//   returns at once.
+// - KUI_PRJ_UI_MGR answers from the project manager (platform/acf) and
+//   records its close and open operations ("close_project",
+//   "open_project <file> <revision>"), which also close and open the project
+//   in the project manager.
+//
+// GUI thread only.
+#pragma once
+
+#include "platform/shell/kui_frame.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class AFCQ_TOOL_BAR;
+class KUI_PRJ_UI_MGR;
+
+class KUI_APP {
+  public:
+    void start_flow(int flow, QString const& argument, bool flag1, bool flag2, bool flag3);
+    KUI_PRJ_UI_MGR* get_prj_ui_mgr();
+};
+
+KUI_APP* kui_get_app();
+// Test API: whether kui_get_app() answers the application.
+void kui_set_app_available(bool available);
+
+class KUI_PROCESSING_MENU {
+  public:
+    bool run_flow_engine(QString const& text1, QString const& flow, QString const& definition, QString const& text2,
+                         QStringList const& names, QStringList const& values, bool flag);
+    void emit_run_flow_engine_signal(QString const& text1, QString const& flow, QString const& definition,
+                                     QString const& text2, QStringList const& names, QStringList const& values,
+                                     bool flag);
+};
+// Test API: what run_flow_engine answers from now on.
+void kui_set_flow_engine_answer(bool answer);
+
+class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
+    Q_OBJECT
+
+  public:
+    explicit KUI_MAIN_FRAME_WND(QString const& file_name, QWidget* parent = nullptr);
+    ~KUI_MAIN_FRAME_WND() override;
+
+    // Adds a tool bar (the frame owns it).
+    void add_tool_bar(AFCQ_TOOL_BAR* bar);
+    void remove_tool_bar(AFCQ_TOOL_BAR* bar);
+    std::vector<AFCQ_TOOL_BAR*> const& get_tool_bars() const { return m_bars; }
+    KUI_PROCESSING_MENU* get_processing_menu() { return &m_processing; }
+
+  private:
+    std::vector<AFCQ_TOOL_BAR*> m_bars;
+    KUI_PROCESSING_MENU m_processing;
+};
+
+KUI_MAIN_FRAME_WND* kui_get_main_frame_wnd();
+// The host's main frame (null for none); the host keeps it alive meanwhile.
+void kui_set_main_frame_wnd(KUI_MAIN_FRAME_WND* frame);
+
+class KUI_PRJ_UI_MGR {
+  public:
+    static KUI_PRJ_UI_MGR* get_prj_ui_mgr();
+
+    bool project_is_open() const;
+    QString get_project_name() const;
+    QString get_current_revision() const;
+    QString get_project_dir() const;
+    // Closes the open project (recorded).
+    void close_project();
+    // Opens project file `project_file` ("<dir>/<name>.kpf") at `revision`
+    // (recorded); true when the project manager opened it.
+    bool open_project(QString const& project_file, QString const& revision, QString const& text);
+};
