@@ -1,7 +1,9 @@
 // The shell's part for the plug-in, as a small program: makes the
-// QApplication, opens a copy of a sample project, loads libproject_ui by
-// name, calls the entry named on its command line and prints the messages
-// posted and the requests the frame manager and windows recorded.
+// QApplication and the main frame, opens a copy of a sample project (every
+// file of the named settings file's folder: its project file and the
+// revisions' settings files), loads libproject_ui by name, calls the entry
+// named on its command line and prints the messages posted and the requests
+// the shell's services recorded.
 //
 //   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
 //                  [--file=NAME] [--changes] ENTRY
@@ -13,6 +15,7 @@
 #include "platform/acf/acf_manager.h"
 #include "platform/dbmui/dbmui_manager.h"
 #include "platform/msg/msg.h"
+#include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
 #include "platform/thr/thr.h"
 
@@ -107,13 +110,16 @@ int main(int argc, char** argv) {
         if (mkdtemp(tmpl.data()) == nullptr) return mdb_host_usage("cannot make a scratch folder");
         scratch = tmpl;
         std::error_code ec;
-        fs::copy_file(ksf, scratch / ksf.filename(), ec);
-        if (ec) return mdb_host_usage("cannot copy " + project + ": " + ec.message());
+        for (fs::directory_iterator it(ksf.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file()) fs::copy_file(it->path(), scratch / it->path().filename(), ec);
+        if (ec) return mdb_host_usage("cannot copy the project of " + project + ": " + ec.message());
         std::string const name = ksf.stem().string();
-        if (!ACF_MANAGER::get_acf_manager()->open_project(scratch.string(), name, name, false, true, true, true, true,
-                                                          true))
+        ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+        if (!acf->open_project(scratch.string(), name, "", false, true, true, true, true, true))
             return mdb_host_usage("cannot open " + project);
-        std::cout << "project " << name << "\n";
+        std::cout << "project " << name << " revision " << acf->get_active_revision_name() << " of";
+        for (std::string const& revision : acf->get_list_of_revisions_for_project()) std::cout << " " << revision;
+        std::cout << "\n";
     }
     msg_queue_question_answers(answers);
     DBMUI_MANAGER::get_dbmui_manager(DBMUI_ACCESS_KEY)->netlist().set_check_and_save_needed(changes);
@@ -128,7 +134,8 @@ int main(int argc, char** argv) {
     void* const function = thr_drl_find_function(library, entry->name);
     if (function == nullptr) return mdb_host_usage(thr_drl_get_error());
     std::cout << "call " << entry->name << "\n";
-    KUI_FRAME_WND window(QString("top"));
+    KUI_MAIN_FRAME_WND window(QString("top"));
+    kui_set_main_frame_wnd(&window);
     switch (entry->call) {
         case MDB_HOST_CALL::NONE:
             reinterpret_cast<void (*)()>(function)();
@@ -147,6 +154,7 @@ int main(int argc, char** argv) {
     }
     for (std::string const& request : kui_recorded_requests()) std::cout << "request " << request << "\n";
     std::cout.flush();
+    kui_set_main_frame_wnd(nullptr);
     ACF_MANAGER::get_acf_manager()->close_project();
     thr_drl_unload(library);
     if (!scratch.empty()) {

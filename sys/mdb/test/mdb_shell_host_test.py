@@ -11,7 +11,7 @@ import tempfile
 # (entry and host arguments, lines the output must hold, in order)
 ROWS = [
     (["--project=KSF", "--answers=7", "mdb_dyn_organize_ksf"],
-     ["project sample", "call mdb_dyn_organize_ksf", "message Question 296012: This command will reformat"]),
+     ["project sample revision sample of sample fast", "call mdb_dyn_organize_ksf", "message Question 296012: This command will reformat"]),
     (["--answers=6", "mdb_dyn_organize_ksf"],
      ["message Question 296012:",
       "message Message 296013: Velmora Sarnet software cannot organize the Velmora Sarnet Settings File"]),
