@@ -130,7 +130,7 @@ bool ACF_REVISION_MANAGER::read_project_file() {
     m_revisions.assign(1, m_revision);
     m_has_project_file = false;
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec)) && !fs::is_symlink(path, ec)) return true;
+    if (!fs::exists(fs::symlink_status(path, ec))) return true;  // a dangling link is read, and refused
     ACF_PROJECT_FILE project;
     std::string error;
     if (!acf_read_project_file(path, project, error)) {

@@ -1,6 +1,7 @@
 // The project file, revisions and assignments of the project manager.
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_project_file.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 
@@ -61,10 +62,13 @@ TEST(AcfProjectFile, ReadsWhatItWritesAndRefusesEveryBrokenRuleNamingFileAndLine
     for (size_t i = 0; i <= ACF_PROJECT_FILE_MAX_REVISIONS; ++i) many += "REVISION=r" + std::to_string(i) + "\n";
     EXPECT_FALSE(acf_read_project_file(dir.write("many.kpf", many), read, error));
     EXPECT_EQ(error, dir.at("many.kpf") + ":4098: more than 4096 revisions");
-    // A folder in place of the file, and a writer asked to write a bad project.
-    std::filesystem::create_directory(dir / "dir.kpf");
-    EXPECT_FALSE(acf_read_project_file(dir.at("dir.kpf"), read, error));
-    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    // Folders, FIFOs, devices, endless and huge files: refused at once, naming the file.
+    FIO_HOSTILE_FILES const hostile(dir / "hostile");
+    for (FIO_HOSTILE_FILE const& f : hostile.all()) {
+        EXPECT_FALSE(acf_read_project_file(f.path, read, error)) << f.what;
+        EXPECT_NE(error.find(f.path), std::string::npos) << f.what << ": " << error;
+    }
+    // A writer asked to write a bad project leaves the file as it was.
     EXPECT_FALSE(acf_write_project_file(kpf, ACF_PROJECT_FILE{{"a", "../b"}, "a"}, error));
     EXPECT_FALSE(acf_write_project_file(kpf, ACF_PROJECT_FILE{{"a"}, "b"}, error));
     EXPECT_EQ(acf_test_text(kpf).find("../b"), std::string::npos);  // left as it was
