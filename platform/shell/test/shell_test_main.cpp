@@ -10,8 +10,7 @@
 // The leak checker (sanitizer builds) ignores what the Qt offscreen platform
 // makes and never frees at exit.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QGuiApplicationPrivate::createPlatformIntegration\n"
-           "leak:libfontconfig.so\n";
+    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QGuiApplicationPrivate::createPlatformIntegration\n";
 }
 
 namespace {
