@@ -221,6 +221,47 @@ void ACF_REVISION_MANAGER::close_project() {
     m_assignments.clear();
     m_category_filter.clear();
     m_reported_lines.clear();
+    for (auto it = m_sides.begin(); it != m_sides.end();)
+        it = it->second.retained > 0 ? std::next(it) : m_sides.erase(it);
+}
+
+int ACF_REVISION_MANAGER::load_side_revision_if_needed(std::string const& revision) {
+    if (!m_open || revision == m_revision ||
+        std::find(m_revisions.begin(), m_revisions.end(), revision) == m_revisions.end())
+        return 1;
+    if (m_sides.count(revision) != 0) return 0;
+    auto side = std::make_unique<ACF_REVISION_MANAGER>();
+    // Skipped lines are not reported for a side; a file that cannot be read posts its error.
+    std::error_code ec;
+    std::string const path = (fs::path(m_dir) / (revision + "." + acf_get_settings_file_extension())).string();
+    if (!fs::exists(fs::symlink_status(path, ec))) return 2;
+    side->m_open = true;
+    side->m_dir = m_dir;
+    side->m_project = m_project;
+    side->m_revision = revision;
+    side->m_revisions = m_revisions;
+    side->m_has_project_file = m_has_project_file;
+    if (side->read_file(path, side->m_assignments, false) != READ::OK) return 2;
+    m_sides[revision].manager = std::move(side);
+    return 0;
+}
+
+int ACF_REVISION_MANAGER::retain_side_manager(std::string const& revision, ACF_REVISION_MANAGER*& side) {
+    side = nullptr;
+    auto const it = m_sides.find(revision);
+    if (it == m_sides.end()) return 1;
+    ++it->second.retained;
+    side = it->second.manager.get();
+    return 0;
+}
+
+void ACF_REVISION_MANAGER::release_side_manager(ACF_REVISION_MANAGER* side) {
+    for (auto it = m_sides.begin(); it != m_sides.end(); ++it)
+        if (it->second.manager.get() == side) {
+            if (it->second.retained > 0) --it->second.retained;
+            if (it->second.retained == 0 && !m_open) m_sides.erase(it);
+            return;
+        }
 }
 
 DEV_FAMILY_ENUM ACF_REVISION_MANAGER::get_project_family_enum() const {

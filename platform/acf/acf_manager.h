@@ -141,6 +141,19 @@ class ACF_REVISION_MANAGER {
     int add_revision_to_project(std::string const& name, bool copy, std::string const& based_on,
                                 ACF_ASSIGNMENT_FILTER filter, std::vector<ACF_MGR_INPUT_PARAMETERS*> const* records,
                                 bool flag1, bool flag2);
+    // Side managers: the revision manager of another revision of the open
+    // project, read apart from the open one (its own values and locks).
+    // load_side_revision_if_needed reads it once (0; 1 no project open or not
+    // a listed revision other than the open one, 2 its settings file is
+    // missing or cannot be read); retain_side_manager hands it out (0; 1
+    // not loaded) until release_side_manager, as often as retained. Closing
+    // the project drops the side managers nobody retains.
+    int load_side_revision_if_needed(std::string const& revision);
+    int retain_side_manager(std::string const& revision, ACF_REVISION_MANAGER*& side);
+    void release_side_manager(ACF_REVISION_MANAGER* side);
+    // The settings file of the open revision (as get_settings_file_path).
+    std::string get_active_revision_path() const { return get_settings_file_path(); }
+
     // Takes `revision` out of the project's list (its settings file stays).
     // False for the open revision, an unknown one, the last one, or a
     // project file that cannot be written.
@@ -259,6 +272,11 @@ class ACF_REVISION_MANAGER {
     std::vector<std::string> m_revisions;
     bool m_has_project_file = false;
     std::set<int> m_category_filter;
+    struct SIDE {
+        std::unique_ptr<ACF_REVISION_MANAGER> manager;
+        int retained = 0;
+    };
+    std::map<std::string, SIDE> m_sides;
     std::set<std::pair<size_t, size_t>> m_reported_lines;  // (line number, hash of its text) reported as malformed
     std::shared_mutex m_lock;
 };

@@ -156,6 +156,35 @@ TEST_F(AcfProject, RevisionsAreListedSwitchedAddedAndRemovedThroughTheProjectFil
     EXPECT_EQ(m_acf->get_active_revision_name(), "proj");
 }
 
+TEST_F(AcfProject, SideManagersReadAnotherRevisionApartFromTheOpenOne) {
+    m_dir.write("proj.kpf", "KPF_VERSION=1\nREVISION=proj\nREVISION=fast\nREVISION=gone\nREVISION=bad\n");
+    m_dir.write("proj.ksf", "FAMILY=Jadeon\n");
+    m_dir.write("fast.ksf", "FAMILY=Wyvernel\n");
+    m_dir.write("bad.ksf", "@global X\n");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(m_acf->get_active_revision_path(), m_dir.at("proj.ksf"));
+    ACF_REVISION_MANAGER* side = nullptr;
+    EXPECT_EQ(m_acf->retain_side_manager("fast", side), 1);  // not loaded yet
+    struct LOAD {
+        const char* revision;
+        int result;
+    } const loads[] = {{"fast", 0}, {"fast", 0}, {"proj", 1}, {"nosuch", 1}, {"gone", 2}, {"bad", 2}};
+    for (LOAD const& l : loads) EXPECT_EQ(m_acf->load_side_revision_if_needed(l.revision), l.result) << l.revision;
+    ASSERT_EQ(m_acf->retain_side_manager("fast", side), 0);
+    ASSERT_NE(side, nullptr);
+    EXPECT_NE(side, m_acf);
+    EXPECT_EQ(side->get_active_revision_name(), "fast");
+    EXPECT_EQ(side->get_project_family_enum(), DEV_FAMILY_WYVERNEL);
+    EXPECT_EQ(m_acf->get_project_family_enum(), DEV_FAMILY_JADEON);
+    ASSERT_TRUE(side->read_lock(true));
+    EXPECT_TRUE(m_acf->write_lock(false));  // locks of their own
+    m_acf->write_unlock(false);
+    side->read_unlock();
+    m_acf->close_project();  // a retained side stays valid until released
+    EXPECT_EQ(side->get_active_revision_name(), "fast");
+    m_acf->release_side_manager(side);
+}
+
 TEST_F(AcfProject, AProjectWithoutProjectFileHasOneRevisionAndABrokenOneFailsTheOpen) {
     m_dir.write("proj.ksf", "FAMILY=Jadeon\n");
     ASSERT_TRUE(open());
