@@ -28,7 +28,8 @@ def main():
     host, ksf = sys.argv[1], sys.argv[2]
     failures = 0
     with tempfile.TemporaryDirectory(prefix="mdb_host_test_") as scratch:
-        env = dict(os.environ, MDB_TEST_CONSOLE_LOG=os.path.join(scratch, "console.txt"))
+        env = dict(os.environ, MDB_TEST_CONSOLE_LOG=os.path.join(scratch, "console.txt"),
+                   DD_SHELL_SETTINGS_DIR=os.path.join(scratch, "settings"))
         for args, expected in ROWS:
             args = [a.replace("KSF", ksf) for a in args]
             run = subprocess.run([host] + args, capture_output=True, text=True, env=env, timeout=60)

@@ -2,6 +2,8 @@
 // environment, and the folders the tests find the stand-ins in.
 #include "sys/mdb/test/mdb_test_env.h"
 
+#include "platform/fio/test/fio_temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,15 +27,25 @@ class MDB_QT_ENVIRONMENT : public ::testing::Environment {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("DD_LIBRARY_PATH", MDB_TEST_SERVICE_DIR, 0);
         setenv("DD_SYSCON_BIN_DIR", MDB_TEST_SYSCON_DIR, 0);
+        // The shell's stored settings go to a folder of this run, never the user's.
+        if (std::getenv("DD_SHELL_SETTINGS_DIR") == nullptr) {
+            m_settings = std::make_unique<FIO_TEMP_DIR>("mdb_shell_settings");
+            setenv("DD_SHELL_SETTINGS_DIR", m_settings->string().c_str(), 1);
+        }
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override {
+        m_app.reset();
+        if (m_settings) unsetenv("DD_SHELL_SETTINGS_DIR");
+        m_settings.reset();
+    }
 
   private:
     int m_argc = 1;
     char m_name[16] = "project_ui_test";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<FIO_TEMP_DIR> m_settings;
 };
 
 ::testing::Environment* const s_environment = ::testing::AddGlobalTestEnvironment(new MDB_QT_ENVIRONMENT);
