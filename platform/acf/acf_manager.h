@@ -23,8 +23,8 @@
 //   the file and the line.
 // - One revision is open at a time (ACF_MANAGER::get_acf_manager(), the
 //   process's one ACF_REVISION_MANAGER). Opening reads the file; store()
-//   writes every value back, sorted by name, replacing the file only once it
-//   is written whole.
+//   writes every value back, the plain ones first sorted by name, then the
+//   other assignments, replacing the file only once it is written whole.
 // - A settings file that exists and cannot be written (or has no write
 //   permission at all) makes the project read-only: store() then fails and
 //   changes nothing.
@@ -45,7 +45,8 @@
 // ----------------------
 // A project may list its revisions in the project file "<dir>/<project>.kpf"
 // (acf_project_file.h: read strictly, a broken file fails the open naming
-// file and line). Without one the project has the one revision opened. The
+// file and line); opening with an empty revision opens its active one.
+// Without one the project has the one revision opened. The
 // revision operations (add_revision_to_project, remove_revision_from_project,
 // set_active_revision_name) write the project file, making it when missing.
 //
@@ -69,7 +70,6 @@
 #include "platform/hdb/hdb_fwd.h"
 
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
