@@ -15,6 +15,7 @@
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
+#include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/fio/osi_file.h"
@@ -136,13 +137,13 @@ DSPF_PORT_NAME_TRANSLATOR::DSPF_PORT_NAME_TRANSLATOR() : m_detailed_debug(detail
 
 DSPF_PORT_NAME_TRANSLATOR::DSPF_PORT_NAME_TRANSLATOR(const char* device_name) : DSPF_PORT_NAME_TRANSLATOR() {
     get_part_enum(device_name);
-    DSPF_CHECK(DEV_PART_MANAGER().get_device_of(m_part) != DEV_DEVICE_INVALID, "Invalid part name");
-    DMGR_UTILITY::create_device(m_part);
+    DSPF_CHECK(dstr_is_valid_dev_part_enum(m_part), "Invalid part name");
+    DMGR_UTILITY::create_device(m_part, {}, "PART_INFO");
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (device != nullptr) {
-        device->get_die_info()->load(2, "");
-        m_route_info = dygr_get_route_info(device);
-    }
+    DSPF_CHECK(device != nullptr, "device != nullptr");
+    // Part 2 of the die data is its routing graph.
+    device->get_die_info()->load(2, "");
+    m_route_info = dygr_get_route_info(device);
     m_kspc_engine.load_corner_map();
 }
 
@@ -263,7 +264,15 @@ void DSPF_PORT_NAME_TRANSLATOR::get_KSPC_model_name_from_id(std::int16_t id, std
 void DSPF_PORT_NAME_TRANSLATOR::get_vector_of_load_gids(std::uint32_t gid, std::vector<std::uint32_t>& out) const {
     out.clear();
     const DYGR_ROUTE_INFO& ri = route_info();
+    // The regular fanouts, then those of purely redundant edges: a wire's
+    // parasitic data loads both.
     for (auto it = ri.begin_fanout_gids(gid); it != ri.end_fanout_gids(gid); ++it) out.push_back(*it);
+    const DYGR_ROUTE_ELEMENT* element = ri.get_route_element(gid);
+    if (element == nullptr) return;
+    const unsigned all = element->get_fanout_size_incl_purely_redundant_edges();
+    for (unsigned i = element->get_fanout_size(); i < all; ++i) {
+        out.push_back(element->get_fanout_incl_purely_redundant_edges(i));
+    }
 }
 
 std::int16_t DSPF_PORT_NAME_TRANSLATOR::get_kspc_model_id(const char* name) const {
@@ -775,6 +784,29 @@ void DSPF_PORT_NAME_TRANSLATOR::rename_circuit_ports_to_velmora_names(const char
 }
 
 // ---------------------------------------------------------------- checks
+
+void DSPF_PORT_NAME_TRANSLATOR::get_vector_of_expected_wires_gids(std::vector<std::uint32_t>& gids) const {
+    // What an element of each kind needs to be expected: fan-in and fanout,
+    // or fanout without fan-in.
+    enum : std::uint8_t { NONE, FANIN_AND_FANOUT, FANOUT_ONLY };
+    std::vector<std::uint8_t> rule(static_cast<std::size_t>(dsym_get_max_dev_element_enum()) + 1, NONE);
+    for (const unsigned kind : {272u, 274u, 279u, 294u, 311u, 341u, 659u, 1637u, 1638u, 1810u}) {
+        rule[kind] = FANIN_AND_FANOUT;
+    }
+    for (const unsigned kind : {270u, 282u, 284u, 1531u}) rule[kind] = FANOUT_ONLY;
+    const DYGR_ROUTE_INFO& ri = route_info();
+    for (const DEV_ELEMENT_ENUM kind : dsym_get_dev_element_enums()) {
+        const std::uint8_t need = rule[static_cast<std::size_t>(kind)];
+        if (need == NONE) continue;
+        for (const std::uint32_t gid : ri.gids(kind)) {
+            const bool fanin = !(ri.begin_fanin_gids(gid) == ri.end_fanin_gids(gid));
+            // Fanout as get_vector_of_load_gids lists it, purely redundant edges included.
+            const DYGR_ROUTE_ELEMENT* element = ri.get_route_element(gid);
+            const bool fanout = element != nullptr && element->get_fanout_size_incl_purely_redundant_edges() > 0;
+            if (fanout && (need == FANIN_AND_FANOUT ? fanin : !fanin)) gids.push_back(gid);
+        }
+    }
+}
 
 bool DSPF_PORT_NAME_TRANSLATOR::dspf_vs_mcf_connectivity_check(std::uint32_t gid,
                                                                const std::vector<std::uint32_t>& dspf_loads) const {

@@ -137,7 +137,7 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     // prints "Invalid device name", a device without parts "Couldn't find any
     // parts on the target device, ..."; either then ends the process with status 1.
     void get_part_enum(const char* device_name);
-    // The fanout gids of `gid`, redundant edges included.
+    // The fanout gids of `gid`: the regular ones, then those of purely redundant edges.
     void get_vector_of_load_gids(std::uint32_t gid, std::vector<std::uint32_t>& out) const;
 
     // ---------------------------------------------------------------- renaming
@@ -153,6 +153,11 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
                                                const char* file_list);
 
     // ---------------------------------------------------------------- checks
+    // Appends the gids that parasitic data is expected to cover: elements of
+    // kinds 272, 274, 279, 294, 311, 341, 659, 1637, 1638 and 1810 with fan-in
+    // and fanout, of kinds 270, 282, 284 and 1531 with fanout and no fan-in;
+    // kinds in enumeration order, gids in the routing graph's order.
+    void get_vector_of_expected_wires_gids(std::vector<std::uint32_t>& gids) const;
     // Whether the loads `dspf_loads` cover every fanout of `gid`.
     bool dspf_vs_mcf_connectivity_check(std::uint32_t gid, const std::vector<std::uint32_t>& dspf_loads) const;
 
@@ -169,6 +174,7 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
         return m_model_name_to_kspc_model_id_cache;
     }
     DEV_PART_ENUM get_part() const { return m_part; }
+    const KSPC_ENGINE& kspc_engine() const { return m_kspc_engine; }
     bool is_translation_file_loaded() const { return m_translation_file_loaded; }
     bool is_block_uid_file_loaded() const { return m_block_uid_file_loaded; }
 

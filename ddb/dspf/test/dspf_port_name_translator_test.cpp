@@ -2,12 +2,14 @@
 // files, the model-name cache and the archive, on a small current device.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -578,7 +580,101 @@ TEST(DspfPortNameTranslatorWithoutDevice, DeviceNameGivesAPartOrEndsTheProcess) 
     DSPF_PORT_NAME_TRANSLATOR t;
     t.get_part_enum("syn_w930");
     EXPECT_EQ(DEV_PART_MANAGER().get_device_of(t.get_part()), DEV_DEVICE_SYN_W930);
-    EXPECT_EXIT(t.get_part_enum("no_such_device"), ::testing::ExitedWithCode(1), "");
+    // The stops print one line on standard output; the child sends it to
+    // standard error, which the death test matches whole.
+    const auto stop = [](const char* device) {
+        std::fflush(stdout);
+        ::dup2(2, 1);
+        DSPF_PORT_NAME_TRANSLATOR bound(device);
+    };
+    EXPECT_EXIT(stop("no_such_device"), ::testing::ExitedWithCode(1), "^Invalid device name\n$");
+    EXPECT_EXIT(stop("syn_j601"), ::testing::ExitedWithCode(1),
+                "^Couldn't find any parts on the target device, device_name=syn_j601, speed_str=ANY$");
+}
+
+// The path constructor creates the part's device, which stays current with
+// its routing graph until the process ends: the test runs in a child.
+TEST(DspfPortNameTranslatorWithoutDevice, DeviceNameBindsThePartItsDeviceAndRoutingGraph) {
+    const auto child = [] {
+        std::string failed;
+        const auto expect = [&failed](bool ok, const char* what) {
+            if (!ok) failed += std::string(what) + "\n";
+        };
+        DSPF_PORT_NAME_TRANSLATOR t("Syn_J300");
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        const DYGR_ROUTE_INFO* ri = dygr_get_route_info(device);
+        expect(t.get_part() == DEV_PART_SYN_J300_C1, "the first part of the device");
+        expect(device != nullptr && device->get_basic_info()->get_part_enum() == t.get_part(), "the part's device");
+        expect(device != nullptr && device->get_die_info()->get_load_order() == std::vector<int>{2}, "die part 2");
+        expect(t.kspc_engine().is_corner_map_loaded(), "the corner map");
+        if (ri != nullptr) {
+            const unsigned gid = dygr_make_gid_from_router_id(5);
+            std::string name;
+            t.get_MCFS_name_from_gid(gid, name);
+            expect(name == ri->get_element_name(gid) && t.get_gid_from_MCFS_name(name.c_str()) == gid,
+                   "element names through the bound routing graph");
+            std::vector<unsigned> loads;
+            t.get_vector_of_load_gids(gid, loads);
+            expect(loads == std::vector<unsigned>(ri->begin_fanout_gids(gid), ri->end_fanout_gids(gid)), "fanouts");
+        } else {
+            expect(false, "a routing graph");
+        }
+        std::fputs(failed.c_str(), stderr);
+        std::_Exit(failed.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// The expected wires and the connectivity check on a listed die: kinds 272
+// and 274 need fan-in and fanout, 270 fanout without fan-in, H_WIRE is no
+// kind of the rule.
+TEST(DspfPortNameTranslatorWithoutDevice, ExpectedWiresAndConnectivityFollowTheKindRule) {
+    const auto kind = [](unsigned value) { return static_cast<DEV_ELEMENT_ENUM>(value); };
+    DYGR_DIE_PARAMS params;
+    params.m_test_elements = {
+        {kind(272), 0, 0, 0},           // 0: fan-in and fanout: expected
+        {kind(272), 0, 0, 1},           // 1: fanout only
+        {kind(272), 0, 0, 2},           // 2: fan-in only
+        {kind(270), 0, 0, 0},           // 3: fanout only: expected
+        {kind(270), 0, 0, 1},           // 4: fan-in and fanout
+        {kind(270), 0, 0, 2},           // 5: neither
+        {DEV_ELEMENT_H_WIRE, 0, 0, 0},  // 6: a source of no rule
+        {DEV_ELEMENT_H_WIRE, 0, 0, 1},  // 7: a sink
+        {kind(272), 0, 0, 3},           // 8: fan-in, and fanout by a purely redundant edge: expected
+        {kind(274), 0, 0, 0},           // 9: fan-in and fanout: expected
+    };
+    params.m_test_edges = {{6, 0}, {0, 7}, {1, 7},       {6, 2}, {3, 7}, {6, 4},
+                           {4, 7}, {6, 8}, {8, 7, true}, {6, 9}, {9, 7}};
+    DYGR_SCOPED_DEVICE device(params);
+    DSPF_PORT_NAME_TRANSLATOR t;
+    const auto gid = [](int i) { return dygr_make_gid_from_router_id(i); };
+    std::vector<unsigned> gids = {1};
+    t.get_vector_of_expected_wires_gids(gids);
+    EXPECT_EQ(gids, (std::vector<unsigned>{1, gid(3), gid(0), gid(8), gid(9)}));
+    t.get_vector_of_expected_wires_gids(gids);  // appended again
+    EXPECT_EQ(gids.size(), 9u);
+
+    std::vector<unsigned> loads;
+    t.get_vector_of_load_gids(gid(8), loads);
+    EXPECT_EQ(loads, std::vector<unsigned>{gid(7)});
+    t.get_vector_of_load_gids(gid(6), loads);
+    EXPECT_EQ(loads, (std::vector<unsigned>{gid(0), gid(2), gid(4), gid(8), gid(9)}));
+    struct CASE {
+        int wire;
+        std::vector<unsigned> dspf_loads;
+        bool covered;
+    };
+    const std::vector<CASE> cases = {
+        {6, {gid(9), gid(8), gid(4), gid(2), gid(0), gid(7)}, true},
+        {6, {gid(0), gid(2), gid(4), gid(8)}, false},
+        {6, {}, false},
+        {8, {gid(7)}, true},
+        {5, {}, true},
+        {5, {gid(1), gid(1)}, true},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(t.dspf_vs_mcf_connectivity_check(gid(c.wire), c.dspf_loads), c.covered) << c.wire;
+    }
 }
 
 }  // namespace
