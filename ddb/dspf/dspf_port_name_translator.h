@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,6 +57,10 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     static constexpr std::uint32_t INVALID_GID = 0xFFFFFFFFu;
     // The widest bus range a translation file may expand.
     static constexpr std::uint32_t MAX_BUS_WIDTH = 65536;
+    // The gzip level of rewritten parasitic files: large files written once
+    // and read back once, where the speed of writing matters more than the
+    // last part of the size (the wire-model files take the file layer's level).
+    static constexpr int RENAMED_FILE_GZIP_LEVEL = 1;
 
     // Empty tables, no device bound; m_detailed_debug from "dspf_detailed_debug_mode".
     DSPF_PORT_NAME_TRANSLATOR();
@@ -188,10 +193,27 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     void add_mapping(LIST_HASH& map, const std::string& key, MAPPING mapping);
     std::int16_t first_model_id(const std::vector<std::string>& models) const;
     std::int16_t last_model_id(const std::vector<std::string>& models) const;
-    // The key an internal-buffer rule forms for `name` ("" when none applies).
-    std::string buffer_key(const std::string& name) const;
-    void rename_file(const std::string& path, std::vector<char*>& fields);
-    void append_node_text(const char* name, std::string& out) const;
+    // Lookups over views of names (no copy of the name is made).
+    static const MAPPING_LIST* table_list(const LIST_HASH& table, std::string_view name);
+    bool load_exists(std::string_view name) const;
+    bool driver_exists(std::string_view name) const;
+    bool load_for_buffers_exists(std::string_view name) const;
+    bool driver_for_buffers_exists(std::string_view name) const;
+    // The key an internal-buffer rule forms for `name` into `key`; false when none applies.
+    bool buffer_key(std::string_view name, std::string& key) const;
+    void buffer_load(std::string_view name, BUFFER_RESULT& out) const;
+    void buffer_driver(std::string_view name, BUFFER_RESULT& out) const;
+    std::uint32_t gid_of(std::string_view name) const;
+    std::int16_t model_id_of(std::string_view name) const;
+    // Valid until the next call (of either); the element name stays valid.
+    std::string_view element_name(std::uint32_t gid) const;
+    std::string_view model_name(std::int16_t id) const;
+    // The mapping of a name, each (element name, switch-model name) pair
+    // handed to `pair`; false when no rule maps the name (flags untouched).
+    template <typename PAIR>
+    bool remap(std::string_view name, bool& driver, bool& internal, PAIR&& pair) const;
+    void rename_file(const std::string& path);
+    void append_node_text(std::string_view name, std::string& out) const;
 
     LIST_HASH m_mux_input_output_hash;
     LIST_HASH m_velmora_net_name_driver_type_hash;
@@ -208,8 +230,16 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     mutable const DYGR_ROUTE_INFO* m_route_info = nullptr;
     // Element names and gids as the routing graph answered them: the renamer
     // and the pre-processed lookups ask for the same few elements again and again.
+    struct NAME_HASH {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
     mutable std::unordered_map<std::uint32_t, std::string> m_element_names;
-    mutable std::unordered_map<std::string, std::uint32_t> m_element_gids;
+    mutable std::unordered_map<std::string, std::uint32_t, NAME_HASH, std::equal_to<>> m_element_gids;
+    // Working strings of the lookups, reused from call to call.
+    mutable std::string m_key;
+    mutable std::string m_model;
+    mutable BUFFER_RESULT m_buffer;
     DEV_PART_ENUM m_part = DEV_PART_INVALID;
     KSPC_ENGINE m_kspc_engine;
     bool m_translation_file_loaded = false;
