@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +25,8 @@
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/pdb_file.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace {
 
@@ -279,6 +283,53 @@ TEST_F(DspfPortNameTranslator, ArchiveKeepsEveryTableAndLoadsInPreProcessedMode)
     empty.save_port_name_translation_file((archive + "0").c_str());
     std::unique_ptr<DSPF_PORT_NAME_TRANSLATOR> none(load_port_name_translation_data((archive + "0").c_str()));
     EXPECT_EQ(none->loads().size() + none->wm_loads().size() + none->block_types().size(), 0u);
+}
+
+// A damaged archive, or one whose table repeats a key, is refused by the
+// persistence service: the loader hands its error on.
+TEST_F(DspfPortNameTranslator, DamagedArchivesAreRefused) {
+    DSPF_PORT_NAME_TRANSLATOR t;
+    const std::string a = lower(m_name_a);
+    t.read_port_name_translation_file(write("map.txt", "key1 - " + a + " sw1 x\nkey2 - " + a + " sw2 x\n").c_str());
+    const std::string archive = dir() + "/names";
+    const std::string file = archive + ".ddb";
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto put = [&file](const std::vector<std::uint8_t>& b) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    struct CASE {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* reason;  // in the persistence error
+    };
+    const std::vector<CASE> cases = {
+        {"truncated", [](std::vector<std::uint8_t>& b) { b.resize(b.size() / 2); }, "is corrupt"},
+        {"bit flipped", [](std::vector<std::uint8_t>& b) { b[b.size() - 9] ^= 0x10; }, ""},
+        {"a repeated key",
+         [](std::vector<std::uint8_t>& b) {
+             ASSERT_EQ(b[10], PDB_FILE_PLAIN);
+             std::vector<std::uint8_t> stream(b.begin() + PDB_FILE_HEADER_SIZE, b.end());
+             const std::string key = "key2";
+             const auto at = std::search(stream.begin(), stream.end(), key.begin(), key.end());
+             ASSERT_NE(at, stream.end());
+             *(at + 3) = '1';
+             b = pdb_file_pack_plain(stream, (b[11] & 1) != 0);
+         },
+         "size == (UINT)_hash_map.size()"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(t.save_port_name_translation_file(archive.c_str()));
+        std::vector<std::uint8_t> b = bytes();
+        c.damage(b);
+        put(b);
+        const std::string error = pdb_error_of([&] { delete load_port_name_translation_data(archive.c_str()); });
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
 }
 
 TEST_F(DspfPortNameTranslator, NameOperations) {
