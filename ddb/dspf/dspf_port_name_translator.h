@@ -25,10 +25,12 @@
 // Files are read whole-line through KTL_ZIFSTREAM (plain or gzip) after a
 // regular-file open, so a folder or a FIFO is refused at once; a file that
 // does not open, reads short or fails to write is an internal error naming
-// the path. The translator has no lock: one thread at a time.
+// the path. The translator has no lock, and its lookups reuse working
+// strings of the translator: one thread at a time, even for const calls.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -205,7 +207,9 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     void buffer_driver(std::string_view name, BUFFER_RESULT& out) const;
     std::uint32_t gid_of(std::string_view name) const;
     std::int16_t model_id_of(std::string_view name) const;
-    // Valid until the next call (of either); the element name stays valid.
+    // The element name of a gid ("INVALID_GID" for the invalid one), valid
+    // while the translator lives; the switch-model name of an id, valid until
+    // the next model_name.
     std::string_view element_name(std::uint32_t gid) const;
     std::string_view model_name(std::int16_t id) const;
     // The mapping of a name, each (element name, switch-model name) pair
