@@ -3,7 +3,9 @@
 // matching translation file:
 //
 //   BM_rename_circuit_ports / BM_gzip_copy     the renaming vs reading and writing the same
-//                                              lines through gzip unchanged (target: at most 1.5x)
+//                                              lines through gzip unchanged (target: at most 1.5x);
+//                                              BM_gzip_copy_at_renamer_level copies at the
+//                                              renamer's own gzip level
 //   BM_table_lookup / BM_unordered_map_find    the table-mode load lookup per name vs
 //                                              std::unordered_map::find on the same keys (at most 2x)
 //   BM_pre_processed_lookup / BM_unordered_map_find_rewritten
@@ -102,13 +104,13 @@ void BM_rename_circuit_ports(benchmark::State& state) {
 }
 BENCHMARK(BM_rename_circuit_ports)->Unit(benchmark::kMillisecond);
 
-void BM_gzip_copy(benchmark::State& state) {
+void gzip_copy(benchmark::State& state, int level) {
     BENCH& b = bench();
     for (auto _ : state) {
         KTL_ZIFSTREAM in;
         KTL_ZOFSTREAM out;
         in.open((b.m_dir / "n.dspf.gz").string());
-        out.open((b.m_dir / "copy.gz").string(), true);
+        out.open((b.m_dir / "copy.gz").string(), true, level);
         std::string line;
         while (in.getline(line)) {
             line += '\n';
@@ -117,7 +119,17 @@ void BM_gzip_copy(benchmark::State& state) {
         out.close();
     }
 }
+
+// The file layer's own level.
+void BM_gzip_copy(benchmark::State& state) { gzip_copy(state, 6); }
 BENCHMARK(BM_gzip_copy)->Unit(benchmark::kMillisecond);
+
+// At the level the renamer writes with: the lines it writes are about twice
+// as long as those it reads, so this copy shows what compressing them costs.
+void BM_gzip_copy_at_renamer_level(benchmark::State& state) {
+    gzip_copy(state, DSPF_PORT_NAME_TRANSLATOR::RENAMED_FILE_GZIP_LEVEL);
+}
+BENCHMARK(BM_gzip_copy_at_renamer_level)->Unit(benchmark::kMillisecond);
 
 template <class LOOKUP>
 void lookups(benchmark::State& state, const std::vector<std::string>& names, LOOKUP&& lookup) {

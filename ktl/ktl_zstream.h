@@ -51,12 +51,14 @@ class KTL_ZOFSTREAM {
     KTL_ZOFSTREAM(const KTL_ZOFSTREAM&) = delete;
     KTL_ZOFSTREAM& operator=(const KTL_ZOFSTREAM&) = delete;
 
-    // Creates or truncates the file; compressed unless `compress` is false
-    // (then plain text). False when the file cannot be opened.
-    bool open(const std::string& path, bool compress) {
+    // Creates or truncates the file; compressed at `level` (1 fastest to 9
+    // smallest) unless `compress` is false (then plain text). False when the
+    // file cannot be opened.
+    bool open(const std::string& path, bool compress, int level = 6) {
         close();
         m_failed = false;
-        m_file = gzopen(path.c_str(), compress ? "wb6" : "wbT");
+        const char mode[] = {'w', 'b', compress ? static_cast<char>('0' + std::clamp(level, 1, 9)) : 'T', '\0'};
+        m_file = gzopen(path.c_str(), mode);
         return m_file != nullptr;
     }
     bool is_open() const { return m_file != nullptr; }

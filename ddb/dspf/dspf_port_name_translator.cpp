@@ -2,6 +2,7 @@
 // translation and block-uid files, the wire-model writer and the archive.
 #include "ddb/dspf/dspf_port_name_translator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
+#include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/fio/osi_file.h"
@@ -72,10 +74,11 @@ class INPUT_FILE {
     KTL_ZIFSTREAM m_in;
 };
 
+// A gzip file opened for writing at compression level `level`.
 class OUTPUT_FILE {
   public:
-    explicit OUTPUT_FILE(const std::string& path) : m_path(path) {
-        if (!m_out.open(path, true)) DSPF_FAIL("Failed to open file: " + m_path);
+    explicit OUTPUT_FILE(const std::string& path, int level = 6) : m_path(path) {
+        if (!m_out.open(path, true, level)) DSPF_FAIL("Failed to open file: " + m_path);
     }
     OUTPUT_FILE& operator<<(std::string_view text) {
         m_out << text;
@@ -136,13 +139,13 @@ DSPF_PORT_NAME_TRANSLATOR::DSPF_PORT_NAME_TRANSLATOR() : m_detailed_debug(detail
 
 DSPF_PORT_NAME_TRANSLATOR::DSPF_PORT_NAME_TRANSLATOR(const char* device_name) : DSPF_PORT_NAME_TRANSLATOR() {
     get_part_enum(device_name);
-    DSPF_CHECK(DEV_PART_MANAGER().get_device_of(m_part) != DEV_DEVICE_INVALID, "Invalid part name");
-    DMGR_UTILITY::create_device(m_part);
+    DSPF_CHECK(dstr_is_valid_dev_part_enum(m_part), "Invalid part name");
+    DMGR_UTILITY::create_device(m_part, {}, "PART_INFO");
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (device != nullptr) {
-        device->get_die_info()->load(2, "");
-        m_route_info = dygr_get_route_info(device);
-    }
+    DSPF_CHECK(device != nullptr, "device != nullptr");
+    // Part 2 of the die data is its routing graph.
+    device->get_die_info()->load(2, "");
+    m_route_info = dygr_get_route_info(device);
     m_kspc_engine.load_corner_map();
 }
 
@@ -233,27 +236,67 @@ const DYGR_ROUTE_INFO& DSPF_PORT_NAME_TRANSLATOR::route_info() const {
     return *m_route_info;
 }
 
-std::uint32_t DSPF_PORT_NAME_TRANSLATOR::get_gid_from_MCFS_name(const char* name) const {
-    const std::string_view text(name);
-    if (!contains(text, ":") || contains(text, "-") || contains(text, "rsp") || contains(text, "sh_sclk")) {
+std::uint32_t DSPF_PORT_NAME_TRANSLATOR::get_gid_from_MCFS_name(const char* name) const { return gid_of(name); }
+
+namespace {
+
+// Whether `text` is an MCFS name: it holds ':' and none of '-', "rsp" and
+// "sh_sclk" (one pass over the text).
+bool is_mcfs_name(std::string_view text) {
+    bool colon = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+            case ':':
+                colon = true;
+                break;
+            case '-':
+                return false;
+            case 'r':
+                if (text.compare(i, 3, "rsp") == 0) return false;
+                break;
+            case 's':
+                if (text.compare(i, 7, "sh_sclk") == 0) return false;
+                break;
+            default:
+                break;
+        }
+    }
+    return colon;
+}
+
+}  // namespace
+
+std::uint32_t DSPF_PORT_NAME_TRANSLATOR::gid_of(std::string_view text) const {
+    // The names held are MCFS names the routing graph has answered.
+    const auto it = m_element_gids.find(text);
+    if (it != m_element_gids.end()) return it->second;
+    if (!is_mcfs_name(text)) {
         if (detailed_debug_setting()) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "%s is not a valid MCFS name. Returning an invalid GID", name);
+            const std::string name(text);
+            msg_vdebug_impl(MSG_D_LEVEL_2, "%s is not a valid MCFS name. Returning an invalid GID", name.c_str());
         }
         return INVALID_GID;
     }
-    const auto [it, added] = m_element_gids.try_emplace(std::string(text), INVALID_GID);
-    if (added) it->second = route_info().get_gid_by_name(it->first);
+    std::string name(text);
+    const std::uint32_t gid = route_info().get_gid_by_name(name);
+    m_element_gids.emplace(std::move(name), gid);
+    return gid;
+}
+
+std::string_view DSPF_PORT_NAME_TRANSLATOR::element_name(std::uint32_t gid) const {
+    if (gid == INVALID_GID) return "INVALID_GID";
+    auto it = m_element_names.find(gid);
+    if (it == m_element_names.end()) it = m_element_names.emplace(gid, route_info().get_element_name(gid)).first;
     return it->second;
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::get_MCFS_name_from_gid(std::uint32_t gid, std::string& out) const {
-    if (gid == INVALID_GID) {
-        out = "INVALID_GID";
-        return;
-    }
-    const auto [it, added] = m_element_names.try_emplace(gid);
-    if (added) it->second = route_info().get_element_name(gid);
-    out = it->second;
+    out = element_name(gid);
+}
+
+std::string_view DSPF_PORT_NAME_TRANSLATOR::model_name(std::int16_t id) const {
+    m_kspc_engine.get_switch_model_name(id, m_model);
+    return m_model;
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::get_KSPC_model_name_from_id(std::int16_t id, std::string& out) const {
@@ -263,13 +306,27 @@ void DSPF_PORT_NAME_TRANSLATOR::get_KSPC_model_name_from_id(std::int16_t id, std
 void DSPF_PORT_NAME_TRANSLATOR::get_vector_of_load_gids(std::uint32_t gid, std::vector<std::uint32_t>& out) const {
     out.clear();
     const DYGR_ROUTE_INFO& ri = route_info();
+    // The regular fanouts, then those of purely redundant edges: a wire's
+    // parasitic data loads both.
     for (auto it = ri.begin_fanout_gids(gid); it != ri.end_fanout_gids(gid); ++it) out.push_back(*it);
+    const DYGR_ROUTE_ELEMENT* element = ri.get_route_element(gid);
+    if (element == nullptr) return;
+    const unsigned all = element->get_fanout_size_incl_purely_redundant_edges();
+    for (unsigned i = element->get_fanout_size(); i < all; ++i) {
+        out.push_back(element->get_fanout_incl_purely_redundant_edges(i));
+    }
 }
 
-std::int16_t DSPF_PORT_NAME_TRANSLATOR::get_kspc_model_id(const char* name) const {
-    if (!m_model_name_to_kspc_model_id_cache.empty()) {
-        const auto it = m_model_name_to_kspc_model_id_cache.find(name);
-        return it != m_model_name_to_kspc_model_id_cache.end() ? it->second : std::int16_t{-1};
+std::int16_t DSPF_PORT_NAME_TRANSLATOR::get_kspc_model_id(const char* name) const { return model_id_of(name); }
+
+std::int16_t DSPF_PORT_NAME_TRANSLATOR::model_id_of(std::string_view name) const {
+    const auto& cache = m_model_name_to_kspc_model_id_cache;
+    if (!cache.empty()) {
+        // The cache's order is strcmp's, which is the byte order of the views.
+        const auto it = std::lower_bound(cache.begin(), cache.end(), name, [](const auto& entry, std::string_view key) {
+            return std::string_view(entry.first) < key;
+        });
+        return it != cache.end() && std::string_view(it->first) == name ? it->second : std::int16_t{-1};
     }
     return m_kspc_engine.get_switch_model_id(name);
 }
@@ -494,7 +551,45 @@ DSPF_PORT_NAME_TRANSLATOR* load_port_name_translation_data(const char* path) {
 namespace {
 
 // The kind of a rewritten name: its first comma field, exactly.
-bool has_kind(const std::string& name, std::string_view kind) { return name.compare(0, name.find(','), kind) == 0; }
+bool has_kind(std::string_view name, std::string_view kind) { return name.substr(0, name.find(',')) == kind; }
+
+// The text a tokenizer sees of a string: up to its first NUL byte.
+std::string_view c_text(const std::string& text) { return std::string_view(text.c_str()); }
+
+// Calls `pair` (element field, model field) for the field pairs of a
+// rewritten name: fields 2 and 3, 4 and 5, ...; fields are the non-empty runs
+// between commas, and a last field without its partner is left out.
+template <typename PAIR>
+void for_each_field_pair(std::string_view name, PAIR&& pair) {
+    std::size_t field = 0;
+    std::string_view element;
+    const char* const end = name.data() + name.size();
+    for (const char* pos = name.data(); pos != end;) {
+        if (*pos == ',') {
+            ++pos;
+            continue;
+        }
+        const char* const start = pos;
+        while (pos != end && *pos != ',') ++pos;
+        const std::string_view text(start, static_cast<std::size_t>(pos - start));
+        if (field >= 2 && field % 2 == 0) {
+            element = text;
+        } else if (field >= 3) {
+            pair(element, text);
+        }
+        ++field;
+    }
+}
+
+// The part of `text` before its last "_r" (matches taken left to right
+// without overlap); false when it holds none.
+bool before_last_r(std::string_view text, std::string_view& before) {
+    std::size_t last = std::string_view::npos;
+    for (std::size_t hit = text.find("_r"); hit != std::string_view::npos; hit = text.find("_r", hit + 2)) last = hit;
+    if (last == std::string_view::npos) return false;
+    before = text.substr(0, last);
+    return true;
+}
 
 }  // namespace
 
@@ -511,71 +606,89 @@ bool DSPF_PORT_NAME_TRANSLATOR::pre_processed_driver_port_mapping_for_buffers_ex
     return has_kind(name, "internal_driver");
 }
 
-bool DSPF_PORT_NAME_TRANSLATOR::load_port_mapping_exists(const std::string& name) const {
-    if (!m_translation_file_loaded) return pre_processed_load_port_mapping_exists(name);
-    return m_mux_input_output_hash.find(name) != m_mux_input_output_hash.end();
+const DSPF_PORT_NAME_TRANSLATOR::MAPPING_LIST* DSPF_PORT_NAME_TRANSLATOR::table_list(const LIST_HASH& table,
+                                                                                     std::string_view name) {
+    const auto it = table.find_as(name);
+    return it != table.end() ? &it->second : nullptr;
 }
 
+bool DSPF_PORT_NAME_TRANSLATOR::load_exists(std::string_view name) const {
+    if (!m_translation_file_loaded) return has_kind(name, "load");
+    return table_list(m_mux_input_output_hash, name) != nullptr;
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::driver_exists(std::string_view name) const {
+    if (!m_translation_file_loaded) return has_kind(name, "driver");
+    return table_list(m_velmora_net_name_driver_type_hash, name) != nullptr;
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::load_port_mapping_exists(const std::string& name) const { return load_exists(name); }
+
 bool DSPF_PORT_NAME_TRANSLATOR::driver_port_mapping_exists(const std::string& name) const {
-    if (!m_translation_file_loaded) return pre_processed_driver_port_mapping_exists(name);
-    return m_velmora_net_name_driver_type_hash.find(name) != m_velmora_net_name_driver_type_hash.end();
+    return driver_exists(name);
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::return_load_port_mapping(const std::string& name, MAPPING_LIST& out) const {
     out.clear();
     if (!m_translation_file_loaded) return return_pre_processed_load_driver_port_mapping(name, out);
-    const auto it = m_mux_input_output_hash.find(name);
-    if (it != m_mux_input_output_hash.end()) out = it->second;
+    if (const MAPPING_LIST* list = table_list(m_mux_input_output_hash, name)) out = *list;
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::return_driver_port_mapping(const std::string& name, MAPPING_LIST& out) const {
     out.clear();
     if (!m_translation_file_loaded) return return_pre_processed_load_driver_port_mapping(name, out);
-    const auto it = m_velmora_net_name_driver_type_hash.find(name);
-    if (it != m_velmora_net_name_driver_type_hash.end()) out = it->second;
+    if (const MAPPING_LIST* list = table_list(m_velmora_net_name_driver_type_hash, name)) out = *list;
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::return_pre_processed_load_driver_port_mapping(const std::string& name,
                                                                               MAPPING_LIST& out) const {
     out.clear();
-    const std::vector<std::string> f = split(name, ",");
-    if (f.size() < 4) return;
-    for (std::size_t i = 2; i + 1 < f.size(); i += 2) {
-        out.emplace_back(get_gid_from_MCFS_name(f[i].c_str()), get_kspc_model_id(f[i + 1].c_str()));
-    }
+    for_each_field_pair(c_text(name), [&](std::string_view element, std::string_view model) {
+        out.emplace_back(gid_of(element), model_id_of(model));
+    });
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::return_pre_processed_load_driver_port_mapping_for_buffers(const std::string& name,
                                                                                           BUFFER_RESULT& out) const {
-    const std::vector<std::string> f = split(name, ",");
-    if (f.size() < 4) return;
-    for (std::size_t i = 2; i + 1 < f.size(); i += 2) out = BUFFER_RESULT(f[i], get_kspc_model_id(f[i + 1].c_str()));
+    for_each_field_pair(c_text(name), [&](std::string_view element, std::string_view model) {
+        out.first.assign(element);
+        out.second = model_id_of(model);
+    });
 }
 
-std::string DSPF_PORT_NAME_TRANSLATOR::buffer_key(const std::string& name) const {
+bool DSPF_PORT_NAME_TRANSLATOR::buffer_key(std::string_view name, std::string& key) const {
     const std::size_t colon = name.find(':');
-    if (colon == std::string::npos) return {};
-    const std::string uid = name.substr(0, colon);
-    const std::string port = name.substr(colon + 1);
+    if (colon == std::string_view::npos) return false;
+    const std::string_view uid = name.substr(0, colon);
+    const std::string_view port = name.substr(colon + 1);
+    std::string_view type;
     if (m_block_uid_file_loaded) {
-        const auto it = m_block_uid_to_block_type_hash.find(uid);
-        if (it != m_block_uid_to_block_type_hash.end()) return it->second + ":" + port;
+        const auto it = m_block_uid_to_block_type_hash.find_as(uid);
+        if (it != m_block_uid_to_block_type_hash.end()) type = it->second;
     }
-    const char* r = return_last_occurence_of(uid.c_str(), "_r");
-    if (r != nullptr) return uid.substr(0, static_cast<std::size_t>(r - uid.c_str())) + ":" + port;
-    return {};
+    if (type.data() == nullptr && !before_last_r(uid, type)) return false;
+    key.assign(type).append(1, ':').append(port);
+    return true;
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::load_for_buffers_exists(std::string_view name) const {
+    if (!m_translation_file_loaded) return has_kind(name, "internal_load");
+    return buffer_key(name, m_key) &&
+           m_buffer_input_output_hash.find_as(std::string_view(m_key)) != m_buffer_input_output_hash.end();
+}
+
+bool DSPF_PORT_NAME_TRANSLATOR::driver_for_buffers_exists(std::string_view name) const {
+    if (!m_translation_file_loaded) return has_kind(name, "internal_driver");
+    return buffer_key(name, m_key) &&
+           m_buffer_output_driver_type_hash.find_as(std::string_view(m_key)) != m_buffer_output_driver_type_hash.end();
 }
 
 bool DSPF_PORT_NAME_TRANSLATOR::load_port_mapping_for_buffers_exists(const std::string& name) const {
-    if (!m_translation_file_loaded) return pre_processed_load_port_mapping_for_buffers_exists(name);
-    const std::string key = buffer_key(name);
-    return !key.empty() && m_buffer_input_output_hash.find(key) != m_buffer_input_output_hash.end();
+    return load_for_buffers_exists(name);
 }
 
 bool DSPF_PORT_NAME_TRANSLATOR::driver_port_mapping_for_buffers_exists(const std::string& name) const {
-    if (!m_translation_file_loaded) return pre_processed_driver_port_mapping_for_buffers_exists(name);
-    const std::string key = buffer_key(name);
-    return !key.empty() && m_buffer_output_driver_type_hash.find(key) != m_buffer_output_driver_type_hash.end();
+    return driver_for_buffers_exists(name);
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::return_load_port_mapping_for_buffers(const std::string& name,
@@ -590,22 +703,35 @@ void DSPF_PORT_NAME_TRANSLATOR::return_driver_port_mapping_for_buffers(const std
     return_driver_port_mapping_for_buffers_helpers(name, out);
 }
 
-void DSPF_PORT_NAME_TRANSLATOR::return_load_port_mapping_for_buffers_helpers(const std::string& name,
-                                                                             BUFFER_RESULT& out) const {
-    const auto input = m_buffer_input_output_hash.find(buffer_key(name));
+void DSPF_PORT_NAME_TRANSLATOR::buffer_load(std::string_view name, BUFFER_RESULT& out) const {
+    if (!buffer_key(name, m_key)) return;
+    const auto input = m_buffer_input_output_hash.find_as(std::string_view(m_key));
     if (input == m_buffer_input_output_hash.end()) return;
     const std::string& output = input->second;
     const auto driver = m_buffer_output_driver_type_hash.find(output);
     const std::size_t colon = output.find(':');
-    out = BUFFER_RESULT(
-        name.substr(0, name.find(':')) + ":" + (colon == std::string::npos ? output : output.substr(colon + 1)),
-        driver != m_buffer_output_driver_type_hash.end() ? driver->second.second : std::int16_t{-1});
+    out.first.assign(name.substr(0, name.find(':'))).append(1, ':');
+    out.first.append(colon == std::string::npos ? std::string_view(output)
+                                                : std::string_view(output).substr(colon + 1));
+    out.second = driver != m_buffer_output_driver_type_hash.end() ? driver->second.second : std::int16_t{-1};
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::buffer_driver(std::string_view name, BUFFER_RESULT& out) const {
+    if (!buffer_key(name, m_key)) return;
+    const auto driver = m_buffer_output_driver_type_hash.find_as(std::string_view(m_key));
+    if (driver == m_buffer_output_driver_type_hash.end()) return;
+    out.first.assign(name);
+    out.second = driver->second.second;
+}
+
+void DSPF_PORT_NAME_TRANSLATOR::return_load_port_mapping_for_buffers_helpers(const std::string& name,
+                                                                             BUFFER_RESULT& out) const {
+    buffer_load(name, out);
 }
 
 void DSPF_PORT_NAME_TRANSLATOR::return_driver_port_mapping_for_buffers_helpers(const std::string& name,
                                                                                BUFFER_RESULT& out) const {
-    const auto driver = m_buffer_output_driver_type_hash.find(buffer_key(name));
-    if (driver != m_buffer_output_driver_type_hash.end()) out = BUFFER_RESULT(name, driver->second.second);
+    buffer_driver(name, out);
 }
 
 bool DSPF_PORT_NAME_TRANSLATOR::is_redundant_driver_port(const std::string& name) {
@@ -637,110 +763,148 @@ void DSPF_PORT_NAME_TRANSLATOR::return_port_icd_name_only(const std::string& nam
 
 // ---------------------------------------------------------------- renaming
 
-std::vector<std::pair<std::string, std::string>> DSPF_PORT_NAME_TRANSLATOR::remap_icd_names_to_velmora_names(
-    const char* name, bool& driver, bool& internal) const {
-    const std::string n(name);
-    const std::string n1 = n.substr(0, n.find('['));
-    const std::string n2 = n.substr(0, n.find('<'));
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::string element;
-    std::string model;
-    const auto convert = [&](const MAPPING_LIST& list) {
-        for (const MAPPING& m : list) {
-            get_MCFS_name_from_gid(m.first, element);
-            get_KSPC_model_name_from_id(m.second, model);
-            pairs.emplace_back(element, model);
-        }
-    };
+template <typename PAIR>
+bool DSPF_PORT_NAME_TRANSLATOR::remap(std::string_view n, bool& driver, bool& internal, PAIR&& pair) const {
+    const std::string_view n1 = n.substr(0, n.find('['));
+    const std::string_view n2 = n.substr(0, n.find('<'));
     const auto set = [&](bool is_driver, bool is_internal) {
         driver = is_driver;
         internal = is_internal;
     };
-    MAPPING_LIST list;
-    BUFFER_RESULT buffer(std::string(), 0);
-    for (const std::string* candidate : {&n, &n1, &n2}) {
-        if ((candidate == &n || *candidate != n) && load_port_mapping_exists(*candidate)) {
-            set(false, false);
-            return_load_port_mapping(*candidate, list);
-            convert(list);
-            return pairs;
-        }
-    }
-    const bool driver_n = driver_port_mapping_exists(n);
-    if (driver_n || (n1 != n && driver_port_mapping_exists(n1))) {
-        set(true, false);
-        return_driver_port_mapping(driver_n ? n : n1, list);
-        convert(list);
-    } else if (load_port_mapping_for_buffers_exists(n) || driver_port_mapping_for_buffers_exists(n)) {
-        const bool is_load = load_port_mapping_for_buffers_exists(n);
-        set(!is_load, true);
-        if (!m_translation_file_loaded) {
-            return_pre_processed_load_driver_port_mapping_for_buffers(n, buffer);
-        } else if (is_load) {
-            return_load_port_mapping_for_buffers_helpers(n, buffer);
+    // The entries of a load or driver mapping as (element name, model name).
+    const auto convert = [&](const LIST_HASH& table, std::string_view name) {
+        if (m_translation_file_loaded) {
+            if (const MAPPING_LIST* list = table_list(table, name)) {
+                for (const MAPPING& m : *list) pair(element_name(m.first), model_name(m.second));
+            }
         } else {
-            return_driver_port_mapping_for_buffers_helpers(n, buffer);
+            for_each_field_pair(name, [&](std::string_view element, std::string_view model) {
+                pair(element_name(gid_of(element)), model_name(model_id_of(model)));
+            });
         }
-        get_KSPC_model_name_from_id(buffer.second, model);
-        pairs.emplace_back(buffer.first, model);
-    } else if (n2 != n && driver_port_mapping_exists(n2)) {
-        set(true, false);
-        return_driver_port_mapping(n2, list);
-        convert(list);
-    } else if (is_redundant_driver_port(n)) {
-        set(false, false);
-        MAPPING redundant(INVALID_GID, -1);
-        return_redundant_driver_port_mapping(n, redundant);
-        convert({redundant});
+    };
+    // N, then the parts before '[' and before '<' where they differ from N.
+    const std::string_view loads[] = {n, n1, n2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if ((i == 0 || loads[i].size() != n.size()) && load_exists(loads[i])) {
+            set(false, false);
+            convert(m_mux_input_output_hash, loads[i]);
+            return true;
+        }
     }
+    const bool driver_n = driver_exists(n);
+    if (driver_n || (n1 != n && driver_exists(n1))) {
+        set(true, false);
+        convert(m_velmora_net_name_driver_type_hash, driver_n ? n : n1);
+        return true;
+    }
+    const bool buffer_load_n = load_for_buffers_exists(n);
+    if (buffer_load_n || driver_for_buffers_exists(n)) {
+        set(!buffer_load_n, true);
+        m_buffer.first.clear();
+        m_buffer.second = 0;
+        if (!m_translation_file_loaded) {
+            for_each_field_pair(n, [&](std::string_view element, std::string_view model) {
+                m_buffer.first.assign(element);
+                m_buffer.second = model_id_of(model);
+            });
+        } else if (buffer_load_n) {
+            buffer_load(n, m_buffer);
+        } else {
+            buffer_driver(n, m_buffer);
+        }
+        pair(m_buffer.first, model_name(m_buffer.second));
+        return true;
+    }
+    if (n2 != n && driver_exists(n2)) {
+        set(true, false);
+        convert(m_velmora_net_name_driver_type_hash, n2);
+        return true;
+    }
+    if (contains(n, "v27reddrvo")) {
+        set(false, false);
+        DSPF_CHECK(m_translation_file_loaded, "Translation file is not loaded");
+        pair(element_name(INVALID_GID), model_name(get_kspc_model_id("sw_v27_mux_drv_15_6_load_dspf")));
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::pair<std::string, std::string>> DSPF_PORT_NAME_TRANSLATOR::remap_icd_names_to_velmora_names(
+    const char* name, bool& driver, bool& internal) const {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    remap(name, driver, internal,
+          [&pairs](std::string_view element, std::string_view model) { pairs.emplace_back(element, model); });
     return pairs;
 }
 
-void DSPF_PORT_NAME_TRANSLATOR::append_node_text(const char* name, std::string& out) const {
+void DSPF_PORT_NAME_TRANSLATOR::append_node_text(std::string_view name, std::string& out) const {
+    // The pairs are written after the name; the kind word goes in front of
+    // the name once the mapping is known to be non-empty.
+    const std::size_t start = out.size();
+    out += name;
     bool driver = false;
     bool internal = false;
-    const auto pairs = remap_icd_names_to_velmora_names(name, driver, internal);
-    if (!pairs.empty()) {
-        out += driver ? (internal ? "internal_driver," : "driver,") : (internal ? "internal_load," : "load,");
-    }
-    out += name;
-    for (const auto& [element, model] : pairs) {
-        out += ',';
-        out += element;
-        out += ',';
-        out += model;
-    }
+    bool any = false;
+    remap(name, driver, internal, [&](std::string_view element, std::string_view model) {
+        any = true;
+        out.append(1, ',').append(element).append(1, ',').append(model);
+    });
+    if (any)
+        out.insert(start,
+                   driver ? (internal ? "internal_driver," : "driver,") : (internal ? "internal_load," : "load,"));
     out += ' ';
 }
 
-void DSPF_PORT_NAME_TRANSLATOR::rename_file(const std::string& path, std::vector<char*>& fields) {
+namespace {
+
+// The fields of `line` split at blanks and tabs, into `fields` (emptied first).
+void split_fields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const char* const end = line.data() + line.size();
+    for (const char* pos = line.data(); pos != end;) {
+        if (blank(*pos)) {
+            ++pos;
+            continue;
+        }
+        const char* const start = pos;
+        while (pos != end && !blank(*pos)) ++pos;
+        fields.emplace_back(start, static_cast<std::size_t>(pos - start));
+    }
+}
+
+}  // namespace
+
+void DSPF_PORT_NAME_TRANSLATOR::rename_file(const std::string& path) {
     INPUT_FILE in(path.c_str());
-    OUTPUT_FILE out(path + ".mod.gz");
+    OUTPUT_FILE out(path + ".mod.gz", RENAMED_FILE_GZIP_LEVEL);
     std::string line;
     std::string text;
+    std::vector<std::string_view> fields;
+    fields.reserve(100);
     while (in.getline(line)) {
         if (contains(line, ".SUBCKT")) continue;
         text.clear();
-        std::string work = line;
-        fields.clear();
-        tokenize(work.data(), " \t", fields);
+        // The fields are those the tokenizer finds: the line up to a NUL byte.
+        split_fields(c_text(line), fields);
         const auto rest = [&](std::size_t from) {
-            for (std::size_t i = from; i < fields.size(); ++i) (text += fields[i]) += ' ';
+            for (std::size_t i = from; i < fields.size(); ++i) text.append(fields[i]).append(1, ' ');
         };
         const char first = fields.empty() ? '\0' : fields[0][0];
-        const char* open = fields.size() >= 2 ? std::strchr(fields[1], '(') : nullptr;
+        const std::size_t open = fields.size() >= 2 ? fields[1].find('(') : std::string_view::npos;
         if (fields.empty()) {
             // an empty line, or blanks only
         } else if (contains(fields[0], "*|I")) {
-            if (open == nullptr) {
+            if (open == std::string_view::npos) {
                 text = line;  // no pin name to map
             } else {
-                (text += fields[0]) += " (";
-                append_node_text(open + 1, text);
+                text.append(fields[0]).append(" (");
+                append_node_text(fields[1].substr(open + 1), text);
                 rest(2);
             }
         } else if ((first == 'R' || first == 'r' || first == 'C' || first == 'c') && fields.size() >= 3) {
-            (text += fields[0]) += ' ';
+            text.append(fields[0]).append(1, ' ');
             append_node_text(fields[1], text);
             append_node_text(fields[2], text);
             rest(3);
@@ -766,15 +930,35 @@ void DSPF_PORT_NAME_TRANSLATOR::rename_circuit_ports_to_velmora_names(const char
         fields.clear();
         tokenize(line.data(), ",", fields);
         if (fields.empty()) break;
-        if (fields.size() == 1) {
-            const std::string path = fields[0];
-            rename_file(path, fields);
-        }
+        if (fields.size() == 1) rename_file(fields[0]);
     }
     create_wm_mapping("wm_mapping.txt.mod.gz", "wm_pin_to_pin_delays.txt.gz");
 }
 
 // ---------------------------------------------------------------- checks
+
+void DSPF_PORT_NAME_TRANSLATOR::get_vector_of_expected_wires_gids(std::vector<std::uint32_t>& gids) const {
+    // What an element of each kind needs to be expected: fan-in and fanout,
+    // or fanout without fan-in.
+    enum : std::uint8_t { NONE, FANIN_AND_FANOUT, FANOUT_ONLY };
+    std::vector<std::uint8_t> rule(static_cast<std::size_t>(dsym_get_max_dev_element_enum()) + 1, NONE);
+    for (const unsigned kind : {272u, 274u, 279u, 294u, 311u, 341u, 659u, 1637u, 1638u, 1810u}) {
+        rule[kind] = FANIN_AND_FANOUT;
+    }
+    for (const unsigned kind : {270u, 282u, 284u, 1531u}) rule[kind] = FANOUT_ONLY;
+    const DYGR_ROUTE_INFO& ri = route_info();
+    for (const DEV_ELEMENT_ENUM kind : dsym_get_dev_element_enums()) {
+        const std::uint8_t need = rule[static_cast<std::size_t>(kind)];
+        if (need == NONE) continue;
+        for (const std::uint32_t gid : ri.gids(kind)) {
+            const bool fanin = !(ri.begin_fanin_gids(gid) == ri.end_fanin_gids(gid));
+            // Fanout as get_vector_of_load_gids lists it, purely redundant edges included.
+            const DYGR_ROUTE_ELEMENT* element = ri.get_route_element(gid);
+            const bool fanout = element != nullptr && element->get_fanout_size_incl_purely_redundant_edges() > 0;
+            if (fanout && (need == FANIN_AND_FANOUT ? fanin : !fanin)) gids.push_back(gid);
+        }
+    }
+}
 
 bool DSPF_PORT_NAME_TRANSLATOR::dspf_vs_mcf_connectivity_check(std::uint32_t gid,
                                                                const std::vector<std::uint32_t>& dspf_loads) const {

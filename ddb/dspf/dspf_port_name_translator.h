@@ -25,11 +25,14 @@
 // Files are read whole-line through KTL_ZIFSTREAM (plain or gzip) after a
 // regular-file open, so a folder or a FIFO is refused at once; a file that
 // does not open, reads short or fails to write is an internal error naming
-// the path. The translator has no lock: one thread at a time.
+// the path. The translator has no lock, and its lookups reuse working
+// strings of the translator: one thread at a time, even for const calls.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,6 +59,10 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     static constexpr std::uint32_t INVALID_GID = 0xFFFFFFFFu;
     // The widest bus range a translation file may expand.
     static constexpr std::uint32_t MAX_BUS_WIDTH = 65536;
+    // The gzip level of rewritten parasitic files: large files written once
+    // and read back once, where the speed of writing matters more than the
+    // last part of the size (the wire-model files take the file layer's level).
+    static constexpr int RENAMED_FILE_GZIP_LEVEL = 1;
 
     // Empty tables, no device bound; m_detailed_debug from "dspf_detailed_debug_mode".
     DSPF_PORT_NAME_TRANSLATOR();
@@ -137,7 +144,7 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     // prints "Invalid device name", a device without parts "Couldn't find any
     // parts on the target device, ..."; either then ends the process with status 1.
     void get_part_enum(const char* device_name);
-    // The fanout gids of `gid`, redundant edges included.
+    // The fanout gids of `gid`: the regular ones, then those of purely redundant edges.
     void get_vector_of_load_gids(std::uint32_t gid, std::vector<std::uint32_t>& out) const;
 
     // ---------------------------------------------------------------- renaming
@@ -153,6 +160,11 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
                                                const char* file_list);
 
     // ---------------------------------------------------------------- checks
+    // Appends the gids that parasitic data is expected to cover: elements of
+    // kinds 272, 274, 279, 294, 311, 341, 659, 1637, 1638 and 1810 with fan-in
+    // and fanout, of kinds 270, 282, 284 and 1531 with fanout and no fan-in;
+    // kinds in enumeration order, gids in the routing graph's order.
+    void get_vector_of_expected_wires_gids(std::vector<std::uint32_t>& gids) const;
     // Whether the loads `dspf_loads` cover every fanout of `gid`.
     bool dspf_vs_mcf_connectivity_check(std::uint32_t gid, const std::vector<std::uint32_t>& dspf_loads) const;
 
@@ -169,6 +181,7 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
         return m_model_name_to_kspc_model_id_cache;
     }
     DEV_PART_ENUM get_part() const { return m_part; }
+    const KSPC_ENGINE& kspc_engine() const { return m_kspc_engine; }
     bool is_translation_file_loaded() const { return m_translation_file_loaded; }
     bool is_block_uid_file_loaded() const { return m_block_uid_file_loaded; }
 
@@ -182,10 +195,29 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     void add_mapping(LIST_HASH& map, const std::string& key, MAPPING mapping);
     std::int16_t first_model_id(const std::vector<std::string>& models) const;
     std::int16_t last_model_id(const std::vector<std::string>& models) const;
-    // The key an internal-buffer rule forms for `name` ("" when none applies).
-    std::string buffer_key(const std::string& name) const;
-    void rename_file(const std::string& path, std::vector<char*>& fields);
-    void append_node_text(const char* name, std::string& out) const;
+    // Lookups over views of names (no copy of the name is made).
+    static const MAPPING_LIST* table_list(const LIST_HASH& table, std::string_view name);
+    bool load_exists(std::string_view name) const;
+    bool driver_exists(std::string_view name) const;
+    bool load_for_buffers_exists(std::string_view name) const;
+    bool driver_for_buffers_exists(std::string_view name) const;
+    // The key an internal-buffer rule forms for `name` into `key`; false when none applies.
+    bool buffer_key(std::string_view name, std::string& key) const;
+    void buffer_load(std::string_view name, BUFFER_RESULT& out) const;
+    void buffer_driver(std::string_view name, BUFFER_RESULT& out) const;
+    std::uint32_t gid_of(std::string_view name) const;
+    std::int16_t model_id_of(std::string_view name) const;
+    // The element name of a gid ("INVALID_GID" for the invalid one), valid
+    // while the translator lives; the switch-model name of an id, valid until
+    // the next model_name.
+    std::string_view element_name(std::uint32_t gid) const;
+    std::string_view model_name(std::int16_t id) const;
+    // The mapping of a name, each (element name, switch-model name) pair
+    // handed to `pair`; false when no rule maps the name (flags untouched).
+    template <typename PAIR>
+    bool remap(std::string_view name, bool& driver, bool& internal, PAIR&& pair) const;
+    void rename_file(const std::string& path);
+    void append_node_text(std::string_view name, std::string& out) const;
 
     LIST_HASH m_mux_input_output_hash;
     LIST_HASH m_velmora_net_name_driver_type_hash;
@@ -202,8 +234,16 @@ class DSPF_PORT_NAME_TRANSLATOR : public PDB_OBJECT {
     mutable const DYGR_ROUTE_INFO* m_route_info = nullptr;
     // Element names and gids as the routing graph answered them: the renamer
     // and the pre-processed lookups ask for the same few elements again and again.
+    struct NAME_HASH {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
     mutable std::unordered_map<std::uint32_t, std::string> m_element_names;
-    mutable std::unordered_map<std::string, std::uint32_t> m_element_gids;
+    mutable std::unordered_map<std::string, std::uint32_t, NAME_HASH, std::equal_to<>> m_element_gids;
+    // Working strings of the lookups, reused from call to call.
+    mutable std::string m_key;
+    mutable std::string m_model;
+    mutable BUFFER_RESULT m_buffer;
     DEV_PART_ENUM m_part = DEV_PART_INVALID;
     KSPC_ENGINE m_kspc_engine;
     bool m_translation_file_loaded = false;

@@ -3,6 +3,7 @@
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
+#include "platform/dygr/dygr_route_info.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,6 +74,7 @@ const DEV_PART_ROW* dev_find_part(const std::string& name) {
 struct DEV_CREATED {
     std::unique_ptr<DEV_BASIC_INFO> info;
     std::unique_ptr<DEV_DEVICE> device;
+    std::unique_ptr<DYGR_DIE_INFO> die;  // the die of a device opened with its part information
 };
 std::mutex& created_mutex() {
     static std::mutex* s_mutex = new std::mutex;
@@ -161,18 +163,29 @@ bool DEV_DIE_INFO::is_loaded(int part_number) const {
     return std::find(m_loaded.begin(), m_loaded.end(), part_number) != m_loaded.end();
 }
 
-const DEV_DEVICE* DMGR_UTILITY::create_device(DEV_PART_ENUM part) {
+const DEV_DEVICE* DMGR_UTILITY::create_device(DEV_PART_ENUM part) { return create_device(part, {}, ""); }
+
+const DEV_DEVICE* DMGR_UTILITY::create_device(DEV_PART_ENUM part, const std::vector<DEV_PART_ENUM>& /*parts*/,
+                                              const std::string& info) {
     const DEV_PART_ROW* row = dev_find_part(part);
     if (row == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(created_mutex());
     DEV_CREATED created;
     created.info = std::make_unique<DEV_BASIC_INFO>(row->device, row->part);
     created.device = std::make_unique<DEV_DEVICE>(created.info.get());
+    if (info == "PART_INFO") {
+        // The part's information includes its die: the synthetic grid of
+        // default parameters, whose routing graph becomes the active one.
+        created.die = std::make_unique<DYGR_DIE_INFO>();
+        created.device->get_die_info()->set_dygr_die_info(created.die.get());
+    }
     const DEV_DEVICE* device = created.device.get();
     created_devices().push_back(std::move(created));
     set_current_device(device);
     return device;
 }
+
+bool dstr_is_valid_dev_part_enum(DEV_PART_ENUM part) { return dev_find_part(part) != nullptr; }
 
 const DEV_DEVICE* DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family) {
     for (const auto& row : s_parts)

@@ -126,6 +126,15 @@ class DMGR_UTILITY {
     // the device of `part`, or the typical (first) part of `family`. Null when
     // the part or family has no device.
     static const DEV_DEVICE* create_device(DEV_PART_ENUM part);
+    // The same with the device data to open: `info` "PART_INFO" opens the
+    // part's information with its die, a synthetic die of default parameters
+    // (DYGR_DIE_PARAMS) whose routing graph is made the active one and is
+    // reached through the die information (dygr_get_route_info); any other
+    // value opens the basic information only. `parts` names further parts to
+    // open with the device; the synthetic catalogue has nothing more to open
+    // for them.
+    static const DEV_DEVICE* create_device(DEV_PART_ENUM part, const std::vector<DEV_PART_ENUM>& parts,
+                                           const std::string& info);
     static const DEV_DEVICE* create_typical_device(DEV_FAMILY_ENUM family);
 
     // The timing corner of `part` for model kind `kind` (0 slow, 1 fast) at

@@ -37,6 +37,9 @@ DEV_VOLTAGE_ENUM dstr_get_dev_voltage_enum_by_string(const std::string& name);
 // Whether `device` is a real device of the catalogue (not DEV_DEVICE_INVALID,
 // not a value without a row).
 bool dstr_is_valid_dev_device_enum(DEV_DEVICE_ENUM device);
+// Whether `part` is a part of the catalogue (not DEV_PART_INVALID, not a
+// value without a row).
+bool dstr_is_valid_dev_part_enum(DEV_PART_ENUM part);
 // The part of a part name (ASCII case ignored); DEV_PART_INVALID for a null
 // or unknown name.
 DEV_PART_ENUM dstr_get_dev_part_enum_by_string(const std::string& name);

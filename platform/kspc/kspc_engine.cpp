@@ -34,7 +34,7 @@ void KSPC_ENGINE::get_switch_model_name(short id, std::string& name) const {
     name.assign(s_switch_models[static_cast<std::size_t>(id)]);
 }
 
-short KSPC_ENGINE::get_switch_model_id(const std::string& name) const {
+short KSPC_ENGINE::get_switch_model_id(std::string_view name) const {
     for (std::size_t i = 0; i < s_switch_models.size(); ++i) {
         if (s_switch_models[i] == name) return static_cast<short>(i);
     }

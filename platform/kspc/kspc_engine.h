@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class KSPC_ENGINE {
@@ -33,7 +34,7 @@ class KSPC_ENGINE {
     // The name of switch model `id` into `name`; "" for an id that names none.
     void get_switch_model_name(short id, std::string& name) const;
     // The id of the switch model of that name (exact text); -1 when none has it.
-    short get_switch_model_id(const std::string& name) const;
+    short get_switch_model_id(std::string_view name) const;
 
   private:
     std::vector<std::string> m_corner_map;

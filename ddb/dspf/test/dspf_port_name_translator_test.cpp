@@ -2,12 +2,16 @@
 // files, the model-name cache and the archive, on a small current device.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +25,8 @@
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/pdb_file.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace {
 
@@ -277,6 +283,53 @@ TEST_F(DspfPortNameTranslator, ArchiveKeepsEveryTableAndLoadsInPreProcessedMode)
     empty.save_port_name_translation_file((archive + "0").c_str());
     std::unique_ptr<DSPF_PORT_NAME_TRANSLATOR> none(load_port_name_translation_data((archive + "0").c_str()));
     EXPECT_EQ(none->loads().size() + none->wm_loads().size() + none->block_types().size(), 0u);
+}
+
+// A damaged archive, or one whose table repeats a key, is refused by the
+// persistence service: the loader hands its error on.
+TEST_F(DspfPortNameTranslator, DamagedArchivesAreRefused) {
+    DSPF_PORT_NAME_TRANSLATOR t;
+    const std::string a = lower(m_name_a);
+    t.read_port_name_translation_file(write("map.txt", "key1 - " + a + " sw1 x\nkey2 - " + a + " sw2 x\n").c_str());
+    const std::string archive = dir() + "/names";
+    const std::string file = archive + ".ddb";
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto put = [&file](const std::vector<std::uint8_t>& b) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    struct CASE {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* reason;  // in the persistence error
+    };
+    const std::vector<CASE> cases = {
+        {"truncated", [](std::vector<std::uint8_t>& b) { b.resize(b.size() / 2); }, "is corrupt"},
+        {"bit flipped", [](std::vector<std::uint8_t>& b) { b[b.size() - 9] ^= 0x10; }, ""},
+        {"a repeated key",
+         [](std::vector<std::uint8_t>& b) {
+             ASSERT_EQ(b[10], PDB_FILE_PLAIN);
+             std::vector<std::uint8_t> stream(b.begin() + PDB_FILE_HEADER_SIZE, b.end());
+             const std::string key = "key2";
+             const auto at = std::search(stream.begin(), stream.end(), key.begin(), key.end());
+             ASSERT_NE(at, stream.end());
+             *(at + 3) = '1';
+             b = pdb_file_pack_plain(stream, (b[11] & 1) != 0);
+         },
+         "size == (UINT)_hash_map.size()"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(t.save_port_name_translation_file(archive.c_str()));
+        std::vector<std::uint8_t> b = bytes();
+        c.damage(b);
+        put(b);
+        const std::string error = pdb_error_of([&] { delete load_port_name_translation_data(archive.c_str()); });
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
 }
 
 TEST_F(DspfPortNameTranslator, NameOperations) {
@@ -578,7 +631,101 @@ TEST(DspfPortNameTranslatorWithoutDevice, DeviceNameGivesAPartOrEndsTheProcess) 
     DSPF_PORT_NAME_TRANSLATOR t;
     t.get_part_enum("syn_w930");
     EXPECT_EQ(DEV_PART_MANAGER().get_device_of(t.get_part()), DEV_DEVICE_SYN_W930);
-    EXPECT_EXIT(t.get_part_enum("no_such_device"), ::testing::ExitedWithCode(1), "");
+    // The stops print one line on standard output; the child sends it to
+    // standard error, which the death test matches whole.
+    const auto stop = [](const char* device) {
+        std::fflush(stdout);
+        ::dup2(2, 1);
+        DSPF_PORT_NAME_TRANSLATOR bound(device);
+    };
+    EXPECT_EXIT(stop("no_such_device"), ::testing::ExitedWithCode(1), "^Invalid device name\n$");
+    EXPECT_EXIT(stop("syn_j601"), ::testing::ExitedWithCode(1),
+                "^Couldn't find any parts on the target device, device_name=syn_j601, speed_str=ANY$");
+}
+
+// The path constructor creates the part's device, which stays current with
+// its routing graph until the process ends: the test runs in a child.
+TEST(DspfPortNameTranslatorWithoutDevice, DeviceNameBindsThePartItsDeviceAndRoutingGraph) {
+    const auto child = [] {
+        std::string failed;
+        const auto expect = [&failed](bool ok, const char* what) {
+            if (!ok) failed += std::string(what) + "\n";
+        };
+        DSPF_PORT_NAME_TRANSLATOR t("Syn_J300");
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        const DYGR_ROUTE_INFO* ri = dygr_get_route_info(device);
+        expect(t.get_part() == DEV_PART_SYN_J300_C1, "the first part of the device");
+        expect(device != nullptr && device->get_basic_info()->get_part_enum() == t.get_part(), "the part's device");
+        expect(device != nullptr && device->get_die_info()->get_load_order() == std::vector<int>{2}, "die part 2");
+        expect(t.kspc_engine().is_corner_map_loaded(), "the corner map");
+        if (ri != nullptr) {
+            const unsigned gid = dygr_make_gid_from_router_id(5);
+            std::string name;
+            t.get_MCFS_name_from_gid(gid, name);
+            expect(name == ri->get_element_name(gid) && t.get_gid_from_MCFS_name(name.c_str()) == gid,
+                   "element names through the bound routing graph");
+            std::vector<unsigned> loads;
+            t.get_vector_of_load_gids(gid, loads);
+            expect(loads == std::vector<unsigned>(ri->begin_fanout_gids(gid), ri->end_fanout_gids(gid)), "fanouts");
+        } else {
+            expect(false, "a routing graph");
+        }
+        std::fputs(failed.c_str(), stderr);
+        std::_Exit(failed.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// The expected wires and the connectivity check on a listed die: kinds 272
+// and 274 need fan-in and fanout, 270 fanout without fan-in, H_WIRE is no
+// kind of the rule.
+TEST(DspfPortNameTranslatorWithoutDevice, ExpectedWiresAndConnectivityFollowTheKindRule) {
+    const auto kind = [](unsigned value) { return static_cast<DEV_ELEMENT_ENUM>(value); };
+    DYGR_DIE_PARAMS params;
+    params.m_test_elements = {
+        {kind(272), 0, 0, 0},           // 0: fan-in and fanout: expected
+        {kind(272), 0, 0, 1},           // 1: fanout only
+        {kind(272), 0, 0, 2},           // 2: fan-in only
+        {kind(270), 0, 0, 0},           // 3: fanout only: expected
+        {kind(270), 0, 0, 1},           // 4: fan-in and fanout
+        {kind(270), 0, 0, 2},           // 5: neither
+        {DEV_ELEMENT_H_WIRE, 0, 0, 0},  // 6: a source of no rule
+        {DEV_ELEMENT_H_WIRE, 0, 0, 1},  // 7: a sink
+        {kind(272), 0, 0, 3},           // 8: fan-in, and fanout by a purely redundant edge: expected
+        {kind(274), 0, 0, 0},           // 9: fan-in and fanout: expected
+    };
+    params.m_test_edges = {{6, 0}, {0, 7}, {1, 7},       {6, 2}, {3, 7}, {6, 4},
+                           {4, 7}, {6, 8}, {8, 7, true}, {6, 9}, {9, 7}};
+    DYGR_SCOPED_DEVICE device(params);
+    DSPF_PORT_NAME_TRANSLATOR t;
+    const auto gid = [](int i) { return dygr_make_gid_from_router_id(i); };
+    std::vector<unsigned> gids = {1};
+    t.get_vector_of_expected_wires_gids(gids);
+    EXPECT_EQ(gids, (std::vector<unsigned>{1, gid(3), gid(0), gid(8), gid(9)}));
+    t.get_vector_of_expected_wires_gids(gids);  // appended again
+    EXPECT_EQ(gids.size(), 9u);
+
+    std::vector<unsigned> loads;
+    t.get_vector_of_load_gids(gid(8), loads);
+    EXPECT_EQ(loads, std::vector<unsigned>{gid(7)});
+    t.get_vector_of_load_gids(gid(6), loads);
+    EXPECT_EQ(loads, (std::vector<unsigned>{gid(0), gid(2), gid(4), gid(8), gid(9)}));
+    struct CASE {
+        int wire;
+        std::vector<unsigned> dspf_loads;
+        bool covered;
+    };
+    const std::vector<CASE> cases = {
+        {6, {gid(9), gid(8), gid(4), gid(2), gid(0), gid(7)}, true},
+        {6, {gid(0), gid(2), gid(4), gid(8)}, false},
+        {6, {}, false},
+        {8, {gid(7)}, true},
+        {5, {}, true},
+        {5, {gid(1), gid(1)}, true},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(t.dspf_vs_mcf_connectivity_check(gid(c.wire), c.dspf_loads), c.covered) << c.wire;
+    }
 }
 
 }  // namespace

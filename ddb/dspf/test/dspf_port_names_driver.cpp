@@ -1,10 +1,13 @@
-// A program over the parasitics library alone, on a device with a small die:
+// A program over the parasitics library alone, on the synthetic device
+// SYN_W100 (its die of default parameters):
 //
 //   dspf_port_names_driver rename <translation> <block uids> <file list> <archive>
-//       renames the listed parasitic files in the working folder and saves the translator
+//       binds a translator to the device by name, renames the listed
+//       parasitic files in the working folder and saves the translator
 //   dspf_port_names_driver resolve <archive> <rewritten file>...
-//       loads the translator and prints, for every port of the files that it
-//       resolves, "<kind> <icd name>" and its (gid model-id) pairs
+//       loads the translator, which binds to the current device, and prints,
+//       for every port of the files that it resolves, "<kind> <icd name>" and
+//       its (gid model-id) pairs
 //
 // Failures of the library end the program with a message and status 1.
 #include <cstdio>
@@ -59,15 +62,17 @@ int resolve(const char* archive, int count, char** files) {
 
 int main(int argc, char** argv) {
     try {
-        DYGR_SCOPED_DEVICE device;
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "rename" && argc == 6) {
-            DSPF_PORT_NAME_TRANSLATOR t;
+            DSPF_PORT_NAME_TRANSLATOR t("SYN_W100");
             t.rename_circuit_ports_to_velmora_names(argv[2], argv[3], argv[4]);
             t.save_port_name_translation_file(argv[5]);
             return 0;
         }
-        if (mode == "resolve" && argc >= 3) return resolve(argv[2], argc - 3, argv + 3);
+        if (mode == "resolve" && argc >= 3) {
+            DYGR_SCOPED_DEVICE device;
+            return resolve(argv[2], argc - 3, argv + 3);
+        }
         std::printf(
             "usage: dspf_port_names_driver rename <translation> <block uids> <file list> <archive>\n"
             "       dspf_port_names_driver resolve <archive> <rewritten file>...\n");

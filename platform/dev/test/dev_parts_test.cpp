@@ -1,7 +1,11 @@
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dstr.h"
+#include "platform/dygr/dygr_route_info.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -66,6 +70,32 @@ TEST(DevParts, CreatedDevicesBecomeCurrentAndLoadTheirDieParts) {
     EXPECT_FALSE(die->load(0, ""));
     EXPECT_EQ(die->get_load_order(), (std::vector<int>{4, 2, 1}));
     DMGR_UTILITY::set_current_device(nullptr);
+}
+
+// A device opened with its part information carries its die's routing
+// graph. The device stays current, its graph active, until the process ends:
+// the test runs in a child.
+TEST(DevParts, PartInformationOpensTheDieRoutingGraph) {
+    const auto child = [] {
+        const DEV_DEVICE* plain = DMGR_UTILITY::create_device(DEV_PART_SYN_B200_C1, {}, "");
+        const DEV_DEVICE* device = DMGR_UTILITY::create_device(DEV_PART_SYN_J300_C2, {}, "PART_INFO");
+        const DYGR_ROUTE_INFO* ri = dygr_get_route_info(device);
+        const bool ok = plain != nullptr && dygr_get_route_info(plain) == nullptr && device != nullptr &&
+                        DMGR_UTILITY::get_current_device() == device &&
+                        device->get_basic_info()->get_part_enum() == DEV_PART_SYN_J300_C2 && ri != nullptr &&
+                        DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get() == ri &&
+                        ri->get_num_elements() == DYGR_ROUTE_INFO(DYGR_DIE_PARAMS()).get_num_elements() &&
+                        DMGR_UTILITY::create_device(DEV_PART_INVALID, {}, "PART_INFO") == nullptr;
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DevParts, ValidPartsAreTheCatalogueRows) {
+    EXPECT_TRUE(dstr_is_valid_dev_part_enum(DEV_PART_SYN_W100_C1));
+    EXPECT_TRUE(dstr_is_valid_dev_part_enum(DEV_PART_SYN_J300_X9));
+    EXPECT_FALSE(dstr_is_valid_dev_part_enum(DEV_PART_INVALID));
+    EXPECT_FALSE(dstr_is_valid_dev_part_enum(DEV_PART_GENERIC));
 }
 
 }  // namespace
