@@ -1,6 +1,7 @@
 #include "ddb/dspf/dspf_circuit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -467,10 +468,17 @@ std::uint64_t DSPF_CIRCUIT::hash_except_rc() const {
 }
 
 DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {
-    // In a mapped database the template must be a whole object of the
+    // A circuit of a file the cache mapped follows its template only when the
+    // offset names one of that file's templates: a damaged offset may land
+    // anywhere inside the mapping. The mapping is found from the circuit's
+    // own address, never from what its containers store.
+    if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(this)) {
+        DSPF_CHECK(mapping->names_template(m_template.get()), "m_template names a template of the database");
+        return *m_template;
+    }
+    // A database being built: the template must be a whole object of the
     // segment this circuit's storage comes from (an offset into another
-    // mapping means nothing once the file is mapped again): a damaged offset
-    // would otherwise be followed anywhere in the address space.
+    // mapping means nothing once the file is mapped again).
     auto const* segment = m_non_dygr_matched_load_gids.get_stored_allocator().get_segment_manager();
     auto const begin = reinterpret_cast<std::uintptr_t>(segment);
     auto const end = begin + segment->get_size();
@@ -509,3 +517,121 @@ DSPF_COMPRESSED_CIRCUITS::DSPF_COMPRESSED_CIRCUITS(shm_allocator_t<char> const& 
       m_circuit_mapping(allocator),
       m_is_from_mcf(allocator),
       m_rpi_circuit_index(allocator) {}
+
+// ---------------------------------------------------------------- mapped templates
+
+namespace {
+
+// One registration of a mapped database. A writer (under s_slot_writers)
+// makes the sequence odd, changes the fields and makes it even again; a
+// reader takes the fields only between two equal even sequence values.
+struct MAPPING_SLOT {
+    std::atomic<std::uint32_t> m_sequence{0};
+    std::atomic<std::uintptr_t> m_begin{0};
+    std::atomic<std::uintptr_t> m_end{0};
+    std::atomic<DSPF_MAPPED_TEMPLATES const*> m_templates{nullptr};
+};
+
+constexpr unsigned MAPPING_SLOTS = 256;
+// Constant-initialised: usable from any static initialiser.
+MAPPING_SLOT s_slots[MAPPING_SLOTS];
+// One more than the highest slot ever used.
+std::atomic<unsigned> s_slots_used{0};
+std::mutex s_slot_writers;
+
+void write_slot(MAPPING_SLOT& slot, std::uintptr_t begin, std::uintptr_t end, DSPF_MAPPED_TEMPLATES const* t) {
+    std::uint32_t const sequence = slot.m_sequence.load(std::memory_order_relaxed);
+    slot.m_sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    slot.m_begin.store(begin, std::memory_order_relaxed);
+    slot.m_end.store(end, std::memory_order_relaxed);
+    slot.m_templates.store(t, std::memory_order_relaxed);
+    slot.m_sequence.store(sequence + 2, std::memory_order_release);
+}
+
+// Whether [at, at + bytes) lies inside [begin, end).
+bool inside(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t at, std::uint64_t bytes) {
+    return at >= begin && at <= end && bytes <= end - at;
+}
+
+std::uint64_t place_hash(std::uintptr_t at) { return (std::uint64_t{at} >> 3) * 0x9E3779B97F4A7C15ull; }
+
+}  // namespace
+
+DSPF_MAPPED_TEMPLATES::DSPF_MAPPED_TEMPLATES(void const* begin, std::size_t size, DSPF_WIRE_INFO const* root)
+    : m_begin(reinterpret_cast<std::uintptr_t>(begin)), m_end(m_begin + size), m_root(root), m_slot(0) {
+    std::lock_guard<std::mutex> const lock(s_slot_writers);
+    while (m_slot < MAPPING_SLOTS && s_slots[m_slot].m_templates.load(std::memory_order_relaxed) != nullptr) ++m_slot;
+    DSPF_CHECK(m_slot < MAPPING_SLOTS, "fewer open databases than mapping slots");
+    write_slot(s_slots[m_slot], m_begin, m_end, this);
+    if (s_slots_used.load(std::memory_order_relaxed) <= m_slot)
+        s_slots_used.store(m_slot + 1, std::memory_order_release);
+}
+
+DSPF_MAPPED_TEMPLATES::~DSPF_MAPPED_TEMPLATES() {
+    std::lock_guard<std::mutex> const lock(s_slot_writers);
+    write_slot(s_slots[m_slot], 0, 0, nullptr);
+}
+
+DSPF_MAPPED_TEMPLATES const* DSPF_MAPPED_TEMPLATES::find_mapping(void const* at) {
+    std::uintptr_t const address = reinterpret_cast<std::uintptr_t>(at);
+    unsigned const used = s_slots_used.load(std::memory_order_acquire);
+    for (unsigned i = 0; i < used; ++i) {
+        MAPPING_SLOT const& slot = s_slots[i];
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        DSPF_MAPPED_TEMPLATES const* templates = nullptr;
+        for (;;) {
+            std::uint32_t const before = slot.m_sequence.load(std::memory_order_acquire);
+            begin = slot.m_begin.load(std::memory_order_relaxed);
+            end = slot.m_end.load(std::memory_order_relaxed);
+            templates = slot.m_templates.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if ((before & 1u) == 0 && slot.m_sequence.load(std::memory_order_relaxed) == before) break;
+        }
+        if (templates != nullptr && begin <= address && address < end) return templates;
+    }
+    return nullptr;
+}
+
+void DSPF_MAPPED_TEMPLATES::build() const {
+    // Only what lies inside the mapping is read: the list's storage, each
+    // template and each template's words.
+    auto const& list = m_root->m_dspf_circuit_templates;
+    std::uint64_t count = list.size();
+    using ENTRY = boost::interprocess::offset_ptr<DSPF_CIRCUIT_TEMPLATE const>;
+    if (count != 0 && (count > (m_end - m_begin) / sizeof(ENTRY) ||
+                       !inside(m_begin, m_end, reinterpret_cast<std::uintptr_t>(list.data()), count * sizeof(ENTRY))))
+        count = 0;
+    unsigned bits = 3;
+    while ((std::uint64_t{1} << bits) < 2 * count) ++bits;
+    m_places.assign(std::size_t{1} << bits, 0);
+    m_shift = 64 - bits;
+    std::size_t const mask = m_places.size() - 1;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(list.data()[k].get());
+        if (at % alignof(DSPF_CIRCUIT_TEMPLATE) != 0 || !inside(m_begin, m_end, at, sizeof(DSPF_CIRCUIT_TEMPLATE)))
+            continue;
+        auto const& words =
+            reinterpret_cast<DSPF_CIRCUIT_TEMPLATE const*>(at)->m_circuit_node_and_kspc_switch_model_ids;
+        std::uint64_t const size = words.size();
+        if (size != 0 && (size > (m_end - m_begin) / sizeof(DSPF_NODE_AND_MODEL) ||
+                          !inside(m_begin, m_end, reinterpret_cast<std::uintptr_t>(words.data()),
+                                  size * sizeof(DSPF_NODE_AND_MODEL))))
+            continue;
+        std::size_t place = static_cast<std::size_t>(place_hash(at) >> m_shift);
+        while (m_places[place] != 0 && m_places[place] != at) place = (place + 1) & mask;
+        m_places[place] = at;
+    }
+}
+
+bool DSPF_MAPPED_TEMPLATES::names_template(void const* t) const {
+    std::call_once(m_built, [this] { build(); });
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(t);
+    if (at == 0) return false;
+    std::size_t const mask = m_places.size() - 1;
+    for (std::size_t place = static_cast<std::size_t>(place_hash(at) >> m_shift);; place = (place + 1) & mask) {
+        if (m_places[place] == at) return true;
+        if (m_places[place] == 0) return false;
+    }
+}

@@ -327,6 +327,13 @@ DSPF_WIRE_INFO* DSPF_DB_CACHE::get_db(char const* path) {
         }
         info.m_db = root;
         DSPF_CHECK(info.m_db != nullptr, "info.m_db");
+        try {
+            info.m_templates =
+                std::make_unique<DSPF_MAPPED_TEMPLATES>(info.m_file->get_address(), info.m_file->get_size(), root);
+        } catch (...) {
+            m_db_info_by_path.erase(key);
+            throw;
+        }
         m_path_by_db[info.m_db] = key;
     }
     DSPF_CHECK(info.m_db != nullptr, "info.m_db");

@@ -117,6 +117,9 @@ class DSPF_DB_CACHE {
         std::unique_ptr<shm_mapped_file_t> m_file;
         DSPF_WIRE_INFO* m_db = nullptr;
         std::int32_t m_open_count = 0;
+        // The mapping's templates, registered while it is mapped (released
+        // before the mapping).
+        std::unique_ptr<DSPF_MAPPED_TEMPLATES> m_templates;
     };
 
     DSPF_DB_CACHE();

@@ -225,6 +225,47 @@ TEST_F(DspfNetTest, CompressedAndSwitchModelViews) {
     EXPECT_FALSE(none.get_circuit_id().valid());
 }
 
+// A template offset that still points inside the mapping but at bytes that
+// are no template of the file (a one-byte change of a stored offset) is
+// refused where it is followed, in the circuit list and in the compressed
+// circuits alike; the circuits beside it still answer.
+TEST_F(DspfNetTest, TemplateOffsetsMustNameATemplateOfTheFile) {
+    enum TARGET { OTHER_CIRCUIT, INSIDE_A_TEMPLATE, THE_ROOT, ONE_BYTE_ON };
+    for (TARGET target : {OTHER_CIRCUIT, INSIDE_A_TEMPLATE, THE_ROOT, ONE_BYTE_ON}) {
+        for (bool in_compressed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "target " << target << (in_compressed ? " compressed" : ""));
+            DB_PLAN compressed;
+            compressed.m_compressed = true;
+            std::string const name = "t" + std::to_string(target) + (in_compressed ? "c" : "u");
+            DSPF_MDB_TEST::write_db(path(name), compressed);
+            {
+                shm_mapped_file_t file(boost::interprocess::open_only, (path(name) + ".mdb").c_str());
+                DSPF_WIRE_INFO* root = file.find<DSPF_WIRE_INFO>("WIREINFO").first;
+                auto* packed = file.find<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS").first;
+                DSPF_CIRCUIT& victim =
+                    in_compressed ? packed->m_compressed_dspf_circuits[0] : root->m_unique_dspf_circuits[1];
+                char const* t0 = reinterpret_cast<char const*>(root->m_dspf_circuit_templates[0].get());
+                void const* const at[] = {&root->m_unique_dspf_circuits[0], t0 + 8, root,
+                                          reinterpret_cast<char const*>(victim.m_template.get()) + 1};
+                victim.m_template = static_cast<DSPF_CIRCUIT_TEMPLATE const*>(at[target]);
+                file.flush();
+            }
+            DSPF_WRAPPER wrapper(path(name).c_str());
+            DSPF_NET const damaged = in_compressed ? wrapper.get_compressed_dspf_net(M) : wrapper.get_dspf_net(M + 1);
+            ASSERT_NE(damaged.get_circuit(), nullptr);
+            EXPECT_THROW((void)damaged.has_internal_loads(), MSG_INTERNAL_ERROR_EXCEPTION);
+            EXPECT_THROW((void)damaged.get_num_drivers(), MSG_INTERNAL_ERROR_EXCEPTION);
+            EXPECT_THROW((void)damaged.get_load_circuit_node_and_switch_model(0), MSG_INTERNAL_ERROR_EXCEPTION);
+            if (!in_compressed) {
+                EXPECT_THROW((void)wrapper.get_non_mcf_dspf_net(M + 1), MSG_INTERNAL_ERROR_EXCEPTION);
+            }
+            DSPF_NET const sound = wrapper.get_dspf_net(in_compressed ? M + 1 : M);
+            EXPECT_EQ(sound.get_num_drivers(), 1u);
+            EXPECT_EQ(sound.get_driver_circuit_node_and_switch_model(0).first, 0);
+        }
+    }
+}
+
 // Compressed circuits that come from a common database another wrapper
 // opened stay mapped when that wrapper goes.
 TEST_F(DspfNetTest, CompressedCircuitsOutliveTheWrapperThatOpenedTheirFile) {
