@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_wire_info.h"
+#include "platform/cfg/cfg.h"
 
 #define DSPF_SOURCE_UNIT "ddb/dspf/dspf_circuit"
 
@@ -465,6 +468,90 @@ std::uint64_t DSPF_CIRCUIT::hash_except_rc() const {
         hash_combine(h, m_non_dygr_matched_load_gids[i]);
     }
     return h;
+}
+
+int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1, DSPF_WIRE_INFO const& rc1,
+                                   DSPF_CIRCUIT const& c1, DSPF_WIRE_INFO const& circuits2, DSPF_WIRE_INFO const& rc2,
+                                   DSPF_CIRCUIT const& c2, std::ostream& out) {
+    auto report = [&](char const* what) { out << id << what << "\n"; };
+    TERMINALS const a(c1);
+    TERMINALS const b(c2);
+    unsigned const internal = a.m_template.m_num_internal_loads;
+    if (a.m_dygr != b.m_dygr) return report(": different num_dygr_matched_loads"), 2;
+    if (internal != b.m_template.m_num_internal_loads) return report(": different num_internal_loads"), 2;
+    if (a.m_others != b.m_others) return report(": different num_non_dygr_matched_loads"), 2;
+    if (a.m_drivers != b.m_drivers) return report(": different num_drivers"), 2;
+
+    bool fuzzy = false;
+    bool const no_sram = c1.m_sram_indices_index == DSPF_CIRCUIT_ID::INVALID_VALUE &&
+                         c2.m_sram_indices_index == DSPF_CIRCUIT_ID::INVALID_VALUE;
+    if (!no_sram) {
+        for (unsigned i = 0; i < a.m_dygr; ++i) {
+            int const load = static_cast<int>(i);
+            if (circuits1.get_fanout_sram_indices(c1.m_sram_indices_index, load) ==
+                circuits2.get_fanout_sram_indices(c2.m_sram_indices_index, load))
+                continue;
+            report(": different sram_indices");
+            if (!cfg_is_on("dspf_ignore_sram_indices_differences", false)) return 2;
+            fuzzy = true;
+            break;
+        }
+    }
+
+    auto rc_data_of = [](DSPF_WIRE_INFO const& db, DSPF_CIRCUIT const& c) -> DSPF_RC_DATA const& {
+        if (c.m_rc_data_index >= db.m_rc_data_vector.size()) throw std::out_of_range("vector::at out of range");
+        return db.m_rc_data_vector[c.m_rc_data_index];
+    };
+    std::map<std::int16_t, std::int16_t> node_map;
+    if (!DSPF_RC_DATA::compare_rc_data(id, rc1, rc_data_of(rc1, c1), rc2, rc_data_of(rc2, c2), node_map))
+        return report(": different rc_data"), 2;
+    if (!node_map.empty()) fuzzy = true;
+    auto mapped = [&](DSPF_NODE_AND_MODEL word) {
+        auto const found = node_map.find(word.first);
+        if (found != node_map.end()) word.first = found->second;
+        return word;
+    };
+
+    for (unsigned i = 0; i < a.m_dygr; ++i)
+        if (mapped(a.load(i)) != b.load(i)) return report(": different dygr_matched_loads"), 2;
+
+    // Two lists equal in order, or else equal once sorted (a fuzzy match).
+    auto same_up_to_order = [&](auto& first, auto& second) {
+        if (first == second) return true;
+        std::sort(first.begin(), first.end());
+        std::sort(second.begin(), second.end());
+        if (first != second) return false;
+        fuzzy = true;
+        return true;
+    };
+    std::vector<DSPF_NODE_AND_MODEL> drivers1;
+    std::vector<DSPF_NODE_AND_MODEL> drivers2;
+    for (unsigned i = 0; i < a.m_drivers; ++i) {
+        drivers1.push_back(mapped(a.driver(i)));
+        drivers2.push_back(b.driver(i));
+    }
+    if (!same_up_to_order(drivers1, drivers2)) return report(": different models in dygr_matched_loads"), 2;
+
+    using LOAD = std::tuple<std::int16_t, std::int16_t, std::uint32_t>;
+    auto loads_agree = [&](unsigned from, unsigned to) {
+        std::vector<LOAD> loads1;
+        std::vector<LOAD> loads2;
+        for (unsigned i = from; i < to; ++i) {
+            DSPF_NODE_AND_MODEL const w1 = mapped(a.load(a.m_dygr + i));
+            DSPF_NODE_AND_MODEL const w2 = b.load(b.m_dygr + i);
+            loads1.emplace_back(w1.first, w1.second, c1.m_non_dygr_matched_load_gids[i]);
+            loads2.emplace_back(w2.first, w2.second, c2.m_non_dygr_matched_load_gids[i]);
+        }
+        return same_up_to_order(loads1, loads2);
+    };
+    // A damaged template may count more internal loads than it has others.
+    unsigned const internal_end = std::min(internal, a.m_others);
+    if (!loads_agree(0, internal_end)) return report(": different internal loads"), 2;
+    if (!loads_agree(internal_end, a.m_others)) return report(": different extra loads"), 2;
+
+    if (!fuzzy) return 0;
+    report(": fuzzy match");
+    return 1;
 }
 
 DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {

@@ -41,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -185,6 +186,14 @@ class DSPF_CIRCUIT {
     // Hashes that agree wherever the two equalities above hold.
     std::uint64_t hash_except_rc() const;
     std::uint64_t hash_topology() const;
+    // Compares two circuits that may come from different databases (each
+    // side's circuits database gives its SRAM lists, its RC database its RC
+    // data): 0 identical, 1 a fuzzy match (the same up to node numbering and
+    // the order of drivers and of non-routing-graph loads), 2 different. Each
+    // difference writes "<id>: <what>" to `out`.
+    static int compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1, DSPF_WIRE_INFO const& rc1,
+                                DSPF_CIRCUIT const& c1, DSPF_WIRE_INFO const& circuits2, DSPF_WIRE_INFO const& rc2,
+                                DSPF_CIRCUIT const& c2, std::ostream& out);
 
     // The template, checked to lie inside the segment that holds this
     // circuit (a damaged file can point anywhere). The queries below read it

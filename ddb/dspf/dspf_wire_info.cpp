@@ -205,6 +205,35 @@ unsigned DSPF_WIRE_INFO::insert_unique_internal_gid(std::string const& name, DSP
     return gid;
 }
 
+DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::insert_unique_circuit_template(
+    TEMPLATE_MAP& map, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& key) {
+    auto const found = map.find(key);
+    if (found != map.end()) return found->second;
+    shm_segment_manager_t* segment = get_allocator().get_segment_manager();
+    DSPF_CIRCUIT_TEMPLATE const* stored =
+        segment->construct<DSPF_CIRCUIT_TEMPLATE>(bip::anonymous_instance)(get_allocator(), key);
+    try {
+        m_dspf_circuit_templates.push_back(stored);
+    } catch (...) {
+        // An unlisted template would never be freed, nor found again.
+        segment->destroy_ptr(stored);
+        throw;
+    }
+    map.emplace(key, stored);
+    return stored;
+}
+
+DSPF_CIRCUIT_ID DSPF_WIRE_INFO::insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
+                                                      DSPF_WIRE_INFO& target) {
+    auto const found = map.find(key);
+    if (found != map.end()) return found->second;
+    DSPF_CIRCUIT_ID const id(static_cast<unsigned>(target.m_unique_dspf_circuits.size()));
+    DSPF_CHECK(id.valid(), "target.m_unique_dspf_circuits.size() < DSPF_CIRCUIT_ID::INVALID_VALUE");
+    target.m_unique_dspf_circuits.emplace_back(target.get_allocator(), key);
+    map.emplace(key, id);
+    return id;
+}
+
 // ---------------------------------------------------------------- the file
 
 DSPF_WIRE_INFO::CREATED_FILE DSPF_WIRE_INFO::create_database(std::string const& path, DSPF_WIRE_INFO*& root,
