@@ -38,7 +38,9 @@ std::vector<std::pair<std::size_t, std::size_t>> mutable_ranges(std::uint8_t con
     FUZZ::write_file(path, data, size);
     try {
         shm_mapped_file_t file(boost::interprocess::open_copy_on_write, path.c_str());
-        char const* base = static_cast<char const*>(file.get_address()) - 8;
+        // The mapping's address is the file's first byte (the segment
+        // manager follows the library's 8-byte header).
+        char const* base = static_cast<char const*>(file.get_address());
         auto add = [&](void const* at, std::size_t bytes) {
             std::size_t const from = static_cast<std::size_t>(static_cast<char const*>(at) - base);
             if (bytes != 0 && from + bytes <= size) ranges.emplace_back(from, from + bytes);

@@ -474,13 +474,18 @@ int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1,
                                    DSPF_CIRCUIT const& c1, DSPF_WIRE_INFO const& circuits2, DSPF_WIRE_INFO const& rc2,
                                    DSPF_CIRCUIT const& c2, std::ostream& out) {
     auto report = [&](char const* what) { out << id << what << "\n"; };
+    // A difference that ends the comparison.
+    auto differ = [&](char const* what) {
+        report(what);
+        return 2;
+    };
     TERMINALS const a(c1);
     TERMINALS const b(c2);
     unsigned const internal = a.m_template.m_num_internal_loads;
-    if (a.m_dygr != b.m_dygr) return report(": different num_dygr_matched_loads"), 2;
-    if (internal != b.m_template.m_num_internal_loads) return report(": different num_internal_loads"), 2;
-    if (a.m_others != b.m_others) return report(": different num_non_dygr_matched_loads"), 2;
-    if (a.m_drivers != b.m_drivers) return report(": different num_drivers"), 2;
+    if (a.m_dygr != b.m_dygr) return differ(": different num_dygr_matched_loads");
+    if (internal != b.m_template.m_num_internal_loads) return differ(": different num_internal_loads");
+    if (a.m_others != b.m_others) return differ(": different num_non_dygr_matched_loads");
+    if (a.m_drivers != b.m_drivers) return differ(": different num_drivers");
 
     bool fuzzy = false;
     bool const no_sram = c1.m_sram_indices_index == DSPF_CIRCUIT_ID::INVALID_VALUE &&
@@ -504,7 +509,7 @@ int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1,
     };
     std::map<std::int16_t, std::int16_t> node_map;
     if (!DSPF_RC_DATA::compare_rc_data(id, rc1, rc_data_of(rc1, c1), rc2, rc_data_of(rc2, c2), node_map))
-        return report(": different rc_data"), 2;
+        return differ(": different rc_data");
     if (!node_map.empty()) fuzzy = true;
     auto mapped = [&](DSPF_NODE_AND_MODEL word) {
         auto const found = node_map.find(word.first);
@@ -513,7 +518,7 @@ int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1,
     };
 
     for (unsigned i = 0; i < a.m_dygr; ++i)
-        if (mapped(a.load(i)) != b.load(i)) return report(": different dygr_matched_loads"), 2;
+        if (mapped(a.load(i)) != b.load(i)) return differ(": different dygr_matched_loads");
 
     // Two lists equal in order, or else equal once sorted (a fuzzy match).
     auto same_up_to_order = [&](auto& first, auto& second) {
@@ -530,7 +535,7 @@ int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1,
         drivers1.push_back(mapped(a.driver(i)));
         drivers2.push_back(b.driver(i));
     }
-    if (!same_up_to_order(drivers1, drivers2)) return report(": different models in dygr_matched_loads"), 2;
+    if (!same_up_to_order(drivers1, drivers2)) return differ(": different models in dygr_matched_loads");
 
     using LOAD = std::tuple<std::int16_t, std::int16_t, std::uint32_t>;
     auto loads_agree = [&](unsigned from, unsigned to) {
@@ -546,8 +551,8 @@ int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1,
     };
     // A damaged template may count more internal loads than it has others.
     unsigned const internal_end = std::min(internal, a.m_others);
-    if (!loads_agree(0, internal_end)) return report(": different internal loads"), 2;
-    if (!loads_agree(internal_end, a.m_others)) return report(": different extra loads"), 2;
+    if (!loads_agree(0, internal_end)) return differ(": different internal loads");
+    if (!loads_agree(internal_end, a.m_others)) return differ(": different extra loads");
 
     if (!fuzzy) return 0;
     report(": fuzzy match");

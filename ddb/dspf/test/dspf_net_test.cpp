@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ddb/dspf/dspf_wire_info.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
@@ -264,6 +267,33 @@ TEST_F(DspfNetTest, TemplateOffsetsMustNameATemplateOfTheFile) {
             EXPECT_EQ(sound.get_driver_circuit_node_and_switch_model(0).first, 0);
         }
     }
+}
+
+// Template reads take no lock: readers on several threads keep their
+// answers while other databases are mapped and unmapped beside them.
+TEST_F(DspfNetTest, ReadersOnManyThreadsWhileOtherDatabasesOpenAndClose) {
+    DSPF_MDB_TEST::write_db(path("read"));
+    DSPF_MDB_TEST::write_db(path("churn"));
+    DSPF_WRAPPER const wrapper(path("read").c_str());
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                DSPF_NET const net = wrapper.get_dspf_net(M + 1);
+                if (!net.has_internal_loads() || net.get_num_drivers() != 1 ||
+                    net.get_driver_circuit_node_and_switch_model(0) != DSPF_NODE_AND_MODEL{0, 4})
+                    ++wrong;
+            }
+        });
+    for (int round = 0; round < 200; ++round) {
+        DSPF_WRAPPER const other(path("churn").c_str());
+        if (other.get_dspf_net(M).get_num_drivers() != 1) ++wrong;
+    }
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(wrong.load(), 0u);
 }
 
 // Compressed circuits that come from a common database another wrapper
