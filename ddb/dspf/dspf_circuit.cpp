@@ -113,29 +113,20 @@ float DSPF_TRANSIENT_RC_DATA::add_capacitor(float value, std::int16_t node_id) {
 
 // ---------------------------------------------------------------- stored RC data
 
-namespace {
-
-template <class T>
-T* allocate_array(shm_allocator_t<char> const& allocator, std::size_t count) {
-    if (count == 0) return nullptr;
-    return static_cast<T*>(allocator.get_segment_manager()->allocate(count * sizeof(T)));
-}
-
-}  // namespace
-
 DSPF_RC_DATA::DSPF_RC_DATA(shm_allocator_t<char> const& allocator, DSPF_TRANSIENT_RC_DATA const& heap)
     : m_allocator(allocator),
       m_number_of_nodes(heap.m_number_of_nodes),
       m_number_of_resistors(heap.m_number_of_resistors),
       m_is_autofilled(heap.m_is_autofilled ? 1 : 0) {
-    DSPF_RESISTOR* resistors = allocate_array<DSPF_RESISTOR>(m_allocator, m_number_of_resistors);
-    float* capacitors = nullptr;
-    try {
-        capacitors = allocate_array<float>(m_allocator, m_number_of_nodes);
-    } catch (...) {
-        if (resistors != nullptr) m_allocator.get_segment_manager()->deallocate(resistors);
-        throw;
-    }
+    // Both arrays in one block of the segment, the capacitors right after
+    // the resistors: one allocation header per circuit instead of two, and
+    // the two arrays a reader walks side by side.
+    std::size_t const resistor_bytes = std::size_t{m_number_of_resistors} * sizeof(DSPF_RESISTOR);
+    std::size_t const bytes = resistor_bytes + std::size_t{m_number_of_nodes} * sizeof(float);
+    static_assert(sizeof(DSPF_RESISTOR) % alignof(float) == 0);
+    char* const block = bytes == 0 ? nullptr : static_cast<char*>(m_allocator.get_segment_manager()->allocate(bytes));
+    DSPF_RESISTOR* const resistors = m_number_of_resistors == 0 ? nullptr : reinterpret_cast<DSPF_RESISTOR*>(block);
+    float* const capacitors = m_number_of_nodes == 0 ? nullptr : reinterpret_cast<float*>(block + resistor_bytes);
     if (resistors != nullptr) std::copy_n(heap.m_resistors.get(), m_number_of_resistors, resistors);
     if (capacitors != nullptr) std::copy_n(heap.m_capacitors.get(), m_number_of_nodes, capacitors);
     m_resistors = resistors;
@@ -164,8 +155,15 @@ DSPF_RC_DATA& DSPF_RC_DATA::operator=(DSPF_RC_DATA&& other) {
 }
 
 void DSPF_RC_DATA::free_res_and_cap_arrays() {
-    if (m_capacitors != nullptr) m_allocator.get_segment_manager()->deallocate(m_capacitors.get());
-    if (m_resistors != nullptr) m_allocator.get_segment_manager()->deallocate(m_resistors.get());
+    // Capacitors right after the resistors share their block (as the
+    // constructor stores them); elsewhere they are a block of their own (two
+    // blocks are never adjacent without an allocation header between them).
+    char* const resistors = reinterpret_cast<char*>(m_resistors.get());
+    char* const capacitors = reinterpret_cast<char*>(m_capacitors.get());
+    bool const shared =
+        resistors != nullptr && capacitors == resistors + std::size_t{m_number_of_resistors} * sizeof(DSPF_RESISTOR);
+    if (capacitors != nullptr && !shared) m_allocator.get_segment_manager()->deallocate(capacitors);
+    if (resistors != nullptr) m_allocator.get_segment_manager()->deallocate(resistors);
     m_number_of_nodes = 0;
     m_number_of_resistors = 0;
     m_is_autofilled = 0;

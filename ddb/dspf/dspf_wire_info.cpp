@@ -167,21 +167,20 @@ std::vector<KSPC_RESISTOR> DSPF_WIRE_INFO::get_resistors(DSPF_RC_DATA const& rc_
     std::vector<KSPC_RESISTOR> result;
     unsigned const n = rc_data.m_number_of_resistors;
     if (n == 0) return result;
-    result.resize(n);
+    result.reserve(n);
     float const dt = static_cast<float>(temperature - 25);
     DSPF_RESISTOR const* resistors = rc_data.resistors();
     // The coefficient table is read through one pointer and bound; an index
     // past it goes through the table's own checked access (its error).
     DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const* coefficients = m_resistor_temperature_coefficients.data();
     std::size_t const coefficient_count = m_resistor_temperature_coefficients.size();
-    KSPC_RESISTOR* out = result.data();
     for (unsigned k = 0; k < n; ++k) {
         DSPF_RESISTOR const& r = resistors[k];
         if (r.m_temp_coef_index >= coefficient_count) [[unlikely]]
             (void)m_resistor_temperature_coefficients[r.m_temp_coef_index];
         DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tc = coefficients[r.m_temp_coef_index];
         float const factor = (dt * tc.m_tc1 + 1.0f) + dt * dt * tc.m_tc2;
-        out[k] = KSPC_RESISTOR{r.m_node_1, r.m_node_2, factor * r.m_res_value};
+        result.push_back(KSPC_RESISTOR{r.m_node_1, r.m_node_2, factor * r.m_res_value});
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -99,6 +100,42 @@ TEST_F(DspfCircuitTest, StoredRcDataRoundTripsAndMovesOnlyWithinItsFile) {
     EXPECT_EQ(same_file.m_number_of_nodes, 3);
     DSPF_RC_DATA other_file(new_db().get_allocator(), DSPF_TRANSIENT_RC_DATA());
     EXPECT_THROW(other_file = std::move(same_file), MSG_INTERNAL_ERROR_EXCEPTION);
+}
+
+// The two arrays share one block; freeing gives every byte back, also for
+// records whose arrays were stored as two blocks.
+TEST_F(DspfCircuitTest, StoredRcDataFreesWhatItHolds) {
+    DSPF_WIRE_INFO& db = new_db();
+    shm_segment_manager_t* segment = db.get_allocator().get_segment_manager();
+    struct CASE {
+        unsigned resistors;
+        unsigned nodes;
+        bool two_blocks;
+    } const cases[] = {{2, 3, false}, {0, 3, false}, {2, 0, false}, {0, 0, false}, {2, 3, true}};
+    for (CASE const& c : cases) {
+        std::size_t const free_before = segment->get_free_memory();
+        {
+            DSPF_RC_DATA stored(db.get_allocator(),
+                                heap(std::vector<DSPF_RESISTOR>(c.resistors, DSPF_RESISTOR{1.0f, 0, 1, 0}),
+                                     std::vector<float>(c.nodes, 1e-15f)));
+            if (c.two_blocks) {
+                auto* resistors = static_cast<DSPF_RESISTOR*>(segment->allocate(c.resistors * sizeof(DSPF_RESISTOR)));
+                auto* capacitors = static_cast<float*>(segment->allocate(c.nodes * sizeof(float)));
+                std::copy_n(stored.resistors(), c.resistors, resistors);
+                std::copy_n(stored.capacitors(), c.nodes, capacitors);
+                stored.free_res_and_cap_arrays();
+                stored.m_number_of_resistors = static_cast<std::uint16_t>(c.resistors);
+                stored.m_number_of_nodes = static_cast<std::uint16_t>(c.nodes);
+                stored.m_resistors = resistors;
+                stored.m_capacitors = capacitors;
+            } else if (c.resistors != 0 && c.nodes != 0) {
+                EXPECT_EQ(static_cast<void const*>(stored.capacitors()),
+                          static_cast<void const*>(stored.resistors() + c.resistors));
+            }
+            EXPECT_EQ(stored.get_total_cap(), static_cast<float>(c.nodes) * 1e-15f);
+        }
+        EXPECT_EQ(segment->get_free_memory(), free_before) << c.resistors << " " << c.nodes << " " << c.two_blocks;
+    }
 }
 
 TEST_F(DspfCircuitTest, CompareRcDataRenumbersNodesAndRefusesWhatDiffers) {
