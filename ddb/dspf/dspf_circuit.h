@@ -195,10 +195,12 @@ class DSPF_CIRCUIT {
                                 DSPF_CIRCUIT const& c1, DSPF_WIRE_INFO const& circuits2, DSPF_WIRE_INFO const& rc2,
                                 DSPF_CIRCUIT const& c2, std::ostream& out);
 
-    // The template, checked to lie inside the segment that holds this
-    // circuit (a damaged file can point anywhere). The queries below read it
-    // so; a builder's copy of a circuit into another database (whose
-    // template stays in the source) is read through m_template.
+    // The template, checked before it is read (a damaged file can point
+    // anywhere): in a file the cache mapped it must be one of that file's
+    // templates (DSPF_MAPPED_TEMPLATES), elsewhere a whole object of the
+    // segment that holds this circuit. The queries below read it so; a
+    // builder's copy of a circuit into another database (whose template
+    // stays in the source) is read through m_template.
     DSPF_CIRCUIT_TEMPLATE const& get_template() const;
     DSPF_NODE_AND_MODEL get_load_circuit_node_and_switch_model(int i) const;
     DSPF_NODE_AND_MODEL get_driver_circuit_node_and_switch_model(int i) const;
