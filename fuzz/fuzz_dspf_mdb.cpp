@@ -1,5 +1,6 @@
 // The circuit database: a mutated copy of a database file, opened through
-// the process-wide cache as every reader opens it, and every view walked.
+// the process-wide cache as every reader opens it, every view walked and its
+// circuits compared.
 //
 // The custom mutator changes the records' checked contents only: template
 // offset pointers, counts and indices, stored ids, gids, node numbers and
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +40,9 @@ std::vector<std::pair<std::size_t, std::size_t>> mutable_ranges(std::uint8_t con
     FUZZ::write_file(path, data, size);
     try {
         shm_mapped_file_t file(boost::interprocess::open_copy_on_write, path.c_str());
-        char const* base = static_cast<char const*>(file.get_address()) - 8;
+        // The mapping's address is the file's first byte (the segment
+        // manager follows the library's 8-byte header).
+        char const* base = static_cast<char const*>(file.get_address());
         auto add = [&](void const* at, std::size_t bytes) {
             std::size_t const from = static_cast<std::size_t>(static_cast<char const*>(at) - base);
             if (bytes != 0 && from + bytes <= size) ranges.emplace_back(from, from + bytes);
@@ -116,6 +120,17 @@ void walk(DSPF_WRAPPER const& wrapper) {
     for (std::size_t c = 0; c < wrapper.get_num_dspf_nets() && c < 64; ++c)
         walk_net(wrapper.get_dspf_net_by_index(DSPF_CIRCUIT_ID(static_cast<unsigned>(c))), with_rc);
     (void)wrapper.get_num_srams();
+    // Each circuit compared with itself and with the next one.
+    std::size_t const circuits = db->m_unique_dspf_circuits.size();
+    if (!with_rc || circuits == 0) return;
+    DSPF_WIRE_INFO const& rc = *wrapper.get_rcdata_wire_info();
+    std::ostringstream out;
+    for (std::size_t c = 0; c < circuits && c < 16; ++c) {
+        DSPF_CIRCUIT const& one = db->m_unique_dspf_circuits[c];
+        DSPF_CIRCUIT const& next = db->m_unique_dspf_circuits[(c + 1) % circuits];
+        (void)DSPF_CIRCUIT::compare_circuits(unsigned(c), *db, rc, one, *db, rc, one, out);
+        (void)DSPF_CIRCUIT::compare_circuits(unsigned(c), *db, rc, one, *db, rc, next, out);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "ddb/dspf/dspf_circuit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_wire_info.h"
+#include "platform/cfg/cfg.h"
 
 #define DSPF_SOURCE_UNIT "ddb/dspf/dspf_circuit"
 
@@ -109,29 +113,20 @@ float DSPF_TRANSIENT_RC_DATA::add_capacitor(float value, std::int16_t node_id) {
 
 // ---------------------------------------------------------------- stored RC data
 
-namespace {
-
-template <class T>
-T* allocate_array(shm_allocator_t<char> const& allocator, std::size_t count) {
-    if (count == 0) return nullptr;
-    return static_cast<T*>(allocator.get_segment_manager()->allocate(count * sizeof(T)));
-}
-
-}  // namespace
-
 DSPF_RC_DATA::DSPF_RC_DATA(shm_allocator_t<char> const& allocator, DSPF_TRANSIENT_RC_DATA const& heap)
     : m_allocator(allocator),
       m_number_of_nodes(heap.m_number_of_nodes),
       m_number_of_resistors(heap.m_number_of_resistors),
       m_is_autofilled(heap.m_is_autofilled ? 1 : 0) {
-    DSPF_RESISTOR* resistors = allocate_array<DSPF_RESISTOR>(m_allocator, m_number_of_resistors);
-    float* capacitors = nullptr;
-    try {
-        capacitors = allocate_array<float>(m_allocator, m_number_of_nodes);
-    } catch (...) {
-        if (resistors != nullptr) m_allocator.get_segment_manager()->deallocate(resistors);
-        throw;
-    }
+    // Both arrays in one block of the segment, the capacitors right after
+    // the resistors: one allocation header per circuit instead of two, and
+    // the two arrays a reader walks side by side.
+    std::size_t const resistor_bytes = std::size_t{m_number_of_resistors} * sizeof(DSPF_RESISTOR);
+    std::size_t const bytes = resistor_bytes + std::size_t{m_number_of_nodes} * sizeof(float);
+    static_assert(sizeof(DSPF_RESISTOR) % alignof(float) == 0);
+    char* const block = bytes == 0 ? nullptr : static_cast<char*>(m_allocator.get_segment_manager()->allocate(bytes));
+    DSPF_RESISTOR* const resistors = m_number_of_resistors == 0 ? nullptr : reinterpret_cast<DSPF_RESISTOR*>(block);
+    float* const capacitors = m_number_of_nodes == 0 ? nullptr : reinterpret_cast<float*>(block + resistor_bytes);
     if (resistors != nullptr) std::copy_n(heap.m_resistors.get(), m_number_of_resistors, resistors);
     if (capacitors != nullptr) std::copy_n(heap.m_capacitors.get(), m_number_of_nodes, capacitors);
     m_resistors = resistors;
@@ -160,8 +155,15 @@ DSPF_RC_DATA& DSPF_RC_DATA::operator=(DSPF_RC_DATA&& other) {
 }
 
 void DSPF_RC_DATA::free_res_and_cap_arrays() {
-    if (m_capacitors != nullptr) m_allocator.get_segment_manager()->deallocate(m_capacitors.get());
-    if (m_resistors != nullptr) m_allocator.get_segment_manager()->deallocate(m_resistors.get());
+    // Capacitors right after the resistors share their block (as the
+    // constructor stores them); elsewhere they are a block of their own (two
+    // blocks are never adjacent without an allocation header between them).
+    char* const resistors = reinterpret_cast<char*>(m_resistors.get());
+    char* const capacitors = reinterpret_cast<char*>(m_capacitors.get());
+    bool const shared =
+        resistors != nullptr && capacitors == resistors + std::size_t{m_number_of_resistors} * sizeof(DSPF_RESISTOR);
+    if (capacitors != nullptr && !shared) m_allocator.get_segment_manager()->deallocate(capacitors);
+    if (resistors != nullptr) m_allocator.get_segment_manager()->deallocate(resistors);
     m_number_of_nodes = 0;
     m_number_of_resistors = 0;
     m_is_autofilled = 0;
@@ -466,11 +468,107 @@ std::uint64_t DSPF_CIRCUIT::hash_except_rc() const {
     return h;
 }
 
+int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1, DSPF_WIRE_INFO const& rc1,
+                                   DSPF_CIRCUIT const& c1, DSPF_WIRE_INFO const& circuits2, DSPF_WIRE_INFO const& rc2,
+                                   DSPF_CIRCUIT const& c2, std::ostream& out) {
+    auto report = [&](char const* what) { out << id << what << "\n"; };
+    // A difference that ends the comparison.
+    auto differ = [&](char const* what) {
+        report(what);
+        return 2;
+    };
+    TERMINALS const a(c1);
+    TERMINALS const b(c2);
+    unsigned const internal = a.m_template.m_num_internal_loads;
+    if (a.m_dygr != b.m_dygr) return differ(": different num_dygr_matched_loads");
+    if (internal != b.m_template.m_num_internal_loads) return differ(": different num_internal_loads");
+    if (a.m_others != b.m_others) return differ(": different num_non_dygr_matched_loads");
+    if (a.m_drivers != b.m_drivers) return differ(": different num_drivers");
+
+    bool fuzzy = false;
+    bool const no_sram = c1.m_sram_indices_index == DSPF_CIRCUIT_ID::INVALID_VALUE &&
+                         c2.m_sram_indices_index == DSPF_CIRCUIT_ID::INVALID_VALUE;
+    if (!no_sram) {
+        for (unsigned i = 0; i < a.m_dygr; ++i) {
+            int const load = static_cast<int>(i);
+            if (circuits1.get_fanout_sram_indices(c1.m_sram_indices_index, load) ==
+                circuits2.get_fanout_sram_indices(c2.m_sram_indices_index, load))
+                continue;
+            report(": different sram_indices");
+            if (!cfg_is_on("dspf_ignore_sram_indices_differences", false)) return 2;
+            fuzzy = true;
+            break;
+        }
+    }
+
+    auto rc_data_of = [](DSPF_WIRE_INFO const& db, DSPF_CIRCUIT const& c) -> DSPF_RC_DATA const& {
+        if (c.m_rc_data_index >= db.m_rc_data_vector.size()) throw std::out_of_range("vector::at out of range");
+        return db.m_rc_data_vector[c.m_rc_data_index];
+    };
+    std::map<std::int16_t, std::int16_t> node_map;
+    if (!DSPF_RC_DATA::compare_rc_data(id, rc1, rc_data_of(rc1, c1), rc2, rc_data_of(rc2, c2), node_map))
+        return differ(": different rc_data");
+    if (!node_map.empty()) fuzzy = true;
+    auto mapped = [&](DSPF_NODE_AND_MODEL word) {
+        auto const found = node_map.find(word.first);
+        if (found != node_map.end()) word.first = found->second;
+        return word;
+    };
+
+    for (unsigned i = 0; i < a.m_dygr; ++i)
+        if (mapped(a.load(i)) != b.load(i)) return differ(": different dygr_matched_loads");
+
+    // Two lists equal in order, or else equal once sorted (a fuzzy match).
+    auto same_up_to_order = [&](auto& first, auto& second) {
+        if (first == second) return true;
+        std::sort(first.begin(), first.end());
+        std::sort(second.begin(), second.end());
+        if (first != second) return false;
+        fuzzy = true;
+        return true;
+    };
+    std::vector<DSPF_NODE_AND_MODEL> drivers1;
+    std::vector<DSPF_NODE_AND_MODEL> drivers2;
+    for (unsigned i = 0; i < a.m_drivers; ++i) {
+        drivers1.push_back(mapped(a.driver(i)));
+        drivers2.push_back(b.driver(i));
+    }
+    if (!same_up_to_order(drivers1, drivers2)) return differ(": different models in dygr_matched_loads");
+
+    using LOAD = std::tuple<std::int16_t, std::int16_t, std::uint32_t>;
+    auto loads_agree = [&](unsigned from, unsigned to) {
+        std::vector<LOAD> loads1;
+        std::vector<LOAD> loads2;
+        for (unsigned i = from; i < to; ++i) {
+            DSPF_NODE_AND_MODEL const w1 = mapped(a.load(a.m_dygr + i));
+            DSPF_NODE_AND_MODEL const w2 = b.load(b.m_dygr + i);
+            loads1.emplace_back(w1.first, w1.second, c1.m_non_dygr_matched_load_gids[i]);
+            loads2.emplace_back(w2.first, w2.second, c2.m_non_dygr_matched_load_gids[i]);
+        }
+        return same_up_to_order(loads1, loads2);
+    };
+    // A damaged template may count more internal loads than it has others.
+    unsigned const internal_end = std::min(internal, a.m_others);
+    if (!loads_agree(0, internal_end)) return differ(": different internal loads");
+    if (!loads_agree(internal_end, a.m_others)) return differ(": different extra loads");
+
+    if (!fuzzy) return 0;
+    report(": fuzzy match");
+    return 1;
+}
+
 DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {
-    // In a mapped database the template must be a whole object of the
+    // A circuit of a file the cache mapped follows its template only when the
+    // offset names one of that file's templates: a damaged offset may land
+    // anywhere inside the mapping. The mapping is found from the circuit's
+    // own address, never from what its containers store.
+    if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(this)) {
+        DSPF_CHECK(mapping->names_template(m_template.get()), "m_template names a template of the database");
+        return *m_template;
+    }
+    // A database being built: the template must be a whole object of the
     // segment this circuit's storage comes from (an offset into another
-    // mapping means nothing once the file is mapped again): a damaged offset
-    // would otherwise be followed anywhere in the address space.
+    // mapping means nothing once the file is mapped again).
     auto const* segment = m_non_dygr_matched_load_gids.get_stored_allocator().get_segment_manager();
     auto const begin = reinterpret_cast<std::uintptr_t>(segment);
     auto const end = begin + segment->get_size();
@@ -509,3 +607,121 @@ DSPF_COMPRESSED_CIRCUITS::DSPF_COMPRESSED_CIRCUITS(shm_allocator_t<char> const& 
       m_circuit_mapping(allocator),
       m_is_from_mcf(allocator),
       m_rpi_circuit_index(allocator) {}
+
+// ---------------------------------------------------------------- mapped templates
+
+namespace {
+
+// One registration of a mapped database. A writer (under s_slot_writers)
+// makes the sequence odd, changes the fields and makes it even again; a
+// reader takes the fields only between two equal even sequence values.
+struct MAPPING_SLOT {
+    std::atomic<std::uint32_t> m_sequence{0};
+    std::atomic<std::uintptr_t> m_begin{0};
+    std::atomic<std::uintptr_t> m_end{0};
+    std::atomic<DSPF_MAPPED_TEMPLATES const*> m_templates{nullptr};
+};
+
+constexpr unsigned MAPPING_SLOTS = 256;
+// Constant-initialised: usable from any static initialiser.
+MAPPING_SLOT s_slots[MAPPING_SLOTS];
+// One more than the highest slot ever used.
+std::atomic<unsigned> s_slots_used{0};
+std::mutex s_slot_writers;
+
+void write_slot(MAPPING_SLOT& slot, std::uintptr_t begin, std::uintptr_t end, DSPF_MAPPED_TEMPLATES const* t) {
+    std::uint32_t const sequence = slot.m_sequence.load(std::memory_order_relaxed);
+    slot.m_sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    slot.m_begin.store(begin, std::memory_order_relaxed);
+    slot.m_end.store(end, std::memory_order_relaxed);
+    slot.m_templates.store(t, std::memory_order_relaxed);
+    slot.m_sequence.store(sequence + 2, std::memory_order_release);
+}
+
+// Whether [at, at + bytes) lies inside [begin, end).
+bool inside(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t at, std::uint64_t bytes) {
+    return at >= begin && at <= end && bytes <= end - at;
+}
+
+std::uint64_t place_hash(std::uintptr_t at) { return (std::uint64_t{at} >> 3) * 0x9E3779B97F4A7C15ull; }
+
+}  // namespace
+
+DSPF_MAPPED_TEMPLATES::DSPF_MAPPED_TEMPLATES(void const* begin, std::size_t size, DSPF_WIRE_INFO const* root)
+    : m_begin(reinterpret_cast<std::uintptr_t>(begin)), m_end(m_begin + size), m_root(root), m_slot(0) {
+    std::lock_guard<std::mutex> const lock(s_slot_writers);
+    while (m_slot < MAPPING_SLOTS && s_slots[m_slot].m_templates.load(std::memory_order_relaxed) != nullptr) ++m_slot;
+    DSPF_CHECK(m_slot < MAPPING_SLOTS, "fewer open databases than mapping slots");
+    write_slot(s_slots[m_slot], m_begin, m_end, this);
+    if (s_slots_used.load(std::memory_order_relaxed) <= m_slot)
+        s_slots_used.store(m_slot + 1, std::memory_order_release);
+}
+
+DSPF_MAPPED_TEMPLATES::~DSPF_MAPPED_TEMPLATES() {
+    std::lock_guard<std::mutex> const lock(s_slot_writers);
+    write_slot(s_slots[m_slot], 0, 0, nullptr);
+}
+
+DSPF_MAPPED_TEMPLATES const* DSPF_MAPPED_TEMPLATES::find_mapping(void const* at) {
+    std::uintptr_t const address = reinterpret_cast<std::uintptr_t>(at);
+    unsigned const used = s_slots_used.load(std::memory_order_acquire);
+    for (unsigned i = 0; i < used; ++i) {
+        MAPPING_SLOT const& slot = s_slots[i];
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        DSPF_MAPPED_TEMPLATES const* templates = nullptr;
+        for (;;) {
+            std::uint32_t const before = slot.m_sequence.load(std::memory_order_acquire);
+            begin = slot.m_begin.load(std::memory_order_relaxed);
+            end = slot.m_end.load(std::memory_order_relaxed);
+            templates = slot.m_templates.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if ((before & 1u) == 0 && slot.m_sequence.load(std::memory_order_relaxed) == before) break;
+        }
+        if (templates != nullptr && begin <= address && address < end) return templates;
+    }
+    return nullptr;
+}
+
+void DSPF_MAPPED_TEMPLATES::build() const {
+    // Only what lies inside the mapping is read: the list's storage, each
+    // template and each template's words.
+    auto const& list = m_root->m_dspf_circuit_templates;
+    std::uint64_t count = list.size();
+    using ENTRY = boost::interprocess::offset_ptr<DSPF_CIRCUIT_TEMPLATE const>;
+    if (count != 0 && (count > (m_end - m_begin) / sizeof(ENTRY) ||
+                       !inside(m_begin, m_end, reinterpret_cast<std::uintptr_t>(list.data()), count * sizeof(ENTRY))))
+        count = 0;
+    unsigned bits = 3;
+    while ((std::uint64_t{1} << bits) < 2 * count) ++bits;
+    m_places.assign(std::size_t{1} << bits, 0);
+    m_shift = 64 - bits;
+    std::size_t const mask = m_places.size() - 1;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(list.data()[k].get());
+        if (at % alignof(DSPF_CIRCUIT_TEMPLATE) != 0 || !inside(m_begin, m_end, at, sizeof(DSPF_CIRCUIT_TEMPLATE)))
+            continue;
+        auto const& words =
+            reinterpret_cast<DSPF_CIRCUIT_TEMPLATE const*>(at)->m_circuit_node_and_kspc_switch_model_ids;
+        std::uint64_t const size = words.size();
+        if (size != 0 && (size > (m_end - m_begin) / sizeof(DSPF_NODE_AND_MODEL) ||
+                          !inside(m_begin, m_end, reinterpret_cast<std::uintptr_t>(words.data()),
+                                  size * sizeof(DSPF_NODE_AND_MODEL))))
+            continue;
+        std::size_t place = static_cast<std::size_t>(place_hash(at) >> m_shift);
+        while (m_places[place] != 0 && m_places[place] != at) place = (place + 1) & mask;
+        m_places[place] = at;
+    }
+}
+
+bool DSPF_MAPPED_TEMPLATES::names_template(void const* t) const {
+    std::call_once(m_built, [this] { build(); });
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(t);
+    if (at == 0) return false;
+    std::size_t const mask = m_places.size() - 1;
+    for (std::size_t place = static_cast<std::size_t>(place_hash(at) >> m_shift);; place = (place + 1) & mask) {
+        if (m_places[place] == at) return true;
+        if (m_places[place] == 0) return false;
+    }
+}

@@ -41,8 +41,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -184,11 +186,21 @@ class DSPF_CIRCUIT {
     // Hashes that agree wherever the two equalities above hold.
     std::uint64_t hash_except_rc() const;
     std::uint64_t hash_topology() const;
+    // Compares two circuits that may come from different databases (each
+    // side's circuits database gives its SRAM lists, its RC database its RC
+    // data): 0 identical, 1 a fuzzy match (the same up to node numbering and
+    // the order of drivers and of non-routing-graph loads), 2 different. Each
+    // difference writes "<id>: <what>" to `out`.
+    static int compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1, DSPF_WIRE_INFO const& rc1,
+                                DSPF_CIRCUIT const& c1, DSPF_WIRE_INFO const& circuits2, DSPF_WIRE_INFO const& rc2,
+                                DSPF_CIRCUIT const& c2, std::ostream& out);
 
-    // The template, checked to lie inside the segment that holds this
-    // circuit (a damaged file can point anywhere). The queries below read it
-    // so; a builder's copy of a circuit into another database (whose
-    // template stays in the source) is read through m_template.
+    // The template, checked before it is read (a damaged file can point
+    // anywhere): in a file the cache mapped it must be one of that file's
+    // templates (DSPF_MAPPED_TEMPLATES), elsewhere a whole object of the
+    // segment that holds this circuit. The queries below read it so; a
+    // builder's copy of a circuit into another database (whose template
+    // stays in the source) is read through m_template.
     DSPF_CIRCUIT_TEMPLATE const& get_template() const;
     DSPF_NODE_AND_MODEL get_load_circuit_node_and_switch_model(int i) const;
     DSPF_NODE_AND_MODEL get_driver_circuit_node_and_switch_model(int i) const;
@@ -204,6 +216,49 @@ class DSPF_CIRCUIT {
     SHM_MMAP_VECTOR<std::uint32_t> m_non_dygr_matched_load_gids;
     std::uint32_t m_rc_data_index;
     std::uint32_t m_sram_indices_index;
+};
+
+// The templates of one database mapped by the cache, so that a circuit read
+// from a file follows its template offset only when it names one of that
+// file's templates: a damaged offset may still point inside the mapping, at
+// bytes that are no template. The cache registers each mapping when it opens
+// it and unregisters it when it unmaps it; the set of template addresses is
+// built once, at the first template read (the open stays independent of the
+// file's size). A template whose own word vector leaves the mapping is left
+// out of the set, so that reading through it is refused too.
+//
+// Lookups take no lock: registrations live in a fixed table of slots, each
+// guarded by a sequence count, and a reader only uses a registration whose
+// range holds the circuit it reads (a mapping its caller keeps open).
+class DSPF_MAPPED_TEMPLATES {
+  public:
+    // Registers the mapping [begin, begin + size) whose root is `root`. More
+    // mappings at once than the table holds is an internal error.
+    DSPF_MAPPED_TEMPLATES(void const* begin, std::size_t size, DSPF_WIRE_INFO const* root);
+    ~DSPF_MAPPED_TEMPLATES();
+    DSPF_MAPPED_TEMPLATES(DSPF_MAPPED_TEMPLATES const&) = delete;
+    DSPF_MAPPED_TEMPLATES& operator=(DSPF_MAPPED_TEMPLATES const&) = delete;
+
+    // The registration whose mapping holds `at`; null when none does (a
+    // database being built, or a record outside any mapped file).
+    static DSPF_MAPPED_TEMPLATES const* find_mapping(void const* at);
+    // Whether `t` is one of the mapping's templates.
+    bool names_template(void const* t) const;
+    std::uintptr_t begin() const { return m_begin; }
+    std::uintptr_t end() const { return m_end; }
+
+  private:
+    void build() const;
+
+    std::uintptr_t m_begin;
+    std::uintptr_t m_end;
+    DSPF_WIRE_INFO const* m_root;
+    unsigned m_slot;
+    mutable std::once_flag m_built;
+    // Open addressing over template addresses (0: an empty place); the
+    // size is a power of two at least twice the number of templates.
+    mutable std::vector<std::uintptr_t> m_places;
+    mutable unsigned m_shift = 0;
 };
 
 // The object "COMPRESSED_CIRCUITS" of a database that holds compressed

@@ -87,10 +87,13 @@ class DSPF_GIDMAP {
     // outside the range. Inline: the table form is the estimators' path.
     unsigned get_raw_physical_id(unsigned gid) const {
         // In the table form a gid is in the range exactly when its position
-        // is below the table's length.
+        // is below the table's length. The table's fields are read before
+        // the branch, so that a caller's loop reads them once.
+        DSPF_PHYSICAL_ID const* const table = m_physical_ids.data();
+        std::uint64_t const table_size = m_physical_ids.size();
         std::uint64_t const position = static_cast<std::uint32_t>(gid - m_min_gid);
-        if (position < m_physical_ids.size()) [[likely]]
-            return m_physical_ids.data()[position].value();
+        if (position < table_size) [[likely]]
+            return table[position].value();
         return get_raw_physical_id_slow(gid);
     }
     DSPF_PHYSICAL_ID get_physical_id(unsigned gid) const {
@@ -98,12 +101,18 @@ class DSPF_GIDMAP {
         return raw == DSPF_EMPTY_BUT_EXPECTED ? DSPF_PHYSICAL_ID() : DSPF_PHYSICAL_ID(raw);
     }
     DSPF_CIRCUIT_ID get_circuit_id(unsigned gid) const {
+        // As above, the old-to-new table is read before any branch.
+        DSPF_CIRCUIT_ID const* const old_to_new = m_old_to_new_circuit.data();
+        std::uint64_t const old_to_new_size = m_old_to_new_circuit.size();
         unsigned const p = get_raw_physical_id(gid);
-        if (p == DSPF_PHYSICAL_ID::INVALID_VALUE || p == DSPF_EMPTY_BUT_EXPECTED) return DSPF_CIRCUIT_ID();
-        if (m_old_to_new_circuit.empty()) return DSPF_CIRCUIT_ID(p);
-        if (p >= m_old_to_new_circuit.size()) [[unlikely]]
+        // INVALID and DSPF_EMPTY_BUT_EXPECTED are the two largest values.
+        static_assert(DSPF_PHYSICAL_ID::INVALID_VALUE == DSPF_EMPTY_BUT_EXPECTED + 1);
+        if (old_to_new_size == 0) [[likely]]
+            return DSPF_CIRCUIT_ID(p + (p == DSPF_EMPTY_BUT_EXPECTED));
+        if (p >= DSPF_EMPTY_BUT_EXPECTED) return DSPF_CIRCUIT_ID();
+        if (p >= old_to_new_size) [[unlikely]]
             fail_old_to_new_index();
-        return m_old_to_new_circuit[p];
+        return old_to_new[p];
     }
     unsigned min_gid() const { return m_min_gid; }
     unsigned max_gid() const { return m_max_gid; }
@@ -123,8 +132,12 @@ class DSPF_GIDMAP {
     // The number of gids of the range; 0 for a map never initialised.
     std::uint64_t range_size() const;
     // get_raw_physical_id of a gid outside the table: outside the range, or
-    // of a map in lookup form or never initialised.
-    unsigned get_raw_physical_id_slow(unsigned gid) const;
+    // of a map in lookup form or never initialised. Declared pure (it
+    // changes nothing a caller can see; its one-time fetch of the routing
+    // graph is private to it, and it may still throw its internal errors),
+    // so that a caller's loop keeps the map's fields in registers instead
+    // of reloading them after every call it might make.
+    __attribute__((pure)) unsigned get_raw_physical_id_slow(unsigned gid) const;
     [[noreturn]] static void fail_old_to_new_index();
 
     shm_string_t m_linker_signature;

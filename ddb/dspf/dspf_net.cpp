@@ -56,7 +56,7 @@ DSPF_RC_DATA const& DSPF_NET::get_rc_data() const {
     DSPF_CHECK(rc != nullptr, "m_rcdata_wire_info");
     std::uint32_t const index = m_circuit->m_rc_data_index;
     if (index >= rc->m_rc_data_vector.size()) throw std::out_of_range("vector::at out of range");
-    return rc->m_rc_data_vector[index];
+    return rc->m_rc_data_vector.data()[index];  // bound-checked above
 }
 
 std::vector<KSPC_RESISTOR> DSPF_NET::get_resistors(int temperature) const {

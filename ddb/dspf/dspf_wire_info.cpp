@@ -170,9 +170,15 @@ std::vector<KSPC_RESISTOR> DSPF_WIRE_INFO::get_resistors(DSPF_RC_DATA const& rc_
     result.reserve(n);
     float const dt = static_cast<float>(temperature - 25);
     DSPF_RESISTOR const* resistors = rc_data.resistors();
+    // The coefficient table is read through one pointer and bound; an index
+    // past it goes through the table's own checked access (its error).
+    DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const* coefficients = m_resistor_temperature_coefficients.data();
+    std::size_t const coefficient_count = m_resistor_temperature_coefficients.size();
     for (unsigned k = 0; k < n; ++k) {
         DSPF_RESISTOR const& r = resistors[k];
-        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tc = m_resistor_temperature_coefficients[r.m_temp_coef_index];
+        if (r.m_temp_coef_index >= coefficient_count) [[unlikely]]
+            (void)m_resistor_temperature_coefficients[r.m_temp_coef_index];
+        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tc = coefficients[r.m_temp_coef_index];
         float const factor = (dt * tc.m_tc1 + 1.0f) + dt * dt * tc.m_tc2;
         result.push_back(KSPC_RESISTOR{r.m_node_1, r.m_node_2, factor * r.m_res_value});
     }
@@ -203,6 +209,35 @@ unsigned DSPF_WIRE_INFO::insert_unique_internal_gid(std::string const& name, DSP
     m_internal_buffer_gid_hash.emplace(stored, gid);
     m_reverse_internal_buffer_gid_hash.emplace(gid, stored);
     return gid;
+}
+
+DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::insert_unique_circuit_template(
+    TEMPLATE_MAP& map, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& key) {
+    auto const found = map.find(key);
+    if (found != map.end()) return found->second;
+    shm_segment_manager_t* segment = get_allocator().get_segment_manager();
+    DSPF_CIRCUIT_TEMPLATE const* stored =
+        segment->construct<DSPF_CIRCUIT_TEMPLATE>(bip::anonymous_instance)(get_allocator(), key);
+    try {
+        m_dspf_circuit_templates.push_back(stored);
+    } catch (...) {
+        // An unlisted template would never be freed, nor found again.
+        segment->destroy_ptr(stored);
+        throw;
+    }
+    map.emplace(key, stored);
+    return stored;
+}
+
+DSPF_CIRCUIT_ID DSPF_WIRE_INFO::insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
+                                                      DSPF_WIRE_INFO& target) {
+    auto const found = map.find(key);
+    if (found != map.end()) return found->second;
+    DSPF_CIRCUIT_ID const id(static_cast<unsigned>(target.m_unique_dspf_circuits.size()));
+    DSPF_CHECK(id.valid(), "target.m_unique_dspf_circuits.size() < DSPF_CIRCUIT_ID::INVALID_VALUE");
+    target.m_unique_dspf_circuits.emplace_back(target.get_allocator(), key);
+    map.emplace(key, id);
+    return id;
 }
 
 // ---------------------------------------------------------------- the file
@@ -327,6 +362,13 @@ DSPF_WIRE_INFO* DSPF_DB_CACHE::get_db(char const* path) {
         }
         info.m_db = root;
         DSPF_CHECK(info.m_db != nullptr, "info.m_db");
+        try {
+            info.m_templates =
+                std::make_unique<DSPF_MAPPED_TEMPLATES>(info.m_file->get_address(), info.m_file->get_size(), root);
+        } catch (...) {
+            m_db_info_by_path.erase(key);
+            throw;
+        }
         m_path_by_db[info.m_db] = key;
     }
     DSPF_CHECK(info.m_db != nullptr, "info.m_db");

@@ -98,6 +98,20 @@ class DSPF_WIRE_INFO {
     void get_internal_buffer_string_representation(unsigned gid, std::string& name) const;
     unsigned insert_unique_internal_gid(std::string const& name, DSPF_CIRCUIT_ID circuit);
 
+    // The unique-insertion helpers of the builders. `map` is the caller's,
+    // empty at its start, and remembers what earlier calls stored.
+    using TEMPLATE_MAP = std::map<DSPF_CIRCUIT_TEMPLATE::TEMPORARY, DSPF_CIRCUIT_TEMPLATE const*>;
+    using CIRCUIT_MAP = std::map<DSPF_CIRCUIT::TEMPORARY, DSPF_CIRCUIT_ID>;
+    // The stored template equal to `key`; a new one (in this database's
+    // segment, appended to m_dspf_circuit_templates) when the map has none.
+    DSPF_CIRCUIT_TEMPLATE const* insert_unique_circuit_template(TEMPLATE_MAP& map,
+                                                                DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& key);
+    // The id of the circuit equal to `key` (its template already a stored
+    // template of `target`); a new circuit appended to target's
+    // m_unique_dspf_circuits, its position the id, when the map has none.
+    static DSPF_CIRCUIT_ID insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
+                                                 DSPF_WIRE_INFO& target);
+
     SHM_MMAP_VECTOR<DSPF_CIRCUIT> m_unique_dspf_circuits;
     DSPF_GIDMAP m_gidmap;
     SHM_MMAP_VECTOR<DSPF_CIRCUIT_ID> m_internal_gid_to_dspf_circuit_index_vector;
@@ -117,6 +131,9 @@ class DSPF_DB_CACHE {
         std::unique_ptr<shm_mapped_file_t> m_file;
         DSPF_WIRE_INFO* m_db = nullptr;
         std::int32_t m_open_count = 0;
+        // The mapping's templates, registered while it is mapped (released
+        // before the mapping).
+        std::unique_ptr<DSPF_MAPPED_TEMPLATES> m_templates;
     };
 
     DSPF_DB_CACHE();

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ddb/dspf/dspf_wire_info.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
+#include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -97,6 +100,42 @@ TEST_F(DspfCircuitTest, StoredRcDataRoundTripsAndMovesOnlyWithinItsFile) {
     EXPECT_EQ(same_file.m_number_of_nodes, 3);
     DSPF_RC_DATA other_file(new_db().get_allocator(), DSPF_TRANSIENT_RC_DATA());
     EXPECT_THROW(other_file = std::move(same_file), MSG_INTERNAL_ERROR_EXCEPTION);
+}
+
+// The two arrays share one block; freeing gives every byte back, also for
+// records whose arrays were stored as two blocks.
+TEST_F(DspfCircuitTest, StoredRcDataFreesWhatItHolds) {
+    DSPF_WIRE_INFO& db = new_db();
+    shm_segment_manager_t* segment = db.get_allocator().get_segment_manager();
+    struct CASE {
+        unsigned resistors;
+        unsigned nodes;
+        bool two_blocks;
+    } const cases[] = {{2, 3, false}, {0, 3, false}, {2, 0, false}, {0, 0, false}, {2, 3, true}};
+    for (CASE const& c : cases) {
+        std::size_t const free_before = segment->get_free_memory();
+        {
+            DSPF_RC_DATA stored(db.get_allocator(),
+                                heap(std::vector<DSPF_RESISTOR>(c.resistors, DSPF_RESISTOR{1.0f, 0, 1, 0}),
+                                     std::vector<float>(c.nodes, 1e-15f)));
+            if (c.two_blocks) {
+                auto* resistors = static_cast<DSPF_RESISTOR*>(segment->allocate(c.resistors * sizeof(DSPF_RESISTOR)));
+                auto* capacitors = static_cast<float*>(segment->allocate(c.nodes * sizeof(float)));
+                std::copy_n(stored.resistors(), c.resistors, resistors);
+                std::copy_n(stored.capacitors(), c.nodes, capacitors);
+                stored.free_res_and_cap_arrays();
+                stored.m_number_of_resistors = static_cast<std::uint16_t>(c.resistors);
+                stored.m_number_of_nodes = static_cast<std::uint16_t>(c.nodes);
+                stored.m_resistors = resistors;
+                stored.m_capacitors = capacitors;
+            } else if (c.resistors != 0 && c.nodes != 0) {
+                EXPECT_EQ(static_cast<void const*>(stored.capacitors()),
+                          static_cast<void const*>(stored.resistors() + c.resistors));
+            }
+            EXPECT_EQ(stored.get_total_cap(), static_cast<float>(c.nodes) * 1e-15f);
+        }
+        EXPECT_EQ(segment->get_free_memory(), free_before) << c.resistors << " " << c.nodes << " " << c.two_blocks;
+    }
 }
 
 TEST_F(DspfCircuitTest, CompareRcDataRenumbersNodesAndRefusesWhatDiffers) {
@@ -253,6 +292,140 @@ TEST_F(DspfCircuitTest, EqualitiesAndTheirHashes) {
     }
     EXPECT_NE(a.hash_topology(), cases[2].b.hash_topology());
     EXPECT_NE(a.hash_except_rc(), cases[3].b.hash_except_rc());
+}
+
+TEST_F(DspfCircuitTest, UniqueInsertionSharesWhatTheSameMapSawBefore) {
+    DSPF_WIRE_INFO& db = new_db();
+    DSPF_WIRE_INFO::TEMPLATE_MAP templates;
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY t;
+    t.m_circuit_node_and_kspc_switch_model_ids = {{2, 5}, {0, 7}};
+    t.m_num_dygr_matched_loads = 1;
+    t.m_total_num_physical_loads = 1;
+    DSPF_CIRCUIT_TEMPLATE const* const first = db.insert_unique_circuit_template(templates, t);
+    EXPECT_EQ(db.insert_unique_circuit_template(templates, t), first);
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY other = t;
+    other.m_circuit_node_and_kspc_switch_model_ids[1].second = 8;
+    DSPF_CIRCUIT_TEMPLATE const* const second = db.insert_unique_circuit_template(templates, other);
+    EXPECT_NE(second, first);
+    ASSERT_EQ(db.m_dspf_circuit_templates.size(), 2u);
+    EXPECT_EQ(db.m_dspf_circuit_templates[0].get(), first);
+    EXPECT_EQ(db.m_dspf_circuit_templates[1].get(), second);
+    EXPECT_EQ(first->m_circuit_node_and_kspc_switch_model_ids[0], (DSPF_NODE_AND_MODEL{2, 5}));
+
+    DSPF_WIRE_INFO::CIRCUIT_MAP circuits;
+    DSPF_CIRCUIT::TEMPORARY c;
+    c.m_template = first;
+    c.m_rc_data_index = 0;
+    EXPECT_EQ(DSPF_WIRE_INFO::insert_unique_circuit(circuits, c, db), DSPF_CIRCUIT_ID(0));
+    EXPECT_EQ(DSPF_WIRE_INFO::insert_unique_circuit(circuits, c, db), DSPF_CIRCUIT_ID(0));
+    DSPF_CIRCUIT::TEMPORARY with_load = c;
+    with_load.m_non_dygr_matched_load_gids.push_back(M + 9);
+    EXPECT_EQ(DSPF_WIRE_INFO::insert_unique_circuit(circuits, with_load, db), DSPF_CIRCUIT_ID(1));
+    ASSERT_EQ(db.m_unique_dspf_circuits.size(), 2u);
+    EXPECT_EQ(db.m_unique_dspf_circuits[1].m_template.get(), first);
+    EXPECT_EQ(db.m_unique_dspf_circuits[1].get_non_dygr_matched_load_gid(0), M + 9);
+    // Another caller's map knows nothing of these: the circuit is added again.
+    DSPF_WIRE_INFO::CIRCUIT_MAP fresh;
+    EXPECT_EQ(DSPF_WIRE_INFO::insert_unique_circuit(fresh, c, db), DSPF_CIRCUIT_ID(2));
+}
+
+TEST_F(DspfCircuitTest, CompareCircuitsReportsTheFirstDifference) {
+    DSPF_WIRE_INFO& db = new_db();
+    DSPF_MDB_TEST::fill_circuits(db, DSPF_MDB_TEST::DB_PLAN());  // SRAM list 0: ((1, 2), (-1, -1))
+    db.m_resistor_temperature_coefficients.push_back({0.0f, 0.0f});
+    db.m_resistor_temperature_coefficients.push_back({0.001f, 0.0f});
+    db.m_rc_data_vector.emplace_back(db.get_allocator(), DSPF_MDB_TEST::rc_data_0());
+    // RC data 1: RC data 0 with nodes 1 and 2 swapped; 2: another value.
+    db.m_rc_data_vector.emplace_back(db.get_allocator(),
+                                     heap({{100.0f, 0, 2, 0}, {300.0f, 2, 1, 1}}, {0.0f, 1e-15f, 2e-15f}));
+    db.m_rc_data_vector.emplace_back(db.get_allocator(),
+                                     heap({{101.0f, 0, 1, 0}, {300.0f, 1, 2, 1}}, {0.0f, 2e-15f, 1e-15f}));
+    SHM_MMAP_VECTOR<DSPF_SRAM_INDICES> other_sram(db.get_allocator());
+    other_sram.push_back(DSPF_SRAM_INDICES(3, 4));
+    db.m_unique_sram_indices.push_back(other_sram);
+
+    DSPF_WIRE_INFO::TEMPLATE_MAP templates;
+    // One routing-graph load, then internal and extra loads, then drivers.
+    auto stored_template = [&](std::vector<DSPF_NODE_AND_MODEL> words, unsigned dygr, unsigned internal,
+                               unsigned others) {
+        DSPF_CIRCUIT_TEMPLATE::TEMPORARY t;
+        t.m_circuit_node_and_kspc_switch_model_ids = std::move(words);
+        t.m_num_dygr_matched_loads = static_cast<std::uint16_t>(dygr);
+        t.m_num_internal_loads = static_cast<std::uint16_t>(internal);
+        t.m_total_num_physical_loads = static_cast<std::uint16_t>(dygr + others);
+        return db.insert_unique_circuit_template(templates, t);
+    };
+    auto circuit = [&](DSPF_CIRCUIT_TEMPLATE const* t, unsigned rc, unsigned sram, std::vector<unsigned> gids) {
+        DSPF_CIRCUIT::TEMPORARY c;
+        c.m_template = t;
+        c.m_rc_data_index = rc;
+        c.m_sram_indices_index = sram;
+        for (unsigned gid : gids) c.m_non_dygr_matched_load_gids.push_back(gid);
+        return DSPF_CIRCUIT(db.get_allocator(), c);
+    };
+    unsigned const none = DSPF_CIRCUIT_ID::INVALID_VALUE;
+    auto const* base = stored_template({{2, 5}, {1, 3}, {0, 9}, {0, 7}, {1, 8}}, 1, 1, 2);
+    DSPF_CIRCUIT const a = circuit(base, 0, 0, {7, 8});
+    struct CASE {
+        char const* name;
+        DSPF_CIRCUIT b;
+        bool ignore_sram;
+        int result;
+        char const* lines;
+    } const cases[] = {
+        {"itself", circuit(base, 0, 0, {7, 8}), false, 0, ""},
+        {"drivers in another order",
+         circuit(stored_template({{2, 5}, {1, 3}, {0, 9}, {1, 8}, {0, 7}}, 1, 1, 2), 0, 0, {7, 8}), false, 1,
+         "5: fuzzy match\n"},
+        {"nodes renumbered", circuit(stored_template({{1, 5}, {2, 3}, {0, 9}, {0, 7}, {2, 8}}, 1, 1, 2), 1, 0, {7, 8}),
+         false, 1, "5: fuzzy match\n"},
+        {"fewer routing-graph loads", circuit(stored_template({{1, 3}, {0, 9}, {0, 7}, {1, 8}}, 0, 1, 2), 0, 0, {7, 8}),
+         false, 2, "5: different num_dygr_matched_loads\n"},
+        {"no internal load", circuit(stored_template({{2, 5}, {1, 3}, {0, 9}, {0, 7}, {1, 8}}, 1, 0, 2), 0, 0, {7, 8}),
+         false, 2, "5: different num_internal_loads\n"},
+        {"one extra load less", circuit(stored_template({{2, 5}, {1, 3}, {0, 7}, {1, 8}}, 1, 1, 1), 0, 0, {7}), false,
+         2, "5: different num_non_dygr_matched_loads\n"},
+        {"one driver less", circuit(stored_template({{2, 5}, {1, 3}, {0, 9}, {0, 7}}, 1, 1, 2), 0, 0, {7, 8}), false, 2,
+         "5: different num_drivers\n"},
+        {"other SRAM indices", circuit(base, 0, 1, {7, 8}), false, 2, "5: different sram_indices\n"},
+        {"other SRAM indices, ignored", circuit(base, 0, 1, {7, 8}), true, 1,
+         "5: different sram_indices\n5: fuzzy match\n"},
+        {"no SRAM list on one side", circuit(base, 0, none, {7, 8}), false, 2, "5: different sram_indices\n"},
+        {"other RC data", circuit(base, 2, 0, {7, 8}), false, 2, "5: different rc_data\n"},
+        {"another load model",
+         circuit(stored_template({{2, 6}, {1, 3}, {0, 9}, {0, 7}, {1, 8}}, 1, 1, 2), 0, 0, {7, 8}), false, 2,
+         "5: different dygr_matched_loads\n"},
+        {"another driver model",
+         circuit(stored_template({{2, 5}, {1, 3}, {0, 9}, {0, 7}, {1, 6}}, 1, 1, 2), 0, 0, {7, 8}), false, 2,
+         "5: different models in dygr_matched_loads\n"},
+        {"another internal gid", circuit(base, 0, 0, {6, 8}), false, 2, "5: different internal loads\n"},
+        {"extra loads swapped with the internal one", circuit(base, 0, 0, {8, 7}), false, 2,
+         "5: different internal loads\n"},
+        {"another extra gid", circuit(base, 0, 0, {7, 9}), false, 2, "5: different extra loads\n"},
+    };
+    for (CASE const& c : cases) {
+        cfg_set_value("dspf_ignore_sram_indices_differences", c.ignore_sram ? "1" : "0");
+        std::ostringstream out;
+        EXPECT_EQ(DSPF_CIRCUIT::compare_circuits(5, db, db, a, db, db, c.b, out), c.result) << c.name;
+        EXPECT_EQ(out.str(), c.lines) << c.name;
+    }
+    cfg_clear_value("dspf_ignore_sram_indices_differences");
+
+    // Across two databases: the same circuit compares identical; an RC-data
+    // index past the other side's table is the standard out-of-range error.
+    DSPF_WIRE_INFO& copy = new_db();
+    DSPF_MDB_TEST::fill_circuits(copy, DSPF_MDB_TEST::DB_PLAN());
+    copy.m_resistor_temperature_coefficients =
+        std::vector<DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS>{{0.0f, 0.0f}, {0.001f, 0.0f}};
+    std::ostringstream out;
+    EXPECT_THROW(DSPF_CIRCUIT::compare_circuits(5, db, db, db.m_unique_dspf_circuits[0], copy, copy,
+                                                copy.m_unique_dspf_circuits[0], out),
+                 std::out_of_range);
+    copy.m_rc_data_vector.emplace_back(copy.get_allocator(), DSPF_MDB_TEST::rc_data_0());
+    EXPECT_EQ(DSPF_CIRCUIT::compare_circuits(5, db, db, db.m_unique_dspf_circuits[0], copy, copy,
+                                             copy.m_unique_dspf_circuits[0], out),
+              0);
+    EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(DspfCircuitTest, RootQueries) {

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ddb/dspf/dspf_wire_info.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
@@ -223,6 +226,74 @@ TEST_F(DspfNetTest, CompressedAndSwitchModelViews) {
     DSPF_NET const none = damaged.get_non_mcf_dspf_net(M + 1);
     EXPECT_EQ(none.get_wrapper(), nullptr);
     EXPECT_FALSE(none.get_circuit_id().valid());
+}
+
+// A template offset that still points inside the mapping but at bytes that
+// are no template of the file (a one-byte change of a stored offset) is
+// refused where it is followed, in the circuit list and in the compressed
+// circuits alike; the circuits beside it still answer.
+TEST_F(DspfNetTest, TemplateOffsetsMustNameATemplateOfTheFile) {
+    enum TARGET { OTHER_CIRCUIT, INSIDE_A_TEMPLATE, THE_ROOT, ONE_BYTE_ON };
+    for (TARGET target : {OTHER_CIRCUIT, INSIDE_A_TEMPLATE, THE_ROOT, ONE_BYTE_ON}) {
+        for (bool in_compressed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "target " << target << (in_compressed ? " compressed" : ""));
+            DB_PLAN compressed;
+            compressed.m_compressed = true;
+            std::string const name = "t" + std::to_string(target) + (in_compressed ? "c" : "u");
+            DSPF_MDB_TEST::write_db(path(name), compressed);
+            {
+                shm_mapped_file_t file(boost::interprocess::open_only, (path(name) + ".mdb").c_str());
+                DSPF_WIRE_INFO* root = file.find<DSPF_WIRE_INFO>("WIREINFO").first;
+                auto* packed = file.find<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS").first;
+                DSPF_CIRCUIT& victim =
+                    in_compressed ? packed->m_compressed_dspf_circuits[0] : root->m_unique_dspf_circuits[1];
+                char const* t0 = reinterpret_cast<char const*>(root->m_dspf_circuit_templates[0].get());
+                void const* const at[] = {&root->m_unique_dspf_circuits[0], t0 + 8, root,
+                                          reinterpret_cast<char const*>(victim.m_template.get()) + 1};
+                victim.m_template = static_cast<DSPF_CIRCUIT_TEMPLATE const*>(at[target]);
+                file.flush();
+            }
+            DSPF_WRAPPER wrapper(path(name).c_str());
+            DSPF_NET const damaged = in_compressed ? wrapper.get_compressed_dspf_net(M) : wrapper.get_dspf_net(M + 1);
+            ASSERT_NE(damaged.get_circuit(), nullptr);
+            EXPECT_THROW((void)damaged.has_internal_loads(), MSG_INTERNAL_ERROR_EXCEPTION);
+            EXPECT_THROW((void)damaged.get_num_drivers(), MSG_INTERNAL_ERROR_EXCEPTION);
+            EXPECT_THROW((void)damaged.get_load_circuit_node_and_switch_model(0), MSG_INTERNAL_ERROR_EXCEPTION);
+            if (!in_compressed) {
+                EXPECT_THROW((void)wrapper.get_non_mcf_dspf_net(M + 1), MSG_INTERNAL_ERROR_EXCEPTION);
+            }
+            DSPF_NET const sound = wrapper.get_dspf_net(in_compressed ? M + 1 : M);
+            EXPECT_EQ(sound.get_num_drivers(), 1u);
+            EXPECT_EQ(sound.get_driver_circuit_node_and_switch_model(0).first, 0);
+        }
+    }
+}
+
+// Template reads take no lock: readers on several threads keep their
+// answers while other databases are mapped and unmapped beside them.
+TEST_F(DspfNetTest, ReadersOnManyThreadsWhileOtherDatabasesOpenAndClose) {
+    DSPF_MDB_TEST::write_db(path("read"));
+    DSPF_MDB_TEST::write_db(path("churn"));
+    DSPF_WRAPPER const wrapper(path("read").c_str());
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                DSPF_NET const net = wrapper.get_dspf_net(M + 1);
+                if (!net.has_internal_loads() || net.get_num_drivers() != 1 ||
+                    net.get_driver_circuit_node_and_switch_model(0) != DSPF_NODE_AND_MODEL{0, 4})
+                    ++wrong;
+            }
+        });
+    for (int round = 0; round < 200; ++round) {
+        DSPF_WRAPPER const other(path("churn").c_str());
+        if (other.get_dspf_net(M).get_num_drivers() != 1) ++wrong;
+    }
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(wrong.load(), 0u);
 }
 
 // Compressed circuits that come from a common database another wrapper
