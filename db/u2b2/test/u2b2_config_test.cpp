@@ -33,6 +33,7 @@ TEST_F(U2B2ConfigTest, atom_words_and_the_manager_entry) {
         std::vector<unsigned> removed;
         std::vector<unsigned> members;
         std::size_t words;
+        std::vector<unsigned> added_after = {};  // after the removals
     };
     const std::vector<CASE> cases = {
         {"last atom of a word erases the word", {3}, {3}, {}, 0},
@@ -40,12 +41,16 @@ TEST_F(U2B2ConfigTest, atom_words_and_the_manager_entry) {
         {"added twice, one bit", {3, 3}, {}, {3}, 1},
         {"neighbouring words", {63, 64, 130}, {64}, {63, 130}, 2},
         {"removing an absent atom", {3}, {4, 70}, {3}, 1},
+        {"an erased word made again", {3, 4}, {3, 4}, {5}, 1, {5}},
+        {"runs out of order", {200, 3, 2, 199, 70}, {}, {2, 3, 70, 199, 200}, 3},
+        {"back to an earlier word after a removal", {3, 70}, {70}, {3, 4, 71}, 2, {71, 4}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         U2B2_CONFIG node(bcm("m"), bcm("t"), nullptr);
         for (unsigned id : c.added) node.add_atom(id);
         for (unsigned id : c.removed) node.remove_atom(id);
+        for (unsigned id : c.added_after) node.add_atom(id);
         std::vector<unsigned> members(node.get_atoms().begin(), node.get_atoms().end());
         EXPECT_EQ(members, c.members);
         EXPECT_EQ(node.get_atoms().get_store().size(), c.words);
