@@ -47,6 +47,7 @@ struct DYGR_ROUTE_INFO::BLOCK_PORTS {
 };
 
 void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
+    DYGR_BLOCK_CHECK(m_block_ports == nullptr, "block instances are added once");
     if (m_params.m_block_instances.empty()) return;
     auto ports = std::make_shared<BLOCK_PORTS>();
     for (const DYGR_BLOCK_INSTANCE& instance : m_params.m_block_instances) {

@@ -379,8 +379,8 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // The gid of that block's port of that type and name; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_block_icd_port_gid(DEV_GLOBAL_ID block_gid, int type, const std::string& name) const;
     // Puts the die's block instances (DYGR_DIE_PARAMS::m_block_instances)
-    // on the blocks of `place`; DYGR_DIE_INFO does so when it is made. Bad
-    // instances are internal errors (module "DYGR").
+    // on the blocks of `place`, once; DYGR_DIE_INFO does so when it is made.
+    // Bad instances and a second call are internal errors (module "DYGR").
     void add_block_instances(const DYGR_PLACE_INFO& place);
 
     // The clock muxes of the tile of element `gid`, in index order; empty for no element.

@@ -82,6 +82,12 @@ TEST(DygrBlockPorts, template_on_grid_blocks) {
     EXPECT_EQ(ri.get_top_level_graph_from_edge(at(DEV_ELEMENT_LCELL, 0, 21), at(DEV_ELEMENT_H_WIRE, 0, 1)),
               DYGR_GRAPH_TYPE_CRF);
     EXPECT_EQ(ri.get_top_level_graph_from_edge(clkout, clkin), DYGR_GRAPH_TYPE_NONE);
+
+    const bool echo = msg_set_stderr_echo(false);
+    MSG_EXPECT_INTERNAL_ERROR(die.get_route_info()->add_block_instances(*die.get_place_info()), "DYGR",
+                              "block instances are added once");
+    msg_set_stderr_echo(echo);
+    EXPECT_EQ(fanout(ri, clkin), std::vector<DEV_GLOBAL_ID>{clkout});
 }
 
 // A listed die takes the new edge into its own lists, before its purely
