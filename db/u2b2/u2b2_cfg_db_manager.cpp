@@ -191,7 +191,7 @@ void U2B2_CFG_DB_MANAGER::set_atom_netlist_size(unsigned count) {
     m_id_to_config.resize(count, nullptr);
 }
 
-void U2B2_CFG_DB_MANAGER::set_location_slow(unsigned atom_id, U2B2_COORD location) {
+void U2B2_CFG_DB_MANAGER::set_location_slow(unsigned atom_id, const U2B2_COORD& location) {
     U2B2_CHECK(!location.is_invalid(), "!location.is_invalid()");
     U2B2_CHECK(location.get_layer() >= 0, "location.get_layer() >= 0");  // would index before the layer sets
     U2B2_CHECK(atom_id < m_id_to_location.size(), "atom_id < m_id_to_location.size()");

@@ -108,7 +108,9 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
             U2B2_COORD& stored = m_id_to_location[atom_id];
             if (stored.is_invalid()) {
                 *m_cursor_word |= U2B2_ATOM_SET::bit_of(atom_id);
-                stored = location;
+                // Element by element: a location just made by the caller sits in
+                // four separate stores, which a 16-byte load would wait for.
+                for (std::size_t i = 0; i < 4; ++i) stored.m_coord.m_data[i] = location.m_coord.m_data[i];
                 return;
             }
         }
@@ -152,8 +154,7 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     // that the configurations it deletes clear their atoms from it.
     class AS_INSTANCE;
 
-    // By value: a caller's new location then stays in registers on the fast path.
-    void set_location_slow(unsigned atom_id, U2B2_COORD location);
+    void set_location_slow(unsigned atom_id, const U2B2_COORD& location);
     void free_layer_stores();
     const DYGR_PLACE_INFO* place_info_or_current() const;
 
