@@ -1,15 +1,15 @@
 // The device configuration model's tree and intent instances (see dbcm_device.h).
 #include "platform/dbcm/dbcm_device.h"
 
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include "platform/cut/cut_dev_dygr_dbcm_util.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_check.h"
 
 #define DBCM_SOURCE_UNIT "platform/dbcm/dbcm_device"
-
-#include <cstddef>
-#include <utility>
-#include <string>
 
 KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_TREE::get_type(std::int32_t node) const {
     return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_type : KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
