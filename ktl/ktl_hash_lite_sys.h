@@ -188,7 +188,7 @@ class KTL_HASH_LITE {
     using const_iterator = ITERATOR_T<true>;
 
     // An empty table of ktl_hash_lite_get_next_prime(60) buckets; nothing is allocated.
-    KTL_HASH_LITE() : KTL_HASH_LITE(SIZES_TAG{}, ktl_hash_lite_get_next_prime(60)) {}
+    KTL_HASH_LITE() : KTL_HASH_LITE(SIZES_TAG{}, default_bucket_count()) {}
 
     // An empty table sized for `num_entries` entries: the prime not below
     // (5 * num_entries + 3) / 4 buckets.
@@ -398,7 +398,7 @@ class KTL_HASH_LITE {
         }
         delete[] m_buckets;
         m_buckets = nullptr;
-        set_bucket_count(ktl_hash_lite_get_next_prime(60));
+        set_bucket_count(default_bucket_count());
         if (m_pool != nullptr) m_buckets = new NODE*[m_bucket_count]();
     }
 
@@ -452,6 +452,12 @@ class KTL_HASH_LITE {
 
   private:
     struct SIZES_TAG {};
+    // ktl_hash_lite_get_next_prime(60), found once: tables are made by the
+    // hundred thousand (one per configuration node and key kind).
+    static std::uint32_t default_bucket_count() noexcept {
+        static const std::uint32_t s_count = ktl_hash_lite_get_next_prime(60);
+        return s_count;
+    }
     KTL_HASH_LITE(SIZES_TAG, std::uint32_t bucket_count) noexcept {
         set_bucket_count(bucket_count == 0 ? 1 : bucket_count);
     }

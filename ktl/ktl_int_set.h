@@ -99,11 +99,17 @@ class KTL_INT_SET_T {
     void insert(K v, INSERT_CURSOR& cursor) requires std::is_same_v<STORE, std::map<K, WORD>> {
         const K k = word_index(v);
         if (cursor.m_word == nullptr || cursor.m_key != k) {
-            cursor.m_word = &m_store[k];
+            cursor.m_word = &word_of(k);
             cursor.m_key = k;
         }
         *cursor.m_word |= bit_mask(v);
     }
+    // The word that holds v's bit, made zero when missing (ordered map
+    // stores). A caller that keeps it to set bits of v's word directly must
+    // set one at once (a stored word is never zero); the reference stays
+    // valid until an erase from the set, clear() or the set's end.
+    WORD& insert_word(K v) requires std::is_same_v<STORE, std::map<K, WORD>> { return word_of(word_index(v)); }
+    static WORD bit_of(K v) { return bit_mask(v); }
     // Removes v; true when it was a member.
     bool erase(K v) {
         auto it = m_store.find(word_index(v));
@@ -130,6 +136,19 @@ class KTL_INT_SET_T {
     const STORE& get_store() const { return m_store; }
 
   private:
+    // The word of key k, made zero when missing, for a cursor that moves on:
+    // an ordered store tries its last word first, so ascending insertions
+    // (the common order) do not search the tree.
+    WORD& word_of(K k) {
+        if constexpr (std::is_same_v<STORE, std::map<K, WORD>>) {
+            if (!m_store.empty()) {
+                const auto last = std::prev(m_store.end());
+                if (last->first == k) return last->second;
+                if (last->first < k) return m_store.emplace_hint(m_store.end(), k, WORD{0})->second;
+            }
+        }
+        return m_store[k];
+    }
     static K word_index(K v) { return static_cast<K>(v >> 6); }
     static WORD bit_mask(K v) { return WORD{1} << (static_cast<unsigned>(v) & 63u); }
 

@@ -70,7 +70,6 @@ void U2B2_CFG_DB_MANAGER::destroy_instance() {
 
 U2B2_CFG_DB_MANAGER::U2B2_CFG_DB_MANAGER() {
     m_layer_atoms.resize(1, nullptr);
-    m_layer_cursors.resize(1);
     m_mutex = thr_mutex_create();
     m_rw_sem = thr_rw_sem_create();
     set_device_info(nullptr);
@@ -106,7 +105,7 @@ void U2B2_CFG_DB_MANAGER::reset_design_data() {
     m_id_to_location.clear();
     m_id_to_config.clear();
     m_layer_atoms.assign(1, nullptr);
-    m_layer_cursors.assign(1, U2B2_ATOM_SET::INSERT_CURSOR());
+    reset_cursor();
     m_blc_re_id_to_config.clear();
 }
 
@@ -192,7 +191,7 @@ void U2B2_CFG_DB_MANAGER::set_atom_netlist_size(unsigned count) {
     m_id_to_config.resize(count, nullptr);
 }
 
-void U2B2_CFG_DB_MANAGER::set_location(unsigned atom_id, const U2B2_COORD& location) {
+void U2B2_CFG_DB_MANAGER::set_location_slow(unsigned atom_id, const U2B2_COORD& location) {
     U2B2_CHECK(!location.is_invalid(), "!location.is_invalid()");
     U2B2_CHECK(location.get_layer() >= 0, "location.get_layer() >= 0");  // would index before the layer sets
     U2B2_CHECK(atom_id < m_id_to_location.size(), "atom_id < m_id_to_location.size()");
@@ -203,11 +202,13 @@ void U2B2_CFG_DB_MANAGER::set_location(unsigned atom_id, const U2B2_COORD& locat
     if (m_num_layers <= layer) {
         m_num_layers = layer + 1;
         m_layer_atoms.resize(static_cast<std::size_t>(m_num_layers), nullptr);
-        m_layer_cursors.resize(static_cast<std::size_t>(m_num_layers));
     }
     U2B2_ATOM_SET*& set = m_layer_atoms[static_cast<std::size_t>(layer)];
     if (set == nullptr) set = new U2B2_ATOM_SET();
-    set->insert(atom_id, m_layer_cursors[static_cast<std::size_t>(layer)]);
+    unsigned long long& word = set->insert_word(atom_id);
+    word |= U2B2_ATOM_SET::bit_of(atom_id);
+    m_cursor_word = &word;
+    m_cursor_key = cursor_key(atom_id, layer);
 }
 
 void U2B2_CFG_DB_MANAGER::clear_location(unsigned atom_id) {
@@ -285,7 +286,7 @@ void U2B2_CFG_DB_MANAGER::remove_atom_from_layer(unsigned atom_id, int layer) {
     if (layer < 0 || static_cast<std::size_t>(layer) >= m_layer_atoms.size()) return;
     if (U2B2_ATOM_SET* set = m_layer_atoms[static_cast<std::size_t>(layer)]; set != nullptr) {
         set->erase(atom_id);
-        m_layer_cursors[static_cast<std::size_t>(layer)].reset();
+        reset_cursor();
     }
 }
 

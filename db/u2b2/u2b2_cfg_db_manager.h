@@ -100,7 +100,22 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     // ---- atoms and locations
     void set_atom_netlist_size(unsigned count);
     unsigned get_atom_netlist_size() const { return static_cast<unsigned>(m_id_to_location.size()); }
-    void set_location(unsigned atom_id, const U2B2_COORD& location);
+    // Inline: a first location on the layer and in the 64-id word of the last
+    // insertion into a layer set costs a few compares; every other case (and
+    // every refusal) goes through set_location_slow.
+    void set_location(unsigned atom_id, const U2B2_COORD& location) {
+        if (cursor_key(atom_id, location.get_layer()) == m_cursor_key && atom_id < m_id_to_location.size()) [[likely]] {
+            U2B2_COORD& stored = m_id_to_location[atom_id];
+            if (stored.is_invalid()) {
+                *m_cursor_word |= U2B2_ATOM_SET::bit_of(atom_id);
+                // Element by element: a location just made by the caller sits in
+                // four separate stores, which a 16-byte load would wait for.
+                for (std::size_t i = 0; i < 4; ++i) stored.m_coord.m_data[i] = location.m_coord.m_data[i];
+                return;
+            }
+        }
+        set_location_slow(atom_id, location);
+    }
     void clear_location(unsigned atom_id);
     bool has_location(unsigned atom_id) const;
     U2B2_COORD get_location(unsigned atom_id, bool block_origin) const;
@@ -139,6 +154,7 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     // that the configurations it deletes clear their atoms from it.
     class AS_INSTANCE;
 
+    void set_location_slow(unsigned atom_id, const U2B2_COORD& location);
     void free_layer_stores();
     const DYGR_PLACE_INFO* place_info_or_current() const;
 
@@ -147,9 +163,19 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     std::vector<U2B2_CONFIG*> m_id_to_config;
     std::unordered_map<int, U2B2_CONFIG*> m_blc_re_id_to_config;
     std::vector<U2B2_ATOM_SET*> m_layer_atoms;
-    // The last word each layer set took an atom into (set_location locates
-    // runs of neighbouring ids); reset by every erase from the set.
-    std::vector<U2B2_ATOM_SET::INSERT_CURSOR> m_layer_cursors;
+    // The word of a layer set that set_location set a bit of last (locations
+    // come in runs of neighbouring ids on one layer) and its key, layer and
+    // word index (cursor_key); no word, and a key no atom has, after every
+    // erase from a layer set and every freeing of the sets.
+    static std::uint64_t cursor_key(unsigned atom_id, int layer) {
+        return (std::uint64_t{static_cast<std::uint32_t>(layer)} << 32) | (atom_id >> 6);
+    }
+    void reset_cursor() {
+        m_cursor_word = nullptr;
+        m_cursor_key = ~std::uint64_t{0};
+    }
+    std::uint64_t m_cursor_key = ~std::uint64_t{0};
+    unsigned long long* m_cursor_word = nullptr;
     int m_num_layers = 1;
     const DYGR_PLACE_INFO* m_place_info = nullptr;
     THR_MUTEX* m_mutex = nullptr;

@@ -1,6 +1,8 @@
 // Configuration tree nodes (see u2b2_config.h).
 #include "db/u2b2/u2b2_config.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "db/u2b2/u2b2_check.h"
@@ -46,6 +48,7 @@ U2B2_CONFIG::~U2B2_CONFIG() {
 void U2B2_CONFIG::reset() {
     m_is_used = false;
     m_atoms.clear();
+    forget_last_word();
     m_blc_re_ids.clear();
     for (auto& [atom_id, table] : m_atom_properties) delete table;
     m_atom_properties.clear(false, false);
@@ -60,8 +63,8 @@ void U2B2_CONFIG::reset() {
 // ---------------------------------------------------------------- tree
 
 void U2B2_CONFIG::add_child(BCM_SYMBOL name, U2B2_CONFIG* child) {
-    U2B2_CHECK(!child_exists(name), "! child_exists(name)");
-    m_children.emplace(name, child);
+    const bool added = m_children.try_emplace(name, child).second;
+    U2B2_CHECK(added, "! child_exists(name)");
     child->m_parent = this;
     child->set_netlist_bridge(m_netlist_bridge);
 }
@@ -122,6 +125,7 @@ void U2B2_CONFIG::create_hier_config(const DBCM_BRANCH& branch) {
     std::vector<std::pair<U2B2_CONFIG*, DBCM_BRANCH>> stack;
     stack.emplace_back(this, branch);
     std::vector<DBCM_BRANCH> children;
+    std::array<std::uint32_t, 64> checked_names{};  // by id modulo 64; 0, the null symbol, needs no check
     while (!stack.empty()) {
         auto [node, b] = std::move(stack.back());
         stack.pop_back();
@@ -143,9 +147,23 @@ void U2B2_CONFIG::create_hier_config(const DBCM_BRANCH& branch) {
         const std::size_t first = stack.size();
         for (DBCM_BRANCH& child_branch : children) {
             const KSYM name = b.m_tree->get_symbol(child_branch.m_node);
-            check_bcm_symbol(name);
+            // A symbol's namespace never changes: each name is checked once per call.
+            std::uint32_t& checked = checked_names[name.get_id() % checked_names.size()];
+            if (checked != name.get_id()) {
+                check_bcm_symbol(name);
+                checked = name.get_id();
+            }
             auto* child = new U2B2_CONFIG(node->m_module_type, node->m_type, node->m_dbcm_device);
-            node->add_child(BCM_SYMBOL(name), child);
+            // add_child for a new leaf: names usually come in ascending order,
+            // so the end is tried first.
+            const std::size_t before = node->m_children.size();
+            node->m_children.emplace_hint(node->m_children.end(), BCM_SYMBOL(name), child);
+            if (node->m_children.size() == before) {
+                delete child;
+                U2B2_FAIL("! child_exists(name)");
+            }
+            child->m_parent = node;
+            child->m_netlist_bridge = node->m_netlist_bridge;
             stack.emplace_back(child, std::move(child_branch));
         }
         std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
@@ -154,14 +172,8 @@ void U2B2_CONFIG::create_hier_config(const DBCM_BRANCH& branch) {
 
 // ---------------------------------------------------------------- atoms
 
-void U2B2_CONFIG::add_atom(unsigned atom_id) {
-    m_atoms.insert(atom_id);
-    U2B2_CFG_DB_MANAGER::get_or_create_instance()->set_config(atom_id, this);
-    m_is_used = true;
-}
-
 void U2B2_CONFIG::remove_atom(unsigned atom_id) {
-    m_atoms.erase(atom_id);
+    if (m_atoms.erase(atom_id)) forget_last_word();
     U2B2_CFG_DB_MANAGER::get_or_create_instance()->clear_id_to_config(atom_id);
 }
 

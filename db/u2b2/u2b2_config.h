@@ -97,7 +97,16 @@ class U2B2_CONFIG {
     U2B2_CONFIG* get_parent() const { return m_parent; }
 
     // ---- atoms
-    void add_atom(unsigned atom_id);
+    // Inline: creators group atoms by the million.
+    void add_atom(unsigned atom_id) {
+        if ((atom_id >> 6) != m_last_word_key) [[unlikely]] {
+            m_last_word = &m_atoms.insert_word(atom_id);
+            m_last_word_key = atom_id >> 6;
+        }
+        *m_last_word |= U2B2_ATOM_SET::bit_of(atom_id);
+        U2B2_CFG_DB_MANAGER::get_or_create_instance()->set_config(atom_id, this);
+        m_is_used = true;
+    }
     void remove_atom(unsigned atom_id);
     // add_atom on this node, then on every descendant in pre-order.
     void add_atom_to_descendants(unsigned atom_id);
@@ -165,6 +174,15 @@ class U2B2_CONFIG {
     const DBCM_DEVICE* m_dbcm_device = nullptr;
     bool m_is_used = false;
     U2B2_ATOM_SET m_atoms;
+    // The word of m_atoms that add_atom set a bit of last (atoms come in runs
+    // of neighbouring ids) and its word index; a key no atom has after every
+    // erase from m_atoms (forget_last_word).
+    void forget_last_word() {
+        m_last_word = nullptr;
+        m_last_word_key = ~0u;
+    }
+    unsigned long long* m_last_word = nullptr;
+    unsigned m_last_word_key = ~0u;
     std::unordered_set<int> m_blc_re_ids;
     ATOM_PROPERTIES m_atom_properties;
     PORT_PROPERTIES m_port_properties;

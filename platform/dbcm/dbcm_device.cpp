@@ -2,8 +2,14 @@
 #include "platform/dbcm/dbcm_device.h"
 
 #include <cstddef>
-#include <utility>
 #include <string>
+#include <utility>
+
+#include "platform/cut/cut_dev_dygr_dbcm_util.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg_check.h"
+
+#define DBCM_SOURCE_UNIT "platform/dbcm/dbcm_device"
 
 KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_TREE::get_type(std::int32_t node) const {
     return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_type : KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
@@ -140,13 +146,19 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
 
 std::int32_t DBCM_DEVICE_BUILDER::add_uniform_tree(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type,
                                                    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name, int fanout, int depth) {
+    const std::int32_t root = add_node(-1, type, name, {0, 0}, {0});
+    add_uniform_levels(root, type, fanout, depth);
+    return root;
+}
+
+void DBCM_DEVICE_BUILDER::add_uniform_levels(std::int32_t root, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int fanout,
+                                             int depth) {
     std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> names;
     for (int i = 0; i < fanout; ++i) {
         std::string child = "n";
         child += std::to_string(i);
         names.emplace_back(child);
     }
-    const std::int32_t root = add_node(-1, type, name, {0, 0}, {0});
     // Level by level, so nodes are numbered breadth-first.
     std::vector<std::int32_t> level{root};
     for (int d = 1; d <= depth; ++d) {
@@ -159,5 +171,29 @@ std::int32_t DBCM_DEVICE_BUILDER::add_uniform_tree(KSYM_SCOPED_SYMBOL<BCM_NAMESP
         }
         level = std::move(next);
     }
-    return root;
+}
+
+std::int32_t DBCM_DEVICE_BUILDER::add_die_top_level_blocks(const DYGR_DIE_INFO& die,
+                                                           KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int fanout,
+                                                           int depth) {
+    const DYGR_PLACE_INFO* place = die.get_place_info();
+    MSG_CHECK(place != nullptr, "die has placement information", "DBCM", DBCM_SOURCE_UNIT);
+    MSG_CHECK(m_device->m_tree.size() == 0, "top-level blocks are the first nodes", "DBCM", DBCM_SOURCE_UNIT);
+    const int block_columns = (place->get_num_columns() + 1) / 2;
+    const int rows = place->get_num_rows();
+    // Roots first, so that root k is instance k.
+    for (int y = 0; y < rows; ++y) {
+        for (int c = 0; c < block_columns; ++c) {
+            const std::string name = "X" + std::to_string(2 * c) + "Y" + std::to_string(y);
+            add_node(-1, type, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(name), {0, 0}, {0});
+        }
+    }
+    const std::int32_t roots = m_device->m_tree.size();
+    for (std::int32_t root = 0; root < roots; ++root) add_uniform_levels(root, type, fanout, depth);
+    const CUT_DEV_DYGR_DBCM_UTIL util(&die);
+    for (DEV_GLOBAL_ID gid = 0; gid < place->get_num_all_blocks(); ++gid) {
+        const DEV_GLOBAL_ID instance = util.get_top_level_dbcm_instance_id(gid);
+        if (instance < static_cast<DEV_GLOBAL_ID>(roots)) place_instance(static_cast<std::int32_t>(instance), gid);
+    }
+    return roots;
 }

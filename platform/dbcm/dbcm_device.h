@@ -35,6 +35,7 @@
 #include "platform/ksym/ksym.h"
 
 class DBCM_TREE;
+class DYGR_DIE_INFO;
 
 struct DBCM_BRANCH {
     const DBCM_TREE* m_tree = nullptr;  // null at a leaf
@@ -185,9 +186,23 @@ class DBCM_DEVICE_BUILDER {
     // {level, position among its siblings}. Returns the root's number.
     std::int32_t add_uniform_tree(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name,
                                   int fanout, int depth);
+    // Generates the top-level blocks of die `die` on an empty builder: one
+    // root per two columns by one row of tiles, numbered (and so instance
+    // ids) y * ((columns + 1) / 2) + x / 2, named "X<x>Y<y>" after its first
+    // tile, each with a uniform subtree of `fanout` and `depth` below it (as
+    // add_uniform_tree), every node of type `type`. Every placement block of
+    // the die is placed at the root that CUT_DEV_DYGR_DBCM_UTIL's
+    // get_top_level_dbcm_instance_id names for it. A die without placement
+    // information or a builder that holds nodes is an internal error.
+    // Returns the number of roots.
+    std::int32_t add_die_top_level_blocks(const DYGR_DIE_INFO& die, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int fanout,
+                                          int depth);
     // The device; the builder is empty afterwards.
     std::unique_ptr<DBCM_DEVICE> build();
 
   private:
+    // Adds `depth` uniform levels below `root`, level by level.
+    void add_uniform_levels(std::int32_t root, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int fanout, int depth);
+
     std::unique_ptr<DBCM_DEVICE> m_device;
 };

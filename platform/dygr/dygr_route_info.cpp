@@ -564,6 +564,10 @@ std::uint32_t DYGR_ROUTE_INFO::candidate_count(std::uint32_t id, bool fanin) con
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const {
+    if (m_block_ports != nullptr && !is_listed()) {
+        const std::uint32_t rule_count = candidate_count(id, fanin);
+        if (pos >= rule_count) return extra_candidate(id, pos - rule_count, fanin);
+    }
     if (is_listed()) {
         return dygr_make_gid_from_router_id(
             static_cast<DYGR_ROUTE_GRAPH_ID>(fanin ? m_listed_fanins[id][pos] : m_listed_fanouts[id][pos]));
@@ -635,7 +639,7 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::candidate(std::uint32_t id, std::uint32_t pos, bo
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::gid_iterator(DEV_GLOBAL_ID gid, bool fanin, bool at_end) const {
     std::uint32_t id = 0;
     if (!decode(gid, id)) return DYGR_GID_ITERATOR();
-    const std::uint32_t n = candidate_count(id, fanin);
+    const std::uint32_t n = candidate_count(id, fanin) + extra_count(id, fanin);
     return DYGR_GID_ITERATOR(this, id, at_end ? n : 0, n, fanin);
 }
 
@@ -650,6 +654,7 @@ DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID fro
     bool edge = false;
     for (auto it = begin_fanout_gids(from), end = end_fanout_gids(from); it != end && !edge; ++it) edge = *it == to;
     if (!edge) return DYGR_GRAPH_TYPE_NONE;
+    if (is_block_edge(from, to)) return DYGR_GRAPH_TYPE_BLC;
     switch (get_role(to)) {
         case DYGR_ROLE_CLOCK_MUX:
             return DYGR_GRAPH_TYPE_BLC;
@@ -919,7 +924,15 @@ const DYGR_SUBBLOCK_INFO* DYGR_PLACE_INFO::get_subblock_info(DEV_GLOBAL_ID gid) 
 DYGR_DIE_INFO::DYGR_DIE_INFO(const DYGR_DIE_PARAMS& params)
     : m_route_info(new DYGR_ROUTE_INFO(params)),
       m_place_info(params.m_has_place_info ? new DYGR_PLACE_INFO(params) : nullptr),
-      m_previous_active(DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().activate(m_route_info.get())) {}
+      m_previous_active(DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().activate(m_route_info.get())) {
+    // A refused block instance ends the construction: the graph active before comes back.
+    try {
+        if (m_place_info != nullptr) m_route_info->add_block_instances(*m_place_info);
+    } catch (...) {
+        DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().activate(m_previous_active);
+        throw;
+    }
+}
 
 bool DYGR_DIE_INFO::get_attribute(DEV_GLOBAL_ID gid, int attribute, int* value) const {
     if (attribute != DYGR_ATTRIBUTE_DIRECTION || m_route_info->get_role(gid) != DYGR_ROLE_WIRE) return false;

@@ -77,10 +77,12 @@
 #include <vector>
 
 #include "platform/dev/dev_fwd.h"
+#include "platform/dygr/dygr_block_ports.h"
 #include "platform/pdb/pdb_object.h"
 
 class DEV_BASIC_INFO;
 class DEV_DEVICE;
+class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
 
 // A route-graph id: the element's number in the routing graph (31 bits).
@@ -171,6 +173,8 @@ struct DYGR_DIE_PARAMS {
     // unique; edges join listed positions and are not repeated.
     std::vector<DYGR_TEST_ELEMENT> m_test_elements;
     std::vector<DYGR_TEST_EDGE> m_test_edges;
+    // Configuration-block templates put on placement blocks (dygr_block_ports.h).
+    std::vector<DYGR_BLOCK_INSTANCE> m_block_instances;
 
     // Length-1 and length-4 wires in both directions along x and y, two
     // tracks each.
@@ -348,6 +352,37 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     virtual DEV_GLOBAL_ID get_oport_gid(std::int32_t location_index, DB_OUTPUT_PORT_TYPE type,
                                         std::uint16_t literal_index) const;
 
+    // The element of `gid` (get_route_element) and its name (get_element_name).
+    const DYGR_ROUTE_ELEMENT* get_dygr_route_element(DEV_GLOBAL_ID gid) const { return get_route_element(gid); }
+    std::string get_re_name(DEV_GLOBAL_ID gid) const { return get_element_name(gid); }
+    // The routing element of an atom's port (get_iport_gid, get_oport_gid).
+    DEV_GLOBAL_ID get_atom_port_re_gid(std::int32_t location_index, DB_INPUT_PORT_TYPE type,
+                                       std::uint16_t literal_index) const {
+        return get_iport_gid(location_index, type, literal_index);
+    }
+    DEV_GLOBAL_ID get_atom_port_re_gid(std::int32_t location_index, DB_OUTPUT_PORT_TYPE type,
+                                       std::uint16_t literal_index) const {
+        return get_oport_gid(location_index, type, literal_index);
+    }
+
+    // Block ports (dygr_block_ports.h). The identifiers of port element
+    // (kind, index): false, outputs untouched, for an element that is no
+    // block's port.
+    bool get_blc_identifiers(DEV_ELEMENT_ENUM kind, int index, DEV_ELEMENT_ENUM* block_kind, BLC_PORT_TYPE* port_type,
+                             std::string* port_name) const;
+    // The placement block whose port `gid` is; DEV_ILLEGAL_GLOBAL_ID for none.
+    DEV_GLOBAL_ID get_blc_place_block_gid(DEV_GLOBAL_ID gid) const;
+    bool is_top_level_port(DEV_GLOBAL_ID gid) const;
+    // The names of block `block_gid`'s ports of type `type`, in template
+    // order; empty for none.
+    std::vector<std::string> get_block_port_names(DEV_GLOBAL_ID block_gid, int type) const;
+    // The gid of that block's port of that type and name; DEV_ILLEGAL_GLOBAL_ID for none.
+    DEV_GLOBAL_ID get_block_icd_port_gid(DEV_GLOBAL_ID block_gid, int type, const std::string& name) const;
+    // Puts the die's block instances (DYGR_DIE_PARAMS::m_block_instances)
+    // on the blocks of `place`, once; DYGR_DIE_INFO does so when it is made.
+    // Bad instances and a second call are internal errors (module "DYGR").
+    void add_block_instances(const DYGR_PLACE_INFO& place);
+
     // The clock muxes of the tile of element `gid`, in index order; empty for no element.
     std::vector<DEV_GLOBAL_ID> get_tile_clock_mux_gids(DEV_GLOBAL_ID gid) const;
 
@@ -437,6 +472,12 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::map<DEV_GLOBAL_ID, PORT> m_output_ports;
     std::map<std::pair<int, int>, DRIVER> m_drivers;
     std::map<std::pair<int, int>, std::string> m_port_names;
+    // The block ports and the edges their templates add (dygr_block_ports.cpp).
+    struct BLOCK_PORTS;
+    std::shared_ptr<BLOCK_PORTS> m_block_ports;  // null: no block instances
+    std::uint32_t extra_count(std::uint32_t id, bool fanin) const;
+    DEV_GLOBAL_ID extra_candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const;
+    bool is_block_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
 };
 
 // The id of no port (DYGR_ROUTE_INFO::get_input_port_of_gid).
@@ -545,6 +586,7 @@ class DYGR_PLACE_INFO {
     std::uint32_t get_num_all_blocks() const { return m_num_blocks + static_cast<std::uint32_t>(m_extra.size()); }
     // The number of columns of the die.
     int get_num_columns() const { return m_x_extent; }
+    int get_num_rows() const { return m_y_extent; }
     // The block id at (x, y, z), or DEV_ILLEGAL_GLOBAL_ID.
     DEV_GLOBAL_ID get_block_id(std::uint32_t x, std::uint32_t y, std::uint32_t z) const;
     // The place of block `id`; false (outputs unchanged) for no block.

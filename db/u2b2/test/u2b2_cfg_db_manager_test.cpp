@@ -76,6 +76,38 @@ TEST_F(U2B2CfgDbManagerTest, locations_move_between_layer_sets) {
     EXPECT_EQ(m->get_atoms_on_layer(0), nullptr);
 }
 
+// Runs of locations share a layer set's word; clears, moves, a word that
+// empties and a design reset in between leave every layer set as the
+// locations say.
+TEST_F(U2B2CfgDbManagerTest, runs_of_locations_and_their_layer_sets) {
+    U2B2_CFG_DB_MANAGER* m = mgr();
+    auto on = [&](unsigned id, int layer) { m->set_location(id, U2B2_COORD(0, 0, 0, layer)); };
+    auto members = [&](int layer) {
+        const U2B2_ATOM_SET* set = m->get_atoms_on_layer(layer);
+        return set == nullptr ? std::vector<unsigned>() : std::vector<unsigned>(set->begin(), set->end());
+    };
+    for (unsigned id = 0; id < 10; ++id) on(id, 1);
+    m->clear_location(3);
+    on(3, 1);
+    on(5, 2);               // moved: the run's word loses it
+    on(6, 1);               // back on layer 1
+    on(6, 1);               // located again where it is
+    on(70, 1);              // a new word
+    m->clear_location(70);  // the word empties
+    on(71, 1);
+    EXPECT_EQ(members(1), (std::vector<unsigned>{0, 1, 2, 3, 4, 6, 7, 8, 9, 71}));
+    EXPECT_EQ(members(2), std::vector<unsigned>{5});
+    EXPECT_EQ(m->get_location(5, false), U2B2_COORD(0, 0, 0, 2));
+
+    m->reset_design_data();
+    m->set_atom_netlist_size(128);
+    on(2, 1);
+    on(1, 1);
+    EXPECT_EQ(members(1), (std::vector<unsigned>{1, 2}));
+    EXPECT_TRUE(m->has_location(1));
+    EXPECT_FALSE(m->has_location(0));
+}
+
 TEST_F(U2B2CfgDbManagerTest, placement_look_ups_and_their_texts) {
     U2B2_CFG_DB_MANAGER* m = mgr();
     ASSERT_EQ(m->get_place_info(), place());

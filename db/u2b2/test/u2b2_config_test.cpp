@@ -11,6 +11,8 @@
 
 #include "db/u2b2/test/u2b2_test_fixture.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace u2b2_test {
 namespace {
@@ -31,6 +33,7 @@ TEST_F(U2B2ConfigTest, atom_words_and_the_manager_entry) {
         std::vector<unsigned> removed;
         std::vector<unsigned> members;
         std::size_t words;
+        std::vector<unsigned> added_after = {};  // after the removals
     };
     const std::vector<CASE> cases = {
         {"last atom of a word erases the word", {3}, {3}, {}, 0},
@@ -38,12 +41,16 @@ TEST_F(U2B2ConfigTest, atom_words_and_the_manager_entry) {
         {"added twice, one bit", {3, 3}, {}, {3}, 1},
         {"neighbouring words", {63, 64, 130}, {64}, {63, 130}, 2},
         {"removing an absent atom", {3}, {4, 70}, {3}, 1},
+        {"an erased word made again", {3, 4}, {3, 4}, {5}, 1, {5}},
+        {"runs out of order", {200, 3, 2, 199, 70}, {}, {2, 3, 70, 199, 200}, 3},
+        {"back to an earlier word after a removal", {3, 70}, {70}, {3, 4, 71}, 2, {71, 4}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         U2B2_CONFIG node(bcm("m"), bcm("t"), nullptr);
         for (unsigned id : c.added) node.add_atom(id);
         for (unsigned id : c.removed) node.remove_atom(id);
+        for (unsigned id : c.added_after) node.add_atom(id);
         std::vector<unsigned> members(node.get_atoms().begin(), node.get_atoms().end());
         EXPECT_EQ(members, c.members);
         EXPECT_EQ(node.get_atoms().get_store().size(), c.words);
@@ -318,6 +325,26 @@ class TEST_ABSTRACTION : public U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION, public U
     bool m_has_netlist = true;
     mutable int m_live = 0;
 };
+
+// A logical port written and read back keeps its five fields and no
+// terminal; a cut stream is refused.
+TEST_F(U2B2ConfigTest, logical_port_stored_form) {
+    using SEG = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
+    U2B2_LOGICAL_PORT port;
+    port.m_atom_id = 70000;
+    port.m_port_id = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE), "DB_OPORT_U2B2_COMBOUT");
+    port.m_port_offset = 0xFFFE;
+    port.m_is_unregister = true;
+    std::vector<std::uint8_t> bytes = pdb_write_value<SEG>(port, true, "u2b2");
+    U2B2_LOGICAL_PORT read;
+    read.m_oterm = reinterpret_cast<const CDB_ATOM_OTERM*>(&port);  // a stale terminal goes
+    pdb_read_value<SEG>(read, bytes, true, "u2b2");
+    EXPECT_TRUE(read == port);
+    EXPECT_FALSE(read.m_is_register);
+    EXPECT_EQ(read.m_oterm, nullptr);
+    bytes.resize(bytes.size() - 2);
+    EXPECT_FALSE(pdb_error_of([&] { pdb_read_value<SEG>(read, bytes, true, "u2b2"); }).empty());
+}
 
 TEST_F(U2B2ConfigTest, atom_of_type) {
     const BASIC_TYPE ff("U2B2_TEST_FF");

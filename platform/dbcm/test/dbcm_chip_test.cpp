@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/cut/cut_dev_dygr_dbcm_util.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
 namespace {
 
 using BCM = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
@@ -130,6 +135,46 @@ TEST(DbcmChip, parallel_writes_to_distinct_instances) {
     });
     for (int id = 0; id < n; ++id)
         EXPECT_EQ(chip.get_instance(id).get_symbol(sym("mode")), sym(id % 2 == 0 ? "a" : "b"));
+}
+
+// A generated device of a 5 x 3 die: three block columns per row, each
+// placement block at the root the configuration-port utility names for it.
+TEST(DbcmChip, die_top_level_blocks_where_the_die_puts_them) {
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = 5;
+    params.m_y_extent = 3;
+    params.m_place_hierarchy = true;  // tile blocks too
+    params.m_composite_blocks = {{DEV_ELEMENT_RAM_BLOCK, 3, 2, 5, 2, 1, 1}};
+    DYGR_DIE_INFO die(params);
+    DBCM_DEVICE_BUILDER b;
+    ASSERT_EQ(b.add_die_top_level_blocks(die, sym("blk"), 2, 1), 9);
+    std::unique_ptr<DBCM_DEVICE> device = b.build();
+    EXPECT_EQ(device->get_num_instances(), 9 * 3);
+    EXPECT_EQ(device->get_tree()->get_symbol(7), BCM("X2Y2"));
+    EXPECT_EQ(device->get_tree()->get_parent(9), 0);
+    EXPECT_EQ(device->get_tree()->get_parent(26), 8);
+    const CUT_DEV_DYGR_DBCM_UTIL util(&die);
+    const DYGR_PLACE_INFO* place = die.get_place_info();
+    for (DEV_GLOBAL_ID gid = 0; gid < place->get_num_all_blocks(); ++gid) {
+        EXPECT_EQ(device->get_instance_id_at(gid), static_cast<std::int32_t>(util.get_top_level_dbcm_instance_id(gid)))
+            << gid;
+    }
+    int x = 0, y = 0, z = 0;
+    ASSERT_TRUE(place->get_block_location(place->get_num_all_blocks() - 1, &x, &y, &z));  // the RAM's sub-block
+    EXPECT_EQ(device->get_intent_instance_at(place->get_num_all_blocks() - 1)->get_name(), BCM("X2Y2"));
+    EXPECT_EQ(device->get_instance_id_at(place->get_num_all_blocks()), DBCM_TREE::INVALID);
+
+    DBCM_DEVICE_BUILDER used;
+    used.add_node(-1, sym("blk"), sym("other"));
+    const bool echo = msg_set_stderr_echo(false);
+    MSG_EXPECT_INTERNAL_ERROR(used.add_die_top_level_blocks(die, sym("blk"), 1, 1), "DBCM",
+                              "top-level blocks are the first nodes");
+    DYGR_DIE_PARAMS no_place;
+    no_place.m_has_place_info = false;
+    DYGR_DIE_INFO bare(no_place);
+    MSG_EXPECT_INTERNAL_ERROR(DBCM_DEVICE_BUILDER().add_die_top_level_blocks(bare, sym("blk"), 1, 1), "DBCM",
+                              "die has placement information");
+    msg_set_stderr_echo(echo);
 }
 
 TEST(DbcmChip, scripted_solver) {

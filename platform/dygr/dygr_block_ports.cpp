@@ -1,0 +1,177 @@
+// Block ports of the die's routing graph (see dygr_block_ports.h).
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg_internal_error.h"
+
+namespace {
+
+constexpr const char* DYGR_MODULE = "DYGR";
+constexpr const char* DYGR_UNIT = "dygr/dygr_block_ports";
+
+#define DYGR_BLOCK_CHECK(cond, text)                                                       \
+    do {                                                                                   \
+        if (!(cond)) MSG_INTERNAL_ERROR::report((text), DYGR_MODULE, DYGR_UNIT, __LINE__); \
+    } while (false)
+
+}  // namespace
+
+struct DYGR_ROUTE_INFO::BLOCK_PORTS {
+    struct IDENTIFIERS {
+        DEV_ELEMENT_ENUM m_block_kind;
+        BLC_PORT_TYPE m_port_type;
+        std::string m_name;
+    };
+    struct PORT {
+        DEV_GLOBAL_ID m_block;
+        bool m_top_level;
+    };
+    // Per port type, the block's ports in template order.
+    using BLOCK = std::array<std::vector<std::pair<std::string, DEV_GLOBAL_ID>>, BLC_PORT_TYPE_COUNT>;
+
+    std::map<std::pair<int, int>, IDENTIFIERS> m_identifiers;   // by (element kind, index)
+    std::unordered_map<DEV_GLOBAL_ID, PORT> m_ports;            // by element gid
+    std::unordered_map<DEV_GLOBAL_ID, BLOCK> m_blocks;          // by placement gid
+    std::set<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> m_edges;  // every template edge, graph 1
+    // Template edges that the grid's rules do not make, as route-graph ids
+    // (a listed die takes them into its own edge lists instead).
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_extra_fanouts;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_extra_fanins;
+};
+
+void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
+    DYGR_BLOCK_CHECK(m_block_ports == nullptr, "block instances are added once");
+    if (m_params.m_block_instances.empty()) return;
+    auto ports = std::make_shared<BLOCK_PORTS>();
+    for (const DYGR_BLOCK_INSTANCE& instance : m_params.m_block_instances) {
+        DYGR_BLOCK_CHECK(instance.m_template != nullptr, "block instance has a template");
+        const DYGR_BLOCK_TEMPLATE& tmpl = *instance.m_template;
+        const DYGR_PLACE_BLOCK* block = place.get_block(instance.m_place_block);
+        DYGR_BLOCK_CHECK(block != nullptr, "block instance is on a placement block");
+        DYGR_BLOCK_CHECK(block->get_element_enum() == tmpl.m_block_kind,
+                         "block instance's placement block is of the template's kind");
+        DYGR_BLOCK_CHECK(ports->m_blocks.find(instance.m_place_block) == ports->m_blocks.end(),
+                         "one block instance per placement block");
+        BLOCK_PORTS::BLOCK& of_block = ports->m_blocks[instance.m_place_block];
+        std::vector<DEV_GLOBAL_ID> gids;
+        gids.reserve(tmpl.m_ports.size());
+        for (const DYGR_BLOCK_PORT_ELEMENT& port : tmpl.m_ports) {
+            DYGR_BLOCK_CHECK(port.m_port_type >= 0 && port.m_port_type < BLC_PORT_TYPE_COUNT,
+                             "block port type is 0 to 4");
+            const DEV_GLOBAL_ID gid = port.m_element_index < 0
+                                          ? DEV_ILLEGAL_GLOBAL_ID
+                                          : get_gid(port.m_element_kind, static_cast<std::uint32_t>(block->get_x()),
+                                                    static_cast<std::uint32_t>(block->get_y()), 0,
+                                                    static_cast<std::uint32_t>(port.m_element_index));
+            DYGR_BLOCK_CHECK(gid != DEV_ILLEGAL_GLOBAL_ID, "block port element is an element of the block's tile");
+            DYGR_BLOCK_CHECK(
+                ports->m_ports.emplace(gid, BLOCK_PORTS::PORT{instance.m_place_block, port.m_top_level}).second,
+                "a routing element is the port of one block");
+            const auto [it, added] = ports->m_identifiers.emplace(
+                std::make_pair(static_cast<int>(port.m_element_kind), port.m_element_index),
+                BLOCK_PORTS::IDENTIFIERS{tmpl.m_block_kind, port.m_port_type, port.m_name});
+            DYGR_BLOCK_CHECK(added || (it->second.m_block_kind == tmpl.m_block_kind &&
+                                       it->second.m_port_type == port.m_port_type && it->second.m_name == port.m_name),
+                             "a port element (kind, index) names one port in every tile");
+            auto& named = of_block[static_cast<std::size_t>(port.m_port_type)];
+            DYGR_BLOCK_CHECK(
+                std::none_of(named.begin(), named.end(), [&](const auto& p) { return p.first == port.m_name; }),
+                "block port names are unique per port type");
+            named.emplace_back(port.m_name, gid);
+            gids.push_back(gid);
+        }
+        for (const auto& [from, to] : tmpl.m_edges) {
+            DYGR_BLOCK_CHECK(from < gids.size() && to < gids.size() && from != to,
+                             "block template edge joins two of its ports");
+            const DEV_GLOBAL_ID a = gids[from];
+            const DEV_GLOBAL_ID b = gids[to];
+            if (!ports->m_edges.emplace(a, b).second) continue;
+            bool present = false;
+            for (auto it = begin_fanout_gids(a), end = end_fanout_gids(a); it != end && !present; ++it) {
+                present = *it == b;
+            }
+            if (present) continue;
+            const std::uint32_t ia = a & 0x7fffffffu;
+            const std::uint32_t ib = b & 0x7fffffffu;
+            if (is_listed()) {
+                // Regular fanouts come first in a listed element's list.
+                std::vector<std::uint32_t>& fanouts = m_listed_fanouts[ia];
+                fanouts.insert(fanouts.begin() + m_listed_regular[ia], ib);
+                ++m_listed_regular[ia];
+                m_listed_fanins[ib].push_back(ia);
+            } else {
+                ports->m_extra_fanouts[ia].push_back(ib);
+                ports->m_extra_fanins[ib].push_back(ia);
+            }
+        }
+    }
+    m_block_ports = std::move(ports);
+}
+
+std::uint32_t DYGR_ROUTE_INFO::extra_count(std::uint32_t id, bool fanin) const {
+    if (m_block_ports == nullptr) return 0;
+    const auto& extra = fanin ? m_block_ports->m_extra_fanins : m_block_ports->m_extra_fanouts;
+    const auto it = extra.find(id);
+    return it == extra.end() ? 0 : static_cast<std::uint32_t>(it->second.size());
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::extra_candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const {
+    const auto& extra = fanin ? m_block_ports->m_extra_fanins : m_block_ports->m_extra_fanouts;
+    const auto it = extra.find(id);
+    if (it == extra.end() || pos >= it->second.size()) return DEV_ILLEGAL_GLOBAL_ID;
+    return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it->second[pos]));
+}
+
+bool DYGR_ROUTE_INFO::is_block_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const {
+    return m_block_ports != nullptr && m_block_ports->m_edges.count(std::make_pair(from, to)) != 0;
+}
+
+bool DYGR_ROUTE_INFO::get_blc_identifiers(DEV_ELEMENT_ENUM kind, int index, DEV_ELEMENT_ENUM* block_kind,
+                                          BLC_PORT_TYPE* port_type, std::string* port_name) const {
+    if (m_block_ports == nullptr) return false;
+    const auto it = m_block_ports->m_identifiers.find(std::make_pair(static_cast<int>(kind), index));
+    if (it == m_block_ports->m_identifiers.end()) return false;
+    if (block_kind != nullptr) *block_kind = it->second.m_block_kind;
+    if (port_type != nullptr) *port_type = it->second.m_port_type;
+    if (port_name != nullptr) *port_name = it->second.m_name;
+    return true;
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_blc_place_block_gid(DEV_GLOBAL_ID gid) const {
+    if (m_block_ports == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    const auto it = m_block_ports->m_ports.find(gid);
+    return it == m_block_ports->m_ports.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second.m_block;
+}
+
+bool DYGR_ROUTE_INFO::is_top_level_port(DEV_GLOBAL_ID gid) const {
+    if (m_block_ports == nullptr) return false;
+    const auto it = m_block_ports->m_ports.find(gid);
+    return it != m_block_ports->m_ports.end() && it->second.m_top_level;
+}
+
+std::vector<std::string> DYGR_ROUTE_INFO::get_block_port_names(DEV_GLOBAL_ID block_gid, int type) const {
+    std::vector<std::string> names;
+    if (m_block_ports == nullptr || type < 0 || type >= BLC_PORT_TYPE_COUNT) return names;
+    const auto it = m_block_ports->m_blocks.find(block_gid);
+    if (it == m_block_ports->m_blocks.end()) return names;
+    for (const auto& [name, gid] : it->second[static_cast<std::size_t>(type)]) names.push_back(name);
+    return names;
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_block_icd_port_gid(DEV_GLOBAL_ID block_gid, int type,
+                                                      const std::string& name) const {
+    if (m_block_ports == nullptr || type < 0 || type >= BLC_PORT_TYPE_COUNT) return DEV_ILLEGAL_GLOBAL_ID;
+    const auto it = m_block_ports->m_blocks.find(block_gid);
+    if (it == m_block_ports->m_blocks.end()) return DEV_ILLEGAL_GLOBAL_ID;
+    for (const auto& [port, gid] : it->second[static_cast<std::size_t>(type)]) {
+        if (port == name) return gid;
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
