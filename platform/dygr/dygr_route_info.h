@@ -134,6 +134,9 @@ struct DYGR_COMPOSITE_BLOCK {
     int m_width = 1;
     int m_height = 1;
     int m_sub_blocks = 0;
+    // With the placement hierarchy on: the block's parent is the tile block of
+    // its origin tile, so its sub-blocks sit two levels down.
+    bool m_in_tile_block = false;
 };
 
 // An element of a listed die: kind, tile and index among the elements of its
