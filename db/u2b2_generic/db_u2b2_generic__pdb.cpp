@@ -11,13 +11,20 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
 #include "kgl/kgl_null_data.h"
+#include "platform/dygr/dygr_place_records.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/ksym/ksym_path.h"
+#include "platform/u2b2/u2b2_port_map_db.h"
 
 #include "platform/mem/mem_initializer.h"
 #include "platform/pdb/pdb_thunk.h"
 
 #define U2B2_GENERIC_PDB_UNIT "db/u2b2_generic/db_u2b2_generic__pdb"
+
+// The stored form of a logical port: atom id, port symbol, offset and the
+// two flags, in that order (the terminals it was made from are not stored).
+template <PDB_SEGMENT_VIEW SEG>
+static void operator<<(U2B2_LOGICAL_PORT& port, SEG& segment);
 
 namespace {
 // Before the first entry.
@@ -50,4 +57,28 @@ using DATABASE_IMPL_CDFI = U2B2_GENERIC::DATABASE_IMPL_CDFI;
 #undef U2B2_GENERIC_PDB_CLASS
 #undef U2B2_GENERIC_PDB_PRIVATE_ABSTRACT_CLASS
 #undef U2B2_GENERIC_PDB_PRIVATE_CLASS
+
+// The routing graph's placement records find this library's entries.
+[[maybe_unused]] const bool s_dygr_entries_named = [] {
+    dygr_pdb_set_entry<DYGR_PLACE_BLOCK_PDB>(s_DYGR_PLACE_BLOCK_PDB_private_thunk);
+    dygr_pdb_set_entry<DYGR_RECTANGLE>(s_DYGR_RECTANGLE_private_thunk);
+    dygr_pdb_set_entry<DYGR_BACK_BIAS_REGION_INFO>(s_DYGR_BACK_BIAS_REGION_INFO_private_thunk);
+    return true;
+}();
 }  // namespace
+
+template <PDB_SEGMENT_VIEW SEG>
+static void operator<<(U2B2_LOGICAL_PORT& port, SEG& segment) {
+    segment.begin_object(s_U2B2_LOGICAL_PORT_private_thunk, &port);
+    segment.set_member("m_atom_id", __LINE__);
+    segment.xfr_int32(&port.m_atom_id);
+    segment.set_member("m_port_id", __LINE__);
+    port.m_port_id << segment.template as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>();
+    segment.set_member("m_port_offset", __LINE__);
+    segment.xfr_int16(&port.m_port_offset);
+    segment.set_member("m_is_register", __LINE__);
+    segment.xfr_bool(&port.m_is_register);
+    segment.set_member("m_is_unregister", __LINE__);
+    segment.xfr_bool(&port.m_is_unregister);
+    segment.end_object();
+}
