@@ -1,10 +1,11 @@
 #include "db/u2b2_generic/u2b2_generic_atom_database.h"
 
-#include <typeinfo>
+#include <string>
 
 #include "db/u2b2_generic/u2b2_generic_check.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "platform/cfg/cfg.h"
+#include "platform/gen/ktl_ctti.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
@@ -63,11 +64,11 @@ std::unique_ptr<DATABASE> ATOM_DATABASE::read_archive(KSYM name) const {
         msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
     }
     std::unique_ptr<DATABASE> db(root);
-    const char* type_name = typeid(DATABASE_IMPL_IOSS).name();
+    const std::string type_name(KTL::CTTI::type_id<DATABASE_IMPL_IOSS>().view());
     if (db != nullptr) {
-        msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Successfully read object from database", type_name);
+        msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Successfully read object from database", type_name.c_str());
     } else {
-        msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Could not read object from database", type_name);
+        msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Could not read object from database", type_name.c_str());
     }
     return db;
 }

@@ -106,6 +106,16 @@ bool same(const T& a, const T& b) {
     }
 }
 
+// A symbol read where a configuration-block symbol belongs: one of another
+// namespace is the archive's fault and ends the read as a corrupt archive.
+BCM_SYMBOL stored_bcm_symbol(KSYM symbol) {
+    const KSYM bcm = BCM_SYMBOL::get_namespace_symbol();
+    if (!symbol.is_null() && (symbol.is_namespace() || symbol.get_namespace() != bcm)) {
+        pdb_internal_error("Symbol %s does not belong to namespace %s", symbol.get_full_name().c_str(), bcm.cname());
+    }
+    return BCM_SYMBOL(symbol);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- items and settings
@@ -126,7 +136,7 @@ void PATH_AND_NAME::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) 
     segment.set_member("KSYM", __LINE__);
     KSYM symbol = name;
     symbol << segment;
-    if (segment.is_reading()) name = BCM_SYMBOL(symbol);
+    if (segment.is_reading()) name = stored_bcm_symbol(symbol);
     segment.end_object();
 }
 
@@ -163,7 +173,7 @@ void FULL_BCM_SETTING::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segmen
             segment.set_member("KSYM", __LINE__);
             KSYM symbol = std::get<0>(*value);
             symbol << segment;
-            if (segment.is_reading()) *value = BCM_SYMBOL(symbol);
+            if (segment.is_reading()) *value = stored_bcm_symbol(symbol);
         } else {
             segment.set_member("a", __LINE__);
             ktl_bool_vector_xfr(segment, std::get<1>(*value));

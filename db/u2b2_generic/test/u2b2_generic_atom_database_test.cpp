@@ -187,6 +187,17 @@ TEST_F(U2b2GenericArchive, DamagedStoredFormsEndTheReadAsCorrupt) {
     const std::string count_error = pdb_error_of([&] { pdb_read_root<SEG, DATABASE_IMPL_IOSS>(count, false, "ddb"); });
     EXPECT_NE(count_error.find("is corrupt"), std::string::npos) << count_error;
 
+    // A configuration-block name of another namespace.
+    DATABASE_IMPL_IOSS foreign;
+    PATH_AND_NAME item(KSYM_PATH(), "n");
+    const KSYM other = param("P");
+    std::memcpy(static_cast<void*>(&item.name), &other, sizeof other);
+    foreign.m_ports[bcm("t")]["X1"][bcm("p")][0][U2B2_PORT_MAP_TYPE_TIMING] = item;
+    const auto foreign_bytes = pdb_write_root<SEG>(&foreign, false, "ddb");
+    const std::string foreign_error =
+        pdb_error_of([&] { pdb_read_root<SEG, DATABASE_IMPL_IOSS>(foreign_bytes, false, "ddb"); });
+    EXPECT_NE(foreign_error.find("does not belong to namespace BCM"), std::string::npos) << foreign_error;
+
     std::vector<std::uint8_t> repeated = good;
     const std::size_t name = find(repeated, {'d', 'u', 'p', 'b'});
     repeated[name + 3] = 'a';
@@ -207,7 +218,7 @@ TEST_F(U2b2GenericArchive, UnreadableArchivesMakeTheMapUnavailable) {
     bool debug_line = false;
     for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
         debug_line |= line.module_tag == "U2B2_GENERIC" &&
-                      line.text.find(": Could not read object from database") != std::string::npos;
+                      line.text == "U2B2_GENERIC::DATABASE_IMPL_IOSS: Could not read object from database";
     }
     EXPECT_TRUE(debug_line);
 

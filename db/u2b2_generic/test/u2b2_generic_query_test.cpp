@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <barrier>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "platform/fio/test/fio_temp_dir.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -302,6 +304,47 @@ TEST(U2b2GenericIossQuery, LookupsWalkTheMapsKeyByKey) {
     DATABASE_IMPL_CDFI cdfi;
     MSG_EXPECT_INTERNAL_ERROR_IN(query.query_blocks(&cdfi, top), "U2B2_GENERIC", "db_impl", UNIT);
     MSG_EXPECT_INTERNAL_ERROR_IN(query.query_blocks(nullptr, top), "U2B2_GENERIC", "db_impl", UNIT);
+}
+
+// The reasons each answer and miss writes, with the verbose setting on
+// (read once at load: a process of its own, see u2b2_generic_verbose.cmake).
+TEST_F(U2b2GenericCdfiQuery, VerboseReasonsNameTheirKeys) {
+    if (std::getenv("DD_SETTINGS_FILE") == nullptr) GTEST_SKIP() << "runs with u2b2_generic_verbose.ini";
+    const auto last_line = []() -> std::string {
+        std::string text;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+            if (line.module_tag == "U2B2_GENERIC") text = line.text;
+        }
+        return text;
+    };
+    std::string one = "1", two = "2";
+    m_query.query_attribute(&m_db, bcm("top"), "X1", param("P_MANY"), "UINT", one);
+    EXPECT_EQ(last_line(),
+              "SQL DB parameter query -- atom:'lab' top_block:'top' blc_path:'X1' atom_param:'P_MANY' "
+              "atom_param_type:'UINT' atom_param_value:'1' -- using DB as-is");
+    m_query.query_attribute(&m_db, bcm("top"), "X1", param("P_MANY"), "UINT", two);
+    EXPECT_EQ(last_line(),
+              "SQL DB parameter query -- atom:'lab' top_block:'top' blc_path:'X1' atom_param:'P_MANY' "
+              "atom_param_type:'UINT' atom_param_value:'2' -- skipping due to empty bcm value");
+    m_query.query_port(&m_db, bcm("top"), "X1", bcm("dq"), 5, U2B2_PORT_MAP_TYPE_TIMING);
+    EXPECT_EQ(last_line(),
+              "SQL DB port query -- atom:'lab' top_block:'top' blc_path:'X1' atom_port:'dq' index:'5' -- inferring "
+              "because map_entire_range (based on zero index)");
+    m_query.query_register(&m_db, bcm("top"), "X1", bcm("rg"), 1);
+    EXPECT_EQ(last_line(),
+              "SQL DB register query -- atom:'lab' top_block:'top' blc_path:'X1' atom_port:'rg' index:'1' -- skip "
+              "register mapping because marked dont-map");
+    m_query.query_unused_settings(&m_db, bcm("other"));
+    EXPECT_EQ(last_line(), "SQL DB top-cell query -- atom:'lab' top_block:'other' -- unused query is empty");
+
+    DATABASE_IMPL_IOSS db;
+    db.m_attributes[bcm("top")]["X1"][param("P")][""] = FULL_BCM_SETTING(PATH_AND_NAME(KSYM_PATH(), "m"));
+    QUERY_IMPL_IOSS ioss(false);
+    std::string slow = "SLOW";
+    ioss.query_attribute(&db, bcm("top"), "X1", param("P"), "ENUM", slow);
+    EXPECT_EQ(last_line(), "JSON PDB -- Found atom_param:'P' by using empty atom_param_value");
+    ioss.query_port(&db, bcm("top"), "X1", bcm("dq"), 0, U2B2_PORT_MAP_TYPE_TIMING);
+    EXPECT_EQ(last_line(), "JSON PDB -- Failed to find key 'top' in map");
 }
 
 }  // namespace
