@@ -30,7 +30,9 @@
 #include "ktl/ktl_small_vector.h"
 #include "platform/dev/dsym.h"
 #include "platform/ksym/ksym.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "platform/u2b2/u2b2_port_map.h"
 
 class CDB_ATOM_ITERM;
@@ -59,6 +61,15 @@ struct U2B2_LOGICAL_PORT : public PDB_OBJECT {
         return std::tie(a.m_atom_id, a.m_port_id, a.m_port_offset, a.m_is_register, a.m_is_unregister) <
                std::tie(b.m_atom_id, b.m_port_id, b.m_port_offset, b.m_is_register, b.m_is_unregister);
     }
+
+    // The stored form, one transfer for both directions: "m_atom_id",
+    // "m_port_id", "m_port_offset", "m_is_register", "m_is_unregister", in
+    // this order. The terminal pointers are not stored (a read port has
+    // none). Its persistence entry has class id 0x43EEA966 in every library
+    // that registers it; the service's own entry is s_thunk.
+    static constexpr std::uint32_t s_class_id = 0x43EEA966u;
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<U2B2_LOGICAL_PORT> s_thunk;
 };
 
 // The hash policy of tables keyed by logical port (KTL_HASH_LITE): atom id,

@@ -11,6 +11,8 @@
 
 #include "db/u2b2/test/u2b2_test_fixture.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/test/pdb_round_trip.h"
 
 namespace u2b2_test {
 namespace {
@@ -318,6 +320,26 @@ class TEST_ABSTRACTION : public U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION, public U
     bool m_has_netlist = true;
     mutable int m_live = 0;
 };
+
+// A logical port written and read back keeps its five fields and no
+// terminal; a cut stream is refused.
+TEST_F(U2B2ConfigTest, logical_port_stored_form) {
+    using SEG = PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>;
+    U2B2_LOGICAL_PORT port;
+    port.m_atom_id = 70000;
+    port.m_port_id = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE), "DB_OPORT_U2B2_COMBOUT");
+    port.m_port_offset = 0xFFFE;
+    port.m_is_unregister = true;
+    std::vector<std::uint8_t> bytes = pdb_write_value<SEG>(port, true, "u2b2");
+    U2B2_LOGICAL_PORT read;
+    read.m_oterm = reinterpret_cast<const CDB_ATOM_OTERM*>(&port);  // a stale terminal goes
+    pdb_read_value<SEG>(read, bytes, true, "u2b2");
+    EXPECT_TRUE(read == port);
+    EXPECT_FALSE(read.m_is_register);
+    EXPECT_EQ(read.m_oterm, nullptr);
+    bytes.resize(bytes.size() - 2);
+    EXPECT_FALSE(pdb_error_of([&] { pdb_read_value<SEG>(read, bytes, true, "u2b2"); }).empty());
+}
 
 TEST_F(U2B2ConfigTest, atom_of_type) {
     const BASIC_TYPE ff("U2B2_TEST_FF");
