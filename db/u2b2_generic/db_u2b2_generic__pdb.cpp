@@ -21,11 +21,6 @@
 
 #define U2B2_GENERIC_PDB_UNIT "db/u2b2_generic/db_u2b2_generic__pdb"
 
-// The stored form of a logical port: atom id, port symbol, offset and the
-// two flags, in that order (the terminals it was made from are not stored).
-template <PDB_SEGMENT_VIEW SEG>
-static void operator<<(U2B2_LOGICAL_PORT& port, SEG& segment);
-
 namespace {
 // Before the first entry.
 MEM_INITIALIZER s_mem_initializer("U2B2_GENERIC");
@@ -66,19 +61,3 @@ using DATABASE_IMPL_CDFI = U2B2_GENERIC::DATABASE_IMPL_CDFI;
     return true;
 }();
 }  // namespace
-
-template <PDB_SEGMENT_VIEW SEG>
-static void operator<<(U2B2_LOGICAL_PORT& port, SEG& segment) {
-    segment.begin_object(s_U2B2_LOGICAL_PORT_private_thunk, &port);
-    segment.set_member("m_atom_id", __LINE__);
-    segment.xfr_int32(&port.m_atom_id);
-    segment.set_member("m_port_id", __LINE__);
-    port.m_port_id << segment.template as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>();
-    segment.set_member("m_port_offset", __LINE__);
-    segment.xfr_int16(&port.m_port_offset);
-    segment.set_member("m_is_register", __LINE__);
-    segment.xfr_bool(&port.m_is_register);
-    segment.set_member("m_is_unregister", __LINE__);
-    segment.xfr_bool(&port.m_is_unregister);
-    segment.end_object();
-}
