@@ -47,6 +47,8 @@
 #include "db/cdb_re/cdb_re_netlist.h"
 #include "db/cdb_re/cdb_re_routing_model.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2_generic/u2b2_generic_convert.h"
+#include "db/u2b2_generic/u2b2_generic_database_impl.h"
 #include "fuzz/fuzz_routing.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_set_lite.h"
@@ -888,8 +890,9 @@ void write_eco_file_seeds() {
 }
 }  // namespace
 
-// A small mapping file holding every table the translator reads, and the
-// same file truncated into its second page.
+// A small mapping file holding every table the translator reads, the same
+// file truncated into its second page, and a mapping archive with every map
+// filled, plain and compressed, with and without transfer kinds.
 void write_mapping_db_seeds() {
     const FIO_TEMP_DIR dir("dd_fuzz_seeds");
     const std::string path = dir.at("map.db");
@@ -898,18 +901,19 @@ void write_mapping_db_seeds() {
     const char* script =
         "create table atom_bcm_table (atom_type, param_name, param_type, param_value, param_accessor, bcm_name, "
         "bcm_type, bcm_value);"
-        "insert into atom_bcm_table values ('LAB', 'mode', 'enum', 'on', '', 'lab_mode', 'enum', 'on');"
+        "insert into atom_bcm_table values ('LAB', 'mode', 'enum', 'on', 'MODE', 'lab_mode', 'enum', 'on'),"
+        "  ('LAB', 'width', 'uint', '', 'WIDTH', 'lab_width', 'bitvec', '');"
         "create table blk_bcm_table (blk_type, bcm_name, bcm_type, bcm_value, bcm_value_off);"
         "insert into blk_bcm_table values ('LAB', 'lab_en', 'bool', 'true', 'false');"
         "create table path_bcm_table (blk_type, src_blk, src_port, dst_blk, dst_port, bcm_path, bcm_name, bcm_value);"
         "insert into path_bcm_table values ('LAB', 'a', 'o', 'b', 'i', 'x/y', 'sel', '1');"
         "create table blc_bcm_alignment_table (top_level_bcm, blc_path, bcm_path);"
-        "insert into blc_bcm_alignment_table values ('LAB', 'NONE', 'x//y');"
+        "insert into blc_bcm_alignment_table values ('LAB', 'NONE', 'x//y'), ('LAB', 'a/b', 'x/z');"
         "create table timing_port_map_table (atom_type, atom_port, atom_port_accessor, atom_index, map_entire_range, "
         "bcm_name, register_map, register_map_type, register_name, sta_name, data_clk_port_accessor, "
         "data_clk_port_index, data_clk_register_name);"
-        "insert into timing_port_map_table values ('LAB', 'q', '', '0', 'true', 'q0', 'true', '1', 'r', 's', '', '0', "
-        "'');"
+        "insert into timing_port_map_table values ('LAB', 'q', 'q', '0', 'true', 'q0', 'true', '1', 'r', 's', '', '0', "
+        "''), ('LAB', 'q', 'q', '1', 'false', 'q1', 'true', '2', 'r1', 's1', 'q', '0', 'r');"
         "create table register_unmap_default_table (bcm_path, bcm_name, register_name);"
         "insert into register_unmap_default_table values ('x', 'q0', 'r');";
     const int rc = sqlite3_exec(db, script, nullptr, nullptr, nullptr);
@@ -918,6 +922,39 @@ void write_mapping_db_seeds() {
     const BYTES bytes = file_bytes(path);
     put("mapping_db", "all_tables", bytes);
     put("mapping_db", "truncated", BYTES(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+
+    using namespace U2B2_GENERIC;
+    DATABASE_IMPL_IOSS map;
+    const KSYM top = BCM_SYMBOL("LAB");
+    const KSYM param = KSYM::use(KSYM::use_namespace("CGA_PARAM"), "MODE");
+    KTL_BOOL_VECTOR bits;
+    bits = "101000000000000000000000000000001";  // 33 bits: two words
+    map.m_bcm_type = top;
+    map.m_attributes[top]["NONE"][param][""] = FULL_BCM_SETTING(PATH_AND_NAME(KSYM_PATH(), "x/mode"));
+    map.m_attributes[top]["NONE"][param]["on"] =
+        FULL_BCM_SETTING(PATH_AND_NAME(KSYM_PATH(), "x/mode"), FULL_BCM_SETTING::VALUE(BCM_SYMBOL("ON")));
+    map.m_attributes[top]["a/b"][param]["7"] =
+        FULL_BCM_SETTING(PATH_AND_NAME(KSYM_PATH(), "w"), FULL_BCM_SETTING::VALUE(bits));
+    map.m_unused_attributes[top]["NONE"].push_back(map.m_attributes[top]["NONE"][param][""]);
+    map.m_ports[top]["NONE"][BCM_SYMBOL("q")][0][U2B2_PORT_MAP_TYPE_TIMING] = PATH_AND_NAME(KSYM_PATH(), "x/q0");
+    map.m_ports[top]["NONE"][BCM_SYMBOL("q")][0][U2B2_PORT_MAP_TYPE_TOP_LEVEL] = PATH_AND_NAME(KSYM_PATH(), "pad");
+    map.m_blocks[top] = {KSYM_PATH(), UTILS::read_path("x/y", "/")};
+    PDB_ARCHIVE archive;
+    archive.open(dir.at("map").c_str());
+    const PDB_XFR_PTR_FUNC xfr = &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, DATABASE_IMPL_IOSS>;
+    for (const bool kinds : {false, true}) {
+        cfg_set_value("pdb_record_transfer_kinds", kinds ? "on" : "off");
+        cfg_refresh_all();
+        for (const CLW_COMPRESSION_TYPE storage : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+            const DATABASE_IMPL_IOSS* root = &map;
+            pdb_write_ptr(archive, "", ".ddb", xfr, &root, 32768, 0, storage);
+            put("mapping_db",
+                std::string(storage == CLW_COMPRESSION_NONE ? "archive_plain" : "archive_xz") + (kinds ? "_kinds" : ""),
+                file_bytes(dir.at("map.ddb")));
+        }
+    }
+    cfg_clear_value("pdb_record_transfer_kinds");
+    archive.close();
 }
 
 int main(int argc, char** argv) {

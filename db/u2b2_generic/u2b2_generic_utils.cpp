@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/u2b2_generic/u2b2_generic_check.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_vdebug_impl.h"
 
 #define U2B2_GENERIC_SOURCE_UNIT "db/u2b2_generic/u2b2_generic_utils"
@@ -20,6 +22,36 @@ std::string to_upper(std::string&& text) {
 }
 
 namespace UTILS {
+
+std::string get_blc_instance_path(std::uint32_t atom_id) {
+    const DYGR_DIE_INFO* die = dygr_get_die_info(DMGR_UTILITY::get_current_device());
+    const DYGR_PLACE_INFO* place = die != nullptr ? die->get_place_info() : nullptr;
+    const DYGR_HIERARCHY_INFO* hierarchy_info = place != nullptr ? place->get_hierarchy_info() : nullptr;
+    U2B2_GENERIC_CHECK(hierarchy_info != nullptr, "hierarchy_info");
+    const U2B2_CFG_DB_MANAGER* db_manager = U2B2_CFG_DB_MANAGER::get_instance();
+    U2B2_GENERIC_CHECK(db_manager != nullptr, "db_manager");
+
+    // The synthetic die has only the stored-block representation: a block is
+    // contained when its container entry is a block. The climb is bounded by
+    // the number of blocks, so a damaged parent chain cannot loop.
+    const int kind = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active_kind();
+    if (kind != 0) U2B2_GENERIC_FAIL_IN("platform/dygr/dygr_place_info", "Unhandled");
+    std::vector<DEV_GLOBAL_ID> contained;
+    DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(db_manager->get_global_id(atom_id, false));
+    while (contained.size() <= place->get_num_all_blocks()) {
+        const DEV_GLOBAL_ID parent = hierarchy_info->get_parent_id(gid);
+        if (parent == DEV_ILLEGAL_GLOBAL_ID) break;
+        contained.push_back(gid);
+        gid = parent;
+    }
+    if (contained.empty()) return "NONE";
+    const auto name_of = [place](DEV_GLOBAL_ID id) -> const std::string& {
+        return place->get_subblock_info(id)->get_instance_name();
+    };
+    std::string path = name_of(contained.back());
+    for (auto it = contained.rbegin() + 1; it != contained.rend(); ++it) path.append("/").append(name_of(*it));
+    return path;
+}
 
 U2B2_COORD get_atom_rel_coords(unsigned atom_id) {
     const U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_instance();
@@ -145,6 +177,60 @@ KTL_BOOL_VECTOR ATOM_PARAM_VALUE_AS_BOOL_VECTOR::operator()(CDB_ATOM_DEFINITION_
         number = s == 0 ? 0 : 1000000000000ull / s;
     }
     return from_uint(m_bit_count, static_cast<unsigned>(number));
+}
+
+}  // namespace DYNAMIC_PARAM_UTILS
+
+namespace DYNAMIC_PARAM_UTILS {
+namespace {
+
+// The text of an atom's value of one parameter; none for text parameters and
+// no parameter.
+struct VALUE_TEXT {
+    const CDB_ATOM_DYNAMIC* m_atom;
+
+    bool operator()(CDB_ATOM_DEFINITION_ENUM_PARAM p, std::string& out) const {
+        if (p.m_param == nullptr) return false;
+        out =
+            KSYM::from_id(static_cast<std::uint32_t>(m_atom->get_enum_parameter_value(name_of(p.m_param)).get_value()))
+                .cname();
+        return true;
+    }
+    bool operator()(CDB_ATOM_DEFINITION_BOOL_PARAM p, std::string& out) const {
+        out = m_atom->get_bool_parameter_value(name_of(p.m_param)) ? "True" : "False";
+        return true;
+    }
+    bool operator()(CDB_ATOM_DEFINITION_UINT_PARAM p, std::string& out) const {
+        out = std::to_string(m_atom->get_uint_parameter_value(name_of(p.m_param)));
+        return true;
+    }
+    bool operator()(CDB_ATOM_DEFINITION_INT_PARAM p, std::string& out) const {
+        out = std::to_string(m_atom->get_int_parameter_value(name_of(p.m_param)));
+        return true;
+    }
+    bool operator()(CDB_ATOM_DEFINITION_BITVEC_PARAM p, std::string& out) const {
+        out = m_atom->get_bitvec_parameter_value(name_of(p.m_param)).to_string();
+        return true;
+    }
+    bool operator()(CDB_ATOM_DEFINITION_TIME_PARAM p, std::string& out) const {
+        out = m_atom->get_time_parameter_value(name_of(p.m_param)).to_raw_string();
+        return true;
+    }
+    bool operator()(CDB_ATOM_DEFINITION_STRING_PARAM, std::string&) const { return false; }
+};
+
+}  // namespace
+
+void debug_dump_atom(const CDB_ATOM_DYNAMIC* atom) {
+    const CDB_ATOM_DEFINITION* definition = atom->get_atom_definition();
+    if (definition == nullptr) return;
+    const VALUE_TEXT value_text{atom};
+    std::string text;
+    for (const CDB_ATOM_DEFINITION_PARAM& param : definition->get_param_definitions()) {
+        const DYNAMIC_PARAM cast = cast_dynamic_atom_param(&param);
+        if (!std::visit([&](auto p) { return value_text(p, text); }, cast)) continue;
+        msg_vdebug_impl(MSG_D_LEVEL_2, "%s : %s", name_of(&param).cname(), text.c_str());
+    }
 }
 
 }  // namespace DYNAMIC_PARAM_UTILS

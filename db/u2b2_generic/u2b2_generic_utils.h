@@ -28,6 +28,12 @@ std::string to_upper(std::string&& text);
 
 namespace UTILS {
 
+// The BLC instance path of the atom: the instance names of the contained
+// placement blocks from the outermost one down to the atom's own block,
+// joined by "/"; "NONE" when the atom's block is not contained in another.
+// Exported: the configuration-translation core names locations with it.
+std::string get_blc_instance_path(std::uint32_t atom_id);
+
 // The atom's stored location less the origin of the placement block that
 // holds it (x, y and z), on the atom's layer.
 U2B2_COORD get_atom_rel_coords(unsigned atom_id);
@@ -84,5 +90,9 @@ struct ATOM_PARAM_VALUE_AS_BOOL_VECTOR {
     KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_TIME_PARAM param) const;
     KTL_BOOL_VECTOR operator()(CDB_ATOM_DEFINITION_STRING_PARAM param) const;
 };
+
+// One debug line (level 2) "<name> : <value>" per parameter definition of
+// the atom's definition, in definition order; text parameters are left out.
+void debug_dump_atom(const CDB_ATOM_DYNAMIC* atom);
 
 }  // namespace DYNAMIC_PARAM_UTILS

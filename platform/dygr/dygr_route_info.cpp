@@ -378,6 +378,15 @@ const PDB_VIRTUAL_THUNK_INFO* DYGR_ROUTE_INFO::pdb_thunk_info() const {
     return entries.empty() ? nullptr : entries.front();
 }
 
+DYGR_PLACE_INFO::~DYGR_PLACE_INFO() = default;
+
+void DYGR_PLACE_INFO::serialize(PDB_SEGMENT&) {}
+
+const PDB_VIRTUAL_THUNK_INFO* DYGR_PLACE_INFO::pdb_thunk_info() const {
+    const std::vector<const PDB_THUNK_INFO*> entries = pdb_find_thunks(typeid(*this).name());
+    return entries.empty() ? nullptr : entries.front();
+}
+
 bool DYGR_ROUTE_INFO::decode(DEV_GLOBAL_ID gid, std::uint32_t& id) const {
     if (!dygr_is_router_id(gid) || gid == DEV_ILLEGAL_GLOBAL_ID) return false;
     id = gid & 0x7fffffffu;
@@ -774,6 +783,10 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
         b.m_composite = true;
         b.m_impl.m_x_extent = c.m_width;
         b.m_impl.m_y_extent = c.m_height;
+        if (m_tile_blocks && c.m_in_tile_block) {
+            b.m_level = 1;
+            b.m_parent = m_num_blocks + static_cast<std::uint32_t>(c.m_y * m_x_extent + c.m_x);
+        }
         const DEV_GLOBAL_ID composite = m_num_blocks + static_cast<std::uint32_t>(m_extra.size());
         m_extra.push_back(b);
         for (int k = 0; k < c.m_sub_blocks; ++k) {
@@ -782,7 +795,7 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
             sub.m_x = c.m_x;
             sub.m_y = c.m_y;
             sub.m_z = c.m_z + 1 + k;
-            sub.m_level = 1;
+            sub.m_level = b.m_level + 1;
             sub.m_parent = composite;
             m_extra.push_back(sub);
         }

@@ -13,6 +13,9 @@
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg_debug.h"
 
 namespace {
 
@@ -84,6 +87,45 @@ class U2b2GenericUtilsPlaced : public place_db_test::PlaceDbTest {
     }
 };
 
+// The path names the contained blocks from the outermost down to the atom's
+// own; the uncontained outermost block is left out.
+TEST(U2b2GenericBlcPath, NamesTheContainedBlocksOutermostFirst) {
+    DYGR_DIE_PARAMS params;
+    params.m_place_hierarchy = true;  // tile blocks at z 2 hold the logic cells
+    DYGR_COMPOSITE_BLOCK ram;
+    ram.m_x = 1;
+    ram.m_y = 1;
+    ram.m_z = 3;
+    ram.m_sub_blocks = 1;  // at z 4
+    ram.m_in_tile_block = true;
+    params.m_composite_blocks.push_back(ram);
+    MSG_EXPECT_INTERNAL_ERROR_IN(UTILS::get_blc_instance_path(0), "U2B2_GENERIC", "hierarchy_info",
+                                 "db/u2b2_generic/u2b2_generic_utils");
+    DYGR_SCOPED_DEVICE device(params);
+    MSG_EXPECT_INTERNAL_ERROR_IN(UTILS::get_blc_instance_path(0), "U2B2_GENERIC", "db_manager",
+                                 "db/u2b2_generic/u2b2_generic_utils");
+    DYGR_PLACE_INFO* place = device.get_die().get_place_info();
+    place->set_subblock_instance_name(place->get_block_id(1, 1, 2), "a");
+    place->set_subblock_instance_name(place->get_block_id(1, 1, 3), "b");
+    place->set_subblock_instance_name(place->get_block_id(1, 1, 4), "c");
+    U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    struct CASE {
+        U2B2_COORD location;
+        const char* path;
+    };
+    const CASE cases[] = {
+        {U2B2_COORD(1, 1, 4, 0), "b/c"},     // c in b in the tile block a
+        {U2B2_COORD(1, 1, 3, 0), "b"},       // b in a
+        {U2B2_COORD(1, 1, 2, 0), "NONE"},    // a has no parent
+        {U2B2_COORD(0, 2, 1, 0), "X0Y2Z1"},  // a logic cell by its place text
+    };
+    for (const CASE& c : cases) {
+        mgr->set_location(0, c.location);
+        EXPECT_EQ(UTILS::get_blc_instance_path(0), c.path) << c.path;
+    }
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+}
+
 // Relative coordinates are the stored ones less the holding block's origin;
 // a block origin read through a gid mapping shows the difference.
 TEST_F(U2b2GenericUtilsPlaced, AtomCoordinatesAreRelativeToTheirBlock) {
@@ -134,6 +176,9 @@ class TEST_DYNAMIC_ATOM final : public CDB_ATOM_DYNAMIC {
     CDB_ATOM_OTERM* get_preferred_oterm() override { return nullptr; }
     void accept_visitor(CDB_ATOM_VISITOR* visitor) override { visitor->default_visit(this); }
     const ATOM_BITS& get_legal_bits() const override { return m_bits; }
+
+    const CDB_ATOM_DEFINITION* get_atom_definition() const override { return m_definition; }
+    const CDB_ATOM_DEFINITION* m_definition = nullptr;
 
   private:
     ATOM_BITS m_bits;
@@ -222,6 +267,46 @@ TEST(U2b2GenericDynamicParams, ValuesBecomeVectorsOfTheTargetWidth) {
     const CDB_ATOM_DEFINITION_PARAM uint = definition("PM_SD_SD_OUTPUT_OFF", CDB_ATOM_DEFINITION_PARAM::UINT);
     MSG_EXPECT_INTERNAL_ERROR_IN(std::visit(ATOM_PARAM_VALUE_AS_BOOL_VECTOR{&atom, 0}, cast_dynamic_atom_param(&uint)),
                                  "KTL", "num_bits <= BIT_STORE_SIZE && start_idx < size()", "ktl/ktl_bool_vector");
+}
+
+// One line per parameter of the definition, in its order; text parameters
+// and kinds outside the seven are left out.
+TEST(U2b2GenericDynamicParams, DebugDumpWritesEveryParameterButTexts) {
+    TEST_DYNAMIC_ATOM atom;
+    CGA_PARAMETER_STORE& store = cga_parameter_store();
+    store.set_uint_data(&atom, CGA_UINT_PM_SD_SD_OUTPUT_OFF, 18);
+    store.set_bool_data(&atom, CGA_BOOL_PM_RX_P1201, true);
+    store.set_int_data(&atom, CGA_INT_PM_RX_P1202, -4);
+    store.set_time_data(&atom, CGA_TIME_PM_RX_DATARATE, BIG_TIME(1000));
+    KTL_BOOL_VECTOR bits;
+    bits = "1011";
+    store.set_bitvec_data(&atom, CGA_BITVEC_HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS, bits);
+    CDB_ATOM_DEFINITION def;
+    def.add_param_definition(definition("PM_SD_SD_OUTPUT_OFF", CDB_ATOM_DEFINITION_PARAM::UINT));
+    def.add_param_definition(definition("PM_RX_P1201", CDB_ATOM_DEFINITION_PARAM::BOOL));
+    def.add_param_definition(definition("PM_RX_P1202", CDB_ATOM_DEFINITION_PARAM::INT));
+    def.add_param_definition(definition("PM_RX_P1201", CDB_ATOM_DEFINITION_PARAM::STRING));
+    def.add_param_definition(definition("PM_RX_DATARATE", CDB_ATOM_DEFINITION_PARAM::TIME));
+    def.add_param_definition(definition("HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS", CDB_ATOM_DEFINITION_PARAM::BITVEC));
+    def.add_param_definition(definition("PM_RX_P1201", 9));
+    atom.m_definition = &def;
+
+    cfg_set_value("msg_debug_level_U2B2_GENERIC", "2");
+    msg_debug_capture_clear();
+    debug_dump_atom(&atom);
+    std::vector<std::string> lines;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        if (line.module_tag == "U2B2_GENERIC") lines.push_back(line.text);
+    }
+    cfg_clear_value("msg_debug_level_U2B2_GENERIC");
+    const std::vector<std::string> expected = {
+        "PM_SD_SD_OUTPUT_OFF : 18",
+        "PM_RX_P1201 : True",
+        "PM_RX_P1202 : -4",
+        "PM_RX_DATARATE : " + BIG_TIME(1000).to_raw_string(),
+        "HD_ZOLPE3_HIP_GEN3_COEFF_3_BER_MEAS : 1011",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
