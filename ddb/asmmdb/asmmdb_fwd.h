@@ -3,8 +3,8 @@
 //
 // ASMMDB_ITYPE_SECTOR_ID and ASMMDB_ITYPE_FACTORY_REGISTRY are declared here
 // with the enumerations the printers need; their implementations (the
-// sector ids of a sector plan, the type-factory registry) live with the
-// device and the registry.
+// sector ids of a sector plan in asmmdb_type_device.h, the type-factory
+// registry) live with the device and the registry.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +95,8 @@ class ASMMDB_ITYPE_SECTOR_ID {
     virtual std::int32_t get_x0() const = 0;
     virtual std::int32_t get_x1() const = 0;
     virtual ASMMDB_SYMBOL get_dunmist_type() const = 0;
+    // The kind's lower-case name ("core", "hssi", ...; "unknown" for others).
+    virtual const char* get_sector_type_name() const = 0;
 };
 
 // The registry of type factories per device and part; here only the release

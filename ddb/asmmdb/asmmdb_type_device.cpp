@@ -1,0 +1,284 @@
+// Sector ids, device information with its bound growth, and the sector plan.
+#include "ddb/asmmdb/asmmdb_type_device.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "ddb/asmmdb/asmmdb_check.h"
+#include "platform/mem/mem_initializer.h"
+
+#define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_type_device"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("ASMMDB");
+
+// Counts, grid sides and grids read from a device description are refused
+// beyond this, before anything is sized from them.
+constexpr std::int64_t k_MAX_COUNT = 65536;
+// The most room a capacity hint reserves.
+constexpr std::int32_t k_MAX_HINT = 65536;
+
+void check_count(std::int64_t count) { ASMMDB_CHECK(count >= 0 && count < k_MAX_COUNT, "count >= 0 && count < 65536"); }
+
+// 1 for the chain spaces, 2 for the array spaces.
+int nspace_dimension(IASMMDB::NSPACE_TYPE nspace) {
+    switch (nspace) {
+        case IASMMDB::OPTION:
+        case IASMMDB::SHADOW_OPTION:
+        case IASMMDB::CFF:
+        case IASMMDB::MCU:
+        case IASMMDB::BEADBUS:
+        case IASMMDB::IOCSR:
+            return 1;
+        case IASMMDB::CRAM:
+        case IASMMDB::ERAM:
+        case IASMMDB::HIPI:
+        case IASMMDB::PLMM:
+        case IASMMDB::MMR:
+        case IASMMDB::PLMM2:
+            return 2;
+        default:
+            ASMMDB_FAIL_IN("h/asmmdb_sys", "Should not reach here");
+    }
+}
+
+// Widens one direction of a bound to `width`: an unset direction starts at 0
+// with that width (and gives the bound its dimension); a set one is first
+// moved to start at 0, keeping its end.
+void grow_width(ASMMDB_TYPE_DBOUND& bound, int dimension, std::uint32_t& start, std::uint32_t& extent,
+                std::uint32_t width) {
+    if (extent == 0) {
+        if (bound.m_size == 0) bound.m_size = dimension;
+        ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", width != 0, "nw != 0");
+        start = 0;
+        extent = width;
+        return;
+    }
+    ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", bound.m_size == dimension, "size == m_size");
+    if (start != 0) {
+        extent += start;
+        start = 0;
+    }
+    extent = std::max(extent, width);
+}
+
+void grow_dbound(ASMMDB_TYPE_DBOUNDS& bounds, IASMMDB::NSPACE_TYPE nspace, std::uint32_t width, std::uint32_t add_width,
+                 const std::vector<int>* subsections) {
+    int const dimension = nspace_dimension(nspace);
+    ASMMDB_TYPE_DBOUND& bound = bounds.get_settable_dbound(nspace);
+    grow_width(bound, dimension, bound.m_start, bound.m_width, width);
+    if (dimension == 2) grow_width(bound, dimension, bound.m_add_start, bound.m_add_width, add_width);
+    if (dimension == 1 && subsections != nullptr) bound.m_subsections = *subsections;
+    bounds.m_nspaces.insert(nspace);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- sector ids
+
+const char* ASMMDB_TYPE_SECTOR_ID::get_sector_type_name() const {
+    static const char* const s_names[] = {"core", "hssi", "io",  "aib", "uib", "esram", "hbm",
+                                          "gpio", "pio",  "sdm", "dib", "ica", "hnoc"};
+    std::uint32_t const value = m_type;
+    return value < std::size(s_names) ? s_names[value] : "unknown";
+}
+
+bool ASMMDB_TYPE_SECTOR_ID::operator==(const ASMMDB_ITYPE_SECTOR_ID& other) const {
+    return m_type == other.get_type() && m_x0 == other.get_x0() && m_x1 == other.get_x1() &&
+           m_dunmist_type == other.get_dunmist_type();
+}
+
+ASMMDB_ITYPE_SECTOR_ID* create_sector_id(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE type, std::int32_t x0, std::int32_t x1) {
+    return new ASMMDB_TYPE_SECTOR_ID(type, x0, x1);
+}
+
+// ---------------------------------------------------------------- device information
+
+ASMMDB_TYPE_DEVICE_INFO::ASMMDB_TYPE_DEVICE_INFO(ASMMDB_SYMBOL name, ASMMDB_SYMBOL family, ASMMDB_SYMBOL icd_device,
+                                                 ASMMDB_SYMBOL icd_version, std::int32_t count)
+    : m_name(name), m_family(family), m_icd_device(icd_device), m_icd_version(icd_version) {
+    check_count(count);
+    m_dbounds.resize(std::size_t(count));
+}
+
+const ASMMDB_ITYPE_DBOUNDS& ASMMDB_TYPE_DEVICE_INFO::get_dbounds(std::int32_t index) const {
+    return m_dbounds.at(std::size_t(index));
+}
+
+void ASMMDB_TYPE_DEVICE_INFO::add_dbound(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE, std::int32_t, std::int32_t,
+                                         IASMMDB::NSPACE_TYPE nspace, std::uint32_t width, std::uint32_t add_width) {
+    grow_dbound(m_dbounds.at(0), nspace, width, add_width, nullptr);
+}
+
+void ASMMDB_TYPE_DEVICE_INFO::add_dbound(std::int32_t index, IASMMDB::NSPACE_TYPE nspace, std::uint32_t width,
+                                         std::uint32_t add_width, const std::vector<int>& subsections) {
+    grow_dbound(m_dbounds.at(std::size_t(index)), nspace, width, add_width, &subsections);
+}
+
+ASMMDB_TYPE_DEVICE_INFO* db_asmm_create_type_device_info(ASMMDB_SYMBOL name, ASMMDB_SYMBOL family,
+                                                         ASMMDB_SYMBOL icd_device, ASMMDB_SYMBOL icd_version,
+                                                         std::int32_t count) {
+    return new ASMMDB_TYPE_DEVICE_INFO(name, family, icd_device, icd_version, count);
+}
+
+// ---------------------------------------------------------------- sector plan
+
+const ASMMDB_TYPE_SECTOR_ID ASMMDB_TYPE_SECTOR_PLAN::k_core_0_0(ASMMDB_ITYPE_SECTOR_ID::CORE, 0, 0);
+
+ASMMDB_TYPE_SECTOR_PLAN::ASMMDB_TYPE_SECTOR_PLAN(const std::vector<ASMMDB_SYMBOL>& modules)
+    : m_modules(modules),
+      m_grid_sizes(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE, {0, 0}),
+      m_position_index(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE),
+      m_dunmist_types(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE),
+      m_instance_names(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE) {
+    m_module_map.reserve(modules.size());
+    m_module_sector_ids.reserve(modules.size());
+    // A repeated module keeps its last position.
+    for (std::size_t i = 0; i < modules.size(); ++i) m_module_map[modules[i].get_index()] = std::int32_t(i);
+}
+
+std::pair<std::int32_t, std::int32_t> ASMMDB_TYPE_SECTOR_PLAN::get_bounds(SECTOR_TYPE type) const {
+    return m_grid_sizes.at(type);
+}
+
+std::int32_t ASMMDB_TYPE_SECTOR_PLAN::get_index(ASMMDB_SYMBOL module) const {
+    auto const it = m_module_map.find(module.get_index());
+    return it == m_module_map.end() ? -1 : it->second;
+}
+
+const ASMMDB_TYPE_SECTOR_PLAN::SYMBOL_MAP& ASMMDB_TYPE_SECTOR_PLAN::position_index(SECTOR_TYPE type, std::int32_t x0,
+                                                                                   std::int32_t x1) const {
+    return m_position_index.at(type).at(std::size_t(x0)).at(std::size_t(x1));
+}
+
+std::int32_t ASMMDB_TYPE_SECTOR_PLAN::get_index(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                                                ASMMDB_SYMBOL dunmist_type) const {
+    const SYMBOL_MAP& index = position_index(type, x0, x1);
+    auto const it = index.find(dunmist_type.get_index());
+    if (it != index.end()) return it->second;
+    if (index.size() == 1 && dunmist_type.is_null()) return index.begin()->second;
+    return -1;
+}
+
+void ASMMDB_TYPE_SECTOR_PLAN::set_bounds(SECTOR_TYPE type, std::int32_t nx0, std::int32_t nx1) {
+    std::size_t const kind = type;
+    // The sizes come from the device description: refuse a damaged one
+    // before making its grids.
+    check_count(nx0);
+    check_count(nx1);
+    check_count(std::int64_t(nx0) * std::int64_t(nx1));
+    m_grid_sizes.at(kind) = {nx0, nx1};
+    m_position_index[kind].assign(std::size_t(nx0), std::vector<SYMBOL_MAP>(std::size_t(nx1)));
+    m_dunmist_types[kind].assign(std::size_t(nx0), std::vector<std::vector<ASMMDB_SYMBOL>>(std::size_t(nx1)));
+    m_instance_names[kind].assign(std::size_t(nx0), std::vector<NAME_MAP>(std::size_t(nx1)));
+    m_sector_set.insert(type);
+}
+
+void ASMMDB_TYPE_SECTOR_PLAN::set_sector_id_module_map(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                                                       ASMMDB_SYMBOL module, ASMMDB_SYMBOL dunmist_type) {
+    auto id = std::make_unique<ASMMDB_TYPE_SECTOR_ID>(type, x0, x1, dunmist_type);
+    auto const module_it = m_module_map.find(module.get_index());
+    if (module_it != m_module_map.end()) {
+        std::vector<ASMMDB_SYMBOL>& dunmist_types = m_dunmist_types.at(type).at(std::size_t(x0)).at(std::size_t(x1));
+        SYMBOL_MAP& index = m_position_index.at(type).at(std::size_t(x0)).at(std::size_t(x1));
+        dunmist_types.push_back(dunmist_type);
+        index.emplace(dunmist_type.get_index(), module_it->second);  // the first registration wins
+    }
+    m_module_sector_ids[module.get_index()].push_back(std::move(id));
+}
+
+void ASMMDB_TYPE_SECTOR_PLAN::set_sector_instances(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                                                   ASMMDB_SYMBOL instance_name, ASMMDB_SYMBOL dunmist_type) {
+    NAME_MAP& names = m_instance_names.at(type).at(std::size_t(x0)).at(std::size_t(x1));
+    names.emplace(dunmist_type.get_index(), instance_name);  // the first wins
+    m_instance_map.insert_or_assign(instance_name.get_index(), ASMMDB_TYPE_SECTOR_ID(type, x0, x1, dunmist_type));
+}
+
+void ASMMDB_TYPE_SECTOR_PLAN::set_uidmap(ASMMDB_SYMBOL uid, IASMMDB::NSPACE_TYPE nspace, std::int32_t block_index,
+                                         ASMMDB_SYMBOL block_name, SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                                         ASMMDB_SYMBOL dunmist_type) {
+    m_uid_map[uid.get_index()].emplace_back(ASMMDB_TYPE_SECTOR_ID(type, x0, x1, dunmist_type), nspace, block_name,
+                                            block_index);
+}
+
+void ASMMDB_TYPE_SECTOR_PLAN::set_block_ninstances(std::int32_t count) {
+    m_uid_map.reserve(std::size_t(std::clamp(count, 0, k_MAX_HINT)));
+}
+
+void ASMMDB_TYPE_SECTOR_PLAN::set_ninstances(std::int32_t count) {
+    m_instance_map.reserve(std::size_t(std::clamp(count, 0, k_MAX_HINT)));
+}
+
+const ASMMDB_SECTOR_BLOCK_ID* ASMMDB_TYPE_SECTOR_PLAN::choose_block(ASMMDB_SYMBOL uid, SECTOR_TYPE type,
+                                                                    bool& known) const {
+    auto const it = m_uid_map.find(uid.get_index());
+    known = it != m_uid_map.end();
+    if (!known || it->second.empty()) return nullptr;
+    for (const ASMMDB_SECTOR_BLOCK_ID& block : it->second) {
+        const ASMMDB_TYPE_SECTOR_ID& id = block.m_sector_id;
+        if (id.get_type() == type && id.get_x0() != 0 && id.get_x1() != 0) return &block;
+    }
+    return &it->second.front();
+}
+
+ASMMDB_SYMBOL ASMMDB_TYPE_SECTOR_PLAN::get_block_id(ASMMDB_SYMBOL uid, SECTOR_TYPE type, std::int32_t,
+                                                    std::int32_t) const {
+    bool known = false;
+    const ASMMDB_SECTOR_BLOCK_ID* block = choose_block(uid, type, known);
+    if (!known) return uid;
+    return block != nullptr ? block->m_block_name : ASMMDB_SYMBOL();
+}
+
+const ASMMDB_TYPE_SECTOR_ID& ASMMDB_TYPE_SECTOR_PLAN::get_sector_id(ASMMDB_SYMBOL uid, SECTOR_TYPE type, std::int32_t,
+                                                                    std::int32_t) const {
+    bool known = false;
+    const ASMMDB_SECTOR_BLOCK_ID* block = choose_block(uid, type, known);
+    return block != nullptr ? block->m_sector_id : k_core_0_0;
+}
+
+std::vector<std::int32_t> ASMMDB_TYPE_SECTOR_PLAN::get_block_index(ASMMDB_SYMBOL uid) const {
+    std::vector<std::int32_t> indexes;
+    auto const it = m_uid_map.find(uid.get_index());
+    if (it != m_uid_map.end())
+        for (const ASMMDB_SECTOR_BLOCK_ID& block : it->second) indexes.push_back(block.m_block_index);
+    return indexes;
+}
+
+ASMMDB_SYMBOL ASMMDB_TYPE_SECTOR_PLAN::get_uid(const ASMMDB_ITYPE_SECTOR_ID& sector_id, ASMMDB_SYMBOL block_name,
+                                               std::int32_t block_index) const {
+    for (const auto& [uid, blocks] : m_uid_map) {
+        for (const ASMMDB_SECTOR_BLOCK_ID& block : blocks) {
+            if (block.m_sector_id == sector_id && block.m_block_name == block_name &&
+                block.m_block_index == block_index)
+                return ASMMDB_SYMBOL(uid);
+        }
+    }
+    return ASMMDB_SYMBOL();
+}
+
+const ASMMDB_TYPE_SECTOR_ID& ASMMDB_TYPE_SECTOR_PLAN::get_sector_id_from_instance(ASMMDB_SYMBOL instance_name) const {
+    auto const it = m_instance_map.find(instance_name.get_index());
+    return it == m_instance_map.end() ? k_core_0_0 : it->second;
+}
+
+ASMMDB_SYMBOL ASMMDB_TYPE_SECTOR_PLAN::get_sector_instance_name(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                                                                ASMMDB_SYMBOL dunmist_type) const {
+    const NAME_MAP& names = m_instance_names.at(type).at(std::size_t(x0)).at(std::size_t(x1));
+    auto const it = names.find(dunmist_type.get_index());
+    return it == names.end() ? ASMMDB_SYMBOL() : it->second;
+}
+
+const ASMMDB_TYPE_SECTOR_PLAN::SECTOR_IDS* ASMMDB_TYPE_SECTOR_PLAN::get_sector_ids(ASMMDB_SYMBOL module) const {
+    auto const it = m_module_sector_ids.find(module.get_index());
+    return it == m_module_sector_ids.end() ? nullptr : &it->second;
+}
+
+const std::vector<ASMMDB_SYMBOL>& ASMMDB_TYPE_SECTOR_PLAN::get_dunmist_types(SECTOR_TYPE type, std::int32_t x0,
+                                                                             std::int32_t x1) const {
+    return m_dunmist_types.at(type).at(std::size_t(x0)).at(std::size_t(x1));
+}
+
+ASMMDB_TYPE_SECTOR_PLAN* db_asmm_create_type_sector_plan(const std::vector<ASMMDB_SYMBOL>& modules) {
+    return new ASMMDB_TYPE_SECTOR_PLAN(modules);
+}

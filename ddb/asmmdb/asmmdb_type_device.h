@@ -1,0 +1,203 @@
+// Devices of the assembler device model: sector ids, device information and
+// the sector plan's tiling of the die.
+//
+// A sector id (ASMMDB_TYPE_SECTOR_ID) names one sector: its kind (a
+// SECTOR_TYPE), two grid coordinates and a dunmist type that tells apart
+// several sectors registered at one grid position. The device information
+// (ASMMDB_TYPE_DEVICE_INFO) holds a device's names and one set of data
+// bounds per module of its plan, each grown to the widest width the builder
+// adds. The sector plan (ASMMDB_TYPE_SECTOR_PLAN) records, per sector kind,
+// the grid of positions: which module sits where (by dunmist type), the
+// instance names of the sectors, and which block instances (by uid) lie in
+// which sector.
+//
+//     std::unique_ptr<ASMMDB_TYPE_SECTOR_PLAN> plan(db_asmm_create_type_sector_plan({core}));
+//     plan->set_bounds(ASMMDB_ITYPE_SECTOR_ID::CORE, 2, 1);
+//     plan->set_sector_id_module_map(ASMMDB_ITYPE_SECTOR_ID::CORE, 1, 0, core, ASMMDB_SYMBOL());
+//     plan->get_index(ASMMDB_ITYPE_SECTOR_ID::CORE, 1, 0, ASMMDB_SYMBOL());   // 0
+//
+// Grid accesses are checked (std::out_of_range for a kind, coordinate or
+// index outside what set_bounds gave); lookups that find nothing answer -1,
+// the null symbol, null or k_core_0_0. Counts and grid sizes from the
+// device description are refused above 65,535.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ddb/asmmdb/asmmdb_type_bounds.h"
+
+class ASMMDB_TYPE_SECTOR_ID final : public ASMMDB_ITYPE_SECTOR_ID {
+  public:
+    // The default id: (MAX_TYPE, -1, -1, null).
+    ASMMDB_TYPE_SECTOR_ID() = default;
+    ASMMDB_TYPE_SECTOR_ID(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                          ASMMDB_SYMBOL dunmist_type = ASMMDB_SYMBOL())
+        : m_type(type), m_x0(x0), m_x1(x1), m_dunmist_type(dunmist_type) {}
+    // A copy of any sector id's four fields.
+    explicit ASMMDB_TYPE_SECTOR_ID(const ASMMDB_ITYPE_SECTOR_ID& other)
+        : ASMMDB_TYPE_SECTOR_ID(other.get_type(), other.get_x0(), other.get_x1(), other.get_dunmist_type()) {}
+    ASMMDB_TYPE_SECTOR_ID(const ASMMDB_TYPE_SECTOR_ID&) = default;
+    ASMMDB_TYPE_SECTOR_ID& operator=(const ASMMDB_TYPE_SECTOR_ID&) = default;
+
+    SECTOR_TYPE get_type() const override { return m_type; }
+    std::int32_t get_x0() const override { return m_x0; }
+    std::int32_t get_x1() const override { return m_x1; }
+    ASMMDB_SYMBOL get_dunmist_type() const override { return m_dunmist_type; }
+    const char* get_sector_type_name() const override;
+
+    // The four fields equal, read through the other id's getters.
+    bool operator==(const ASMMDB_ITYPE_SECTOR_ID& other) const;
+
+  private:
+    SECTOR_TYPE m_type = MAX_TYPE;
+    std::int32_t m_x0 = -1;
+    std::int32_t m_x1 = -1;
+    ASMMDB_SYMBOL m_dunmist_type;
+};
+
+// One block instance's place: its sector, block name, name space and index.
+struct ASMMDB_SECTOR_BLOCK_ID {
+    ASMMDB_SECTOR_BLOCK_ID(const ASMMDB_TYPE_SECTOR_ID& sector_id, IASMMDB::NSPACE_TYPE nspace,
+                           ASMMDB_SYMBOL block_name, std::int32_t block_index)
+        : m_sector_id(sector_id), m_block_name(block_name), m_nspace(nspace), m_block_index(block_index) {}
+
+    ASMMDB_TYPE_SECTOR_ID m_sector_id;
+    ASMMDB_SYMBOL m_block_name;
+    IASMMDB::NSPACE_TYPE m_nspace;
+    std::int32_t m_block_index;
+};
+
+class ASMMDB_ITYPE_DEVICE_INFO {
+  public:
+    virtual ~ASMMDB_ITYPE_DEVICE_INFO() = default;
+    virtual ASMMDB_SYMBOL get_name() const = 0;
+    virtual ASMMDB_SYMBOL get_family() const = 0;
+    virtual ASMMDB_SYMBOL get_icd_device() const = 0;
+    virtual ASMMDB_SYMBOL get_icd_version() const = 0;
+    // Bound set `index` (one per module of the plan); std::out_of_range outside.
+    virtual const ASMMDB_ITYPE_DBOUNDS& get_dbounds(std::int32_t index) const = 0;
+};
+
+class ASMMDB_ITYPE_DEVICE_INFO_SETTABLE : public ASMMDB_ITYPE_DEVICE_INFO {
+  public:
+    // Grows the bound of `nspace` in the first bound set (the sector kind and
+    // coordinates are not consulted: the form for single-sector devices).
+    virtual void add_dbound(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                            IASMMDB::NSPACE_TYPE nspace, std::uint32_t width, std::uint32_t add_width) = 0;
+    // Grows the bound of `nspace` in bound set `index`; a chain space's
+    // subsections become `subsections`.
+    virtual void add_dbound(std::int32_t index, IASMMDB::NSPACE_TYPE nspace, std::uint32_t width,
+                            std::uint32_t add_width, const std::vector<int>& subsections) = 0;
+};
+
+class ASMMDB_TYPE_DEVICE_INFO final : public ASMMDB_ITYPE_DEVICE_INFO_SETTABLE {
+  public:
+    // Null names and no bound sets.
+    ASMMDB_TYPE_DEVICE_INFO() = default;
+    ASMMDB_TYPE_DEVICE_INFO(ASMMDB_SYMBOL name, ASMMDB_SYMBOL family, ASMMDB_SYMBOL icd_device,
+                            ASMMDB_SYMBOL icd_version, std::int32_t count);
+
+    ASMMDB_SYMBOL get_name() const override { return m_name; }
+    ASMMDB_SYMBOL get_family() const override { return m_family; }
+    ASMMDB_SYMBOL get_icd_device() const override { return m_icd_device; }
+    ASMMDB_SYMBOL get_icd_version() const override { return m_icd_version; }
+    const ASMMDB_ITYPE_DBOUNDS& get_dbounds(std::int32_t index) const override;
+    void add_dbound(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                    IASMMDB::NSPACE_TYPE nspace, std::uint32_t width, std::uint32_t add_width) override;
+    void add_dbound(std::int32_t index, IASMMDB::NSPACE_TYPE nspace, std::uint32_t width, std::uint32_t add_width,
+                    const std::vector<int>& subsections) override;
+
+  private:
+    ASMMDB_SYMBOL m_name;
+    ASMMDB_SYMBOL m_family;
+    ASMMDB_SYMBOL m_icd_device;
+    ASMMDB_SYMBOL m_icd_version;
+    std::vector<ASMMDB_TYPE_DBOUNDS> m_dbounds;
+};
+
+// The tiling of a device's die into sectors. Built by the device-description
+// builder; read afterwards.
+class ASMMDB_TYPE_SECTOR_PLAN {
+  public:
+    using SECTOR_TYPE = ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE;
+    using SECTOR_IDS = std::vector<std::unique_ptr<ASMMDB_TYPE_SECTOR_ID>>;
+    // What lookups answer when they find nothing: (CORE, 0, 0, null).
+    static const ASMMDB_TYPE_SECTOR_ID k_core_0_0;
+
+    // One sector per module, in this order.
+    explicit ASMMDB_TYPE_SECTOR_PLAN(const std::vector<ASMMDB_SYMBOL>& modules);
+
+    const std::vector<ASMMDB_SYMBOL>& get_modules() const { return m_modules; }
+    // The (nx0, nx1) grid of `type`; std::out_of_range for MAX_TYPE and above.
+    std::pair<std::int32_t, std::int32_t> get_bounds(SECTOR_TYPE type) const;
+    // The position of `module` in the plan, -1 for a module it does not list.
+    std::int32_t get_index(ASMMDB_SYMBOL module) const;
+    // The module position registered at a grid position for `dunmist_type`;
+    // with no dunmist type asked and one registered, that one; else -1.
+    std::int32_t get_index(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1, ASMMDB_SYMBOL dunmist_type) const;
+    std::set<SECTOR_TYPE> get_sector_set() const { return m_sector_set; }
+    // The uid's block name and sector id: its first entry of kind `type`
+    // with both coordinates non-zero, else its first entry (the coordinates
+    // asked take no part). An unknown uid gives the uid itself and
+    // k_core_0_0, an empty list the null symbol and k_core_0_0.
+    ASMMDB_SYMBOL get_block_id(ASMMDB_SYMBOL uid, SECTOR_TYPE type, std::int32_t x0, std::int32_t x1) const;
+    const ASMMDB_TYPE_SECTOR_ID& get_sector_id(ASMMDB_SYMBOL uid, SECTOR_TYPE type, std::int32_t x0,
+                                               std::int32_t x1) const;
+    // The block index of each of the uid's entries, in registration order.
+    std::vector<std::int32_t> get_block_index(ASMMDB_SYMBOL uid) const;
+    // The first uid (in the uid map's order) with an entry of this sector id,
+    // block name and block index (the name space is not compared); null if none.
+    ASMMDB_SYMBOL get_uid(const ASMMDB_ITYPE_SECTOR_ID& sector_id, ASMMDB_SYMBOL block_name,
+                          std::int32_t block_index) const;
+    const ASMMDB_TYPE_SECTOR_ID& get_sector_id_from_instance(ASMMDB_SYMBOL instance_name) const;
+    ASMMDB_SYMBOL get_sector_instance_name(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                                           ASMMDB_SYMBOL dunmist_type) const;
+    // The module's sector ids, or null when it has none.
+    const SECTOR_IDS* get_sector_ids(ASMMDB_SYMBOL module) const;
+    const std::vector<ASMMDB_SYMBOL>& get_dunmist_types(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1) const;
+
+    // Gives `type` fresh nx0 by nx1 grids (replacing earlier ones).
+    void set_bounds(SECTOR_TYPE type, std::int32_t nx0, std::int32_t nx1);
+    void set_sector_id_module_map(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1, ASMMDB_SYMBOL module,
+                                  ASMMDB_SYMBOL dunmist_type);
+    void set_sector_instances(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1, ASMMDB_SYMBOL instance_name,
+                              ASMMDB_SYMBOL dunmist_type);
+    void set_uidmap(ASMMDB_SYMBOL uid, IASMMDB::NSPACE_TYPE nspace, std::int32_t block_index, ASMMDB_SYMBOL block_name,
+                    SECTOR_TYPE type, std::int32_t x0, std::int32_t x1, ASMMDB_SYMBOL dunmist_type);
+    // Capacity hints for the uid map and the instance map.
+    void set_block_ninstances(std::int32_t count);
+    void set_ninstances(std::int32_t count);
+
+  private:
+    template <typename VALUE>
+    using GRID = std::vector<std::vector<VALUE>>;
+    using SYMBOL_MAP = std::unordered_map<std::uint32_t, std::int32_t>;
+    using NAME_MAP = std::unordered_map<std::uint32_t, ASMMDB_SYMBOL>;
+
+    const SYMBOL_MAP& position_index(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1) const;
+    const ASMMDB_SECTOR_BLOCK_ID* choose_block(ASMMDB_SYMBOL uid, SECTOR_TYPE type, bool& known) const;
+
+    std::vector<ASMMDB_SYMBOL> m_modules;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_grid_sizes;
+    std::vector<GRID<SYMBOL_MAP>> m_position_index;
+    std::vector<GRID<std::vector<ASMMDB_SYMBOL>>> m_dunmist_types;
+    SYMBOL_MAP m_module_map;
+    std::vector<GRID<NAME_MAP>> m_instance_names;
+    std::unordered_map<std::uint32_t, ASMMDB_TYPE_SECTOR_ID> m_instance_map;
+    std::set<SECTOR_TYPE> m_sector_set;
+    std::unordered_map<std::uint32_t, SECTOR_IDS> m_module_sector_ids;
+    std::unordered_map<std::uint32_t, std::vector<ASMMDB_SECTOR_BLOCK_ID>> m_uid_map;
+};
+
+// A new sector id (type, x0, x1, null); the caller owns it.
+ASMMDB_ITYPE_SECTOR_ID* create_sector_id(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE type, std::int32_t x0, std::int32_t x1);
+// A new device information with `count` empty bound sets (refused outside 0 to 65,535).
+ASMMDB_TYPE_DEVICE_INFO* db_asmm_create_type_device_info(ASMMDB_SYMBOL name, ASMMDB_SYMBOL family,
+                                                         ASMMDB_SYMBOL icd_device, ASMMDB_SYMBOL icd_version,
+                                                         std::int32_t count);
+ASMMDB_TYPE_SECTOR_PLAN* db_asmm_create_type_sector_plan(const std::vector<ASMMDB_SYMBOL>& modules);

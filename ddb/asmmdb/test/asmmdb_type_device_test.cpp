@@ -1,0 +1,240 @@
+// Sector ids, device information's bound growth and the sector plan's grids,
+// module map, instance names and uid map.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ddb/asmmdb/asmmdb.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+using ST = ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE;
+
+constexpr ASMMDB_SYMBOL sym(std::uint32_t index) { return ASMMDB_SYMBOL(index); }
+
+TEST(ASMMDB_SECTOR_ID, DefaultsNamesAndEquality) {
+    ASMMDB_TYPE_SECTOR_ID const none;
+    EXPECT_EQ(none.get_type(), ST::MAX_TYPE);
+    EXPECT_EQ(none.get_x0(), -1);
+    EXPECT_EQ(none.get_x1(), -1);
+    EXPECT_TRUE(none.get_dunmist_type().is_null());
+
+    std::unique_ptr<ASMMDB_ITYPE_SECTOR_ID> io(create_sector_id(ST::IO, 2, 3));
+    EXPECT_TRUE(ASMMDB_TYPE_SECTOR_ID(ST::IO, 2, 3, ASMMDB_SYMBOL()) == *io);
+    EXPECT_FALSE(ASMMDB_TYPE_SECTOR_ID(ST::IO, 2, 3, sym(5)) == *io);
+    EXPECT_FALSE(ASMMDB_TYPE_SECTOR_ID(ST::IO, 3, 2) == *io);
+    EXPECT_FALSE(ASMMDB_TYPE_SECTOR_ID(ST::HSSI, 2, 3) == *io);
+
+    const char* const names[] = {"core", "hssi", "io",  "aib", "uib", "esram", "hbm",
+                                 "gpio", "pio",  "sdm", "dib", "ica", "hnoc",  "unknown"};
+    for (std::uint32_t type = 0; type <= ST::MAX_TYPE; ++type)
+        EXPECT_STREQ(ASMMDB_TYPE_SECTOR_ID(ST(type), 0, 0).get_sector_type_name(), names[type]) << type;
+    EXPECT_STREQ(ASMMDB_TYPE_SECTOR_ID(ST(99), 0, 0).get_sector_type_name(), "unknown");
+}
+
+// Each row adds widths to one name space of a fresh two-set information and
+// expects the bound's size, start(s) and width(s).
+TEST(ASMMDB_DEVICE_INFO, GrowsBoundsToTheWidestWidth) {
+    struct ADD {
+        std::uint32_t width, add_width;
+    };
+    struct CASE {
+        const char* what;
+        IASMMDB::NSPACE_TYPE nspace;
+        std::vector<ADD> adds;
+        int size;
+        std::uint32_t width, add_width;
+    };
+    const CASE cases[] = {
+        {"chain 8 then 12 then 4", IASMMDB::CFF, {{8, 0}, {12, 0}, {4, 0}}, 1, 12, 0},
+        {"chain ignores the address width", IASMMDB::IOCSR, {{5, 99}}, 1, 5, 0},
+        {"array grows each direction", IASMMDB::CRAM, {{10, 4}, {6, 9}}, 2, 10, 9},
+        {"array of one add", IASMMDB::PLMM2, {{3, 7}}, 2, 3, 7},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ASMMDB_TYPE_DEVICE_INFO> info(
+            db_asmm_create_type_device_info(sym(1), sym(2), sym(3), sym(4), 2));
+        for (const ADD& add : c.adds) info->add_dbound(1, c.nspace, add.width, add.add_width, {7, 3});
+        const ASMMDB_ITYPE_DBOUNDS& bounds = info->get_dbounds(1);
+        EXPECT_EQ(bounds.get_nspaces(), ASMMDB_NSPACES{c.nspace});
+        const ASMMDB_ITYPE_DBOUND& bound = bounds.get_dbound(c.nspace);
+        ASSERT_EQ(bound.get_size(), c.size);
+        if (c.size == 1) {
+            EXPECT_EQ(bound.get_start(), 0u);
+            EXPECT_EQ(bound.get_width(), c.width);
+            EXPECT_EQ(bound.get_subsections(), (std::vector<int>{7, 3}));
+        } else {
+            EXPECT_EQ(bound.get_data_start(), 0u);
+            EXPECT_EQ(bound.get_data_width(), c.width);
+            EXPECT_EQ(bound.get_add_start(), 0u);
+            EXPECT_EQ(bound.get_add_width(), c.add_width);
+        }
+        EXPECT_TRUE(info->get_dbounds(0).get_nspaces().empty());  // the other set is untouched
+    }
+}
+
+TEST(ASMMDB_DEVICE_INFO, SectorFormGrowsTheFirstSetAndStartsMoveToZero) {
+    ASMMDB_TYPE_DEVICE_INFO info(sym(1), sym(2), sym(3), sym(4), 1);
+    EXPECT_EQ(info.get_name(), sym(1));
+    EXPECT_EQ(info.get_family(), sym(2));
+    EXPECT_EQ(info.get_icd_device(), sym(3));
+    EXPECT_EQ(info.get_icd_version(), sym(4));
+    info.add_dbound(ST::HBM, 5, 6, IASMMDB::MCU, 8, 0);
+    EXPECT_EQ(info.get_dbounds(0).get_dbound(IASMMDB::MCU).get_width(), 8u);
+    EXPECT_TRUE(info.get_dbounds(0).get_dbound(IASMMDB::MCU).get_subsections().empty());
+
+    // A bound set elsewhere at a non-zero start keeps its end when it moves to 0.
+    ASMMDB_TYPE_DEVICE_INFO moved(sym(1), sym(2), sym(3), sym(4), 1);
+    auto& bounds = const_cast<ASMMDB_TYPE_DBOUNDS&>(static_cast<const ASMMDB_TYPE_DBOUNDS&>(moved.get_dbounds(0)));
+    ASMMDB_TYPE_DBOUND& cff = bounds.get_settable_dbound(IASMMDB::CFF);
+    cff.m_size = 1;
+    cff.m_start = 6;
+    cff.m_width = 4;
+    moved.add_dbound(0, IASMMDB::CFF, 9, 0, {});
+    EXPECT_EQ(cff.m_start, 0u);
+    EXPECT_EQ(cff.m_width, 10u);
+
+    ASMMDB_TYPE_DEVICE_INFO empty;
+    EXPECT_TRUE(empty.get_name().is_null());
+    EXPECT_THROW(empty.get_dbounds(0), std::out_of_range);
+    EXPECT_THROW(empty.add_dbound(ST::CORE, 0, 0, IASMMDB::CFF, 1, 0), std::out_of_range);
+    EXPECT_THROW(info.get_dbounds(-1), std::out_of_range);
+    EXPECT_THROW(info.add_dbound(1, IASMMDB::CFF, 1, 0, {}), std::out_of_range);
+}
+
+TEST(ASMMDB_SECTOR_PLAN, RegistersModulesByPositionAndDunmistType) {
+    ASMMDB_SYMBOL const core = sym(10), hssi = sym(11), stranger = sym(12), d1 = sym(20), d2 = sym(21);
+    std::unique_ptr<ASMMDB_TYPE_SECTOR_PLAN> plan(db_asmm_create_type_sector_plan({core, hssi}));
+    EXPECT_EQ(plan->get_index(hssi), 1);
+    EXPECT_EQ(plan->get_index(stranger), -1);
+    plan->set_bounds(ST::CORE, 2, 3);
+    EXPECT_EQ(plan->get_bounds(ST::CORE), std::make_pair(2, 3));
+    EXPECT_EQ(plan->get_bounds(ST::IO), std::make_pair(0, 0));
+    EXPECT_EQ(plan->get_sector_set(), std::set<ST>{ST::CORE});
+
+    // One dunmist type at a position: asked with it or with none.
+    plan->set_sector_id_module_map(ST::CORE, 0, 0, hssi, d1);
+    EXPECT_EQ(plan->get_index(ST::CORE, 0, 0, ASMMDB_SYMBOL()), 1);
+    EXPECT_EQ(plan->get_index(ST::CORE, 0, 0, d1), 1);
+    EXPECT_EQ(plan->get_index(ST::CORE, 0, 0, d2), -1);
+    // Two: only the one asked for; a repeated registration keeps the first module.
+    plan->set_sector_id_module_map(ST::CORE, 0, 0, core, d2);
+    plan->set_sector_id_module_map(ST::CORE, 0, 0, core, d1);
+    EXPECT_EQ(plan->get_index(ST::CORE, 0, 0, ASMMDB_SYMBOL()), -1);
+    EXPECT_EQ(plan->get_index(ST::CORE, 0, 0, d1), 1);
+    EXPECT_EQ(plan->get_index(ST::CORE, 0, 0, d2), 0);
+    EXPECT_EQ(plan->get_dunmist_types(ST::CORE, 0, 0), (std::vector<ASMMDB_SYMBOL>{d1, d2, d1}));
+    EXPECT_EQ(plan->get_index(ST::CORE, 1, 2, ASMMDB_SYMBOL()), -1);
+
+    // A module the plan does not know gets its sector id but changes no grid.
+    plan->set_sector_id_module_map(ST::CORE, 1, 2, stranger, ASMMDB_SYMBOL());
+    EXPECT_TRUE(plan->get_dunmist_types(ST::CORE, 1, 2).empty());
+    ASSERT_NE(plan->get_sector_ids(stranger), nullptr);
+    EXPECT_TRUE(*plan->get_sector_ids(stranger)->front() == ASMMDB_TYPE_SECTOR_ID(ST::CORE, 1, 2));
+    EXPECT_EQ(plan->get_sector_ids(core)->size(), 2u);
+    EXPECT_EQ(plan->get_sector_ids(sym(99)), nullptr);
+
+    // Checked grid accesses.
+    const std::function<void()> outside[] = {
+        [&] { plan->get_index(ST::CORE, 2, 0, ASMMDB_SYMBOL()); },
+        [&] { plan->get_index(ST::CORE, 0, -1, ASMMDB_SYMBOL()); },
+        [&] { plan->get_index(ST::IO, 0, 0, ASMMDB_SYMBOL()); },
+        [&] { plan->get_dunmist_types(ST::MAX_TYPE, 0, 0); },
+        [&] { plan->set_sector_id_module_map(ST::CORE, 0, 3, core, d1); },
+        [&] { plan->set_sector_instances(ST::HNOC, 0, 0, core, d1); },
+        [&] { plan->get_bounds(ST::MAX_TYPE); },
+        [&] { plan->set_bounds(ST::MAX_TYPE, 1, 1); },
+    };
+    for (const auto& run : outside) EXPECT_THROW(run(), std::out_of_range);
+    EXPECT_EQ(plan->get_sector_ids(core)->size(), 2u);  // a refused registration adds nothing
+
+    // set_bounds replaces the grids.
+    plan->set_bounds(ST::CORE, 1, 1);
+    EXPECT_TRUE(plan->get_dunmist_types(ST::CORE, 0, 0).empty());
+}
+
+TEST(ASMMDB_SECTOR_PLAN, InstanceNamesAndUids) {
+    ASMMDB_SYMBOL const core = sym(10), inst_a = sym(30), inst_b = sym(31), uid = sym(40), other_uid = sym(41);
+    ASMMDB_SYMBOL const lab = sym(50), dsp = sym(51), d1 = sym(20);
+    ASMMDB_TYPE_SECTOR_PLAN plan({core});
+    plan.set_bounds(ST::CORE, 3, 3);
+    plan.set_ninstances(-5);  // hints only
+    plan.set_block_ninstances(1 << 30);
+
+    plan.set_sector_instances(ST::CORE, 1, 2, inst_a, d1);
+    plan.set_sector_instances(ST::CORE, 1, 2, inst_b, d1);  // the position keeps inst_a
+    plan.set_sector_instances(ST::CORE, 2, 2, inst_a, ASMMDB_SYMBOL());
+    EXPECT_EQ(plan.get_sector_instance_name(ST::CORE, 1, 2, d1), inst_a);
+    EXPECT_TRUE(plan.get_sector_instance_name(ST::CORE, 1, 2, ASMMDB_SYMBOL()).is_null());
+    EXPECT_TRUE(plan.get_sector_id_from_instance(inst_a) == ASMMDB_TYPE_SECTOR_ID(ST::CORE, 2, 2));  // the last wins
+    EXPECT_TRUE(plan.get_sector_id_from_instance(inst_b) == ASMMDB_TYPE_SECTOR_ID(ST::CORE, 1, 2, d1));
+    EXPECT_TRUE(plan.get_sector_id_from_instance(sym(77)) == ASMMDB_TYPE_SECTOR_ID(ST::CORE, 0, 0));
+
+    // The uid's entries: the first of the kind with both coordinates non-zero, else the first.
+    plan.set_uidmap(uid, IASMMDB::CRAM, 4, lab, ST::CORE, 0, 2, ASMMDB_SYMBOL());
+    plan.set_uidmap(uid, IASMMDB::CRAM, 5, dsp, ST::CORE, 1, 1, d1);
+    plan.set_uidmap(uid, IASMMDB::CFF, 6, lab, ST::CORE, 2, 1, ASMMDB_SYMBOL());
+    EXPECT_EQ(plan.get_block_id(uid, ST::CORE, 0, 0), dsp);
+    EXPECT_TRUE(plan.get_sector_id(uid, ST::CORE, 0, 0) == ASMMDB_TYPE_SECTOR_ID(ST::CORE, 1, 1, d1));
+    EXPECT_EQ(plan.get_block_id(uid, ST::IO, 1, 1), lab);
+    EXPECT_TRUE(plan.get_sector_id(uid, ST::IO, 1, 1) == ASMMDB_TYPE_SECTOR_ID(ST::CORE, 0, 2));
+    EXPECT_EQ(plan.get_block_index(uid), (std::vector<std::int32_t>{4, 5, 6}));
+    EXPECT_EQ(plan.get_block_id(other_uid, ST::CORE, 0, 0), other_uid);  // unknown: the uid itself
+    EXPECT_TRUE(plan.get_sector_id(other_uid, ST::CORE, 0, 0) == ASMMDB_TYPE_SECTOR_PLAN::k_core_0_0);
+    EXPECT_TRUE(plan.get_block_index(other_uid).empty());
+
+    // get_uid matches sector id, block name and index, not the name space.
+    EXPECT_EQ(plan.get_uid(ASMMDB_TYPE_SECTOR_ID(ST::CORE, 2, 1), lab, 6), uid);
+    EXPECT_TRUE(plan.get_uid(ASMMDB_TYPE_SECTOR_ID(ST::CORE, 2, 1), lab, 4).is_null());
+    EXPECT_TRUE(plan.get_uid(ASMMDB_TYPE_SECTOR_ID(ST::CORE, 1, 1), dsp, 5).is_null());  // dunmist type differs
+}
+
+// Every internal error of these classes, with its text and reporting unit.
+TEST(ASMMDB_DEVICE, InternalErrors) {
+    ASMMDB_TYPE_DEVICE_INFO info(sym(1), sym(2), sym(3), sym(4), 1);
+    info.add_dbound(0, IASMMDB::CRAM, 10, 4, {});
+    ASMMDB_TYPE_SECTOR_PLAN plan({sym(10)});
+    struct CASE {
+        const char* text;
+        const char* unit;
+        std::function<void()> run;
+    };
+    const CASE cases[] = {
+        {"nw != 0", "ddb/asmmdb/asmmdb_type_factory", [&] { info.add_dbound(0, IASMMDB::CFF, 0, 0, {}); }},
+        {"nw != 0", "ddb/asmmdb/asmmdb_type_factory", [&] { info.add_dbound(0, IASMMDB::MMR, 3, 0, {}); }},
+        {"size == m_size", "ddb/asmmdb/asmmdb_type_factory",
+         [&] {
+             auto& bounds =
+                 const_cast<ASMMDB_TYPE_DBOUNDS&>(static_cast<const ASMMDB_TYPE_DBOUNDS&>(info.get_dbounds(0)));
+             bounds.get_settable_dbound(IASMMDB::HIPI) = bounds.get_settable_dbound(IASMMDB::CRAM);
+             bounds.get_settable_dbound(IASMMDB::HIPI).m_size = 1;
+             info.add_dbound(0, IASMMDB::HIPI, 3, 3, {});
+         }},
+        {"Should not reach here", "h/asmmdb_sys", [&] { info.add_dbound(0, IASMMDB::BEADBUS2, 3, 0, {}); }},
+        {"Should not reach here", "h/asmmdb_sys", [&] { info.add_dbound(0, IASMMDB::NSPACE_TYPE(40), 3, 0, {}); }},
+        {"count >= 0 && count < 65536", "ddb/asmmdb/asmmdb_type_device",
+         [] { delete db_asmm_create_type_device_info(sym(1), sym(2), sym(3), sym(4), -1); }},
+        {"count >= 0 && count < 65536", "ddb/asmmdb/asmmdb_type_device",
+         [] { delete db_asmm_create_type_device_info(sym(1), sym(2), sym(3), sym(4), 65536); }},
+        {"count >= 0 && count < 65536", "ddb/asmmdb/asmmdb_type_device", [&] { plan.set_bounds(ST::CORE, -1, 1); }},
+        {"count >= 0 && count < 65536", "ddb/asmmdb/asmmdb_type_device", [&] { plan.set_bounds(ST::CORE, 1, 65536); }},
+        {"count >= 0 && count < 65536", "ddb/asmmdb/asmmdb_type_device", [&] { plan.set_bounds(ST::CORE, 256, 256); }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.text);
+        MSG_EXPECT_INTERNAL_ERROR_IN(c.run(), "ASMMDB", c.text, c.unit);
+    }
+    // A refused grid leaves the plan as it was; the largest grid allowed is made.
+    EXPECT_EQ(plan.get_bounds(ST::CORE), std::make_pair(0, 0));
+    plan.set_bounds(ST::CORE, 255, 257);
+    EXPECT_EQ(plan.get_bounds(ST::CORE), std::make_pair(255, 257));
+    EXPECT_EQ(info.get_dbounds(0).get_nspaces(), ASMMDB_NSPACES{IASMMDB::CRAM});  // refusals define nothing
+}
+
+}  // namespace
