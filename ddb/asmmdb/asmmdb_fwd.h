@@ -59,6 +59,11 @@ class ASMMDB_ITYPE_ABITS_MASK;
 // asmmdb_type_a2b.h).
 class ASMMDB_ITYPE_SECTOR;
 class ASMMDB_ITYPE_PBLOCK;
+// Devices of a factory (asmmdb_type_device.h).
+class ASMMDB_ITYPE_DEVICE;
+class ASMMDB_ITYPE_DEVICES;
+class ASMMDB_ITYPE_DEVICE_INFO_SETTABLE;
+class ASMMDB_TYPE_SECTOR_PLAN;
 
 // The event interface of the device-description readers, over text names or symbols.
 namespace ASMMDB_LISTENERS {

@@ -122,6 +122,24 @@ ASMMDB_TYPE_DEVICE_INFO* db_asmm_create_type_device_info(ASMMDB_SYMBOL name, ASM
     return new ASMMDB_TYPE_DEVICE_INFO(name, family, icd_device, icd_version, count);
 }
 
+// ---------------------------------------------------------------- device
+
+ASMMDB_TYPE_DEVICE::ASMMDB_TYPE_DEVICE() = default;
+
+ASMMDB_TYPE_DEVICE::ASMMDB_TYPE_DEVICE(ASMMDB_ITYPE_FACTORY* factory, ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info)
+    : m_info(info), m_type_factory(factory) {}
+
+ASMMDB_TYPE_DEVICE::~ASMMDB_TYPE_DEVICE() = default;
+
+ASMMDB_SYMBOL ASMMDB_TYPE_DEVICE::get_name() const { return m_info->get_name(); }
+
+void ASMMDB_TYPE_DEVICE::set_settable_plan(ASMMDB_TYPE_SECTOR_PLAN* plan) { m_plan.reset(plan); }
+
+ASMMDB_ITYPE_DEVICE_SETTABLE* db_asmm_create_type_device(ASMMDB_ITYPE_FACTORY* factory,
+                                                         ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info) {
+    return new ASMMDB_TYPE_DEVICE(factory, info);
+}
+
 // ---------------------------------------------------------------- sector plan
 
 const ASMMDB_TYPE_SECTOR_ID ASMMDB_TYPE_SECTOR_PLAN::k_core_0_0(ASMMDB_ITYPE_SECTOR_ID::CORE, 0, 0);

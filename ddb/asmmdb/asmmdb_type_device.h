@@ -194,6 +194,48 @@ class ASMMDB_TYPE_SECTOR_PLAN {
     std::unordered_map<std::uint32_t, std::vector<ASMMDB_SECTOR_BLOCK_ID>> m_uid_map;
 };
 
+class ASMMDB_ITYPE_DEVICE {
+  public:
+    virtual ~ASMMDB_ITYPE_DEVICE() = default;
+    // The information's name.
+    virtual ASMMDB_SYMBOL get_name() const = 0;
+    virtual ASMMDB_ITYPE_FACTORY* get_type_factory() const = 0;
+    virtual const ASMMDB_ITYPE_DEVICE_INFO* get_info() const = 0;
+    // The sector plan, null until one is given.
+    virtual const ASMMDB_TYPE_SECTOR_PLAN* get_plan() const = 0;
+};
+
+class ASMMDB_ITYPE_DEVICE_SETTABLE : public ASMMDB_ITYPE_DEVICE {
+  public:
+    // Takes `plan`, deleting the previous one.
+    virtual void set_settable_plan(ASMMDB_TYPE_SECTOR_PLAN* plan) = 0;
+    virtual ASMMDB_TYPE_SECTOR_PLAN* get_settable_plan() = 0;
+};
+
+// A device: its information (owned), the factory it belongs to (not owned)
+// and its sector plan (owned).
+class ASMMDB_TYPE_DEVICE final : public ASMMDB_ITYPE_DEVICE_SETTABLE {
+  public:
+    // No information, factory or plan.
+    ASMMDB_TYPE_DEVICE();
+    ASMMDB_TYPE_DEVICE(ASMMDB_ITYPE_FACTORY* factory, ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info);
+    ~ASMMDB_TYPE_DEVICE() override;
+    ASMMDB_TYPE_DEVICE(const ASMMDB_TYPE_DEVICE&) = delete;
+    ASMMDB_TYPE_DEVICE& operator=(const ASMMDB_TYPE_DEVICE&) = delete;
+
+    ASMMDB_SYMBOL get_name() const override;
+    ASMMDB_ITYPE_FACTORY* get_type_factory() const override { return m_type_factory; }
+    const ASMMDB_ITYPE_DEVICE_INFO* get_info() const override { return m_info.get(); }
+    const ASMMDB_TYPE_SECTOR_PLAN* get_plan() const override { return m_plan.get(); }
+    void set_settable_plan(ASMMDB_TYPE_SECTOR_PLAN* plan) override;
+    ASMMDB_TYPE_SECTOR_PLAN* get_settable_plan() override { return m_plan.get(); }
+
+  private:
+    std::unique_ptr<ASMMDB_ITYPE_DEVICE_INFO_SETTABLE> m_info;
+    ASMMDB_ITYPE_FACTORY* m_type_factory = nullptr;
+    std::unique_ptr<ASMMDB_TYPE_SECTOR_PLAN> m_plan;
+};
+
 // A new sector id (type, x0, x1, null); the caller owns it.
 ASMMDB_ITYPE_SECTOR_ID* create_sector_id(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE type, std::int32_t x0, std::int32_t x1);
 // A new device information with `count` empty bound sets (refused outside 0 to 65,535).
@@ -201,3 +243,6 @@ ASMMDB_TYPE_DEVICE_INFO* db_asmm_create_type_device_info(ASMMDB_SYMBOL name, ASM
                                                          ASMMDB_SYMBOL icd_device, ASMMDB_SYMBOL icd_version,
                                                          std::int32_t count);
 ASMMDB_TYPE_SECTOR_PLAN* db_asmm_create_type_sector_plan(const std::vector<ASMMDB_SYMBOL>& modules);
+// A new device of `factory` owning `info`, without a plan.
+ASMMDB_ITYPE_DEVICE_SETTABLE* db_asmm_create_type_device(ASMMDB_ITYPE_FACTORY* factory,
+                                                         ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
+
+#include "ddb/asmmdb/asmmdb_type_device.h"
 
 #include "platform/mem/mem_initializer.h"
 
@@ -124,7 +127,52 @@ const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_BLOCKS::get_by_name(ASMMDB_SYMBOL name) co
 
 ASMMDB_TYPE_FACTORY::ASMMDB_TYPE_FACTORY() : m_symbols(db_asmm_create_symbols()) {}
 
-ASMMDB_TYPE_FACTORY::~ASMMDB_TYPE_FACTORY() = default;
+ASMMDB_TYPE_FACTORY::~ASMMDB_TYPE_FACTORY() {
+    // The ICD-name map only refers to the informations: a second ICD name of
+    // an existing device left its information with no owner. Delete each
+    // information no device took (once, though several names may map to it).
+    std::set<const ASMMDB_ITYPE_DEVICE_INFO*> taken;
+    for (const auto& device : m_devices.m_devices) taken.insert(device->get_info());
+    std::set<ASMMDB_ITYPE_DEVICE_INFO_SETTABLE*> orphans;
+    for (const auto& [icd_device, info] : m_icd_device_name_to_device_info)
+        if (info != nullptr && taken.count(info) == 0) orphans.insert(info);
+    m_icd_device_name_to_device_info.clear();
+    for (ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info : orphans) delete info;
+}
+
+ASMMDB_ITYPE_DEVICE* ASMMDB_TYPE_FACTORY::add_device(ASMMDB_SYMBOL icd_device) {
+    ASMMDB_CHECK(!m_initialized, "!m_initialized");
+    auto const it = m_icd_device_name_to_device_info.find(icd_device);
+    ASMMDB_CHECK(it != m_icd_device_name_to_device_info.end(), "it != m_icd_device_name_to_device_info.end()");
+    ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* const info = it->second;
+    int position = m_devices.get_index(info->get_name());
+    if (position < 0) {
+        m_devices.m_devices.emplace_back(db_asmm_create_type_device(this, info));
+        position = m_devices.get_nindex() - 1;
+    }
+    if (m_family.is_null()) m_family = info->get_family();
+    ASMMDB_CHECK(m_family == info->get_family(), "m_family == info->get_family()");
+    return m_devices.m_devices[std::size_t(position)].get();
+}
+
+ASMMDB_TYPE_DEVICES::ASMMDB_TYPE_DEVICES() = default;
+
+ASMMDB_TYPE_DEVICES::~ASMMDB_TYPE_DEVICES() = default;
+
+int ASMMDB_TYPE_DEVICES::get_index(ASMMDB_SYMBOL name) const {
+    for (std::size_t i = 0; i < m_devices.size(); ++i)
+        if (m_devices[i]->get_name() == name) return int(i);
+    return -1;
+}
+
+const ASMMDB_ITYPE_DEVICE* ASMMDB_TYPE_DEVICES::get(int position) const {
+    return m_devices.at(position < 0 ? std::size_t(-1) : std::size_t(position)).get();
+}
+
+const ASMMDB_ITYPE_DEVICE* ASMMDB_TYPE_DEVICES::get_by_name(ASMMDB_SYMBOL name) const {
+    int const position = get_index(name);
+    return position < 0 ? nullptr : m_devices[std::size_t(position)].get();
+}
 
 void ASMMDB_TYPE_FACTORY::serialize_read(const char*, ASMMDB_ITYPE_FACTORY_REGISTRY::FILETYPE) {
     ASMMDB_FAIL("Illegal Usage");

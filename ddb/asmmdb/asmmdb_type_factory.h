@@ -362,6 +362,29 @@ class ASMMDB_TYPE_BLOCKS final : public ASMMDB_ITYPE_BLOCKS {
     ASMMDB_TYPE_COLLECTION<std::unique_ptr<ASMMDB_TYPE_BLOCK>> m_collection;
 };
 
+class ASMMDB_ITYPE_DEVICES {
+  public:
+    virtual ~ASMMDB_ITYPE_DEVICES() = default;
+    virtual int get_nindex() const = 0;
+    // The first device of that name, by a scan in insertion order; -1 for none.
+    virtual int get_index(ASMMDB_SYMBOL name) const = 0;
+    virtual const ASMMDB_ITYPE_DEVICE* get(int position) const = 0;
+    virtual const ASMMDB_ITYPE_DEVICE* get_by_name(ASMMDB_SYMBOL name) const = 0;
+};
+
+// The devices of a factory, owned, in insertion order.
+class ASMMDB_TYPE_DEVICES final : public ASMMDB_ITYPE_DEVICES {
+  public:
+    ASMMDB_TYPE_DEVICES();
+    ~ASMMDB_TYPE_DEVICES() override;
+    int get_nindex() const override { return int(m_devices.size()); }
+    int get_index(ASMMDB_SYMBOL name) const override;
+    const ASMMDB_ITYPE_DEVICE* get(int position) const override;
+    const ASMMDB_ITYPE_DEVICE* get_by_name(ASMMDB_SYMBOL name) const override;
+
+    std::vector<std::unique_ptr<ASMMDB_ITYPE_DEVICE>> m_devices;
+};
+
 class ASMMDB_ITYPE_FACTORY {
   public:
     virtual ~ASMMDB_ITYPE_FACTORY() = default;
@@ -372,6 +395,7 @@ class ASMMDB_ITYPE_FACTORY {
     virtual ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* get_parse_listener_cstr() = 0;
     virtual ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* get_parse_listener_sym() = 0;
     virtual const ASMMDB_ITYPE_BLOCKS* get_block_types() const = 0;
+    virtual const ASMMDB_ITYPE_DEVICES* get_device_types() const = 0;
     virtual void create_cleanup() = 0;
 };
 
@@ -388,15 +412,24 @@ class ASMMDB_TYPE_FACTORY final : public ASMMDB_ITYPE_FACTORY {
     ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* get_parse_listener_cstr() override;
     ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* get_parse_listener_sym() override;
     const ASMMDB_ITYPE_BLOCKS* get_block_types() const override { return &m_blocks; }
+    const ASMMDB_ITYPE_DEVICES* get_device_types() const override { return &m_devices; }
     void create_cleanup() override {}
 
     bool is_initialized() const { return m_initialized; }
     // The block type of that name, created when new; refused once initialized.
     ASMMDB_ITYPE_BLOCK* add_block(ASMMDB_SYMBOL name);
+    // The device of a registered ICD device name (its information's device
+    // name), created on first use; refused once initialized.
+    ASMMDB_ITYPE_DEVICE* add_device(ASMMDB_SYMBOL icd_device);
 
     bool m_initialized = false;
     std::unique_ptr<ASMMDB_ISYMBOLS> m_symbols;
     ASMMDB_TYPE_BLOCKS m_blocks;
+    ASMMDB_TYPE_DEVICES m_devices;
+    // The builder registers each ICD device name's information here before
+    // add_device; a device owns the information it was made from, and the
+    // factory deletes those no device took.
+    std::map<ASMMDB_SYMBOL, ASMMDB_ITYPE_DEVICE_INFO_SETTABLE*> m_icd_device_name_to_device_info;
     ASMMDB_SYMBOL m_family;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -193,6 +194,58 @@ TEST(ASMMDB_SECTOR_PLAN, InstanceNamesAndUids) {
     EXPECT_EQ(plan.get_uid(ASMMDB_TYPE_SECTOR_ID(ST::CORE, 2, 1), lab, 6), uid);
     EXPECT_TRUE(plan.get_uid(ASMMDB_TYPE_SECTOR_ID(ST::CORE, 2, 1), lab, 4).is_null());
     EXPECT_TRUE(plan.get_uid(ASMMDB_TYPE_SECTOR_ID(ST::CORE, 1, 1), dsp, 5).is_null());  // dunmist type differs
+}
+
+TEST(ASMMDB_DEVICE, FactoryMakesOneDevicePerDeviceName) {
+    ASMMDB_TEST_MODEL model;
+    ASMMDB_TYPE_FACTORY& factory = model.m_factory;
+    EXPECT_EQ(factory.get_device_types()->get_nindex(), 0);
+    ASMMDB_ITYPE_DEVICE* const first = model.add_device("dev1", "wyvernel", "icd_a");
+    EXPECT_EQ(factory.get_family(), model.sym("wyvernel"));
+    // Two ICD names of one device name give one device, which keeps the first
+    // information; the second one is the factory's to delete.
+    EXPECT_EQ(model.add_device("dev1", "wyvernel", "icd_b", 3), first);
+    EXPECT_EQ(factory.add_device(model.sym("icd_a")), first);
+    ASMMDB_ITYPE_DEVICE* const second = model.add_device("dev2", "wyvernel", "icd_c");
+    const ASMMDB_ITYPE_DEVICES& devices = *factory.get_device_types();
+    EXPECT_EQ(devices.get_nindex(), 2);
+    EXPECT_EQ(devices.get(1), second);
+    EXPECT_EQ(devices.get_index(model.sym("dev2")), 1);
+    EXPECT_EQ(devices.get_by_name(model.sym("dev1")), first);
+    EXPECT_EQ(devices.get_index(model.sym("icd_c")), -1);
+    EXPECT_EQ(devices.get_by_name(model.sym("icd_c")), nullptr);
+    EXPECT_THROW(devices.get(-1), std::out_of_range);
+    EXPECT_THROW(devices.get(2), std::out_of_range);
+
+    EXPECT_EQ(first->get_name(), model.sym("dev1"));
+    EXPECT_EQ(first->get_type_factory(), model.m_owner.get());
+    EXPECT_EQ(first->get_info()->get_icd_device(), model.sym("icd_a"));
+    EXPECT_THROW(first->get_info()->get_dbounds(1), std::out_of_range);  // icd_b's three sets are not the device's
+    EXPECT_EQ(first->get_plan(), nullptr);
+
+    // A new plan replaces the old one.
+    auto& settable = static_cast<ASMMDB_ITYPE_DEVICE_SETTABLE&>(*first);
+    settable.set_settable_plan(db_asmm_create_type_sector_plan({model.sym("m0")}));
+    settable.set_settable_plan(db_asmm_create_type_sector_plan({model.sym("m1"), model.sym("m2")}));
+    EXPECT_EQ(first->get_plan()->get_modules().size(), 2u);
+    EXPECT_EQ(settable.get_settable_plan(), first->get_plan());
+
+    ASMMDB_TYPE_DEVICE empty;
+    EXPECT_EQ(empty.get_info(), nullptr);
+    EXPECT_EQ(empty.get_type_factory(), nullptr);
+    EXPECT_EQ(empty.get_plan(), nullptr);
+}
+
+TEST(ASMMDB_DEVICE, FactoryRefusesDevicesItCannotMake) {
+    ASMMDB_TEST_MODEL model;
+    model.add_device("dev1", "wyvernel", "icd_a");
+    MSG_EXPECT_INTERNAL_ERROR_IN(model.m_factory.add_device(model.sym("icd_unknown")), "ASMMDB",
+                                 "it != m_icd_device_name_to_device_info.end()", "ddb/asmmdb/asmmdb_type_factory");
+    MSG_EXPECT_INTERNAL_ERROR_IN(model.add_device("dev2", "other_family", "icd_b"), "ASMMDB",
+                                 "m_family == info->get_family()", "ddb/asmmdb/asmmdb_type_factory");
+    model.m_factory.m_initialized = true;
+    MSG_EXPECT_INTERNAL_ERROR_IN(model.m_factory.add_device(model.sym("icd_a")), "ASMMDB", "!m_initialized",
+                                 "ddb/asmmdb/asmmdb_type_factory");
 }
 
 // Every internal error of these classes, with its text and reporting unit.
