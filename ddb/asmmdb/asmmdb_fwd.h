@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // An interned hierarchical name: an index into the ASMMDB_SYMBOLS table that
 // produced it (asmmdb_symbols.h). Index 0 is the null symbol.
@@ -104,8 +106,9 @@ class ASMMDB_ITYPE_SECTOR_ID {
     virtual const char* get_sector_type_name() const = 0;
 };
 
-// The registry of type factories per device and part; here only the release
-// status of a part's programming files and the stored forms of a factory.
+// The process-wide registry of type factories per device name, of parts with
+// their device, family and programming-file status, and of the layout flags
+// the model reads when it builds sectors (asmmdb_get_type_factory_registry).
 class ASMMDB_ITYPE_FACTORY_REGISTRY {
   public:
     enum POF_STATUS : std::uint32_t { UNKNOWN = 0, DISABLED = 1, INTERNAL = 2, ENABLED = 3 };
@@ -113,4 +116,34 @@ class ASMMDB_ITYPE_FACTORY_REGISTRY {
     enum FILETYPE : std::uint32_t { ASMM_DDB = 0, ASMM_BIN = 1, PROTOBUF = 2 };
 
     virtual ~ASMMDB_ITYPE_FACTORY_REGISTRY() = default;
+    // Destroys every registered factory and forgets every device and part;
+    // the layout flags return to false (the unit-test flag stays).
+    virtual void release_registered_devices() = 0;
+    // The device names, ascending.
+    virtual std::vector<std::string> get_registered_devices() const = 0;
+    // The parts of that device (exact name), ascending.
+    virtual std::vector<std::string> get_registered_parts(const std::string& device_name) const = 0;
+    // UNKNOWN for a part not registered.
+    virtual POF_STATUS get_registered_pof_status(const std::string& part_name) const = 0;
+    // The part's device name, valid while the part stays registered; for an
+    // unknown part null, after "CANNOT FIND PART <part>" on the standard output.
+    virtual const char* get_registered_device_name(const std::string& part_name) const = 0;
+    // The part's family name, or null.
+    virtual const char* get_registered_family_name(const std::string& part_name) const = 0;
+    // The device's factory, read from its file on first use.
+    virtual ASMMDB_ITYPE_FACTORY* get_registered_type_factory(const std::string& device_name) = 0;
+    // Registers a built factory under each of its device names; takes ownership.
+    virtual void register_type_factory(ASMMDB_ITYPE_FACTORY* factory) = 0;
+    // Registers the file the device's factory is read from when first asked for.
+    virtual void register_type_factory_file(const std::string& device_name, const std::string& file_name,
+                                            FILETYPE file_type) = 0;
+    // Records a part; a part already registered keeps its first record.
+    virtual void register_part_name(const std::string& family_name, const std::string& device_name,
+                                    const std::string& part_name, POF_STATUS pof_status) = 0;
+    // Both allowed only while no factory is registered.
+    virtual void set_device_layout(bool badd_major, bool spare_rows) = 0;
+    virtual void set_unit_test(bool unit_test) = 0;
+    virtual bool is_badd_major() const = 0;
+    virtual bool has_spare_rows() const = 0;
+    virtual bool is_unit_test() const = 0;
 };

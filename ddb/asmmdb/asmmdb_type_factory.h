@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -432,6 +433,57 @@ class ASMMDB_TYPE_FACTORY final : public ASMMDB_ITYPE_FACTORY {
     std::map<ASMMDB_SYMBOL, ASMMDB_ITYPE_DEVICE_INFO_SETTABLE*> m_icd_device_name_to_device_info;
     ASMMDB_SYMBOL m_family;
 };
+
+// The one registry, built at load and emptied at exit.
+class ASMMDB_TYPE_FACTORY_REGISTRY final : public ASMMDB_ITYPE_FACTORY_REGISTRY {
+  public:
+    struct REGISTERED_TF {
+        std::string m_file_name;  // empty for a factory registered as an object
+        std::unique_ptr<ASMMDB_ITYPE_FACTORY> m_type_factory;
+        FILETYPE m_file_type = ASMM_DDB;
+    };
+    struct PART_INFO {
+        std::string m_device_name;
+        std::string m_family_name;
+        POF_STATUS m_pof_status = UNKNOWN;
+    };
+
+    static ASMMDB_TYPE_FACTORY_REGISTRY s_instance;
+
+    ASMMDB_TYPE_FACTORY_REGISTRY() = default;
+    ~ASMMDB_TYPE_FACTORY_REGISTRY() override;
+    ASMMDB_TYPE_FACTORY_REGISTRY(const ASMMDB_TYPE_FACTORY_REGISTRY&) = delete;
+    ASMMDB_TYPE_FACTORY_REGISTRY& operator=(const ASMMDB_TYPE_FACTORY_REGISTRY&) = delete;
+
+    void release_registered_devices() override;
+    std::vector<std::string> get_registered_devices() const override;
+    std::vector<std::string> get_registered_parts(const std::string& device_name) const override;
+    POF_STATUS get_registered_pof_status(const std::string& part_name) const override;
+    const char* get_registered_device_name(const std::string& part_name) const override;
+    const char* get_registered_family_name(const std::string& part_name) const override;
+    ASMMDB_ITYPE_FACTORY* get_registered_type_factory(const std::string& device_name) override;
+    void register_type_factory(ASMMDB_ITYPE_FACTORY* factory) override;
+    void register_type_factory_file(const std::string& device_name, const std::string& file_name,
+                                    FILETYPE file_type) override;
+    void register_part_name(const std::string& family_name, const std::string& device_name,
+                            const std::string& part_name, POF_STATUS pof_status) override;
+    void set_device_layout(bool badd_major, bool spare_rows) override;
+    void set_unit_test(bool unit_test) override;
+    bool is_badd_major() const override { return m_badd_major; }
+    bool has_spare_rows() const override { return m_has_spare_rows; }
+    bool is_unit_test() const override { return m_unit_test; }
+
+  private:
+    std::vector<REGISTERED_TF> m_type_factories;
+    std::map<std::string, std::size_t> m_devices;
+    std::map<std::string, PART_INFO> m_parts;
+    bool m_badd_major = false;
+    bool m_has_spare_rows = false;
+    bool m_unit_test = false;
+};
+
+// The process-wide registry.
+ASMMDB_ITYPE_FACTORY_REGISTRY* asmmdb_get_type_factory_registry();
 
 // A new, empty type factory with a new symbol table; the caller owns it.
 ASMMDB_ITYPE_FACTORY* asmmdb_create_type_factory();

@@ -291,3 +291,99 @@ TEST(ASMMDB_DEVICE, InternalErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The registry is process-wide: each test starts and ends with it empty.
+struct REGISTRY_FIXTURE : ::testing::Test {
+    ASMMDB_ITYPE_FACTORY_REGISTRY& registry = *asmmdb_get_type_factory_registry();
+    void SetUp() override {
+        registry.release_registered_devices();
+        registry.set_unit_test(false);
+    }
+    void TearDown() override {
+        registry.release_registered_devices();
+        registry.set_unit_test(false);
+    }
+    // A factory with devices of these names (ICD names "icd_<name>").
+    static ASMMDB_ITYPE_FACTORY* factory_of(const std::vector<std::string>& names) {
+        auto* model = new ASMMDB_TEST_MODEL;
+        for (const std::string& name : names) model->add_device(name, "wyvernel", "icd_" + name);
+        ASMMDB_ITYPE_FACTORY* factory = model->m_owner.release();
+        delete model;
+        return factory;
+    }
+};
+
+TEST_F(REGISTRY_FIXTURE, RegistersFactoriesByDeviceName) {
+    ASMMDB_ITYPE_FACTORY* const factory = factory_of({"d2", "d1"});
+    registry.register_type_factory(factory);
+    EXPECT_EQ(registry.get_registered_devices(), (std::vector<std::string>{"d1", "d2"}));
+    EXPECT_EQ(registry.get_registered_type_factory("d1"), factory);
+    EXPECT_EQ(registry.get_registered_type_factory("d2"), factory);
+    // An object-registered device is confirmed only by an empty file name.
+    registry.register_type_factory_file("d1", "", ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_BIN);
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        registry.register_type_factory_file("d1", "d1.bin", ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_BIN), "ASMMDB",
+        "Attempt to reregister factory for d1 from  to d1.bin", "ddb/asmmdb/asmmdb_type_factory");
+    // A file is registered once per device; another file name is refused.
+    registry.register_type_factory_file("d3", "d3.ddb", ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_DDB);
+    registry.register_type_factory_file("d3", "d3.ddb", ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_DDB);
+    MSG_EXPECT_INTERNAL_ERROR(
+        registry.register_type_factory_file("d3", "other.ddb", ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_DDB), "ASMMDB",
+        "Attempt to reregister factory for d3 from d3.ddb to other.ddb");
+    EXPECT_EQ(registry.get_registered_devices(), (std::vector<std::string>{"d1", "d2", "d3"}));
+    // Until the readers come, the plain factory reads no file; a failed read
+    // leaves no factory for the next call to take as loaded.
+    for (int call = 0; call < 2; ++call)
+        MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("d3"), "ASMMDB", "Illegal Usage");
+
+    MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("d4"), "ASMMDB", "No device named d4 is registered");
+    MSG_EXPECT_INTERNAL_ERROR(registry.register_type_factory(factory_of({"d5", "d1"})), "ASMMDB",
+                              "Device name d1 already registered");
+
+    registry.release_registered_devices();
+    EXPECT_TRUE(registry.get_registered_devices().empty());
+    MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("d1"), "ASMMDB", "No device named d1 is registered");
+}
+
+TEST_F(REGISTRY_FIXTURE, RecordsParts) {
+    using POF = ASMMDB_ITYPE_FACTORY_REGISTRY::POF_STATUS;
+    registry.register_part_name("wyvernel", "d1", "p_b", POF::ENABLED);
+    registry.register_part_name("wyvernel", "d1", "p_a", POF::INTERNAL);
+    registry.register_part_name("other", "d2", "p_c", POF::DISABLED);
+    registry.register_part_name("other", "d2", "p_a", POF::DISABLED);  // the first record stays
+    EXPECT_EQ(registry.get_registered_parts("d1"), (std::vector<std::string>{"p_a", "p_b"}));
+    EXPECT_EQ(registry.get_registered_parts("d2"), (std::vector<std::string>{"p_c"}));
+    EXPECT_TRUE(registry.get_registered_parts("D1").empty());
+    EXPECT_EQ(registry.get_registered_pof_status("p_a"), POF::INTERNAL);
+    EXPECT_EQ(registry.get_registered_pof_status("p_x"), POF::UNKNOWN);
+    EXPECT_STREQ(registry.get_registered_family_name("p_c"), "other");
+    EXPECT_EQ(registry.get_registered_family_name("p_x"), nullptr);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_STREQ(registry.get_registered_device_name("p_b"), "d1");
+    EXPECT_EQ(registry.get_registered_device_name("p_x"), nullptr);
+    EXPECT_EQ(registry.get_registered_device_name("p_x"), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CANNOT FIND PART p_x\nCANNOT FIND PART p_x\n");
+}
+
+TEST_F(REGISTRY_FIXTURE, FlagsAreSetBeforeAnyFactory) {
+    registry.set_device_layout(true, true);
+    registry.set_unit_test(true);
+    EXPECT_TRUE(registry.is_badd_major());
+    EXPECT_TRUE(registry.has_spare_rows());
+    registry.register_type_factory(factory_of({"d1"}));
+    MSG_EXPECT_INTERNAL_ERROR(registry.set_unit_test(false), "ASMMDB",
+                              "Must set unit test BEFORE creating any type factories");
+    MSG_EXPECT_INTERNAL_ERROR(registry.set_device_layout(false, false), "ASMMDB",
+                              "Must set device layout BEFORE creating any type factories");
+    registry.release_registered_devices();
+    EXPECT_FALSE(registry.is_badd_major());
+    EXPECT_FALSE(registry.has_spare_rows());
+    EXPECT_TRUE(registry.is_unit_test());
+    registry.set_unit_test(false);
+    EXPECT_FALSE(registry.is_unit_test());
+}
+
+}  // namespace
