@@ -27,12 +27,7 @@
 #include "ddb/asmmdb/asmmdb_fwd.h"
 #include "ddb/asmmdb/asmmdb_util.h"
 
-// A sector: here only what the masks pass on to a placed block.
-class ASMMDB_ITYPE_SECTOR {
-  public:
-    virtual ~ASMMDB_ITYPE_SECTOR() = default;
-};
-
+// The masks pass a sector (asmmdb_type_device.h) on to a placed block.
 // A placed block: here only the data position of one of its type's address bits.
 class ASMMDB_ITYPE_PBLOCK {
   public:

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "platform/mem/mem_initializer.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_type_device"
@@ -93,6 +94,109 @@ ASMMDB_ITYPE_SECTOR_ID* create_sector_id(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE typ
     return new ASMMDB_TYPE_SECTOR_ID(type, x0, x1);
 }
 
+// ---------------------------------------------------------------- sectors
+
+ASMMDB_TYPE_SECTOR::ASMMDB_TYPE_SECTOR() : m_badd_major(asmmdb_get_type_factory_registry()->is_badd_major()) {}
+
+std::uint32_t ASMMDB_TYPE_SECTOR::linear_offset(std::int64_t data, std::int64_t add, std::uint32_t data_width,
+                                                std::uint32_t add_width) const {
+    // A position negative as an int would wrap onto another bit's place.
+    ASMMDB_CHECK(data >= 0 && data < std::int64_t(data_width), "((int)data) < data_width");
+    ASMMDB_CHECK(add >= 0 && add < std::int64_t(add_width), "((int)add) < add_width");
+    std::uint32_t const d = std::uint32_t(data), a = std::uint32_t(add);
+    return m_badd_major ? d + a * data_width : d * add_width + a;
+}
+
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_2D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data,
+                                                 std::uint32_t add) const {
+    const ASMMDB_ITYPE_DBOUND& bound = m_sof_bounds.get_dbound(nspace);
+    ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", bound.get_size() == 2, "get_size() == 2");
+    return ASMMDB_TYPE_DPOS::make(
+        nspace, linear_offset(std::int32_t(data), std::int32_t(add), bound.get_data_width(), bound.get_add_width()));
+}
+
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_2D_offset(IASMMDB::NSPACE_TYPE nspace, bool data_fast,
+                                                        std::uint32_t offset) const {
+    if (data_fast == m_badd_major) return ASMMDB_TYPE_DPOS::make(nspace, offset);
+    const ASMMDB_ITYPE_DBOUND& bound = m_sof_bounds.get_dbound(nspace);
+    std::uint32_t const dw = bound.get_data_width(), aw = bound.get_add_width();
+    ASMMDB_CHECK(dw != 0 && aw != 0, "data_width != 0 && add_width != 0");
+    std::uint32_t const data = data_fast ? offset % dw : offset / aw;
+    std::uint32_t const add = data_fast ? offset / dw : offset % aw;
+    return ASMMDB_TYPE_DPOS::make(nspace, linear_offset(std::int32_t(data), std::int32_t(add), dw, aw));
+}
+
+void ASMMDB_TYPE_SECTOR::convert_offset_to_2d(IASMMDB::NSPACE_TYPE nspace, std::uint32_t offset, std::uint32_t& data,
+                                              std::uint32_t& add) const {
+    const ASMMDB_ITYPE_DBOUND& bound = m_sof_bounds.get_dbound(nspace);
+    std::uint32_t const dw = bound.get_data_width(), aw = bound.get_add_width();
+    ASMMDB_CHECK(dw != 0 && aw != 0, "data_width != 0 && add_width != 0");
+    data = m_badd_major ? offset % dw : offset / aw;
+    add = m_badd_major ? offset / dw : offset % aw;
+}
+
+bool ASMMDB_TYPE_SECTOR::is_dpos_within_bound_2d(ASMMDB_TYPE_BBOUND_2D bound, ASMMDB_TYPE_DPOS pos) const {
+    if (pos.get_offset() == 0xFFFFFFFFu) return false;
+    std::uint32_t data = 0, add = 0;
+    convert_offset_to_2d(pos.get_nspace(), pos.get_offset(), data, add);
+    return bound.get_data_start() <= data && data < bound.get_data_start() + bound.get_data_width() &&
+           bound.get_add_start() <= add && add < bound.get_add_start() + bound.get_add_width();
+}
+
+bool ASMMDB_TYPE_SECTOR::is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, ASMMDB_TYPE_DPOS pos) const {
+    IASMMDB::NSPACE_TYPE const nspace = pos.get_nspace();
+    std::int64_t const offset = pos.get_offset();
+    const ASMMDB_ITYPE_DBOUND& dbound = m_bounds.get_dbound(nspace);
+    if (nspace == IASMMDB::BEADBUS || nspace == IASMMDB::IOCSR) {
+        // A chained space: inside when some global segment ends at or after the offset.
+        std::int64_t sum = 0;
+        for (int i = 0; i < dbound.get_nsubsections(); ++i) {
+            sum += dbound.get_subsection(i);
+            if (sum >= offset) return true;
+        }
+        return false;
+    }
+    for (int i = 0; i < bound.get_nsegments(); ++i) {
+        int const end = bound.get_segment_ends(unsigned(i));
+        int const start = bound.get_segment_starts(unsigned(i));
+        if (end == -1) return false;
+        if (start <= offset && offset <= end) return true;
+    }
+    return false;
+}
+
+void ASMMDB_TYPE_SECTOR::close() {
+    ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");
+    const ASMMDB_ITYPE_DBOUNDS& device_bounds =
+        m_device->get_info()->get_dbounds(m_device->get_plan()->get_index(m_module));
+    for (IASMMDB::NSPACE_TYPE nspace : device_bounds.get_nspaces()) {
+        const ASMMDB_ITYPE_DBOUND& from = device_bounds.get_dbound(nspace);
+        ASMMDB_TYPE_DBOUND& to = m_bounds.get_settable_dbound(nspace);
+        to = ASMMDB_TYPE_DBOUND();
+        switch (from.get_size()) {
+            case 0:
+                break;
+            case 1:
+                to.m_size = 1;
+                to.m_start = from.get_start();
+                to.m_width = from.get_width();
+                to.m_subsections = from.get_subsections();
+                break;
+            case 2:
+                to.m_size = 2;
+                to.m_start = from.get_data_start();
+                to.m_width = from.get_data_width();
+                to.m_add_start = from.get_add_start();
+                to.m_add_width = from.get_add_width();
+                break;
+            default:
+                ASMMDB_FAIL_IN("ddb/asmmdb/asmmdb_type_factory", "Illegal size");
+        }
+        m_bounds.m_nspaces.insert(nspace);
+    }
+    m_sof_bounds = m_bounds;
+}
+
 // ---------------------------------------------------------------- device information
 
 ASMMDB_TYPE_DEVICE_INFO::ASMMDB_TYPE_DEVICE_INFO(ASMMDB_SYMBOL name, ASMMDB_SYMBOL family, ASMMDB_SYMBOL icd_device,
@@ -133,7 +237,12 @@ ASMMDB_TYPE_DEVICE::~ASMMDB_TYPE_DEVICE() = default;
 
 ASMMDB_SYMBOL ASMMDB_TYPE_DEVICE::get_name() const { return m_info->get_name(); }
 
-void ASMMDB_TYPE_DEVICE::set_settable_plan(ASMMDB_TYPE_SECTOR_PLAN* plan) { m_plan.reset(plan); }
+void ASMMDB_TYPE_DEVICE::set_settable_plan(ASMMDB_TYPE_SECTOR_PLAN* plan) {
+    m_plan.reset(plan);
+    if (plan == nullptr) return;
+    ASMMDB_TYPE_SECTORS& sectors = plan->get_settable_sector_types();
+    for (int i = 0; i < sectors.get_nindex(); ++i) sectors.get_settable(i).set_device(this);
+}
 
 ASMMDB_ITYPE_DEVICE_SETTABLE* db_asmm_create_type_device(ASMMDB_ITYPE_FACTORY* factory,
                                                          ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info) {
@@ -147,13 +256,17 @@ const ASMMDB_TYPE_SECTOR_ID ASMMDB_TYPE_SECTOR_PLAN::k_core_0_0(ASMMDB_ITYPE_SEC
 ASMMDB_TYPE_SECTOR_PLAN::ASMMDB_TYPE_SECTOR_PLAN(const std::vector<ASMMDB_SYMBOL>& modules)
     : m_modules(modules),
       m_grid_sizes(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE, {0, 0}),
+      m_sectors(modules.size()),
       m_position_index(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE),
       m_dunmist_types(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE),
       m_instance_names(ASMMDB_ITYPE_SECTOR_ID::MAX_TYPE) {
     m_module_map.reserve(modules.size());
     m_module_sector_ids.reserve(modules.size());
     // A repeated module keeps its last position.
-    for (std::size_t i = 0; i < modules.size(); ++i) m_module_map[modules[i].get_index()] = std::int32_t(i);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        m_module_map[modules[i].get_index()] = std::int32_t(i);
+        m_sectors.set_module(int(i), modules[i]);
+    }
 }
 
 std::pair<std::int32_t, std::int32_t> ASMMDB_TYPE_SECTOR_PLAN::get_bounds(SECTOR_TYPE type) const {

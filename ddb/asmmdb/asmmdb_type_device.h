@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -70,6 +71,104 @@ struct ASMMDB_SECTOR_BLOCK_ID {
     ASMMDB_SYMBOL m_block_name;
     IASMMDB::NSPACE_TYPE m_nspace;
     std::int32_t m_block_index;
+};
+
+// One sector type (module) of a plan: its bounds and the arithmetic between
+// places in a name space and data positions. Two-dimensional spaces are a
+// grid of data index by address index; in a badd-major sector the data index
+// varies fastest (offset = data + address * data width), otherwise the
+// address index (offset = data * address width + address).
+class ASMMDB_ITYPE_SECTOR {
+  public:
+    virtual ~ASMMDB_ITYPE_SECTOR() = default;
+    virtual ASMMDB_SYMBOL get_module() const = 0;
+    // The device bounds of this sector type.
+    virtual const ASMMDB_ITYPE_DBOUNDS& get_bounds() const = 0;
+    // The position of (data, address) of a two-dimensional space, checked
+    // against the SOF bound of the space.
+    virtual ASMMDB_TYPE_DPOS get_dpos_2D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add) const = 0;
+    // The position of an offset linear in the order `data_fast` gives.
+    virtual ASMMDB_TYPE_DPOS get_dpos_2D_offset(IASMMDB::NSPACE_TYPE nspace, bool data_fast,
+                                                std::uint32_t offset) const = 0;
+    virtual ASMMDB_TYPE_DPOS get_dpos_1D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t offset) const = 0;
+    virtual std::string get_json() const = 0;
+    // The (data, address) of an offset in this sector's order.
+    virtual void convert_offset_to_2d(IASMMDB::NSPACE_TYPE nspace, std::uint32_t offset, std::uint32_t& data,
+                                      std::uint32_t& add) const = 0;
+    virtual bool is_dpos_within_bound_2d(ASMMDB_TYPE_BBOUND_2D bound, ASMMDB_TYPE_DPOS pos) const = 0;
+    virtual bool is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, ASMMDB_TYPE_DPOS pos) const = 0;
+    // The bounds the data positions are checked against, set by close.
+    virtual const ASMMDB_ITYPE_DBOUNDS& get_sof_bounds() const = 0;
+};
+
+class ASMMDB_ITYPE_SECTOR_SETTABLE : public ASMMDB_ITYPE_SECTOR {
+  public:
+    virtual void set_device(const ASMMDB_ITYPE_DEVICE* device) = 0;
+    // Copies the device bounds of this sector's module from the device's
+    // information; the SOF bounds become the same.
+    virtual void close() = 0;
+};
+
+class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
+  public:
+    // Takes the registry's badd-major flag, so the device layout is set first.
+    ASMMDB_TYPE_SECTOR();
+
+    ASMMDB_SYMBOL get_module() const override { return m_module; }
+    const ASMMDB_ITYPE_DBOUNDS& get_bounds() const override { return m_bounds; }
+    ASMMDB_TYPE_DPOS get_dpos_2D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add) const override;
+    ASMMDB_TYPE_DPOS get_dpos_2D_offset(IASMMDB::NSPACE_TYPE nspace, bool data_fast,
+                                        std::uint32_t offset) const override;
+    ASMMDB_TYPE_DPOS get_dpos_1D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t offset) const override {
+        return ASMMDB_TYPE_DPOS::make(nspace, offset);
+    }
+    std::string get_json() const override { return m_json; }
+    void convert_offset_to_2d(IASMMDB::NSPACE_TYPE nspace, std::uint32_t offset, std::uint32_t& data,
+                              std::uint32_t& add) const override;
+    bool is_dpos_within_bound_2d(ASMMDB_TYPE_BBOUND_2D bound, ASMMDB_TYPE_DPOS pos) const override;
+    bool is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, ASMMDB_TYPE_DPOS pos) const override;
+    const ASMMDB_ITYPE_DBOUNDS& get_sof_bounds() const override { return m_sof_bounds; }
+    void set_device(const ASMMDB_ITYPE_DEVICE* device) override { m_device = device; }
+    void close() override;
+
+    void set_module(ASMMDB_SYMBOL module) { m_module = module; }
+    bool is_badd_major() const { return m_badd_major; }
+    const ASMMDB_ITYPE_DEVICE* get_device() const { return m_device; }
+
+  private:
+    // The linear offset of (data, address) in this sector's order, both
+    // checked against the SOF bound's widths.
+    std::uint32_t linear_offset(std::int64_t data, std::int64_t add, std::uint32_t data_width,
+                                std::uint32_t add_width) const;
+
+    const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
+    bool m_badd_major = false;
+    std::string m_json;
+    ASMMDB_TYPE_DBOUNDS m_bounds;
+    ASMMDB_TYPE_DBOUNDS m_sof_bounds;
+    ASMMDB_SYMBOL m_module;
+};
+
+// The sectors of a plan, one per module.
+class ASMMDB_TYPE_SECTORS {
+  public:
+    // One sector.
+    ASMMDB_TYPE_SECTORS() : m_sectors(1) {}
+    explicit ASMMDB_TYPE_SECTORS(std::size_t count) : m_sectors(count) {}
+
+    int get_nindex() const { return int(m_sectors.size()); }
+    // 0 and the first sector whatever the name: modules are looked up
+    // through the plan's get_index.
+    int get_index(ASMMDB_SYMBOL) const { return 0; }
+    const ASMMDB_TYPE_SECTOR& get(int index) const { return m_sectors.at(std::size_t(index)); }
+    const ASMMDB_TYPE_SECTOR* get_by_name(ASMMDB_SYMBOL) const {
+        return m_sectors.empty() ? nullptr : &m_sectors.front();
+    }
+    ASMMDB_TYPE_SECTOR& get_settable(int index) { return m_sectors.at(std::size_t(index)); }
+    void set_module(int index, ASMMDB_SYMBOL module) { get_settable(index).set_module(module); }
+
+  private:
+    std::vector<ASMMDB_TYPE_SECTOR> m_sectors;
 };
 
 class ASMMDB_ITYPE_DEVICE_INFO {
@@ -133,6 +232,18 @@ class ASMMDB_TYPE_SECTOR_PLAN {
     explicit ASMMDB_TYPE_SECTOR_PLAN(const std::vector<ASMMDB_SYMBOL>& modules);
 
     const std::vector<ASMMDB_SYMBOL>& get_modules() const { return m_modules; }
+    const ASMMDB_TYPE_SECTORS& get_sector_types() const { return m_sectors; }
+    ASMMDB_TYPE_SECTORS& get_settable_sector_types() { return m_sectors; }
+    // Sector `index`; std::out_of_range outside the plan.
+    const ASMMDB_TYPE_SECTOR& get(std::int32_t index) const { return m_sectors.get(index); }
+    // The sector get_index gives for that grid position (a range error for -1).
+    const ASMMDB_TYPE_SECTOR& get(SECTOR_TYPE type, std::int32_t x0, std::int32_t x1,
+                                  ASMMDB_SYMBOL dunmist_type) const {
+        return get(get_index(type, x0, x1, dunmist_type));
+    }
+    const ASMMDB_TYPE_SECTOR& get(std::int32_t x0, std::int32_t x1) const {
+        return get(ASMMDB_ITYPE_SECTOR_ID::CORE, x0, x1, ASMMDB_SYMBOL());
+    }
     // The (nx0, nx1) grid of `type`; std::out_of_range for MAX_TYPE and above.
     std::pair<std::int32_t, std::int32_t> get_bounds(SECTOR_TYPE type) const;
     // The position of `module` in the plan, -1 for a module it does not list.
@@ -184,6 +295,7 @@ class ASMMDB_TYPE_SECTOR_PLAN {
 
     std::vector<ASMMDB_SYMBOL> m_modules;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_grid_sizes;
+    ASMMDB_TYPE_SECTORS m_sectors;
     std::vector<GRID<SYMBOL_MAP>> m_position_index;
     std::vector<GRID<std::vector<ASMMDB_SYMBOL>>> m_dunmist_types;
     SYMBOL_MAP m_module_map;
@@ -207,7 +319,7 @@ class ASMMDB_ITYPE_DEVICE {
 
 class ASMMDB_ITYPE_DEVICE_SETTABLE : public ASMMDB_ITYPE_DEVICE {
   public:
-    // Takes `plan`, deleting the previous one.
+    // Takes `plan`, deleting the previous one, and binds its sectors to this device.
     virtual void set_settable_plan(ASMMDB_TYPE_SECTOR_PLAN* plan) = 0;
     virtual ASMMDB_TYPE_SECTOR_PLAN* get_settable_plan() = 0;
 };

@@ -210,8 +210,7 @@ TEST(ASMMDB_PREFIXES, GroupBitsUnderWholeSegments) {
     // The mask hands out the CRAM and HIPI positions of unborrowed selected bits.
     std::unique_ptr<ASMMDB_ITYPE_ABITS_MASK> mask(owner->create_mask());
     MSG_EXPECT_INTERNAL_ERROR_IN(mask->close_prefixes(), "ASMMDB", "m_pblock", "ddb/asmmdb/asmmdb_type_factory");
-    struct SECTOR final : ASMMDB_ITYPE_SECTOR {
-    } sector;
+    ASMMDB_TYPE_SECTOR sector;
     TEST_PBLOCK pblock;
     mask->set_pblock(nullptr, &pblock);
     MSG_EXPECT_INTERNAL_ERROR_IN(mask->close_prefixes(), "ASMMDB", "m_sector", "ddb/asmmdb/asmmdb_type_factory");

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -384,6 +385,138 @@ TEST_F(REGISTRY_FIXTURE, FlagsAreSetBeforeAnyFactory) {
     EXPECT_TRUE(registry.is_unit_test());
     registry.set_unit_test(false);
     EXPECT_FALSE(registry.is_unit_test());
+}
+
+}  // namespace
+
+namespace {
+
+// A one-sector device whose module has a CRAM bound of data width 10 and
+// address width 4, a CFF chain of 40 and an IOCSR chain of subsections 10
+// and 20, closed so that these are the sector's SOF bounds.
+struct SECTOR_MODEL {
+    explicit SECTOR_MODEL(bool badd_major) {
+        ASMMDB_ITYPE_FACTORY_REGISTRY& registry = *asmmdb_get_type_factory_registry();
+        registry.release_registered_devices();
+        registry.set_device_layout(badd_major, false);
+        model.add_device("dev", "wyvernel", "icd");
+        ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info = model.m_factory.m_icd_device_name_to_device_info.at(model.sym("icd"));
+        info->add_dbound(0, IASMMDB::CRAM, 10, 4, {});
+        info->add_dbound(0, IASMMDB::CFF, 40, 0, {});
+        info->add_dbound(0, IASMMDB::IOCSR, 30, 0, {10, 20});
+        device = static_cast<ASMMDB_ITYPE_DEVICE_SETTABLE*>(model.m_factory.m_devices.m_devices[0].get());
+        device->set_settable_plan(db_asmm_create_type_sector_plan({model.sym("core")}));
+        registry.release_registered_devices();  // back to the default layout
+        sector().close();
+    }
+    ASMMDB_TYPE_SECTOR& sector() { return device->get_settable_plan()->get_settable_sector_types().get_settable(0); }
+
+    ASMMDB_TEST_MODEL model;
+    ASMMDB_ITYPE_DEVICE_SETTABLE* device = nullptr;
+};
+
+std::string text(ASMMDB_TYPE_DPOS pos) {
+    std::ostringstream os;
+    os << pos;
+    return os.str();
+}
+
+TEST(ASMMDB_SECTOR, DataPositions) {
+    SECTOR_MODEL badd(true), plain(false);
+    ASMMDB_TYPE_SECTOR& b = badd.sector();
+    ASMMDB_TYPE_SECTOR& p = plain.sector();
+    ASSERT_TRUE(b.is_badd_major());
+    ASSERT_FALSE(p.is_badd_major());
+    EXPECT_EQ(b.get_device(), badd.device);
+    EXPECT_EQ(b.get_module(), badd.model.sym("core"));
+    EXPECT_EQ(p.get_sof_bounds().get_nspaces(), (ASMMDB_NSPACES{IASMMDB::CRAM, IASMMDB::CFF, IASMMDB::IOCSR}));
+    EXPECT_EQ(p.get_bounds().get_dbound(IASMMDB::IOCSR).get_subsections(), (std::vector<int>{10, 20}));
+    EXPECT_TRUE(p.get_json().empty());
+
+    EXPECT_EQ(p.get_dpos_1D(IASMMDB::CFF, 5).m_value, 163u);
+    struct CASE {
+        ASMMDB_TYPE_SECTOR* sector;
+        std::uint32_t data, add;
+        std::uint32_t offset;
+    };
+    const CASE cases[] = {{&b, 3, 2, 23}, {&p, 3, 2, 14}, {&b, 9, 3, 39}, {&p, 9, 3, 39}, {&b, 0, 0, 0}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(text(c.sector->get_dpos_2D(IASMMDB::CRAM, c.data, c.add)), "CRAM:" + std::to_string(c.offset));
+        std::uint32_t data = 99, add = 99;
+        c.sector->convert_offset_to_2d(IASMMDB::CRAM, c.offset, data, add);
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(add, c.add);
+    }
+    // An offset in the other order is re-linearised; in the sector's own order it is kept.
+    EXPECT_EQ(p.get_dpos_2D_offset(IASMMDB::CRAM, true, 23).get_offset(), 14u);
+    EXPECT_EQ(b.get_dpos_2D_offset(IASMMDB::CRAM, true, 23).get_offset(), 23u);
+    EXPECT_EQ(b.get_dpos_2D_offset(IASMMDB::CRAM, false, 14).get_offset(), 23u);
+    EXPECT_EQ(p.get_dpos_2D_offset(IASMMDB::CRAM, false, 1000).get_offset(), 1000u);
+
+    // Inside a placed array bound: data 2 to 4, address 1 to 2.
+    ASMMDB_TYPE_BBOUND_2D const box(2, 1, 3, 2);
+    EXPECT_TRUE(p.is_dpos_within_bound_2d(box, p.get_dpos_2D(IASMMDB::CRAM, 2, 1)));
+    EXPECT_TRUE(p.is_dpos_within_bound_2d(box, p.get_dpos_2D(IASMMDB::CRAM, 4, 2)));
+    EXPECT_FALSE(p.is_dpos_within_bound_2d(box, p.get_dpos_2D(IASMMDB::CRAM, 5, 2)));
+    EXPECT_FALSE(p.is_dpos_within_bound_2d(box, p.get_dpos_2D(IASMMDB::CRAM, 2, 3)));
+    EXPECT_FALSE(b.is_dpos_within_bound_2d(box, ASMMDB_TYPE_DPOS::make(IASMMDB::CFF, 0xFFFFFFFFu)));  // no conversion
+
+    // Chains: segments [0, 9] and [20, 29]; a segment ending in -1 ends the search.
+    ASMMDB_TYPE_BBOUND_1D chain;
+    chain.set_bounds({10, 10}, {9, 29});
+    ASMMDB_TYPE_BBOUND_1D open_chain;
+    open_chain.set_bounds({10, 10, 10}, {0, 30, 60}, {9, -1, 69});
+    for (std::uint32_t offset : {0u, 9u, 20u, 29u})
+        EXPECT_TRUE(p.is_dpos_within_bound_1d(chain, p.get_dpos_1D(IASMMDB::CFF, offset))) << offset;
+    for (std::uint32_t offset : {10u, 15u, 30u})
+        EXPECT_FALSE(p.is_dpos_within_bound_1d(chain, p.get_dpos_1D(IASMMDB::CFF, offset))) << offset;
+    EXPECT_FALSE(p.is_dpos_within_bound_1d(open_chain, p.get_dpos_1D(IASMMDB::CFF, 65)));
+    // A chained space only asks its subsections: 0 to 30 inside.
+    for (std::uint32_t offset : {0u, 10u, 30u})
+        EXPECT_TRUE(p.is_dpos_within_bound_1d(chain, p.get_dpos_1D(IASMMDB::IOCSR, offset))) << offset;
+    EXPECT_FALSE(p.is_dpos_within_bound_1d(chain, p.get_dpos_1D(IASMMDB::IOCSR, 31)));
+
+    // The sector list answers its first sector for any name.
+    const ASMMDB_TYPE_SECTORS& sectors = plain.device->get_plan()->get_sector_types();
+    EXPECT_EQ(sectors.get_nindex(), 1);
+    EXPECT_EQ(sectors.get_by_name(ASMMDB_SYMBOL(12345)), &sectors.get(0));
+    EXPECT_EQ(sectors.get_index(ASMMDB_SYMBOL(12345)), 0);
+    EXPECT_EQ(&plain.device->get_plan()->get(0), &sectors.get(0));
+    EXPECT_THROW(sectors.get(1), std::out_of_range);
+}
+
+TEST(ASMMDB_SECTOR, RefusedPositions) {
+    SECTOR_MODEL plain(false);
+    ASMMDB_TYPE_SECTOR& p = plain.sector();
+    struct CASE {
+        const char* text;
+        const char* unit;
+        std::function<void()> run;
+    };
+    const CASE cases[] = {
+        {"((int)data) < data_width", "ddb/asmmdb/asmmdb_type_device", [&] { p.get_dpos_2D(IASMMDB::CRAM, 10, 0); }},
+        // A position negative as an int must not wrap onto another bit's place.
+        {"((int)data) < data_width", "ddb/asmmdb/asmmdb_type_device",
+         [&] { p.get_dpos_2D(IASMMDB::CRAM, 0xFFFFFFFFu, 1); }},
+        {"((int)add) < add_width", "ddb/asmmdb/asmmdb_type_device", [&] { p.get_dpos_2D(IASMMDB::CRAM, 0, 4); }},
+        {"((int)add) < add_width", "ddb/asmmdb/asmmdb_type_device",
+         [&] { p.get_dpos_2D(IASMMDB::CRAM, 1, 0x80000000u); }},
+        {"((int)add) < add_width", "ddb/asmmdb/asmmdb_type_device",
+         [&] { p.get_dpos_2D_offset(IASMMDB::CRAM, true, 40); }},
+        {"get_size() == 2", "ddb/asmmdb/asmmdb_type_factory", [&] { p.get_dpos_2D(IASMMDB::CFF, 0, 0); }},
+        {"get_size() == 2", "ddb/asmmdb/asmmdb_type_factory",
+         [&] {
+             std::uint32_t d, a;
+             p.convert_offset_to_2d(IASMMDB::ERAM, 0, d, a);
+         }},
+        {"m_device != NULL", "ddb/asmmdb/asmmdb_type_device", [] { ASMMDB_TYPE_SECTOR().close(); }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.text);
+        MSG_EXPECT_INTERNAL_ERROR_IN(c.run(), "ASMMDB", c.text, c.unit);
+    }
+    EXPECT_THROW(p.get_dpos_2D(IASMMDB::NSPACE_TYPE(14), 0, 0), std::out_of_range);
 }
 
 }  // namespace
