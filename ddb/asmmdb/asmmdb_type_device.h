@@ -73,6 +73,28 @@ struct ASMMDB_SECTOR_BLOCK_ID {
     std::int32_t m_block_index;
 };
 
+// One placed instance of a block type in a sector type: where its bits lie
+// in each name space of the sector. Kinds differ by the name spaces they
+// cover; an empty block (a zero width, or an undefined type) is a
+// placeholder that keeps the table's indexes in input order.
+class ASMMDB_ITYPE_PBLOCK {
+  public:
+    virtual ~ASMMDB_ITYPE_PBLOCK() = default;
+    // The instance's uid.
+    virtual ASMMDB_SYMBOL get_name() const = 0;
+    // The block type's name.
+    virtual ASMMDB_SYMBOL get_type() const = 0;
+    virtual const ASMMDB_NSPACE_SET& get_nspaces() const = 0;
+    virtual const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const = 0;
+    // The data position of address bit `abit` (the borrowed kind: of its
+    // record `abit_index`) in `sector`.
+    virtual ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                          int abit_index) const = 0;
+    virtual bool is_spare_row() const = 0;
+    virtual bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const = 0;
+    virtual bool is_empty() const = 0;
+};
+
 // One sector type (module) of a plan: its bounds and the arithmetic between
 // places in a name space and data positions. Two-dimensional spaces are a
 // grid of data index by address index; in a badd-major sector the data index
