@@ -23,6 +23,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -95,6 +97,323 @@ class ASMMDB_ITYPE_PBLOCK {
     virtual bool is_empty() const = 0;
 };
 
+// ---------------------------------------------------------------- physical blocks
+
+// One CFF bit a block keeps in another block's chain; the two tags pass
+// through unread.
+struct ASMMDB_BORROWED_CFF_BIT {
+    ASMMDB_SYMBOL bit;
+    ASMMDB_SYMBOL first_tag;
+    std::int32_t position = -1;
+    ASMMDB_SYMBOL second_tag;
+};
+
+// The base of every kind: uid, type and the empty mark.
+class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
+  public:
+    ASMMDB_SYMBOL get_name() const override { return m_name; }
+    ASMMDB_SYMBOL get_type() const override { return m_type; }
+    bool is_spare_row() const override { return false; }
+    bool is_empty() const override { return m_empty; }
+
+  protected:
+    ASMMDB_TYPE_PBLOCK(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type) : m_name(name), m_type(type) {}
+
+    ASMMDB_SYMBOL m_name;
+    ASMMDB_SYMBOL m_type;
+    bool m_empty = false;
+};
+
+// A block of the CRAM array, with the HIPI bits of the same place.
+class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_CRAM(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, std::uint32_t data_start, std::uint32_t add_start,
+                            std::uint32_t cram_data_width, std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
+                            std::uint32_t hipi_add_width, bool spare_row);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_spare_row() const override { return m_spare_row; }
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    void addto_sof_offset(std::int32_t data, std::int32_t add);
+
+    ASMMDB_TYPE_BBOUND_2D m_cram;
+    ASMMDB_TYPE_BBOUND_2D m_hipi;
+    bool m_spare_row;
+};
+
+// A block with CRAM and embedded-RAM bits (and HIPI bits at the CRAM place).
+class ASMMDB_TYPE_PBLOCK_CRAM_ERAM final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_CRAM_ERAM(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, std::uint32_t cram_data_start,
+                                 std::uint32_t cram_add_start, std::uint32_t cram_data_width,
+                                 std::uint32_t cram_add_width, std::uint32_t eram_data_start,
+                                 std::uint32_t eram_add_start, std::uint32_t eram_data_width,
+                                 std::uint32_t eram_add_width, std::uint32_t hipi_data_width,
+                                 std::uint32_t hipi_add_width, bool spare_row);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_spare_row() const override { return m_spare_row; }
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    void addto_sof_offset(std::int32_t data, std::int32_t add);
+
+    ASMMDB_TYPE_BBOUND_2D m_cram;
+    ASMMDB_TYPE_BBOUND_2D m_eram;
+    ASMMDB_TYPE_BBOUND_2D m_hipi;
+    bool m_spare_row;
+};
+
+// A block of one array space: ERAM, PLMM, PLMM2 or MMR.
+template <IASMMDB::NSPACE_TYPE NSPACE>
+class ASMMDB_TYPE_PBLOCK_GRID final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_GRID(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, std::uint32_t data_start, std::uint32_t add_start,
+                            std::uint32_t data_width, std::uint32_t add_width, bool spare_row);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_spare_row() const override { return m_spare_row; }
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    void addto_sof_offset(std::int32_t data, std::int32_t add);
+
+    ASMMDB_TYPE_BBOUND_2D m_grid;
+    bool m_spare_row;
+};
+using ASMMDB_TYPE_PBLOCK_ERAM = ASMMDB_TYPE_PBLOCK_GRID<IASMMDB::ERAM>;
+using ASMMDB_TYPE_PBLOCK_PLMM = ASMMDB_TYPE_PBLOCK_GRID<IASMMDB::PLMM>;
+using ASMMDB_TYPE_PBLOCK_PLMM2 = ASMMDB_TYPE_PBLOCK_GRID<IASMMDB::PLMM2>;
+using ASMMDB_TYPE_PBLOCK_MMR = ASMMDB_TYPE_PBLOCK_GRID<IASMMDB::MMR>;
+
+class ASMMDB_TYPE_PBLOCK_CFF final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_CFF(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, const std::vector<int>& segment_ends,
+                           const std::vector<int>& segment_widths);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+
+    ASMMDB_TYPE_BBOUND_1D m_cff;
+};
+
+class ASMMDB_TYPE_PBLOCK_CFF_MCU final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_CFF_MCU(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, const std::vector<int>& cff_ends,
+                               const std::vector<int>& cff_widths, const std::vector<int>& mcu_ends,
+                               const std::vector<int>& mcu_widths);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+
+    ASMMDB_TYPE_BBOUND_1D m_cff;
+    ASMMDB_TYPE_BBOUND_1D m_mcu;
+};
+
+class ASMMDB_TYPE_PBLOCK_OPTION final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_OPTION(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, std::uint32_t width);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+
+    ASMMDB_TYPE_BBOUND_1D m_option;
+};
+
+class ASMMDB_TYPE_PBLOCK_IOCSR final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_IOCSR(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, const std::vector<int>& segment_starts,
+                             const std::vector<int>& segment_widths, const std::vector<int>& global_segments);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+
+    ASMMDB_TYPE_BBOUND_1D m_iocsr;
+    std::vector<int> m_global_segments;
+};
+
+// The bead-bus chain with its two optional sub-chains.
+class ASMMDB_TYPE_PBLOCK_BEADBUS final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    struct CHAIN {
+        std::vector<int> m_starts, m_widths, m_ends, m_global_segments;
+    };
+    // `main` has no ends (they follow from starts and widths).
+    ASMMDB_TYPE_PBLOCK_BEADBUS(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, const CHAIN& main, const CHAIN& chain0,
+                               const CHAIN& chain1);
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+
+    ASMMDB_TYPE_BBOUND_1D m_beadbus;
+    ASMMDB_TYPE_BBOUND_1D m_beadbus0;
+    ASMMDB_TYPE_BBOUND_1D m_beadbus1;
+    std::vector<int> m_global_segments;
+    std::vector<int> m_global_segments0;
+    std::vector<int> m_global_segments1;
+};
+
+// The CFF bits a block keeps in other blocks' chains, one record per
+// address bit of its type; never found by data position.
+class ASMMDB_TYPE_PBLOCK_BORROWED_CFF final : public ASMMDB_TYPE_PBLOCK {
+  public:
+    ASMMDB_TYPE_PBLOCK_BORROWED_CFF(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, std::size_t nabits)
+        : ASMMDB_TYPE_PBLOCK(name, type), m_bits(nabits) {}
+    const ASMMDB_NSPACE_SET& get_nspaces() const override;
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
+    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                  int abit_index) const override;
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR&, ASMMDB_TYPE_DPOS) const override { return false; }
+    void add_borrowed_cff_bit(int index, ASMMDB_SYMBOL bit, std::int32_t position, ASMMDB_SYMBOL first_tag,
+                              ASMMDB_SYMBOL second_tag);
+
+    std::vector<ASMMDB_BORROWED_CFF_BIT> m_bits;
+    ASMMDB_TYPE_BBOUND m_cff;
+};
+
+// Placement statistics of a table's blocks, for its debug dump.
+class ASMMDB_TYPE_PBLOCKS_STATISTICS {
+  public:
+    struct VALUE {
+        VALUE(const char* label, std::int32_t start) : m_label(label), m_value(start) {}
+        virtual ~VALUE() = default;
+        virtual void add(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t value) = 0;
+        std::string m_label;
+        ASMMDB_SYMBOL m_uid;
+        ASMMDB_SYMBOL m_type;
+        std::int32_t m_value;
+    };
+    // The first block of the largest value.
+    struct MAX_VALUE final : VALUE {
+        explicit MAX_VALUE(const char* label) : VALUE(label, INT32_MIN) {}
+        void add(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t value) override;
+    };
+    // The first block of the smallest value.
+    struct MIN_VALUE final : VALUE {
+        explicit MIN_VALUE(const char* label) : VALUE(label, INT32_MAX) {}
+        void add(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t value) override;
+    };
+
+    void add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t bdata, std::int32_t badd);
+    void add_cff(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t end);
+    void add_iocsr(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t start);
+    void add_beadbus(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t start);
+    // The counters, then "<label> = <value> ( uid = <uid> type = <type>)" per record.
+    std::ostream& write_debug(std::ostream& os) const;
+
+    std::int32_t n_cff = 0;
+    std::int32_t n_cram = 0;
+    std::int32_t n_iocsr = 0;
+    std::int32_t n_beadbus = 0;
+    MAX_VALUE max_cff{"max_cff"};
+    MAX_VALUE max_cram_bdata{"max_cram_bdata"};
+    MAX_VALUE max_cram_badd{"max_cram_badd"};
+    MAX_VALUE max_iocsr{"max_iocsr"};
+    MAX_VALUE max_beadbus{"max_beadbus"};
+    MIN_VALUE min_cff{"min_cff"};
+    MIN_VALUE min_cram_bdata{"min_cram_bdata"};
+    MIN_VALUE min_cram_badd{"min_cram_badd"};
+    MIN_VALUE min_iocsr{"min_iocsr"};
+    MIN_VALUE min_beadbus{"min_beadbus"};
+};
+
+class ASMMDB_ITYPE_PBLOCKS {
+  public:
+    virtual ~ASMMDB_ITYPE_PBLOCKS() = default;
+    virtual int get_nindex() const = 0;
+    // {index} of a uid in the table's name map, else the plan's indexes of it.
+    virtual std::vector<int> get_index(ASMMDB_SYMBOL uid) const = 0;
+    // Block `index`; std::out_of_range outside the table.
+    virtual const ASMMDB_ITYPE_PBLOCK* get(int index) const = 0;
+    // The first block (in input order) holding the position; ~0 for none.
+    virtual std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const = 0;
+    // The address bit at the position, or the null symbol.
+    virtual ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const = 0;
+};
+
+// The physical blocks of one sector type, owned, in input order.
+class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
+  public:
+    // Reads asm_debug_undefined_pblocks.
+    ASMMDB_TYPE_PBLOCKS();
+    ~ASMMDB_TYPE_PBLOCKS() override;
+    ASMMDB_TYPE_PBLOCKS(ASMMDB_TYPE_PBLOCKS&&) noexcept;
+    ASMMDB_TYPE_PBLOCKS& operator=(ASMMDB_TYPE_PBLOCKS&&) noexcept;
+
+    int get_nindex() const override { return int(m_pblocks.size()); }
+    std::vector<int> get_index(ASMMDB_SYMBOL uid) const override;
+    const ASMMDB_ITYPE_PBLOCK* get(int index) const override;
+    std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+
+    // Binds the table to its device; a device of another family than
+    // wyvernel may repeat uids, which then stay out of the name map.
+    void set_device(const ASMMDB_ITYPE_DEVICE* device);
+    void add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t data_start, std::int32_t add_start,
+                  std::int32_t spare);
+    void add_eram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t cram_data_start, std::int32_t cram_add_start,
+                  std::int32_t eram_data_start, std::int32_t eram_add_start, std::int32_t spare);
+    void add_eram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t data_start, std::int32_t add_start,
+                  std::int32_t spare);
+    void add_plmm(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t data_start, std::int32_t add_start,
+                  std::int32_t spare);
+    void add_plmm2(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t data_start, std::int32_t add_start,
+                   std::int32_t spare);
+    void add_mmr(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t data_start, std::int32_t add_start,
+                 std::int32_t spare);
+    void add_cff(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::vector<int> segment_ends);
+    void add_iocsr(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, const std::vector<int>& segment_starts,
+                   const std::vector<int>& global_segments);
+    void add_beadbus(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, const std::vector<int>& starts,
+                     const std::vector<int>& global_segments, const std::vector<int>& starts0,
+                     const std::vector<int>& global_segments0, const std::vector<int>& starts1,
+                     const std::vector<int>& global_segments1);
+    void add_mcu(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, const std::vector<int>& cff_segment_ends,
+                 const std::vector<int>& mcu_segment_ends);
+    void add_option(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type);
+    void add_borrowed(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, ASMMDB_SYMBOL bit, std::int32_t position,
+                      ASMMDB_SYMBOL first_tag, ASMMDB_SYMBOL second_tag);
+    std::ostream& write_debug(std::ostream& os) const { return m_statistics.write_debug(os); }
+    void close() { m_closed = true; }
+    bool is_closed() const { return m_closed; }
+    ASMMDB_TYPE_PBLOCK& get_settable(int index);
+    const ASMMDB_TYPE_PBLOCKS_STATISTICS& get_statistics() const { return m_statistics; }
+
+    // Writes `text` to the level-2 debug stream while the process has
+    // written at most 100 such lines (always with asm_debug_undefined_pblocks).
+    void print_limited_warning_message(const std::string& text) const;
+    // Test-only: the process's count of limited warnings starts again.
+    static void reset_limited_warnings();
+
+  private:
+    const ASMMDB_ITYPE_BLOCK* find_type(ASMMDB_SYMBOL type) const;
+    const ASMMDB_ITYPE_BBOUND& type_bound(const ASMMDB_ITYPE_BLOCK& block, IASMMDB::NSPACE_TYPE nspace) const;
+    std::string name_of(ASMMDB_SYMBOL symbol) const;
+    void warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SYMBOL uid) const;
+    void append(ASMMDB_TYPE_PBLOCK* pblock);
+
+    const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
+    ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
+    std::map<ASMMDB_SYMBOL, int> m_index;
+    std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK>> m_pblocks;
+    bool m_closed = false;
+    bool m_unique_names = true;
+    bool m_debug_undefined = false;
+    std::int32_t m_warning_limit = 100;
+};
+
 // One sector type (module) of a plan: its bounds and the arithmetic between
 // places in a name space and data positions. Two-dimensional spaces are a
 // grid of data index by address index; in a badd-major sector the data index
@@ -121,12 +440,19 @@ class ASMMDB_ITYPE_SECTOR {
     virtual bool is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, ASMMDB_TYPE_DPOS pos) const = 0;
     // The bounds the data positions are checked against, set by close.
     virtual const ASMMDB_ITYPE_DBOUNDS& get_sof_bounds() const = 0;
+    virtual const ASMMDB_ITYPE_PBLOCKS& get_pblocks() const = 0;
+    // The data position of address bit `bit` of the blocks of `uid`; the
+    // value 14 (name space 14, offset 0) when there is none.
+    virtual ASMMDB_TYPE_DPOS get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const = 0;
+    // The address bit at a data position, or the null symbol.
+    virtual ASMMDB_SYMBOL get_bitname_dpos(ASMMDB_TYPE_DPOS pos) const = 0;
 };
 
 class ASMMDB_ITYPE_SECTOR_SETTABLE : public ASMMDB_ITYPE_SECTOR {
   public:
     virtual void set_device(const ASMMDB_ITYPE_DEVICE* device) = 0;
-    // Copies the device bounds of this sector's module from the device's
+    virtual ASMMDB_TYPE_PBLOCKS& get_settable_pblocks() = 0;
+    // Closes the blocks and copies the device bounds of this sector's module from the device's
     // information; the SOF bounds become the same.
     virtual void close() = 0;
 };
@@ -150,7 +476,13 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     bool is_dpos_within_bound_2d(ASMMDB_TYPE_BBOUND_2D bound, ASMMDB_TYPE_DPOS pos) const override;
     bool is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, ASMMDB_TYPE_DPOS pos) const override;
     const ASMMDB_ITYPE_DBOUNDS& get_sof_bounds() const override { return m_sof_bounds; }
+    const ASMMDB_ITYPE_PBLOCKS& get_pblocks() const override { return m_pblocks; }
+    ASMMDB_TYPE_DPOS get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const override;
+    ASMMDB_SYMBOL get_bitname_dpos(ASMMDB_TYPE_DPOS pos) const override {
+        return m_pblocks.get_bitname_dpos(*this, pos);
+    }
     void set_device(const ASMMDB_ITYPE_DEVICE* device) override { m_device = device; }
+    ASMMDB_TYPE_PBLOCKS& get_settable_pblocks() override { return m_pblocks; }
     void close() override;
 
     void set_module(ASMMDB_SYMBOL module) { m_module = module; }
@@ -166,6 +498,7 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     bool m_badd_major = false;
     std::string m_json;
+    ASMMDB_TYPE_PBLOCKS m_pblocks;
     ASMMDB_TYPE_DBOUNDS m_bounds;
     ASMMDB_TYPE_DBOUNDS m_sof_bounds;
     ASMMDB_SYMBOL m_module;

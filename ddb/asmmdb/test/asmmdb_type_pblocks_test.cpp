@@ -1,0 +1,308 @@
+// Physical blocks: the kinds' adds, data positions and containment, uids,
+// borrowed bits, limited warnings and the placement statistics.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_model.h"
+#include "platform/cfg/cfg.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+using BPOS = ASMMDB_TYPE_BPOS;
+
+// One sector of CRAM and HIPI 100 by 40, CFF 64, IOCSR subsections {100, 50, 30},
+// OPTION 8 and BEADBUS subsections {20, 20}, with block types:
+//   lab:    CRAM 10 by 4 (HIPI 2 by 2), bits lab/b0 (3, 1) and lab/h (1, 1) in HIPI
+//   zero:   CRAM 0 by 4
+//   cff_t:  CFF segment widths {4, 0}; bits cff/x (0, 0), cff/y (0, -3)
+//   cff_2:  CFF segment widths {4, 2}
+//   io_t:   IOCSR segment widths {10}; bit io/z (0, 3)
+//   opt_t:  OPTION segment widths {8}; bit opt/o (0, -7)
+//   bb_t:   BEADBUS {5}, BEADBUS2 {3, 3}, BEADBUS3 {2}
+//   nobits: no IOCSR bound
+//   brw:    borrowed CFF bits brw/p and brw/q
+struct PBLOCK_MODEL {
+    explicit PBLOCK_MODEL(const std::string& family = "wyvernel") {
+        db_asmm_util_set_symbols(model.m_factory.get_symbols());
+        ASMMDB_TYPE_BLOCK& lab = model.block("lab");
+        lab.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 10, 4);
+        lab.m_abits.m_bbounds.set_bounds_2d(IASMMDB::HIPI, 2, 2);
+        model.add_abit(lab, "lab/b0", IASMMDB::CRAM, BPOS{2, 3, 1}, {});
+        model.add_abit(lab, "lab/h", IASMMDB::HIPI, BPOS{2, 1, 1}, {});
+        model.block("zero").m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 0, 4);
+        ASMMDB_TYPE_BLOCK& cff = model.block("cff_t");
+        cff.m_abits.m_bbounds.set_bounds_1d(IASMMDB::CFF, {{0, 4}, {1, 0}});
+        model.add_abit(cff, "cff/x", IASMMDB::CFF, BPOS{1, 0, 0}, {});
+        model.add_abit(cff, "cff/y", IASMMDB::CFF, BPOS{1, 0, -3}, {});
+        model.add_abit(cff, "cff/late", IASMMDB::CFF, BPOS{1, 0, 1}, {});
+        model.add_abit(cff, "cff/early", IASMMDB::CFF, BPOS{1, 0, -4}, {});
+        model.block("cff_2").m_abits.m_bbounds.set_bounds_1d(IASMMDB::CFF, {{0, 4}, {1, 2}});
+        ASMMDB_TYPE_BLOCK& io = model.block("io_t");
+        io.m_abits.m_bbounds.set_bounds_1d(IASMMDB::IOCSR, {{0, 10}});
+        model.add_abit(io, "io/z", IASMMDB::IOCSR, BPOS{1, 0, 3}, {});
+        ASMMDB_TYPE_BLOCK& opt = model.block("opt_t");
+        opt.m_abits.m_bbounds.set_bounds_1d(IASMMDB::OPTION, {{0, 8}});
+        model.add_abit(opt, "opt/o", IASMMDB::OPTION, BPOS{1, 0, -7}, {});
+        ASMMDB_TYPE_BLOCK& bb = model.block("bb_t");
+        bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS, {{0, 5}});
+        bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS2, {{0, 3}, {1, 3}});
+        bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS3, {{0, 2}});
+        model.block("nobits");
+        ASMMDB_TYPE_BLOCK& brw = model.block("brw");
+        model.add_abit(brw, "brw/p", IASMMDB::CFF, BPOS{1, 0, 0}, {}, false, true);
+        model.add_abit(brw, "brw/q", IASMMDB::CFF, BPOS{1, 0, 0}, {}, false, true);
+
+        model.add_device("dev", family, "icd");
+        ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info = model.m_factory.m_icd_device_name_to_device_info.at(model.sym("icd"));
+        info->add_dbound(0, IASMMDB::CRAM, 100, 40, {});
+        info->add_dbound(0, IASMMDB::HIPI, 100, 40, {});
+        info->add_dbound(0, IASMMDB::CFF, 64, 0, {});
+        info->add_dbound(0, IASMMDB::IOCSR, 180, 0, {100, 50, 30});
+        info->add_dbound(0, IASMMDB::OPTION, 8, 0, {});
+        info->add_dbound(0, IASMMDB::BEADBUS, 40, 0, {20, 20});
+        device = static_cast<ASMMDB_ITYPE_DEVICE_SETTABLE*>(model.m_factory.m_devices.m_devices[0].get());
+        ASMMDB_TYPE_SECTOR_PLAN* plan = db_asmm_create_type_sector_plan({model.sym("core")});
+        plan->set_bounds(ASMMDB_ITYPE_SECTOR_ID::CORE, 1, 1);
+        device->set_settable_plan(plan);
+    }
+    ~PBLOCK_MODEL() { db_asmm_util_set_symbols(nullptr); }
+
+    ASMMDB_TYPE_SECTOR& sector() { return device->get_settable_plan()->get_settable_sector_types().get_settable(0); }
+    ASMMDB_TYPE_PBLOCKS& pblocks() { return sector().get_settable_pblocks(); }
+    ASMMDB_SYMBOL sym(const std::string& name) { return model.sym(name); }
+    const ASMMDB_ITYPE_ABIT& abit(const std::string& block, const std::string& bit) {
+        const ASMMDB_ITYPE_ABITS& abits = model.m_factory.get_block_types()->get_by_name(sym(block))->get_abits_type();
+        return abits.get(abits.get_index(sym(bit)));
+    }
+    std::string dpos_of(const std::string& uid, const std::string& bit) {
+        std::ostringstream os;
+        os << sector().get_dpos_bitname(sym(uid), sym(bit));
+        return os.str();
+    }
+
+    ASMMDB_TEST_MODEL model;
+    ASMMDB_ITYPE_DEVICE_SETTABLE* device = nullptr;
+};
+
+// The level-2 lines of the module since the last clear.
+struct WARNINGS_FIXTURE : ::testing::Test {
+    void SetUp() override {
+        m_echo = msg_set_stderr_echo(false);
+        cfg_set_value("msg_debug_level_ASMMDB", "2");
+        msg_debug_capture_clear();
+        ASMMDB_TYPE_PBLOCKS::reset_limited_warnings();
+    }
+    void TearDown() override {
+        cfg_clear_value("msg_debug_level_ASMMDB");
+        cfg_clear_value("asm_debug_undefined_pblocks");
+        msg_set_stderr_echo(m_echo);
+        msg_debug_capture_clear();
+        ASMMDB_TYPE_PBLOCKS::reset_limited_warnings();
+    }
+    static std::vector<std::string> lines() {
+        std::vector<std::string> texts;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
+            if (line.module_tag == "ASMMDB") texts.push_back(line.text);
+        return texts;
+    }
+    bool m_echo = true;
+};
+
+TEST_F(WARNINGS_FIXTURE, ArrayBlocks) {
+    PBLOCK_MODEL m;
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    t.add_cram(m.sym("u_zero"), m.sym("zero"), 0, 0, 0);  // a zero width adds nothing
+    t.add_cram(m.sym("u_lab"), m.sym("lab"), 20, 8, 1);
+    t.add_cram(m.sym("u_lost"), m.sym("no_such_type"), 5, 5, 0);
+    t.add_eram(m.sym("u_silent"), m.sym("no_such_type"), 0, 0, 0, 0, 0);  // five integers: silent
+    t.add_cram(m.sym("u_lab2"), m.sym("lab"), 20, 8, 0);                  // overlaps u_lab
+    EXPECT_EQ(t.get_nindex(), 3);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"WARNING: Undefined CRAMno_such_type:u_lost"}));
+    const ASMMDB_ITYPE_PBLOCK& lab = *t.get(0);
+    EXPECT_EQ(lab.get_name(), m.sym("u_lab"));
+    EXPECT_TRUE(lab.is_spare_row());
+    EXPECT_FALSE(t.get(2)->is_spare_row());
+    EXPECT_EQ(lab.get_nspaces(), ASMMDB::get_instance().m_nspaces_cram_hipi);
+    EXPECT_TRUE(t.get(1)->is_empty());
+    EXPECT_EQ(t.get_index(m.sym("u_lost")), std::vector<int>{1});
+    EXPECT_THROW(t.get(3), std::out_of_range);
+    MSG_EXPECT_INTERNAL_ERROR_IN(lab.get_bbound(IASMMDB::CFF), "ASMMDB", "Should not reach here",
+                                 "ddb/asmmdb/asmmdb_type_device");
+    MSG_EXPECT_INTERNAL_ERROR(lab.get_bit_dpos(m.sector(), m.abit("cff_t", "cff/x"), -1), "ASMMDB",
+                              "Illegal cram nspace = 3\n");
+
+    m.sector().close();
+    // CRAM (23, 9) and HIPI (21, 9) of the sector's address-fastest order.
+    EXPECT_EQ(m.dpos_of("u_lab", "lab/b0"), "CRAM:" + std::to_string(23 * 40 + 9));
+    EXPECT_EQ(m.dpos_of("u_lab", "lab/h"), "HIPI:" + std::to_string(21 * 40 + 9));
+    EXPECT_EQ(m.dpos_of("u_lab", "no/such/bit").substr(0, 11), "<UNDEFINED>");
+    EXPECT_EQ(m.sector().get_dpos_bitname(m.sym("u_lost"), m.sym("lab/b0")).m_value, 14u);  // an empty block
+    // A position covered twice belongs to the first block added.
+    ASMMDB_TYPE_DPOS const pos = m.sector().get_dpos_bitname(m.sym("u_lab2"), m.sym("lab/b0"));
+    EXPECT_EQ(t.get_pblock_index(m.sector(), pos), 0u);
+    EXPECT_EQ(m.sector().get_bitname_dpos(pos), m.sym("lab/b0"));
+    EXPECT_TRUE(m.sector().get_bitname_dpos(ASMMDB_TYPE_DPOS::make(IASMMDB::CRAM, 0)).is_null());
+    EXPECT_EQ(t.get_pblock_index(m.sector(), ASMMDB_TYPE_DPOS::make(IASMMDB::CRAM, 0)), ~0u);
+    MSG_EXPECT_INTERNAL_ERROR_IN(t.add_cram(m.sym("late"), m.sym("lab"), 0, 0, 0), "ASMMDB", "!m_closed",
+                                 "ddb/asmmdb/asmmdb_type_factory");
+}
+
+TEST_F(WARNINGS_FIXTURE, ChainBlocks) {
+    PBLOCK_MODEL m;
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    t.add_cff(m.sym("u_cff"), m.sym("cff_t"), {9});  // padded to {9, -1}
+    t.add_option(m.sym("u_opt"), m.sym("opt_t"));
+    t.add_iocsr(m.sym("u_io"), m.sym("io_t"), {5}, {2});
+    ::testing::internal::CaptureStdout();
+    t.add_iocsr(m.sym("u_nobits"), m.sym("nobits"), {5}, {0});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              " Warning: No bits found in block_bits_info pb file for block nobits\n");
+    EXPECT_EQ(t.get_nindex(), 3);
+    const ASMMDB_ITYPE_BBOUND& cff = t.get(0)->get_bbound(IASMMDB::CFF);
+    EXPECT_EQ(cff.get_nsegments(), 2);
+    EXPECT_EQ(cff.get_segment_starts(0), 6);
+    EXPECT_EQ(cff.get_segment_ends(0), 9);
+    EXPECT_EQ(cff.get_segment_starts(1), 0);
+    EXPECT_EQ(cff.get_segment_ends(1), -1);
+    m.sector().close();
+
+    EXPECT_EQ(m.dpos_of("u_cff", "cff/x"), "CFF:9");
+    EXPECT_EQ(m.dpos_of("u_cff", "cff/y"), "CFF:6");
+    EXPECT_EQ(m.dpos_of("u_opt", "opt/o"), "Option:0");
+    EXPECT_EQ(m.dpos_of("u_io", "io/z"), "IOCSR:158");  // base 100 + 50, start 5, offset 3
+    for (const char* bit : {"cff/late", "cff/early"})
+        MSG_EXPECT_INTERNAL_ERROR(m.dpos_of("u_cff", bit), "ASMMDB", "address >= start && address <= end");
+    EXPECT_EQ(m.sector().get_bitname_dpos(ASMMDB_TYPE_DPOS::make(IASMMDB::CFF, 6)), m.sym("cff/y"));
+    EXPECT_EQ(m.sector().get_bitname_dpos(ASMMDB_TYPE_DPOS::make(IASMMDB::IOCSR, 158)), m.sym("io/z"));
+}
+
+// Each row is one add that the table refuses, with its text.
+TEST_F(WARNINGS_FIXTURE, RefusedAdds) {
+    PBLOCK_MODEL m;
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    t.add_cram(m.sym("u1"), m.sym("lab"), 0, 0, 0);
+    struct CASE {
+        const char* text;
+        std::function<void()> run;
+    };
+    const CASE cases[] = {
+        {"Segments Widths do not match Ends (func rba not compatible with attributes.xml)\nuid = u2 type = "
+         "cff_2\nfunc rba size = 2 full chip size = 1\n",
+         [&] { t.add_cff(m.sym("u2"), m.sym("cff_2"), {9}); }},
+        {"Segment 1 does not have a BINDEX in attributes.xml\nuid = u2 type = cff_2\nfunc rba has segment size = 2\n",
+         [&] {
+             t.add_cff(m.sym("u2"), m.sym("cff_2"), {9, -1});
+         }},
+        {"segment_ends.size() > 0", [&] { t.add_cff(m.sym("u2"), m.sym("cff_t"), {}); }},
+        {"Illegal Usage", [&] { t.add_cram(m.sym("u1"), m.sym("lab"), 50, 0, 0); }},  // wyvernel: one block a uid
+        {"segment_widths.size() == segment_starts.size()",
+         [&] {
+             t.add_iocsr(m.sym("u3"), m.sym("io_t"), {1, 2}, {0, 0});
+         }},
+        // Second-chain starts shorter than its widths: refused before any end is read.
+        {"bbus0_segment_widths.size() == beadbus0_segment_starts.size()",
+         [&] { t.add_beadbus(m.sym("u4"), m.sym("bb_t"), {0}, {0}, {1}, {0}, {2}, {0}); }},
+        {"bbus1_segment_widths.size() == beadbus1_segment_starts.size()",
+         [&] {
+             t.add_beadbus(m.sym("u4"), m.sym("bb_t"), {0}, {0}, {1, 4}, {0, 0}, {}, {});
+         }},
+        {"Illegal Usage", [&] { t.add_borrowed(m.sym("u1"), m.sym("brw"), m.sym("brw/p"), 3, {}, {}); }},
+        {"block != NULL", [&] { t.add_borrowed(m.sym("u5"), m.sym("no_such_type"), m.sym("brw/p"), 3, {}, {}); }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.text);
+        MSG_EXPECT_INTERNAL_ERROR(c.run(), "ASMMDB", c.text);
+    }
+    ::testing::internal::CaptureStderr();
+    MSG_EXPECT_INTERNAL_ERROR(t.add_borrowed(m.sym("u5"), m.sym("brw"), m.sym("brw/zz"), 3, {}, {}), "ASMMDB",
+                              "Illegal Usage");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unknown Bit Name: brw/zz\n");
+    EXPECT_EQ(t.get_nindex(), 1);
+}
+
+TEST_F(WARNINGS_FIXTURE, BeadBusChains) {
+    PBLOCK_MODEL m;
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    t.add_beadbus(m.sym("u_bb"), m.sym("bb_t"), {2}, {1}, {1, 4}, {0, 0}, {7}, {1});
+    t.add_beadbus(m.sym("u_plain"), m.sym("bb_t"), {3}, {0}, {}, {}, {}, {});
+    const ASMMDB_ITYPE_PBLOCK& bb = *t.get(0);
+    EXPECT_EQ(bb.get_nspaces(), ASMMDB::get_instance().m_nspaces_beadbus_ext);
+    EXPECT_EQ(t.get(1)->get_nspaces(), ASMMDB::get_instance().m_nspaces_beadbus);
+    EXPECT_EQ(bb.get_bbound(IASMMDB::BEADBUS).get_segment_ends(0), 6);
+    EXPECT_EQ(bb.get_bbound(IASMMDB::BEADBUS2).get_segment_ends(1), 7);   // 4 + 3
+    EXPECT_EQ(bb.get_bbound(IASMMDB::BEADBUS3).get_segment_ends(0), 13);  // 1 + 3 + 7 + 2
+    EXPECT_EQ(t.get_statistics().n_beadbus, 2);
+}
+
+TEST_F(WARNINGS_FIXTURE, UidsOfOtherFamiliesAndBorrowedBits) {
+    PBLOCK_MODEL m("hollowmere");
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    m.device->get_settable_plan()->set_uidmap(m.sym("u1"), IASMMDB::CRAM, 7, m.sym("lab"), ASMMDB_ITYPE_SECTOR_ID::CORE,
+                                              0, 0, ASMMDB_SYMBOL());
+    t.add_cram(m.sym("u1"), m.sym("lab"), 0, 0, 0);
+    t.add_cram(m.sym("u1"), m.sym("lab"), 10, 0, 0);  // kept: uids may repeat
+    EXPECT_EQ(t.get_nindex(), 2);
+    EXPECT_EQ(t.get_index(m.sym("u1")), std::vector<int>{7});  // the plan answers
+    EXPECT_TRUE(t.get_index(m.sym("u9")).empty());
+    // Consecutive borrowed bits of a uid share a block; a later run makes another.
+    t.add_borrowed(m.sym("b1"), m.sym("brw"), m.sym("brw/p"), 30, m.sym("t1"), m.sym("t2"));
+    t.add_borrowed(m.sym("b1"), m.sym("brw"), m.sym("brw/q"), 31, {}, {});
+    EXPECT_EQ(t.get_nindex(), 3);
+    t.add_cram(m.sym("u2"), m.sym("lab"), 20, 0, 0);
+    t.add_borrowed(m.sym("b1"), m.sym("brw"), m.sym("brw/q"), 40, {}, {});
+    EXPECT_EQ(t.get_nindex(), 5);
+    const auto& borrowed = static_cast<const ASMMDB_TYPE_PBLOCK_BORROWED_CFF&>(*t.get(2));
+    EXPECT_EQ(borrowed.m_bits[0].position, 30);
+    EXPECT_EQ(borrowed.m_bits[0].first_tag, m.sym("t1"));
+    EXPECT_EQ(borrowed.m_bits[1].position, 31);
+    EXPECT_EQ(borrowed.get_bit_dpos(m.sector(), m.abit("brw", "brw/q"), 1).get_offset(), 31u);
+    EXPECT_FALSE(borrowed.is_dpos_within_block(m.sector(), ASMMDB_TYPE_DPOS::make(IASMMDB::CFF, 31)));
+    EXPECT_EQ(static_cast<const ASMMDB_TYPE_PBLOCK_BORROWED_CFF&>(*t.get(4)).m_bits[1].position, 40);
+}
+
+TEST_F(WARNINGS_FIXTURE, LimitedWarnings) {
+    {
+        PBLOCK_MODEL m;
+        for (int i = 0; i < 102; ++i) m.pblocks().add_option(m.sym("u" + std::to_string(i)), m.sym("nothing"));
+        std::vector<std::string> const printed = lines();
+        ASSERT_EQ(printed.size(), 101u);  // the 102nd is dropped
+        EXPECT_EQ(printed.front(), "WARNING: Undefined OPTION nothing:u0");
+        EXPECT_EQ(printed.back(), "WARNING: Undefined OPTION nothing:u100");
+    }
+    // With the setting on (read when a table is made) every warning is printed.
+    cfg_set_value("asm_debug_undefined_pblocks", "1");
+    msg_debug_capture_clear();
+    PBLOCK_MODEL m;
+    for (int i = 0; i < 3; ++i) m.pblocks().add_mmr(m.sym("v" + std::to_string(i)), m.sym("lab"), 0, 0, 0);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"WARNING: Undefined MMR lab:v0", "WARNING: Undefined MMR lab:v1",
+                                                 "WARNING: Undefined MMR lab:v2"}));
+    EXPECT_EQ(m.pblocks().get_nindex(), 3);  // empty placeholders
+}
+
+TEST(ASMMDB_PBLOCKS_STATISTICS, KeepsTheFirstExtremeAndPrints) {
+    ASMMDB_TYPE_PBLOCKS_STATISTICS stats;
+    std::ostringstream fresh;
+    db_asmm_util_set_symbols(nullptr);
+    stats.write_debug(fresh);
+    EXPECT_NE(fresh.str().find("n_cram = 0\nn_cff  = 0\nn_iocsr  = 0\nn_beadbus  = 0\n"
+                               "min_cff = 2147483647 ( uid = ASMMDB_SYMBOL(0) type = ASMMDB_SYMBOL(0))\n"
+                               "max_cff = -2147483648 ( uid = ASMMDB_SYMBOL(0) type = ASMMDB_SYMBOL(0))\n"),
+              std::string::npos)
+        << fresh.str();
+    stats.add_cram(ASMMDB_SYMBOL(1), ASMMDB_SYMBOL(9), 7, 3);
+    stats.add_cram(ASMMDB_SYMBOL(2), ASMMDB_SYMBOL(9), 7, 1);
+    EXPECT_EQ(stats.max_cram_bdata.m_uid, ASMMDB_SYMBOL(1));
+    EXPECT_EQ(stats.min_cram_bdata.m_uid, ASMMDB_SYMBOL(1));
+    EXPECT_EQ(stats.min_cram_badd.m_uid, ASMMDB_SYMBOL(2));
+    EXPECT_EQ(stats.n_cram, 2);
+}
+
+}  // namespace
