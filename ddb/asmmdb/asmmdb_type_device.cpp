@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 #include <iterator>
 
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_type_device"
@@ -949,6 +951,118 @@ void ASMMDB_TYPE_PBLOCKS::add_borrowed(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, AS
     borrowed->add_borrowed_cff_bit(k, bit, position, first_tag, second_tag);
 }
 
+// ---------------------------------------------------------------- bound computation
+
+ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYPE_PBLOCKS& pblocks, bool sof) const {
+    ASMMDB_TYPE_DBOUNDS bounds;
+    for (int i = 0; i < pblocks.get_nindex(); ++i) {
+        const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
+        if (pblock.is_empty()) continue;
+        for (std::uint32_t n = 0; n < 14; ++n) {
+            auto const nspace = IASMMDB::NSPACE_TYPE(n);
+            if (!asmmdb_nspace_set_has(pblock.get_nspaces(), n)) continue;
+            if (nspace == IASMMDB::IOCSR) {
+                std::ostringstream type;
+                type << pblock.get_type();
+                if (type.str() == "soc_sdm") continue;
+            }
+            if (sof && pblock.is_spare_row()) continue;
+            static_cast<const ASMMDB_TYPE_BBOUND_ND&>(pblock.get_bbound(nspace)).add_to(nspace, bounds, sof);
+        }
+    }
+    return bounds;
+}
+
+ASMMDB_TYPE_DBOUND ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(IASMMDB::NSPACE_TYPE nspace,
+                                                               const ASMMDB_TYPE_PBLOCKS& pblocks, bool sof) const {
+    ASMMDB_TYPE_DBOUNDS bounds;
+    for (int i = 0; i < pblocks.get_nindex(); ++i) {
+        const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
+        if (pblock.is_empty() || !asmmdb_nspace_set_has(pblock.get_nspaces(), nspace)) continue;
+        if (sof && pblock.is_spare_row()) continue;
+        static_cast<const ASMMDB_TYPE_BBOUND_ND&>(pblock.get_bbound(nspace)).add_to(nspace, bounds, sof);
+    }
+    const ASMMDB_TYPE_DBOUND& bound = static_cast<const ASMMDB_TYPE_DBOUND&>(bounds.get_dbound(nspace));
+    ASMMDB_TYPE_DBOUND copy;
+    switch (bound.get_size()) {
+        case 0:
+            return copy;
+        case 1:
+        case 2:
+            return bound;
+        default:
+            ASMMDB_FAIL("Illegal size");
+    }
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS::verify_width(const std::string& section, const char* field, std::uint32_t inferred,
+                                              std::uint32_t declared) const {
+    if (inferred > declared)
+        ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Inferred %s (%d) Greater than specified width (%d) for section %s", field,
+                                        inferred, declared, section)
+                        .c_str());
+    if (inferred < declared)
+        asmmdb_get_iasmmdb()->get_debug_min()
+            << "WARNING: " << section << ":" << field << " has inferred value = " << inferred << " < " << declared
+            << " (actual value)\n";
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS::verify_start(const std::string& section, const char* field,
+                                              std::uint32_t inferred) const {
+    if (inferred != 0)
+        asmmdb_get_iasmmdb()->get_debug_min() << "WARNING: " << section << ":" << field
+                                              << " has inferred value = " << inferred << " > 0 (actual value) \n";
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS::verify_dbound(const std::string& section, const ASMMDB_ITYPE_DBOUND& inferred,
+                                               const ASMMDB_ITYPE_DBOUND& declared) const {
+    switch (declared.get_size()) {
+        case 1:
+            verify_width(section, "width", inferred.get_width(), declared.get_width());
+            verify_start(section, "start", inferred.get_start());
+            return;
+        case 2:
+            verify_width(section, "data_width", inferred.get_data_width(), declared.get_data_width());
+            verify_start(section, "data_start", inferred.get_data_start());
+            verify_width(section, "add_width", inferred.get_add_width(), declared.get_add_width());
+            verify_start(section, "add_start", inferred.get_add_start());
+            return;
+        default:
+            ASMMDB_FAIL("Unknown size");
+    }
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS::verify_all(const ASMMDB_TYPE_DBOUNDS& inferred,
+                                            const ASMMDB_ITYPE_DBOUNDS& declared) const {
+    for (IASMMDB::NSPACE_TYPE nspace : declared.get_nspaces()) {
+        std::ostringstream section;
+        section << nspace;
+        const ASMMDB_ITYPE_DBOUND& found = inferred.get_dbound(nspace);
+        if (found.get_size() == 0)
+            asmmdb_get_iasmmdb()->get_debug_min()
+                << "Unable to infer information about section: " << section.str() << " (Skipping size checks)\n";
+        else
+            verify_dbound(section.str(), found, declared.get_dbound(nspace));
+    }
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS::verify_dbounds(const ASMMDB_TYPE_PBLOCKS& pblocks,
+                                                const ASMMDB_ITYPE_DBOUNDS& declared) const {
+    MSG_HACK_WARNING("ASMMDB", ASMMDB_SOURCE_UNIT, "the assembler team", 100391, "Account for CRC bits");
+    ASMMDB_TYPE_DBOUNDS inferred = process_pblocks(pblocks, false);
+    // The CRC bits: 32 more data positions beside the blocks' CRAM.
+    const ASMMDB_ITYPE_DBOUND& cram = inferred.get_dbound(IASMMDB::CRAM);
+    ASMMDB_TYPE_BBOUND_2D const crc(cram.get_data_start(), cram.get_add_start(), cram.get_data_width() + 32,
+                                    cram.get_add_width());
+    crc.add_to(IASMMDB::CRAM, inferred, false);
+    verify_all(inferred, declared);
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS_NEW::verify_dbounds(const ASMMDB_TYPE_PBLOCKS& pblocks,
+                                                    const ASMMDB_ITYPE_DBOUNDS& declared) const {
+    verify_all(process_pblocks(pblocks, false), declared);
+}
+
 // ---------------------------------------------------------------- sectors
 
 ASMMDB_TYPE_SECTOR::ASMMDB_TYPE_SECTOR() : m_badd_major(asmmdb_get_type_factory_registry()->is_badd_major()) {}
@@ -1072,6 +1186,7 @@ void ASMMDB_TYPE_SECTOR::close() {
         }
         m_bounds.m_nspaces.insert(nspace);
     }
+    if (m_compute_bounds != nullptr) m_compute_bounds->verify_dbounds(m_pblocks, m_bounds);
     m_sof_bounds = m_bounds;
 }
 
@@ -1147,6 +1262,7 @@ ASMMDB_TYPE_SECTOR_PLAN::ASMMDB_TYPE_SECTOR_PLAN(const std::vector<ASMMDB_SYMBOL
     for (std::size_t i = 0; i < modules.size(); ++i) {
         m_module_map[modules[i].get_index()] = std::int32_t(i);
         m_sectors.set_module(int(i), modules[i]);
+        m_sectors.set_compute_bounds(int(i), new ASMMDB_TYPE_COMPUTE_BOUNDS_NEW);
     }
 }
 

@@ -414,6 +414,37 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     std::int32_t m_warning_limit = 100;
 };
 
+// Infers a sector's extent in each name space from its placed blocks and
+// checks it against the declared bounds: wider is fatal, narrower or not
+// starting at 0 a warning on the level-0 debug stream. This base form widens
+// the inferred CRAM data by the 32 CRC positions; the plans use the newer
+// form without that.
+class ASMMDB_TYPE_COMPUTE_BOUNDS {
+  public:
+    virtual void verify_dbounds(const ASMMDB_TYPE_PBLOCKS& pblocks, const ASMMDB_ITYPE_DBOUNDS& declared) const;
+    virtual ~ASMMDB_TYPE_COMPUTE_BOUNDS() = default;
+
+    // The hull of the non-empty blocks in every name space (an IOCSR block of
+    // type soc_sdm is left out; with `sof`, spare rows too, and the starts take
+    // their SOF offsets).
+    ASMMDB_TYPE_DBOUNDS process_pblocks(const ASMMDB_TYPE_PBLOCKS& pblocks, bool sof) const;
+    ASMMDB_TYPE_DBOUND process_pblocks(IASMMDB::NSPACE_TYPE nspace, const ASMMDB_TYPE_PBLOCKS& pblocks, bool sof) const;
+    void verify_dbound(const std::string& section, const ASMMDB_ITYPE_DBOUND& inferred,
+                       const ASMMDB_ITYPE_DBOUND& declared) const;
+    void verify_width(const std::string& section, const char* field, std::uint32_t inferred,
+                      std::uint32_t declared) const;
+    void verify_start(const std::string& section, const char* field, std::uint32_t inferred) const;
+
+  protected:
+    // The comparison of every declared name space with `inferred`.
+    void verify_all(const ASMMDB_TYPE_DBOUNDS& inferred, const ASMMDB_ITYPE_DBOUNDS& declared) const;
+};
+
+class ASMMDB_TYPE_COMPUTE_BOUNDS_NEW final : public ASMMDB_TYPE_COMPUTE_BOUNDS {
+  public:
+    void verify_dbounds(const ASMMDB_TYPE_PBLOCKS& pblocks, const ASMMDB_ITYPE_DBOUNDS& declared) const override;
+};
+
 // One sector type (module) of a plan: its bounds and the arithmetic between
 // places in a name space and data positions. Two-dimensional spaces are a
 // grid of data index by address index; in a badd-major sector the data index
@@ -486,6 +517,8 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     void close() override;
 
     void set_module(ASMMDB_SYMBOL module) { m_module = module; }
+    // Takes the bound computation close runs.
+    void set_compute_bounds(ASMMDB_TYPE_COMPUTE_BOUNDS* compute_bounds) { m_compute_bounds.reset(compute_bounds); }
     bool is_badd_major() const { return m_badd_major; }
     const ASMMDB_ITYPE_DEVICE* get_device() const { return m_device; }
 
@@ -499,6 +532,7 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     bool m_badd_major = false;
     std::string m_json;
     ASMMDB_TYPE_PBLOCKS m_pblocks;
+    std::unique_ptr<ASMMDB_TYPE_COMPUTE_BOUNDS> m_compute_bounds;
     ASMMDB_TYPE_DBOUNDS m_bounds;
     ASMMDB_TYPE_DBOUNDS m_sof_bounds;
     ASMMDB_SYMBOL m_module;
@@ -521,6 +555,9 @@ class ASMMDB_TYPE_SECTORS {
     }
     ASMMDB_TYPE_SECTOR& get_settable(int index) { return m_sectors.at(std::size_t(index)); }
     void set_module(int index, ASMMDB_SYMBOL module) { get_settable(index).set_module(module); }
+    void set_compute_bounds(int index, ASMMDB_TYPE_COMPUTE_BOUNDS* compute_bounds) {
+        get_settable(index).set_compute_bounds(compute_bounds);
+    }
 
   private:
     std::vector<ASMMDB_TYPE_SECTOR> m_sectors;

@@ -28,6 +28,8 @@ using BPOS = ASMMDB_TYPE_BPOS;
 //   opt_t:  OPTION segment widths {8}; bit opt/o (0, -7)
 //   bb_t:   BEADBUS {5}, BEADBUS2 {3, 3}, BEADBUS3 {2}
 //   nobits: no IOCSR bound
+//   big:    CRAM 100 by 10
+//   soc_sdm: IOCSR segment widths {10}
 //   brw:    borrowed CFF bits brw/p and brw/q
 struct PBLOCK_MODEL {
     explicit PBLOCK_MODEL(const std::string& family = "wyvernel") {
@@ -56,6 +58,8 @@ struct PBLOCK_MODEL {
         bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS2, {{0, 3}, {1, 3}});
         bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS3, {{0, 2}});
         model.block("nobits");
+        model.block("big").m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 100, 10);
+        model.block("soc_sdm").m_abits.m_bbounds.set_bounds_1d(IASMMDB::IOCSR, {{0, 10}});
         ASMMDB_TYPE_BLOCK& brw = model.block("brw");
         model.add_abit(brw, "brw/p", IASMMDB::CFF, BPOS{1, 0, 0}, {}, false, true);
         model.add_abit(brw, "brw/q", IASMMDB::CFF, BPOS{1, 0, 0}, {}, false, true);
@@ -285,6 +289,61 @@ TEST_F(WARNINGS_FIXTURE, LimitedWarnings) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"WARNING: Undefined MMR lab:v0", "WARNING: Undefined MMR lab:v1",
                                                  "WARNING: Undefined MMR lab:v2"}));
     EXPECT_EQ(m.pblocks().get_nindex(), 3);  // empty placeholders
+}
+
+// Declared bounds against the blocks' hull: CRAM data 0 to 99 and address
+// `add_start` to `add_start` + 9, and an IOCSR block of type soc_sdm.
+TEST_F(WARNINGS_FIXTURE, VerifiesDeclaredBounds) {
+    struct CASE {
+        std::uint32_t data_width, add_width, add_start;
+        bool base_form;
+        std::vector<std::string> lines;
+        const char* error;
+    };
+    const CASE cases[] = {
+        {100, 12, 0, false, {"WARNING: CRAM:add_width has inferred value = 10 < 12 (actual value)"}, nullptr},
+        {100, 10, 0, false, {}, nullptr},
+        {100,
+         14,
+         4,
+         false,
+         {"WARNING: CRAM:add_width has inferred value = 10 < 14 (actual value)",
+          "WARNING: CRAM:add_start has inferred value = 4 > 0 (actual value) "},
+         nullptr},
+        {90, 10, 0, false, {}, "Inferred data_width (100) Greater than specified width (90) for section CRAM"},
+        {100, 10, 0, true, {}, "Inferred data_width (132) Greater than specified width (100) for section CRAM"},
+        {132, 10, 0, true, {}, nullptr},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.data_width);
+        PBLOCK_MODEL m;
+        m.pblocks().add_cram(m.sym("u_big"), m.sym("big"), 0, std::int32_t(c.add_start), 0);
+        m.pblocks().add_iocsr(m.sym("u_sdm"), m.sym("soc_sdm"), {0}, {0});
+        ASMMDB_TYPE_DBOUNDS declared;
+        ASMMDB_TYPE_DBOUND& cram = declared.get_settable_dbound(IASMMDB::CRAM);
+        cram.m_size = 2;
+        cram.m_width = c.data_width;
+        cram.m_add_width = c.add_width;
+        ASMMDB_TYPE_DBOUND& iocsr = declared.get_settable_dbound(IASMMDB::IOCSR);
+        iocsr.m_size = 1;
+        iocsr.m_width = 10;
+        declared.m_nspaces = {IASMMDB::CRAM, IASMMDB::IOCSR};
+        std::unique_ptr<ASMMDB_TYPE_COMPUTE_BOUNDS> compute(c.base_form ? new ASMMDB_TYPE_COMPUTE_BOUNDS
+                                                                        : new ASMMDB_TYPE_COMPUTE_BOUNDS_NEW);
+        msg_debug_capture_clear();
+        if (c.error != nullptr) {
+            MSG_EXPECT_INTERNAL_ERROR_IN(compute->verify_dbounds(m.pblocks(), declared), "ASMMDB", c.error,
+                                         "ddb/asmmdb/asmmdb_type_device");
+            continue;
+        }
+        compute->verify_dbounds(m.pblocks(), declared);
+        std::vector<std::string> expected = c.lines;
+        expected.push_back("Unable to infer information about section: IOCSR (Skipping size checks)");
+        std::vector<std::string> got;
+        for (const std::string& line : lines())
+            if (line.find("HACK") == std::string::npos && line[0] != '\t') got.push_back(line);
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST(ASMMDB_PBLOCKS_STATISTICS, KeepsTheFirstExtremeAndPrints) {
