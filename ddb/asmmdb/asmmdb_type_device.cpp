@@ -1240,6 +1240,21 @@ void ASMMDB_TYPE_DEVICE::set_settable_plan(ASMMDB_TYPE_SECTOR_PLAN* plan) {
     }
 }
 
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_DEVICE& device) {
+    os << "Name = " << device.get_type_factory()->get_symbols()->get_name(device.get_name(), "/") << "\n";
+    if (device.get_plan() == nullptr) return os;
+    const ASMMDB_TYPE_SECTORS& sectors = device.get_plan()->get_sector_types();
+    for (int i = 0; i < sectors.get_nindex(); ++i) {
+        const ASMMDB_TYPE_SECTOR& sector = sectors.get(i);
+        os << "sector type: " << sector.get_module() << "\n";
+        os << "PBLOCKS:\n";
+        static_cast<const ASMMDB_TYPE_PBLOCKS&>(sector.get_pblocks()).write_debug(os) << "\n";
+        os << "Device Bounds:\n" << sector.get_bounds() << "\n";
+        os << "Sof Bounds:\n" << sector.get_sof_bounds() << "\n";
+    }
+    return os;
+}
+
 ASMMDB_ITYPE_DEVICE_SETTABLE* db_asmm_create_type_device(ASMMDB_ITYPE_FACTORY* factory,
                                                          ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info) {
     return new ASMMDB_TYPE_DEVICE(factory, info);

@@ -740,6 +740,11 @@ class ASMMDB_TYPE_DEVICE final : public ASMMDB_ITYPE_DEVICE_SETTABLE {
     std::unique_ptr<ASMMDB_TYPE_SECTOR_PLAN> m_plan;
 };
 
+// "Name = <device>\n", then per sector "sector type: <module>\n",
+// "PBLOCKS:\n" with the blocks' statistics, "Device Bounds:\n" and
+// "Sof Bounds:\n" with the sector's bounds, each followed by "\n".
+std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_DEVICE& device);
+
 // A new sector id (type, x0, x1, null); the caller owns it.
 ASMMDB_ITYPE_SECTOR_ID* create_sector_id(ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE type, std::int32_t x0, std::int32_t x1);
 // A new device information with `count` empty bound sets (refused outside 0 to 65,535).

@@ -486,6 +486,35 @@ TEST(ASMMDB_SECTOR, DataPositions) {
     EXPECT_THROW(sectors.get(1), std::out_of_range);
 }
 
+TEST(ASMMDB_SECTOR, DevicePrinter) {
+    SECTOR_MODEL plain(false);
+    db_asmm_util_set_symbols(plain.model.m_factory.get_symbols());
+    plain.sector().get_settable_pblocks().add_cff(plain.model.sym("u"), plain.model.sym("nothing"), {3});
+    std::ostringstream os;
+    os << *plain.device;
+    db_asmm_util_set_symbols(nullptr);
+    EXPECT_EQ(os.str(),
+              "Name = dev\n"
+              "sector type: core\n"
+              "PBLOCKS:\n"
+              "n_cram = 0\nn_cff  = 1\nn_iocsr  = 0\nn_beadbus  = 0\n"
+              "min_cff = 3 ( uid = u type = nothing)\n"
+              "max_cff = 3 ( uid = u type = nothing)\n"
+              "min_iocsr = 2147483647 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "max_iocsr = -2147483648 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "min_beadbus = 2147483647 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "max_beadbus = -2147483648 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "min_cram_bdata = 2147483647 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "max_cram_bdata = -2147483648 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "min_cram_badd = 2147483647 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "max_cram_badd = -2147483648 ( uid = <DO NOT USE> type = <DO NOT USE>)\n"
+              "\n"
+              "Device Bounds:\n"
+              "DBOUNDS{\nCRAM : [10, 4]\nCFF : [40]\nIOCSR : [30]\n}\n\n"
+              "Sof Bounds:\n"
+              "DBOUNDS{\nCRAM : [10, 4]\nCFF : [40]\nIOCSR : [30]\n}\n\n");
+}
+
 TEST(ASMMDB_SECTOR, RefusedPositions) {
     SECTOR_MODEL plain(false);
     ASMMDB_TYPE_SECTOR& p = plain.sector();
