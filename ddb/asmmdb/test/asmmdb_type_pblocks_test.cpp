@@ -346,6 +346,104 @@ TEST_F(WARNINGS_FIXTURE, VerifiesDeclaredBounds) {
     }
 }
 
+// Two sectors with blocks of every kind but the borrowed one (one IOCSR and
+// one bead-bus block each): every address bit of every placed block is found
+// again by its data position, and closing prints the verification lines.
+TEST_F(WARNINGS_FIXTURE, EveryBitRoundTripsInTwoSectors) {
+    ASMMDB_TEST_MODEL model;
+    db_asmm_util_set_symbols(model.m_factory.get_symbols());
+    auto grid = [&](const char* name, IASMMDB::NSPACE_TYPE nspace, std::uint32_t dw, std::uint32_t aw) {
+        ASMMDB_TYPE_BLOCK& block = model.block(name);
+        block.m_abits.m_bbounds.set_bounds_2d(nspace, dw, aw);
+        for (std::uint32_t a = 0; a < aw; ++a)
+            for (std::uint32_t d = 0; d < dw; ++d)
+                model.add_abit(block, std::string(name) + "/" + std::to_string(d) + "_" + std::to_string(a), nspace,
+                               BPOS{2, std::int32_t(d), std::int32_t(a)}, {});
+        return &block;
+    };
+    auto chain = [&](const char* name, IASMMDB::NSPACE_TYPE nspace, std::vector<std::pair<int, int>> widths,
+                     bool from_end) {
+        ASMMDB_TYPE_BLOCK& block = model.block(name);
+        block.m_abits.m_bbounds.set_bounds_1d(nspace, widths);
+        for (const auto& [segment, width] : widths)
+            for (int o = 0; o < width; ++o)
+                model.add_abit(block, std::string(name) + "/" + std::to_string(segment) + "_" + std::to_string(o),
+                               nspace, BPOS{1, segment, from_end ? -o : o}, {});
+        return &block;
+    };
+    ASMMDB_TYPE_BLOCK* lab = grid("lab", IASMMDB::CRAM, 4, 3);
+    lab->m_abits.m_bbounds.set_bounds_2d(IASMMDB::HIPI, 2, 2);
+    model.add_abit(*lab, "lab/h", IASMMDB::HIPI, BPOS{2, 1, 1}, {});
+    grid("ram", IASMMDB::ERAM, 3, 2);
+    grid("plmm", IASMMDB::PLMM, 2, 2);
+    grid("mmr", IASMMDB::MMR, 2, 3);
+    chain("cff", IASMMDB::CFF, {{0, 3}, {1, 2}}, true);
+    chain("opt", IASMMDB::OPTION, {{0, 4}}, true);
+    chain("io", IASMMDB::IOCSR, {{0, 3}}, false);
+    // Only the main bead-bus chain: the sub-chains' bits land in the BEADBUS
+    // space under their own name spaces, so no position names them.
+    chain("bb", IASMMDB::BEADBUS, {{0, 3}}, false);
+
+    model.add_device("dev", "wyvernel", "icd", 2);
+    ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info = model.m_factory.m_icd_device_name_to_device_info.at(model.sym("icd"));
+    for (int s = 0; s < 2; ++s) {
+        info->add_dbound(s, IASMMDB::CRAM, 8, s == 0 ? 6 : 7, {});  // sector 1 declares one row more
+        info->add_dbound(s, IASMMDB::HIPI, 6, 5, {});
+        info->add_dbound(s, IASMMDB::ERAM, 6, 2, {});
+        info->add_dbound(s, IASMMDB::PLMM, 2, 2, {});
+        info->add_dbound(s, IASMMDB::MMR, 2, 3, {});
+        info->add_dbound(s, IASMMDB::CFF, 10, 0, {});
+        info->add_dbound(s, IASMMDB::OPTION, 4, 0, {});
+        info->add_dbound(s, IASMMDB::IOCSR, 3, 0, {10, 3});
+        info->add_dbound(s, IASMMDB::BEADBUS, 3, 0, {8});
+    }
+    auto* device = static_cast<ASMMDB_ITYPE_DEVICE_SETTABLE*>(model.m_factory.m_devices.m_devices[0].get());
+    device->set_settable_plan(db_asmm_create_type_sector_plan({model.sym("m0"), model.sym("m1")}));
+    ASMMDB_TYPE_SECTORS& sectors = device->get_settable_plan()->get_settable_sector_types();
+    for (int s = 0; s < 2; ++s) {
+        ASMMDB_TYPE_PBLOCKS& t = sectors.get_settable(s).get_settable_pblocks();
+        auto uid = [&](const char* name) { return model.sym("s" + std::to_string(s) + "/" + name); };
+        t.add_cram(uid("lab0"), model.sym("lab"), 0, 0, 0);
+        t.add_cram(uid("lab1"), model.sym("lab"), 4, 3, 0);
+        t.add_eram(uid("ram0"), model.sym("ram"), 0, 0, 0);
+        t.add_eram(uid("ram1"), model.sym("ram"), 3, 0, 0);
+        t.add_plmm(uid("plmm"), model.sym("plmm"), 0, 0, 0);
+        t.add_mmr(uid("mmr"), model.sym("mmr"), 0, 0, 0);
+        t.add_cff(uid("cff0"), model.sym("cff"), {2, 4});
+        t.add_cff(uid("cff1"), model.sym("cff"), {7, 9});
+        t.add_option(uid("opt"), model.sym("opt"));
+        t.add_iocsr(uid("io"), model.sym("io"), {0}, {1});
+        t.add_beadbus(uid("bb"), model.sym("bb"), {0}, {0}, {}, {}, {}, {});
+    }
+    msg_debug_capture_clear();
+    for (int s = 0; s < 2; ++s) sectors.get_settable(s).close();
+    std::vector<std::string> const verification = lines();
+    EXPECT_EQ(verification,
+              (std::vector<std::string>{"WARNING: CRAM:add_width has inferred value = 6 < 7 (actual value)"}));
+
+    int checked = 0;
+    for (int s = 0; s < 2; ++s) {
+        const ASMMDB_TYPE_SECTOR& sector = sectors.get(s);
+        const ASMMDB_ITYPE_PBLOCKS& t = sector.get_pblocks();
+        for (int i = 0; i < t.get_nindex(); ++i) {
+            const ASMMDB_ITYPE_PBLOCK& pblock = *t.get(i);
+            const ASMMDB_ITYPE_ABITS& abits =
+                model.m_factory.get_block_types()->get_by_name(pblock.get_type())->get_abits_type();
+            for (int k = 0; k < abits.get_nindex(); ++k) {
+                const ASMMDB_ITYPE_ABIT& abit = abits.get(k);
+                if (abit.is_borrowed() || !asmmdb_nspace_set_has(pblock.get_nspaces(), abit.get_nspace())) continue;
+                ASMMDB_TYPE_DPOS const pos = pblock.get_bit_dpos(sector, abit, k);
+                EXPECT_EQ(sector.get_bitname_dpos(pos), abit.get_name())
+                    << "sector " << s << " block " << i << " bit " << abit.get_name() << " at " << pos;
+                EXPECT_EQ(sector.get_dpos_bitname(pblock.get_name(), abit.get_name()).m_value, pos.m_value);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2 * (2 * 13 + 2 * 6 + 4 + 6 + 2 * 5 + 4 + 3 + 3));
+    db_asmm_util_set_symbols(nullptr);
+}
+
 TEST(ASMMDB_PBLOCKS_STATISTICS, KeepsTheFirstExtremeAndPrints) {
     ASMMDB_TYPE_PBLOCKS_STATISTICS stats;
     std::ostringstream fresh;
