@@ -121,7 +121,7 @@ const ASMMDB_TYPE_BPOS& bpos_1d(const ASMMDB_ITYPE_ABIT& abit) {
 
 // An array bit: its coordinates added to the bound's starts.
 ASMMDB_TYPE_DPOS grid_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                           const ASMMDB_ITYPE_BBOUND& bound) {
+                           const ASMMDB_TYPE_BBOUND_2D& bound) {
     const ASMMDB_TYPE_BPOS& pos = bpos_2d(abit);
     return sector.get_dpos_2D(abit.get_nspace(), std::uint32_t(pos.m_a) + bound.get_data_start(),
                               std::uint32_t(pos.m_b) + bound.get_add_start());
@@ -194,7 +194,7 @@ ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR
     IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
     if (nspace != IASMMDB::CRAM && nspace != IASMMDB::HIPI)
         ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Illegal cram nspace = %d\n", int(nspace)).c_str());
-    return grid_dpos(sector, abit, get_bbound(nspace));
+    return grid_dpos(sector, abit, nspace == IASMMDB::CRAM ? m_cram : m_hipi);
 }
 
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
@@ -239,7 +239,7 @@ const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCK_CRAM_ERAM::get_bbound(IASMMDB::NSP
 
 ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM_ERAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
                                                             const ASMMDB_ITYPE_ABIT& abit, int) const {
-    return grid_dpos(sector, abit, get_bbound(abit.get_nspace()));
+    return grid_dpos(sector, abit, static_cast<const ASMMDB_TYPE_BBOUND_2D&>(get_bbound(abit.get_nspace())));
 }
 
 bool ASMMDB_TYPE_PBLOCK_CRAM_ERAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
@@ -1078,10 +1078,12 @@ std::uint32_t ASMMDB_TYPE_SECTOR::linear_offset(std::int64_t data, std::int64_t 
 
 ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_2D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data,
                                                  std::uint32_t add) const {
-    const ASMMDB_ITYPE_DBOUND& bound = m_sof_bounds.get_dbound(nspace);
-    ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", bound.get_size() == 2, "get_size() == 2");
+    // Every placed bit's position comes through here: the SOF bound's fields
+    // are read directly (its accessors would check the size once more).
+    const ASMMDB_TYPE_DBOUND& bound = m_sof_bounds.m_dbounds.at(nspace);
+    ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", bound.m_size == 2, "get_size() == 2");
     return ASMMDB_TYPE_DPOS::make(
-        nspace, linear_offset(std::int32_t(data), std::int32_t(add), bound.get_data_width(), bound.get_add_width()));
+        nspace, linear_offset(std::int32_t(data), std::int32_t(add), bound.m_width, bound.m_add_width));
 }
 
 ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_2D_offset(IASMMDB::NSPACE_TYPE nspace, bool data_fast,
