@@ -27,6 +27,7 @@ using BPOS = ASMMDB_TYPE_BPOS;
 //   io_t:   IOCSR segment widths {10}; bit io/z (0, 3)
 //   opt_t:  OPTION segment widths {8}; bit opt/o (0, -7)
 //   bb_t:   BEADBUS {5}, BEADBUS2 {3, 3}, BEADBUS3 {2}
+//   bb_long: BEADBUS {5}, BEADBUS2 {3}, BEADBUS3 {2, 2}
 //   nobits: no IOCSR bound
 //   big:    CRAM 100 by 10
 //   soc_sdm: IOCSR segment widths {10}
@@ -58,6 +59,10 @@ struct PBLOCK_MODEL {
         bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS2, {{0, 3}, {1, 3}});
         bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS3, {{0, 2}});
         model.block("nobits");
+        ASMMDB_TYPE_BLOCK& bb_long = model.block("bb_long");
+        bb_long.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS, {{0, 5}});
+        bb_long.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS2, {{0, 3}});
+        bb_long.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS3, {{0, 2}, {1, 2}});
         model.block("big").m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 100, 10);
         model.block("soc_sdm").m_abits.m_bbounds.set_bounds_1d(IASMMDB::IOCSR, {{0, 10}});
         ASMMDB_TYPE_BLOCK& brw = model.block("brw");
@@ -218,6 +223,12 @@ TEST_F(WARNINGS_FIXTURE, RefusedAdds) {
          [&] {
              t.add_beadbus(m.sym("u4"), m.sym("bb_t"), {0}, {0}, {1, 4}, {0, 0}, {}, {});
          }},
+        // A third chain longer than the second would read the second's lists past their end.
+        {"bbus1_segment_widths.size() <= bbus0_segment_widths.size()",
+         [&] {
+             t.add_beadbus(m.sym("u4"), m.sym("bb_long"), {0}, {0}, {1}, {0}, {1, 1}, {0, 0});
+         }},
+        // The uid names a CRAM block, which keeps no borrowed bits.
         {"Illegal Usage", [&] { t.add_borrowed(m.sym("u1"), m.sym("brw"), m.sym("brw/p"), 3, {}, {}); }},
         {"block != NULL", [&] { t.add_borrowed(m.sym("u5"), m.sym("no_such_type"), m.sym("brw/p"), 3, {}, {}); }},
     };
