@@ -2,6 +2,7 @@
 // borrowed bits, limited warnings and the placement statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -32,6 +33,8 @@ using BPOS = ASMMDB_TYPE_BPOS;
 //   big:    CRAM 100 by 10
 //   soc_sdm: IOCSR segment widths {10}
 //   brw:    borrowed CFF bits brw/p and brw/q
+//   mix:    CRAM 4 by 2 and ERAM 2 by 2; under mix/a two CRAM bits, an ERAM
+//           bit and a borrowed bit; mix/z/c2
 struct PBLOCK_MODEL {
     explicit PBLOCK_MODEL(const std::string& family = "wyvernel") {
         db_asmm_util_set_symbols(model.m_factory.get_symbols());
@@ -59,6 +62,14 @@ struct PBLOCK_MODEL {
         bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS2, {{0, 3}, {1, 3}});
         bb.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS3, {{0, 2}});
         model.block("nobits");
+        ASMMDB_TYPE_BLOCK& mix = model.block("mix");
+        mix.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 4, 2);
+        mix.m_abits.m_bbounds.set_bounds_2d(IASMMDB::ERAM, 2, 2);
+        model.add_abit(mix, "mix/a/c0", IASMMDB::CRAM, BPOS{2, 0, 0}, {});
+        model.add_abit(mix, "mix/a/e0", IASMMDB::ERAM, BPOS{2, 1, 0}, {});
+        model.add_abit(mix, "mix/a/b", IASMMDB::CRAM, BPOS{2, 2, 0}, {}, false, true);
+        model.add_abit(mix, "mix/a/c1", IASMMDB::CRAM, BPOS{2, 1, 1}, {});
+        model.add_abit(mix, "mix/z/c2", IASMMDB::CRAM, BPOS{2, 3, 1}, {});
         ASMMDB_TYPE_BLOCK& bb_long = model.block("bb_long");
         bb_long.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS, {{0, 5}});
         bb_long.m_abits.m_bbounds.set_bounds_1d(IASMMDB::BEADBUS2, {{0, 3}});
@@ -453,6 +464,38 @@ TEST_F(WARNINGS_FIXTURE, EveryBitRoundTripsInTwoSectors) {
     }
     EXPECT_EQ(checked, 2 * (2 * 13 + 2 * 6 + 4 + 6 + 2 * 5 + 4 + 3 + 3));
     db_asmm_util_set_symbols(nullptr);
+}
+
+// A mask over a placed CRAM-and-ERAM block hands out the positions of the
+// selected CRAM bits only (no ERAM, no borrowed bit), as the block places them.
+TEST_F(WARNINGS_FIXTURE, MasksOverAPlacedBlock) {
+    PBLOCK_MODEL m;
+    m.pblocks().add_eram(m.sym("u_mix"), m.sym("mix"), 8, 4, 0, 0, 0);
+    m.sector().close();
+    const ASMMDB_ITYPE_PBLOCK& pblock = *m.pblocks().get(0);
+    const auto& abits = static_cast<const ASMMDB_TYPE_ABITS&>(
+        m.model.m_factory.get_block_types()->get_by_name(m.sym("mix"))->get_abits_type());
+    std::unique_ptr<ASMMDB_ITYPE_ABITS_PREFIXES> prefixes(abits.create_prefixes(*m.model.m_factory.get_symbols(), -1));
+    std::unique_ptr<ASMMDB_ITYPE_ABITS_MASK> mask(prefixes->create_mask());
+    mask->set_pblock(&m.sector(), &pblock);
+    auto drain = [&mask] {
+        std::vector<std::uint64_t> values;
+        for (ASMMDB_TYPE_DPOS pos = mask->next_dpos(); pos.m_value != ~std::uint64_t(0); pos = mask->next_dpos())
+            values.push_back(pos.m_value);
+        return values;
+    };
+    mask->clear_prefixes();
+    mask->close_prefixes();
+    EXPECT_TRUE(drain().empty());  // no selection: all ones at once
+    const std::vector<std::string> names = prefixes->get_prefixes();
+    auto const selected = std::find(names.begin(), names.end(), "mix/a");
+    ASSERT_NE(selected, names.end());
+    mask->add_prefix(int(selected - names.begin()));
+    mask->close_prefixes();
+    EXPECT_EQ(drain(),
+              (std::vector<std::uint64_t>{pblock.get_bit_dpos(m.sector(), m.abit("mix", "mix/a/c0"), 0).m_value,
+                                          pblock.get_bit_dpos(m.sector(), m.abit("mix", "mix/a/c1"), 3).m_value}));
+    EXPECT_EQ(m.dpos_of("u_mix", "mix/a/c1"), "CRAM:" + std::to_string(9 * 40 + 5));
 }
 
 TEST(ASMMDB_PBLOCKS_STATISTICS, KeepsTheFirstExtremeAndPrints) {
