@@ -1,4 +1,4 @@
-// Part two (the sector benchmarks): a sector of 10,000 CRAM blocks of one
+// The sector benchmarks: a sector of 10,000 CRAM blocks of one
 // 1,000-bit block type (100 data by 10 addresses; 10M positions): every
 // address bit's get_bit_dpos against the same arithmetic on plain start
 // arrays; 10,000 get_bitname_dpos (a linear scan by design) against a plain
