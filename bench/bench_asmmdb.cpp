@@ -1,3 +1,11 @@
+// The sector benchmarks: a sector of 10,000 CRAM blocks of one
+// 1,000-bit block type (100 data by 10 addresses; 10M positions): every
+// address bit's get_bit_dpos against the same arithmetic on plain start
+// arrays; 10,000 get_bitname_dpos (a linear scan by design) against a plain
+// scan of the same records; 10,000 get_dpos_bitname against a uid hash
+// lookup plus the arithmetic; the 10,000 adds and the close against filling
+// a std::vector of the records; bytes per CRAM block.
+//
 // Interned hierarchical names of the assembler device model against a flat
 // std::unordered_map<std::string, std::uint32_t> of the same full names, in
 // one run: interning every name into a fresh table, then finding every name.
@@ -14,6 +22,7 @@
 
 #include "bench/dd_bench.h"
 #include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_model.h"
 
 namespace {
 
@@ -108,8 +117,228 @@ void BM_map_find(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations() * names.size()));
 }
 
+// ---------------------------------------------------------------- sectors
+
+constexpr int k_BLOCKS = 10000;
+constexpr int k_COLUMNS = 100;
+constexpr std::uint32_t k_DATA = 100, k_ADD = 10;
+
+struct SECTOR_BENCH {
+    SECTOR_BENCH() {
+        ASMMDB_TYPE_BLOCK& blk = model.block("blk");
+        blk.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, k_DATA, k_ADD);
+        for (std::uint32_t a = 0; a < k_ADD; ++a)
+            for (std::uint32_t d = 0; d < k_DATA; ++d)
+                model.add_abit(blk, "b" + std::to_string(a * k_DATA + d), IASMMDB::CRAM,
+                               ASMMDB_TYPE_BPOS{2, std::int32_t(d), std::int32_t(a)}, {});
+        ASMMDB_TEST_MODEL::close(blk);
+        model.add_device("dev", "wyvernel", "icd");
+        info = model.m_factory.m_icd_device_name_to_device_info.at(model.sym("icd"));
+        info->add_dbound(0, IASMMDB::CRAM, k_DATA * k_COLUMNS, k_ADD * (k_BLOCKS / k_COLUMNS), {});
+        device = static_cast<ASMMDB_ITYPE_DEVICE_SETTABLE*>(model.m_factory.m_devices.m_devices[0].get());
+        type = model.sym("blk");
+        for (int i = 0; i < k_BLOCKS; ++i) {
+            uids.push_back(model.sym("u" + std::to_string(i)));
+            data_starts.push_back(std::uint32_t(i % k_COLUMNS) * k_DATA);
+            add_starts.push_back(std::uint32_t(i / k_COLUMNS) * k_ADD);
+        }
+        abits = &model.m_factory.get_block_types()->get_by_name(type)->get_abits_type();
+    }
+    // A fresh plan with every block added, and the sector closed.
+    ASMMDB_TYPE_SECTOR& fill() {
+        device->set_settable_plan(db_asmm_create_type_sector_plan({model.sym("core")}));
+        ASMMDB_TYPE_SECTOR& sector = device->get_settable_plan()->get_settable_sector_types().get_settable(0);
+        for (int i = 0; i < k_BLOCKS; ++i)
+            sector.get_settable_pblocks().add_cram(uids[std::size_t(i)], type,
+                                                   std::int32_t(data_starts[std::size_t(i)]),
+                                                   std::int32_t(add_starts[std::size_t(i)]), 0);
+        sector.close();
+        return sector;
+    }
+
+    ASMMDB_TEST_MODEL model;
+    ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info = nullptr;
+    ASMMDB_ITYPE_DEVICE_SETTABLE* device = nullptr;
+    ASMMDB_SYMBOL type;
+    const ASMMDB_ITYPE_ABITS* abits = nullptr;
+    std::vector<ASMMDB_SYMBOL> uids;
+    std::vector<std::uint32_t> data_starts, add_starts;
+};
+
+SECTOR_BENCH& sector_bench() {
+    static SECTOR_BENCH s_bench;
+    return s_bench;
+}
+
+// The plain arithmetic of a CRAM position (address-fastest order).
+inline std::uint64_t plain_dpos(std::uint32_t data, std::uint32_t add) {
+    constexpr std::uint32_t k_ADD_WIDTH = k_ADD * (k_BLOCKS / k_COLUMNS);
+    return (std::uint64_t(data * k_ADD_WIDTH + add) << 5) | IASMMDB::CRAM;
+}
+
+void BM_asmmdb_get_bit_dpos(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    ASMMDB_TYPE_SECTOR& sector = b.fill();
+    const ASMMDB_TYPE_PBLOCKS& pblocks = sector.get_settable_pblocks();
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (int i = 0; i < k_BLOCKS; ++i) {
+            const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
+            for (int k = 0; k < b.abits->get_nindex(); ++k)
+                sum += pblock.get_bit_dpos(sector, b.abits->get(k), k).m_value;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS * std::int64_t(k_DATA * k_ADD));
+}
+
+void BM_plain_bit_dpos(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    std::vector<std::int32_t> bit_data, bit_add;
+    for (int k = 0; k < b.abits->get_nindex(); ++k) {
+        bit_data.push_back(b.abits->get(k).get_bpos().m_a);
+        bit_add.push_back(b.abits->get(k).get_bpos().m_b);
+    }
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (int i = 0; i < k_BLOCKS; ++i)
+            for (std::size_t k = 0; k < bit_data.size(); ++k)
+                sum += plain_dpos(b.data_starts[std::size_t(i)] + std::uint32_t(bit_data[k]),
+                                  b.add_starts[std::size_t(i)] + std::uint32_t(bit_add[k]));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS * std::int64_t(k_DATA * k_ADD));
+}
+
+// 10,000 positions spread over the sector: block i's bit (i mod 1,000).
+std::vector<ASMMDB_TYPE_DPOS> query_positions(const SECTOR_BENCH& b) {
+    std::vector<ASMMDB_TYPE_DPOS> positions;
+    for (int i = 0; i < k_BLOCKS; ++i) {
+        std::uint32_t const k = std::uint32_t(i) % (k_DATA * k_ADD);
+        positions.push_back(ASMMDB_TYPE_DPOS{
+            plain_dpos(b.data_starts[std::size_t(i)] + k % k_DATA, b.add_starts[std::size_t(i)] + k / k_DATA)});
+    }
+    return positions;
+}
+
+void BM_asmmdb_get_bitname_dpos(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    ASMMDB_TYPE_SECTOR& sector = b.fill();
+    std::vector<ASMMDB_TYPE_DPOS> const positions = query_positions(b);
+    for (auto _ : state)
+        for (ASMMDB_TYPE_DPOS pos : positions) benchmark::DoNotOptimize(sector.get_bitname_dpos(pos));
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
+}
+
+void BM_plain_bitname_scan(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    std::vector<ASMMDB_TYPE_DPOS> const positions = query_positions(b);
+    std::vector<ASMMDB_SYMBOL> names;
+    std::vector<std::int32_t> bit_data, bit_add;
+    for (int k = 0; k < b.abits->get_nindex(); ++k) {
+        names.push_back(b.abits->get(k).get_name());
+        bit_data.push_back(b.abits->get(k).get_bpos().m_a);
+        bit_add.push_back(b.abits->get(k).get_bpos().m_b);
+    }
+    constexpr std::uint32_t k_ADD_WIDTH = k_ADD * (k_BLOCKS / k_COLUMNS);
+    for (auto _ : state) {
+        for (ASMMDB_TYPE_DPOS pos : positions) {
+            std::uint32_t const offset = pos.get_offset(), data = offset / k_ADD_WIDTH, add = offset % k_ADD_WIDTH;
+            ASMMDB_SYMBOL found;
+            for (int i = 0; i < k_BLOCKS; ++i) {
+                std::uint32_t const ds = b.data_starts[std::size_t(i)], as = b.add_starts[std::size_t(i)];
+                if (data < ds || data >= ds + k_DATA || add < as || add >= as + k_ADD) continue;
+                for (std::size_t k = 0; k < names.size(); ++k)
+                    if (plain_dpos(ds + std::uint32_t(bit_data[k]), as + std::uint32_t(bit_add[k])) == pos.m_value) {
+                        found = names[k];
+                        break;
+                    }
+                break;
+            }
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
+}
+
+void BM_asmmdb_get_dpos_bitname(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    ASMMDB_TYPE_SECTOR& sector = b.fill();
+    std::vector<ASMMDB_SYMBOL> bits;
+    for (int i = 0; i < k_BLOCKS; ++i) bits.push_back(b.abits->get(i % b.abits->get_nindex()).get_name());
+    for (auto _ : state)
+        for (int i = 0; i < k_BLOCKS; ++i)
+            benchmark::DoNotOptimize(sector.get_dpos_bitname(b.uids[std::size_t(i)], bits[std::size_t(i)]));
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
+}
+
+void BM_plain_uid_hash_dpos(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    std::unordered_map<std::uint32_t, int> by_uid;
+    for (int i = 0; i < k_BLOCKS; ++i) by_uid.emplace(b.uids[std::size_t(i)].get_index(), i);
+    std::unordered_map<std::uint32_t, int> by_bit;
+    for (int k = 0; k < b.abits->get_nindex(); ++k) by_bit.emplace(b.abits->get(k).get_name().get_index(), k);
+    std::vector<std::uint32_t> bits;
+    for (int i = 0; i < k_BLOCKS; ++i) bits.push_back(b.abits->get(i % b.abits->get_nindex()).get_name().get_index());
+    for (auto _ : state) {
+        for (int i = 0; i < k_BLOCKS; ++i) {
+            int const block = by_uid.find(b.uids[std::size_t(i)].get_index())->second;
+            const ASMMDB_TYPE_BPOS& pos = b.abits->get(by_bit.find(bits[std::size_t(i)])->second).get_bpos();
+            benchmark::DoNotOptimize(plain_dpos(b.data_starts[std::size_t(block)] + std::uint32_t(pos.m_a),
+                                                b.add_starts[std::size_t(block)] + std::uint32_t(pos.m_b)));
+        }
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
+}
+
+void BM_asmmdb_add_cram_close(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    std::size_t block_bytes = 0;
+    for (auto _ : state) {
+        ASMMDB_TYPE_SECTOR& sector = b.fill();
+        benchmark::DoNotOptimize(&sector);
+        state.PauseTiming();
+        // The block record, the table's pointer and the name map's node
+        // (a red-black node of 32 bytes plus the (uid, index) pair).
+        block_bytes = sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*) + 32 + 8;
+        b.device->set_settable_plan(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
+    state.counters["bytes_per_cram_block"] = double(block_bytes);
+    state.counters["record_bytes"] = double(sizeof(ASMMDB_TYPE_PBLOCK_CRAM));
+}
+
+void BM_plain_vector_fill(benchmark::State& state) {
+    SECTOR_BENCH& b = sector_bench();
+    struct RECORD {
+        std::uint32_t uid, type;
+        std::uint32_t cram[6], hipi[6];
+        bool spare;
+    };
+    for (auto _ : state) {
+        std::vector<RECORD> records;
+        for (int i = 0; i < k_BLOCKS; ++i)
+            records.push_back(RECORD{b.uids[std::size_t(i)].get_index(),
+                                     b.type.get_index(),
+                                     {b.data_starts[std::size_t(i)], b.add_starts[std::size_t(i)], k_DATA, k_ADD, 0, 0},
+                                     {b.data_starts[std::size_t(i)], b.add_starts[std::size_t(i)], 0, 0, 0, 0},
+                                     false});
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
+}
+
 }  // namespace
 
+BENCHMARK(BM_asmmdb_get_bit_dpos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_bit_dpos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmmdb_get_bitname_dpos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_bitname_scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmmdb_get_dpos_bitname)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_plain_uid_hash_dpos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_asmmdb_add_cram_close)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_plain_vector_fill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_asmmdb_insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_map_insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_asmmdb_find)->Unit(benchmark::kMillisecond)->Iterations(1);

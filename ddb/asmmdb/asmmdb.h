@@ -25,12 +25,16 @@
 // asmmdb_util.h (root, debug streams, printers), asmmdb_type_bounds.h (data
 // and block bounds), asmmdb_type_factory.h (the type factory, block types
 // and their tables), asmmdb_type_a2b.h (attribute-to-bit maps, prefixes,
-// masks, aliases), asmmdb_check.h (internal checks of the units).
+// masks, aliases), asmmdb_type_device.h (sector ids, device information,
+// the sector plan, sectors, physical blocks, bound computation),
+// asmmdb_spare_rows.h (the spare-row map), asmmdb_check.h (internal checks of the units).
 #pragma once
 
 #include "ddb/asmmdb/asmmdb_fwd.h"
+#include "ddb/asmmdb/asmmdb_spare_rows.h"
 #include "ddb/asmmdb/asmmdb_symbols.h"
 #include "ddb/asmmdb/asmmdb_type_a2b.h"
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
+#include "ddb/asmmdb/asmmdb_type_device.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "ddb/asmmdb/asmmdb_util.h"

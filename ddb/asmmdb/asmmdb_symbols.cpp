@@ -2,6 +2,7 @@
 #include "ddb/asmmdb/asmmdb_symbols.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 
 #include "ddb/asmmdb/asmmdb_check.h"
@@ -22,8 +23,29 @@ constexpr std::uint32_t k_MAX_RESERVE = 65536;
 ASMMDB_ISYMBOLS* s_symbols = nullptr;
 
 std::uint32_t hash_bytes(std::uint32_t h, std::string_view text) {
-    for (char c : text) h = h * k_HASH_PRIME + static_cast<unsigned char>(c);
+    // h = h * P + b for each byte, four bytes a step: the bytes' share of
+    // the step does not wait for h, so the serial chain is one multiply and
+    // one add per four bytes (the same value modulo 2^32).
+    constexpr std::uint32_t k_P2 = k_HASH_PRIME * k_HASH_PRIME;
+    constexpr std::uint32_t k_P3 = k_P2 * k_HASH_PRIME;
+    constexpr std::uint32_t k_P4 = k_P3 * k_HASH_PRIME;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size();
+    for (; n >= 4; p += 4, n -= 4) {
+        std::uint32_t const bytes = std::uint32_t(p[0]) * k_P3 + std::uint32_t(p[1]) * k_P2 +
+                                    std::uint32_t(p[2]) * k_HASH_PRIME + std::uint32_t(p[3]);
+        h = h * k_P4 + bytes;
+    }
+    for (; n > 0; ++p, --n) h = h * k_HASH_PRIME + *p;
     return h;
+}
+
+// The next occurrence of `delimiter` in `text` at or after `position`, or npos.
+std::size_t find_delimiter(std::string_view text, std::string_view delimiter, std::size_t position) {
+    if (delimiter.size() != 1) return text.find(delimiter, position);
+    if (position >= text.size()) return std::string_view::npos;
+    const void* hit = std::memchr(text.data() + position, delimiter[0], text.size() - position);
+    return hit == nullptr ? std::string_view::npos : std::size_t(static_cast<const char*>(hit) - text.data());
 }
 
 }  // namespace
@@ -68,7 +90,12 @@ ASMMDB_SYMBOLS::~ASMMDB_SYMBOLS() {
 }
 
 std::uint32_t ASMMDB_SYMBOLS::lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const {
-    for (std::uint32_t index = m_buckets[hash & m_bucket_mask]; index != 0;) {
+    return lookup_chain(m_buckets[hash & m_bucket_mask], parent, segment);
+}
+
+inline std::uint32_t ASMMDB_SYMBOLS::lookup_chain(std::uint32_t head, ASMMDB_SYMBOL parent,
+                                                  std::string_view segment) const {
+    for (std::uint32_t index = head; index != 0;) {
         const ASMMDB_SEGMENT& entry = m_symbols[index];
         if (entry.m_parent == parent && entry.m_name.size() == segment.size() &&
             std::string_view(entry.m_name) == segment) {
@@ -80,17 +107,18 @@ std::uint32_t ASMMDB_SYMBOLS::lookup(ASMMDB_SYMBOL parent, std::string_view segm
 }
 
 void ASMMDB_SYMBOLS::grow() {
+    // Every entry but the null one is in exactly one chain, so relinking the
+    // entries in index order rebuilds the same chains (order within a chain
+    // is immaterial: a (parent, text) pair occurs once) while reading the
+    // entries front to back instead of chasing the old chains.
     std::uint32_t const mask = 2 * m_bucket_mask + 1;
     std::vector<std::uint32_t> buckets(std::size_t(mask) + 1, 0);
-    for (std::uint32_t old = 0; old <= m_bucket_mask; ++old) {
-        for (std::uint32_t index = m_buckets[old]; index != 0;) {
-            ASMMDB_SEGMENT& entry = m_symbols[index];
-            std::uint32_t const next = entry.m_next;
-            std::uint32_t& head = buckets[entry.m_hash & mask];
-            entry.m_next = head;
-            head = index;
-            index = next;
-        }
+    std::uint32_t const count = static_cast<std::uint32_t>(m_symbols.size());
+    for (std::uint32_t index = 1; index < count; ++index) {
+        ASMMDB_SEGMENT& entry = m_symbols[index];
+        std::uint32_t& head = buckets[entry.m_hash & mask];
+        entry.m_next = head;
+        head = index;
     }
     m_buckets.swap(buckets);
     m_bucket_mask = mask;
@@ -106,42 +134,136 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
     return head;
 }
 
+// Since an entry's hash is the hash of its path's texts alone, every
+// segment's hash follows from the name without the table, so the buckets (and
+// then the entries) of a whole window of segments are requested from memory
+// together instead of one dependent miss after another.
+class ASMMDB_SYMBOLS::CUTTER {
+  public:
+    CUTTER(const std::string& name, const std::string& delimiter) : m_text(name), m_delimiter(delimiter) {}
+
+    bool at_end() const { return m_done; }
+
+    // Cuts the next window (an empty delimiter makes the whole name one
+    // segment); the number of segments cut, at least one before the end.
+    std::size_t next(CUT (&cuts)[k_CUT_WINDOW]) {
+        std::size_t count = 0;
+        while (!m_done && count < k_CUT_WINDOW) {
+            std::size_t const cut =
+                m_delimiter.empty() ? std::string_view::npos : find_delimiter(m_text, m_delimiter, m_position);
+            std::string_view const segment =
+                m_text.substr(m_position, cut == std::string_view::npos ? std::string_view::npos : cut - m_position);
+            m_hash = hash_bytes(m_hash, segment);
+            cuts[count++] = CUT{segment, m_hash};
+            if (cut == std::string_view::npos)
+                m_done = true;
+            else
+                m_position = cut + m_delimiter.size();
+        }
+        return count;
+    }
+
+  private:
+    std::string_view m_text;
+    std::string_view m_delimiter;
+    std::size_t m_position = 0;
+    std::uint32_t m_hash = k_HASH_START;
+    bool m_done = false;
+};
+
 namespace {
 
-// Walks `name` segment by segment (split at `delimiter`; an empty delimiter
-// makes the whole name one segment): `step(parent, segment)` answers the
-// segment's symbol under its parent, 0 for none, which ends the walk.
-template <class STEP>
-std::uint32_t walk_segments(const std::string& name, const std::string& delimiter, STEP&& step) {
-    std::string_view const text(name);
-    std::uint32_t parent = 0;
-    std::size_t position = 0;
-    for (;;) {
-        std::size_t const cut = delimiter.empty() ? std::string_view::npos : text.find(delimiter, position);
-        std::string_view const segment =
-            text.substr(position, cut == std::string_view::npos ? std::string_view::npos : cut - position);
-        parent = step(parent, segment);
-        if (parent == 0 || cut == std::string_view::npos) return parent;
-        position = cut + delimiter.size();
-    }
-}
+inline void prefetch(const void* address) { __builtin_prefetch(address); }
 
 }  // namespace
 
+void ASMMDB_SYMBOLS::prefetch_entry(std::uint32_t index) const {
+    // An entry may straddle two cache lines.
+    const ASMMDB_SEGMENT* entry = &m_symbols[index];
+    prefetch(entry);
+    prefetch(reinterpret_cast<const char*>(entry + 1) - 1);
+}
+
+std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent) const {
+    // Three rounds over the window, each issuing its misses together: the
+    // buckets, then their first entries, then (where a first entry's hash
+    // shows it is not the match) the second entries of those chains.
+    std::uint32_t heads[k_CUT_WINDOW];
+    for (std::size_t i = 0; i < count; ++i) prefetch(&m_buckets[cuts[i].m_hash & m_bucket_mask]);
+    for (std::size_t i = 0; i < count; ++i) {
+        heads[i] = m_buckets[cuts[i].m_hash & m_bucket_mask];
+        prefetch_entry(heads[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const ASMMDB_SEGMENT& head = m_symbols[heads[i]];
+        if (head.m_hash != cuts[i].m_hash) prefetch_entry(head.m_next);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t const index = lookup_chain(heads[i], ASMMDB_SYMBOL(parent), cuts[i].m_text);
+        if (index == 0) return i;
+        parent = index;
+    }
+    return count;
+}
+
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string& delimiter) {
-    return ASMMDB_SYMBOL(walk_segments(name, delimiter, [this](std::uint32_t parent, std::string_view segment) {
-        std::uint32_t const hash = hash_bytes(m_symbols[parent].m_hash, segment);
-        std::uint32_t const index = lookup(ASMMDB_SYMBOL(parent), segment, hash);
-        return index != 0 ? index : append(ASMMDB_SYMBOL(parent), segment, hash);
-    }));
+    CUTTER cutter(name, delimiter);
+    CUT cuts[k_CUT_WINDOW];
+    std::uint32_t parent = 0;
+    while (!cutter.at_end()) {
+        std::size_t count = cutter.next(cuts);
+        std::size_t found = resolve(cuts, count, parent);
+        if (found == count) continue;
+        // A new entry has no children yet: the rest of the name is all new.
+        for (;;) {
+            for (; found < count; ++found)
+                parent = append(ASMMDB_SYMBOL(parent), cuts[found].m_text, cuts[found].m_hash);
+            if (cutter.at_end()) break;
+            found = 0;
+            count = cutter.next(cuts);
+        }
+    }
+    return ASMMDB_SYMBOL(parent);
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name) { return insert(name, k_DEFAULT_DELIMITER); }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& delimiter) const {
-    return ASMMDB_SYMBOL(walk_segments(name, delimiter, [this](std::uint32_t parent, std::string_view segment) {
-        return lookup(ASMMDB_SYMBOL(parent), segment, hash_bytes(m_symbols[parent].m_hash, segment));
-    }));
+    // The whole name's hash is its last segment's entry's hash, so one chain
+    // holds the answer: take the entry of that hash whose path, walked up
+    // through its parents, has exactly the name's segments. A name's entries
+    // were mostly appended together, so its parents usually lie close by;
+    // the segment-by-segment walk reads one bucket per segment instead.
+    CUTTER cutter(name, delimiter);
+    CUT window[k_CUT_WINDOW];
+    std::vector<CUT> deep;  // the segments before the last window of a deep name
+    std::size_t count = 0;
+    for (;;) {
+        count = cutter.next(window);
+        if (cutter.at_end()) break;
+        deep.insert(deep.end(), window, window + count);
+    }
+    std::uint32_t const hash = window[count - 1].m_hash;
+    for (std::uint32_t index = m_buckets[hash & m_bucket_mask]; index != 0;) {
+        const ASMMDB_SEGMENT& entry = m_symbols[index];
+        if (entry.m_hash == hash && has_path(entry, window, count, deep)) return ASMMDB_SYMBOL(index);
+        index = entry.m_next;
+    }
+    return ASMMDB_SYMBOL();
+}
+
+bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std::size_t count,
+                              const std::vector<CUT>& deep) const {
+    const ASMMDB_SEGMENT* entry = &last;
+    for (std::size_t k = deep.size() + count; k-- > 0;) {
+        const CUT& cut = k < deep.size() ? deep[k] : window[k - deep.size()];
+        if (entry->m_hash != cut.m_hash || std::string_view(entry->m_name) != cut.m_text) return false;
+        std::uint32_t const parent = entry->m_parent.get_index();
+        if (k == 0) return parent == 0;
+        if (parent == 0) return false;
+        entry = &m_symbols[parent];
+    }
+    return false;
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name) const { return find(name, k_DEFAULT_DELIMITER); }

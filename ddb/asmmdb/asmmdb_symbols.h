@@ -115,6 +115,24 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
   private:
     // The entry of (parent, segment) in the chain of hash `hash`, or 0.
     std::uint32_t lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
+    // The same, following the chain that starts at entry `head`.
+    std::uint32_t lookup_chain(std::uint32_t head, ASMMDB_SYMBOL parent, std::string_view segment) const;
+
+    // One segment of a name in place, with the running hash after its bytes.
+    struct CUT {
+        std::string_view m_text;
+        std::uint32_t m_hash;
+    };
+    // Cuts a name into windows of at most k_CUT_WINDOW segments.
+    class CUTTER;
+    static constexpr std::size_t k_CUT_WINDOW = 16;
+    // Looks up `count` consecutive segments of a name under `parent`, which
+    // follows each match; the number matched before the first missing one.
+    std::size_t resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent) const;
+    void prefetch_entry(std::uint32_t index) const;
+    // Whether the path ending at `last` has exactly the cut segments: those
+    // of `deep`, then the `count` of `window`.
+    bool has_path(const ASMMDB_SEGMENT& last, const CUT* window, std::size_t count, const std::vector<CUT>& deep) const;
     // Appends (parent, segment) with its hash, growing the buckets first when full.
     std::uint32_t append(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
     void grow();

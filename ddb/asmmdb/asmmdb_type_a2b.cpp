@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_type_device.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "platform/mem/mem_initializer.h"
 

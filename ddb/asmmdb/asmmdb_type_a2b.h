@@ -27,19 +27,9 @@
 #include "ddb/asmmdb/asmmdb_fwd.h"
 #include "ddb/asmmdb/asmmdb_util.h"
 
-// A sector: here only what the masks pass on to a placed block.
-class ASMMDB_ITYPE_SECTOR {
-  public:
-    virtual ~ASMMDB_ITYPE_SECTOR() = default;
-};
-
-// A placed block: here only the data position of one of its type's address bits.
-class ASMMDB_ITYPE_PBLOCK {
-  public:
-    virtual ~ASMMDB_ITYPE_PBLOCK() = default;
-    virtual ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                                          int abit_index) const = 0;
-};
+// The masks ask a placed block (ASMMDB_ITYPE_PBLOCK) for the data positions
+// of its type's address bits in a sector (ASMMDB_ITYPE_SECTOR); both are in
+// asmmdb_type_device.h.
 
 class ASMMDB_ITYPE_A2B {
   public:

@@ -2,9 +2,14 @@
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
+#include <set>
+
+#include "ddb/asmmdb/asmmdb_type_device.h"
 
 #include "platform/mem/mem_initializer.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 #define ASMMDB_SOURCE_UNIT ASMMDB_TYPE_FACTORY_UNIT
 
@@ -124,7 +129,52 @@ const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_BLOCKS::get_by_name(ASMMDB_SYMBOL name) co
 
 ASMMDB_TYPE_FACTORY::ASMMDB_TYPE_FACTORY() : m_symbols(db_asmm_create_symbols()) {}
 
-ASMMDB_TYPE_FACTORY::~ASMMDB_TYPE_FACTORY() = default;
+ASMMDB_TYPE_FACTORY::~ASMMDB_TYPE_FACTORY() {
+    // The ICD-name map only refers to the informations: a second ICD name of
+    // an existing device left its information with no owner. Delete each
+    // information no device took (once, though several names may map to it).
+    std::set<const ASMMDB_ITYPE_DEVICE_INFO*> taken;
+    for (const auto& device : m_devices.m_devices) taken.insert(device->get_info());
+    std::set<ASMMDB_ITYPE_DEVICE_INFO_SETTABLE*> orphans;
+    for (const auto& [icd_device, info] : m_icd_device_name_to_device_info)
+        if (info != nullptr && taken.count(info) == 0) orphans.insert(info);
+    m_icd_device_name_to_device_info.clear();
+    for (ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* info : orphans) delete info;
+}
+
+ASMMDB_ITYPE_DEVICE* ASMMDB_TYPE_FACTORY::add_device(ASMMDB_SYMBOL icd_device) {
+    ASMMDB_CHECK(!m_initialized, "!m_initialized");
+    auto const it = m_icd_device_name_to_device_info.find(icd_device);
+    ASMMDB_CHECK(it != m_icd_device_name_to_device_info.end(), "it != m_icd_device_name_to_device_info.end()");
+    ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* const info = it->second;
+    int position = m_devices.get_index(info->get_name());
+    if (position < 0) {
+        m_devices.m_devices.emplace_back(db_asmm_create_type_device(this, info));
+        position = m_devices.get_nindex() - 1;
+    }
+    if (m_family.is_null()) m_family = info->get_family();
+    ASMMDB_CHECK(m_family == info->get_family(), "m_family == info->get_family()");
+    return m_devices.m_devices[std::size_t(position)].get();
+}
+
+ASMMDB_TYPE_DEVICES::ASMMDB_TYPE_DEVICES() = default;
+
+ASMMDB_TYPE_DEVICES::~ASMMDB_TYPE_DEVICES() = default;
+
+int ASMMDB_TYPE_DEVICES::get_index(ASMMDB_SYMBOL name) const {
+    for (std::size_t i = 0; i < m_devices.size(); ++i)
+        if (m_devices[i]->get_name() == name) return int(i);
+    return -1;
+}
+
+const ASMMDB_ITYPE_DEVICE* ASMMDB_TYPE_DEVICES::get(int position) const {
+    return m_devices.at(position < 0 ? std::size_t(-1) : std::size_t(position)).get();
+}
+
+const ASMMDB_ITYPE_DEVICE* ASMMDB_TYPE_DEVICES::get_by_name(ASMMDB_SYMBOL name) const {
+    int const position = get_index(name);
+    return position < 0 ? nullptr : m_devices[std::size_t(position)].get();
+}
 
 void ASMMDB_TYPE_FACTORY::serialize_read(const char*, ASMMDB_ITYPE_FACTORY_REGISTRY::FILETYPE) {
     ASMMDB_FAIL("Illegal Usage");
@@ -148,6 +198,123 @@ ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_FACTORY::add_block(ASMMDB_SYMBOL name) {
 }
 
 ASMMDB_ITYPE_FACTORY* asmmdb_create_type_factory() { return new ASMMDB_TYPE_FACTORY; }
+
+// ---------------------------------------------------------------- registry
+
+ASMMDB_TYPE_FACTORY_REGISTRY ASMMDB_TYPE_FACTORY_REGISTRY::s_instance;
+
+ASMMDB_ITYPE_FACTORY_REGISTRY* asmmdb_get_type_factory_registry() { return &ASMMDB_TYPE_FACTORY_REGISTRY::s_instance; }
+
+ASMMDB_TYPE_FACTORY_REGISTRY::~ASMMDB_TYPE_FACTORY_REGISTRY() { release_registered_devices(); }
+
+void ASMMDB_TYPE_FACTORY_REGISTRY::release_registered_devices() {
+    m_badd_major = false;
+    m_has_spare_rows = false;
+    for (REGISTERED_TF& entry : m_type_factories) entry.m_type_factory.reset();
+    m_type_factories.clear();
+    m_devices.clear();
+    m_parts.clear();
+}
+
+std::vector<std::string> ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_devices() const {
+    std::vector<std::string> names;
+    names.reserve(m_devices.size());
+    for (const auto& [name, index] : m_devices) names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_parts(const std::string& device_name) const {
+    std::vector<std::string> parts;
+    for (const auto& [part, info] : m_parts)
+        if (info.m_device_name == device_name) parts.push_back(part);
+    return parts;
+}
+
+ASMMDB_ITYPE_FACTORY_REGISTRY::POF_STATUS ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_pof_status(
+    const std::string& part_name) const {
+    auto const it = m_parts.find(part_name);
+    return it == m_parts.end() ? UNKNOWN : it->second.m_pof_status;
+}
+
+const char* ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_device_name(const std::string& part_name) const {
+    auto const it = m_parts.find(part_name);
+    if (it != m_parts.end()) return it->second.m_device_name.c_str();
+    std::cout << "CANNOT FIND PART " << part_name << "\n" << std::flush;
+    return nullptr;
+}
+
+const char* ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_family_name(const std::string& part_name) const {
+    auto const it = m_parts.find(part_name);
+    return it == m_parts.end() ? nullptr : it->second.m_family_name.c_str();
+}
+
+ASMMDB_ITYPE_FACTORY* ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_type_factory(const std::string& device_name) {
+    auto const it = m_devices.find(device_name);
+    if (it == m_devices.end())
+        ASMMDB_FAIL(ZOLTRA::fmt_sprintf("No device named %s is registered", device_name).c_str());
+    std::size_t const index = it->second;
+    if (m_type_factories[index].m_type_factory == nullptr) {
+        std::string const file_name = m_type_factories[index].m_file_name;
+        m_type_factories[index].m_type_factory.reset(asmmdb_create_type_factory());
+        try {
+            m_type_factories[index].m_type_factory->serialize_read(file_name.c_str(),
+                                                                   m_type_factories[index].m_file_type);
+        } catch (...) {
+            // A read that failed leaves nothing behind that a later call
+            // would take for a loaded factory.
+            if (index < m_type_factories.size()) m_type_factories[index].m_type_factory.reset();
+            throw;
+        }
+        if (index >= m_type_factories.size() || m_type_factories[index].m_type_factory == nullptr)
+            ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Error loading asmm_ddb = %s", file_name).c_str());
+    }
+    return m_type_factories[index].m_type_factory.get();
+}
+
+void ASMMDB_TYPE_FACTORY_REGISTRY::register_type_factory(ASMMDB_ITYPE_FACTORY* factory) {
+    std::size_t const index = m_type_factories.size();
+    m_type_factories.push_back(REGISTERED_TF{std::string(), std::unique_ptr<ASMMDB_ITYPE_FACTORY>(factory), ASMM_DDB});
+    const ASMMDB_ITYPE_DEVICES& devices = *factory->get_device_types();
+    for (int i = 0; i < devices.get_nindex(); ++i) {
+        ASMMDB_SYMBOL const device_name_sym = devices.get(i)->get_name();
+        ASMMDB_CHECK(!device_name_sym.is_null(), "!device_name_sym.is_null()");
+        std::string const name = factory->get_symbols()->get_name(device_name_sym, "/");
+        if (m_devices.count(name) != 0)
+            ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Device name %s already registered", name).c_str());
+        m_devices.emplace(name, index);
+    }
+}
+
+void ASMMDB_TYPE_FACTORY_REGISTRY::register_type_factory_file(const std::string& device_name,
+                                                              const std::string& file_name, FILETYPE file_type) {
+    auto const it = m_devices.find(device_name);
+    if (it != m_devices.end()) {
+        const std::string& registered = m_type_factories[it->second].m_file_name;
+        if (registered != file_name)
+            ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Attempt to reregister factory for %s from %s to %s", device_name,
+                                            registered, file_name)
+                            .c_str());
+        return;
+    }
+    m_type_factories.push_back(REGISTERED_TF{file_name, nullptr, file_type});
+    m_devices.emplace(device_name, m_type_factories.size() - 1);
+}
+
+void ASMMDB_TYPE_FACTORY_REGISTRY::register_part_name(const std::string& family_name, const std::string& device_name,
+                                                      const std::string& part_name, POF_STATUS pof_status) {
+    m_parts.emplace(part_name, PART_INFO{device_name, family_name, pof_status});  // the first record stays
+}
+
+void ASMMDB_TYPE_FACTORY_REGISTRY::set_device_layout(bool badd_major, bool spare_rows) {
+    ASMMDB_CHECK(m_type_factories.empty(), "Must set device layout BEFORE creating any type factories");
+    m_badd_major = badd_major;
+    m_has_spare_rows = spare_rows;
+}
+
+void ASMMDB_TYPE_FACTORY_REGISTRY::set_unit_test(bool unit_test) {
+    ASMMDB_CHECK(m_type_factories.empty(), "Must set unit test BEFORE creating any type factories");
+    m_unit_test = unit_test;
+}
 
 // ---------------------------------------------------------------- printers
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -362,6 +363,29 @@ class ASMMDB_TYPE_BLOCKS final : public ASMMDB_ITYPE_BLOCKS {
     ASMMDB_TYPE_COLLECTION<std::unique_ptr<ASMMDB_TYPE_BLOCK>> m_collection;
 };
 
+class ASMMDB_ITYPE_DEVICES {
+  public:
+    virtual ~ASMMDB_ITYPE_DEVICES() = default;
+    virtual int get_nindex() const = 0;
+    // The first device of that name, by a scan in insertion order; -1 for none.
+    virtual int get_index(ASMMDB_SYMBOL name) const = 0;
+    virtual const ASMMDB_ITYPE_DEVICE* get(int position) const = 0;
+    virtual const ASMMDB_ITYPE_DEVICE* get_by_name(ASMMDB_SYMBOL name) const = 0;
+};
+
+// The devices of a factory, owned, in insertion order.
+class ASMMDB_TYPE_DEVICES final : public ASMMDB_ITYPE_DEVICES {
+  public:
+    ASMMDB_TYPE_DEVICES();
+    ~ASMMDB_TYPE_DEVICES() override;
+    int get_nindex() const override { return int(m_devices.size()); }
+    int get_index(ASMMDB_SYMBOL name) const override;
+    const ASMMDB_ITYPE_DEVICE* get(int position) const override;
+    const ASMMDB_ITYPE_DEVICE* get_by_name(ASMMDB_SYMBOL name) const override;
+
+    std::vector<std::unique_ptr<ASMMDB_ITYPE_DEVICE>> m_devices;
+};
+
 class ASMMDB_ITYPE_FACTORY {
   public:
     virtual ~ASMMDB_ITYPE_FACTORY() = default;
@@ -372,6 +396,7 @@ class ASMMDB_ITYPE_FACTORY {
     virtual ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* get_parse_listener_cstr() = 0;
     virtual ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* get_parse_listener_sym() = 0;
     virtual const ASMMDB_ITYPE_BLOCKS* get_block_types() const = 0;
+    virtual const ASMMDB_ITYPE_DEVICES* get_device_types() const = 0;
     virtual void create_cleanup() = 0;
 };
 
@@ -388,17 +413,77 @@ class ASMMDB_TYPE_FACTORY final : public ASMMDB_ITYPE_FACTORY {
     ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* get_parse_listener_cstr() override;
     ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* get_parse_listener_sym() override;
     const ASMMDB_ITYPE_BLOCKS* get_block_types() const override { return &m_blocks; }
+    const ASMMDB_ITYPE_DEVICES* get_device_types() const override { return &m_devices; }
     void create_cleanup() override {}
 
     bool is_initialized() const { return m_initialized; }
     // The block type of that name, created when new; refused once initialized.
     ASMMDB_ITYPE_BLOCK* add_block(ASMMDB_SYMBOL name);
+    // The device of a registered ICD device name (its information's device
+    // name), created on first use; refused once initialized.
+    ASMMDB_ITYPE_DEVICE* add_device(ASMMDB_SYMBOL icd_device);
 
     bool m_initialized = false;
     std::unique_ptr<ASMMDB_ISYMBOLS> m_symbols;
     ASMMDB_TYPE_BLOCKS m_blocks;
+    ASMMDB_TYPE_DEVICES m_devices;
+    // The builder registers each ICD device name's information here before
+    // add_device; a device owns the information it was made from, and the
+    // factory deletes those no device took.
+    std::map<ASMMDB_SYMBOL, ASMMDB_ITYPE_DEVICE_INFO_SETTABLE*> m_icd_device_name_to_device_info;
     ASMMDB_SYMBOL m_family;
 };
+
+// The one registry, built at load and emptied at exit.
+class ASMMDB_TYPE_FACTORY_REGISTRY final : public ASMMDB_ITYPE_FACTORY_REGISTRY {
+  public:
+    struct REGISTERED_TF {
+        std::string m_file_name;  // empty for a factory registered as an object
+        std::unique_ptr<ASMMDB_ITYPE_FACTORY> m_type_factory;
+        FILETYPE m_file_type = ASMM_DDB;
+    };
+    struct PART_INFO {
+        std::string m_device_name;
+        std::string m_family_name;
+        POF_STATUS m_pof_status = UNKNOWN;
+    };
+
+    static ASMMDB_TYPE_FACTORY_REGISTRY s_instance;
+
+    ASMMDB_TYPE_FACTORY_REGISTRY() = default;
+    ~ASMMDB_TYPE_FACTORY_REGISTRY() override;
+    ASMMDB_TYPE_FACTORY_REGISTRY(const ASMMDB_TYPE_FACTORY_REGISTRY&) = delete;
+    ASMMDB_TYPE_FACTORY_REGISTRY& operator=(const ASMMDB_TYPE_FACTORY_REGISTRY&) = delete;
+
+    void release_registered_devices() override;
+    std::vector<std::string> get_registered_devices() const override;
+    std::vector<std::string> get_registered_parts(const std::string& device_name) const override;
+    POF_STATUS get_registered_pof_status(const std::string& part_name) const override;
+    const char* get_registered_device_name(const std::string& part_name) const override;
+    const char* get_registered_family_name(const std::string& part_name) const override;
+    ASMMDB_ITYPE_FACTORY* get_registered_type_factory(const std::string& device_name) override;
+    void register_type_factory(ASMMDB_ITYPE_FACTORY* factory) override;
+    void register_type_factory_file(const std::string& device_name, const std::string& file_name,
+                                    FILETYPE file_type) override;
+    void register_part_name(const std::string& family_name, const std::string& device_name,
+                            const std::string& part_name, POF_STATUS pof_status) override;
+    void set_device_layout(bool badd_major, bool spare_rows) override;
+    void set_unit_test(bool unit_test) override;
+    bool is_badd_major() const override { return m_badd_major; }
+    bool has_spare_rows() const override { return m_has_spare_rows; }
+    bool is_unit_test() const override { return m_unit_test; }
+
+  private:
+    std::vector<REGISTERED_TF> m_type_factories;
+    std::map<std::string, std::size_t> m_devices;
+    std::map<std::string, PART_INFO> m_parts;
+    bool m_badd_major = false;
+    bool m_has_spare_rows = false;
+    bool m_unit_test = false;
+};
+
+// The process-wide registry.
+ASMMDB_ITYPE_FACTORY_REGISTRY* asmmdb_get_type_factory_registry();
 
 // A new, empty type factory with a new symbol table; the caller owns it.
 ASMMDB_ITYPE_FACTORY* asmmdb_create_type_factory();

@@ -72,6 +72,50 @@ TEST_F(SYMBOLS_FIXTURE, CutsAtEveryDelimiter) {
     EXPECT_NE(m_symbols->find("u/v"), m_symbols->find("u.v"));
 }
 
+// The delimiter is not hashed, so names whose segments join to the same text
+// share one hash and one chain: only the whole path tells them apart.
+TEST_F(SYMBOLS_FIXTURE, TellsApartPathsOfEqualHash) {
+    ASMMDB_SYMBOL const ab_c = m_symbols->insert("ab/c");
+    EXPECT_TRUE(m_symbols->find("a/bc").is_null());
+    EXPECT_TRUE(m_symbols->find("abc").is_null());
+    EXPECT_TRUE(m_symbols->find("a/b/c").is_null());
+    EXPECT_TRUE(m_symbols->find("c").is_null());
+    const char* const names[] = {"a/bc", "abc", "a/b/c", "ab/c", "c", "/abc", "abc/"};
+    std::vector<ASMMDB_SYMBOL> syms;
+    for (const char* name : names) syms.push_back(m_symbols->insert(name));
+    EXPECT_EQ(syms[3], ab_c);
+    for (std::size_t i = 0; i < syms.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(m_symbols->find(names[i]), syms[i]);
+        EXPECT_EQ(m_symbols->get_name(syms[i]), names[i]);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(syms[i], syms[j]);
+    }
+}
+
+// Names deeper than the walk's window of segments: shared prefixes that end
+// before, at and after a window's edge.
+TEST_F(SYMBOLS_FIXTURE, InternsDeepNames) {
+    auto path = [](int depth, const char* tail) {
+        std::string name;
+        for (int level = 0; level < depth; ++level) name += "s" + std::to_string(level % 3) + "/";
+        return name + tail;
+    };
+    ASMMDB_SYMBOL const deep = m_symbols->insert(path(40, "leaf"));
+    EXPECT_EQ(deep.get_index(), 41u);
+    for (int depth : {1, 15, 16, 17, 31, 32, 33, 39}) {
+        SCOPED_TRACE(depth);
+        std::size_t const before = table().get_segments().size();
+        EXPECT_EQ(m_symbols->find(path(depth, "s0")).get_index(), std::uint32_t(depth + 1) * ((depth % 3) == 0));
+        ASMMDB_SYMBOL const branch = m_symbols->insert(path(depth, "other"));
+        EXPECT_EQ(branch.get_index(), before);  // one new entry under the shared prefix
+        EXPECT_EQ(m_symbols->find(path(depth, "other")), branch);
+        EXPECT_EQ(m_symbols->get_name(branch), path(depth, "other"));
+    }
+    EXPECT_EQ(m_symbols->find(path(40, "leaf")), deep);
+    EXPECT_TRUE(m_symbols->find(path(41, "leaf")).is_null());
+    EXPECT_TRUE(m_symbols->find(path(40, "leag")).is_null());
+}
+
 TEST_F(SYMBOLS_FIXTURE, GrowsTheBucketsAtTheSeventeenthEntry) {
     std::vector<ASMMDB_SYMBOL> syms;
     for (int i = 1; i <= 15; ++i) syms.push_back(m_symbols->insert("n" + std::to_string(i)));

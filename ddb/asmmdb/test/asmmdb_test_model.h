@@ -8,6 +8,7 @@
 //     model.add_bit(lab, "b0");
 //     model.add_abit(lab, "a0", IASMMDB::CRAM, {1, 0, 3}, {"mode"});
 //     model.close(lab);
+//     model.add_device("dev1", "wyvernel", "icd_dev1");
 #pragma once
 
 #include <memory>
@@ -44,6 +45,15 @@ class ASMMDB_TEST_MODEL {
     void add_abit(ASMMDB_TYPE_BLOCK& block, const std::string& name, IASMMDB::NSPACE_TYPE nspace, ASMMDB_TYPE_BPOS bpos,
                   const std::vector<std::string>& attributes, bool inverted = false, bool borrowed = false) {
         block.m_abits.m_collection.add(ASMMDB_TYPE_ABIT(bpos, inverted, syms(attributes), nspace, sym(name), borrowed));
+    }
+    // Registers the information of an ICD device name, then makes its device,
+    // as the builder does for a device mapping.
+    ASMMDB_ITYPE_DEVICE* add_device(const std::string& name, const std::string& family, const std::string& icd_device,
+                                    int nbounds = 1) {
+        ASMMDB_SYMBOL const icd = sym(icd_device);
+        m_factory.m_icd_device_name_to_device_info[icd] =
+            db_asmm_create_type_device_info(sym(name), sym(family), icd, sym("v1"), nbounds);
+        return m_factory.add_device(icd);
     }
     // Ends the attribute, bit and address-bit contexts of the block.
     static void close(ASMMDB_TYPE_BLOCK& block) {

@@ -175,6 +175,15 @@ struct TEST_PBLOCK final : ASMMDB_ITYPE_PBLOCK {
     ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR&, const ASMMDB_ITYPE_ABIT& abit, int index) const override {
         return ASMMDB_TYPE_DPOS::make(abit.get_nspace(), std::uint32_t(index));
     }
+    ASMMDB_SYMBOL get_name() const override { return ASMMDB_SYMBOL(); }
+    ASMMDB_SYMBOL get_type() const override { return ASMMDB_SYMBOL(); }
+    const ASMMDB_NSPACE_SET& get_nspaces() const override { return m_nspaces; }
+    const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE) const override { return m_bound; }
+    bool is_spare_row() const override { return false; }
+    bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR&, ASMMDB_TYPE_DPOS) const override { return false; }
+    bool is_empty() const override { return false; }
+    ASMMDB_NSPACE_SET m_nspaces = 0;
+    ASMMDB_TYPE_BBOUND m_bound;
 };
 
 TEST(ASMMDB_PREFIXES, GroupBitsUnderWholeSegments) {
@@ -210,8 +219,7 @@ TEST(ASMMDB_PREFIXES, GroupBitsUnderWholeSegments) {
     // The mask hands out the CRAM and HIPI positions of unborrowed selected bits.
     std::unique_ptr<ASMMDB_ITYPE_ABITS_MASK> mask(owner->create_mask());
     MSG_EXPECT_INTERNAL_ERROR_IN(mask->close_prefixes(), "ASMMDB", "m_pblock", "ddb/asmmdb/asmmdb_type_factory");
-    struct SECTOR final : ASMMDB_ITYPE_SECTOR {
-    } sector;
+    ASMMDB_TYPE_SECTOR sector;
     TEST_PBLOCK pblock;
     mask->set_pblock(nullptr, &pblock);
     MSG_EXPECT_INTERNAL_ERROR_IN(mask->close_prefixes(), "ASMMDB", "m_sector", "ddb/asmmdb/asmmdb_type_factory");

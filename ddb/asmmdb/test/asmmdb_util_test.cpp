@@ -102,6 +102,7 @@ struct SECTOR_ID final : ASMMDB_ITYPE_SECTOR_ID {
     std::int32_t get_x0() const override { return -1; }
     std::int32_t get_x1() const override { return 3; }
     ASMMDB_SYMBOL get_dunmist_type() const override { return ASMMDB_SYMBOL(); }
+    const char* get_sector_type_name() const override { return "hbm"; }
 };
 
 TEST(ASMMDB_PRINTERS, FixedTexts) {
