@@ -7,8 +7,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/cfg/cfg.h"
@@ -81,34 +88,54 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     return bytes;
 }
 
-// Writes the file next to its place and renames it there, so that a failed
-// write leaves any earlier archive as it was.
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// The temporary file an archive is written to before it is renamed into
+// place: unique to the process and the write.
+std::string temporary_of(const std::string& path) {
     static std::atomic<unsigned> s_counter{0};
-    const std::string temporary =
-        path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int e = errno;
-        if (path_errno(e)) invalid_path(path, std::strerror(e));
-        io_failure("write", path, std::strerror(e));
-    }
+    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter.fetch_add(1));
+}
+
+// Creates the temporary file; -1 with errno set when it cannot be.
+int create_temporary(const std::string& temporary) {
+    return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+[[noreturn]] void cannot_create(const std::string& path, int e) {
+    if (path_errno(e)) invalid_path(path, std::strerror(e));
+    io_failure("write", path, std::strerror(e));
+}
+
+// Writes `size` bytes at `offset` of `fd`; 0, or the errno of the failure.
+int write_at(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            io_failure("write", path, std::strerror(e));
-        }
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
         done += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+// Closes the written temporary file and renames it into place; on a failure
+// the temporary file is removed.
+void close_and_rename(int fd, const std::string& temporary, const std::string& path) {
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(temporary.c_str());
         io_failure("write", path, std::strerror(e));
+    }
+    // A file already there is exchanged with the new one, then removed under
+    // the temporary name: the path names a whole file throughout, and the
+    // file system is not made to write the new file out at once (as ext4
+    // does when a rename replaces a file). Without a file there (nothing, or
+    // a directory, which the rename refuses), or where the exchange is not
+    // supported, a rename puts the file in place.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temporary.c_str());
+        return;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int e = errno;
@@ -117,6 +144,171 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
         io_failure("write", path, std::strerror(e));
     }
 }
+
+// Writes the file next to its place and renames it there, so that a failed
+// write leaves any earlier archive as it was.
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temporary = temporary_of(path);
+    const int fd = create_temporary(temporary);
+    if (fd < 0) cannot_create(path, errno);
+    if (const int e = write_at(fd, bytes.data(), bytes.size(), 0); e != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        io_failure("write", path, std::strerror(e));
+    }
+    close_and_rename(fd, temporary, path);
+}
+
+// A plain archive written while its segment writes the stream. Each block the
+// segment hands over goes into the temporary file behind the header's room
+// and into the stored bytes' CRC-32, on two threads (one writes, one
+// checks), so that making the stream, writing it and checking it overlap and
+// the stream is never copied into a file image. Until a block of
+// PDB_STREAM_SINK_BLOCK bytes or more comes, no thread runs: the last block
+// (shorter) or the only one of a small stream is stored at once, so a small
+// archive starts none. finish() writes the header, the same as
+// pdb_file_pack_plain's, and puts the file in place as write_file does; a
+// writer abandoned before (its run failed) removes its temporary file.
+class PLAIN_FILE_WRITER final : public PDB_STREAM_SINK {
+  public:
+    // The temporary file is made at once, so that the thread that writes
+    // finds it there; a failure to make it is reported by finish.
+    explicit PLAIN_FILE_WRITER(std::string path) : m_path(std::move(path)), m_temporary(temporary_of(m_path)) {
+        open_temporary();
+    }
+    ~PLAIN_FILE_WRITER() override {
+        m_writing.abandon();
+        m_checking.abandon();
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            ::unlink(m_temporary.c_str());
+        }
+    }
+    PLAIN_FILE_WRITER(const PLAIN_FILE_WRITER&) = delete;
+    PLAIN_FILE_WRITER& operator=(const PLAIN_FILE_WRITER&) = delete;
+
+    void take(std::vector<std::uint8_t>&& block) override {
+        if (!m_started && block.size() >= PDB_STREAM_SINK_BLOCK) {
+            m_started = true;
+            m_writing.start([this](const std::vector<std::uint8_t>& b) { store(b); });
+            m_checking.start([this](const std::vector<std::uint8_t>& b) { check(b); });
+        }
+        const auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(block));
+        m_writing.submit(shared, [this](const std::vector<std::uint8_t>& b) { store(b); });
+        m_checking.submit(shared, [this](const std::vector<std::uint8_t>& b) { check(b); });
+    }
+
+    void finish(bool transfer_kinds) {
+        m_writing.close();
+        m_checking.close();
+        if (m_fd < 0) cannot_create(m_path, m_create_errno);
+        int e = m_write_errno;
+        if (e == 0) {
+            std::uint8_t header[PDB_FILE_HEADER_SIZE];
+            pdb_file_plain_header(header, m_stored, m_crc, transfer_kinds);
+            e = write_at(m_fd, header, sizeof header, 0);
+        }
+        const int fd = m_fd;
+        m_fd = -1;
+        if (e != 0) {
+            ::close(fd);
+            ::unlink(m_temporary.c_str());
+            io_failure("write", m_path, std::strerror(e));
+        }
+        close_and_rename(fd, m_temporary, m_path);
+    }
+
+  private:
+    using BLOCK = std::shared_ptr<const std::vector<std::uint8_t>>;
+    using WORK = std::function<void(const std::vector<std::uint8_t>&)>;
+
+    // One thread working through the blocks in order; without a thread (not
+    // started, or none to be had), each block is worked on as it comes.
+    class LANE {
+      public:
+        void start(WORK work) {
+            try {
+                m_thread = std::thread(&LANE::run, this, std::move(work));
+            } catch (const std::system_error&) {
+            }
+        }
+        void submit(const BLOCK& block, const WORK& work) {
+            if (!m_thread.joinable()) {
+                work(*block);
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_queue.push_back(block);
+            }
+            m_cv.notify_one();
+        }
+        // After the last block: waits until every block is worked on.
+        void close() { stop(false); }
+        // Drops the blocks not yet worked on.
+        void abandon() { stop(true); }
+
+      private:
+        void stop(bool abandon) {
+            if (!m_thread.joinable()) return;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                (abandon ? m_abandon : m_closed) = true;
+            }
+            m_cv.notify_all();
+            m_thread.join();
+        }
+        void run(const WORK& work) {
+            for (;;) {
+                BLOCK block;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_cv.wait(lock, [this] { return m_abandon || m_closed || !m_queue.empty(); });
+                    if (m_abandon || m_queue.empty()) return;
+                    block = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                work(*block);
+            }
+        }
+
+        std::mutex m_mutex;
+        std::condition_variable m_cv;
+        std::deque<BLOCK> m_queue;
+        bool m_closed = false;
+        bool m_abandon = false;
+        std::thread m_thread;
+    };
+
+    void open_temporary() {
+        m_fd = create_temporary(m_temporary);
+        if (m_fd < 0) m_create_errno = errno;
+    }
+
+    // Writes a block behind the ones before; after a failure the blocks are
+    // dropped (finish reports the first failure).
+    void store(const std::vector<std::uint8_t>& block) {
+        if (m_fd < 0 || m_write_errno != 0) return;
+        m_write_errno = write_at(m_fd, block.data(), block.size(), static_cast<off_t>(PDB_FILE_HEADER_SIZE + m_stored));
+        m_stored += block.size();
+    }
+
+    void check(const std::vector<std::uint8_t>& block) { m_crc = pdb_file_crc32(m_crc, block.data(), block.size()); }
+
+    const std::string m_path;
+    const std::string m_temporary;
+    bool m_started = false;
+    // Of the writing lane (finish reads them after it ended).
+    int m_fd = -1;
+    int m_create_errno = 0;
+    int m_write_errno = 0;
+    std::uint64_t m_stored = 0;
+    // Of the checking lane.
+    std::uint32_t m_crc = 0;
+    // Declared last: they end before the members they work on go.
+    LANE m_writing;
+    LANE m_checking;
+};
 
 // The stream of the graph reached from `object`.
 // The stream of `object`, or nothing when it went to `sink` as it was written.
@@ -174,8 +366,10 @@ void pdb_write_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension
     }
     bool kinds = false;
     if (!compress) {
-        const std::vector<std::uint8_t> stream = write_stream(path, xfr, object, &kinds);
-        write_file(path, pdb_file_pack_plain(stream, kinds));
+        // The stream is written to the file while it is made.
+        PLAIN_FILE_WRITER writer(path);
+        write_stream(path, xfr, object, &kinds, &writer);
+        writer.finish(kinds);
         return;
     }
     // The stream is compressed while it is written.
