@@ -162,7 +162,8 @@ void BM_route_info_stream_write(benchmark::State& state) {
 
 void BM_route_info_stream_and_file(benchmark::State& state) {
     BENCH& b = BENCH::get();
-    const std::string file = b.m_path + ".ddb";
+    // A file of its own: the load benchmark reads the archive.
+    const std::string file = (b.m_dir / "stream_only").string();
     for (auto _ : state) {
         PDB_SEGMENT writer(false, "bench");
         void* root = &b.m_manager;
