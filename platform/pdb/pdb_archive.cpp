@@ -160,21 +160,24 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 }
 
 // A plain archive written while its segment writes the stream. Each block the
-// segment hands over goes into the temporary file behind the header's room
-// and into the stored bytes' CRC-32, on two threads (one writes, one
-// checks), so that making the stream, writing it and checking it overlap and
-// the stream is never copied into a file image. Until a block of
-// PDB_STREAM_SINK_BLOCK bytes or more comes, no thread runs: the last block
-// (shorter) or the only one of a small stream is stored at once, so a small
-// archive starts none. finish() writes the header, the same as
-// pdb_file_pack_plain's, and puts the file in place as write_file does; a
-// writer abandoned before (its run failed) removes its temporary file.
+// segment hands over is written into the temporary file behind the header's
+// room, at the place it takes, and its CRC-32 is computed, on two threads
+// (one writes, one checks), so that making the stream, writing it and
+// checking it overlap and the stream is never copied into a file image.
+// Until a block of PDB_STREAM_SINK_BLOCK bytes or more comes, no thread
+// runs: the last block (shorter) or the only one of a small stream is stored
+// at once, so a small archive starts none. finish() does itself what the
+// threads have not yet begun, joins them, combines the blocks' CRCs, writes
+// the header (the same as pdb_file_pack_plain's) and puts the file in place
+// as write_file does; a writer abandoned before (its run failed) removes its
+// temporary file.
 class PLAIN_FILE_WRITER final : public PDB_STREAM_SINK {
   public:
     // The temporary file is made at once, so that the thread that writes
     // finds it there; a failure to make it is reported by finish.
     explicit PLAIN_FILE_WRITER(std::string path) : m_path(std::move(path)), m_temporary(temporary_of(m_path)) {
-        open_temporary();
+        m_fd = create_temporary(m_temporary);
+        if (m_fd < 0) m_create_errno = errno;
     }
     ~PLAIN_FILE_WRITER() override {
         m_writing.abandon();
@@ -190,22 +193,27 @@ class PLAIN_FILE_WRITER final : public PDB_STREAM_SINK {
     void take(std::vector<std::uint8_t>&& block) override {
         if (!m_started && block.size() >= PDB_STREAM_SINK_BLOCK) {
             m_started = true;
-            m_writing.start([this](const std::vector<std::uint8_t>& b) { store(b); });
-            m_checking.start([this](const std::vector<std::uint8_t>& b) { check(b); });
+            m_writing.start([this](const JOB& job) { store(job); });
+            m_checking.start([](const JOB& job) { check(job); });
         }
-        const auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(block));
-        m_writing.submit(shared, [this](const std::vector<std::uint8_t>& b) { store(b); });
-        m_checking.submit(shared, [this](const std::vector<std::uint8_t>& b) { check(b); });
+        m_checks.push_back(CHECK{0, block.size()});
+        const JOB job{std::make_shared<const std::vector<std::uint8_t>>(std::move(block)),
+                      PDB_FILE_HEADER_SIZE + m_stored, &m_checks.back()};
+        m_stored += job.bytes->size();
+        m_writing.submit(job, [this](const JOB& j) { store(j); });
+        m_checking.submit(job, [](const JOB& j) { check(j); });
     }
 
     void finish(bool transfer_kinds) {
-        m_writing.close();
-        m_checking.close();
+        m_writing.finish([this](const JOB& job) { store(job); });
+        m_checking.finish([](const JOB& job) { check(job); });
         if (m_fd < 0) cannot_create(m_path, m_create_errno);
-        int e = m_write_errno;
+        int e = m_write_errno.load();
         if (e == 0) {
+            std::uint32_t crc = 0;
+            for (const CHECK& c : m_checks) crc = pdb_file_crc32_combine(crc, c.crc, c.size);
             std::uint8_t header[PDB_FILE_HEADER_SIZE];
-            pdb_file_plain_header(header, m_stored, m_crc, transfer_kinds);
+            pdb_file_plain_header(header, m_stored, crc, transfer_kinds);
             e = write_at(m_fd, header, sizeof header, 0);
         }
         const int fd = m_fd;
@@ -219,11 +227,21 @@ class PLAIN_FILE_WRITER final : public PDB_STREAM_SINK {
     }
 
   private:
-    using BLOCK = std::shared_ptr<const std::vector<std::uint8_t>>;
-    using WORK = std::function<void(const std::vector<std::uint8_t>&)>;
+    // A block's CRC-32, filled by whoever checks it.
+    struct CHECK {
+        std::uint32_t crc;
+        std::size_t size;
+    };
+    // A block, where it goes in the file, and where its CRC goes.
+    struct JOB {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::uint64_t offset;
+        CHECK* check;
+    };
+    using WORK = std::function<void(const JOB&)>;
 
-    // One thread working through the blocks in order; without a thread (not
-    // started, or none to be had), each block is worked on as it comes.
+    // A thread working through jobs in order; without a thread (not started,
+    // or none to be had), each job is done as it comes.
     class LANE {
       public:
         void start(WORK work) {
@@ -232,79 +250,86 @@ class PLAIN_FILE_WRITER final : public PDB_STREAM_SINK {
             } catch (const std::system_error&) {
             }
         }
-        void submit(const BLOCK& block, const WORK& work) {
+        void submit(const JOB& job, const WORK& work) {
             if (!m_thread.joinable()) {
-                work(*block);
+                work(job);
                 return;
             }
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_queue.push_back(block);
+                m_queue.push_back(job);
             }
             m_cv.notify_one();
         }
-        // After the last block: waits until every block is worked on.
-        void close() { stop(false); }
-        // Drops the blocks not yet worked on.
-        void abandon() { stop(true); }
-
-      private:
-        void stop(bool abandon) {
+        // After the last job: does the jobs the thread has not begun with
+        // `work` on the caller's thread, and waits for the one it is on.
+        void finish(const WORK& work) {
+            if (!m_thread.joinable()) return;
+            std::deque<JOB> left;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                left.swap(m_queue);
+                m_closed = true;
+            }
+            m_cv.notify_all();
+            for (const JOB& job : left) work(job);
+            m_thread.join();
+        }
+        // Drops the jobs not yet begun.
+        void abandon() {
             if (!m_thread.joinable()) return;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                (abandon ? m_abandon : m_closed) = true;
+                m_queue.clear();
+                m_closed = true;
             }
             m_cv.notify_all();
             m_thread.join();
         }
+
+      private:
         void run(const WORK& work) {
             for (;;) {
-                BLOCK block;
+                JOB job;
                 {
                     std::unique_lock<std::mutex> lock(m_mutex);
-                    m_cv.wait(lock, [this] { return m_abandon || m_closed || !m_queue.empty(); });
-                    if (m_abandon || m_queue.empty()) return;
-                    block = std::move(m_queue.front());
+                    m_cv.wait(lock, [this] { return m_closed || !m_queue.empty(); });
+                    if (m_queue.empty()) return;  // closed
+                    job = std::move(m_queue.front());
                     m_queue.pop_front();
                 }
-                work(*block);
+                work(job);
             }
         }
 
         std::mutex m_mutex;
         std::condition_variable m_cv;
-        std::deque<BLOCK> m_queue;
+        std::deque<JOB> m_queue;
         bool m_closed = false;
-        bool m_abandon = false;
         std::thread m_thread;
     };
 
-    void open_temporary() {
-        m_fd = create_temporary(m_temporary);
-        if (m_fd < 0) m_create_errno = errno;
+    // Writes a block at its place; the first failure is kept (finish
+    // reports it), and blocks after it are dropped.
+    void store(const JOB& job) {
+        if (m_fd < 0 || m_write_errno.load() != 0) return;
+        const int e = write_at(m_fd, job.bytes->data(), job.bytes->size(), static_cast<off_t>(job.offset));
+        int none = 0;
+        if (e != 0) m_write_errno.compare_exchange_strong(none, e);
     }
 
-    // Writes a block behind the ones before; after a failure the blocks are
-    // dropped (finish reports the first failure).
-    void store(const std::vector<std::uint8_t>& block) {
-        if (m_fd < 0 || m_write_errno != 0) return;
-        m_write_errno = write_at(m_fd, block.data(), block.size(), static_cast<off_t>(PDB_FILE_HEADER_SIZE + m_stored));
-        m_stored += block.size();
-    }
-
-    void check(const std::vector<std::uint8_t>& block) { m_crc = pdb_file_crc32(m_crc, block.data(), block.size()); }
+    static void check(const JOB& job) { job.check->crc = pdb_file_crc32(0, job.bytes->data(), job.bytes->size()); }
 
     const std::string m_path;
     const std::string m_temporary;
-    bool m_started = false;
-    // Of the writing lane (finish reads them after it ended).
     int m_fd = -1;
     int m_create_errno = 0;
-    int m_write_errno = 0;
-    std::uint64_t m_stored = 0;
-    // Of the checking lane.
-    std::uint32_t m_crc = 0;
+    bool m_started = false;
+    std::uint64_t m_stored = 0;  // the bytes handed over
+    std::atomic<int> m_write_errno{0};
+    // In block order; a deque, so that a check being filled stays in place
+    // while blocks are added.
+    std::deque<CHECK> m_checks;
     // Declared last: they end before the members they work on go.
     LANE m_writing;
     LANE m_checking;

@@ -426,6 +426,10 @@ std::uint32_t pdb_file_crc32(std::uint32_t crc, const std::uint8_t* data, std::s
     return static_cast<std::uint32_t>(::crc32_z(crc, data, size));
 }
 
+std::uint32_t pdb_file_crc32_combine(std::uint32_t first, std::uint32_t second, std::uint64_t second_size) {
+    return static_cast<std::uint32_t>(::crc32_combine64(first, second, static_cast<z_off64_t>(second_size)));
+}
+
 void pdb_file_plain_header(std::uint8_t* header, std::uint64_t stream_size, std::uint32_t stream_crc,
                            bool transfer_kinds) {
     write_header_with_crc(header, PDB_FILE_PLAIN, transfer_kinds, stream_size, stream_size, stream_crc);
