@@ -2,10 +2,14 @@
 // that choose the storage, path errors, and damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -285,6 +289,34 @@ TEST_F(PdbArchive, a_failed_write_keeps_the_earlier_archive) {
             EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
         }
     }
+}
+
+// A file that cannot grow (a file-size limit below the archive) fails the
+// write midway, while the writer's threads store blocks: the failure is
+// reported, the earlier archive stays and no temporary file is left.
+TEST_F(PdbArchive, a_write_that_fails_midway_keeps_the_earlier_archive) {
+    FAILING record;
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_NONE);
+    const std::vector<std::uint8_t> before = file_bytes(base() + ".ddb");
+    record.m_bulk.assign(16 * PDB_STREAM_SINK_BLOCK, 0x5A);
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t cap = 4 * PDB_STREAM_SINK_BLOCK;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < cap) GTEST_SKIP() << "file sizes are limited already";
+    void (*const handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lowered = limit;
+    lowered.rlim_cur = cap;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const std::string text = pdb_error_of([&] {
+        pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_NONE);
+    });
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
+    EXPECT_EQ(file_bytes(base() + ".ddb"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
 // A plain archive is written while its stream is made, block by block: the
