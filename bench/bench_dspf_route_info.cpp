@@ -9,12 +9,13 @@
 //   BM_route_info_save / BM_route_info_stream_write the archive written (stream, file) vs the
 //                                                  persistence stream alone, in memory (at most 1.5x)
 //   BM_route_info_save / BM_route_info_stream_and_file  the same vs the stream and its bytes
-//                                                  written to a new file at the archive's path in
-//                                                  one write (the least a plain archive costs)
+//                                                  written to a new file in the archive's folder
+//                                                  in one write (the least a plain archive costs)
 //   BM_route_info_load / BM_route_info_stream_read the archive read vs the stream alone (at most 1.5x)
 //
 // The counter bytes_per_expected_gid is get_memory_usage per expected gid
-// (the record's layout holds 4 bytes a gid).
+// (the record's layout holds 4 bytes a gid); stream_bytes is the size of the
+// archive's stream.
 #include <fcntl.h>
 #include <unistd.h>
 
