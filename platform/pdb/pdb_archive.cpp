@@ -125,18 +125,11 @@ void close_and_rename(int fd, const std::string& temporary, const std::string& p
         ::unlink(temporary.c_str());
         io_failure("write", path, std::strerror(e));
     }
-    // A file already there is exchanged with the new one, then removed under
-    // the temporary name: the path names a whole file throughout, and the
-    // file system is not made to write the new file out at once (as ext4
-    // does when a rename replaces a file). Without a file there (nothing, or
-    // a directory, which the rename refuses), or where the exchange is not
-    // supported, a rename puts the file in place.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlink(temporary.c_str());
-        return;
-    }
+    // A rename puts the whole file in place at once: the path names the
+    // earlier archive or the new one, never a part. File systems that flush
+    // a file renamed over another before the rename holds (ext4 does) then
+    // keep a whole archive across a power loss too; that flush is most of a
+    // save's time beyond the stream, and is kept on purpose.
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int e = errno;
         ::unlink(temporary.c_str());
