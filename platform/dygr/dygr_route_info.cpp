@@ -378,6 +378,15 @@ const PDB_VIRTUAL_THUNK_INFO* DYGR_ROUTE_INFO::pdb_thunk_info() const {
     return entries.empty() ? nullptr : entries.front();
 }
 
+DYGR_PLACE_INFO::~DYGR_PLACE_INFO() = default;
+
+void DYGR_PLACE_INFO::serialize(PDB_SEGMENT&) {}
+
+const PDB_VIRTUAL_THUNK_INFO* DYGR_PLACE_INFO::pdb_thunk_info() const {
+    const std::vector<const PDB_THUNK_INFO*> entries = pdb_find_thunks(typeid(*this).name());
+    return entries.empty() ? nullptr : entries.front();
+}
+
 bool DYGR_ROUTE_INFO::decode(DEV_GLOBAL_ID gid, std::uint32_t& id) const {
     if (!dygr_is_router_id(gid) || gid == DEV_ILLEGAL_GLOBAL_ID) return false;
     id = gid & 0x7fffffffu;

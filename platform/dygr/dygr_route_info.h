@@ -534,11 +534,23 @@ struct DYGR_SUBBLOCK_INFO {
 // tile; block id = tile * lcells_per_tile + z (top bit clear). After them, when
 // the parameters ask for them: the tile blocks (tile t is block
 // get_num_blocks() + t), then each composite block followed by its sub-blocks.
-class DYGR_PLACE_INFO {
+//
+// Persistence: like the routing graph, the placement information is device
+// data rebuilt from its parameters; archives that refer to it store nothing
+// of it, through an abstract-class entry of the storing library.
+class DYGR_PLACE_INFO : public PDB_VIRTUAL_OBJECT {
   public:
     explicit DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params);
+    virtual ~DYGR_PLACE_INFO();
     DYGR_PLACE_INFO(const DYGR_PLACE_INFO&) = delete;
     DYGR_PLACE_INFO& operator=(const DYGR_PLACE_INFO&) = delete;
+
+    // Stores nothing.
+    void serialize(PDB_SEGMENT& segment) override;
+    // The first registered entry of the object's class; null when none is registered.
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    const void* pdb_this_ptr() const override { return this; }
+
     // The number of logic-cell blocks.
     std::uint32_t get_num_blocks() const { return m_num_blocks; }
     // The number of all blocks (logic cells, tile blocks, composite blocks and their sub-blocks).
