@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/pdb/pdb_fwd.h"
+
 // The data modes of parasitic (DSPF) data: one kind of extraction per
 // route-info archive. DSPF_DATA_MODE_MAX is both the number of modes and the
 // invalid mode (named "INVALID").
@@ -42,6 +44,17 @@ class ID_WRAPPER {
     constexpr VALUE value() const { return m_value; }
     constexpr bool valid() const { return m_value != INVALID_VALUE; }
     constexpr auto operator<=>(ID_WRAPPER const&) const = default;
+
+    // Stored form: begin object, "m_id" (32-bit), end object. The entry is
+    // registered by the library that stores the id (DSPF_PHYSICAL_ID only).
+    template <class SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_id", __LINE__);
+        segment.xfr_int32(&m_value);
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<ID_WRAPPER> s_thunk;
 
   private:
     VALUE m_value = INVALID_VALUE;
