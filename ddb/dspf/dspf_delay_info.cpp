@@ -589,7 +589,7 @@ DSPF_DELAY_INFO_NOCORNER::DSPF_DELAY_INFO_NOCORNER(DSPF_DATA_MODE mode) {
     m_route_info = current_route_info();
 }
 
-std::string DSPF_DELAY_INFO_NOCORNER::get_trd_path(DEV_DEVICE_ENUM device, const std::string& name) const {
+std::string DSPF_DELAY_INFO_NOCORNER::get_trd_path(DEV_DEVICE_ENUM device, const std::string& name) {
     std::string directory;
     DEV_FAMILY_MANAGER::get_ddb_fullpath_of(device, directory);
     return directory + "/ddb_" + lower(dstr_get_debug_string(device)) + "_timing_routing_delays_physrep_delays_" + name;

@@ -209,7 +209,8 @@ class DSPF_DELAY_INFO : public PDB_OBJECT {
 class DSPF_DELAY_INFO_NOCORNER {
   public:
     explicit DSPF_DELAY_INFO_NOCORNER(DSPF_DATA_MODE mode);
-    std::string get_trd_path(DEV_DEVICE_ENUM device, const std::string& name) const;
+    // The archive of `name` (a corner, or a mode's "<mode>_common") of `device`, without extension.
+    static std::string get_trd_path(DEV_DEVICE_ENUM device, const std::string& name);
     // The position of `fanout_gid` among the fanouts of `gid`.
     int get_fanout_index(unsigned gid, unsigned fanout_gid) const;
 
