@@ -102,6 +102,11 @@ std::string lower(std::string text) {
     return text;
 }
 
+// A stored name of a file beside an archive: a file name, never a path.
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 const DYGR_ROUTE_INFO* current_route_info() {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     return device != nullptr ? dygr_get_route_info(device) : nullptr;
@@ -550,6 +555,7 @@ std::shared_ptr<DSPF_DELAY_INFO> DSPF_DELAY_INFO::load_dspf_delays(const char* p
 }
 
 void DSPF_DELAY_INFO::load_trd_common_db(const char* path) {
+    if (!is_plain_file_name(m_common_db_filename)) DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", path));
     const std::string common_path = FIO_PATH(FIO_PATH(path).full_directory(), m_common_db_filename).fullpath();
     std::shared_ptr<DSPF_DELAY_INFO_COMMON> common = DSPF_DELAY_INFO_COMMON::load(common_path.c_str());
     DSPF_CHECK(common != nullptr, "m_common");
@@ -583,6 +589,9 @@ DSPF_DELAY_INFO_NOCORNER::DSPF_DELAY_INFO_NOCORNER(DSPF_DATA_MODE mode) {
     const std::string common_path = get_trd_path(used, lower(get_data_mode_string(mode)) + "_common");
     msg_vdebug_impl(MSG_D_LEVEL_2, "DSPF_DELAY_INFO_NOCORNER - common:        %s", common_path.c_str());
     m_common = DSPF_DELAY_INFO_COMMON::load(common_path.c_str());
+    if (!is_plain_file_name(m_common->m_random_corner_name)) {
+        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", common_path.c_str()));
+    }
     const std::string corner_path = get_trd_path(used, m_common->m_random_corner_name);
     msg_vdebug_impl(MSG_D_LEVEL_2, "DSPF_DELAY_INFO_NOCORNER - random corner: %s", corner_path.c_str());
     m_delay_info = DSPF_DELAY_INFO::load_dspf_delays(corner_path.c_str());

@@ -9,6 +9,7 @@
 #include "ktl/ktl_sparse_vector_pdb.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_stl.h"
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/thr/thr.h"
@@ -96,4 +97,12 @@ void DSPF_LINKER_TABLE::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segme
     segment.end_group();
     PDB_XFR_MEMBER(segment, m_has_expected_gid_data);
     segment.end_object();
+    // The sparse form is indexed by gid - m_min_gid over the whole range: a
+    // stored table whose range its size does not cover is not one this
+    // library wrote.
+    if (segment.is_reading() && has_sparse_form() &&
+        (m_max_gid < m_min_gid || m_sparse_table.size() - 1u < m_max_gid - m_min_gid)) {
+        pdb_internal_error("a linker table over gids %u to %u holds %u entries", m_min_gid, m_max_gid,
+                           m_sparse_table.size());
+    }
 }

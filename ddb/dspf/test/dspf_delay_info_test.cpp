@@ -279,6 +279,7 @@ TEST_F(DspfDelayArchives, damaged_or_inconsistent_archives_are_refused) {
         {"record index past the records", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors[1][0] = 3; }},
         {"vector 0 not empty", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors[0].push_back(0); }},
         {"no vectors", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors.clear(); }},
+        {"common part named by a path", [](DSPF_DELAY_INFO& t) { t.m_common_db_filename = "../xtalk_common"; }},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);

@@ -189,6 +189,14 @@ TEST(DspfDelayPdb, sparse_vector_keeps_its_pages_and_empty_slots) {
     EXPECT_EQ(copy.m_max_physid, DSPF_PHYSICAL_ID(9));
     EXPECT_TRUE(copy.m_has_expected_gid_data);
 
+    // A sparse form that does not cover its gid range is refused.
+    table.m_max_gid = M + 1000;
+    const std::vector<std::uint8_t> short_table = pdb_write_root<SEG>(&table, false, "trd");
+    EXPECT_NE(pdb_error_of([&] {
+                  pdb_read_root<SEG, DSPF_LINKER_TABLE>(short_table, false, "trd");
+              }).find("holds 1000 entries"),
+              std::string::npos);
+
     DSPF_LINKER_TABLE empty;
     DSPF_LINKER_TABLE empty_copy;
     round_trip(empty, empty_copy);
