@@ -238,16 +238,26 @@ TEST_F(DspfDelayArchives, a_common_part_without_linker_table_attaches_the_circui
     {
         DSPF_WIRE_INFO* root = nullptr;
         DSPF_WIRE_INFO::CREATED_FILE file = DSPF_WIRE_INFO::create_database(db, root, {M, M + 9}, 1 << 20);
-        for (unsigned i = 0; i < 4; ++i) root->m_gidmap.set_physical_id(M + i, DSPF_PHYSICAL_ID(i));
-        root->m_gidmap.set_physical_id(M + 5, DSPF_PHYSICAL_ID(4));
+        // Physical ids 2 and 3 (M + 2, M + 3) are autofilled: at or above the threshold.
+        root->m_gidmap.set_physical_id(M, DSPF_PHYSICAL_ID(0));
+        root->m_gidmap.set_physical_id(M + 1, DSPF_PHYSICAL_ID(1));
+        root->m_gidmap.set_autofill_threshold();
+        root->m_gidmap.set_physical_id(M + 2, DSPF_PHYSICAL_ID(2));
+        root->m_gidmap.set_physical_id(M + 3, DSPF_PHYSICAL_ID(3));
+        root->m_gidmap.set_physical_id(M + 6, DSPF_PHYSICAL_ID(DSPF_EMPTY_BUT_EXPECTED));
         DSPF_DELAY_TEST::set_linker_signature(root->m_gidmap, "signature");
     }
     save("slow", true);
     std::shared_ptr<DSPF_DELAY_INFO> slow = DSPF_DELAY_INFO::load_dspf_delays(table_path("slow").c_str());
     ASSERT_NE(slow->m_common->m_dspf_gidmap, nullptr);
     EXPECT_TRUE(slow->m_common->m_trd_gidmap.is_empty());
-    EXPECT_EQ(slow->get_routing_delay_by_dygr_index(M + 2, 0, true), B);
-    EXPECT_EQ(slow->get_routing_delay_by_dygr_index(M + 5, 0, false), MISSING);
+    const DSPF_DELAY_INFO_COMMON& common = *slow->m_common;
+    EXPECT_EQ(common.get_physical_id(M + 1), 1u);
+    EXPECT_EQ(common.get_physical_id(M + 2), DSPF_PHYSICAL_ID::INVALID_VALUE);
+    EXPECT_EQ(common.get_physical_id(M + 6), DSPF_PHYSICAL_ID::INVALID_VALUE);
+    EXPECT_EQ(common.get_vector_of_expected_dspf_gids(), (std::vector<unsigned>{M, M + 1, M + 2, M + 3, M + 6}));
+    EXPECT_EQ(slow->get_routing_delay_by_dygr_index(M + 1, 1, true), B);
+    EXPECT_EQ(slow->get_routing_delay_by_dygr_index(M + 2, 0, false), MISSING);
     slow.reset();
 
     DSPF_DELAY_INFO other;

@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "ddb/dspf/dspf_delay.h"
+#include "ddb/dspf/dspf_delay_corner.h"
+#include "ddb/dspf/dspf_delay_corner_manager.h"
 #include "ddb/dspf/dspf_delay_scale_factor.h"
 #include "ddb/dspf/dspf_sigma_factor.h"
+#include "ddb/dspf/dspf_xtalk_api.h"
+#include "platform/cfg/cfg.h"
+#include "platform/cfg/cfg_ini.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -171,6 +176,49 @@ TEST(DspfDelay, factor_records) {
     EXPECT_EQ(s.get_sigma(), 0.5f);
     EXPECT_EQ(s.get_num_sigma(), 3.0f);
     EXPECT_EQ(DSPF_SIGMA_FACTOR().get_sigma(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The routing-delay units' settings: defaults without a settings entry; the
+// setting objects follow a refresh, the unit flags read at load do not.
+TEST(DspfDelaySettings, defaults_refreshes_and_load_time_flags) {
+    EXPECT_FALSE(dspf_override_cct_corner());
+    EXPECT_FALSE(dspf_delays_return_unscaled_delays().m_value);
+    EXPECT_FALSE(dspf_delays_verbose_debug().m_value);
+    EXPECT_FALSE(dspf_delays_use_simple_redtax().m_value);
+    EXPECT_EQ(dspf_xtalk_advanced_timing_mode().m_value, 0);
+    EXPECT_EQ(dspf_xtalk_advanced_timing_scaling_factor().m_value, 0.8);
+    EXPECT_EQ(dspf_xtalk_aggressor_weight(), 1.0);
+    EXPECT_FALSE(dspf_xtalk_debug_all());
+    EXPECT_TRUE(dspf_xtalk_clip_coupling_cap());
+    EXPECT_TRUE(dspf_xtalk_use_trd_xtalk_data());
+    EXPECT_FALSE(dspf_xtalk_traces("H_WIRE:X0Y0Z0I0"));
+
+    struct CASE {
+        const char* mode;
+        double weight;
+    };
+    for (const CASE c : {CASE{"1", 0.8}, CASE{"2", 1.0}, CASE{"0", 1.0}}) {
+        cfg_set_value("pti_advanced_timing_mode", c.mode);
+        cfg_refresh_all();
+        EXPECT_EQ(dspf_xtalk_aggressor_weight(), c.weight) << c.mode;
+    }
+    cfg_set_value("pti_debug_xtalk_for_re", "H_WIRE:X0Y0Z0I0");
+    cfg_set_value("pti_clip_coupling_cap", "off");
+    cfg_set_value("pti_debug_xtalk", "on");
+    cfg_refresh_all();
+    EXPECT_TRUE(dspf_xtalk_traces("H_WIRE:X0Y0Z0I0"));
+    EXPECT_FALSE(dspf_xtalk_traces("H_WIRE:X0Y0Z0I1"));
+    EXPECT_TRUE(dspf_xtalk_clip_coupling_cap());
+    EXPECT_FALSE(dspf_xtalk_debug_all());
+    for (const char* name :
+         {"pti_advanced_timing_mode", "pti_debug_xtalk_for_re", "pti_clip_coupling_cap", "pti_debug_xtalk"}) {
+        cfg_clear_value(name);
+    }
+    cfg_refresh_all();
 }
 
 }  // namespace
