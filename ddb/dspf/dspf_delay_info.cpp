@@ -168,14 +168,14 @@ unsigned DSPF_DELAY_INFO_COMMON::get_physical_id(unsigned gid) const {
 std::vector<unsigned> DSPF_DELAY_INFO_COMMON::get_vector_of_expected_dspf_gids() const {
     std::vector<unsigned> gids;
     if (!has_gid_range()) return gids;
-    DSPF_CHECK(m_max_gid + 1u >= m_min_gid || m_max_gid == ALL_ONES, "first <= last");
-    DSPF_CHECK(m_max_gid >= m_min_gid, "first <= last");
+    // The half-open range (m_min_gid, m_max_gid + 1) in 32-bit arithmetic.
+    const unsigned end = m_max_gid + 1u;
+    DSPF_CHECK(end >= m_min_gid, "first <= last");
     if (m_dspf_gidmap == nullptr) {
         if (m_trd_gidmap.is_empty()) return gids;
         DSPF_CHECK(m_trd_gidmap.m_has_expected_gid_data, "m_has_expected_gid_data");
     }
-    for (std::uint64_t g = m_min_gid; g <= m_max_gid; ++g) {
-        const auto gid = static_cast<unsigned>(g);
+    for (unsigned gid = m_min_gid; gid != end; ++gid) {
         const unsigned p =
             m_dspf_gidmap != nullptr ? m_dspf_gidmap->get_raw_physical_id(gid) : m_trd_gidmap.lookup(gid);
         if (p != INVALID_PHYSID) gids.push_back(gid);
