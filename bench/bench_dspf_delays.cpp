@@ -33,6 +33,7 @@
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
 
 namespace {
 

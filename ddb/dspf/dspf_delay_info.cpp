@@ -153,16 +153,12 @@ void DSPF_DELAY_INFO_COMMON::set_partial_slew_arcs(const DSPF_GID_PAIR_SET& arcs
     m_partial_slew_arcs = std::move(set);
 }
 
-unsigned DSPF_DELAY_INFO_COMMON::get_physical_id(unsigned gid) const {
-    if (gid < m_min_gid || gid > m_max_gid) return INVALID_PHYSID;
-    if (m_trd_gidmap.is_empty()) {
-        DSPF_CHECK(m_dspf_gidmap != nullptr, "No GID lookup table is available");
-        const unsigned raw = m_dspf_gidmap->get_raw_physical_id(gid);
-        if (raw == INVALID_PHYSID || raw == DSPF_EMPTY_BUT_EXPECTED) return INVALID_PHYSID;
-        const unsigned threshold = m_dspf_gidmap->get_autofill_threshold().value();
-        return threshold == INVALID_PHYSID || raw < threshold ? raw : INVALID_PHYSID;
-    }
-    return m_trd_gidmap.lookup(gid);
+unsigned DSPF_DELAY_INFO_COMMON::get_physical_id_from_gid_map(unsigned gid) const {
+    DSPF_CHECK(m_dspf_gidmap != nullptr, "No GID lookup table is available");
+    const unsigned raw = m_dspf_gidmap->get_raw_physical_id(gid);
+    if (raw == INVALID_PHYSID || raw == DSPF_EMPTY_BUT_EXPECTED) return INVALID_PHYSID;
+    const unsigned threshold = m_dspf_gidmap->get_autofill_threshold().value();
+    return threshold == INVALID_PHYSID || raw < threshold ? raw : INVALID_PHYSID;
 }
 
 std::vector<unsigned> DSPF_DELAY_INFO_COMMON::get_vector_of_expected_dspf_gids() const {
@@ -316,14 +312,9 @@ void DSPF_DELAY_INFO::add_rep_net(unsigned gid, REP_NET&& net) {
     check_not_final();
     const unsigned offset = get_gid_index_for_rep_net_unique_index(gid);
     if (m_rep_net_unique_index[offset] != 0) DSPF_FAIL(ZOLTRA::fmt_sprintf("Cannot add GID %u twice.", gid));
-    unsigned index;
-    const auto it = m_unique_rep_nets.find(net);
-    if (it != m_unique_rep_nets.end()) {
-        index = it->second;
-    } else {
-        index = m_unique_rep_nets.size();
-        m_unique_rep_nets.insert_impl(std::move(net), index);
-    }
+    // One search of the table: a new net enters it as a copy (the argument
+    // stays as it was either way), an equal net keeps its index.
+    const unsigned index = m_unique_rep_nets.insert_impl(net, m_unique_rep_nets.size()).first->second;
     m_rep_net_unique_index[offset] = index;
     m_rep_net_index_to_gids[static_cast<int>(index)].push_back(gid);
 }
@@ -345,11 +336,8 @@ void DSPF_DELAY_INFO::add_equiv_net(unsigned gid, unsigned equiv_gid) {
 
 int DSPF_DELAY_INFO::add_delay_and_get_index(const DSPF_DELAY& delay) {
     check_not_final();
-    const auto it = m_unique_dspf_delays_set.find(delay);
-    if (it != m_unique_dspf_delays_set.end()) return static_cast<int>(it->second);
-    const unsigned index = m_unique_dspf_delays_set.size();
-    m_unique_dspf_delays_set.insert_impl(delay, index);
-    return static_cast<int>(index);
+    // One hash: an equal record already there keeps its index.
+    return static_cast<int>(m_unique_dspf_delays_set.insert_impl(delay, m_unique_dspf_delays_set.size()).first->second);
 }
 
 void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>& delays) {
@@ -366,14 +354,10 @@ void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>&
     }
     unsigned chosen = 0;
     if (!delays.empty() && !all_missing) {
-        const auto it = m_delay_vector_to_unique_delay_vector_index_hash.find(vector);
-        if (it != m_delay_vector_to_unique_delay_vector_index_hash.end()) {
-            chosen = static_cast<unsigned>(it->second);
-        } else {
-            chosen = static_cast<unsigned>(m_unique_dspf_delay_vectors.size());
-            m_unique_dspf_delay_vectors.push_back(vector);
-            m_delay_vector_to_unique_delay_vector_index_hash.insert_impl(std::move(vector), static_cast<int>(chosen));
-        }
+        const auto next = static_cast<int>(m_unique_dspf_delay_vectors.size());
+        const auto [it, is_new] = m_delay_vector_to_unique_delay_vector_index_hash.insert_impl(std::move(vector), next);
+        chosen = static_cast<unsigned>(it->second);
+        if (is_new) m_unique_dspf_delay_vectors.push_back(it->first);
     }
     const auto it = m_rep_net_index_to_gids.find(rep_net_index);
     DSPF_CHECK(it != m_rep_net_index_to_gids.end(), "it != m_rep_net_index_to_gids.end()");
@@ -461,38 +445,20 @@ void DSPF_DELAY_INFO::print_delay_info_common_stats() const {
 
 // ---------------------------------------------------------------- table: lookup
 
-unsigned DSPF_DELAY_INFO::get_circuit_index(unsigned gid) const {
-    const DSPF_DELAY_INFO_COMMON& common = *m_common;
-    if (gid < common.m_min_gid || gid > common.m_max_gid) return ALL_ONES;
-    const unsigned p = common.get_physical_id(gid);
-    if (p == INVALID_PHYSID || p == DSPF_EMPTY_BUT_EXPECTED) return ALL_ONES;
-    if (p >= m_physid_to_circuit_index.size()) return ALL_ONES;
-    const std::int32_t c = m_physid_to_circuit_index[p];
-    return c == 0 ? ALL_ONES : static_cast<unsigned>(c);
+void DSPF_DELAY_INFO::fail_not_finalized() {
+    DSPF_FAIL("DSPF_DELAY_INFO database is not finalized and cannot be used.");
 }
 
-const DSPF_DELAY& DSPF_DELAY_INFO::get_routing_delay_by_dygr_index(unsigned gid, int fanout_index,
-                                                                   bool assert_on_missing) const {
-    DSPF_CHECK(m_final, "DSPF_DELAY_INFO database is not finalized and cannot be used.");
-    const unsigned c = get_circuit_index(gid);
-    if (c == ALL_ONES) {
-        if (assert_on_missing) DSPF_FAIL(ZOLTRA::fmt_sprintf("No delays found for RE GID %u.", gid));
-        return m_missing_delay;
-    }
-    // Every entry of a loaded table is checked at load; a fanout index past
-    // the gid's vector (a graph that does not match the table) has no delay.
-    const std::vector<unsigned>& vector = m_unique_dspf_delay_vectors[c];
-    if (fanout_index < 0 || static_cast<std::size_t>(fanout_index) >= vector.size()) [[unlikely]] {
-        if (assert_on_missing) {
-            DSPF_FAIL(ZOLTRA::fmt_sprintf("No delays found for fanout index %d on RE GID %u.", fanout_index, gid));
-        }
-        return m_missing_delay;
-    }
-    const DSPF_DELAY& delay = m_unique_dspf_delays[vector[static_cast<std::size_t>(fanout_index)]];
-    if (assert_on_missing && delay.get_max_rise() == DSPF_MISSING_DELAY) {
+const DSPF_DELAY& DSPF_DELAY_INFO::no_delays(unsigned gid, bool assert_on_missing) const {
+    if (assert_on_missing) DSPF_FAIL(ZOLTRA::fmt_sprintf("No delays found for RE GID %u.", gid));
+    return m_missing_delay;
+}
+
+const DSPF_DELAY& DSPF_DELAY_INFO::no_delay_at(unsigned gid, int fanout_index, bool assert_on_missing) const {
+    if (assert_on_missing) {
         DSPF_FAIL(ZOLTRA::fmt_sprintf("No delays found for fanout index %d on RE GID %u.", fanout_index, gid));
     }
-    return delay;
+    return m_missing_delay;
 }
 
 std::pair<unsigned, unsigned> DSPF_DELAY_INFO::gid_range() const {

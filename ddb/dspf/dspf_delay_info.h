@@ -101,7 +101,12 @@ class DSPF_DELAY_INFO_COMMON : public PDB_OBJECT {
     void set_partial_slew_arcs(const DSPF_GID_PAIR_SET& arcs);
 
     // The physical id of `gid`, or the invalid id.
-    unsigned get_physical_id(unsigned gid) const;
+    unsigned get_physical_id(unsigned gid) const {
+        if (gid < m_min_gid || gid > m_max_gid) return DSPF_PHYSICAL_ID::INVALID_VALUE;
+        if (m_trd_gidmap.is_empty()) [[unlikely]]
+            return get_physical_id_from_gid_map(gid);
+        return m_trd_gidmap.lookup(gid);
+    }
     std::vector<unsigned> get_vector_of_expected_dspf_gids() const;
     bool is_fanout_of_expected_dspf_gid_valid(unsigned gid, unsigned fanout_gid) const;
     // Fails with "common data mismatch: <member>" on the first difference.
@@ -128,6 +133,10 @@ class DSPF_DELAY_INFO_COMMON : public PDB_OBJECT {
     std::string m_linker_signature;
     std::unique_ptr<DSPF_GID_PAIR_SET> m_partial_slew_arcs;
     std::string m_random_corner_name;
+
+  private:
+    // get_physical_id through the circuit database's gid map.
+    unsigned get_physical_id_from_gid_map(unsigned gid) const;
 };
 
 class DSPF_DELAY_INFO : public PDB_OBJECT {
@@ -158,9 +167,34 @@ class DSPF_DELAY_INFO : public PDB_OBJECT {
     void print_delay_info_common_stats() const;
 
     // ---------------------------------------------------------------- lookup
-    const DSPF_DELAY& get_routing_delay_by_dygr_index(unsigned gid, int fanout_index, bool assert_on_missing) const;
+    // Inline: the timing code's path per routing edge.
+    const DSPF_DELAY& get_routing_delay_by_dygr_index(unsigned gid, int fanout_index, bool assert_on_missing) const {
+        if (!m_final) [[unlikely]]
+            fail_not_finalized();
+        const unsigned c = get_circuit_index(gid);
+        if (c == 0xFFFFFFFFu) [[unlikely]]
+            return no_delays(gid, assert_on_missing);
+        // Every entry of a loaded table is checked at load; a fanout index
+        // past the gid's vector (a graph that does not match the table) has
+        // no delay.
+        const std::vector<unsigned>& vector = m_unique_dspf_delay_vectors[c];
+        if (static_cast<std::size_t>(static_cast<unsigned>(fanout_index)) >= vector.size()) [[unlikely]]
+            return no_delay_at(gid, fanout_index, assert_on_missing);
+        const DSPF_DELAY& delay = m_unique_dspf_delays[vector[static_cast<unsigned>(fanout_index)]];
+        if (assert_on_missing && delay.get_max_rise() == DSPF_MISSING_DELAY) [[unlikely]]
+            return no_delay_at(gid, fanout_index, true);
+        return delay;
+    }
     // The gid's delay-vector index, or all ones.
-    unsigned get_circuit_index(unsigned gid) const;
+    unsigned get_circuit_index(unsigned gid) const {
+        const DSPF_DELAY_INFO_COMMON& common = *m_common;
+        if (gid < common.m_min_gid || gid > common.m_max_gid) return 0xFFFFFFFFu;
+        const unsigned p = common.get_physical_id(gid);
+        // The invalid id and DSPF_EMPTY_BUT_EXPECTED are past every index.
+        if (p >= m_physid_to_circuit_index.size()) return 0xFFFFFFFFu;
+        const std::int32_t c = m_physid_to_circuit_index[p];
+        return c == 0 ? 0xFFFFFFFFu : static_cast<unsigned>(c);
+    }
     // Half-open (first, one past last); (0, 0) without a gid range.
     std::pair<unsigned, unsigned> gid_range() const;
     bool is_loaded() const;
@@ -199,6 +233,10 @@ class DSPF_DELAY_INFO : public PDB_OBJECT {
         m_delay_vector_to_unique_delay_vector_index_hash;
 
   private:
+    [[noreturn]] static void fail_not_finalized();
+    // The missing delay, or with `assert_on_missing` the internal error.
+    const DSPF_DELAY& no_delays(unsigned gid, bool assert_on_missing) const;
+    const DSPF_DELAY& no_delay_at(unsigned gid, int fanout_index, bool assert_on_missing) const;
     void check_not_final() const;
     // Refuses a loaded table whose indices lead out of its vectors.
     void check_loaded_indices(const char* path) const;

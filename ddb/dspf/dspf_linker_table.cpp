@@ -53,9 +53,7 @@ const UDM_ROUTING::GRAPH* DSPF_LINKER_TABLE::graph() {
     return result;
 }
 
-unsigned DSPF_LINKER_TABLE::lookup(unsigned gid) const {
-    if (gid == INVALID || gid < m_min_gid || gid > m_max_gid) return INVALID;
-    if (has_sparse_form()) return m_sparse_table.get(gid - m_min_gid);
+unsigned DSPF_LINKER_TABLE::lookup_by_node(unsigned gid) const {
     DSPF_CHECK(has_node_form(), "!m_lookup_by_node.empty()");
     const UDM_ROUTING::NODE node(*graph(), gid & 0x7FFFFFFFu);
     return UDM_ROUTING::LOOKUP_BY_NODE_FACTORY<unsigned>::lookup(node, m_lookup_by_node, DSPF_MODULE_TAG,

@@ -35,6 +35,11 @@
 #include "platform/pdb/pdb_object.h"
 
 class DSPF_LINKER_TABLE : public PDB_OBJECT {
+  private:
+    // lookup() of a table without sparse form: the node form, or the
+    // internal error "!m_lookup_by_node.empty()".
+    unsigned lookup_by_node(unsigned gid) const;
+
   public:
     using SPARSE_TABLE = KTL_SPARSE_VECTOR<unsigned int, 8u>;
     using LOOKUP_BY_NODE = UDM_ROUTING::LOOKUP_BY_NODE_FACTORY<unsigned>::HEAP_STORAGE;
@@ -51,7 +56,12 @@ class DSPF_LINKER_TABLE : public PDB_OBJECT {
     // The physical id of `gid` (may be DSPF_EMPTY_BUT_EXPECTED), or
     // INVALID_VALUE; a table with neither form is the internal error
     // "!m_lookup_by_node.empty()".
-    unsigned lookup(unsigned gid) const;
+    unsigned lookup(unsigned gid) const {
+        if (gid == DSPF_PHYSICAL_ID::INVALID_VALUE || gid < m_min_gid || gid > m_max_gid) return INVALID_VALUE;
+        if (has_sparse_form()) [[likely]]
+            return m_sparse_table.get(gid - m_min_gid);
+        return lookup_by_node(gid);
+    }
 
     // Builds the node form from the sparse form with the current device's
     // routing template graph, then frees the sparse form.
@@ -66,6 +76,7 @@ class DSPF_LINKER_TABLE : public PDB_OBJECT {
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DSPF_LINKER_TABLE> s_thunk;
+    static constexpr unsigned INVALID_VALUE = DSPF_PHYSICAL_ID::INVALID_VALUE;
 
     unsigned m_min_gid = 0;
     unsigned m_max_gid = 0;
