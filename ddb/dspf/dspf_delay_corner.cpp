@@ -1,16 +1,12 @@
 // The delay corner's unit: its three setting objects, made at load in this order.
 #include "ddb/dspf/dspf_delay_corner.h"
 
-#include "platform/cfg/cfg_ini.h"
 #include "platform/mem/mem_initializer.h"
 
 namespace {
 MEM_INITIALIZER s_mem_initializer("DSPF");
-CFG_INI_BOOL s_return_unscaled_delays("dspf_delays_return_unscaled_delays", false);
-CFG_INI_BOOL s_verbose_debug("dspf_delays_verbose_debug", false);
-CFG_INI_BOOL s_use_simple_redtax("dspf_delays_use_simple_redtax", false);
 }  // namespace
 
-const CFG_INI_BOOL& dspf_delays_return_unscaled_delays() { return s_return_unscaled_delays; }
-const CFG_INI_BOOL& dspf_delays_verbose_debug() { return s_verbose_debug; }
-const CFG_INI_BOOL& dspf_delays_use_simple_redtax() { return s_use_simple_redtax; }
+CFG_INI_BOOL dspf_delays_return_unscaled_delays("dspf_delays_return_unscaled_delays", false);
+CFG_INI_BOOL dspf_delays_verbose_debug("dspf_delays_verbose_debug", false);
+CFG_INI_BOOL dspf_delays_use_simple_redtax("dspf_delays_use_simple_redtax", false);

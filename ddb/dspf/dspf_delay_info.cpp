@@ -51,18 +51,19 @@ std::uint32_t string_hash(const std::string& text) {
     return h;
 }
 
-// The mutex of the cache of common parts, and the cache (path -> weak
-// reference), both made at load.
-struct COMMON_CACHE {
-    THR_MUTEX* m_mutex = thr_mutex_create();
-    KTL_HASH_LITE<std::string, std::weak_ptr<DSPF_DELAY_INFO_COMMON>> m_table;
-    ~COMMON_CACHE() { thr_mutex_destroy(m_mutex); }
+// The cache of loaded common parts (path -> weak reference) and its mutex,
+// both made at load.
+struct MUTEX_OWNER {
+    THR_MUTEX* const m_mutex = thr_mutex_create();
+    ~MUTEX_OWNER() { thr_mutex_destroy(m_mutex); }
 };
-COMMON_CACHE s_common_cache;
+MUTEX_OWNER s_mutex_owner;
+THR_MUTEX* const s_load_trd_common_db_mutex = s_mutex_owner.m_mutex;
+KTL_HASH_LITE<std::string, std::weak_ptr<DSPF_DELAY_INFO_COMMON>> s_trd_open_common_db_table;
 
 struct COMMON_CACHE_LOCK {
-    COMMON_CACHE_LOCK() { thr_mutex_lock(s_common_cache.m_mutex); }
-    ~COMMON_CACHE_LOCK() { thr_mutex_unlock(s_common_cache.m_mutex); }
+    COMMON_CACHE_LOCK() { thr_mutex_lock(s_load_trd_common_db_mutex); }
+    ~COMMON_CACHE_LOCK() { thr_mutex_unlock(s_load_trd_common_db_mutex); }
     COMMON_CACHE_LOCK(const COMMON_CACHE_LOCK&) = delete;
     COMMON_CACHE_LOCK& operator=(const COMMON_CACHE_LOCK&) = delete;
 };
@@ -232,7 +233,7 @@ void DSPF_DELAY_INFO_COMMON::assert_equal(const DSPF_DELAY_INFO_COMMON& other) c
 std::shared_ptr<DSPF_DELAY_INFO_COMMON> DSPF_DELAY_INFO_COMMON::load(const char* path) {
     DSPF_CHECK(path != nullptr, "PDB filename not specified");
     const COMMON_CACHE_LOCK lock;
-    std::weak_ptr<DSPF_DELAY_INFO_COMMON>& entry = s_common_cache.m_table[std::string(path)];
+    std::weak_ptr<DSPF_DELAY_INFO_COMMON>& entry = s_trd_open_common_db_table[std::string(path)];
     if (std::shared_ptr<DSPF_DELAY_INFO_COMMON> live = entry.lock()) return live;
     std::shared_ptr<DSPF_DELAY_INFO_COMMON> common(read_archive<DSPF_DELAY_INFO_COMMON>(path).release());
     if (common->has_gid_range() && common->m_trd_gidmap.is_empty()) common->load_dspf_common_wire_info(path);

@@ -186,9 +186,9 @@ namespace {
 // setting objects follow a refresh, the unit flags read at load do not.
 TEST(DspfDelaySettings, defaults_refreshes_and_load_time_flags) {
     EXPECT_FALSE(dspf_override_cct_corner());
-    EXPECT_FALSE(dspf_delays_return_unscaled_delays().m_value);
-    EXPECT_FALSE(dspf_delays_verbose_debug().m_value);
-    EXPECT_FALSE(dspf_delays_use_simple_redtax().m_value);
+    EXPECT_FALSE(dspf_delays_return_unscaled_delays.m_value);
+    EXPECT_FALSE(dspf_delays_verbose_debug.m_value);
+    EXPECT_FALSE(dspf_delays_use_simple_redtax.m_value);
     EXPECT_EQ(dspf_xtalk_advanced_timing_mode().m_value, 0);
     EXPECT_EQ(dspf_xtalk_advanced_timing_scaling_factor().m_value, 0.8);
     EXPECT_EQ(dspf_xtalk_aggressor_weight(), 1.0);
