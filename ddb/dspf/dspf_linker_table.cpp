@@ -20,7 +20,6 @@ namespace {
 
 MEM_INITIALIZER s_mem_initializer("DSPF");
 
-
 // The source of the node form: the sparse form's value of each graph gid.
 class SPARSE_SOURCE final : public UDM_ROUTING::LOOKUP_BY_NODE_FACTORY<unsigned>::GET_DATA_FROM_GID {
   public:
