@@ -26,6 +26,16 @@ class DSPF_ROUTE_INFO_MANAGER;
 class DSPF_ROUTE_INFO_PARAMETERS;
 class DSPF_SRAM_INDICES;
 class DSPF_GIDMAP;
+class DSPF_DELAY;
+class DSPF_DELAY_SCALE_FACTOR;
+class DSPF_SIGMA_FACTOR;
+class DSPF_LINKER_TABLE;
+class DSPF_DELAY_INFO;
+class DSPF_DELAY_INFO_COMMON;
+class DSPF_DELAY_INFO_NOCORNER;
+class DSPF_DELAY_CORNER_MANAGER;
+class DSPF_PIN_TO_PIN_DATA;
+class DSPF_RE_REDUCED_GRAPH;
 
 // Typed 32-bit ids of the circuit database: the same number means different
 // things under different tags, so the tags keep them apart. INVALID (all

@@ -217,11 +217,19 @@ TEST_F(DspfDelayArchives, tables_share_their_common_part_while_they_live) {
     EXPECT_EQ(slow->get_routing_delay_by_dygr_index(M + 3, 0, false), MISSING);
     EXPECT_EQ(slow->m_dygr_route_info, nullptr);  // no current device
 
-    DSPF_DELAY_INFO_COMMON::load(common_path().c_str())->assert_equal(*slow->m_common);
+    EXPECT_EQ(DSPF_DELAY_INFO_COMMON::load(common_path().c_str()), slow->m_common);
+    // While a table holds the common part, the archive is not read again;
+    // once the last holder lets it go, the next load reads the archive.
+    DSPF_DELAY_INFO changed;
+    DSPF_DELAY_TEST::PLAN plan = small_plan();
+    plan.m_random_corner_name = "fast";
+    DSPF_DELAY_TEST::build(changed, plan);
+    changed.save_trd_common_db(common_path(), false);
+    EXPECT_EQ(DSPF_DELAY_INFO_COMMON::load(common_path().c_str())->m_random_corner_name, "slow");
     slow.reset();
     fast.reset();
     std::shared_ptr<DSPF_DELAY_INFO_COMMON> again = DSPF_DELAY_INFO_COMMON::load(common_path().c_str());
-    again->assert_equal(DSPF_DELAY_INFO_COMMON::load(common_path().c_str()).operator*());
+    EXPECT_EQ(again->m_random_corner_name, "fast");
     EXPECT_EQ(again->m_trd_gidmap.lookup(M + 2), 2u);
 
     DSPF_DELAY_INFO unfinished;
