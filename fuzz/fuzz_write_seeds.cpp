@@ -33,6 +33,7 @@
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
+#include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/dspf/test/dspf_port_name_fixture.h"
 #include "ddb/dspf/test/dspf_route_info_access.h"
 #include "ddb/tbld/tbld_constants_interface.h"
@@ -706,6 +707,38 @@ void write_dspf_route_info_seeds() {
     cfg_clear_value("disable_lzma_compression");
 }
 
+// Routing-delay archives as the parasitics tests write them: a corner table
+// (its common part "xtalk_common", which the harness keeps beside it) and its
+// common part with and without the linker table, plain and compressed.
+void write_dspf_delay_seeds() {
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_delays");
+    constexpr unsigned M = 0x80000000u;
+    DSPF_DELAY_TEST::PLAN plan;
+    plan.m_min_gid = M;
+    plan.m_max_gid = M + 9;
+    plan.m_wires = {{M, "a", {DSPF_DELAY(1, 2, 3, 4), DSPF_DELAY(5, 6, 7, 8)}},
+                    {M + 1, "a", {}},
+                    {M + 2, "c", {DSPF_DELAY(DSPF_MISSING_DELAY)}}};
+    plan.m_physical_ids = {{M, 0}, {M + 1, 1}, {M + 2, 2}, {M + 3, DSPF_EMPTY_BUT_EXPECTED}};
+    for (const char* compression : {"on", "off"}) {
+        cfg_set_value("disable_lzma_compression", compression);
+        const std::string storage = std::string(compression) == "on" ? "_plain" : "_xz";
+        DSPF_DELAY_INFO table;
+        DSPF_DELAY_TEST::build(table, plan);
+        table.m_common->m_invalid_arcs[M] = {M + 1};
+        DSPF_GID_PAIR_SET arcs;
+        arcs.insert({M, M + 1});
+        table.m_common->set_partial_slew_arcs(arcs);
+        DSPF_DELAY_INFO::save_dspf_delays(&table, scratch.at("slow").c_str());
+        put("dspf_delays", "table" + storage, file_bytes(scratch.at("slow.ddb")));
+        table.save_trd_common_db(scratch.at("common"), false);
+        put("dspf_delays", "common" + storage, file_bytes(scratch.at("common.ddb")));
+        table.save_trd_common_db(scratch.at("common"), true);
+        put("dspf_delays", "common_without_linker_table" + storage, file_bytes(scratch.at("common.ddb")));
+    }
+    cfg_clear_value("disable_lzma_compression");
+}
+
 // Circuit databases as the parasitics tests build them: a whole corner, a
 // split corner, a common database, compressed circuits, a cyclic chain.
 void write_dspf_mdb_seeds() {
@@ -983,6 +1016,7 @@ int main(int argc, char** argv) {
         write_tbld_seeds();
         write_dspf_route_info_seeds();
         write_dspf_mdb_seeds();
+        write_dspf_delay_seeds();
         write_dspf_port_name_seeds();
         write_liberty_build_seeds();
         write_timing_netlist_text_seeds();

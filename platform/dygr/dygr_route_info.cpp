@@ -300,6 +300,28 @@ unsigned DYGR_ROUTE_ELEMENT::get_fanout_size_incl_purely_redundant_edges() const
     return get_fanout_size();  // the grid has no purely redundant edges
 }
 
+int DYGR_ROUTE_ELEMENT::find_fanout_edge(DEV_GLOBAL_ID fanout_gid) const {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+    const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
+    const std::uint32_t id = info->id_of(this);
+    if (info->is_listed()) {
+        const std::vector<std::uint32_t>& fanouts = info->m_listed_fanouts[id];
+        const std::uint32_t regular = info->m_listed_regular[id];
+        for (std::uint32_t i = 0; i < regular && i < fanouts.size(); ++i) {
+            if (dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(fanouts[i])) == fanout_gid) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+    int position = 0;
+    for (auto it = info->begin_fanout_gids(gid); it != info->end_fanout_gids(gid); ++it, ++position) {
+        if (*it == fanout_gid) return position;
+    }
+    return -1;
+}
+
 DEV_GLOBAL_ID DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(unsigned i) const {
     DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
     const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();

@@ -216,6 +216,9 @@ class DYGR_ROUTE_ELEMENT {
     unsigned get_fanout_size() const;
     unsigned get_fanout_size_incl_purely_redundant_edges() const;
     DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(unsigned i) const;
+    // The position of `fanout_gid` among the regular fanouts, in the order
+    // of begin_fanout_gids; -1 when it is not one of them.
+    int find_fanout_edge(DEV_GLOBAL_ID fanout_gid) const;
 
   private:
     friend class DYGR_ROUTE_INFO;
