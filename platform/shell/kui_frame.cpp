@@ -29,6 +29,16 @@ void KUI_FRAME_WND::start_flow(int flow, QString const& argument, bool flag1, bo
                              kui_flag(flag1) + " " + kui_flag(flag2) + " " + kui_flag(flag3));
 }
 
+void KUI_FRAME_WND::activate_widget(KUI_FRAME_WND* window) {
+    kui_requests().push_back("activate_widget " + (window != nullptr ? window->get_file_name().toStdString() : ""));
+}
+
+void KUI_FRAME_WND::activate_mdi_window(KUI_FRAME_WND* main_frame, QMdiSubWindow* sub) {
+    kui_requests().push_back("activate_mdi_window " +
+                             (main_frame != nullptr ? main_frame->get_file_name().toStdString() : "") + " " +
+                             m_file_name.toStdString() + " " + kui_flag(sub != nullptr));
+}
+
 KUI_FRAME_MGR* KUI_FRAME_MGR::get_frame_mgr() {
     static KUI_FRAME_MGR s_frame_mgr;
     return s_frame_mgr_available.load() ? &s_frame_mgr : nullptr;

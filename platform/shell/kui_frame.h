@@ -14,6 +14,8 @@
 
 #include <QString>
 
+class QMdiSubWindow;
+
 #include <string>
 #include <vector>
 
@@ -34,9 +36,18 @@ class KUI_FRAME_WND {
     QString const& get_file_name() const { return m_file_name; }
     // Starts flow `flow` with `argument` and returns at once (recorded).
     void start_flow(int flow, QString const& argument, bool flag1, bool flag2, bool flag3);
+    // The window's state flags (2: a window that activates itself).
+    int get_state_flags() const { return m_state_flags; }
+    void set_state_flags(int flags) { m_state_flags = flags; }
+    // Brings `window` to the front (recorded "activate_widget <its file name>").
+    void activate_widget(KUI_FRAME_WND* window);
+    // Brings this window's MDI sub-window `sub` forward inside `main_frame`
+    // (recorded "activate_mdi_window <main's file name> <this file name> <1 when sub>").
+    void activate_mdi_window(KUI_FRAME_WND* main_frame, QMdiSubWindow* sub);
 
   private:
     QString m_file_name;
+    int m_state_flags = 0;
 };
 
 // The shell's frame manager.
