@@ -109,6 +109,8 @@ QString KUI_PRJ_UI_MGR::get_project_dir() const {
     return project_is_open() ? QString::fromStdString(ACF_MANAGER::get_acf_manager()->get_project_path()) : QString();
 }
 
+void KUI_PRJ_UI_MGR::start_new_project() { kui_record_request("new_project"); }
+
 void KUI_PRJ_UI_MGR::close_project() {
     kui_record_request("close_project");
     if (ACF_REVISION_MANAGER* acf = ACF_MANAGER::get_acf_manager()) acf->close_project();

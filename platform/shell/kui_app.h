@@ -88,6 +88,8 @@ class KUI_PRJ_UI_MGR {
     QString get_project_dir() const;
     // Closes the open project (recorded).
     void close_project();
+    // Starts the creation of a new project (recorded "new_project").
+    void start_new_project();
     // Opens project file `project_file` ("<dir>/<name>.kpf") at `revision`
     // (recorded); true when the project manager opened it.
     bool open_project(QString const& project_file, QString const& revision, QString const& text);
