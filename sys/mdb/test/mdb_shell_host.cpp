@@ -20,6 +20,7 @@
 #include "platform/dbmui/dbmui_manager.h"
 #include "platform/fio/fio_path.h"
 #include "platform/msg/msg.h"
+#include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
 #include "platform/tcl/atcl.h"
@@ -44,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // How each entry is called.
-enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME, PARENT, PARENT_INDEX, SUB_WINDOWS, SCRIPT_PATH, ABOUT };
+enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME, PARENT, PARENT_INDEX, SUB_WINDOWS, SCRIPT_PATH, ABOUT, FRAME_INDEX };
 struct MDB_HOST_ENTRY {
     const char* name;
     MDB_HOST_CALL call;
@@ -61,6 +62,7 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_select_window_dlg", MDB_HOST_CALL::SUB_WINDOWS},
     {"mdb_eco_script_dlg", MDB_HOST_CALL::SCRIPT_PATH},
     {"mdb_dyn_about_dlg", MDB_HOST_CALL::ABOUT},
+    {"mdb_dyn_customize_dlg", MDB_HOST_CALL::FRAME_INDEX},
 };
 
 int mdb_host_usage(std::string const& why) {
@@ -168,6 +170,7 @@ int main(int argc, char** argv) {
             return mdb_host_usage("bad corners: " + result);
     }
     KUI_MAIN_FRAME_WND window(QString("top"));
+    window.add_tool_bar(new AFCQ_TOOL_BAR("Main", &window));
     kui_set_main_frame_wnd(&window);
     switch (entry->call) {
         case MDB_HOST_CALL::NONE:
@@ -178,6 +181,9 @@ int main(int argc, char** argv) {
             break;
         case MDB_HOST_CALL::FRAME:
             reinterpret_cast<void (*)(KUI_FRAME_WND*)>(function)(&window);
+            break;
+        case MDB_HOST_CALL::FRAME_INDEX:
+            std::cout << "result " << reinterpret_cast<int (*)(KUI_FRAME_WND*)>(function)(&window) << "\n";
             break;
         case MDB_HOST_CALL::PARENT:
             reinterpret_cast<void (*)(QWidget*)>(function)(&window);

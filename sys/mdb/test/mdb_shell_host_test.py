@@ -28,6 +28,7 @@ ROWS = [
     (["--accept-after=50", "--press=&OK", "mdb_dyn_select_window_dlg"], ["request activate_widget top"]),
     (["--accept-after=50", "--press=Cancel", "mdb_eco_script_dlg"], ["path \"\""]),
     (["mdb_dyn_about_dlg"], ["about dialogs 1"]),
+    (["--accept-after=50", "mdb_dyn_customize_dlg"], ["call mdb_dyn_customize_dlg", "result 0"]),
 ]
 
 
