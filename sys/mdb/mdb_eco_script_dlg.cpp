@@ -41,9 +41,9 @@ void MDB_ECO_SCRIPT_DLG::on_browse() {
             afcq_create_filter(tr("Tcl Script Files"),
                                {QString::fromStdString(fio_get_file_type_extension(MDB_ECO_TCL_FILE_TYPE))}),
             QString::fromStdString(fio_get_file_type_trait_string(FIO_FILE_TRAIT_ALL))};
-        AFCQ_NATIVE_FILE_DLG chooser(this, tr("Select File"),
-                                     QString::fromLocal8Bit(ACF_MANAGER::get_acf_manager()->get_project_path().c_str()),
-                                     QString());
+        ACF_REVISION_MANAGER const* const acf = ACF_MANAGER::get_acf_manager();
+        QString const folder = acf != nullptr ? QString::fromLocal8Bit(acf->get_project_path().c_str()) : QString();
+        AFCQ_NATIVE_FILE_DLG chooser(this, tr("Select File"), folder, QString());
         chooser.setFileMode(QFileDialog::ExistingFile);
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
         chooser.setNameFilters(filters);
