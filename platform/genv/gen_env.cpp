@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 #include "platform/acf/acf_manager.h"
 
@@ -24,4 +26,39 @@ std::string gen_get_syscon_bin_path() {
     std::string path = dir != nullptr && *dir != '\0' ? dir : "system_console/bin";
     if (path.back() != '/') path.push_back('/');
     return path;
+}
+
+namespace {
+
+constexpr const char* GEN_TRADEMARK_TEXT =
+    "Velmora Sarnet and its logos are trademarks of their owners, listed at https://www.velmora-sarnet.example/legal "
+    "and https://www.velmora-sarnet.example/trademarks. Other names may be trademarks of others.";
+constexpr const char* GEN_WARNING_TEXT =
+    "This program is protected by copyright law. Unauthorized reproduction or distribution of it, or of any part of "
+    "it, may result in civil and criminal penalties.";
+
+std::mutex s_legal_mutex;
+std::string s_trademark_text;  // empty: the text of our own
+std::string s_warning_text;
+
+}  // namespace
+
+std::string gen_get_legal_trademark_text() {
+    std::lock_guard lock(s_legal_mutex);
+    return s_trademark_text.empty() ? GEN_TRADEMARK_TEXT : s_trademark_text;
+}
+
+std::string gen_get_legal_warning_text() {
+    std::lock_guard lock(s_legal_mutex);
+    return s_warning_text.empty() ? GEN_WARNING_TEXT : s_warning_text;
+}
+
+void gen_set_legal_trademark_text_for_test(std::string const& text) {
+    std::lock_guard lock(s_legal_mutex);
+    s_trademark_text = text;
+}
+
+void gen_set_legal_warning_text_for_test(std::string const& text) {
+    std::lock_guard lock(s_legal_mutex);
+    s_warning_text = text;
 }

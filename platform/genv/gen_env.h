@@ -28,3 +28,11 @@ std::string gen_get_project_dir_path();
 // named by the environment variable DD_SYSCON_BIN_DIR when set, else
 // "system_console/bin/" below the current folder.
 std::string gen_get_syscon_bin_path();
+
+// The legal texts of the About dialog: the trademark text (with web links
+// written as plain "http..." words) and the legal warning. Each has a text
+// of its own until a test sets another; an empty argument restores it.
+std::string gen_get_legal_trademark_text();
+std::string gen_get_legal_warning_text();
+void gen_set_legal_trademark_text_for_test(std::string const& text);
+void gen_set_legal_warning_text_for_test(std::string const& text);

@@ -6,21 +6,31 @@
 // the shell's services recorded.
 //
 //   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
-//                  [--file=NAME] [--changes] ENTRY
+//                  [--file=NAME] [--changes] [--press=TEXT] [--corners=LIST] ENTRY
 //
 // --answers queues the answers of the questions; --accept-after accepts the
-// modal dialog open after MS milliseconds; --file is the file name of the
-// entries that take one; --changes gives the netlist changes to check.
+// modal dialog open after MS milliseconds (--press: clicks its push button
+// of that text instead); --file is the file name of the entries that take
+// one; --changes gives the netlist changes to check; --corners sets the Tcl
+// variable corner_file_list. The dialog entries print their result ("result
+// <index>", "path <script>"); the About entry is called twice and the open
+// About dialogs are counted ("about dialogs <n>").
 // Exit 0 after the entry returned, 2 on a usage error.
 #include "platform/acf/acf_manager.h"
 #include "platform/dbmui/dbmui_manager.h"
+#include "platform/fio/fio_path.h"
 #include "platform/msg/msg.h"
+#include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
+#include "platform/tcl/atcl.h"
 #include "platform/thr/thr.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QList>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // How each entry is called.
-enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME };
+enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME, PARENT, PARENT_INDEX, SUB_WINDOWS, SCRIPT_PATH, ABOUT, FRAME_INDEX };
 struct MDB_HOST_ENTRY {
     const char* name;
     MDB_HOST_CALL call;
@@ -47,6 +57,12 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_ksys", MDB_HOST_CALL::FILE_NAME},
     {"mdb_dyn_pbip", MDB_HOST_CALL::FILE_NAME},
     {"mdb_dyn_check_netlist", MDB_HOST_CALL::FRAME},
+    {"mdb_dyn_file_new_dlg", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_eda_gls_dlg", MDB_HOST_CALL::PARENT_INDEX},
+    {"mdb_dyn_select_window_dlg", MDB_HOST_CALL::SUB_WINDOWS},
+    {"mdb_eco_script_dlg", MDB_HOST_CALL::SCRIPT_PATH},
+    {"mdb_dyn_about_dlg", MDB_HOST_CALL::ABOUT},
+    {"mdb_dyn_customize_dlg", MDB_HOST_CALL::FRAME_INDEX},
 };
 
 int mdb_host_usage(std::string const& why) {
@@ -69,7 +85,8 @@ bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string entry_name, project, file_name;
+    std::string entry_name, project, file_name, press, corners;
+    bool has_corners = false;
     std::vector<int> answers;
     int accept_after = -1;
     bool changes = false;
@@ -86,6 +103,11 @@ int main(int argc, char** argv) {
             accept_after = std::stoi(ms);
         } else if (arg.rfind("--file=", 0) == 0) {
             file_name = arg.substr(7);
+        } else if (arg.rfind("--press=", 0) == 0) {
+            press = arg.substr(8);
+        } else if (arg.rfind("--corners=", 0) == 0) {
+            corners = arg.substr(10);
+            has_corners = true;
         } else if (arg == "--changes") {
             changes = true;
         } else if (!arg.empty() && arg[0] != '-' && entry_name.empty()) {
@@ -124,8 +146,15 @@ int main(int argc, char** argv) {
     msg_queue_question_answers(answers);
     DBMUI_MANAGER::get_dbmui_manager(DBMUI_ACCESS_KEY)->netlist().set_check_and_save_needed(changes);
     if (accept_after >= 0) {
-        QTimer::singleShot(accept_after, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        QTimer::singleShot(accept_after, [press] {
+            auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (press.empty()) {
+                dialog->accept();
+                return;
+            }
+            for (QPushButton* const button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QString::fromStdString(press)) button->click();
         });
     }
 
@@ -134,7 +163,14 @@ int main(int argc, char** argv) {
     void* const function = thr_drl_find_function(library, entry->name);
     if (function == nullptr) return mdb_host_usage(thr_drl_get_error());
     std::cout << "call " << entry->name << "\n";
+    if (has_corners) {
+        atcl_create_interpreter();
+        std::string result;
+        if (atcl_post(("set corner_file_list {" + corners + "}").c_str(), true, result) != TCL_OK)
+            return mdb_host_usage("bad corners: " + result);
+    }
     KUI_MAIN_FRAME_WND window(QString("top"));
+    window.add_tool_bar(new AFCQ_TOOL_BAR("Main", &window));
     kui_set_main_frame_wnd(&window);
     switch (entry->call) {
         case MDB_HOST_CALL::NONE:
@@ -146,6 +182,37 @@ int main(int argc, char** argv) {
         case MDB_HOST_CALL::FRAME:
             reinterpret_cast<void (*)(KUI_FRAME_WND*)>(function)(&window);
             break;
+        case MDB_HOST_CALL::FRAME_INDEX:
+            std::cout << "result " << reinterpret_cast<int (*)(KUI_FRAME_WND*)>(function)(&window) << "\n";
+            break;
+        case MDB_HOST_CALL::PARENT:
+            reinterpret_cast<void (*)(QWidget*)>(function)(&window);
+            break;
+        case MDB_HOST_CALL::PARENT_INDEX:
+            std::cout << "result " << reinterpret_cast<int (*)(QWidget*)>(function)(&window) << "\n";
+            break;
+        case MDB_HOST_CALL::SUB_WINDOWS:
+            reinterpret_cast<void (*)(QWidget*, QList<QMdiSubWindow*> const&)>(function)(&window, {});
+            break;
+        case MDB_HOST_CALL::SCRIPT_PATH: {
+            FIO_PATH script("not/set");
+            reinterpret_cast<void (*)(QWidget*, FIO_PATH*)>(function)(&window, &script);
+            std::cout << "path \"" << script.text() << "\"\n";
+            break;
+        }
+        case MDB_HOST_CALL::ABOUT: {
+            auto const about = reinterpret_cast<void (*)(QWidget*, const char*)>(function);
+            about(nullptr, "Shell");
+            about(nullptr, "Shell");
+            int open = 0;
+            for (QWidget* const widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "MDB_ABOUT_DLG" && widget->isVisible()) ++open;
+            std::cout << "about dialogs " << open << "\n";
+            for (QWidget* const widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "MDB_ABOUT_DLG") widget->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            break;
+        }
     }
 
     for (auto const& record : msg_capture_messages()) {

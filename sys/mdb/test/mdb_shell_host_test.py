@@ -21,6 +21,14 @@ ROWS = [
     (["mdb_dyn_check_netlist"],
      ["message Message 296062: Cannot start Check and Save All Netlist Changes. No changes have been made."]),
     (["--project=KSF", "mdb_dyn_system_console"], ["call mdb_dyn_system_console"]),
+    (["--accept-after=50", "mdb_dyn_file_new_dlg"], ["call mdb_dyn_file_new_dlg", "request new_project"]),
+    (["--accept-after=50", "--press=Run", "--corners={{} x} {slow y} {fast z}", "mdb_dyn_eda_gls_dlg"],
+     ["result 0"]),
+    (["--accept-after=50", "--press=Run", "mdb_dyn_eda_gls_dlg"], ["result -1"]),
+    (["--accept-after=50", "--press=&OK", "mdb_dyn_select_window_dlg"], ["request activate_widget top"]),
+    (["--accept-after=50", "--press=Cancel", "mdb_eco_script_dlg"], ["path \"\""]),
+    (["mdb_dyn_about_dlg"], ["about dialogs 1"]),
+    (["--accept-after=50", "mdb_dyn_customize_dlg"], ["call mdb_dyn_customize_dlg", "result 0"]),
 ]
 
 
