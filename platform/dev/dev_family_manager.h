@@ -41,6 +41,8 @@ class DEV_FAMILY_MANAGER {
   public:
     // The family of that name (ASCII case ignored); DEV_FAMILY_INVALID when none.
     static DEV_FAMILY_ENUM get_family_enum_by_string(const std::string& name);
+    // Whether a family carries that name (ASCII case ignored).
+    static bool exists_family_enum_by_string(const std::string& name);
     // The base family of a family: the family a derived family belongs to
     // (Wyvernel II belongs to Wyvernel); a family of its own answers itself.
     static DEV_FAMILY_ENUM get_base_family_enum(DEV_FAMILY_ENUM family);

@@ -89,6 +89,10 @@ DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_family_enum_by_string(const std::string&
     return dstr_get_dev_family_enum_by_string(std::string_view(name));
 }
 
+bool DEV_FAMILY_MANAGER::exists_family_enum_by_string(const std::string& name) {
+    return get_family_enum_by_string(name) != DEV_FAMILY_INVALID;
+}
+
 DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_base_family_enum(DEV_FAMILY_ENUM family) {
     return family == DEV_FAMILY_WYVERNEL_II ? DEV_FAMILY_WYVERNEL : family;
 }
