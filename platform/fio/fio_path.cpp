@@ -147,22 +147,11 @@ FIO_PATH& FIO_PATH::add_extension(const std::string& new_extension, FIO_EXTENSIO
 
 const char* fio_get_extension(FIO_EXTENSION_TYPE type) {
     switch (type) {
-        case FIO_EXTENSION_TYPE_TCL:
-            return "tcl";
-        case FIO_EXTENSION_TYPE_KSF:
-            return "ksf";
-        case FIO_EXTENSION_TYPE_CORVENIL_ACF:
-            return "acf";
-        case FIO_EXTENSION_TYPE_ENTITY_SETTINGS:
-            return "esf";
-        case FIO_EXTENSION_TYPE_CSV:
-            return "csv";
-        case FIO_EXTENSION_TYPE_ASSIGNMENT_CSV:
-            return "acsv";
-        // The caller names the extensions of these kinds.
-        case FIO_EXTENSION_TYPE_TEXT:
-        case FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS:
-            return "";
+#define FIO_EXTENSION(name, number, extension) \
+    case name:                                 \
+        return extension;
+#include "platform/fio/fio_file_types.def"
+#undef FIO_EXTENSION
     }
     return "";
 }

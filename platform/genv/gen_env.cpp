@@ -2,9 +2,12 @@
 #include "platform/genv/gen_env.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/acf/acf_manager.h"
+
+#include <unistd.h>
 
 namespace {
 std::atomic<bool> s_gen_is_qt{false};
@@ -24,4 +27,17 @@ std::string gen_get_syscon_bin_path() {
     std::string path = dir != nullptr && *dir != '\0' ? dir : "system_console/bin";
     if (path.back() != '/') path.push_back('/');
     return path;
+}
+
+std::string gen_get_tcl_internal_fullpath() {
+    if (const char* dir = std::getenv("DD_TCL_INTERNAL_DIR"); dir != nullptr && *dir != '\0') {
+        std::string d = dir;
+        return d.back() == '/' ? d : d + "/";
+    }
+    char buffer[PATH_MAX];
+    ssize_t const n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    std::string exe = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+    size_t const slash = exe.find_last_of('/');
+    std::string const dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+    return dir + "tcl/internal/";
 }

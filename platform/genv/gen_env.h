@@ -28,3 +28,7 @@ std::string gen_get_project_dir_path();
 // named by the environment variable DD_SYSCON_BIN_DIR when set, else
 // "system_console/bin/" below the current folder.
 std::string gen_get_syscon_bin_path();
+
+// The installation's internal Tcl directory, ending in "/": the environment
+// variable DD_TCL_INTERNAL_DIR when set, else "tcl/internal/" beside the program.
+std::string gen_get_tcl_internal_fullpath();
