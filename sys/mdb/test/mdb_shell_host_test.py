@@ -21,6 +21,11 @@ ROWS = [
     (["mdb_dyn_check_netlist"],
      ["message Message 296062: Cannot start Check and Save All Netlist Changes. No changes have been made."]),
     (["--project=KSF", "mdb_dyn_system_console"], ["call mdb_dyn_system_console"]),
+    (["--project=KSF", "--choose=fast.ksf", "--ok-after=50", "mdb_dyn_import_assignment_dlg"],
+     ["call mdb_dyn_import_assignment_dlg", "request file_dialog Select File",
+      "request import_filter 1 3 4 5 7 8 9 10 12 13 14 15 16 17 18 20 21 22", "request import_option device 1",
+      "request import_option create_new 1", "request import_option overwrite 1", "request import_file /",
+      "request import_option file_given 1", "request import sample"]),
 ]
 
 
