@@ -42,6 +42,12 @@ FIO_EXTENSION_TYPE FIO_EXTENSION_TYPE_INFO::get_extension_type(std::string const
     return FIO_EXTENSION_TYPE(0);
 }
 
+std::string fio_get_extension_string(FIO_EXTENSION_TYPE type) {
+    if (type == FIO_EXTENSION_TYPE_TEXT) return ".txt";
+    const char* const extension = fio_get_extension(type);
+    return *extension != '\0' ? std::string(".") + extension : std::string();
+}
+
 const char* fio_get_file_type_name(FIO_FILE_TYPE type) {
     FIO_FILE_TYPE_ROW const* row = find_file_type(type);
     return row != nullptr ? row->name : "";

@@ -26,6 +26,10 @@ class FIO_EXTENSION_TYPE_INFO {
     static FIO_EXTENSION_TYPE get_extension_type(std::string const& extension);
 };
 
+// The extension text a file name of the kind ends in, with its dot
+// (".epe"); ".txt" for the text kind, "" for a kind without one.
+std::string fio_get_extension_string(FIO_EXTENSION_TYPE type);
+
 // The name a filter shows for a file type; "" for an unknown one.
 const char* fio_get_file_type_name(FIO_FILE_TYPE type);
 // The extension of a file type without its dot; "" for an unknown one.
