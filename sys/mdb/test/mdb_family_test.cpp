@@ -8,6 +8,7 @@
 #include "platform/msg/msg.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
+#include "platform/shell/proj_project.h"
 #include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_family.h"
 #include "sys/mdb/mdb_power.h"
@@ -257,6 +258,10 @@ TEST_F(MdbFamily, ValidationWritesDeviceBeforeFamilyPurgesOnYesAndAnswersItsResu
 
 TEST_F(MdbFamily, ARefusedLockOrNoProjectWritesNothing) {
     open_project("Jadeon", "");
+    // The shell's current project is the project library's.
+    ASSERT_NE(PROJ_PROJECT::get_current(), nullptr);
+    EXPECT_EQ(PROJ_PROJECT::get_current()->get_project_dir(), m_dir.string());
+    EXPECT_EQ(mdb_get_current_project()->get_project_dir(), m_dir.string());
     ACF_MANAGER::get_acf_manager()->set_refuse_locks_for_test(true);
     EXPECT_EQ(mdb_test_entry<VALIDATE>("mdb_dyn_validate_family_and_device_settings")(nullptr), 1);
     EXPECT_TRUE(ACF_MANAGER::get_acf_manager()->get_set_assignment_log().empty());
