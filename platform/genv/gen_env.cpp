@@ -2,11 +2,14 @@
 #include "platform/genv/gen_env.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "platform/acf/acf_manager.h"
+
+#include <unistd.h>
 
 namespace {
 std::atomic<bool> s_gen_is_qt{false};
@@ -61,4 +64,17 @@ void gen_set_legal_trademark_text_for_test(std::string const& text) {
 void gen_set_legal_warning_text_for_test(std::string const& text) {
     std::lock_guard lock(s_legal_mutex);
     s_warning_text = text;
+}
+
+std::string gen_get_tcl_internal_fullpath() {
+    if (const char* dir = std::getenv("DD_TCL_INTERNAL_DIR"); dir != nullptr && *dir != '\0') {
+        std::string d = dir;
+        return d.back() == '/' ? d : d + "/";
+    }
+    char buffer[PATH_MAX];
+    ssize_t const n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    std::string exe = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+    size_t const slash = exe.find_last_of('/');
+    std::string const dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+    return dir + "tcl/internal/";
 }

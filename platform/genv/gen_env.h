@@ -36,3 +36,6 @@ std::string gen_get_legal_trademark_text();
 std::string gen_get_legal_warning_text();
 void gen_set_legal_trademark_text_for_test(std::string const& text);
 void gen_set_legal_warning_text_for_test(std::string const& text);
+// The installation's internal Tcl directory, ending in "/": the environment
+// variable DD_TCL_INTERNAL_DIR when set, else "tcl/internal/" beside the program.
+std::string gen_get_tcl_internal_fullpath();

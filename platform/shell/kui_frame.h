@@ -12,7 +12,7 @@
 // GUI thread only.
 #pragma once
 
-#include "platform/fio/fio_file_type.h"
+#include "platform/fio/fio_file_types.h"
 
 #include <QString>
 

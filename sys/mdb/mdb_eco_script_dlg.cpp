@@ -2,7 +2,7 @@
 #include "sys/mdb/mdb_eco_script_dlg.h"
 
 #include "platform/acf/acf_manager.h"
-#include "platform/fio/fio_file_type.h"
+#include "platform/fio/fio_file_types.h"
 #include "platform/fio/fio_path.h"
 #include "platform/shell/afcq_util.h"
 #include "sys/mdb/mdb_guard.h"

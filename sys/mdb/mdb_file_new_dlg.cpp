@@ -2,7 +2,7 @@
 #include "sys/mdb/mdb_file_new_dlg.h"
 
 #include "platform/cfg/cfg.h"
-#include "platform/fio/fio_file_type.h"
+#include "platform/fio/fio_file_types.h"
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"

@@ -57,7 +57,7 @@ TEST_F(MdbAboutDlg, TwoCallsShowOneDialogAndAClosedOneIsBuiltAfresh) {
     afcq_expect_picture(
         *first, "mdb_about_dlg",
         {ui.m_icon, ui.m_version, ui.m_service_pack, ui.m_copyright, ui.m_warning, ui.ok, ui.m_help_button},
-        MDB_TEST_PICTURE_DIR);
+        AFCQ_TEST_PICTURE_DIR);
 
     // The second call raises the open one and leaves its texts alone.
     first->show();

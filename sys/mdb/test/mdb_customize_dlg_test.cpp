@@ -174,7 +174,7 @@ TEST(MdbCustomizeDlg, RenameAndDeleteOnlyForToolbarsTheFrameDoesNotDefine) {
     afcq_expect_picture(
         dialog, "mdb_customize_dlg",
         {ui.list, ui.nu, ui.rename, ui.del, ui.customize_toolbar, ui.large_icons, dialog.get_ui().buttonBox},
-        MDB_TEST_PICTURE_DIR);
+        AFCQ_TEST_PICTURE_DIR);
     EXPECT_EQ(dialog.windowTitle(), "Customize");
     EXPECT_EQ(dialog.get_ui().tabWidget->count(), 1);
     EXPECT_EQ(ui.list->currentIndex().row(), 0);
@@ -225,7 +225,7 @@ TEST(MdbCustomizeDlg, TheNameDialogRefusesBlankAndOtherExistingNames) {
     MDB_NR_TOOLBAR_DLG dialog("Rename Toolbar", "My Tools", tab.get_model(), nullptr);
     afcq_expect_picture(dialog, "mdb_nr_toolbar_dlg",
                         {dialog.get_ui().label, dialog.get_ui().lineEdit, dialog.get_ui().buttonBox},
-                        MDB_TEST_PICTURE_DIR);
+                        AFCQ_TEST_PICTURE_DIR);
     EXPECT_EQ(dialog.windowTitle(), "Rename Toolbar");
 }
 

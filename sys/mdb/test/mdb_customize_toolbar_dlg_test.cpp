@@ -51,7 +51,7 @@ TEST_F(MdbCustomizeToolbarDlg, OffersEachCategoryWithoutWhatIsOnTheToolbar) {
     afcq_expect_picture(dialog, "mdb_customize_toolbar_dlg",
                         {ui.toolbar, ui.actions, ui.category, ui.action, ui.add, ui.remove, ui.cta, ui.current,
                          ui.restore, ui.up, ui.down, ui.buttonBox},
-                        MDB_TEST_PICTURE_DIR);
+                        AFCQ_TEST_PICTURE_DIR);
     EXPECT_EQ(ui.toolbar->text(), "Toolbar: My Tools");
     EXPECT_EQ(ui.restore->text(), "Restore");
     QStringList categories;

@@ -31,7 +31,7 @@ TEST(MdbEcoScriptDlg, ShowsItsControlsAndEnablesOkByTheText) {
     EXPECT_EQ(dialog.windowTitle(), "Perform ECO Compilation");
     afcq_expect_picture(dialog, "mdb_eco_script_dlg",
                         {ui.label_2, ui.label_1, ui.m_filename, ui.m_select_file, ui.m_button_box},
-                        MDB_TEST_PICTURE_DIR);
+                        AFCQ_TEST_PICTURE_DIR);
     EXPECT_FALSE(mdb_eco_ok(dialog)->isEnabled());
     EXPECT_EQ(ui.m_select_file->size(), QSize(25, 25));
     ui.m_filename->setText("fix.tcl");

@@ -80,7 +80,7 @@ TEST_F(MdbEdaGlsDlg, EscapeAnswersMinusOneAndEachOpeningReadsTheListAfresh) {
     set_corners("{slow_85 a.sdo}");
     MDB_EDA_GLS_DLG dialog(nullptr);
     afcq_expect_picture(dialog, "mdb_eda_gls_dlg", {dialog.label(), dialog.corners(), dialog.run_button()},
-                        MDB_TEST_PICTURE_DIR);
+                        AFCQ_TEST_PICTURE_DIR);
     mdb_when_modal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
     dialog.exec();
     EXPECT_EQ(dialog.get_chosen_index(), -1);

@@ -3,7 +3,7 @@
 #include "sys/mdb/mdb_file_new_dlg.h"
 
 #include "platform/cfg/cfg.h"
-#include "platform/fio/fio_file_type.h"
+#include "platform/fio/fio_file_types.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
@@ -97,7 +97,7 @@ TEST_F(MdbFileNewDlg, OkFollowsTheSelectionAndACategoryWithKindsDoesNotClose) {
     MDB_FILE_NEW_DLG dialog(nullptr);
     afcq_expect_picture(dialog, "mdb_file_new_dlg",
                         {dialog.tree(), dialog.ok_button(), dialog.cancel_button(), dialog.help_button()},
-                        MDB_TEST_PICTURE_DIR);
+                        AFCQ_TEST_PICTURE_DIR);
     EXPECT_EQ(dialog.windowTitle(), "New");
     EXPECT_TRUE(dialog.project_item()->isSelected());
     EXPECT_TRUE(dialog.is_project_chosen());

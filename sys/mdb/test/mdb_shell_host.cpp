@@ -6,20 +6,26 @@
 // the shell's services recorded.
 //
 //   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
-//                  [--file=NAME] [--changes] [--press=TEXT] [--corners=LIST] ENTRY
+//                  [--file=NAME] [--changes] [--press=TEXT] [--corners=LIST]
+//                  [--choose=NAME --ok-after=MS] ENTRY
 //
 // --answers queues the answers of the questions; --accept-after accepts the
 // modal dialog open after MS milliseconds (--press: clicks its push button
 // of that text instead); --file is the file name of the entries that take
 // one; --changes gives the netlist changes to check; --corners sets the Tcl
-// variable corner_file_list. The dialog entries print their result ("result
-// <index>", "path <script>"); the About entry is called twice and the open
-// About dialogs are counted ("about dialogs <n>").
+// variable corner_file_list; --choose queues NAME (in the project's copy) as
+// the file chooser's answer, and --ok-after presses the modal dialog's browse
+// button (when a file is to be chosen) and then its OK button after MS
+// milliseconds. The dialog entries print their result ("result <index>",
+// "path <script>"); the About entry is called twice and the open About
+// dialogs are counted ("about dialogs <n>"). The entries that import get a
+// Tcl interpreter of their own.
 // Exit 0 after the entry returned, 2 on a usage error.
 #include "platform/acf/acf_manager.h"
 #include "platform/dbmui/dbmui_manager.h"
 #include "platform/fio/fio_path.h"
 #include "platform/msg/msg.h"
+#include "platform/shell/afcq_util.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
@@ -28,9 +34,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -63,7 +71,13 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_eco_script_dlg", MDB_HOST_CALL::SCRIPT_PATH},
     {"mdb_dyn_about_dlg", MDB_HOST_CALL::ABOUT},
     {"mdb_dyn_customize_dlg", MDB_HOST_CALL::FRAME_INDEX},
+    {"mdb_dyn_import_assignment_dlg", MDB_HOST_CALL::PARENT},
 };
+
+int mdb_host_delay(std::string const& ms) {
+    if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(ms);
+}
 
 int mdb_host_usage(std::string const& why) {
     std::cerr << "mdb_shell_host: " << why << "\n";
@@ -85,10 +99,11 @@ bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string entry_name, project, file_name, press, corners;
+    std::string entry_name, project, file_name, press, corners, choose;
     bool has_corners = false;
     std::vector<int> answers;
     int accept_after = -1;
+    int ok_after = -1;
     bool changes = false;
     for (int i = 1; i < argc; ++i) {
         std::string const arg = argv[i];
@@ -97,10 +112,13 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--answers=", 0) == 0) {
             if (!mdb_host_parse_answers(arg.substr(10), &answers)) return mdb_host_usage("bad answers: " + arg);
         } else if (arg.rfind("--accept-after=", 0) == 0) {
-            std::string const ms = arg.substr(15);
-            if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos)
-                return mdb_host_usage("bad delay: " + arg);
-            accept_after = std::stoi(ms);
+            accept_after = mdb_host_delay(arg.substr(15));
+            if (accept_after < 0) return mdb_host_usage("bad delay: " + arg);
+        } else if (arg.rfind("--ok-after=", 0) == 0) {
+            ok_after = mdb_host_delay(arg.substr(11));
+            if (ok_after < 0) return mdb_host_usage("bad delay: " + arg);
+        } else if (arg.rfind("--choose=", 0) == 0) {
+            choose = arg.substr(9);
         } else if (arg.rfind("--file=", 0) == 0) {
             file_name = arg.substr(7);
         } else if (arg.rfind("--press=", 0) == 0) {
@@ -158,13 +176,30 @@ int main(int argc, char** argv) {
         });
     }
 
+    if (!choose.empty()) afcq_queue_file_dialog_answers({{QString::fromStdString((scratch / choose).string())}});
+    if (ok_after >= 0) {
+        bool const browse = !choose.empty();
+        QTimer::singleShot(ok_after, [browse] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (auto* chooser = dialog->findChild<AFCQ_LINE_EDIT_BROWSE_BUTTON*>(); browse && chooser != nullptr)
+                chooser->browse_button()->click();
+            if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+                QPushButton* const ok = buttons->button(QDialogButtonBox::Ok);
+                if (ok != nullptr && ok->isEnabled()) ok->click();
+            }
+        });
+    }
+    // The dialogs that run Tcl (the imports, the corner list) get an interpreter of their own.
+    Tcl_Interp* const interp =
+        entry->call == MDB_HOST_CALL::PARENT || has_corners ? atcl_create_interpreter() : nullptr;
+
     THR_DRL_LIBRARY* const library = thr_drl_load("project_ui");
     if (library == nullptr) return mdb_host_usage(thr_drl_get_error());
     void* const function = thr_drl_find_function(library, entry->name);
     if (function == nullptr) return mdb_host_usage(thr_drl_get_error());
     std::cout << "call " << entry->name << "\n";
     if (has_corners) {
-        atcl_create_interpreter();
         std::string result;
         if (atcl_post(("set corner_file_list {" + corners + "}").c_str(), true, result) != TCL_OK)
             return mdb_host_usage("bad corners: " + result);
@@ -214,6 +249,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    if (interp != nullptr) atcl_delete_interpreter(interp);
 
     for (auto const& record : msg_capture_messages()) {
         if (record.kind == MSG_KIND_DEBUG) continue;

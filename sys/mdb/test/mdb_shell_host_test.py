@@ -29,6 +29,11 @@ ROWS = [
     (["--accept-after=50", "--press=Cancel", "mdb_eco_script_dlg"], ["path \"\""]),
     (["mdb_dyn_about_dlg"], ["about dialogs 1"]),
     (["--accept-after=50", "mdb_dyn_customize_dlg"], ["call mdb_dyn_customize_dlg", "result 0"]),
+    (["--project=KSF", "--choose=fast.ksf", "--ok-after=50", "mdb_dyn_import_assignment_dlg"],
+     ["call mdb_dyn_import_assignment_dlg", "request file_dialog Select File",
+      "request import_filter 1 3 4 5 7 8 9 10 12 13 14 15 16 17 18 20 21 22", "request import_option device 1",
+      "request import_option create_new 1", "request import_option overwrite 1", "request import_file /",
+      "request import_option file_given 1", "request import sample"]),
 ]
 
 
