@@ -316,8 +316,9 @@ void BM_plain_vector_fill(benchmark::State& state) {
         std::uint32_t cram[6], hipi[6];
         bool spare;
     };
-    for (auto _ : state) {
+    auto fill = [&b] {
         std::vector<RECORD> records;
+        records.reserve(std::size_t(k_BLOCKS));
         for (int i = 0; i < k_BLOCKS; ++i)
             records.push_back(RECORD{b.uids[std::size_t(i)].get_index(),
                                      b.type.get_index(),
@@ -325,7 +326,12 @@ void BM_plain_vector_fill(benchmark::State& state) {
                                      {b.data_starts[std::size_t(i)], b.add_starts[std::size_t(i)], 0, 0, 0, 0},
                                      false});
         benchmark::DoNotOptimize(records.data());
-    }
+    };
+    // One fill first, as a program that has run a while has: the allocator
+    // then serves the records' block from its heap in every timed fill, not
+    // from fresh pages in some runs and the heap in others.
+    fill();
+    for (auto _ : state) fill();
     state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
 }
 

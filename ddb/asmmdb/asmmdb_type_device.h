@@ -115,6 +115,9 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     ASMMDB_SYMBOL get_type() const override { return m_type; }
     bool is_spare_row() const override { return false; }
     bool is_empty() const override { return m_empty; }
+    // True for ASMMDB_TYPE_PBLOCK_CRAM: the table's scans test those blocks
+    // directly, without a call through the interface.
+    bool is_cram_kind() const { return m_cram_kind; }
 
   protected:
     ASMMDB_TYPE_PBLOCK(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type) : m_name(name), m_type(type) {}
@@ -122,6 +125,7 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     ASMMDB_SYMBOL m_name;
     ASMMDB_SYMBOL m_type;
     bool m_empty = false;
+    bool m_cram_kind = false;
 };
 
 // A block of the CRAM array, with the HIPI bits of the same place.
@@ -354,6 +358,11 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
 
     int get_nindex() const override { return int(m_pblocks.size()); }
     std::vector<int> get_index(ASMMDB_SYMBOL uid) const override;
+    // The uid's index in the table's name map, -1 when it is not there.
+    int get_named_index(ASMMDB_SYMBOL uid) const {
+        auto const it = m_index.find(uid.get_index());
+        return it == m_index.end() ? -1 : it->second;
+    }
     const ASMMDB_ITYPE_PBLOCK* get(int index) const override;
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
@@ -406,7 +415,8 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
-    std::map<ASMMDB_SYMBOL, int> m_index;
+    // Block index by uid's symbol index: only looked up, never walked.
+    std::unordered_map<std::uint32_t, int> m_index;
     std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK>> m_pblocks;
     bool m_closed = false;
     bool m_unique_names = true;
@@ -523,6 +533,7 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     const ASMMDB_ITYPE_DEVICE* get_device() const { return m_device; }
 
   private:
+    bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
     // The linear offset of (data, address) in this sector's order, both
     // checked against the SOF bound's widths.
     std::uint32_t linear_offset(std::int64_t data, std::int64_t add, std::uint32_t data_width,
