@@ -298,9 +298,10 @@ void BM_asmmdb_add_cram_close(benchmark::State& state) {
         ASMMDB_TYPE_SECTOR& sector = b.fill();
         benchmark::DoNotOptimize(&sector);
         state.PauseTiming();
-        // The block record, the table's pointer and the name map's node
-        // (a red-black node of 32 bytes plus the (uid, index) pair).
-        block_bytes = sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*) + 32 + 8;
+        // The block record, the table's pointer and the name map's entry
+        // (a hash node: its next pointer and the (uid, index) pair, plus
+        // one bucket pointer at a load factor of at most 1).
+        block_bytes = sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*) + sizeof(void*) + 8 + sizeof(void*);
         b.device->set_settable_plan(nullptr);
         state.ResumeTiming();
     }
