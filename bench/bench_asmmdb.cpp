@@ -293,20 +293,22 @@ void BM_plain_uid_hash_dpos(benchmark::State& state) {
 
 void BM_asmmdb_add_cram_close(benchmark::State& state) {
     SECTOR_BENCH& b = sector_bench();
-    std::size_t block_bytes = 0;
+    double block_bytes = 0;
     for (auto _ : state) {
         ASMMDB_TYPE_SECTOR& sector = b.fill();
         benchmark::DoNotOptimize(&sector);
         state.PauseTiming();
-        // The block record, the table's pointer and the name map's entry
-        // (a hash node: its next pointer and the (uid, index) pair, plus
-        // one bucket pointer at a load factor of at most 1).
-        block_bytes = sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*) + sizeof(void*) + 8 + sizeof(void*);
+        // The block record, the table's pointer and the name map's share: an
+        // open-addressing table of 8-byte (uid, index) slots and two status
+        // bits per slot, at the power of two holding k_BLOCKS at 3/4 load.
+        std::size_t slots = 1;
+        while (slots * 3 < std::size_t(k_BLOCKS) * 4) slots *= 2;
+        block_bytes = double(sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*)) + double(slots) * 8.25 / k_BLOCKS;
         b.device->set_settable_plan(nullptr);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
-    state.counters["bytes_per_cram_block"] = double(block_bytes);
+    state.counters["bytes_per_cram_block"] = block_bytes;
     state.counters["record_bytes"] = double(sizeof(ASMMDB_TYPE_PBLOCK_CRAM));
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <iterator>
+#include <type_traits>
 #include <typeinfo>
 
 #include "ddb/asmmdb/asmmdb_check.h"
@@ -742,7 +743,7 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock) {
     std::unique_ptr<ASMMDB_TYPE_PBLOCK> owned(pblock);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
-        bool const fresh = m_index.emplace(pblock->get_name().get_index(), int(m_pblocks.size())).second;
+        bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
     m_pblocks.push_back(std::move(owned));
@@ -1042,9 +1043,10 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
         // A block's spaces and spare mark hold for all of its name spaces.
         ASMMDB_NSPACE_SET const nspaces = pblock.get_nspaces();
         bool const skipped_spare = sof && pblock.is_spare_row();
-        for (std::uint32_t n = 0; n < 14; ++n) {
+        // The block's name spaces in ascending order, from the set's bits.
+        for (std::uint32_t rest = nspaces & ((1u << 14) - 1); rest != 0; rest &= rest - 1) {
+            auto const n = std::uint32_t(__builtin_ctz(rest));
             auto const nspace = IASMMDB::NSPACE_TYPE(n);
-            if (!asmmdb_nspace_set_has(nspaces, n)) continue;
             if (nspace == IASMMDB::IOCSR) {
                 std::ostringstream type;
                 type << pblock.get_type();
@@ -1224,22 +1226,36 @@ bool ASMMDB_TYPE_SECTOR::is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, AS
 // the search ends there, false to go on to the uid's next block.
 bool ASMMDB_TYPE_SECTOR::block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit,
                                             ASMMDB_TYPE_DPOS& result) const {
-    ASMMDB_TYPE_DPOS const none{14};
     if (q == -1)
         ASMMDB_FAIL(
             ZOLTRA::fmt_sprintf("Invalid UID = %s", m_device->get_type_factory()->get_symbols()->get_name(uid, "/"))
                 .c_str());
     const ASMMDB_ITYPE_PBLOCK& pblock = *m_pblocks.get(q);
+    // A CRAM block of the model's tables is read through its own class.
+    if (const ASMMDB_TYPE_PBLOCK_CRAM* const cram = exactly<ASMMDB_TYPE_PBLOCK_CRAM>(pblock))
+        return pblock_dpos_bitname(*this, *cram, bit, result);
+    return pblock_dpos_bitname(*this, pblock, bit, result);
+}
+
+template <typename PBLOCK>
+bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
+                                             ASMMDB_TYPE_DPOS& result) {
     if (pblock.is_empty()) return false;
-    const ASMMDB_ITYPE_BLOCK* block = m_device->get_type_factory()->get_block_types()->get_by_name(pblock.get_type());
+    const ASMMDB_ITYPE_BLOCK* block =
+        sector.m_device->get_type_factory()->get_block_types()->get_by_name(pblock.get_type());
     ASMMDB_CHECK(block != nullptr, "block_type != NULL");
     const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
     int const a = abits.get_index(bit);
-    result = none;
+    result = ASMMDB_TYPE_DPOS{14};
     if (a == -1) return true;
-    const ASMMDB_ITYPE_ABIT& abit = abits.get(a);
+    const ASMMDB_TYPE_ABIT& abit = abits.get(a);
     if (!asmmdb_nspace_set_has(pblock.get_nspaces(), abit.get_nspace())) return false;
-    if (!abit.is_borrowed()) result = pblock.get_bit_dpos(*this, abit, a);
+    if (!abit.is_borrowed()) {
+        if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>)
+            result = cram_hipi_dpos(sector, abit, pblock.m_cram, pblock.m_hipi);
+        else
+            result = pblock.get_bit_dpos(sector, abit, a);
+    }
     return true;
 }
 

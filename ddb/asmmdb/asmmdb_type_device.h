@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
+#include "ktl/ktl_dense_hash.h"
 
 class ASMMDB_TYPE_SECTOR_ID final : public ASMMDB_ITYPE_SECTOR_ID {
   public:
@@ -416,7 +417,7 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
     // Block index by uid's symbol index: only looked up, never walked.
-    std::unordered_map<std::uint32_t, int> m_index;
+    KTL::DENSE_HASH<std::uint32_t, int> m_index;
     std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK>> m_pblocks;
     bool m_closed = false;
     bool m_unique_names = true;
@@ -534,6 +535,9 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
 
   private:
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
+    template <typename PBLOCK>
+    static bool pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
+                                    ASMMDB_TYPE_DPOS& result);
     // The linear offset of (data, address) in this sector's order, both
     // checked against the SOF bound's widths.
     std::uint32_t linear_offset(std::int64_t data, std::int64_t add, std::uint32_t data_width,

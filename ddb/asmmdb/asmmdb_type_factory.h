@@ -26,7 +26,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "ddb/asmmdb/asmmdb_type_a2b.h"
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ddb/asmmdb/asmmdb_util.h"
+#include "ktl/ktl_dense_hash.h"
 
 #define ASMMDB_TYPE_FACTORY_UNIT "ddb/asmmdb/asmmdb_type_factory"
 
@@ -84,7 +84,7 @@ class ASMMDB_TYPE_COLLECTION {
     // Appends `item` under its name, or merges it into the item of that name.
     void add(ITEM item) {
         ASMMDB_CHECK_IN(ASMMDB_TYPE_FACTORY_UNIT, !m_closed, "!m_closed");
-        auto const [it, fresh] = m_index.emplace(name_of(item).get_index(), get_nindex());
+        auto const [it, fresh] = m_index.insert_impl(name_of(item).get_index(), get_nindex());
         if (fresh) {
             m_items.push_back(std::move(item));
         } else {
@@ -114,7 +114,7 @@ class ASMMDB_TYPE_COLLECTION {
     }
 
     // Position by symbol index: only looked up, never walked.
-    std::unordered_map<std::uint32_t, int> m_index;
+    KTL::DENSE_HASH<std::uint32_t, int> m_index;
     std::vector<ITEM> m_items;
     bool m_closed = false;
 };
