@@ -674,8 +674,8 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
         GRID_PLACE place(*model_sector, pos);
         for (std::size_t i = 0; i < m_pblocks.size(); ++i) {
             const ASMMDB_TYPE_PBLOCK& pblock = *m_pblocks[i];
-            if (pblock.is_cram_kind() ? place.within(static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock))
-                                      : pblock.is_dpos_within_block(sector, pos))
+            if (m_cram_kinds[i] ? place.within(static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock))
+                                : pblock.is_dpos_within_block(sector, pos))
                 return std::uint32_t(i);
         }
         return ~std::uint32_t(0);
@@ -746,6 +746,7 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock) {
         bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
+    m_cram_kinds.push_back(pblock->is_cram_kind());
     m_pblocks.push_back(std::move(owned));
 }
 

@@ -419,6 +419,9 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // Block index by uid's symbol index: only looked up, never walked.
     KTL::DENSE_HASH<std::uint32_t, int> m_index;
     std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK>> m_pblocks;
+    // Each block's is_cram_kind, beside the blocks: a scan reads only the
+    // CRAM blocks' bounds, not a mark inside every block.
+    std::vector<char> m_cram_kinds;
     bool m_closed = false;
     bool m_unique_names = true;
     bool m_debug_undefined = false;
