@@ -739,7 +739,7 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     print_limited_warning_message(std::string(prefix) + name_of(type) + ":" + name_of(uid));
 }
 
-void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock) {
+void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
     std::unique_ptr<ASMMDB_TYPE_PBLOCK> owned(pblock);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
@@ -747,6 +747,13 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock) {
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
     m_cram_kinds.push_back(pblock->is_cram_kind());
+    if (block_type != nullptr) {
+        // Only types of one factory are kept: the first the table's adds used.
+        const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+        if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
+        if (factory != m_kept_types_factory) block_type = nullptr;
+    }
+    m_kept_types.push_back(block_type);
     m_pblocks.push_back(std::move(owned));
 }
 
@@ -783,7 +790,8 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     if (zero(dw, aw)) return;
     auto const [hdw, haw] = hipi_widths(bounds);
     append(new ASMMDB_TYPE_PBLOCK_CRAM(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw,
-                                       spare == 1));
+                                       spare == 1),
+           block);
 }
 
 void ASMMDB_TYPE_PBLOCKS::add_eram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t cram_data_start,
@@ -1234,16 +1242,18 @@ bool ASMMDB_TYPE_SECTOR::block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYM
     const ASMMDB_ITYPE_PBLOCK& pblock = *m_pblocks.get(q);
     // A CRAM block of the model's tables is read through its own class.
     if (const ASMMDB_TYPE_PBLOCK_CRAM* const cram = exactly<ASMMDB_TYPE_PBLOCK_CRAM>(pblock))
-        return pblock_dpos_bitname(*this, *cram, bit, result);
-    return pblock_dpos_bitname(*this, pblock, bit, result);
+        return pblock_dpos_bitname(*this, q, *cram, bit, result);
+    return pblock_dpos_bitname(*this, q, pblock, bit, result);
 }
 
 template <typename PBLOCK>
-bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
-                                             ASMMDB_TYPE_DPOS& result) {
+bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, int q, const PBLOCK& pblock,
+                                             ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) {
     if (pblock.is_empty()) return false;
-    const ASMMDB_ITYPE_BLOCK* block =
-        sector.m_device->get_type_factory()->get_block_types()->get_by_name(pblock.get_type());
+    ASMMDB_ITYPE_FACTORY* const factory = sector.m_device->get_type_factory();
+    // The type the add found, when the table kept it from this factory.
+    const ASMMDB_ITYPE_BLOCK* block = sector.m_pblocks.get_kept_type(q, factory);
+    if (block == nullptr) block = factory->get_block_types()->get_by_name(pblock.get_type());
     ASMMDB_CHECK(block != nullptr, "block_type != NULL");
     const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
     int const a = abits.get_index(bit);

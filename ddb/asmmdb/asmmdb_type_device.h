@@ -365,6 +365,11 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
         return it == m_index.end() ? -1 : it->second;
     }
     const ASMMDB_ITYPE_PBLOCK* get(int index) const override;
+    // Block `index`'s type as the add found it in `factory`'s block types;
+    // null when it was not kept or the table was bound to another factory.
+    const ASMMDB_ITYPE_BLOCK* get_kept_type(int index, const ASMMDB_ITYPE_FACTORY* factory) const {
+        return factory == m_kept_types_factory ? m_kept_types[std::size_t(index)] : nullptr;
+    }
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
 
@@ -412,7 +417,9 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     const ASMMDB_ITYPE_BBOUND& type_bound(const ASMMDB_ITYPE_BLOCK& block, IASMMDB::NSPACE_TYPE nspace) const;
     std::string name_of(ASMMDB_SYMBOL symbol) const;
     void warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SYMBOL uid) const;
-    void append(ASMMDB_TYPE_PBLOCK* pblock);
+    // Takes `pblock`; `block_type`, when given, is its type as find_type
+    // gave it (kept for the lookups by uid).
+    void append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type = nullptr);
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
@@ -422,6 +429,10 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // Each block's is_cram_kind, beside the blocks: a scan reads only the
     // CRAM blocks' bounds, not a mark inside every block.
     std::vector<char> m_cram_kinds;
+    // The types the adds found, and the factory they came from (types are
+    // never replaced in a factory, so the pointers stay valid).
+    std::vector<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
+    const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
     bool m_closed = false;
     bool m_unique_names = true;
     bool m_debug_undefined = false;
@@ -539,7 +550,7 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
   private:
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
     template <typename PBLOCK>
-    static bool pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
+    static bool pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, int q, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
                                     ASMMDB_TYPE_DPOS& result);
     // The linear offset of (data, address) in this sector's order, both
     // checked against the SOF bound's widths.
