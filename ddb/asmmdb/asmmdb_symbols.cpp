@@ -81,7 +81,7 @@ void ASMMDB_SEGMENTS::write(std::ostream& os, ASMMDB_SYMBOL symbol) const {
 // ---------------------------------------------------------------- the table
 
 ASMMDB_SYMBOLS::ASMMDB_SYMBOLS() : m_buckets(16, 0) {
-    m_symbols.push_back(ASMMDB_SEGMENT{k_NULL_TEXT, 0, k_HASH_START, ASMMDB_SYMBOL(), ASMMDB_SYMBOL()});
+    m_symbols.push_back(ASMMDB_SEGMENT{k_NULL_TEXT, 0, k_HASH_START, ASMMDB_SYMBOL()});
 }
 
 ASMMDB_SYMBOLS::~ASMMDB_SYMBOLS() {
@@ -129,8 +129,7 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
     std::size_t const symbol_index = m_symbols.size();
     ASMMDB_CHECK(symbol_index <= 0xFFFFFFFFu, "symbol_index <= 0xFFFFFFFF");
     std::uint32_t& head = m_buckets[hash & m_bucket_mask];
-    m_symbols.push_back(
-        ASMMDB_SEGMENT{std::string(segment), head, hash, parent, m_symbols[parent.get_index()].m_parent});
+    m_symbols.push_back(ASMMDB_SEGMENT{std::string(segment), head, hash, parent});
     head = static_cast<std::uint32_t>(symbol_index);
     return head;
 }
@@ -262,9 +261,6 @@ bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std
         std::uint32_t const parent = entry->m_parent.get_index();
         if (k == 0) return parent == 0;
         if (parent == 0) return false;
-        // The shared ancestors lie far apart: ask for the one after the
-        // parent now, so the two misses overlap instead of following each other.
-        if (k > 1) prefetch_entry(entry->m_grandparent.get_index());
         entry = &m_symbols[parent];
     }
     return false;

@@ -68,10 +68,6 @@ struct ASMMDB_SEGMENT {
     std::uint32_t m_next = 0;  // the next entry of the same bucket; 0 ends the chain
     std::uint32_t m_hash = 0;  // the running hash of the whole path up to this segment
     ASMMDB_SYMBOL m_parent;    // null for a top-level segment
-    // The parent's parent (null above the second level): lets a walk up a
-    // path request the entry two levels up while it reads the next one.
-    // Derived from the parents, so never stored.
-    ASMMDB_SYMBOL m_grandparent;
 };
 
 // The entries in symbol order.
