@@ -238,6 +238,7 @@ void DYGR_ROUTE_INFO::build_listed() {
             if (e.m_purely_redundant != redundant) continue;
             DYGR_CHECK(edges.emplace(e.m_from, e.m_to).second, "listed edge is not repeated");
             m_listed_fanouts[e.m_from].push_back(e.m_to);
+            if (e.m_graph != DYGR_GRAPH_TYPE_NONE) m_listed_graphs[{e.m_from, e.m_to}] = e.m_graph;
             if (redundant) continue;
             ++m_listed_regular[e.m_from];
             m_listed_fanins[e.m_to].push_back(e.m_from);
@@ -686,6 +687,10 @@ DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID fro
     for (auto it = begin_fanout_gids(from), end = end_fanout_gids(from); it != end && !edge; ++it) edge = *it == to;
     if (!edge) return DYGR_GRAPH_TYPE_NONE;
     if (is_block_edge(from, to)) return DYGR_GRAPH_TYPE_BLC;
+    if (!m_listed_graphs.empty()) {
+        const auto it = m_listed_graphs.find({from & 0x7fffffffu, to & 0x7fffffffu});
+        if (it != m_listed_graphs.end()) return it->second;
+    }
     switch (get_role(to)) {
         case DYGR_ROLE_CLOCK_MUX:
             return DYGR_GRAPH_TYPE_BLC;
