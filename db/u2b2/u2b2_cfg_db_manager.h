@@ -40,6 +40,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,8 +53,11 @@
 #include "platform/pdb/pdb_thunk.h"
 #include "platform/thr/thr_fwd.h"
 
+class CDB_RE_ROUTING;
+class DBCM_DEVICE;
 class DEV_DEVICE;
 class DYGR_PLACE_INFO;
+class DYGR_ROUTE_INFO;
 
 // An atom location: x, y, z and layer; layer -1 means none. The default is
 // the invalid coordinate {0, 0, 0, -1}.
@@ -160,6 +164,17 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     // The same, without a manager: the current compiler instance's revision,
     // else the project settings' one.
     static std::string current_revision_name();
+
+    // ---- debug dumps (u2b2_cfg_db_manager_dump.cpp); they change nothing
+    // The layers' configurations with their atoms (layer 1 on), the location
+    // table, the atom-to-configuration table and the BLC id map; then flush.
+    void dump_log(const DBCM_DEVICE* device, std::ofstream& out) const;
+    // Per configuration with an instance, its BLC ids' routing-element names
+    // (the ids are nodes of `routing`); `layer_store` is not read. An id that
+    // is no live node of the store is written as "<id> (no routing node)".
+    void dump_blc_re_id_to_config(const DBCM_DEVICE* device, const U2B2_CFG_DB* layer_store,
+                                  const CDB_RE_ROUTING* routing, const DYGR_ROUTE_INFO* route_info,
+                                  std::ostream& out) const;
 
     // ---- the configuration archive
     // Only the location table is stored: "<revision>_u2b2_db_cfg_db.cdb" in
