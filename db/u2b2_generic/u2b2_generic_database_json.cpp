@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -85,11 +85,16 @@ void DATABASE_IMPL_IOSS::read_from_json(const std::string& path) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "failed to read json file '%s'", path.c_str());
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in blocks (a FIFO has no size to ask for).
+    std::string text;
+    std::vector<char> block(std::size_t(1) << 16);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
     check_json_depth(text, path);
     PTREE root;
     {
-        std::istringstream stream(text);
+        std::istringstream stream(std::move(text));
         try {
             boost::property_tree::read_json(stream, root);
         } catch (const boost::property_tree::json_parser::json_parser_error& e) {
@@ -105,30 +110,32 @@ void DATABASE_IMPL_IOSS::read_from_json(const std::string& path) {
     const bool short_names = basic_type == "IO_PAD" || basic_type == "VORNIM_IO_IBUF" || basic_type == "VORNIM_IO_OBUF";
 
     for (const auto& [unused_name, entry] : root.get_child("parameters")) {
+        // "atom.x" and "bcm.x" are read through their objects, found once.
         const KSYM top = bcm_symbol(entry.get<std::string>("top_level_bcm"));
-        const std::string location = entry.get<std::string>("atom.location");
-        const std::string name = to_upper(entry.get<std::string>("atom.name"));
-        const std::string type = to_upper(entry.get<std::string>("atom.type"));
+        const PTREE& atom = entry.get_child("atom");
+        const std::string location = atom.get<std::string>("location");
+        const std::string name = to_upper(atom.get<std::string>("name"));
+        const std::string type = to_upper(atom.get<std::string>("type"));
         const std::string param_text = short_names ? type + "_" + name : type + "_" + basic_type + "_" + name;
         const KSYM param = KSYM::use(KSYM::use_namespace(ksym_get_debug_string(KSYM_NAMESPACE_CGA_PARAM)), param_text);
-        const std::string atom_value = entry.get<std::string>("atom.value");
-        const KSYM_PATH attribute_path = block_path(entry.get<std::string>("bcm.block"));
-        const std::string bcm_name = entry.get<std::string>("bcm.name");
-        const std::string bcm_value = entry.get<std::string>("bcm.value");
-        const std::string bcm_type = entry.get<std::string>("bcm.type");
+        const std::string atom_value = atom.get<std::string>("value");
+        const PTREE& bcm = entry.get_child("bcm");
         PATH_AND_NAME attribute;
-        attribute.sub_path = attribute_path;
-        attribute.name = BCM_SYMBOL(bcm_name);
+        attribute.sub_path = block_path(bcm.get<std::string>("block"));
+        attribute.name = BCM_SYMBOL(bcm.get<std::string>("name"));
+        const std::string bcm_value = bcm.get<std::string>("value");
+        const std::string bcm_type = bcm.get<std::string>("type");
         ATTRIBUTE_VALUES& values = m_attributes[top][location][param];
         values[std::string()] = FULL_BCM_SETTING(attribute);
-        values[atom_value] = FULL_BCM_SETTING(attribute, setting_value(bcm_type, bcm_value));
+        values[atom_value] = FULL_BCM_SETTING(std::move(attribute), setting_value(bcm_type, bcm_value));
     }
 
     for (const auto& [unused_name, entry] : root.get_child("ports")) {
         const KSYM top = bcm_symbol(entry.get<std::string>("top_level_bcm"));
-        const std::string location = entry.get<std::string>("atom.location");
-        const std::string direction = entry.get<std::string>("atom.direction");
-        const std::string name = entry.get<std::string>("atom.name");
+        const PTREE& atom = entry.get_child("atom");
+        const std::string location = atom.get<std::string>("location");
+        const std::string direction = atom.get<std::string>("direction");
+        const std::string name = atom.get<std::string>("name");
         KSYM port;
         if (direction == "in") {
             port = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE), "DB_IPORT_" + name);
@@ -137,15 +144,16 @@ void DATABASE_IMPL_IOSS::read_from_json(const std::string& path) {
         } else {
             U2B2_GENERIC_FAIL("Invalid port direction '" + direction + "'");
         }
-        const auto index = entry.get<std::uint16_t>("atom.index");
+        const auto index = atom.get<std::uint16_t>("index");
+        const PTREE& timing_map = entry.get_child("timing");
         PATH_AND_NAME timing;
-        timing.name = BCM_SYMBOL(entry.get<std::string>("timing.name"));
-        timing.sub_path = block_path(entry.get<std::string>("timing.block"));
+        timing.name = BCM_SYMBOL(timing_map.get<std::string>("name"));
+        timing.sub_path = block_path(timing_map.get<std::string>("block"));
         PORT_KINDS& kinds = m_ports[top][location][port][index];
         kinds[U2B2_PORT_MAP_TYPE_TIMING] = timing;
-        if (entry.find("top_level") != entry.not_found()) {
+        if (const auto top_level_map = entry.find("top_level"); top_level_map != entry.not_found()) {
             PATH_AND_NAME top_level;
-            top_level.name = BCM_SYMBOL(entry.get<std::string>("top_level.name"));
+            top_level.name = BCM_SYMBOL(top_level_map->second.get<std::string>("name"));
             top_level.sub_path = timing.sub_path;
             kinds[static_cast<U2B2_PORT_MAP_TYPE_ENUM>(1)] = top_level;
         }
