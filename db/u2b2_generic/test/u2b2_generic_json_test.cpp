@@ -11,8 +11,10 @@
 
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
+#include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -155,9 +157,18 @@ TEST_F(U2b2GenericJson, RefusedMapsPassTheLibrarysErrors) {
 
 // A file that does not open leaves the database as it was; two files merge.
 TEST_F(U2b2GenericJson, MissingFilesReturnAndFilesMerge) {
+    cfg_set_value("msg_debug_level_U2B2_GENERIC", "2");
+    msg_debug_capture_clear();
     DATABASE_IMPL_IOSS db;
-    db.read_from_json(m_dir.at("no_such_map.json"));
+    const std::string missing = m_dir.at("no_such_map.json");
+    db.read_from_json(missing);
     EXPECT_TRUE(db == DATABASE_IMPL_IOSS());
+    bool debug_line = false;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        debug_line |= line.module_tag == "U2B2_GENERIC" && line.text == "failed to read json file '" + missing + "'";
+    }
+    EXPECT_TRUE(debug_line);
+    cfg_clear_value("msg_debug_level_U2B2_GENERIC");
     const std::string group = R"([{"top_level_bcm": "Top", "atom_location": "L",
                                    "bcm": [{"block": "a", "name": "n", "type": "enum", "value": "v"}]}])";
     db.read_from_json(write(map_json("[" + parameter("v") + "]", "[]", group)));
