@@ -48,6 +48,7 @@
 #include "db/cdb_re/cdb_re_netlist.h"
 #include "db/cdb_re/cdb_re_routing_model.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
 #include "fuzz/fuzz_routing.h"
@@ -990,6 +991,38 @@ void write_mapping_db_seeds() {
     archive.close();
 }
 
+// A small configuration archive: a few located atoms and unlocated ones.
+void write_config_archive_seeds() {
+    const FIO_TEMP_WORKING_DIR cwd("dd_fuzz_seeds");
+    HDB_NAME_MGR name_mgr;
+    HDB_COMPILER_INSTANCE compiler("fuzz");
+    name_mgr.set_compiler_instance(&compiler);
+    HDB_NAME_MGR::set_current(&name_mgr);
+    U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    mgr->set_atom_netlist_size(12);
+    for (unsigned id = 0; id < 12; id += 2) mgr->set_location(id, U2B2_COORD(int(id), 3, int(id % 4), int(id % 3)));
+    U2B2_CFG_DB_MANAGER::write_to_pdb();
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+    HDB_NAME_MGR::set_current(nullptr);
+    put("config_archive", "small", file_bytes(cwd.at("fuzz_u2b2_db_cfg_db.cdb")));
+}
+
+// A small JSON map with an entry of every list.
+void write_atom2bcm_json_seeds() {
+    put("atom2bcm_json", "small",
+        std::string(R"({"bcm_name": "PAD", "atom_type": "io_obuf", "atom_basic_type": "io_pad",
+ "parameters": [{"top_level_bcm": "T", "atom": {"location": "X1Y2", "name": "mode", "type": "x", "value": "on"},
+                 "bcm": {"block": "a/b", "name": "m", "value": "ON", "type": "enum"}},
+                {"top_level_bcm": "T", "atom": {"location": "X1Y2", "name": "w", "type": "x", "value": ""},
+                 "bcm": {"block": "a", "name": "w", "value": "0101", "type": "bitvec"}}],
+ "ports": [{"top_level_bcm": "T", "atom": {"location": "L", "direction": "in", "name": "datain", "index": 7},
+            "timing": {"name": "t", "block": "p/q"}, "top_level": {"name": "pad"}}],
+ "unused": [{"top_level_bcm": "T", "atom_location": "L",
+             "bcm": [{"block": "a", "name": "n", "type": "enum", "value": "OFF"}]}],
+ "blocks_to_solve": [{"top_level_bcm": "T", "blocks": ["a/b", "c"]}]}
+)"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: fuzz_write_seeds <folder>\n";
@@ -1024,6 +1057,8 @@ int main(int argc, char** argv) {
         write_project_record_seeds();
         write_eco_file_seeds();
         write_mapping_db_seeds();
+        write_config_archive_seeds();
+        write_atom2bcm_json_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;
