@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ddb/dspf/dspf_delay_scale_factor.h"
 #include "ddb/dspf/dspf_sigma_factor.h"
@@ -28,6 +29,33 @@ class DSPF_DELAY_CORNER_MANAGER : public PDB_OBJECT {
     using BY_NAME = KTL_HASH_LITE<std::string, V>;
     template <class V>
     using BY_KIND = KTL_HASH_LITE<DEV_ELEMENT_ENUM, V>;
+
+    // The factor files. Each reads its file into the maps below and then
+    // dumps what it holds; a malformed line is an internal error, a value
+    // field stof cannot read raises stof's own error. Before either leaves
+    // the reader, one line on standard error names the file and the line.
+    void parse_scale_factors(const char* path);
+    void parse_sigma_factors(const char* path);
+    // Records one scale factor; an id recorded before is an internal error.
+    void add_scale_factor(const std::string& id, const DSPF_DELAY_SCALE_FACTOR& factor, TRD_SCALE_CLASS scale_class,
+                          DEV_ELEMENT_ENUM dev_elem);
+    // Comma-separated id lists: the scale list must name at least one
+    // factor, every id of either list a recorded factor.
+    void assert_valid_scale_factor_list(const std::string& list) const;
+    void assert_valid_sigma_factor_list(const std::string& list) const;
+    // Level-2 debug dumps of the recorded factors.
+    void dump_scale_factors() const;
+    void dump_sigma_factors() const;
+
+    // Merged factors of an id list: the list's overall factors multiplied
+    // into one, recorded under their sorted ids joined by ","; the same per
+    // device element for its element factors; a sigma list only sorted.
+    std::string create_merged_scale_factor(const std::string& list);
+    BY_KIND<std::string> get_dev_elem_scale_factor_list_from_overall(const std::string& list);
+    std::string create_sorted_sigma_factor(const std::string& list) const;
+
+    // Whole decimal number, as strtol reads it to the end of the text.
+    static bool is_integer(const std::string& text);
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DSPF_DELAY_CORNER_MANAGER> s_thunk;
