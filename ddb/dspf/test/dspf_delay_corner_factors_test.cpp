@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "ddb/dspf/dspf_delay_corner_manager.h"
+#include "ddb/dspf/dspf_delay_info.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_debug.h"
@@ -271,6 +272,106 @@ TEST(DspfCornerManager, IsInteger) {
     for (const char* yes : {"25", "+25", "-40", "0"}) EXPECT_TRUE(DSPF_DELAY_CORNER_MANAGER::is_integer(yes)) << yes;
     for (const char* no : {"", " 25", "25C", "2.5", "-", "x1"})
         EXPECT_FALSE(DSPF_DELAY_CORNER_MANAGER::is_integer(no)) << no;
+}
+
+}  // namespace
+
+namespace {
+
+// A manager for SYN_J300 whose mapping holds the given corner keys.
+struct MAPPED_MANAGER {
+    explicit MAPPED_MANAGER(std::initializer_list<const char*> corners) {
+        manager.set_device_enum(DEV_DEVICE_SYN_J300);
+        for (const char* corner : corners) manager.m_velmora_corner_to_ice_corners[corner]["XTALK"] = "vuz";
+    }
+    DSPF_DELAY_CORNER_MANAGER manager;
+};
+
+TEST(DspfCornerManager, CornerStringsAndChecks) {
+    MAPPED_MANAGER m({"SYN_J300", "SYN_J300 C6 900MV -40 A", "SYN_J601 C1 1100MV 25 B"});
+    EXPECT_EQ(m.manager.get_velmora_corner_string_from_enums(DEV_SPEED_6, DEV_VOLTAGE_900MV, -40, DEV_GRADE_REVISION_A),
+              "SYN_J300 C6 900MV -40 A");
+    EXPECT_TRUE(m.manager.check_corner(DEV_SPEED_6, DEV_VOLTAGE_900MV, -40, DEV_GRADE_REVISION_A));
+    EXPECT_FALSE(m.manager.check_corner(DEV_SPEED_6, DEV_VOLTAGE_900MV, 40, DEV_GRADE_REVISION_A));
+    EXPECT_TRUE(m.manager.check_corner("SYN_J601 C1 1100MV 25 B"));
+    EXPECT_TRUE(m.manager.check_tblp_corner());
+    EXPECT_TRUE(m.manager.is_current_device_supported());
+
+    const KTL_HASH_SET_LITE<DEV_DEVICE_ENUM> devices = m.manager.get_list_of_supported_devices();
+    EXPECT_EQ(devices.size(), 2u);
+    EXPECT_TRUE(devices.contains(DEV_DEVICE_SYN_J300));
+    EXPECT_TRUE(devices.contains(DEV_DEVICE_SYN_J601));
+
+    // Only the bare default-corner key: the tblp corner, but no full corner.
+    MAPPED_MANAGER bare({"SYN_J300", "SYN_J3000 C6 900MV -40 A"});
+    EXPECT_TRUE(bare.manager.check_tblp_corner());
+    EXPECT_FALSE(bare.manager.is_current_device_supported());
+    MAPPED_MANAGER none({});
+    EXPECT_FALSE(none.manager.check_tblp_corner());
+    EXPECT_TRUE(none.manager.get_list_of_supported_devices().empty());
+}
+
+TEST(DspfCornerManager, DeviceIsSetOnceAndCornerFieldsAreValidated) {
+    MAPPED_MANAGER m({});
+    DSPF_EXPECT_INTERNAL_ERROR(m.manager.set_device_enum(DEV_DEVICE_SYN_J601),
+                               "Device enum cannot be set more than once for TRD corner manager");
+    EXPECT_EQ(m.manager.get_device_enum(), DEV_DEVICE_SYN_J300);
+
+    m.manager.assert_valid_velmora_corner("syn_j300", "C6", "900MV", "-40", "A");
+    struct CASE {
+        const char* fields[5];
+        const char* error;
+    };
+    const CASE cases[] = {
+        {{"NOPE", "C6", "900MV", "25", "A"}, "Invalid device in corner mapping file NOPE"},
+        {{"SYN_J300", "C99", "900MV", "25", "A"}, "Invalid speedgrade in corner mapping file C99"},
+        {{"SYN_J300", "C6", "901MV", "25", "A"}, "Invalid voltage in corner mapping file 901MV"},
+        {{"SYN_J300", "C6", "900MV", "25C", "A"}, "Invalid temperature in corner mapping file 25C"},
+        {{"SYN_J300", "C6", "900MV", "25", "Z"}, "Invalid grade revision in corner mapping file Z"},
+        {{"NOPE", "C99", "901MV", "x", "Z"}, "Invalid device in corner mapping file NOPE"},
+    };
+    for (const CASE& c : cases) {
+        DSPF_EXPECT_INTERNAL_ERROR(
+            m.manager.assert_valid_velmora_corner(c.fields[0], c.fields[1], c.fields[2], c.fields[3], c.fields[4]),
+            c.error);
+    }
+}
+
+TEST(DspfCornerManager, ClearingAndPrintingTheCache) {
+    const char* const keys[] = {"physrep_delays_tblp", "physrep_delays_red_tax", "vuz_a", "vuz_b"};
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        DSPF_DELAY_CORNER_MANAGER manager;
+        std::shared_ptr<DSPF_DELAY_INFO> held;
+        for (const char* key : keys) {
+            auto table = std::make_shared<DSPF_DELAY_INFO>();
+            manager.m_loaded_corners[key] = {table, table};
+            if (std::string(key) == "vuz_b") held = table;
+        }
+        manager.clear_loaded_corners_internal(keep);
+        EXPECT_EQ(manager.m_loaded_corners.size(), 4u);
+        for (const char* key : {"physrep_delays_tblp", "physrep_delays_red_tax"})
+            EXPECT_EQ(manager.m_loaded_corners.find(key)->second.first != nullptr, keep) << key;
+        EXPECT_EQ(manager.m_loaded_corners.find("vuz_a")->second.first, nullptr);
+        EXPECT_TRUE(manager.m_loaded_corners.find("vuz_a")->second.second.expired());
+        EXPECT_EQ(manager.m_loaded_corners.find("vuz_b")->second.second.lock(), held);
+
+        testing::internal::CaptureStdout();
+        manager.print_loaded_corners();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("Printing loaded corners\n", 0), 0u) << out;
+        EXPECT_NE(out.find("Corner vuz_a is loaded with 0 instances at address 0. Weak count is 0\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Corner vuz_b is loaded with 0 instances at address 0. Weak count is 1\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(std::string("Corner physrep_delays_tblp is loaded with ") + (keep ? "1" : "0")),
+                  std::string::npos)
+            << out;
+    }
+    // No process manager: nothing to do.
+    DSPF_DELAY_CORNER_MANAGER::clear_loaded_corners(true);
 }
 
 }  // namespace
