@@ -107,6 +107,14 @@ class DSPF_DELAY_CORNER_MANAGER : public PDB_OBJECT {
     BY_KIND<std::string> get_dev_elem_scale_factor_list_from_overall(const std::string& list);
     std::string create_sorted_sigma_factor(const std::string& list) const;
 
+    // Compiles a family's corner-mapping file into the per-corner tables
+    // (the factor files read first) and writes the whole manager as the
+    // archive `output_path` once every line is recorded.
+    void parse_velmora_corner_to_ice_corner_mappings_to_ddb(const char* mapping_path, const char* output_path,
+                                                            const char* family_name);
+    // Level-2 debug dump of the four per-corner id maps.
+    void dump_corner_mapping_debug() const;
+
     // Whole decimal number, as strtol reads it to the end of the text.
     static bool is_integer(const std::string& text);
 
