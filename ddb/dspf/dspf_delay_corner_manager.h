@@ -28,6 +28,7 @@ extern THR_MUTEX* const dspf_trd_corner_manager_mutex;
 // "dspf_override_cct_corner", read once when the library is loaded.
 bool dspf_override_cct_corner();
 
+class DSPF_DELAY_CORNER;
 class DSPF_DELAY_CORNER_MANAGER;
 // The process's manager (null until loaded); guarded by the mutex above.
 extern DSPF_DELAY_CORNER_MANAGER* dspf_trd_corner_manager;
@@ -73,6 +74,15 @@ class DSPF_DELAY_CORNER_MANAGER : public PDB_OBJECT {
     // Internal error naming the first invalid field of the five.
     void assert_valid_velmora_corner(const std::string& device, const std::string& speed, const std::string& voltage,
                                      const std::string& temperature, const std::string& grade_revision) const;
+
+    // The delay corner of a corner string (the mapping under `second_name`
+    // when that is mapped), its tables loaded once and cached by extraction
+    // corner; by operating conditions; the device's default corner. An
+    // unmapped corner is an internal error: check it first.
+    std::unique_ptr<DSPF_DELAY_CORNER> get_corner(const std::string& corner, const std::string& second_name);
+    std::unique_ptr<DSPF_DELAY_CORNER> get_corner(DEV_SPEED_ENUM speed, DEV_VOLTAGE_ENUM voltage, int temperature,
+                                                  DEV_GRADE_REVISION_ENUM grade_revision);
+    std::unique_ptr<DSPF_DELAY_CORNER> get_tblp_corner();
 
     // Releases the cache's shared references (under the lock, on the process's
     // manager if any); with `keep_default_tables` the entries
