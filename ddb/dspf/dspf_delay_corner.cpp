@@ -77,7 +77,9 @@ std::unique_ptr<DSPF_DELAY_CORNER> DSPF_DELAY_CORNER_MANAGER::get_corner(const s
         DSPF_FAIL(ZOLTRA::fmt_sprintf("No corner mapping for velmora corner %s", name.c_str()));
 
     auto result = std::make_unique<DSPF_DELAY_CORNER>();
-    for (const auto& [mode_name, vuz] : modes->second) {
+    for (const auto& mode_entry : modes->second) {
+        const std::string& mode_name = mode_entry.first;
+        const std::string& vuz = mode_entry.second;
         const DSPF_DATA_MODE mode = get_data_mode_enum_from_string(mode_name);
         DSPF_DELAY_CORNER::MODE& data = result->m_modes[mode];
         LOADED_TABLE& cached = m_loaded_corners[vuz];
