@@ -36,6 +36,7 @@ enum DEV_BASIC_INFO_BOOL_DATA_ENUM : std::int32_t {
 // Traits of devices (the suite's numbers).
 // 44: the device is described by a unified device model (DEV_DEVICE::get_udm_db).
 enum DEV_DEVICE_TRAIT_ENUM : std::int32_t {
+    DEV_DEVICE_TRAIT_USES_TIMING_ROUTING_DELAYS = 24,  // timing reads routing-delay tables (the Wyvernel II device)
     DEV_DEVICE_TRAIT_UDM = 44,
     DEV_DEVICE_TRAIT_64 = 64,  // a Brambleridge device whose VIO buffers carry no parasitic data (device 610)
 };

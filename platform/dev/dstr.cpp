@@ -127,3 +127,11 @@ DEV_DEVICE_ENUM dstr_get_dev_device_enum_by_string(const std::string& name) {
     }
     return DEV_DEVICE_INVALID;
 }
+
+bool dstr_exists_dev_device_enum_by_string(const std::string& name) {
+    return dstr_get_dev_device_enum_by_string(name) != DEV_DEVICE_INVALID;
+}
+
+bool dstr_exists_dev_grade_revision_enum_by_string(const std::string& name) {
+    return dstr_get_dev_grade_revision_enum_by_string(name) != DEV_GRADE_REVISION_INVALID;
+}

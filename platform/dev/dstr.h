@@ -52,3 +52,6 @@ DEV_GRADE_REVISION_ENUM dstr_get_dev_grade_revision_enum_by_string(const std::st
 // The device of a device name (ASCII case ignored); DEV_DEVICE_INVALID for an
 // unknown name.
 DEV_DEVICE_ENUM dstr_get_dev_device_enum_by_string(const std::string& name);
+// Whether those lookups find a device or a grade revision of that name.
+bool dstr_exists_dev_device_enum_by_string(const std::string& name);
+bool dstr_exists_dev_grade_revision_enum_by_string(const std::string& name);

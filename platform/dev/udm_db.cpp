@@ -164,6 +164,7 @@ const UDM_DB* DEV_DEVICE::get_udm_db() const {
 bool DEV_PART_MANAGER::test_device_trait_of(DEV_DEVICE_ENUM device, int trait) const {
     // The Wyvernel II device is the synthetic database's model-described device.
     if (trait == DEV_DEVICE_TRAIT_64) return device == DEV_DEVICE_SYN_B610;
+    if (trait == DEV_DEVICE_TRAIT_USES_TIMING_ROUTING_DELAYS) return device == DEV_DEVICE_SYN_W930;
     return trait == DEV_DEVICE_TRAIT_UDM && device == DEV_DEVICE_SYN_W930;
 }
 

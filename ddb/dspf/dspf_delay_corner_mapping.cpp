@@ -1,0 +1,264 @@
+// The corner-mapping file of a device family: its compilation into the delay
+// corner manager's per-corner tables and the family's archive, and the debug
+// dump of the mapping.
+#include <array>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ddb/dspf/dspf_check.h"
+#include "ddb/dspf/dspf_delay_corner_manager.h"
+#include "ddb/dspf/dspf_route_info_manager.h"
+#include "ktl/ktl_tokenizer.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dev/dev_family_manager.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dstr.h"
+#include "platform/dev/dsym.h"
+#include "platform/fio/osi_file.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_segment.h"
+#include "platform/pdb/pdb_thunk.h"
+#include "platform/zoltra/zoltra_fmt.h"
+
+#define DSPF_SOURCE_UNIT "ddb/dspf/dspf_delay_corner_mapping"
+
+namespace {
+
+using CORNER_TUPLE = std::array<std::string, 5>;
+
+std::vector<std::string> split(const std::string& text, const char* separators) {
+    const KTL_TOKENIZER tokenizer(separators, false, "", "", "", false);
+    std::vector<std::string> parts;
+    tokenizer.tokenize(text, parts);
+    return parts;
+}
+
+struct FILE_CLOSER {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_ddb(const char* mapping_path,
+                                                                                   const char* output_path,
+                                                                                   const char* family_name) {
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Parsing corner mapping file %s to output file %s", mapping_path,
+                    output_path != nullptr ? output_path : "");
+    const int fd = osi_open(mapping_path, 0, 0);
+    std::unique_ptr<std::FILE, FILE_CLOSER> file(fd < 0 ? nullptr : ::fdopen(fd, "r"));
+    if (file == nullptr) {
+        if (fd >= 0) ::close(fd);
+        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to open file: %s", mapping_path));
+    }
+    const std::string family = family_name != nullptr ? family_name : "";
+
+    // The family's base devices that read routing-delay tables, in part order.
+    DEV_PART_MANAGER parts;
+    const std::vector<DEV_PART_ENUM> part_list = parts.filter_part_list(family, "ANY", "ANY", "ANY", false, false);
+    DSPF_CHECK(!part_list.empty(), "Filered part list is empty");
+    std::vector<DEV_DEVICE_ENUM> base_devices;
+    KTL_HASH_SET_LITE<DEV_DEVICE_ENUM> base_device_set;
+    for (const DEV_PART_ENUM part : part_list) {
+        const DEV_DEVICE_ENUM device = parts.get_device_of(part);
+        DEV_DEVICE_ENUM base = parts.get_base_device_of(device);
+        if (base == DEV_DEVICE_ENUM{}) base = device;
+        if (parts.test_device_trait_of(base, DEV_DEVICE_TRAIT_USES_TIMING_ROUTING_DELAYS) &&
+            base_device_set.insert(base).second)
+            base_devices.push_back(base);
+    }
+
+    // The corners the family builds, as the texts a line must spell.
+    const DEV_FAMILY_MANAGER families;
+    std::set<CORNER_TUPLE> buildable;
+    for (const DEV_DEVICE_ENUM device : base_devices) {
+        for (const int set : parts.get_device_corners_to_build(device)) {
+            for (const DEV_SPEED_ENUM speed : families.get_speeds_of_corners_to_build(set))
+                for (const DEV_VOLTAGE_ENUM voltage : families.get_voltages_of_corners_to_build(set))
+                    for (const int temperature : families.get_temperatures_of_corners_to_build(set))
+                        for (const DEV_GRADE_REVISION_ENUM grade :
+                             families.get_grade_revisions_of_corners_to_build(set))
+                            buildable.insert({dstr_get_debug_string(device), dstr_get_debug_string(speed),
+                                              dstr_get_debug_string(voltage), ZOLTRA::fmt_sprintf("%d", temperature),
+                                              dstr_get_debug_string(grade)});
+        }
+    }
+
+    std::string line;
+    for (int c = 0; c != EOF;) {
+        line.clear();
+        while ((c = std::fgetc(file.get())) != EOF && c != '\n') line += static_cast<char>(c);
+        if (c == EOF && line.empty()) break;
+        if (!line.empty() && line[0] == '#') continue;
+        const std::vector<std::string> fields = split(line, " \t\n");
+        if (fields.empty()) continue;
+
+        // The form of the line decides where its columns are.
+        bool family_wide = false;
+        bool has_sigmas = false;
+        switch (fields.size()) {
+            case 4:
+                break;
+            case 7:
+                family_wide = true;
+                break;
+            case 8: {
+                const std::vector<std::string> last = split(fields[7], ",");
+                family_wide = has_sigmas = !last.empty() && m_sigma_factors.contains(last.front());
+                break;
+            }
+            case 9:
+                has_sigmas = true;
+                break;
+            default:
+                DSPF_FAIL(ZOLTRA::fmt_sprintf("Bad line in corner mapping: %s", line.c_str()));
+        }
+        const std::size_t first = family_wide ? 0 : 1;  // the MODE column
+        const std::string& mode = fields[first];
+        const bool short_form = fields.size() == 4;
+        const std::string& vuz = fields[short_form ? 2 : first + 5];
+        const std::string& scales = fields[short_form ? 3 : first + 6];
+        const std::string sigmas = has_sigmas ? fields[first + 7] : std::string();
+
+        std::vector<std::string> devices;
+        if (family_wide) {
+            for (const DEV_DEVICE_ENUM device : base_devices) devices.emplace_back(dstr_get_debug_string(device));
+        } else {
+            for (const std::string& name : split(fields[0], ",")) {
+                if (!base_device_set.contains(dstr_get_dev_device_enum_by_string(name)))
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        "Device '%s' in corner mapping does not correspond to a valid base device for family '%s'!",
+                        name.c_str(), family.c_str()));
+                devices.push_back(name);
+            }
+        }
+
+        std::vector<std::string> corners;
+        if (short_form) {
+            for (const std::string& device : devices) {
+                if (!dstr_exists_dev_device_enum_by_string(device))
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid device in corner mapping file %s", device.c_str()));
+                assert_valid_scale_factor_list(scales);
+                corners.push_back(device);
+            }
+        } else {
+            const std::string& speed = fields[first + 1];
+            const std::string& voltage = fields[first + 2];
+            const std::string& temperature = fields[first + 3];
+            const std::vector<std::string> grades = split(fields[first + 4], ",");
+            for (const std::string& device : devices) {
+                for (const std::string& grade : grades) {
+                    assert_valid_velmora_corner(device, speed, voltage, temperature, grade);
+                    assert_valid_scale_factor_list(scales);
+                    assert_valid_sigma_factor_list(sigmas);
+                    if (buildable.count({device, speed, voltage, temperature, grade}) != 0)
+                        corners.push_back(device + " " + speed + " " + voltage + " " + temperature + " " + grade);
+                }
+            }
+        }
+
+        // The common steps, once per line.
+        get_data_mode_enum_from_string(mode);
+        const BY_KIND<std::string> elements = get_dev_elem_scale_factor_list_from_overall(scales);
+        const std::string merged = create_merged_scale_factor(scales);
+        const auto merged_it = m_scale_factors.find(merged);
+        if (merged_it == m_scale_factors.end())
+            DSPF_FAIL(
+                ZOLTRA::fmt_sprintf("Could not find merged scale factor %s in scale factor database", merged.c_str()));
+        const DSPF_DELAY_SCALE_FACTOR merged_factor = merged_it->second;
+        const std::string sorted_sigmas = create_sorted_sigma_factor(sigmas);
+
+        for (const std::string& corner : corners) {
+            const auto holds_mode = [&](const auto& table) {
+                const auto it = table.find(corner);
+                return it != table.end() && it->second.contains(mode);
+            };
+            if (m_velmora_corner_to_ice_corners.contains(corner)) {
+                if (holds_mode(m_velmora_corner_to_ice_corners) || holds_mode(m_velmora_corner_to_scale_factor_ids) ||
+                    holds_mode(m_velmora_corner_to_scale_factors) || holds_mode(m_velmora_corner_to_sigma_factor_ids) ||
+                    holds_mode(m_velmora_corner_to_sigma_factors))
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        "We have already recorded the data mode %s for velmora corner %s at line %s", mode.c_str(),
+                        corner.c_str(), line.c_str()));
+            } else if (m_velmora_corner_to_scale_factor_ids.contains(corner) ||
+                       m_velmora_corner_to_scale_factors.contains(corner) ||
+                       m_velmora_corner_to_sigma_factor_ids.contains(corner) ||
+                       m_velmora_corner_to_sigma_factors.contains(corner)) {
+                DSPF_FAIL(ZOLTRA::fmt_sprintf("We have already recorded the Velmora corner at line: %s", line.c_str()));
+            }
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Found corner mapping: %s %s %s", corner.c_str(), mode.c_str(), vuz.c_str());
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Found scale  mapping: %s %s %s", corner.c_str(), mode.c_str(),
+                            scales.c_str());
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Found scale (sorted): %s %s %s", corner.c_str(), mode.c_str(),
+                            merged.c_str());
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Found sigma  mapping: %s %s %s", corner.c_str(), mode.c_str(),
+                            sigmas.c_str());
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Found sigma (sorted): %s %s %s", corner.c_str(), mode.c_str(),
+                            sorted_sigmas.c_str());
+
+            m_velmora_corner_to_ice_corners[corner][mode] = vuz;
+            m_velmora_corner_to_scale_factor_ids[corner][mode] = merged;
+            m_velmora_corner_to_scale_factors[corner][mode] = merged_factor;
+            m_velmora_corner_to_sigma_factor_ids[corner][mode] = sorted_sigmas;
+            if (!m_sigma_factors.contains(sorted_sigmas))
+                m_sigma_factors.insert_impl(sorted_sigmas, DSPF_SIGMA_FACTOR());
+            m_velmora_corner_to_sigma_factors[corner][mode] = m_sigma_factors.find(sorted_sigmas)->second;
+
+            for (const auto& [dev_elem, scale_id] : elements) {
+                const auto scale_it = m_scale_factors.find(scale_id);
+                if (scale_it == m_scale_factors.end())
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        "Could not find merged dev elem scale factor %s in scale factor database", scale_id.c_str()));
+                const auto elem_it = m_scale_factor_id_to_dev_elem.find(scale_id);
+                if (elem_it == m_scale_factor_id_to_dev_elem.end())
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        "Could not find merged dev elem scale factor %s in dev elem scale factor database",
+                        scale_id.c_str()));
+                DSPF_CHECK(dev_elem == elem_it->second, "dev_elem == m_scale_factor_id_to_dev_elem[scale_id]");
+                m_velmora_corner_to_scale_factor_ids_by_dev_elem[corner][mode][dev_elem] = scale_id;
+                m_velmora_corner_to_scale_factors_by_dev_elem[corner][mode][dev_elem] = scale_it->second;
+            }
+        }
+    }
+    file.reset();
+
+    DSPF_CHECK(output_path != nullptr && *output_path != '\0', "PDB filename not specified");
+    PDB_ARCHIVE archive;
+    archive.open(output_path);
+    const bool plain = cfg_is_on("disable_lzma_compression", true);
+    const DSPF_DELAY_CORNER_MANAGER* self = this;
+    pdb_write_ptr(archive, "", ".ddb",
+                  &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, DSPF_DELAY_CORNER_MANAGER>, &self, 0,
+                  plain ? 9 : 7, plain ? CLW_COMPRESSION_NONE : CLW_COMPRESSION_LZMA);
+    dump_corner_mapping_debug();
+    archive.close();
+}
+
+void DSPF_DELAY_CORNER_MANAGER::dump_corner_mapping_debug() const {
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Dumping Velmora corner to VUZ corner mapping:");
+    for (const auto& [corner, modes] : m_velmora_corner_to_ice_corners)
+        for (const auto& [mode, vuz] : modes)
+            msg_vdebug_impl(MSG_D_LEVEL_2, "\tCorner: %s,%s -> %s", corner.c_str(), mode.c_str(), vuz.c_str());
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Dumping Velmora corner to scale factors mapping:");
+    for (const auto& [corner, modes] : m_velmora_corner_to_scale_factor_ids)
+        for (const auto& [mode, id] : modes)
+            msg_vdebug_impl(MSG_D_LEVEL_2, "\tScale : %s,%s -> %s", corner.c_str(), mode.c_str(), id.c_str());
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Dumping Velmora corner to dev elem scale factors mapping:");
+    for (const auto& [corner, modes] : m_velmora_corner_to_scale_factor_ids_by_dev_elem)
+        for (const auto& [mode, elements] : modes)
+            for (const auto& [dev_elem, id] : elements) {
+                if (dev_elem == 0 || dev_elem >= dsym_get_generic_dev_element_enum())
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid element %d", static_cast<int>(dev_elem)));
+                msg_vdebug_impl(MSG_D_LEVEL_2, "\tScale : %s,%s,%s -> %s", corner.c_str(), mode.c_str(),
+                                dsym_enum_to_symbol(dev_elem).cname(), id.c_str());
+            }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Dumping Velmora corner to sigma factors mapping:");
+    for (const auto& [corner, modes] : m_velmora_corner_to_sigma_factor_ids)
+        for (const auto& [mode, id] : modes)
+            msg_vdebug_impl(MSG_D_LEVEL_2, "\tSigma : %s,%s -> %s", corner.c_str(), mode.c_str(), id.c_str());
+}
