@@ -50,6 +50,8 @@
 #include "ddb/dspf/dspf_fwd.h"
 #include "ddb/dspf/dspf_gidmap.h"
 #include "ddb/dspf/dspf_net_sys.h"
+#include "ktl/ktl_hash_lite_sys.h"
+#include "ktl/ktl_hash_set_lite.h"
 #include "platform/kspc/kspc_parasitic_net.h"
 #include "platform/shm/shm_mapped_file.h"
 #include "platform/shm/shm_mmap_containers.h"
@@ -57,10 +59,26 @@
 
 class CFG_INI_BOOL;
 class CFG_INI_DOUBLE;
+class DSPF_TRANSIENT_CIRCUIT;
+class DYGR_ROUTE_ELEMENT;
 
 inline constexpr std::uint32_t DSPF_MDB_SCHEMA = 4100;
 // The free block left at the end of a finished database.
 inline constexpr std::uint64_t DSPF_MDB_SLACK_BYTES = 1024;
+
+// The builder's memory between the calls of one build (owned by the caller,
+// discarded afterwards; nothing of it is stored). The two per-RC-data lists
+// have one entry per RC data of the database being built.
+struct DSPF_BUILDER_TRANSIENT_DATA {
+    // (tc1, tc2) as the bit patterns of the two floats (tc1 high), zeros of
+    // either sign as +0 -> position in m_resistor_temperature_coefficients.
+    KTL_HASH_LITE<std::uint64_t, unsigned> m_temperature_coefficient_indices;
+    std::map<std::vector<DSPF_SRAM_INDICES>, unsigned> m_sram_indices_to_index;
+    // The stored circuits of each RC data, in creation order.
+    std::vector<std::vector<DSPF_CIRCUIT_ID>> m_circuit_ids_by_rc_data_index;
+    // The stored templates already found to match a circuit of each RC data.
+    std::vector<std::vector<DSPF_CIRCUIT_TEMPLATE const*>> m_templates_by_rc_data_index;
+};
 
 class DSPF_WIRE_INFO {
   public:
@@ -111,6 +129,33 @@ class DSPF_WIRE_INFO {
     // m_unique_dspf_circuits, its position the id, when the map has none.
     static DSPF_CIRCUIT_ID insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
                                                  DSPF_WIRE_INFO& target);
+    // The same over any stored circuit vector (the database's own circuits or
+    // the compressed circuits of DSPF_COMPRESSED_CIRCUITS).
+    static DSPF_CIRCUIT_ID insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
+                                                 SHM_MMAP_VECTOR<DSPF_CIRCUIT>& target);
+
+    // The builder (one thread, on a database just created). RC data and
+    // temperature coefficients come first; then add_dspf_circuit once per
+    // routing element, its main circuit first, then the circuits behind its
+    // internal buffers. Every record is shared where an equal one is
+    // stored: SRAM lists, templates and whole circuits.
+    unsigned add_dspf_rc_data(DSPF_BUILDER_TRANSIENT_DATA& builder, DSPF_TRANSIENT_RC_DATA const& rc_data);
+    unsigned map_res_temperature_coefficients_to_index(DSPF_BUILDER_TRANSIENT_DATA& builder, float tc1, float tc2);
+    void add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                          std::vector<DSPF_TRANSIENT_CIRCUIT>& vector_of_transient_circuits);
+    void add_internal_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                                   DSPF_TRANSIENT_CIRCUIT& transient_circuit,
+                                   KTL_HASH_SET_LITE<unsigned>& remaining_fanouts);
+    // A new template (in the segment, not yet listed) from the record's
+    // loads and drivers; `non_dygr_matched_fanout_gids` receives the gids of
+    // the loads that are not fanouts of the element, internal buffers first.
+    DSPF_CIRCUIT_TEMPLATE* process_transient_driver_and_load_information(
+        DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+        DSPF_TRANSIENT_CIRCUIT& transient_circuit, std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
+        KTL_HASH_SET_LITE<unsigned>& remaining_fanouts);
+    DSPF_CIRCUIT_TEMPLATE const* search_for_matching_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
+                                                              DSPF_CIRCUIT_TEMPLATE const* temp,
+                                                              unsigned rc_data_index);
 
     SHM_MMAP_VECTOR<DSPF_CIRCUIT> m_unique_dspf_circuits;
     DSPF_GIDMAP m_gidmap;
