@@ -169,6 +169,21 @@ class DSPF_WIRE_INFO {
     SHM_MMAP_VECTOR<std::int32_t> m_base_sram_index;
 };
 
+// The order of the compression's delay terms: the setting
+// `dspf_rc_compression_order` clamped to 1 .. 5 (the engine answers at most
+// five terms).
+int dspf_rc_compression_order();
+
+// The fingerprint of one circuit for the delay-based compression: per driver
+// and per temperature (0, then 100 degrees), `order` delay terms of each
+// load that has a node (0 for a load the driver does not reach), then four
+// pi-model entries. `load_caps` and `extra_caps` are empty (every load the
+// default load capacitance) or hold one capacitance per load. `tolerance`
+// is in seconds. Nodes outside the RC data are internal errors.
+void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const& circuit, DSPF_RC_DATA const& rc_data,
+                                   DSPF_WIRE_INFO const& db, std::vector<double> const& load_caps,
+                                   std::vector<double> const& extra_caps, double tolerance);
+
 // The process-wide cache of open databases (one instance, global_db_cache).
 class DSPF_DB_CACHE {
   public:
