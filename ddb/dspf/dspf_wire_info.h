@@ -80,6 +80,13 @@ struct DSPF_BUILDER_TRANSIENT_DATA {
     std::vector<std::vector<DSPF_CIRCUIT_TEMPLATE const*>> m_templates_by_rc_data_index;
 };
 
+// The fingerprint of one circuit of a topology group, of all corner
+// databases concatenated.
+struct CIRCUIT_DELAYS {
+    std::vector<double> delays;
+    unsigned circuit_index = DSPF_CIRCUIT_ID::INVALID_VALUE;
+};
+
 class DSPF_WIRE_INFO {
   public:
     // Releases a created database: unmaps it, shrinks the file to the
@@ -153,6 +160,37 @@ class DSPF_WIRE_INFO {
         DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
         DSPF_TRANSIENT_CIRCUIT& transient_circuit, std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
         KTL_HASH_SET_LITE<unsigned>& remaining_fanouts);
+    // A run of a topology group's circuit_indices (start, count) that the
+    // compression merges; representative is a position inside the run.
+    struct PARTITION {
+        int start = 0;
+        int count = 0;
+        int representative = 0;
+    };
+    struct UNIQUE_TOPOLOGY_INFO {
+        std::vector<unsigned> circuit_indices;
+        std::vector<PARTITION> partitions;
+    };
+    // Compresses the circuits of `base` (RC data of `corners`) into `out`:
+    // circuits of one topology whose fingerprints agree within
+    // `tolerance_ps` take one representative's RC data and node numbering.
+    // Templates and internal-buffer names go into this database;
+    // old_to_new receives one compressed id per base circuit.
+    void compress_dspf_circuits(DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& corners,
+                                SHM_MMAP_VECTOR<DSPF_CIRCUIT>& out, std::vector<DSPF_CIRCUIT_ID>& old_to_new,
+                                TEMPLATE_MAP& templates, double tolerance_ps, char const* internal_gid_prefix);
+    // Clusters one topology group (reorders circuit_indices, appends the
+    // partitions in order). Reads only its arguments.
+    void partition_circuits_by_delay(std::vector<PARTITION>& partitions, std::vector<unsigned>& circuit_indices,
+                                     DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& corners,
+                                     double tolerance_ps) const;
+    // The clustering of records already ordered by partition_delays: runs
+    // whose bounding box stays within `t` seconds (greedy: every later record
+    // that keeps the first's cluster within `t`). Rewrites circuit_indices to
+    // the record order.
+    static void cluster_delays(std::vector<CIRCUIT_DELAYS>& records, std::vector<unsigned>& circuit_indices,
+                               std::vector<PARTITION>& partitions, double t, bool greedy);
+
     DSPF_CIRCUIT_TEMPLATE const* search_for_matching_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
                                                               DSPF_CIRCUIT_TEMPLATE const* temp,
                                                               unsigned rc_data_index);
@@ -183,6 +221,13 @@ int dspf_rc_compression_order();
 void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const& circuit, DSPF_RC_DATA const& rc_data,
                                    DSPF_WIRE_INFO const& db, std::vector<double> const& load_caps,
                                    std::vector<double> const& extra_caps, double tolerance);
+
+// Reorders the records by bisecting at the midpoint of the widest element,
+// so that equal fingerprints end adjacent and near ones tend to neighbour.
+void partition_delays(std::vector<CIRCUIT_DELAYS>::iterator first, std::vector<CIRCUIT_DELAYS>::iterator last);
+// The position of the record nearest the mean of records first .. first +
+// count - 1 (the first of equally near ones; `first` for count <= 0).
+int find_repr(std::vector<CIRCUIT_DELAYS> const& records, int first, int count);
 
 // The process-wide cache of open databases (one instance, global_db_cache).
 class DSPF_DB_CACHE {

@@ -1,9 +1,14 @@
 // The fingerprints of the delay-based compression: for each circuit, the
 // delays of its loads from each driver at 0 and 100 degrees and the pi model
 // each driver sees, computed with the RC circuit engine.
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_for_each.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ddb/dspf/dspf_check.h"
@@ -11,6 +16,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/irice/irice_circuit.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 #define DSPF_SOURCE_UNIT "ddb/dspf/dspf_wire_info"
 
@@ -142,5 +148,270 @@ void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const&
             out.push_back(std::log(std::max(c1, 1e-15)) * scale);
             out.push_back(std::log(std::max(r, 0.1)) * scale);
         }
+    }
+}
+
+// ---------------------------------------------------------------- clustering
+
+namespace {
+
+void widen(std::vector<double>& lo, std::vector<double>& hi, std::vector<double> const& v) {
+    for (std::size_t k = 0; k < v.size() && k < lo.size(); ++k) {
+        lo[k] = std::min(lo[k], v[k]);
+        hi[k] = std::max(hi[k], v[k]);
+    }
+}
+
+double spread(std::vector<double> const& lo, std::vector<double> const& hi) {
+    double s = 0.0;
+    for (std::size_t k = 0; k < lo.size(); ++k) s = std::max(s, hi[k] - lo[k]);
+    return s;
+}
+
+}  // namespace
+
+void partition_delays(std::vector<CIRCUIT_DELAYS>::iterator first, std::vector<CIRCUIT_DELAYS>::iterator last) {
+    // The halves are disjoint, so an explicit stack of ranges visits them as
+    // the recursion would (first half first); a skewed group that splits one
+    // record at a time costs no call depth.
+    using IT = std::vector<CIRCUIT_DELAYS>::iterator;
+    std::vector<std::pair<IT, IT>> ranges{{first, last}};
+    while (!ranges.empty()) {
+        auto const [f0, l0] = ranges.back();
+        ranges.pop_back();
+        if (f0 == l0) continue;
+        std::vector<double> lo = f0->delays, hi = f0->delays;
+        for (IT s = f0; s != l0; ++s) {
+            DSPF_CHECK(s->delays.size() == f0->delays.size(), "delays.delays.size() == s->delays.size()");
+            widen(lo, hi, s->delays);
+        }
+        if (lo.empty()) continue;
+        std::size_t widest = 0;
+        for (std::size_t k = 1; k < lo.size(); ++k) {
+            if (hi[k] - lo[k] > hi[widest] - lo[widest]) widest = k;
+        }
+        if (l0 - f0 < 2 || !(hi[widest] - lo[widest] > 0.0)) continue;
+        double const pivot = (lo[widest] + hi[widest]) * 0.5;
+        IT f = f0, l = l0, mid = f0;
+        for (;;) {
+            while (f != l && f->delays[widest] < pivot) ++f;
+            if (f == l) {
+                mid = f;
+                break;
+            }
+            --l;
+            while (l != f && l->delays[widest] >= pivot) --l;
+            if (l == f) {
+                mid = f;
+                break;
+            }
+            std::iter_swap(f, l);
+            ++f;
+        }
+        if (mid == f0 || mid == l0) continue;
+        ranges.emplace_back(mid, l0);
+        ranges.emplace_back(f0, mid);
+    }
+}
+
+int find_repr(std::vector<CIRCUIT_DELAYS> const& records, int first, int count) {
+    if (count <= 0) return first;
+    std::vector<double> mean(records[static_cast<std::size_t>(first)].delays.size(), 0.0);
+    for (int i = first; i < first + count; ++i) {
+        auto const& v = records[static_cast<std::size_t>(i)].delays;
+        for (std::size_t k = 0; k < mean.size() && k < v.size(); ++k) mean[k] += v[k];
+    }
+    for (double& m : mean) m /= static_cast<double>(count);
+    double best = std::numeric_limits<double>::max();
+    int result = first;
+    for (int i = first; i < first + count; ++i) {
+        auto const& v = records[static_cast<std::size_t>(i)].delays;
+        double d = 0.0;
+        for (std::size_t k = 0; k < mean.size() && k < v.size(); ++k) d += (mean[k] - v[k]) * (mean[k] - v[k]);
+        if (d < best) {
+            best = d;
+            result = i;
+        }
+    }
+    return result;
+}
+
+void DSPF_WIRE_INFO::partition_circuits_by_delay(std::vector<PARTITION>& partitions,
+                                                 std::vector<unsigned>& circuit_indices, DSPF_WIRE_INFO const& base,
+                                                 std::vector<DSPF_WIRE_INFO const*> const& corners,
+                                                 double tolerance_ps) const {
+    DSPF_CHECK(!circuit_indices.empty(), "!circuit_indices.empty()");
+    double const t = tolerance_ps * 1e-12;
+    std::vector<double> const no_caps;
+    std::size_t const n = circuit_indices.size();
+    std::vector<CIRCUIT_DELAYS> records(n);
+    auto fill = [&](std::size_t i) {
+        unsigned const c = circuit_indices[i];
+        DSPF_CIRCUIT const& circuit = base.m_unique_dspf_circuits[c];
+        records[i].circuit_index = c;
+        std::vector<double> one;
+        for (DSPF_WIRE_INFO const* corner : corners) {
+            get_fanout_delays_for_circuit(one, circuit, corner->m_rc_data_vector.at(circuit.m_rc_data_index), *corner,
+                                          no_caps, no_caps, t);
+            records[i].delays.insert(records[i].delays.end(), one.begin(), one.end());
+        }
+    };
+    if (cfg_is_on("dspf_rc_compression_parallel", false)) {
+        tbb::parallel_for(std::size_t{0}, n, fill, tbb::auto_partitioner());
+    } else {
+        for (std::size_t i = 0; i < n; ++i) fill(i);
+    }
+    if (!records.front().delays.empty()) partition_delays(records.begin(), records.end());
+    cluster_delays(records, circuit_indices, partitions, t, cfg_is_on("dspf_rc_compression_slow_clustering", false));
+}
+
+void DSPF_WIRE_INFO::cluster_delays(std::vector<CIRCUIT_DELAYS>& records, std::vector<unsigned>& circuit_indices,
+                                    std::vector<PARTITION>& partitions, double t, bool greedy) {
+    std::size_t const n = records.size();
+    DSPF_CHECK(n > 0 && circuit_indices.size() == n, "!circuit_indices.empty()");
+    if (greedy) {
+        std::size_t s = 0;
+        while (s < n) {
+            std::vector<double> lo = records[s].delays, hi = records[s].delays;
+            circuit_indices[s] = records[s].circuit_index;
+            std::size_t e = s + 1;
+            for (std::size_t j = s + 1; j < n; ++j) {
+                std::vector<double> lo2 = lo, hi2 = hi;
+                auto const& v = records[j].delays;
+                bool fits = true;
+                for (std::size_t k = 0; k < v.size() && k < lo2.size(); ++k) {
+                    lo2[k] = std::min(lo2[k], v[k]);
+                    hi2[k] = std::max(hi2[k], v[k]);
+                    if (hi2[k] - lo2[k] > t) {
+                        fits = false;
+                        break;
+                    }
+                }
+                if (!fits) continue;
+                circuit_indices[e] = records[j].circuit_index;
+                if (j != e) std::swap(records[j], records[e]);
+                ++e;
+                lo = std::move(lo2);
+                hi = std::move(hi2);
+            }
+            int const start = static_cast<int>(s), count = static_cast<int>(e - s);
+            partitions.push_back(PARTITION{start, count, find_repr(records, start, count)});
+            s = e;
+        }
+        return;
+    }
+
+    circuit_indices[0] = records[0].circuit_index;
+    std::vector<double> lo = records[0].delays, hi = records[0].delays;
+    int start = 0, count = 1;
+    for (std::size_t k = 1; k < n; ++k) {
+        circuit_indices[k] = records[k].circuit_index;
+        widen(lo, hi, records[k].delays);
+        if (spread(lo, hi) > t) {
+            partitions.push_back(PARTITION{start, count, find_repr(records, start, count)});
+            start += count;
+            lo = hi = records[k].delays;
+            count = 1;
+        } else {
+            ++count;
+        }
+    }
+    DSPF_CHECK(static_cast<std::size_t>(start + count) == n, "last_idx + count == all_delays.size()");
+    partitions.push_back(PARTITION{start, count, find_repr(records, start, count)});
+}
+
+// ---------------------------------------------------------------- compression
+
+namespace {
+
+struct DSPF_CIRCUIT_TOPOLOGY_OPS {
+    static std::uint32_t hash(DSPF_CIRCUIT const* c) { return static_cast<std::uint32_t>(c->hash_topology()); }
+    static bool equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) { return DSPF_CIRCUIT::equal_topology(a, b); }
+};
+
+}  // namespace
+
+void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
+                                            std::vector<DSPF_WIRE_INFO const*> const& corners,
+                                            SHM_MMAP_VECTOR<DSPF_CIRCUIT>& out,
+                                            std::vector<DSPF_CIRCUIT_ID>& old_to_new, TEMPLATE_MAP& templates,
+                                            double tolerance_ps, char const* internal_gid_prefix) {
+    std::size_t const num_base = base.m_unique_dspf_circuits.size();
+    old_to_new.resize(num_base, DSPF_CIRCUIT_ID());
+
+    KTL_HASH_LITE<DSPF_CIRCUIT const*, unsigned, DSPF_CIRCUIT_TOPOLOGY_OPS> topologies;
+    std::vector<UNIQUE_TOPOLOGY_INFO> groups;
+    for (std::size_t i = 0; i < num_base; ++i) {
+        DSPF_CIRCUIT const* c = &base.m_unique_dspf_circuits[i];
+        auto const [at, added] = topologies.insert_impl(c, static_cast<unsigned>(groups.size()));
+        if (added) groups.emplace_back();
+        groups[at->second].circuit_indices.push_back(static_cast<unsigned>(i));
+    }
+
+    auto partition = [&](UNIQUE_TOPOLOGY_INFO& g) {
+        partition_circuits_by_delay(g.partitions, g.circuit_indices, base, corners, tolerance_ps);
+    };
+    if (cfg_is_on("dspf_rc_compression_parallel", false)) {
+        tbb::parallel_for_each(groups.begin(), groups.end(), partition);
+    } else {
+        for (UNIQUE_TOPOLOGY_INFO& g : groups) partition(g);
+    }
+
+    CIRCUIT_MAP circuits;
+    std::size_t remaining = num_base;
+    while (remaining != 0) {
+        std::size_t const prev = remaining;
+        for (UNIQUE_TOPOLOGY_INFO const& g : groups) {
+            for (PARTITION const& part : g.partitions) {
+                DSPF_CIRCUIT const& rep =
+                    base.m_unique_dspf_circuits[g.circuit_indices.at(static_cast<std::size_t>(part.representative))];
+                DSPF_CIRCUIT_TEMPLATE const& rep_template = rep.get_template();
+                for (int p = part.start; p < part.start + part.count; ++p) {
+                    unsigned const m = g.circuit_indices.at(static_cast<std::size_t>(p));
+                    if (old_to_new[m].valid()) continue;
+                    DSPF_CIRCUIT const& member = base.m_unique_dspf_circuits[m];
+                    DSPF_CIRCUIT_TEMPLATE const& member_template = member.get_template();
+                    DSPF_CIRCUIT_ID dep, dep_new;
+                    if (member_template.m_num_internal_loads != 0) {
+                        DSPF_CHECK(member.get_num_non_dygr_matched_loads() >= 1,
+                                   "base_circuit.get_num_non_dygr_matched_loads() >= 1");
+                        unsigned const buffer = member.get_non_dygr_matched_load_gid(0);
+                        dep = base.m_internal_gid_to_dspf_circuit_index_vector[buffer];
+                        // A buffer without a circuit (a damaged database) has
+                        // nothing to wait for.
+                        if (!dep.valid()) {
+                            DSPF_FAIL(ZOLTRA::fmt_sprintf("Circuit %u drives internal buffer %u, which has no circuit.",
+                                                          m, buffer)
+                                          .c_str());
+                        }
+                        dep_new = old_to_new.at(dep.value());
+                        if (!dep_new.valid()) continue;
+                    }
+                    DSPF_CIRCUIT_TEMPLATE::TEMPORARY tkey;
+                    tkey.m_num_dygr_matched_loads = member_template.m_num_dygr_matched_loads;
+                    tkey.m_num_internal_loads = member_template.m_num_internal_loads;
+                    tkey.m_total_num_physical_loads = member_template.m_total_num_physical_loads;
+                    auto const& words = member_template.m_circuit_node_and_kspc_switch_model_ids;
+                    for (std::size_t k = 0; k < words.size(); ++k) {
+                        tkey.m_circuit_node_and_kspc_switch_model_ids.emplace_back(
+                            rep_template.m_circuit_node_and_kspc_switch_model_ids[k].first, words[k].second);
+                    }
+                    DSPF_CIRCUIT::TEMPORARY ckey;
+                    ckey.m_template = insert_unique_circuit_template(templates, tkey);
+                    ckey.m_rc_data_index = rep.m_rc_data_index;
+                    ckey.m_sram_indices_index = member.m_sram_indices_index;
+                    for (std::uint32_t gid : member.m_non_dygr_matched_load_gids)
+                        ckey.m_non_dygr_matched_load_gids.push_back(gid);
+                    if (dep.valid()) {
+                        std::string const name =
+                            ZOLTRA::fmt_sprintf("%s%d", internal_gid_prefix, static_cast<int>(dep_new.value()));
+                        ckey.m_non_dygr_matched_load_gids[0] = insert_unique_internal_gid(name, dep);
+                    }
+                    old_to_new[m] = insert_unique_circuit(circuits, ckey, out);
+                    --remaining;
+                }
+            }
+        }
+        DSPF_CHECK(remaining < prev, "nremaining < prev_nremaining");
     }
 }
