@@ -179,6 +179,17 @@ class DSPF_WIRE_INFO {
     void compress_dspf_circuits(DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& corners,
                                 SHM_MMAP_VECTOR<DSPF_CIRCUIT>& out, std::vector<DSPF_CIRCUIT_ID>& old_to_new,
                                 TEMPLATE_MAP& templates, double tolerance_ps, char const* internal_gid_prefix);
+    // Builds this compressed database from `base`: its circuits compressed
+    // at dspf_rc_compression_tolerance_ps, the RC data they still use copied
+    // densely into each target corner (target i from source i), then the
+    // sub-compression into `out`.
+    void compress_rc_data(DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& source_corners,
+                          std::vector<DSPF_WIRE_INFO*> const& target_corners, DSPF_COMPRESSED_CIRCUITS& out);
+    // The second level: this database's circuits compressed at
+    // dspf_rc_sub_compression_tolerance_ps into out.m_compressed_dspf_circuits,
+    // out.m_circuit_mapping from this database's ids.
+    void subcompress_rc_data(std::vector<DSPF_WIRE_INFO*> const& corners, DSPF_COMPRESSED_CIRCUITS& out,
+                             TEMPLATE_MAP& templates);
     // Clusters one topology group (reorders circuit_indices, appends the
     // partitions in order). Reads only its arguments.
     void partition_circuits_by_delay(std::vector<PARTITION>& partitions, std::vector<unsigned>& circuit_indices,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/irice/irice_circuit.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 #define DSPF_SOURCE_UNIT "ddb/dspf/dspf_wire_info"
@@ -414,4 +416,94 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
         }
         DSPF_CHECK(remaining < prev, "nremaining < prev_nremaining");
     }
+}
+
+// ---------------------------------------------------------------- RC data
+
+void DSPF_WIRE_INFO::compress_rc_data(DSPF_WIRE_INFO const& base,
+                                      std::vector<DSPF_WIRE_INFO const*> const& source_corners,
+                                      std::vector<DSPF_WIRE_INFO*> const& target_corners,
+                                      DSPF_COMPRESSED_CIRCUITS& out) {
+    DSPF_CHECK(!source_corners.empty() && source_corners.size() == target_corners.size(),
+               "source_corners.size() == target_corners.size()");
+    if (this != &base) m_gidmap = base.m_gidmap;
+    std::vector<DSPF_CIRCUIT_ID> old_to_new;
+    TEMPLATE_MAP templates;
+    compress_dspf_circuits(base, source_corners, m_unique_dspf_circuits, old_to_new, templates,
+                           cfg_get_double_value("dspf_rc_compression_tolerance_ps", 0.5), "compress");
+    m_gidmap.setup_old_to_new_circuit_lookup_table(old_to_new);
+    for (std::size_t i = 0; i < m_internal_gid_to_dspf_circuit_index_vector.size(); ++i) {
+        DSPF_CIRCUIT_ID& id = m_internal_gid_to_dspf_circuit_index_vector[i];
+        if (!id.valid()) continue;
+        DSPF_CHECK(id.value() < old_to_new.size() && old_to_new[id.value()].valid(),
+                   "old_to_new_unique_circuit_index[idx.value()].valid()");
+        id = old_to_new[id.value()];
+    }
+    if (this != &base) {
+        // Each inner list is made with this segment's allocator: a copied
+        // list would keep base's and live in the other file.
+        m_unique_sram_indices.clear();
+        for (auto const& list : base.m_unique_sram_indices) {
+            SHM_MMAP_VECTOR<DSPF_SRAM_INDICES> copy(get_allocator());
+            copy.assign(list.begin(), list.end());
+            m_unique_sram_indices.push_back(std::move(copy));
+        }
+        m_base_sram_index = base.m_base_sram_index;
+    }
+
+    // RC data in the order the compressed circuits first use them; every
+    // target gets the same numbering.
+    std::vector<unsigned> renumbered(source_corners.front()->m_rc_data_vector.size(), DSPF_CIRCUIT_ID::INVALID_VALUE);
+    for (std::size_t c = 0; c < m_unique_dspf_circuits.size(); ++c) {
+        DSPF_CIRCUIT& circuit = m_unique_dspf_circuits[c];
+        unsigned const old = circuit.m_rc_data_index;
+        DSPF_CHECK(old < renumbered.size(), "this->m_holder.m_size > n");
+        if (renumbered[old] == DSPF_CIRCUIT_ID::INVALID_VALUE) {
+            renumbered[old] = static_cast<unsigned>(target_corners.front()->m_rc_data_vector.size());
+            for (std::size_t i = 0; i < source_corners.size(); ++i) {
+                DSPF_TRANSIENT_RC_DATA heap;
+                source_corners[i]->m_rc_data_vector[old].get_transient_data(heap);
+                target_corners[i]->m_rc_data_vector.emplace_back(target_corners[i]->get_allocator(), heap);
+            }
+        }
+        circuit.m_rc_data_index = renumbered[old];
+    }
+    for (std::size_t i = 0; i < source_corners.size(); ++i) {
+        if (target_corners[i] != source_corners[i])
+            target_corners[i]->m_resistor_temperature_coefficients =
+                source_corners[i]->m_resistor_temperature_coefficients;
+    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Compressed %d -> %d DSPF_CIRCUITs",
+                    static_cast<int>(base.m_unique_dspf_circuits.size()),
+                    static_cast<int>(m_unique_dspf_circuits.size()));
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Compressed %d -> %d DSPF_CIRCUIT_TEMPLATEs",
+                    static_cast<int>(base.m_dspf_circuit_templates.size()),
+                    static_cast<int>(m_dspf_circuit_templates.size()));
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Compressed %d -> %d DSPF_RC_DATAs",
+                    static_cast<int>(source_corners.front()->m_rc_data_vector.size()),
+                    static_cast<int>(target_corners.front()->m_rc_data_vector.size()));
+    subcompress_rc_data(target_corners, out, templates);
+}
+
+void DSPF_WIRE_INFO::subcompress_rc_data(std::vector<DSPF_WIRE_INFO*> const& corners, DSPF_COMPRESSED_CIRCUITS& out,
+                                         TEMPLATE_MAP& templates) {
+    DSPF_CHECK(!corners.empty(), "!corners.empty()");
+    std::vector<DSPF_WIRE_INFO const*> const readers(corners.begin(), corners.end());
+    std::vector<DSPF_CIRCUIT_ID> old_to_new;
+    compress_dspf_circuits(*this, readers, out.m_compressed_dspf_circuits, old_to_new, templates,
+                           cfg_get_double_value("dspf_rc_sub_compression_tolerance_ps", 5.0), "subcompress");
+    out.m_circuit_mapping = old_to_new;
+    std::set<unsigned> rc_used;
+    std::set<void const*> templates_used;
+    for (DSPF_CIRCUIT const& c : out.m_compressed_dspf_circuits) {
+        rc_used.insert(c.m_rc_data_index);
+        templates_used.insert(c.m_template.get());
+    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Subcompressed %d -> %d DSPF_CIRCUITs",
+                    static_cast<int>(m_unique_dspf_circuits.size()),
+                    static_cast<int>(out.m_compressed_dspf_circuits.size()));
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Subcompressed %d -> %d DSPF_CIRCUIT_TEMPLATEs",
+                    static_cast<int>(m_dspf_circuit_templates.size()), static_cast<int>(templates_used.size()));
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Subcompressed %d -> %d DSPF_RC_DATAs",
+                    static_cast<int>(corners.front()->m_rc_data_vector.size()), static_cast<int>(rc_used.size()));
 }

@@ -217,6 +217,43 @@ TEST_F(DspfCompressionTest, GroupsArePermutationsOfTheirCircuitsAndIdenticalInPa
     }
 }
 
+TEST_F(DspfCompressionTest, RcDataFollowTheCompressedCircuitsIntoEveryTarget) {
+    DSPF_WIRE_INFO* cmp = nullptr;
+    DSPF_WIRE_INFO::CREATED_FILE cmp_file =
+        DSPF_WIRE_INFO::create_database(m_dir.path().string() + "/cmp", cmp, {}, 4 << 20);
+    SHM_MMAP_VECTOR<DSPF_SRAM_INDICES> list(m_db->get_allocator());
+    list.push_back(DSPF_SRAM_INDICES(1, 2));
+    m_db->m_unique_sram_indices.push_back(list);
+    auto* out = cmp_file->construct<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS")(cmp->get_allocator());
+    // Corner 2's target is its source: it keeps its coefficients.
+    m_db->m_resistor_temperature_coefficients.push_back({0.5f, 0.0f});
+    cmp->compress_rc_data(*m_db, {m_db, m_db}, {cmp, m_db}, *out);
+
+    EXPECT_EQ(cmp->m_unique_dspf_circuits.size(), 5u);
+    // RC 0 (used by 0, 1, 3, 4, 5) and RC 2, renumbered by first use.
+    ASSERT_EQ(cmp->m_rc_data_vector.size(), 2u);
+    EXPECT_EQ(m_db->m_rc_data_vector.size(), 5u);
+    std::vector<unsigned> rc;
+    for (DSPF_CIRCUIT const& c : cmp->m_unique_dspf_circuits) rc.push_back(c.m_rc_data_index);
+    EXPECT_EQ(rc, (std::vector<unsigned>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(cmp->m_resistor_temperature_coefficients.size(), 2u);
+    EXPECT_EQ(m_db->m_resistor_temperature_coefficients.size(), 2u);
+    // The SRAM lists are copies in the compressed file's own segment.
+    ASSERT_EQ(cmp->m_unique_sram_indices.size(), 1u);
+    EXPECT_EQ(cmp->m_unique_sram_indices[0].get_allocator().get_segment_manager(),
+              cmp->get_allocator().get_segment_manager());
+    // Buffer ids now name compressed circuits.
+    for (DSPF_CIRCUIT_ID id : cmp->m_internal_gid_to_dspf_circuit_index_vector) {
+        ASSERT_TRUE(id.valid());
+        EXPECT_LT(id.value(), cmp->m_unique_dspf_circuits.size());
+    }
+    // Every compressed circuit has its sub-compressed one; 0 and 2 are far
+    // apart even at the coarse tolerance.
+    ASSERT_EQ(out->m_circuit_mapping.size(), 5u);
+    for (DSPF_CIRCUIT_ID id : out->m_circuit_mapping) EXPECT_LT(id.value(), out->m_compressed_dspf_circuits.size());
+    EXPECT_EQ(out->m_compressed_dspf_circuits.size(), 5u);
+}
+
 TEST_F(DspfCompressionTest, ABufferWithoutACircuitIsReportedByName) {
     m_db->m_internal_gid_to_dspf_circuit_index_vector[0] = DSPF_CIRCUIT_ID();
     EXPECT_EQ(internal_error_of([&] { compress(); }), "Circuit 4 drives internal buffer 0, which has no circuit.");
