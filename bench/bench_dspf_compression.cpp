@@ -179,12 +179,13 @@ void BM_add_dspf_circuit(benchmark::State& state) {
         DSPF_BUILDER_TRANSIENT_DATA builder;
         DSPF_TRANSIENT_RC_DATA rc;
         rc.set_number_of_nodes(4);
-        for (int k = 0; k < 16; ++k) db->add_dspf_rc_data(builder, rc);
+        // As a front end does: one RC data per circuit, never shared.
+        for (std::size_t k = 0; k < n; ++k) db->add_dspf_rc_data(builder, rc);
         std::vector<std::vector<DSPF_TRANSIENT_CIRCUIT>> records(n);
         for (std::size_t i = 0; i < n; ++i) {
             DSPF_TRANSIENT_CIRCUIT r;
             r.m_gid = e.m_gids[i];
-            r.m_rc_data_index = static_cast<std::uint32_t>(i % 16);
+            r.m_rc_data_index = static_cast<std::uint32_t>(i);
             r.m_drivers.push_back({0, 1, 0});
             unsigned const fanouts = e.m_elements[i]->get_fanout_size_incl_purely_redundant_edges();
             for (unsigned k = 0; k < fanouts; ++k)
@@ -202,7 +203,7 @@ void BM_std_map_insert(benchmark::State& state) {
     static ELEMENTS e;
     for (auto _ : state) {
         std::map<unsigned, unsigned> map;
-        for (std::size_t i = 0; i < e.m_gids.size(); ++i) map.emplace(e.m_gids[i], static_cast<unsigned>(i % 16));
+        for (std::size_t i = 0; i < e.m_gids.size(); ++i) map.emplace(e.m_gids[i], static_cast<unsigned>(i));
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * e.m_gids.size()));

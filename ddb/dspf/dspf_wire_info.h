@@ -78,6 +78,14 @@ struct DSPF_BUILDER_TRANSIENT_DATA {
     std::vector<std::vector<DSPF_CIRCUIT_ID>> m_circuit_ids_by_rc_data_index;
     // The stored templates already found to match a circuit of each RC data.
     std::vector<std::vector<DSPF_CIRCUIT_TEMPLATE const*>> m_templates_by_rc_data_index;
+    // The templates of m_dspf_circuit_templates by content (the first of
+    // equal ones), its first m_templates_indexed entries indexed.
+    std::map<DSPF_CIRCUIT_TEMPLATE::TEMPORARY, DSPF_CIRCUIT_TEMPLATE const*> m_template_index;
+    std::size_t m_templates_indexed = 0;
+    // The fanout gids (purely redundant edges included) of the element last
+    // asked for, so that the circuits of one element ask the routing graph once.
+    DYGR_ROUTE_ELEMENT const* m_fanouts_of = nullptr;
+    std::vector<unsigned> m_fanout_gids;
 };
 
 // The fingerprint of one circuit of a topology group, of all corner
@@ -202,6 +210,14 @@ class DSPF_WIRE_INFO {
     static void cluster_delays(std::vector<CIRCUIT_DELAYS>& records, std::vector<unsigned>& circuit_indices,
                                std::vector<PARTITION>& partitions, double t, bool greedy);
 
+    // process_transient_driver_and_load_information's template, on the heap.
+    void make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                       DSPF_TRANSIENT_CIRCUIT& transient_circuit,
+                       std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
+                       KTL_HASH_SET_LITE<unsigned>& remaining_fanouts, DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp);
+    // search_for_matching_template for a heap template.
+    DSPF_CIRCUIT_TEMPLATE const* find_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
+                                               DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp, unsigned rc_data_index);
     DSPF_CIRCUIT_TEMPLATE const* search_for_matching_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
                                                               DSPF_CIRCUIT_TEMPLATE const* temp,
                                                               unsigned rc_data_index);

@@ -1,6 +1,7 @@
 // The builder of a circuit database: RC data, temperature coefficients and
 // the circuits of each routing element, shared wherever an equal record is
 // already stored.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -29,6 +30,19 @@ std::uint64_t coefficient_key(float tc1, float tc2) {
 void check_element(DYGR_ROUTE_ELEMENT const* element) {
     DSPF_CHECK(element != nullptr, "dygr_route_element != nullptr");
     DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+}
+
+// The element's fanout gids in the graph's order, asked once per element.
+std::vector<unsigned> const& fanouts_of(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* element) {
+    if (builder.m_fanouts_of != element) {
+        builder.m_fanouts_of = nullptr;
+        builder.m_fanout_gids.clear();
+        unsigned const count = element->get_fanout_size_incl_purely_redundant_edges();
+        for (unsigned i = 0; i < count; ++i)
+            builder.m_fanout_gids.push_back(element->get_fanout_incl_purely_redundant_edges(i));
+        builder.m_fanouts_of = element;
+    }
+    return builder.m_fanout_gids;
 }
 
 // Appends a load's SRAM indices at position `position` of the list, padding
@@ -77,20 +91,64 @@ DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::search_for_matching_template(DSPF_B
     return nullptr;
 }
 
+namespace {
+
+bool same_template(DSPF_CIRCUIT_TEMPLATE const& stored, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp) {
+    auto const& words = stored.m_circuit_node_and_kspc_switch_model_ids;
+    auto const& heap = temp.m_circuit_node_and_kspc_switch_model_ids;
+    return stored.m_num_dygr_matched_loads == temp.m_num_dygr_matched_loads &&
+           stored.m_num_internal_loads == temp.m_num_internal_loads &&
+           stored.m_total_num_physical_loads == temp.m_total_num_physical_loads &&
+           std::equal(words.begin(), words.end(), heap.begin(), heap.end());
+}
+
+}  // namespace
+
+DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::find_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
+                                                           DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp,
+                                                           unsigned rc_data_index) {
+    auto& seen = builder.m_templates_by_rc_data_index.at(rc_data_index);
+    for (DSPF_CIRCUIT_TEMPLATE const* t : seen) {
+        if (same_template(*t, temp)) return t;
+    }
+    // The full list through an index of its templates, the first of equal
+    // ones kept; templates listed since the last look are indexed first.
+    for (; builder.m_templates_indexed < m_dspf_circuit_templates.size(); ++builder.m_templates_indexed) {
+        DSPF_CIRCUIT_TEMPLATE const* t = m_dspf_circuit_templates[builder.m_templates_indexed].get();
+        DSPF_CIRCUIT_TEMPLATE::TEMPORARY key;
+        t->get_temp(key);
+        builder.m_template_index.emplace(std::move(key), t);
+    }
+    auto const found = builder.m_template_index.find(temp);
+    if (found == builder.m_template_index.end()) return nullptr;
+    seen.push_back(found->second);
+    return found->second;
+}
+
 DSPF_CIRCUIT_TEMPLATE* DSPF_WIRE_INFO::process_transient_driver_and_load_information(
     DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
     DSPF_TRANSIENT_CIRCUIT& transient_circuit, std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
     KTL_HASH_SET_LITE<unsigned>& remaining_fanouts) {
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY temp;
+    make_template(builder, dygr_route_element, transient_circuit, non_dygr_matched_fanout_gids, remaining_fanouts,
+                  temp);
+    return get_allocator().get_segment_manager()->construct<DSPF_CIRCUIT_TEMPLATE>(bip::anonymous_instance)(
+        get_allocator(), temp);
+}
+
+void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                                   DSPF_TRANSIENT_CIRCUIT& transient_circuit,
+                                   std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
+                                   KTL_HASH_SET_LITE<unsigned>& remaining_fanouts,
+                                   DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp) {
     check_element(dygr_route_element);
     non_dygr_matched_fanout_gids.clear();
-    DSPF_CIRCUIT_TEMPLATE::TEMPORARY temp;
+    temp = DSPF_CIRCUIT_TEMPLATE::TEMPORARY();
     auto& pairs = temp.m_circuit_node_and_kspc_switch_model_ids;
     std::vector<DSPF_SRAM_INDICES> sram;
 
     // The routing graph's fanouts of the element, in the graph's order.
-    unsigned const num_fanouts = dygr_route_element->get_fanout_size_incl_purely_redundant_edges();
-    for (unsigned i = 0; i < num_fanouts; ++i) {
-        unsigned const gid = dygr_route_element->get_fanout_incl_purely_redundant_edges(i);
+    for (unsigned const gid : fanouts_of(builder, dygr_route_element)) {
         DSPF_NODE_AND_MODEL pair(-1, -1);
         DSPF_SRAM_INDICES indices(-1, -1);
         if (transient_circuit.fanout_info_exists(gid)) {
@@ -160,8 +218,6 @@ DSPF_CIRCUIT_TEMPLATE* DSPF_WIRE_INFO::process_transient_driver_and_load_informa
     DSPF_CHECK(num_internal + num_other == non_dygr_matched_fanout_gids.size(),
                "num_internal_loads + num_non_dygr_matched_loads_excl_internal_loads == "
                "non_dygr_matched_fanout_gids.size()");
-    return get_allocator().get_segment_manager()->construct<DSPF_CIRCUIT_TEMPLATE>(bip::anonymous_instance)(
-        get_allocator(), temp);
 }
 
 namespace {
@@ -179,14 +235,17 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
         builder.m_templates_by_rc_data_index.resize(db.m_rc_data_vector.size());
     }
     std::vector<std::uint32_t> gids;
-    DSPF_CIRCUIT_TEMPLATE* fresh =
-        db.process_transient_driver_and_load_information(builder, element, record, gids, remaining_fanouts);
-    DSPF_CHECK(fresh != nullptr, "temp_circuit.m_template != nullptr");
-    shm_segment_manager_t* segment = db.get_allocator().get_segment_manager();
-    DSPF_CIRCUIT_TEMPLATE const* used = db.search_for_matching_template(builder, fresh, record.m_rc_data_index);
-    if (used != nullptr) {
-        segment->destroy_ptr(fresh);
-    } else {
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY temp;
+    db.make_template(builder, element, record, gids, remaining_fanouts, temp);
+    // The stored template equal to the new one, else the new one stored: as
+    // search_for_matching_template answers, without making the new one in
+    // the segment first.
+    DSPF_CIRCUIT_TEMPLATE const* used = db.find_template(builder, temp, record.m_rc_data_index);
+    if (used == nullptr) {
+        shm_segment_manager_t* segment = db.get_allocator().get_segment_manager();
+        DSPF_CIRCUIT_TEMPLATE* fresh =
+            segment->construct<DSPF_CIRCUIT_TEMPLATE>(bip::anonymous_instance)(db.get_allocator(), temp);
+        DSPF_CHECK(fresh != nullptr, "temp_circuit.m_template != nullptr");
         try {
             db.m_dspf_circuit_templates.push_back(fresh);
         } catch (...) {
@@ -196,19 +255,23 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
         used = fresh;
     }
 
+    auto& candidates = builder.m_circuit_ids_by_rc_data_index[record.m_rc_data_index];
+    for (DSPF_CIRCUIT_ID id : candidates) {
+        DSPF_CIRCUIT const& stored = db.m_unique_dspf_circuits[id.value()];
+        if (stored.m_sram_indices_index == record.m_sram_indices_index &&
+            DSPF_CIRCUIT_TEMPLATE::equal(stored.m_template.get(), used) &&
+            std::equal(stored.m_non_dygr_matched_load_gids.begin(), stored.m_non_dygr_matched_load_gids.end(),
+                       gids.begin(), gids.end()))
+            return id;
+    }
     DSPF_CIRCUIT::TEMPORARY key;
     key.m_template = used;
     key.m_rc_data_index = record.m_rc_data_index;
     key.m_sram_indices_index = record.m_sram_indices_index;
     for (std::uint32_t gid : gids) key.m_non_dygr_matched_load_gids.push_back(gid);
-    DSPF_CIRCUIT const circuit(db.get_allocator(), key);
-    auto& candidates = builder.m_circuit_ids_by_rc_data_index[record.m_rc_data_index];
-    for (DSPF_CIRCUIT_ID id : candidates) {
-        if (DSPF_CIRCUIT::equal(&db.m_unique_dspf_circuits[id.value()], &circuit)) return id;
-    }
     DSPF_CIRCUIT_ID const id(static_cast<unsigned>(db.m_unique_dspf_circuits.size()));
     DSPF_CHECK(id.valid(), "m_unique_dspf_circuits.size() < DSPF_CIRCUIT_ID::INVALID_VALUE");
-    db.m_unique_dspf_circuits.push_back(circuit);
+    db.m_unique_dspf_circuits.emplace_back(db.get_allocator(), key);
     candidates.push_back(id);
     return id;
 }
@@ -226,9 +289,9 @@ void DSPF_WIRE_INFO::add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
     check_element(dygr_route_element);
 
     KTL_HASH_SET_LITE<unsigned> remaining_fanouts;
-    unsigned const num_fanouts = dygr_route_element->get_fanout_size_incl_purely_redundant_edges();
-    for (unsigned i = 0; i < num_fanouts; ++i)
-        remaining_fanouts.insert(dygr_route_element->get_fanout_incl_purely_redundant_edges(i));
+    // A new build of the same element object asks the graph again.
+    builder.m_fanouts_of = nullptr;
+    for (unsigned const gid : fanouts_of(builder, dygr_route_element)) remaining_fanouts.insert(gid);
 
     DSPF_CIRCUIT_ID const id = add_one_circuit(*this, builder, dygr_route_element, main, remaining_fanouts);
     m_gidmap.set_physical_id(main.m_gid, DSPF_PHYSICAL_ID(id.value()));
