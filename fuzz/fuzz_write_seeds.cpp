@@ -758,6 +758,17 @@ void write_dspf_mdb_seeds() {
         DSPF_MDB_TEST::write_db(scratch.at(name), plan);
         put("dspf_mdb", std::string(name) + ".mdb", file_bytes(scratch.at(std::string(name) + ".mdb")));
     }
+    // A database the RC-data compression built from the whole one, its
+    // sub-compressed circuits included.
+    DSPF_WIRE_INFO* base = nullptr;
+    std::unique_ptr<shm_mapped_file_t> base_file = DSPF_WIRE_INFO::open_database(scratch.at("whole"), base);
+    {
+        DSPF_WIRE_INFO* built = nullptr;
+        DSPF_WIRE_INFO::CREATED_FILE file = DSPF_WIRE_INFO::create_database(scratch.at("built"), built, {}, 1 << 20);
+        auto* out = file->construct<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS")(built->get_allocator());
+        built->compress_rc_data(*base, {base}, {built}, *out);
+    }
+    put("dspf_mdb", "built_compressed.mdb", file_bytes(scratch.at("built.mdb")));
 }
 
 // The renamer's inputs of the port-name tests, over the device the harness

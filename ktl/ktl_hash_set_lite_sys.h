@@ -182,6 +182,24 @@ class KTL_HASH_SET_LITE {
     bool exists(const K& key) const { return find(key).node() != nullptr; }
     bool contains(const K& key) const { return exists(key); }
 
+    // Removes the key when present, its node going to the free-node list for
+    // the next insertion; whether the key was there. Iterators to other keys
+    // stay valid.
+    bool erase(const K& key) {
+        if (m_num_elements == 0) return false;
+        NODE** link = &m_buckets[bucket_of(key)];
+        for (NODE* node = *link; node != nullptr; link = &node->m_next, node = node->m_next) {
+            if (!OPS::equal(node->m_key, key)) continue;
+            *link = node->m_next;
+            std::destroy_at(&node->m_key);
+            node->m_next = m_free_nodes;
+            m_free_nodes = node;
+            --m_num_elements;
+            return true;
+        }
+        return false;
+    }
+
     // Inserts the key unless an equal key is present; (position, inserted).
     std::pair<const_iterator, bool> insert_impl(const K& key);
     std::pair<const_iterator, bool> insert(const K& key) { return insert_impl(key); }

@@ -231,11 +231,16 @@ DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::insert_unique_circuit_template(
 
 DSPF_CIRCUIT_ID DSPF_WIRE_INFO::insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
                                                       DSPF_WIRE_INFO& target) {
+    return insert_unique_circuit(map, key, target.m_unique_dspf_circuits);
+}
+
+DSPF_CIRCUIT_ID DSPF_WIRE_INFO::insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
+                                                      SHM_MMAP_VECTOR<DSPF_CIRCUIT>& target) {
     auto const found = map.find(key);
     if (found != map.end()) return found->second;
-    DSPF_CIRCUIT_ID const id(static_cast<unsigned>(target.m_unique_dspf_circuits.size()));
+    DSPF_CIRCUIT_ID const id(static_cast<unsigned>(target.size()));
     DSPF_CHECK(id.valid(), "target.m_unique_dspf_circuits.size() < DSPF_CIRCUIT_ID::INVALID_VALUE");
-    target.m_unique_dspf_circuits.emplace_back(target.get_allocator(), key);
+    target.emplace_back(shm_allocator_t<char>(target.get_allocator()), key);
     map.emplace(key, id);
     return id;
 }

@@ -50,6 +50,8 @@
 #include "ddb/dspf/dspf_fwd.h"
 #include "ddb/dspf/dspf_gidmap.h"
 #include "ddb/dspf/dspf_net_sys.h"
+#include "ktl/ktl_hash_lite_sys.h"
+#include "ktl/ktl_hash_set_lite.h"
 #include "platform/kspc/kspc_parasitic_net.h"
 #include "platform/shm/shm_mapped_file.h"
 #include "platform/shm/shm_mmap_containers.h"
@@ -57,10 +59,41 @@
 
 class CFG_INI_BOOL;
 class CFG_INI_DOUBLE;
+class DSPF_TRANSIENT_CIRCUIT;
+class DYGR_ROUTE_ELEMENT;
 
 inline constexpr std::uint32_t DSPF_MDB_SCHEMA = 4100;
 // The free block left at the end of a finished database.
 inline constexpr std::uint64_t DSPF_MDB_SLACK_BYTES = 1024;
+
+// The builder's memory between the calls of one build (owned by the caller,
+// discarded afterwards; nothing of it is stored). The two per-RC-data lists
+// have one entry per RC data of the database being built.
+struct DSPF_BUILDER_TRANSIENT_DATA {
+    // (tc1, tc2) as the bit patterns of the two floats (tc1 high), zeros of
+    // either sign as +0 -> position in m_resistor_temperature_coefficients.
+    KTL_HASH_LITE<std::uint64_t, unsigned> m_temperature_coefficient_indices;
+    std::map<std::vector<DSPF_SRAM_INDICES>, unsigned> m_sram_indices_to_index;
+    // The stored circuits of each RC data, in creation order.
+    std::vector<std::vector<DSPF_CIRCUIT_ID>> m_circuit_ids_by_rc_data_index;
+    // The stored templates already found to match a circuit of each RC data.
+    std::vector<std::vector<DSPF_CIRCUIT_TEMPLATE const*>> m_templates_by_rc_data_index;
+    // The templates of m_dspf_circuit_templates by content (the first of
+    // equal ones), its first m_templates_indexed entries indexed.
+    std::map<DSPF_CIRCUIT_TEMPLATE::TEMPORARY, DSPF_CIRCUIT_TEMPLATE const*> m_template_index;
+    std::size_t m_templates_indexed = 0;
+    // The fanout gids (purely redundant edges included) of the element last
+    // asked for, so that the circuits of one element ask the routing graph once.
+    DYGR_ROUTE_ELEMENT const* m_fanouts_of = nullptr;
+    std::vector<unsigned> m_fanout_gids;
+};
+
+// The fingerprint of one circuit of a topology group, of all corner
+// databases concatenated.
+struct CIRCUIT_DELAYS {
+    std::vector<double> delays;
+    unsigned circuit_index = DSPF_CIRCUIT_ID::INVALID_VALUE;
+};
 
 class DSPF_WIRE_INFO {
   public:
@@ -111,6 +144,83 @@ class DSPF_WIRE_INFO {
     // m_unique_dspf_circuits, its position the id, when the map has none.
     static DSPF_CIRCUIT_ID insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
                                                  DSPF_WIRE_INFO& target);
+    // The same over any stored circuit vector (the database's own circuits or
+    // the compressed circuits of DSPF_COMPRESSED_CIRCUITS).
+    static DSPF_CIRCUIT_ID insert_unique_circuit(CIRCUIT_MAP& map, DSPF_CIRCUIT::TEMPORARY const& key,
+                                                 SHM_MMAP_VECTOR<DSPF_CIRCUIT>& target);
+
+    // The builder (one thread, on a database just created). RC data and
+    // temperature coefficients come first; then add_dspf_circuit once per
+    // routing element, its main circuit first, then the circuits behind its
+    // internal buffers. Every record is shared where an equal one is
+    // stored: SRAM lists, templates and whole circuits.
+    unsigned add_dspf_rc_data(DSPF_BUILDER_TRANSIENT_DATA& builder, DSPF_TRANSIENT_RC_DATA const& rc_data);
+    unsigned map_res_temperature_coefficients_to_index(DSPF_BUILDER_TRANSIENT_DATA& builder, float tc1, float tc2);
+    void add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                          std::vector<DSPF_TRANSIENT_CIRCUIT>& vector_of_transient_circuits);
+    void add_internal_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                                   DSPF_TRANSIENT_CIRCUIT& transient_circuit,
+                                   KTL_HASH_SET_LITE<unsigned>& remaining_fanouts);
+    // A new template (in the segment, not yet listed) from the record's
+    // loads and drivers; `non_dygr_matched_fanout_gids` receives the gids of
+    // the loads that are not fanouts of the element, internal buffers first.
+    DSPF_CIRCUIT_TEMPLATE* process_transient_driver_and_load_information(
+        DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+        DSPF_TRANSIENT_CIRCUIT& transient_circuit, std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
+        KTL_HASH_SET_LITE<unsigned>& remaining_fanouts);
+    // A run of a topology group's circuit_indices (start, count) that the
+    // compression merges; representative is a position inside the run.
+    struct PARTITION {
+        int start = 0;
+        int count = 0;
+        int representative = 0;
+    };
+    struct UNIQUE_TOPOLOGY_INFO {
+        std::vector<unsigned> circuit_indices;
+        std::vector<PARTITION> partitions;
+    };
+    // Compresses the circuits of `base` (RC data of `corners`) into `out`:
+    // circuits of one topology whose fingerprints agree within
+    // `tolerance_ps` take one representative's RC data and node numbering.
+    // Templates and internal-buffer names go into this database;
+    // old_to_new receives one compressed id per base circuit.
+    void compress_dspf_circuits(DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& corners,
+                                SHM_MMAP_VECTOR<DSPF_CIRCUIT>& out, std::vector<DSPF_CIRCUIT_ID>& old_to_new,
+                                TEMPLATE_MAP& templates, double tolerance_ps, char const* internal_gid_prefix);
+    // Builds this compressed database from `base`: its circuits compressed
+    // at dspf_rc_compression_tolerance_ps, the RC data they still use copied
+    // densely into each target corner (target i from source i), then the
+    // sub-compression into `out`.
+    void compress_rc_data(DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& source_corners,
+                          std::vector<DSPF_WIRE_INFO*> const& target_corners, DSPF_COMPRESSED_CIRCUITS& out);
+    // The second level: this database's circuits compressed at
+    // dspf_rc_sub_compression_tolerance_ps into out.m_compressed_dspf_circuits,
+    // out.m_circuit_mapping from this database's ids.
+    void subcompress_rc_data(std::vector<DSPF_WIRE_INFO*> const& corners, DSPF_COMPRESSED_CIRCUITS& out,
+                             TEMPLATE_MAP& templates);
+    // Clusters one topology group (reorders circuit_indices, appends the
+    // partitions in order). Reads only its arguments.
+    void partition_circuits_by_delay(std::vector<PARTITION>& partitions, std::vector<unsigned>& circuit_indices,
+                                     DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& corners,
+                                     double tolerance_ps) const;
+    // The clustering of records already ordered by partition_delays: runs
+    // whose bounding box stays within `t` seconds (greedy: every later record
+    // that keeps the first's cluster within `t`). Rewrites circuit_indices to
+    // the record order.
+    static void cluster_delays(std::vector<CIRCUIT_DELAYS>& records, std::vector<unsigned>& circuit_indices,
+                               std::vector<PARTITION>& partitions, double t, bool greedy);
+
+    // process_transient_driver_and_load_information's template, on the heap.
+    void make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                       DSPF_TRANSIENT_CIRCUIT& transient_circuit,
+                       std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
+                       KTL_HASH_SET_LITE<unsigned>& remaining_fanouts, DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp);
+    // search_for_matching_template for a heap template.
+    DSPF_CIRCUIT_TEMPLATE const* find_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
+                                               DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp, unsigned rc_data_index);
+    DSPF_CIRCUIT_TEMPLATE const* search_for_matching_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
+                                                              DSPF_CIRCUIT_TEMPLATE const* temp,
+                                                              unsigned rc_data_index);
 
     SHM_MMAP_VECTOR<DSPF_CIRCUIT> m_unique_dspf_circuits;
     DSPF_GIDMAP m_gidmap;
@@ -123,6 +233,28 @@ class DSPF_WIRE_INFO {
     SHM_MMAP_VECTOR<SHM_MMAP_VECTOR<DSPF_SRAM_INDICES>> m_unique_sram_indices;
     SHM_MMAP_VECTOR<std::int32_t> m_base_sram_index;
 };
+
+// The order of the compression's delay terms: the setting
+// `dspf_rc_compression_order` clamped to 1 .. 5 (the engine answers at most
+// five terms).
+int dspf_rc_compression_order();
+
+// The fingerprint of one circuit for the delay-based compression: per driver
+// and per temperature (0, then 100 degrees), `order` delay terms of each
+// load that has a node (0 for a load the driver does not reach), then four
+// pi-model entries. `load_caps` and `extra_caps` are empty (every load the
+// default load capacitance) or hold one capacitance per load. `tolerance`
+// is in seconds. Nodes outside the RC data are internal errors.
+void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const& circuit, DSPF_RC_DATA const& rc_data,
+                                   DSPF_WIRE_INFO const& db, std::vector<double> const& load_caps,
+                                   std::vector<double> const& extra_caps, double tolerance);
+
+// Reorders the records by bisecting at the midpoint of the widest element,
+// so that equal fingerprints end adjacent and near ones tend to neighbour.
+void partition_delays(std::vector<CIRCUIT_DELAYS>::iterator first, std::vector<CIRCUIT_DELAYS>::iterator last);
+// The position of the record nearest the mean of records first .. first +
+// count - 1 (the first of equally near ones; `first` for count <= 0).
+int find_repr(std::vector<CIRCUIT_DELAYS> const& records, int first, int count);
 
 // The process-wide cache of open databases (one instance, global_db_cache).
 class DSPF_DB_CACHE {

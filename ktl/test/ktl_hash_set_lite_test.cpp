@@ -61,6 +61,26 @@ TEST(KtlHashSetLite, InsertingAPresentKeyAnswersItsNode) {
     EXPECT_EQ(order, (std::vector<unsigned>{3, 64}));
 }
 
+// Erasing unlinks the key from its chain (head, middle or tail) and hands its
+// node to the next insertion.
+TEST(KtlHashSetLite, ErasedNodesAreReusedByTheNextInsertion) {
+    SET set;
+    EXPECT_FALSE(set.erase(3));
+    for (unsigned key : {3u, 64u, 125u, 5u}) set.insert(key);  // chain 3: 125, 64, 3
+    EXPECT_TRUE(set.erase(64));
+    EXPECT_FALSE(set.erase(64));
+    EXPECT_EQ(std::vector<unsigned>(set.begin(), set.end()), (std::vector<unsigned>{125, 3, 5}));
+    const void* freed = set.find(125).node();
+    EXPECT_TRUE(set.erase(125));
+    EXPECT_TRUE(set.erase(3));
+    EXPECT_EQ(set.size(), 1u);
+    EXPECT_FALSE(set.exists(3));
+    set.insert(7);
+    set.insert(8);
+    EXPECT_EQ(set.find(8).node(), freed);  // the last freed node goes first
+    EXPECT_EQ(std::vector<unsigned>(set.begin(), set.end()), (std::vector<unsigned>{5, 7, 8}));
+}
+
 // 48 is four fifths of 61: the 49th key grows the table at once.
 TEST(KtlHashSetLite, TheInsertionThatPassesTheThresholdGrowsTheTable) {
     SET set;
