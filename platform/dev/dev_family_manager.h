@@ -45,6 +45,9 @@ class DEV_FAMILY_MANAGER {
     // (Wyvernel II belongs to Wyvernel); a family of its own answers itself.
     static DEV_FAMILY_ENUM get_base_family_enum(DEV_FAMILY_ENUM family);
     static bool test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait);
+    // The part a project of `family` gets when it names no device: the
+    // family's first installed part; DEV_PART_INVALID when it has none.
+    static DEV_PART_ENUM get_auto_default_part_of(DEV_FAMILY_ENUM family);
 
     // The corners the timing builder characterises (dev_corners_to_build.def):
     // the lists of one corner set (DEV_PART_MANAGER::get_device_corners_to_build
@@ -69,6 +72,8 @@ class DEV_FAMILY_MANAGER {
 
 // The name a user reads for a family ("Jadeon"); "" for a value that is no real family.
 std::string dstr_get_user_string(DEV_FAMILY_ENUM family);
+// Whether `family` is a real family (one with a user name).
+bool dstr_is_valid_dev_family_enum(DEV_FAMILY_ENUM family);
 // The name a user reads for a device: its device name ("SYN_J601"); "" for a
 // value that is no real device.
 std::string dstr_get_user_string(DEV_DEVICE_ENUM device);

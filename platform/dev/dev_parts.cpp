@@ -187,6 +187,16 @@ const DEV_DEVICE* DMGR_UTILITY::create_device(DEV_PART_ENUM part, const std::vec
 
 bool dstr_is_valid_dev_part_enum(DEV_PART_ENUM part) { return dev_find_part(part) != nullptr; }
 
+bool dstr_is_valid_dev_family_enum(DEV_FAMILY_ENUM family) { return !dstr_get_user_string(family).empty(); }
+
+DEV_PART_ENUM DEV_FAMILY_MANAGER::get_auto_default_part_of(DEV_FAMILY_ENUM family) {
+    if (!dstr_is_valid_dev_family_enum(family)) return DEV_PART_INVALID;
+    for (const auto& row : s_parts)
+        if (dev_get_family_of_device(row.device) == DEV_FAMILY_MANAGER::get_base_family_enum(family) && row.installed)
+            return row.part;
+    return DEV_PART_INVALID;
+}
+
 const DEV_DEVICE* DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family) {
     for (const auto& row : s_parts)
         if (dev_get_family_of_device(row.device) == DEV_FAMILY_MANAGER::get_base_family_enum(family) && row.installed)

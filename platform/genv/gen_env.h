@@ -28,3 +28,10 @@ std::string gen_get_project_dir_path();
 // named by the environment variable DD_SYSCON_BIN_DIR when set, else
 // "system_console/bin/" below the current folder.
 std::string gen_get_syscon_bin_path();
+
+// The suite's legal notice, two lines, each line starting with `prefix`
+// and ending in a line break except the last one.
+std::string gen_get_legal_text(const char* prefix);
+// Test API: the notice's lines (without prefix, one a line) that
+// gen_get_legal_text answers from now on; null brings the fixed notice back.
+void gen_set_legal_text_for_test(const char* text);

@@ -1,0 +1,126 @@
+// The remove-assignments engine (see mdb_ras_engine.h).
+#include "sys/mdb/mdb_ras_engine.h"
+
+#include "platform/acf/acf_manager.h"
+#include "platform/dev/dev_family_manager.h"
+#include "platform/dev/dstr.h"
+#include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_path.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "sys/mdb/mdb_check.h"
+
+#include <vector>
+
+#define MDB_SOURCE_UNIT "sys/mdb/mdb_ras_engine"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("MDB");
+
+bool mdb_ras_is(ACF_ASSIGNMENT const& a, int variable) { return a.get_type() == ACF_VARIABLE_TYPE_ENUM(variable); }
+
+// Input parameters naming `a` (its variable, entity and section).
+void mdb_ras_describe(ACF_MGR_INPUT_PARAMETERS& in, ACF_ASSIGNMENT const& a) {
+    in.reset();
+    in.set_variable_type(a.get_type());
+    in.set_entity_name(a.get_entity_name(), true);
+    in.set_section_identifier(a.get_section_identifier());
+}
+
+void mdb_ras_remove_instance(ACF_REVISION_MANAGER& acf, ACF_MGR_INPUT_PARAMETERS& in, ACF_ASSIGNMENT const& a) {
+    in.set_from(a.get_source());
+    in.set_to(a.get_target());
+    acf.remove_instance_assignment(in);
+}
+
+// The device step: the device becomes the family's automatic default part.
+void mdb_ras_reset_device(ACF_REVISION_MANAGER& acf) {
+    msg_vdebug_impl(MSG_D_LEVEL_2, "remove device and family assignments");
+    acf.reset_filters();
+    DEV_FAMILY_ENUM const family = acf.get_project_family_enum();
+    if (!dstr_is_valid_dev_family_enum(family)) return;
+    DEV_PART_ENUM const part = DEV_FAMILY_MANAGER::get_auto_default_part_of(family);
+    if (!dstr_is_valid_dev_part_enum(part)) return;
+    ACF_MGR_INPUT_PARAMETERS in;
+    in.reset();
+    in.set_variable_type(ACF_VARIABLE_TYPE_ENUM(MDB_RAS_DEVICE_VARIABLE));
+    in.set_value_string(dstr_get_user_string(part));
+    acf.set_assignment(in);
+}
+
+// After category 1 with instance removal: the back-annotation assignments
+// and the revision's routing-constraints file.
+void mdb_ras_remove_routing(ACF_REVISION_MANAGER& acf) {
+    acf.reset_filters();
+    ACF_MGR_INPUT_PARAMETERS in;
+    for (int const variable : MDB_RAS_BACK_ANNOTATION_VARIABLES) {
+        in.reset();
+        in.set_variable_type(ACF_VARIABLE_TYPE_ENUM(variable));
+        acf.remove_assignment(in);
+    }
+    FIO_PATH path(acf.get_project_full_path());
+    path.base(acf.get_active_revision_name());
+    path.extension(MDB_RAS_ROUTING_FILE_EXT);
+    FIO_FILE_SYSTEM::remove(path);
+}
+
+}  // namespace
+
+void MDB_RAS_ENGINE::remove_assignment_one_file_mode(MDB_RAS_SELECTION const& selection, bool remove_global,
+                                                     bool remove_instance) {
+    ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    MDB_CHECK(acf != nullptr, "no acf mgr");
+    if (!acf->write_lock(false)) return;
+    std::vector<ACF_ASSIGNMENT*> assignments;
+    ACF_MGR_INPUT_PARAMETERS in;
+    for (size_t position = 1; position < selection.size(); ++position) {
+        int const category = selection[position];
+        if (category == ACF_FILE_CATEGORY_NOT_SELECTED) continue;
+        if (position == 1) {
+            mdb_ras_reset_device(*acf);
+            continue;
+        }
+        acf->reset_filters();
+        acf->set_file_category_filter(ACF_FILE_CATEGORY_ENUM(category));
+        bool const keeps_libraries = category == 4 || category == 5;
+        if (!keeps_libraries) msg_vdebug_impl(MSG_D_LEVEL_2, "set filter %i", int(position));
+        acf->get_assignment_coll(nullptr, assignments, true);
+        for (ACF_ASSIGNMENT const* a : assignments) {
+            if (a == nullptr || !a->is_present()) continue;
+            bool const device_or_family =
+                mdb_ras_is(*a, MDB_RAS_DEVICE_VARIABLE) || mdb_ras_is(*a, MDB_RAS_FAMILY_VARIABLE);
+            if (keeps_libraries) {
+                if (device_or_family || mdb_ras_is(*a, MDB_RAS_LIBRARY_VARIABLE) ||
+                    mdb_ras_is(*a, MDB_RAS_USER_LIBRARY_VARIABLE)) {
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "device family or library assignment perserved");
+                    continue;
+                }
+                msg_vdebug_impl(MSG_D_LEVEL_2, "remove assignment from mapper and fitter varialbe %s, value %s",
+                                a->get_variable_ui_name().c_str(), a->get_value().c_str());
+            }
+            mdb_ras_describe(in, *a);
+            bool const global_removable =
+                keeps_libraries || (!device_or_family && !mdb_ras_is(*a, MDB_RAS_LIBRARY_VARIABLE));
+            if (remove_global && a->is_global() && global_removable)
+                acf->remove_assignment(in);
+            else if (remove_instance && !a->is_global() && (keeps_libraries || !device_or_family))
+                mdb_ras_remove_instance(*acf, in, *a);
+        }
+        if (category == ACF_FILE_CATEGORY_PIN_LOCATION_ROUTING && remove_instance) mdb_ras_remove_routing(*acf);
+    }
+    acf->write_unlock(true);
+}
+
+void MDB_RAS_ENGINE::remove_assignment_one_file_mode(MDB_RAS_ASE_SELECTION const& categories) {
+    ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    MDB_CHECK(acf != nullptr, "no acf mgr");
+    if (!acf->write_lock(false)) return;
+    for (ASE_CATEGORY_ENUM const category : categories)
+        if (category != ASE_CATEGORY_NONE) acf->remove_all_assignments_of_ase_category(category);
+    acf->write_unlock(true);
+}
+
+void MDB_RAS_ENGINE::remove_assignment(bool /*flag*/, ASE_CATEGORY_ENUM const* /*categories*/) {}
+
+void mdb_ras_tcl_remove_assignment(bool /*flag*/, ASE_CATEGORY_ENUM const* /*categories*/) {}
