@@ -17,8 +17,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+class HDB_NAMESPACE;
+
+// Snapshots of the compilation database.
+enum KHD_SNAPSHOT_BASE : int { KHD_SNAPSHOT_INVALID = 0 };
 
 inline constexpr uint32_t DBMUI_ACCESS_KEY = 0x44424d55u;
 
@@ -50,7 +56,24 @@ class DBMUI_MANAGER {
     // Returns what `user` borrowed; a user that borrowed nothing is recorded too.
     void unget_adb_cdb_interface(const char* user);
 
+    // The hierarchy of the last compilation, lent to `user` until
+    // unget_hdb_cmp_action_pt_instance (the manager keeps it); null when the
+    // model holds none. The other arguments are the framework's options.
+    HDB_NAMESPACE* get_hdb_cmp_action_pt_instance(const char* user, int file_type, bool flag1, const char* name,
+                                                  bool flag2, KHD_SNAPSHOT_BASE snapshot);
+    void unget_hdb_cmp_action_pt_instance(const char* user);
+    // How the last compilation of `revision` ended: 1 completed, 0 not, -1
+    // no compilation recorded.
+    int get_compilation_result(std::string const& revision) const;
+
     // ---------------------------------------------------------------- test API
+    // The hierarchy lent out (not owned; null for none), and a revision's
+    // compilation record.
+    void set_compiled_hierarchy(HDB_NAMESPACE* hierarchy) { m_hierarchy = hierarchy; }
+    void set_compilation_result(std::string const& revision, bool completed) { m_compilations[revision] = completed; }
+    // The users of each hierarchy lending and return, in order.
+    std::vector<std::string> const& hierarchy_borrowed_by() const { return m_hierarchy_borrowed_by; }
+    std::vector<std::string> const& hierarchy_returned_by() const { return m_hierarchy_returned_by; }
     ADB_CDB_INTERFACE& netlist() { return m_netlist; }
     void set_has_netlist(bool has_netlist) { m_has_netlist = has_netlist; }
     // The users of each get_adb_cdb_interface and unget_adb_cdb_interface, in order.
@@ -65,4 +88,8 @@ class DBMUI_MANAGER {
     bool m_has_netlist = true;
     std::vector<std::string> m_borrowed_by;
     std::vector<std::string> m_returned_by;
+    HDB_NAMESPACE* m_hierarchy = nullptr;
+    std::map<std::string, bool> m_compilations;
+    std::vector<std::string> m_hierarchy_borrowed_by;
+    std::vector<std::string> m_hierarchy_returned_by;
 };

@@ -34,6 +34,11 @@ std::string gen_get_project_dir_path() {
     return acf->get_project_dir();
 }
 
+std::string gen_get_db_dir_full_name() {
+    const std::string dir = gen_get_project_dir_path();
+    return dir.empty() ? dir : dir + "/db";
+}
+
 std::string gen_get_syscon_bin_path() {
     const char* const dir = std::getenv("DD_SYSCON_BIN_DIR");
     std::string path = dir != nullptr && *dir != '\0' ? dir : "system_console/bin";

@@ -23,6 +23,10 @@ bool gen_set_is_qt(bool is_qt);
 // The directory of the open project; "" when no project is open.
 std::string gen_get_project_dir_path();
 
+// The database folder of the open project ("<project dir>/db"); "" when no
+// project is open.
+std::string gen_get_db_dir_full_name();
+
 // The folder of the suite's system-console program, ending in "/", so that
 // the program is this followed directly by "system-console": the folder
 // named by the environment variable DD_SYSCON_BIN_DIR when set, else

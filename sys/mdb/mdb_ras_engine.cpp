@@ -6,9 +6,15 @@
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_path.h"
+#include "platform/dbmui/dbmui_manager.h"
+#include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/hdb/hdb_namespace.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "platform/shell/proj_project.h"
 #include "sys/mdb/mdb_check.h"
+#include "sys/mdb/mdb_dyn.h"
 
 #include <vector>
 
@@ -17,6 +23,8 @@
 namespace {
 
 MEM_INITIALIZER s_mem_initializer("MDB");
+
+constexpr const char* MDB_RAS_OBSOLETE_USER = "MDB_RAS_ENGINE::remove_obsolete_assignmnet_one_file_mode";
 
 bool mdb_ras_is(ACF_ASSIGNMENT const& a, int variable) { return a.get_type() == ACF_VARIABLE_TYPE_ENUM(variable); }
 
@@ -120,6 +128,50 @@ void MDB_RAS_ENGINE::remove_assignment_one_file_mode(MDB_RAS_ASE_SELECTION const
         if (category != ASE_CATEGORY_NONE) acf->remove_all_assignments_of_ase_category(category);
     acf->write_unlock(true);
 }
+
+void MDB_RAS_ENGINE::remove_obsolete_assignmnet_one_file_mode() {
+    PROJ_PROJECT* const project = mdb_get_current_project();
+    DBMUI_MANAGER* const dbmui = DBMUI_MANAGER::get_dbmui_manager(0);
+    MDB_CHECK(dbmui != nullptr, "dbmui != NULL");
+    std::string const prefix = project != nullptr ? project->get_top_level_entity_name() : std::string();
+    ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    MDB_CHECK(acf != nullptr, "no acf mgr");
+    if (!acf->is_project_open()) return;
+    HDB_NAMESPACE* const hierarchy =
+        dbmui->get_hdb_cmp_action_pt_instance(MDB_RAS_OBSOLETE_USER, 0, false, nullptr, false, KHD_SNAPSHOT_INVALID);
+    if (hierarchy == nullptr) return;
+    if (acf->write_lock(false)) {
+        ACF_MGR_INPUT_PARAMETERS in;
+        in.set_variable_type(ACF_VARIABLE_TYPE_ENUM(0));
+        std::vector<ACF_ASSIGNMENT*> assignments;
+        acf->get_instance_assignment_coll(in, assignments);
+        for (ACF_ASSIGNMENT* a : assignments) {
+            if (a == nullptr || !a->is_present()) continue;
+            bool const obsolete =
+                (!a->get_source().empty() && is_assignment_obsolete(a->get_source(), hierarchy, prefix)) ||
+                (!a->get_target().empty() && is_assignment_obsolete(a->get_target(), hierarchy, prefix));
+            if (obsolete) a->remove();
+        }
+        acf->write_unlock(true);
+    }
+    dbmui->unget_hdb_cmp_action_pt_instance(MDB_RAS_OBSOLETE_USER);
+}
+
+bool MDB_RAS_ENGINE::is_assignment_obsolete(std::string node, HDB_NAMESPACE* cap_inst, std::string prefix) {
+    MDB_CHECK(cap_inst != nullptr, "cap_inst != NULL");
+    std::string name = std::move(node);
+    if (!prefix.empty()) {
+        bool const joined = prefix.back() == '|' || (!name.empty() && name.front() == '|');
+        name = prefix + (joined ? "" : "|") + name;
+    }
+    HDB_NAME_MGR* const names = hdb_get_current_name_mgr();
+    if (names != nullptr) names->lock_curr_vector();
+    HDB_INSTANCE_NAME const* const found = cap_inst->get_instance_name(name);
+    if (names != nullptr) names->unlock_curr_vector();
+    return found == nullptr || (found->check_flag(1) && !found->check_flag(2));
+}
+
+void mdb_ras_tcl_remove_obsolete() { MDB_RAS_ENGINE().remove_obsolete_assignmnet_one_file_mode(); }
 
 void MDB_RAS_ENGINE::remove_assignment(bool /*flag*/, ASE_CATEGORY_ENUM const* /*categories*/) {}
 

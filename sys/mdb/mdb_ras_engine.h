@@ -18,6 +18,9 @@
 // to the family's automatic default part. The device, family and library
 // assignments (MDB_RAS_PRESERVED) survive every category step.
 //
+// The obsolete removal borrows the last compilation's hierarchy from the
+// database-UI manager and always gives it back.
+//
 // Clearing category 1 with instance removal also removes the back-annotation
 // assignments (963, 964) and deletes the revision's routing-constraints
 // file "<project dir>/<revision>.MDB_RAS_ROUTING_FILE_EXT". That file kind
@@ -29,6 +32,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+
+class HDB_NAMESPACE;
 
 using MDB_RAS_SELECTION = std::array<std::uint8_t, 24>;
 using MDB_RAS_ASE_SELECTION = std::array<ASE_CATEGORY_ENUM, 10>;
@@ -50,8 +56,19 @@ class MDB_RAS_ENGINE {
     void remove_assignment_one_file_mode(MDB_RAS_SELECTION const& selection, bool remove_global, bool remove_instance);
     // Removes every assignment of each listed (non-zero) editor category.
     void remove_assignment_one_file_mode(MDB_RAS_ASE_SELECTION const& categories);
+    // Removes the instance assignments whose source or target node the last
+    // compilation's hierarchy no longer has (or holds flagged 1 and not 2).
+    // Nothing without an open project or a compiled hierarchy.
+    void remove_obsolete_assignmnet_one_file_mode();
+    void remove_obsolete_assignment() { remove_obsolete_assignmnet_one_file_mode(); }
+    // Whether `node`, below `prefix` (joined with one "|" unless either side
+    // has it), is missing from `cap_inst` or flagged obsolete.
+    bool is_assignment_obsolete(std::string node, HDB_NAMESPACE* cap_inst, std::string prefix);
+
     // Kept for the shell's older callers: do nothing.
     void remove_assignment(bool flag, ASE_CATEGORY_ENUM const* categories);
 };
 
+// The obsolete removal on a fresh engine.
+void mdb_ras_tcl_remove_obsolete();
 void mdb_ras_tcl_remove_assignment(bool flag, ASE_CATEGORY_ENUM const* categories);

@@ -2,11 +2,15 @@
 // removal leaves, the revision files it deletes, the script against golden
 // files, the results of a generation and the locks each run takes back.
 #include "platform/acf/acf_manager.h"
+#include "platform/dbmui/dbmui_manager.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/gen/gen_process.h"
 #include "platform/genv/gen_env.h"
+#include "platform/hdb/hdb_instance_name.h"
+#include "platform/hdb/hdb_name_mgr.h"
+#include "platform/hdb/hdb_namespace.h"
 #include "platform/msg/msg_internal_error.h"
 #include "sys/mdb/mdb_gtf_engine.h"
 #include "sys/mdb/mdb_ras_engine.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -237,6 +242,92 @@ TEST_F(MdbEngines, RemovalByEditorCategoryAndTheOperationsThatDoNothing) {
     engine.remove_assignment_one_file_mode(ase);
     EXPECT_EQ(mdb_left(), mdb_all_but(before, {"FAMILY", "DEVICE"}));
     expect_locks_back(1, 0);
+}
+
+// The last compilation's hierarchy of project "top": u_live, u_old (flag
+// 1: obsolete) and u_kept (flags 1 and 2: kept); u_gone is missing.
+class MdbObsolete : public MdbEngines {
+  public:
+    void SetUp() override {
+        MdbEngines::SetUp();
+        DBMUI_MANAGER::get_dbmui_manager(0)->reset();
+        m_hierarchy.reset(HDB_NAMESPACE::create("top", "top"));
+        for (auto const& [name, flags] : {std::pair{"u_live", 0u}, std::pair{"u_old", 1u}, std::pair{"u_kept", 3u}})
+            ASSERT_NE(HDB_INSTANCE_NAME::create_name(m_hierarchy->get_action_pt_tree(), name, flags, 0,
+                                                     m_hierarchy->get_source_components(), true),
+                      nullptr);
+        HDB_NAME_MGR::set_current(&m_names);
+    }
+    void TearDown() override {
+        HDB_NAME_MGR::set_current(nullptr);
+        DBMUI_MANAGER::get_dbmui_manager(0)->reset();
+        MdbEngines::TearDown();
+    }
+    static constexpr const char* KSF =
+        "FAMILY=Jadeon\n"
+        "@instance LOCATION -to \"u_live\" = P1\n"
+        "@instance LOCATION -to \"u_gone\" = P2\n"
+        "@instance LOCATION -to \"u_old\" = P3\n"
+        "@instance LOCATION -to \"u_kept\" = P4\n"
+        "@instance SYNTHESIS_SEED -from \"u_gone\" -to \"u_live\" = 2\n"
+        "@instance SYNTHESIS_SEED -from \"u_live\" -to \"u_old\" = 2\n";
+    static constexpr const char* USER = "MDB_RAS_ENGINE::remove_obsolete_assignmnet_one_file_mode";
+
+    std::unique_ptr<HDB_NAMESPACE> m_hierarchy;
+    HDB_NAME_MGR m_names;
+};
+
+TEST_F(MdbObsolete, RemovesInstanceAssignmentsOnMissingOrFlaggedNodes) {
+    open(KSF);
+    DBMUI_MANAGER* const dbmui = DBMUI_MANAGER::get_dbmui_manager(0);
+    dbmui->set_compiled_hierarchy(m_hierarchy.get());
+    MDB_RAS_ENGINE().remove_obsolete_assignment();
+    EXPECT_EQ(mdb_left(), (std::set<std::string>{"FAMILY", "LOCATION@u_live", "LOCATION@u_kept"}));
+    expect_locks_back(1, 0);
+    EXPECT_EQ(dbmui->hierarchy_borrowed_by(), std::vector<std::string>{USER});
+    EXPECT_EQ(dbmui->hierarchy_returned_by(), std::vector<std::string>{USER});
+    EXPECT_EQ(m_names.get_vector_lock_count(), m_names.get_vector_unlock_count());
+    EXPECT_GE(m_names.get_vector_lock_count(), 6u);
+}
+
+TEST_F(MdbObsolete, NothingWithoutProjectHierarchyOrLockAndTheHierarchyGoesBack) {
+    DBMUI_MANAGER* const dbmui = DBMUI_MANAGER::get_dbmui_manager(0);
+    dbmui->set_compiled_hierarchy(m_hierarchy.get());
+    mdb_ras_tcl_remove_obsolete();  // no project open
+    EXPECT_TRUE(dbmui->hierarchy_borrowed_by().empty());
+
+    open(KSF);
+    std::set<std::string> const before = mdb_left();
+    acf()->set_refuse_locks_for_test(true);
+    mdb_ras_tcl_remove_obsolete();
+    acf()->set_refuse_locks_for_test(false);
+    EXPECT_EQ(mdb_left(), before);
+    EXPECT_EQ(dbmui->hierarchy_returned_by(), std::vector<std::string>{USER});
+    expect_locks_back(0, 0);
+
+    dbmui->set_compiled_hierarchy(nullptr);  // never compiled
+    mdb_ras_tcl_remove_obsolete();
+    EXPECT_EQ(mdb_left(), before);
+    expect_locks_back(0, 0);
+}
+
+TEST_F(MdbObsolete, PrefixAndNodeAreJoinedWithOneBar) {
+    struct ROW {
+        const char* node;
+        const char* prefix;
+        bool obsolete;
+    };
+    ROW const rows[] = {
+        {"u_live", "top", false},  {"u_live", "top|", false},
+        {"|u_live", "top", false}, {"|u_live", "top|", true},  // both keep their bar: "top||u_live"
+        {"top|u_live", "", false}, {"u_gone", "top", true},
+        {"u_old", "top", true},    {"u_kept", "top", false},
+    };
+    MDB_RAS_ENGINE engine;
+    for (ROW const& row : rows)
+        EXPECT_EQ(engine.is_assignment_obsolete(row.node, m_hierarchy.get(), row.prefix), row.obsolete)
+            << row.prefix << " " << row.node;
+    EXPECT_THROW(engine.is_assignment_obsolete("u_live", nullptr, "top"), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
 // ------------------------------------------------------------- Tcl script
