@@ -6,11 +6,12 @@
 // the shell's services recorded.
 //
 //   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
-//                  [--file=NAME] [--changes] ENTRY
+//                  [--ok-after=MS] [--file=NAME] [--defaults] [--changes] ENTRY
 //
 // --answers queues the answers of the questions; --accept-after accepts the
-// modal dialog open after MS milliseconds; --file is the file name of the
-// entries that take one; --changes gives the netlist changes to check.
+// modal dialog open after MS milliseconds, --ok-after clicks its OK button;
+// --file is the file name of the entries that take one (--defaults: with
+// default assignments); --changes gives the netlist changes to check.
 // Exit 0 after the entry returned, 2 on a usage error.
 #include "platform/acf/acf_manager.h"
 #include "platform/dbmui/dbmui_manager.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // How each entry is called.
-enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME };
+enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME, PARENT, TCL_FILE };
 struct MDB_HOST_ENTRY {
     const char* name;
     MDB_HOST_CALL call;
@@ -47,6 +50,9 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_ksys", MDB_HOST_CALL::FILE_NAME},
     {"mdb_dyn_pbip", MDB_HOST_CALL::FILE_NAME},
     {"mdb_dyn_check_netlist", MDB_HOST_CALL::FRAME},
+    {"mdb_ras_dyn_remove_assignment", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_start_gtf", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_generate_tcl_file", MDB_HOST_CALL::TCL_FILE},
 };
 
 int mdb_host_usage(std::string const& why) {
@@ -72,7 +78,9 @@ int main(int argc, char** argv) {
     std::string entry_name, project, file_name;
     std::vector<int> answers;
     int accept_after = -1;
+    int ok_after = -1;
     bool changes = false;
+    bool defaults = false;
     for (int i = 1; i < argc; ++i) {
         std::string const arg = argv[i];
         if (arg.rfind("--project=", 0) == 0) {
@@ -84,6 +92,13 @@ int main(int argc, char** argv) {
             if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos)
                 return mdb_host_usage("bad delay: " + arg);
             accept_after = std::stoi(ms);
+        } else if (arg.rfind("--ok-after=", 0) == 0) {
+            std::string const ms = arg.substr(11);
+            if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos)
+                return mdb_host_usage("bad delay: " + arg);
+            ok_after = std::stoi(ms);
+        } else if (arg == "--defaults") {
+            defaults = true;
         } else if (arg.rfind("--file=", 0) == 0) {
             file_name = arg.substr(7);
         } else if (arg == "--changes") {
@@ -129,6 +144,17 @@ int main(int argc, char** argv) {
         });
     }
 
+    if (ok_after >= 0) {
+        QTimer::singleShot(ok_after, [] {
+            QWidget* const dialog = QApplication::activeModalWidget();
+            auto* const buttons = dialog != nullptr ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+            if (buttons != nullptr && buttons->button(QDialogButtonBox::Ok) != nullptr)
+                buttons->button(QDialogButtonBox::Ok)->click();
+            // A dialog that stays open is closed, so that the entry returns.
+            if (auto* still = qobject_cast<QDialog*>(QApplication::activeModalWidget())) still->reject();
+        });
+    }
+
     THR_DRL_LIBRARY* const library = thr_drl_load("project_ui");
     if (library == nullptr) return mdb_host_usage(thr_drl_get_error());
     void* const function = thr_drl_find_function(library, entry->name);
@@ -146,6 +172,14 @@ int main(int argc, char** argv) {
         case MDB_HOST_CALL::FRAME:
             reinterpret_cast<void (*)(KUI_FRAME_WND*)>(function)(&window);
             break;
+        case MDB_HOST_CALL::PARENT:
+            reinterpret_cast<void (*)(QWidget*)>(function)(&window);
+            break;
+        case MDB_HOST_CALL::TCL_FILE:
+            std::cout << "result "
+                      << reinterpret_cast<int (*)(std::string&, void*, bool)>(function)(file_name, nullptr, defaults)
+                      << "\n";
+            break;
     }
 
     for (auto const& record : msg_capture_messages()) {
@@ -153,6 +187,16 @@ int main(int argc, char** argv) {
         std::cout << "message " << msg_kind_name(record.kind) << " " << record.id << ": " << record.user_text << "\n";
     }
     for (std::string const& request : kui_recorded_requests()) std::cout << "request " << request << "\n";
+    if (!scratch.empty()) {
+        ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+        acf->reset_filters();
+        std::vector<ACF_ASSIGNMENT*> left;
+        acf->get_assignment_coll(nullptr, left, true);
+        for (ACF_ASSIGNMENT const* a : left) std::cout << "assignment " << a->to_settings_line() << "\n";
+        std::error_code ec;
+        for (fs::directory_iterator it(scratch, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".tcl") std::cout << "script " << it->path().filename().string() << "\n";
+    }
     std::cout.flush();
     kui_set_main_frame_wnd(nullptr);
     ACF_MANAGER::get_acf_manager()->close_project();

@@ -21,6 +21,14 @@ ROWS = [
     (["mdb_dyn_check_netlist"],
      ["message Message 296062: Cannot start Check and Save All Netlist Changes. No changes have been made."]),
     (["--project=KSF", "mdb_dyn_system_console"], ["call mdb_dyn_system_console"]),
+    # Nothing checked: OK stays disabled and the dialog is closed unchanged.
+    (["--project=KSF", "--ok-after=50", "mdb_ras_dyn_remove_assignment"],
+     ["call mdb_ras_dyn_remove_assignment", "assignment DEVICE=SYN_J300_P1", "assignment FAMILY=Jadeon"]),
+    (["--project=KSF", "--ok-after=50", "mdb_dyn_start_gtf"],
+     ["call mdb_dyn_start_gtf", "request open_file ", "script sample.tcl"]),
+    (["--project=KSF", "--file=SCRATCH/out.tcl", "mdb_dyn_generate_tcl_file"],
+     ["call mdb_dyn_generate_tcl_file", "result 0"]),
+    (["--file=SCRATCH/none.tcl", "mdb_dyn_generate_tcl_file"], ["result 3"]),
 ]
 
 
@@ -31,7 +39,7 @@ def main():
         env = dict(os.environ, MDB_TEST_CONSOLE_LOG=os.path.join(scratch, "console.txt"),
                    DD_SHELL_SETTINGS_DIR=os.path.join(scratch, "settings"))
         for args, expected in ROWS:
-            args = [a.replace("KSF", ksf) for a in args]
+            args = [a.replace("KSF", ksf).replace("SCRATCH", scratch) for a in args]
             run = subprocess.run([host] + args, capture_output=True, text=True, env=env, timeout=60)
             lines = run.stdout.splitlines()
             at = 0
