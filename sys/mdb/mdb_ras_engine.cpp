@@ -94,7 +94,7 @@ void MDB_RAS_ENGINE::remove_assignment_one_file_mode(MDB_RAS_SELECTION const& se
         bool const keeps_libraries = category == 4 || category == 5;
         if (!keeps_libraries) msg_vdebug_impl(MSG_D_LEVEL_2, "set filter %i", int(position));
         acf->get_assignment_coll(nullptr, assignments, true);
-        for (ACF_ASSIGNMENT const* a : assignments) {
+        for (ACF_ASSIGNMENT* a : assignments) {
             if (a == nullptr || !a->is_present()) continue;
             bool const device_or_family =
                 mdb_ras_is(*a, MDB_RAS_DEVICE_VARIABLE) || mdb_ras_is(*a, MDB_RAS_FAMILY_VARIABLE);
@@ -108,12 +108,23 @@ void MDB_RAS_ENGINE::remove_assignment_one_file_mode(MDB_RAS_SELECTION const& se
                                 a->get_variable_ui_name().c_str(), a->get_value().c_str());
             }
             mdb_ras_describe(in, *a);
+            // An assignment of a variable the manager does not know has no
+            // type: input parameters of type 0 would name every assignment,
+            // so that one is removed itself.
+            bool const untyped = a->get_type() == ACF_VARIABLE_TYPE_ENUM(0);
             bool const global_removable =
                 keeps_libraries || (!device_or_family && !mdb_ras_is(*a, MDB_RAS_LIBRARY_VARIABLE));
-            if (remove_global && a->is_global() && global_removable)
-                acf->remove_assignment(in);
-            else if (remove_instance && !a->is_global() && (keeps_libraries || !device_or_family))
-                mdb_ras_remove_instance(*acf, in, *a);
+            if (remove_global && a->is_global() && global_removable) {
+                if (untyped)
+                    a->remove();
+                else
+                    acf->remove_assignment(in);
+            } else if (remove_instance && !a->is_global() && (keeps_libraries || !device_or_family)) {
+                if (untyped)
+                    a->remove();
+                else
+                    mdb_ras_remove_instance(*acf, in, *a);
+            }
         }
         if (category == ACF_FILE_CATEGORY_PIN_LOCATION_ROUTING && remove_instance) mdb_ras_remove_routing(*acf);
     }

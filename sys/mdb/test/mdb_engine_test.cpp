@@ -47,7 +47,8 @@ constexpr const char* MDB_FIXTURE_KSF =
     "@instance LOCATION -to \"pin_b\" = PIN_2\n"
     "@instance SYNTHESIS_SEED -to \"top|u1\" = 5\n"
     "@instance USER_LIBRARIES -to \"top|u2\" = /u2\n"
-    "@instance CREATED_FROM -to \"top|u3\" = u0\n";
+    "@instance CREATED_FROM -to \"top|u3\" = u0\n"
+    "MY_OWN_VARIABLE=1\n";
 
 std::string mdb_read(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);
@@ -150,6 +151,8 @@ TEST_F(MdbEngines, RemovalByCategoryLeavesWhatTheSelectionAndTypesKeep) {
          true,
          {"LOCATION@pin_a", "LOCATION@pin_b", "ROUTING_BACKANNOTATION_MODE", "ROUTING_BACKANNOTATION_FILE"}},
         {{13}, true, true, {"CREATED_FROM@top|u3"}},
+        // A variable the manager does not know: that assignment alone goes.
+        {{22}, true, true, {"MY_OWN_VARIABLE"}},
     };
     for (ROW const& row : rows) {
         SCOPED_TRACE(::testing::Message() << "categories " << ::testing::PrintToString(row.categories) << " global "

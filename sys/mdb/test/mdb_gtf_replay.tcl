@@ -59,6 +59,7 @@ set fixture {
     {set_assignment -name LOCATION -to pin_b PIN_2}
     {set_assignment -name SYNTHESIS_SEED -to top|u1 5}
     {set_assignment -name USER_LIBRARIES -to top|u2 /u2}
+    {set_assignment -name MY_OWN_VARIABLE 1}
 }
 set tail {export_assignments project_close}
 

@@ -40,6 +40,7 @@ if {$make_assignments} {
 	set_assignment -name LOCATION -to pin_b PIN_2
 	set_assignment -name SYNTHESIS_SEED -to top|u1 5
 	set_assignment -name USER_LIBRARIES -to top|u2 /u2
+	set_assignment -name MY_OWN_VARIABLE 1
 
 	# Including default assignments
 	# seed of sub
