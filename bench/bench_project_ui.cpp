@@ -122,7 +122,8 @@ void BM_plain_vector_erase(benchmark::State& state) {
 
 BENCHMARK(BM_generate_tcl_file)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_ofstream_lines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_remove_by_category)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_plain_vector_erase)->Unit(benchmark::kMillisecond);
+// Each run reopens the project (not timed): a fixed count keeps the untimed part bounded.
+BENCHMARK(BM_remove_by_category)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_plain_vector_erase)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 DD_BENCH_MAIN();

@@ -107,11 +107,11 @@ void MDB_RAS_ENGINE::remove_assignment_one_file_mode(MDB_RAS_SELECTION const& se
                 msg_vdebug_impl(MSG_D_LEVEL_2, "remove assignment from mapper and fitter varialbe %s, value %s",
                                 a->get_variable_ui_name().c_str(), a->get_value().c_str());
             }
-            mdb_ras_describe(in, *a);
             // An assignment of a variable the manager does not know has no
             // type: input parameters of type 0 would name every assignment,
             // so that one is removed itself.
             bool const untyped = a->get_type() == ACF_VARIABLE_TYPE_ENUM(0);
+            if (!untyped) mdb_ras_describe(in, *a);
             bool const global_removable =
                 keeps_libraries || (!device_or_family && !mdb_ras_is(*a, MDB_RAS_LIBRARY_VARIABLE));
             if (remove_global && a->is_global() && global_removable) {
